@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <memory>
+
+class SplineMBS;
+
+// Shared helpers on plain values used by every layer of the program.
+namespace T7NExtensions {
+
+// A new random identifier: 16 UUID bytes as 32 lower-case hexadecimal digits.
+QString GUID();
+
+// Shortest text of each value that reads back to the same double, joined with single blanks.
+QString doubleArrayToString(const QList<double>& values);
+
+// Tabs and runs of blanks separate numbers; full stop as decimal separator whatever the
+// locale; a part that does not begin with a number reads as 0.
+QList<double> StringToDoubleArray(const QString& text);
+
+// Shortest text of one value that reads back to the same double ("2", "0.1", "1e+300").
+QString doubleToString(double value);
+
+// {"type":"spline","x":"...","y":"..."}; a null spline is a NilObjectException.
+QJsonObject toJSON(const std::shared_ptr<SplineMBS>& spline);
+// The spline of such an object, or nullptr when it has no points or the counts differ.
+std::shared_ptr<SplineMBS> jsonToSpline(const QJsonObject* object);
+
+// "2024-05-01T14:30:00Z" from the date-time's own fields.
+QString ToFullTimeString(const QDateTime& when);
+
+// "RRGGBB", upper-case hexadecimal, no prefix.
+QString HexColor(const QColor& colour);
+
+}  // namespace T7NExtensions
