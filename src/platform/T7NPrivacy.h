@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// The cipher routine of the program's own files. With a key, a text is stored as "t7n" followed
+// by Base64 of the Blowfish-CBC encipherment of the Base64 of its UTF-8 bytes; with an empty key
+// it stays plain. Reading accepts both forms. None of these functions throws.
+namespace T7NPrivacy {
+
+QString Encrypt(const QString& text, const QString& key);
+QString Decrypt(const QString& text, const QString& key);
+
+// The file's plain text, or empty text when it is missing, unreadable or cannot be deciphered.
+QString ReadFile(const QString& file, const QString& key);
+
+// Writes the text (enciphered when a key is given) as the file's whole content, replacing any
+// old file only once the new content is safely on disk. True when the file exists afterwards.
+bool WriteFile(const QString& text, const QString& key, const QString& file);
+
+}  // namespace T7NPrivacy
