@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <memory>
+
+// Theme colours of the program: each group holds one colour for the light and one for the
+// dark appearance and answers the one of the appearance in use.
+namespace T7NGUI {
+
+class ColorGroup {
+public:
+  explicit ColorGroup(const QColor& both) : mLight(both), mDark(both) {}
+  ColorGroup(const QColor& light, const QColor& dark) : mLight(light), mDark(dark) {}
+
+  QColor color() const;  // the colour of the current appearance
+  const QColor& light() const { return mLight; }
+  const QColor& dark() const { return mDark; }
+
+private:
+  QColor mLight, mDark;
+};
+
+// Result colours and the colours of text and marks drawn on them; nothing before loadColors.
+std::shared_ptr<const ColorGroup> ColorPass();
+std::shared_ptr<const ColorGroup> ColorFail();
+std::shared_ptr<const ColorGroup> ColorCaution();
+std::shared_ptr<const ColorGroup> ColorPassContrast();
+std::shared_ptr<const ColorGroup> ColorFailContrast();
+std::shared_ptr<const ColorGroup> ColorCautionContrast();
+
+// Builds the colour groups; run once during start-up.
+void loadColors();
+// Forgets them again (tests).
+void resetColors();
+
+}  // namespace T7NGUI
