@@ -21,6 +21,5 @@ function(orvel_tests folder)
   target_link_libraries(test_${folder} PRIVATE orvel_test_support ${ARG_DEPENDS})
   gtest_discover_tests(test_${folder}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Berlin"
-               LABELS ${folder})
+    PROPERTIES LABELS ${folder})
 endfunction()
