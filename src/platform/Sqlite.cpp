@@ -1,0 +1,240 @@
+#include "platform/Sqlite.h"
+
+#define SQLITE_HAS_CODEC 1  // declares sqlite3_key
+#include <sqlcipher/sqlite3.h>
+
+#include <QFileInfo>
+#include <string>
+#include <utility>
+
+namespace Sqlite {
+
+namespace {
+
+// Another instance of the program may hold the file briefly; wait for it rather than fail.
+constexpr int kBusyTimeoutMs = 5000;
+
+QString fileLabel(const QString& file) { return QStringLiteral("“%1”").arg(QFileInfo(file).fileName()); }
+
+}  // namespace
+
+Connection::Connection(const QString& file, const QString& key, OpenMode mode) : mFile(file) {
+  if (file.isEmpty()) throw SqliteException(QStringLiteral("No database file was given."), SQLITE_CANTOPEN);
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (mode == OpenMode::Create ? SQLITE_OPEN_CREATE : 0);
+  int code = sqlite3_open_v2(file.toUtf8().constData(), &mDb, flags, nullptr);
+  if (code == SQLITE_OK && !key.isEmpty()) {
+    const QByteArray keyBytes = key.toUtf8();
+    code = sqlite3_key(mDb, keyBytes.constData(), int(keyBytes.size()));
+  }
+  // SQLCipher only notices a wrong key, a missing key or a damaged file when it reads a page.
+  if (code == SQLITE_OK) code = sqlite3_exec(mDb, "select count(*) from sqlite_master;", nullptr, nullptr, nullptr);
+  if (code == SQLITE_OK) code = sqlite3_busy_timeout(mDb, kBusyTimeoutMs);
+  if (code != SQLITE_OK) {
+    const QString message = QStringLiteral("Could not open the database %1: %2. Check that the file is intact and the key is right.")
+                                .arg(fileLabel(file), QString::fromUtf8(mDb ? sqlite3_errmsg(mDb) : sqlite3_errstr(code)));
+    sqlite3_close_v2(mDb);
+    throw SqliteException(message, code);
+  }
+}
+
+Connection::~Connection() { sqlite3_close_v2(mDb); }
+
+void Connection::fail(const QString& what, int code) const {
+  throw SqliteException(QStringLiteral("%1 in %2: %3").arg(what, fileLabel(mFile), QString::fromUtf8(sqlite3_errmsg(mDb))),
+                        code);
+}
+
+void Connection::exec(const QString& sql) {
+  char* error = nullptr;
+  const int code = sqlite3_exec(mDb, sql.toUtf8().constData(), nullptr, nullptr, &error);
+  if (code == SQLITE_OK) return;
+  const QString message = QString::fromUtf8(error ? error : sqlite3_errstr(code));
+  sqlite3_free(error);
+  throw SqliteException(QStringLiteral("A database statement failed in %1: %2").arg(fileLabel(mFile), message), code);
+}
+
+bool Connection::tryExec(const QString& sql) noexcept {
+  return sqlite3_exec(mDb, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+Statement Connection::prepare(const QString& sql) {
+  const QByteArray text = sql.toUtf8();
+  sqlite3_stmt* statement = nullptr;
+  const char* tail = nullptr;
+  const int code = sqlite3_prepare_v2(mDb, text.constData(), int(text.size()), &statement, &tail);
+  if (code != SQLITE_OK) fail(QStringLiteral("A database statement could not be prepared"), code);
+  Statement result(*this, statement);
+  if (!statement || !QByteArray(tail).trimmed().isEmpty()) {
+    throw SqliteException(QStringLiteral("Exactly one database statement must be prepared at a time."), SQLITE_MISUSE);
+  }
+  return result;
+}
+
+qint64 Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(mDb); }
+
+int Connection::changes() const { return sqlite3_changes(mDb); }
+
+bool Connection::inTransaction() const { return sqlite3_get_autocommit(mDb) == 0; }
+
+QStringList Connection::tableNames() {
+  Statement query = prepare(QStringLiteral("select name from sqlite_master where type = 'table'"));
+  QStringList names;
+  while (query.step()) names << query.columnText(0);
+  return names;
+}
+
+QStringList Connection::columnNames(const QString& table) {
+  // A pragma takes no bound values (and this SQLite predates pragma_table_info()), so the
+  // name goes in as a quoted identifier: whatever it holds, it can only name a table.
+  QString quoted = table;
+  quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+  Statement query = prepare(QStringLiteral("pragma table_info(\"%1\")").arg(quoted));
+  QStringList names;
+  while (query.step()) names << query.columnText("name");
+  return names;
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : mConnection(other.mConnection), mStatement(std::exchange(other.mStatement, nullptr)), mHasRow(other.mHasRow) {}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+  if (this != &other) {
+    sqlite3_finalize(mStatement);
+    mConnection = other.mConnection;
+    mStatement = std::exchange(other.mStatement, nullptr);
+    mHasRow = other.mHasRow;
+  }
+  return *this;
+}
+
+Statement::~Statement() { sqlite3_finalize(mStatement); }
+
+void Statement::checkBind(int code, int index) {
+  if (code != SQLITE_OK) mConnection->fail(QStringLiteral("Value %1 could not be bound").arg(index), code);
+}
+
+int Statement::parameterIndex(std::string_view name) const {
+  const int index = sqlite3_bind_parameter_index(mStatement, std::string(name).c_str());
+  if (index == 0) {
+    throw SqliteException(QStringLiteral("The statement has no parameter %1.").arg(QString::fromUtf8(name.data(), qsizetype(name.size()))),
+                          SQLITE_RANGE);
+  }
+  return index;
+}
+
+Statement& Statement::bindNull(int index) {
+  checkBind(sqlite3_bind_null(mStatement, index), index);
+  return *this;
+}
+
+Statement& Statement::bindInt64(int index, qint64 value) {
+  checkBind(sqlite3_bind_int64(mStatement, index, value), index);
+  return *this;
+}
+
+Statement& Statement::bindDouble(int index, double value) {
+  checkBind(sqlite3_bind_double(mStatement, index, value), index);
+  return *this;
+}
+
+Statement& Statement::bindText(int index, const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  checkBind(sqlite3_bind_text64(mStatement, index, bytes.isEmpty() ? "" : bytes.constData(), sqlite3_uint64(bytes.size()),
+                                SQLITE_TRANSIENT, SQLITE_UTF8),
+            index);
+  return *this;
+}
+
+Statement& Statement::bindBlob(int index, const QByteArray& bytes) {
+  // An empty blob is still a blob, not NULL (which a null data pointer would bind).
+  checkBind(bytes.isEmpty() ? sqlite3_bind_zeroblob(mStatement, index, 0)
+                            : sqlite3_bind_blob64(mStatement, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                                  SQLITE_TRANSIENT),
+            index);
+  return *this;
+}
+
+bool Statement::step() {
+  const int code = sqlite3_step(mStatement);
+  mHasRow = code == SQLITE_ROW;
+  if (code != SQLITE_ROW && code != SQLITE_DONE) mConnection->fail(QStringLiteral("A database statement failed"), code);
+  return mHasRow;
+}
+
+void Statement::reset() {
+  mHasRow = false;
+  sqlite3_reset(mStatement);  // repeats the last step's error, which step() has already raised
+}
+
+void Statement::clearBindings() { sqlite3_clear_bindings(mStatement); }
+
+int Statement::columnCount() const { return sqlite3_column_count(mStatement); }
+
+QString Statement::columnName(int index) const {
+  if (index < 0 || index >= columnCount()) throw SqliteException(QStringLiteral("No result column %1.").arg(index), SQLITE_RANGE);
+  return QString::fromUtf8(sqlite3_column_name(mStatement, index));
+}
+
+int Statement::columnIndex(std::string_view name) const {
+  const QString wanted = QString::fromUtf8(name.data(), qsizetype(name.size()));
+  for (int index = 0; index < columnCount(); ++index) {
+    if (columnName(index).compare(wanted, Qt::CaseInsensitive) == 0) return index;
+  }
+  throw SqliteException(QStringLiteral("The statement has no result column %1.").arg(wanted), SQLITE_RANGE);
+}
+
+void Statement::checkColumn(int index) const {
+  if (!mHasRow) throw SqliteException(QStringLiteral("No row has been stepped to."), SQLITE_MISUSE);
+  if (index < 0 || index >= columnCount()) throw SqliteException(QStringLiteral("No result column %1.").arg(index), SQLITE_RANGE);
+}
+
+bool Statement::isNull(int index) const {
+  checkColumn(index);
+  return sqlite3_column_type(mStatement, index) == SQLITE_NULL;
+}
+
+qint64 Statement::columnInt64(int index) const {
+  checkColumn(index);
+  return sqlite3_column_int64(mStatement, index);
+}
+
+double Statement::columnDouble(int index) const {
+  checkColumn(index);
+  return sqlite3_column_double(mStatement, index);
+}
+
+QString Statement::columnText(int index) const {
+  checkColumn(index);
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mStatement, index));
+  if (!text) return {};
+  return QString::fromUtf8(text, sqlite3_column_bytes(mStatement, index));
+}
+
+QByteArray Statement::columnBlob(int index) const {
+  checkColumn(index);
+  const auto* bytes = static_cast<const char*>(sqlite3_column_blob(mStatement, index));
+  const int size = sqlite3_column_bytes(mStatement, index);
+  return bytes ? QByteArray(bytes, size) : QByteArray();
+}
+
+Transaction::Transaction(Connection& connection) : mConnection(connection), mLock(connection.lock()) {
+  // Take the write lock at once, so that a transaction never fails half-way for want of it.
+  mConnection.exec(QStringLiteral("begin immediate"));
+}
+
+Transaction::~Transaction() {
+  if (mOpen && mConnection.inTransaction()) mConnection.tryExec(QStringLiteral("rollback"));
+}
+
+void Transaction::commit() {
+  mConnection.exec(QStringLiteral("commit"));
+  mOpen = false;
+}
+
+void Transaction::rollback() {
+  mOpen = false;
+  // Some failures (a full disk, an interrupt) have already rolled SQLite's transaction back.
+  if (mConnection.inTransaction()) mConnection.exec(QStringLiteral("rollback"));
+}
+
+}  // namespace Sqlite

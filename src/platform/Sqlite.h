@@ -1,0 +1,147 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <mutex>
+#include <string_view>
+
+#include "platform/Errors.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A thin layer over SQLCipher's C API: a connection, prepared statements and a transaction
+// guard. Values always travel as bound parameters; SQL text is only ever our own.
+//
+// Threads: a connection and its statements are used by one thread at a time. A connection
+// shared between threads is guarded by its lock(): hold it for a whole operation or
+// transaction, so that no other thread's statements slip in between. Transaction takes it
+// itself. The lock is recursive, so an operation holding it may call others that take it too.
+namespace Sqlite {
+
+// A failure reported by SQLite, with its message and result code.
+class SqliteException : public IOException {
+public:
+  SqliteException(const QString& message, int code) : IOException(message), mCode(code) {}
+  int code() const noexcept { return mCode; }  // SQLite's primary result code
+
+private:
+  int mCode;
+};
+
+class Statement;
+
+class Connection {
+public:
+  enum class OpenMode { OpenExisting, Create };
+
+  // Opens the file, creating it in Create mode when missing. A non-empty key is handed to
+  // SQLCipher before the first page is read or written, so a new file is enciphered with it.
+  // The file is read once here: a damaged file, or one enciphered with another key (or with a
+  // key when none is given, or none when one is), fails now rather than at first use.
+  Connection(const QString& file, const QString& key, OpenMode mode);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  const QString& file() const { return mFile; }
+
+  // Runs one or more statements that take no values (schema, pragmas).
+  void exec(const QString& sql);
+  // As exec, but a failure only gives false (tuning statements that may be passed over).
+  bool tryExec(const QString& sql) noexcept;
+  // Compiles exactly one statement.
+  Statement prepare(const QString& sql);
+
+  qint64 lastInsertRowId() const;
+  int changes() const;  // rows changed by the last insert, update or delete
+  bool inTransaction() const;
+
+  QStringList tableNames();
+  QStringList columnNames(const QString& table);
+
+  std::unique_lock<std::recursive_mutex> lock() { return std::unique_lock(mMutex); }
+
+private:
+  friend class Statement;
+  [[noreturn]] void fail(const QString& what, int code) const;
+
+  sqlite3* mDb = nullptr;
+  QString mFile;
+  std::recursive_mutex mMutex;
+};
+
+// One prepared statement. Parameters are numbered from 1 or named as written in the SQL
+// (":name", "@name", "$name"); columns are numbered from 0 or named by their result name,
+// without regard to case. Column readers are only valid while step() reports a row.
+class Statement {
+public:
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&& other) noexcept;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement();
+
+  Statement& bindNull(int index);
+  Statement& bindInt64(int index, qint64 value);
+  Statement& bindDouble(int index, double value);
+  Statement& bindText(int index, const QString& text);
+  Statement& bindBlob(int index, const QByteArray& bytes);
+  Statement& bindNull(std::string_view name) { return bindNull(parameterIndex(name)); }
+  Statement& bindInt64(std::string_view name, qint64 value) { return bindInt64(parameterIndex(name), value); }
+  Statement& bindDouble(std::string_view name, double value) { return bindDouble(parameterIndex(name), value); }
+  Statement& bindText(std::string_view name, const QString& text) { return bindText(parameterIndex(name), text); }
+  Statement& bindBlob(std::string_view name, const QByteArray& bytes) { return bindBlob(parameterIndex(name), bytes); }
+
+  // True when a row is ready to be read, false once the statement has run to its end.
+  bool step();
+  // Makes the statement ready to run again; bound values stay until clearBindings().
+  void reset();
+  void clearBindings();
+
+  int columnCount() const;
+  QString columnName(int index) const;
+  int columnIndex(std::string_view name) const;
+  bool isNull(int index) const;
+  qint64 columnInt64(int index) const;
+  double columnDouble(int index) const;
+  QString columnText(int index) const;  // a null QString for NULL
+  QByteArray columnBlob(int index) const;
+  bool isNull(std::string_view name) const { return isNull(columnIndex(name)); }
+  qint64 columnInt64(std::string_view name) const { return columnInt64(columnIndex(name)); }
+  double columnDouble(std::string_view name) const { return columnDouble(columnIndex(name)); }
+  QString columnText(std::string_view name) const { return columnText(columnIndex(name)); }
+  QByteArray columnBlob(std::string_view name) const { return columnBlob(columnIndex(name)); }
+
+private:
+  friend class Connection;
+  Statement(Connection& connection, sqlite3_stmt* statement) : mConnection(&connection), mStatement(statement) {}
+  int parameterIndex(std::string_view name) const;
+  void checkBind(int code, int index);
+  void checkColumn(int index) const;
+
+  Connection* mConnection;
+  sqlite3_stmt* mStatement;
+  bool mHasRow = false;
+};
+
+// Begins a transaction and holds the connection's lock until it ends. Without commit() the
+// transaction is rolled back when the guard goes out of scope, also when an exception passes.
+class Transaction {
+public:
+  explicit Transaction(Connection& connection);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  void commit();
+  void rollback();
+
+private:
+  Connection& mConnection;
+  std::unique_lock<std::recursive_mutex> mLock;
+  bool mOpen = true;
+};
+
+}  // namespace Sqlite
