@@ -1,0 +1,215 @@
+#include <QFile>
+#include <atomic>
+#include <future>
+#include <limits>
+#include <thread>
+
+#include "platform/Sqlite.h"
+#include "support/TempFolder.h"
+
+using namespace Sqlite;
+
+namespace {
+
+class SqliteTest : public TempFolderTest {
+protected:
+  std::unique_ptr<Connection> create(const QString& name, const QString& key = {}) {
+    return std::make_unique<Connection>(path(name), key, Connection::OpenMode::Create);
+  }
+  std::unique_ptr<Connection> openExisting(const QString& name, const QString& key = {}) {
+    return std::make_unique<Connection>(path(name), key, Connection::OpenMode::OpenExisting);
+  }
+  static qint64 count(Connection& db, const QString& table) {
+    Statement query = db.prepare("select count(*) from " + table);
+    query.step();
+    return query.columnInt64(0);
+  }
+};
+
+TEST_F(SqliteTest, EveryValueKindRoundTripsThroughAFile) {
+  const QString text = QString::fromUtf8("Grün – 青 \u00e9");
+  const QByteArray blob("\x00\x01\xff\x00", 4);
+  {
+    auto db = create("values.db");
+    db->exec("create table v (id integer, i integer, d real, t text, b blob, n)");
+    Statement insert = db->prepare("insert into v values (?, ?, ?, ?, ?, ?)");
+    insert.bindInt64(1, 1).bindInt64(2, std::numeric_limits<qint64>::min()).bindDouble(3, 0.1).bindText(4, text)
+        .bindBlob(5, blob).bindNull(6);
+    EXPECT_FALSE(insert.step());
+    EXPECT_EQ(db->changes(), 1);
+    // The same statement again, by name this time, with the edge values of each kind.
+    Statement named = db->prepare("insert into v values (:id, :i, @d, $t, :b, :n)");
+    named.bindInt64(":id", 2).bindInt64(":i", std::numeric_limits<qint64>::max()).bindDouble("@d", -1e300)
+        .bindText("$t", "").bindBlob(":b", QByteArray()).bindText(":n", QString());
+    named.step();
+    EXPECT_EQ(db->lastInsertRowId(), 2);
+  }
+  auto db = openExisting("values.db");
+  Statement select = db->prepare("select i, d, t, b, n from v order by id");
+  ASSERT_TRUE(select.step());
+  EXPECT_EQ(select.columnInt64(0), std::numeric_limits<qint64>::min());
+  EXPECT_EQ(select.columnDouble("D"), 0.1);
+  EXPECT_EQ(select.columnText("t"), text);
+  EXPECT_EQ(select.columnBlob("b"), blob);
+  EXPECT_TRUE(select.isNull("n"));
+  EXPECT_TRUE(select.columnText("n").isNull());
+  ASSERT_TRUE(select.step());
+  EXPECT_EQ(select.columnInt64("i"), std::numeric_limits<qint64>::max());
+  EXPECT_EQ(select.columnDouble(1), -1e300);
+  // Empty text and an empty blob stay values, not NULL; a null QString binds empty text.
+  EXPECT_FALSE(select.isNull("t"));
+  EXPECT_FALSE(select.isNull("b"));
+  EXPECT_FALSE(select.isNull("n"));
+  EXPECT_EQ(select.columnText("n"), "");
+  EXPECT_FALSE(select.step());
+
+  select.reset();
+  EXPECT_TRUE(select.step());
+}
+
+TEST_F(SqliteTest, AnEncipheredFileOpensOnlyWithItsKey) {
+  {
+    auto db = create("secret.db", "first key");
+    db->exec("create table t (name text)");
+    db->prepare("insert into t values (?)").bindText(1, "visible only with the key").step();
+  }
+  QFile file(path("secret.db"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  EXPECT_FALSE(bytes.startsWith("SQLite format 3"));
+  EXPECT_FALSE(bytes.contains("visible only with the key"));
+  file.close();
+
+  for (const QString& key : {QString(), QString("second key"), QString("first key ")}) {
+    try {
+      openExisting("secret.db", key);
+      ADD_FAILURE() << "opened with key '" << key.toStdString() << "'";
+    } catch (const SqliteException& error) {
+      EXPECT_EQ(error.code(), 26) << error.what();  // SQLITE_NOTADB
+      EXPECT_TRUE(error.message().contains("secret.db"));
+    }
+  }
+  auto db = openExisting("secret.db", "first key");
+  EXPECT_EQ(count(*db, "t"), 1);
+}
+
+TEST_F(SqliteTest, APlainFileDoesNotOpenWithAKey) {
+  create("plain.db")->exec("create table t (x)");
+  EXPECT_THROW(openExisting("plain.db", "some key"), SqliteException);
+  EXPECT_NO_THROW(openExisting("plain.db"));
+}
+
+TEST_F(SqliteTest, OpeningFailsForAMissingOrForeignFile) {
+  EXPECT_THROW(openExisting("missing.db"), IOException);
+  EXPECT_FALSE(QFile::exists(path("missing.db")));
+
+  QFile text(path("notes.db"));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write(QByteArray(4096, 'x'));
+  text.close();
+  EXPECT_THROW(openExisting("notes.db"), SqliteException);
+
+  EXPECT_THROW(Connection({}, {}, Connection::OpenMode::Create), SqliteException);
+}
+
+TEST_F(SqliteTest, BoundTextIsNeverReadAsSql) {
+  auto db = create("inert.db");
+  db->exec("create table t (name text)");
+  const QStringList names{"O'Brien", "100%", "a_b", "axb", "x'); drop table t; --", "\"quoted\""};
+  Statement insert = db->prepare("insert into t values (?)");
+  for (const QString& name : names) {
+    insert.reset();
+    insert.bindText(1, name).step();
+  }
+  EXPECT_EQ(count(*db, "t"), names.size());
+  for (const QString& name : names) {
+    Statement select = db->prepare("select count(*), max(name) from t where name = ?");
+    select.bindText(1, name).step();
+    EXPECT_EQ(select.columnInt64(0), 1) << name.toStdString();
+    EXPECT_EQ(select.columnText(1), name);
+  }
+}
+
+TEST_F(SqliteTest, FailuresCarrySqlitesMessage) {
+  auto db = create("errors.db");
+  db->exec("create table t (x)");
+  try {
+    db->exec("select * from nowhere");
+    ADD_FAILURE();
+  } catch (const SqliteException& error) {
+    EXPECT_TRUE(error.message().contains("no such table: nowhere")) << error.what();
+  }
+  EXPECT_THROW(db->prepare("select nothing from t"), SqliteException);
+  EXPECT_THROW(db->prepare("select 1; select 2"), SqliteException);
+  EXPECT_THROW(db->prepare("   "), SqliteException);
+  EXPECT_FALSE(db->tryExec("insert into nowhere values (1)"));
+  EXPECT_TRUE(db->tryExec("insert into t values (1)"));
+
+  Statement select = db->prepare("select x from t where x = :x");
+  EXPECT_THROW(select.bindInt64(2, 1), SqliteException);
+  EXPECT_THROW(select.bindInt64(":y", 1), SqliteException);
+  EXPECT_THROW(select.columnInt64(0), SqliteException);  // no row stepped to yet
+  select.bindInt64(":x", 1);
+  ASSERT_TRUE(select.step());
+  EXPECT_THROW(select.columnInt64(1), SqliteException);
+  EXPECT_THROW(select.columnText("y"), SqliteException);
+}
+
+TEST_F(SqliteTest, ListsTablesAndColumnsOfAnyName) {
+  auto db = create("schema.db");
+  db->exec("create table \"odd \"\"name\" (A text, b)");
+  db->exec("create table plain (c)");
+  EXPECT_EQ(db->columnNames("odd \"name"), QStringList({"A", "b"}));
+  EXPECT_TRUE(db->columnNames("missing").isEmpty());
+  QStringList tables = db->tableNames();
+  tables.sort();
+  EXPECT_EQ(tables, QStringList({"odd \"name", "plain"}));
+}
+
+TEST_F(SqliteTest, ATransactionCommitsOnlyWhenAsked) {
+  auto db = create("tx.db");
+  db->exec("create table t (x)");
+  try {
+    Transaction transaction(*db);
+    db->exec("insert into t values (1)");
+    throw IOException("interrupted");
+  } catch (const IOException&) {
+  }
+  EXPECT_EQ(count(*db, "t"), 0);
+  EXPECT_FALSE(db->inTransaction());
+
+  {
+    Transaction transaction(*db);
+    db->exec("insert into t values (2)");
+    transaction.commit();
+  }
+  {
+    Transaction transaction(*db);
+    db->exec("insert into t values (3)");
+    transaction.rollback();
+  }
+  db.reset();
+  EXPECT_EQ(count(*openExisting("tx.db"), "t"), 1);
+}
+
+TEST_F(SqliteTest, ATransactionKeepsOtherThreadsOut) {
+  auto db = create("shared.db");
+  db->exec("create table t (x)");
+  std::promise<void> waiting;
+  std::future<qint64> seen;
+  {
+    Transaction transaction(*db);
+    db->exec("insert into t values (1)");
+    seen = std::async(std::launch::async, [&] {
+      waiting.set_value();
+      auto guard = db->lock();
+      return count(*db, "t");
+    });
+    waiting.get_future().wait();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // give the other thread a chance to slip in
+    // Leaving the scope rolls back; only then may the other thread read.
+  }
+  EXPECT_EQ(seen.get(), 0);
+}
+
+}  // namespace
