@@ -62,6 +62,10 @@ public:
   ColorTransform& operator=(const ColorTransform&) = delete;
 
   cmsHTRANSFORM handle() const { return mHandle; }
+  // Whether one pixel on each side is packed, floating-point and of this many channels and
+  // bytes per channel: the check that keeps a one-pixel buffer from being overrun.
+  bool hasLayout(cmsUInt32Number inputChannels, cmsUInt32Number inputBytes, cmsUInt32Number outputChannels,
+                 cmsUInt32Number outputBytes) const;
   void apply(const void* input, void* output, cmsUInt32Number pixels = 1) const;
 
 private:
@@ -132,6 +136,7 @@ void resetColourManagement();
 std::shared_ptr<CMLab> CMYK2Lab(const std::shared_ptr<CMCMYK>& cmyk,
                                 const std::shared_ptr<ColorTransform>& transform = {});
 // Lab through a Lab-to-CMYK transform; nullptr when the value or the transform is missing.
+// A transform of another pixel layout raises UnsupportedOperationException in both directions.
 std::shared_ptr<CMCMYK> Lab2CMYK(const std::shared_ptr<CMLab>& lab,
                                  const std::shared_ptr<ColorTransform>& transform);
 
