@@ -1,0 +1,168 @@
+#include "colour/T7NCMPrediction.h"
+
+#include <cmath>
+
+#include "colour/CMLab.h"
+#include "colour/T7NCMColorimetry.h"
+#include "colour/T7NCMDeltaE.h"
+#include "colour/T7NCMTristimulus.h"
+#include "colour/cmDensity.h"
+#include "colour/cmSpectral.h"
+#include "platform/Errors.h"
+#include "platform/SplineMBS.h"
+
+namespace T7NCM {
+
+namespace {
+
+struct Lab {
+  double L = 0, a = 0, b = 0;
+};
+
+Lab labOf(const QList<double>& reflectances, const QString& illuminant, const QString& observer) {
+  double X = 0, Y = 0, Z = 0;
+  Spectral_ISO_Tristimulus_XYZ(reflectances, X, Y, Z, illuminant, observer);
+  Lab lab;
+  XYZ2Lab(X, Y, Z, lab.L, lab.a, lab.b, illuminant, observer);
+  return lab;
+}
+
+// False for a target with a missing value; a target that is not L*, a*, b* cannot be searched.
+bool usableTarget(const QList<double>& target) {
+  if (target.size() != 3) throw RuntimeException();
+  return target[0] != kNoValue && target[1] != kNoValue && target[2] != kNoValue;
+}
+
+// The name under which Delta_E computes what calculateDeltaE computes for the type, so that a
+// patch is predicted by the formula that grades it ("CMC" alone names CMC 1:1 there).
+QString formulaNameFor(DeltaETypes type) {
+  const QString name = DeltaETypeToString(type);
+  return name == QLatin1String("CMC") ? QStringLiteral("dECMC21") : name;
+}
+
+template <class T>
+const T& required(const std::shared_ptr<T>& object, const char* what) {
+  if (!object) throw NilObjectException(QStringLiteral("No %1 was given for the prediction.").arg(QLatin1String(what)));
+  return *object;
+}
+
+// Samples films 0, 0.005, ... up to 4 and pairs the predicted solid's density with y(Lab),
+// then pins the curve's ends to densities 0 and 4.
+template <class Difference>
+std::shared_ptr<SplineMBS> densityCurve(const QString& illuminant, const QString& observer,
+                                        const QList<double>& substrate, const QList<double>& solid,
+                                        const QString& channel, const QString& densityStatus, Difference y) {
+  QList<double> X, Y;
+  for (double factor = 0.0; factor <= 4.0; factor += 0.005) {
+    const QList<double> predicted = Spectral_Beers_Prediction_1_Ink(substrate, solid, factor);
+    const Lab lab = labOf(predicted, illuminant, observer);
+    const cmSpectral film(predicted, QStringLiteral("M?"));
+    X.append(required(film.getDensity(densityStatus), "density").Density(channel));
+    Y.append(y(lab));
+  }
+  if (X.first() != 0.0) {
+    X.prepend(0.0);
+    Y.prepend(Y.first());
+  }
+  if (X.last() < 4.0) {
+    X.append(4.0);
+    Y.append(Y.last());
+  }
+  return std::make_shared<SplineMBS>(X, Y);
+}
+
+}  // namespace
+
+// Beer-Lambert: the ink's transmittance (solid / substrate) raised to the relative film thickness.
+QList<double> Spectral_Beers_Prediction_1_Ink(const QList<double>& substrate, const QList<double>& solid,
+                                              double factor) {
+  if (substrate.isEmpty() || solid.isEmpty()) return {};
+  QList<double> predicted(substrate.size());
+  for (qsizetype i = 0; i < substrate.size(); ++i) {
+    if (i >= solid.size()) throw OutOfBoundsException(QStringLiteral("The solid spectrum is shorter than the substrate's."));
+    const double p = substrate[i], s = solid[i];
+    predicted[i] = (p != kNoValue && s != kNoValue && p != 0.0) ? p * std::pow(s / p, factor) : kNoValue;
+  }
+  return predicted;
+}
+
+QList<double> Optimize1Ink_ORIG(const QString& formulaName, const QList<double>& target, const QString& illuminant,
+                                const QString& observer, const QList<double>& substrate, const QList<double>& solid) {
+  if (!usableTarget(target)) return {};
+  double best = 10000, step = 0.001, factor = 1, bestFactor = 0;
+  int count = 0;
+  // Walk from the measured solid while the difference falls, turn at the first rise, and stop
+  // after ten evaluations in a row without a strict improvement.
+  do {
+    const Lab lab = labOf(Spectral_Beers_Prediction_1_Ink(substrate, solid, factor), illuminant, observer);
+    const double d = RoundSpec(Delta_E(formulaName, target[0], target[1], target[2], lab.L, lab.a, lab.b), 3);
+    ++count;
+    if (d == best) {
+      factor += step;
+    } else if (d < best) {
+      best = d;
+      bestFactor = factor;
+      factor += step;
+      count = 0;
+    } else if (d > best) {
+      step = -step;
+      factor = bestFactor;
+    }
+  } while (count < 10);
+  return Spectral_Beers_Prediction_1_Ink(substrate, solid, bestFactor);
+}
+
+std::shared_ptr<cmSpectral> SpectralPrediction(const std::shared_ptr<CMLab>& target,
+                                               const std::shared_ptr<cmSpectral>& substrate,
+                                               const std::shared_ptr<cmSpectral>& solid, DeltaETypes type) {
+  try {
+    const CMLab& standard = required(target, "target");
+    const QList<double> best =
+        Optimize1Ink_ORIG(formulaNameFor(type), standard.GetCoordinates(), standard.Illuminant(), standard.Observer(),
+                          required(substrate, "substrate").GetCoordinates(), required(solid, "solid").GetCoordinates());
+    return std::make_shared<cmSpectral>(best, standard.MeasurementMode);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+std::shared_ptr<SplineMBS> BuildOptimizationCurve(const QString& formulaName, const QList<double>& target,
+                                                  const QString& illuminant, const QString& observer,
+                                                  const QList<double>& substrate, const QList<double>& solid,
+                                                  const QString& channel, const QString& densityStatus) {
+  if (!usableTarget(target)) return nullptr;
+  return densityCurve(illuminant, observer, substrate, solid, channel, densityStatus, [&](const Lab& lab) {
+    return Delta_E(formulaName, target[0], target[1], target[2], lab.L, lab.a, lab.b);
+  });
+}
+
+std::shared_ptr<SplineMBS> BuildOptimizationCurveBlack(const QList<double>& target, const QString& illuminant,
+                                                       const QString& observer, const QList<double>& substrate,
+                                                       const QList<double>& solid, const QString& channel,
+                                                       const QString& densityStatus) {
+  if (!usableTarget(target)) return nullptr;
+  return densityCurve(illuminant, observer, substrate, solid, channel, densityStatus,
+                      [&](const Lab& lab) { return DeltaLWeighted(lab.L, target[0], 100.0); });
+}
+
+std::shared_ptr<SplineMBS> SpectralPredictionCurve(const std::shared_ptr<CMLab>& target,
+                                                   const std::shared_ptr<cmSpectral>& substrate,
+                                                   const std::shared_ptr<cmSpectral>& solid, DeltaETypes type,
+                                                   const QString& channel, const QString& densityStatus) {
+  const CMLab& standard = required(target, "target");
+  return BuildOptimizationCurve(formulaNameFor(type), standard.GetCoordinates(), standard.Illuminant(),
+                                standard.Observer(), required(substrate, "substrate").GetCoordinates(),
+                                required(solid, "solid").GetCoordinates(), channel, densityStatus);
+}
+
+std::shared_ptr<SplineMBS> SpectralPredictionCurveBlack(const std::shared_ptr<CMLab>& target,
+                                                        const std::shared_ptr<cmSpectral>& substrate,
+                                                        const std::shared_ptr<cmSpectral>& solid,
+                                                        const QString& channel, const QString& densityStatus) {
+  const CMLab& standard = required(target, "target");
+  return BuildOptimizationCurveBlack(standard.GetCoordinates(), standard.Illuminant(), standard.Observer(),
+                                     required(substrate, "substrate").GetCoordinates(),
+                                     required(solid, "solid").GetCoordinates(), channel, densityStatus);
+}
+
+}  // namespace T7NCM
