@@ -68,6 +68,9 @@ protected:
   // "comment" only when it is not blank (written untrimmed); "created" only when set.
   void writeCommentAndCreated(QJsonObject& json) const;
 
+  // A whole number in plain digits ("-3", never "-0"); "NaN" for a value that is not a number.
+  static QString wholeNumberText(double value);
+
   template <class T>
   static const T& required(const std::shared_ptr<T>& object, const char* what) {
     if (!object) throw NilObjectException(QStringLiteral("No %1 was given.").arg(QLatin1String(what)));

@@ -2,6 +2,8 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <exception>
+#include <memory>
 #include <optional>
 
 // Lenient reading of the JSON forms of colour values. A member that is absent or null gives the
@@ -21,5 +23,22 @@ bool hasType(const QJsonObject& json, const QString& tag);
 // The member under `key` when it is a JSON object; nothing when the parent is none or the
 // member is absent or of another kind.
 std::optional<QJsonObject> childObject(const QJsonObject* parent, const QString& key);
+
+// The member under `key` when it is a JSON object, nothing when it is absent or null; a member
+// of another kind is a JSONException.
+std::optional<QJsonObject> object(const QJsonObject& json, const QString& key);
+
+// The class-level readers of colour values: the child under `key` built by T's JSON constructor
+// when its "type" is `tag`; none for anything else, and for any error on the way.
+template <class T>
+std::shared_ptr<T> readChild(const QJsonObject* parent, const QString& key, const QString& tag) {
+  try {
+    const std::optional<QJsonObject> child = childObject(parent, key);
+    if (!child || !hasType(*child, tag)) return nullptr;
+    return std::make_shared<T>(&*child);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
 
 }  // namespace ColourJson

@@ -42,4 +42,5 @@ public:
 
 private:
   void build(double C, double M, double Y, double V, const QString& channel);
+  void takeRecordFrom(const cmDensity& other);
 };

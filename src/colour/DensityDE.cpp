@@ -1,0 +1,168 @@
+#include "colour/DensityDE.h"
+
+#include <cmath>
+
+#include "colour/CMLab.h"
+#include "colour/ColourJson.h"
+#include "colour/T7NCMDeltaE.h"
+#include "colour/T7NCMGrading.h"
+#include "colour/T7NCMPrediction.h"
+#include "colour/cmDensity.h"
+#include "colour/cmSpectral.h"
+#include "platform/SplineMBS.h"
+#include "platform/T7NExtensions.h"
+
+namespace {
+
+// At or below this a weighted lightness difference is no value.
+constexpr double kNoWeightedLimit = -255;
+// A full solid: the weighting of a 100 % tint.
+constexpr double kSolidTint = 100;
+
+double densityOf(const cmSpectral& spectral, const QString& status, const QString& channel) {
+  const auto density = spectral.getDensity(status);
+  if (!density) throw NilObjectException(QStringLiteral("The spectrum has no densities."));
+  return density->Density(channel);
+}
+
+}  // namespace
+
+std::shared_ptr<DensityDE> DensityDE::Optimize(const std::shared_ptr<CMLab>& standard,
+                                               const std::shared_ptr<cmSpectral>& solid,
+                                               const std::shared_ptr<cmSpectral>& substrate, T7NCM::DeltaETypes type,
+                                               double tolerance, const QString& channel,
+                                               const QString& densityStatus, double measuredDE, double measuredWDL,
+                                               double wdlTolerance) {
+  using namespace T7NCM;
+  if (!standard || !solid || !substrate) return nullptr;
+  try {
+    const auto predicted = SpectralPrediction(standard, substrate, solid, type);
+    if (!predicted) return nullptr;
+    predicted->DefaultIll = standard->Illuminant();
+    predicted->DefaultObs = standard->Observer();
+    predicted->MeasurementMode = standard->MeasurementMode;
+
+    auto result = std::make_shared<DensityDE>();
+    result->measuredDE = measuredDE;
+    result->MeasuredDEResult = calculatePassFail(measuredDE, tolerance);
+    const bool hasWeighted = measuredWDL > kNoWeightedLimit;
+    if (hasWeighted) result->MeasuredwDLResult = calculatePassFail(std::fabs(measuredWDL), wdlTolerance);
+    result->measuredDensity = densityOf(*solid, densityStatus, channel);
+    result->dem = type;
+    result->smp = solid;
+    result->Std = standard;
+    result->subs = substrate;
+    result->DenStatus = densityStatus;
+    result->Channel = channel;
+    result->optimalSpectrum = predicted;
+    result->measuredwDL = measuredWDL;
+    result->OptimalDensity = densityOf(*predicted, densityStatus, channel);
+
+    const auto predictedLab = predicted->ToLab(standard->Illuminant(), standard->Observer());
+    result->OptimalDE = calculateDeltaE(type, predictedLab, standard);
+    result->optimalDEResult = calculatePassFail(result->OptimalDE, tolerance);
+    if (hasWeighted) {
+      result->OptimalWDL = DeltaLWeighted(predictedLab->L(), standard->L(), kSolidTint);
+      result->optimalwDLResult = calculatePassFail(std::fabs(result->OptimalWDL), wdlTolerance);
+    }
+    result->optimalResult = worstCaseResult({result->optimalDEResult, result->optimalwDLResult});
+    return result;
+  } catch (const RuntimeException&) {
+    return nullptr;
+  }
+}
+
+bool DensityDE::canImprove() const {
+  if (OptimalDE > measuredDE) return false;
+  if (std::fabs(OptimalDE - measuredDE) < 0.15) return false;
+  return optimalResult != T7NCM::DEResults::Fail;
+}
+
+DensityDE::Directions DensityDE::direction() const {
+  if (optimalResult == T7NCM::DEResults::Fail) return Directions::CannotCorrect;
+  if (std::fabs(OptimalDE - measuredDE) < 0.1) return Directions::NoChange;
+  return OptimalDensity > measuredDensity ? Directions::Increase : Directions::Reduce;
+}
+
+std::shared_ptr<SplineMBS> DensityDE::getCurve() {
+  if (OptimalCurve) return OptimalCurve;
+  if (!Std || !subs || !smp) return nullptr;
+  try {
+    OptimalCurve = T7NCM::SpectralPredictionCurve(Std, subs, smp, dem, Channel, DenStatus);
+  } catch (const RuntimeException&) {
+    return nullptr;
+  }
+  return OptimalCurve;
+}
+
+std::shared_ptr<SplineMBS> DensityDE::getDLCurve() {
+  if (measuredwDL <= kNoWeightedLimit) return nullptr;
+  if (OptimalBlackCurve) return OptimalBlackCurve;
+  if (!Std || !subs || !smp) return nullptr;
+  try {
+    OptimalBlackCurve = T7NCM::SpectralPredictionCurveBlack(Std, subs, smp, Channel, DenStatus);
+  } catch (const RuntimeException&) {
+    return nullptr;
+  }
+  return OptimalBlackCurve;
+}
+
+QJsonObject DensityDE::toJSON() const {
+  using T7NCM::DEResultToInteger;
+  QJsonObject json{{QStringLiteral("type"), QStringLiteral("optimization")},
+                   {QStringLiteral("channel"), Channel},
+                   {QStringLiteral("method"), T7NCM::DeltaETypeToInteger(dem)},
+                   {QStringLiteral("measuredde"), measuredDE},
+                   {QStringLiteral("measureddensity"), measuredDensity},
+                   {QStringLiteral("optimalde"), OptimalDE},
+                   {QStringLiteral("optimaldensity"), OptimalDensity},
+                   {QStringLiteral("optimalresult"), DEResultToInteger(optimalResult)},
+                   {QStringLiteral("measuredderesult"), DEResultToInteger(MeasuredDEResult)},
+                   {QStringLiteral("measuredwdlresult"), DEResultToInteger(MeasuredwDLResult)},
+                   {QStringLiteral("optimalderesult"), DEResultToInteger(optimalDEResult)},
+                   {QStringLiteral("optimalwdlresult"), DEResultToInteger(optimalwDLResult)},
+                   {QStringLiteral("measuredwdl"), measuredwDL},
+                   {QStringLiteral("optimalwdl"), OptimalWDL},
+                   // Kept so that a Status E job read back draws its curves with Status E densities.
+                   {QStringLiteral("densitystatus"), DenStatus}};
+  if (OptimalCurve) json.insert(QStringLiteral("optimalcurve"), T7NExtensions::toJSON(OptimalCurve));
+  if (optimalSpectrum) json.insert(QStringLiteral("optimalspectrum"), optimalSpectrum->toJson());
+  if (smp) json.insert(QStringLiteral("sample"), smp->toJson());
+  if (Std) json.insert(QStringLiteral("reference"), Std->toJson());
+  if (subs) json.insert(QStringLiteral("substrate"), subs->toJson());
+  if (OptimalBlackCurve) json.insert(QStringLiteral("optimalcurveblack"), T7NExtensions::toJSON(OptimalBlackCurve));
+  return json;
+}
+
+DensityDE::DensityDE(const QJsonObject* json) {
+  using namespace ColourJson;
+  using T7NCM::integerToDeResults;
+  if (!json) return;
+  Channel = text(*json, QStringLiteral("channel"));
+  dem = T7NCM::integerToDeltaEType(integer(*json, QStringLiteral("method"), 0));
+  measuredDE = number(*json, QStringLiteral("measuredde"), 0);
+  measuredDensity = number(*json, QStringLiteral("measureddensity"), 0);
+  OptimalDE = number(*json, QStringLiteral("optimalde"), 0);
+  OptimalDensity = number(*json, QStringLiteral("optimaldensity"), 0);
+  measuredwDL = number(*json, QStringLiteral("measuredwdl"), NoWeightedDifference);
+  OptimalWDL = number(*json, QStringLiteral("optimalwdl"), NoWeightedDifference);
+  optimalResult = integerToDeResults(integer(*json, QStringLiteral("optimalresult"), 0));
+  MeasuredDEResult = integerToDeResults(integer(*json, QStringLiteral("measuredderesult"), 0));
+  MeasuredwDLResult = integerToDeResults(integer(*json, QStringLiteral("measuredwdlresult"), 0));
+  optimalDEResult = integerToDeResults(integer(*json, QStringLiteral("optimalderesult"), 0));
+  optimalwDLResult = integerToDeResults(integer(*json, QStringLiteral("optimalwdlresult"), 0));
+  DenStatus = text(*json, QStringLiteral("densitystatus"));
+
+  if (const auto curve = object(*json, QStringLiteral("optimalcurve"))) OptimalCurve = T7NExtensions::jsonToSpline(&*curve);
+  if (const auto curve = object(*json, QStringLiteral("optimalcurveblack")))
+    OptimalBlackCurve = T7NExtensions::jsonToSpline(&*curve);
+  if (const auto spectrum = object(*json, QStringLiteral("optimalspectrum")))
+    optimalSpectrum = std::make_shared<cmSpectral>(&*spectrum);
+  if (const auto sample = object(*json, QStringLiteral("sample"))) smp = std::make_shared<cmSpectral>(&*sample);
+  if (const auto substrate = object(*json, QStringLiteral("substrate"))) subs = std::make_shared<cmSpectral>(&*substrate);
+  if (const auto reference = object(*json, QStringLiteral("reference"))) Std = std::make_shared<CMLab>(&*reference);
+}
+
+std::shared_ptr<DensityDE> DensityDE::fromJSON(const QJsonObject* parent, const QString& key) {
+  return ColourJson::readChild<DensityDE>(parent, key, QStringLiteral("optimization"));
+}

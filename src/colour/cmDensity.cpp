@@ -1,0 +1,100 @@
+#include "colour/cmDensity.h"
+
+#include <algorithm>
+
+#include "colour/ColourJson.h"
+#include "colour/T7NCMDensity.h"
+
+namespace {
+
+bool isChannelLetter(const QString& channel) {
+  return channel == QLatin1String("C") || channel == QLatin1String("M") || channel == QLatin1String("Y") ||
+         channel == QLatin1String("V");
+}
+
+}  // namespace
+
+cmDensity::cmDensity(double C, double M, double Y, double V, const QString& channel) { build(C, M, Y, V, channel); }
+
+cmDensity::cmDensity(const std::shared_ptr<const cmDensity>& other) {
+  const cmDensity& that = required(other, "density value to copy");
+  build(that.C(), that.M(), that.Y(), that.V(), that.Channel);
+  takeRecordFrom(that);
+}
+
+cmDensity::cmDensity(const QJsonObject* json) {
+  using namespace ColourJson;
+  if (!json || !hasType(*json, QStringLiteral("density"))) return;
+  build(number(*json, QStringLiteral("c"), 0), number(*json, QStringLiteral("m"), 0),
+        number(*json, QStringLiteral("y"), 0), number(*json, QStringLiteral("v"), 0),
+        text(*json, QStringLiteral("channel")));
+  name = text(*json, QStringLiteral("name"));
+  Comment = text(*json, QStringLiteral("comment"));
+  DeviceName = text(*json, QStringLiteral("devicename"));
+  DeviceSN = text(*json, QStringLiteral("devicesn"));
+  GUID = text(*json, QStringLiteral("guid"));
+  setCreationDate(text(*json, QStringLiteral("created")));
+}
+
+void cmDensity::build(double C, double M, double Y, double V, const QString& channel) {
+  setCoordinates({C, M, Y, V}, QStringLiteral("Density"));
+  Channel = channel.toUpper();
+  if (!isChannelLetter(Channel)) {
+    double chosenDensity = 0;
+    Channel = T7NCM::AutoDensityFilter(V, C, M, Y, chosenDensity, QString());
+  }
+}
+
+std::shared_ptr<cmDensity> cmDensity::Copy() const {
+  auto copy = std::make_shared<cmDensity>(C(), M(), Y(), V(), Channel);
+  copy->takeRecordFrom(*this);
+  return copy;
+}
+
+// Name, instrument, comment and creation time; GUID, aperture and calibration stay new.
+void cmDensity::takeRecordFrom(const cmDensity& other) {
+  name = other.name;
+  DeviceName = other.DeviceName;
+  DeviceSN = other.DeviceSN;
+  Created = other.Created;
+  Comment = other.Comment;
+}
+
+double cmDensity::Density(const QString& channel) const {
+  const QString letter = (channel.isEmpty() ? Channel : channel).toUpper();
+  if (letter == QLatin1String("C")) return C();
+  if (letter == QLatin1String("M")) return M();
+  if (letter == QLatin1String("Y")) return Y();
+  if (letter == QLatin1String("V")) return V();
+  return 0;
+}
+
+double cmDensity::Grayness() const {
+  return std::min({C(), M(), Y()}) / std::max({C(), M(), Y()}) * 100;
+}
+
+double cmDensity::HueError() const {
+  double sorted[3] = {C(), M(), Y()};
+  std::sort(std::begin(sorted), std::end(sorted));
+  const auto [low, middle, high] = sorted;
+  return (middle - low) / (high - low) * 100;
+}
+
+QJsonObject cmDensity::toJSON() const {
+  QJsonObject json{{QStringLiteral("type"), QStringLiteral("density")},
+                   {QStringLiteral("channel"), Channel},
+                   {QStringLiteral("c"), C()},
+                   {QStringLiteral("m"), M()},
+                   {QStringLiteral("y"), Y()},
+                   {QStringLiteral("v"), V()},
+                   {QStringLiteral("devicename"), DeviceName},
+                   {QStringLiteral("devicesn"), DeviceSN},
+                   {QStringLiteral("name"), name},
+                   {QStringLiteral("guid"), GUID}};
+  writeCommentAndCreated(json);
+  return json;
+}
+
+std::shared_ptr<cmDensity> cmDensity::fromJSON(const QJsonObject* parent, const QString& key) {
+  return ColourJson::readChild<cmDensity>(parent, key, QStringLiteral("density"));
+}
