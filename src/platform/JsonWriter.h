@@ -25,11 +25,13 @@ public:
     Value(bool flag);                          // NOLINT
     Value(int number);                         // NOLINT
     Value(qint64 number);                      // NOLINT
-    Value(double number);                      // NOLINT: shortest text that reads back exactly
+    Value(double number);                      // NOLINT: shortest text that reads back exactly;
+                                               // NaN and infinities (not JSON) are null
     Value(const Object& object);               // NOLINT
     Value(const Array& array);                 // NOLINT
     Value(const QJsonValue& value);            // NOLINT: written by Qt's rules
-    static Value decimal(double number, int decimals);  // "2.0" for (2.0, 1)
+    // "2.0" for (2.0, 1); rounded half away from zero like NumberFormat; null when not finite.
+    static Value decimal(double number, int decimals);
     static Value raw(const QByteArray& json);           // already-written JSON text
 
     QByteArray toJson() const;
@@ -40,7 +42,7 @@ public:
 
   class Object {
   public:
-    Object& add(const QString& key, const Value& value);
+    Object& add(const QString& key, const Value& value);  // a repeated key replaces in place
     QByteArray toJson() const;
 
   private:

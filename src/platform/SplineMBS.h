@@ -9,7 +9,8 @@
 class SplineMBS {
 public:
   SplineMBS() = default;
-  // Arrays of different length are an OutOfBoundsException.
+  // Arrays of different length are an OutOfBoundsException; a NaN or infinite coordinate is a
+  // RuntimeException (such a point has no place on the curve).
   SplineMBS(const QList<double>& x, const QList<double>& y);
 
   double calc(double x) const;  // 0 for a spline without points

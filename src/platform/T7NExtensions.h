@@ -15,11 +15,13 @@ namespace T7NExtensions {
 // A new random identifier: 16 UUID bytes as 32 lower-case hexadecimal digits.
 QString GUID();
 
-// Shortest text of each value that reads back to the same double, joined with single blanks.
+// Shortest text of each value that reads back to the same double, joined with single blanks
+// (NaN and infinities are written "NaN", "Infinity", "-Infinity", which read back as 0).
 QString doubleArrayToString(const QList<double>& values);
 
 // Tabs and runs of blanks separate numbers; full stop as decimal separator whatever the
-// locale; a part that does not begin with a number reads as 0.
+// locale; a part that does not begin with a number reads as 0, one too large ("1e999") as an
+// infinity.
 QList<double> StringToDoubleArray(const QString& text);
 
 // Shortest text of one value that reads back to the same double ("2", "0.1", "1e+300").
@@ -30,7 +32,8 @@ QJsonObject toJSON(const std::shared_ptr<SplineMBS>& spline);
 // The spline of such an object, or nullptr when it has no points or the counts differ.
 std::shared_ptr<SplineMBS> jsonToSpline(const QJsonObject* object);
 
-// "2024-05-01T14:30:00Z" from the date-time's own fields.
+// "2024-05-01T14:30:00Z": the moment in UTC, so that the text agrees with its "Z". An invalid
+// date-time is a NilObjectException.
 QString ToFullTimeString(const QDateTime& when);
 
 // "RRGGBB", upper-case hexadecimal, no prefix.

@@ -1,0 +1,130 @@
+#include "platform/T7NExtensions.h"
+
+#include <QStringList>
+#include <QUuid>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "platform/Errors.h"
+#include "platform/SplineMBS.h"
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+const char* skipDigits(const char* p, const char* end) {
+  while (p < end && isDigit(*p)) ++p;
+  return p;
+}
+
+// The number at the start of field (optional sign, digits, full stop, optional exponent);
+// 0 when the field does not begin with one. A number too large for a double reads as an
+// infinity, one too small as 0.
+double leadingNumber(const QString& field) {
+  const std::string text = field.toStdString();
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '+' || *p == '-')) ++p;
+
+  const char* const mantissa = p;
+  const char* const integerEnd = skipDigits(mantissa, end);
+  const char* fraction = integerEnd;
+  const char* numberEnd = integerEnd;
+  if (integerEnd < end && *integerEnd == '.') numberEnd = skipDigits(++fraction, end);
+  if (integerEnd == mantissa && numberEnd == fraction) return 0;  // no digit at all
+
+  bool negativeExponent = false;
+  const char* exponentDigits = numberEnd;
+  if (numberEnd < end && (*numberEnd == 'e' || *numberEnd == 'E')) {
+    const char* q = numberEnd + 1;
+    negativeExponent = q < end && *q == '-';
+    if (q < end && (*q == '+' || *q == '-')) ++q;
+    if (const char* exponentEnd = skipDigits(q, end); exponentEnd > q) {
+      exponentDigits = q;
+      numberEnd = exponentEnd;
+    }
+  }
+
+  double value = 0;
+  if (std::from_chars(mantissa, numberEnd, value).ec == std::errc::result_out_of_range) {
+    // Too large when the first significant digit, moved by the exponent, stands left of the point.
+    const char* significant = std::find_if(mantissa, integerEnd, [](char c) { return c != '0'; });
+    qint64 magnitude = integerEnd - significant;
+    if (magnitude == 0) magnitude = -(std::find_if(fraction, numberEnd, [](char c) { return c != '0'; }) - fraction);
+    qint64 exponent = 0;
+    for (const char* d = exponentDigits; d < numberEnd && isDigit(*d); ++d)
+      exponent = std::min<qint64>(exponent * 10 + (*d - '0'), 1'000'000'000);
+    value = magnitude + (negativeExponent ? -exponent : exponent) > 0 ? HUGE_VAL : 0.0;
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+namespace T7NExtensions {
+
+QString GUID() { return QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex()); }
+
+QString doubleToString(double value) {
+  if (std::isnan(value)) return QStringLiteral("NaN");
+  if (std::isinf(value)) return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  return QString::fromLatin1(buffer, end - buffer);
+}
+
+QString doubleArrayToString(const QList<double>& values) {
+  QStringList texts;
+  texts.reserve(values.size());
+  for (double value : values) texts.append(doubleToString(value));
+  return texts.join(u' ');
+}
+
+QList<double> StringToDoubleArray(const QString& text) {
+  // Only tabs and blanks separate numbers: a field that spans a line break yields the number
+  // before the break.
+  const QString trimmed = QString(text).replace(u'\t', u' ').trimmed();
+  QList<double> values;
+  for (const QString& field : trimmed.split(u' ', Qt::SkipEmptyParts)) values.append(leadingNumber(field));
+  return values;
+}
+
+QJsonObject toJSON(const std::shared_ptr<SplineMBS>& spline) {
+  if (!spline) throw NilObjectException(QStringLiteral("There is no spline to write."));
+  QList<double> x, y;
+  for (int i = 0; i < spline->Count(); ++i) {
+    x.append(spline->X(i));
+    y.append(spline->Y(i));
+  }
+  return QJsonObject{{QStringLiteral("type"), QStringLiteral("spline")},
+                     {QStringLiteral("x"), doubleArrayToString(x)},
+                     {QStringLiteral("y"), doubleArrayToString(y)}};
+}
+
+std::shared_ptr<SplineMBS> jsonToSpline(const QJsonObject* object) {
+  if (!object) return nullptr;
+  const QString xText = object->value(QStringLiteral("x")).toString();
+  const QString yText = object->value(QStringLiteral("y")).toString();
+  if (xText.trimmed().isEmpty() || yText.trimmed().isEmpty()) return nullptr;
+  const QList<double> x = StringToDoubleArray(xText), y = StringToDoubleArray(yText);
+  if (x.size() != y.size() || x.isEmpty()) return nullptr;
+  return std::make_shared<SplineMBS>(x, y);
+}
+
+QString ToFullTimeString(const QDateTime& when) {
+  if (!when.isValid()) throw NilObjectException(QStringLiteral("There is no date and time to write."));
+  return when.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'Z';
+}
+
+QString HexColor(const QColor& colour) {
+  return QStringLiteral("%1%2%3")
+      .arg(colour.red(), 2, 16, QChar(u'0'))
+      .arg(colour.green(), 2, 16, QChar(u'0'))
+      .arg(colour.blue(), 2, 16, QChar(u'0'))
+      .toUpper();
+}
+
+}  // namespace T7NExtensions

@@ -1,0 +1,100 @@
+#include "platform/T7NPrivacy.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <optional>
+
+// OpenSSL 3 keeps Blowfish in its legacy provider for the EVP interface; the low-level functions
+// need no provider at run time, so they are used here despite their deprecation.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/blowfish.h>
+
+// The scheme, fixed because every stored file depends on it:
+// - key bytes: the UTF-8 bytes of the key text, at most the first 56 (Blowfish's 448-bit
+//   maximum); shorter keys are used as they are, the key schedule repeats them;
+// - chaining value: eight zero bytes, the same for every text (no initialisation vector is stored);
+// - padding: PKCS #7 (1 to 8 bytes, each holding the pad length), so deciphering can tell a
+//   wrong key or a damaged body in almost every case and then answers empty text.
+namespace {
+
+constexpr int kBlock = BF_BLOCK;
+constexpr int kMaxKeyBytes = 56;
+const QLatin1String kMarker("t7n");
+
+// Bytes through Blowfish-CBC in one direction; the length must be a whole number of blocks.
+QByteArray blowfishCbc(const QByteArray& bytes, const QString& key, int direction) {
+  const QByteArray keyBytes = key.toUtf8().left(kMaxKeyBytes);
+  BF_KEY schedule;
+  BF_set_key(&schedule, int(keyBytes.size()), reinterpret_cast<const unsigned char*>(keyBytes.constData()));
+  unsigned char chaining[kBlock] = {};
+  QByteArray out(bytes.size(), Qt::Uninitialized);
+  BF_cbc_encrypt(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                 reinterpret_cast<unsigned char*>(out.data()), long(bytes.size()), &schedule, chaining, direction);
+  return out;
+}
+
+QByteArray encipher(QByteArray plain, const QString& key) {
+  const int pad = kBlock - int(plain.size() % kBlock);
+  plain.append(pad, char(pad));
+  return blowfishCbc(plain, key, BF_ENCRYPT);
+}
+
+std::optional<QByteArray> decipher(const QByteArray& cipher, const QString& key) {
+  if (cipher.isEmpty() || cipher.size() % kBlock != 0) return std::nullopt;
+  QByteArray plain = blowfishCbc(cipher, key, BF_DECRYPT);
+  const int pad = static_cast<unsigned char>(plain.back());
+  if (pad < 1 || pad > kBlock) return std::nullopt;
+  for (qsizetype i = plain.size() - pad; i < plain.size(); ++i)
+    if (plain[i] != char(pad)) return std::nullopt;
+  plain.chop(pad);
+  return plain;
+}
+
+std::optional<QByteArray> fromBase64(const QByteArray& text) {
+  auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded) return std::nullopt;
+  return *decoded;
+}
+
+}  // namespace
+
+namespace T7NPrivacy {
+
+QString Encrypt(const QString& text, const QString& key) {
+  if (key.isEmpty()) return text;
+  const QByteArray inner = text.toUtf8().toBase64();
+  return kMarker + QString::fromLatin1(encipher(inner, key).toBase64());
+}
+
+QString Decrypt(const QString& text, const QString& key) {
+  if (key.isEmpty() || !text.startsWith(kMarker, Qt::CaseInsensitive)) return text;
+  // Trimmed, so that a line ending an editor added to a stored file does no harm.
+  const QByteArray body = text.mid(kMarker.size()).trimmed().toLatin1();
+  if (body.isEmpty()) return {};
+  const auto cipher = fromBase64(body);
+  const auto inner = cipher ? decipher(*cipher, key) : std::nullopt;
+  const auto plain = inner ? fromBase64(*inner) : std::nullopt;
+  return plain ? QString::fromUtf8(*plain) : QString();
+}
+
+QString ReadFile(const QString& file, const QString& key) {
+  if (file.isEmpty()) return {};
+  QFile input(file);
+  if (!input.open(QIODevice::ReadOnly)) return {};
+  const QByteArray content = input.readAll();
+  if (input.error() != QFileDevice::NoError) return {};
+  return Decrypt(QString::fromUtf8(content), key);
+}
+
+bool WriteFile(const QString& text, const QString& key, const QString& file) {
+  if (file.isEmpty()) return false;
+  // A temporary file beside the old one, renamed over it once complete: a failed write never
+  // costs the user the previous content.
+  QSaveFile output(file);
+  if (!output.open(QIODevice::WriteOnly)) return false;
+  output.write(Encrypt(text, key).toUtf8());
+  return output.commit() && QFileInfo::exists(file);
+}
+
+}  // namespace T7NPrivacy

@@ -1,0 +1,80 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "platform/JsonWriter.h"
+
+namespace {
+
+using Value = JsonWriter::Value;
+
+TEST(JsonWriter, WritesMembersInOrderWithNumbersInTheirGivenForm) {
+  JsonWriter::Object object;
+  object.add("type", "lab")
+      .add("l", Value::decimal(2.0, 1))
+      .add("a", -0.1)
+      .add("count", 3)
+      .add("big", qint64(1) << 40)
+      .add("ok", true)
+      .add("none", Value())
+      .add("list", JsonWriter::Array().add(1.5).add("x").add(JsonWriter::Object()));
+  EXPECT_EQ(object.toJson(),
+            R"({"type":"lab","l":2.0,"a":-0.1,"count":3,"big":1099511627776,"ok":true,"none":null,)"
+            R"("list":[1.5,"x",{}]})");
+}
+
+TEST(JsonWriter, RepeatedKeyReplacesTheValueInPlace) {
+  JsonWriter::Object object;
+  object.add("a", 1).add("b", 2).add("a", 3);
+  EXPECT_EQ(object.toJson(), R"({"a":3,"b":2})");
+}
+
+TEST(JsonWriter, NumbersReadBackExactlyAndNonFiniteBecomesNull) {
+  const double values[] = {0.1, 1.0 / 3, -2.5e-300, 1e300, 123456789.125, 5e-324, 2.0};
+  JsonWriter::Array array;
+  for (double v : values) array.add(v);
+  array.add(std::numeric_limits<double>::quiet_NaN()).add(-std::numeric_limits<double>::infinity());
+
+  QJsonParseError error;
+  const QJsonArray parsed = QJsonDocument::fromJson(array.toJson(), &error).array();
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << array.toJson().toStdString();
+  for (int i = 0; i < int(std::size(values)); ++i) EXPECT_EQ(parsed[i].toDouble(), values[i]) << i;
+  EXPECT_TRUE(parsed[7].isNull());
+  EXPECT_TRUE(parsed[8].isNull());
+  EXPECT_EQ(Value(2.0).toJson(), "2");
+  EXPECT_EQ(Value(0.1).toJson(), "0.1");
+  EXPECT_EQ(Value::decimal(-1.25, 1).toJson(), "-1.3");
+  EXPECT_EQ(Value::decimal(7.0, 0).toJson(), "7");
+  EXPECT_EQ(Value::decimal(std::numeric_limits<double>::infinity(), 2).toJson(), "null");
+}
+
+TEST(JsonWriter, StringsAreEscapedSoQtReadsThemBack) {
+  const QString awkward = QString::fromUtf8("quote\" back\\slash\n\r\t\b\f \x01\x1f é → 🎨 </script>");
+  JsonWriter::Object object;
+  object.add(awkward, awkward);
+  const QByteArray json = object.toJson();
+  EXPECT_TRUE(json.contains("\\u0001"));
+  EXPECT_TRUE(json.contains("\\u001f"));
+  EXPECT_TRUE(json.contains("é"));  // non-ASCII stays UTF-8
+
+  QJsonParseError error;
+  const QJsonObject parsed = QJsonDocument::fromJson(json, &error).object();
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << json.toStdString();
+  EXPECT_EQ(parsed.value(awkward).toString(), awkward);
+}
+
+TEST(JsonWriter, QtValuesAndRawTextAreEmbedded) {
+  const QJsonObject qtObject{{"b", 1}, {"a", "x"}};
+  JsonWriter::Object object;
+  object.add("qt", QJsonValue(qtObject))
+      .add("list", QJsonValue(QJsonArray{1, "two"}))
+      .add("n", QJsonValue(2.5))
+      .add("s", QJsonValue("t\"x"))
+      .add("raw", Value::raw(R"({"z":[1,2]})"));
+  EXPECT_EQ(object.toJson(), R"({"qt":{"a":"x","b":1},"list":[1,"two"],"n":2.5,"s":"t\"x","raw":{"z":[1,2]}})");
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/T7NPrivacy.h"
+#include "support/TempFolder.h"
+
+using namespace T7NPrivacy;
+
+namespace {
+
+const QString kKey = QStringLiteral("Orvel key");
+
+QByteArray contentOf(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+TEST(T7NPrivacy, RoundTripsEveryKindOfText) {
+  QString longText;
+  for (int i = 0; i < 5000; ++i) longText += QStringLiteral("{\"patch\":%1,\"name\":\"Cyan\"}\n").arg(i);
+  const QString texts[] = {QString(), "a", "{\"L\":50.5}", QString::fromUtf8("Grün, 日本, 🎨, \t\r\n"), longText,
+                           "123456" /* inner text of one whole block: a whole block of padding */};
+  for (const QString& text : texts) {
+    const QString enciphered = Encrypt(text, kKey);
+    EXPECT_TRUE(enciphered.startsWith("t7n"));
+    EXPECT_FALSE(enciphered.contains(u'\n') || enciphered.contains(u'\r'));
+    EXPECT_NE(enciphered.mid(3), text.toUtf8().toBase64());
+    EXPECT_EQ(Decrypt(enciphered, kKey), text) << text.left(40).toStdString();
+  }
+  // A key outside ASCII and a key of blanks are keys like any other.
+  EXPECT_EQ(Decrypt(Encrypt("x", QString::fromUtf8("schlüssel")), QString::fromUtf8("schlüssel")), "x");
+  EXPECT_EQ(Decrypt(Encrypt("x", " "), " "), "x");
+  EXPECT_NE(Encrypt("x", " "), "x");
+}
+
+TEST(T7NPrivacy, KnownAnswerOfTheScheme) {
+  // Blowfish-CBC, 16 key bytes, zero chaining value, PKCS #7 padding; the same answer as
+  // `openssl enc -bf-cbc -K 30313233343536373839616263646566 -iv 0` of the inner Base64 text.
+  EXPECT_EQ(Encrypt("{\"a\":1}", "0123456789abcdef"), "t7ntYTf0ZapXdDvDF1iWlAV9w==");
+  EXPECT_EQ(Encrypt("", "0123456789abcdef"), "t7n9fiuLi5DO5I=");
+  EXPECT_EQ(Decrypt("t7ntYTf0ZapXdDvDF1iWlAV9w==", "0123456789abcdef"), "{\"a\":1}");
+  // Only the first 56 key bytes count.
+  const QString key56(56, u'k');
+  EXPECT_EQ(Encrypt("x", key56 + "A"), Encrypt("x", key56 + "B"));
+  EXPECT_NE(Encrypt("x", key56.left(55) + "A"), Encrypt("x", key56.left(55) + "B"));
+}
+
+TEST(T7NPrivacy, PlainTextAndEmptyKeysPassThrough) {
+  EXPECT_EQ(Encrypt("{\"a\":1}", ""), "{\"a\":1}");
+  EXPECT_EQ(Decrypt("t7nAAAA", ""), "t7nAAAA");
+  EXPECT_EQ(Decrypt("{\"a\":1}", kKey), "{\"a\":1}");
+  EXPECT_EQ(Decrypt("t7", kKey), "t7");
+  EXPECT_EQ(Decrypt("", kKey), "");
+}
+
+TEST(T7NPrivacy, MarkerIgnoresCaseAndBadBodiesGiveEmptyText) {
+  const QString enciphered = Encrypt("secret", kKey);
+  EXPECT_EQ(Decrypt("T7N" + enciphered.mid(3), kKey), "secret");
+  EXPECT_EQ(Decrypt("T7n" + enciphered.mid(3), kKey), "secret");
+  EXPECT_EQ(Decrypt(enciphered + "\r\n", kKey), "secret");  // an editor's line ending
+
+  EXPECT_EQ(Decrypt("t7n", kKey), "");
+  EXPECT_EQ(Decrypt("t7n is not enciphered", kKey), "");
+  EXPECT_EQ(Decrypt("t7nAAAA", kKey), "");                   // not a whole cipher block
+  EXPECT_EQ(Decrypt(enciphered, "wrong key"), "");
+  QString damaged = enciphered;
+  damaged[5] = damaged[5] == u'A' ? u'B' : u'A';
+  EXPECT_EQ(Decrypt(damaged, kKey), "");
+  EXPECT_EQ(Decrypt(enciphered.left(enciphered.size() - 4), kKey), "");  // cut short
+}
+
+TEST(T7NPrivacy, WrongKeysNeverCrashOrLeakTheText) {
+  const QString text = "{\"user\":\"someone\",\"token\":\"abcdef\"}";
+  const QString enciphered = Encrypt(text, kKey);
+  for (int i = 0; i < 200; ++i) {
+    const QString wrong = QStringLiteral("key %1").arg(i);
+    EXPECT_NE(Decrypt(enciphered, wrong), text) << wrong.toStdString();
+  }
+}
+
+using T7NPrivacyFileTest = TempFolderTest;
+
+TEST_F(T7NPrivacyFileTest, WritesAndReadsEncipheredAndPlainFiles) {
+  const QString file = path("prefs.json");
+  ASSERT_TRUE(WriteFile(QString::fromUtf8("{\"name\":\"Grün\"}"), kKey, file));
+  EXPECT_TRUE(contentOf(file).startsWith("t7n"));
+  EXPECT_EQ(ReadFile(file, kKey), QString::fromUtf8("{\"name\":\"Grün\"}"));
+  EXPECT_EQ(ReadFile(file, "other"), "");
+
+  ASSERT_TRUE(WriteFile("{\"b\":2}", "", file));  // replaces the old file, adds no line ending
+  EXPECT_EQ(contentOf(file), "{\"b\":2}");
+  EXPECT_EQ(ReadFile(file, kKey), "{\"b\":2}");    // plain files read with a key too
+  EXPECT_EQ(QDir(root()).entryList(QDir::Files), QStringList{"prefs.json"});  // no temporary left
+
+  EXPECT_EQ(ReadFile(path("missing.json"), kKey), "");
+  EXPECT_EQ(ReadFile("", kKey), "");
+  EXPECT_FALSE(WriteFile("x", kKey, ""));
+}
+
+TEST_F(T7NPrivacyFileTest, FailedWriteLeavesTheOldFileIntact) {
+  // The temporary file beside a name of 250 characters would exceed the file system's name
+  // limit, so the new content cannot be written; the old content must survive.
+  const QString file = path(QString(250, u'p'));
+  QFile old(file);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write(Encrypt("old content", kKey).toUtf8());
+  old.close();
+  EXPECT_FALSE(WriteFile("new content", kKey, file));
+  EXPECT_EQ(ReadFile(file, kKey), "old content");
+
+  EXPECT_FALSE(WriteFile("x", kKey, path("no such folder/file.json")));
+  EXPECT_FALSE(WriteFile("x", kKey, root()));  // a folder is not a file
+  EXPECT_TRUE(QFileInfo(root()).isDir());
+}
+
+}  // namespace
