@@ -15,6 +15,15 @@ ResultColors& resultColors() {
   return colors;
 }
 
+struct ControlColors {
+  std::shared_ptr<const ColorGroup> smartBlack, smartWhite, smartGray, smartDarkGray, background, border;
+};
+
+ControlColors& controlColors() {
+  static ControlColors colors;
+  return colors;
+}
+
 }  // namespace
 
 QColor ColorGroup::color() const { return Appearance::isDarkMode() ? mDark : mLight; }
@@ -26,6 +35,13 @@ std::shared_ptr<const ColorGroup> ColorPassContrast() { return resultColors().pa
 std::shared_ptr<const ColorGroup> ColorFailContrast() { return resultColors().failContrast; }
 std::shared_ptr<const ColorGroup> ColorCautionContrast() { return resultColors().cautionContrast; }
 
+std::shared_ptr<const ColorGroup> SmartBlack() { return controlColors().smartBlack; }
+std::shared_ptr<const ColorGroup> SmartWhite() { return controlColors().smartWhite; }
+std::shared_ptr<const ColorGroup> smartGray() { return controlColors().smartGray; }
+std::shared_ptr<const ColorGroup> SmartDarkGray() { return controlColors().smartDarkGray; }
+std::shared_ptr<const ColorGroup> BackgroundColor() { return controlColors().background; }
+std::shared_ptr<const ColorGroup> BorderColor() { return controlColors().border; }
+
 void loadColors() {
   // The result colours read the same in both appearances.
   const auto both = [](int red, int green, int blue) {
@@ -33,8 +49,19 @@ void loadColors() {
   };
   resultColors() = {both(20, 142, 2),    both(206, 0, 0),     both(217, 142, 0),
                     both(254, 254, 254), both(254, 254, 254), both(1, 1, 1)};
+
+  const auto themed = [](QColor light, QColor dark) { return std::make_shared<const ColorGroup>(light, dark); };
+  controlColors() = {themed(QColor(1, 1, 1), QColor(255, 255, 255)),
+                     themed(QColor(254, 254, 254), QColor(1, 1, 1)),
+                     themed(QColor(220, 220, 220), QColor(150, 150, 150)),
+                     both(127, 127, 127),
+                     themed(QColor(242, 242, 242), QColor(47, 47, 47)),
+                     both(124, 124, 124)};
 }
 
-void resetColors() { resultColors() = {}; }
+void resetColors() {
+  resultColors() = {};
+  controlColors() = {};
+}
 
 }  // namespace T7NGUI

@@ -28,6 +28,14 @@ std::shared_ptr<const ColorGroup> ColorPassContrast();
 std::shared_ptr<const ColorGroup> ColorFailContrast();
 std::shared_ptr<const ColorGroup> ColorCautionContrast();
 
+// Colours of the controls and windows; nothing before loadColors.
+std::shared_ptr<const ColorGroup> SmartBlack();       // text and markers
+std::shared_ptr<const ColorGroup> SmartWhite();       // window and field backgrounds
+std::shared_ptr<const ColorGroup> smartGray();        // pressed faces, disabled text, separators
+std::shared_ptr<const ColorGroup> SmartDarkGray();    // face of a disabled emphasised button
+std::shared_ptr<const ColorGroup> BackgroundColor();  // panels and list backgrounds
+std::shared_ptr<const ColorGroup> BorderColor();      // outlines
+
 // Builds the colour groups; run once during start-up.
 void loadColors();
 // Forgets them again (tests).
