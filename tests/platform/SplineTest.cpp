@@ -11,8 +11,8 @@ namespace {
 TEST(Spline, PassesThroughItsPointsAndFollowsASmoothCurve) {
   QList<double> x, y;
   for (int i = 0; i <= 10; ++i) {
-    x.append(i * 0.3);
-    y.append(std::sin(i * 0.3));
+    x.append(i * 0.3 + (i % 3) * 0.07);  // uneven spacing
+    y.append(std::sin(x.last()));
   }
   const SplineMBS spline(x, y);
   for (int i = 0; i < x.size(); ++i) EXPECT_NEAR(spline.calc(x[i]), y[i], 1e-12) << i;

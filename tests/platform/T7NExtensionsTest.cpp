@@ -1,4 +1,5 @@
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -84,14 +85,11 @@ TEST(T7NExtensions, SplineJsonRoundTripAndRejections) {
 }
 
 TEST(T7NExtensions, GuidIsFreshHexadecimal) {
+  static const QRegularExpression form(QStringLiteral("^[0-9a-f]{32}$"));
   QSet<QString> seen;
   for (int i = 0; i < 100; ++i) {
     const QString guid = GUID();
-    ASSERT_EQ(guid.size(), 32);
-    ASSERT_EQ(guid.toLower(), guid);
-    bool hex = false;
-    guid.left(16).toULongLong(&hex, 16);
-    ASSERT_TRUE(hex) << guid.toStdString();
+    ASSERT_TRUE(form.match(guid).hasMatch()) << guid.toStdString();
     seen.insert(guid);
   }
   EXPECT_EQ(seen.size(), 100);
