@@ -1,0 +1,170 @@
+#include "storage/SQLiteHelper.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaMethod>
+#include <QStringList>
+#include <algorithm>
+#include <limits>
+
+using Sqlite::Connection;
+
+namespace {
+
+const QString kCreateVersionTable = QStringLiteral("create table version ( vers integer );");
+
+std::shared_ptr<Connection> openConnection(const QString& file, const QString& key, Connection::OpenMode mode) {
+  auto database = std::make_shared<Connection>(file, key, mode);
+  // One program writes at a time, through a rollback journal: no write-ahead log.
+  database->exec(QStringLiteral("PRAGMA journal_mode=DELETE;"));
+  return database;
+}
+
+void recordVersion(Connection& database, qint64 version) {
+  database.prepare(QStringLiteral("insert into version (vers) values (?)")).bindInt64(1, version).step();
+}
+
+void removeWithJournal(const QString& file) {
+  QFile::remove(file);
+  QFile::remove(file + QStringLiteral("-journal"));
+}
+
+// Twice the file's length taken up to whole mebibytes, at most 64 MiB: room for the file to
+// grow during the run without mapping more than a desktop program should.
+qint64 memoryMapSize(qint64 fileBytes) {
+  constexpr qint64 kMebibyte = 1048576;
+  constexpr qint64 kLimit = 64 * kMebibyte;
+  const qint64 mebibytes = (std::min(fileBytes, kLimit) + kMebibyte - 1) / kMebibyte;
+  return std::min(2 * mebibytes * kMebibyte, kLimit);
+}
+
+}  // namespace
+
+std::shared_ptr<Connection> SQLiteHelper::GetDatabase(const QString& file, const QString& key, qint64 version) {
+  if (file.isEmpty()) return nullptr;
+  const QString cipherKey = key.trimmed().isEmpty() ? QString() : key;
+  return QFileInfo::exists(file) ? OpenExisting(file, cipherKey, version) : BuildNew(file, cipherKey, version);
+}
+
+std::shared_ptr<Connection> SQLiteHelper::BuildNew(const QString& file, const QString& key, qint64 version) {
+  // The file is built under a temporary name and moved into place only when complete, so that
+  // a failed or interrupted build never leaves a file that would pass for a finished database.
+  const QString building = file + QStringLiteral(".new");
+  removeWithJournal(building);
+  bool built = false;
+  try {
+    built = buildSchema(*openConnection(building, key, Connection::OpenMode::Create), version);
+  } catch (const std::exception&) {
+    emit Error(SQLErrorType::UnexpectedFailure);
+  }
+  if (built) {
+    try {
+      if (QFile::rename(building, file)) return openConnection(file, key, Connection::OpenMode::OpenExisting);
+    } catch (const std::exception&) {
+    }
+    emit Error(SQLErrorType::UnexpectedFailure);
+  }
+  removeWithJournal(building);
+  return nullptr;
+}
+
+bool SQLiteHelper::buildSchema(Connection& database, qint64 version) {
+  try {
+    database.exec(kCreateVersionTable);
+    recordVersion(database, version);
+  } catch (const Sqlite::SqliteException&) {
+    emit Error(SQLErrorType::CreateFailed);
+    return false;
+  }
+  return CreateTables && CreateTables(database) && AddInitialData && AddInitialData(database);
+}
+
+std::shared_ptr<Connection> SQLiteHelper::OpenExisting(const QString& file, const QString& key, qint64 version) {
+  std::shared_ptr<Connection> database;
+  try {
+    database = openConnection(file, key, Connection::OpenMode::OpenExisting);
+  } catch (const std::exception&) {
+    emit Error(SQLErrorType::OpenFailed);
+    return nullptr;
+  }
+  try {
+    qint64 current = 0;
+    if (!readVersion(*database, current)) {
+      emit Error(SQLErrorType::VersionTableFailed);
+      return nullptr;
+    }
+    // A file already above the wanted version is returned unchanged.
+    while (current < version) {
+      if (!upgradeStep(*database, current)) return nullptr;
+    }
+    return database;
+  } catch (const std::exception&) {
+    emit Error(SQLErrorType::UnexpectedFailure);
+    return nullptr;
+  }
+}
+
+bool SQLiteHelper::readVersion(Connection& database, qint64& version) {
+  QStringList tables;
+  try {
+    tables = database.tableNames();
+  } catch (const Sqlite::SqliteException&) {
+    // Counts as no version table; creating one below then fails too when the file is unusable.
+  }
+  if (!tables.contains(QStringLiteral("version"), Qt::CaseInsensitive) && !database.tryExec(kCreateVersionTable)) return false;
+  try {
+    Sqlite::Statement query = database.prepare(QStringLiteral("select max(vers) as current_version from version;"));
+    if (!query.step()) return false;
+    version = query.columnInt64("current_version");
+    return true;
+  } catch (const Sqlite::SqliteException&) {
+    return false;
+  }
+}
+
+bool SQLiteHelper::upgradeStep(Connection& database, qint64& version) {
+  // The step and its version row commit together: a step is either recorded or not applied.
+  Sqlite::Transaction transaction(database);
+  const qint64 reached = Update ? Update(database, version) : 0;
+  // A step that does not advance would be asked for again and again.
+  bool recorded = reached != -1 && reached > version;
+  if (recorded) {
+    try {
+      recordVersion(database, reached);
+    } catch (const Sqlite::SqliteException&) {
+      recorded = false;
+    }
+  }
+  if (!recorded) {
+    transaction.rollback();
+    emit Error(SQLErrorType::UpgradeFailed);
+    return false;
+  }
+  transaction.commit();
+  version = reached;
+  return true;
+}
+
+bool SQLiteHelper::IsEventImplemented(const QString& eventName) const {
+  const auto is = [&](const char* name) { return eventName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+  if (is("CreateTables")) return bool(CreateTables);
+  if (is("AddInitialData")) return bool(AddInitialData);
+  if (is("Update")) return bool(Update);
+  if (is("Error")) return isSignalConnected(QMetaMethod::fromSignal(&SQLiteHelper::Error));
+  return false;
+}
+
+void SQLiteHelper::Optimize(Connection* database, qint64 megabytes) {
+  if (!database) return;
+  auto guard = database->lock();
+  // A negative cache size counts kibibytes: 10 megabytes become 10000 KiB.
+  const qint64 cacheKiB = std::clamp<qint64>(megabytes, 10, std::numeric_limits<qint64>::max() / 1000) * 1000;
+  for (const QString& pragma : {QStringLiteral("PRAGMA synchronous=NORMAL;"), QStringLiteral("PRAGMA cache_size=-%1;").arg(cacheKiB),
+                                QStringLiteral("PRAGMA temp_store=MEMORY;"), QStringLiteral("PRAGMA locking_mode=NORMAL;"),
+                                QStringLiteral("PRAGMA automatic_index=ON;"), QStringLiteral("PRAGMA optimize;"),
+                                QStringLiteral("PRAGMA auto_vacuum=INCREMENTAL;")}) {
+    database->tryExec(pragma);
+  }
+  const QFileInfo file(database->file());
+  if (file.exists()) database->tryExec(QStringLiteral("PRAGMA mmap_size=%1").arg(memoryMapSize(file.size())));
+}
