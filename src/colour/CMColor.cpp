@@ -71,7 +71,7 @@ QString CMColor::wholeNumberText(double value) {
 QString CMColor::toRoundedString(int decimals, const QString& separator) const {
   QStringList parts;
   for (double value : Coordinates) {
-    if (decimals > 0 && !std::isnan(value))
+    if (decimals > 0)
       parts << NumberFormat::formatInvariant(T7NCM::roundTo(value, std::pow(10.0, decimals)),
                                              QStringLiteral("###,###,##0.########"));
     else
