@@ -5,7 +5,6 @@
 #include <QMetaMethod>
 #include <QStringList>
 #include <algorithm>
-#include <limits>
 
 using Sqlite::Connection;
 
@@ -157,14 +156,18 @@ bool SQLiteHelper::IsEventImplemented(const QString& eventName) const {
 void SQLiteHelper::Optimize(Connection* database, qint64 megabytes) {
   if (!database) return;
   auto guard = database->lock();
-  // A negative cache size counts kibibytes: 10 megabytes become 10000 KiB.
-  const qint64 cacheKiB = std::clamp<qint64>(megabytes, 10, std::numeric_limits<qint64>::max() / 1000) * 1000;
+  // The length as given: the pragmas below may write the first page of an empty file.
+  const QFileInfo file(database->file());
+  const bool onDisk = file.exists();
+  const qint64 length = onDisk ? file.size() : 0;
+  // A negative cache size counts kibibytes: 10 megabytes become 10000 KiB. SQLite holds the
+  // figure in an int, hence the upper bound.
+  const qint64 cacheKiB = std::clamp<qint64>(megabytes, 10, 2'000'000) * 1000;
   for (const QString& pragma : {QStringLiteral("PRAGMA synchronous=NORMAL;"), QStringLiteral("PRAGMA cache_size=-%1;").arg(cacheKiB),
                                 QStringLiteral("PRAGMA temp_store=MEMORY;"), QStringLiteral("PRAGMA locking_mode=NORMAL;"),
                                 QStringLiteral("PRAGMA automatic_index=ON;"), QStringLiteral("PRAGMA optimize;"),
                                 QStringLiteral("PRAGMA auto_vacuum=INCREMENTAL;")}) {
     database->tryExec(pragma);
   }
-  const QFileInfo file(database->file());
-  if (file.exists()) database->tryExec(QStringLiteral("PRAGMA mmap_size=%1").arg(memoryMapSize(file.size())));
+  if (onDisk) database->tryExec(QStringLiteral("PRAGMA mmap_size=%1").arg(memoryMapSize(length)));
 }
