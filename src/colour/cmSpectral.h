@@ -41,7 +41,7 @@ public:
 
   // Lab under the illuminant and observer (empty: DefaultIll / DefaultObs, then "D50" / "2").
   // Computed once per pair and kept: every call for the pair returns the same object.
-  // An illuminant or observer without weighting table is a NilObjectException.
+  // An illuminant or observer without weighting table raises the weighting tables' error.
   std::shared_ptr<CMLab> ToLab(const QString& illuminant = {}, const QString& observer = {}) const;
   // The reflectance curve over the 36 wavelengths; a flat curve at 0 without reflectances.
   std::shared_ptr<SplineMBS> toSpline() const;
