@@ -74,7 +74,8 @@ private:
 
 // One prepared statement. Parameters are numbered from 1 or named as written in the SQL
 // (":name", "@name", "$name"); columns are numbered from 0 or named by their result name,
-// without regard to case. Column readers are only valid while step() reports a row.
+// without regard to case. Column readers are only valid while step() reports a row. A statement
+// must not outlive its connection.
 class Statement {
 public:
   Statement(Statement&& other) noexcept;
