@@ -280,3 +280,30 @@ TEST_F(ColourManagementTest, XyzLabAndSrgbThroughTheBuiltInProfiles) {
   EXPECT_TRUE(outOfGamut->Red() > 255 || outOfGamut->Green() < 0) << "channels are passed on unclamped";
   EXPECT_THROW(Lab2sRGB(nullptr), NilObjectException);
 }
+
+TEST(ShippedProfiles, AreCmykOutputProfilesNamedAfterTheirFilesWithThePaperAsWhite) {
+  Folders::setResourcesFolder({});
+  const QDir shipped(Folders::resources());
+  const QStringList files = shipped.entryList({"*.icc"}, QDir::Files);
+  EXPECT_TRUE(files.contains("Generic CMYK Profile.icc"));
+  for (const QString& file : files) {
+    SCOPED_TRACE(file.toStdString());
+    const auto profile = ICCProfile::openFile(shipped.filePath(file));
+    EXPECT_EQ(ColorSpaceName(profile), "CMYK");
+    EXPECT_EQ(DeviceClassName(profile), "Output");
+    EXPECT_EQ(T7NExtensions::DisplayName(profile) + ".icc", file);
+
+    const auto toLab = createTransform(*profile, *ICCProfile::createLab4());
+    const auto fromLab = createTransform(*ICCProfile::createLab4(), *profile);
+    ASSERT_NE(toLab, nullptr);
+    ASSERT_NE(fromLab, nullptr);
+    const auto paper = CMYK2Lab(std::make_shared<CMCMYK>(0, 0, 0, 0), toLab);
+    EXPECT_GT(paper->L(), 90);
+    const auto midTone = std::make_shared<CMCMYK>(40, 30, 30, 0);
+    const auto back = CMYK2Lab(Lab2CMYK(CMYK2Lab(midTone, toLab), fromLab), toLab);
+    const auto there = CMYK2Lab(midTone, toLab);
+    EXPECT_NEAR(back->L(), there->L(), 0.5);
+    EXPECT_NEAR(back->a(), there->a(), 0.5);
+    EXPECT_NEAR(back->b(), there->b(), 0.5);
+  }
+}
