@@ -36,9 +36,7 @@ CMCMYK::CMCMYK(const QByteArray& block) {
   if (block.isNull()) throw NilObjectException(QStringLiteral("No CMYK pixel was given."));
   if (block.size() < kBlockSize)
     throw OutOfBoundsException(QStringLiteral("A CMYK pixel needs 16 bytes, not %1.").arg(block.size()));
-  setCoordinates({ColourBytes::read<float>(block, 0), ColourBytes::read<float>(block, 4),
-                  ColourBytes::read<float>(block, 8), ColourBytes::read<float>(block, 12)},
-                 kCMYKSpace);
+  setCoordinates(ColourBytes::read<float>(block, 4), kCMYKSpace);
 }
 
 double CMCMYK::TAC() const { return Cyan() + Magenta() + Yellow() + Black(); }
@@ -118,12 +116,7 @@ QString CMCMYK::PrintString() const {
 }
 
 QByteArray CMCMYK::memoryBlockValue() const {
-  QByteArray block(kBlockSize, '\0');
-  ColourBytes::write(block, 0, float(Cyan()));
-  ColourBytes::write(block, 4, float(Magenta()));
-  ColourBytes::write(block, 8, float(Yellow()));
-  ColourBytes::write(block, 12, float(Black()));
-  return block;
+  return ColourBytes::write<float>({Cyan(), Magenta(), Yellow(), Black()});
 }
 
 QJsonObject CMCMYK::toJSON() const {

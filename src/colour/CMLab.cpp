@@ -34,9 +34,7 @@ CMLab::CMLab(const QJsonObject* json) {
 
 CMLab::CMLab(const QByteArray& block) {
   if (block.size() != kBlockSize) return;
-  setCoordinates({ColourBytes::read<double>(block, 0), ColourBytes::read<double>(block, 8),
-                  ColourBytes::read<double>(block, 16)},
-                 kLabSpace);
+  setCoordinates(ColourBytes::read<double>(block, 3), kLabSpace);
 }
 
 CMLab::CMLab(const QString& text) : mIlluminant(QStringLiteral("D50")), mObserver(QStringLiteral("2")) {
@@ -126,11 +124,7 @@ std::shared_ptr<CMLab> CMLab::fromJSON(const QJsonObject* container, const QStri
 }
 
 QByteArray CMLab::MemoryBlockValue() const {
-  QByteArray block(kBlockSize, '\0');
-  ColourBytes::write(block, 0, L());
-  ColourBytes::write(block, 8, a());
-  ColourBytes::write(block, 16, b());
-  return block;
+  return ColourBytes::write<double>({L(), a(), b()});
 }
 
 QString CMLab::roundedText() const {

@@ -32,18 +32,13 @@ CMRGB::CMRGB(const QByteArray& block) {
   if (block.isNull()) throw NilObjectException(QStringLiteral("No RGB pixel was given."));
   if (block.size() < kBlockSize)
     throw OutOfBoundsException(QStringLiteral("An RGB pixel needs 24 bytes, not %1.").arg(block.size()));
-  setCoordinates({ColourBytes::read<double>(block, 0) * kChannelScale,
-                  ColourBytes::read<double>(block, 8) * kChannelScale,
-                  ColourBytes::read<double>(block, 16) * kChannelScale},
-                 kRGBSpace);
+  QList<double> channels = ColourBytes::read<double>(block, 3);
+  for (double& channel : channels) channel *= kChannelScale;  // the inverse of MemoryBlockValue
+  setCoordinates(channels, kRGBSpace);
 }
 
 QColor CMRGB::ColorValue() const { return QColor(screenChannel(Red()), screenChannel(Green()), screenChannel(Blue())); }
 
 QByteArray CMRGB::MemoryBlockValue() const {
-  QByteArray block(kBlockSize, '\0');
-  ColourBytes::write(block, 0, Red() / kChannelScale);
-  ColourBytes::write(block, 8, Green() / kChannelScale);
-  ColourBytes::write(block, 16, Blue() / kChannelScale);
-  return block;
+  return ColourBytes::write<double>({Red() / kChannelScale, Green() / kChannelScale, Blue() / kChannelScale});
 }

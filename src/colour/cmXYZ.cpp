@@ -20,9 +20,7 @@ cmXYZ::cmXYZ(double x, double y, double z) : CMColor({x, y, z}, kXYZSpace) {}
 
 cmXYZ::cmXYZ(const QByteArray& block) {
   if (block.size() != kBlockSize) return;
-  setCoordinates({ColourBytes::read<double>(block, 0), ColourBytes::read<double>(block, 8),
-                  ColourBytes::read<double>(block, 16)},
-                 kXYZSpace);
+  setCoordinates(ColourBytes::read<double>(block, 3), kXYZSpace);
 }
 
 cmXYZ::cmXYZ(const QString& text) {
@@ -35,9 +33,5 @@ cmXYZ::cmXYZ(const QString& text) {
 }
 
 QByteArray cmXYZ::MemoryBlockValue() const {
-  QByteArray block(kBlockSize, '\0');
-  ColourBytes::write(block, 0, X());
-  ColourBytes::write(block, 8, Y());
-  ColourBytes::write(block, 16, Z());
-  return block;
+  return ColourBytes::write<double>({X(), Y(), Z()});
 }
