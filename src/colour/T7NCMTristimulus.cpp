@@ -1,16 +1,14 @@
 #include "colour/T7NCMTristimulus.h"
 
 #include <algorithm>
-#include <array>
 
+#include "colour/T7NCMColorimetry.h"
 #include "colour/WeightingTables.h"
 #include "platform/Errors.h"
 
 namespace T7NCM {
 
 namespace {
-
-constexpr double kNoValue = 1.7e308;
 
 // Ordered comparisons on purpose: a NaN is neither a value nor non-zero.
 bool hasValue(double v) { return v < kNoValue || v > kNoValue; }
@@ -20,6 +18,24 @@ void setEach(double& X, double& Y, double& Z, double value) {
   X = value;
   Y = value;
   Z = value;
+}
+
+// SumProduct of the reflectance with each of the three weight lists, bit for bit (the same
+// additions in the same order), but as three independent chains of additions instead of one long
+// one, which is what bounds the speed. The table's weights are all numbers, never the marker.
+struct Sums {
+  double X = 0, Y = 0, Z = 0;
+};
+Sums sumProducts(std::span<const double> reflectance, const WeightingTable& weights) {
+  double X = 0, Y = 0, Z = 0;  // locals, which stay in registers
+  for (std::size_t i = 0; i < kWeightingBands; ++i) {
+    const double r = reflectance[i];
+    if (!hasValue(r)) continue;
+    X = r * weights.X[i] + X;
+    Y = r * weights.Y[i] + Y;
+    Z = r * weights.Z[i] + Z;
+  }
+  return {X, Y, Z};
 }
 
 }  // namespace
@@ -51,13 +67,10 @@ void Spectral_ISO_Tristimulus_XYZ(const QList<double>& spectrum, double& X, doub
     setEach(X, Y, Z, kNoValue);
     return;
   }
-  // A copy, so that outputs that alias the caller's list cannot change the later sums.
-  std::array<double, kWeightingBands> reflectance;
-  std::copy(spectrum.cbegin(), spectrum.cend(), reflectance.begin());
   const WeightingTable* weights = FindWeightingTable(illuminant, observer);
   if (weights == nullptr) {
     // Nothing to weigh needs no weights; anything else needs the missing table.
-    if (std::none_of(reflectance.cbegin(), reflectance.cend(), hasValue)) {
+    if (std::none_of(spectrum.cbegin(), spectrum.cend(), hasValue)) {
       setEach(X, Y, Z, 0);
       return;
     }
@@ -66,9 +79,12 @@ void Spectral_ISO_Tristimulus_XYZ(const QList<double>& spectrum, double& X, doub
                                               "F12 and observer 2 or 10.")
                                    .arg(illuminant, observer));
   }
-  X = SumProduct(reflectance, weights->X);
-  Y = SumProduct(reflectance, weights->Y);
-  Z = SumProduct(reflectance, weights->Z);
+  // Every sum is formed before any output is written, so outputs that alias the spectrum cannot
+  // change the sums.
+  const Sums sums = sumProducts(spectrum, *weights);
+  X = sums.X;
+  Y = sums.Y;
+  Z = sums.Z;
 }
 
 }  // namespace T7NCM

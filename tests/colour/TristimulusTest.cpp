@@ -2,14 +2,15 @@
 
 #include <limits>
 
+#include "colour/T7NCMColorimetry.h"
 #include "colour/T7NCMTristimulus.h"
+#include "colour/WeightingTables.h"
 #include "platform/Errors.h"
 
 using namespace T7NCM;
 
 namespace {
 
-constexpr double kNoValue = 1.7e308;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kUntouched = 42;
 
@@ -76,6 +77,20 @@ TEST(Tristimulus, SingleBandGivesThatRowOfWeightsTimesTheReflectance) {
   expectTristimulus(tristimulus(withBands(constant(0), {{0, 1.0}}), "D65", "10"), 0.0, 0.0, -0.002);
   // Negative reflectance counts as a value and enters with its sign.
   expectTristimulus(tristimulus(withBands(constant(0), {{3, -0.5}})), -0.117, -0.003, -0.5565);
+}
+
+// X, Y and Z are SumProduct of the spectrum with the pair's three lists, exactly, for every pair.
+TEST(Tristimulus, EqualsSumProductOfEachWeightList) {
+  QList<double> spectrum;
+  for (int i = 0; i < 36; ++i) spectrum.append(0.013 + 0.97 * ((i * 7919) % 36) / 35.0);
+  spectrum = withBands(spectrum, {{1, kNoValue}, {8, kNaN}, {12, -0.04}, {30, 0}});
+  for (const NamedWeightingTable& entry : kWeightingTables) {
+    SCOPED_TRACE(std::string(entry.illuminant) + "/" + entry.observer);
+    const Tristimulus result = tristimulus(spectrum, entry.illuminant, entry.observer);
+    EXPECT_EQ(result.X, SumProduct(spectrum, entry.weights.X));
+    EXPECT_EQ(result.Y, SumProduct(spectrum, entry.weights.Y));
+    EXPECT_EQ(result.Z, SumProduct(spectrum, entry.weights.Z));
+  }
 }
 
 TEST(Tristimulus, UnusableSpectraGiveNoValueWhateverTheNames) {

@@ -229,11 +229,12 @@ TEST(WeightingTables, LookupIgnoresLetterCaseAndNeverFallsBack) {
   const std::pair<const char16_t*, const char16_t*> unknown[] = {
       {u"B", u"2"},    {u"E", u"2"},    {u"ID50", u"2"},  {u"ID65", u"10"}, {u"", u"2"},
       {u"D5", u"2"},   {u"D500", u"2"}, {u"D50 ", u"2"},  {u" D50", u"2"},  {u"F13", u"2"},
-      {u"F01", u"2"},  {u"\uFF24\u0035\u0030", u"2"},  // full-width letter D
+      {u"F01", u"2"},  {u"D50D50", u"2"}, {u"\uFF24\u0035\u0030", u"2"},  // full-width letter D
       {u"D50", u""},   {u"D50", u"1"},  {u"D50", u"02"},  {u"D50", u"10 "}, {u"D50", u"2.0"},
       {u"D50", u"20"},
   };
   for (const auto& [illuminant, observer] : unknown)
     EXPECT_EQ(FindWeightingTable(illuminant, observer), nullptr)
         << QString::fromUtf16(illuminant).toStdString() << "/" << QString::fromUtf16(observer).toStdString();
+  EXPECT_EQ(FindWeightingTable(QStringView(u"\0A", 2), u"2"), nullptr);
 }
