@@ -1,7 +1,6 @@
 #include "colour/T7NCMColorimetry.h"
 
 #include <cmath>
-#include <iterator>
 
 #include "colour/CMLab.h"
 #include "platform/Errors.h"

@@ -64,7 +64,7 @@ bool allZero(const QList<double>& S) {
 }
 
 // D = -log10(sum S·w / sum w); a missing reflectance adds nothing but keeps its weight.
-double density(const QList<double>& S, std::span<const double> w) {
+double spectralDensity(const QList<double>& S, std::span<const double> w) {
   const double sumOfWeights = std::accumulate(w.begin(), w.end(), 0.0);  // weights are never missing
   return -Log10(SumProduct(std::span<const double>(S.constData(), S.size()), w) / sumOfWeights);
 }
@@ -80,9 +80,9 @@ void statusDensity(const QList<double>& R, int leading, std::span<const double> 
     C = M = Y = kNoValue;
     return;
   }
-  C = density(S, red);
-  M = density(S, green);
-  Y = density(S, blue);
+  C = spectralDensity(S, red);
+  M = spectralDensity(S, green);
+  Y = spectralDensity(S, blue);
 }
 
 // CIELAB-like value of one tristimulus ratio, 116 f(t) - 16.
@@ -104,7 +104,7 @@ void Spectral_ISO_Visual_Density(const QList<double>& R, double& Vd) {
     Vd = kNoValue;
     return;
   }
-  Vd = density(R, kISOVisual);
+  Vd = spectralDensity(R, kISOVisual);
 }
 
 QString AutoDensityFilter(double V, double C, double M, double Y, double& density, const QString& preferredChannel) {
