@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QKeyEvent>
+
+// Entry controls take Return, Enter and a line feed (character codes 13 and 10) as a
+// confirmation of what was typed, never as text.
+inline bool isConfirmationKey(const QKeyEvent* event) {
+  return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+         event->text() == QLatin1String("\r") || event->text() == QLatin1String("\n");
+}

@@ -1,0 +1,85 @@
+// The CMYK and Lab entry fields: both validate typed text only on confirmation or focus loss.
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "controls/CMYKField.h"
+#include "controls/ConfirmationKey.h"
+#include "controls/LabField.h"
+
+namespace {
+
+// The trimmed text as a number of the user's locale; nothing when it cannot be read.
+std::optional<double> parseNumber(const QString& trimmed) {
+  bool ok = false;
+  const double number = QLocale().toDouble(trimmed, &ok);
+  if (!ok || std::isnan(number)) return std::nullopt;
+  return number;
+}
+
+}  // namespace
+
+void CMYKField::setValue(int value) {
+  if (value == mvalue) return;
+  mvalue = value;
+  setText(QString::number(value));
+  emit ValueChanged();
+}
+
+void CMYKField::keyPressEvent(QKeyEvent* event) {
+  if (!isConfirmationKey(event)) return QLineEdit::keyPressEvent(event);
+  doValidate();
+  event->accept();
+}
+
+void CMYKField::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  doValidate();
+}
+
+void CMYKField::doValidate() {
+  const QString trimmed = text().trimmed();
+  const std::optional<double> number = trimmed.isEmpty() ? std::nullopt : parseNumber(trimmed);
+  setValue(number ? static_cast<int>(std::clamp(std::round(*number), 0.0, 100.0)) : 0);
+  emit ValueChanged();
+}
+
+void LabField::setValue(double value) {
+  if (value == mvalue) return;
+  mvalue = value;
+  QLocale locale;
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  setText(locale.toString(value, 'g', QLocale::FloatingPointShortest));
+  emit ValueChanged();
+}
+
+void LabField::showEvent(QShowEvent* event) {
+  QLineEdit::showEvent(event);
+  if (mOpened) return;
+  mOpened = true;
+  isLuminance = Luminance ? Luminance() : false;
+}
+
+void LabField::keyPressEvent(QKeyEvent* event) {
+  if (!isConfirmationKey(event)) return QLineEdit::keyPressEvent(event);
+  doValidate();
+  event->accept();
+}
+
+void LabField::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  doValidate();
+}
+
+void LabField::doValidate() {
+  const QString trimmed = text().trimmed();
+  if (trimmed.isEmpty()) {
+    setValue(isLuminance ? 100 : 0);
+  } else if (const std::optional<double> number = parseNumber(trimmed)) {
+    setValue(isLuminance ? std::clamp(*number, 0.0, 100.0) : std::clamp(*number, -128.0, 128.0));
+  } else {
+    setValue(0);
+  }
+  emit ValueChanged();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <memory>
+
+#include "colour/T7NGUI.h"
+
+// Drawing on a QPainter with the conventions the layouts' coordinates assume: one drawing colour
+// for outlines, fills and text; outlines lie inside the given box; a line's pen extends right
+// of and below its end points; text is placed by its baseline. Anti-aliased throughout.
+class Graphics {
+public:
+  explicit Graphics(QPainter& painter);
+
+  void setColor(const QColor& colour);
+  // The group's colour of the current appearance; black when the groups were never loaded.
+  void setColor(const std::shared_ptr<const T7NGUI::ColorGroup>& group);
+  QColor color() const { return mColor; }
+  void setPenSize(double width) { mPenSize = width; }
+  double penSize() const { return mPenSize; }
+
+  void fillRect(double x, double y, double width, double height);
+  void drawRect(double x, double y, double width, double height);
+  // Corner arcs are given as the width and height of the corner's ellipse, as the layouts do.
+  void fillRoundRect(double x, double y, double width, double height, double arcWidth, double arcHeight);
+  void drawRoundRect(double x, double y, double width, double height, double arcWidth, double arcHeight);
+  void fillOval(double x, double y, double width, double height);
+  void drawOval(double x, double y, double width, double height);
+  void drawLine(double x1, double y1, double x2, double y2);
+
+  void setFont(const QFont& font);
+  QFontMetricsF metrics() const { return QFontMetricsF(mPainter.font()); }
+  void drawText(const QString& text, double x, double baseline);
+
+private:
+  QRectF outlineBox(double x, double y, double width, double height) const;
+  void usePen(Qt::PenCapStyle cap = Qt::FlatCap);
+  void useBrush();
+
+  QPainter& mPainter;
+  QColor mColor = Qt::black;
+  double mPenSize = 1;
+};
+
+// The colour of a theme group in the current appearance; black when the groups were never loaded.
+QColor themeColor(const std::shared_ptr<const T7NGUI::ColorGroup>& group);

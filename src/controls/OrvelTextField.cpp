@@ -1,0 +1,54 @@
+#include "controls/OrvelTextField.h"
+
+#include "controls/ConfirmationKey.h"
+#include "controls/Graphics.h"
+
+OrvelTextField::OrvelTextField(QWidget* parent) : TextContainer(parent) {
+  theText = new QLineEdit(this);
+  theText->setObjectName(QStringLiteral("theText"));
+  theText->setFrame(false);
+  placeInner(theText);
+  theText->installEventFilter(this);
+  connect(theText, &QLineEdit::textChanged, this, &OrvelTextField::TextChanged);
+}
+
+void OrvelTextField::SetAlignment(int alignment) {
+  Qt::Alignment horizontal = Qt::AlignLeft;
+  if (alignment == Center) horizontal = Qt::AlignHCenter;
+  else if (alignment == Right) horizontal = Qt::AlignRight;
+  theText->setAlignment(horizontal | Qt::AlignVCenter);
+}
+
+void OrvelTextField::SetPassword(bool value) {
+  theText->setEchoMode(value ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+void OrvelTextField::AddCommaSeparatedTextIfUnique(const QString& text) {
+  const QString addition = text.trimmed();
+  if (addition.isEmpty()) return;
+  const QString needle = addition.toLower();
+  const QString current = theText->text().trimmed();
+  for (const QString& entry : current.split(QLatin1Char(','))) {
+    const QString folded = entry.trimmed().toLower();
+    if (!folded.isEmpty() && folded.contains(needle)) return;
+  }
+  const bool needsSeparator = !current.isEmpty() && !current.endsWith(QLatin1Char(','));
+  theText->setText(theText->text() + (needsSeparator ? QStringLiteral(",") : QString()) + addition);
+}
+
+// Confirmation keys are swallowed whether or not an owner listens to enterPressed.
+bool OrvelTextField::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == theText && event->type() == QEvent::KeyPress &&
+      isConfirmationKey(static_cast<QKeyEvent*>(event))) {
+    emit enterPressed();
+    return true;
+  }
+  return TextContainer::eventFilter(watched, event);
+}
+
+void OrvelTextField::applyThemeColours() {
+  QPalette palette = theText->palette();
+  palette.setColor(QPalette::Base, themeColor(T7NGUI::SmartWhite()));
+  palette.setColor(QPalette::Text, themeColor(T7NGUI::SmartBlack()));
+  theText->setPalette(palette);
+}

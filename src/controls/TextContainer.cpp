@@ -1,0 +1,46 @@
+#include "controls/TextContainer.h"
+
+#include <QEvent>
+#include <QPainter>
+
+#include "controls/Graphics.h"
+#include "controls/LockingLayout.h"
+#include "platform/Fonts.h"
+
+TextContainer::TextContainer(QWidget* parent) : QWidget(parent) {
+  resize(300, 30);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void TextContainer::placeInner(QWidget* inner) {
+  mInner = inner;
+  inner->setGeometry(2, 2, 296, 26);
+  LockingLayout::lock(inner, LockingLayout::LockAll);
+  inner->setFont(Fonts::font(QStringLiteral("Arial"), 18));
+  inner->setAttribute(Qt::WA_MacShowFocusRect, false);
+  setFocusProxy(inner);
+}
+
+void TextContainer::setFont(const QString& name, double size) {
+  mInner->setFont(Fonts::font(name, static_cast<float>(size)));
+}
+
+void TextContainer::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (mOpened) return;
+  mOpened = true;
+  applyThemeColours();
+}
+
+void TextContainer::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ApplicationPaletteChange && mOpened) applyThemeColours();
+}
+
+void TextContainer::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  Graphics g(painter);
+  g.setColor(T7NGUI::BorderColor());
+  g.setPenSize(1);
+  g.drawRoundRect(0, 0, width(), height(), 10, 10);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+// The frame shared by the single-line and multi-line entry containers: an inner editor inset
+// 2 points and following the container's size, a thin rounded border in BorderColor around it,
+// and the operations both pass straight through to the editor.
+class TextContainer : public QWidget {
+  Q_OBJECT
+public:
+  // Qt has no spell checker; the switch is kept so that owners can set and read it.
+  bool AllowsSpellChecking() const { return mAllowsSpellChecking; }
+  void setAllowsSpellChecking(bool allowed) { mAllowsSpellChecking = allowed; }
+  // The editor's font by face name, its size held in single precision.
+  void setFont(const QString& name, double size);
+
+signals:
+  void TextChanged();  // every change of the editor's text, typed or set
+
+protected:
+  explicit TextContainer(QWidget* parent);
+  // Puts the editor at its designed place inside the container's designed size.
+  void placeInner(QWidget* inner);
+  // The editor's colours of the current appearance, applied on opening and when it changes.
+  virtual void applyThemeColours() = 0;
+
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QWidget* mInner = nullptr;
+  bool mAllowsSpellChecking = true;
+  bool mOpened = false;
+};
