@@ -13,7 +13,16 @@ using namespace T7NCM;
 
 namespace {
 
+using Weights = std::array<double, kWeightingBands>;
+
 qint64 thousandths(double weight) { return std::llround(weight * 1000); }
+
+// The X, Y and Z lists of a table, each with what a test expects of it.
+template <typename Expected>
+std::array<std::pair<const Weights*, Expected>, 3> eachList(const WeightingTable& table, Expected x, Expected y,
+                                                             Expected z) {
+  return {{{&table.X, x}, {&table.Y, y}, {&table.Z, z}}};
+}
 
 const WeightingTable& tableOf(const char* illuminant, const char* observer) {
   const WeightingTable* table = FindWeightingTable(QString::fromLatin1(illuminant), QString::fromLatin1(observer));
@@ -24,9 +33,7 @@ const WeightingTable& tableOf(const char* illuminant, const char* observer) {
 // "X 390 -0.009; Z 560 -0.001", or "none": every negative weight of a table, list by list.
 QString negativeEntries(const WeightingTable& table) {
   QStringList entries;
-  const std::pair<const char*, const std::array<double, kWeightingBands>*> lists[] = {
-      {"X", &table.X}, {"Y", &table.Y}, {"Z", &table.Z}};
-  for (const auto& [axis, weights] : lists)
+  for (const auto& [weights, axis] : eachList(table, "X", "Y", "Z"))
     for (std::size_t i = 0; i < kWeightingBands; ++i)
       if ((*weights)[i] < 0)
         entries << QStringLiteral("%1 %2 %3").arg(axis).arg(380 + 10 * i).arg((*weights)[i], 0, 'f', 3);
@@ -68,9 +75,7 @@ TEST(WeightingTables, EveryPairSumsToItsPublishedWhite) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.illuminant) + "/" + row.observer);
     const WeightingTable& table = tableOf(row.illuminant, row.observer);
-    const std::pair<const std::array<double, kWeightingBands>*, qint64> lists[] = {
-        {&table.X, row.x}, {&table.Y, row.y}, {&table.Z, row.z}};
-    for (const auto& [weights, expectedSum] : lists) {
+    for (const auto& [weights, expectedSum] : eachList(table, row.x, row.y, row.z)) {
       qint64 sum = 0;
       for (double weight : *weights) {
         EXPECT_EQ(weight, double(thousandths(weight)) / 1000) << "not the Double nearest a three-place decimal";
@@ -208,9 +213,7 @@ TEST(WeightingTables, LargestEntriesOfTheFluorescentTables) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.illuminant) + "/" + row.observer);
     const WeightingTable& table = tableOf(row.illuminant, row.observer);
-    const std::pair<const std::array<double, kWeightingBands>*, Peak> lists[] = {
-        {&table.X, row.x}, {&table.Y, row.y}, {&table.Z, row.z}};
-    for (const auto& [weights, peak] : lists) {
+    for (const auto& [weights, peak] : eachList(table, row.x, row.y, row.z)) {
       const auto largest = std::max_element(weights->begin(), weights->end());
       EXPECT_EQ(*largest, peak.weight);
       EXPECT_EQ(380 + 10 * (largest - weights->begin()), peak.nm);
