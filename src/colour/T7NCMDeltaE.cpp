@@ -145,6 +145,7 @@ double dE1994(double L1, double a1, double b1, double L2, double a2, double b2) 
 
 // CIEDE2000 as written by Sharma, Wu and Dalal (2005), kL = kC = kH = 1.
 double dE2000(double L1, double a1, double b1, double L2, double a2, double b2) {
+  if (anyNoValue(L1, a1, b1, L2, a2, b2)) return kNoValue;  // as every other formula
   constexpr double k_L = 1.0, k_C = 1.0, k_H = 1.0;
   constexpr double pow25_7 = 6103515625.0;
 

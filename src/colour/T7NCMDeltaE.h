@@ -9,7 +9,7 @@ class CMLab;
 
 // Colour-difference formulas of the colour-science module. Every formula takes a first and a
 // second colour; CIE94 and CMC weight by the first (the standard), component differences are
-// first minus second. Formulas other than CIEDE2000 answer kNoValue for any kNoValue input.
+// first minus second. Every formula answers kNoValue for any kNoValue input.
 namespace T7NCM {
 
 // The difference by a tolerance set's formula: CIE2000, CMC (2:1), CIE94 (graphic arts) or

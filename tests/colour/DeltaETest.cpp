@@ -136,8 +136,8 @@ TEST(DeltaE, OnlyCIE94AndCMCDependOnWhichColourIsTheStandard) {
   EXPECT_GT(dECMC11(50, 10, 10, 55, 10, 10), dECMC21(50, 10, 10, 55, 10, 10));
 }
 
-TEST(DeltaE, NoValueGivesNoValueExceptForCIEDE2000) {
-  for (auto formula : {dE1976, dE1994_GA, dE1994, dECMC11, dECMC21, dEDIN99}) {
+TEST(DeltaE, NoValueGivesNoValue) {
+  for (auto formula : {dE1976, dE1994_GA, dE1994, dE2000, dECMC11, dECMC21, dEDIN99}) {
     EXPECT_EQ(formula(kNoValue, 0, 0, 50, 0, 0), kNoValue);
     EXPECT_EQ(formula(50, 0, 0, 50, 0, kNoValue), kNoValue);
   }
