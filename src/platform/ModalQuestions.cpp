@@ -1,0 +1,29 @@
+#include "platform/ModalQuestions.h"
+
+#include <QDebug>
+
+namespace {
+ModalQuestions::Answerer& answerer() {
+  static ModalQuestions::Answerer hook;
+  return hook;
+}
+ModalQuestions::Answerer& presenter() {
+  static ModalQuestions::Answerer hook;
+  return hook;
+}
+}  // namespace
+
+namespace ModalQuestions {
+
+QVariant ask(const Question& question) {
+  if (answerer()) return answerer()(question);
+  if (question.showModal) return question.showModal();
+  if (presenter()) return presenter()(question);
+  qWarning() << "No one to answer" << question.kind << question.title << question.text;
+  return {};
+}
+
+void setAnswerer(Answerer hook) { answerer() = std::move(hook); }
+void setPresenter(Answerer hook) { presenter() = std::move(hook); }
+
+}  // namespace ModalQuestions
