@@ -1,0 +1,169 @@
+#include "model/CHGraphRoutines.h"
+
+#include <cmath>
+
+#include "colour/CMLab.h"
+#include "colour/T7NCMColorimetry.h"
+#include "colour/T7NCMDeltaE.h"
+#include "colour/T7NCMGrading.h"
+#include "colour/T7NCMScreen.h"
+#include "colour/T7NCMToleranceSet.h"
+#include "colour/cmSpectral.h"
+#include "model/ColorBarPatchDefinition.h"
+#include "platform/T7NExtensions.h"
+
+namespace CHGraphRoutines {
+
+namespace {
+
+const QString kPointSetType = QStringLiteral("pointset");
+const QString kColorPrefix = QStringLiteral("&h");
+
+// "&h" and the colour as RRGGBB; read back by colourFromText.
+QString colourToText(const QColor& colour) { return kColorPrefix + T7NExtensions::HexColor(colour); }
+
+// "&h" followed by up to eight hexadecimal digits; the low 24 bits are red, green and blue (an
+// alpha byte in front is ignored). Anything else gives no colour.
+std::optional<QColor> colourFromText(const QString& text) {
+  if (!text.startsWith(kColorPrefix, Qt::CaseInsensitive)) return std::nullopt;
+  const QString digits = text.mid(kColorPrefix.size());
+  bool ok = false;
+  const quint64 value = digits.toULongLong(&ok, 16);
+  if (!ok || digits.isEmpty() || digits.size() > 8) return std::nullopt;
+  return QColor(QRgb(value & 0xFFFFFF));
+}
+
+QString pointKey(qsizetype index) { return QStringLiteral("point_%1").arg(index); }
+
+QJsonObject pointsToJson(const QList<QPointF>& points) {
+  QJsonObject json;
+  for (qsizetype i = 0; i < points.size(); ++i) {
+    json.insert(pointKey(i), QJsonObject{{QStringLiteral("x"), points[i].x()}, {QStringLiteral("y"), points[i].y()}});
+  }
+  return json;
+}
+
+// Entries from "point_0" upwards until the first missing index; a missing (or non-numeric)
+// coordinate, or an entry that is not an object, reads as 0.
+QList<QPointF> pointsFromJson(const QJsonObject& json) {
+  QList<QPointF> points;
+  for (qsizetype i = 0; json.contains(pointKey(i)); ++i) {
+    const QJsonObject entry = json.value(pointKey(i)).toObject();
+    points.append(QPointF(entry.value(QStringLiteral("x")).toDouble(), entry.value(QStringLiteral("y")).toDouble()));
+  }
+  return points;
+}
+
+bool hasFormula(T7NCM::DeltaETypes type) {
+  return type == T7NCM::DeltaETypes::CIE2000 || type == T7NCM::DeltaETypes::CMC ||
+         type == T7NCM::DeltaETypes::CIE94 || type == T7NCM::DeltaETypes::CIE76;
+}
+
+constexpr double kContourStepDegrees = 5;
+constexpr int kContourPoints = 73;  // 0 to 360 degrees inclusive
+constexpr double kContourPrecision = 0.01;
+
+}  // namespace
+
+// --- PointSet --------------------------------------------------------------------------------
+
+PointSet::PointSet(const QJsonObject* record) {
+  if (!record) return;
+  if (QString::compare(record->value(QStringLiteral("type")).toString(), kPointSetType, Qt::CaseInsensitive) != 0) {
+    return;
+  }
+  const QJsonValue result = record->value(QStringLiteral("result"));
+  const double code = result.toDouble();
+  // Range-checked before it becomes an integer; anything odd is "none".
+  Results = std::isfinite(code) && std::abs(code) < 1e9 ? T7NCM::integerToDeResults(qint64(code))
+                                                          : T7NCM::DEResults::None;
+  if (const auto colour = colourFromText(record->value(QStringLiteral("color")).toString(QStringLiteral("&h000000")))) {
+    Color = *colour;
+  }
+  Sample = CMLab::fromJSON(record, QStringLiteral("sample"));
+  Target = CMLab::fromJSON(record, QStringLiteral("target"));
+  const QJsonValue points = record->value(QStringLiteral("points"));
+  if (points.isObject()) Points = pointsFromJson(points.toObject());
+}
+
+PointSet::PointSet(const QList<QPointF>& points, const ColorBarPatchDefinition* patch) : Points(points) {
+  if (!patch) return;
+  TintValue = patch->TintValue;
+  if (const auto sample = patch->SampleValue()) Sample = sample->ToLab();
+  Results = patch->Result;
+  if (const auto reference = patch->ReferenceLab()) {
+    Target = reference;
+    Color = T7NCM::ScreenSimulation(reference);
+  }
+}
+
+std::optional<QPointF> PointSet::ReferenceToPoint() const {
+  if (!Target) return std::nullopt;
+  return QPointF(Target->a(), Target->b());
+}
+
+std::optional<QPointF> PointSet::SampleToPoint() const {
+  if (!Sample) return std::nullopt;
+  return QPointF(Sample->a(), Sample->b());
+}
+
+QJsonObject PointSet::toJSON() const {
+  QJsonObject json;
+  json.insert(QStringLiteral("type"), kPointSetType);
+  json.insert(QStringLiteral("result"), T7NCM::DEResultToInteger(Results));
+  json.insert(QStringLiteral("color"), colourToText(Color));
+  if (Sample) json.insert(QStringLiteral("sample"), Sample->toJson());
+  if (Target) json.insert(QStringLiteral("target"), Target->toJson());
+  if (!Points.isEmpty()) json.insert(QStringLiteral("points"), pointsToJson(Points));
+  return json;
+}
+
+// --- Contour ---------------------------------------------------------------------------------
+
+std::shared_ptr<PointSet> BuildElipse(const ColorBarPatchDefinition* patch) {
+  if (!patch || patch->isSimulated()) return nullptr;
+  const auto reference = patch->ReferenceLab();
+  if (!reference) return nullptr;
+  const double tolerance = patch->getTolerance();
+  if (!(tolerance > 0)) return std::make_shared<PointSet>(QList<QPointF>{}, patch);
+
+  const auto set = patch->getTolerances();
+  QList<QPointF> points;
+  points.reserve(kContourPoints);
+  for (int i = 0; i < kContourPoints; ++i) {
+    const auto candidate = FindCandidate(reference, i * kContourStepDegrees, tolerance, set);
+    // A contour with a gap would misdraw the tolerance: without every point it has none.
+    if (!candidate) return std::make_shared<PointSet>(QList<QPointF>{}, patch);
+    points.append(QPointF(candidate->a(), candidate->b()));
+  }
+  return std::make_shared<PointSet>(points, patch);
+}
+
+// Walks outwards from the reference in steps of 0.2, turns back with half the step each time
+// the error grows, until the difference is within 0.01 of the tolerance. The formulas without
+// a colour difference, a difference that is not a number, and a tolerance no chroma can reach
+// (CIEDE2000 levels off) would walk forever: the search is bounded in steps and radius.
+std::shared_ptr<CMLab> FindCandidate(const std::shared_ptr<CMLab>& reference, double angle, double tolerance,
+                                     const std::shared_ptr<T7NCM::ToleranceSet>& set) {
+  if (!reference || !set || !(tolerance > 0)) return nullptr;
+  if (!hasFormula(set->DeltaEType)) return nullptr;
+
+  double chroma = 0.2;
+  double step = 0.2;
+  double previousError = 1000;
+  for (int i = 0; i < kMaxSearchSteps && std::abs(chroma) <= kMaxSearchRadius; ++i) {
+    auto candidate = T7NCM::LCH2Lab(reference->L(), chroma, angle);
+    candidate->setA(candidate->a() + reference->a());
+    candidate->setB(candidate->b() + reference->b());
+    const double difference = T7NCM::calculateDeltaE(set->DeltaEType, reference, candidate);
+    const double error = std::abs(difference - tolerance);
+    if (std::isnan(error)) return nullptr;
+    if (error > previousError) step *= -0.5;
+    previousError = error;
+    if (error <= kContourPrecision) return candidate;
+    chroma += step;
+  }
+  return nullptr;
+}
+
+}  // namespace CHGraphRoutines
