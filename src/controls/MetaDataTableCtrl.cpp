@@ -10,6 +10,13 @@
 
 MetaDataTableCtrl::MetaDataTableCtrl(QWidget* parent) : QWidget(parent) { CreateControls(); }
 
+// The list outlives this part of the editor (QWidget deletes it later) and may still close an
+// open cell then; it must no longer reach back here.
+MetaDataTableCtrl::~MetaDataTableCtrl() {
+  Table->BlockEdit = nullptr;
+  disconnect(Table, nullptr, this, nullptr);
+}
+
 void MetaDataTableCtrl::CreateControls() {
   resize(332, 338);
   setFocusPolicy(Qt::NoFocus);

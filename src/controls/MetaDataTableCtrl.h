@@ -13,6 +13,7 @@ class MetaDataTableCtrl : public QWidget {
   Q_OBJECT
 public:
   explicit MetaDataTableCtrl(QWidget* parent = nullptr);
+  ~MetaDataTableCtrl() override;
 
   void AddField() { Table->AddField(); }
   void ClearAllValues() { Table->ClearAllValues(); }

@@ -58,6 +58,9 @@ private:
   int mCount = 0;
 };
 
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 inline QColor rgb(int red, int green, int blue) { return QColor(red, green, blue); }
 
 // The bounding box of the pixels of a region that lie within a tolerance of a colour in every

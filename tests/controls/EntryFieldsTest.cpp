@@ -1,0 +1,152 @@
+#include <QLocale>
+#include <QSignalSpy>
+
+#include "ControlsTestSupport.h"
+#include "controls/CMYKField.h"
+#include "controls/LabField.h"
+
+namespace {
+
+// A window with the field under test and a second field that takes the focus away.
+template <typename Field>
+class EntryFieldTest : public ControlsTest {
+protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    window.resize(300, 80);
+    field = new Field(&window);
+    field->setGeometry(10, 10, 100, 30);
+    other = new QLineEdit(&window);
+    other->setGeometry(150, 10, 100, 30);
+  }
+  void TearDown() override {
+    QLocale::setDefault(mPreviousLocale);
+    ControlsTest::TearDown();
+  }
+  void open() {
+    showActive(window);
+    field->setFocus();
+  }
+  // Replaces the text as a user would and confirms it with Return.
+  void typeAndReturn(const QString& text) {
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+  }
+
+  QWidget window;
+  Field* field = nullptr;
+  QLineEdit* other = nullptr;
+
+private:
+  QLocale mPreviousLocale;
+};
+
+using CMYKFieldTest = EntryFieldTest<CMYKField>;
+using LabFieldTest = EntryFieldTest<LabField>;
+
+TEST_F(CMYKFieldTest, TypedTextIsRoundedAndClamped) {
+  const std::pair<QString, int> cases[] = {{"45.6", 46}, {"45.4", 45}, {"100.4", 100}, {"150", 100},
+                                           {"-3", 0},    {"", 0},      {"abc", 0},     {" 12 ", 12}};
+  open();
+  for (const auto& [typed, expected] : cases) {
+    field->setValue(50);
+    typeAndReturn(typed);
+    EXPECT_EQ(field->value(), expected) << typed.toStdString();
+    EXPECT_EQ(field->text(), QString::number(expected)) << typed.toStdString();
+  }
+}
+
+TEST_F(CMYKFieldTest, AnUnchangedValueLeavesTheTypedTextAndSignalsOnce) {
+  open();
+  field->setValue(100);
+  QSignalSpy changed(field, &CMYKField::ValueChanged);
+  typeAndReturn("150");
+  EXPECT_EQ(field->value(), 100);
+  EXPECT_EQ(field->text(), "150");
+  EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(CMYKFieldTest, LeavingTheFieldValidatesAndAChangeSignalsTwice) {
+  open();
+  field->setValue(20);
+  QSignalSpy changed(field, &CMYKField::ValueChanged);
+  field->selectAll();
+  QTest::keyClicks(field, "30");
+  EXPECT_EQ(changed.count(), 0);  // typing alone validates nothing
+  QTest::keyClick(field, Qt::Key_Tab);
+  EXPECT_TRUE(other->hasFocus());
+  EXPECT_EQ(field->value(), 30);
+  EXPECT_EQ(field->text(), "30");
+  EXPECT_EQ(changed.count(), 2);
+}
+
+TEST_F(CMYKFieldTest, SetterStoresUnclampedAndOnlyOnChange) {
+  QSignalSpy changed(field, &CMYKField::ValueChanged);
+  field->setValue(0);
+  EXPECT_EQ(changed.count(), 0);
+  field->setValue(250);
+  EXPECT_EQ(field->value(), 250);
+  EXPECT_EQ(field->text(), "250");
+  EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(CMYKFieldTest, ReturnInsertsNothing) {
+  open();
+  QTest::keyClicks(field, "7");
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(field->text(), "7");
+}
+
+TEST_F(LabFieldTest, LuminanceFieldValidation) {
+  int asked = 0;
+  field->Luminance = [&] {
+    ++asked;
+    return true;
+  };
+  const std::pair<QString, double> cases[] = {
+      {"", 100}, {"abc", 0}, {"105", 100}, {"-5", 0}, {"52.25", 52.25}};
+  open();
+  for (const auto& [typed, expected] : cases) {
+    field->setValue(33);
+    typeAndReturn(typed);
+    EXPECT_EQ(field->value(), expected) << typed.toStdString();
+  }
+  EXPECT_EQ(field->text(), "52.25");
+  window.hide();
+  showAndWait(window);
+  EXPECT_EQ(asked, 1);
+}
+
+TEST_F(LabFieldTest, ChromaticFieldValidation) {
+  const std::pair<QString, double> cases[] = {{"", 0}, {"-200", -128}, {"128.5", 128}, {"-12.75", -12.75}, {"x1", 0}};
+  open();
+  for (const auto& [typed, expected] : cases) {
+    field->setValue(33);
+    typeAndReturn(typed);
+    EXPECT_EQ(field->value(), expected) << typed.toStdString();
+  }
+}
+
+TEST_F(LabFieldTest, ValidationSignalsAfterTheSetter) {
+  open();
+  QSignalSpy changed(field, &LabField::ValueChanged);
+  typeAndReturn("12");
+  EXPECT_EQ(changed.count(), 2);
+  typeAndReturn("12");
+  EXPECT_EQ(changed.count(), 3);
+  QTest::keyClick(field, Qt::Key_Tab);
+  EXPECT_EQ(changed.count(), 4);
+}
+
+TEST_F(LabFieldTest, ReadsAndWritesTheUsersLocale) {
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  open();
+  typeAndReturn("12,5");
+  EXPECT_EQ(field->value(), 12.5);
+  field->setValue(-3.25);
+  EXPECT_EQ(field->text(), "-3,25");
+}
+
+}  // namespace
