@@ -1,0 +1,161 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "platform/Sqlite.h"
+#include "storage/SQLiteHelper.h"
+
+class PatchSet;
+class T7NDictionary;
+
+// The application's storage module: the colour-bar database with its list of saved colour bars,
+// the measurement-history database, saving measured jobs, their binding to portal workspaces,
+// and the one way windows show a message to the user.
+//
+// Threads: everything here runs on the user-interface thread, except that the portal workers use
+// the history connection too. Every history operation therefore holds history()->lock() for its
+// whole run (a Sqlite::Transaction takes it itself), so no other thread's statements slip in
+// between; the lock is recursive, so an operation may call another that takes it as well.
+// Operations report failure through their result and never show a message themselves.
+namespace T7NApp {
+
+using PatchSetPtr = std::shared_ptr<PatchSet>;
+
+// --- Module state --------------------------------------------------------------------------
+
+// The open measurement-history database "history.db", or nullptr when it could not be opened.
+std::shared_ptr<Sqlite::Connection> history();
+// The open colour-bar database "colorbars.db", or nullptr.
+std::shared_ptr<Sqlite::Connection> ColorBars();
+// Every saved colour bar, in ascending order of name. The portal client also adds, removes and
+// clears entries; only the user-interface thread touches it.
+QList<PatchSetPtr>& ColorBarList();
+// The keyboard shortcut the user has chosen; empty means none.
+QString Shortcut();
+void setShortcut(const QString& shortcut);
+
+// The application's preferences dictionary, owned by the application object, which hands it over
+// before init and keeps it alive for the run. nullptr until then.
+T7NDictionary* Preferences();
+void setPreferences(T7NDictionary* preferences);
+
+// Tests and tools that open a database themselves hand it over here.
+void setHistory(std::shared_ptr<Sqlite::Connection> database);
+void setColorBars(std::shared_ptr<Sqlite::Connection> database);
+
+// Forgets every handle, the list, the shortcut, the preferences and the message window (tests).
+void reset();
+
+// --- Start-up and shared services ----------------------------------------------------------
+
+// Once, after the preferences are handed over and the application data folder is fixed: reads
+// the shortcut, opens (creating or upgrading) both databases of the application data folder,
+// tunes them and loads the colour bars. A database that cannot be opened leaves its handle empty
+// and start-up goes on. No preferences or no application data folder: NilObjectException.
+void init();
+// Writes the current tolerance set back to its file, stores the shortcut in the preferences and
+// saves them. Failures pass to the caller.
+void save();
+// "Vexo Orvel Report Template.pdf" in the application data folder; empty when it is not there.
+QString getReportTemplate();
+
+// Shows a message and returns when the user has closed it. It is asked as a modal question of
+// kind "message" (ModalQuestions), so tests answer it; the real window is the one installed
+// with setMessageWindow.
+void T7NMessageBox(const QString& title, const QString& message, const QString& linkText = {},
+                   const QString& linkAddress = {});
+// The window behind T7NMessageBox, installed by the application: it creates the message box with
+// the four texts, brings the main window to the front and parents the box to it when there is
+// one, and returns when the box is closed. An empty function removes it.
+using MessageWindow = std::function<void(const QString& title, const QString& message, const QString& linkText,
+                                         const QString& linkAddress)>;
+void setMessageWindow(MessageWindow window);
+
+// --- Shared text rules ---------------------------------------------------------------------
+
+// Trimmed, then every letter that has a lower-case form in lower case (all of Unicode). Titles,
+// metadata and search criteria are stored and compared in this form.
+QString NormalizedText(const QString& text);
+// Trimmed and lower-cased, as user identifiers are compared.
+inline QString NormalizedUserID(const QString& id) { return NormalizedText(id); }
+
+// --- Colour-bar store ----------------------------------------------------------------------
+
+// "colorbars.db": one table of JSON records, schema version 1 with no upgrade step.
+class ColorBarDB : public SQLiteHelper {
+public:
+  static constexpr qint64 kVersion = 1;
+  ColorBarDB();
+
+  bool Event_AddInitialData(Sqlite::Connection& database);
+  bool Event_CreateTables(Sqlite::Connection& database);
+  void Event_Error(SQLiteHelper::SQLErrorType type);
+  qint64 Event_Update(Sqlite::Connection& database, qint64 currentVersion);
+};
+
+// Fills ColorBarList from the database (rows that are empty or not JSON are skipped), then sorts.
+void LoadColorBars();
+// Stores the bar under a new identifier without measurements or notes, lists the copy read back
+// and starts a portal content sync. False when nothing was stored; a failure after the insert
+// leaves no row behind.
+bool addColorBar(const PatchSetPtr& colorBar);
+// As addColorBar but keeping the notes and starting no sync: the stored copy, or nullptr.
+PatchSetPtr AddMigratedColorBar(const PatchSetPtr& colorBar);
+// A new patch set from the first stored row of that identifier, or nullptr.
+PatchSetPtr getColorBarWithID(const QString& id);
+// The name trimmed, or "name 2", "name 3", ... when a listed bar has it (letter case ignored).
+QString GetDistinctColorBarName(const QString& name);
+// Deletes every row of the bar's identifier and drops that very object from the list.
+bool removeColorbar(const PatchSetPtr& colorBar);
+void sortColorBarList();
+
+// --- History database ----------------------------------------------------------------------
+
+// "history.db": tables history, metadata and colors with six indexes, schema version 4, with
+// one upgrade step from each of versions 1, 2 and 3.
+class HistoryDB : public SQLiteHelper {
+public:
+  static constexpr qint64 kVersion = 4;
+  HistoryDB();
+
+  bool Event_AddInitialData(Sqlite::Connection& database);
+  bool Event_CreateTables(Sqlite::Connection& database);
+  void Event_Error(SQLiteHelper::SQLErrorType type);
+  qint64 Event_Update(Sqlite::Connection& database, qint64 currentVersion);
+};
+
+// --- Saving measured jobs and portal workspaces --------------------------------------------
+
+// Writes the job into the history in one transaction, bound to the active portal workspace and
+// creator, and starts a portal content sync: the stored copy (fixed, with the new identifier),
+// or nullptr when nothing was written (no workspace active for history, nobody signed in, ...).
+PatchSetPtr saveMeasuredJob(const PatchSetPtr& job);
+// Records the workspace and the active creator in a local job that is unbound or already bound
+// to them. True when the job is bound to both afterwards.
+bool BindHistoryJobToWorkspace(const QString& jobID, const QString& workspaceID);
+// Copies a name and comment changed on the portal into the local job. True when the job holds
+// them afterwards, or when no local job has the identifier.
+bool UpdateHistoryJobFromPortal(const QString& jobID, const QString& workspaceID, const QString& creatorUserID,
+                                const QString& jobName, const QString& comment);
+// The jobs of the workspace (with includeUnbound also those bound to none) that the signed-in
+// account may upload, oldest first, as fixed patch sets.
+QList<PatchSetPtr> HistoryJobsForPortal(const QString& workspaceID, bool includeUnbound);
+
+// --- History creators ----------------------------------------------------------------------
+// JobHistory::CreatorLabel and JobHistory::CreatorOptions hand over to these two.
+
+// A creator option: the user identifier (trimmed, lower-case) and its label.
+using CreatorOption = QPair<QString, QString>;
+// The name under a job: display name, else e-mail, else the remembered e-mail when the signed-in
+// user made it, else "Creator not recorded" or "Workspace user". Never empty.
+QString CreatorLabelFor(const QString& createdByUserID, const QString& creatorDisplayName,
+                        const QString& creatorEmail);
+// The creator filter's choices: the signed-in user first, the others by label; empty when nobody
+// is signed in. Never raises.
+QList<CreatorOption> HistoryCreatorOptions();
+
+}  // namespace T7NApp
