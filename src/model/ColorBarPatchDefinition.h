@@ -139,8 +139,8 @@ public:
   bool CanComputeWeighted() const;
   // Signed weighted lightness difference; -1000 unless CanComputeWeighted.
   double CalculateWeightedDeltaL() const;
-  // Weighted chroma-hue difference of a grey patch; -1000 for other types. A grey patch
-  // without process value or sample spectrum raises NilObjectException.
+  // Weighted chroma-hue difference of a grey patch; -1000 for other types and for a grey
+  // without process value, reference or sample spectrum.
   double calculateWeightedDeltaCH() const;
   // Optimal ink density of a measured solid (spot, primary, black, unspecified). Returns whether
   // a result exists; false and nothing changed for the patches it does not apply to.
@@ -169,7 +169,7 @@ public:
   void ApplySCCA(const std::shared_ptr<CMLab>& referenceSubstrate,
                  const std::shared_ptr<CMLab>& measuredSubstrate, const std::shared_ptr<CMLab>& black);
   // The aim scaled in XYZ by measured over reference substrate, anchored at the black's X when
-  // that is negative. Where a channel's divisor is zero the aim is kept (a copy labelled D50/2).
+  // that is negative. Where a divisor would be zero the aim is kept (a copy labelled D50/2).
   // A missing aim or substrate raises NilObjectException.
   static std::shared_ptr<CMLab> AdaptLab(const std::shared_ptr<CMLab>& aim,
                                          const std::shared_ptr<CMLab>& referenceSubstrate,

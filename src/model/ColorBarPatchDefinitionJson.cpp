@@ -1,0 +1,123 @@
+// The patch record: template form (what defines the patch) and measurement form (with the
+// sample, the measured substrate and solid and the stored results). Stored results are trusted:
+// reading never keeps a freshly computed value in place of a stored one.
+
+#include "colour/CMCMYK.h"
+#include "colour/CMLab.h"
+#include "colour/ColourJson.h"
+#include "colour/DensityDE.h"
+#include "colour/T7NCMGrading.h"
+#include "colour/cmSpectral.h"
+#include "model/CHGraphRoutines.h"
+#include "model/ColorBarPatchDefinition.h"
+
+namespace {
+
+namespace Key {
+const QString type = QStringLiteral("type");
+const QString colorspace = QStringLiteral("colorspace");
+const QString patchtype = QStringLiteral("patchtype");
+const QString name = QStringLiteral("name");
+const QString isbuild = QStringLiteral("isbuild");
+const QString tinttype = QStringLiteral("tinttype");
+const QString tintvalue = QStringLiteral("tintvalue");
+const QString comment = QStringLiteral("comment");
+const QString ignore = QStringLiteral("ignore");
+const QString processlab = QStringLiteral("processlab");
+const QString processvalue = QStringLiteral("processvalue");
+const QString referencevalue = QStringLiteral("referencevalue");
+const QString simulatedreference = QStringLiteral("simulatedreference");
+const QString toleranceSphere = QStringLiteral("tolerance_sphere");
+const QString solid = QStringLiteral("solid");
+const QString substrate = QStringLiteral("substrate");
+const QString sample = QStringLiteral("sample");
+const QString sctv = QStringLiteral("sctv");
+const QString md = QStringLiteral("md");
+const QString computedde = QStringLiteral("computedde");
+const QString computedwdl = QStringLiteral("computedwdl");
+const QString computedwch = QStringLiteral("computedwch");
+const QString result = QStringLiteral("result");
+const QString optimal = QStringLiteral("optimal");
+const QString scca = QStringLiteral("scca");
+}  // namespace Key
+
+}  // namespace
+
+ColorBarPatchDefinition::ColorBarPatchDefinition(const QJsonObject* record, bool frozen) {
+  if (!record) return;
+  // Set first, so that the setters below already see a frozen patch and compute nothing.
+  fixed = frozen;
+  readRecord(*record);
+}
+
+void ColorBarPatchDefinition::readRecord(const QJsonObject& record) {
+  ColorSpace = IntegerToPatchColorSpace(ColourJson::integer(record, Key::colorspace, 0));
+  PatchType = integertoPatchType(ColourJson::integer(record, Key::patchtype, -1));
+  Title = ColourJson::text(record, Key::name);
+  isBuild = ColourJson::boolean(record, Key::isbuild, false);
+  tintType = IntegerToTintType(ColourJson::integer(record, Key::tinttype, 0));
+  TintValue = ColourJson::number(record, Key::tintvalue, 100);
+  Comment = ColourJson::text(record, Key::comment);
+
+  // A contour that is present but not an object is a damaged record: the reading fails.
+  if (const auto contour = ColourJson::object(record, Key::toleranceSphere)) {
+    mOval = std::make_shared<CHGraphRoutines::PointSet>(&*contour);
+  }
+
+  ProcessLab = CMLab::fromJSON(&record, Key::processlab);
+  ProcessValue = CMCMYK::fromJSON(&record, Key::processvalue);
+  setReferenceValue(cmSpectral::fromJSON(&record, Key::referencevalue));
+  simulatedReference = CMLab::fromJSON(&record, Key::simulatedreference);
+  referenceSolidMeasurement = cmSpectral::fromJSON(&record, Key::solid);
+  MeasuredSubstrate = cmSpectral::fromJSON(&record, Key::substrate);
+  setSampleValue(cmSpectral::fromJSON(&record, Key::sample));
+
+  SCTV = ColourJson::number(record, Key::sctv, -1);
+  MD = ColourJson::number(record, Key::md, -1);
+  computedDE = ColourJson::number(record, Key::computedde, -1000);
+  ComputedWL = ColourJson::number(record, Key::computedwdl, -1000);
+  ComputedWCH = ColourJson::number(record, Key::computedwch, -1000);
+  Result = T7NCM::integerToDeResults(ColourJson::integer(record, Key::result, 0));
+  ignoreTest = ColourJson::boolean(record, Key::ignore, false);
+  optimal = DensityDE::fromJSON(&record, Key::optimal);
+  isAdapted = ColourJson::boolean(record, Key::scca, false);
+
+  Oval();
+}
+
+QJsonObject ColorBarPatchDefinition::toJson(bool measurement) const {
+  QJsonObject json;
+  json.insert(Key::type, QStringLiteral("patch"));
+  json.insert(Key::colorspace, PatchColorSpaceToInteger(ColorSpace));
+  json.insert(Key::patchtype, PatchTypeToInteger(PatchType));
+  json.insert(Key::name, Title);
+  json.insert(Key::isbuild, isBuild);
+  json.insert(Key::tinttype, TintTypeToInteger(tintType));
+  json.insert(Key::tintvalue, TintValue);
+  json.insert(Key::comment, Comment);
+  json.insert(Key::ignore, ignoreTest);
+  if (ProcessLab) json.insert(Key::processlab, ProcessLab->toJson());
+  if (ProcessValue) json.insert(Key::processvalue, ProcessValue->toJSON());
+  if (mReferenceValue) json.insert(Key::referencevalue, mReferenceValue->toJson());
+  if (simulatedReference) json.insert(Key::simulatedreference, simulatedReference->toJson());
+  if (const auto contour = Oval()) json.insert(Key::toleranceSphere, contour->toJSON());
+  if (!measurement) return json;
+
+  if (referenceSolidMeasurement) json.insert(Key::solid, referenceSolidMeasurement->toJson());
+  if (MeasuredSubstrate) json.insert(Key::substrate, MeasuredSubstrate->toJson());
+  if (mSampleValue) json.insert(Key::sample, mSampleValue->toJson());
+  json.insert(Key::sctv, SCTV);
+  json.insert(Key::md, MD);
+  json.insert(Key::computedde, computedDE);
+  json.insert(Key::computedwdl, ComputedWL);
+  json.insert(Key::computedwch, ComputedWCH);
+  json.insert(Key::result, T7NCM::DEResultToInteger(Result));
+  if (optimal) {
+    // Computed once and kept in the record, so that a reloaded job draws its curves unchanged.
+    optimal->getCurve();
+    optimal->getDLCurve();
+    json.insert(Key::optimal, optimal->toJSON());
+  }
+  json.insert(Key::scca, isAdapted);
+  return json;
+}
