@@ -271,13 +271,26 @@ protected:
   Patch substrate;  // the substrate patch whose measurement is in effect
 
 private:
-  // The holder's set, or the current default set when the set has no holder yet.
-  std::shared_ptr<T7NCM::ToleranceSet> currentTolerances() const;
-  void readRecord(const QJsonObject& record);
-  void readPatches(const QJsonObject& record);
+  // The holder's set, or the current default set when the set has no holder yet;
+  // NilObjectException when there is none at all.
+  const T7NCM::ToleranceSet& gradingTolerances() const;
+  // The role list a patch is filed in; none for a type outside the enumeration.
+  PatchList* roleListFor(const ColorBarPatchDefinition& patch);
+  // The solids' role list of a type (Substrate, Spot, Primary, Black, Overprint); none otherwise.
+  const PatchList* solidsOfType(PatchTypes type) const;
+  // Hands a spot solid's, primary's or black's sample to its tints.
+  void handSampleToTints(const ColorBarPatchDefinition& solid);
   void clearTints(const Patch& patch, PatchTypes role);
+  // Only the substrate update of a failed reading may raise.
+  void readRecord(const QJsonObject& record);
   bool saveFile(const QString& file, bool job);
   static std::shared_ptr<PatchSet> loadFile(const QString& file, bool job);
+
+  // A name compared as the model compares names: trimmed, letter case folded.
+  static QString nameKey(const QString& name);
+  // The key by which a spot solid and its tints find each other in every direction: the name of
+  // the patch's reference colour, else its title, as a name key.
+  static QString spotKey(const ColorBarPatchDefinition& patch);
 
   QList<MetadataPair> metadata;
 };

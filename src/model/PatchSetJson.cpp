@@ -1,0 +1,135 @@
+// The patch-set record: the one form in which a colour bar or job is stored, sent and filed.
+// Reading is forgiving (what cannot be read is left out); writing reports every failure.
+
+#include <QJsonValue>
+#include <cmath>
+#include <limits>
+
+#include "colour/ColourJson.h"
+#include "colour/T7NCMToleranceSet.h"
+#include "model/ColorBarPatchDefinition.h"
+#include "model/PatchSet.h"
+#include "platform/Errors.h"
+#include "platform/T7NExtensions.h"
+
+namespace {
+
+const QString kStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QString metadataKey(qint64 index) { return QStringLiteral("metadata_key_%1").arg(index); }
+QString metadataValue(qint64 index) { return QStringLiteral("metadata_value_%1").arg(index); }
+QString patchKey(qint64 index) { return QStringLiteral("patch_%1").arg(index); }
+
+bool isScalar(const QJsonValue& value) { return value.isString() || value.isDouble() || value.isBool(); }
+
+// At least one row; a number beyond any real bar (or not a number at all) is not converted.
+qint64 rowsFrom(double value) {
+  constexpr double kMaxRows = std::numeric_limits<int>::max();
+  if (!(value >= 1)) return 1;
+  return qint64(std::min(value, kMaxRows));
+}
+
+// The SQL form this program writes, else an ISO 8601 date and time; local time unless the text
+// names a zone.
+QDateTime stampFrom(const QString& text) {
+  QDateTime stamp = QDateTime::fromString(text.trimmed(), kStampFormat);
+  if (!stamp.isValid()) stamp = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+  return stamp;
+}
+
+}  // namespace
+
+QJsonObject PatchSet::toJSON(bool withResults, bool newID, bool withNotes, bool withMetadata) {
+  if (!theTolerances)
+    throw NilObjectException(QStringLiteral("The colour bar has no tolerance set to write; add its patches first."));
+  const auto tolerances = theTolerances->GetTolerances();
+  if (!tolerances) throw NilObjectException(QStringLiteral("The colour bar has no tolerance set to write."));
+
+  QJsonObject record;
+  record.insert(QStringLiteral("type"), QStringLiteral("patchset"));
+  record.insert(QStringLiteral("name"), Name);
+  record.insert(QStringLiteral("rows"), double(std::max<qint64>(Rows, 1)));
+  record.insert(QStringLiteral("tolerances"), tolerances->ToJSON());
+  record.insert(QStringLiteral("scca"), SCCAApplied);
+  if (withNotes && !Notes.trimmed().isEmpty()) record.insert(QStringLiteral("notes"), Notes);
+
+  // The first record written fixes the stamp, to the second, so that a set read back equals it.
+  if (!stamp.isValid()) {
+    const QDateTime now = QDateTime::currentDateTime();
+    stamp = now.addMSecs(-now.time().msec());
+  }
+  record.insert(QStringLiteral("stamp"), stamp.toString(kStampFormat));
+
+  if (withMetadata) {
+    for (qint64 i = 0; i < metadata.size(); ++i) {
+      record.insert(metadataKey(i), metadata.at(i).first);
+      record.insert(metadataValue(i), metadata.at(i).second);
+    }
+  }
+
+  if (ID.isEmpty()) ID = T7NExtensions::GUID();
+  record.insert(QStringLiteral("id"), newID ? T7NExtensions::GUID() : ID);
+
+  for (qint64 i = 0; i < Strip.size(); ++i) record.insert(patchKey(i), Strip.at(i)->toJson(withResults));
+  return record;
+}
+
+PatchSet::PatchSet(const QJsonObject* record, bool fixed) {
+  if (!record) return;
+  this->fixed = fixed;
+  try {
+    readRecord(*record);
+  } catch (const std::exception&) {
+    // What was read stays; the substrate in effect must still be chosen, and may raise here.
+    UpdateSubtrates();
+  }
+}
+
+void PatchSet::readRecord(const QJsonObject& record) {
+  Rows = rowsFrom(ColourJson::number(record, QStringLiteral("rows"), 1));
+  Name = ColourJson::text(record, QStringLiteral("name"));
+  ID = ColourJson::text(record, QStringLiteral("id"));
+  SCCAApplied = ColourJson::boolean(record, QStringLiteral("scca"), false);
+  theTolerances = std::make_shared<T7NCM::ToleranceSetHolder>();
+
+  const QString stampText = ColourJson::text(record, QStringLiteral("stamp"));
+  if (!stampText.isEmpty()) stamp = stampFrom(stampText);
+
+  const QJsonValue tolerances = record.value(QStringLiteral("tolerances"));
+  if (isScalar(tolerances)) throw JSONException(QStringLiteral("The colour bar's tolerances are not an object."));
+  if (tolerances.isObject()) {
+    try {
+      theTolerances->SetTolerances(std::make_shared<T7NCM::ToleranceSet>(tolerances.toObject()));
+    } catch (const std::exception&) {
+      // Falls back to the current set below.
+    }
+  }
+  if (!theTolerances->IsDefined()) {
+    const auto current = T7NCM::defaultTolerance();
+    if (!current) throw NilObjectException(QStringLiteral("There is no current tolerance set to give the colour bar."));
+    theTolerances->SetTolerances(current->Copy());
+  }
+
+  Notes = ColourJson::text(record, QStringLiteral("notes"));
+
+  // Pairs are numbered without gaps: the first missing index ends them.
+  for (qint64 i = 0; record.contains(metadataKey(i)); ++i) {
+    const QString key = ColourJson::text(record, metadataKey(i));
+    const QString value = ColourJson::text(record, metadataValue(i));
+    if (!key.trimmed().isEmpty()) metadata.append({key, value});
+  }
+
+  for (qint64 j = 0;; ++j) {
+    const QJsonValue patch = record.value(patchKey(j));
+    if (patch.isUndefined() || patch.isNull()) break;
+    if (isScalar(patch)) throw JSONException(QStringLiteral("Patch %1 of the colour bar is not an object.").arg(j));
+    if (!patch.isObject()) continue;  // an array is no patch: skip it, keep the rest
+    try {
+      const QJsonObject object = patch.toObject();
+      addPatch(std::make_shared<ColorBarPatchDefinition>(&object, fixed), false);
+    } catch (const std::exception&) {
+      // An unreadable patch is left out.
+    }
+  }
+  UpdateSubtrates();
+}
