@@ -1,29 +1,23 @@
 #pragma once
 
-#include <QLineEdit>
+#include "controls/ValidatedField.h"
 
 // One ink percentage of a CMYK build, a whole number from 0 to 100. Any text may be typed; it
 // is validated when the user presses Return or leaves the field: read in the user's locale,
 // empty or unreadable text giving 0, rounded and clamped to 0...100.
-class CMYKField : public QLineEdit {
+class CMYKField : public ValidatedField {
   Q_OBJECT
 public:
-  explicit CMYKField(QWidget* parent = nullptr) : QLineEdit(parent) {}
+  explicit CMYKField(QWidget* parent = nullptr) : ValidatedField(parent) {}
 
   int value() const { return mvalue; }
   // An unchanged value does nothing; otherwise it is stored unclamped, written as plain
   // digits and ValueChanged is raised.
   void setValue(int value);
 
-signals:
-  void ValueChanged();  // the value was set or validated
-
 protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
+  void doValidate() override;
 
 private:
-  void doValidate();
-
   int mvalue = 0;
 };

@@ -7,6 +7,7 @@
 #include "controls/CMYKField.h"
 #include "controls/ConfirmationKey.h"
 #include "controls/LabField.h"
+#include "controls/ValidatedField.h"
 
 namespace {
 
@@ -20,22 +21,22 @@ std::optional<double> parseNumber(const QString& trimmed) {
 
 }  // namespace
 
-void CMYKField::setValue(int value) {
-  if (value == mvalue) return;
-  mvalue = value;
-  setText(QString::number(value));
-  emit ValueChanged();
-}
-
-void CMYKField::keyPressEvent(QKeyEvent* event) {
+void ValidatedField::keyPressEvent(QKeyEvent* event) {
   if (!isConfirmationKey(event)) return QLineEdit::keyPressEvent(event);
   doValidate();
   event->accept();
 }
 
-void CMYKField::focusOutEvent(QFocusEvent* event) {
+void ValidatedField::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   doValidate();
+}
+
+void CMYKField::setValue(int value) {
+  if (value == mvalue) return;
+  mvalue = value;
+  setText(QString::number(value));
+  emit ValueChanged();
 }
 
 void CMYKField::doValidate() {
@@ -59,17 +60,6 @@ void LabField::showEvent(QShowEvent* event) {
   if (mOpened) return;
   mOpened = true;
   isLuminance = Luminance ? Luminance() : false;
-}
-
-void LabField::keyPressEvent(QKeyEvent* event) {
-  if (!isConfirmationKey(event)) return QLineEdit::keyPressEvent(event);
-  doValidate();
-  event->accept();
-}
-
-void LabField::focusOutEvent(QFocusEvent* event) {
-  QLineEdit::focusOutEvent(event);
-  doValidate();
 }
 
 void LabField::doValidate() {

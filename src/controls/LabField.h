@@ -1,16 +1,17 @@
 #pragma once
 
-#include <QLineEdit>
 #include <functional>
+
+#include "controls/ValidatedField.h"
 
 // One CIELAB coordinate: L* from 0 to 100 or a*/b* from -128 to 128, which the owner answers
 // once through Luminance when the field opens. Any text may be typed; it is validated when the
 // user presses Return or leaves the field: read in the user's locale, clamped, not rounded;
 // empty text gives 100 for L* and 0 otherwise, unreadable text gives 0.
-class LabField : public QLineEdit {
+class LabField : public ValidatedField {
   Q_OBJECT
 public:
-  explicit LabField(QWidget* parent = nullptr) : QLineEdit(parent) {}
+  explicit LabField(QWidget* parent = nullptr) : ValidatedField(parent) {}
 
   double value() const { return mvalue; }
   // An unchanged value does nothing; otherwise it is stored unclamped, written in the user's
@@ -20,17 +21,11 @@ public:
   // Asked once when the field opens: true makes it an L* field. Unset means a* or b*.
   std::function<bool()> Luminance;
 
-signals:
-  void ValueChanged();  // the value was set or validated
-
 protected:
   void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
+  void doValidate() override;
 
 private:
-  void doValidate();
-
   bool isLuminance = false;
   bool mOpened = false;
   double mvalue = 0;

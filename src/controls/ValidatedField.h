@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QLineEdit>
+
+// A single-line field whose typed text becomes a value only when the user confirms it with
+// Return (or a line feed) or leaves the field; keys are never filtered while typing.
+class ValidatedField : public QLineEdit {
+  Q_OBJECT
+public:
+  using QLineEdit::QLineEdit;
+
+signals:
+  void ValueChanged();  // the value was set or validated
+
+protected:
+  // Turns the text into the value, raising ValueChanged at least once.
+  virtual void doValidate() = 0;
+
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+};

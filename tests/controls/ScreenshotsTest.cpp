@@ -1,0 +1,217 @@
+// Pictures of every control in the light and the dark appearance, written as PNG files into the
+// folder named by ORVEL_SCREENSHOTS so that their look can be reviewed; nothing is written when
+// the variable is not set.
+#include <QDir>
+#include <QPainter>
+#include <QPalette>
+
+#include "ControlsTestSupport.h"
+#include "controls/CMYKField.h"
+#include "controls/CanvasButton.h"
+#include "controls/CheckboxLists.h"
+#include "controls/Graphics.h"
+#include "controls/LabField.h"
+#include "controls/MetaDataTableCtrl.h"
+#include "controls/OrvelTextArea.h"
+#include "controls/OrvelTextField.h"
+#include "controls/SimpleButton.h"
+#include "platform/Fonts.h"
+
+namespace {
+
+class ScreenshotsTest : public ControlsTest, public ::testing::WithParamInterface<bool> {
+protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    mFolder = qEnvironmentVariable("ORVEL_SCREENSHOTS");
+    if (mFolder.isEmpty()) GTEST_SKIP() << "ORVEL_SCREENSHOTS is not set";
+    ASSERT_TRUE(QDir().mkpath(mFolder));
+    Appearance::setDarkModeOverride(GetParam());
+    // The platform's own widgets follow the appearance too, as they would on the desktop.
+    QPalette palette = mPreviousPalette;
+    if (GetParam()) {
+      palette.setColor(QPalette::Window, rgb(47, 47, 47));
+      palette.setColor(QPalette::WindowText, Qt::white);
+      palette.setColor(QPalette::Base, rgb(30, 30, 30));
+      palette.setColor(QPalette::Text, Qt::white);
+    }
+    QApplication::setPalette(palette);
+  }
+  void TearDown() override {
+    QApplication::setPalette(mPreviousPalette);
+    ControlsTest::TearDown();
+  }
+
+  // A window in the theme's background colour on which the controls are placed.
+  std::unique_ptr<QWidget> host(int width, int height) {
+    auto window = std::make_unique<QWidget>();
+    window->resize(width, height);
+    window->setAutoFillBackground(true);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, themeColor(T7NGUI::BackgroundColor()));
+    window->setPalette(palette);
+    return window;
+  }
+  void save(QWidget& window, const QString& name) {
+    showAndWait(window);
+    QApplication::processEvents();
+    const QString file =
+        QDir(mFolder).absoluteFilePath(name + (GetParam() ? "-dark.png" : "-light.png"));
+    EXPECT_TRUE(window.grab().save(file)) << file.toStdString();
+  }
+
+private:
+  QString mFolder;
+  QPalette mPreviousPalette = QApplication::palette();
+};
+
+TEST_P(ScreenshotsTest, SimpleButton) {
+  auto window = host(460, 200);
+  const auto add = [&](const QString& caption, const QRect& at) {
+    auto* button = new SimpleButton(window.get());
+    button->setGeometry(at);
+    button->setCaption(caption);
+    return button;
+  };
+  add("Save", QRect(10, 10, 140, 44));
+  add("Measure", QRect(160, 10, 140, 44))->isReversed = true;
+  add("Delete", QRect(310, 10, 140, 44))->setEnabled(false);
+  add("Calibrate\nInstrument", QRect(10, 70, 200, 70))->setFontSize(16);
+  auto* square = add("Square", QRect(220, 70, 110, 44));
+  square->setSquare(true);
+  auto* reversedOff = add("Off", QRect(340, 70, 110, 44));
+  reversedOff->isReversed = true;
+  reversedOff->setEnabled(false);
+  auto* left = add("Left aligned", QRect(220, 130, 230, 44));
+  left->setAlignment(SimpleButton::Left);
+  left->setBold(false);
+  save(*window, "simple-button");
+}
+
+TEST_P(ScreenshotsTest, CanvasButton) {
+  auto window = host(520, 240);
+  const QStringList tabs = {"QC", "Tools", "History"};
+  for (int i = 0; i < tabs.size(); ++i) {
+    auto* tab = new CanvasButton(window.get());
+    tab->setGeometry(10 + i * 130, 10, 125, 50);
+    tab->initialize();
+    tab->Alignment = CanvasButton::Center;
+    tab->setTitle(tabs[i]);
+    tab->setSelected(i == 0);
+    tab->selectedBold = true;
+  }
+  auto* outlined = new CanvasButton(window.get());
+  outlined->setGeometry(400, 10, 110, 50);
+  outlined->initialize();
+  outlined->Alignment = CanvasButton::Right;
+  outlined->margin = 12;
+  outlined->FontSize = 18;
+  outlined->stroke = 1;
+  outlined->setTitle("Right");
+
+  const QStringList options = {"ΔE 2000", "ΔE 1976", "ΔE CMC"};
+  for (int i = 0; i < options.size(); ++i) {
+    auto* row = new CanvasButton(window.get());
+    row->setGeometry(10, 80 + i * 40, 240, 40);
+    row->hasRadioButton = true;
+    row->FontName = "Arial Narrow";
+    row->FontSize = 18;
+    row->setTitle(options[i]);
+    row->setTopline(i == 0);
+    row->isBottom = i == options.size() - 1;
+    row->setSelected(i == 1);
+    row->setEnabled(i != 2);
+  }
+  QImage badge(60, 40, QImage::Format_ARGB32);
+  badge.fill(Qt::transparent);
+  {
+    QPainter painter(&badge);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(20, 142, 2));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(10, 0, 40, 40));
+  }
+  auto* badged = new CanvasButton(window.get());
+  badged->setGeometry(270, 80, 120, 100);
+  badged->initialize();
+  badged->Alignment = CanvasButton::Center;
+  badged->FontSize = 16;
+  badged->setTitle("Pass");
+  badged->setBadge(badge);
+  save(*window, "canvas-button");
+}
+
+TEST_P(ScreenshotsTest, TextFieldAndArea) {
+  auto window = host(340, 240);
+  auto* name = new OrvelTextField(window.get());
+  name->move(20, 20);
+  name->setText("Job 2291 – Cover");
+  auto* hint = new OrvelTextField(window.get());
+  hint->move(20, 60);
+  hint->setHintText("Search colours");
+  hint->setFont("Arial", 14);
+  auto* password = new OrvelTextField(window.get());
+  password->move(20, 100);
+  password->setFont("Arial Bold", 18);
+  password->SetAlignment(OrvelTextField::Center);
+  password->SetPassword(true);
+  password->setText("secret");
+  auto* area = new OrvelTextArea(window.get());
+  area->setGeometry(20, 140, 300, 80);
+  area->setText("Second run on coated stock.\nInk density raised on cyan.");
+  save(*window, "text-field-and-area");
+}
+
+TEST_P(ScreenshotsTest, EntryFields) {
+  auto window = host(420, 110);
+  const int inks[] = {100, 45, 0, 12};
+  for (int i = 0; i < 4; ++i) {
+    auto* ink = new CMYKField(window.get());
+    ink->setGeometry(10 + i * 100, 10, 90, 36);
+    ink->setFont(Fonts::font("Arial", 18));
+    ink->setValue(inks[i]);
+  }
+  const double lab[] = {52.25, -12.5, 128};
+  for (int i = 0; i < 3; ++i) {
+    auto* coordinate = new LabField(window.get());
+    coordinate->setGeometry(10 + i * 100, 60, 90, 36);
+    coordinate->setFont(Fonts::font("Arial", 18));
+    coordinate->setValue(lab[i]);
+  }
+  save(*window, "cmyk-and-lab-fields");
+}
+
+TEST_P(ScreenshotsTest, CheckboxLists) {
+  auto window = host(520, 220);
+  auto* multiple = new CheckBoxListMultiple(window.get());
+  multiple->setGeometry(10, 10, 240, 200);
+  QObject::connect(multiple, &CheckBoxListMultiple::Opening, [multiple] {
+    for (int percent : {100, 75, 50, 25}) multiple->addItem(QString("%1 %").arg(percent), percent);
+    multiple->item(0)->setSelected(true);
+    multiple->item(2)->setSelected(true);
+  });
+  auto* single = new CheckboxList(window.get());
+  single->setGeometry(270, 10, 240, 200);
+  QObject::connect(single, &CheckboxList::Opening, [single] {
+    single->addItem("Process", 1);
+    single->addItem("Spot colour", 2);
+    single->addItem("Overprint", 3);
+    single->setCellTagAt(2, QColor(206, 0, 0));
+    single->setCurrentRow(1);
+  });
+  save(*window, "checkbox-lists");
+}
+
+TEST_P(ScreenshotsTest, MetadataEditor) {
+  auto window = host(352, 358);
+  auto* editor = new MetaDataTableCtrl(window.get());
+  editor->move(10, 10);
+  editor->setMetadata({{"Operator", "Ann"}, {"Press", "XL 106"}, {"Substrate", "Gloss coated"}});
+  editor->Table->selectRow(1);
+  save(*window, "metadata-editor");
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, ScreenshotsTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Dark" : "Light"; });
+
+}  // namespace
