@@ -1,0 +1,49 @@
+#include "instruments/ThirdPartyLibraries.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+namespace {
+QString& folderSetting() {
+  static QString folder;
+  return folder;
+}
+}  // namespace
+
+namespace ThirdPartyLibraries {
+
+QString folder() {
+  if (!folderSetting().isEmpty()) return folderSetting();
+  return QCoreApplication::applicationDirPath();
+}
+
+void setFolder(const QString& folder) { folderSetting() = folder; }
+
+QString filePath(const QString& libraryName) {
+  const QString relative = QString(libraryName).replace(QLatin1Char('\\'), QLatin1Char('/'));
+  const QFileInfo info(relative);
+  QString fileName = info.fileName();
+#if defined(Q_OS_WIN)
+#elif defined(Q_OS_MACOS)
+  fileName = QStringLiteral("lib%1.dylib").arg(info.completeBaseName());
+#else
+  fileName = QStringLiteral("lib%1.so").arg(info.completeBaseName());
+#endif
+  const QString subFolder = info.path() == QLatin1String(".") ? QString() : info.path();
+  return QDir::cleanPath(QDir(folder()).absoluteFilePath(QDir(subFolder).filePath(fileName)));
+}
+
+QFunctionPointer resolve(const QString& libraryName, const char* exportName) {
+  // QLibrary keeps a loaded library loaded when the object goes, so binding again is cheap.
+  QLibrary library(filePath(libraryName));
+  QFunctionPointer function = library.load() ? library.resolve(exportName) : nullptr;
+  if (!function) {
+    throw FunctionNotFoundException(QStringLiteral("The function \"%1\" was not found in the library \"%2\".")
+                                        .arg(QLatin1String(exportName), libraryName));
+  }
+  return function;
+}
+
+}  // namespace ThirdPartyLibraries

@@ -1,0 +1,354 @@
+// A stand-in for X-Rite's i1Pro 3 library ("i1Pro364.dll"): attached instruments with their
+// options, white calibration, the instrument's button, spot readings and strip scans. Test-only
+// exports (SimI1Pro_*) attach and unplug instruments, press buttons and script faults.
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "instruments/i1ProLibrary.h"
+
+using namespace i1ProLibrary;
+
+#define EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// Result codes of the library.
+constexpr Result kOK = 0, kBadBuffer = 2, kInvalidHandle = 9, kInvalidArgument = 10, kDeviceNotOpen = 11,
+                 kDeviceNotConnected = 12, kDeviceNotCalibrated = 13, kNoDataAvailable = 14,
+                 kDeviceAlreadyOpen = 20;
+
+struct Instrument {
+  bool attached = true;
+  bool open = false;
+  std::map<std::string, std::string> options;
+  std::string resultIndex;
+  int calibrationSeconds = 0;
+  bool buttonPressed = false;
+  int scanPatches = 0;  // 0: as many as "PatchesPerLine"
+  std::vector<int> samples;
+  Result failOpen = kOK;
+  Result failCalibration = kOK;
+  Result failTrigger = kOK;
+  std::string failingCondition;
+};
+
+struct Library {
+  std::vector<Instrument> instruments;
+  std::vector<Handle> handles;  // the array I1PRO3_GetDevices hands out
+  std::vector<std::string> calls;
+};
+
+Library& library() {
+  static Library state;
+  return state;
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> pieces;
+  std::string piece;
+  std::istringstream stream(text);
+  while (std::getline(stream, piece, separator)) pieces.push_back(piece);
+  return pieces;
+}
+
+std::string trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+Handle handleOf(size_t index) { return reinterpret_cast<Handle>(std::uintptr_t(0x1000 + index)); }
+
+Instrument* find(Handle handle) {
+  const auto index = std::intptr_t(reinterpret_cast<std::uintptr_t>(handle)) - 0x1000;
+  if (index < 0 || size_t(index) >= library().instruments.size()) return nullptr;
+  return &library().instruments[size_t(index)];
+}
+
+// The instrument behind an open, attached handle, or the code that says why there is none.
+Result usable(Handle handle, Instrument** instrument) {
+  *instrument = find(handle);
+  if (!*instrument) return kInvalidHandle;
+  if (!(*instrument)->attached) return kDeviceNotConnected;
+  if (!(*instrument)->open) return kDeviceNotOpen;
+  return kOK;
+}
+
+void log(const std::string& call) { library().calls.push_back(call); }
+
+Instrument newInstrument(const std::string& type, const std::string& serial, const std::string& modes) {
+  Instrument instrument;
+  instrument.options = {
+      {"SerialNumber", serial},
+      {"AvailableMeasurementModes", modes},
+      {"964Reporting", "1"},
+      {"HasAmbientLight", "1"},
+      {"HasLowResolution", "0"},
+      {"MaxRulerLength", "730.9"},
+      {"HasHeadSensor", "1"},
+      {"HasPolarizer", "0"},
+      {"DeviceTypeKey", type},
+      {"AvailableIlluminationsKey", "A;D50;D65;F2"},
+      {"AvailableResultIndexesKey", "M0;M1;M2"},
+      {"MeasurementMode", ""},
+      {"PatchesPerLine", "1"},
+  };
+  return instrument;
+}
+
+bool reflectanceMode(const Instrument& instrument) {
+  return instrument.options.at("MeasurementMode").find("Reflectance") != std::string::npos;
+}
+
+float reflectance(int sample, const std::string& condition, int band) {
+  const int tag = condition.empty() ? 0 : (condition.back() >= '0' && condition.back() <= '9' ? condition.back() - '0' : 5);
+  return float(0.04 + 0.85 * band / (kBands - 1) + 0.01 * tag + 0.002 * sample);
+}
+
+}  // namespace
+
+// ---- The library's exports ----
+
+EXPORT Result I1PRO3_GetDevices(Handle** devices, Count* count) {
+  log("I1PRO3_GetDevices");
+  Library& l = library();
+  l.handles.clear();
+  for (size_t i = 0; i < l.instruments.size(); ++i) {
+    if (l.instruments[i].attached) l.handles.push_back(handleOf(i));
+  }
+  if (devices) *devices = l.handles.empty() ? nullptr : l.handles.data();
+  if (count) *count = Count(l.handles.size());
+  return kOK;
+}
+
+EXPORT Result I1PRO3_OpenDevice(Handle handle) {
+  log("I1PRO3_OpenDevice");
+  Instrument* instrument = find(handle);
+  if (!instrument) return kInvalidHandle;
+  if (!instrument->attached) return kDeviceNotConnected;
+  if (instrument->failOpen != kOK) return instrument->failOpen;
+  if (instrument->open) return kDeviceAlreadyOpen;
+  instrument->open = true;
+  return kOK;
+}
+
+EXPORT Result I1PRO3_CloseDevice(Handle handle) {
+  log("I1PRO3_CloseDevice");
+  Instrument* instrument = find(handle);
+  if (!instrument) return kInvalidHandle;
+  instrument->open = false;
+  return kOK;
+}
+
+EXPORT Result I1PRO3_GetConnectionStatus(Handle handle) {
+  const Instrument* instrument = find(handle);
+  if (!instrument || !instrument->attached) return 0;
+  return instrument->open ? kStatusConnected : 1;
+}
+
+EXPORT Result I1PRO3_GetOption(Handle handle, const char* key, char* buffer, Count* size) {
+  Instrument* instrument = nullptr;
+  if (const Result code = usable(handle, &instrument); code != kOK) return code;
+  if (!key || !buffer || !size || *size <= 0) return kBadBuffer;
+  std::string value;
+  if (std::strcmp(key, "TimeUntilCalibrationExpire") == 0) {
+    value = std::to_string(instrument->calibrationSeconds);
+  } else if (const auto option = instrument->options.find(key); option != instrument->options.end()) {
+    value = option->second;
+  } else {
+    return kInvalidArgument;
+  }
+  if (Count(value.size()) + 1 > *size) {
+    *size = Count(value.size()) + 1;
+    return kBadBuffer;
+  }
+  std::memcpy(buffer, value.c_str(), value.size() + 1);
+  return kOK;
+}
+
+EXPORT Result I1PRO3_SetOption(Handle handle, const char* key, const char* value) {
+  const std::string name = key ? key : "", wanted = value ? value : "";
+  log("I1PRO3_SetOption " + name + "=" + wanted);
+  Instrument* instrument = nullptr;
+  if (const Result code = usable(handle, &instrument); code != kOK) return code;
+  if (name == "MeasurementMode") {
+    for (const std::string& mode : split(instrument->options["AvailableMeasurementModes"], ';')) {
+      if (mode == wanted) {
+        instrument->options[name] = wanted;
+        return kOK;
+      }
+    }
+    return kInvalidArgument;
+  }
+  if (name == "ResultIndexKey") {
+    for (const std::string& index : split(instrument->options["AvailableResultIndexesKey"], ';')) {
+      if (!trimmed(index).empty() && trimmed(index) == wanted) {
+        instrument->resultIndex = wanted;
+        return kOK;
+      }
+    }
+    return kInvalidArgument;
+  }
+  if (name == "RecognitionKey") {
+    if (wanted != "RecognitionPositionDark" && wanted != "RecognitionBasic") return kInvalidArgument;
+    instrument->options[name] = wanted;
+    return kOK;
+  }
+  if (name == "PatchesPerLine") {
+    if (wanted.empty() || wanted.find_first_not_of("0123456789") != std::string::npos || std::stoi(wanted) <= 0) {
+      return kInvalidArgument;
+    }
+    instrument->options[name] = wanted;
+    return kOK;
+  }
+  if (name == "Reset" && wanted == "All") {
+    instrument->options["MeasurementMode"] = "";
+    instrument->samples.clear();
+    return kOK;
+  }
+  return kInvalidArgument;
+}
+
+EXPORT Result I1PRO3_SetGlobalOption(const char* key, const char* value) {
+  log(std::string("I1PRO3_SetGlobalOption ") + (key ? key : "") + "=" + (value ? value : ""));
+  if (!key || !value || std::strcmp(key, "Reset") != 0 || std::strcmp(value, "All") != 0) return kInvalidArgument;
+  for (Instrument& instrument : library().instruments) instrument.open = false;
+  return kOK;
+}
+
+EXPORT Result I1PRO3_Calibrate(Handle handle) {
+  Instrument* instrument = nullptr;
+  if (const Result code = usable(handle, &instrument); code != kOK) return code;
+  log("I1PRO3_Calibrate " + instrument->options["MeasurementMode"]);
+  if (instrument->failCalibration != kOK) return instrument->failCalibration;
+  instrument->calibrationSeconds = 3600;
+  return kOK;
+}
+
+EXPORT Result I1PRO3_GetButtonStatusD(Handle handle) {
+  Instrument* instrument = nullptr;
+  if (const Result code = usable(handle, &instrument); code != kOK) return code;
+  const bool pressed = instrument->buttonPressed;
+  instrument->buttonPressed = false;
+  return pressed ? kButtonPressed : 0;
+}
+
+EXPORT Result I1PRO3_TriggerMeasurement(Handle handle) {
+  Instrument* instrument = nullptr;
+  if (const Result code = usable(handle, &instrument); code != kOK) return code;
+  log("I1PRO3_TriggerMeasurement " + instrument->options["MeasurementMode"]);
+  if (instrument->failTrigger != kOK) return instrument->failTrigger;
+  const std::string mode = instrument->options["MeasurementMode"];
+  if (mode.empty()) return 15;  // no measurement mode set
+  if (reflectanceMode(*instrument) && instrument->calibrationSeconds <= 0) return kDeviceNotCalibrated;
+  int patches = 1;
+  if (mode.find("Scan") != std::string::npos) {
+    patches = instrument->scanPatches > 0 ? instrument->scanPatches : std::stoi(instrument->options["PatchesPerLine"]);
+  }
+  instrument->samples.clear();
+  for (int sample = 0; sample < patches; ++sample) instrument->samples.push_back(sample);
+  return kOK;
+}
+
+EXPORT Result I1PRO3_GetNumberOfAvailableSamples(Handle handle) {
+  Instrument* instrument = nullptr;
+  if (usable(handle, &instrument) != kOK) return 0;
+  return Result(instrument->samples.size());
+}
+
+EXPORT Result I1PRO3_GetSpectrum(Handle handle, float* spectrum, Count sample) {
+  Instrument* instrument = nullptr;
+  if (const Result code = usable(handle, &instrument); code != kOK) return code;
+  if (!spectrum) return kBadBuffer;
+  if (sample < 0 || size_t(sample) >= instrument->samples.size()) return kNoDataAvailable;
+  const std::string condition =
+      reflectanceMode(*instrument) ? instrument->resultIndex : instrument->options["MeasurementMode"];
+  if (!instrument->failingCondition.empty() && condition == instrument->failingCondition) return kNoDataAvailable;
+  for (int band = 0; band < kBands; ++band) spectrum[band] = reflectance(int(sample), condition, band);
+  return kOK;
+}
+
+// ---- Test-only exports ----
+
+// No instruments attached, nothing logged.
+EXPORT void SimI1Pro_Reset() { library() = Library(); }
+
+// Attaches an instrument; answers its index. Modes are separated by ";".
+EXPORT std::int32_t SimI1Pro_Attach(const char* deviceType, const char* serialNumber, const char* modes) {
+  library().instruments.push_back(newInstrument(deviceType ? deviceType : "", serialNumber ? serialNumber : "",
+                                                modes ? modes : ""));
+  return std::int32_t(library().instruments.size() - 1);
+}
+
+EXPORT void SimI1Pro_Unplug(std::int32_t index) {
+  if (size_t(index) < library().instruments.size()) library().instruments[size_t(index)].attached = false;
+}
+
+// Sets an option as the instrument reports it; an empty value removes it.
+EXPORT void SimI1Pro_SetOption(std::int32_t index, const char* key, const char* value) {
+  if (size_t(index) >= library().instruments.size() || !key) return;
+  auto& options = library().instruments[size_t(index)].options;
+  if (value && *value) {
+    options[key] = value;
+  } else {
+    options.erase(key);
+  }
+}
+
+EXPORT void SimI1Pro_SetCalibrationSeconds(std::int32_t index, std::int32_t seconds) {
+  if (size_t(index) < library().instruments.size()) library().instruments[size_t(index)].calibrationSeconds = seconds;
+}
+
+EXPORT void SimI1Pro_FailOpen(std::int32_t index, Result code) {
+  if (size_t(index) < library().instruments.size()) library().instruments[size_t(index)].failOpen = code;
+}
+
+EXPORT void SimI1Pro_FailCalibration(std::int32_t index, Result code) {
+  if (size_t(index) < library().instruments.size()) library().instruments[size_t(index)].failCalibration = code;
+}
+
+EXPORT void SimI1Pro_FailTrigger(std::int32_t index, Result code) {
+  if (size_t(index) < library().instruments.size()) library().instruments[size_t(index)].failTrigger = code;
+}
+
+// Spectra of that condition can't be read.
+EXPORT void SimI1Pro_FailCondition(std::int32_t index, const char* condition) {
+  if (size_t(index) < library().instruments.size()) {
+    library().instruments[size_t(index)].failingCondition = condition ? condition : "";
+  }
+}
+
+// The number of patches the operator scans; 0 follows "PatchesPerLine".
+EXPORT void SimI1Pro_SetScanPatches(std::int32_t index, std::int32_t patches) {
+  if (size_t(index) < library().instruments.size()) library().instruments[size_t(index)].scanPatches = patches;
+}
+
+EXPORT void SimI1Pro_PressButton(std::int32_t index) {
+  if (size_t(index) < library().instruments.size()) library().instruments[size_t(index)].buttonPressed = true;
+}
+
+EXPORT bool SimI1Pro_IsOpen(std::int32_t index) {
+  return size_t(index) < library().instruments.size() && library().instruments[size_t(index)].open;
+}
+
+EXPORT float SimI1Pro_Reflectance(std::int32_t sample, const char* condition, std::int32_t band) {
+  return reflectance(sample, condition ? condition : "", band);
+}
+
+// The calls made so far, one a line, into the caller's buffer; the full length.
+EXPORT std::int64_t SimI1Pro_Calls(char* buffer, std::int64_t size) {
+  std::string all;
+  for (const std::string& call : library().calls) all += call + "\n";
+  if (buffer && size > 0) {
+    const size_t copied = std::min(all.size(), size_t(size - 1));
+    std::memcpy(buffer, all.data(), copied);
+    buffer[copied] = '\0';
+  }
+  return std::int64_t(all.size());
+}
+
+EXPORT void SimI1Pro_ClearCalls() { library().calls.clear(); }
