@@ -149,8 +149,11 @@ bool ColorBarPatchDefinition::computeTints() {
   SCTV = -255;
   if (!isTint() || !mSampleValue || !MeasuredSubstrate || !referenceSolidMeasurement) return false;
 
-  SCTV = 100 * T7NCM::CalcSCTVfromSpectral(referenceSolidMeasurement, MeasuredSubstrate, mSampleValue,
-                                           mSampleValue->DefaultIll, mSampleValue->DefaultObs);
+  // Under the sample's own settings, and where it names none those its Lab takes (D50, 2°).
+  const QString illuminant = mSampleValue->DefaultIll.isEmpty() ? QStringLiteral("D50") : mSampleValue->DefaultIll;
+  const QString observer = mSampleValue->DefaultObs.isEmpty() ? QStringLiteral("2") : mSampleValue->DefaultObs;
+  SCTV = 100 * T7NCM::CalcSCTVfromSpectral(referenceSolidMeasurement, MeasuredSubstrate, mSampleValue, illuminant,
+                                           observer);
 
   const QString status = requiredTolerances().DefaultDensitystatus;
   const auto substrate = MeasuredSubstrate->getDensity(status);
