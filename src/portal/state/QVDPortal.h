@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "portal/state/QVDCache.h"
+#include "portal/state/QVDWorkspace.h"
+
+class PatchSet;
+
+// The portal client's state as the rest of the program reads it: who is signed in, the selected
+// workspace and its rights, whether the client works online, which workspace the cached content
+// belongs to, the held page of the cloud history search and the cloud history values, and the
+// answers derived from them for the local history. The sign-in, content sync and history search
+// fill this state through the setters; tests set it directly.
+//
+// Threads: the portal workers read and write this state as well as the user-interface thread;
+// every operation takes the module's own lock for its reads and writes, and none holds it while
+// calling out (so local history operations may call back in).
+namespace QVDPortal {
+
+// --- Sign-in ---------------------------------------------------------------------------------
+
+// The signed-in account's user id, trimmed and lower-cased; empty when nobody is signed in.
+QString AuthenticatedUserID();
+// The e-mail address of the signed-in or last signed-in account, trimmed, letter case kept.
+QString RememberedEmail();
+// An empty user id signs out; the e-mail address is remembered either way.
+void setSignedInUser(const QString& userID, const QString& email);
+
+// --- Workspaces and connection ---------------------------------------------------------------
+
+void setWorkspaces(const QList<std::shared_ptr<QVDWorkspace>>& workspaces);
+void setSelectedWorkspaceID(const QString& workspaceID);
+// The first listed workspace whose id equals the selected id (letter case ignored), or nullptr.
+std::shared_ptr<QVDWorkspace> SelectedWorkspace();
+// The platform name of this desktop application as the portal knows it.
+QString DesktopPlatformName();
+
+// Set while the client works from its offline snapshot rather than online.
+bool UsingOfflineCache();
+void setUsingOfflineCache(bool offline);
+
+// The workspace that the cached workspace content (settings, managed and colour libraries)
+// belongs to; the content refresh sets it, and an empty id means none is held.
+void setWorkspaceContentID(const QString& workspaceID);
+// True when the trimmed id is not empty, is the selected workspace and the cached content
+// belongs to it (letter case ignored).
+bool WorkspaceContentIsBoundTo(const QString& workspaceID);
+
+// The portal cache; nullptr until the client initialises it.
+std::shared_ptr<QVDCache> Cache();
+void setCache(std::shared_ptr<QVDCache> cache);
+
+// --- Content sync ----------------------------------------------------------------------------
+
+// Asks for a background content sync. While offline it only sets the status "Working offline";
+// otherwise the request is counted for the sync loop to take up.
+void BeginContentSync();
+qint64 ContentSyncRequestCount();
+QString ContentSyncStatus();
+
+// --- History workspace and creators ----------------------------------------------------------
+
+// The selected workspace's id when its cached content is bound to it; else empty.
+QString HistoryWorkspaceID();
+// As HistoryWorkspaceID, but empty while working offline: the workspace new jobs belong to.
+QString ActiveWorkspaceIDForHistory();
+// AuthenticatedUserID while a workspace is active for history; else empty.
+QString ActiveHistoryCreatorUserID();
+// RememberedEmail, trimmed, while ActiveHistoryCreatorUserID is not empty; else empty.
+QString ActiveHistoryCreatorEmail();
+// Whether local jobs bound to no workspace are listed: the history workspace is owned.
+bool HistoryIncludesUnboundLocalJobs();
+// Whether the signed-in account may see jobs of that creator in the selected workspace.
+bool HistoryCreatorIsVisible(const QString& creatorUserID);
+// Whether a local job with that creator may be uploaded by the signed-in account: its own jobs,
+// and jobs without a creator in a workspace it owns.
+bool HistoryCreatorMayUpload(const QString& creatorUserID);
+
+// --- Capture ids and job records -------------------------------------------------------------
+
+// The canonical capture id (8-4-4-4-12 lower-case hexadecimal digits, version 5 and variant
+// digits forced) of a 32-digit job id, hyphens allowed; empty for anything else.
+QString JobCaptureID(const QString& jobID);
+QString CaptureIDForHistoryJob(const QString& jobID);
+// "ios", "android", "macos" or "windows" from a job record's "source_platform" or "source_app";
+// empty when it names none.
+QString JobRecordSourcePlatform(const QJsonValue& record);
+// Whether a full job record is the workspace's job of that capture id with the expected patches,
+// visible to the signed-in user (and editable by them when asked; from the platform when one is
+// given, "local" meaning this one).
+bool JobRecordMatches(const QJsonValue& record, const QString& workspaceID, const QString& captureID,
+                      qint64 patchCount, bool requireEditable, const QString& platform);
+// The measured job of a full job record, named after its capture id without hyphens; nullptr
+// when the record cannot give one.
+std::shared_ptr<PatchSet> PatchSetFromPortalJobRecord(const QJsonValue& record);
+
+// --- Cloud history search --------------------------------------------------------------------
+
+// Whether the history workspace is known, the cache exists and the client works online.
+bool HistorySearchReady();
+// Publishes the page the search accepted, with its offset and page size, as one unit.
+void setHistorySearchPage(const QJsonObject& page, qint64 offset, qint64 limit);
+void ClearHistorySearchPage();
+// Offset, page size and total of the held page when it matches the history workspace, else 0,
+// 50 and 0.
+qint64 HistorySearchOffset();
+qint64 HistorySearchLimit();
+qint64 HistorySearchTotal();
+// Whether the page is a valid search page of the workspace: sound paging, and every record a
+// visible job of that workspace with a platform, a unique job id, a capture id and patches.
+bool HistorySearchPageMatches(const QJsonValue& page, const QString& workspaceID);
+// Whether a local job belongs beside the held page: false only on evidence that the portal
+// holds it on another page (or, never uploaded, that this is not the first page).
+bool HistorySearchAllowsLocalJob(const QString& jobID);
+// The portal jobs of the held page whose full records are cached, as measured jobs in page
+// order. On the way the signed-in user's own jobs are bound to the workspace locally.
+QList<std::shared_ptr<PatchSet>> RemoteHistoryJobs();
+// {"user_id", and with a matching "creator" object "display_name" and "verified_email"} for the
+// held page's record of the job's capture id; none when there is none or it is hidden.
+std::optional<QJsonObject> RemoteHistoryCreator(const QString& jobID);
+// Creator options (user id, label) of the cloud history values or, without them, of the page.
+QList<QPair<QString, QString>> VisibleHistoryCreatorOptions();
+
+// --- Cloud history values --------------------------------------------------------------------
+
+// "<workspace id>:<user id>:<owned True/False>:<can view all True/False>"; empty without a
+// selected workspace, a history workspace or a signed-in user.
+QString HistorySuggestionAccessKey();
+// The values held, while search is ready and their "scope" is the current access key.
+std::optional<QJsonObject> CloudHistorySuggestionData();
+void setHistorySuggestionData(std::optional<QJsonObject> data);
+
+// --- The local history, as the storage module offers it --------------------------------------
+
+// Installed by the storage module when its history database opens, so that the portal can list
+// and bind local jobs without depending on it.
+struct LocalHistory {
+  std::function<QList<std::shared_ptr<PatchSet>>(const QString& workspaceID, bool includeUnbound)> JobsForPortal;
+  std::function<bool(const QString& jobID, const QString& workspaceID)> BindJobToWorkspace;
+};
+void setLocalHistory(LocalHistory history);
+
+// Back to the state of a fresh start (tests).
+void reset();
+
+}  // namespace QVDPortal

@@ -1,0 +1,125 @@
+// Capture ids and the portal's job records: their platform, their check against what a caller
+// expects, and the measured job a full record gives.
+
+#include <QDateTime>
+#include <QJsonArray>
+
+#include "model/PatchSet.h"
+#include "portal/state/QVDPortalModule.h"
+
+using QVDPortal::Module::sameText;
+using QVDPortal::Module::userKey;
+
+namespace QVDPortal {
+
+QString JobCaptureID(const QString& jobID) {
+  QString digits = jobID.trimmed().toLower().remove(QLatin1Char('-'));
+  if (digits.size() != 32) return {};
+  for (const QChar c : digits) {
+    if (!QStringLiteral("0123456789abcdef").contains(c)) return {};
+  }
+  // The capture id is a name-based UUID: version digit 5 and the RFC 4122 variant.
+  if (!QStringLiteral("12345678").contains(digits.at(12))) digits[12] = QLatin1Char('5');
+  if (!QStringLiteral("89ab").contains(digits.at(16))) digits[16] = QLatin1Char('8');
+  return digits.left(8) + QLatin1Char('-') + digits.mid(8, 4) + QLatin1Char('-') + digits.mid(12, 4) +
+         QLatin1Char('-') + digits.mid(16, 4) + QLatin1Char('-') + digits.mid(20);
+}
+
+QString CaptureIDForHistoryJob(const QString& jobID) { return JobCaptureID(jobID); }
+
+QString JobRecordSourcePlatform(const QJsonValue& recordValue) {
+  if (!recordValue.isObject()) return {};
+  const QJsonObject record = recordValue.toObject();
+  const QString platform = userKey(record.value(QLatin1String("source_platform")));
+  if (QStringList{"ios", "android", "macos", "windows"}.contains(platform)) return platform;
+  const QString app = userKey(record.value(QLatin1String("source_app")));
+  if (app == QLatin1String("ios") || app == QLatin1String("android")) return app;
+  if (app == QLatin1String("desktop")) {
+    const QString desktop = DesktopPlatformName();
+    if (desktop == QLatin1String("macos") || desktop == QLatin1String("windows")) return desktop;
+  }
+  return {};
+}
+
+namespace {
+
+bool isSchemaOne(const QJsonObject& snapshot) { return snapshot.value(QLatin1String("schema_version")).toInteger(0) == 1; }
+
+// The job snapshot lists the patches, the summary counts them: both must agree with the caller.
+bool snapshotsHold(const QJsonObject& record, qint64 patchCount) {
+  const QJsonValue job = record.value(QLatin1String("job_snapshot"));
+  const QJsonValue summary = record.value(QLatin1String("summary_snapshot"));
+  if (!job.isObject() || !summary.isObject()) return false;
+  const QJsonValue patches = job.toObject().value(QLatin1String("patches"));
+  return isSchemaOne(job.toObject()) && patches.isArray() && patches.toArray().size() == patchCount &&
+         isSchemaOne(summary.toObject()) &&
+         summary.toObject().value(QLatin1String("patch_count")).toInteger(-1) == patchCount;
+}
+
+}  // namespace
+
+bool JobRecordMatches(const QJsonValue& recordValue, const QString& workspaceID, const QString& captureID,
+                      qint64 patchCount, bool requireEditable, const QString& platform) {
+  try {
+    if (!recordValue.isObject()) return false;
+    const QJsonObject record = recordValue.toObject();
+    if (!sameText(record.value(QLatin1String("workspace_id")).toString(), workspaceID)) return false;
+    const QString source = JobRecordSourcePlatform(record);
+    if (source.isEmpty()) return false;
+    QString expected = platform.trimmed().toLower();
+    if (expected == QLatin1String("local")) expected = DesktopPlatformName();
+    if (!expected.isEmpty() && source != expected) return false;
+    const QString capture = JobCaptureID(record.value(QLatin1String("capture_id")).toString());
+    if (capture.isEmpty() || capture != captureID.trimmed().toLower()) return false;
+    if (userKey(record.value(QLatin1String("record_kind"))) != QLatin1String("job")) return false;
+    if (record.value(QLatin1String("job_id")).toString().trimmed().isEmpty()) return false;
+    const QString creator = userKey(record.value(QLatin1String("created_by")));
+    if (creator.isEmpty() || !HistoryCreatorIsVisible(creator)) return false;
+    if (requireEditable &&
+        (!record.value(QLatin1String("can_edit")).toBool(false) || creator != AuthenticatedUserID()))
+      return false;
+    return snapshotsHold(record, patchCount);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::shared_ptr<PatchSet> PatchSetFromPortalJobRecord(const QJsonValue& recordValue) {
+  try {
+    if (!recordValue.isObject()) return nullptr;
+    const QJsonObject record = recordValue.toObject();
+    const QString capture = JobCaptureID(record.value(QLatin1String("capture_id")).toString());
+    const QJsonValue snapshotValue = record.value(QLatin1String("job_snapshot"));
+    if (capture.isEmpty() || !snapshotValue.isObject()) return nullptr;
+    const QJsonObject snapshot = snapshotValue.toObject();
+    const QJsonArray patches = snapshot.value(QLatin1String("patches")).toArray();
+    if (patches.isEmpty()) return nullptr;
+    const QDateTime measured =
+        QDateTime::fromString(record.value(QLatin1String("measured_at")).toString().trimmed(), Qt::ISODateWithMs);
+    if (!measured.isValid()) return nullptr;
+
+    QJsonObject job;
+    job.insert(QStringLiteral("type"), QStringLiteral("patchset"));
+    job.insert(QStringLiteral("id"), QString(capture).remove(QLatin1Char('-')));
+    job.insert(QStringLiteral("name"), record.value(QLatin1String("job_name")).toString());
+    job.insert(QStringLiteral("rows"), snapshot.value(QLatin1String("rows")));
+    job.insert(QStringLiteral("tolerances"), snapshot.value(QLatin1String("tolerances")));
+    job.insert(QStringLiteral("scca"), snapshot.value(QLatin1String("scca")));
+    const QString comments = record.value(QLatin1String("comments")).toString();
+    if (!comments.isEmpty()) job.insert(QStringLiteral("notes"), comments);
+    job.insert(QStringLiteral("stamp"), measured.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    const QJsonArray fields =
+        record.value(QLatin1String("metadata")).toObject().value(QLatin1String("fields")).toArray();
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+      const QJsonObject field = fields.at(i).toObject();
+      job.insert(QStringLiteral("metadata_key_%1").arg(i), field.value(QLatin1String("key")).toString());
+      job.insert(QStringLiteral("metadata_value_%1").arg(i), field.value(QLatin1String("value")).toString());
+    }
+    for (qsizetype i = 0; i < patches.size(); ++i) job.insert(QStringLiteral("patch_%1").arg(i), patches.at(i));
+    return std::make_shared<PatchSet>(&job, true);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+}  // namespace QVDPortal

@@ -1,0 +1,149 @@
+// The portal state itself: sign-in, workspaces, connection, content, cache, sync requests and the
+// held search page and history values. Everything is read and written under one lock.
+
+#include <mutex>
+
+#include "portal/state/QVDPortalModule.h"
+
+namespace {
+
+struct State {
+  QString userID;
+  QString email;
+  QList<std::shared_ptr<QVDWorkspace>> workspaces;
+  QString selectedWorkspaceID;
+  bool offline = false;
+  QString contentWorkspaceID;
+  std::shared_ptr<QVDCache> cache;
+  qint64 syncRequests = 0;
+  QString syncStatus;
+  QVDPortal::Module::SearchPage searchPage;
+  std::optional<QJsonObject> suggestionData;
+  QVDPortal::LocalHistory localHistory;
+};
+
+std::mutex& stateMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+State& state() {
+  static State s;
+  return s;
+}
+
+// Runs f on the state under the lock and hands back its answer.
+template <typename F>
+auto withState(F f) {
+  std::lock_guard guard(stateMutex());
+  return f(state());
+}
+
+}  // namespace
+
+namespace QVDPortal {
+
+QString AuthenticatedUserID() {
+  return withState([](State& s) { return s.userID; });
+}
+QString RememberedEmail() {
+  return withState([](State& s) { return s.email; });
+}
+void setSignedInUser(const QString& userID, const QString& email) {
+  withState([&](State& s) {
+    s.userID = userID.trimmed().toLower();
+    s.email = email.trimmed();
+  });
+}
+
+void setWorkspaces(const QList<std::shared_ptr<QVDWorkspace>>& workspaces) {
+  withState([&](State& s) { s.workspaces = workspaces; });
+}
+void setSelectedWorkspaceID(const QString& workspaceID) {
+  withState([&](State& s) { s.selectedWorkspaceID = workspaceID; });
+}
+std::shared_ptr<QVDWorkspace> SelectedWorkspace() {
+  return withState([](State& s) -> std::shared_ptr<QVDWorkspace> {
+    if (s.selectedWorkspaceID.isEmpty()) return nullptr;
+    for (const auto& workspace : s.workspaces) {
+      if (workspace && workspace->ID.compare(s.selectedWorkspaceID, Qt::CaseInsensitive) == 0) return workspace;
+    }
+    return nullptr;
+  });
+}
+QString DesktopPlatformName() { return QStringLiteral("windows"); }
+
+bool UsingOfflineCache() {
+  return withState([](State& s) { return s.offline; });
+}
+void setUsingOfflineCache(bool offline) {
+  withState([&](State& s) { s.offline = offline; });
+}
+
+void setWorkspaceContentID(const QString& workspaceID) {
+  withState([&](State& s) { s.contentWorkspaceID = workspaceID.trimmed(); });
+}
+bool WorkspaceContentIsBoundTo(const QString& workspaceID) {
+  const QString id = workspaceID.trimmed();
+  if (id.isEmpty()) return false;
+  return withState([&](State& s) {
+    return id.compare(s.selectedWorkspaceID.trimmed(), Qt::CaseInsensitive) == 0 &&
+           id.compare(s.contentWorkspaceID, Qt::CaseInsensitive) == 0;
+  });
+}
+
+std::shared_ptr<QVDCache> Cache() {
+  return withState([](State& s) { return s.cache; });
+}
+void setCache(std::shared_ptr<QVDCache> cache) {
+  withState([&](State& s) { s.cache = std::move(cache); });
+}
+
+void BeginContentSync() {
+  withState([](State& s) {
+    if (s.offline) {
+      s.syncStatus = QStringLiteral("Working offline");
+    } else {
+      ++s.syncRequests;
+    }
+  });
+}
+qint64 ContentSyncRequestCount() {
+  return withState([](State& s) { return s.syncRequests; });
+}
+QString ContentSyncStatus() {
+  return withState([](State& s) { return s.syncStatus; });
+}
+
+void setHistorySearchPage(const QJsonObject& page, qint64 offset, qint64 limit) {
+  withState([&](State& s) { s.searchPage = {page, offset, limit}; });
+}
+void ClearHistorySearchPage() {
+  withState([](State& s) { s.searchPage = {}; });
+}
+
+void setHistorySuggestionData(std::optional<QJsonObject> data) {
+  withState([&](State& s) { s.suggestionData = std::move(data); });
+}
+
+void setLocalHistory(LocalHistory history) {
+  withState([&](State& s) { s.localHistory = std::move(history); });
+}
+
+void reset() {
+  withState([](State& s) { s = State{}; });
+}
+
+namespace Module {
+SearchPage heldSearchPage() {
+  return withState([](State& s) { return s.searchPage; });
+}
+std::optional<QJsonObject> heldSuggestionData() {
+  return withState([](State& s) { return s.suggestionData; });
+}
+LocalHistory localHistory() {
+  return withState([](State& s) { return s.localHistory; });
+}
+}  // namespace Module
+
+}  // namespace QVDPortal
