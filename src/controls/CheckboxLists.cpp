@@ -85,11 +85,6 @@ QVariant MarkerListBox::RowTagAt(int row) const {
   return it ? it->data(RowTagRole) : QVariant();
 }
 
-QVariant MarkerListBox::CellTagAt(int row) const {
-  const QListWidgetItem* it = item(row);
-  return it ? it->data(CellTagRole) : QVariant();
-}
-
 void MarkerListBox::setCellTagAt(int row, const QVariant& tag) {
   if (QListWidgetItem* it = item(row)) it->setData(CellTagRole, tag);
 }

@@ -11,7 +11,7 @@ public:
   // Adds a row showing text 40 points right of the ring, with tag as its row tag.
   void addItem(const QString& text, const QVariant& tag);
   QVariant RowTagAt(int row) const;
-  QVariant CellTagAt(int row) const;
+  // A colour here shows the row's text in that colour (CheckboxList).
   void setCellTagAt(int row, const QVariant& tag);
 
   int DefaultRowHeight() const { return mDefaultRowHeight; }

@@ -18,9 +18,7 @@ public:
   void setColor(const QColor& colour);
   // The group's colour of the current appearance; black when the groups were never loaded.
   void setColor(const std::shared_ptr<const T7NGUI::ColorGroup>& group);
-  QColor color() const { return mColor; }
   void setPenSize(double width) { mPenSize = width; }
-  double penSize() const { return mPenSize; }
 
   void fillRect(double x, double y, double width, double height);
   void drawRect(double x, double y, double width, double height);
