@@ -1,0 +1,122 @@
+#include "storage/ColorLibraryCsvImport.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <algorithm>
+#include <optional>
+
+#include "colour/cmSpectral.h"
+
+namespace T7NApp::ToolboxFile {
+namespace {
+
+// Positions of the columns a colour is read from, found by their lower-case names in the header.
+struct Columns {
+  qsizetype colourName = -1;
+  qsizetype illuminant = -1;
+  qsizetype observer = -1;
+  qsizetype mode = -1;
+  qsizetype firstReflectance = -1;
+  qsizetype lastReflectance = -1;
+  qsizetype device = -1;
+  qsizetype note = -1;
+
+  // The header's columns, or nothing when one of them is missing. A name that occurs twice
+  // counts where it occurs first; names are compared whole, blanks and quotes included.
+  static std::optional<Columns> find(const QString& headerLine) {
+    const QStringList names = headerLine.toLower().split(u';');
+    Columns columns;
+    const std::pair<qsizetype*, const char*> wanted[] = {
+        {&columns.colourName, "color name"},     {&columns.illuminant, "illuminant"},
+        {&columns.observer, "observer"},         {&columns.mode, "measurement mode"},
+        {&columns.firstReflectance, "r400 nm"},  {&columns.lastReflectance, "r700 nm"},
+        {&columns.device, "vexo device"},        {&columns.note, "note"},
+    };
+    for (const auto& [position, name] : wanted) {
+      *position = names.indexOf(QLatin1String(name));
+      if (*position < 0) return std::nullopt;
+    }
+    return columns;
+  }
+
+  qsizetype lastNeeded() const {
+    return std::max({colourName, illuminant, observer, mode, firstReflectance, lastReflectance, device, note});
+  }
+};
+
+// Trimmed, then one double quote dropped at each end; doubled quotes inside stay.
+QString removeQuote(const QString& field) {
+  QString text = field.trimmed();
+  if (text.startsWith(u'"')) text.remove(0, 1);
+  if (text.endsWith(u'"')) text.chop(1);
+  return text;
+}
+
+// The text's lines without line ends of any kind (CR, LF, CR LF) and without blank lines. The
+// text is trimmed as a whole first, like the line-end normalisation of the rest of the program.
+QStringList nonBlankLines(const QString& text) {
+  static const QRegularExpression lineEnds(QStringLiteral("[\r\n]+"));
+  QStringList lines = text.trimmed().split(lineEnds, Qt::SkipEmptyParts);
+  lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
+  return lines;
+}
+
+// A reflectance in the user's number format; a field without a number reads as 0.
+double reflectance(const QString& field) {
+  bool ok = false;
+  const double value = QLocale().toDouble(field.trimmed(), &ok);
+  return ok ? value : 0.0;
+}
+
+std::shared_ptr<cmSpectral> colourOfLine(const QString& line, const Columns& columns) {
+  const QStringList fields = line.split(u';');
+  if (fields.size() <= columns.lastNeeded())
+    throw OutOfBoundsException(QStringLiteral("A colour line has fewer fields than its header."));
+  QList<double> values;
+  for (qsizetype i = columns.firstReflectance; i <= columns.lastReflectance; ++i) values << reflectance(fields[i]);
+  auto colour = std::make_shared<cmSpectral>(values, fields[columns.mode]);
+  colour->DefaultIll = fields[columns.illuminant];
+  colour->DefaultObs = fields[columns.observer];
+  colour->DeviceName = removeQuote(fields[columns.device]);
+  colour->name = removeQuote(fields[columns.colourName]);
+  colour->DeviceSN = QStringLiteral("Unknown");
+  colour->Comment = removeQuote(fields[columns.note]);
+  return colour;
+}
+
+QList<std::shared_ptr<CMColor>> readColours(const QString& text) {
+  const QStringList lines = nonBlankLines(text);
+  if (lines.size() < 2 || lines.first().trimmed().compare(u"sep=;", Qt::CaseInsensitive) != 0) return {};
+
+  QList<std::shared_ptr<CMColor>> colours;
+  std::optional<Columns> columns;
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QString& line = lines[i];
+    if (columns) {
+      colours << colourOfLine(line, *columns);
+    } else if (line.section(u';', 0, 0).toLower() == u"index") {
+      columns = Columns::find(line);
+      if (!columns) return {};
+    }
+  }
+  return colours;
+}
+
+}  // namespace
+
+QList<std::shared_ptr<CMColor>> Import(const QString& file) {
+  QFile input(file);
+  if (file.isEmpty() || !input.open(QIODevice::ReadOnly)) return {};
+  try {
+    QStringDecoder utf8(QStringDecoder::Utf8);  // drops a byte-order mark before "sep=;"
+    const QString text = utf8(input.readAll());
+    if (input.error() != QFileDevice::NoError) return {};
+    return readColours(text);
+  } catch (const std::exception&) {
+    return {};  // a file is taken whole or not at all
+  }
+}
+
+}  // namespace T7NApp::ToolboxFile
