@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <cmath>
+#include <limits>
+
+#include "colour/T7NCMDeltaE.h"
+#include "colour/T7NCMScreen.h"
+#include "model/CHGraphRoutines.h"
+#include "model/PatchDefinitionTestSupport.h"
+#include "platform/Errors.h"
+#include "platform/T7NExtensions.h"
+
+using CHGraphRoutines::BuildElipse;
+using CHGraphRoutines::FindCandidate;
+using CHGraphRoutines::PointSet;
+using T7NCM::DeltaETypes;
+
+namespace {
+
+class ContourTest : public PatchDefinitionTest {
+protected:
+  Patch spotAt(const std::shared_ptr<CMLab>& aim, double tolerance) {
+    tolerances().ToleranceSpot = tolerance;
+    auto patch = patchOf(Types::Spot);
+    patch->ProcessLab = aim;
+    return patch;
+  }
+};
+
+QJsonObject parsed(const char* json) { return QJsonDocument::fromJson(json).object(); }
+
+}  // namespace
+
+TEST_F(ContourTest, Cie76ContourIsTheCircleOfTheTolerance) {
+  tolerances().DeltaEType = DeltaETypes::CIE76;
+  const auto aim = lab(60, 20, -10);
+  const auto contour = BuildElipse(spotAt(aim, 3).get());
+  ASSERT_TRUE(contour);
+  ASSERT_EQ(contour->Points.size(), 73);
+  for (int i = 0; i < 73; ++i) {
+    const QPointF offset = contour->Points[i] - QPointF(20, -10);
+    EXPECT_NEAR(std::hypot(offset.x(), offset.y()), 3, 0.01) << i;
+    if (i < 72) {
+      const double angle = std::fmod(std::atan2(offset.y(), offset.x()) * 180 / M_PI + 360, 360);
+      EXPECT_NEAR(angle, 5.0 * i, 0.01) << i;
+    }
+  }
+  EXPECT_NEAR(contour->Points.last().x(), contour->Points.first().x(), 1e-9);
+  EXPECT_NEAR(contour->Points.last().y(), contour->Points.first().y(), 1e-9);
+  EXPECT_EQ(contour->Target, aim);
+  EXPECT_EQ(contour->Color, T7NCM::ScreenSimulation(aim));
+  EXPECT_EQ(contour->TintValue, 100);
+}
+
+TEST_F(ContourTest, EveryPointLiesAtTheToleranceOfItsFormula) {
+  const auto aim = lab(55, -37, -50);
+  for (const auto type : {DeltaETypes::CIE2000, DeltaETypes::CMC, DeltaETypes::CIE94}) {
+    tolerances().DeltaEType = type;
+    const auto contour = BuildElipse(spotAt(aim, 2.5).get());
+    ASSERT_TRUE(contour);
+    ASSERT_EQ(contour->Points.size(), 73);
+    for (const QPointF& point : contour->Points) {
+      const double difference = T7NCM::calculateDeltaE(type, aim, lab(55, point.x(), point.y()));
+      EXPECT_NEAR(difference, 2.5, 0.01) << int(type);
+    }
+  }
+}
+
+TEST_F(ContourTest, TinyToleranceEndsCloseToTheTarget) {
+  tolerances().DeltaEType = DeltaETypes::CIE76;
+  const auto contour = BuildElipse(spotAt(lab(50, 5, 5), 0.005).get());
+  ASSERT_TRUE(contour);
+  ASSERT_EQ(contour->Points.size(), 73);
+  for (const QPointF& point : contour->Points) EXPECT_LT(std::hypot(point.x() - 5, point.y() - 5), 0.02);
+}
+
+TEST_F(ContourTest, UnreachableContoursEndWithoutPoints) {
+  // Formulas without a difference, a tolerance no chroma reaches, and a reference that is not a
+  // number would search forever without the bounds.
+  const struct {
+    DeltaETypes type;
+    double tolerance;
+    double L;
+  } cases[] = {
+      {DeltaETypes::WeightedLCH, 3, 50},
+      {DeltaETypes::EvaluatedOnly, 3, 50},
+      {DeltaETypes::CIE2000, 500, 50},
+      {DeltaETypes::CIE76, 3, std::numeric_limits<double>::quiet_NaN()},
+  };
+  for (const auto& c : cases) {
+    tolerances().DeltaEType = c.type;
+    const auto aim = lab(c.L, 10, 10);
+    const auto contour = BuildElipse(spotAt(aim, c.tolerance).get());
+    ASSERT_TRUE(contour) << int(c.type);
+    EXPECT_TRUE(contour->Points.isEmpty()) << int(c.type);
+    EXPECT_EQ(contour->Target, aim);
+    EXPECT_FALSE(FindCandidate(aim, 45, c.tolerance, T7NCM::defaultTolerance()));
+  }
+}
+
+TEST_F(ContourTest, FindCandidateNeedsReferenceSetAndPositiveTolerance) {
+  const auto set = T7NCM::defaultTolerance();
+  EXPECT_FALSE(FindCandidate(nullptr, 0, 3, set));
+  EXPECT_FALSE(FindCandidate(lab(50, 0, 0), 0, 3, nullptr));
+  EXPECT_FALSE(FindCandidate(lab(50, 0, 0), 0, 0, set));
+  EXPECT_FALSE(FindCandidate(lab(50, 0, 0), 0, -255, set));
+  const auto found = FindCandidate(lab(50, 0, 0), 90, 3, set);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->Illuminant(), "D50");
+  EXPECT_DOUBLE_EQ(found->L(), 50);
+  EXPECT_GT(found->b(), 0);
+}
+
+TEST_F(ContourTest, PatchesWithoutPositiveToleranceGetColoursButNoPoints) {
+  auto tint = patchOf(Types::Primary, 40);
+  tint->ProcessLab = lab(70, -20, -25);
+  const auto sample = cyan(0.4);
+  tint->setSampleValue(sample);
+  tint->Result = T7NCM::DEResults::Caution;
+  const auto contour = BuildElipse(tint.get());
+  ASSERT_TRUE(contour);
+  EXPECT_TRUE(contour->Points.isEmpty());
+  EXPECT_EQ(contour->Target, tint->ProcessLab);
+  EXPECT_EQ(contour->Sample, sample->ToLab());
+  EXPECT_EQ(contour->Results, T7NCM::DEResults::Caution);
+  EXPECT_EQ(contour->TintValue, 40);
+  EXPECT_EQ(contour->Color, T7NCM::ScreenSimulation(tint->ProcessLab));
+  EXPECT_EQ(contour->ReferenceToPoint(), QPointF(-20, -25));
+  EXPECT_EQ(contour->SampleToPoint(), QPointF(sample->ToLab()->a(), sample->ToLab()->b()));
+
+  EXPECT_FALSE(BuildElipse(nullptr));
+  EXPECT_FALSE(BuildElipse(patchOf(Types::Spot).get()));
+  auto simulated = patchOf(Types::Spot, 50);
+  simulated->simulatedReference = lab(75, 10, 10);
+  EXPECT_FALSE(BuildElipse(simulated.get()));
+
+  const auto spot = spotAt(lab(50, 0, 0), 3);
+  T7NCM::setDefaultTolerance(nullptr);
+  EXPECT_THROW(BuildElipse(spot.get()), NilObjectException);
+}
+
+TEST_F(ContourTest, RecordRoundTripKeepsEverythingButTheTintValue) {
+  tolerances().DeltaEType = DeltaETypes::CIE2000;
+  auto patch = spotAt(lab(48.123456789, 61.0000001, 33.3), 3);
+  patch->setSampleValue(cyan(1));
+  patch->ping();
+  const auto contour = patch->Oval();
+  ASSERT_TRUE(contour && contour->Sample);
+
+  const QJsonObject record = ColourValueSamples::throughText(contour->toJSON());
+  EXPECT_EQ(record.value("type").toString(), "pointset");
+  EXPECT_EQ(record.value("color").toString(), "&h" + T7NExtensions::HexColor(contour->Color));
+  const PointSet back(&record);
+  EXPECT_EQ(back.Points, contour->Points);  // exact: the numbers read back bit for bit
+  EXPECT_EQ(back.Color, contour->Color);
+  EXPECT_EQ(back.Results, contour->Results);
+  EXPECT_EQ(back.Target->L(), contour->Target->L());
+  EXPECT_EQ(back.Sample->b(), contour->Sample->b());
+  EXPECT_EQ(back.TintValue, 0);
+
+  const QJsonObject empty = PointSet(QList<QPointF>{}, nullptr).toJSON();
+  EXPECT_FALSE(empty.contains("points"));
+  EXPECT_FALSE(empty.contains("sample"));
+  EXPECT_FALSE(empty.contains("target"));
+  EXPECT_EQ(empty.value("color").toString(), "&h000000");
+}
+
+TEST(PointSetRecord, ReadsLenientlyAndOnlyItsOwnType) {
+  const QJsonObject foreign = parsed(R"({"type":"lab","result":1,"color":"&hFF0000",
+      "points":{"point_0":{"x":1,"y":2}}})");
+  const PointSet ignored(&foreign);
+  EXPECT_TRUE(ignored.Points.isEmpty());
+  EXPECT_EQ(ignored.Color, QColor(0, 0, 0));
+  EXPECT_EQ(ignored.Results, T7NCM::DEResults::None);
+
+  const QJsonObject gaps = parsed(R"({"type":"pointset","result":7,"color":"&h00FF8000",
+      "points":{"point_0":{"x":1,"y":2},"point_1":{"x":3},"point_3":{"x":9,"y":9}}})");
+  const PointSet read(&gaps);
+  EXPECT_EQ(read.Points, (QList<QPointF>{{1, 2}, {3, 0}}));
+  EXPECT_EQ(read.Results, T7NCM::DEResults::None);
+  EXPECT_EQ(read.Color, QColor(255, 128, 0));
+  EXPECT_FALSE(read.ReferenceToPoint());
+  EXPECT_FALSE(read.SampleToPoint());
+
+  for (const char* json : {R"({"type":"pointset","result":2,"color":"red"})",
+                           R"({"type":"pointset","result":1e300,"color":"&hXYZ"})"}) {
+    const QJsonObject record = parsed(json);
+    const PointSet odd(&record);
+    EXPECT_EQ(odd.Color, QColor(0, 0, 0)) << json;
+  }
+  const QJsonObject failed = parsed(R"({"type":"pointset","result":2})");
+  EXPECT_EQ(PointSet(&failed).Results, T7NCM::DEResults::Fail);
+  EXPECT_TRUE(PointSet(nullptr).Points.isEmpty());
+}
