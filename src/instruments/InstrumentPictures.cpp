@@ -1,0 +1,120 @@
+#include "instruments/InstrumentPictures.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <cmath>
+
+#include "instruments/VEXODevice.h"
+#include "platform/Appearance.h"
+#include "platform/Folders.h"
+
+namespace {
+
+// One picture from its plain file and, when asked, its "@2x" and "@3x" renditions. Null when
+// the plain file cannot be read.
+QIcon openFromResources(const QString& name, bool withRenditions) {
+  const QDir resources(Folders::resources());
+  QIcon picture;
+  const int renditions = withRenditions ? 3 : 1;
+  for (int scale = 1; scale <= renditions; ++scale) {
+    const QString suffix = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
+    const QImage image(resources.filePath(name + suffix + QStringLiteral(".png")));
+    if (image.isNull()) {
+      if (scale == 1) return {};
+      continue;
+    }
+    QPixmap rendition = QPixmap::fromImage(image);
+    rendition.setDevicePixelRatio(scale);
+    picture.addPixmap(rendition);
+  }
+  return picture;
+}
+
+QIcon kept(QIcon& slot, const char* name, bool withRenditions) {
+  if (slot.isNull()) slot = openFromResources(QLatin1String(name), withRenditions);
+  return slot;
+}
+
+// Dark pictures unless the appearance is light; the other way round when inverted.
+bool drawsDark(bool invert) { return Appearance::isDarkMode() != invert; }
+
+// The paint device's size in the painter's own units.
+QSizeF logicalSize(const QPaintDevice& device) {
+  const double ratio = device.devType() == QInternal::Widget ? 1.0 : device.devicePixelRatioF();
+  return QSizeF(device.width(), device.height()) / ratio;
+}
+
+}  // namespace
+
+#define INSTRUMENT_PICTURE(name, withRenditions) \
+  QIcon name() {                                 \
+    static QIcon slot;                           \
+    return kept(slot, #name, withRenditions);    \
+  }
+
+INSTRUMENT_PICTURE(Black0, false)
+INSTRUMENT_PICTURE(Black25, false)
+INSTRUMENT_PICTURE(Black50, false)
+INSTRUMENT_PICTURE(Black75, false)
+INSTRUMENT_PICTURE(Black100, false)
+INSTRUMENT_PICTURE(White0, false)
+INSTRUMENT_PICTURE(White25, false)
+INSTRUMENT_PICTURE(White50, false)
+INSTRUMENT_PICTURE(White75, false)
+INSTRUMENT_PICTURE(White100, false)
+INSTRUMENT_PICTURE(WhitePlug, false)
+INSTRUMENT_PICTURE(USBblack, false)
+INSTRUMENT_PICTURE(USBwhite, false)
+INSTRUMENT_PICTURE(icon_connecting_bluetooth_dark1x, true)
+INSTRUMENT_PICTURE(icon_connecting_bluetooth_light1x, true)
+INSTRUMENT_PICTURE(GenericCalibrationVexo, false)
+INSTRUMENT_PICTURE(GenericCalibrationTile, false)
+
+namespace VEXO {
+
+QIcon BatteryIcon(double level, bool invert) {
+  const bool dark = drawsDark(invert);
+  if (level > 2.0) return WhitePlug();
+  if (level > 0.85) return dark ? White100() : Black100();
+  if (level > 0.65) return dark ? White75() : Black75();
+  if (level > 0.45) return dark ? White50() : Black50();
+  if (level > 0.1) return dark ? White25() : Black25();
+  return dark ? White0() : Black0();
+}
+
+QIcon InterfaceIcon(InterfaceType type, bool invert) {
+  const bool dark = drawsDark(invert);
+  switch (type) {
+    case InterfaceType::Bluetooth:
+      return dark ? icon_connecting_bluetooth_light1x() : icon_connecting_bluetooth_dark1x();
+    case InterfaceType::USB: return dark ? USBwhite() : USBblack();
+  }
+  return {};
+}
+
+void PaintSignalStrength(QPainter* g, double strength, int margin, bool invert) {
+  if (!g || !g->device()) return;
+  // NaN fails every comparison and lights no bar.
+  const int lit = strength >= -45 ? 4 : strength >= -60 ? 3 : strength >= -75 ? 2 : strength >= -90 ? 1 : 0;
+  const bool dark = drawsDark(invert);
+  const QColor litColour = dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
+  const QColor unlitColour = dark ? QColor(80, 80, 80) : QColor(200, 200, 200);
+  const QColor outline = dark ? QColor(0, 0, 0) : QColor(255, 255, 255);
+
+  const QSizeF size = logicalSize(*g->device());
+  const double m = margin;
+  const double w = (size.width() - 2 * m) / 5;
+  g->save();
+  g->setPen(QPen(outline, 0.5));
+  for (int i = 1; i <= 4; ++i) {
+    const double h = i * (size.height() - 2 * m) / 5;
+    const QRectF bar(i * w + m, size.height() - 2 - m - h, w, h);
+    g->fillRect(bar, i <= lit ? litColour : unlitColour);
+    g->drawRect(bar);
+  }
+  g->restore();
+}
+
+}  // namespace VEXO

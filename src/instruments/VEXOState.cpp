@@ -1,0 +1,137 @@
+#include "colour/CMLab.h"
+#include "instruments/DeferredCalls.h"
+#include "instruments/T7NDeviceNotifier.h"
+#include "instruments/VEXODriver.h"
+#include "instruments/VEXODriverState.h"
+
+namespace VEXO {
+
+using T7NDevice::Notifier;
+using T7NDevice::Walk;
+using T7NDevice::broadcast;
+
+namespace detail {
+
+DriverState& state() {
+  static DriverState driver;
+  return driver;
+}
+
+}  // namespace detail
+
+using detail::state;
+
+bool hasInitialized() { return state().hasInitialized; }
+bool isScanning() { return state().isScanning; }
+bool isConnecting() { return state().isConnecting; }
+bool isConnected() { return state().isConnected; }
+bool isMeasuring() { return state().isMeasuring; }
+bool Spectral() { return state().Spectral; }
+qint64 BluetoothStatus() { return state().BluetoothStatus; }
+CommandStatus lastMeasurementStatus() { return CommandStatus(state().lastMeasurementStatus.load()); }
+CommandStatus LastCalibrationStatus() { return CommandStatus(state().LastCalibrationStatus.load()); }
+qint64 PreferredScanMode() { return state().PreferredScanMode; }
+void setPreferredScanMode(qint64 mode) { state().PreferredScanMode = mode; }
+
+std::shared_ptr<Device> GetCurrentDevice() {
+  QMutexLocker locked(&state().lock);
+  return state().CurrentDevice;
+}
+
+QString Firmware() {
+  QMutexLocker locked(&state().lock);
+  return state().Firmware;
+}
+
+QString Hardware() {
+  QMutexLocker locked(&state().lock);
+  return state().Hardware;
+}
+
+QString ColorImeterILL() {
+  QMutexLocker locked(&state().lock);
+  return state().ColorImeterILL;
+}
+
+QString ColorimeterObs() {
+  QMutexLocker locked(&state().lock);
+  return state().ColorimeterObs;
+}
+
+void setColorimeterIlluminantAndObserver(const QString& illuminant, const QString& observer) {
+  QMutexLocker locked(&state().lock);
+  state().ColorImeterILL = illuminant;
+  state().ColorimeterObs = observer;
+}
+
+void reset() {
+  detail::DriverState& driver = state();
+  driver.hasInitialized = false;
+  driver.isScanning = false;
+  driver.isConnecting = false;
+  driver.isConnected = false;
+  driver.isMeasuring = false;
+  driver.Spectral = false;
+  driver.BluetoothStatus = 255;
+  driver.lastMeasurementStatus = -1;
+  driver.LastCalibrationStatus = -1;
+  driver.PreferredScanMode = 0;
+  {
+    QMutexLocker locked(&driver.lock);
+    driver.CurrentDevice.reset();
+    driver.Firmware.clear();
+    driver.Hardware.clear();
+    driver.ColorImeterILL.clear();
+    driver.ColorimeterObs.clear();
+  }
+  DeferredCalls::clear();
+}
+
+void AnnounceBatteryStateChanged(qint64 value) {
+  broadcast(Walk::NewestFirst, [&](Notifier& n) { return n.announceBatteryStateChanged(double(value)); });
+}
+
+void AnnounceCalibrationChanged(qint64 status) {
+  broadcast(Walk::NewestFirst, [&](Notifier& n) { return n.AnnounceCalibrationChanged(CommandStatus(status)); });
+}
+
+void announceCommandComplete(qint64 status) {
+  broadcast(Walk::NewestFirst, [&](Notifier& n) { return n.AnnounceCommandCompleteStatus(CommandStatus(status)); });
+}
+
+void announceConnected() {
+  if (!isConnected()) return;
+  const std::shared_ptr<Device> device = GetCurrentDevice();
+  broadcast(Walk::NewestFirst, [&](Notifier& n) { return n.AnnounceConnection(device); });
+}
+
+void AnnounceDisconnect(qint64 cause) {
+  broadcast(Walk::NewestFirst,
+            [&](Notifier& n) { return n.AnnounceDeviceDisonnected(Notifier::DisconnectionCauses(cause)); });
+}
+
+void AnnounceMeasurementComplete(const std::shared_ptr<CMLab>& lab) {
+  broadcast(Walk::NewestFirst, [&](Notifier& n) { return n.AnnounceMeasurementAvailable(lab); });
+}
+
+void AnnounceMeasurementComplete(const cmSpectralSet& measurement) {
+  broadcast(Walk::NewestFirst, [&](Notifier& n) { return n.AnnounceMeasurementAvailable(measurement); });
+}
+
+void AnnounceMeasurementStatusChanged() {
+  broadcast(Walk::NewestFirst, [](Notifier& n) { return n.announceMeasurementStatusChanged(); });
+}
+
+void AnnounceScanComplete(const QList<cmSpectralSet>& scan) {
+  broadcast(Walk::NewestFirst, [&](Notifier& n) { return n.AnnounceScanAvailable(scan); });
+}
+
+void announceThirdPartyStatusChanged() {
+  broadcast(Walk::NewestFirst, [](Notifier& n) { return n.Announce3rdPartyStatusChanged(); });
+}
+
+void announceFoundDevices(const QList<std::shared_ptr<Device>>& devices) {
+  broadcast(Walk::OldestFirst, [&](Notifier& n) { return n.AnnounceFoundDevices(devices); });
+}
+
+}  // namespace VEXO
