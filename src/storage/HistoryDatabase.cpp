@@ -1,0 +1,118 @@
+// The schema of "history.db" and the steps that bring an older file to the current version.
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "storage/T7NApp.h"
+
+namespace T7NApp {
+
+namespace {
+
+const QStringList kCreateStatements = {
+    QStringLiteral("create table history (id text, stamp datetime, title text, comment text, data text, "
+                   "workspace_id text, created_by_user_id text, created_by_email text)"),
+    QStringLiteral("create table metadata (job_id text, key text, value text)"),
+    QStringLiteral("create table colors (job_id, color text)"),
+    QStringLiteral("create index job_comment on history (comment)"),
+    QStringLiteral("create index job_workspace on history (workspace_id)"),
+    QStringLiteral("create index job_workspace_creator on history (workspace_id, created_by_user_id)"),
+    QStringLiteral("create index job_metadata_key on metadata (key)"),
+    QStringLiteral("create index job_metadata_value on metadata (value)"),
+    QStringLiteral("create index job_metadata on metadata (key, value)"),
+};
+
+// The columns of table history, trimmed and lower-cased. A failed listing raises.
+QStringList historyColumns(Sqlite::Connection& database) {
+  QStringList columns;
+  for (const QString& column : database.columnNames(QStringLiteral("history"))) columns << NormalizedText(column);
+  return columns;
+}
+
+// Adds the column unless the table has it; false when the statement fails.
+bool addMissingColumn(Sqlite::Connection& database, const QStringList& columns, const QString& name) {
+  if (columns.contains(name)) return true;
+  return database.tryExec(QStringLiteral("ALTER TABLE history add column %1 text").arg(name));
+}
+
+// The job's name from its record: trimmed and lower-cased; empty when there is none to use.
+QString titleFromRecord(const QString& data) {
+  if (data.trimmed().isEmpty()) return {};
+  const QJsonDocument document = QJsonDocument::fromJson(data.toUtf8());
+  if (!document.isObject()) return {};
+  return NormalizedText(document.object().value(QLatin1String("name")).toString());
+}
+
+// Version 1 to 2: a title column filled from each job's name. Every row is read before the
+// first update; a row without a usable name keeps the title it had.
+qint64 nameTitles(Sqlite::Connection& database) {
+  if (!addMissingColumn(database, historyColumns(database), QStringLiteral("title"))) return -1;
+  QStringList ids;
+  QStringList titles;
+  Sqlite::Statement rows = database.prepare(QStringLiteral("select id, data from history"));
+  while (rows.step()) {
+    const QString title = titleFromRecord(rows.columnText(1));
+    if (title.isEmpty()) continue;
+    ids << rows.columnText(0);
+    titles << title;
+  }
+  for (qsizetype i = 0; i < ids.size(); ++i) {
+    try {
+      database.prepare(QStringLiteral("update history set title = ? where id = ?"))
+          .bindText(1, titles.at(i))
+          .bindText(2, ids.at(i))
+          .step();
+    } catch (const Sqlite::SqliteException&) {
+      // That row keeps its title; the others are still named.
+    }
+  }
+  return 2;
+}
+
+// Version 2 to 3: the workspace a job belongs to.
+qint64 addWorkspaceColumn(Sqlite::Connection& database) {
+  if (!addMissingColumn(database, historyColumns(database), QStringLiteral("workspace_id"))) return -1;
+  if (!database.tryExec(QStringLiteral("create index if not exists job_workspace on history (workspace_id)"))) return -1;
+  return 3;
+}
+
+// Version 3 to 4: the portal account that created a job.
+qint64 addCreatorColumns(Sqlite::Connection& database) {
+  const QStringList columns = historyColumns(database);
+  if (!addMissingColumn(database, columns, QStringLiteral("created_by_user_id"))) return -1;
+  if (!addMissingColumn(database, columns, QStringLiteral("created_by_email"))) return -1;
+  if (!database.tryExec(QStringLiteral(
+          "create index if not exists job_workspace_creator on history (workspace_id, created_by_user_id)")))
+    return -1;
+  return 4;
+}
+
+}  // namespace
+
+HistoryDB::HistoryDB() {
+  CreateTables = [this](Sqlite::Connection& database) { return Event_CreateTables(database); };
+  AddInitialData = [this](Sqlite::Connection& database) { return Event_AddInitialData(database); };
+  Update = [this](Sqlite::Connection& database, qint64 version) { return Event_Update(database, version); };
+  connect(this, &SQLiteHelper::Error, this, &HistoryDB::Event_Error);
+}
+
+bool HistoryDB::Event_AddInitialData(Sqlite::Connection&) { return true; }
+
+bool HistoryDB::Event_CreateTables(Sqlite::Connection& database) {
+  for (const QString& statement : kCreateStatements) database.exec(statement);
+  return true;
+}
+
+void HistoryDB::Event_Error(SQLiteHelper::SQLErrorType) {}
+
+qint64 HistoryDB::Event_Update(Sqlite::Connection& database, qint64 currentVersion) {
+  switch (currentVersion) {
+    case 1: return nameTitles(database);
+    case 2: return addWorkspaceColumn(database);
+    case 3: return addCreatorColumns(database);
+    case 4: return 4;
+    default: return -1;
+  }
+}
+
+}  // namespace T7NApp

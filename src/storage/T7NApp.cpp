@@ -1,0 +1,155 @@
+// The storage module's state, its start-up and its shared services.
+
+#include "storage/T7NApp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "colour/T7NCMProfiles.h"
+#include "colour/T7NCMToleranceSet.h"
+#include "model/PatchSet.h"
+#include "platform/Errors.h"
+#include "platform/ModalQuestions.h"
+#include "portal/state/QVDPortal.h"
+#include "storage/StorageSettings.h"
+#include "storage/T7NDictionary.h"
+
+namespace {
+
+const QString kShortcutKey = QStringLiteral("shortcut");
+const QString kColorBarFile = QStringLiteral("colorbars.db");
+const QString kHistoryFile = QStringLiteral("history.db");
+const QString kEarlierHistoryFile = QStringLiteral("hisory.db");
+const QString kReportTemplateFile = QStringLiteral("Vexo Orvel Report Template.pdf");
+constexpr qint64 kPageCacheMegabytes = 10;
+
+struct ModuleState {
+  std::shared_ptr<Sqlite::Connection> history;
+  std::shared_ptr<Sqlite::Connection> colorBars;
+  QList<T7NApp::PatchSetPtr> colorBarList;
+  QString shortcut;
+  T7NDictionary* preferences = nullptr;
+  T7NApp::MessageWindow messageWindow;
+};
+
+ModuleState& module() {
+  static ModuleState state;
+  return state;
+}
+
+// The application data folder; start-up fixes it before the storage module starts.
+QString applicationDataFolder() {
+  const QString folder = T7NCM::systemFolder();
+  if (folder.isEmpty()) throw NilObjectException(QStringLiteral("The application data folder has not been set up."));
+  return folder;
+}
+
+// Earlier versions kept the history under a misspelt name; take such a file over unless a
+// history already exists. A failed rename leaves the old file alone and a new history is made.
+QString historyFileIn(const QDir& folder) {
+  const QString file = folder.filePath(kHistoryFile);
+  const QString earlier = folder.filePath(kEarlierHistoryFile);
+  if (!QFileInfo::exists(file) && QFileInfo::exists(earlier)) QFile::rename(earlier, file);
+  return file;
+}
+
+// Files written before the column "title" existed may still lack it.
+void ensureTitleColumn(Sqlite::Connection& history) {
+  QStringList columns;
+  try {
+    columns = history.columnNames(QStringLiteral("history"));
+  } catch (const Sqlite::SqliteException&) {
+    return;  // no list of columns: nothing to compare with
+  }
+  if (columns.isEmpty() || columns.contains(QStringLiteral("title"), Qt::CaseInsensitive)) return;
+  history.tryExec(QStringLiteral("ALTER TABLE history add column title text"));
+}
+
+// The portal reaches the local history through these, so that it need not depend on storage.
+void offerHistoryToPortal(bool open) {
+  QVDPortal::LocalHistory local;
+  if (open) {
+    local.JobsForPortal = T7NApp::HistoryJobsForPortal;
+    local.BindJobToWorkspace = T7NApp::BindHistoryJobToWorkspace;
+  }
+  QVDPortal::setLocalHistory(std::move(local));
+}
+
+}  // namespace
+
+namespace T7NApp {
+
+std::shared_ptr<Sqlite::Connection> history() { return module().history; }
+std::shared_ptr<Sqlite::Connection> ColorBars() { return module().colorBars; }
+QList<PatchSetPtr>& ColorBarList() { return module().colorBarList; }
+QString Shortcut() { return module().shortcut; }
+void setShortcut(const QString& shortcut) { module().shortcut = shortcut; }
+T7NDictionary* Preferences() { return module().preferences; }
+void setPreferences(T7NDictionary* preferences) { module().preferences = preferences; }
+
+void setHistory(std::shared_ptr<Sqlite::Connection> database) {
+  module().history = std::move(database);
+  offerHistoryToPortal(module().history != nullptr);
+}
+
+void setColorBars(std::shared_ptr<Sqlite::Connection> database) { module().colorBars = std::move(database); }
+
+void reset() {
+  module() = ModuleState{};
+  offerHistoryToPortal(false);
+}
+
+void init() {
+  T7NDictionary* preferences = Preferences();
+  if (!preferences) throw NilObjectException(QStringLiteral("The preferences have not been opened."));
+  setShortcut(preferences->value(kShortcutKey).toString());
+
+  const QDir folder(applicationDataFolder());
+  setColorBars(ColorBarDB().GetDatabase(folder.filePath(kColorBarFile), StorageSettings::colorBarDatabaseKey(),
+                                        ColorBarDB::kVersion));
+  SQLiteHelper::Optimize(ColorBars().get(), kPageCacheMegabytes);
+  LoadColorBars();
+
+  setHistory(HistoryDB().GetDatabase(historyFileIn(folder), StorageSettings::historyDatabaseKey(), HistoryDB::kVersion));
+  const auto database = history();
+  if (!database) return;
+  SQLiteHelper::Optimize(database.get(), kPageCacheMegabytes);
+  const auto lock = database->lock();
+  ensureTitleColumn(*database);
+}
+
+void save() {
+  if (const auto tolerances = T7NCM::defaultTolerance()) tolerances->save();
+  T7NDictionary* preferences = Preferences();
+  if (!preferences) throw NilObjectException(QStringLiteral("The preferences have not been opened."));
+  preferences->insert(kShortcutKey, Shortcut());
+  preferences->save();
+}
+
+QString getReportTemplate() {
+  const QString folder = T7NCM::systemFolder();
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return {};
+  const QString file = QDir(folder).filePath(kReportTemplateFile);
+  return QFileInfo::exists(file) ? file : QString();
+}
+
+void T7NMessageBox(const QString& title, const QString& message, const QString& linkText, const QString& linkAddress) {
+  ModalQuestions::Question question;
+  question.kind = QStringLiteral("message");
+  question.title = title;
+  question.text = message;
+  if (const MessageWindow window = module().messageWindow) {
+    question.showModal = [=] {
+      window(title, message, linkText, linkAddress);
+      return QVariant(0);
+    };
+  }
+  ModalQuestions::ask(question);
+}
+
+void setMessageWindow(MessageWindow window) { module().messageWindow = std::move(window); }
+
+QString NormalizedText(const QString& text) { return text.trimmed().toLower(); }
+
+}  // namespace T7NApp

@@ -1,0 +1,80 @@
+// Who created the jobs of the history: the label under one job and the creator filter's choices.
+
+#include <QHash>
+#include <algorithm>
+
+#include "portal/state/QVDPortal.h"
+#include "storage/T7NApp.h"
+
+namespace T7NApp {
+
+namespace {
+
+const QString kMe = QStringLiteral("Me");
+const QString kWorkspaceUser = QStringLiteral("Workspace user");
+const QString kCreatorNotRecorded = QStringLiteral("Creator not recorded");
+
+// Creators of the history workspace's local jobs that the signed-in account may see, into the
+// label table. A failure ends this source only.
+void addLocalCreators(QHash<QString, QString>& labels) {
+  try {
+    const QString workspaceID = QVDPortal::HistoryWorkspaceID();
+    const auto database = history();
+    if (workspaceID.isEmpty() || !database) return;
+    const auto lock = database->lock();
+    Sqlite::Statement query = database->prepare(QStringLiteral(
+        "select distinct created_by_user_id, created_by_email from history where workspace_id = ? and "
+        "created_by_user_id is not null and trim(created_by_user_id) <> ''"));
+    query.bindText(1, workspaceID);
+    while (query.step()) {
+      const QString id = NormalizedUserID(query.columnText(0));
+      const QString email = query.columnText(1).trimmed();
+      if (!id.isEmpty() && QVDPortal::HistoryCreatorIsVisible(id)) labels.insert(id, email.isEmpty() ? kWorkspaceUser : email);
+    }
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+QString CreatorLabelFor(const QString& createdByUserID, const QString& creatorDisplayName, const QString& creatorEmail) {
+  if (const QString name = creatorDisplayName.trimmed(); !name.isEmpty()) return name;
+  if (const QString email = creatorEmail.trimmed(); !email.isEmpty()) return email;
+  const QString creator = NormalizedUserID(createdByUserID);
+  if (creator.isEmpty()) return kCreatorNotRecorded;
+  if (creator.compare(QVDPortal::AuthenticatedUserID(), Qt::CaseInsensitive) == 0) {
+    if (const QString remembered = QVDPortal::RememberedEmail().trimmed(); !remembered.isEmpty()) return remembered;
+  }
+  return kWorkspaceUser;
+}
+
+QList<CreatorOption> HistoryCreatorOptions() {
+  QList<CreatorOption> options;
+  try {
+    const QString own = NormalizedUserID(QVDPortal::AuthenticatedUserID());
+    if (own.isEmpty()) return options;
+    const QString remembered = QVDPortal::RememberedEmail().trimmed();
+    // A later source overrides the label an earlier one gave.
+    QHash<QString, QString> labels{{own, remembered.isEmpty() ? kMe : remembered}};
+    addLocalCreators(labels);
+    for (const auto& [user, label] : QVDPortal::VisibleHistoryCreatorOptions()) {
+      const QString id = NormalizedUserID(user);
+      if (!id.isEmpty()) labels.insert(id, label.trimmed().isEmpty() ? kWorkspaceUser : label.trimmed());
+    }
+
+    options.append({own, labels.value(own)});
+    QList<CreatorOption> others;
+    for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
+      if (it.key() != own) others.append({it.key(), it.value()});
+    }
+    std::sort(others.begin(), others.end(), [](const CreatorOption& a, const CreatorOption& b) {
+      const int byLabel = a.second.compare(b.second, Qt::CaseInsensitive);
+      return byLabel != 0 ? byLabel < 0 : a.first < b.first;
+    });
+    options.append(others);
+  } catch (const std::exception&) {
+  }
+  return options;
+}
+
+}  // namespace T7NApp

@@ -1,0 +1,207 @@
+// Measured jobs in the history: saving them, and keeping them in step with the portal workspace
+// they belong to.
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "model/ColorBarPatchDefinition.h"
+#include "model/PatchSet.h"
+#include "portal/state/QVDPortal.h"
+#include "storage/T7NApp.h"
+
+namespace T7NApp {
+
+namespace {
+
+const QString kStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+constexpr qsizetype kMaxPortalNameLength = 160;
+constexpr qsizetype kMaxPortalCommentLength = 5000;
+
+QString compactJson(const QJsonObject& record) {
+  return QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
+}
+
+qsizetype characterCount(const QString& text) { return text.toUcs4().size(); }
+
+bool sameIgnoringCase(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+void runWithTexts(Sqlite::Connection& database, const QString& sql, const QStringList& values) {
+  Sqlite::Statement insert = database.prepare(sql);
+  for (qsizetype i = 0; i < values.size(); ++i) insert.bindText(int(i + 1), values.at(i));
+  insert.step();
+}
+
+// The workspace and creator recorded in a job's row.
+struct Binding {
+  QString workspaceID;  // trimmed
+  QString creator;      // trimmed, lower-cased
+};
+
+std::optional<Binding> bindingOf(Sqlite::Connection& database, const QString& jobID) {
+  Sqlite::Statement query =
+      database.prepare(QStringLiteral("select workspace_id, created_by_user_id from history where id = ?"));
+  query.bindText(1, jobID);
+  if (!query.step()) return std::nullopt;
+  return Binding{query.columnText(0).trimmed(), NormalizedUserID(query.columnText(1))};
+}
+
+}  // namespace
+
+PatchSetPtr saveMeasuredJob(const PatchSetPtr& job) {
+  if (!job) return nullptr;
+  try {
+    const QDateTime now = QDateTime::currentDateTime();
+    job->stamp = now.addMSecs(-now.time().msec());
+    const QJsonObject record = job->toJSON(true, true, true, true);
+    const QString id = record.value(QLatin1String("id")).toString().trimmed();
+    const auto database = history();
+    if (id.isEmpty() || !database) return nullptr;
+
+    Sqlite::Transaction transaction(*database);
+    const QString workspaceID = QVDPortal::ActiveWorkspaceIDForHistory();
+    const QString creator = QVDPortal::ActiveHistoryCreatorUserID();
+    const QString email = QVDPortal::ActiveHistoryCreatorEmail();
+    if (workspaceID.isEmpty() || creator.isEmpty()) return nullptr;  // rolled back
+
+    runWithTexts(*database,
+              QStringLiteral("insert into history (id, title, stamp, data, comment, workspace_id, created_by_user_id, "
+                             "created_by_email) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+              {id, NormalizedText(job->Name), job->stamp.toString(kStampFormat), compactJson(record), job->Notes,
+               workspaceID, creator, email});
+    for (const auto& [key, value] : job->getMetadata()) {
+      runWithTexts(*database, QStringLiteral("insert into metadata (job_id, key, value) values (?, ?, ?)"),
+                {id, NormalizedText(key), NormalizedText(value)});
+    }
+    for (qint64 i = 0; i < job->count(); ++i) {
+      const auto patch = job->getPatchAtIdx(i);
+      if (!patch) continue;
+      runWithTexts(*database, QStringLiteral("insert into colors (job_id, color) values (?, ?)"), {id, patch->Title.trimmed()});
+    }
+    // The copy is made before the commit: a save either stores the job and returns it, or
+    // stores nothing.
+    const auto stored = std::make_shared<PatchSet>(&record, true);
+    transaction.commit();
+
+    try {
+      QVDPortal::BeginContentSync();
+    } catch (const std::exception&) {
+      // The job is saved; the next sync takes it up.
+    }
+    return stored;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+bool BindHistoryJobToWorkspace(const QString& jobIDText, const QString& workspaceIDText) {
+  try {
+    const auto database = history();
+    if (!database) return false;
+    const QString jobID = jobIDText.trimmed();
+    const QString workspaceID = workspaceIDText.trimmed();
+    const QString creator = NormalizedUserID(QVDPortal::ActiveHistoryCreatorUserID());
+    const QString email = QVDPortal::ActiveHistoryCreatorEmail().trimmed();
+    if (jobID.isEmpty() || workspaceID.isEmpty() || creator.isEmpty()) return false;
+
+    const auto lock = database->lock();
+    const auto before = bindingOf(*database, jobID);
+    if (!before) return false;
+    // A job never moves to another workspace or changes creator.
+    if (!before->workspaceID.isEmpty() && !sameIgnoringCase(before->workspaceID, workspaceID)) return false;
+    if (!before->creator.isEmpty() && !sameIgnoringCase(before->creator, creator)) return false;
+
+    runWithTexts(*database,
+              QStringLiteral("update history set workspace_id = ?, created_by_user_id = ?, created_by_email = ? where id = ?"),
+              {workspaceID, creator, email, jobID});
+    const auto after = bindingOf(*database, jobID);
+    return after && sameIgnoringCase(after->workspaceID, workspaceID) && sameIgnoringCase(after->creator, creator);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool UpdateHistoryJobFromPortal(const QString& jobIDText, const QString& workspaceIDText, const QString& creatorText,
+                                const QString& jobNameText, const QString& commentText) {
+  const auto database = history();
+  if (!database) return false;
+  const QString jobID = jobIDText.trimmed();
+  const QString workspaceID = workspaceIDText.trimmed();
+  const QString creator = NormalizedUserID(creatorText);
+  const QString jobName = jobNameText.trimmed();
+  const QString comment = commentText.trimmed();
+  if (jobID.isEmpty() || workspaceID.isEmpty() || creator.isEmpty() || jobName.isEmpty()) return false;
+  if (characterCount(jobName) > kMaxPortalNameLength || characterCount(comment) > kMaxPortalCommentLength) return false;
+  const QString title = jobName.toLower();
+
+  try {
+    const auto lock = database->lock();
+    Sqlite::Statement query = database->prepare(QStringLiteral(
+        "select title, comment, data, workspace_id, created_by_user_id from history where id = ?"));
+    query.bindText(1, jobID);
+    if (!query.step()) return true;  // no local copy to bring up to date
+    if (!sameIgnoringCase(query.columnText(3).trimmed(), workspaceID) ||
+        !sameIgnoringCase(NormalizedUserID(query.columnText(4)), creator))
+      return false;
+    const QString storedTitle = query.columnText(0);
+    const QString storedComment = query.columnText(1);
+    const QJsonDocument document = QJsonDocument::fromJson(query.columnText(2).toUtf8());
+    query.reset();
+    if (!document.isObject()) return false;
+    QJsonObject record = document.object();
+    if (sameIgnoringCase(storedTitle, title) && sameIgnoringCase(storedComment, comment) &&
+        sameIgnoringCase(record.value(QLatin1String("name")).toString(), jobName) &&
+        sameIgnoringCase(record.value(QLatin1String("notes")).toString(), comment))
+      return true;
+
+    record.insert(QStringLiteral("name"), jobName);
+    record.insert(QStringLiteral("notes"), comment);
+    Sqlite::Transaction transaction(*database);
+    runWithTexts(*database,
+              QStringLiteral("update history set title = ?, comment = ?, data = ? where id = ? and workspace_id = ? and "
+                             "created_by_user_id = ?"),
+              {title, comment, compactJson(record), jobID, workspaceID, creator});
+    transaction.commit();
+
+    Sqlite::Statement check = database->prepare(QStringLiteral("select title, comment from history where id = ?"));
+    check.bindText(1, jobID);
+    return check.step() && sameIgnoringCase(check.columnText(0), title) && sameIgnoringCase(check.columnText(1), comment);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+QList<PatchSetPtr> HistoryJobsForPortal(const QString& workspaceIDText, bool includeUnbound) {
+  QList<PatchSetPtr> jobs;
+  try {
+    const auto database = history();
+    const QString workspaceID = workspaceIDText.trimmed();
+    if (!database || workspaceID.isEmpty() || !sameIgnoringCase(workspaceID, QVDPortal::HistoryWorkspaceID().trimmed()))
+      return jobs;
+
+    const auto lock = database->lock();
+    Sqlite::Statement query = database->prepare(
+        includeUnbound ? QStringLiteral("select data, created_by_user_id from history where workspace_id = ? or "
+                                        "workspace_id is null or trim(workspace_id) = '' order by stamp")
+                       : QStringLiteral("select data, created_by_user_id from history where workspace_id = ? order by stamp"));
+    query.bindText(1, workspaceID);
+    while (query.step()) {
+      const QString data = query.columnText(0);
+      if (!QVDPortal::HistoryCreatorMayUpload(NormalizedUserID(query.columnText(1))) || data.trimmed().isEmpty()) continue;
+      try {
+        const QJsonDocument document = QJsonDocument::fromJson(data.toUtf8());
+        if (!document.isObject()) continue;
+        const QJsonObject record = document.object();
+        auto job = std::make_shared<PatchSet>(&record, true);
+        if (!job->ID.trimmed().isEmpty()) jobs.append(job);
+      } catch (const std::exception&) {
+        // A row that cannot become a job is left out; the others are still listed.
+      }
+    }
+  } catch (const std::exception&) {
+    // The jobs read so far are the answer.
+  }
+  return jobs;
+}
+
+}  // namespace T7NApp
