@@ -1,0 +1,232 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "PatchSetFixture.h"
+#include "platform/Errors.h"
+
+class PatchSetJsonTest : public PatchSetTest {
+protected:
+  static QJsonObject parse(const char* json) { return QJsonDocument::fromJson(json).object(); }
+  static QJsonObject throughText(const QJsonObject& record) {
+    return QJsonDocument::fromJson(QJsonDocument(record).toJson(QJsonDocument::Compact)).object();
+  }
+  static QJsonObject patchRecord(const Patch& patch) { return patch->toJson(false); }
+  static PatchSetProbe read(const QJsonObject& record, bool fixed = false) { return PatchSetProbe(&record, fixed); }
+};
+
+TEST_F(PatchSetJsonTest, BareRecordGivesTheDefaultsWithACopyOfTheCurrentTolerances) {
+  PatchSet set = read(parse(R"({"type":"patchset"})"));
+  EXPECT_EQ(set.Rows, 1);
+  EXPECT_TRUE(set.Name.isEmpty());
+  EXPECT_TRUE(set.ID.isEmpty());
+  EXPECT_TRUE(set.Notes.isEmpty());
+  EXPECT_FALSE(set.stamp.isValid());
+  EXPECT_TRUE(set.getMetadata().isEmpty());
+  EXPECT_EQ(set.count(), 0);
+  ASSERT_TRUE(set.theTolerances && set.theTolerances->IsDefined());
+  EXPECT_NE(set.getTolerances(), current());
+  EXPECT_TRUE(set.getTolerances()->isSame(current()));
+
+  PatchSet none(nullptr, true);
+  EXPECT_FALSE(none.fixed);
+  EXPECT_EQ(none.theTolerances, nullptr);
+}
+
+TEST_F(PatchSetJsonTest, RowsAreAtLeastOneAndRangeChecked) {
+  const struct {
+    const char* record;
+    qint64 rows;
+  } cases[] = {{R"({"rows":0})", 1},     {R"({"rows":-3})", 1}, {R"({"rows":3})", 3},
+               {R"({"rows":2.7})", 2},   {R"({"rows":1e300})", std::numeric_limits<int>::max()},
+               {R"({"rows":"4"})", 4}};
+  for (const auto& c : cases) EXPECT_EQ(read(parse(c.record)).Rows, c.rows) << c.record;
+
+  PatchSet set;
+  set.addPatch(processPatch(0), false);
+  set.Rows = 0;
+  EXPECT_EQ(set.toJSON(false, false, true, true).value("rows"), QJsonValue(1.0));
+}
+
+TEST_F(PatchSetJsonTest, ToleranceSetIsReadFromTheRecordOrFallsBackToTheCurrentOne) {
+  auto strict = std::make_shared<T7NCM::ToleranceSet>();
+  strict->TolerancePrimary = 1.25;  // read back at one decimal
+  QJsonObject record{{"tolerances", strict->ToJSON()}};
+  EXPECT_DOUBLE_EQ(read(record).getTolerances()->TolerancePrimary, 1.3);
+
+  record["tolerances"] = QJsonArray{1, 2};
+  EXPECT_TRUE(read(record).getTolerances()->isSame(current()));
+
+  // A scalar ends the reading: nothing after it is read, the set still gets tolerances.
+  record = QJsonObject{{"name", "Bar"}, {"tolerances", "strict"}, {"notes", "N"}, {"metadata_key_0", "K"},
+                       {"patch_0", patchRecord(processPatch(0))}};
+  PatchSet stopped = read(record);
+  EXPECT_EQ(stopped.Name, "Bar");
+  EXPECT_TRUE(stopped.Notes.isEmpty());
+  EXPECT_TRUE(stopped.getMetadata().isEmpty());
+  EXPECT_EQ(stopped.count(), 0);
+  EXPECT_EQ(stopped.getTolerances(), current());
+}
+
+TEST_F(PatchSetJsonTest, MetadataStopsAtTheFirstMissingIndexAndSkipsBlankKeys) {
+  QJsonObject record{{"metadata_key_0", "  "}, {"metadata_value_0", "lost"}, {"metadata_key_1", "Press"},
+                     {"metadata_value_1", "A"},  {"metadata_key_2", " Shift "}, {"metadata_key_4", "Late"}};
+  EXPECT_EQ(read(record).getMetadata(), (QList<PatchSet::MetadataPair>{{"Press", "A"}, {" Shift ", ""}}));
+
+  // A blank key is written but not read back.
+  PatchSet set;
+  set.addPatch(processPatch(0), false);
+  set.setMetadata({{" ", "x"}, {"Press", "A"}});
+  const QJsonObject written = set.toJSON(false, false, true, true);
+  EXPECT_EQ(written.value("metadata_key_0"), QJsonValue(" "));
+  EXPECT_EQ(read(written).getMetadata(), (QList<PatchSet::MetadataPair>{{"Press", "A"}}));
+  EXPECT_FALSE(set.toJSON(false, false, true, false).contains("metadata_key_0"));
+}
+
+TEST_F(PatchSetJsonTest, PatchesStopAtAGapOrAScalarAndSkipUnreadableOnes) {
+  const QJsonObject cyan = patchRecord(processPatch(0)), magenta = patchRecord(processPatch(1)),
+                    yellow = patchRecord(processPatch(2));
+  QJsonObject record{{"patch_0", cyan}, {"patch_1", magenta}, {"patch_3", yellow}};
+  EXPECT_EQ(read(record).count(), 2);
+
+  record = QJsonObject{{"metadata_key_0", "Press"}, {"patch_0", cyan}, {"patch_1", "text"}, {"patch_2", yellow}};
+  PatchSet stopped = read(record);
+  EXPECT_EQ(stopped.count(), 1);
+  EXPECT_EQ(stopped.getMetadata().size(), 1);
+
+  record["patch_1"] = QJsonArray{1};
+  EXPECT_EQ(read(record).count(), 2);
+
+  QJsonObject broken = magenta;
+  broken["tolerance_sphere"] = 5;  // the patch refuses it
+  record["patch_1"] = broken;
+  PatchSet skipped = read(record);
+  ASSERT_EQ(skipped.count(), 2);
+  EXPECT_EQ(skipped.Strip[1]->Title, "Yellow");
+}
+
+TEST_F(PatchSetJsonTest, NotesAreWrittenOnlyWhenAskedAndNotBlank) {
+  PatchSet set;
+  set.addPatch(processPatch(0), false);
+  set.Notes = "   ";
+  EXPECT_FALSE(set.toJSON(false, false, true, true).contains("notes"));
+  set.Notes = " Press 4 ";
+  EXPECT_EQ(set.toJSON(false, false, true, true).value("notes"), QJsonValue(" Press 4 "));
+  EXPECT_FALSE(set.toJSON(false, false, false, true).contains("notes"));
+}
+
+TEST_F(PatchSetJsonTest, StampIsReadInLocalTimeAndGivenOnceWhenMissing) {
+  PatchSet set = read(parse(R"({"stamp":"2024-05-17 14:03:09"})"));
+  EXPECT_EQ(set.stamp, QDateTime(QDate(2024, 5, 17), QTime(14, 3, 9)));
+  EXPECT_EQ(set.stamp.timeSpec(), Qt::LocalTime);
+  set.addPatch(processPatch(0), false);
+  EXPECT_EQ(set.toJSON(false, false, true, true).value("stamp"), QJsonValue("2024-05-17 14:03:09"));
+
+  PatchSet unstamped = read(parse(R"({"stamp":"yesterday"})"));
+  EXPECT_FALSE(unstamped.stamp.isValid());
+  unstamped.addPatch(processPatch(0), false);
+  const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+  const QString written = unstamped.toJSON(false, false, true, true).value("stamp").toString();
+  EXPECT_GE(unstamped.stamp, before);
+  EXPECT_EQ(unstamped.stamp.time().msec(), 0);
+  EXPECT_EQ(written, unstamped.stamp.toString("yyyy-MM-dd HH:mm:ss"));
+  EXPECT_EQ(unstamped.toJSON(false, false, true, true).value("stamp").toString(), written);
+}
+
+TEST_F(PatchSetJsonTest, IdentifierIsKeptOrFreshAsAsked) {
+  PatchSet set;
+  set.addPatch(processPatch(0), false);
+  const QString fresh1 = set.toJSON(false, true, true, true).value("id").toString();
+  const QString own = set.ID;
+  EXPECT_EQ(own.size(), 32);
+  EXPECT_NE(fresh1, own);
+  const QString fresh2 = set.toColorBarJSON().value("id").toString();
+  EXPECT_NE(fresh2, fresh1);
+  EXPECT_NE(fresh2, own);
+  EXPECT_EQ(set.ID, own);
+  EXPECT_EQ(set.toJSON(true, false, true, true).value("id").toString(), own);
+}
+
+TEST_F(PatchSetJsonTest, SetWithoutToleranceHolderCannotBeWritten) {
+  PatchSet set;
+  EXPECT_THROW(set.toJSON(false, false, true, true), NilObjectException);
+  set.getTolerances();  // makes an undefined holder, which hands out the current set
+  EXPECT_EQ(set.toJSON(false, false, true, true).value("tolerances").toObject(), current()->ToJSON());
+}
+
+TEST_F(PatchSetJsonTest, MeasuredJobComesBackWithTheSamePatchesRolesAndResults) {
+  PatchSet job;
+  const Patch paper = substratePatch(), cyan = processPatch(0), tint = processPatch(0, 50), spot = spotPatch("Orange"),
+              gray = grayPatch(50, 40, 40), red = overprintPatch(0);
+  for (const Patch& patch : {paper, cyan, tint, spot, gray, red}) job.addPatch(patch, false);
+  job.setMeasurement(paper, PatchSetTest::paper());
+  job.setMeasurement(cyan, ink(0, 1));
+  job.setMeasurement(tint, ink(0, 0.4));
+  job.setMeasurement(spot, orange());
+  job.setMeasurement(gray, PatchSetTest::paper(-0.4));
+  job.Name = "Job 7";
+  job.Rows = 2;
+  job.SCCAApplied = true;
+  job.Notes = "Second run";
+  job.setMetadata({{"Press", "4"}});
+
+  const QJsonObject record = throughText(job.toJSON(true, false, true, true));
+  PatchSetProbe read(&record, true);
+  EXPECT_TRUE(read.fixed);
+  EXPECT_EQ(read.Name, "Job 7");
+  EXPECT_EQ(read.Rows, 2);
+  EXPECT_TRUE(read.SCCAApplied);
+  EXPECT_EQ(read.Notes, "Second run");
+  EXPECT_EQ(read.getMetadata(), job.getMetadata());
+  EXPECT_EQ(read.ID, job.ID);
+  EXPECT_EQ(read.stamp, job.stamp);
+  ASSERT_EQ(read.count(), job.count());
+  for (qint64 i = 0; i < job.count(); ++i) {
+    const Patch mine = job.Strip[i], theirs = read.Strip[i];
+    EXPECT_EQ(theirs->Title, mine->Title);
+    EXPECT_EQ(theirs->PatchType, mine->PatchType);
+    EXPECT_DOUBLE_EQ(theirs->computedDE, mine->computedDE);
+    EXPECT_EQ(theirs->Result, mine->Result);
+    EXPECT_TRUE(theirs->fixed);
+    EXPECT_EQ(theirs->LocalTolerances, read.theTolerances);
+  }
+  EXPECT_EQ(read.substrates.size(), 1);
+  EXPECT_EQ(read.primaries.size(), 1);
+  EXPECT_EQ(read.PrimaryTints.size(), 1);
+  EXPECT_EQ(read.spots.size(), 1);
+  EXPECT_EQ(read.Grays.size(), 1);
+  EXPECT_EQ(read.overprints.size(), 1);
+  EXPECT_DOUBLE_EQ(read.Strip[2]->SCTV, tint->SCTV);
+  // A recorded job does not choose a substrate when it is read.
+  EXPECT_EQ(read.substrate, nullptr);
+}
+
+TEST_F(PatchSetJsonTest, ColourBarFormCarriesNoMeasurementsAndReadsOpen) {
+  PatchSet job;
+  const Patch paper = substratePatch(), cyan = processPatch(0);
+  job.addPatch(paper, false);
+  job.addPatch(cyan, false);
+  job.setMeasurement(paper, PatchSetTest::paper());
+  job.setMeasurement(cyan, ink(0, 1));
+
+  const QJsonObject record = throughText(job.toColorBarJSON());
+  EXPECT_NE(record.value("id").toString(), job.ID);
+  PatchSetProbe bar(&record, false);
+  ASSERT_EQ(bar.count(), 2);
+  EXPECT_FALSE(bar.fixed);
+  EXPECT_TRUE(bar.Strip[1]->hasReference());
+  EXPECT_EQ(bar.Strip[1]->SampleValue(), nullptr);
+  EXPECT_EQ(bar.Strip[1]->Result, Results::None);
+}
+
+TEST_F(PatchSetJsonTest, OpenSetChoosesItsMeasuredSubstrateWhenRead) {
+  PatchSet job;
+  const Patch paper = substratePatch(), cyan = processPatch(0);
+  job.addPatch(paper, false);
+  job.addPatch(cyan, false);
+  job.setMeasurement(paper, PatchSetTest::paper());
+  job.setMeasurement(cyan, ink(0, 1));
+  const QJsonObject record = throughText(job.toJSON(true, false, true, true));
+  PatchSetProbe continued(&record, false);
+  ASSERT_EQ(continued.substrate, continued.Strip[0]);
+  EXPECT_EQ(continued.Strip[1]->MeasuredSubstrate, continued.Strip[0]->SampleValue());
+}
