@@ -54,11 +54,6 @@ QList<QPointF> pointsFromJson(const QJsonObject& json) {
   return points;
 }
 
-bool hasFormula(T7NCM::DeltaETypes type) {
-  return type == T7NCM::DeltaETypes::CIE2000 || type == T7NCM::DeltaETypes::CMC ||
-         type == T7NCM::DeltaETypes::CIE94 || type == T7NCM::DeltaETypes::CIE76;
-}
-
 constexpr double kContourStepDegrees = 5;
 constexpr int kContourPoints = 73;  // 0 to 360 degrees inclusive
 constexpr double kContourPrecision = 0.01;
@@ -146,7 +141,7 @@ std::shared_ptr<PointSet> BuildElipse(const ColorBarPatchDefinition* patch) {
 std::shared_ptr<CMLab> FindCandidate(const std::shared_ptr<CMLab>& reference, double angle, double tolerance,
                                      const std::shared_ptr<T7NCM::ToleranceSet>& set) {
   if (!reference || !set || !(tolerance > 0)) return nullptr;
-  if (!hasFormula(set->DeltaEType)) return nullptr;
+  if (!set->TestsDE()) return nullptr;
 
   double chroma = 0.2;
   double step = 0.2;

@@ -22,11 +22,6 @@ namespace {
 // Weighted differences at or below this are markers ("not computable"), never grades.
 constexpr double kLowestGradable = -255;
 
-bool hasFormula(T7NCM::DeltaETypes type) {
-  return type == T7NCM::DeltaETypes::CIE2000 || type == T7NCM::DeltaETypes::CMC ||
-         type == T7NCM::DeltaETypes::CIE94 || type == T7NCM::DeltaETypes::CIE76;
-}
-
 // A weighted difference joins the grades only when it was computed.
 void addWeightedGrade(QList<T7NCM::DEResults>& grades, double value, double tolerance) {
   if (value > kLowestGradable) grades.append(T7NCM::calculatePassFail(std::abs(value), tolerance));
@@ -68,7 +63,7 @@ void ColorBarPatchDefinition::tryCompute() {
 void ColorBarPatchDefinition::gradeByType(QList<T7NCM::DEResults>& grades) {
   const T7NCM::ToleranceSet& set = requiredTolerances();
   // The weighted and evaluated-only formulas give no colour difference (-1), which is never graded.
-  const bool gradesDE = hasFormula(set.DeltaEType);
+  const bool gradesDE = set.TestsDE();
   switch (PatchType) {
     case PatchTypes::Gray:
       ComputedWCH = calculateWeightedDeltaCH();
