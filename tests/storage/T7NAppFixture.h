@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QVariant>
+#include <memory>
+
+#include "colour/CMCMYK.h"
+#include "colour/CMLab.h"
+#include "colour/T7NCMProfiles.h"
+#include "colour/T7NCMToleranceSet.h"
+#include "model/ColorBarPatchDefinition.h"
+#include "model/PatchSet.h"
+#include "platform/ModalQuestions.h"
+#include "platform/Sqlite.h"
+#include "portal/state/QVDPortal.h"
+#include "storage/StorageSettings.h"
+#include "storage/T7NApp.h"
+#include "storage/T7NDictionary.h"
+#include "support/TempFolder.h"
+
+// A fresh application data folder, preferences and portal state for every test of the storage
+// module, with helpers that build colour bars and jobs, sign in to a workspace and look into the
+// database files directly.
+class T7NAppTest : public TempFolderTest {
+protected:
+  using PatchSetPtr = T7NApp::PatchSetPtr;
+
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    T7NApp::reset();
+    QVDPortal::reset();
+    StorageSettings::reset();
+    ASSERT_TRUE(QDir().mkpath(dataFolder()));
+    // Patches need colour management for their screen colours; other suites may have reset it.
+    if (!T7NCM::LabTosRGBTransform()) {
+      const QString store = path("cmyk");
+      ASSERT_TRUE(QDir().mkpath(store));
+      T7NCM::setCmykFolder(store);
+      T7NCM::setSystemFolder(dataFolder());
+      T7NCM::Initialize();
+    }
+    T7NCM::setSystemFolder(dataFolder());
+    T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
+    preferences = std::make_unique<T7NDictionary>(path("Orvel.prefs"), QString());
+    T7NApp::setPreferences(preferences.get());
+  }
+
+  void TearDown() override {
+    T7NApp::reset();
+    QVDPortal::reset();
+    StorageSettings::reset();
+    ModalQuestions::setAnswerer({});
+    T7NCM::setSystemFolder({});
+    T7NCM::setDefaultTolerance(nullptr);
+    TempFolderTest::TearDown();
+  }
+
+  QString dataFolder() const { return path("data"); }
+  QString dataFile(const QString& name) const { return QDir(dataFolder()).filePath(name); }
+  QString historyFile() const { return dataFile("history.db"); }
+  QString colorBarFile() const { return dataFile("colorbars.db"); }
+
+  // Start-up as the application runs it; `restart` first drops every handle, as a new run would.
+  void start() { T7NApp::init(); }
+  void restart() {
+    T7NApp::reset();
+    T7NApp::setPreferences(preferences.get());
+    T7NApp::init();
+  }
+
+  // --- Bars and jobs ---------------------------------------------------------------------------
+
+  static std::shared_ptr<ColorBarPatchDefinition> patch(const QString& title) {
+    auto definition = ColorBarPatchDefinition::CreateBuild(std::make_shared<CMCMYK>(20, 40, 60, 0),
+                                                           std::make_shared<CMLab>(60, 10, 30, "D50", "2"), "patch");
+    definition->Title = title;
+    return definition;
+  }
+
+  static PatchSetPtr bar(const QString& name, const QStringList& patchTitles = {"Cyan"}, const QString& notes = {},
+                         const QList<PatchSet::MetadataPair>& metadata = {}) {
+    auto set = std::make_shared<PatchSet>();
+    set->Name = name;
+    set->Notes = notes;
+    set->setMetadata(metadata);
+    for (const QString& title : patchTitles) set->addPatch(patch(title), false);
+    return set;
+  }
+
+  // --- Portal ----------------------------------------------------------------------------------
+
+  static constexpr const char* kWorkspace = "ws-1";
+  static constexpr const char* kUser = "user-a";
+  static constexpr const char* kEmail = "A.User@example.com";
+
+  // Signed in as kUser, online, with kWorkspace selected, its content bound and the given rights.
+  static void signIn(bool owner = true, bool canViewAll = false) {
+    auto workspace = std::make_shared<QVDWorkspace>();
+    workspace->ID = kWorkspace;
+    workspace->Role = owner ? "owner" : "member";
+    workspace->CanViewAllHistory = canViewAll;
+    QVDPortal::setWorkspaces({workspace});
+    QVDPortal::setSelectedWorkspaceID(kWorkspace);
+    QVDPortal::setWorkspaceContentID(kWorkspace);
+    QVDPortal::setSignedInUser(kUser, kEmail);
+    QVDPortal::setCache(std::make_shared<QVDCache>());
+  }
+
+  // --- Looking into the files ------------------------------------------------------------------
+
+  static std::unique_ptr<Sqlite::Connection> openFile(const QString& file, const QString& key) {
+    return std::make_unique<Sqlite::Connection>(file, key, Sqlite::Connection::OpenMode::OpenExisting);
+  }
+  std::unique_ptr<Sqlite::Connection> openHistory() const { return openFile(historyFile(), StorageSettings::historyDatabaseKey()); }
+  std::unique_ptr<Sqlite::Connection> openColorBars() const {
+    return openFile(colorBarFile(), StorageSettings::colorBarDatabaseKey());
+  }
+
+  // Every row of the query, its columns joined by "|" (NULL written as "<null>").
+  static QStringList rows(Sqlite::Connection& database, const QString& sql, const QStringList& values = {}) {
+    Sqlite::Statement query = database.prepare(sql);
+    for (int i = 0; i < values.size(); ++i) query.bindText(i + 1, values.at(i));
+    QStringList result;
+    while (query.step()) {
+      QStringList columns;
+      for (int c = 0; c < query.columnCount(); ++c) columns << (query.isNull(c) ? QString("<null>") : query.columnText(c));
+      result << columns.join('|');
+    }
+    return result;
+  }
+  static qint64 count(Sqlite::Connection& database, const QString& table) {
+    return rows(database, QString("select count(*) from %1").arg(table)).value(0).toLongLong();
+  }
+
+  static QJsonObject json(const QString& text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
+
+  std::unique_ptr<T7NDictionary> preferences;
+};
