@@ -29,8 +29,11 @@ QColor themeColor(const std::shared_ptr<const T7NGUI::ColorGroup>& group) {
 
 DEResults calculatePassFail(double value, double tolerance) {
   if (!(tolerance > 0.0)) return DEResults::None;
-  // A value within 0.15 of its tolerance, on either side, is too close to call.
-  if (std::fabs(value - tolerance) < 0.15) return DEResults::Caution;
+  // A value within 0.15 of its tolerance, on either side, is too close to call. Values and
+  // tolerances are decimals typed or shown with two places; the gap is compared at that scale
+  // so that 3.65 against 3.5 (0.1499999... in binary) is the fail the user sees, not a caution.
+  const double gap = std::round(std::fabs(value - tolerance) * 1e9) / 1e9;
+  if (gap < 0.15) return DEResults::Caution;
   return value < tolerance ? DEResults::Pass : DEResults::Fail;
 }
 

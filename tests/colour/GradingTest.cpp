@@ -21,6 +21,9 @@ TEST(Grading, ValuesAgainstTheirTolerance) {
       {3.1, 3.0, DEResults::Caution},  {3.2, 3.0, DEResults::Fail},    {0.1, 0.1, DEResults::Caution},
       {1.7e308, 3.0, DEResults::Fail}, {1.0, 0.0, DEResults::None},    {1.0, -255.0, DEResults::None},
       {0.0, 3.0, DEResults::Pass},
+      // Exactly 0.15 away is outside the caution band, whichever way binary rounding falls.
+      {3.65, 3.5, DEResults::Fail},    {3.35, 3.5, DEResults::Pass},   {2.85, 3.0, DEResults::Pass},
+      {3.15, 3.0, DEResults::Fail},    {3.64, 3.5, DEResults::Caution},
   };
   for (const auto& c : cases) EXPECT_EQ(calculatePassFail(c.value, c.tolerance), c.expected) << c.value << " / " << c.tolerance;
 }
