@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QRegularExpression>
 
 namespace {
 QString& folderSetting() {
@@ -44,6 +45,12 @@ QFunctionPointer resolve(const QString& libraryName, const char* exportName) {
                                         .arg(QLatin1String(exportName), libraryName));
   }
   return function;
+}
+
+double leadingNumber(const QString& reply) {
+  static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
+  const QRegularExpressionMatch match = number.match(reply);
+  return match.hasMatch() ? match.captured().trimmed().toDouble() : 0;
 }
 
 }  // namespace ThirdPartyLibraries

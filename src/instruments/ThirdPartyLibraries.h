@@ -34,4 +34,8 @@ Function bind(const QString& libraryName, const char* exportName) {
   return reinterpret_cast<Function>(resolve(libraryName, exportName));
 }
 
+// The number at the start of a library's reply, after leading blanks ("1.9 mm" gives 1.9); 0
+// when the reply does not start with one.
+double leadingNumber(const QString& reply);
+
 }  // namespace ThirdPartyLibraries
