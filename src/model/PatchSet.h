@@ -50,6 +50,10 @@ public:
   // the reading can raise.
   PatchSet(const QJsonObject* record, bool fixed);
   ~PatchSet();
+  // A copy would share its patches and tolerance holder; copies for other threads go through
+  // the JSON record.
+  PatchSet(const PatchSet&) = delete;
+  PatchSet& operator=(const PatchSet&) = delete;
 
   // --- Content ---------------------------------------------------------------------------------
 

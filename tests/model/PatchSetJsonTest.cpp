@@ -11,21 +11,23 @@ protected:
     return QJsonDocument::fromJson(QJsonDocument(record).toJson(QJsonDocument::Compact)).object();
   }
   static QJsonObject patchRecord(const Patch& patch) { return patch->toJson(false); }
-  static PatchSetProbe read(const QJsonObject& record, bool fixed = false) { return PatchSetProbe(&record, fixed); }
+  static std::shared_ptr<PatchSet> read(const QJsonObject& record, bool fixed = false) {
+    return std::make_shared<PatchSet>(&record, fixed);
+  }
 };
 
 TEST_F(PatchSetJsonTest, BareRecordGivesTheDefaultsWithACopyOfTheCurrentTolerances) {
-  PatchSet set = read(parse(R"({"type":"patchset"})"));
-  EXPECT_EQ(set.Rows, 1);
-  EXPECT_TRUE(set.Name.isEmpty());
-  EXPECT_TRUE(set.ID.isEmpty());
-  EXPECT_TRUE(set.Notes.isEmpty());
-  EXPECT_FALSE(set.stamp.isValid());
-  EXPECT_TRUE(set.getMetadata().isEmpty());
-  EXPECT_EQ(set.count(), 0);
-  ASSERT_TRUE(set.theTolerances && set.theTolerances->IsDefined());
-  EXPECT_NE(set.getTolerances(), current());
-  EXPECT_TRUE(set.getTolerances()->isSame(current()));
+  const auto set = read(parse(R"({"type":"patchset"})"));
+  EXPECT_EQ(set->Rows, 1);
+  EXPECT_TRUE(set->Name.isEmpty());
+  EXPECT_TRUE(set->ID.isEmpty());
+  EXPECT_TRUE(set->Notes.isEmpty());
+  EXPECT_FALSE(set->stamp.isValid());
+  EXPECT_TRUE(set->getMetadata().isEmpty());
+  EXPECT_EQ(set->count(), 0);
+  ASSERT_TRUE(set->theTolerances && set->theTolerances->IsDefined());
+  EXPECT_NE(set->getTolerances(), current());
+  EXPECT_TRUE(set->getTolerances()->isSame(current()));
 
   PatchSet none(nullptr, true);
   EXPECT_FALSE(none.fixed);
@@ -39,7 +41,7 @@ TEST_F(PatchSetJsonTest, RowsAreAtLeastOneAndRangeChecked) {
   } cases[] = {{R"({"rows":0})", 1},     {R"({"rows":-3})", 1}, {R"({"rows":3})", 3},
                {R"({"rows":2.7})", 2},   {R"({"rows":1e300})", std::numeric_limits<int>::max()},
                {R"({"rows":"4"})", 4}};
-  for (const auto& c : cases) EXPECT_EQ(read(parse(c.record)).Rows, c.rows) << c.record;
+  for (const auto& c : cases) EXPECT_EQ(read(parse(c.record))->Rows, c.rows) << c.record;
 
   PatchSet set;
   set.addPatch(processPatch(0), false);
@@ -51,26 +53,26 @@ TEST_F(PatchSetJsonTest, ToleranceSetIsReadFromTheRecordOrFallsBackToTheCurrentO
   auto strict = std::make_shared<T7NCM::ToleranceSet>();
   strict->TolerancePrimary = 1.25;  // read back at one decimal
   QJsonObject record{{"tolerances", strict->ToJSON()}};
-  EXPECT_DOUBLE_EQ(read(record).getTolerances()->TolerancePrimary, 1.3);
+  EXPECT_DOUBLE_EQ(read(record)->getTolerances()->TolerancePrimary, 1.3);
 
   record["tolerances"] = QJsonArray{1, 2};
-  EXPECT_TRUE(read(record).getTolerances()->isSame(current()));
+  EXPECT_TRUE(read(record)->getTolerances()->isSame(current()));
 
   // A scalar ends the reading: nothing after it is read, the set still gets tolerances.
   record = QJsonObject{{"name", "Bar"}, {"tolerances", "strict"}, {"notes", "N"}, {"metadata_key_0", "K"},
                        {"patch_0", patchRecord(processPatch(0))}};
-  PatchSet stopped = read(record);
-  EXPECT_EQ(stopped.Name, "Bar");
-  EXPECT_TRUE(stopped.Notes.isEmpty());
-  EXPECT_TRUE(stopped.getMetadata().isEmpty());
-  EXPECT_EQ(stopped.count(), 0);
-  EXPECT_EQ(stopped.getTolerances(), current());
+  const auto stopped = read(record);
+  EXPECT_EQ(stopped->Name, "Bar");
+  EXPECT_TRUE(stopped->Notes.isEmpty());
+  EXPECT_TRUE(stopped->getMetadata().isEmpty());
+  EXPECT_EQ(stopped->count(), 0);
+  EXPECT_EQ(stopped->getTolerances(), current());
 }
 
 TEST_F(PatchSetJsonTest, MetadataStopsAtTheFirstMissingIndexAndSkipsBlankKeys) {
   QJsonObject record{{"metadata_key_0", "  "}, {"metadata_value_0", "lost"}, {"metadata_key_1", "Press"},
                      {"metadata_value_1", "A"},  {"metadata_key_2", " Shift "}, {"metadata_key_4", "Late"}};
-  EXPECT_EQ(read(record).getMetadata(), (QList<PatchSet::MetadataPair>{{"Press", "A"}, {" Shift ", ""}}));
+  EXPECT_EQ(read(record)->getMetadata(), (QList<PatchSet::MetadataPair>{{"Press", "A"}, {" Shift ", ""}}));
 
   // A blank key is written but not read back.
   PatchSet set;
@@ -78,7 +80,7 @@ TEST_F(PatchSetJsonTest, MetadataStopsAtTheFirstMissingIndexAndSkipsBlankKeys) {
   set.setMetadata({{" ", "x"}, {"Press", "A"}});
   const QJsonObject written = set.toJSON(false, false, true, true);
   EXPECT_EQ(written.value("metadata_key_0"), QJsonValue(" "));
-  EXPECT_EQ(read(written).getMetadata(), (QList<PatchSet::MetadataPair>{{"Press", "A"}}));
+  EXPECT_EQ(read(written)->getMetadata(), (QList<PatchSet::MetadataPair>{{"Press", "A"}}));
   EXPECT_FALSE(set.toJSON(false, false, true, false).contains("metadata_key_0"));
 }
 
@@ -86,22 +88,22 @@ TEST_F(PatchSetJsonTest, PatchesStopAtAGapOrAScalarAndSkipUnreadableOnes) {
   const QJsonObject cyan = patchRecord(processPatch(0)), magenta = patchRecord(processPatch(1)),
                     yellow = patchRecord(processPatch(2));
   QJsonObject record{{"patch_0", cyan}, {"patch_1", magenta}, {"patch_3", yellow}};
-  EXPECT_EQ(read(record).count(), 2);
+  EXPECT_EQ(read(record)->count(), 2);
 
   record = QJsonObject{{"metadata_key_0", "Press"}, {"patch_0", cyan}, {"patch_1", "text"}, {"patch_2", yellow}};
-  PatchSet stopped = read(record);
-  EXPECT_EQ(stopped.count(), 1);
-  EXPECT_EQ(stopped.getMetadata().size(), 1);
+  const auto stopped = read(record);
+  EXPECT_EQ(stopped->count(), 1);
+  EXPECT_EQ(stopped->getMetadata().size(), 1);
 
   record["patch_1"] = QJsonArray{1};
-  EXPECT_EQ(read(record).count(), 2);
+  EXPECT_EQ(read(record)->count(), 2);
 
   QJsonObject broken = magenta;
   broken["tolerance_sphere"] = 5;  // the patch refuses it
   record["patch_1"] = broken;
-  PatchSet skipped = read(record);
-  ASSERT_EQ(skipped.count(), 2);
-  EXPECT_EQ(skipped.Strip[1]->Title, "Yellow");
+  const auto skipped = read(record);
+  ASSERT_EQ(skipped->count(), 2);
+  EXPECT_EQ(skipped->Strip[1]->Title, "Yellow");
 }
 
 TEST_F(PatchSetJsonTest, NotesAreWrittenOnlyWhenAskedAndNotBlank) {
@@ -115,21 +117,21 @@ TEST_F(PatchSetJsonTest, NotesAreWrittenOnlyWhenAskedAndNotBlank) {
 }
 
 TEST_F(PatchSetJsonTest, StampIsReadInLocalTimeAndGivenOnceWhenMissing) {
-  PatchSet set = read(parse(R"({"stamp":"2024-05-17 14:03:09"})"));
-  EXPECT_EQ(set.stamp, QDateTime(QDate(2024, 5, 17), QTime(14, 3, 9)));
-  EXPECT_EQ(set.stamp.timeSpec(), Qt::LocalTime);
-  set.addPatch(processPatch(0), false);
-  EXPECT_EQ(set.toJSON(false, false, true, true).value("stamp"), QJsonValue("2024-05-17 14:03:09"));
+  const auto set = read(parse(R"({"stamp":"2024-05-17 14:03:09"})"));
+  EXPECT_EQ(set->stamp, QDateTime(QDate(2024, 5, 17), QTime(14, 3, 9)));
+  EXPECT_EQ(set->stamp.timeSpec(), Qt::LocalTime);
+  set->addPatch(processPatch(0), false);
+  EXPECT_EQ(set->toJSON(false, false, true, true).value("stamp"), QJsonValue("2024-05-17 14:03:09"));
 
-  PatchSet unstamped = read(parse(R"({"stamp":"yesterday"})"));
-  EXPECT_FALSE(unstamped.stamp.isValid());
-  unstamped.addPatch(processPatch(0), false);
+  const auto unstamped = read(parse(R"({"stamp":"yesterday"})"));
+  EXPECT_FALSE(unstamped->stamp.isValid());
+  unstamped->addPatch(processPatch(0), false);
   const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-  const QString written = unstamped.toJSON(false, false, true, true).value("stamp").toString();
-  EXPECT_GE(unstamped.stamp, before);
-  EXPECT_EQ(unstamped.stamp.time().msec(), 0);
-  EXPECT_EQ(written, unstamped.stamp.toString("yyyy-MM-dd HH:mm:ss"));
-  EXPECT_EQ(unstamped.toJSON(false, false, true, true).value("stamp").toString(), written);
+  const QString written = unstamped->toJSON(false, false, true, true).value("stamp").toString();
+  EXPECT_GE(unstamped->stamp, before);
+  EXPECT_EQ(unstamped->stamp.time().msec(), 0);
+  EXPECT_EQ(written, unstamped->stamp.toString("yyyy-MM-dd HH:mm:ss"));
+  EXPECT_EQ(unstamped->toJSON(false, false, true, true).value("stamp").toString(), written);
 }
 
 TEST_F(PatchSetJsonTest, IdentifierIsKeptOrFreshAsAsked) {
