@@ -1,0 +1,140 @@
+// The criterion queries of the history search: the identifiers of the local jobs that satisfy
+// one criterion, and the intersection that combines criteria.
+//
+// Titles and metadata are stored normalised, so SQLite's LIKE (which folds only A to Z) compares
+// them correctly against a normalised criterion. Comments and colour names keep the letter case
+// they were entered with; for them SQLite only narrows the candidates and LikePattern decides
+// with the letter case of all of Unicode ignored. User text is always a bound value, and "%" and
+// "_" in it keep their meaning as LIKE wildcards.
+
+#include <QSet>
+#include <functional>
+
+#include "storage/HistorySearchSupport.h"
+#include "storage/JobHistory.h"
+
+namespace T7NApp {
+namespace {
+
+using HistorySearchSupport::containsPattern;
+using HistorySearchSupport::LikePattern;
+
+// Any text with a character outside ASCII: the only texts whose letter case SQLite cannot fold.
+const QString kBeyondAscii = QStringLiteral("*[^\x01-\x7f]*");
+
+// The first column of every row, in row order; what was read before a failure when one occurs.
+QStringList firstColumnOf(const QString& sql, const QStringList& values,
+                          const std::function<bool(const Sqlite::Statement&)>& keep = {}) {
+  QStringList ids;
+  try {
+    const auto database = HistorySearchSupport::searchableHistory();
+    if (!database) return ids;
+    const auto lock = database->lock();
+    Sqlite::Statement query = database->prepare(sql);
+    for (qsizetype i = 0; i < values.size(); ++i) query.bindText(int(i) + 1, values[i]);
+    while (query.step()) {
+      if (!keep || keep(query)) ids << query.columnText(0);
+    }
+  } catch (const std::exception&) {
+    // The identifiers read so far are the answer.
+  }
+  return ids;
+}
+
+// Jobs that satisfy every criterion: the first criterion's identifiers, each once and in the
+// order found, narrowed by each further criterion; stops at the first that leaves none. A
+// failure ends it with the identifiers that satisfied the criteria before.
+template <typename Criterion>
+QStringList everyCriterion(const QList<Criterion>& criteria,
+                           const std::function<QStringList(const Criterion&)>& jobsMatching) {
+  QStringList result;
+  try {
+    for (qsizetype i = 0; i < criteria.size(); ++i) {
+      const QStringList found = jobsMatching(criteria[i]);
+      if (i == 0) {
+        QSet<QString> seen;
+        for (const QString& id : found) {
+          if (!seen.contains(id)) {
+            seen.insert(id);
+            result << id;
+          }
+        }
+      } else {
+        result = JobHistory::crossSectionArrays(result, found);
+      }
+      if (result.isEmpty()) break;
+    }
+  } catch (const std::exception&) {
+  }
+  return result;
+}
+
+// Every distinct colour name of the history, found by stepping through the name index from one
+// name to the next, so that a history of many jobs with few names is read in few steps.
+QStringList distinctColorNames() {
+  return firstColumnOf(QStringLiteral(
+                           "with recursive names(color) as ("
+                           " select (select color from colors where color is not null order by color limit 1)"
+                           " union all"
+                           " select (select color from colors where color > names.color order by color limit 1)"
+                           " from names where names.color is not null)"
+                           " select color from names where color is not null"),
+                       {});
+}
+
+}  // namespace
+
+QStringList JobHistory::ListAll() {
+  return firstColumnOf(QStringLiteral("select id from history order by stamp desc"), {});
+}
+
+QStringList JobHistory::ListWithName(const QString& name) {
+  return firstColumnOf(QStringLiteral("select id from history where title like ? order by stamp desc"),
+                       {containsPattern(name)});
+}
+
+QStringList JobHistory::ListWithComments(const QString& comment) {
+  const QString pattern = containsPattern(comment);
+  const LikePattern like(pattern);
+  return firstColumnOf(
+      QStringLiteral("select id, comment from history where comment like ? or comment glob ? order by stamp desc"),
+      {pattern, kBeyondAscii}, [&like](const Sqlite::Statement& row) { return like.matches(row.columnText(1)); });
+}
+
+QStringList JobHistory::ListWithColors(const QStringList& colorNames, bool wholeName) {
+  const auto database = HistorySearchSupport::searchableHistory();
+  if (colorNames.isEmpty() || !database) return {};
+  const auto lock = database->lock();  // one view of the history across all names
+  const QStringList names = distinctColorNames();
+  return everyCriterion<QString>(colorNames, [&](const QString& colorName) {
+    const LikePattern like(wholeName ? NormalizedText(colorName) : containsPattern(colorName));
+    QStringList ids;
+    for (const QString& name : names) {
+      if (like.matches(name))
+        ids << firstColumnOf(QStringLiteral("select job_id from colors where color = ?"), {name});
+    }
+    return ids;
+  });
+}
+
+QStringList JobHistory::ListWithMetadata(const QList<MetadataPair>& pairs) {
+  const auto database = HistorySearchSupport::searchableHistory();
+  if (pairs.isEmpty() || !database) return {};
+  const auto lock = database->lock();  // one view of the history across all pairs
+  return everyCriterion<MetadataPair>(pairs, [](const MetadataPair& pair) {
+    return firstColumnOf(
+        QStringLiteral("select distinct(job_id) from metadata where lower(trim(key)) = ? and value like ?"),
+        {NormalizedText(pair.first), containsPattern(pair.second)});
+  });
+}
+
+QStringList JobHistory::crossSectionArrays(const QStringList& first, const QStringList& second) {
+  const QSet<QString> wanted(second.begin(), second.end());
+  QStringList result;
+  for (const QString& id : first) {
+    if (wanted.contains(id)) result << id;
+  }
+  return result;
+}
+
+}  // namespace T7NApp

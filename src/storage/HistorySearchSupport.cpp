@@ -1,0 +1,74 @@
+#include "storage/HistorySearchSupport.h"
+
+#include <mutex>
+
+#include "storage/T7NApp.h"
+
+namespace T7NApp::HistorySearchSupport {
+namespace {
+
+// Lookups by job identifier (record pages, details, joins), listing by date without a sort, and
+// finding colours by name and metadata by normalised key without reading every row. The first
+// two cover their queries, so that listing never reads the rows' JSON.
+const char* const kSearchIndexes[] = {
+    "create index if not exists search_job_id on history "
+    "(id, stamp, title, comment, workspace_id, created_by_user_id, created_by_email)",
+    "create index if not exists search_job_stamp on history (stamp, id, title, comment)",
+    "create index if not exists search_color_name on colors (color, job_id)",
+    "create index if not exists search_color_job on colors (job_id)",
+    "create index if not exists search_metadata_job on metadata (job_id)",
+    "create index if not exists search_metadata_key on metadata (lower(trim(key)), value, job_id)",
+};
+
+QList<char32_t> lowerCaseCharacters(const QString& text) {
+  const QList<uint> characters = text.toLower().toUcs4();
+  return {characters.begin(), characters.end()};
+}
+
+}  // namespace
+
+std::shared_ptr<Sqlite::Connection> searchableHistory() {
+  static std::mutex mutex;
+  static std::weak_ptr<Sqlite::Connection> indexed;  // the connection that got the indexes last
+  const auto database = T7NApp::history();
+  if (!database) return nullptr;
+
+  // The connection's lock first, as every history operation takes it, then this module's.
+  const auto lock = database->lock();
+  const std::lock_guard guard(mutex);
+  if (indexed.owner_before(database) || database.owner_before(indexed)) {
+    for (const char* statement : kSearchIndexes) database->tryExec(QString::fromLatin1(statement));
+    indexed = database;
+  }
+  return database;
+}
+
+LikePattern::LikePattern(const QString& pattern) : mPattern(lowerCaseCharacters(pattern)) {}
+
+bool LikePattern::matches(const QString& text) const {
+  const QList<char32_t> subject = lowerCaseCharacters(text);
+  // Greedy match that returns to the last "%" on a mismatch: linear for the usual patterns.
+  qsizetype s = 0, p = 0, starPattern = -1, starSubject = 0;
+  while (s < subject.size()) {
+    if (p < mPattern.size() && mPattern[p] == U'%') {
+      starPattern = p++;
+      starSubject = s;
+    } else if (p < mPattern.size() && (mPattern[p] == U'_' || mPattern[p] == subject[s])) {
+      ++p;
+      ++s;
+    } else if (starPattern >= 0) {
+      p = starPattern + 1;
+      s = ++starSubject;
+    } else {
+      return false;
+    }
+  }
+  while (p < mPattern.size() && mPattern[p] == U'%') ++p;
+  return p == mPattern.size();
+}
+
+QString containsPattern(const QString& criterion) {
+  return QLatin1Char('%') + T7NApp::NormalizedText(criterion) + QLatin1Char('%');
+}
+
+}  // namespace T7NApp::HistorySearchSupport

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+#include "platform/Sqlite.h"
+
+// What the history search, its criterion queries, its records and the suggestions share.
+namespace T7NApp::HistorySearchSupport {
+
+// The open history database, or nullptr. The first time a connection is seen here it gets the
+// indexes that searching a large history needs (lookups by job, ordered listing, colour names,
+// normalised metadata keys); they change no table, so the schema version stays as it is, and a
+// file that cannot take them is still searched, only more slowly.
+std::shared_ptr<Sqlite::Connection> searchableHistory();
+
+// A LIKE pattern as SQLite reads one ("%" any run of characters, "_" any one character, no
+// escape), matched with the letter case of all of Unicode ignored rather than only A to Z.
+class LikePattern {
+public:
+  explicit LikePattern(const QString& pattern);
+  bool matches(const QString& text) const;
+
+private:
+  QList<char32_t> mPattern;  // lower case, one element per character
+};
+
+// The criterion normalised, with "%" before and after it: matches every text that contains it.
+QString containsPattern(const QString& criterion);
+
+}  // namespace T7NApp::HistorySearchSupport

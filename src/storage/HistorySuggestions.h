@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+// Suggestions for the history browser's filters, counted over the jobs of the history workspace
+// whose creator the user may see: the local history and the portal's history values together,
+// a job present in both counted once (through its portal record). Texts that differ only in
+// letter case (all of Unicode) or surrounding white space share one count, shown in the
+// spelling counted most. Every operation answers a list or object, empty when there is no
+// history workspace or something fails; none shows a message.
+namespace T7NApp {
+
+// A suggestion text and how often it occurs.
+using SuggestionPair = QPair<QString, qint64>;
+
+// Kind "color" (colour names), "key" (metadata keys) or "value" (the values of the metadata
+// key), narrowed to one creator unless the creator filter is empty. Largest count first; equal
+// counts in ascending order of text. Another kind gives an empty list.
+QList<SuggestionPair> HistorySuggestionUsage(const QString& kind, const QString& metadataKey, const QString& creator);
+
+// Colour names with their counts, largest count first.
+QList<SuggestionPair> getColorUsage(const QString& creator);
+// Metadata keys in ascending order, letter case ignored.
+QStringList GetMetaDataFieldNames(const QString& creator);
+// The values of the metadata key, most frequent first.
+QStringList getMetaDataValuesForKey(const QString& metadataKey, const QString& creator);
+
+// Capture identifier -> local job identifier for every local job of the history workspace whose
+// creator the user may see (whatever the creator filter), so that the portal's suggestion worker
+// can find its cached records of jobs uploaded from here.
+QJsonObject HistorySuggestionLocalSources();
+
+}  // namespace T7NApp

@@ -1,0 +1,178 @@
+// The job history record: records from history rows and from portal jobs, pages of records,
+// details, the date constraint and the patch set decoded on first use.
+
+#include "storage/JobHistory.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "model/ColorBarPatchDefinition.h"
+#include "model/PatchSet.h"
+#include "platform/Errors.h"
+#include "portal/state/QVDPortal.h"
+#include "storage/HistorySearchSupport.h"
+
+namespace T7NApp {
+namespace {
+
+constexpr qint64 kPageSize = 100;  // identifiers per query: no query carries more
+
+const QString kRecordColumns =
+    QStringLiteral("id, title, comment, stamp, workspace_id, created_by_user_id, created_by_email");
+
+// The stamp as the history stores it, SQL date-time text in local time ("2024-03-05 14:07:09";
+// a "T" in place of the blank is read too); invalid for anything else.
+QDateTime stampOf(const QString& text) {
+  QString iso = text.trimmed();
+  if (iso.size() > 10 && iso[10] == QLatin1Char(' ')) iso[10] = QLatin1Char('T');
+  return QDateTime::fromString(iso, Qt::ISODate);
+}
+
+}  // namespace
+
+JobHistory::JobHistory(const PatchSetPtr& job) {
+  if (!job) throw NilObjectException(QStringLiteral("A history record needs a job."));
+  mjob = job;
+  workspaceID = QVDPortal::HistoryWorkspaceID();
+  jobDate = job->stamp;
+  jobcoment = job->Notes;
+  jobID = job->ID;
+  JobName = job->Name;
+  for (const auto& patch : job->getAllPatches()) {
+    if (patch) jobcolors << patch->Title;
+  }
+  jobmetadata = job->getMetadata();
+}
+
+PatchSetPtr JobHistory::job() {
+  if (mjob) return mjob;
+  try {
+    const auto database = history();
+    if (!database) return nullptr;
+    QByteArray data;
+    {
+      const auto lock = database->lock();
+      Sqlite::Statement query = database->prepare(QStringLiteral("select data from history where id = ?"));
+      query.bindText(1, jobID);
+      if (!query.step()) return nullptr;
+      data = query.columnText(0).toUtf8();
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return nullptr;
+    const QJsonObject record = document.object();
+    auto loaded = std::make_shared<PatchSet>(&record, true);
+    if (!loaded->stamp.isValid()) loaded->stamp = jobDate;
+    mjob = loaded;
+  } catch (const std::exception&) {
+    return nullptr;  // nothing held, so the next read tries again
+  }
+  return mjob;
+}
+
+QString JobHistory::CreatorLabel() const { return CreatorLabelFor(createdByUserID, creatorDisplayName, creatorEmail); }
+
+QList<CreatorOption> JobHistory::CreatorOptions() { return HistoryCreatorOptions(); }
+
+QList<JobHistoryPtr> JobHistory::getList(const QStringList& ids, qint64 start, const OptionalDateConstraint& dates) {
+  if (start < 0) throw OutOfBoundsException(QStringLiteral("A page of history records cannot start before the list."));
+  if (start >= ids.size()) return {};
+  const QStringList page = ids.mid(start, kPageSize);
+  try {
+    const auto database = HistorySearchSupport::searchableHistory();
+    if (!database) return {};
+    const auto lock = database->lock();
+    QStringList placeholders;
+    placeholders.fill(QStringLiteral("?"), page.size());
+    Sqlite::Statement query = database->prepare(QStringLiteral("select %1 from history where id in (%2) order by stamp desc")
+                                                    .arg(kRecordColumns, placeholders.join(QLatin1Char(','))));
+    for (qsizetype i = 0; i < page.size(); ++i) query.bindText(int(i) + 1, page[i]);
+    return RowSetToJobHistory(&query, false, dates);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+JobHistoryPtr JobHistory::GetHistoryRowByID(const QString& id, bool details, const OptionalDateConstraint& dates) {
+  if (id.trimmed().isEmpty()) return nullptr;
+  try {
+    const auto database = HistorySearchSupport::searchableHistory();
+    if (!database) return nullptr;
+    const auto lock = database->lock();
+    Sqlite::Statement query = database->prepare(QStringLiteral("select %1 from history where id = ?").arg(kRecordColumns));
+    query.bindText(1, id);
+    const QList<JobHistoryPtr> records = RowSetToJobHistory(&query, details, dates);
+    return records.isEmpty() ? nullptr : records.first();
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+QList<JobHistoryPtr> JobHistory::RowSetToJobHistory(Sqlite::Statement* rows, bool details,
+                                                    const OptionalDateConstraint& dates) {
+  QList<JobHistoryPtr> records;
+  if (!rows) return records;
+  try {
+    const int id = rows->columnIndex("id");
+    const int title = rows->columnIndex("title");
+    const int comment = rows->columnIndex("comment");
+    const int stamp = rows->columnIndex("stamp");
+    const int workspace = rows->columnIndex("workspace_id");
+    const int creator = rows->columnIndex("created_by_user_id");
+    const int email = rows->columnIndex("created_by_email");
+    while (rows->step()) {
+      const QDateTime date = stampOf(rows->columnText(stamp));
+      if (!matchesConstraints(date, dates)) continue;
+      auto record = std::make_shared<JobHistory>();
+      record->JobName = rows->columnText(title);
+      record->jobID = rows->columnText(id);
+      record->jobDate = date;
+      record->jobcoment = rows->columnText(comment);
+      record->workspaceID = rows->columnText(workspace).trimmed();
+      record->createdByUserID = rows->columnText(creator).trimmed().toLower();
+      record->creatorEmail = rows->columnText(email).trimmed();
+      records << record;
+    }
+    if (details) {
+      rows->reset();
+      for (const auto& record : records) populateJobHistoryItem(record.get());
+    }
+  } catch (const std::exception&) {
+    // The records made before the failure are the answer.
+  }
+  return records;
+}
+
+void JobHistory::populateJobHistoryItem(JobHistory* record) {
+  if (!record) return;
+  const auto database = HistorySearchSupport::searchableHistory();
+  if (!database) return;
+  const auto lock = database->lock();
+  try {
+    Sqlite::Statement metadata =
+        database->prepare(QStringLiteral("select key, value from metadata where job_id = ? order by rowid"));
+    metadata.bindText(1, record->jobID);
+    while (metadata.step()) record->jobmetadata << MetadataPair(metadata.columnText(0), metadata.columnText(1));
+  } catch (const std::exception&) {
+    // No metadata; the colours are still loaded.
+  }
+  try {
+    Sqlite::Statement colors = database->prepare(QStringLiteral("select color from colors where job_id = ? order by rowid"));
+    colors.bindText(1, record->jobID);
+    while (colors.step()) record->jobcolors << colors.columnText(0);
+  } catch (const std::exception&) {
+    // What was appended stays.
+  }
+}
+
+bool JobHistory::matchesConstraints(const QDateTime& moment, const OptionalDateConstraint& dates) {
+  if (!moment.isValid() || !dates) return true;
+  const qint64 when = moment.toSecsSinceEpoch();
+  if (dates->start.isValid() && dates->end.isValid())
+    return dates->start.toSecsSinceEpoch() <= when && when <= dates->end.toSecsSinceEpoch();
+  if (dates->direction == 0) return true;
+  if (!dates->start.isValid()) throw NilObjectException(QStringLiteral("A date constraint with a direction needs its moment."));
+  return dates->direction > 0 ? when > dates->start.toSecsSinceEpoch() : when < dates->start.toSecsSinceEpoch();
+}
+
+}  // namespace T7NApp

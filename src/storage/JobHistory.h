@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "storage/T7NApp.h"
+
+namespace T7NApp {
+
+// Limits jobs by their date. Moments are compared as whole seconds since 1970, so the time of day
+// counts.
+struct DateConstraint {
+  QDateTime start;        // the reference moment; invalid: none
+  QDateTime end;          // valid: the range start..end, both ends included
+  qint64 direction = 0;   // without an end: > 0 strictly after start, < 0 strictly before, 0 any
+
+  static DateConstraint Range(const QDateTime& start, const QDateTime& end) { return {start, end, 0}; }
+  static DateConstraint After(const QDateTime& start) { return {start, {}, 1}; }
+  static DateConstraint Before(const QDateTime& start) { return {start, {}, -1}; }
+};
+// No constraint accepts every job.
+using OptionalDateConstraint = std::optional<DateConstraint>;
+
+class JobHistory;
+using JobHistoryPtr = std::shared_ptr<JobHistory>;
+
+// One saved measured job as the history browser lists it: the short columns of its history row
+// (or the fields of a portal job), optionally its colour names and metadata, and its patch set,
+// decoded from the row's JSON only when first asked for. The shared operations find, load and
+// search such records in the history database and merge them with the portal's page of jobs.
+//
+// Records are made and used on the user-interface thread. Every database operation holds the
+// history connection's lock for its whole run; none shows a message, failures shorten the result.
+class JobHistory {
+public:
+  using MetadataPair = QPair<QString, QString>;  // key, value
+
+  JobHistory() = default;
+  // A record of a portal job: its fields, colour names and metadata from the patch set, which it
+  // holds as its job; bound to the history workspace. No patch set: NilObjectException.
+  explicit JobHistory(const PatchSetPtr& job);
+
+  // The patch set: the one held, else decoded from the job's history row (marked fixed, given
+  // jobDate when it has no stamp) and held from then on; nullptr when it cannot be loaded, in
+  // which case the next read tries again.
+  PatchSetPtr job();
+  // Holds the patch set as the job (nullptr: none held); nothing else happens.
+  void setJob(const PatchSetPtr& job) { mjob = job; }
+
+  // --- Creators -------------------------------------------------------------------------------
+
+  // The text that names the creator under the job; never empty.
+  QString CreatorLabel() const;
+  // The creator filter's choices, the signed-in user first; empty when nobody is signed in.
+  static QList<CreatorOption> CreatorOptions();
+
+  // --- Search (HistorySearch.cpp) ---------------------------------------------------------------
+
+  // The jobs of the history workspace matching every filled-in criterion, oldest first: local
+  // jobs the user may see that belong beside the portal page now held, then the page's portal
+  // jobs not already listed (one entry per capture id, the local job first). Jobs without a date
+  // come first. Empty without a history workspace.
+  //
+  // Local jobs are found in the database: name, comment and colour names are contains patterns
+  // ("%" any run, "_" any one character, also when typed), metadata keys must match whole and
+  // values contain. Portal jobs are tested in memory (MatchesSearchItem), where the texts are
+  // plain. Letter case is ignored for all of Unicode in both.
+  static QList<JobHistoryPtr> Search(const QString& name, const QString& comment, const QStringList& colorNames,
+                                     const QList<MetadataPair>& metadata, const OptionalDateConstraint& dates,
+                                     bool wholeName, const QString& creator);
+  // Whether the record satisfies every criterion: its date, name and comment containing theirs,
+  // every colour name matching one of its colours (equal with wholeName, else contained) and
+  // every pair one of its pairs (key equal, value contained). No record: false.
+  static bool MatchesSearchItem(const JobHistory* record, const QString& name, const QString& comment,
+                                const QStringList& colorNames, const QList<MetadataPair>& metadata,
+                                const OptionalDateConstraint& dates, bool wholeName);
+
+  // --- Criterion queries (HistoryCriteria.cpp) --------------------------------------------------
+  // Identifiers of local jobs; empty when there is no history database or a query fails.
+
+  // Every job, newest first.
+  static QStringList ListAll();
+  // Jobs whose title contains the name, newest first.
+  static QStringList ListWithName(const QString& name);
+  // Jobs whose comment contains the text, newest first.
+  static QStringList ListWithComments(const QString& comment);
+  // Jobs with a matching colour for every name, each once. An empty list gives no job.
+  static QStringList ListWithColors(const QStringList& colorNames, bool wholeName);
+  // Jobs with a matching metadata pair for every pair, each once. An empty list gives no job.
+  static QStringList ListWithMetadata(const QList<MetadataPair>& pairs);
+  // The elements of the first list that also occur in the second, in the first list's order.
+  static QStringList crossSectionArrays(const QStringList& first, const QStringList& second);
+
+  // --- Loading records (JobHistory.cpp) ---------------------------------------------------------
+
+  // Records of at most 100 identifiers from position start, newest first, without details and
+  // without the jobs outside the dates. A negative start: OutOfBoundsException.
+  static QList<JobHistoryPtr> getList(const QStringList& ids, qint64 start, const OptionalDateConstraint& dates);
+  // The record of the job, or nullptr (blank identifier, no such job, outside the dates).
+  static JobHistoryPtr GetHistoryRowByID(const QString& id, bool details, const OptionalDateConstraint& dates);
+  // Records of the rows still to come in the statement (columns id, title, comment, stamp,
+  // workspace_id, created_by_user_id, created_by_email), in row order, without the rows outside
+  // the dates; with details also their metadata and colours. A failure part-way keeps the
+  // records made so far.
+  static QList<JobHistoryPtr> RowSetToJobHistory(Sqlite::Statement* rows, bool details,
+                                                 const OptionalDateConstraint& dates);
+  // Appends the job's metadata pairs and colour names, in stored order, to the record's lists.
+  static void populateJobHistoryItem(JobHistory* record);
+  // Whether the moment satisfies the constraint; a missing moment or constraint always does.
+  // A direction other than 0 without a start: NilObjectException.
+  static bool matchesConstraints(const QDateTime& moment, const OptionalDateConstraint& dates);
+
+  // --- Fields -----------------------------------------------------------------------------------
+
+  QString createdByUserID;     // trimmed, lower-case
+  QString creatorDisplayName;  // portal jobs only
+  QString creatorEmail;        // trimmed, letter case kept
+  QStringList jobcolors;
+  QString jobcoment;
+  QDateTime jobDate;           // invalid: none
+  QString jobID;
+  QList<MetadataPair> jobmetadata;
+  QString JobName;
+  QString workspaceID;         // trimmed; empty: bound to no workspace
+
+private:
+  PatchSetPtr mjob;
+};
+
+}  // namespace T7NApp
