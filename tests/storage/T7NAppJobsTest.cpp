@@ -1,0 +1,262 @@
+#include <QDateTime>
+#include <atomic>
+#include <thread>
+
+#include "storage/T7NAppFixture.h"
+
+namespace {
+
+class T7NAppJobs : public T7NAppTest {
+protected:
+  void SetUp() override {
+    T7NAppTest::SetUp();
+    signIn();
+    start();
+  }
+
+  Sqlite::Connection& db() { return *T7NApp::history(); }
+
+  // A job row written directly, bound as given (NULL for a null text).
+  void addRow(const QString& id, const QString& stamp, const QString& workspace, const QString& creator,
+              const QString& data = {}) {
+    auto insert = db().prepare(
+        "insert into history (id, stamp, title, comment, data, workspace_id, created_by_user_id) values (?, ?, ?, ?, ?, ?, ?)");
+    insert.bindText(1, id).bindText(2, stamp).bindText(3, "job " + id).bindText(4, "comment " + id);
+    insert.bindText(5, data.isNull() ? record(id) : data);
+    workspace.isNull() ? insert.bindNull(6) : insert.bindText(6, workspace);
+    creator.isNull() ? insert.bindNull(7) : insert.bindText(7, creator);
+    insert.step();
+  }
+  static QString record(const QString& id) {
+    auto job = bar("Job " + id);
+    QJsonObject json = job->toJSON(true, false, true, true);
+    json.insert("id", id);
+    return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
+  }
+  static QStringList ids(const QList<PatchSetPtr>& jobs) {
+    QStringList result;
+    for (const auto& job : jobs) result << job->ID;
+    return result;
+  }
+};
+
+// --- Saving -------------------------------------------------------------------------------------
+
+TEST_F(T7NAppJobs, SavingWritesTheJobItsMetadataAndColoursAndReturnsTheStoredCopy) {
+  const PatchSetPtr job = bar("  Press Run 12  ", {"Cyan", "Cyan ", ""}, "Shift B ",
+                              {{"Operator ", " J. Smith"}, {"Operator", "Second"}, {"Épreuve", "ÉCRAN"}});
+  job->ID = "own-id";
+
+  const PatchSetPtr stored = T7NApp::saveMeasuredJob(job);
+
+  ASSERT_TRUE(stored);
+  EXPECT_TRUE(stored->fixed);
+  EXPECT_EQ(job->ID, "own-id");
+  EXPECT_NE(stored->ID, job->ID);
+  const QStringList history = rows(db(), "select id, title, comment, workspace_id, created_by_user_id, created_by_email, "
+                                         "stamp, data from history");
+  ASSERT_EQ(history.size(), 1);
+  const QStringList columns = history.first().split('|');
+  EXPECT_EQ(columns.mid(0, 6), (QStringList{stored->ID, "press run 12", "Shift B ", kWorkspace, kUser, kEmail}));
+  const QJsonObject data = json(columns.mid(7).join('|'));
+  EXPECT_EQ(data.value("name").toString(), "  Press Run 12  ");
+  EXPECT_EQ(data.value("id").toString(), stored->ID);
+  // One moment, to the second, in the row, its record and the copy.
+  EXPECT_EQ(columns[6], data.value("stamp").toString());
+  EXPECT_EQ(columns[6], stored->stamp.toString("yyyy-MM-dd HH:mm:ss"));
+  EXPECT_LE(qAbs(stored->stamp.secsTo(QDateTime::currentDateTime())), 5);
+
+  EXPECT_EQ(rows(db(), "select job_id, key, value from metadata order by rowid"),
+            (QStringList{stored->ID + "|operator|j. smith", stored->ID + "|operator|second", stored->ID + "|épreuve|écran"}));
+  EXPECT_EQ(rows(db(), "select job_id, color from colors order by rowid"),
+            (QStringList{stored->ID + "|Cyan", stored->ID + "|Cyan", stored->ID + "|"}));
+  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), 1);
+}
+
+TEST_F(T7NAppJobs, AJobWithoutMetadataOrPatchesStillSaves) {
+  const PatchSetPtr empty = bar("Empty", {});
+  empty->setTolerances(T7NCM::defaultTolerance());  // a bar without patches has none of its own
+  ASSERT_TRUE(T7NApp::saveMeasuredJob(empty));
+  EXPECT_EQ(count(db(), "history"), 1);
+  EXPECT_EQ(count(db(), "metadata"), 0);
+  EXPECT_EQ(count(db(), "colors"), 0);
+}
+
+TEST_F(T7NAppJobs, SavingTwiceAddsTwoJobs) {
+  const PatchSetPtr job = bar("Twice");
+  const PatchSetPtr first = T7NApp::saveMeasuredJob(job);
+  const PatchSetPtr second = T7NApp::saveMeasuredJob(job);
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first->ID, second->ID);
+  EXPECT_EQ(count(db(), "history"), 2);
+  EXPECT_EQ(count(db(), "colors"), 2);
+}
+
+TEST_F(T7NAppJobs, NothingIsSavedWithoutAnActiveWorkspaceAndUser) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const QList<Case> cases = {
+      {"signed out", [] { QVDPortal::setSignedInUser({}, kEmail); }},
+      {"no workspace selected", [] { QVDPortal::setSelectedWorkspaceID({}); }},
+      {"content of another workspace", [] { QVDPortal::setWorkspaceContentID("ws-2"); }},
+      {"working offline", [] { QVDPortal::setUsingOfflineCache(true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    signIn();
+    QVDPortal::setUsingOfflineCache(false);
+    c.change();
+    EXPECT_FALSE(T7NApp::saveMeasuredJob(bar("Refused")));
+    EXPECT_EQ(count(db(), "history"), 0);
+  }
+  EXPECT_FALSE(T7NApp::saveMeasuredJob(nullptr));
+  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), 0);
+}
+
+TEST_F(T7NAppJobs, AFailedInsertUndoesTheWholeSave) {
+  db().exec("create trigger second_colour before insert on colors when (select count(*) from colors where job_id = "
+            "new.job_id) >= 1 begin select raise(abort, 'refused'); end;");
+
+  EXPECT_FALSE(T7NApp::saveMeasuredJob(bar("Half", {"Cyan", "Magenta"}, {}, {{"Operator", "Jo"}})));
+
+  for (const QString& table : {"history", "metadata", "colors"}) EXPECT_EQ(count(db(), table), 0) << table.toStdString();
+  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), 0);
+}
+
+TEST_F(T7NAppJobs, SavingAndReadingFromTwoThreadsAtOnce) {
+  constexpr int kJobs = 25;
+  QList<PatchSetPtr> jobs;
+  for (int i = 0; i < kJobs; ++i) jobs << bar(QString("Job %1").arg(i), {"Cyan", "Magenta"}, {}, {{"Run", QString::number(i)}});
+
+  // A portal worker lists and binds jobs while the jobs are being saved.
+  std::atomic<bool> saving = true;
+  std::atomic<int> reads = 0;
+  std::atomic<bool> shrank = false;
+  std::thread worker([&] {
+    qsizetype last = 0;
+    while (saving || reads == 0) {
+      const QList<PatchSetPtr> listed = T7NApp::HistoryJobsForPortal(kWorkspace, true);
+      if (listed.size() < last) shrank = true;
+      last = listed.size();
+      if (!listed.isEmpty()) T7NApp::BindHistoryJobToWorkspace(listed.last()->ID, kWorkspace);
+      ++reads;
+    }
+  });
+  int saved = 0;
+  for (const PatchSetPtr& job : jobs) saved += T7NApp::saveMeasuredJob(job) ? 1 : 0;
+  saving = false;
+  worker.join();
+
+  EXPECT_EQ(saved, kJobs);
+  EXPECT_FALSE(shrank);
+  EXPECT_EQ(T7NApp::HistoryJobsForPortal(kWorkspace, true).size(), kJobs);
+  EXPECT_EQ(count(db(), "colors"), 2 * kJobs);
+  EXPECT_EQ(count(db(), "metadata"), kJobs);
+}
+
+// --- Binding to a workspace ---------------------------------------------------------------------
+
+TEST_F(T7NAppJobs, BindingFillsAnEmptyBindingOrConfirmsTheSameOne) {
+  addRow("unbound", "2024-01-01 10:00:00", QString(), QString());
+  addRow("same", "2024-01-01 10:00:00", " WS-1 ", kUser);
+  addRow("other-ws", "2024-01-01 10:00:00", "ws-2", kUser);
+  addRow("other-user", "2024-01-01 10:00:00", kWorkspace, "user-b");
+
+  EXPECT_TRUE(T7NApp::BindHistoryJobToWorkspace(" unbound ", " ws-1 "));
+  EXPECT_TRUE(T7NApp::BindHistoryJobToWorkspace("same", kWorkspace));
+  EXPECT_FALSE(T7NApp::BindHistoryJobToWorkspace("other-ws", kWorkspace));
+  EXPECT_FALSE(T7NApp::BindHistoryJobToWorkspace("other-user", kWorkspace));
+  EXPECT_FALSE(T7NApp::BindHistoryJobToWorkspace("nobody-has-this", kWorkspace));
+  EXPECT_FALSE(T7NApp::BindHistoryJobToWorkspace("  ", kWorkspace));
+  EXPECT_FALSE(T7NApp::BindHistoryJobToWorkspace("unbound", "  "));
+
+  EXPECT_EQ(rows(db(), "select id, workspace_id, created_by_user_id, created_by_email from history order by rowid"),
+            (QStringList{QString("unbound|ws-1|user-a|") + kEmail, QString("same|ws-1|user-a|") + kEmail,
+                         "other-ws|ws-2|user-a|<null>", "other-user|ws-1|user-b|<null>"}));
+}
+
+TEST_F(T7NAppJobs, BindingNeedsAWorkspaceActiveForHistory) {
+  addRow("unbound", "2024-01-01 10:00:00", QString(), QString());
+  QVDPortal::setUsingOfflineCache(true);
+  EXPECT_FALSE(T7NApp::BindHistoryJobToWorkspace("unbound", kWorkspace));
+  EXPECT_EQ(rows(db(), "select workspace_id from history"), QStringList{"<null>"});
+}
+
+// --- Jobs for the portal ------------------------------------------------------------------------
+
+TEST_F(T7NAppJobs, JobsForThePortalAreTheWorkspacesOwnOldestFirst) {
+  addRow("late", "2024-03-01 10:00:00", kWorkspace, kUser);
+  addRow("early", "2024-01-01 10:00:00", kWorkspace, "");
+  addRow("null-ws", "2024-02-01 10:00:00", QString(), QString());
+  addRow("empty-ws", "2024-02-02 10:00:00", "", kUser);
+  addRow("blank-ws", "2024-02-03 10:00:00", "   ", kUser);
+  addRow("other-ws", "2024-02-04 10:00:00", "ws-2", kUser);
+  addRow("empty-data", "2024-02-05 10:00:00", kWorkspace, kUser, " ");
+  addRow("not-json", "2024-02-06 10:00:00", kWorkspace, kUser, "{oops");
+  addRow("no-id", "2024-02-07 10:00:00", kWorkspace, kUser, R"({"type":"patchset","name":"x"})");
+  addRow("after-bad", "2024-02-08 10:00:00", kWorkspace, " USER-A ");
+
+  EXPECT_EQ(ids(T7NApp::HistoryJobsForPortal(" ws-1 ", true)),
+            (QStringList{"early", "null-ws", "empty-ws", "blank-ws", "after-bad", "late"}));
+  EXPECT_EQ(ids(T7NApp::HistoryJobsForPortal(kWorkspace, false)), (QStringList{"early", "after-bad", "late"}));
+  EXPECT_TRUE(T7NApp::HistoryJobsForPortal("ws-2", false).isEmpty());  // not the history workspace
+  EXPECT_TRUE(T7NApp::HistoryJobsForPortal("  ", true).isEmpty());
+
+  // A member uploads only its own jobs; the owner also those without a creator.
+  signIn(false);
+  EXPECT_EQ(ids(T7NApp::HistoryJobsForPortal(kWorkspace, false)), (QStringList{"after-bad", "late"}));
+}
+
+// --- Portal renames -----------------------------------------------------------------------------
+
+TEST_F(T7NAppJobs, PortalRenamesReachTheLocalJob) {
+  addRow("job", "2024-01-01 10:00:00", kWorkspace, kUser);
+
+  EXPECT_TRUE(T7NApp::UpdateHistoryJobFromPortal(" job ", kWorkspace, " USER-A ", "  New Name ", " New comment "));
+  EXPECT_EQ(rows(db(), "select title, comment from history"), QStringList{"new name|New comment"});
+  const QJsonObject data = json(rows(db(), "select data from history").first());
+  EXPECT_EQ(data.value("name").toString(), "New Name");
+  EXPECT_EQ(data.value("notes").toString(), "New comment");
+  EXPECT_FALSE(data.value("patch_0").isUndefined());  // the rest of the record is kept
+
+  // A change of letter case only is no change: nothing is written.
+  db().exec("create trigger no_writes before update on history begin select raise(abort, 'written'); end;");
+  EXPECT_TRUE(T7NApp::UpdateHistoryJobFromPortal("job", kWorkspace, kUser, "NEW NAME", "new COMMENT"));
+  EXPECT_FALSE(T7NApp::UpdateHistoryJobFromPortal("job", kWorkspace, kUser, "Other", ""));
+  db().exec("drop trigger no_writes");
+
+  EXPECT_TRUE(T7NApp::UpdateHistoryJobFromPortal("unknown", kWorkspace, kUser, "Name", ""));
+  EXPECT_EQ(count(db(), "history"), 1);
+}
+
+TEST_F(T7NAppJobs, PortalRenamesAreCheckedBeforeAnythingIsWritten) {
+  addRow("job", "2024-01-01 10:00:00", kWorkspace, kUser);
+  addRow("unbound", "2024-01-01 10:00:00", QString(), kUser);
+  addRow("no-creator", "2024-01-01 10:00:00", kWorkspace, QString());
+  const QString name160(160, QChar(0x00E9));
+  const QString comment5000(5000, 'c');
+
+  struct Case {
+    QString id, workspace, creator, name, comment;
+    bool expected;
+  };
+  for (const Case& c : {Case{"job", kWorkspace, kUser, name160, comment5000, true},
+                        Case{"job", kWorkspace, kUser, name160 + "x", "", false},
+                        Case{"job", kWorkspace, kUser, "Name", comment5000 + "c", false},
+                        Case{"job", kWorkspace, kUser, "   ", "", false},
+                        Case{"job", kWorkspace, kUser, "Name", "", true},
+                        Case{"job", "ws-2", kUser, "Name", "", false},
+                        Case{"job", kWorkspace, "user-b", "Name", "", false},
+                        Case{"job", kWorkspace, " ", "Name", "", false},
+                        Case{"unbound", kWorkspace, kUser, "Name", "", false},
+                        Case{"no-creator", kWorkspace, kUser, "Name", "", false}}) {
+    EXPECT_EQ(T7NApp::UpdateHistoryJobFromPortal(c.id, c.workspace, c.creator, c.name, c.comment), c.expected)
+        << c.id.toStdString() << " " << c.workspace.toStdString() << " " << c.creator.toStdString() << " "
+        << c.name.size() << " " << c.comment.size();
+  }
+  EXPECT_EQ(rows(db(), "select title, comment from history where id = 'job'"), QStringList{"name|"});
+}
+
+}  // namespace
