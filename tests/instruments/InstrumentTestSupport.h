@@ -137,27 +137,32 @@ protected:
   void setCalibrationDue(bool due) { simulator<void (*)(bool)>("SimVexo_SetFieldCalibrationDue")(due); }
   void dropConnection(qint64 cause) { simulator<void (*)(int64_t)>("SimVexo_DropConnection")(cause); }
 
-  // Searches until both built-in instruments were found; returns them (Bluetooth, then USB).
-  QList<std::shared_ptr<VEXO::Device>> findInstruments(EventLog& log) {
+  // Searches until an instrument of each interface asked for was found and returns them in
+  // that order; the search is over when it returns.
+  QList<std::shared_ptr<VEXO::Device>> findInstruments(
+      EventLog& log, const QList<VEXO::InterfaceType>& wanted = {VEXO::InterfaceType::Bluetooth,
+                                                                 VEXO::InterfaceType::USB}) {
     VEXO::BeginScan();
-    std::shared_ptr<VEXO::Device> bluetooth, usb;
-    const bool both = eventually([&] {
+    QList<std::shared_ptr<VEXO::Device>> found(wanted.size());
+    const bool all = eventually([&] {
       for (const auto& list : log.found)
-        for (const auto& device : list) (device->interfaceType == VEXO::InterfaceType::USB ? usb : bluetooth) = device;
-      return bluetooth && usb;
+        for (const auto& device : list)
+          if (const qsizetype at = wanted.indexOf(device->interfaceType); at >= 0) found[at] = device;
+      return std::all_of(found.begin(), found.end(), [](const auto& device) { return device != nullptr; });
     });
-    EXPECT_TRUE(both);
+    EXPECT_TRUE(all);
     VEXO::StopScanner();
     EXPECT_TRUE(eventually([&] { return log.has("ScanningChanged off"); }));
-    return {bluetooth, usb};
+    return found;
   }
 
-  // Connects an instrument found by a search: the Bluetooth one unless told otherwise.
-  std::shared_ptr<VEXO::Device> connectInstrument(EventLog& log, bool usb = false) {
-    const auto found = findInstruments(log);
-    const std::shared_ptr<VEXO::Device> device = found.value(usb ? 1 : 0);
+  // Finds and connects an instrument of that interface.
+  std::shared_ptr<VEXO::Device> connectInstrument(EventLog& log,
+                                                  VEXO::InterfaceType interface = VEXO::InterfaceType::Bluetooth) {
+    const std::shared_ptr<VEXO::Device> device = findInstruments(log, {interface}).first();
+    const int before = log.count("DeviceConnected");
     VEXO::Connect(device);
-    EXPECT_TRUE(eventually([&] { return log.count("DeviceConnected") > 0; }));
+    EXPECT_TRUE(eventually([&] { return log.count("DeviceConnected") > before; }));
     EXPECT_TRUE(eventually([&] { return log.count("BatteryChanged") > 0; }));
     return device;
   }
