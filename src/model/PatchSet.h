@@ -278,6 +278,9 @@ private:
   // The holder's set, or the current default set when the set has no holder yet;
   // NilObjectException when there is none at all.
   const T7NCM::ToleranceSet& gradingTolerances() const;
+  // None for a statistic without value, else its grade (or its magnitude's) against one
+  // tolerance of the set.
+  T7NCM::DEResults gradeStatistic(double value, bool absolute, double T7NCM::ToleranceSet::*tolerance) const;
   // The role list a patch is filed in; none for a type outside the enumeration.
   PatchList* roleListFor(const ColorBarPatchDefinition& patch);
   // The solids' role list of a type (Substrate, Spot, Primary, Black, Overprint); none otherwise.

@@ -15,14 +15,6 @@ constexpr double kUncomputable = -255;
 
 using T7NCM::DEResults;
 
-// The tolerance is read only when there is a value, so a bar without results grades none even
-// before any tolerance set exists.
-template <class Tolerance>
-DEResults grade(double value, bool absolute, Tolerance tolerance) {
-  if (value <= kUncomputable) return DEResults::None;
-  return T7NCM::calculatePassFail(absolute ? std::fabs(value) : value, tolerance());
-}
-
 // The mean weighted lightness difference of the graded patches of one type that have one.
 double meanWeightedL(const PatchSet::PatchList& strip, PatchTypes type) {
   double sum = 0;
@@ -49,37 +41,44 @@ DEResults PatchSet::test(const PatchList& patches) const {
   return caution ? DEResults::Caution : pass ? DEResults::Pass : DEResults::None;
 }
 
+DEResults PatchSet::gradeStatistic(double value, bool absolute, double T7NCM::ToleranceSet::*tolerance) const {
+  // The tolerance is read only when there is a value, so a bar without results grades none even
+  // before any tolerance set exists.
+  if (value <= kUncomputable) return DEResults::None;
+  return T7NCM::calculatePassFail(absolute ? std::fabs(value) : value, gradingTolerances().*tolerance);
+}
+
 DEResults PatchSet::TestAverageCMYK() const {
-  return grade(calculateAverageDE(), false, [this] { return gradingTolerances().toleranceAllAvg; });
+  return gradeStatistic(calculateAverageDE(), false, &T7NCM::ToleranceSet::toleranceAllAvg);
 }
 
 DEResults PatchSet::TestMaxCMYK() const {
-  return grade(calculateMaxDE(), false, [this] { return gradingTolerances().ToleranceAllMax; });
+  return gradeStatistic(calculateMaxDE(), false, &T7NCM::ToleranceSet::ToleranceAllMax);
 }
 
 DEResults PatchSet::testAverageNeutralWCH() const {
-  return grade(calculateAverageWCH(), true, [this] { return gradingTolerances().ToleranceGrayAvg; });
+  return gradeStatistic(calculateAverageWCH(), true, &T7NCM::ToleranceSet::ToleranceGrayAvg);
 }
 
 DEResults PatchSet::testAverageNeutralWL() const {
-  return grade(meanWeightedL(Strip, PatchTypes::Gray), true, [this] { return gradingTolerances().ToleranceGrayAvg; });
+  return gradeStatistic(meanWeightedL(Strip, PatchTypes::Gray), true, &T7NCM::ToleranceSet::ToleranceGrayAvg);
 }
 
 DEResults PatchSet::testAverageNeutralWLBlack() const {
   // Solid blacks drop out here because their weighted lightness is never computed.
-  return grade(meanWeightedL(Strip, PatchTypes::Black), true, [this] { return gradingTolerances().ToleranceGrayAvg; });
+  return gradeStatistic(meanWeightedL(Strip, PatchTypes::Black), true, &T7NCM::ToleranceSet::ToleranceGrayAvg);
 }
 
 DEResults PatchSet::testMaxNeutralsWCH() const {
-  return grade(calculateMaxWCH(), true, [this] { return gradingTolerances().ToleranceGrayMax; });
+  return gradeStatistic(calculateMaxWCH(), true, &T7NCM::ToleranceSet::ToleranceGrayMax);
 }
 
 DEResults PatchSet::testMaxNeutralsWL() const {
-  return grade(calculateMaxWL(), true, [this] { return gradingTolerances().ToleranceGrayMax; });
+  return gradeStatistic(calculateMaxWL(), true, &T7NCM::ToleranceSet::ToleranceGrayMax);
 }
 
 DEResults PatchSet::testMaxNeutralsWLBlack() const {
-  return grade(calculateMaxWLBlack(), true, [this] { return gradingTolerances().ToleranceGrayMax; });
+  return gradeStatistic(calculateMaxWLBlack(), true, &T7NCM::ToleranceSet::ToleranceGrayMax);
 }
 
 DEResults PatchSet::getOveralStatus() const {

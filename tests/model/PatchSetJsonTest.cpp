@@ -11,6 +11,15 @@ protected:
     return QJsonDocument::fromJson(QJsonDocument(record).toJson(QJsonDocument::Compact)).object();
   }
   static QJsonObject patchRecord(const Patch& patch) { return patch->toJson(false); }
+  static std::shared_ptr<PatchSet> measuredPaperAndCyan() {
+    auto job = std::make_shared<PatchSet>();
+    const Patch paper = substratePatch(), cyan = processPatch(0);
+    job->addPatch(paper, false);
+    job->addPatch(cyan, false);
+    job->setMeasurement(paper, PatchSetTest::paper());
+    job->setMeasurement(cyan, ink(0, 1));
+    return job;
+  }
   static std::shared_ptr<PatchSet> read(const QJsonObject& record, bool fixed = false) {
     return std::make_shared<PatchSet>(&record, fixed);
   }
@@ -203,15 +212,9 @@ TEST_F(PatchSetJsonTest, MeasuredJobComesBackWithTheSamePatchesRolesAndResults) 
 }
 
 TEST_F(PatchSetJsonTest, ColourBarFormCarriesNoMeasurementsAndReadsOpen) {
-  PatchSet job;
-  const Patch paper = substratePatch(), cyan = processPatch(0);
-  job.addPatch(paper, false);
-  job.addPatch(cyan, false);
-  job.setMeasurement(paper, PatchSetTest::paper());
-  job.setMeasurement(cyan, ink(0, 1));
-
-  const QJsonObject record = throughText(job.toColorBarJSON());
-  EXPECT_NE(record.value("id").toString(), job.ID);
+  const auto job = measuredPaperAndCyan();
+  const QJsonObject record = throughText(job->toColorBarJSON());
+  EXPECT_NE(record.value("id").toString(), job->ID);
   PatchSetProbe bar(&record, false);
   ASSERT_EQ(bar.count(), 2);
   EXPECT_FALSE(bar.fixed);
@@ -221,13 +224,7 @@ TEST_F(PatchSetJsonTest, ColourBarFormCarriesNoMeasurementsAndReadsOpen) {
 }
 
 TEST_F(PatchSetJsonTest, OpenSetChoosesItsMeasuredSubstrateWhenRead) {
-  PatchSet job;
-  const Patch paper = substratePatch(), cyan = processPatch(0);
-  job.addPatch(paper, false);
-  job.addPatch(cyan, false);
-  job.setMeasurement(paper, PatchSetTest::paper());
-  job.setMeasurement(cyan, ink(0, 1));
-  const QJsonObject record = throughText(job.toJSON(true, false, true, true));
+  const QJsonObject record = throughText(measuredPaperAndCyan()->toJSON(true, false, true, true));
   PatchSetProbe continued(&record, false);
   ASSERT_EQ(continued.substrate, continued.Strip[0]);
   EXPECT_EQ(continued.Strip[1]->MeasuredSubstrate, continued.Strip[0]->SampleValue());
