@@ -17,6 +17,9 @@
 #include "storage/T7NApp.h"
 #include "support/TempFolder.h"
 
+// Texts as they read in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 // A history database of its own in a temporary folder, open as the module's history, and a
 // portal state that tests set: sign-in, workspace, and a page of portal jobs with their cached
 // full records. Rows go in directly (any content, also what saving never writes) or through the
@@ -143,15 +146,15 @@ protected:
   // --- Portal jobs -----------------------------------------------------------------------------
 
   struct PortalJob {
-    QString capture;       // its capture identifier
-    QString name;
-    QString comments;
-    QDateTime measuredAt;
-    QString createdBy = kUser;
+    QString capture{};     // its capture identifier
+    QString name{};
+    QString comments{};
+    QDateTime measuredAt{};
+    QString createdBy{kUser};
     QStringList colors{"Cyan"};
-    Pairs metadata;
-    QString displayName;
-    QString cacheKey;      // where the full record is filed: the capture without hyphens unless given
+    Pairs metadata{};
+    QString displayName{};
+    QString cacheKey{};    // where the full record is filed: the capture without hyphens unless given
   };
 
   // Holds a first page of the history workspace with these jobs and files their full records.

@@ -1,0 +1,135 @@
+#include "JobHistoryFixture.h"
+
+using T7NApp::DateConstraint;
+using T7NApp::JobHistory;
+
+namespace {
+
+class HistorySearchTest : public JobHistoryTest {
+protected:
+  static QList<T7NApp::JobHistoryPtr> search(const QString& name = {}, const QString& comment = {},
+                                             const QStringList& colors = {}, const Pairs& metadata = {},
+                                             const T7NApp::OptionalDateConstraint& dates = {}, bool wholeName = false,
+                                             const QString& creator = {}) {
+    return JobHistory::Search(name, comment, colors, metadata, dates, wholeName, creator);
+  }
+};
+
+TEST_F(HistorySearchTest, NothingIsListedWithoutAHistoryWorkspace) {
+  signIn();
+  insertJob(1, "press 1", 1);
+  holdPortalPage({{.capture = captureOf(7), .name = "Portal", .measuredAt = at(2)}});
+  ASSERT_EQ(search().size(), 2);
+  QVDPortal::setWorkspaceContentID({});
+  EXPECT_TRUE(search().isEmpty());
+}
+
+TEST_F(HistorySearchTest, SavedAndPortalJobsMergeOncePerCaptureOldestFirst) {
+  signIn();
+  const PatchSetPtr saved = T7NApp::saveMeasuredJob(makeJob("Épreuve 7", {"Cyan", "Rouge Éclat"}, "Tirage"));
+  ASSERT_TRUE(saved) << "saving needs the signed-in workspace";
+  const QString savedCapture = QVDPortal::CaptureIDForHistoryJob(saved->ID);
+  insertJob(2, "undated", 1, Row{.stamp = "?"});
+  holdPortalPage({
+      // The saved job as the portal lists it, filed in the cache under its local identifier.
+      {.capture = savedCapture, .name = "Épreuve 7 (portal)", .measuredAt = at(2), .displayName = "Ann",
+       .cacheKey = saved->ID},
+      {.capture = captureOf(20), .name = "Épreuve 20", .measuredAt = at(4)},
+      {.capture = captureOf(21), .name = "Other name", .measuredAt = at(3)},
+  });
+
+  const auto found = search("ÉPREUVE");
+  ASSERT_EQ(namesOf(found), QStringList({"Épreuve 20", "épreuve 7"})) << "oldest first; the saved job from the history";
+  EXPECT_EQ(found[1]->jobID, saved->ID);
+  EXPECT_TRUE(found[1]->creatorDisplayName.isEmpty());
+  EXPECT_EQ(found[0]->workspaceID, kWorkspace);
+  EXPECT_EQ(found[0]->createdByUserID, kUser);
+  EXPECT_EQ(found[0]->creatorDisplayName, "");
+  EXPECT_EQ(found[0]->creatorEmail, QString(kUser) + "@example.com");
+
+  EXPECT_EQ(namesOf(search()), QStringList({"undated", "Other name", "Épreuve 20", "épreuve 7"}))
+      << "a job without a date comes first";
+  EXPECT_EQ(namesOf(search({}, "tirage", {"éclat"})), QStringList({"épreuve 7"}));
+}
+
+TEST_F(HistorySearchTest, LocalJobsOfOtherWorkspacesAndHiddenCreatorsAreLeftOut) {
+  insertJob(1, "mine", 1);
+  insertJob(2, "unbound", 2, Row{.workspace = "  "});
+  insertJob(3, "null workspace", 3, Row{.workspace = QString()});
+  insertJob(4, "elsewhere", 4, Row{.workspace = "ws-2"});
+  insertJob(5, "colleague", 5, Row{.creator = "user-b"});
+  insertJob(6, "upper-case workspace", 6, Row{.workspace = "WS-1", .creator = " USER-A "});
+
+  signIn(true);
+  EXPECT_EQ(namesOf(search()), QStringList({"mine", "unbound", "null workspace", "colleague", "upper-case workspace"}))
+      << "the owner sees unbound jobs and every creator";
+  EXPECT_EQ(namesOf(search({}, {}, {}, {}, {}, false, "  User-B ")), QStringList({"colleague"}));
+
+  signIn(false);
+  EXPECT_EQ(namesOf(search()), QStringList({"mine", "upper-case workspace"})) << "a member sees own jobs only";
+  signIn(false, true);
+  EXPECT_EQ(namesOf(search()), QStringList({"mine", "colleague", "upper-case workspace"}));
+}
+
+TEST_F(HistorySearchTest, PortalJobsFaceTheSameCriteriaInMemory) {
+  signIn();
+  insertJob(1, "press 1", 1, Row{.colors = {"Cyan"}});
+  holdPortalPage({
+      {.capture = captureOf(30), .name = "Press A", .measuredAt = at(10), .colors = {"Light Cyan 2"},
+       .metadata = {{"press", "Night Shift 2"}}},
+      {.capture = captureOf(31), .name = "Press B", .measuredAt = at(11), .colors = {" Cyan "},
+       .metadata = {{"press type", "night shift"}}},
+      {.capture = captureOf(32), .name = "Press C", .measuredAt = at(12, 23), .createdBy = "user-b",
+       .colors = {"Magenta"}},
+  });
+  const Pairs pressShift{{"Press ", "SHIFT"}};
+  EXPECT_EQ(namesOf(search("PRESS ")), QStringList({"press 1", "Press A", "Press B", "Press C"}));
+  EXPECT_EQ(namesOf(search("press b")), QStringList({"Press B"})) << "no local job, the portal's still listed";
+  EXPECT_EQ(namesOf(search({}, {}, {"cyan"})), QStringList({"press 1", "Press A", "Press B"}));
+  EXPECT_EQ(namesOf(search({}, {}, {"cyan"}, {}, {}, true)), QStringList({"press 1", "Press B"}));
+  EXPECT_EQ(namesOf(search({}, {}, {}, pressShift)), QStringList({"Press A"}));
+  EXPECT_EQ(namesOf(search({}, {}, {}, {}, DateConstraint::Range(at(10), at(12, 23)))),
+            QStringList({"Press A", "Press B", "Press C"}))
+      << "both ends of a range";
+  EXPECT_EQ(namesOf(search({}, {}, {}, {}, DateConstraint::After(at(10)))), QStringList({"Press B", "Press C"}));
+  EXPECT_EQ(namesOf(search({}, {}, {}, {}, {}, false, "USER-B")), QStringList({"Press C"}));
+}
+
+TEST_F(HistorySearchTest, MatchesSearchItemTestsEveryCriterion) {
+  JobHistory record;
+  record.JobName = "Press Run 12";
+  record.jobcoment = "Épreuve du soir";
+  record.jobDate = at(5);
+  record.jobcolors = {"Light Cyan 2", " Black "};
+  record.jobmetadata = {{"Press", "Night Shift 2"}, {"press type", "offset"}};
+  struct Case {
+    const char* what;
+    QString name, comment;
+    QStringList colors;
+    Pairs metadata;
+    T7NApp::OptionalDateConstraint dates;
+    bool wholeName;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"no criteria", {}, {}, {}, {}, {}, false, true},
+      {"name", " run 1", {}, {}, {}, {}, false, true},
+      {"name with a wildcard is plain text here", "run_12", {}, {}, {}, {}, false, false},
+      {"comment, accented capitals", {}, "ÉPREUVE", {}, {}, {}, false, true},
+      {"one colour holds two names", {}, {}, {"light", "CYAN 2"}, {}, {}, false, true},
+      {"whole colour name", {}, {}, {"black"}, {}, {}, true, true},
+      {"whole colour name is not contained", {}, {}, {"cyan"}, {}, {}, true, false},
+      {"metadata key whole, value contained", {}, {}, {}, {{"press ", "SHIFT"}}, {}, false, true},
+      {"metadata key must be whole", {}, {}, {}, {{"type", "offset"}}, {}, false, false},
+      {"date outside", {}, {}, {}, {}, DateConstraint::After(at(5)), false, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(JobHistory::MatchesSearchItem(&record, c.name, c.comment, c.colors, c.metadata, c.dates, c.wholeName),
+              c.expected)
+        << c.what;
+  record.jobcolors.clear();
+  EXPECT_FALSE(JobHistory::MatchesSearchItem(&record, {}, {}, {""}, {}, {}, false)) << "no colours fail every name";
+  EXPECT_FALSE(JobHistory::MatchesSearchItem(nullptr, {}, {}, {}, {}, {}, false));
+}
+
+}  // namespace
