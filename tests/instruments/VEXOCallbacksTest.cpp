@@ -1,0 +1,77 @@
+#include "InstrumentTestSupport.h"
+
+// The library's callbacks called as the library would, without a connected instrument.
+class VEXOCallbacksTest : public SimulatedVexoTest {
+protected:
+  // Waits until the deferred calls have run.
+  static void settle() { ASSERT_TRUE(eventually([] { return DeferredCalls::pending() == 0; })); }
+};
+
+TEST_F(VEXOCallbacksTest, ConnectedIsTheOnlyTextThatConnects) {
+  EventLog log;
+  VEXO::DelegateEmptyValue("Connecting");
+  VEXO::DelegateEmptyValue(nullptr);
+  settle();
+  EXPECT_FALSE(VEXO::isConnected());
+  EXPECT_TRUE(log.events.isEmpty());
+  VEXO::DelegateEmptyValue("CONNECTED");
+  EXPECT_TRUE(VEXO::isConnected());
+  settle();
+  EXPECT_EQ(log.events, QStringList({"DeviceConnected none"}));
+}
+
+TEST_F(VEXOCallbacksTest, ADisconnectionBeforeTheAnnouncementSilencesIt) {
+  EventLog log;
+  VEXO::DelegateEmptyValue("Connected");
+  VEXO::DelegateOnDisconnect("Disconnected", 0);
+  settle();
+  EXPECT_EQ(log.events, QStringList({"DeviceDisconnected 0"}));
+}
+
+TEST_F(VEXOCallbacksTest, DisconnectionStatusesBecomeCauses) {
+  EventLog log;
+  for (int64_t status : {0, 1, 2, 3, 4, 5, 6, 7, -9}) VEXO::DelegateOnDisconnect(nullptr, status);
+  settle();
+  EXPECT_EQ(log.events, QStringList({"DeviceDisconnected 0", "DeviceDisconnected 1", "DeviceDisconnected 2",
+                                     "DeviceDisconnected -1", "DeviceDisconnected 4", "DeviceDisconnected 5",
+                                     "DeviceDisconnected 6", "DeviceDisconnected -1", "DeviceDisconnected -1"}));
+}
+
+TEST_F(VEXOCallbacksTest, CommandCompletionsByName) {
+  EventLog log;
+  VEXO::DelegateIntegerValue("measureasync", 3);
+  VEXO::DelegateIntegerValue("RunFieldCalibrationAsync", 4);
+  VEXO::DelegateIntegerValue("setfeedback", 0);
+  VEXO::DelegateIntegerValue("setfeedback", 10);
+  VEXO::DelegateIntegerValue("setfeedback", 42);
+  VEXO::DelegateIntegerValue("batterystatechanged", 64);
+  settle();
+  EXPECT_FALSE(VEXO::isMeasuring());
+  EXPECT_EQ(VEXO::lastMeasurementStatus(), VEXO::CommandStatus(3));
+  EXPECT_EQ(VEXO::LastCalibrationStatus(), VEXO::CommandStatus::LowBattery);
+  EXPECT_EQ(log.events, QStringList({"measurementStatusChanged", "CalibrationChanged 4", "CommandCompleteStatus 0",
+                                     "CommandCompleteStatus -1", "CommandCompleteStatus -1", "BatteryChanged 64"}));
+}
+
+TEST_F(VEXOCallbacksTest, TheScannerReportsTheBluetoothState) {
+  EventLog log;
+  for (const auto& [value, kept] : {std::pair{6, 6}, std::pair{-1, -1}, std::pair{7, 255}, std::pair{-2, 255}}) {
+    VEXO::DelegateIntegerValue("scannercreated", value);
+    EXPECT_EQ(VEXO::BluetoothStatus(), kept) << value;
+  }
+  settle();
+  EXPECT_TRUE(log.events.isEmpty());
+}
+
+TEST_F(VEXOCallbacksTest, ScanResultsBecomeListsOfValidInstruments) {
+  EventLog log;
+  const char* one = R"({"id":"A","name":"Torvik","interfaceType":1,"type":5,"rssi":-50})";
+  VEXO::DelegateStringValue(" ", one);                      // no source: ignored
+  VEXO::DelegateStringValue("ble", "not json");             // ignored
+  VEXO::DelegateStringValue("ble", "[]");                   // no item: nothing announced
+  VEXO::DelegateStringValue("ble", one);                    // one object: a list of one
+  VEXO::DelegateStringValue("ble", R"([{"id":"B","name":"x","interfaceType":3}, 7])");  // none valid
+  VEXO::DelegateStringValue("ble", (QByteArray("[") + one + "," + one + "]").constData());  // repeats kept
+  settle();
+  EXPECT_EQ(log.events, QStringList({"FoundDevicesUpdated A", "FoundDevicesUpdated ", "FoundDevicesUpdated A,A"}));
+}
