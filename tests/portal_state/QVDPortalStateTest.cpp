@@ -1,0 +1,325 @@
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "colour/CMCMYK.h"
+#include "colour/CMLab.h"
+#include "colour/T7NCMProfiles.h"
+#include "colour/T7NCMToleranceSet.h"
+#include "model/ColorBarPatchDefinition.h"
+#include "model/PatchSet.h"
+#include "portal/state/QVDPortal.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+const QString kWorkspace = "ws-1";
+const QString kUser = "user-a";
+const QString kEmail = "A.User@example.com";
+// Local job ids and the capture ids they give.
+const QString kJobA = "0123456789abcdef0123456789abcdef";
+const QString kCaptureA = "01234567-89ab-5def-8123-456789abcdef";
+const QString kJobB = "fedcba9876543210fedcba9876543210";
+const QString kCaptureB = "fedcba98-7654-3210-8edc-ba9876543210";
+
+class QVDPortalStateTest : public TempFolderTest {
+protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    QVDPortal::reset();
+    // Patch records carry screen colours, which need colour management.
+    if (!T7NCM::LabTosRGBTransform()) {
+      ASSERT_TRUE(QDir().mkpath(path("data/cmyk")));
+      T7NCM::setSystemFolder(path("data"));
+      T7NCM::setCmykFolder(path("data/cmyk"));
+      T7NCM::Initialize();
+    }
+    T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
+  }
+  void TearDown() override {
+    QVDPortal::reset();
+    T7NCM::setDefaultTolerance(nullptr);
+    TempFolderTest::TearDown();
+  }
+
+  // Signed in as kUser, online, kWorkspace selected with its content bound.
+  static std::shared_ptr<QVDWorkspace> signIn(const QString& role = "owner", bool canViewAll = false) {
+    auto workspace = std::make_shared<QVDWorkspace>(QJsonObject{
+        {"workspace_id", " " + kWorkspace + " "}, {"role", role}, {"can_view_all_history", canViewAll}});
+    QVDPortal::setWorkspaces({workspace});
+    QVDPortal::setSelectedWorkspaceID(kWorkspace);
+    QVDPortal::setWorkspaceContentID(kWorkspace);
+    QVDPortal::setSignedInUser(kUser, kEmail);
+    QVDPortal::setCache(std::make_shared<QVDCache>());
+    return workspace;
+  }
+
+  // A job record as a search page lists it.
+  static QJsonObject pageRecord(const QString& capture, const QString& jobID, const QString& creator = kUser,
+                                qint64 patches = 1) {
+    return {{"workspace_id", kWorkspace},       {"record_kind", "job"},   {"source_app", "desktop"},
+            {"job_id", jobID},                   {"capture_id", capture},  {"created_by", creator},
+            {"summary_snapshot", QJsonObject{{"schema_version", 1}, {"patch_count", patches}}}};
+  }
+  // The full form of a record, as the cache keeps it.
+  static QJsonObject fullRecord(const QJsonObject& listed, const QString& name = "Portal job") {
+    QJsonObject full = listed;
+    auto bar = std::make_shared<PatchSet>();
+    bar->addPatch(ColorBarPatchDefinition::CreateBuild(std::make_shared<CMCMYK>(0, 0, 0, 100),
+                                                       std::make_shared<CMLab>(20, 0, 0, "D50", "2"), "Black"),
+                  false);
+    const QJsonObject barRecord = bar->toJSON(true, false, false, false);
+    full.insert("job_name", name);
+    full.insert("comments", "From the press");
+    full.insert("measured_at", "2024-03-05T13:07:09.000Z");
+    full.insert("metadata", QJsonObject{{"fields", QJsonArray{QJsonObject{{"key", "Press"}, {"value", "KBA"}}}}});
+    full.insert("job_snapshot", QJsonObject{{"schema_version", 1},
+                                            {"rows", 1},
+                                            {"tolerances", barRecord.value("tolerances")},
+                                            {"patches", QJsonArray{barRecord.value("patch_0")}}});
+    return full;
+  }
+  static QJsonObject page(const QJsonArray& records, qint64 offset = 0, qint64 total = -1) {
+    return {{"workspace_id", kWorkspace},
+            {"records", records},
+            {"offset", offset},
+            {"limit", 50},
+            {"total", total < 0 ? offset + records.size() : total}};
+  }
+  static void holdPage(const QJsonObject& held) {
+    QVDPortal::setHistorySearchPage(held, held.value("offset").toInteger(), held.value("limit").toInteger());
+  }
+};
+
+TEST_F(QVDPortalStateTest, CaptureIDsAreCanonicalNameBasedUUIDs) {
+  struct Case {
+    QString jobID, expected;
+  };
+  for (const Case& c : {Case{kJobA, kCaptureA}, Case{" 01234567-89AB-CDEF-0123-456789ABCDEF ", kCaptureA},
+                        Case{"00000000000010009000000000000000", "00000000-0000-1000-9000-000000000000"},
+                        Case{kJobA.left(31), ""}, Case{kJobA + "0", ""}, Case{kJobA.left(31) + "g", ""}, Case{"", ""}}) {
+    EXPECT_EQ(QVDPortal::JobCaptureID(c.jobID), c.expected) << c.jobID.toStdString();
+  }
+  EXPECT_EQ(QVDPortal::CaptureIDForHistoryJob(kJobB), kCaptureB);
+}
+
+TEST_F(QVDPortalStateTest, HistoryWorkspaceNeedsASelectedWorkspaceWithItsContent) {
+  EXPECT_TRUE(QVDPortal::HistoryWorkspaceID().isEmpty());
+  signIn();
+  EXPECT_EQ(QVDPortal::HistoryWorkspaceID(), kWorkspace);
+  EXPECT_EQ(QVDPortal::ActiveWorkspaceIDForHistory(), kWorkspace);
+  EXPECT_EQ(QVDPortal::ActiveHistoryCreatorUserID(), kUser);
+  EXPECT_EQ(QVDPortal::ActiveHistoryCreatorEmail(), kEmail);
+  EXPECT_TRUE(QVDPortal::HistoryIncludesUnboundLocalJobs());
+  EXPECT_TRUE(QVDPortal::HistorySearchReady());
+
+  // Offline: new jobs belong nowhere, while the history still shows the workspace.
+  QVDPortal::setUsingOfflineCache(true);
+  EXPECT_EQ(QVDPortal::HistoryWorkspaceID(), kWorkspace);
+  EXPECT_TRUE(QVDPortal::ActiveWorkspaceIDForHistory().isEmpty());
+  EXPECT_TRUE(QVDPortal::ActiveHistoryCreatorEmail().isEmpty());
+  EXPECT_FALSE(QVDPortal::HistorySearchReady());
+  QVDPortal::setUsingOfflineCache(false);
+
+  QVDPortal::setSignedInUser({}, kEmail);
+  EXPECT_TRUE(QVDPortal::ActiveHistoryCreatorEmail().isEmpty());
+  EXPECT_EQ(QVDPortal::RememberedEmail(), kEmail);
+
+  QVDPortal::setWorkspaceContentID("ws-2");
+  EXPECT_TRUE(QVDPortal::HistoryWorkspaceID().isEmpty());
+  EXPECT_FALSE(QVDPortal::HistoryIncludesUnboundLocalJobs());
+}
+
+TEST_F(QVDPortalStateTest, CreatorVisibilityAndUploadFollowTheWorkspaceRights) {
+  struct Case {
+    const char* rights;
+    QString role;
+    bool canViewAll;
+    QList<bool> visible;  // for "", " USER-A ", "user-b"
+    QList<bool> upload;
+  };
+  for (const Case& c : {Case{"owner", "owner", false, {true, true, true}, {true, true, false}},
+                        Case{"view all", "member", true, {false, true, true}, {false, true, false}},
+                        Case{"member", "member", false, {false, true, false}, {false, true, false}}}) {
+    SCOPED_TRACE(c.rights);
+    signIn(c.role, c.canViewAll);
+    const QStringList creators = {"", " USER-A ", "user-b"};
+    for (int i = 0; i < creators.size(); ++i) {
+      EXPECT_EQ(QVDPortal::HistoryCreatorIsVisible(creators[i]), c.visible[i]) << i;
+      EXPECT_EQ(QVDPortal::HistoryCreatorMayUpload(creators[i]), c.upload[i]) << i;
+    }
+  }
+  QVDPortal::setSelectedWorkspaceID({});
+  EXPECT_FALSE(QVDPortal::HistoryCreatorIsVisible(kUser));
+  EXPECT_FALSE(QVDPortal::HistoryCreatorMayUpload(kUser));
+}
+
+TEST_F(QVDPortalStateTest, ContentSyncRequestsAreCountedWhileOnline) {
+  QVDPortal::BeginContentSync();
+  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), 1);
+  QVDPortal::setUsingOfflineCache(true);
+  QVDPortal::BeginContentSync();
+  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), 1);
+  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Working offline");
+}
+
+TEST_F(QVDPortalStateTest, SearchPagesMustBeSoundAndShowOnlyVisibleJobs) {
+  signIn("member");
+  const QJsonObject one = pageRecord(kCaptureA, "job-1");
+  const auto withTen = [&] {
+    QJsonArray records;
+    for (int i = 0; i < 10; ++i) records.append(pageRecord(kCaptureA, QString("job-%1").arg(i)));
+    return records;
+  }();
+  struct Case {
+    const char* name;
+    QJsonObject page;
+    bool matches;
+  };
+  QJsonObject noLimit = page({one});
+  noLimit.remove("limit");
+  QJsonObject zeroLimit = page({one});
+  zeroLimit.insert("limit", 0);
+  QJsonObject fewerThanRecords = page(withTen);
+  fewerThanRecords.insert("limit", 5);
+  QJsonObject otherCase = page({one});
+  otherCase.insert("workspace_id", "  WS-1 ");
+  QJsonObject capitalKind = pageRecord(kCaptureB, "job-2");
+  capitalKind.insert("record_kind", " JOB ");
+  QJsonObject noPatches = pageRecord(kCaptureB, "job-2", kUser, 0);
+  QJsonObject noPlatform = pageRecord(kCaptureB, "job-2");
+  noPlatform.insert("source_app", "web");
+
+  for (const Case& c : {Case{"empty", page({}), true}, Case{"workspace in other case", otherCase, true},
+                        Case{"offset 40, 10 records, total 50", page(withTen, 40, 50), true},
+                        Case{"offset 40, 10 records, total 49", page(withTen, 40, 49), false},
+                        Case{"no limit", noLimit, false}, Case{"limit 0", zeroLimit, false},
+                        Case{"more records than the limit", fewerThanRecords, true},
+                        Case{"job ids differing in case", page({one, pageRecord(kCaptureB, " JOB-1 ")}), false},
+                        Case{"kind in capitals", page({one, capitalKind}), true},
+                        Case{"no patches", page({noPatches}), false}, Case{"no platform", page({noPlatform}), false},
+                        Case{"a hidden creator", page({one, pageRecord(kCaptureB, "job-2", "user-b")}), false}}) {
+    EXPECT_EQ(QVDPortal::HistorySearchPageMatches(c.page, kWorkspace), c.matches) << c.name;
+  }
+  EXPECT_FALSE(QVDPortal::HistorySearchPageMatches(page({}), "ws-2"));
+  EXPECT_FALSE(QVDPortal::HistorySearchPageMatches(QJsonArray{}, kWorkspace));
+
+  holdPage(page(withTen, 40, 50));
+  EXPECT_EQ(QVDPortal::HistorySearchOffset(), 40);
+  EXPECT_EQ(QVDPortal::HistorySearchTotal(), 50);
+  QVDPortal::ClearHistorySearchPage();
+  EXPECT_EQ(QVDPortal::HistorySearchOffset(), 0);
+  EXPECT_EQ(QVDPortal::HistorySearchLimit(), 50);
+}
+
+TEST_F(QVDPortalStateTest, LocalJobsAreHiddenOnlyWhenThePortalPlacesThemElsewhere) {
+  signIn();
+  const auto cache = QVDPortal::Cache();
+  EXPECT_TRUE(QVDPortal::HistorySearchAllowsLocalJob(kJobA));  // no page held
+
+  holdPage(page({pageRecord(kCaptureA, "job-1")}, 50, 100));
+  EXPECT_TRUE(QVDPortal::HistorySearchAllowsLocalJob(kJobA));       // on this page
+  EXPECT_TRUE(QVDPortal::HistorySearchAllowsLocalJob("not-a-uuid"));
+  EXPECT_FALSE(QVDPortal::HistorySearchAllowsLocalJob(kJobB));      // never uploaded, not the first page
+
+  QJsonObject cached = pageRecord(kCaptureB, "job-9");
+  cache->SaveJobRecord(kEmail, kWorkspace, kJobB, cached);
+  EXPECT_FALSE(QVDPortal::HistorySearchAllowsLocalJob(kJobB));  // on the portal, on another page
+  cached.insert("job_id", " ");
+  cache->SaveJobRecord(kEmail, kWorkspace, kJobB, cached);
+  EXPECT_TRUE(QVDPortal::HistorySearchAllowsLocalJob(kJobB));   // not yet on the portal
+  cached.insert("job_id", "job-9");
+  cached.insert("workspace_id", "ws-2");
+  cache->SaveJobRecord(kEmail, kWorkspace, kJobB, cached);
+  EXPECT_TRUE(QVDPortal::HistorySearchAllowsLocalJob(kJobB));
+
+  holdPage(page({pageRecord(kCaptureA, "job-1")}, 0, 100));
+  cache->SaveJobRecord(kEmail, kWorkspace, kJobB, QJsonArray{});
+  EXPECT_TRUE(QVDPortal::HistorySearchAllowsLocalJob(kJobB));  // first page
+}
+
+TEST_F(QVDPortalStateTest, RemoteJobsComeFromCachedFullRecordsInPageOrder) {
+  signIn("owner");
+  const auto cache = QVDPortal::Cache();
+  const QString localOfA = kJobA.toUpper();  // a local job of capture A, under its own spelling
+  QStringList bound;
+  QVDPortal::setLocalHistory({[&](const QString& workspace, bool owned) {
+                                EXPECT_EQ(workspace, kWorkspace);
+                                EXPECT_TRUE(owned);
+                                auto job = std::make_shared<PatchSet>();
+                                job->ID = localOfA;
+                                return QList<std::shared_ptr<PatchSet>>{job};
+                              },
+                              [&](const QString& jobID, const QString& workspace) {
+                                bound << jobID + "@" + workspace;
+                                return true;
+                              }});
+  const QJsonObject own = pageRecord(kCaptureA, "job-1");
+  const QJsonObject other = pageRecord(kCaptureB, "job-2", "user-b");
+  const QJsonObject uncached = pageRecord("11111111-1111-5111-8111-111111111111", "job-3");
+  const QJsonObject otherJobID = pageRecord("22222222-2222-5222-8222-222222222222", "job-4");
+  cache->SaveJobRecord(kEmail, kWorkspace, localOfA, fullRecord(own, "Own job"));
+  cache->SaveJobRecord(kEmail, kWorkspace, QString(kCaptureB).remove('-'), fullRecord(other, "Other's job"));
+  QJsonObject stale = fullRecord(otherJobID);
+  stale.insert("job_id", "job-40");
+  cache->SaveJobRecord(kEmail, kWorkspace, "22222222222252228222222222222222", stale);
+  holdPage(page({other, uncached, own, otherJobID}));
+
+  const auto jobs = QVDPortal::RemoteHistoryJobs();
+
+  ASSERT_EQ(jobs.size(), 2);
+  EXPECT_EQ(jobs[0]->Name, "Other's job");
+  EXPECT_EQ(jobs[0]->ID, QString(kCaptureB).remove('-'));
+  EXPECT_EQ(jobs[1]->Name, "Own job");
+  EXPECT_EQ(jobs[1]->Notes, "From the press");
+  EXPECT_EQ(jobs[1]->count(), 1);
+  EXPECT_TRUE(jobs[1]->fixed);
+  EXPECT_EQ(jobs[1]->stamp, QDateTime::fromString("2024-03-05T13:07:09Z", Qt::ISODate).toLocalTime());
+  EXPECT_EQ(jobs[1]->getMetadata(), (QList<PatchSet::MetadataPair>{{"Press", "KBA"}}));
+  EXPECT_EQ(bound, QStringList{localOfA + "@" + kWorkspace});  // only the signed-in user's own job
+
+  QVDPortal::setCache(nullptr);
+  EXPECT_TRUE(QVDPortal::RemoteHistoryJobs().isEmpty());
+}
+
+TEST_F(QVDPortalStateTest, RemoteCreatorsAreReadFromTheHeldPage) {
+  signIn("member", true);
+  QJsonObject described = pageRecord(kCaptureA, "job-1", " User-B ");
+  described.insert("creator", QJsonObject{{"user_id", "user-b"}, {"display_name", " Bea "}, {"verified_email", "bea@x.com"}});
+  QJsonObject mislabelled = pageRecord(kCaptureB, "job-2", "user-c");
+  mislabelled.insert("creator", QJsonObject{{"user_id", "user-d"}, {"display_name", "Dee"}});
+  holdPage(page({described, mislabelled}));
+
+  EXPECT_EQ(QVDPortal::RemoteHistoryCreator(kJobA),
+            (QJsonObject{{"user_id", "user-b"}, {"display_name", "Bea"}, {"verified_email", "bea@x.com"}}));
+  EXPECT_EQ(QVDPortal::RemoteHistoryCreator(kCaptureB), (QJsonObject{{"user_id", "user-c"}}));
+  EXPECT_FALSE(QVDPortal::RemoteHistoryCreator("11111111111111111111111111111111"));
+  EXPECT_FALSE(QVDPortal::RemoteHistoryCreator("not a uuid"));
+}
+
+TEST_F(QVDPortalStateTest, CreatorOptionsAndHistoryValuesBelongToTheCurrentAccessKey) {
+  signIn("member");
+  EXPECT_EQ(QVDPortal::HistorySuggestionAccessKey(), "ws-1:user-a:False:False");
+  const QJsonArray creators{QJsonObject{{"user_id", " USER-A "}, {"display_name", "Ann@X.com"}, {"verified_email", "ann@x.com"}},
+                            QJsonObject{{"user_id", "user-a"}, {"display_name", "Ann"}, {"verified_email", "ann@y.com"}},
+                            QJsonObject{{"user_id", "user-b"}, {"display_name", "Bea"}}};
+  QJsonObject values{{"scope", QVDPortal::HistorySuggestionAccessKey()}, {"creator_options", creators}};
+  QVDPortal::setHistorySuggestionData(values);
+
+  EXPECT_EQ(QVDPortal::CloudHistorySuggestionData(), values);
+  EXPECT_EQ(QVDPortal::VisibleHistoryCreatorOptions(),
+            (QList<QPair<QString, QString>>{{"user-a", "Ann@X.com"}, {"user-a", "Ann — ann@y.com"}}));
+
+  // Values of another access key, or while offline, are not shown.
+  signIn("member", true);
+  EXPECT_FALSE(QVDPortal::CloudHistorySuggestionData());
+  values.insert("scope", QVDPortal::HistorySuggestionAccessKey());
+  values.insert("creator_options", QJsonArray{});
+  QVDPortal::setHistorySuggestionData(values);
+  EXPECT_TRUE(QVDPortal::CloudHistorySuggestionData());
+  EXPECT_TRUE(QVDPortal::VisibleHistoryCreatorOptions().isEmpty());
+  QVDPortal::setUsingOfflineCache(true);
+  EXPECT_FALSE(QVDPortal::CloudHistorySuggestionData());
+}
+
+}  // namespace
