@@ -14,6 +14,7 @@
 #include "portal/state/QVDPortal.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NDictionary.h"
+#include "texts/Translations.h"
 
 namespace {
 
@@ -139,6 +140,7 @@ void T7NMessageBox(const QString& title, const QString& message, const QString& 
   question.kind = QStringLiteral("message");
   question.title = title;
   question.text = message;
+  question.choices = {Translations::kOK()};
   if (const MessageWindow window = module().messageWindow) {
     question.showModal = [=] {
       window(title, message, linkText, linkAddress);
