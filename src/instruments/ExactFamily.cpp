@@ -116,6 +116,7 @@ template <class Self>
 void ExactFamily<Self>::instrumentLost() {
   const std::shared_ptr<Self> lost = std::move(current());
   current().reset();
+  lost->mConnectionHeld = false;
   cancelPoll();
   try {
     bind<eXactLibrary::BoolFunction>("Disconnect")();
@@ -159,6 +160,7 @@ bool ExactFamily<Self>::ConnectExact() {
     connected = false;
   }
   if (!connected && bind<eXactLibrary::BoolFunction>("Connect")() == 0) return false;
+  mConnectionHeld = true;
   MenuGoSpotOpen();
   Prompt(QStringLiteral("Vexo Orvel"));
   schedulePoll();
@@ -168,6 +170,7 @@ bool ExactFamily<Self>::ConnectExact() {
 
 template <class Self>
 bool ExactFamily<Self>::DisconnectExact() {
+  mConnectionHeld = false;
   current().reset();
   cancelPoll();
   if (!IsConnectedExact()) return true;
@@ -181,7 +184,7 @@ ExactFamily<Self>::~ExactFamily() {
   // Nothing is left to tell once the application has gone.
   if (!QCoreApplication::instance()) return;
   try {
-    if (IsConnectedExact()) {
+    if (mConnectionHeld && IsConnectedExact()) {
       MenuGoHome();
       DisconnectExact();
     }

@@ -30,8 +30,8 @@ class ExactFamily {
 public:
   ExactFamily(const ExactFamily&) = delete;
   ExactFamily& operator=(const ExactFamily&) = delete;
-  // Takes the instrument home and disconnects it when it is still connected, then announces
-  // the change of state. Never fails.
+  // Takes the instrument home and disconnects it when this instance's connection is still
+  // open, then announces the change of state. Never fails.
   ~ExactFamily();
 
   // ---- Shared operations of the class.
@@ -133,6 +133,10 @@ private:
   // The instrument went away by itself: drop it, close the library's session, announce.
   static void instrumentLost();
   double SpectralData(qint64 set, qint64 band);
+
+  // This instance opened the library's connection and has not closed it. Only such an instance
+  // closes it when it ends: one that was replaced must not close its successor's connection.
+  bool mConnectionHeld = false;
 };
 
 // The eXact 2, over "eXact2.dll".

@@ -415,6 +415,16 @@ EXPORT void SimExact_SetOptionValue(Text name, Text value) {
   if (Setting* setting = findSetting(name ? name : "")) setting->value = value ? value : "";
 }
 
+// Adds a setting, or replaces the values one allows and its current value.
+EXPORT void SimExact_DefineSetting(Text name, Text allowed, Text value) {
+  const std::string key = name ? name : "";
+  if (Setting* setting = findSetting(key)) {
+    *setting = {key, allowed ? allowed : "", value ? value : ""};
+  } else {
+    device().settings.push_back({key, allowed ? allowed : "", value ? value : ""});
+  }
+}
+
 EXPORT void SimExact_SetScanPrepared(Bool prepared) { device().scanPrepared = prepared != 0; }
 
 EXPORT void SimExact_SetScanConfigAccepted(Bool accepted) { device().scanConfigAccepted = accepted != 0; }
