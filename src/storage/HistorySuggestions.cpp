@@ -2,6 +2,7 @@
 
 #include "storage/HistorySuggestions.h"
 
+#include <QCollator>
 #include <QHash>
 #include <QJsonArray>
 #include <QMap>
@@ -21,10 +22,18 @@ const QString kColor = QStringLiteral("color");
 const QString kKey = QStringLiteral("key");
 const QString kValue = QStringLiteral("value");
 
-bool textBefore(const QString& a, const QString& b) {
-  const int folded = a.compare(b, Qt::CaseInsensitive);
-  return folded != 0 ? folded < 0 : a < b;
-}
+// Texts in the user's alphabetical order, letter case ignored; texts equal to it by code.
+class TextOrder {
+public:
+  TextOrder() { mCollator.setCaseSensitivity(Qt::CaseInsensitive); }
+  bool operator()(const QString& a, const QString& b) const {
+    const int order = mCollator.compare(a, b);
+    return order != 0 ? order < 0 : a < b;
+  }
+
+private:
+  QCollator mCollator;
+};
 
 // Counts by suggestion text. Texts that differ only in letter case share one count and are shown
 // in the spelling counted most (of equal ones, the first in code order), since the search finds
@@ -45,8 +54,9 @@ public:
   QList<SuggestionPair> largestFirst() const {
     QList<SuggestionPair> list;
     for (const Entry& entry : mEntries) list << SuggestionPair(entry.shown(), entry.total);
-    std::sort(list.begin(), list.end(), [](const SuggestionPair& a, const SuggestionPair& b) {
-      return a.second != b.second ? a.second > b.second : textBefore(a.first, b.first);
+    const TextOrder before;
+    std::sort(list.begin(), list.end(), [&before](const SuggestionPair& a, const SuggestionPair& b) {
+      return a.second != b.second ? a.second > b.second : before(a.first, b.first);
     });
     return list;
   }
@@ -217,7 +227,7 @@ QList<SuggestionPair> getColorUsage(const QString& creator) { return HistorySugg
 
 QStringList GetMetaDataFieldNames(const QString& creator) {
   QStringList names = textsOf(HistorySuggestionUsage(kKey, {}, creator));
-  std::sort(names.begin(), names.end(), textBefore);
+  std::sort(names.begin(), names.end(), TextOrder());
   return names;
 }
 

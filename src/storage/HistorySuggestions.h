@@ -19,12 +19,12 @@ using SuggestionPair = QPair<QString, qint64>;
 
 // Kind "color" (colour names), "key" (metadata keys) or "value" (the values of the metadata
 // key), narrowed to one creator unless the creator filter is empty. Largest count first; equal
-// counts in ascending order of text. Another kind gives an empty list.
+// counts in the user's alphabetical order. Another kind gives an empty list.
 QList<SuggestionPair> HistorySuggestionUsage(const QString& kind, const QString& metadataKey, const QString& creator);
 
 // Colour names with their counts, largest count first.
 QList<SuggestionPair> getColorUsage(const QString& creator);
-// Metadata keys in ascending order, letter case ignored.
+// Metadata keys in the user's alphabetical order, letter case ignored.
 QStringList GetMetaDataFieldNames(const QString& creator);
 // The values of the metadata key, most frequent first.
 QStringList getMetaDataValuesForKey(const QString& metadataKey, const QString& creator);

@@ -1,5 +1,8 @@
 #include "JobHistoryFixture.h"
 
+#include <atomic>
+#include <thread>
+
 using T7NApp::DateConstraint;
 using T7NApp::JobHistory;
 
@@ -93,6 +96,34 @@ TEST_F(HistorySearchTest, PortalJobsFaceTheSameCriteriaInMemory) {
       << "both ends of a range";
   EXPECT_EQ(namesOf(search({}, {}, {}, {}, DateConstraint::After(at(10)))), QStringList({"Press B", "Press C"}));
   EXPECT_EQ(namesOf(search({}, {}, {}, {}, {}, false, "USER-B")), QStringList({"Press C"}));
+}
+
+TEST_F(HistorySearchTest, SearchingWhileAnotherThreadSavesSeesWholeJobs) {
+  signIn();
+  QList<PatchSetPtr> jobs;
+  for (int i = 0; i < 25; ++i)
+    jobs << makeJob(QString("Batch %1").arg(i), {"Cyan", "Magenta", "Yellow"}, "Épreuve", {{"Press", "1"}});
+  std::atomic<int> saved{0};
+  std::atomic<bool> done{false};
+  std::thread saver([&] {
+    for (const PatchSetPtr& job : jobs) saved += T7NApp::saveMeasuredJob(job) ? 1 : 0;
+    done = true;
+  });
+  qsizetype listed = 0;
+  while (!done) {
+    const auto found = search("batch", "ÉPREUVE", {"magenta"}, {{"press", "1"}});
+    EXPECT_GE(found.size(), listed) << "jobs never vanish";
+    listed = found.size();
+    for (const QString& id : JobHistory::ListAll()) {
+      const auto whole = JobHistory::GetHistoryRowByID(id, true, {});
+      ASSERT_TRUE(whole);
+      EXPECT_EQ(whole->jobcolors.size(), 3) << "a job is read whole or not at all";
+      EXPECT_EQ(whole->jobmetadata.size(), 1);
+    }
+  }
+  saver.join();
+  EXPECT_EQ(saved, jobs.size());
+  EXPECT_EQ(search("batch").size(), jobs.size());
 }
 
 TEST_F(HistorySearchTest, MatchesSearchItemTestsEveryCriterion) {
