@@ -250,10 +250,8 @@ EXPORT Result FDX_GetMeasureData(DataTableEntry* table, std::uint32_t* count, st
   const Instrument& d = device();
   if (!count || !condition) return fail(2);
   if (d.patchesInReading == 0) return fail(130);  // nothing measured
-  const std::uint32_t reported =
-      d.overReportedCount >= 0 ? std::uint32_t(d.overReportedCount) : std::uint32_t(d.patchesInReading);
   if (!table) {
-    *count = reported;
+    *count = std::uint32_t(d.patchesInReading);
     return 0;
   }
   if (int(condition->condition) == d.failingCondition) return fail(d.failingConditionResult);
@@ -263,7 +261,7 @@ EXPORT Result FDX_GetMeasureData(DataTableEntry* table, std::uint32_t* count, st
     if (!entry.values || entry.valueCount < std::uint32_t(kBands)) return fail(132);
     for (int band = 0; band < kBands; ++band) entry.values[band] = reflectance(patch, int(condition->condition), band);
   }
-  *count = reported;
+  *count = d.overReportedCount >= 0 ? std::uint32_t(d.overReportedCount) : std::uint32_t(d.patchesInReading);
   if (second) *second = 7;
   return 0;
 }
@@ -327,7 +325,8 @@ EXPORT void SimMyiro_FailCondition(std::int32_t condition, Result code) {
   device().failingConditionResult = code;
 }
 
-// The library claims more patches than it measured (a faulty library).
+// Reading the data, the library reports this many patches, whatever it measured (a faulty
+// library).
 EXPORT void SimMyiro_OverReportCount(std::int64_t count) {
   std::lock_guard lock(stateMutex());
   device().overReportedCount = count;
