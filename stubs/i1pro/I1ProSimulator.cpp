@@ -2,6 +2,7 @@
 // options, white calibration, the instrument's button, spot readings and strip scans. Test-only
 // exports (SimI1Pro_*) attach and unplug instruments, press buttons and script faults.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -59,6 +60,11 @@ std::string trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return text;
 }
 
 Handle handleOf(size_t index) { return reinterpret_cast<Handle>(std::uintptr_t(0x1000 + index)); }
@@ -176,9 +182,12 @@ EXPORT Result I1PRO3_SetOption(Handle handle, const char* key, const char* value
   Instrument* instrument = nullptr;
   if (const Result code = usable(handle, &instrument); code != kOK) return code;
   if (name == "MeasurementMode") {
+    // Modes are known by name in any letter case; a dual mode also offers its single one.
     for (const std::string& mode : split(instrument->options["AvailableMeasurementModes"], ';')) {
-      if (mode == wanted) {
-        instrument->options[name] = wanted;
+      const std::string offered = lower(mode);
+      const std::string asked = lower(wanted);
+      if (!asked.empty() && offered.find(asked) != std::string::npos) {
+        instrument->options[name] = mode.substr(offered.find(asked), asked.size());
         return kOK;
       }
     }
