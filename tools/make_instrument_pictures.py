@@ -17,6 +17,9 @@ import sys
 import zlib
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from make_result_pictures import disc, segment_distance, triangle  # noqa: E402  (shared shape tests)
+
 ROOT = Path(__file__).resolve().parent.parent
 DEFAULT_OUTPUT = ROOT / "resources"
 SAMPLES = 4
@@ -40,31 +43,10 @@ def rect(left, top, right, bottom):
     return lambda x, y: left <= x <= right and top <= y <= bottom
 
 
-def disc(cx, cy, r):
-    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
-
-
-def segment_distance(x, y, ax, ay, bx, by):
-    dx, dy = bx - ax, by - ay
-    t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
-    return math.hypot(x - ax - t * dx, y - ay - t * dy)
-
-
 def stroke(width, *points):
     """A polyline of the given width with round caps and joins."""
     pairs = list(zip(points, points[1:]))
     return lambda x, y: any(segment_distance(x, y, *a, *b) <= width / 2 for a, b in pairs)
-
-
-def triangle(a, b, c):
-    def side(p, q, x, y):
-        return (q[0] - p[0]) * (y - p[1]) - (q[1] - p[1]) * (x - p[0])
-
-    def inside(x, y):
-        s = (side(a, b, x, y), side(b, c, x, y), side(c, a, x, y))
-        return all(v >= 0 for v in s) or all(v <= 0 for v in s)
-
-    return inside
 
 
 def outline(shape, inner):
