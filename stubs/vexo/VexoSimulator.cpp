@@ -126,7 +126,8 @@ private:
         mWake.wait(locked);
         continue;
       }
-      if (mWake.wait_until(locked, mTasks.front().due) == std::cv_status::no_timeout) continue;
+      const Clock::time_point due = mTasks.front().due;  // the queue may change while waiting
+      if (mWake.wait_until(locked, due) == std::cv_status::no_timeout) continue;
       if (mTasks.empty() || mTasks.front().due > Clock::now()) continue;
       std::function<void()> task = std::move(mTasks.front().run);
       mTasks.pop_front();

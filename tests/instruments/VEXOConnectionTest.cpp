@@ -1,3 +1,6 @@
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "InstrumentTestSupport.h"
 
 using Cause = T7NDevice::Notifier::DisconnectionCauses;
@@ -143,4 +146,20 @@ TEST_F(VEXOConnectionTest, AMissingLibraryLeavesTheDriverIdleAndUninitialised) {
   EXPECT_FALSE(VEXO::isScanning());
   EXPECT_FALSE(VEXO::DeviceCalibrationDue());
   EXPECT_FALSE(VEXO::IsTileStringValid("K7Q2M"));
+}
+
+TEST_F(VEXOConnectionTest, TheSimulatorTakesItsScriptFromTheFileASettingNames) {
+  QTemporaryDir folder;
+  QFile file(folder.filePath("script.json"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"({"delays": {"search": 10, "usb": 10},
+                 "instruments": [{"id": "U-9", "name": "Bench Fenna", "interfaceType": 2, "type": 4}]})");
+  file.close();
+  qputenv("VEXO_SIMULATOR_SCRIPT", file.fileName().toLocal8Bit());
+  useLibraryFolder(QStringLiteral(ORVEL_INSTRUMENT_LIBRARY_DIR));
+  qunsetenv("VEXO_SIMULATOR_SCRIPT");
+  EventLog log;
+  const auto found = findInstruments(log, {VEXO::InterfaceType::USB});
+  EXPECT_EQ(found.first()->name, "Bench Fenna");
+  EXPECT_EQ(found.first()->deviceType(), VEXO::DeviceType::VexoFenna);
 }

@@ -115,6 +115,10 @@ TEST_F(VEXOMeasurementTest, AnInstrumentWithoutSpectraGivesOneLabValue) {
   EXPECT_EQ(lab->DeviceName, "Desk colorimeter");  // the name it was found under
   EXPECT_EQ(lab->DeviceSN, "C-77");
   EXPECT_EQ(log.count("MeasurementAvailable"), 0);
+
+  script(R"({"steps": [{"command": "measure", "lab": [52.5, -3.25, 11.0, 1.0]}]})");
+  measure(log, {MeasurementModes::M0});
+  EXPECT_EQ(log.count("LabMeasurementAvailable"), 1);  // four numbers are no Lab value
 }
 
 TEST_F(VEXOMeasurementTest, AFailedMeasurementAnnouncesOnlyTheStatusChange) {
