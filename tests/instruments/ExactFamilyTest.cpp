@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "InstrumentTestSupport.h"
+#include "SimulatedLibrary.h"
 #include "colour/cmSpectral.h"
 #include "instruments/ExactFamily.h"
 
@@ -13,10 +14,6 @@ namespace {
 template <class Family>
 class ExactSimulator {
 public:
-  ExactSimulator() : mLibrary(ThirdPartyLibraries::filePath(QLatin1String(Family::kLibrary))) {
-    EXPECT_TRUE(mLibrary.load()) << mLibrary.errorString().toStdString();
-  }
-
   void reset() { call<void (*)()>("SimExact_Reset")(); }
   void setPlugged(bool plugged) { call<void (*)(quint8)>("SimExact_SetPlugged")(plugged); }
   void failConnects(int count) { call<void (*)(qint32)>("SimExact_FailConnects")(count); }
@@ -46,12 +43,10 @@ public:
 private:
   template <class Function>
   Function call(const char* name) {
-    auto function = reinterpret_cast<Function>(mLibrary.resolve(name));
-    EXPECT_TRUE(function) << name;
-    return function;
+    return mLibrary.call<Function>(name);
   }
 
-  QLibrary mLibrary;
+  SimulatedLibrary mLibrary{Family::kLibrary};
 };
 
 }  // namespace
@@ -62,8 +57,6 @@ template <class Family>
 class ExactFamilyTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    mPreviousFolder = ThirdPartyLibraries::folder();
-    ThirdPartyLibraries::setFolder(QStringLiteral(ORVEL_INSTRUMENT_LIBRARY_DIR));
     simulator = std::make_unique<ExactSimulator<Family>>();
     simulator->reset();
   }
@@ -71,7 +64,6 @@ protected:
   void TearDown() override {
     if (const auto current = Family::currentExact()) current->DisconnectExact();
     simulator->reset();
-    ThirdPartyLibraries::setFolder(mPreviousFolder);
   }
 
   std::shared_ptr<Family> connect() {
@@ -85,11 +77,9 @@ protected:
     return QTest::qWaitFor([&] { return log.measurements.size() >= count; }, 3000);
   }
 
+  StandInLibraryFolder mFolder;
   std::unique_ptr<ExactSimulator<Family>> simulator;
   EventLog log;
-
-private:
-  QString mPreviousFolder;
 };
 
 using Families = ::testing::Types<eXact2, eXact>;
@@ -206,7 +196,6 @@ TYPED_TEST(ExactFamilyTest, MissingLibraryFailsNamingExportAndLibrary) {
     EXPECT_TRUE(failure.message().contains(QLatin1String(TypeParam::kLibrary))) << failure.what();
   }
   EXPECT_FALSE(TypeParam::currentExact());
-  ThirdPartyLibraries::setFolder(QStringLiteral(ORVEL_INSTRUMENT_LIBRARY_DIR));
 }
 
 // ---- Settings, status and device information.
@@ -274,7 +263,7 @@ TYPED_TEST(ExactFamilyTest, NetProfilerExpiryIsATimeAndADateOrNothing) {
 }
 
 TEST(ExactNetProfilerTest, FirstGenerationTidiesTheStateAndTheSecondPassesItOn) {
-  ThirdPartyLibraries::setFolder(QStringLiteral(ORVEL_INSTRUMENT_LIBRARY_DIR));
+  const StandInLibraryFolder folder;
   ExactSimulator<eXact> first;
   ExactSimulator<eXact2> second;
   first.reset();

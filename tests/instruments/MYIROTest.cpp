@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "InstrumentTestSupport.h"
+#include "SimulatedLibrary.h"
 #include "colour/cmSpectral.h"
 #include "instruments/MYIRO.h"
 
@@ -10,33 +11,20 @@
 // of its own; a listener writes down every announcement.
 class MYIROTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    mPreviousFolder = ThirdPartyLibraries::folder();
-    ThirdPartyLibraries::setFolder(QStringLiteral(ORVEL_INSTRUMENT_LIBRARY_DIR));
-    mLibrary.setFileName(ThirdPartyLibraries::filePath(QLatin1String(MYIRO::kLibrary)));
-    ASSERT_TRUE(mLibrary.load()) << mLibrary.errorString().toStdString();
-    sim<void (*)()>("SimMyiro_Reset")();
-  }
+  void SetUp() override { sim<void (*)()>("SimMyiro_Reset")(); }
 
   void TearDown() override {
     if (const auto current = MYIRO::CurrentMYIRO()) current->Disconnect();
     sim<void (*)()>("SimMyiro_Reset")();
     DeferredCalls::clear();
-    ThirdPartyLibraries::setFolder(mPreviousFolder);
   }
 
   template <class Function>
   Function sim(const char* name) {
-    auto function = reinterpret_cast<Function>(mLibrary.resolve(name));
-    EXPECT_TRUE(function) << name;
-    return function;
+    return mLibrary.call<Function>(name);
   }
 
-  QStringList calls() {
-    QByteArray buffer(64 * 1024, '\0');
-    sim<qint64 (*)(char*, qint64)>("SimMyiro_Calls")(buffer.data(), buffer.size());
-    return QString::fromUtf8(buffer.constData()).split('\n', Qt::SkipEmptyParts);
-  }
+  QStringList calls() { return mLibrary.calls("SimMyiro_Calls"); }
   void clearCalls() { sim<void (*)()>("SimMyiro_ClearCalls")(); }
   void addPort(qint32 state, const char* name, qint32 serial) {
     sim<void (*)(qint32, const char*, qint32)>("SimMyiro_AddPort")(state, name, serial);
@@ -63,8 +51,8 @@ protected:
   EventLog log;
 
 private:
-  QLibrary mLibrary;
-  QString mPreviousFolder;
+  StandInLibraryFolder mFolder;
+  SimulatedLibrary mLibrary{MYIRO::kLibrary};
 };
 
 // ---- Ports and connection.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "InstrumentTestSupport.h"
+#include "SimulatedLibrary.h"
 #include "colour/T7NGUI.h"
 #include "controls/SimpleButton.h"
 #include "instruments/CalibrationWindowI1Pro.h"
@@ -33,15 +34,10 @@ class ThirdPartyCalibrationWindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
     T7NGUI::loadColors();
-    mPreviousFolder = ThirdPartyLibraries::folder();
-    ThirdPartyLibraries::setFolder(QStringLiteral(ORVEL_INSTRUMENT_LIBRARY_DIR));
     ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) {
       messages << question.text;
       return QVariant(0);
     });
-    mMyiro.setFileName(ThirdPartyLibraries::filePath(QLatin1String(MYIRO::kLibrary)));
-    mI1Pro.setFileName(ThirdPartyLibraries::filePath(QLatin1String(i1Pro::kLibrary)));
-    ASSERT_TRUE(mMyiro.load() && mI1Pro.load());
     call<void (*)()>(mMyiro, "SimMyiro_Reset")();
     call<void (*)()>(mI1Pro, "SimI1Pro_Reset")();
     i1Pro::reset();
@@ -57,15 +53,12 @@ protected:
     call<void (*)()>(mMyiro, "SimMyiro_Reset")();
     call<void (*)()>(mI1Pro, "SimI1Pro_Reset")();
     ModalQuestions::setAnswerer({});
-    ThirdPartyLibraries::setFolder(mPreviousFolder);
     T7NGUI::resetColors();
   }
 
   template <class Function>
-  Function call(QLibrary& library, const char* name) {
-    auto function = reinterpret_cast<Function>(library.resolve(name));
-    EXPECT_TRUE(function) << name;
-    return function;
+  Function call(SimulatedLibrary& library, const char* name) {
+    return library.call<Function>(name);
   }
 
   std::shared_ptr<MYIRO> connectMyiro() {
@@ -85,19 +78,14 @@ protected:
     return instrument;
   }
 
-  QStringList i1ProCalls() {
-    QByteArray buffer(64 * 1024, '\0');
-    call<qint64 (*)(char*, qint64)>(mI1Pro, "SimI1Pro_Calls")(buffer.data(), buffer.size());
-    return QString::fromUtf8(buffer.constData()).split('\n', Qt::SkipEmptyParts);
-  }
+  QStringList i1ProCalls() { return mI1Pro.calls("SimI1Pro_Calls"); }
   QStringList calibrations() { return i1ProCalls().filter("I1PRO3_Calibrate"); }
 
+  StandInLibraryFolder mFolder;
+  SimulatedLibrary mMyiro{MYIRO::kLibrary};
+  SimulatedLibrary mI1Pro{i1Pro::kLibrary};
   EventLog log;
   QStringList messages;
-  QLibrary mMyiro, mI1Pro;
-
-private:
-  QString mPreviousFolder;
 };
 
 TEST_F(ThirdPartyCalibrationWindowTest, MyiroWindowStandsAsLaidOutAboveEveryOtherWindow) {
@@ -131,9 +119,7 @@ TEST_F(ThirdPartyCalibrationWindowTest, MyiroCancelCalibratesNothingAndStillAnno
   EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }, 3000)) << "the window is deleted once closed";
   EXPECT_EQ(log.count("ThirdPartyStatusChanged"), 1);
   EXPECT_FALSE(MYIRO::CurrentMYIRO()->Calibrated);
-  QByteArray buffer(4096, '\0');
-  call<qint64 (*)(char*, qint64)>(mMyiro, "SimMyiro_Calls")(buffer.data(), buffer.size());
-  EXPECT_EQ(buffer.constData(), QByteArray());
+  EXPECT_TRUE(mMyiro.calls("SimMyiro_Calls").isEmpty());
 }
 
 TEST_F(ThirdPartyCalibrationWindowTest, MyiroFailedAttemptThenSuccess) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "InstrumentTestSupport.h"
+#include "SimulatedLibrary.h"
 #include "colour/cmSpectral.h"
 #include "instruments/i1Pro.h"
 
@@ -16,10 +17,6 @@ constexpr const char* kAllModes =
 class i1ProTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    mPreviousFolder = ThirdPartyLibraries::folder();
-    ThirdPartyLibraries::setFolder(QStringLiteral(ORVEL_INSTRUMENT_LIBRARY_DIR));
-    mLibrary.setFileName(ThirdPartyLibraries::filePath(QLatin1String(i1Pro::kLibrary)));
-    ASSERT_TRUE(mLibrary.load()) << mLibrary.errorString().toStdString();
     sim<void (*)()>("SimI1Pro_Reset")();
     i1Pro::reset();
   }
@@ -28,14 +25,11 @@ protected:
     if (const auto current = i1Pro::i1()) current->Disconnect();
     i1Pro::reset();
     sim<void (*)()>("SimI1Pro_Reset")();
-    ThirdPartyLibraries::setFolder(mPreviousFolder);
   }
 
   template <class Function>
   Function sim(const char* name) {
-    auto function = reinterpret_cast<Function>(mLibrary.resolve(name));
-    EXPECT_TRUE(function) << name;
-    return function;
+    return mLibrary.call<Function>(name);
   }
 
   int attach(const char* type = "i1Pro3", const char* modes = kAllModes, const char* serial = "1012345") {
@@ -52,11 +46,7 @@ protected:
   float reflectance(int sample, const char* condition, int band) {
     return sim<float (*)(qint32, const char*, qint32)>("SimI1Pro_Reflectance")(sample, condition, band);
   }
-  QStringList calls() {
-    QByteArray buffer(256 * 1024, '\0');
-    sim<qint64 (*)(char*, qint64)>("SimI1Pro_Calls")(buffer.data(), buffer.size());
-    return QString::fromUtf8(buffer.constData()).split('\n', Qt::SkipEmptyParts);
-  }
+  QStringList calls() { return mLibrary.calls("SimI1Pro_Calls"); }
   void clearCalls() { sim<void (*)()>("SimI1Pro_ClearCalls")(); }
   bool called(const QString& prefix) {
     const QStringList all = calls();
@@ -78,8 +68,8 @@ protected:
   EventLog log;
 
 private:
-  QLibrary mLibrary;
-  QString mPreviousFolder;
+  StandInLibraryFolder mFolder;
+  SimulatedLibrary mLibrary{i1Pro::kLibrary};
 };
 
 // ---- Devices, connection and options.
