@@ -603,7 +603,7 @@ EXPORT void Device_Disconnect() {
   std::lock_guard<std::mutex> locked(state.lock);
   log(state, "Device_Disconnect");
   if (state.current < 0 && state.connecting < 0) return;
-  const int connection = state.connection;
+  const int connection = ++state.connection;  // a connection still under way does not complete
   worker().schedule(state.delays.disconnect, [connection] {
     {
       std::lock_guard<std::mutex> locked(library().lock);

@@ -163,3 +163,17 @@ TEST_F(VEXOConnectionTest, TheSimulatorTakesItsScriptFromTheFileASettingNames) {
   EXPECT_EQ(found.first()->name, "Bench Fenna");
   EXPECT_EQ(found.first()->deviceType(), VEXO::DeviceType::VexoFenna);
 }
+
+TEST_F(VEXOConnectionTest, DisconnectingWhileConnectingAbandonsTheConnection) {
+  EventLog log;
+  const auto found = findInstruments(log);
+  script(R"({"delays": {"connect": 60}})");
+  VEXO::Connect(found[0]);
+  VEXO::Disconnect();
+  EXPECT_FALSE(VEXO::isConnecting());
+  EXPECT_EQ(VEXO::GetCurrentDevice(), found[0]);  // until the library reports the end
+  ASSERT_TRUE(eventually([&] { return log.has("DeviceDisconnected 0"); }));
+  QTest::qWait(100);
+  EXPECT_EQ(log.count("DeviceConnected"), 0);
+  EXPECT_EQ(VEXO::GetCurrentDevice(), nullptr);
+}
