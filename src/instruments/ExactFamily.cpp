@@ -184,7 +184,7 @@ ExactFamily<Self>::~ExactFamily() {
   // Nothing is left to tell once the application has gone.
   if (!QCoreApplication::instance()) return;
   try {
-    if (mConnectionHeld && IsConnectedExact()) {
+    if (IsConnectedExact() && mConnectionHeld) {
       MenuGoHome();
       DisconnectExact();
     }

@@ -196,6 +196,7 @@ TYPED_TEST(ExactFamilyTest, MissingLibraryFailsNamingExportAndLibrary) {
     EXPECT_TRUE(failure.message().contains(QLatin1String(TypeParam::kLibrary))) << failure.what();
   }
   EXPECT_FALSE(TypeParam::currentExact());
+  EXPECT_EQ(this->log.count("ThirdPartyStatusChanged"), 0) << "an instance that can't reach its library ends quietly";
 }
 
 // ---- Settings, status and device information.
