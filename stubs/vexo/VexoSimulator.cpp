@@ -198,31 +198,6 @@ Worker& worker() {
   return thread;
 }
 
-std::vector<Instrument> defaultInstruments() {
-  Instrument bluetooth;
-  bluetooth.id = "BLE-5A1C-0042";
-  bluetooth.name = "Vexo Torvik 2 0042";
-  bluetooth.serial = "VT2-100042";
-  bluetooth.firmware = "F2.4.1";
-  bluetooth.hardware = "H3";
-  bluetooth.note = "B1-5MM";
-  bluetooth.tile = "K7Q2M";
-  bluetooth.calibrationDue = true;
-  Instrument usb;
-  usb.id = "USB-0001";
-  usb.name = "Vexo Ombra 3";
-  usb.serial = "VO3-200017";
-  usb.firmware = "F1.9.0";
-  usb.hardware = "H2";
-  usb.note = "6A-2MM";
-  usb.tile = "R4T9X";
-  usb.interfaceType = 2;
-  usb.type = 6;
-  usb.rssi = 0;
-  usb.battery = 100;
-  return {bluetooth, usb};
-}
-
 std::string text(const QJsonValue& value) { return value.toString().toStdString(); }
 
 Instrument instrumentFrom(const QJsonObject& json) {
@@ -243,6 +218,21 @@ Instrument instrumentFrom(const QJsonObject& json) {
   return made;
 }
 
+// The instruments a search finds unless a script names others: a Bluetooth instrument that is
+// due for calibration and a USB one on external power.
+std::vector<Instrument> defaultInstruments() {
+  static const char* builtIn = R"([
+    {"id": "BLE-5A1C-0042", "name": "Vexo Torvik 2 0042", "serial": "VT2-100042", "firmware": "F2.4.1",
+     "hardware": "H3", "note": "B1-5MM", "tile": "K7Q2M", "interfaceType": 1, "type": 5, "rssi": -58,
+     "battery": 80, "calibrationDue": true},
+    {"id": "USB-0001", "name": "Vexo Ombra 3", "serial": "VO3-200017", "firmware": "F1.9.0", "hardware": "H2",
+     "note": "6A-2MM", "tile": "R4T9X", "interfaceType": 2, "type": 6, "rssi": 0, "battery": 100}])";
+  std::vector<Instrument> instruments;
+  for (const QJsonValue& item : QJsonDocument::fromJson(builtIn).array())
+    instruments.push_back(instrumentFrom(item.toObject()));
+  return instruments;
+}
+
 // Takes a script; false when it is not a JSON object. Called with the lock held.
 bool applyScript(Library& state, const QByteArray& json) {
   const QJsonDocument document = QJsonDocument::fromJson(json);
@@ -250,7 +240,8 @@ bool applyScript(Library& state, const QByteArray& json) {
   const QJsonObject script = document.object();
   if (script.contains("instruments")) {
     state.instruments.clear();
-    for (const QJsonValue& item : script["instruments"].toArray()) state.instruments.push_back(instrumentFrom(item.toObject()));
+    for (const QJsonValue& item : script["instruments"].toArray())
+      state.instruments.push_back(instrumentFrom(item.toObject()));
   }
   const QJsonObject delays = script["delays"].toObject();
   Delays& d = state.delays;
@@ -442,8 +433,8 @@ Reading makeReading(Library& state, const std::vector<std::string>& conditions, 
 
 bool matchesTile(const Instrument& instrument, const std::string& code) {
   auto same = [](const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) { return std::toupper(x) == std::toupper(y); });
+    auto letter = [](unsigned char x, unsigned char y) { return std::toupper(x) == std::toupper(y); };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), letter);
   };
   return !instrument.tile.empty() &&
          (same(code, instrument.tile) || code == "VXT:" + instrument.serial + ":" + instrument.tile);
@@ -451,8 +442,9 @@ bool matchesTile(const Instrument& instrument, const std::string& code) {
 
 QJsonObject foundRecord(const Instrument& instrument, std::mt19937& noise) {
   std::uniform_int_distribution<int> jitter(-3, 3);
+  const int64_t rssi = instrument.interfaceType == 1 ? instrument.rssi + jitter(noise) : instrument.rssi;
   return QJsonObject{{"id", QString::fromStdString(instrument.id)},
-                     {"rssi", qint64(instrument.interfaceType == 1 ? instrument.rssi + jitter(noise) : instrument.rssi)},
+                     {"rssi", qint64(rssi)},
                      {"name", QString::fromStdString(instrument.name)},
                      {"interfaceType", qint64(instrument.interfaceType)},
                      {"type", qint64(instrument.type)}};
@@ -543,7 +535,8 @@ EXPORT void Scanner_ListUsbDevices() {
 EXPORT void Scanner_Start(int64_t duration, int64_t interval, int64_t reports) {
   Library& state = ready();
   std::lock_guard<std::mutex> locked(state.lock);
-  log(state, "Scanner_Start " + std::to_string(duration) + " " + std::to_string(interval) + " " + std::to_string(reports));
+  log(state, "Scanner_Start " + std::to_string(duration) + " " + std::to_string(interval) + " " +
+                 std::to_string(reports));
   if (!state.scannerCreated) {
     state.scannerCreated = true;
     worker().schedule(0, [] { sendCommandResult("scannercreated", kBluetoothPoweredOn); });

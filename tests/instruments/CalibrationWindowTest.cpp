@@ -69,7 +69,9 @@ protected:
     CalibrationWindow::Start();
     CalibrationWindow* window = nullptr;
     EXPECT_TRUE(eventually([&] { return (window = openWindow<CalibrationWindow>()) != nullptr; }));
-    if (window) EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    if (window) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
     return window;
   }
 
@@ -164,9 +166,9 @@ TEST_F(CalibrationWindowTest, EachFailureIsToldAndTheIDCanBeTypedAgain) {
   script(R"({"delays": {"calibrate": 100000}})");  // the results below come from the test
   CalibrationWindow* window = startWindow();
   ASSERT_TRUE(window);
-  for (const Case& c : {Case{VEXO::CommandStatus::WrongTile, "Incorrect tile ID.\n\nCheck the value printed on your calibration tile."},
-                        Case{VEXO::CommandStatus::LowBattery, "Low battery. Please recharge and try again."},
-                        Case{VEXO::CommandStatus::AmbientLight, "Ambient light detected. Please reseat the device and try again."},
+  for (const Case& c : {Case{VEXO::CommandStatus::WrongTile, Translations::kCalibrationIncorrectTileID()},
+                        Case{VEXO::CommandStatus::LowBattery, Translations::kCalibrationLowBattery()},
+                        Case{VEXO::CommandStatus::AmbientLight, Translations::kCalibrationAmbientLight()},
                         Case{VEXO::CommandStatus(1), "Please try again."}, Case{VEXO::CommandStatus(5), "Please try again."},
                         Case{VEXO::CommandStatus::Failed, "Please try again."}}) {
     window->theTileID->clear();

@@ -58,7 +58,9 @@ public:
     listener.ScanAvailable = [this](const QList<cmSpectralSet>& scan) {
       return note("ScanAvailable " + QString::number(scan.size()));
     };
-    listener.ScanningChanged = [this](bool scanning) { return note(scanning ? "ScanningChanged on" : "ScanningChanged off"); };
+    listener.ScanningChanged = [this](bool scanning) {
+      return note(scanning ? "ScanningChanged on" : "ScanningChanged off");
+    };
     listener.ThirdPartyStatusChanged = [this] { return note("ThirdPartyStatusChanged"); };
     listener.Register();
   }

@@ -81,7 +81,8 @@ TEST_F(VEXOCalibrationTest, TheApertureFollowsTheNotesFirstCharacter) {
         std::pair{"5B", T7NCM::apertures::NotRecorded}, std::pair{"b", T7NCM::apertures::NotRecorded},
         std::pair{"", T7NCM::apertures::NotRecorded}}) {
     // The connected instrument stays the first of the list; only its note changes.
-    script(QString(R"({"instruments": [{"id": "BLE-5A1C-0042", "name": "T", "note": "%1"}]})").arg(note).toUtf8().constData());
+    const QString instruments = QString(R"({"instruments": [{"id": "BLE-5A1C-0042", "name": "T", "note": "%1"}]})");
+    script(instruments.arg(note).toUtf8().constData());
     EXPECT_EQ(VEXO::getAperture(), aperture) << note;
   }
 }

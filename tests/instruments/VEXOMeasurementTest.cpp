@@ -197,7 +197,8 @@ TEST_F(VEXOMeasurementTest, ScriptedSpectraArriveAsTheyWereRead) {
   EventLog log;
   QStringList values;
   for (int band = 0; band < 36; ++band) values << QString::number(0.02 * band + 0.1);
-  script(QString(R"({"steps": [{"command": "measure", "spectra": {"M0": [%1]}}]})").arg(values.join(',')).toUtf8().constData());
+  const QString steps = QString(R"({"steps": [{"command": "measure", "spectra": {"M0": [%1]}}]})");
+  script(steps.arg(values.join(',')).toUtf8().constData());
   connectInstrument(log);
   measure(log, {MeasurementModes::M0});
   ASSERT_EQ(log.measurements.size(), 1);

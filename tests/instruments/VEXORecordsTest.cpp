@@ -28,7 +28,8 @@ TEST(VEXORecordsTest, StatusesOutsideTheLibrarysTableAreFailuresNeverSuccess) {
   EXPECT_EQ(VEXO::CommandStatusFromInteger(0), CommandStatus::Success);
   EXPECT_EQ(VEXO::CommandStatusFromInteger(3), CommandStatus::WrongTile);
   EXPECT_EQ(VEXO::CommandStatusFromInteger(9), CommandStatus(9));
-  for (qint64 unknown : {10, 11, 42, -5}) EXPECT_EQ(VEXO::CommandStatusFromInteger(unknown), CommandStatus::Failed) << unknown;
+  for (qint64 unknown : {10, 11, 42, -5})
+    EXPECT_EQ(VEXO::CommandStatusFromInteger(unknown), CommandStatus::Failed) << unknown;
 }
 
 TEST(VEXORecordsTest, DeviceReadsItsJsonWithDefaults) {
