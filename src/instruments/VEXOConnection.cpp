@@ -156,8 +156,8 @@ void FoundDevice(const QJsonValue& value) {
 void DelegateEmptyValue(const char* text) {
   guarded("connected", [&] {
     if (copied(text).compare(QLatin1String("Connected"), Qt::CaseInsensitive) != 0) return;
-    state().isConnecting = false;
-    state().isConnected = true;
+    // What the instrument can do is recorded before it counts as connected: the interface
+    // thread may measure the moment isConnected turns true, and the command depends on both.
     state().Spectral = SpectralCapable();
     const QString firmware = FirmwareVersion();
     const QString hardware = HardwareVersion();
@@ -166,6 +166,8 @@ void DelegateEmptyValue(const char* text) {
       state().Firmware = firmware;
       state().Hardware = hardware;
     }
+    state().isConnecting = false;
+    state().isConnected = true;
     later([] { announceConnected(); });
   });
 }
