@@ -1,41 +1,13 @@
 #include "instruments/InstrumentPictures.h"
 
-#include <QDir>
-#include <QImage>
 #include <QPainter>
-#include <QPixmap>
 #include <cmath>
 
 #include "instruments/VEXODevice.h"
 #include "platform/Appearance.h"
-#include "platform/Folders.h"
+#include "platform/Pictures.h"
 
 namespace {
-
-// One picture from its plain file and, when asked, its "@2x" and "@3x" renditions. Null when
-// the plain file cannot be read.
-QIcon openFromResources(const QString& name, bool withRenditions) {
-  const QDir resources(Folders::resources());
-  QIcon picture;
-  const int renditions = withRenditions ? 3 : 1;
-  for (int scale = 1; scale <= renditions; ++scale) {
-    const QString suffix = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
-    const QImage image(resources.filePath(name + suffix + QStringLiteral(".png")));
-    if (image.isNull()) {
-      if (scale == 1) return {};
-      continue;
-    }
-    QPixmap rendition = QPixmap::fromImage(image);
-    rendition.setDevicePixelRatio(scale);
-    picture.addPixmap(rendition);
-  }
-  return picture;
-}
-
-QIcon kept(QIcon& slot, const char* name, bool withRenditions) {
-  if (slot.isNull()) slot = openFromResources(QLatin1String(name), withRenditions);
-  return slot;
-}
 
 // Dark pictures unless the appearance is light; the other way round when inverted.
 bool drawsDark(bool invert) { return Appearance::isDarkMode() != invert; }
@@ -48,10 +20,10 @@ QSizeF logicalSize(const QPaintDevice& device) {
 
 }  // namespace
 
-#define INSTRUMENT_PICTURE(name, withRenditions) \
-  QIcon name() {                                 \
-    static QIcon slot;                           \
-    return kept(slot, #name, withRenditions);    \
+#define INSTRUMENT_PICTURE(name, withRenditions)                        \
+  QIcon name() {                                                        \
+    static QIcon slot;                                                  \
+    return Pictures::kept(slot, QStringLiteral(#name), withRenditions); \
   }
 
 INSTRUMENT_PICTURE(Black0, false)

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+// Pictures shipped in the resources folder. A picture is a QIcon because it carries its "@2x"
+// and "@3x" renditions beside the plain file.
+namespace Pictures {
+
+// "<name>.png" and, with renditions, "<name>@2x.png" and "<name>@3x.png" where they exist.
+// Null when the plain file cannot be read.
+QIcon fromResources(const QString& name, bool withRenditions);
+
+// The picture kept in `slot`, loaded on first use; while it is null every call tries again.
+QIcon kept(QIcon& slot, const QString& name, bool withRenditions);
+
+}  // namespace Pictures
