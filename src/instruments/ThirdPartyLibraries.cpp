@@ -4,23 +4,29 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QMutex>
 #include <QRegularExpression>
 
 namespace {
-QString& folderSetting() {
-  static QString folder;
-  return folder;
-}
+// Library callbacks read the folder on the libraries' own threads.
+QMutex folderLock;
+QString folderSetting;
 }  // namespace
 
 namespace ThirdPartyLibraries {
 
 QString folder() {
-  if (!folderSetting().isEmpty()) return folderSetting();
+  {
+    QMutexLocker locked(&folderLock);
+    if (!folderSetting.isEmpty()) return folderSetting;
+  }
   return QCoreApplication::applicationDirPath();
 }
 
-void setFolder(const QString& folder) { folderSetting() = folder; }
+void setFolder(const QString& folder) {
+  QMutexLocker locked(&folderLock);
+  folderSetting = folder;
+}
 
 QString filePath(const QString& libraryName) {
   const QString relative = QString(libraryName).replace(QLatin1Char('\\'), QLatin1Char('/'));
