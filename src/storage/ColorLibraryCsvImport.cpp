@@ -29,10 +29,10 @@ struct Columns {
     const QStringList names = headerLine.toLower().split(u';');
     Columns columns;
     const std::pair<qsizetype*, const char*> wanted[] = {
-        {&columns.colourName, "color name"},     {&columns.illuminant, "illuminant"},
-        {&columns.observer, "observer"},         {&columns.mode, "measurement mode"},
-        {&columns.firstReflectance, "r400 nm"},  {&columns.lastReflectance, "r700 nm"},
-        {&columns.device, "vexo device"},        {&columns.note, "note"},
+        {&columns.colourName, "color name"},    {&columns.illuminant, "illuminant"},
+        {&columns.observer, "observer"},        {&columns.mode, "measurement mode"},
+        {&columns.firstReflectance, "r400 nm"}, {&columns.lastReflectance, "r700 nm"},
+        {&columns.device, "vexo device"},       {&columns.note, "note"},
     };
     for (const auto& [position, name] : wanted) {
       *position = names.indexOf(QLatin1String(name));

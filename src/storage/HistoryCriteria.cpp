@@ -19,9 +19,6 @@ namespace {
 using HistorySearchSupport::containsPattern;
 using HistorySearchSupport::LikePattern;
 
-// Any text with a character outside ASCII: the only texts whose letter case SQLite cannot fold.
-const QString kBeyondAscii = QStringLiteral("*[^\x01-\x7f]*");
-
 // The first column of every row, in row order; what was read before a failure when one occurs.
 QStringList firstColumnOf(const QString& sql, const QStringList& values,
                           const std::function<bool(const Sqlite::Statement&)>& keep = {}) {
@@ -72,14 +69,14 @@ QStringList everyCriterion(const QList<Criterion>& criteria,
 // Every distinct colour name of the history, found by stepping through the name index from one
 // name to the next, so that a history of many jobs with few names is read in few steps.
 QStringList distinctColorNames() {
-  return firstColumnOf(QStringLiteral(
-                           "with recursive names(color) as ("
-                           " select (select color from colors where color is not null order by color limit 1)"
-                           " union all"
-                           " select (select color from colors where color > names.color order by color limit 1)"
-                           " from names where names.color is not null)"
-                           " select color from names where color is not null"),
-                       {});
+  return firstColumnOf(
+      QStringLiteral("with recursive names(color) as ("
+                     " select (select color from colors where color is not null order by color limit 1)"
+                     " union all"
+                     " select (select color from colors where color > names.color order by color limit 1)"
+                     " from names where names.color is not null)"
+                     " select color from names where color is not null"),
+      {});
 }
 
 }  // namespace
@@ -96,9 +93,11 @@ QStringList JobHistory::ListWithName(const QString& name) {
 QStringList JobHistory::ListWithComments(const QString& comment) {
   const QString pattern = containsPattern(comment);
   const LikePattern like(pattern);
-  return firstColumnOf(
-      QStringLiteral("select id, comment from history where comment like ? or comment glob ? order by stamp desc"),
-      {pattern, kBeyondAscii}, [&like](const Sqlite::Statement& row) { return like.matches(row.columnText(1)); });
+  // SQLite's LIKE is exact for comments of ASCII only; the others (more characters than bytes)
+  // are all handed to LikePattern, which decides for every comment.
+  return firstColumnOf(QStringLiteral("select id, comment from history where comment like ?"
+                                      " or length(comment) <> length(cast(comment as blob)) order by stamp desc"),
+                       {pattern}, [&like](const Sqlite::Statement& row) { return like.matches(row.columnText(1)); });
 }
 
 QStringList JobHistory::ListWithColors(const QStringList& colorNames, bool wholeName) {
@@ -110,8 +109,7 @@ QStringList JobHistory::ListWithColors(const QStringList& colorNames, bool whole
     const LikePattern like(wholeName ? NormalizedText(colorName) : containsPattern(colorName));
     QStringList ids;
     for (const QString& name : names) {
-      if (like.matches(name))
-        ids << firstColumnOf(QStringLiteral("select job_id from colors where color = ?"), {name});
+      if (like.matches(name)) ids << firstColumnOf(QStringLiteral("select job_id from colors where color = ?"), {name});
     }
     return ids;
   });

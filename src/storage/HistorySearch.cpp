@@ -10,6 +10,7 @@
 
 #include "model/PatchSet.h"
 #include "portal/state/QVDPortal.h"
+#include "storage/HistorySearchSupport.h"
 #include "storage/JobHistory.h"
 
 namespace T7NApp {
@@ -40,7 +41,8 @@ QStringList localCandidates(const QString& name, const QString& comment, const Q
 class DatedJobs {
 public:
   void append(const JobHistoryPtr& record) {
-    const qint64 key = record->jobDate.isValid() ? record->jobDate.toSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    const qint64 key =
+        record->jobDate.isValid() ? record->jobDate.toSecsSinceEpoch() : std::numeric_limits<qint64>::min();
     mJobs.emplace_back(key, record);
   }
   const std::vector<std::pair<qint64, JobHistoryPtr>>& jobs() const { return mJobs; }
@@ -83,24 +85,28 @@ QList<JobHistoryPtr> JobHistory::Search(const QString& name, const QString& comm
     return creatorKey.isEmpty() || NormalizedUserID(createdBy) == creatorKey;
   };
 
+  HistorySearchSupport::CreatorVisibility visible;
   DatedJobs found;
   const QStringList ids = localCandidates(name, comment, colorNames, metadata, wholeName);
   for (qint64 start = 0; start < ids.size(); start += kPageSize) {
     for (const JobHistoryPtr& record : getList(ids, start, dates)) {
       const bool inWorkspace = record->workspaceID.compare(workspace, Qt::CaseInsensitive) == 0 ||
                                (includeUnbound && record->workspaceID.isEmpty());
-      if (inWorkspace && QVDPortal::HistorySearchAllowsLocalJob(record->jobID) &&
-          QVDPortal::HistoryCreatorIsVisible(record->createdByUserID) && creatorWanted(record->createdByUserID))
+      if (inWorkspace && QVDPortal::HistorySearchAllowsLocalJob(record->jobID) && visible(record->createdByUserID) &&
+          creatorWanted(record->createdByUserID))
         found.append(record);
     }
   }
 
+  const QList<PatchSetPtr> portalJobs = QVDPortal::RemoteHistoryJobs();
   QSet<QString> seenCaptures;
-  for (const auto& job : found.jobs()) {
-    const QString capture = QVDPortal::CaptureIDForHistoryJob(job.second->jobID);
-    if (!capture.isEmpty()) seenCaptures.insert(capture);
+  if (!portalJobs.isEmpty()) {
+    for (const auto& job : found.jobs()) {
+      const QString capture = QVDPortal::CaptureIDForHistoryJob(job.second->jobID);
+      if (!capture.isEmpty()) seenCaptures.insert(capture);
+    }
   }
-  for (const PatchSetPtr& portalJob : QVDPortal::RemoteHistoryJobs()) {
+  for (const PatchSetPtr& portalJob : portalJobs) {
     if (!portalJob) continue;
     const QString capture = QVDPortal::CaptureIDForHistoryJob(portalJob->ID);
     if (capture.isEmpty() || seenCaptures.contains(capture)) continue;
@@ -110,7 +116,7 @@ QList<JobHistoryPtr> JobHistory::Search(const QString& name, const QString& comm
     record->createdByUserID = NormalizedUserID(creatorRecord->value(QLatin1String("user_id")).toString());
     record->creatorDisplayName = creatorRecord->value(QLatin1String("display_name")).toString().trimmed();
     record->creatorEmail = creatorRecord->value(QLatin1String("verified_email")).toString().trimmed();
-    if (record->createdByUserID.isEmpty() || !QVDPortal::HistoryCreatorIsVisible(record->createdByUserID) ||
+    if (record->createdByUserID.isEmpty() || !visible(record->createdByUserID) ||
         !creatorWanted(record->createdByUserID) ||
         !MatchesSearchItem(record.get(), name, comment, colorNames, metadata, dates, wholeName))
       continue;

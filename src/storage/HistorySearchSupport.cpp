@@ -2,22 +2,26 @@
 
 #include <mutex>
 
+#include "portal/state/QVDPortal.h"
 #include "storage/T7NApp.h"
 
 namespace T7NApp::HistorySearchSupport {
 namespace {
 
 // Lookups by job identifier (record pages, details, joins), listing by date without a sort, and
-// finding colours by name and metadata by normalised key without reading every row. The first
-// two cover their queries, so that listing never reads the rows' JSON.
+// finding colours by name and metadata by normalised key without reading every row. Scans by
+// date read small indexes, since in a large history the rows themselves hold the jobs' JSON; a
+// title scan leaves the identifier in the row, which it reads for the matching jobs only.
 const char* const kSearchIndexes[] = {
     "create index if not exists search_job_id on history "
     "(id, stamp, title, comment, workspace_id, created_by_user_id, created_by_email)",
-    "create index if not exists search_job_stamp on history (stamp, id, title, comment)",
+    "create index if not exists search_job_date on history (stamp, id)",
+    "create index if not exists search_title on history (stamp, title)",
+    "create index if not exists search_comment on history (stamp, comment, id)",
     "create index if not exists search_color_name on colors (color, job_id)",
     "create index if not exists search_color_job on colors (job_id)",
     "create index if not exists search_metadata_job on metadata (job_id)",
-    "create index if not exists search_metadata_key on metadata (lower(trim(key)), value, job_id)",
+    "create index if not exists search_metadata_value on metadata (lower(trim(key)), value)",
 };
 
 QList<char32_t> lowerCaseCharacters(const QString& text) {
@@ -65,6 +69,13 @@ bool LikePattern::matches(const QString& text) const {
   }
   while (p < mPattern.size() && mPattern[p] == U'%') ++p;
   return p == mPattern.size();
+}
+
+bool CreatorVisibility::operator()(const QString& creatorUserID) {
+  auto answer = mAnswers.find(creatorUserID);
+  if (answer == mAnswers.end())
+    answer = mAnswers.insert(creatorUserID, QVDPortal::HistoryCreatorIsVisible(creatorUserID));
+  return answer.value();
 }
 
 QString containsPattern(const QString& criterion) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -24,6 +25,16 @@ public:
 
 private:
   QList<char32_t> mPattern;  // lower case, one element per character
+};
+
+// Whether the signed-in user may see jobs of a creator, asked of the portal once per creator for
+// the life of one operation, which may test thousands of jobs.
+class CreatorVisibility {
+public:
+  bool operator()(const QString& creatorUserID);
+
+private:
+  QHash<QString, bool> mAnswers;
 };
 
 // The criterion normalised, with "%" before and after it: matches every text that contains it.

@@ -18,6 +18,8 @@
 namespace T7NApp {
 namespace {
 
+using HistorySearchSupport::CreatorVisibility;
+
 const QString kColor = QStringLiteral("color");
 const QString kKey = QStringLiteral("key");
 const QString kValue = QStringLiteral("value");
@@ -82,7 +84,7 @@ struct Request {
   QString metadataKey;  // normalised; kind "value" only
   QString workspace;
   bool includeUnbound = false;
-  QString creator;      // normalised; empty: every creator the user may see
+  QString creator;  // normalised; empty: every creator the user may see
 };
 
 // One row per suggestion text, creator and job, with the number of that job's rows giving the
@@ -101,26 +103,15 @@ std::optional<QString> statementFor(const QString& kind) {
     return std::nullopt;
   }
   return QStringLiteral("select ") + expression +
-         QStringLiteral(" as suggestion, lower(trim(coalesce(h.created_by_user_id, ''))) as creator, count(*) as cnt,"
-                        " h.id as job_id from ") +
+         QStringLiteral(
+             " as suggestion, lower(trim(coalesce(h.created_by_user_id, ''))) as creator, count(*) as cnt,"
+             " h.id as job_id from ") +
          source +
-         QStringLiteral(" where (h.workspace_id = ? or (? = 1 and coalesce(trim(h.workspace_id), '') = ''))"
-                        " and (? = '' or lower(trim(coalesce(h.created_by_user_id, ''))) = ?)") +
+         QStringLiteral(
+             " where (h.workspace_id = ? or (? = 1 and coalesce(trim(h.workspace_id), '') = ''))"
+             " and (? = '' or lower(trim(coalesce(h.created_by_user_id, ''))) = ?)") +
          keyCondition + QStringLiteral(" group by ") + expression + QStringLiteral(", creator, h.id");
 }
-
-// Whether the user may see jobs of a creator, asked once per creator and call.
-class Visibility {
-public:
-  bool operator()(const QString& creator) {
-    auto it = mAnswers.find(creator);
-    if (it == mAnswers.end()) it = mAnswers.insert(creator, QVDPortal::HistoryCreatorIsVisible(creator));
-    return it.value();
-  }
-
-private:
-  QHash<QString, bool> mAnswers;
-};
 
 QJsonArray arrayMember(const QJsonObject& object, const QString& name) {
   const QJsonValue value = object.value(name);
@@ -129,13 +120,14 @@ QJsonArray arrayMember(const QJsonObject& object, const QString& name) {
 }
 
 QJsonObject objectOf(const QJsonValue& value) {
-  if (!value.isObject()) throw JSONException(QStringLiteral("The portal's history values hold an entry that is no object."));
+  if (!value.isObject())
+    throw JSONException(QStringLiteral("The portal's history values hold an entry that is no object."));
   return value.toObject();
 }
 
 // Counts the portal's visible records and collects their capture identifiers, before the creator
 // filter, so that their local copies are never counted. Malformed data raises.
-void tallyPortal(const QJsonObject& data, const Request& request, Visibility& visible, Tally& tally,
+void tallyPortal(const QJsonObject& data, const Request& request, CreatorVisibility& visible, Tally& tally,
                  QSet<QString>& captures) {
   for (const QJsonValue& entry : arrayMember(data, QStringLiteral("records"))) {
     const QJsonObject record = objectOf(entry);
@@ -167,8 +159,8 @@ void tallyPortal(const QJsonObject& data, const Request& request, Visibility& vi
 
 // Counts the local rows of jobs the portal records do not already count. A failure leaves the
 // local count empty.
-void tallyLocal(const QString& statement, const Request& request, const QSet<QString>& captures, Visibility& visible,
-                Tally& tally) {
+void tallyLocal(const QString& statement, const Request& request, const QSet<QString>& captures,
+                CreatorVisibility& visible, Tally& tally) {
   try {
     const auto database = HistorySearchSupport::searchableHistory();
     if (!database) return;
@@ -209,7 +201,7 @@ QList<SuggestionPair> HistorySuggestionUsage(const QString& kind, const QString&
     const std::optional<QString> statement = statementFor(kind);
     if (!statement) return {};
 
-    Visibility visible;
+    CreatorVisibility visible;
     Tally tally;
     QSet<QString> captures;
     if (const std::optional<QJsonObject> data = QVDPortal::CloudHistorySuggestionData())
@@ -243,11 +235,11 @@ QJsonObject HistorySuggestionLocalSources() {
     if (!database || workspace.isEmpty()) return sources;
     const bool includeUnbound = QVDPortal::HistoryIncludesUnboundLocalJobs();
     const auto lock = database->lock();
-    Sqlite::Statement query = database->prepare(QStringLiteral(
-        "select id, created_by_user_id from history"
-        " where workspace_id = ? or (? = 1 and coalesce(trim(workspace_id), '') = '')"));
+    Sqlite::Statement query = database->prepare(
+        QStringLiteral("select id, created_by_user_id from history"
+                       " where workspace_id = ? or (? = 1 and coalesce(trim(workspace_id), '') = '')"));
     query.bindText(1, workspace).bindInt64(2, includeUnbound ? 1 : 0);
-    Visibility visible;
+    CreatorVisibility visible;
     while (query.step()) {
       const QString id = query.columnText(0).trimmed();
       if (!visible(NormalizedUserID(query.columnText(1)))) continue;

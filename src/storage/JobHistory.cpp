@@ -84,8 +84,9 @@ QList<JobHistoryPtr> JobHistory::getList(const QStringList& ids, qint64 start, c
     const auto lock = database->lock();
     QStringList placeholders;
     placeholders.fill(QStringLiteral("?"), page.size());
-    Sqlite::Statement query = database->prepare(QStringLiteral("select %1 from history where id in (%2) order by stamp desc")
-                                                    .arg(kRecordColumns, placeholders.join(QLatin1Char(','))));
+    Sqlite::Statement query =
+        database->prepare(QStringLiteral("select %1 from history where id in (%2) order by stamp desc")
+                              .arg(kRecordColumns, placeholders.join(QLatin1Char(','))));
     for (qsizetype i = 0; i < page.size(); ++i) query.bindText(int(i) + 1, page[i]);
     return RowSetToJobHistory(&query, false, dates);
   } catch (const std::exception&) {
@@ -99,7 +100,8 @@ JobHistoryPtr JobHistory::GetHistoryRowByID(const QString& id, bool details, con
     const auto database = HistorySearchSupport::searchableHistory();
     if (!database) return nullptr;
     const auto lock = database->lock();
-    Sqlite::Statement query = database->prepare(QStringLiteral("select %1 from history where id = ?").arg(kRecordColumns));
+    Sqlite::Statement query =
+        database->prepare(QStringLiteral("select %1 from history where id = ?").arg(kRecordColumns));
     query.bindText(1, id);
     const QList<JobHistoryPtr> records = RowSetToJobHistory(&query, details, dates);
     return records.isEmpty() ? nullptr : records.first();
@@ -157,7 +159,8 @@ void JobHistory::populateJobHistoryItem(JobHistory* record) {
     // No metadata; the colours are still loaded.
   }
   try {
-    Sqlite::Statement colors = database->prepare(QStringLiteral("select color from colors where job_id = ? order by rowid"));
+    Sqlite::Statement colors =
+        database->prepare(QStringLiteral("select color from colors where job_id = ? order by rowid"));
     colors.bindText(1, record->jobID);
     while (colors.step()) record->jobcolors << colors.columnText(0);
   } catch (const std::exception&) {
@@ -171,7 +174,8 @@ bool JobHistory::matchesConstraints(const QDateTime& moment, const OptionalDateC
   if (dates->start.isValid() && dates->end.isValid())
     return dates->start.toSecsSinceEpoch() <= when && when <= dates->end.toSecsSinceEpoch();
   if (dates->direction == 0) return true;
-  if (!dates->start.isValid()) throw NilObjectException(QStringLiteral("A date constraint with a direction needs its moment."));
+  if (!dates->start.isValid())
+    throw NilObjectException(QStringLiteral("A date constraint with a direction needs its moment."));
   return dates->direction > 0 ? when > dates->start.toSecsSinceEpoch() : when < dates->start.toSecsSinceEpoch();
 }
 

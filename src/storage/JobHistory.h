@@ -15,9 +15,9 @@ namespace T7NApp {
 // Limits jobs by their date. Moments are compared as whole seconds since 1970, so the time of day
 // counts.
 struct DateConstraint {
-  QDateTime start;        // the reference moment; invalid: none
-  QDateTime end;          // valid: the range start..end, both ends included
-  qint64 direction = 0;   // without an end: > 0 strictly after start, < 0 strictly before, 0 any
+  QDateTime start;       // the reference moment; invalid: none
+  QDateTime end;         // valid: the range start..end, both ends included
+  qint64 direction = 0;  // without an end: > 0 strictly after start, < 0 strictly before, 0 any
 
   static DateConstraint Range(const QDateTime& start, const QDateTime& end) { return {start, end, 0}; }
   static DateConstraint After(const QDateTime& start) { return {start, {}, 1}; }
@@ -122,11 +122,11 @@ public:
   QString creatorEmail;        // trimmed, letter case kept
   QStringList jobcolors;
   QString jobcoment;
-  QDateTime jobDate;           // invalid: none
+  QDateTime jobDate;  // invalid: none
   QString jobID;
   QList<MetadataPair> jobmetadata;
   QString JobName;
-  QString workspaceID;         // trimmed; empty: bound to no workspace
+  QString workspaceID;  // trimmed; empty: bound to no workspace
 
 private:
   PatchSetPtr mjob;

@@ -7,11 +7,12 @@
 
 namespace {
 
-const QString kHeader = "Index;Color Name;Illuminant;Observer;Measurement Mode;"
-                        "R400 nm;R410 nm;R420 nm;R430 nm;R440 nm;R450 nm;R460 nm;R470 nm;R480 nm;R490 nm;"
-                        "R500 nm;R510 nm;R520 nm;R530 nm;R540 nm;R550 nm;R560 nm;R570 nm;R580 nm;R590 nm;"
-                        "R600 nm;R610 nm;R620 nm;R630 nm;R640 nm;R650 nm;R660 nm;R670 nm;R680 nm;R690 nm;"
-                        "R700 nm;Vexo Device;Note";
+const QString kHeader =
+    "Index;Color Name;Illuminant;Observer;Measurement Mode;"
+    "R400 nm;R410 nm;R420 nm;R430 nm;R440 nm;R450 nm;R460 nm;R470 nm;R480 nm;R490 nm;"
+    "R500 nm;R510 nm;R520 nm;R530 nm;R540 nm;R550 nm;R560 nm;R570 nm;R580 nm;R590 nm;"
+    "R600 nm;R610 nm;R620 nm;R630 nm;R640 nm;R650 nm;R660 nm;R670 nm;R680 nm;R690 nm;"
+    "R700 nm;Vexo Device;Note";
 
 // One data line in the export's layout: 31 reflectances from `first` rising by 0.01.
 QString dataLine(int index, const QString& name, double first = 0.1, const QString& note = "ok") {
@@ -45,8 +46,8 @@ protected:
 };
 
 TEST_F(ColorLibraryCsvImportTest, ReadsEveryPropertyAndWidensTheSpectrum) {
-  const auto colours = import({"sep=;", "Exported colours", kHeader, dataLine(1, "\"Rubine\"", 0.2, " \"night\" "),
-                               dataLine(2, "Cyan")});
+  const auto colours = import(
+      {"sep=;", "Exported colours", kHeader, dataLine(1, "\"Rubine\"", 0.2, " \"night\" "), dataLine(2, "Cyan")});
   ASSERT_EQ(colours.size(), 2);
   const auto rubine = spectral(colours[0]);
   ASSERT_TRUE(rubine);
@@ -69,16 +70,19 @@ TEST_F(ColorLibraryCsvImportTest, AcceptsTheLayoutVariationsOfTheExport) {
   const QString line = dataLine(1, "Cyan");
   const QMap<QString, QList<std::shared_ptr<CMColor>>> cases{
       {"sep in capitals with blanks", import({"  SEP=;  ", kHeader, line})},
-      {"mixed line ends and blank lines", import(QString("sep=;\n" + kHeader + "\r\n  \r" + line + "\n\n\r\n").toUtf8())},
+      {"mixed line ends and blank lines",
+       import(QString("sep=;\n" + kHeader + "\r\n  \r" + line + "\n\n\r\n").toUtf8())},
       {"byte-order mark", import("\xEF\xBB\xBF" + QString("sep=;\n" + kHeader + "\n" + line).toUtf8())},
       {"header with a lower-case index", import({"sep=;", "title;x", kHeader.toLower(), line})},
   };
-  for (auto it = cases.begin(); it != cases.end(); ++it) EXPECT_EQ(names(it.value()), QStringList{"Cyan"}) << it.key().toStdString();
+  for (auto it = cases.begin(); it != cases.end(); ++it)
+    EXPECT_EQ(names(it.value()), QStringList{"Cyan"}) << it.key().toStdString();
 }
 
 TEST_F(ColorLibraryCsvImportTest, HeaderColumnsAreFoundByNameInAnyOrder) {
-  const auto reordered = import({"sep=;", "Index;Note;Extra;Vexo Device;R400 nm;R550 nm;R700 nm;Measurement Mode;Observer;Illuminant;Color Name",
-                                 "1;n;x;dev;0.5;0.25;0.75;M2;10;\"D65\";Magenta"});
+  const auto reordered = import(
+      {"sep=;", "Index;Note;Extra;Vexo Device;R400 nm;R550 nm;R700 nm;Measurement Mode;Observer;Illuminant;Color Name",
+       "1;n;x;dev;0.5;0.25;0.75;M2;10;\"D65\";Magenta"});
   ASSERT_EQ(reordered.size(), 1);
   const auto magenta = spectral(reordered[0]);
   EXPECT_EQ(magenta->name, "Magenta");
@@ -95,12 +99,14 @@ TEST_F(ColorLibraryCsvImportTest, RefusesFilesOfAnotherFormatOrWithAnyBadLine) {
       {"no sep line", {kHeader, dataLine(1, "Cyan")}},
       {"no header", {"sep=;", dataLine(1, "Cyan")}},
       {"header without data", {"sep=;", kHeader}},
-      {"header names with blanks", {"sep=;", QString(kHeader).replace("Color Name", " Color Name"), dataLine(1, "Cyan")}},
+      {"header names with blanks",
+       {"sep=;", QString(kHeader).replace("Color Name", " Color Name"), dataLine(1, "Cyan")}},
       {"quoted header names", {"sep=;", QString(kHeader).replace("Note", "\"Note\""), dataLine(1, "Cyan")}},
       {"short last line", twentyGood + QStringList{"21;Short;D50"}},
       {"only the sep line", {"sep=;"}},
   };
-  for (auto it = cases.begin(); it != cases.end(); ++it) EXPECT_TRUE(import(it.value()).isEmpty()) << it.key().toStdString();
+  for (auto it = cases.begin(); it != cases.end(); ++it)
+    EXPECT_TRUE(import(it.value()).isEmpty()) << it.key().toStdString();
   EXPECT_TRUE(T7NApp::ToolboxFile::Import(path("missing.csv")).isEmpty());
   EXPECT_TRUE(T7NApp::ToolboxFile::Import(root()).isEmpty());
   EXPECT_TRUE(T7NApp::ToolboxFile::Import({}).isEmpty());

@@ -10,10 +10,14 @@ protected:
   void SetUp() override {
     JobHistoryTest::SetUp();
     if (HasFatalFailure()) return;
-    insertJob(1, "press 1", 1, Row{.comment = "Épreuve du matin", .colors = {"Cyan", "Rouge Éclat"},
-                                   .metadata = {{"press", "night shift 2"}, {"operator", "jo"}}});
-    insertJob(2, "press 2", 2, Row{.comment = "100% coverage", .colors = {"CYAN ", "Light Cyan 2", "Cyan"},
-                                   .metadata = {{"press type", "offset"}}});
+    insertJob(1, "press 1", 1,
+              Row{.comment = "Épreuve du matin",
+                  .colors = {"Cyan", "Rouge Éclat"},
+                  .metadata = {{"press", "night shift 2"}, {"operator", "jo"}}});
+    insertJob(2, "press 2", 2,
+              Row{.comment = "100% coverage",
+                  .colors = {"CYAN ", "Light Cyan 2", "Cyan"},
+                  .metadata = {{"press type", "offset"}}});
     insertJob(3, "proof_a", 3, Row{.comment = "press check", .colors = {"Magenta"}, .metadata = {{"press", "day"}}});
     insertJob(4, "proofxa", 4, Row{.comment = "", .colors = {"cyan"}, .metadata = {{"press", ""}}});
     insertJob(5, QString(), 5, Row{.comment = QString(), .colors = {"Black"}});
@@ -45,13 +49,9 @@ TEST_F(HistoryCriteriaTest, NamesAreContainsPatternsNewestFirst) {
 
 TEST_F(HistoryCriteriaTest, CommentsIgnoreLetterCaseForAllOfUnicode) {
   const QMap<QString, QStringList> cases{
-      {"épreuve", jobs({1})},
-      {"ÉPREUVE DU", jobs({1})},
-      {"Preuve", jobs({1})},
-      {"100%", jobs({2})},
-      {"%cover", jobs({2})},
-      {"pr_ss", jobs({3})},
-      {" ", jobs({4, 3, 2, 1})},  // every comment that is set, also the empty one
+      {"épreuve", jobs({1})}, {"ÉPREUVE DU", jobs({1})}, {"Preuve", jobs({1})},     {"100%", jobs({2})},
+      {"%cover", jobs({2})},  {"pr_ss", jobs({3})},      {" ", jobs({4, 3, 2, 1})},  // every comment that is set, also
+                                                                                     // the empty one
   };
   for (auto it = cases.begin(); it != cases.end(); ++it)
     EXPECT_EQ(JobHistory::ListWithComments(it.key()), it.value()) << it.key().toStdString();

@@ -1,7 +1,7 @@
-#include "JobHistoryFixture.h"
-
 #include <atomic>
 #include <thread>
+
+#include "JobHistoryFixture.h"
 
 using T7NApp::DateConstraint;
 using T7NApp::JobHistory;
@@ -35,7 +35,10 @@ TEST_F(HistorySearchTest, SavedAndPortalJobsMergeOncePerCaptureOldestFirst) {
   insertJob(2, "undated", 1, Row{.stamp = "?"});
   holdPortalPage({
       // The saved job as the portal lists it, filed in the cache under its local identifier.
-      {.capture = savedCapture, .name = "Épreuve 7 (portal)", .measuredAt = at(2), .displayName = "Ann",
+      {.capture = savedCapture,
+       .name = "Épreuve 7 (portal)",
+       .measuredAt = at(2),
+       .displayName = "Ann",
        .cacheKey = saved->ID},
       {.capture = captureOf(20), .name = "Épreuve 20", .measuredAt = at(4)},
       {.capture = captureOf(21), .name = "Other name", .measuredAt = at(3)},
@@ -78,11 +81,20 @@ TEST_F(HistorySearchTest, PortalJobsFaceTheSameCriteriaInMemory) {
   signIn();
   insertJob(1, "press 1", 1, Row{.colors = {"Cyan"}});
   holdPortalPage({
-      {.capture = captureOf(30), .name = "Press A", .measuredAt = at(10), .colors = {"Light Cyan 2"},
+      {.capture = captureOf(30),
+       .name = "Press A",
+       .measuredAt = at(10),
+       .colors = {"Light Cyan 2"},
        .metadata = {{"press", "Night Shift 2"}}},
-      {.capture = captureOf(31), .name = "Press B", .measuredAt = at(11), .colors = {" Cyan "},
+      {.capture = captureOf(31),
+       .name = "Press B",
+       .measuredAt = at(11),
+       .colors = {" Cyan "},
        .metadata = {{"press type", "night shift"}}},
-      {.capture = captureOf(32), .name = "Press C", .measuredAt = at(12, 23), .createdBy = "user-b",
+      {.capture = captureOf(32),
+       .name = "Press C",
+       .measuredAt = at(12, 23),
+       .createdBy = "user-b",
        .colors = {"Magenta"}},
   });
   const Pairs pressShift{{"Press ", "SHIFT"}};

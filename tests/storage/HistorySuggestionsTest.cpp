@@ -1,5 +1,4 @@
 #include "JobHistoryFixture.h"
-
 #include "storage/HistorySuggestions.h"
 
 using T7NApp::SuggestionPair;
@@ -14,8 +13,10 @@ protected:
     if (HasFatalFailure()) return;
     signIn();
     insertJob(1, "a", 1, Row{.colors = {"Cyan", " Magenta "}, .metadata = {{"press", "night"}}});
-    insertJob(2, "b", 2, Row{.creator = "user-b", .colors = {"Magenta", "Magenta ", "CYAN", "", "  "},
-                             .metadata = {{"press", "day"}, {"échelle", "1:2"}, {"shift", ""}}});
+    insertJob(2, "b", 2,
+              Row{.creator = "user-b",
+                  .colors = {"Magenta", "Magenta ", "CYAN", "", "  "},
+                  .metadata = {{"press", "day"}, {"échelle", "1:2"}, {"shift", ""}}});
     insertJob(3, "c", 3, Row{.colors = {"Rouge Éclat"}, .metadata = {{"press", "day"}}});
     insertJob(4, "unbound", 4, Row{.workspace = QString(), .colors = {"Orange"}, .metadata = {{"ink", "soy"}}});
     insertJob(5, "elsewhere", 5, Row{.workspace = "ws-2", .colors = {"Green"}, .metadata = {{"press", "other"}}});
@@ -24,9 +25,12 @@ protected:
   // The portal's history values: job 1 (by user-a on the portal) and a job only there (by user-b).
   static QJsonObject portalValues(const QJsonValue& records = QJsonValue::Undefined) {
     const QJsonArray standard{
-        QJsonObject{{"capture_id", captureOf(1).toUpper()}, {"created_by", " USER-A "},
-                    {"colors", QJsonArray{"Cyan"}}, {"fields", QJsonArray{QJsonObject{{"key", "Press"}, {"value", "Night"}}}}},
-        QJsonObject{{"capture_id", captureOf(40)}, {"created_by", "user-b"},
+        QJsonObject{{"capture_id", captureOf(1).toUpper()},
+                    {"created_by", " USER-A "},
+                    {"colors", QJsonArray{"Cyan"}},
+                    {"fields", QJsonArray{QJsonObject{{"key", "Press"}, {"value", "Night"}}}}},
+        QJsonObject{{"capture_id", captureOf(40)},
+                    {"created_by", "user-b"},
                     {"colors", QJsonArray{"rouge éclat", "Black", " "}},
                     {"fields", QJsonArray{QJsonObject{{"key", "PRESS "}, {"value", "Day"}},
                                           QJsonObject{{"key", "Operator"}, {"value", "Jo"}}}}},
@@ -45,7 +49,8 @@ TEST_F(HistorySuggestionsTest, ColoursAreCountedOncePerJobAcrossBothSources) {
   EXPECT_EQ(T7NApp::getColorUsage({}),
             Suggestions({{"CYAN", 2}, {"Magenta", 2}, {"Rouge Éclat", 2}, {"Black", 1}, {"Orange", 1}}))
       << "job 1 counts through its portal record only";
-  EXPECT_EQ(T7NApp::getColorUsage("  USER-B "), Suggestions({{"Magenta", 2}, {"Black", 1}, {"CYAN", 1}, {"rouge éclat", 1}}))
+  EXPECT_EQ(T7NApp::getColorUsage("  USER-B "),
+            Suggestions({{"Magenta", 2}, {"Black", 1}, {"CYAN", 1}, {"rouge éclat", 1}}))
       << "job 1 is the portal's, though its record is filtered out";
   EXPECT_TRUE(T7NApp::HistorySuggestionUsage("colour", {}, {}).isEmpty());
 }

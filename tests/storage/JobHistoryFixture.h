@@ -102,7 +102,8 @@ protected:
     Sqlite::Statement job = db().prepare(
         "insert into history (id, stamp, title, comment, data, workspace_id, created_by_user_id, created_by_email)"
         " values (?, ?, ?, ?, ?, ?, ?, ?)");
-    const QStringList values{row.id, row.stamp, row.title, row.comment, row.data, row.workspace, row.creator, row.email};
+    const QStringList values{row.id,   row.stamp,     row.title,   row.comment,
+                             row.data, row.workspace, row.creator, row.email};
     for (int i = 0; i < values.size(); ++i) {
       if (values[i].isNull())
         job.bindNull(i + 1);
@@ -114,7 +115,10 @@ protected:
       db().prepare("insert into colors (job_id, color) values (?, ?)").bindText(1, row.id).bindText(2, color).step();
     for (const auto& [key, value] : row.metadata)
       db().prepare("insert into metadata (job_id, key, value) values (?, ?, ?)")
-          .bindText(1, row.id).bindText(2, key).bindText(3, value).step();
+          .bindText(1, row.id)
+          .bindText(2, key)
+          .bindText(3, value)
+          .step();
   }
 
   // A job numbered n, saved at 2024-03-<day> 12:00:00 unless a stamp is given.
@@ -146,7 +150,7 @@ protected:
   // --- Portal jobs -----------------------------------------------------------------------------
 
   struct PortalJob {
-    QString capture{};     // its capture identifier
+    QString capture{};  // its capture identifier
     QString name{};
     QString comments{};
     QDateTime measuredAt{};
@@ -154,7 +158,7 @@ protected:
     QStringList colors{"Cyan"};
     Pairs metadata{};
     QString displayName{};
-    QString cacheKey{};    // where the full record is filed: the capture without hyphens unless given
+    QString cacheKey{};  // where the full record is filed: the capture without hyphens unless given
   };
 
   // Holds a first page of the history workspace with these jobs and files their full records.
@@ -172,15 +176,18 @@ protected:
                          {"job_id", QString("portal-job-%1").arg(i)},
                          {"capture_id", job.capture},
                          {"created_by", job.createdBy},
-                         {"creator", QJsonObject{{"user_id", job.createdBy}, {"display_name", job.displayName},
+                         {"creator", QJsonObject{{"user_id", job.createdBy},
+                                                 {"display_name", job.displayName},
                                                  {"verified_email", job.createdBy + "@example.com"}}},
                          {"summary_snapshot", summary}};
       records.append(record);
 
       QJsonArray fields;
       for (const auto& [key, value] : job.metadata) fields.append(QJsonObject{{"key", key}, {"value", value}});
-      record.insert("job_snapshot", QJsonObject{{"schema_version", 1}, {"patches", patches},
-                                                {"rows", 1}, {"tolerances", patchRecord.value("tolerances")}});
+      record.insert("job_snapshot", QJsonObject{{"schema_version", 1},
+                                                {"patches", patches},
+                                                {"rows", 1},
+                                                {"tolerances", patchRecord.value("tolerances")}});
       record.insert("measured_at", job.measuredAt.toUTC().toString(Qt::ISODate));
       record.insert("job_name", job.name);
       record.insert("comments", job.comments);
@@ -188,10 +195,12 @@ protected:
       const QString key = job.cacheKey.isEmpty() ? QString(job.capture).remove('-') : job.cacheKey;
       QVDPortal::Cache()->SaveJobRecord(kEmail, kWorkspace, key, record);
     }
-    QVDPortal::setHistorySearchPage(
-        QJsonObject{{"workspace_id", kWorkspace}, {"records", records}, {"offset", offset},
-                    {"total", offset + records.size()}, {"limit", 50}},
-        offset, 50);
+    QVDPortal::setHistorySearchPage(QJsonObject{{"workspace_id", kWorkspace},
+                                                {"records", records},
+                                                {"offset", offset},
+                                                {"total", offset + records.size()},
+                                                {"limit", 50}},
+                                    offset, 50);
   }
 
   static QDateTime at(int day, int hour = 12) { return QDateTime(QDate(2024, 3, day), QTime(hour, 0)); }

@@ -1,5 +1,4 @@
 #include "JobHistoryFixture.h"
-
 #include "platform/Errors.h"
 
 using T7NApp::DateConstraint;
@@ -50,8 +49,13 @@ TEST_F(JobHistoryTest, JobIsDecodedOnFirstReadAndRetriedAfterAFailure) {
 }
 
 TEST_F(JobHistoryTest, RowsBecomeRecordsWithNormalisedCreatorFields) {
-  insertJob(1, "press 1", 3, {.comment = "Épreuve", .workspace = "  ws-1 ", .creator = "  User-A ", .email = " A.User@Example.com ",
-                              .colors = {"Cyan", "Cyan ", "Black"}, .metadata = {{"operator", "jo"}, {"shift", "night"}}});
+  insertJob(1, "press 1", 3,
+            {.comment = "Épreuve",
+             .workspace = "  ws-1 ",
+             .creator = "  User-A ",
+             .email = " A.User@Example.com ",
+             .colors = {"Cyan", "Cyan ", "Black"},
+             .metadata = {{"operator", "jo"}, {"shift", "night"}}});
   const auto plain = JobHistory::GetHistoryRowByID(jobID(1), false, {});
   ASSERT_TRUE(plain);
   EXPECT_EQ(plain->JobName, "press 1");

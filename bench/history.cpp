@@ -1,0 +1,249 @@
+// Speed of the job history at 100,000 saved jobs of 20 patches: saving one job, and searching by
+// name, colour and metadata (the criterion query alone and the whole search).
+//
+// The history file is built once, in the system's temporary folder, and reused by later runs; it
+// is rebuilt when missing or incomplete. Its first job is saved through the storage module; the
+// rest copy that job's rows with their own identifiers, names, colours, metadata and stamps, as
+// saving writes them, which is what lets 100,000 jobs be made in seconds.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+
+#include "colour/T7NCMProfiles.h"
+#include "colour/T7NCMToleranceSet.h"
+#include "colour/cmSpectral.h"
+#include "model/ColorBarPatchDefinition.h"
+#include "model/PatchSet.h"
+#include "platform/Folders.h"
+#include "portal/state/QVDPortal.h"
+#include "storage/JobHistory.h"
+#include "storage/StorageSettings.h"
+#include "storage/T7NApp.h"
+
+namespace {
+
+constexpr int kJobs = 100000;
+constexpr int kPatches = 20;
+constexpr int kCustomers = 200;  // a customer's name is in 0.5 % of the job names
+constexpr int kSpotColours = 2000;
+constexpr int kOperators = 100;
+const QString kWorkspace = QStringLiteral("bench-workspace");
+const QString kUser = QStringLiteral("bench-user");
+
+QString benchFolder() { return QDir::temp().filePath(QStringLiteral("orvel-bench-history")); }
+QString historyFile() { return QDir(benchFolder()).filePath(QStringLiteral("history.db")); }
+QString completeMarker() { return QDir(benchFolder()).filePath(QStringLiteral("complete-%1").arg(kJobs)); }
+
+QString customer(int n) { return QStringLiteral("Client %1").arg(n % kCustomers, 3, 10, QLatin1Char('0')); }
+QString spotColour(int n) { return QStringLiteral("PANTONE %1 C").arg(n % kSpotColours + 100); }
+QString operatorName(int n) { return QStringLiteral("Operator %1").arg(n % kOperators); }
+
+// The colours of job n: the four process inks and 16 spot colours spread over the pool.
+QStringList coloursOf(int n) {
+  QStringList colours{QStringLiteral("Cyan"), QStringLiteral("Magenta"), QStringLiteral("Yellow"),
+                      QStringLiteral("Black")};
+  for (int i = 0; colours.size() < kPatches; ++i) colours << spotColour(n * 7919 + i * 104729);
+  return colours;
+}
+
+QString jobName(int n) { return customer(n) + QStringLiteral(" run %1").arg(n); }
+QString jobNotes(int n) {
+  return n % 10 == 0 ? QStringLiteral("Épreuve contractuelle") : QStringLiteral("Production check");
+}
+
+QList<PatchSet::MetadataPair> metadataOf(int n) {
+  return {{QStringLiteral("Operator"), operatorName(n * 31)},
+          {QStringLiteral("Press"), QStringLiteral("Press %1").arg(n % 12)},
+          {QStringLiteral("Shift"), n % 3 == 0 ? QStringLiteral("Früh") : QStringLiteral("Spät")}};
+}
+
+// A measured job of 20 spot patches, each with a reference and a sample spectrum.
+T7NApp::PatchSetPtr measuredJob(int n) {
+  auto job = std::make_shared<PatchSet>();
+  job->Name = jobName(n);
+  job->Notes = jobNotes(n);
+  job->setMetadata(metadataOf(n));
+  const QStringList colours = coloursOf(n);
+  for (int p = 0; p < kPatches; ++p) {
+    QList<double> reference, sample;
+    for (int band = 0; band < 36; ++band) {
+      reference << 0.05 + 0.85 * ((band + p) % 36) / 36.0;
+      sample << reference.last() * 0.98 + 0.005;
+    }
+    auto patch = ColorBarPatchDefinition::CreateGenericReference(std::make_shared<cmSpectral>(reference, "M1"), 100);
+    patch->Title = colours[p];
+    job->addPatch(patch, false);
+    job->setMeasurement(patch, std::make_shared<cmSpectral>(sample, "M1"));
+  }
+  return job;
+}
+
+void signIn() {
+  auto workspace = std::make_shared<QVDWorkspace>();
+  workspace->ID = kWorkspace;
+  workspace->Role = QStringLiteral("owner");
+  QVDPortal::setWorkspaces({workspace});
+  QVDPortal::setSelectedWorkspaceID(kWorkspace);
+  QVDPortal::setWorkspaceContentID(kWorkspace);
+  QVDPortal::setSignedInUser(kUser, QStringLiteral("bench@example.com"));
+  QVDPortal::setCache(std::make_shared<QVDCache>());
+}
+
+void run(Sqlite::Connection& database, const QString& sql, const QStringList& values) {
+  Sqlite::Statement statement = database.prepare(sql);
+  for (int i = 0; i < values.size(); ++i) statement.bindText(i + 1, values[i]);
+  statement.step();
+}
+
+// Jobs 1 to kJobs - 1 as saving would write them, modelled on the saved job 0.
+void copySavedJob(Sqlite::Connection& database, const QJsonObject& saved) {
+  const QDateTime first(QDate(2023, 1, 2), QTime(6, 0));
+  Sqlite::Transaction transaction(database);
+  for (int n = 1; n < kJobs; ++n) {
+    const QString id = QStringLiteral("%1").arg(n, 32, 16, QLatin1Char('0'));
+    const QDateTime stamp = first.addSecs(qint64(n) * 900);
+    QJsonObject record = saved;
+    record.insert(QStringLiteral("id"), id);
+    record.insert(QStringLiteral("name"), jobName(n));
+    record.insert(QStringLiteral("notes"), jobNotes(n));
+    record.insert(QStringLiteral("stamp"), stamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    run(database,
+        QStringLiteral("insert into history (id, title, stamp, data, comment, workspace_id, created_by_user_id,"
+                       " created_by_email) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {id, T7NApp::NormalizedText(jobName(n)), stamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+         QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)), jobNotes(n), kWorkspace, kUser,
+         QStringLiteral("bench@example.com")});
+    for (const auto& [key, value] : metadataOf(n))
+      run(database, QStringLiteral("insert into metadata (job_id, key, value) values (?, ?, ?)"),
+          {id, T7NApp::NormalizedText(key), T7NApp::NormalizedText(value)});
+    for (const QString& colour : coloursOf(n))
+      run(database, QStringLiteral("insert into colors (job_id, color) values (?, ?)"), {id, colour});
+  }
+  transaction.commit();
+}
+
+void openHistory() {
+  T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(historyFile(), StorageSettings::historyDatabaseKey(),
+                                                     T7NApp::HistoryDB::kVersion));
+  if (!T7NApp::history()) throw RuntimeException(QStringLiteral("The benchmark history cannot be opened."));
+  SQLiteHelper::Optimize(T7NApp::history().get(), 10);
+}
+
+// Opens the benchmark history, building it first when a complete one is not there.
+void prepareHistory() {
+  QDir().mkpath(benchFolder());
+  const bool complete = QFile::exists(completeMarker()) && QFile::exists(historyFile());
+  if (!complete) {
+    QFile::remove(historyFile());
+    std::fprintf(stderr, "Building a history of %d jobs in %s ...\n", kJobs, qPrintable(historyFile()));
+  }
+  openHistory();
+  if (!complete) {
+    const T7NApp::PatchSetPtr saved = T7NApp::saveMeasuredJob(measuredJob(0));
+    if (!saved) throw RuntimeException(QStringLiteral("The first benchmark job was not saved."));
+    QJsonObject record = saved->toJSON(true, false, true, true);
+    std::fprintf(stderr, "One job's JSON: %lld bytes\n",
+                 qlonglong(QJsonDocument(record).toJson(QJsonDocument::Compact).size()));
+    copySavedJob(*T7NApp::history(), record);
+    QFile marker(completeMarker());
+    marker.open(QIODevice::WriteOnly);
+  }
+  // The first search adds its indexes; build them here, outside the timings.
+  T7NApp::JobHistory::ListWithName(QStringLiteral("warm-up"));
+}
+
+void SaveJob(benchmark::State& state) {
+  const T7NApp::PatchSetPtr job = measuredJob(kJobs + 1);
+  QStringList added;
+  for (auto _ : state) {
+    const T7NApp::PatchSetPtr stored = T7NApp::saveMeasuredJob(job);
+    if (!stored)
+      state.SkipWithError("saving failed");
+    else
+      added << stored->ID;
+  }
+  // Leave the file as it was for the next run.
+  Sqlite::Connection& database = *T7NApp::history();
+  Sqlite::Transaction transaction(database);
+  for (const QString& id : added) {
+    for (const char* table : {"history where id", "metadata where job_id", "colors where job_id"})
+      run(database, QStringLiteral("delete from %1 = ?").arg(QLatin1String(table)), {id});
+  }
+  transaction.commit();
+}
+
+using Pairs = QList<T7NApp::JobHistory::MetadataPair>;
+
+void Search(benchmark::State& state, const QString& name, const QStringList& colours, const Pairs& metadata) {
+  qsizetype found = 0;
+  for (auto _ : state) {
+    found = T7NApp::JobHistory::Search(name, {}, colours, metadata, {}, false, {}).size();
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["jobs found"] = double(found);
+}
+
+template <typename Query>
+void Criterion(benchmark::State& state, Query query) {
+  qsizetype found = 0;
+  for (auto _ : state) {
+    found = query().size();
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["jobs found"] = double(found);
+}
+
+const QString kName = QStringLiteral("client 042");
+const QStringList kColours{QStringLiteral("pantone 1234 c")};
+const Pairs kMetadata{{QStringLiteral("operator"), QStringLiteral("operator 17")}};
+
+}  // namespace
+
+BENCHMARK(SaveJob)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Search, Name, kName, QStringList(), Pairs())->Unit(benchmark::kMillisecond);
+// No criterion: what the history browser lists before the user filters.
+BENCHMARK_CAPTURE(Search, All, QString(), QStringList(), Pairs())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Search, Colour, QString(), kColours, Pairs())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Search, Metadata, QString(), QStringList(), kMetadata)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Criterion, ListWithName, [] {
+  return T7NApp::JobHistory::ListWithName(kName);
+})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Criterion, ListWithColors, [] {
+  return T7NApp::JobHistory::ListWithColors(kColours, false);
+})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Criterion, ListWithMetadata, [] {
+  return T7NApp::JobHistory::ListWithMetadata(kMetadata);
+})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Criterion, ListWithComments, [] {
+  return T7NApp::JobHistory::ListWithComments(QStringLiteral("épreuve"));
+})->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  try {
+    // Colour management for the patches, with its folders under the benchmark's own.
+    Folders::setOverrideRoot(QDir(benchFolder()).filePath(QStringLiteral("home")));
+    const QString data = QDir(Folders::applicationData()).filePath(QStringLiteral("Vexo Orvel 2"));
+    QDir().mkpath(QDir(data).filePath(QStringLiteral("cmyk")));
+    T7NCM::setSystemFolder(data);
+    T7NCM::setCmykFolder(QDir(data).filePath(QStringLiteral("cmyk")));
+    T7NCM::Initialize();
+    T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
+    signIn();
+    prepareHistory();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  T7NApp::reset();
+  return 0;
+}
