@@ -10,8 +10,9 @@ namespace {
 
 // Lookups by job identifier (record pages, details, joins), listing by date without a sort, and
 // finding colours by name and metadata by normalised key without reading every row. Scans by
-// date read small indexes, since in a large history the rows themselves hold the jobs' JSON; a
-// title scan leaves the identifier in the row, which it reads for the matching jobs only.
+// date read narrow indexes that stay in the page cache: in a large history the rows carry the
+// jobs' JSON, and every enciphered page read again costs its deciphering. A title scan leaves
+// the identifier in the row, which it then reads for the matching jobs only.
 const char* const kSearchIndexes[] = {
     "create index if not exists search_job_id on history "
     "(id, stamp, title, comment, workspace_id, created_by_user_id, created_by_email)",
