@@ -1,5 +1,6 @@
 #include "platform/T7NExtensions.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <QUuid>
 #include <algorithm>
@@ -125,6 +126,19 @@ QString HexColor(const QColor& colour) {
       .arg(colour.green(), 2, 16, QChar(u'0'))
       .arg(colour.blue(), 2, 16, QChar(u'0'))
       .toUpper();
+}
+
+QString RemoveQuote(const QString& text) {
+  QString unquoted = text.trimmed();
+  if (unquoted.startsWith(u'"')) unquoted.remove(0, 1);
+  if (unquoted.endsWith(u'"')) unquoted.chop(1);
+  return unquoted;
+}
+
+QString NormalizeLineEndings(const QString& text) {
+  // Runs of line-end characters are one line end: CR LF counts once and empty lines vanish.
+  static const QRegularExpression lineEnds(QStringLiteral("[\r\n]+"));
+  return text.trimmed().replace(lineEnds, QStringLiteral("\n")).trimmed();
 }
 
 }  // namespace T7NExtensions

@@ -39,4 +39,12 @@ QString ToFullTimeString(const QDateTime& when);
 // "RRGGBB", upper-case hexadecimal, no prefix.
 QString HexColor(const QColor& colour);
 
+// Trimmed; then one double quote dropped at the start and one at the end. Doubled quotes inside
+// stay.
+QString RemoveQuote(const QString& text);
+
+// Trimmed, every CR, LF or CR LF one line end, blank lines gone, trimmed again; line ends are
+// written as "\n", the platform's own.
+QString NormalizeLineEndings(const QString& text);
+
 }  // namespace T7NExtensions

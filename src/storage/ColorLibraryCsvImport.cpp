@@ -2,12 +2,12 @@
 
 #include <QFile>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
 #include <optional>
 
 #include "colour/cmSpectral.h"
+#include "platform/T7NExtensions.h"
 
 namespace T7NApp::ToolboxFile {
 namespace {
@@ -46,19 +46,9 @@ struct Columns {
   }
 };
 
-// Trimmed, then one double quote dropped at each end; doubled quotes inside stay.
-QString removeQuote(const QString& field) {
-  QString text = field.trimmed();
-  if (text.startsWith(u'"')) text.remove(0, 1);
-  if (text.endsWith(u'"')) text.chop(1);
-  return text;
-}
-
-// The text's lines without line ends of any kind (CR, LF, CR LF) and without blank lines. The
-// text is trimmed as a whole first, like the line-end normalisation of the rest of the program.
+// The lines of the normalised text; lines of blanks only are dropped as well.
 QStringList nonBlankLines(const QString& text) {
-  static const QRegularExpression lineEnds(QStringLiteral("[\r\n]+"));
-  QStringList lines = text.trimmed().split(lineEnds, Qt::SkipEmptyParts);
+  QStringList lines = T7NExtensions::NormalizeLineEndings(text).split(u'\n', Qt::SkipEmptyParts);
   lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
   return lines;
 }
@@ -79,10 +69,10 @@ std::shared_ptr<cmSpectral> colourOfLine(const QString& line, const Columns& col
   auto colour = std::make_shared<cmSpectral>(values, fields[columns.mode]);
   colour->DefaultIll = fields[columns.illuminant];
   colour->DefaultObs = fields[columns.observer];
-  colour->DeviceName = removeQuote(fields[columns.device]);
-  colour->name = removeQuote(fields[columns.colourName]);
+  colour->DeviceName = T7NExtensions::RemoveQuote(fields[columns.device]);
+  colour->name = T7NExtensions::RemoveQuote(fields[columns.colourName]);
   colour->DeviceSN = QStringLiteral("Unknown");
-  colour->Comment = removeQuote(fields[columns.note]);
+  colour->Comment = T7NExtensions::RemoveQuote(fields[columns.note]);
   return colour;
 }
 

@@ -111,3 +111,17 @@ TEST(T7NExtensions, HexColorIsUpperCaseRgbWithoutAlpha) {
 }
 
 }  // namespace
+
+TEST(T7NExtensionsText, RemoveQuoteDropsOneQuoteAtEachEndAfterTrimming) {
+  EXPECT_EQ(T7NExtensions::RemoveQuote(R"(  "Cyan 100"  )"), "Cyan 100");
+  EXPECT_EQ(T7NExtensions::RemoveQuote(R"(""quoted"")"), R"("quoted")");
+  EXPECT_EQ(T7NExtensions::RemoveQuote(R"(say "hi")"), R"(say "hi)");
+  EXPECT_EQ(T7NExtensions::RemoveQuote("\""), "");
+  EXPECT_EQ(T7NExtensions::RemoveQuote("plain"), "plain");
+}
+
+TEST(T7NExtensionsText, NormalizeLineEndingsMakesOneLineEndPerLineAndDropsBlankLines) {
+  EXPECT_EQ(T7NExtensions::NormalizeLineEndings("  a\r\nb\rc\n\n\r\nd \n"), "a\nb\nc\nd");
+  EXPECT_EQ(T7NExtensions::NormalizeLineEndings("\r\n\r\n"), "");
+  EXPECT_EQ(T7NExtensions::NormalizeLineEndings("one line"), "one line");
+}
