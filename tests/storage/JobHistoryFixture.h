@@ -12,6 +12,7 @@
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "portal/state/QVDPortal.h"
+#include "PortalSignIn.h"
 #include "storage/JobHistory.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NApp.h"
@@ -71,15 +72,7 @@ protected:
 
   // Signed in online as `user` with kWorkspace selected and its content bound.
   static void signIn(bool owner = true, bool canViewAll = false, const QString& user = kUser) {
-    auto workspace = std::make_shared<QVDWorkspace>();
-    workspace->ID = kWorkspace;
-    workspace->Role = owner ? "owner" : "member";
-    workspace->CanViewAllHistory = canViewAll;
-    QVDPortal::setWorkspaces({workspace});
-    QVDPortal::setSelectedWorkspaceID(kWorkspace);
-    QVDPortal::setWorkspaceContentID(kWorkspace);
-    QVDPortal::setSignedInUser(user, kEmail);
-    QVDPortal::setCache(std::make_shared<QVDCache>());
+    signInToPortal(kWorkspace, user, kEmail, owner, canViewAll);
   }
 
   // --- Rows written directly -------------------------------------------------------------------

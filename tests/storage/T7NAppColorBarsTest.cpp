@@ -86,7 +86,7 @@ TEST_F(T7NAppColorBars, AFailureAfterTheInsertLeavesNoRow) {
 }
 
 TEST_F(T7NAppColorBars, DistinctNamesCountUpFromTwo) {
-  for (const QString& name : {"bar", "Bar 2", "Other", "Other 2"}) ASSERT_TRUE(T7NApp::addColorBar(bar(name)));
+  for (const char* name : {"bar", "Bar 2", "Other", "Other 2"}) ASSERT_TRUE(T7NApp::addColorBar(bar(name)));
   T7NApp::ColorBarList().removeIf([](const PatchSetPtr& colorBar) { return colorBar->Name == "Other"; });
 
   struct Case {

@@ -15,6 +15,7 @@
 #include "platform/ModalQuestions.h"
 #include "platform/Sqlite.h"
 #include "portal/state/QVDPortal.h"
+#include "PortalSignIn.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
@@ -97,15 +98,7 @@ protected:
 
   // Signed in as kUser, online, with kWorkspace selected, its content bound and the given rights.
   static void signIn(bool owner = true, bool canViewAll = false) {
-    auto workspace = std::make_shared<QVDWorkspace>();
-    workspace->ID = kWorkspace;
-    workspace->Role = owner ? "owner" : "member";
-    workspace->CanViewAllHistory = canViewAll;
-    QVDPortal::setWorkspaces({workspace});
-    QVDPortal::setSelectedWorkspaceID(kWorkspace);
-    QVDPortal::setWorkspaceContentID(kWorkspace);
-    QVDPortal::setSignedInUser(kUser, kEmail);
-    QVDPortal::setCache(std::make_shared<QVDCache>());
+    signInToPortal(kWorkspace, kUser, kEmail, owner, canViewAll);
   }
 
   // --- Looking into the files ------------------------------------------------------------------

@@ -48,7 +48,7 @@ TEST_F(T7NAppHistoryDatabase, ANewFileHasTheCurrentSchemaAndNoRows) {
                                               "created_by_user_id", "created_by_email"}));
   EXPECT_EQ(db->columnNames("colors"), (QStringList{"job_id", "color"}));
   EXPECT_EQ(rows(*db, "select vers from version"), QStringList{"4"});
-  for (const QString& table : {"history", "metadata", "colors"}) EXPECT_EQ(count(*db, table), 0);
+  for (const char* table : {"history", "metadata", "colors"}) EXPECT_EQ(count(*db, table), 0);
 }
 
 TEST_F(T7NAppHistoryDatabase, AVersion1FileIsUpgradedStepByStepAndItsTitlesNamed) {
@@ -97,9 +97,13 @@ TEST_F(T7NAppHistoryDatabase, ColumnsAlreadyPresentAreNotAddedAgain) {
     EXPECT_EQ(historyColumns(*db), c.expected);
     EXPECT_EQ(rows(*db, "select max(vers) from version"), QStringList{"4"});
     // The indexes the steps make are there even when the columns were.
-    if (c.version <= 2) EXPECT_TRUE(schema(*db, "index").contains("job_workspace"));
+    if (c.version <= 2) {
+      EXPECT_TRUE(schema(*db, "index").contains("job_workspace"));
+    }
     EXPECT_TRUE(schema(*db, "index").contains("job_workspace_creator"));
-    if (c.version == 1) EXPECT_EQ(rows(*db, "select title from history"), QStringList{"named"});
+    if (c.version == 1) {
+      EXPECT_EQ(rows(*db, "select title from history"), QStringList{"named"});
+    }
   }
 }
 

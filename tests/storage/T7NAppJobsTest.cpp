@@ -121,7 +121,7 @@ TEST_F(T7NAppJobs, AFailedInsertUndoesTheWholeSave) {
 
   EXPECT_FALSE(T7NApp::saveMeasuredJob(bar("Half", {"Cyan", "Magenta"}, {}, {{"Operator", "Jo"}})));
 
-  for (const QString& table : {"history", "metadata", "colors"}) EXPECT_EQ(count(db(), table), 0) << table.toStdString();
+  for (const char* table : {"history", "metadata", "colors"}) EXPECT_EQ(count(db(), table), 0) << table;
   EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), 0);
 }
 
