@@ -30,8 +30,10 @@ double CMColor::CoordinateAtIndex(qint64 index) const {
 }
 
 double CMColor::coordinate(int index) const {
-  if (index < 0 || index >= Coordinates.size())
-    throw OutOfBoundsException(QStringLiteral("The %1 colour has no coordinate %2.").arg(mSpace).arg(index));
+  if (index < 0 || index >= Coordinates.size()) {
+    const QString kind = mSpace.isEmpty() ? QStringLiteral("colour") : mSpace + QStringLiteral(" colour");
+    throw OutOfBoundsException(QStringLiteral("The %1 has no coordinate %2.").arg(kind).arg(index));
+  }
   return Coordinates[index];
 }
 

@@ -160,7 +160,12 @@ DensityDE::DensityDE(const QJsonObject* json) {
     optimalSpectrum = std::make_shared<cmSpectral>(&*spectrum);
   if (const auto sample = object(*json, QStringLiteral("sample"))) smp = std::make_shared<cmSpectral>(&*sample);
   if (const auto substrate = object(*json, QStringLiteral("substrate"))) subs = std::make_shared<cmSpectral>(&*substrate);
-  if (const auto reference = object(*json, QStringLiteral("reference"))) Std = std::make_shared<CMLab>(&*reference);
+  if (const auto reference = object(*json, QStringLiteral("reference"))) {
+    // A reference that reads as no Lab value has no numbers to write back: saving the job
+    // again would fail on it, so it is left out like an absent one.
+    auto lab = std::make_shared<CMLab>(&*reference);
+    if (lab->ChannelCount() == 3) Std = lab;
+  }
 }
 
 std::shared_ptr<DensityDE> DensityDE::fromJSON(const QJsonObject* parent, const QString& key) {

@@ -38,7 +38,10 @@ cmSpectral::cmSpectral(const QList<double>& reflectances, const QString& measure
 }
 
 cmSpectral::cmSpectral(const QString& reflectances, const QString& measurementMode)
-    : cmSpectral(T7NExtensions::StringToDoubleArray(reflectances), measurementMode) {}
+    : cmSpectral(T7NExtensions::StringToDoubleArray(reflectances), measurementMode) {
+  // A text spectrum always carries densities: without usable reflectances they hold no value.
+  if (Coordinates.isEmpty()) buildDensitiesQuietly();
+}
 
 cmSpectral::cmSpectral(const QJsonObject* json) {
   if (json) readJson(*json);

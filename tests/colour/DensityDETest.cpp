@@ -208,3 +208,11 @@ TEST(OptimalDensity, ObjectMemberOfAnotherKindIsAnErrorOfTheConstructorOnly) {
   const QJsonObject parent{{QStringLiteral("optimal"), json}};
   EXPECT_EQ(DensityDE::fromJSON(&parent, QStringLiteral("optimal")), nullptr);
 }
+
+TEST(OptimalDensity, ReferenceThatIsNoLabValueIsLeftOutAndTheRecordCanBeWrittenAgain) {
+  const QJsonObject json{{QStringLiteral("type"), QStringLiteral("optimization")},
+                         {QStringLiteral("reference"), QJsonObject{{QStringLiteral("l"), 50}}}};
+  const DensityDE read(&json);
+  EXPECT_EQ(read.Std, nullptr);
+  EXPECT_FALSE(read.toJSON().contains(QStringLiteral("reference")));
+}

@@ -2,6 +2,7 @@
 
 #include "ColourValueSamples.h"
 #include "colour/CMLab.h"
+#include "colour/T7NCMColorimetry.h"
 #include "colour/cmDensity.h"
 #include "colour/cmSpectral.h"
 #include "platform/SplineMBS.h"
@@ -68,6 +69,16 @@ TEST(SpectralValue, TextConstructorReadsBlankSeparatedNumbers) {
                             QStringLiteral("M0"));
   EXPECT_EQ(spectral.GetCoordinates(), paper());
   EXPECT_NE(spectral.DensityT, nullptr);
+
+  // Text of the wrong length: no reflectances, and densities that hold no value.
+  const cmSpectral short30(T7NExtensions::doubleArrayToString(ramp(30)), QStringLiteral("M2"));
+  EXPECT_EQ(short30.ChannelCount(), 0);
+  EXPECT_EQ(short30.MeasurementMode, "M2");
+  for (const auto& density : {short30.DensityE, short30.DensityT}) {
+    ASSERT_NE(density, nullptr);
+    EXPECT_EQ(density->Channel, "-");
+    EXPECT_EQ(density->V(), T7NCM::kNoValue);
+  }
 }
 
 TEST(SpectralValue, ReflectanceAtAWavelength) {
