@@ -232,7 +232,8 @@ void MYIRO::Disconnect() {
 MYIRO::~MYIRO() {
   // Nothing is left to tell once the application has gone.
   if (!QCoreApplication::instance()) return;
-  Disconnect();
+  // An object replaced while someone still held it must not end its successor's connection.
+  if (!current()) Disconnect();
   try {
     VEXO::announceThirdPartyStatusChanged();
   } catch (const std::exception& failure) {

@@ -50,7 +50,8 @@ public:
   MYIRO() = default;
   MYIRO(const MYIRO&) = delete;
   MYIRO& operator=(const MYIRO&) = delete;
-  // Disconnects the library once more and announces the change. Never fails.
+  // Disconnects the library once more, unless another instrument has become current since,
+  // and announces the change. Never fails.
   ~MYIRO();
 
   // White calibration; true when it succeeded. Library failures pass to the caller.

@@ -115,6 +115,26 @@ TEST_F(MYIROTest, ConnectingMakesTheInstrumentCurrentAndReadsItsInformation) {
   EXPECT_EQ(log.count("ThirdPartyStatusChanged"), 2);
 }
 
+TEST_F(MYIROTest, ReplacedInstrumentEndingLaterLeavesItsSuccessorConnected) {
+  const MYIROPortInfo port = MYIRO::GetDevicePortList(true).first();
+  auto old = std::make_shared<MYIRO>();
+  ASSERT_TRUE(old->Connect(port, 10));
+  auto next = std::make_shared<MYIRO>();
+  ASSERT_TRUE(next->Connect(port, 10));
+  const auto callback = MYIRO::CurrentCallback();
+  clearCalls();
+  log.clear();
+  old.reset();
+  EXPECT_EQ(MYIRO::CurrentMYIRO(), next);
+  EXPECT_EQ(MYIRO::CurrentCallback(), callback);
+  EXPECT_TRUE(MYIRO::IsMYIROConnected());
+  EXPECT_FALSE(calls().contains("FDX_Disconnect"));
+  EXPECT_EQ(log.count("ThirdPartyStatusChanged"), 1);
+  sim<void (*)()>("SimMyiro_PressButton")();
+  deliverEvents();
+  EXPECT_EQ(log.measurements.size(), 1) << "the successor still reads";
+}
+
 TEST_F(MYIROTest, RefusedOrImpossibleConnectionLeavesNoCurrentInstrument) {
   const MYIROPortInfo port = MYIRO::GetDevicePortList(true).first();
   sim<void (*)(qint32)>("SimMyiro_RefuseConnect")(101);
