@@ -154,9 +154,14 @@ std::shared_ptr<CMLab> cmSpectral::ToLab(const QString& illuminant, const QStrin
 
 std::shared_ptr<SplineMBS> cmSpectral::toSpline() const {
   const QList<double> reflectances = NormalizeSpectral(Coordinates);
-  QList<double> wavelengths;
-  for (int nm = kFirstWavelength; nm <= kLastWavelength; nm += kBandWidth) wavelengths << nm;
-  return std::make_shared<SplineMBS>(wavelengths, reflectances);
+  // A band that is not a finite number has no place on the curve; the others still draw it.
+  QList<double> wavelengths, values;
+  for (qsizetype band = 0; band < kBands; ++band) {
+    if (!std::isfinite(reflectances[band])) continue;
+    wavelengths << double(kFirstWavelength + kBandWidth * band);
+    values << reflectances[band];
+  }
+  return std::make_shared<SplineMBS>(wavelengths, values);
 }
 
 void cmSpectral::readJson(const QJsonObject& json) {

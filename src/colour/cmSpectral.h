@@ -44,6 +44,7 @@ public:
   // An illuminant or observer without weighting table raises the weighting tables' error.
   std::shared_ptr<CMLab> ToLab(const QString& illuminant = {}, const QString& observer = {}) const;
   // The reflectance curve over the 36 wavelengths; a flat curve at 0 without reflectances.
+  // Bands that are not finite numbers are left out.
   std::shared_ptr<SplineMBS> toSpline() const;
 
   // The "spectral" record under `key`; none for anything else. Never raises.

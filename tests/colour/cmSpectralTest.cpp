@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ColourValueSamples.h"
 #include "colour/CMLab.h"
 #include "colour/T7NCMColorimetry.h"
@@ -168,6 +170,16 @@ TEST(SpectralValue, SplineRunsThroughTheBands) {
   const auto flat = cmSpectral(ramp(4), QStringLiteral("M0")).toSpline();
   ASSERT_EQ(flat->Count(), 36);
   EXPECT_EQ(flat->calc(500), 0);
+
+  // A band that is no number (a faulty reading) leaves a gap, not a failure.
+  QList<double> faulty = paper();
+  faulty[5] = std::numeric_limits<double>::quiet_NaN();
+  faulty[20] = std::numeric_limits<double>::infinity();
+  const auto gapped = cmSpectral(faulty, QStringLiteral("M0")).toSpline();
+  ASSERT_EQ(gapped->Count(), 34);
+  EXPECT_EQ(gapped->X(5), 440);
+  EXPECT_EQ(gapped->Y(5), paper()[6]);
+  EXPECT_NEAR(gapped->calc(550), paper()[17], 1e-12);
 }
 
 TEST(SpectralValue, JsonOfAnotherTypeIsNotRead) {
