@@ -2,6 +2,8 @@
 // sample, the measured substrate and solid and the stored results). Stored results are trusted:
 // reading never keeps a freshly computed value in place of a stored one.
 
+#include <cmath>
+
 #include "colour/CMCMYK.h"
 #include "colour/CMLab.h"
 #include "colour/ColourJson.h"
@@ -41,6 +43,13 @@ const QString optimal = QStringLiteral("optimal");
 const QString scca = QStringLiteral("scca");
 }  // namespace Key
 
+// An enumeration code. A number no enumeration has, however large, reads as the absent value,
+// which each enumeration's conversion treats like any other unknown code.
+qint64 code(const QJsonObject& record, const QString& key, qint64 absent) {
+  const double value = ColourJson::number(record, key, double(absent));
+  return std::isfinite(value) && std::fabs(value) < 1e9 ? qint64(std::llround(value)) : absent;
+}
+
 }  // namespace
 
 ColorBarPatchDefinition::ColorBarPatchDefinition(const QJsonObject* record, bool frozen) {
@@ -51,11 +60,11 @@ ColorBarPatchDefinition::ColorBarPatchDefinition(const QJsonObject* record, bool
 }
 
 void ColorBarPatchDefinition::readRecord(const QJsonObject& record) {
-  ColorSpace = IntegerToPatchColorSpace(ColourJson::integer(record, Key::colorspace, 0));
-  PatchType = integertoPatchType(ColourJson::integer(record, Key::patchtype, -1));
+  ColorSpace = IntegerToPatchColorSpace(code(record, Key::colorspace, 0));
+  PatchType = integertoPatchType(code(record, Key::patchtype, -1));
   Title = ColourJson::text(record, Key::name);
   isBuild = ColourJson::boolean(record, Key::isbuild, false);
-  tintType = IntegerToTintType(ColourJson::integer(record, Key::tinttype, 0));
+  tintType = IntegerToTintType(code(record, Key::tinttype, 0));
   TintValue = ColourJson::number(record, Key::tintvalue, 100);
   Comment = ColourJson::text(record, Key::comment);
 
@@ -77,7 +86,7 @@ void ColorBarPatchDefinition::readRecord(const QJsonObject& record) {
   computedDE = ColourJson::number(record, Key::computedde, -1000);
   ComputedWL = ColourJson::number(record, Key::computedwdl, -1000);
   ComputedWCH = ColourJson::number(record, Key::computedwch, -1000);
-  Result = T7NCM::integerToDeResults(ColourJson::integer(record, Key::result, 0));
+  Result = T7NCM::integerToDeResults(code(record, Key::result, 0));
   ignoreTest = ColourJson::boolean(record, Key::ignore, false);
   optimal = DensityDE::fromJSON(&record, Key::optimal);
   isAdapted = ColourJson::boolean(record, Key::scca, false);

@@ -24,8 +24,11 @@ double deltaE(const ColorBarPatchDefinition& patch) { return patch.computedDE; }
 double weightedCH(const ColorBarPatchDefinition& patch) { return patch.ComputedWCH; }
 double weightedL(const ColorBarPatchDefinition& patch) { return patch.ComputedWL; }
 
-bool isProcessPatch(const ColorBarPatchDefinition& patch) {
-  return patch.ProcessValue && patch.PatchType != PatchTypes::Substrate && patch.PatchType != PatchTypes::Gray;
+// A colour difference is never negative: below 0 it is a marker (-1 for the weighted and the
+// evaluated-only formulas, which compute none), and a marker is no figure to average or grade.
+bool hasProcessDeltaE(const ColorBarPatchDefinition& patch) {
+  return patch.ProcessValue && patch.PatchType != PatchTypes::Substrate && patch.PatchType != PatchTypes::Gray &&
+         patch.computedDE >= 0;
 }
 bool isGray(const ColorBarPatchDefinition& patch) { return patch.PatchType == PatchTypes::Gray; }
 bool isProcessGray(const ColorBarPatchDefinition& patch) { return isGray(patch) && patch.ProcessValue; }
@@ -81,8 +84,8 @@ qint64 countSpots(const PatchSet::PatchList& spots, bool (*wanted)(T7NCM::DEResu
 
 }  // namespace
 
-double PatchSet::calculateAverageDE() const { return meanOf(Strip, isProcessPatch, deltaE, false); }
-double PatchSet::calculateMaxDE() const { return largestOf(Strip, isProcessPatch, deltaE); }
+double PatchSet::calculateAverageDE() const { return meanOf(Strip, hasProcessDeltaE, deltaE, false); }
+double PatchSet::calculateMaxDE() const { return largestOf(Strip, hasProcessDeltaE, deltaE); }
 
 double PatchSet::calculateAverageWCH() const { return meanOf(Strip, isGray, weightedCH, true); }
 double PatchSet::calculateMaxWCH() const { return largestMagnitudeOf(Strip, isProcessGray, weightedCH); }

@@ -161,6 +161,7 @@ TEST_F(PatchRecordTest, OddValuesAreNormalised) {
   } cases[] = {
       {R"({})", Types::Unspecified},
       {R"({"type":"something else","patchtype":9,"colorspace":7,"tinttype":4,"result":5})", Types::Unspecified},
+      {R"({"patchtype":1e300,"colorspace":-1e300,"tinttype":1e19,"result":9.3e18})", Types::Unspecified},
       {R"({"patchtype":4,"colorspace":2,"result":3,"tinttype":2})", Types::Overprint},
   };
   for (const auto& c : cases) {
@@ -171,12 +172,14 @@ TEST_F(PatchRecordTest, OddValuesAreNormalised) {
     EXPECT_EQ(read.Title, "");
     EXPECT_FALSE(read.ignoreTest);
   }
-  const QJsonObject odd = parsed(cases[1].json);
-  const ColorBarPatchDefinition normalised(&odd, false);
-  EXPECT_EQ(normalised.ColorSpace, ColorBarPatchDefinition::PatchColorSpace::Standard);
-  EXPECT_EQ(normalised.tintType, ColorBarPatchDefinition::TintTypes::Default);
-  EXPECT_EQ(normalised.Result, DEResults::None);
-  const QJsonObject kept = parsed(cases[2].json);
+  for (const auto& c : {cases[1], cases[2]}) {
+    const QJsonObject odd = parsed(c.json);
+    const ColorBarPatchDefinition normalised(&odd, false);
+    EXPECT_EQ(normalised.ColorSpace, ColorBarPatchDefinition::PatchColorSpace::Standard) << c.json;
+    EXPECT_EQ(normalised.tintType, ColorBarPatchDefinition::TintTypes::Default) << c.json;
+    EXPECT_EQ(normalised.Result, DEResults::None) << c.json;
+  }
+  const QJsonObject kept = parsed(cases[3].json);
   const ColorBarPatchDefinition overprint(&kept, false);
   EXPECT_EQ(overprint.ColorSpace, ColorBarPatchDefinition::PatchColorSpace::CMYK);
   EXPECT_EQ(overprint.Result, DEResults::Caution);

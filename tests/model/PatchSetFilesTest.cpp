@@ -68,6 +68,9 @@ TEST_F(PatchSetFilesTest, JobFileComesBackWithEverythingAndFixed) {
     EXPECT_DOUBLE_EQ(theirs->computedDE, mine->computedDE);
     EXPECT_EQ(theirs->Result, mine->Result);
     EXPECT_TRUE(theirs->fixed);
+    // Everything else the patch stores as well: aims, contour, measured substrate and solid,
+    // weighted differences, tone values and the optimal density.
+    EXPECT_EQ(theirs->toJson(true), mine->toJson(true));
   }
   EXPECT_EQ(loaded->getOveralStatus(), job->getOveralStatus());
 

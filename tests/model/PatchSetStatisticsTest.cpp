@@ -51,6 +51,20 @@ TEST_F(PatchSetStatisticsTest, DeltaECoversProcessPatchesOtherThanSubstrateAndGr
   EXPECT_DOUBLE_EQ(set.calculateMaxDE(), 4);
 }
 
+TEST_F(PatchSetStatisticsTest, DeltaEMarkerOfFormulasWithoutDifferenceIsNoFigure) {
+  // Under the weighted and evaluated-only formulas a black tint is graded by its weighted
+  // lightness alone and keeps the colour-difference marker -1.
+  add(Types::Black, Results::Fail, -1, 50);
+  EXPECT_EQ(set.calculateAverageDE(), -1000);
+  EXPECT_EQ(set.calculateMaxDE(), -1000);
+  EXPECT_EQ(set.TestAverageCMYK(), Results::None);
+  EXPECT_EQ(set.TestMaxCMYK(), Results::None);
+
+  add(Types::Primary, Results::Pass, 2);
+  EXPECT_DOUBLE_EQ(set.calculateAverageDE(), 2);
+  EXPECT_DOUBLE_EQ(set.calculateMaxDE(), 2);
+}
+
 TEST_F(PatchSetStatisticsTest, ZeroDeltaEIsAValue) {
   add(Types::Primary, Results::Pass, 0);
   EXPECT_EQ(set.calculateAverageDE(), 0);
