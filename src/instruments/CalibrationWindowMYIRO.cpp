@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "controls/SimpleButton.h"
+#include "instruments/GA4.h"
 #include "instruments/MYIRO.h"
 #include "texts/Translations.h"
 
@@ -14,6 +15,13 @@ CalibrationWindowMYIRO::CalibrationWindowMYIRO()
 }
 
 void CalibrationWindowMYIRO::calibrate() { (new CalibrationWindowMYIRO())->showModally(); }
+
+void CalibrationWindowMYIRO::showEvent(QShowEvent* event) {
+  ThirdPartyCalibrationWindow::showEvent(event);
+  if (mOpened) return;
+  mOpened = true;
+  GA4::ScreenChanged(QStringLiteral("Calibrate MYIRO"), QStringLiteral("CalibrationWindowMYIRO"), this, {});
+}
 
 void CalibrationWindowMYIRO::CalibrateButton_Pressed() {
   showStatus(Translations::kCalibrating());

@@ -15,6 +15,13 @@ public:
 
   SimpleButton* cancelCalibration = nullptr;
 
+protected:
+  // Opening: the screen is reported to the usage analytics.
+  void showEvent(QShowEvent* event) override;
+
 private slots:
   void CalibrateButton_Pressed();
+
+private:
+  bool mOpened = false;
 };

@@ -11,6 +11,7 @@
 #include "controls/SimpleButton.h"
 #include "instruments/CalibrationWindowI1Pro.h"
 #include "instruments/CalibrationWindowMYIRO.h"
+#include "instruments/GA4.h"
 #include "instruments/MYIRO.h"
 #include "instruments/i1Pro.h"
 #include "platform/ModalQuestions.h"
@@ -106,6 +107,23 @@ TEST_F(ThirdPartyCalibrationWindowTest, MyiroWindowStandsAsLaidOutAboveEveryOthe
   const QImage picture = window.grab().toImage();
   EXPECT_EQ(picture.pixelColor(5, 5), T7NGUI::SmartWhite()->color());
   EXPECT_EQ(picture.pixelColor(200, 156), T7NGUI::SmartBlack()->color()) << "the emphasised button's face";
+}
+
+TEST_F(ThirdPartyCalibrationWindowTest, MyiroWindowReportsItsScreenToTheAnalyticsWhenItOpens) {
+  QStringList screens;
+  GA4::setScreenRecorder([&](const QString& title, const QString& className, QWidget* window,
+                             const GA4::Parameters& parameters) {
+    const bool shown = window == openWindow<CalibrationWindowMYIRO>();
+    screens << QString("%1 %2 %3 %4").arg(title, className).arg(shown).arg(parameters.size());
+  });
+  connectMyiro();
+  CalibrationWindowMYIRO::calibrate();
+  const QPointer<CalibrationWindowMYIRO> window = openWindow<CalibrationWindowMYIRO>();
+  ASSERT_TRUE(window);
+  window->hide();
+  window->show();
+  GA4::setScreenRecorder({});
+  EXPECT_EQ(screens, QStringList("Calibrate MYIRO CalibrationWindowMYIRO 1 0"));
 }
 
 TEST_F(ThirdPartyCalibrationWindowTest, MyiroCancelCalibratesNothingAndStillAnnounces) {
