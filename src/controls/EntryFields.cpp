@@ -27,9 +27,11 @@ void ValidatedField::keyPressEvent(QKeyEvent* event) {
   event->accept();
 }
 
+// A context menu opened on the field takes the focus for a moment, but the user has not left
+// the field: the text is validated once the user really moves on.
 void ValidatedField::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  doValidate();
+  if (event->reason() != Qt::PopupFocusReason) doValidate();
 }
 
 void CMYKField::setValue(int value) {

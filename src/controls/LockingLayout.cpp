@@ -20,7 +20,10 @@ void LockingLayout::lock(QWidget* control, Locks locks) {
 bool LockingLayout::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Resize) {
     const QSize size = static_cast<QResizeEvent*>(event)->size();
-    mEntries.removeIf([](const Entry& entry) { return entry.control.isNull(); });
+    // A control moved to another parent follows that parent's locks, no longer these.
+    mEntries.removeIf([this](const Entry& entry) {
+      return entry.control.isNull() || entry.control->parentWidget() != parent();
+    });
     for (const Entry& entry : std::as_const(mEntries)) place(entry, size);
   }
   return QObject::eventFilter(watched, event);

@@ -85,6 +85,8 @@ MetadataTable::MetadataTable(QWidget* parent) : QTableWidget(parent) {
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);  // cells open only through EditCellAt
+  // Outside an edit, Tab moves on to the window's next control instead of walking the cells.
+  setTabKeyNavigation(false);
   setItemDelegate(new MetadataCellDelegate(this));
   connect(this, &QTableWidget::itemSelectionChanged, this, &MetadataTable::SelectionChanged);
 }

@@ -1,5 +1,7 @@
 #include "controls/OrvelTextField.h"
 
+#include <limits>
+
 #include "controls/ConfirmationKey.h"
 #include "controls/Graphics.h"
 
@@ -7,6 +9,7 @@ OrvelTextField::OrvelTextField(QWidget* parent) : TextContainer(parent) {
   theText = new QLineEdit(this);
   theText->setObjectName(QStringLiteral("theText"));
   theText->setFrame(false);
+  theText->setMaxLength(std::numeric_limits<int>::max());  // no character limit
   placeInner(theText);
   theText->installEventFilter(this);
   connect(theText, &QLineEdit::textChanged, this, &OrvelTextField::TextChanged);

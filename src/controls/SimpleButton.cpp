@@ -128,7 +128,7 @@ void SimpleButton::paintEvent(QPaintEvent*) {
       if (textWidth == 0 && !text.isEmpty()) {
         textWidth = metrics.horizontalAdvance(text);
         qDebug() << "**************************************";
-        qDebug() << "Trying width again = " << textWidth;
+        qDebug().nospace() << "Trying width again = " << textWidth;
       }
       g.drawText(text, w / 2 - textWidth / 2, h / 2 - size / 2 + metrics.ascent());
     } else {

@@ -82,6 +82,19 @@ TEST_F(CMYKFieldTest, LeavingTheFieldValidatesAndAChangeSignalsTwice) {
   EXPECT_EQ(changed.count(), 2);
 }
 
+TEST_F(CMYKFieldTest, AContextMenuOnTheFieldIsNotLeavingIt) {
+  open();
+  field->setValue(40);
+  QSignalSpy changed(field, &CMYKField::ValueChanged);
+  field->selectAll();
+  QTest::keyClicks(field, "abc");
+  QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+  QApplication::sendEvent(field, &popup);
+  EXPECT_EQ(field->text(), "abc");
+  EXPECT_EQ(field->value(), 40);
+  EXPECT_EQ(changed.count(), 0);
+}
+
 TEST_F(CMYKFieldTest, SetterStoresUnclampedAndOnlyOnChange) {
   QSignalSpy changed(field, &CMYKField::ValueChanged);
   field->setValue(0);

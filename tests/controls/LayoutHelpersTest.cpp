@@ -46,6 +46,20 @@ TEST(LockingLayoutTest, ShrinkingNeverGivesANegativeSize) {
   EXPECT_EQ(child->size(), QSize(0, 0));
 }
 
+TEST(LockingLayoutTest, AControlMovedToAnotherParentNoLongerFollowsTheFirst) {
+  QWidget first, second;
+  first.resize(100, 100);
+  second.resize(300, 300);
+  auto* child = new QWidget(&first);
+  child->setGeometry(10, 10, 80, 80);
+  LockingLayout::lock(child, Lock::LockAll);
+  child->setParent(&second);
+  child->setGeometry(20, 20, 50, 50);
+  first.show();
+  first.resize(150, 150);
+  EXPECT_EQ(child->geometry(), QRect(20, 20, 50, 50));
+}
+
 TEST(FontsTest, FacesMapToInstalledFamilies) {
   struct Case {
     QString face;

@@ -142,6 +142,19 @@ TEST_F(MetadataTest, TabWalksKeysAndValuesAndNeverLeavesTheList) {
   EXPECT_EQ(table().CellTextAt(0, 1), "XL 106");
 }
 
+TEST_F(MetadataTest, OutsideAnEditTabMovesOnToTheNextControl) {
+  QWidget window;
+  auto* owned = new MetaDataTableCtrl(&window);
+  auto* next = new QLineEdit(&window);
+  next->move(340, 0);
+  owned->setMetadata({{"Press", "XL 106"}, {"Paper", "Gloss"}});
+  showActive(window);
+  owned->Table->setFocus();
+  QTest::keyClick(owned->Table, Qt::Key_Tab);
+  EXPECT_TRUE(next->hasFocus());
+  EXPECT_EQ(owned->SelectedRowCount(), 0);
+}
+
 TEST_F(MetadataTest, DeleteSelectedRemovesSelectedRowsAndAlwaysSignals) {
   editor.setMetadata({{"a", "1"}, {"b", "2"}, {"c", "3"}});
   QSignalSpy changed(&editor, &MetaDataTableCtrl::SelectionChanged);

@@ -96,6 +96,20 @@ TEST_F(SimpleButtonTest, FontSizeOfZeroOrLessReadsAndDrawsAtSixteen) {
   EXPECT_EQ(atSixteen, atExplicitSixteen);
 }
 
+// A caption that measures nothing, such as a zero-width space, is measured again and logged.
+QStringList gLoggedLines;
+
+TEST_F(SimpleButtonTest, CaptionMeasuringZeroWideIsLogged) {
+  gLoggedLines.clear();
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& line) { gLoggedLines.append(line); });
+  button.setCaption(QString(QChar(0x200B)));
+  shown();
+  qInstallMessageHandler(previous);
+  ASSERT_GE(gLoggedLines.size(), 2);  // once per paint
+  EXPECT_EQ(gLoggedLines.mid(0, 2), (QStringList{"**************************************", "Trying width again = 0"}));
+}
+
 TEST_F(SimpleButtonTest, ReleaseAnywhereAfterAPressRaisesPressed) {
   QSignalSpy pressed(&button, &SimpleButton::Pressed);
   showAndWait(button);

@@ -76,6 +76,12 @@ TEST_F(OrvelTextFieldTest, EveryTextChangeRaisesTextChangedOnce) {
   EXPECT_EQ(changed.count(), 3);
 }
 
+TEST_F(OrvelTextFieldTest, TextHasNoCharacterLimit) {
+  const QString names = QString("Cyan,").repeated(10000);
+  field->setText(names);
+  EXPECT_EQ(field->getText(), names);
+}
+
 TEST_F(OrvelTextFieldTest, PassThroughOperations) {
   field->readOnly(true);
   EXPECT_TRUE(field->Readonly());
@@ -158,6 +164,35 @@ TEST_F(OrvelTextAreaTest, ReturnStartsANewLineAndRaisesTextChanged) {
   EXPECT_EQ(changed.count(), 3);
   area.setText("Note");
   EXPECT_EQ(changed.count(), 4);
+}
+
+TEST_F(OrvelTextAreaTest, LineFeedsAndControlReturnStartANewLine) {
+  QWidget window;
+  auto* area = new OrvelTextArea(&window);
+  showActive(window);
+  area->theText->setFocus();
+  const auto send = [&](int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(area->theText, &press);
+    return press.isAccepted();
+  };
+  QTest::keyClicks(area->theText, "a");
+  EXPECT_TRUE(send(Qt::Key_J, Qt::ControlModifier, "\n"));
+  QTest::keyClicks(area->theText, "b");
+  EXPECT_TRUE(send(Qt::Key_M, Qt::ControlModifier, "\r"));
+  QTest::keyClicks(area->theText, "c");
+  EXPECT_TRUE(send(Qt::Key_Return, Qt::ControlModifier, "\r"));
+  QTest::keyClicks(area->theText, "d");
+  EXPECT_EQ(area->getText(), "a\nb\nc\nd");
+}
+
+TEST_F(OrvelTextAreaTest, SettingTheSameTextIsNoChange) {
+  OrvelTextArea area;
+  QSignalSpy changed(&area, &OrvelTextArea::TextChanged);
+  area.setText("Note");
+  area.setText("Note");
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_EQ(area.getText(), "Note");
 }
 
 TEST_F(OrvelTextAreaTest, NoScrollBarHoweverLongTheText) {
