@@ -63,7 +63,10 @@ public:
 private:
   void answer() {
     mBuffer += mSocket->readAll();
-    if (mBuffer.size() > 64 * 1024) mSocket->abort();  // no client sends that much
+    if (mBuffer.size() > 64 * 1024) {  // no client sends that much
+      mSocket->abort();
+      return;
+    }
     for (const Request& request : takeRequests(mBuffer)) {
       if (request.name == "Connect") {
         mSocket->write(frame("Answer", "Connect", "") + frame("Answer", "ConnectionState", "true"));

@@ -3,6 +3,7 @@
 // exports (SimI1Pro_*) attach and unplug instruments, press buttons and script faults.
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -21,6 +22,8 @@ namespace {
 constexpr Result kOK = 0, kBadBuffer = 2, kInvalidHandle = 9, kInvalidArgument = 10, kDeviceNotOpen = 11,
                  kDeviceNotConnected = 12, kDeviceNotCalibrated = 13, kNoDataAvailable = 14,
                  kDeviceAlreadyOpen = 20;
+// More patches than a ruler holds in one line.
+constexpr long kMaxPatchesPerLine = 1000;
 
 struct Instrument {
   bool attached = true;
@@ -106,8 +109,14 @@ Instrument newInstrument(const std::string& type, const std::string& serial, con
   return instrument;
 }
 
+// An option the instrument does not report reads as empty.
+std::string option(const Instrument& instrument, const std::string& key) {
+  const auto found = instrument.options.find(key);
+  return found == instrument.options.end() ? std::string() : found->second;
+}
+
 bool reflectanceMode(const Instrument& instrument) {
-  return instrument.options.at("MeasurementMode").find("Reflectance") != std::string::npos;
+  return option(instrument, "MeasurementMode").find("Reflectance") != std::string::npos;
 }
 
 float reflectance(int sample, const std::string& condition, int band) {
@@ -208,7 +217,9 @@ EXPORT Result I1PRO3_SetOption(Handle handle, const char* key, const char* value
     return kOK;
   }
   if (name == "PatchesPerLine") {
-    if (wanted.empty() || wanted.find_first_not_of("0123456789") != std::string::npos || std::stoi(wanted) <= 0) {
+    const long patches = std::strtol(wanted.c_str(), nullptr, 10);
+    if (wanted.empty() || wanted.find_first_not_of("0123456789") != std::string::npos || patches <= 0 ||
+        patches > kMaxPatchesPerLine) {
       return kInvalidArgument;
     }
     instrument->options[name] = wanted;
@@ -256,7 +267,7 @@ EXPORT Result I1PRO3_TriggerMeasurement(Handle handle) {
   if (reflectanceMode(*instrument) && instrument->calibrationSeconds <= 0) return kDeviceNotCalibrated;
   int patches = 1;
   if (mode.find("Scan") != std::string::npos) {
-    patches = instrument->scanPatches > 0 ? instrument->scanPatches : std::stoi(instrument->options["PatchesPerLine"]);
+    patches = instrument->scanPatches > 0 ? instrument->scanPatches : std::atoi(option(*instrument, "PatchesPerLine").c_str());
   }
   instrument->samples.clear();
   for (int sample = 0; sample < patches; ++sample) instrument->samples.push_back(sample);

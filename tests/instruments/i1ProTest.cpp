@@ -302,6 +302,15 @@ TEST_F(i1ProTest, StripReadingIsOneScanInPatchOrder) {
   }
 }
 
+TEST_F(i1ProTest, PatchCountBeyondTheRulerIsRefusedAndTheScanReadsTheLineItHas) {
+  const auto instrument = connectCalibrated("ReflectanceScan");
+  instrument->PatchesPerRow = qint64(1) << 40;
+  press(0);
+  i1Pro::Poll();
+  EXPECT_TRUE(called("I1PRO3_SetOption PatchesPerLine=1099511627776"));
+  EXPECT_EQ(log.events, QStringList("MeasurementAvailable M0,M1,M2"));
+}
+
 TEST_F(i1ProTest, ConditionsAreTrimmedAndEmptyOnesDropped) {
   connectCalibrated();
   setOption(0, "AvailableResultIndexesKey", " M0 ; ;M2");
