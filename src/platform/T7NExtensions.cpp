@@ -72,8 +72,13 @@ QString GUID() { return QString::fromLatin1(QUuid::createUuid().toRfc4122().toHe
 QString doubleToString(double value) {
   if (std::isnan(value)) return QStringLiteral("NaN");
   if (std::isinf(value)) return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
-  char buffer[32];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  // Plain decimals where they stay short (matching keys and files read "0.00001", not
+  // "1e-05"); exponents only for the very small and the very large.
+  const double magnitude = std::fabs(value);
+  const bool plain = magnitude == 0.0 || (magnitude >= 1e-7 && magnitude < 1e21);
+  char buffer[64];
+  const auto end = plain ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr
+                         : std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
   return QString::fromLatin1(buffer, end - buffer);
 }
 

@@ -24,7 +24,8 @@ QString doubleArrayToString(const QList<double>& values);
 // infinity.
 QList<double> StringToDoubleArray(const QString& text);
 
-// Shortest text of one value that reads back to the same double ("2", "0.1", "1e+300").
+// Shortest text of one value that reads back to the same double: plain decimals ("2", "0.1",
+// "0.00001") between 1e-7 and 1e21, an exponent outside ("1e+300").
 QString doubleToString(double value);
 
 // {"type":"spline","x":"...","y":"..."}; a null spline is a NilObjectException.

@@ -27,6 +27,11 @@ TEST(T7NExtensions, NumberListsSurviveWritingAndReadingBitForBit) {
   EXPECT_EQ(doubleArrayToString({}), "");
   EXPECT_EQ(doubleToString(2.0), "2");
   EXPECT_EQ(doubleToString(0.1), "0.1");
+  EXPECT_EQ(doubleToString(0.00001), "0.00001");
+  EXPECT_EQ(doubleToString(-1.5e-7), "-0.00000015");
+  EXPECT_EQ(doubleToString(1e20), "100000000000000000000");
+  EXPECT_EQ(doubleToString(1e21), "1e+21");
+  EXPECT_EQ(doubleToString(5e-324), "5e-324");
   EXPECT_EQ(doubleArrayToString({std::numeric_limits<double>::quiet_NaN()}), "NaN");
 }
 
