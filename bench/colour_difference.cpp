@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,15 +83,18 @@ void LittleCMS_CIE94(benchmark::State& state) {
 }
 
 // The call a patch makes: by type, on Lab values.
-void calculateDeltaE_CIEDE2000(benchmark::State& state) {
+void byType(benchmark::State& state, T7NCM::DeltaETypes type) {
   const Pairs& p = pairs();
   for (auto _ : state) {
     double sum = 0;
-    for (int i = 0; i < kPairs; ++i) sum += T7NCM::calculateDeltaE(T7NCM::DeltaETypes::CIE2000, p.firstLab[i], p.secondLab[i]);
+    for (int i = 0; i < kPairs; ++i) sum += T7NCM::calculateDeltaE(type, p.firstLab[i], p.secondLab[i]);
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * kPairs);
 }
+void calculateDeltaE_CIEDE2000(benchmark::State& state) { byType(state, T7NCM::DeltaETypes::CIE2000); }
+void calculateDeltaE_CMC(benchmark::State& state) { byType(state, T7NCM::DeltaETypes::CMC); }
+void calculateDeltaE_CIE94(benchmark::State& state) { byType(state, T7NCM::DeltaETypes::CIE94); }
 
 // A reflectance spectrum to L*, a*, b* under D50 2°: weighting tables, then CIELAB.
 void SpectrumToLab(benchmark::State& state) {
@@ -114,30 +118,39 @@ BENCHMARK(LittleCMS_CIEDE2000);
 BENCHMARK(calculateDeltaE_CIEDE2000);
 BENCHMARK(Ours_CMC);
 BENCHMARK(LittleCMS_CMC);
+BENCHMARK(calculateDeltaE_CMC);
 BENCHMARK(Ours_CIE94);
 BENCHMARK(LittleCMS_CIE94);
+BENCHMARK(calculateDeltaE_CIE94);
 BENCHMARK(SpectrumToLab);
 
-// Keeps each run's time per item beside the console table.
+// Keeps each benchmark's time per item beside the console table: the median when repetitions
+// are asked for (--benchmark_repetitions), else the single run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        mNanosecondsPerItem[run.benchmark_name()] = run.GetAdjustedCPUTime() / itemsPerIteration(run.benchmark_name());
+    for (const Run& run : runs) {
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      const std::string& name = run.run_name.function_name;
+      if (median || (run.run_type == Run::RT_Iteration && run.iterations > 0 && !mFromMedian.count(name))) {
+        mNanosecondsPerItem[name] = run.GetAdjustedCPUTime() / itemsPerIteration(name);
+        if (median) mFromMedian.insert(name);
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 
   void printRatios() const {
     std::printf("\nTime per pair, ours / Little CMS (below 1: ours faster)\n");
     for (const char* formula : {"CIEDE2000", "CMC", "CIE94"}) {
-      const double ours = time(std::string("Ours_") + formula), theirs = time(std::string("LittleCMS_") + formula);
-      std::printf("  %-10s %7.2f ns / %7.2f ns = %.2f\n", formula, ours, theirs, ours / theirs);
+      const double theirs = time(std::string("LittleCMS_") + formula);
+      const double ours = time(std::string("Ours_") + formula), byType = time(std::string("calculateDeltaE_") + formula);
+      if (theirs == 0 || ours == 0 || byType == 0) continue;  // left out by --benchmark_filter
+      std::printf("  %-10s formula %7.2f ns / %7.2f ns = %.2f;  calculateDeltaE on Lab values %7.2f ns = %.2f\n", formula,
+                  ours, theirs, ours / theirs, byType, byType / theirs);
     }
-    const double byType = time("calculateDeltaE_CIEDE2000"), theirs = time("LittleCMS_CIEDE2000");
-    std::printf("  %-10s %7.2f ns / %7.2f ns = %.2f  (calculateDeltaE on Lab values)\n", "CIEDE2000", byType, theirs,
-                byType / theirs);
-    std::printf("Spectrum to Lab (D50, 2 degrees): %.1f ns per spectrum\n", time("SpectrumToLab"));
+    if (time("SpectrumToLab") > 0)
+      std::printf("Spectrum to Lab (D50, 2 degrees): %.1f ns per spectrum\n", time("SpectrumToLab"));
   }
 
 private:
@@ -148,6 +161,7 @@ private:
   }
 
   std::map<std::string, double> mNanosecondsPerItem;
+  std::set<std::string> mFromMedian;
 };
 
 }  // namespace

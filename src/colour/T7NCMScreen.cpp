@@ -1,7 +1,5 @@
 #include "colour/T7NCMScreen.h"
 
-#include <QtMath>
-#include <algorithm>
 #include <array>
 
 #include "colour/CMCMYK.h"
@@ -14,9 +12,6 @@ namespace T7NCM {
 
 namespace {
 
-// One sRGB channel on the 0 to 1 scale as a whole number within 0 to 255.
-int screenChannel(double value) { return std::clamp(qRound(value * 255), 0, 255); }
-
 QColor cmykOnScreen(const CMCMYK& cmyk) {
   const auto transform = CMYKtoScreenRGBTransform();
   if (!transform)
@@ -26,7 +21,8 @@ QColor cmykOnScreen(const CMCMYK& cmyk) {
   const std::array<float, 4> pixel{float(cmyk.Cyan()), float(cmyk.Magenta()), float(cmyk.Yellow()), float(cmyk.Black())};
   std::array<double, 3> rgb{};
   transform->apply(pixel.data(), rgb.data());
-  return QColor(screenChannel(rgb[0]), screenChannel(rgb[1]), screenChannel(rgb[2]));
+  // Rounded and kept within 0 to 255 as every RGB value is, NaN and infinities included.
+  return CMRGB(rgb[0] * 255, rgb[1] * 255, rgb[2] * 255, QStringLiteral("sRGB")).ColorValue();
 }
 
 }  // namespace
