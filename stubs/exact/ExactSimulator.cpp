@@ -6,15 +6,17 @@
 #include <cctype>
 #include <deque>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../SimulatorText.h"
 #include "instruments/eXactLibrary.h"
 
 using eXactLibrary::Bool;
 using eXactLibrary::Int;
 using eXactLibrary::Text;
+using SimulatorText::split;
+using SimulatorText::trimmed;
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -87,12 +89,6 @@ std::string upper(std::string text) {
   return text;
 }
 
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 bool online() { return device().plugged && device().connected; }
 
 void fail(Int code, const std::string& text) {
@@ -109,14 +105,6 @@ Setting* findSetting(const std::string& name) {
     if (upper(setting.name) == upper(name)) return &setting;
   }
   return nullptr;
-}
-
-std::vector<std::string> split(const std::string& text, char separator) {
-  std::vector<std::string> pieces;
-  std::string piece;
-  std::istringstream stream(text);
-  while (std::getline(stream, piece, separator)) pieces.push_back(piece);
-  return pieces;
 }
 
 // Reflectance in per cent: a rising curve, shifted per set and per seed.

@@ -1,18 +1,19 @@
 // A stand-in for X-Rite's i1Pro 3 library ("i1Pro364.dll"): attached instruments with their
 // options, white calibration, the instrument's button, spot readings and strip scans. Test-only
 // exports (SimI1Pro_*) attach and unplug instruments, press buttons and script faults.
-#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../SimulatorText.h"
 #include "instruments/i1ProLibrary.h"
 
 using namespace i1ProLibrary;
+using SimulatorText::split;
+using SimulatorText::trimmed;
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -49,20 +50,6 @@ struct Library {
 Library& library() {
   static Library state;
   return state;
-}
-
-std::vector<std::string> split(const std::string& text, char separator) {
-  std::vector<std::string> pieces;
-  std::string piece;
-  std::istringstream stream(text);
-  while (std::getline(stream, piece, separator)) pieces.push_back(piece);
-  return pieces;
-}
-
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 std::string lower(std::string text) {
@@ -361,14 +348,7 @@ EXPORT float SimI1Pro_Reflectance(std::int32_t sample, const char* condition, st
 
 // The calls made so far, one a line, into the caller's buffer; the full length.
 EXPORT std::int64_t SimI1Pro_Calls(char* buffer, std::int64_t size) {
-  std::string all;
-  for (const std::string& call : library().calls) all += call + "\n";
-  if (buffer && size > 0) {
-    const size_t copied = std::min(all.size(), size_t(size - 1));
-    std::memcpy(buffer, all.data(), copied);
-    buffer[copied] = '\0';
-  }
-  return std::int64_t(all.size());
+  return SimulatorText::copyLines(library().calls, buffer, size);
 }
 
 EXPORT void SimI1Pro_ClearCalls() { library().calls.clear(); }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "../SimulatorText.h"
 #include "instruments/MYIROLibrary.h"
 
 using namespace MYIROLibrary;
@@ -376,14 +377,7 @@ EXPORT std::uint32_t SimMyiro_PatchCount() {
 // The calls made so far, one name a line, into the caller's buffer; the full length.
 EXPORT std::int64_t SimMyiro_Calls(char* buffer, std::int64_t size) {
   std::lock_guard lock(stateMutex());
-  std::string all;
-  for (const std::string& call : device().calls) all += call + "\n";
-  if (buffer && size > 0) {
-    const size_t copied = std::min(all.size(), size_t(size - 1));
-    std::memcpy(buffer, all.data(), copied);
-    buffer[copied] = '\0';
-  }
-  return std::int64_t(all.size());
+  return SimulatorText::copyLines(device().calls, buffer, size);
 }
 
 EXPORT void SimMyiro_ClearCalls() {
