@@ -29,12 +29,9 @@ double CMColor::CoordinateAtIndex(qint64 index) const {
   return index < 0 || index >= Coordinates.size() ? kNoCoordinate : Coordinates[index];
 }
 
-double CMColor::coordinate(int index) const {
-  if (index < 0 || index >= Coordinates.size()) {
-    const QString kind = mSpace.isEmpty() ? QStringLiteral("colour") : mSpace + QStringLiteral(" colour");
-    throw OutOfBoundsException(QStringLiteral("The %1 has no coordinate %2.").arg(kind).arg(index));
-  }
-  return Coordinates[index];
+void CMColor::throwNoCoordinate(int index) const {
+  const QString kind = mSpace.isEmpty() ? QStringLiteral("colour") : mSpace + QStringLiteral(" colour");
+  throw OutOfBoundsException(QStringLiteral("The %1 has no coordinate %2.").arg(kind).arg(index));
 }
 
 void CMColor::setCoordinate(int index, double value) {

@@ -60,7 +60,10 @@ protected:
   // The base construction for kinds that build in steps: copies the coordinates, sets the space.
   void setCoordinates(const QList<double>& coordinates, const QString& colorSpace);
   // Direct access for the kinds' accessors: an OutOfBoundsException where there is no coordinate.
-  double coordinate(int index) const;
+  double coordinate(int index) const {
+    if (index < 0 || index >= Coordinates.size()) [[unlikely]] throwNoCoordinate(index);
+    return Coordinates[index];
+  }
   void setCoordinate(int index, double value);
 
   // The record members shared by the Lab and spectral JSON forms.
@@ -80,5 +83,8 @@ protected:
   QList<double> Coordinates;
 
 private:
+  // Kept out of line so that reading a coordinate stays cheap in colour-difference loops.
+  [[noreturn]] void throwNoCoordinate(int index) const;
+
   QString mSpace;
 };
