@@ -322,7 +322,7 @@ QString ExactFamily<Self>::CalSteps() {
 template <class Self>
 qint64 ExactFamily<Self>::GetFilterPosition() {
   if (!IsConnectedExact()) return -1;
-  return qint64(ThirdPartyLibraries::leadingNumber(ExecuteCommand(QStringLiteral("MEAS GET FILTERPOSITION"))));
+  return ThirdPartyLibraries::leadingWholeNumber(ExecuteCommand(QStringLiteral("MEAS GET FILTERPOSITION")));
 }
 
 template <class Self>

@@ -6,11 +6,19 @@
 #include <QLibrary>
 #include <QMutex>
 #include <QRegularExpression>
+#include <cmath>
+#include <limits>
 
 namespace {
 // Library callbacks read the folder on the libraries' own threads.
 QMutex folderLock;
 QString folderSetting;
+
+double leadingNumber(const QString& reply) {
+  static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
+  const QRegularExpressionMatch match = number.match(reply);
+  return match.hasMatch() ? match.captured().trimmed().toDouble() : 0;
+}
 }  // namespace
 
 namespace ThirdPartyLibraries {
@@ -53,10 +61,13 @@ QFunctionPointer resolve(const QString& libraryName, const char* exportName) {
   return function;
 }
 
-double leadingNumber(const QString& reply) {
-  static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
-  const QRegularExpressionMatch match = number.match(reply);
-  return match.hasMatch() ? match.captured().trimmed().toDouble() : 0;
+qint64 leadingWholeNumber(const QString& reply) {
+  // Converting a double outside the range of qint64 is undefined.
+  const double whole = std::trunc(leadingNumber(reply));
+  const double limit = std::ldexp(1.0, 63);
+  if (whole >= limit) return std::numeric_limits<qint64>::max();
+  if (whole < -limit) return std::numeric_limits<qint64>::min();
+  return qint64(whole);
 }
 
 }  // namespace ThirdPartyLibraries

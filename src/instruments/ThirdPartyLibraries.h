@@ -34,8 +34,9 @@ Function bind(const QString& libraryName, const char* exportName) {
   return reinterpret_cast<Function>(resolve(libraryName, exportName));
 }
 
-// The number at the start of a library's reply, after leading blanks ("1.9 mm" gives 1.9); 0
-// when the reply does not start with one.
-double leadingNumber(const QString& reply);
+// The whole part of the number at the start of a library's reply, after leading blanks ("1.9 mm"
+// gives 1), truncated toward zero; 0 when the reply does not start with a number. A number
+// beyond the range of qint64 gives the nearest end of that range.
+qint64 leadingWholeNumber(const QString& reply);
 
 }  // namespace ThirdPartyLibraries

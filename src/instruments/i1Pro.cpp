@@ -241,7 +241,7 @@ bool i1Pro::Connect(i1ProLibrary::Handle handle) {
     Has964Reporting = present("964Reporting");
     HasAmbientLight = present("HasAmbientLight");
     HasLowResolution = present("HasLowResolution");
-    MaxRulerLength = qint64(ThirdPartyLibraries::leadingNumber(getOption(QStringLiteral("MaxRulerLength"), kOptionSize)));
+    MaxRulerLength = ThirdPartyLibraries::leadingWholeNumber(getOption(QStringLiteral("MaxRulerLength"), kOptionSize));
     HasHeadSensor = present("HasHeadSensor");
     HasPolarizer = present("HasPolarizer");
     deviceType = getOption(QStringLiteral("DeviceTypeKey"), kOptionSize);
@@ -373,7 +373,7 @@ bool i1Pro::Calibrate(bool) {
 
 bool i1Pro::Calibrated() {
   try {
-    return qint64(ThirdPartyLibraries::leadingNumber(getOption(QStringLiteral("TimeUntilCalibrationExpire"), kOptionSize))) >
+    return ThirdPartyLibraries::leadingWholeNumber(getOption(QStringLiteral("TimeUntilCalibrationExpire"), kOptionSize)) >
            300;
   } catch (const std::exception&) {
     return false;

@@ -217,7 +217,11 @@ TYPED_TEST(ExactFamilyTest, ApertureComesFromTheMeasurementAreaSetting) {
 
 TYPED_TEST(ExactFamilyTest, FilterPositionIsTheWholeNumberAtTheStartOfTheReply) {
   const auto instrument = this->connect();
-  for (const auto& [reply, position] : QList<std::pair<const char*, qint64>>{{"2", 2}, {"1.9", 1}, {"", 0}, {"x1", 0}}) {
+  constexpr qint64 most = std::numeric_limits<qint64>::max(), least = std::numeric_limits<qint64>::min();
+  const QList<std::pair<const char*, qint64>> cases = {{"2", 2},         {"1.9", 1},       {"", 0},
+                                                       {"x1", 0},        {"-1.9", -1},     {"1e30", most},
+                                                       {"-1e30", least}, {"9e999", most}};
+  for (const auto& [reply, position] : cases) {
     this->simulator->setReply("MEAS GET FILTERPOSITION", reply);
     EXPECT_EQ(instrument->GetFilterPosition(), position) << reply;
   }

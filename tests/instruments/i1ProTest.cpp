@@ -155,11 +155,16 @@ TEST_F(i1ProTest, DeviceThatCannotBeOpenedRecordsWhy) {
   EXPECT_EQ(instrument->lastErrorMessage, "Device already in use");
 }
 
-TEST_F(i1ProTest, UnreadableRulerLengthIsZero) {
+TEST_F(i1ProTest, UnreadableRulerLengthIsZeroAndAnOutsizedOneTheLargestWholeNumber) {
   const int index = attach();
-  setOption(index, "MaxRulerLength", "");
-  ASSERT_NE(i1Pro::ConnectAni1Pro(), i1Pro::ConnectCodes::NotConnected);
-  EXPECT_EQ(i1Pro::i1()->MaxRulerLength, 0);
+  for (const auto& [reported, length] : QList<std::pair<const char*, qint64>>{
+           {"", 0}, {"1e30", std::numeric_limits<qint64>::max()}, {"-1e30", std::numeric_limits<qint64>::min()}}) {
+    setOption(index, "MaxRulerLength", reported);
+    const auto instrument = std::make_shared<i1Pro>();
+    ASSERT_TRUE(instrument->Connect(i1Pro::i1ProHandles().first()));
+    EXPECT_EQ(instrument->MaxRulerLength, length) << reported;
+    instrument->Disconnect();
+  }
 }
 
 TEST_F(i1ProTest, DisconnectClosesTheDeviceAndDropsThePollerWithTheLastInstrument) {
