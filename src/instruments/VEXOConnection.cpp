@@ -89,7 +89,13 @@ void Connect(const std::shared_ptr<Device>& device) {
   if (isScanning()) StopScanner();
   state().setCurrentDevice(device);
   broadcast(Walk::Everyone, [](Notifier& n) { return n.AnnounceDeviceConnecting(); });
-  libraryFunction<Device_TextCommand_t>("Device_Connect")(device->id.toUtf8().constData());
+  try {
+    libraryFunction<Device_TextCommand_t>("Device_Connect")(device->id.toUtf8().constData());
+  } catch (const FunctionNotFoundException&) {
+    // No answer can come: the attempt ends as a connection the library could not make.
+    DelegateOnDisconnect(nullptr, int64_t(Notifier::DisconnectionCauses::ProblemConnecting));
+    throw;
+  }
 }
 
 void Disconnect() {
@@ -173,11 +179,14 @@ void DelegateEmptyValue(const char* text) {
 }
 
 void DelegateOnDisconnect(const char*, int64_t status) {
-  state().isConnecting = false;
-  state().setCurrentDevice(nullptr);
-  state().isConnected = false;
-  state().isMeasuring = false;
-  state().isScanning = false;
+  {
+    QMutexLocker locked(&state().lock);  // see announceConnected
+    state().isConnecting = false;
+    state().CurrentDevice.reset();
+    state().isConnected = false;
+    state().isMeasuring = false;
+    state().isScanning = false;
+  }
   const qint64 cause = qint64(causeOfStatus(status));
   later([cause] { AnnounceDisconnect(cause); });
 }

@@ -47,10 +47,10 @@ CommandStatus lastMeasurementStatus();
 CommandStatus LastCalibrationStatus();
 qint64 PreferredScanMode();
 void setPreferredScanMode(qint64 mode);
-// Illuminant and observer asked of an instrument that gives Lab values; empty unless set.
+// Illuminant and observer asked of an instrument that gives Lab values: those of the current
+// tolerance set (empty without one). Read on the user-interface thread.
 QString ColorImeterILL();
 QString ColorimeterObs();
-void setColorimeterIlluminantAndObserver(const QString& illuminant, const QString& observer);
 
 // Back to the state at start: idle, not initialised, no calls pending (tests).
 void reset();
@@ -78,6 +78,8 @@ void ScanForUSBDevices();
 void StopScanner();
 // Tells every listener that the list of found instruments is empty.
 void ClearFoundDevices();
+// The outcome arrives through the library's callbacks. When the library cannot be asked, the
+// attempt ends at once, announced as a problem connecting, and the error passes on.
 void Connect(const std::shared_ptr<Device>& device);
 void Disconnect();
 

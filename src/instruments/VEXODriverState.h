@@ -24,12 +24,10 @@ struct DriverState {
   std::atomic<qint64> LastCalibrationStatus{-1};
   std::atomic<qint64> PreferredScanMode{0};
 
-  QMutex lock;  // guards the members below
+  QMutex lock;  // guards the members below; a disconnection also clears isConnected under it
   std::shared_ptr<Device> CurrentDevice;
   QString Firmware;
   QString Hardware;
-  QString ColorImeterILL;
-  QString ColorimeterObs;
 
   void setCurrentDevice(const std::shared_ptr<Device>& device) {
     QMutexLocker locked(&lock);

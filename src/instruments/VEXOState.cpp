@@ -1,4 +1,5 @@
 #include "colour/CMLab.h"
+#include "colour/T7NCMToleranceSet.h"
 #include "instruments/DeferredCalls.h"
 #include "instruments/T7NDeviceNotifier.h"
 #include "instruments/VEXODriver.h"
@@ -49,19 +50,13 @@ QString Hardware() {
 }
 
 QString ColorImeterILL() {
-  QMutexLocker locked(&state().lock);
-  return state().ColorImeterILL;
+  const auto tolerances = T7NCM::defaultTolerance();
+  return tolerances ? tolerances->defaultIll : QString();
 }
 
 QString ColorimeterObs() {
-  QMutexLocker locked(&state().lock);
-  return state().ColorimeterObs;
-}
-
-void setColorimeterIlluminantAndObserver(const QString& illuminant, const QString& observer) {
-  QMutexLocker locked(&state().lock);
-  state().ColorImeterILL = illuminant;
-  state().ColorimeterObs = observer;
+  const auto tolerances = T7NCM::defaultTolerance();
+  return tolerances ? tolerances->DefaultObs : QString();
 }
 
 void reset() {
@@ -81,8 +76,6 @@ void reset() {
     driver.CurrentDevice.reset();
     driver.Firmware.clear();
     driver.Hardware.clear();
-    driver.ColorImeterILL.clear();
-    driver.ColorimeterObs.clear();
   }
   DeferredCalls::clear();
 }
@@ -100,8 +93,14 @@ void announceCommandComplete(qint64 status) {
 }
 
 void announceConnected() {
-  if (!isConnected()) return;
-  const std::shared_ptr<Device> device = GetCurrentDevice();
+  std::shared_ptr<Device> device;
+  {
+    // Flag and instrument read together: a disconnection on the library's thread clears both
+    // under this lock, so a connected flag never comes with the instrument already gone.
+    QMutexLocker locked(&state().lock);
+    if (!state().isConnected) return;
+    device = state().CurrentDevice;
+  }
   broadcast(Walk::NewestFirst, [&](Notifier& n) { return n.AnnounceConnection(device); });
 }
 

@@ -723,10 +723,13 @@ EXPORT const char* Measurement_GetLastSpectralJson(const char* condition) {
   return handOut(answer, found == state.last.curves.end() ? std::string() : json(found->second));
 }
 
-EXPORT const char* Measurement_GetLastColorJson(const char*, const char*, const char*) {
+EXPORT const char* Measurement_GetLastColorJson(const char* condition, const char* illuminantObserver,
+                                                const char* space) {
   thread_local std::string answer;
   Library& state = ready();
   std::lock_guard<std::mutex> locked(state.lock);
+  log(state, std::string("Measurement_GetLastColorJson ") + (condition ? condition : "") + " " +
+                 (illuminantObserver ? illuminantObserver : "") + " " + (space ? space : ""));
   QJsonArray lab;
   for (double v : state.last.lab) lab.append(v);
   return handOut(answer, state.last.lab.empty() ? std::string() : json(QJsonObject{{"value", lab}}));

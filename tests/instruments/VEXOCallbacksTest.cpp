@@ -1,3 +1,6 @@
+#include <atomic>
+#include <thread>
+
 #include "InstrumentTestSupport.h"
 
 // The library's callbacks called as the library would, without a connected instrument.
@@ -74,4 +77,25 @@ TEST_F(VEXOCallbacksTest, ScanResultsBecomeListsOfValidInstruments) {
   VEXO::DelegateStringValue("ble", (QByteArray("[") + one + "," + one + "]").constData());  // repeats kept
   settle();
   EXPECT_EQ(log.events, QStringList({"FoundDevicesUpdated A", "FoundDevicesUpdated ", "FoundDevicesUpdated A,A"}));
+}
+
+TEST_F(VEXOCallbacksTest, ADisconnectionOnTheLibrarysThreadNeverLeavesAConnectedInstrumentBehind) {
+  // The disconnection clears the flag and the instrument on the library's thread while the
+  // interface thread announces the connection: it must see both or neither.
+  script(R"({"delays": {"connect": 100000}})");
+  auto device = std::make_shared<VEXO::Device>();
+  device->id = "BLE-1";
+  EventLog log;
+  for (int attempt = 0; attempt < 1000 && !log.has("DeviceConnected none"); ++attempt) {
+    VEXO::Connect(device);
+    VEXO::DelegateEmptyValue("Connected");
+    std::atomic<bool> done{false};
+    std::thread library([&] {
+      VEXO::DelegateOnDisconnect("Disconnected", 0);
+      done = true;
+    });
+    while (!done) VEXO::announceConnected();
+    library.join();
+  }
+  EXPECT_FALSE(log.has("DeviceConnected none"));
 }

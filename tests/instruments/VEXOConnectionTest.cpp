@@ -148,6 +148,19 @@ TEST_F(VEXOConnectionTest, AMissingLibraryLeavesTheDriverIdleAndUninitialised) {
   EXPECT_FALSE(VEXO::IsTileStringValid("K7Q2M"));
 }
 
+TEST_F(VEXOConnectionTest, AConnectionTheLibraryCannotStartEndsAsAProblemConnecting) {
+  EventLog log;
+  const auto found = findInstruments(log);
+  QTemporaryDir empty;
+  ThirdPartyLibraries::setFolder(empty.path());
+  log.clear();
+  EXPECT_THROW(VEXO::Connect(found[0]), FunctionNotFoundException);
+  EXPECT_FALSE(VEXO::isConnecting());
+  EXPECT_EQ(VEXO::GetCurrentDevice(), nullptr);
+  ASSERT_TRUE(eventually([&] { return log.count("DeviceDisconnected") == 1; }));
+  EXPECT_EQ(log.events, QStringList({"DeviceConnecting", "DeviceDisconnected 1"}));
+}
+
 TEST_F(VEXOConnectionTest, TheSimulatorTakesItsScriptFromTheFileASettingNames) {
   QTemporaryDir folder;
   QFile file(folder.filePath("script.json"));

@@ -1,4 +1,5 @@
 #include "InstrumentTestSupport.h"
+#include "colour/T7NCMToleranceSet.h"
 
 using T7NCM::MeasurementModes;
 
@@ -101,15 +102,23 @@ TEST_F(VEXOMeasurementTest, AnInstrumentWithoutSpectraGivesOneLabValue) {
   EXPECT_FALSE(VEXO::isMeasuring());
   EXPECT_FALSE(called("Device_Measure"));
 
-  VEXO::setColorimeterIlluminantAndObserver("D50", "2");
+  // Lab values are asked for, and carry, the current tolerance set's illuminant and observer.
+  auto tolerances = std::make_shared<T7NCM::ToleranceSet>();
+  tolerances->defaultIll = "D65";
+  tolerances->DefaultObs = "10";
+  const auto previous = T7NCM::defaultTolerance();
+  T7NCM::setDefaultTolerance(tolerances);
   VEXO::Measure({MeasurementModes::M1});
-  ASSERT_TRUE(eventually([&] { return log.count("LabMeasurementAvailable") == 1; }));
+  const bool announced = eventually([&] { return log.count("LabMeasurementAvailable") == 1; });
+  T7NCM::setDefaultTolerance(previous);
+  ASSERT_TRUE(announced);
+  EXPECT_TRUE(called("Measurement_GetLastColorJson M1 D65_10 CIELAB"));
   const auto lab = log.labs.first();
   EXPECT_DOUBLE_EQ(lab->L(), 52.5);
   EXPECT_DOUBLE_EQ(lab->a(), -3.25);
   EXPECT_DOUBLE_EQ(lab->b(), 11.0);
-  EXPECT_EQ(lab->Illuminant(), "D50");
-  EXPECT_EQ(lab->Observer(), "2");
+  EXPECT_EQ(lab->Illuminant(), "D65");
+  EXPECT_EQ(lab->Observer(), "10");
   EXPECT_TRUE(lab->Colorimeter);
   EXPECT_EQ(lab->MeasurementMode, "M1");
   EXPECT_EQ(lab->DeviceName, "Desk colorimeter");  // the name it was found under
