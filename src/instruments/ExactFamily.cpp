@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QTimer>
+#include <limits>
 
 #include "colour/cmSpectral.h"
 #include "colour/cmSpectralSet.h"
@@ -360,6 +361,8 @@ QDateTime ExactFamily<Self>::NetprofilerExpirationDate() {
       fields[i] = texts.at(i).toInt(&isNumber);
       if (!isNumber) return {};
     }
+    // Two thousand plus the year must not overflow.
+    if (fields[0] > std::numeric_limits<int>::max() - 2000) return {};
     const QDate day(2000 + fields[0], fields[1], fields[2]);
     const QTime clock(fields[3], fields[4], fields[5]);
     if (!day.isValid() || !clock.isValid()) return {};

@@ -261,7 +261,8 @@ TYPED_TEST(ExactFamilyTest, NetProfilerExpiryIsATimeAndADateOrNothing) {
   const auto instrument = this->connect();
   this->simulator->setReply("NETPROFILER GET EXPIRATIONDATE", "13:45:10 06/30/25");
   EXPECT_EQ(instrument->NetprofilerExpirationDate(), QDateTime(QDate(2025, 6, 30), QTime(13, 45, 10), Qt::LocalTime));
-  for (const char* reply : {"13:45:10", "13:45:10  06/30/25", "a b c", "", "13:4x:10 06/30/25", "13:45:10 02/30/25"}) {
+  for (const char* reply : {"13:45:10", "13:45:10  06/30/25", "a b c", "", "13:4x:10 06/30/25", "13:45:10 02/30/25",
+                            "13:45:10 06/30/2147483647"}) {
     this->simulator->setReply("NETPROFILER GET EXPIRATIONDATE", reply);
     EXPECT_FALSE(instrument->NetprofilerExpirationDate().isValid()) << reply;
   }
