@@ -17,6 +17,10 @@
 namespace {
 
 constexpr int kPollMilliseconds = 1000;
+// More spectral sets or bands than any instrument measures mean a faulty library: nothing is
+// read for them.
+constexpr qint64 kMaxSpectralSets = 100;
+constexpr qint64 kMaxBands = 1000;
 
 // Texts the driver hands over live for the one call.
 QByteArray libraryText(const QString& text) { return text.toUtf8(); }
@@ -495,7 +499,7 @@ template <class Self>
 void ExactFamily<Self>::TaskListPaper() {
   if (!IsConnectedExact()) return;
   bool paperSet = false;
-  for (qint64 set = 0; set <= SpectralSetCount() - 1; ++set) {
+  for (qint64 set = 0; set <= readingSetCount() - 1; ++set) {
     if (SpectralSetName(set).compare(QLatin1String("M1"), Qt::CaseInsensitive) == 0) paperSet = true;
   }
   paperRead = false;
@@ -510,10 +514,22 @@ QStringList ExactFamily<Self>::MeasurementModes() {
 }
 
 template <class Self>
+qint64 ExactFamily<Self>::readingSetCount() {
+  const qint64 sets = SpectralSetCount();
+  if (sets <= kMaxSpectralSets) return sets;
+  qDebug() << Self::kDeviceName << "library reported" << sets << "spectral sets";
+  return 0;
+}
+
+template <class Self>
 std::shared_ptr<cmSpectral> ExactFamily<Self>::GetReflectance(qint64 set) {
   if (!IsConnectedExact()) return nullptr;
   QList<double> reflectances;
-  const qint64 bands = WavelengthCount();
+  qint64 bands = WavelengthCount();
+  if (bands > kMaxBands) {
+    qDebug() << Self::kDeviceName << "library reported" << bands << "bands";
+    bands = 0;
+  }
   for (qint64 band = 0; band < bands; ++band) reflectances.append(SpectralData(set, band) / 100);
   const QString name = SpectralSetName(set);
   auto spectral = std::make_shared<cmSpectral>(reflectances, name);
@@ -539,7 +555,7 @@ std::shared_ptr<cmSpectral> ExactFamily<Self>::GetReflectance(qint64 set) {
 template <class Self>
 std::shared_ptr<cmSpectralSet> ExactFamily<Self>::getMeasurement() {
   QList<std::shared_ptr<cmSpectral>> spectra;
-  for (qint64 set = 0; set <= SpectralSetCount() - 1; ++set) {
+  for (qint64 set = 0; set <= readingSetCount() - 1; ++set) {
     if (std::shared_ptr<cmSpectral> spectral = GetReflectance(set)) spectra.append(spectral);
   }
   if (spectra.isEmpty()) return nullptr;

@@ -133,6 +133,8 @@ private:
   // The instrument went away by itself: drop it, close the library's session, announce.
   static void instrumentLost();
   double SpectralData(qint64 set, qint64 band);
+  // SpectralSetCount, or 0 when the library reports more sets than any reading holds.
+  qint64 readingSetCount();
 
   // This instance opened the library's connection and has not closed it. Only such an instance
   // closes it when it ends: one that was replaced must not close its successor's connection.

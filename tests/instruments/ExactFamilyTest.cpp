@@ -331,13 +331,16 @@ TYPED_TEST(ExactFamilyTest, ReadingOnTheInstrumentIsAnnouncedWithItsIdentity) {
 
 TYPED_TEST(ExactFamilyTest, BandCountsDecideTheCurveButEveryReadingIsAnnounced) {
   this->connect();
-  const QList<std::pair<int, int>> cases = {{31, 36}, {0, 0}, {40, 0}};
-  for (const auto& [bands, channels] : cases) {
+  // A library that reports more bands than any instrument measures is not read band by band.
+  const QList<std::tuple<int, int, int>> cases = {{31, 36, 31}, {0, 0, 0}, {40, 0, 40}, {1000000, 0, 0}};
+  for (const auto& [bands, channels, valuesRead] : cases) {
     this->simulator->setReadingShape("M1", bands);
     this->simulator->takeReading();
+    this->simulator->clearCalls();
     TypeParam::CheckDataReady();
     ASSERT_EQ(this->log.measurements.size(), 1) << bands;
     EXPECT_EQ(this->log.measurements.first().Values.first()->ChannelCount(), channels) << bands;
+    EXPECT_EQ(this->simulator->count("GetSpectralData"), valuesRead) << bands;
     this->log.clear();
   }
 }
@@ -345,6 +348,13 @@ TYPED_TEST(ExactFamilyTest, BandCountsDecideTheCurveButEveryReadingIsAnnounced) 
 TYPED_TEST(ExactFamilyTest, ReadyDataWithoutSetsIsNotAnnouncedAndPollingGoesOn) {
   this->connect();
   this->simulator->setReadingShape("", 36);
+  this->simulator->takeReading();
+  TypeParam::CheckDataReady();
+  EXPECT_TRUE(this->log.measurements.isEmpty());
+  // Nor is one of more sets than any instrument measures.
+  QStringList sets;
+  for (int set = 0; set < 101; ++set) sets << QString("M%1").arg(set);
+  this->simulator->setReadingShape(sets.join(';').toLatin1(), 36);
   this->simulator->takeReading();
   TypeParam::CheckDataReady();
   EXPECT_TRUE(this->log.measurements.isEmpty());
