@@ -66,8 +66,6 @@ void Notifier::Register() {
 
 void Notifier::Deregister() { Notifiers().removeOne(this); }
 
-bool Notifier::isRegistered() const { return Notifiers().contains(const_cast<Notifier*>(this)); }
-
 bool Notifier::IsEventImplemented(const QString& eventName) const {
   const QHash<QString, bool> implemented{
       {QStringLiteral("BatteryChanged"), bool(BatteryChanged)},

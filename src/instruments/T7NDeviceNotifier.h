@@ -76,7 +76,6 @@ public:
   // Puts this listener first (moving it there when it is already registered).
   void Register();
   void Deregister();
-  bool isRegistered() const;
 
   // Whether a handler is set for the event of that name ("BatteryChanged", ...).
   bool IsEventImplemented(const QString& eventName) const;

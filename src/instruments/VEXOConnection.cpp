@@ -1,11 +1,11 @@
 // Finding, connecting and disconnecting the maker's instruments, and the library's callbacks
 // that report back.
+#include <QCoreApplication>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
-#include <QCoreApplication>
 
 #include "instruments/DeferredCalls.h"
 #include "instruments/T7NDeviceNotifier.h"
