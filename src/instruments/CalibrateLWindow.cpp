@@ -35,6 +35,8 @@ void CalibrateLWindow::doCalibrate() {
   CalibrateButton->setEnabled(true);
 }
 
+void CalibrateLWindow::Opening() { reportScreen(QStringLiteral("Calibration"), QStringLiteral("CalibrateLWindow")); }
+
 void CalibrateLWindow::enterFailedState() { CalibrateButton->setEnabled(false); }
 
 QString CalibrateLWindow::failureMessage(VEXO::CommandStatus status) const {

@@ -21,6 +21,8 @@ public:
   QLabel* Label1 = nullptr;
 
 protected:
+  // The screen is reported to the usage analytics.
+  void Opening() override;
   void enterFailedState() override;
   QString failureMessage(VEXO::CommandStatus status) const override;
 

@@ -155,6 +155,8 @@ void CalibrationWindow::doCalibrate() {
   theTileID->setEnabled(true);
 }
 
+void CalibrationWindow::Opening() { reportScreen(QStringLiteral("Calibrate"), QStringLiteral("CalibrationWindow")); }
+
 void CalibrationWindow::enterFailedState() {
   theTileID->setEnabled(true);
   theTileID->setReadOnly(false);

@@ -43,6 +43,8 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
+  // The screen is reported to the usage analytics.
+  void Opening() override;
   void enterFailedState() override;
   QString failureMessage(VEXO::CommandStatus status) const override;
 

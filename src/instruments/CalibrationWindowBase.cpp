@@ -5,13 +5,16 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
+#include <optional>
 
 #include "colour/T7NGUI.h"
 #include "controls/SimpleButton.h"
+#include "instruments/GA4.h"
 #include "instruments/ProgressWheel.h"
 #include "instruments/T7NDeviceNotifier.h"
 #include "instruments/T7NExtensionsWindows.h"
 #include "instruments/VEXODriver.h"
+#include "instruments/VexoGA4Analytics.h"
 #include "platform/ModalQuestions.h"
 #include "texts/Translations.h"
 
@@ -25,6 +28,19 @@ struct MainWindowHooks {
 MainWindowHooks& mainWindowHooks() {
   static MainWindowHooks hooks;
   return hooks;
+}
+
+// The connected instrument's facts for the usage analytics; none when a driver could not tell
+// them, which goes to the debug log: analytics must not stand in the way of a calibration.
+std::optional<GA4::Parameters> calibrationParameters() {
+  GA4::Parameters parameters;
+  try {
+    VexoGA4Analytics::AddDeviceInfo(parameters, QStringLiteral("calibration"));
+  } catch (const RuntimeException& error) {
+    qWarning().noquote() << "The instrument could not be described to the usage analytics:" << error.message();
+    return std::nullopt;
+  }
+  return parameters;
 }
 
 }  // namespace
@@ -97,6 +113,10 @@ bool CalibrationWindowBase::startCalibration(const QString& code) {
 
 bool CalibrationWindowBase::Notifier1_CalibrationChanged(VEXO::CommandStatus status) {
   ProgressWheel1->hide();
+  if (std::optional<GA4::Parameters> parameters = calibrationParameters()) {
+    parameters->append({QStringLiteral("status"), qint64(status)});
+    GA4::AddEvent(QStringLiteral("calibration_changed"), *parameters);
+  }
   if (status == VEXO::CommandStatus::Success) {
     message(VEXO::kSuccess(), Translations::kCalibrationComplete());
     QTimer::singleShot(100, this, &QWidget::close);
@@ -105,6 +125,18 @@ bool CalibrationWindowBase::Notifier1_CalibrationChanged(VEXO::CommandStatus sta
     message(Translations::kCalibrationUnsuccessful(), failureMessage(status));
   }
   return false;
+}
+
+void CalibrationWindowBase::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (mOpened) return;
+  mOpened = true;
+  Opening();
+}
+
+void CalibrationWindowBase::reportScreen(const QString& screenTitle, const QString& className) {
+  if (const std::optional<GA4::Parameters> parameters = calibrationParameters())
+    GA4::ScreenChanged(screenTitle, className, this, *parameters);
 }
 
 void CalibrationWindowBase::closeEvent(QCloseEvent* event) {

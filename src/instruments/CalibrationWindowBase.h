@@ -43,9 +43,9 @@ protected:
   // Shows the window modally without blocking; it is deleted once closed.
   void showModally();
 
-  // The result of a calibration: the wheel stops; success is told and the window closes 100 ms
-  // after the message; a failure puts the window in its failed state and is told with the
-  // window's message. The older listeners hear of it too.
+  // The result of a calibration: the wheel stops and the usage analytics hear of it; success is
+  // told and the window closes 100 ms after the message; a failure puts the window in its failed
+  // state and is told with the window's message. The older listeners hear of it too.
   bool Notifier1_CalibrationChanged(VEXO::CommandStatus status);
   virtual void enterFailedState() = 0;
   virtual QString failureMessage(VEXO::CommandStatus status) const = 0;
@@ -58,9 +58,18 @@ protected:
   void CalibrateButton_Opening();
   void SimpleButton1_Pressed();
 
+  // Opening, on the first show.
+  void showEvent(QShowEvent* event) override;
+  virtual void Opening() = 0;
+  // Reports this window's screen to the usage analytics, with the connected instrument's facts.
+  void reportScreen(const QString& screenTitle, const QString& className);
+
   // Closing: the listener leaves.
   void closeEvent(QCloseEvent* event) override;
 
   // A plain message box with an OK button.
   static void message(const QString& title, const QString& text);
+
+private:
+  bool mOpened = false;
 };

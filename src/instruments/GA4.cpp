@@ -8,6 +8,11 @@ GA4::ScreenRecorder& screenRecorder() {
   return recorder;
 }
 
+GA4::EventRecorder& eventRecorder() {
+  static GA4::EventRecorder recorder;
+  return recorder;
+}
+
 }  // namespace
 
 namespace GA4 {
@@ -17,6 +22,13 @@ void ScreenChanged(const QString& screenTitle, const QString& className, QWidget
   if (const ScreenRecorder& record = screenRecorder()) record(screenTitle, className, window, parameters);
 }
 
+void AddEvent(const QString& eventName, const Parameters& parameters) {
+  const EventRecorder& record = eventRecorder();
+  if (record && !eventName.trimmed().isEmpty()) record(eventName, parameters);
+}
+
 void setScreenRecorder(ScreenRecorder recorder) { screenRecorder() = std::move(recorder); }
+
+void setEventRecorder(EventRecorder recorder) { eventRecorder() = std::move(recorder); }
 
 }  // namespace GA4

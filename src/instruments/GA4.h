@@ -9,19 +9,26 @@
 class QWidget;
 
 // Usage analytics as the instrument windows report to it. The analytics client lives higher up:
-// it installs its recorder here when it initialises, and until then nothing is recorded.
+// it installs its recorders here when it initialises, and until then nothing is recorded.
 namespace GA4 {
 
-// Key and value pairs that go with an event, in order.
+// Key and value pairs that go with an event, in order. A value is a QString, a qint64 or a
+// double, and keeps that kind up to what is sent.
 using Parameters = QList<std::pair<QString, QVariant>>;
 using ScreenRecorder = std::function<void(const QString& screenTitle, const QString& className, QWidget* window,
                                           const Parameters& parameters)>;
+using EventRecorder = std::function<void(const QString& eventName, const Parameters& parameters)>;
 
 // Records a view of the screen; does nothing before the analytics client is initialised.
 void ScreenChanged(const QString& screenTitle, const QString& className, QWidget* window,
                    const Parameters& parameters);
 
+// Records an event under its name as given, white space included; does nothing before the
+// analytics client is initialised, nor for a name that is blank.
+void AddEvent(const QString& eventName, const Parameters& parameters = {});
+
 // Installed by the analytics client once initialised; an empty recorder stops the recording.
 void setScreenRecorder(ScreenRecorder recorder);
+void setEventRecorder(EventRecorder recorder);
 
 }  // namespace GA4

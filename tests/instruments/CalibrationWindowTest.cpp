@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
+#include "AnalyticsLog.h"
 #include "InstrumentTestSupport.h"
 #include "colour/T7NGUI.h"
 #include "controls/SimpleButton.h"
@@ -9,6 +11,7 @@
 #include "instruments/CalibrationWindow.h"
 #include "instruments/ProgressWheel.h"
 #include "instruments/T7NExtensionsCamera.h"
+#include "instruments/VexoGA4Analytics.h"
 #include "platform/Appearance.h"
 #include "platform/ModalQuestions.h"
 #include "texts/Translations.h"
@@ -342,6 +345,56 @@ TEST_F(CalibrationWindowTest, TheLWindowWithoutAnInstrumentIsReadyAgain) {
   EXPECT_TRUE(window->CalibrateButton->isEnabled());
   EXPECT_FALSE(window->ProgressWheel1->isVisible());
   EXPECT_TRUE(questions.isEmpty());
+}
+
+TEST_F(CalibrationWindowTest, TheWindowsReportTheirScreenAndEachResultToTheAnalytics) {
+  AnalyticsLog analytics;
+  EventLog log;
+  connectInstrument(log);
+  GA4::Parameters described;
+  VexoGA4Analytics::AddDeviceInfo(described, "calibration");
+  const QStringList instrument = rendered(described);
+  script(R"({"steps": [{"command": "calibrate", "status": 6}]})");
+
+  CalibrationWindow* window = startWindow();
+  ASSERT_TRUE(window);
+  window->hide();
+  window->show();  // reported once, when it opens
+  window->theTileID->setText("K7Q2M");
+  window->CalibrateButton->Press();
+  ASSERT_TRUE(eventually([&] { return log.has("CalibrationChanged 6"); }));
+  window->close();
+
+  CalibrationWindow::setTheText(kTileQRCode);
+  CalibrateLWindow::BeginL();
+  CalibrateLWindow* lWindow = openWindow<CalibrateLWindow>();
+  ASSERT_TRUE(lWindow);
+  lWindow->CalibrateButton->Press();
+  ASSERT_TRUE(eventually([&] { return log.has("CalibrationChanged 0"); }));
+
+  EXPECT_EQ(analytics.records, QStringList({"screen Calibrate CalibrationWindow", "event calibration_changed",
+                                            "screen Calibration CalibrateLWindow", "event calibration_changed"}));
+  EXPECT_EQ(analytics.parameters, QList<QStringList>({instrument, instrument + QStringList("status=6 qlonglong"),
+                                                      instrument, instrument + QStringList("status=0 qlonglong")}));
+  EXPECT_EQ(analytics.windows.value(2), lWindow);
+}
+
+TEST_F(CalibrationWindowTest, AnInstrumentThatCannotBeDescribedLeavesTheAnalyticsOutAndNothingElse) {
+  AnalyticsLog analytics;
+  EventLog log;
+  connectInstrument(log);
+  CalibrationWindow* window = startWindow();
+  ASSERT_TRUE(window);
+  window->close();
+
+  const QTemporaryDir withoutLibraries;  // the driver's questions can't be asked
+  ThirdPartyLibraries::setFolder(withoutLibraries.path());
+  window = startWindow();
+  ASSERT_TRUE(window);
+  VEXO::AnnounceCalibrationChanged(qint64(VEXO::CommandStatus::LowBattery));
+  ThirdPartyLibraries::setFolder(QStringLiteral(ORVEL_INSTRUMENT_LIBRARY_DIR));
+  EXPECT_EQ(questions, QStringList({"Calibration unsuccessful | " + Translations::kCalibrationLowBattery()}));
+  EXPECT_EQ(analytics.records, QStringList({"screen Calibrate CalibrationWindow"}));
 }
 
 #include "CalibrationWindowTest.moc"
