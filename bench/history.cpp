@@ -1,5 +1,6 @@
 // Speed of the job history at 100,000 saved jobs of 20 patches: saving one job, and searching by
-// name, colour and metadata (the criterion query alone and the whole search).
+// name, colour and metadata (the criterion query alone and the whole search), also while the
+// portal's page of jobs is held. ORVEL_BENCH_HISTORY_JOBS sets another number of jobs.
 //
 // The history file is built once, in the system's temporary folder, and reused by later runs; it
 // is rebuilt when missing or incomplete. Its first job is saved through the storage module; the
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
@@ -27,7 +29,15 @@
 
 namespace {
 
-constexpr int kJobs = 100000;
+constexpr int kDefaultJobs = 100000;
+// The number of saved jobs: kDefaultJobs unless the environment asks for another.
+int jobCount() {
+  bool ok = false;
+  const int count = qEnvironmentVariableIntValue("ORVEL_BENCH_HISTORY_JOBS", &ok);
+  return ok && count > 0 ? count : kDefaultJobs;
+}
+const int kJobs = jobCount();
+constexpr int kPortalPage = 50;
 constexpr int kPatches = 20;
 constexpr int kCustomers = 200;  // a customer's name is in 0.5 % of the job names
 constexpr int kSpotColours = 2000;
@@ -35,10 +45,17 @@ constexpr int kOperators = 100;
 const QString kWorkspace = QStringLiteral("bench-workspace");
 const QString kUser = QStringLiteral("bench-user");
 
-QString benchFolder() { return QDir::temp().filePath(QStringLiteral("orvel-bench-history")); }
+// A folder of its own for every number of jobs, so that a smaller run keeps the full history.
+QString benchFolder() {
+  const QString name = QStringLiteral("orvel-bench-history");
+  return QDir::temp().filePath(kJobs == kDefaultJobs ? name : name + QStringLiteral("-%1").arg(kJobs));
+}
 QString historyFile() { return QDir(benchFolder()).filePath(QStringLiteral("history.db")); }
 QString completeMarker() { return QDir(benchFolder()).filePath(QStringLiteral("complete-%1").arg(kJobs)); }
 
+// Job n's identifier and the moment it was saved, a quarter of an hour after job n - 1.
+QDateTime stampOf(int n) { return QDateTime(QDate(2023, 1, 2), QTime(6, 0)).addSecs(qint64(n) * 900); }
+QString jobID(int n) { return QStringLiteral("%1").arg(n, 32, 16, QLatin1Char('0')); }
 QString customer(int n) { return QStringLiteral("Client %1").arg(n % kCustomers, 3, 10, QLatin1Char('0')); }
 QString spotColour(int n) { return QStringLiteral("PANTONE %1 C").arg(n % kSpotColours + 100); }
 QString operatorName(int n) { return QStringLiteral("Operator %1").arg(n % kOperators); }
@@ -102,11 +119,10 @@ void run(Sqlite::Connection& database, const QString& sql, const QStringList& va
 
 // Jobs 1 to kJobs - 1 as saving would write them, modelled on the saved job 0.
 void copySavedJob(Sqlite::Connection& database, const QJsonObject& saved) {
-  const QDateTime first(QDate(2023, 1, 2), QTime(6, 0));
   Sqlite::Transaction transaction(database);
   for (int n = 1; n < kJobs; ++n) {
-    const QString id = QStringLiteral("%1").arg(n, 32, 16, QLatin1Char('0'));
-    const QDateTime stamp = first.addSecs(qint64(n) * 900);
+    const QString id = jobID(n);
+    const QDateTime stamp = stampOf(n);
     QJsonObject record = saved;
     record.insert(QStringLiteral("id"), id);
     record.insert(QStringLiteral("name"), jobName(n));
@@ -199,6 +215,56 @@ void Criterion(benchmark::State& state, Query query) {
 }
 
 const QString kName = QStringLiteral("client 042");
+constexpr int kNamedCustomer = 42;
+
+// Job n as the portal lists it on a search page, and its full record as the portal cache keeps it.
+QJsonObject portalRecord(int n, const QJsonObject& patchSet) {
+  QJsonArray patches;
+  for (int p = 0; p < kPatches; ++p) patches << patchSet.value(QStringLiteral("patch_%1").arg(p));
+  QJsonArray fields;
+  for (const auto& [key, value] : metadataOf(n)) fields << QJsonObject{{"key", key}, {"value", value}};
+  return {{"workspace_id", kWorkspace},
+          {"record_kind", "job"},
+          {"source_platform", "windows"},
+          {"job_id", QStringLiteral("portal-%1").arg(n)},
+          {"capture_id", QVDPortal::CaptureIDForHistoryJob(jobID(n))},
+          {"created_by", kUser},
+          {"summary_snapshot", QJsonObject{{"schema_version", 1}, {"patch_count", kPatches}}},
+          {"job_snapshot", QJsonObject{{"schema_version", 1},
+                                       {"rows", 1},
+                                       {"tolerances", patchSet.value(QStringLiteral("tolerances"))},
+                                       {"patches", patches}}},
+          {"measured_at", stampOf(n).toUTC().toString(Qt::ISODate)},
+          {"job_name", jobName(n)},
+          {"comments", jobNotes(n)},
+          {"metadata", QJsonObject{{"fields", fields}}}};
+}
+
+// The portal's first page of the name search: the newest jobs of the named customer, uploaded from
+// here, with their full records cached under their local identifiers.
+void holdPortalPage() {
+  const QJsonObject patchSet = measuredJob(0)->toJSON(true, false, true, true);
+  QJsonArray records;
+  for (int n = kJobs - 1; n > 0 && records.size() < kPortalPage; --n) {
+    if (n % kCustomers != kNamedCustomer) continue;
+    const QJsonObject full = portalRecord(n, patchSet);
+    QVDPortal::Cache()->SaveJobRecord(QStringLiteral("bench@example.com"), kWorkspace, jobID(n), full);
+    QJsonObject listed = full;
+    for (const char* member : {"job_snapshot", "measured_at", "job_name", "comments", "metadata"})
+      listed.remove(QLatin1String(member));
+    records << listed;
+  }
+  QVDPortal::setHistorySearchPage(
+      {{"workspace_id", kWorkspace}, {"records", records}, {"offset", 0}, {"limit", kPortalPage}, {"total", records.size()}},
+      0, kPortalPage);
+}
+
+// The search while the portal's page of the same search is held, as the history browser runs it.
+void SearchWithPortalPage(benchmark::State& state, const QString& name) {
+  holdPortalPage();
+  Search(state, name, {}, {});
+  QVDPortal::ClearHistorySearchPage();
+}
 const QStringList kColours{QStringLiteral("pantone 1234 c")};
 const Pairs kMetadata{{QStringLiteral("operator"), QStringLiteral("operator 17")}};
 
@@ -210,6 +276,8 @@ BENCHMARK_CAPTURE(Search, Name, kName, QStringList(), Pairs())->Unit(benchmark::
 BENCHMARK_CAPTURE(Search, All, QString(), QStringList(), Pairs())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Search, Colour, QString(), kColours, Pairs())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Search, Metadata, QString(), QStringList(), kMetadata)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchWithPortalPage, Name, kName)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchWithPortalPage, All, QString())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Criterion, ListWithName, [] {
   return T7NApp::JobHistory::ListWithName(kName);
 })->Unit(benchmark::kMillisecond);

@@ -86,13 +86,14 @@ QList<JobHistoryPtr> JobHistory::Search(const QString& name, const QString& comm
   };
 
   HistorySearchSupport::CreatorVisibility visible;
+  const QVDPortal::HistorySearchLocalJobTest pageAllows;  // the portal's page, taken once
   DatedJobs found;
   const QStringList ids = localCandidates(name, comment, colorNames, metadata, wholeName);
   for (qint64 start = 0; start < ids.size(); start += kPageSize) {
     for (const JobHistoryPtr& record : getList(ids, start, dates)) {
       const bool inWorkspace = record->workspaceID.compare(workspace, Qt::CaseInsensitive) == 0 ||
                                (includeUnbound && record->workspaceID.isEmpty());
-      if (inWorkspace && QVDPortal::HistorySearchAllowsLocalJob(record->jobID) && visible(record->createdByUserID) &&
+      if (inWorkspace && pageAllows(record->jobID) && visible(record->createdByUserID) &&
           creatorWanted(record->createdByUserID))
         found.append(record);
     }

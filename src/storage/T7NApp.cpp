@@ -71,7 +71,7 @@ void ensureTitleColumn(Sqlite::Connection& history) {
 void offerHistoryToPortal(bool open) {
   QVDPortal::LocalHistory local;
   if (open) {
-    local.JobsForPortal = T7NApp::HistoryJobsForPortal;
+    local.JobIDsForCaptures = T7NApp::HistoryJobIDsForCaptures;
     local.BindJobToWorkspace = T7NApp::BindHistoryJobToWorkspace;
   }
   QVDPortal::setLocalHistory(std::move(local));

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -144,6 +146,11 @@ bool UpdateHistoryJobFromPortal(const QString& jobID, const QString& workspaceID
 // The jobs of the workspace (with includeUnbound also those bound to none) that the signed-in
 // account may upload, oldest first, as fixed patch sets.
 QList<PatchSetPtr> HistoryJobsForPortal(const QString& workspaceID, bool includeUnbound);
+// Of the jobs HistoryJobsForPortal lists, those whose capture ids are among the given ones:
+// capture id -> job id, the newest job where several give one capture id. Only those jobs are
+// decoded, found by their identifiers spelt as UUIDs (32 digits or 8-4-4-4-12, in one case).
+QHash<QString, QString> HistoryJobIDsForCaptures(const QString& workspaceID, bool includeUnbound,
+                                                 const QSet<QString>& captureIDs);
 
 // --- History creators ----------------------------------------------------------------------
 // JobHistory::CreatorLabel and JobHistory::CreatorOptions hand over to these two.

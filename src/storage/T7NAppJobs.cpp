@@ -8,6 +8,7 @@
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "portal/state/QVDPortal.h"
+#include "storage/HistorySearchSupport.h"
 #include "storage/T7NApp.h"
 
 namespace T7NApp {
@@ -26,10 +27,15 @@ qsizetype characterCount(const QString& text) { return text.toUcs4().size(); }
 
 bool sameIgnoringCase(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// The statement with the texts bound to its first placeholders, in order.
+Sqlite::Statement prepareWithTexts(Sqlite::Connection& database, const QString& sql, const QStringList& values) {
+  Sqlite::Statement statement = database.prepare(sql);
+  for (qsizetype i = 0; i < values.size(); ++i) statement.bindText(int(i + 1), values.at(i));
+  return statement;
+}
+
 void runWithTexts(Sqlite::Connection& database, const QString& sql, const QStringList& values) {
-  Sqlite::Statement insert = database.prepare(sql);
-  for (qsizetype i = 0; i < values.size(); ++i) insert.bindText(int(i + 1), values.at(i));
-  insert.step();
+  prepareWithTexts(database, sql, values).step();
 }
 
 // The workspace and creator recorded in a job's row.
@@ -37,6 +43,52 @@ struct Binding {
   QString workspaceID;  // trimmed
   QString creator;      // trimmed, lower-cased
 };
+
+// The jobs of a workspace that may travel to the portal, oldest first: with includeUnbound also
+// those bound to no workspace; narrowed by a further condition when one is given.
+QString jobsForPortalStatement(bool includeUnbound, const QString& narrowing = {}) {
+  QString condition = includeUnbound
+                          ? QStringLiteral("workspace_id = ? or workspace_id is null or trim(workspace_id) = ''")
+                          : QStringLiteral("workspace_id = ?");
+  if (!narrowing.isEmpty()) condition = QStringLiteral("(%1) and (%2)").arg(condition, narrowing);
+  return QStringLiteral("select data, created_by_user_id from history where %1 order by stamp").arg(condition);
+}
+
+// The rows' jobs (columns data and created_by_user_id) that the signed-in account may upload, in
+// row order, as fixed patch sets. A row that cannot become a job is left out.
+void appendJobsForPortal(Sqlite::Statement& rows, QList<PatchSetPtr>& jobs) {
+  while (rows.step()) {
+    const QString data = rows.columnText(0);
+    if (!QVDPortal::HistoryCreatorMayUpload(NormalizedUserID(rows.columnText(1))) || data.trimmed().isEmpty()) continue;
+    try {
+      const QJsonDocument document = QJsonDocument::fromJson(data.toUtf8());
+      if (!document.isObject()) continue;
+      const QJsonObject record = document.object();
+      auto job = std::make_shared<PatchSet>(&record, true);
+      if (!job->ID.trimmed().isEmpty()) jobs.append(job);
+    } catch (const std::exception&) {
+      // The jobs after it are still listed.
+    }
+  }
+}
+
+bool isHistoryWorkspace(const QString& workspaceID) {
+  return !workspaceID.isEmpty() && sameIgnoringCase(workspaceID, QVDPortal::HistoryWorkspaceID().trimmed());
+}
+
+// "?, ?, ..." for that many bound values.
+QString placeholders(qsizetype count) { return QStringList(count, QStringLiteral("?")).join(QStringLiteral(", ")); }
+
+// The spellings of a UUID that may be the identifier of a job with the capture id: 32 digits or
+// groups of 8, 4, 4, 4 and 12, in lower or upper case.
+QStringList identifierSpellings(const QString& captureID) {
+  QStringList spellings;
+  for (const QString& id : QVDPortal::JobIDsOfCapture(captureID)) {
+    const QString grouped = QStringList{id.left(8), id.mid(8, 4), id.mid(12, 4), id.mid(16, 4), id.mid(20)}.join(u'-');
+    spellings << id << id.toUpper() << grouped << grouped.toUpper();
+  }
+  return spellings;
+}
 
 std::optional<Binding> bindingOf(Sqlite::Connection& database, const QString& jobID) {
   Sqlite::Statement query =
@@ -111,9 +163,19 @@ bool BindHistoryJobToWorkspace(const QString& jobIDText, const QString& workspac
     if (!before->workspaceID.isEmpty() && !sameIgnoringCase(before->workspaceID, workspaceID)) return false;
     if (!before->creator.isEmpty() && !sameIgnoringCase(before->creator, creator)) return false;
 
-    runWithTexts(*database,
-              QStringLiteral("update history set workspace_id = ?, created_by_user_id = ?, created_by_email = ? where id = ?"),
-              {workspaceID, creator, email, jobID});
+    // A row that holds these values already is left alone: searching the portal's history binds
+    // the page's jobs again each time, and rewriting them would cost a write to disk for each.
+    Sqlite::Statement differing = prepareWithTexts(
+        *database,
+        QStringLiteral("select count(*) from history where id = ? and not (workspace_id is ? and "
+                       "created_by_user_id is ? and created_by_email is ?)"),
+        {jobID, workspaceID, creator, email});
+    if (differing.step() && differing.columnInt64(0) > 0) {
+      runWithTexts(*database,
+                   QStringLiteral("update history set workspace_id = ?, created_by_user_id = ?, created_by_email = ? "
+                                  "where id = ?"),
+                   {workspaceID, creator, email, jobID});
+    }
     const auto after = bindingOf(*database, jobID);
     return after && sameIgnoringCase(after->workspaceID, workspaceID) && sameIgnoringCase(after->creator, creator);
   } catch (const std::exception&) {
@@ -176,32 +238,51 @@ QList<PatchSetPtr> HistoryJobsForPortal(const QString& workspaceIDText, bool inc
   try {
     const auto database = history();
     const QString workspaceID = workspaceIDText.trimmed();
-    if (!database || workspaceID.isEmpty() || !sameIgnoringCase(workspaceID, QVDPortal::HistoryWorkspaceID().trimmed()))
-      return jobs;
-
+    if (!database || !isHistoryWorkspace(workspaceID)) return jobs;
     const auto lock = database->lock();
-    Sqlite::Statement query = database->prepare(
-        includeUnbound ? QStringLiteral("select data, created_by_user_id from history where workspace_id = ? or "
-                                        "workspace_id is null or trim(workspace_id) = '' order by stamp")
-                       : QStringLiteral("select data, created_by_user_id from history where workspace_id = ? order by stamp"));
+    Sqlite::Statement query = database->prepare(jobsForPortalStatement(includeUnbound));
     query.bindText(1, workspaceID);
-    while (query.step()) {
-      const QString data = query.columnText(0);
-      if (!QVDPortal::HistoryCreatorMayUpload(NormalizedUserID(query.columnText(1))) || data.trimmed().isEmpty()) continue;
-      try {
-        const QJsonDocument document = QJsonDocument::fromJson(data.toUtf8());
-        if (!document.isObject()) continue;
-        const QJsonObject record = document.object();
-        auto job = std::make_shared<PatchSet>(&record, true);
-        if (!job->ID.trimmed().isEmpty()) jobs.append(job);
-      } catch (const std::exception&) {
-        // A row that cannot become a job is left out; the others are still listed.
-      }
-    }
+    appendJobsForPortal(query, jobs);
   } catch (const std::exception&) {
     // The jobs read so far are the answer.
   }
   return jobs;
+}
+
+QHash<QString, QString> HistoryJobIDsForCaptures(const QString& workspaceIDText, bool includeUnbound,
+                                                 const QSet<QString>& captureIDs) {
+  QHash<QString, QString> jobIDs;
+  try {
+    // The search indexes include one on the job identifier, through which the rows are found.
+    const auto database = HistorySearchSupport::searchableHistory();
+    const QString workspaceID = workspaceIDText.trimmed();
+    if (!database || !isHistoryWorkspace(workspaceID)) return jobIDs;
+    const auto lock = database->lock();
+    for (const QString& capture : captureIDs) {
+      // The rows of the identifiers that give the capture id; of those, the jobs the listing
+      // gives, oldest first. Only these are decoded.
+      const QStringList spellings = identifierSpellings(capture);
+      if (spellings.isEmpty()) continue;
+      Sqlite::Statement find = prepareWithTexts(
+          *database, QStringLiteral("select rowid from history where id in (%1)").arg(placeholders(spellings.size())),
+          spellings);
+      QList<qint64> rows;
+      while (find.step()) rows << find.columnInt64(0);
+      if (rows.isEmpty()) continue;
+      Sqlite::Statement listing = prepareWithTexts(
+          *database, jobsForPortalStatement(includeUnbound, QStringLiteral("rowid in (%1)").arg(placeholders(rows.size()))),
+          {workspaceID});
+      for (qsizetype i = 0; i < rows.size(); ++i) listing.bindInt64(int(i) + 2, rows[i]);
+      QList<PatchSetPtr> jobs;
+      appendJobsForPortal(listing, jobs);
+      for (const PatchSetPtr& job : jobs) {
+        if (QVDPortal::CaptureIDForHistoryJob(job->ID) == capture) jobIDs.insert(capture, job->ID.trimmed());
+      }
+    }
+  } catch (const std::exception&) {
+    // The identifiers found so far are the answer.
+  }
+  return jobIDs;
 }
 
 }  // namespace T7NApp

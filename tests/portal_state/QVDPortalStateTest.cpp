@@ -101,6 +101,21 @@ TEST_F(QVDPortalStateTest, CaptureIDsAreCanonicalNameBasedUUIDs) {
     EXPECT_EQ(QVDPortal::JobCaptureID(c.jobID), c.expected) << c.jobID.toStdString();
   }
   EXPECT_EQ(QVDPortal::CaptureIDForHistoryJob(kJobB), kCaptureB);
+
+  // Back from a capture id: every job id that gives it, and no other.
+  QStringList expected;
+  for (int value = 0; value < 0x100; ++value) {  // every version and variant digit
+    const QString digits = QString("%1").arg(value, 2, 16, QChar('0'));
+    const QString jobID = QString(12, '0') + digits[0] + "000" + digits[1] + QString(15, '0');
+    if (QVDPortal::JobCaptureID(jobID) == "00000000-0000-5000-8000-000000000000") expected << jobID;
+  }
+  EXPECT_EQ(expected.size(), 9 * 13);
+  EXPECT_EQ(QVDPortal::JobIDsOfCapture("00000000-0000-5000-8000-000000000000"), expected);
+  EXPECT_TRUE(QVDPortal::JobIDsOfCapture(kCaptureA).contains(kJobA));
+  EXPECT_EQ(QVDPortal::JobIDsOfCapture("00000000-0000-4000-a000-000000000000"),
+            QStringList{"0000000000004000a000000000000000"});
+  EXPECT_TRUE(QVDPortal::JobIDsOfCapture(kJobA).isEmpty());
+  EXPECT_TRUE(QVDPortal::JobIDsOfCapture(QString(kCaptureA).toUpper()).isEmpty());
 }
 
 TEST_F(QVDPortalStateTest, HistoryWorkspaceNeedsASelectedWorkspaceWithItsContent) {
@@ -242,13 +257,15 @@ TEST_F(QVDPortalStateTest, RemoteJobsComeFromCachedFullRecordsInPageOrder) {
   signIn("owner");
   const auto cache = QVDPortal::Cache();
   const QString localOfA = kJobA.toUpper();  // a local job of capture A, under its own spelling
+  const QString uncachedCapture = "11111111-1111-5111-8111-111111111111";
+  const QString localOfUncached = "11111111111101118111111111111111";
+  QSet<QString> asked;
   QStringList bound;
-  QVDPortal::setLocalHistory({[&](const QString& workspace, bool owned) {
+  QVDPortal::setLocalHistory({[&](const QString& workspace, bool owned, const QSet<QString>& captures) {
                                 EXPECT_EQ(workspace, kWorkspace);
                                 EXPECT_TRUE(owned);
-                                auto job = std::make_shared<PatchSet>();
-                                job->ID = localOfA;
-                                return QList<std::shared_ptr<PatchSet>>{job};
+                                asked = captures;
+                                return QHash<QString, QString>{{kCaptureA, localOfA}, {uncachedCapture, localOfUncached}};
                               },
                               [&](const QString& jobID, const QString& workspace) {
                                 bound << jobID + "@" + workspace;
@@ -256,7 +273,7 @@ TEST_F(QVDPortalStateTest, RemoteJobsComeFromCachedFullRecordsInPageOrder) {
                               }});
   const QJsonObject own = pageRecord(kCaptureA, "job-1");
   const QJsonObject other = pageRecord(kCaptureB, "job-2", "user-b");
-  const QJsonObject uncached = pageRecord("11111111-1111-5111-8111-111111111111", "job-3");
+  const QJsonObject uncached = pageRecord(uncachedCapture, "job-3");
   const QJsonObject otherJobID = pageRecord("22222222-2222-5222-8222-222222222222", "job-4");
   cache->SaveJobRecord(kEmail, kWorkspace, localOfA, fullRecord(own, "Own job"));
   cache->SaveJobRecord(kEmail, kWorkspace, QString(kCaptureB).remove('-'), fullRecord(other, "Other's job"));
@@ -276,7 +293,10 @@ TEST_F(QVDPortalStateTest, RemoteJobsComeFromCachedFullRecordsInPageOrder) {
   EXPECT_TRUE(jobs[1]->fixed);
   EXPECT_EQ(jobs[1]->stamp, QDateTime::fromString("2024-03-05T13:07:09Z", Qt::ISODate).toLocalTime());
   EXPECT_EQ(jobs[1]->getMetadata(), (QList<PatchSet::MetadataPair>{{"Press", "KBA"}}));
-  EXPECT_EQ(bound, QStringList{localOfA + "@" + kWorkspace});  // only the signed-in user's own job
+  // Only the page's jobs are looked for locally.
+  EXPECT_EQ(asked, (QSet<QString>{kCaptureA, kCaptureB, uncachedCapture, "22222222-2222-5222-8222-222222222222"}));
+  // The signed-in user's own local jobs, also one whose full record is not cached yet.
+  EXPECT_EQ(bound, (QStringList{localOfUncached + "@" + kWorkspace, localOfA + "@" + kWorkspace}));
 
   QVDPortal::setCache(nullptr);
   EXPECT_TRUE(QVDPortal::RemoteHistoryJobs().isEmpty());

@@ -110,6 +110,33 @@ TEST_F(HistorySearchTest, PortalJobsFaceTheSameCriteriaInMemory) {
   EXPECT_EQ(namesOf(search({}, {}, {}, {}, {}, false, "USER-B")), QStringList({"Press C"}));
 }
 
+TEST_F(HistorySearchTest, ThePagesOwnJobsAreBoundOnlyWhenTheyTravelWithTheWorkspace) {
+  // An identifier whose capture identifier, without hyphens, is the identifier itself.
+  const QString id = "0123456789ab4def8123456789abcdef";
+  const auto workspaceOfJob = [&] {
+    Sqlite::Statement query = db().prepare("select coalesce(workspace_id, '-') from history");
+    return query.step() ? query.columnText(0) : QString();
+  };
+  QJsonObject record = makeJob("Unbound")->toJSON(true, false, true, true);
+  record.insert("id", id);
+  insert(Row{.id = id,
+             .title = "unbound",
+             .stamp = "2024-03-01 12:00:00",
+             .workspace = QString(),
+             .creator = QString(),
+             .data = QString::fromUtf8(QJsonDocument(record).toJson())});
+
+  signIn(false);
+  holdPortalPage({{.capture = QVDPortal::CaptureIDForHistoryJob(id), .name = "Unbound", .measuredAt = at(1)}});
+  search();
+  EXPECT_EQ(workspaceOfJob(), "-") << "unbound jobs travel with the owner's workspace only";
+
+  signIn(true);
+  holdPortalPage({{.capture = QVDPortal::CaptureIDForHistoryJob(id), .name = "Unbound", .measuredAt = at(1)}});
+  search();
+  EXPECT_EQ(workspaceOfJob(), kWorkspace);
+}
+
 TEST_F(HistorySearchTest, SearchingWhileAnotherThreadSavesSeesWholeJobs) {
   signIn();
   QList<PatchSetPtr> jobs;

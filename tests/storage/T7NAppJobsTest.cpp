@@ -175,6 +175,15 @@ TEST_F(T7NAppJobs, BindingFillsAnEmptyBindingOrConfirmsTheSameOne) {
   EXPECT_EQ(rows(db(), "select id, workspace_id, created_by_user_id, created_by_email from history order by rowid"),
             (QStringList{QString("unbound|ws-1|user-a|") + kEmail, QString("same|ws-1|user-a|") + kEmail,
                          "other-ws|ws-2|user-a|<null>", "other-user|ws-1|user-b|<null>"}));
+
+  // Binding again to the same values confirms them without writing.
+  db().exec("create trigger no_writes before update on history begin select raise(abort, 'written'); end;");
+  EXPECT_TRUE(T7NApp::BindHistoryJobToWorkspace("unbound", kWorkspace));
+  db().exec("drop trigger no_writes");
+  // A new e-mail address is still written.
+  QVDPortal::setSignedInUser(kUser, "new@example.com");
+  EXPECT_TRUE(T7NApp::BindHistoryJobToWorkspace("unbound", kWorkspace));
+  EXPECT_EQ(rows(db(), "select created_by_email from history where id = 'unbound'"), QStringList{"new@example.com"});
 }
 
 TEST_F(T7NAppJobs, BindingNeedsAWorkspaceActiveForHistory) {
@@ -207,6 +216,51 @@ TEST_F(T7NAppJobs, JobsForThePortalAreTheWorkspacesOwnOldestFirst) {
   // A member uploads only its own jobs; the owner also those without a creator.
   signIn(false);
   EXPECT_EQ(ids(T7NApp::HistoryJobsForPortal(kWorkspace, false)), (QStringList{"after-bad", "late"}));
+}
+
+TEST_F(T7NAppJobs, JobIdentifiersOfCapturesAreThoseTheListingForThePortalGives) {
+  const QString lower = "0123456789ab4def8123456789abcdef";
+  const QString upper = "FEDCBA9876543210FEDCBA9876543210";
+  const QString grouped = "11111111-2222-4333-8444-555555555555";
+  const QString older = "aaaaaaaaaaaa0aaa0aaaaaaaaaaaaaaa";  // two jobs of one capture id
+  const QString newer = "aaaaaaaaaaaa9aaa1aaaaaaaaaaaaaaa";
+  const QString elsewhere = "bbbbbbbbbbbb4bbb8bbbbbbbbbbbbbbb";
+  const QString colleagues = "cccccccccccc4ccc8ccccccccccccccc";
+  const QString unreadable = "dddddddddddd4ddd8ddddddddddddddd";
+  addRow(newer, "2024-03-01 10:00:00", kWorkspace, kUser);
+  addRow(lower, "2024-01-01 10:00:00", kWorkspace, kUser);
+  addRow(upper, "2024-01-02 10:00:00", kWorkspace, "");
+  addRow(grouped, "2024-01-03 10:00:00", QString(), QString());
+  addRow(older, "2024-01-04 10:00:00", kWorkspace, kUser);
+  addRow(elsewhere, "2024-01-05 10:00:00", "ws-2", kUser);
+  addRow(colleagues, "2024-01-06 10:00:00", kWorkspace, "user-b");
+  addRow(unreadable, "2024-01-07 10:00:00", kWorkspace, kUser, "{oops");
+  const auto capture = [](const QString& id) { return QVDPortal::CaptureIDForHistoryJob(id); };
+  QSet<QString> asked{"99999999-9999-5999-8999-999999999999"};
+  for (const QString& id : {lower, upper, grouped, older, elsewhere, colleagues, unreadable}) asked << capture(id);
+  // What the whole listing gives for those capture ids.
+  const auto fromListing = [&](bool includeUnbound) {
+    QHash<QString, QString> expected;
+    for (const PatchSetPtr& job : T7NApp::HistoryJobsForPortal(kWorkspace, includeUnbound)) {
+      if (asked.contains(capture(job->ID))) expected.insert(capture(job->ID), job->ID);
+    }
+    return expected;
+  };
+
+  const QHash<QString, QString> found = T7NApp::HistoryJobIDsForCaptures(" ws-1 ", true, asked);
+  EXPECT_EQ(found, (QHash<QString, QString>{
+                       {capture(lower), lower}, {capture(upper), upper}, {capture(grouped), grouped},
+                       {capture(newer), newer}}));
+  EXPECT_EQ(found, fromListing(true));
+  EXPECT_EQ(T7NApp::HistoryJobIDsForCaptures(kWorkspace, false, asked), fromListing(false));
+  EXPECT_FALSE(T7NApp::HistoryJobIDsForCaptures(kWorkspace, false, asked).contains(capture(grouped)));
+  EXPECT_EQ(T7NApp::HistoryJobIDsForCaptures(kWorkspace, true, {capture(lower)}).keys(), QList<QString>{capture(lower)});
+  EXPECT_TRUE(T7NApp::HistoryJobIDsForCaptures(kWorkspace, true, {}).isEmpty());
+  EXPECT_TRUE(T7NApp::HistoryJobIDsForCaptures("ws-2", true, asked).isEmpty());  // not the history workspace
+
+  signIn(false);  // a member: no job without a creator
+  EXPECT_EQ(T7NApp::HistoryJobIDsForCaptures(kWorkspace, false, asked), fromListing(false));
+  EXPECT_FALSE(T7NApp::HistoryJobIDsForCaptures(kWorkspace, false, asked).contains(capture(upper)));
 }
 
 // --- Portal renames -----------------------------------------------------------------------------

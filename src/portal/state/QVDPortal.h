@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -90,6 +92,10 @@ bool HistoryCreatorMayUpload(const QString& creatorUserID);
 // digits forced) of a 32-digit job id, hyphens allowed; empty for anything else.
 QString JobCaptureID(const QString& jobID);
 QString CaptureIDForHistoryJob(const QString& jobID);
+// Every job id of 32 lower-case digits whose capture id this is: the version and variant digits
+// that the capture id forces may have been any that give its own. Empty for a text that is no
+// capture id as JobCaptureID writes it.
+QStringList JobIDsOfCapture(const QString& captureID);
 // "ios", "android", "macos" or "windows" from a job record's "source_platform" or "source_app";
 // empty when it names none.
 QString JobRecordSourcePlatform(const QJsonValue& record);
@@ -120,6 +126,22 @@ bool HistorySearchPageMatches(const QJsonValue& page, const QString& workspaceID
 // Whether a local job belongs beside the held page: false only on evidence that the portal
 // holds it on another page (or, never uploaded, that this is not the first page).
 bool HistorySearchAllowsLocalJob(const QString& jobID);
+// HistorySearchAllowsLocalJob for the many local jobs of one search: the held page, the history
+// workspace and the portal cache are taken, and the page's capture ids gathered, once, when it
+// is made; each job then costs a look-up rather than a pass over the page.
+class HistorySearchLocalJobTest {
+public:
+  HistorySearchLocalJobTest();
+  bool operator()(const QString& jobID) const;
+
+private:
+  bool mPageHeld = false;  // a valid page of the history workspace
+  bool mFirstPage = false;
+  QString mWorkspaceID;
+  QString mEmail;
+  QSet<QString> mPageCaptures;
+  std::shared_ptr<QVDCache> mCache;
+};
 // The portal jobs of the held page whose full records are cached, as measured jobs in page
 // order. On the way the signed-in user's own jobs are bound to the workspace locally.
 QList<std::shared_ptr<PatchSet>> RemoteHistoryJobs();
@@ -140,10 +162,14 @@ void setHistorySuggestionData(std::optional<QJsonObject> data);
 
 // --- The local history, as the storage module offers it --------------------------------------
 
-// Installed by the storage module when its history database opens, so that the portal can list
+// Installed by the storage module when its history database opens, so that the portal can find
 // and bind local jobs without depending on it.
 struct LocalHistory {
-  std::function<QList<std::shared_ptr<PatchSet>>(const QString& workspaceID, bool includeUnbound)> JobsForPortal;
+  // Of the jobs that the storage module lists for upload to the workspace, those whose capture
+  // ids are among the given ones: capture id -> local job id (the newest where several give one).
+  std::function<QHash<QString, QString>(const QString& workspaceID, bool includeUnbound,
+                                        const QSet<QString>& captureIDs)>
+      JobIDsForCaptures;
   std::function<bool(const QString& jobID, const QString& workspaceID)> BindJobToWorkspace;
 };
 void setLocalHistory(LocalHistory history);

@@ -105,23 +105,32 @@ bool HistorySearchPageMatches(const QJsonValue& pageValue, const QString& worksp
   return true;
 }
 
-bool HistorySearchAllowsLocalJob(const QString& jobID) {
+HistorySearchLocalJobTest::HistorySearchLocalJobTest() {
   try {
-    const QString workspaceID = HistoryWorkspaceID();
+    mWorkspaceID = HistoryWorkspaceID();
     const auto held = Module::heldSearchPage();
-    if (!held.page || !HistorySearchPageMatches(*held.page, workspaceID)) return true;
+    if (!held.page || !HistorySearchPageMatches(*held.page, mWorkspaceID)) return;
+    for (const QJsonValue& record : held.page->value(QLatin1String("records")).toArray())
+      mPageCaptures.insert(JobCaptureID(record.toObject().value(QLatin1String("capture_id")).toString()));
+    mFirstPage = held.offset == 0;
+    mCache = Cache();
+    mEmail = RememberedEmail();
+    mPageHeld = true;
+  } catch (const std::exception&) {
+    mPageHeld = false;  // any failure lets every job through
+  }
+}
+
+bool HistorySearchLocalJobTest::operator()(const QString& jobID) const {
+  try {
+    if (!mPageHeld) return true;
     const QString captureID = JobCaptureID(jobID);
-    if (captureID.isEmpty()) return true;
-    for (const QJsonValue& record : held.page->value(QLatin1String("records")).toArray()) {
-      if (JobCaptureID(record.toObject().value(QLatin1String("capture_id")).toString()) == captureID) return true;
-    }
-    const auto cache = Cache();
-    if (!cache) return true;
-    const QJsonValue cached = cache->LoadJobRecord(RememberedEmail(), workspaceID, jobID.trimmed());
+    if (captureID.isEmpty() || mPageCaptures.contains(captureID) || !mCache) return true;
+    const QJsonValue cached = mCache->LoadJobRecord(mEmail, mWorkspaceID, jobID.trimmed());
     // A job the portal has never seen is listed with the first page only.
-    if (!cached.isObject()) return held.offset == 0;
+    if (!cached.isObject()) return mFirstPage;
     const QJsonObject record = cached.toObject();
-    if (record.value(QLatin1String("workspace_id")).toString().trimmed().compare(workspaceID, Qt::CaseInsensitive) != 0)
+    if (record.value(QLatin1String("workspace_id")).toString().trimmed().compare(mWorkspaceID, Qt::CaseInsensitive) != 0)
       return true;
     if (JobCaptureID(record.value(QLatin1String("capture_id")).toString()) != captureID) return true;
     return record.value(QLatin1String("job_id")).toString().trimmed().isEmpty();
@@ -129,5 +138,7 @@ bool HistorySearchAllowsLocalJob(const QString& jobID) {
     return true;
   }
 }
+
+bool HistorySearchAllowsLocalJob(const QString& jobID) { return HistorySearchLocalJobTest()(jobID); }
 
 }  // namespace QVDPortal

@@ -12,17 +12,56 @@ using QVDPortal::Module::userKey;
 
 namespace QVDPortal {
 
+namespace {
+
+constexpr QStringView kHexDigits = u"0123456789abcdef";
+
+// The capture id is a name-based UUID: the version digit is 5 unless the job id's digit there is
+// one of the kept ones, and likewise the variant digit (RFC 4122) is 8 unless kept.
+struct ForcedDigit {
+  qsizetype position;
+  QLatin1String kept;
+  QChar forced;
+  QChar of(QChar digit) const { return kept.contains(digit) ? digit : forced; }
+};
+constexpr qsizetype kVersion = 12;
+constexpr qsizetype kVariant = 16;
+const ForcedDigit kVersionDigit{kVersion, QLatin1String("12345678"), QLatin1Char('5')};
+const ForcedDigit kVariantDigit{kVariant, QLatin1String("89ab"), QLatin1Char('8')};
+
+QString grouped(const QString& digits) {
+  return digits.left(8) + QLatin1Char('-') + digits.mid(8, 4) + QLatin1Char('-') + digits.mid(12, 4) +
+         QLatin1Char('-') + digits.mid(16, 4) + QLatin1Char('-') + digits.mid(20);
+}
+
+}  // namespace
+
 QString JobCaptureID(const QString& jobID) {
   QString digits = jobID.trimmed().toLower().remove(QLatin1Char('-'));
   if (digits.size() != 32) return {};
   for (const QChar c : digits) {
-    if (!QStringLiteral("0123456789abcdef").contains(c)) return {};
+    if (!kHexDigits.contains(c)) return {};
   }
-  // The capture id is a name-based UUID: version digit 5 and the RFC 4122 variant.
-  if (!QStringLiteral("12345678").contains(digits.at(12))) digits[12] = QLatin1Char('5');
-  if (!QStringLiteral("89ab").contains(digits.at(16))) digits[16] = QLatin1Char('8');
-  return digits.left(8) + QLatin1Char('-') + digits.mid(8, 4) + QLatin1Char('-') + digits.mid(12, 4) +
-         QLatin1Char('-') + digits.mid(16, 4) + QLatin1Char('-') + digits.mid(20);
+  for (const ForcedDigit& digit : {kVersionDigit, kVariantDigit})
+    digits[digit.position] = digit.of(digits.at(digit.position));
+  return grouped(digits);
+}
+
+QStringList JobIDsOfCapture(const QString& captureID) {
+  if (JobCaptureID(captureID) != captureID) return {};
+  const QString digits = QString(captureID).remove(QLatin1Char('-'));
+  QStringList ids;
+  for (const QChar version : kHexDigits) {
+    if (kVersionDigit.of(version) != digits.at(kVersion)) continue;
+    for (const QChar variant : kHexDigits) {
+      if (kVariantDigit.of(variant) != digits.at(kVariant)) continue;
+      QString id = digits;
+      id[kVersion] = version;
+      id[kVariant] = variant;
+      ids << id;
+    }
+  }
+  return ids;
 }
 
 QString CaptureIDForHistoryJob(const QString& jobID) { return JobCaptureID(jobID); }

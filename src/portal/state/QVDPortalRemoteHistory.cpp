@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QSet>
 
 #include "model/PatchSet.h"
 #include "portal/state/QVDPortalModule.h"
@@ -20,18 +21,12 @@ std::optional<QJsonObject> matchingPage(const QString& workspaceID) {
   return held.page;
 }
 
-// Capture id to local job id over the workspace's local jobs, the newest winning.
-QHash<QString, QString> localCaptureMap(const QString& workspaceID, bool owned) {
-  QHash<QString, QString> map;
-  const auto local = Module::localHistory();
-  if (!local.JobsForPortal) return map;
-  for (const auto& job : local.JobsForPortal(workspaceID, owned)) {
-    if (!job) continue;
-    const QString capture = JobCaptureID(job->ID);
-    if (!capture.isEmpty()) map.insert(capture, job->ID.trimmed());
-  }
-  return map;
-}
+// A visible record of the held page with a capture id, as RemoteHistoryJobs reads it.
+struct PageRecord {
+  QJsonObject record;
+  QString creator;  // normalised
+  QString capture;
+};
 
 // Display name and e-mail joined when both are there and differ; else whichever is there.
 QString creatorLabel(const QString& name, const QString& email) {
@@ -54,10 +49,8 @@ QList<std::shared_ptr<PatchSet>> RemoteHistoryJobs() {
     const auto page = matchingPage(workspaceID);
     if (!page) return jobs;
 
-    const QHash<QString, QString> localJobs = localCaptureMap(workspaceID, workspace->IsOwnedWorkspace());
-    const QString email = RememberedEmail();
-    const QString user = AuthenticatedUserID();
-    const auto bind = Module::localHistory().BindJobToWorkspace;
+    QList<PageRecord> records;
+    QSet<QString> captures;
     for (const QJsonValue& entry : page->value(QLatin1String("records")).toArray()) {
       if (!entry.isObject()) continue;
       const QJsonObject record = entry.toObject();
@@ -65,20 +58,35 @@ QList<std::shared_ptr<PatchSet>> RemoteHistoryJobs() {
       if (creator.isEmpty() || !HistoryCreatorIsVisible(creator)) continue;
       const QString capture = JobCaptureID(record.value(QLatin1String("capture_id")).toString());
       if (capture.isEmpty()) continue;
-      const QJsonValue summary = record.value(QLatin1String("summary_snapshot"));
+      records.append({record, creator, capture});
+      captures.insert(capture);
+    }
+    // Only the local jobs of the page's captures: a page costs its own jobs, not the history's.
+    const LocalHistory local = Module::localHistory();
+    const QHash<QString, QString> localJobs =
+        local.JobIDsForCaptures && !captures.isEmpty()
+            ? local.JobIDsForCaptures(workspaceID, workspace->IsOwnedWorkspace(), captures)
+            : QHash<QString, QString>();
+
+    const QString email = RememberedEmail();
+    const QString user = AuthenticatedUserID();
+    for (const PageRecord& listed : records) {
+      const QString localJob = localJobs.value(listed.capture);
+      // The portal holds this job of the signed-in user: its local copy belongs to the workspace.
+      if (!localJob.isEmpty() && listed.creator == user && local.BindJobToWorkspace)
+        local.BindJobToWorkspace(localJob, workspaceID);
+
+      const QJsonValue summary = listed.record.value(QLatin1String("summary_snapshot"));
       if (!summary.isObject()) continue;
       const qint64 patchCount = summary.toObject().value(QLatin1String("patch_count")).toInteger(0);
-
-      const QString cacheKey = localJobs.value(capture, QString(capture).remove(QLatin1Char('-')));
+      const QString cacheKey = localJob.isEmpty() ? QString(listed.capture).remove(QLatin1Char('-')) : localJob;
       const QJsonValue full = cache->LoadJobRecord(email, workspaceID, cacheKey);
-      if (!JobRecordMatches(full, workspaceID, capture, patchCount, false, {})) continue;
+      if (!JobRecordMatches(full, workspaceID, listed.capture, patchCount, false, {})) continue;
       const QJsonObject fullRecord = full.toObject();
       if (fullRecord.value(QLatin1String("job_id")).toString().trimmed() !=
-          record.value(QLatin1String("job_id")).toString().trimmed())
+          listed.record.value(QLatin1String("job_id")).toString().trimmed())
         continue;
-      if (userKey(fullRecord.value(QLatin1String("created_by"))) != creator) continue;
-      // The portal knows this job of the signed-in user: the local copy belongs to the workspace.
-      if (creator == user && bind) bind(cacheKey, workspaceID);
+      if (userKey(fullRecord.value(QLatin1String("created_by"))) != listed.creator) continue;
       if (auto job = PatchSetFromPortalJobRecord(fullRecord)) jobs.append(job);
     }
   } catch (const std::exception&) {
