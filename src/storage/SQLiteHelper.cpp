@@ -125,8 +125,9 @@ bool SQLiteHelper::upgradeStep(Connection& database, qint64& version) {
   // The step and its version row commit together: a step is either recorded or not applied.
   Sqlite::Transaction transaction(database);
   const qint64 reached = Update ? Update(database, version) : 0;
-  // A step that does not advance would be asked for again and again.
-  bool recorded = reached != -1 && reached > version;
+  // A step that does not advance would be asked for again and again. One whose transaction has
+  // ended (SQLite rolls back by itself on some failures) must not have its version recorded alone.
+  bool recorded = reached != -1 && reached > version && database.inTransaction();
   if (recorded) {
     try {
       recordVersion(database, reached);

@@ -178,6 +178,8 @@ TEST_F(SQLiteHelperTest, AFailedStepIsUndoneAndTheStepsBeforeItKept) {
       {"going back", [](Connection&, qint64) { return 1; }, "Error 7"},
       {"version row not written", [](Connection& db, qint64 version) { db.exec("drop table version"); return version + 1; }, "Error 7"},
       {"a failing statement", [](Connection& db, qint64) -> qint64 { db.exec("alter table nowhere add column x"); return 4; }, "Error 0"},
+      // As SQLite does itself on some failures (a full disk): the version must not be recorded alone.
+      {"transaction ended", [](Connection& db, qint64 version) { db.exec("rollback"); return version + 1; }, "Error 7"},
       {"unhandled", nullptr, "Error 7"},
   };
   for (const auto& c : cases) {
