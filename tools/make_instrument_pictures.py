@@ -12,17 +12,14 @@ Usage: tools/make_instrument_pictures.py [output folder]
 """
 
 import math
-import struct
 import sys
-import zlib
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from make_result_pictures import disc, segment_distance, triangle  # noqa: E402  (shared shape tests)
+from make_result_pictures import disc, png, rasterise, segment_distance, triangle  # noqa: E402  (shared drawing)
 
 ROOT = Path(__file__).resolve().parent.parent
 DEFAULT_OUTPUT = ROOT / "resources"
-SAMPLES = 4
 
 INK_FOR_LIGHT = (1, 1, 1)
 INK_FOR_DARK = (254, 254, 254)
@@ -55,37 +52,15 @@ def outline(shape, inner):
 
 def render(layers, width, height, scale):
     """Rows of RGBA bytes; each layer is (shape, colour), the last covering shape wins."""
-    rows = []
-    for py in range(height * scale):
-        row = bytearray()
-        for px in range(width * scale):
-            r = g = b = covered = 0
-            for sy in range(SAMPLES):
-                for sx in range(SAMPLES):
-                    x = (px + (sx + 0.5) / SAMPLES) / scale
-                    y = (py + (sy + 0.5) / SAMPLES) / scale
-                    colour = None
-                    for shape, fill in layers:
-                        if shape(x, y):
-                            colour = fill
-                    if colour:
-                        r, g, b, covered = r + colour[0], g + colour[1], b + colour[2], covered + 1
-            if covered:
-                row += bytes((r // covered, g // covered, b // covered, round(255 * covered / SAMPLES**2)))
-            else:
-                row += bytes(4)
-        rows.append(bytes(row))
-    return rows
 
+    def colour_at(x, y):
+        colour = None
+        for shape, fill in layers:
+            if shape(x, y):
+                colour = fill
+        return colour
 
-def png(rows, width, height):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-
-    raw = b"".join(b"\x00" + row for row in rows)
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)  # 8-bit RGBA
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    return rasterise(colour_at, width * scale, height * scale, lambda u, v: (u / scale, v / scale))
 
 
 def battery(level, ink):

@@ -103,17 +103,17 @@ def picture(body, symbol, fill, ring, contrast):
     return colour_at
 
 
-def render(colour_at, size):
+def rasterise(colour_at, width, height, point):
+    """Rows of RGBA bytes, SAMPLES x SAMPLES samples a pixel; `point` maps a sample's position in
+    pixels to the coordinates `colour_at` takes."""
     rows = []
-    for py in range(size):
+    for py in range(height):
         row = bytearray()
-        for px in range(size):
+        for px in range(width):
             r = g = b = covered = 0
             for sy in range(SAMPLES):
                 for sx in range(SAMPLES):
-                    x = ((px + (sx + 0.5) / SAMPLES) / size) * 2.0 - 1.0
-                    y = ((py + (sy + 0.5) / SAMPLES) / size) * 2.0 - 1.0
-                    colour = colour_at(x, y)
+                    colour = colour_at(*point(px + (sx + 0.5) / SAMPLES, py + (sy + 0.5) / SAMPLES))
                     if colour:
                         r, g, b, covered = r + colour[0], g + colour[1], b + colour[2], covered + 1
             if covered:
@@ -124,13 +124,18 @@ def render(colour_at, size):
     return rows
 
 
-def png(rows, size):
+def render(colour_at, size):
+    """The picture drawn on -1..1 in both directions, at `size` pixels square."""
+    return rasterise(colour_at, size, size, lambda u, v: ((u / size) * 2.0 - 1.0, (v / size) * 2.0 - 1.0))
+
+
+def png(rows, width, height):
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
 
     raw = b"".join(b"\x00" + row for row in rows)
-    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)  # 8-bit RGBA
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
@@ -162,7 +167,7 @@ def main():
         for scale in (1, 2, 3) if renditions else (1,):
             size = BASE_SIZE * scale
             suffix = "" if scale == 1 else f"@{scale}x"
-            (output / f"{name}{suffix}.png").write_bytes(png(render(colour_at, size), size))
+            (output / f"{name}{suffix}.png").write_bytes(png(render(colour_at, size), size, size))
 
 
 if __name__ == "__main__":
