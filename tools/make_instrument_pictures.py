@@ -11,7 +11,6 @@ pixel; later layers cover earlier ones.
 Usage: tools/make_instrument_pictures.py [output folder]
 """
 
-import math
 import sys
 from pathlib import Path
 
