@@ -1,15 +1,46 @@
 # Helpers shared by every folder: one library per src/ folder, one test program per library.
 
-# orvel_library(<folder> DEPENDS <targets...>)
-# Builds every .cpp of src/<folder> into the static library orvel_<folder>.
-function(orvel_library folder)
+# orvel_library(<name> DEPENDS <targets...>)
+# Builds every .cpp of the current src/ folder into the static library orvel_<name>. A library
+# may include only its own headers and those of the orvel_ libraries it names in DEPENDS, each
+# declared before it (the order of src/CMakeLists.txt), so that dependencies point downward.
+# cmake/CheckLayers.cmake enforces the includes.
+function(orvel_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
        "${CMAKE_CURRENT_SOURCE_DIR}/generated/*.cpp")
-  add_library(orvel_${folder} STATIC ${sources})
-  target_include_directories(orvel_${folder} PUBLIC "${CMAKE_SOURCE_DIR}/src")
-  target_link_libraries(orvel_${folder} PUBLIC ${ARG_DEPENDS})
+  add_library(orvel_${name} STATIC ${sources})
+  target_include_directories(orvel_${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+  target_link_libraries(orvel_${name} PUBLIC ${ARG_DEPENDS})
+
+  # The folders whose headers this library may include: its own and those it depends on.
+  file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}/src" "${CMAKE_CURRENT_SOURCE_DIR}")
+  set_target_properties(orvel_${name} PROPERTIES ORVEL_FOLDER "${folder}")
+  set(includable "${folder}")
+  foreach(dependency IN LISTS ARG_DEPENDS)
+    if(NOT dependency MATCHES "^orvel_")
+      continue()
+    endif()
+    if(NOT TARGET ${dependency})
+      message(FATAL_ERROR "orvel_${name} depends on ${dependency}, which is not declared above it "
+                          "in src/CMakeLists.txt: a library may only depend on lower ones.")
+    endif()
+    get_target_property(dependency_folder ${dependency} ORVEL_FOLDER)
+    list(APPEND includable "${dependency_folder}")
+  endforeach()
+  string(REPLACE ";" "," includable "${includable}")
+  set_property(GLOBAL APPEND PROPERTY ORVEL_LAYERS "${folder}=${includable}")
+endfunction()
+
+# orvel_write_layers(<file>)
+# Writes, for cmake/CheckLayers.cmake, every library folder with the folders it may include.
+function(orvel_write_layers file)
+  get_property(layers GLOBAL PROPERTY ORVEL_LAYERS)
+  string(REPLACE ";" "\n" lines "${layers}")
+  string(REPLACE "=" " " lines "${lines}")
+  string(REPLACE "," " " lines "${lines}")
+  file(WRITE "${file}" "${lines}\n")
 endfunction()
 
 # orvel_tests(<folder> DEPENDS <targets...>)

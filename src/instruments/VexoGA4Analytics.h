@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "instruments/GA4.h"
+#include "platform/GA4.h"
 
 // The facts of the connected instrument that go with the analytics events of the windows that
 // calibrate and connect instruments.

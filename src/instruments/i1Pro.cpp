@@ -1,6 +1,5 @@
 #include "instruments/i1Pro.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QHash>
@@ -10,6 +9,7 @@
 #include "colour/cmSpectralSet.h"
 #include "instruments/ThirdPartyLibraries.h"
 #include "instruments/VEXODriver.h"
+#include "platform/SystemBeep.h"
 
 namespace {
 
@@ -398,7 +398,7 @@ bool i1Pro::Ping() {
   if (!ButtonPressed()) return true;
   // A press on an instrument that is not calibrated is ignored.
   if (!Calibrated()) return true;
-  if (GetMode().toLower().contains(QLatin1String("scan"))) QApplication::beep();
+  if (GetMode().toLower().contains(QLatin1String("scan"))) SystemBeep::sound();
   if (TriggerMeasurement()) {
     pushMeasurements(false);
   } else {
@@ -415,7 +415,7 @@ bool i1Pro::TriggerMeasurement() {
   Mark measuring(shared().inMeasure);
   const QString mode = GetMode().toLower();
   if (mode.contains(QLatin1String("reflectance")) && mode.contains(QLatin1String("scan"))) {
-    QApplication::beep();
+    SystemBeep::sound();
     if (usingZebra) SetOption(QStringLiteral("PatchesPerLine"), QString::number(PatchesPerRow));
   }
   const i1ProLibrary::Result result = bind<i1ProLibrary::HandleFunction>("I1PRO3_TriggerMeasurement")(Handle);
@@ -437,7 +437,7 @@ bool i1Pro::AutomatedMeasurementCalled() {
 
 qint64 i1Pro::GetNumberOfAvailableSamples() {
   const qint64 samples = bind<i1ProLibrary::HandleFunction>("I1PRO3_GetNumberOfAvailableSamples")(Handle);
-  if (samples > 0) QApplication::beep();
+  if (samples > 0) SystemBeep::sound();
   return samples;
 }
 

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "instruments/GA4.h"
+#include "platform/GA4.h"
 
 // Each pair as "key=value kind", the kind as the value holds it ("qlonglong", "QString", "double").
 inline QStringList rendered(const GA4::Parameters& parameters) {

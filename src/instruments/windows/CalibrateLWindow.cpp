@@ -1,10 +1,10 @@
-#include "instruments/CalibrateLWindow.h"
+#include "instruments/windows/CalibrateLWindow.h"
 
 #include <QLabel>
 
+#include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"
-#include "instruments/CalibrationWindow.h"
-#include "instruments/ProgressWheel.h"
+#include "instruments/windows/CalibrationWindow.h"
 #include "texts/Translations.h"
 
 void CalibrateLWindow::BeginL() { (new CalibrateLWindow)->showModally(); }

@@ -8,7 +8,7 @@
 
 class QWidget;
 
-// Usage analytics as the instrument windows report to it. The analytics client lives higher up:
+// Usage analytics as the program's windows report to it. The analytics client lives higher up:
 // it installs its recorders here when it initialises, and until then nothing is recorded.
 namespace GA4 {
 

@@ -1,4 +1,4 @@
-#include "instruments/GA4.h"
+#include "platform/GA4.h"
 
 namespace {
 

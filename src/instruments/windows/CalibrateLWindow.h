@@ -1,6 +1,6 @@
 #pragma once
 
-#include "instruments/CalibrationWindowBase.h"
+#include "instruments/windows/CalibrationWindowBase.h"
 
 class QLabel;
 

@@ -1,11 +1,11 @@
-#include "instruments/CalibrationWindowMYIRO.h"
+#include "instruments/windows/CalibrationWindowMYIRO.h"
 
 #include <QDebug>
 #include <QLabel>
 
 #include "controls/SimpleButton.h"
-#include "instruments/GA4.h"
 #include "instruments/MYIRO.h"
+#include "platform/GA4.h"
 #include "texts/Translations.h"
 
 CalibrationWindowMYIRO::CalibrationWindowMYIRO()

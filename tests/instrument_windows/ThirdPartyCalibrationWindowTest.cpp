@@ -5,15 +5,15 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "InstrumentTestSupport.h"
-#include "SimulatedLibrary.h"
 #include "colour/T7NGUI.h"
 #include "controls/SimpleButton.h"
-#include "instruments/CalibrationWindowI1Pro.h"
-#include "instruments/CalibrationWindowMYIRO.h"
-#include "instruments/GA4.h"
+#include "instruments/InstrumentTestSupport.h"
 #include "instruments/MYIRO.h"
+#include "instruments/SimulatedLibrary.h"
 #include "instruments/i1Pro.h"
+#include "instruments/windows/CalibrationWindowI1Pro.h"
+#include "instruments/windows/CalibrationWindowMYIRO.h"
+#include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
 #include "texts/Translations.h"
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-// The camera question of the shared helpers, kept with the instruments because only the
+// The camera question of the shared helpers, kept with the instrument windows because only the
 // calibration of QR-coded tiles asks it.
 namespace T7NExtensions {
 

@@ -1,4 +1,4 @@
-#include "instruments/T7NExtensionsWindows.h"
+#include "controls/T7NExtensionsWindows.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "instruments/ThirdPartyCalibrationWindow.h"
+#include "instruments/windows/ThirdPartyCalibrationWindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

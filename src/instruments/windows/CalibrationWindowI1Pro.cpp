@@ -1,4 +1,4 @@
-#include "instruments/CalibrationWindowI1Pro.h"
+#include "instruments/windows/CalibrationWindowI1Pro.h"
 
 #include <QDebug>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "instruments/ProgressWheel.h"
+#include "controls/ProgressWheel.h"
 
 #include <QPainter>
 #include <algorithm>

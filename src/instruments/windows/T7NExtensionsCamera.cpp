@@ -1,4 +1,4 @@
-#include "instruments/T7NExtensionsCamera.h"
+#include "instruments/windows/T7NExtensionsCamera.h"
 
 #include <QCameraDevice>
 #include <QMediaDevices>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "instruments/ThirdPartyCalibrationWindow.h"
+#include "instruments/windows/ThirdPartyCalibrationWindow.h"
 
 // The white calibration of the connected MYIRO-1: asks for the calibration cap, calibrates when
 // the user presses Calibrate, closes on success and says so on failure, leaving the window open

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "instruments/ThirdPartyCalibrationWindow.h"
+#include "instruments/windows/ThirdPartyCalibrationWindow.h"
 
 // The white-tile calibration of the connected i1Pro 3: calibrates every reflectance mode the
 // instrument offers, scan first and spot second, then puts the instrument back into the mode

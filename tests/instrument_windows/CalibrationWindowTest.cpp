@@ -3,15 +3,15 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
-#include "AnalyticsLog.h"
-#include "InstrumentTestSupport.h"
 #include "colour/T7NGUI.h"
+#include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"
-#include "instruments/CalibrateLWindow.h"
-#include "instruments/CalibrationWindow.h"
-#include "instruments/ProgressWheel.h"
-#include "instruments/T7NExtensionsCamera.h"
+#include "instruments/AnalyticsLog.h"
+#include "instruments/InstrumentTestSupport.h"
 #include "instruments/VexoGA4Analytics.h"
+#include "instruments/windows/CalibrateLWindow.h"
+#include "instruments/windows/CalibrationWindow.h"
+#include "instruments/windows/T7NExtensionsCamera.h"
 #include "platform/Appearance.h"
 #include "platform/ModalQuestions.h"
 #include "texts/Translations.h"

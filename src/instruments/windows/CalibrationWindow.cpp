@@ -1,4 +1,4 @@
-#include "instruments/CalibrationWindow.h"
+#include "instruments/windows/CalibrationWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"
-#include "instruments/InstrumentPictures.h"
-#include "instruments/ProgressWheel.h"
-#include "instruments/T7NExtensionsCamera.h"
 #include "instruments/VEXODriver.h"
+#include "instruments/windows/InstrumentPictures.h"
+#include "instruments/windows/T7NExtensionsCamera.h"
 #include "platform/Fonts.h"
 #include "platform/ModalQuestions.h"
 #include "texts/Translations.h"

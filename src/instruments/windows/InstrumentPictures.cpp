@@ -1,4 +1,4 @@
-#include "instruments/InstrumentPictures.h"
+#include "instruments/windows/InstrumentPictures.h"
 
 #include <QPainter>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "instruments/CalibrationWindowBase.h"
+#include "instruments/windows/CalibrationWindowBase.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -8,13 +8,13 @@
 #include <optional>
 
 #include "colour/T7NGUI.h"
+#include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"
-#include "instruments/GA4.h"
-#include "instruments/ProgressWheel.h"
+#include "controls/T7NExtensionsWindows.h"
 #include "instruments/T7NDeviceNotifier.h"
-#include "instruments/T7NExtensionsWindows.h"
 #include "instruments/VEXODriver.h"
 #include "instruments/VexoGA4Analytics.h"
+#include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
 #include "texts/Translations.h"
 
