@@ -19,7 +19,7 @@ public:
   // an OutOfBoundsException; bytes after the sixteenth are ignored.
   explicit CMCMYK(const QByteArray& block);
 
-  // Coordinates 0 to 3, or -1000 where the value has none.
+  // Coordinates 0 to 3, or kNoCoordinate where the value has none.
   double Cyan() const { return CoordinateAtIndex(0); }
   double Magenta() const { return CoordinateAtIndex(1); }
   double Yellow() const { return CoordinateAtIndex(2); }

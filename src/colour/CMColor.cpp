@@ -10,7 +10,6 @@
 namespace {
 
 const QString kCreationDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-constexpr double kNoCoordinate = -1000;
 
 }  // namespace
 

@@ -22,7 +22,10 @@ public:
 
   int ChannelCount() const { return int(Coordinates.size()); }
   QString ColorSpace() const { return mSpace; }
-  // -1000 for an index without a coordinate; never raises.
+  // What an index without a coordinate answers.
+  static constexpr double kNoCoordinate = -1000;
+
+  // kNoCoordinate for an index without a coordinate; never raises.
   double CoordinateAtIndex(qint64 index) const;
   QList<double> GetCoordinates() const { return Coordinates; }
 

@@ -15,7 +15,7 @@ public:
   // block is a NilObjectException, one shorter than 24 bytes an OutOfBoundsException.
   explicit CMRGB(const QByteArray& block);
 
-  // Coordinates 0 to 2, or -1000 where the value has none.
+  // Coordinates 0 to 2, or kNoCoordinate where the value has none.
   double Red() const { return CoordinateAtIndex(0); }
   double Green() const { return CoordinateAtIndex(1); }
   double Blue() const { return CoordinateAtIndex(2); }

@@ -14,8 +14,6 @@
 
 namespace {
 
-// At or below this a weighted lightness difference is no value.
-constexpr double kNoWeightedLimit = -255;
 // A full solid: the weighting of a 100 % tint.
 constexpr double kSolidTint = 100;
 
@@ -45,7 +43,7 @@ std::shared_ptr<DensityDE> DensityDE::Optimize(const std::shared_ptr<CMLab>& sta
     auto result = std::make_shared<DensityDE>();
     result->measuredDE = measuredDE;
     result->MeasuredDEResult = calculatePassFail(measuredDE, tolerance);
-    const bool hasWeighted = measuredWDL > kNoWeightedLimit;
+    const bool hasWeighted = measuredWDL > T7NCM::kUncomputable;
     if (hasWeighted) result->MeasuredwDLResult = calculatePassFail(std::fabs(measuredWDL), wdlTolerance);
     result->measuredDensity = densityOf(*solid, densityStatus, channel);
     result->dem = type;
@@ -96,7 +94,7 @@ std::shared_ptr<SplineMBS> DensityDE::getCurve() {
 }
 
 std::shared_ptr<SplineMBS> DensityDE::getDLCurve() {
-  if (measuredwDL <= kNoWeightedLimit) return nullptr;
+  if (measuredwDL <= T7NCM::kUncomputable) return nullptr;
   if (OptimalBlackCurve) return OptimalBlackCurve;
   if (!Std || !subs || !smp) return nullptr;
   try {

@@ -23,7 +23,7 @@ public:
   explicit DensityDE(const QJsonObject* json);
 
   // The optimum for a measured solid against its standard, or none when an input is missing or
-  // anything on the way fails. A weighted lightness difference of -255 or less means none.
+  // anything on the way fails. A weighted lightness difference at or below T7NCM::kUncomputable means none.
   static std::shared_ptr<DensityDE> Optimize(const std::shared_ptr<CMLab>& standard,
                                              const std::shared_ptr<cmSpectral>& solid,
                                              const std::shared_ptr<cmSpectral>& substrate,
@@ -46,7 +46,7 @@ public:
   // The "optimization" record under `key`; none for anything else. Never raises.
   static std::shared_ptr<DensityDE> fromJSON(const QJsonObject* parent, const QString& key);
 
-  static constexpr double NoWeightedDifference = -1000;
+  static constexpr double NoWeightedDifference = T7NCM::kNotComputed;
 
   QString Channel;
   T7NCM::DeltaETypes dem = T7NCM::DeltaETypes::CIE2000;

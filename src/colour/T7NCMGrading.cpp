@@ -20,11 +20,6 @@ QList<QIcon>& pictureList(PictureList which) {
   return lists[which];
 }
 
-QColor themeColor(const std::shared_ptr<const T7NGUI::ColorGroup>& group) {
-  if (!group) throw NilObjectException(QStringLiteral("The theme colours have not been loaded."));
-  return group->color();
-}
-
 }  // namespace
 
 DEResults calculatePassFail(double value, double tolerance) {
@@ -65,9 +60,9 @@ QString DEResultToString(DEResults result) {
 
 QColor DEResultToColor(DEResults result, bool contrast) {
   switch (result) {
-    case DEResults::Pass: return themeColor(contrast ? T7NGUI::ColorPassContrast() : T7NGUI::ColorPass());
-    case DEResults::Fail: return themeColor(contrast ? T7NGUI::ColorFailContrast() : T7NGUI::ColorFail());
-    case DEResults::Caution: return themeColor(contrast ? T7NGUI::ColorCautionContrast() : T7NGUI::ColorCaution());
+    case DEResults::Pass: return T7NGUI::themeColor(contrast ? T7NGUI::ColorPassContrast() : T7NGUI::ColorPass());
+    case DEResults::Fail: return T7NGUI::themeColor(contrast ? T7NGUI::ColorFailContrast() : T7NGUI::ColorFail());
+    case DEResults::Caution: return T7NGUI::themeColor(contrast ? T7NGUI::ColorCautionContrast() : T7NGUI::ColorCaution());
     case DEResults::None: return contrast ? QColor(1, 1, 1) : QColor(254, 254, 254);
   }
   return QColor(0, 0, 0);

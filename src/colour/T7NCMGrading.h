@@ -11,7 +11,7 @@
 // the worst of several grades, and the word, colour and correction picture of a grade.
 namespace T7NCM {
 
-// Grades a value where smaller is better. Tolerance <= 0 (a tint's -255 among them): None;
+// Grades a value where smaller is better. Tolerance <= 0 (a tint's kUncomputable among them): None;
 // within 0.15 of the tolerance on either side: Caution; below it: Pass; else Fail.
 DEResults calculatePassFail(double value, double tolerance);
 

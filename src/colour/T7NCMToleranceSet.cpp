@@ -136,7 +136,7 @@ bool ToleranceSet::isSame(const std::shared_ptr<const ToleranceSet>& other) cons
 }
 
 double ToleranceSet::Tolerance(PatchTypes patchType, bool isTint) const {
-  if (isTint) return -255;  // tints are not graded against a tolerance
+  if (isTint) return kUncomputable;  // tints are not graded against a tolerance
   switch (patchType) {
     case PatchTypes::Substrate: return ToleranceSubstrate;
     case PatchTypes::Spot: return ToleranceSpot;

@@ -40,7 +40,7 @@ public:
   // Whether every stored setting and tolerance is equal (profiles by name, not by object).
   bool isSame(const std::shared_ptr<const ToleranceSet>& other) const;
 
-  // The tolerance of a patch; -255 for a tint, 0 for an unknown patch type.
+  // The tolerance of a patch; kUncomputable for a tint, 0 for an unknown patch type.
   double Tolerance(PatchTypes patchType, bool isTint) const;
   // False for the weighted and the evaluated-only formulas, which grade no colour difference.
   bool TestsDE() const;

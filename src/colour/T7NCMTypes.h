@@ -12,6 +12,14 @@ enum class InterfaceType : qint64;
 // integer codes and texts under which colour values and settings store it.
 namespace T7NCM {
 
+// Markers that stand in for a number in results and in the files that store them. (A missing
+// colour coordinate is kNoValue, of the colorimetry.)
+// A colour difference, weighted difference or statistic that was not computed.
+inline constexpr double kNotComputed = -1000;
+// A tone value or weighted difference that cannot be computed, and the tolerance of a tint,
+// which is never graded: a value at or below it grades nothing.
+inline constexpr double kUncomputable = -255;
+
 // Colour-difference formula of a tolerance set or a computation.
 enum class DeltaETypes : qint64 {
   FromToleranceSet = -1,

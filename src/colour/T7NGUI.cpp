@@ -1,6 +1,7 @@
 #include "colour/T7NGUI.h"
 
 #include "platform/Appearance.h"
+#include "platform/Errors.h"
 
 namespace T7NGUI {
 
@@ -57,6 +58,15 @@ void loadColors() {
                      both(127, 127, 127),
                      themed(QColor(242, 242, 242), QColor(47, 47, 47)),
                      both(124, 124, 124)};
+}
+
+QColor themeColor(const std::shared_ptr<const ColorGroup>& group) {
+  if (!group) throw NilObjectException(QStringLiteral("The theme colours have not been loaded."));
+  return group->color();
+}
+
+void ensureColorsLoaded() {
+  if (!controlColors().smartBlack) loadColors();
 }
 
 void resetColors() {

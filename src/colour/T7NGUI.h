@@ -36,8 +36,15 @@ std::shared_ptr<const ColorGroup> SmartDarkGray();    // face of a disabled emph
 std::shared_ptr<const ColorGroup> BackgroundColor();  // panels and list backgrounds
 std::shared_ptr<const ColorGroup> BorderColor();      // outlines
 
+// The group's colour in the current appearance. A group that is nothing (the theme was never
+// loaded) raises NilObjectException: no colour is made up in its place.
+QColor themeColor(const std::shared_ptr<const ColorGroup>& group);
+
 // Builds the colour groups; run once during start-up.
 void loadColors();
+// Builds them unless they are built: every control calls it when it is made, so that nothing
+// drawn before start-up has run paints without its colours.
+void ensureColorsLoaded();
 // Forgets them again (tests).
 void resetColors();
 

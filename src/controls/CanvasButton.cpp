@@ -6,7 +6,7 @@
 #include "controls/Graphics.h"
 #include "platform/Fonts.h"
 
-CanvasButton::CanvasButton(QWidget* parent) : QWidget(parent) {}
+CanvasButton::CanvasButton(QWidget* parent) : QWidget(parent) { T7NGUI::ensureColorsLoaded(); }
 
 void CanvasButton::setTitle(const QString& title) {
   mTitle = title;

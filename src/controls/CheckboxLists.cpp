@@ -58,7 +58,7 @@ private:
       const QColor tagged = index.data(CellTagRole).value<QColor>();
       if (tagged.isValid()) return tagged;
     }
-    return themeColor(T7NGUI::SmartBlack());
+    return T7NGUI::themeColor(T7NGUI::SmartBlack());
   }
 
   MarkerListBox* mList;
@@ -69,6 +69,7 @@ private:
 
 MarkerListBox::MarkerListBox(QAbstractItemView::SelectionMode mode, bool textColourFromCellTag, QWidget* parent)
     : QListWidget(parent) {
+  T7NGUI::ensureColorsLoaded();
   setSelectionMode(mode);
   setUniformItemSizes(true);
   setItemDelegate(new MarkerDelegate(this, textColourFromCellTag));
@@ -106,7 +107,7 @@ void MarkerListBox::showEvent(QShowEvent* event) {
 void MarkerListBox::paintEvent(QPaintEvent* event) {
   {
     QPainter painter(viewport());
-    painter.fillRect(event->rect(), themeColor(T7NGUI::SmartWhite()));
+    painter.fillRect(event->rect(), T7NGUI::themeColor(T7NGUI::SmartWhite()));
   }
   QListWidget::paintEvent(event);
 }

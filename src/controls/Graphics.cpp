@@ -3,6 +3,7 @@
 #include <QPainterPath>
 
 Graphics::Graphics(QPainter& painter) : mPainter(painter) {
+  T7NGUI::ensureColorsLoaded();
   mPainter.setRenderHint(QPainter::Antialiasing, true);
   mPainter.setRenderHint(QPainter::TextAntialiasing, true);
   mPainter.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -10,7 +11,9 @@ Graphics::Graphics(QPainter& painter) : mPainter(painter) {
 
 void Graphics::setColor(const QColor& colour) { mColor = colour; }
 
-void Graphics::setColor(const std::shared_ptr<const T7NGUI::ColorGroup>& group) { mColor = themeColor(group); }
+void Graphics::setColor(const std::shared_ptr<const T7NGUI::ColorGroup>& group) {
+  if (group) mColor = T7NGUI::themeColor(group);
+}
 
 void Graphics::fillRect(double x, double y, double width, double height) {
   useBrush();
@@ -76,8 +79,4 @@ void Graphics::usePen(Qt::PenCapStyle cap) {
 void Graphics::useBrush() {
   mPainter.setPen(Qt::NoPen);
   mPainter.setBrush(mColor);
-}
-
-QColor themeColor(const std::shared_ptr<const T7NGUI::ColorGroup>& group) {
-  return group ? group->color() : QColor(Qt::black);
 }

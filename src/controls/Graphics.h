@@ -16,7 +16,8 @@ public:
   explicit Graphics(QPainter& painter);
 
   void setColor(const QColor& colour);
-  // The group's colour of the current appearance; black when the groups were never loaded.
+  // The group's colour of the current appearance. A group that is nothing (a property the
+  // owner left empty) keeps the colour in use: painting never raises.
   void setColor(const std::shared_ptr<const T7NGUI::ColorGroup>& group);
   void setPenSize(double width) { mPenSize = width; }
 
@@ -42,6 +43,3 @@ private:
   QColor mColor = Qt::black;
   double mPenSize = 1;
 };
-
-// The colour of a theme group in the current appearance; black when the groups were never loaded.
-QColor themeColor(const std::shared_ptr<const T7NGUI::ColorGroup>& group);

@@ -8,7 +8,10 @@
 #include "platform/Fonts.h"
 #include "texts/Translations.h"
 
-MetaDataTableCtrl::MetaDataTableCtrl(QWidget* parent) : QWidget(parent) { CreateControls(); }
+MetaDataTableCtrl::MetaDataTableCtrl(QWidget* parent) : QWidget(parent) {
+  T7NGUI::ensureColorsLoaded();
+  CreateControls();
+}
 
 // The list outlives this part of the editor (QWidget deletes it later) and may still close an
 // open cell then; it must no longer reach back here.

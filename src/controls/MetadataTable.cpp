@@ -49,7 +49,7 @@ public:
     painter->restore();
 
     QStyleOptionViewItem textOption(option);
-    const QColor text = themeColor(T7NGUI::SmartBlack());
+    const QColor text = T7NGUI::themeColor(T7NGUI::SmartBlack());
     textOption.palette.setColor(QPalette::Text, text);
     textOption.palette.setColor(QPalette::HighlightedText, text);
     textOption.state &= ~QStyle::State_HasFocus;
@@ -59,8 +59,8 @@ public:
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
     QPalette palette = editor->palette();
-    palette.setColor(QPalette::Base, themeColor(T7NGUI::BackgroundColor()));
-    palette.setColor(QPalette::Text, themeColor(T7NGUI::SmartBlack()));
+    palette.setColor(QPalette::Base, T7NGUI::themeColor(T7NGUI::BackgroundColor()));
+    palette.setColor(QPalette::Text, T7NGUI::themeColor(T7NGUI::SmartBlack()));
     editor->setPalette(palette);
     return editor;
   }
@@ -80,6 +80,7 @@ private:
 };
 
 MetadataTable::MetadataTable(QWidget* parent) : QTableWidget(parent) {
+  T7NGUI::ensureColorsLoaded();
   setHorizontalHeader(new MetadataHeader(this));
   verticalHeader()->hide();
   setSelectionBehavior(QAbstractItemView::SelectRows);

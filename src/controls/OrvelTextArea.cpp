@@ -41,7 +41,7 @@ bool OrvelTextArea::eventFilter(QObject* watched, QEvent* event) {
 // The text stays the fixed black of the design in both appearances; the selection is hidden
 // while the area has no focus.
 void OrvelTextArea::applyThemeColours() {
-  const QColor background = themeColor(T7NGUI::BackgroundColor());
+  const QColor background = T7NGUI::themeColor(T7NGUI::BackgroundColor());
   QPalette palette = theText->palette();
   palette.setColor(QPalette::Base, background);
   palette.setColor(QPalette::Text, Qt::black);

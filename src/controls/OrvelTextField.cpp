@@ -51,9 +51,9 @@ bool OrvelTextField::eventFilter(QObject* watched, QEvent* event) {
 
 void OrvelTextField::applyThemeColours() {
   QPalette palette = theText->palette();
-  palette.setColor(QPalette::Base, themeColor(T7NGUI::SmartWhite()));
-  palette.setColor(QPalette::Text, themeColor(T7NGUI::SmartBlack()));
+  palette.setColor(QPalette::Base, T7NGUI::themeColor(T7NGUI::SmartWhite()));
+  palette.setColor(QPalette::Text, T7NGUI::themeColor(T7NGUI::SmartBlack()));
   // Mid grey keeps the hint readable on the white and on the black field.
-  palette.setColor(QPalette::PlaceholderText, themeColor(T7NGUI::SmartDarkGray()));
+  palette.setColor(QPalette::PlaceholderText, T7NGUI::themeColor(T7NGUI::SmartDarkGray()));
   theText->setPalette(palette);
 }

@@ -11,6 +11,7 @@ constexpr int kTurnMs = 80;
 }  // namespace
 
 ProgressWheel::ProgressWheel(QWidget* parent) : QWidget(parent) {
+  T7NGUI::ensureColorsLoaded();
   mTimer.setInterval(kTurnMs);
   connect(&mTimer, &QTimer::timeout, this, [this] {
     mStep = (mStep + 1) % kSpokes;

@@ -7,7 +7,7 @@
 #include "controls/Graphics.h"
 #include "platform/Fonts.h"
 
-SimpleButton::SimpleButton(QWidget* parent) : QWidget(parent) {}
+SimpleButton::SimpleButton(QWidget* parent) : QWidget(parent) { T7NGUI::ensureColorsLoaded(); }
 
 void SimpleButton::setCaption(const QString& caption) {
   const QString trimmed = caption.trimmed();
@@ -86,15 +86,15 @@ void SimpleButton::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 QColor SimpleButton::faceColor() const {
-  if (isDown) return themeColor(T7NGUI::smartGray());
-  if (isReversed) return isEnabled() ? themeColor(reversedColor) : themeColor(T7NGUI::SmartDarkGray());
-  return themeColor(T7NGUI::SmartWhite());
+  if (isDown) return T7NGUI::themeColor(T7NGUI::smartGray());
+  if (isReversed) return isEnabled() ? T7NGUI::themeColor(reversedColor) : T7NGUI::themeColor(T7NGUI::SmartDarkGray());
+  return T7NGUI::themeColor(T7NGUI::SmartWhite());
 }
 
 QColor SimpleButton::captionColor() const {
-  if (!isEnabled()) return themeColor(T7NGUI::smartGray());
-  if (isReversed) return overrideColor ? overrideTextColor : themeColor(T7NGUI::SmartWhite());
-  return themeColor(T7NGUI::SmartBlack());
+  if (!isEnabled()) return T7NGUI::themeColor(T7NGUI::smartGray());
+  if (isReversed) return overrideColor ? overrideTextColor : T7NGUI::themeColor(T7NGUI::SmartWhite());
+  return T7NGUI::themeColor(T7NGUI::SmartBlack());
 }
 
 void SimpleButton::paintEvent(QPaintEvent*) {

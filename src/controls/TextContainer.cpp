@@ -8,6 +8,7 @@
 #include "platform/Fonts.h"
 
 TextContainer::TextContainer(QWidget* parent) : QWidget(parent) {
+  T7NGUI::ensureColorsLoaded();
   resize(300, 30);
   setFocusPolicy(Qt::NoFocus);
 }

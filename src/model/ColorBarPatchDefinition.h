@@ -36,8 +36,9 @@ class PointSet;
 // of one patch and the measured substrate of all the others. While `fixed` is set the computed
 // results are frozen (a recorded job): nothing recomputes them until new tolerances arrive.
 //
-// Markers: -1000 a colour difference or weighted difference that is not computed; -255 a tone
-// value that cannot be computed, or a tint's missing tolerance; -1 a tone value that was reset.
+// Markers: T7NCM::kNotComputed a colour difference or weighted difference that is not computed;
+// T7NCM::kUncomputable a tone value that cannot be computed, or a tint's missing tolerance; -1 a
+// tone value that was reset.
 class ColorBarPatchDefinition {
 public:
   using PatchTypes = ::PatchTypes;
@@ -96,7 +97,7 @@ public:
 
   // The holder's set, or T7NCM::defaultTolerance(); nullptr when neither exists.
   std::shared_ptr<T7NCM::ToleranceSet> getTolerances() const;
-  // The colour-difference tolerance of this patch: -255 for every tint, else by patch type.
+  // The colour-difference tolerance of this patch: T7NCM::kUncomputable for every tint, else by patch type.
   double getTolerance() const;
   T7NCM::DeltaETypes getDEMethod() const;
   QString getDensityStatus() const;
@@ -137,9 +138,9 @@ public:
   void tryCompute();
   // Grey patches and black tints with process values, reference and sample spectrum.
   bool CanComputeWeighted() const;
-  // Signed weighted lightness difference; -1000 unless CanComputeWeighted.
+  // Signed weighted lightness difference; T7NCM::kNotComputed unless CanComputeWeighted.
   double CalculateWeightedDeltaL() const;
-  // Weighted chroma-hue difference of a grey patch; -1000 for other types and for a grey
+  // Weighted chroma-hue difference of a grey patch; T7NCM::kNotComputed for other types and for a grey
   // without process value, reference or sample spectrum.
   double calculateWeightedDeltaCH() const;
   // Optimal ink density of a measured solid (spot, primary, black, unspecified). Returns whether
@@ -244,9 +245,9 @@ public:
 
   PatchColorSpace ColorSpace = PatchColorSpace::Standard;
   QString Comment;
-  double computedDE = -1000;
-  double ComputedWCH = -1000;
-  double ComputedWL = -1000;
+  double computedDE = T7NCM::kNotComputed;
+  double ComputedWCH = T7NCM::kNotComputed;
+  double ComputedWL = T7NCM::kNotComputed;
   double DotArea = 0;  // set by no operation of the model
   bool fixed = false;
   bool ignoreTest = false;  // shown and computed, but not graded and not optimised
@@ -254,7 +255,7 @@ public:
   bool isBuild = false;
   // Shared with the patch set, so that all its patches see one tolerance set.
   std::shared_ptr<T7NCM::ToleranceSetHolder> LocalTolerances;
-  double MD = -1000;  // Murray-Davies tone value of a tint, per cent
+  double MD = T7NCM::kNotComputed;  // Murray-Davies tone value of a tint, per cent
   std::shared_ptr<cmSpectral> MeasuredSubstrate;
   std::shared_ptr<DensityDE> optimal;
   PatchTypes PatchType = PatchTypes::Substrate;
@@ -262,7 +263,7 @@ public:
   std::shared_ptr<CMCMYK> ProcessValue;
   std::shared_ptr<cmSpectral> referenceSolidMeasurement;  // a tint's measured solid
   T7NCM::DEResults Result = T7NCM::DEResults::None;
-  double SCTV = -1000;  // ISO 20654 spot colour tone value of a tint, per cent
+  double SCTV = T7NCM::kNotComputed;  // ISO 20654 spot colour tone value of a tint, per cent
   // A sample given as Lab alone; callers store it directly and then call ping.
   std::shared_ptr<CMLab> simpleSample;
   // A tint's aim simulated from its solid; the reference Lab when there is no ProcessLab.

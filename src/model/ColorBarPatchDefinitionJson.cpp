@@ -83,9 +83,9 @@ void ColorBarPatchDefinition::readRecord(const QJsonObject& record) {
 
   SCTV = ColourJson::number(record, Key::sctv, -1);
   MD = ColourJson::number(record, Key::md, -1);
-  computedDE = ColourJson::number(record, Key::computedde, -1000);
-  ComputedWL = ColourJson::number(record, Key::computedwdl, -1000);
-  ComputedWCH = ColourJson::number(record, Key::computedwch, -1000);
+  computedDE = ColourJson::number(record, Key::computedde, T7NCM::kNotComputed);
+  ComputedWL = ColourJson::number(record, Key::computedwdl, T7NCM::kNotComputed);
+  ComputedWCH = ColourJson::number(record, Key::computedwch, T7NCM::kNotComputed);
   Result = T7NCM::integerToDeResults(code(record, Key::result, 0));
   ignoreTest = ColourJson::boolean(record, Key::ignore, false);
   optimal = DensityDE::fromJSON(&record, Key::optimal);

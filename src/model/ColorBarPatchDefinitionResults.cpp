@@ -19,21 +19,18 @@
 
 namespace {
 
-// Weighted differences at or below this are markers ("not computable"), never grades.
-constexpr double kLowestGradable = -255;
-
 // A weighted difference joins the grades only when it was computed.
 void addWeightedGrade(QList<T7NCM::DEResults>& grades, double value, double tolerance) {
-  if (value > kLowestGradable) grades.append(T7NCM::calculatePassFail(std::abs(value), tolerance));
+  if (value > T7NCM::kUncomputable) grades.append(T7NCM::calculatePassFail(std::abs(value), tolerance));
 }
 
 }  // namespace
 
 void ColorBarPatchDefinition::tryCompute() {
   if (fixed) return;
-  computedDE = -1000;
-  ComputedWCH = -1000;
-  ComputedWL = -1000;
+  computedDE = T7NCM::kNotComputed;
+  ComputedWCH = T7NCM::kNotComputed;
+  ComputedWL = T7NCM::kNotComputed;
   Result = T7NCM::DEResults::None;
   optimal.reset();
   QList<T7NCM::DEResults> grades;
@@ -91,14 +88,14 @@ bool ColorBarPatchDefinition::CanComputeWeighted() const {
 }
 
 double ColorBarPatchDefinition::CalculateWeightedDeltaL() const {
-  if (!CanComputeWeighted()) return -1000;
+  if (!CanComputeWeighted()) return T7NCM::kNotComputed;
   const double coverage = PatchType == PatchTypes::Black ? ProcessValue->Black() : ProcessValue->Cyan();
   return T7NCM::DeltaLWeighted(ownSampleLab()->L(), ReferenceLab()->L(), coverage);
 }
 
 double ColorBarPatchDefinition::calculateWeightedDeltaCH() const {
   // A grey without process value or sample spectrum has no weighted difference (not an error).
-  if (PatchType != PatchTypes::Gray || !ProcessValue || !mSampleValue || !hasReference()) return -1000;
+  if (PatchType != PatchTypes::Gray || !ProcessValue || !mSampleValue || !hasReference()) return T7NCM::kNotComputed;
   const auto sample = ownSampleLab();
   const auto reference = ReferenceLab();
   return T7NCM::DeltaChWeighted(sample->a(), sample->b(), reference->a(), reference->b(), ProcessValue->Cyan());
@@ -140,8 +137,8 @@ bool ColorBarPatchDefinition::computeTints() {
   if (PatchType == PatchTypes::Overprint || PatchType == PatchTypes::CMYK || PatchType == PatchTypes::Gray) {
     return false;
   }
-  MD = -255;
-  SCTV = -255;
+  MD = T7NCM::kUncomputable;
+  SCTV = T7NCM::kUncomputable;
   if (!isTint() || !mSampleValue || !MeasuredSubstrate || !referenceSolidMeasurement) return false;
 
   // Under the sample's own settings, and where it names none those its Lab takes (D50, 2°).
@@ -159,7 +156,7 @@ bool ColorBarPatchDefinition::computeTints() {
     const QString channel = solid->Channel;
     MD = T7NCM::DotArea_MD(substrate->Density(channel), solid->Density(), tint->Density(channel));
   }
-  return MD != -255 || SCTV != -255;
+  return MD != T7NCM::kUncomputable || SCTV != T7NCM::kUncomputable;
 }
 
 double ColorBarPatchDefinition::getMeasuredDot() const {

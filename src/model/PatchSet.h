@@ -167,7 +167,7 @@ public:
   PatchList GetPatchesWithTints() const;
   PatchList GetProcessTints() const { return PrimaryTints; }
 
-  // --- Statistics (-1000 when nothing counts) --------------------------------------------------
+  // --- Statistics (T7NCM::kNotComputed when nothing counts) ------------------------------------
 
   double calculateAverageDE() const;
   double calculateMaxDE() const;

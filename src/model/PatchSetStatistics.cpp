@@ -1,7 +1,7 @@
 // The figures that sum up a bar or job. Nothing is cached: every call walks the patches again,
 // so a figure is current as soon as a patch has been recomputed. Only patches with a grade of
-// their own count. A weighted difference at or below -255 could not be computed: it is counted
-// by the maxima but never compared, and left out of the means entirely.
+// their own count. A weighted difference at or below T7NCM::kUncomputable could not be
+// computed: it is counted by the maxima but never compared, and left out of the means entirely.
 
 #include <cmath>
 
@@ -12,9 +12,6 @@
 #include "model/PatchSet.h"
 
 namespace {
-
-constexpr double kNoValue = -1000;
-constexpr double kUncomputable = -255;
 
 using Patch = PatchSet::Patch;
 using Candidate = bool (*)(const ColorBarPatchDefinition&);
@@ -43,11 +40,11 @@ double meanOf(const PatchSet::PatchList& strip, Candidate candidate, Reading rea
   for (const Patch& patch : strip) {
     if (!patch->hasResult() || !candidate(*patch)) continue;
     const double value = reading(*patch);
-    if (skipUncomputable && value <= kUncomputable) continue;
+    if (skipUncomputable && value <= T7NCM::kUncomputable) continue;
     sum += value;
     ++count;
   }
-  return count > 0 ? sum / double(count) : kNoValue;
+  return count > 0 ? sum / double(count) : T7NCM::kNotComputed;
 }
 
 // The plain maximum, starting from 0.
@@ -59,7 +56,7 @@ double largestOf(const PatchSet::PatchList& strip, Candidate candidate, Reading 
     ++count;
     largest = std::max(largest, reading(*patch));
   }
-  return count > 0 ? largest : kNoValue;
+  return count > 0 ? largest : T7NCM::kNotComputed;
 }
 
 // The signed value of largest magnitude, the first in bar order among equals.
@@ -70,9 +67,9 @@ double largestMagnitudeOf(const PatchSet::PatchList& strip, Candidate candidate,
     if (!patch->hasResult() || !candidate(*patch)) continue;
     ++count;
     const double value = reading(*patch);
-    if (value > kUncomputable && std::fabs(value) > std::fabs(largest)) largest = value;
+    if (value > T7NCM::kUncomputable && std::fabs(value) > std::fabs(largest)) largest = value;
   }
-  return count > 0 ? largest : kNoValue;
+  return count > 0 ? largest : T7NCM::kNotComputed;
 }
 
 qint64 countSpots(const PatchSet::PatchList& spots, bool (*wanted)(T7NCM::DEResults)) {
@@ -98,12 +95,12 @@ double PatchSet::calculateMaxWLBlack() const { return largestMagnitudeOf(Strip, 
 
 double PatchSet::getMaxDeltaEByType(PatchTypes type) const {
   const PatchList* solids = solidsOfType(type);
-  if (!solids) return kNoValue;
+  if (!solids) return T7NCM::kNotComputed;
   return largestOf(*solids, [](const ColorBarPatchDefinition&) { return true; }, deltaE);
 }
 
 double PatchSet::GetBlackDEMax() const {
-  double largest = kNoValue;
+  double largest = T7NCM::kNotComputed;
   for (const Patch& black : Blacks)
     if (black->hasResult()) largest = std::max(largest, black->computedDE);
   return largest;
@@ -111,7 +108,7 @@ double PatchSet::GetBlackDEMax() const {
 
 T7NCM::DEResults PatchSet::GetMaxBlackDEResults() const {
   const double largest = GetBlackDEMax();
-  if (largest <= kUncomputable) return T7NCM::DEResults::None;
+  if (largest <= T7NCM::kUncomputable) return T7NCM::DEResults::None;
   return T7NCM::calculatePassFail(largest, gradingTolerances().ToleranceBlack);
 }
 

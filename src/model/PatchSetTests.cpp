@@ -1,6 +1,6 @@
 // Grades of a bar or job as a whole: the worst own grade of a list of patches, the CMYK and
 // grey-balance tests of its statistics against the set's tolerances, and the overall status.
-// A statistic at or below -255 has no value and grades none.
+// A statistic at or below T7NCM::kUncomputable has no value and grades none.
 
 #include <cmath>
 
@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr double kUncomputable = -255;
-
 using T7NCM::DEResults;
 
 // The mean weighted lightness difference of the graded patches of one type that have one.
@@ -20,11 +18,11 @@ double meanWeightedL(const PatchSet::PatchList& strip, PatchTypes type) {
   double sum = 0;
   qint64 count = 0;
   for (const PatchSet::Patch& patch : strip) {
-    if (patch->PatchType != type || !patch->hasResult() || patch->ComputedWL <= kUncomputable) continue;
+    if (patch->PatchType != type || !patch->hasResult() || patch->ComputedWL <= T7NCM::kUncomputable) continue;
     sum += patch->ComputedWL;
     ++count;
   }
-  return count > 0 ? sum / double(count) : -1000;
+  return count > 0 ? sum / double(count) : T7NCM::kNotComputed;
 }
 
 }  // namespace
@@ -44,7 +42,7 @@ DEResults PatchSet::test(const PatchList& patches) const {
 DEResults PatchSet::gradeStatistic(double value, bool absolute, double T7NCM::ToleranceSet::*tolerance) const {
   // The tolerance is read only when there is a value, so a bar without results grades none even
   // before any tolerance set exists.
-  if (value <= kUncomputable) return DEResults::None;
+  if (value <= T7NCM::kUncomputable) return DEResults::None;
   return T7NCM::calculatePassFail(absolute ? std::fabs(value) : value, gradingTolerances().*tolerance);
 }
 

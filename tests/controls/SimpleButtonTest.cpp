@@ -19,6 +19,20 @@ protected:
   SimpleButton button;
 };
 
+TEST(SimpleButtonThemeTest, AButtonMadeBeforeStartUpLoadedTheThemeIsDrawnInItsColours) {
+  T7NGUI::resetColors();
+  Appearance::setDarkModeOverride(false);
+  {
+    SimpleButton button;
+    button.resize(120, 40);
+    button.setCaption("Save");
+    const QImage face = button.grab().toImage();
+    EXPECT_RGB(pixelAt(face, 10, 20), rgb(254, 254, 254));  // the light face, not a black slab
+  }
+  Appearance::clearDarkModeOverride();
+  T7NGUI::resetColors();
+}
+
 TEST_F(SimpleButtonTest, CaptionIsTrimmedAndALetterCaseChangeIsNoChange) {
   showAndWait(button);
   PaintCounter paints(&button);
