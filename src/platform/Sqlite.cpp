@@ -22,13 +22,15 @@ Connection::Connection(const QString& file, const QString& key, OpenMode mode) :
   if (file.isEmpty()) throw SqliteException(QStringLiteral("No database file was given."), SQLITE_CANTOPEN);
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (mode == OpenMode::Create ? SQLITE_OPEN_CREATE : 0);
   int code = sqlite3_open_v2(file.toUtf8().constData(), &mDb, flags, nullptr);
+  // Before anything reads: the first read already waits for a writer in another program. A
+  // connection setting, so it may come before the key.
+  if (code == SQLITE_OK) code = sqlite3_busy_timeout(mDb, kBusyTimeoutMs);
   if (code == SQLITE_OK && !key.isEmpty()) {
     const QByteArray keyBytes = key.toUtf8();
     code = sqlite3_key(mDb, keyBytes.constData(), int(keyBytes.size()));
   }
   // SQLCipher only notices a wrong key, a missing key or a damaged file when it reads a page.
   if (code == SQLITE_OK) code = sqlite3_exec(mDb, "select count(*) from sqlite_master;", nullptr, nullptr, nullptr);
-  if (code == SQLITE_OK) code = sqlite3_busy_timeout(mDb, kBusyTimeoutMs);
   if (code != SQLITE_OK) {
     const QString message = QStringLiteral("Could not open the database %1: %2. Check that the file is intact and the key is right.")
                                 .arg(fileLabel(file), QString::fromUtf8(mDb ? sqlite3_errmsg(mDb) : sqlite3_errstr(code)));

@@ -1,8 +1,11 @@
 #include <QDateTime>
+#include <QThread>
+#include <unistd.h>
 #include <atomic>
 #include <thread>
 
 #include "storage/T7NAppFixture.h"
+#include "support/ChildProcess.h"
 
 namespace {
 
@@ -154,6 +157,35 @@ TEST_F(T7NAppJobs, SavingAndReadingFromTwoThreadsAtOnce) {
   EXPECT_EQ(T7NApp::HistoryJobsForPortal(kWorkspace, true).size(), kJobs);
   EXPECT_EQ(count(db(), "colors"), 2 * kJobs);
   EXPECT_EQ(count(db(), "metadata"), kJobs);
+}
+
+TEST_F(T7NAppJobs, TwoProgramsStartingWhileAThirdWritesBothKeepTheirHistory) {
+  int locked[2];
+  ASSERT_EQ(pipe(locked), 0);
+  const pid_t writer = startChild([&] {
+    auto database = openHistory();
+    database->exec("begin exclusive");
+    const char ready = 1;
+    if (write(locked[1], &ready, 1) != 1) return 1;
+    QThread::msleep(300);
+    database->exec("commit");
+    return 0;
+  });
+  char ready = 0;
+  ASSERT_EQ(read(locked[0], &ready, 1), 1);
+  // Each program starts up, opening the history while the writer holds it, and saves a job.
+  QList<pid_t> programs;
+  for (int i = 0; i < 2; ++i) {
+    programs << startChild([&] {
+      restart();
+      return T7NApp::history() && T7NApp::saveMeasuredJob(bar(QString("Program %1").arg(i))) ? 0 : 1;
+    });
+  }
+  EXPECT_EQ(exitCodeOf(writer), 0);
+  for (const pid_t program : programs) EXPECT_EQ(exitCodeOf(program), 0) << "a program started without its history";
+  EXPECT_EQ(count(db(), "history"), 2);
+  close(locked[0]);
+  close(locked[1]);
 }
 
 // --- Binding to a workspace ---------------------------------------------------------------------
