@@ -91,9 +91,15 @@ bool WriteFile(const QString& text, const QString& key, const QString& file) {
   if (file.isEmpty()) return false;
   // A temporary file beside the old one, renamed over it once complete: a failed write never
   // costs the user the previous content.
+  // QSaveFile::commit() misses a short write of its buffer (a full disk), so every byte is
+  // checked and flushed here first; on failure the old file stays as it was.
   QSaveFile output(file);
   if (!output.open(QIODevice::WriteOnly)) return false;
-  output.write(Encrypt(text, key).toUtf8());
+  const QByteArray bytes = Encrypt(text, key).toUtf8();
+  if (output.write(bytes) != bytes.size() || !output.flush()) {
+    output.cancelWriting();
+    return false;
+  }
   return output.commit() && QFileInfo::exists(file);
 }
 

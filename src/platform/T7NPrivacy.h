@@ -14,7 +14,8 @@ QString Decrypt(const QString& text, const QString& key);
 QString ReadFile(const QString& file, const QString& key);
 
 // Writes the text (enciphered when a key is given) as the file's whole content, replacing any
-// old file only once the new content is safely on disk. True when the file exists afterwards.
+// old file only once the new content is safely on disk. True when the file exists afterwards;
+// false, with any old file untouched, when not every byte could be written (a full disk).
 bool WriteFile(const QString& text, const QString& key, const QString& file);
 
 }  // namespace T7NPrivacy
