@@ -14,6 +14,16 @@ namespace {
   throw JSONException(QStringLiteral("The JSON member \"%1\" cannot be read as %2.").arg(key, QLatin1String(expected)));
 }
 
+// The member as a number, which may be infinite ("1e999", "inf") or NaN ("nan").
+double anyNumber(const QString& key, const QJsonValue& value) {
+  if (value.isDouble()) return value.toDouble();
+  if (value.isBool()) return value.toBool() ? 1 : 0;
+  bool ok = false;
+  const double parsed = value.isString() ? value.toString().trimmed().toDouble(&ok) : 0;
+  if (ok || std::isinf(parsed)) return parsed;  // an overflow converts to an infinity, not ok
+  conversionError(key, "a number");
+}
+
 }  // namespace
 
 QString text(const QJsonObject& json, const QString& key, const QString& fallback) {
@@ -28,14 +38,17 @@ QString text(const QJsonObject& json, const QString& key, const QString& fallbac
 double number(const QJsonObject& json, const QString& key, double fallback) {
   const QJsonValue value = json.value(key);
   if (value.isNull() || value.isUndefined()) return fallback;
-  if (value.isDouble()) return value.toDouble();
-  if (value.isBool()) return value.toBool() ? 1 : 0;
-  if (value.isString()) {
-    bool ok = false;
-    const double parsed = value.toString().trimmed().toDouble(&ok);
-    if (ok) return parsed;
-  }
-  conversionError(key, "a number");
+  const double parsed = anyNumber(key, value);
+  // No reading, tolerance or result is infinite: such a member is refused, not carried on.
+  if (!std::isfinite(parsed)) conversionError(key, "a finite number");
+  return parsed;
+}
+
+double numberOrNone(const QJsonObject& json, const QString& key, double none) {
+  const QJsonValue value = json.value(key);
+  if (value.isNull() || value.isUndefined()) return none;
+  const double parsed = anyNumber(key, value);
+  return std::isfinite(parsed) ? parsed : none;
 }
 
 qint64 integer(const QJsonObject& json, const QString& key, qint64 fallback) {

@@ -13,7 +13,10 @@
 namespace ColourJson {
 
 QString text(const QJsonObject& json, const QString& key, const QString& fallback = {});
+// A member that is NaN or infinite ("nan", "inf", "1e999") is a JSONException as well.
 double number(const QJsonObject& json, const QString& key, double fallback);
+// For members with a value that means "none": absent, null, NaN and infinite members give it.
+double numberOrNone(const QJsonObject& json, const QString& key, double none);
 qint64 integer(const QJsonObject& json, const QString& key, qint64 fallback);
 bool boolean(const QJsonObject& json, const QString& key, bool fallback);
 

@@ -142,8 +142,8 @@ DensityDE::DensityDE(const QJsonObject* json) {
   measuredDensity = number(*json, QStringLiteral("measureddensity"), 0);
   OptimalDE = number(*json, QStringLiteral("optimalde"), 0);
   OptimalDensity = number(*json, QStringLiteral("optimaldensity"), 0);
-  measuredwDL = number(*json, QStringLiteral("measuredwdl"), NoWeightedDifference);
-  OptimalWDL = number(*json, QStringLiteral("optimalwdl"), NoWeightedDifference);
+  measuredwDL = numberOrNone(*json, QStringLiteral("measuredwdl"), NoWeightedDifference);
+  OptimalWDL = numberOrNone(*json, QStringLiteral("optimalwdl"), NoWeightedDifference);
   optimalResult = integerToDeResults(integer(*json, QStringLiteral("optimalresult"), 0));
   MeasuredDEResult = integerToDeResults(integer(*json, QStringLiteral("measuredderesult"), 0));
   MeasuredwDLResult = integerToDeResults(integer(*json, QStringLiteral("measuredwdlresult"), 0));

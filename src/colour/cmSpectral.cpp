@@ -1,5 +1,6 @@
 #include "colour/cmSpectral.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "colour/CMLab.h"
@@ -8,6 +9,7 @@
 #include "colour/T7NCMDensity.h"
 #include "colour/T7NCMTristimulus.h"
 #include "colour/cmDensity.h"
+#include "platform/Errors.h"
 #include "platform/SplineMBS.h"
 #include "platform/T7NExtensions.h"
 
@@ -49,6 +51,9 @@ cmSpectral::cmSpectral(const QJsonObject* json) {
 
 void cmSpectral::takeReflectances(const QList<double>& reflectances) {
   if (reflectances.size() != kBands && reflectances.size() != kVisibleBands) return;
+  // An infinite or NaN band (an overflowing reading) would spoil every figure computed from it
+  // and could not be written and read back: such a spectrum has no reflectances.
+  if (!std::all_of(reflectances.begin(), reflectances.end(), [](double value) { return std::isfinite(value); })) return;
   setCoordinates(NormalizeSpectral(reflectances), kSpectralSpace);
   buildDensitiesQuietly();
 }
@@ -153,15 +158,9 @@ std::shared_ptr<CMLab> cmSpectral::ToLab(const QString& illuminant, const QStrin
 }
 
 std::shared_ptr<SplineMBS> cmSpectral::toSpline() const {
-  const QList<double> reflectances = NormalizeSpectral(Coordinates);
-  // A band that is not a finite number has no place on the curve; the others still draw it.
-  QList<double> wavelengths, values;
-  for (qsizetype band = 0; band < kBands; ++band) {
-    if (!std::isfinite(reflectances[band])) continue;
-    wavelengths << double(kFirstWavelength + kBandWidth * band);
-    values << reflectances[band];
-  }
-  return std::make_shared<SplineMBS>(wavelengths, values);
+  QList<double> wavelengths;
+  for (qsizetype band = 0; band < kBands; ++band) wavelengths << double(kFirstWavelength + kBandWidth * band);
+  return std::make_shared<SplineMBS>(wavelengths, NormalizeSpectral(Coordinates));
 }
 
 void cmSpectral::readJson(const QJsonObject& json) {
@@ -173,6 +172,8 @@ void cmSpectral::readJson(const QJsonObject& json) {
   if (reflectances.trimmed().isEmpty()) return;
   const QList<double> values = T7NExtensions::StringToDoubleArray(reflectances);
   if (values.size() != kBands && values.size() != kVisibleBands) return;
+  if (!std::all_of(values.begin(), values.end(), [](double value) { return std::isfinite(value); }))
+    throw JSONException(QStringLiteral("The spectral record \"%1\" holds a reflectance that is not a finite number.").arg(name));
 
   MeasurementMode = text(json, QStringLiteral("filter"), QStringLiteral("M0"));
   takeReflectances(values);
@@ -189,8 +190,8 @@ void cmSpectral::readJson(const QJsonObject& json) {
   if (auto stored = cmDensity::fromJSON(&json, QStringLiteral("density_e"))) DensityE = stored;
   if (auto stored = cmDensity::fromJSON(&json, QStringLiteral("density_t"))) DensityT = stored;
   interfacetype = text(json, QStringLiteral("interfacetype"));
-  MeasurementTemperature = number(json, QStringLiteral("temperature"), NoTemperature);
-  ReferenceTemperature = number(json, QStringLiteral("reftemperature"), NoTemperature);
+  MeasurementTemperature = numberOrNone(json, QStringLiteral("temperature"), NoTemperature);
+  ReferenceTemperature = numberOrNone(json, QStringLiteral("reftemperature"), NoTemperature);
 }
 
 QJsonObject cmSpectral::toJson() const {

@@ -46,8 +46,8 @@ const QString scca = QStringLiteral("scca");
 // An enumeration code. A number no enumeration has, however large, reads as the absent value,
 // which each enumeration's conversion treats like any other unknown code.
 qint64 code(const QJsonObject& record, const QString& key, qint64 absent) {
-  const double value = ColourJson::number(record, key, double(absent));
-  return std::isfinite(value) && std::fabs(value) < 1e9 ? qint64(std::llround(value)) : absent;
+  const double value = ColourJson::numberOrNone(record, key, double(absent));
+  return std::fabs(value) < 1e9 ? qint64(std::llround(value)) : absent;
 }
 
 }  // namespace
@@ -81,11 +81,11 @@ void ColorBarPatchDefinition::readRecord(const QJsonObject& record) {
   MeasuredSubstrate = cmSpectral::fromJSON(&record, Key::substrate);
   setSampleValue(cmSpectral::fromJSON(&record, Key::sample));
 
-  SCTV = ColourJson::number(record, Key::sctv, -1);
-  MD = ColourJson::number(record, Key::md, -1);
-  computedDE = ColourJson::number(record, Key::computedde, T7NCM::kNotComputed);
-  ComputedWL = ColourJson::number(record, Key::computedwdl, T7NCM::kNotComputed);
-  ComputedWCH = ColourJson::number(record, Key::computedwch, T7NCM::kNotComputed);
+  SCTV = ColourJson::numberOrNone(record, Key::sctv, -1);
+  MD = ColourJson::numberOrNone(record, Key::md, -1);
+  computedDE = ColourJson::numberOrNone(record, Key::computedde, T7NCM::kNotComputed);
+  ComputedWL = ColourJson::numberOrNone(record, Key::computedwdl, T7NCM::kNotComputed);
+  ComputedWCH = ColourJson::numberOrNone(record, Key::computedwch, T7NCM::kNotComputed);
   Result = T7NCM::integerToDeResults(code(record, Key::result, 0));
   ignoreTest = ColourJson::boolean(record, Key::ignore, false);
   optimal = DensityDE::fromJSON(&record, Key::optimal);

@@ -2,6 +2,7 @@
 // so a figure is current as soon as a patch has been recomputed. Only patches with a grade of
 // their own count. A weighted difference at or below T7NCM::kUncomputable could not be
 // computed: it is counted by the maxima but never compared, and left out of the means entirely.
+// A value that is not a finite number counts nowhere.
 
 #include <cmath>
 
@@ -40,7 +41,7 @@ double meanOf(const PatchSet::PatchList& strip, Candidate candidate, Reading rea
   for (const Patch& patch : strip) {
     if (!patch->hasResult() || !candidate(*patch)) continue;
     const double value = reading(*patch);
-    if (skipUncomputable && value <= T7NCM::kUncomputable) continue;
+    if (!std::isfinite(value) || (skipUncomputable && value <= T7NCM::kUncomputable)) continue;
     sum += value;
     ++count;
   }
@@ -52,7 +53,7 @@ double largestOf(const PatchSet::PatchList& strip, Candidate candidate, Reading 
   double largest = 0;
   qint64 count = 0;
   for (const Patch& patch : strip) {
-    if (!patch->hasResult() || !candidate(*patch)) continue;
+    if (!patch->hasResult() || !candidate(*patch) || !std::isfinite(reading(*patch))) continue;
     ++count;
     largest = std::max(largest, reading(*patch));
   }
@@ -64,7 +65,7 @@ double largestMagnitudeOf(const PatchSet::PatchList& strip, Candidate candidate,
   double largest = 0;
   qint64 count = 0;
   for (const Patch& patch : strip) {
-    if (!patch->hasResult() || !candidate(*patch)) continue;
+    if (!patch->hasResult() || !candidate(*patch) || !std::isfinite(reading(*patch))) continue;
     ++count;
     const double value = reading(*patch);
     if (value > T7NCM::kUncomputable && std::fabs(value) > std::fabs(largest)) largest = value;
@@ -102,7 +103,7 @@ double PatchSet::getMaxDeltaEByType(PatchTypes type) const {
 double PatchSet::GetBlackDEMax() const {
   double largest = T7NCM::kNotComputed;
   for (const Patch& black : Blacks)
-    if (black->hasResult()) largest = std::max(largest, black->computedDE);
+    if (black->hasResult() && std::isfinite(black->computedDE)) largest = std::max(largest, black->computedDE);
   return largest;
 }
 

@@ -142,6 +142,17 @@ TEST(LabValue, NumbersStoredAsTextAreRead) {
   EXPECT_EQ(lab.a(), 0);
 }
 
+TEST(LabValue, ANumberThatIsNotFiniteRefusesTheRecord) {
+  for (const auto& [key, text] : {std::pair{"l", "nan"}, {"a", "inf"}, {"b", "-inf"}, {"l", "1e999"}}) {
+    SCOPED_TRACE(std::string(key) + " = " + text);
+    const QJsonObject container{{QStringLiteral("ref"), labRecord({{QStringLiteral("l"), 50},
+                                                                   {QStringLiteral("a"), 10},
+                                                                   {QStringLiteral("b"), -5},
+                                                                   {QString::fromLatin1(key), QString::fromLatin1(text)}})}};
+    EXPECT_EQ(CMLab::fromJSON(&container, QStringLiteral("ref")), nullptr);
+  }
+}
+
 TEST(LabValue, FromJsonNeedsAnObjectUnderTheKey) {
   const QJsonObject container{{QStringLiteral("number"), 5}, {QStringLiteral("ref"), labRecord({{"l", 12}})}};
   EXPECT_EQ(CMLab::fromJSON(nullptr, QStringLiteral("ref")), nullptr);

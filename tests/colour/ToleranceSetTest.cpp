@@ -117,6 +117,11 @@ TEST(ToleranceSet, ReaderConversions) {
 TEST(ToleranceSet, AValueOfTheWrongKindIsAJsonError) {
   EXPECT_THROW(ToleranceSet(parse(R"({"tolerancespot": {"a": 1}})")), JSONException);
   EXPECT_THROW(ToleranceSet(parse(R"({"ill": [1, 2]})")), JSONException);
+  // A tolerance that is not finite would pass every patch.
+  for (const char* json : {R"({"tolerancespot": "inf"})", R"({"toleranceallmax": "nan"})", R"({"toleranceblack": "1e999"})"}) {
+    SCOPED_TRACE(json);
+    EXPECT_THROW(ToleranceSet(parse(json)), JSONException);
+  }
 }
 
 TEST(ToleranceSet, TheJsonFormAndCopyKeepEveryFieldAndFormula) {

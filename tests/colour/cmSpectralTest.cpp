@@ -171,15 +171,12 @@ TEST(SpectralValue, SplineRunsThroughTheBands) {
   ASSERT_EQ(flat->Count(), 36);
   EXPECT_EQ(flat->calc(500), 0);
 
-  // A band that is no number (a faulty reading) leaves a gap, not a failure.
+  // A band that is no number (a faulty reading) leaves no reflectances, so a flat curve.
   QList<double> faulty = paper();
   faulty[5] = std::numeric_limits<double>::quiet_NaN();
-  faulty[20] = std::numeric_limits<double>::infinity();
   const auto gapped = cmSpectral(faulty, QStringLiteral("M0")).toSpline();
-  ASSERT_EQ(gapped->Count(), 34);
-  EXPECT_EQ(gapped->X(5), 440);
-  EXPECT_EQ(gapped->Y(5), paper()[6]);
-  EXPECT_NEAR(gapped->calc(550), paper()[17], 1e-12);
+  ASSERT_EQ(gapped->Count(), 36);
+  EXPECT_EQ(gapped->calc(550), 0);
 }
 
 TEST(SpectralValue, JsonOfAnotherTypeIsNotRead) {
@@ -215,6 +212,33 @@ TEST(SpectralValue, JsonWithUnusableReflectancesKeepsOnlyNameAndGuid) {
 
   json.insert(QStringLiteral("refl"), QStringLiteral("   "));
   EXPECT_EQ(cmSpectral(&json).ChannelCount(), 0);
+}
+
+TEST(SpectralValue, AReflectanceThatIsNotFiniteLeavesNoReflectances) {
+  QList<double> overflowing = paper();
+  overflowing[5] = std::numeric_limits<double>::max() * 10;
+  EXPECT_EQ(cmSpectral(overflowing, QStringLiteral("M0")).ChannelCount(), 0);
+  overflowing[5] = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(cmSpectral(overflowing, QStringLiteral("M0")).ChannelCount(), 0);
+
+  // Read from a record, it refuses the whole record.
+  QJsonObject json = spectralRecord(paper());
+  QStringList bands = json.value(QStringLiteral("refl")).toString().split(u' ');
+  bands[5] = QStringLiteral("1e999");
+  json.insert(QStringLiteral("refl"), bands.join(u' '));
+  const QJsonObject record{{QStringLiteral("s"), json}};
+  EXPECT_THROW(cmSpectral{&json}, JSONException);
+  EXPECT_EQ(cmSpectral::fromJSON(&record, QStringLiteral("s")), nullptr);
+}
+
+TEST(SpectralValue, ATemperatureThatIsNotFiniteIsNoTemperature) {
+  QJsonObject json = spectralRecord(paper());
+  json.insert(QStringLiteral("temperature"), QStringLiteral("inf"));
+  json.insert(QStringLiteral("reftemperature"), QStringLiteral("nan"));
+  const cmSpectral read(&json);
+  EXPECT_EQ(read.ChannelCount(), 36);
+  EXPECT_FALSE(read.hasMeasurementTemperature());
+  EXPECT_FALSE(read.hasReferenceTemperature());
 }
 
 TEST(SpectralValue, RecordWithoutStoredDensitiesKeepsTheComputedOnes) {

@@ -154,6 +154,17 @@ TEST_F(PatchRecordTest, ContourIsWrittenWhenItCanBeBuiltAndReadAsStored) {
   EXPECT_THROW(ColorBarPatchDefinition(&damaged, false), JSONException);
 }
 
+TEST_F(PatchRecordTest, StoredFiguresThatAreNotFiniteReadAsNoValue) {
+  const QJsonObject record =
+      parsed(R"({"patchtype":1,"computedde":"inf","computedwdl":"nan","computedwch":"-inf","sctv":"1e999","md":"nan"})");
+  const ColorBarPatchDefinition read(&record, true);
+  EXPECT_EQ(read.computedDE, -1000);
+  EXPECT_EQ(read.ComputedWL, -1000);
+  EXPECT_EQ(read.ComputedWCH, -1000);
+  EXPECT_EQ(read.SCTV, -1);
+  EXPECT_EQ(read.MD, -1);
+}
+
 TEST_F(PatchRecordTest, OddValuesAreNormalised) {
   const struct {
     const char* json;

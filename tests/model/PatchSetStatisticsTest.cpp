@@ -65,6 +65,25 @@ TEST_F(PatchSetStatisticsTest, DeltaEMarkerOfFormulasWithoutDifferenceIsNoFigure
   EXPECT_DOUBLE_EQ(set.calculateMaxDE(), 2);
 }
 
+TEST_F(PatchSetStatisticsTest, FiguresThatAreNotFiniteCountNowhere) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity(), kNaN = std::numeric_limits<double>::quiet_NaN();
+  add(Types::Primary, Results::Pass, 2);
+  add(Types::Primary, Results::Fail, kInfinity);
+  add(Types::CMYK, Results::Fail, kNaN);
+  add(Types::Black, Results::Pass, 3);
+  add(Types::Black, Results::Fail, kInfinity);
+  addGray(Results::Pass, 1, -2);
+  addGray(Results::Fail, kInfinity, kNaN);
+  EXPECT_DOUBLE_EQ(set.calculateAverageDE(), 2.5);
+  EXPECT_DOUBLE_EQ(set.calculateMaxDE(), 3);
+  EXPECT_DOUBLE_EQ(set.GetBlackDEMax(), 3);
+  EXPECT_DOUBLE_EQ(set.getMaxDeltaEByType(Types::Primary), 2);
+  EXPECT_DOUBLE_EQ(set.calculateAverageWL(), 1);
+  EXPECT_DOUBLE_EQ(set.calculateMaxWL(), 1);
+  EXPECT_DOUBLE_EQ(set.calculateAverageWCH(), -2);
+  EXPECT_DOUBLE_EQ(set.calculateMaxWCH(), -2);
+}
+
 TEST_F(PatchSetStatisticsTest, ZeroDeltaEIsAValue) {
   add(Types::Primary, Results::Pass, 0);
   EXPECT_EQ(set.calculateAverageDE(), 0);
