@@ -1,8 +1,10 @@
 // The patch-set record: the one form in which a colour bar or job is stored, sent and filed.
 // Reading is forgiving (what cannot be read is left out); writing reports every failure.
 
+#include <QDebug>
 #include <QJsonValue>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "colour/ColourJson.h"
@@ -35,6 +37,15 @@ QDateTime stampFrom(const QString& text) {
   QDateTime stamp = QDateTime::fromString(text.trimmed(), kStampFormat);
   if (!stamp.isValid()) stamp = QDateTime::fromString(text.trimmed(), Qt::ISODate);
   return stamp;
+}
+
+// Reads one member; one that cannot be read is left out, and the log names it.
+void readMember(const QString& member, const std::function<void()>& read) {
+  try {
+    read();
+  } catch (const std::exception& error) {
+    qWarning().noquote() << "The member" << member << "of a colour bar or job was left out:" << error.what();
+  }
 }
 
 }  // namespace
@@ -86,50 +97,45 @@ PatchSet::PatchSet(const QJsonObject* record, bool fixed) {
 }
 
 void PatchSet::readRecord(const QJsonObject& record) {
-  Rows = rowsFrom(ColourJson::number(record, QStringLiteral("rows"), 1));
-  Name = ColourJson::text(record, QStringLiteral("name"));
-  ID = ColourJson::text(record, QStringLiteral("id"));
-  SCCAApplied = ColourJson::boolean(record, QStringLiteral("scca"), false);
   theTolerances = std::make_shared<T7NCM::ToleranceSetHolder>();
-
-  const QString stampText = ColourJson::text(record, QStringLiteral("stamp"));
-  if (!stampText.isEmpty()) stamp = stampFrom(stampText);
-
-  const QJsonValue tolerances = record.value(QStringLiteral("tolerances"));
-  if (isScalar(tolerances)) throw JSONException(QStringLiteral("The colour bar's tolerances are not an object."));
-  if (tolerances.isObject()) {
-    try {
-      theTolerances->SetTolerances(std::make_shared<T7NCM::ToleranceSet>(tolerances.toObject()));
-    } catch (const std::exception&) {
-      // Falls back to the current set below.
-    }
-  }
+  readMember(QStringLiteral("rows"), [&] { Rows = rowsFrom(ColourJson::number(record, QStringLiteral("rows"), 1)); });
+  readMember(QStringLiteral("name"), [&] { Name = ColourJson::text(record, QStringLiteral("name")); });
+  readMember(QStringLiteral("id"), [&] { ID = ColourJson::text(record, QStringLiteral("id")); });
+  readMember(QStringLiteral("scca"), [&] { SCCAApplied = ColourJson::boolean(record, QStringLiteral("scca"), false); });
+  readMember(QStringLiteral("stamp"), [&] {
+    const QString stampText = ColourJson::text(record, QStringLiteral("stamp"));
+    if (!stampText.isEmpty()) stamp = stampFrom(stampText);
+  });
+  readMember(QStringLiteral("tolerances"), [&] {
+    const QJsonValue tolerances = record.value(QStringLiteral("tolerances"));
+    if (isScalar(tolerances)) throw JSONException(QStringLiteral("The colour bar's tolerances are not an object."));
+    if (tolerances.isObject()) theTolerances->SetTolerances(std::make_shared<T7NCM::ToleranceSet>(tolerances.toObject()));
+  });
   if (!theTolerances->IsDefined()) {
     const auto current = T7NCM::defaultTolerance();
     if (!current) throw NilObjectException(QStringLiteral("There is no current tolerance set to give the colour bar."));
     theTolerances->SetTolerances(current->Copy());
   }
 
-  Notes = ColourJson::text(record, QStringLiteral("notes"));
+  readMember(QStringLiteral("notes"), [&] { Notes = ColourJson::text(record, QStringLiteral("notes")); });
 
   // Pairs are numbered without gaps: the first missing index ends them.
   for (qint64 i = 0; record.contains(metadataKey(i)); ++i) {
-    const QString key = ColourJson::text(record, metadataKey(i));
-    const QString value = ColourJson::text(record, metadataValue(i));
-    if (!key.trimmed().isEmpty()) metadata.append({key, value});
+    readMember(metadataKey(i), [&] {
+      const QString key = ColourJson::text(record, metadataKey(i));
+      const QString value = ColourJson::text(record, metadataValue(i));
+      if (!key.trimmed().isEmpty()) metadata.append({key, value});
+    });
   }
 
   for (qint64 j = 0;; ++j) {
     const QJsonValue patch = record.value(patchKey(j));
     if (patch.isUndefined() || patch.isNull()) break;
-    if (isScalar(patch)) throw JSONException(QStringLiteral("Patch %1 of the colour bar is not an object.").arg(j));
-    if (!patch.isObject()) continue;  // an array is no patch: skip it, keep the rest
-    try {
+    readMember(patchKey(j), [&] {
+      if (!patch.isObject()) throw JSONException(QStringLiteral("It is not an object."));
       const QJsonObject object = patch.toObject();
       addPatch(std::make_shared<ColorBarPatchDefinition>(&object, fixed), false);
-    } catch (const std::exception&) {
-      // An unreadable patch is left out.
-    }
+    });
   }
   UpdateSubtrates();
 }

@@ -4,6 +4,24 @@
 #include "PatchSetFixture.h"
 #include "platform/Errors.h"
 
+// Collects what is logged while it lives.
+class Logged {
+public:
+  Logged() : mPrevious(qInstallMessageHandler(collect)) { lines().clear(); }
+  ~Logged() { qInstallMessageHandler(mPrevious); }
+  bool mentions(const QString& text) const {
+    return std::any_of(lines().begin(), lines().end(), [&](const QString& line) { return line.contains(text); });
+  }
+
+private:
+  static QStringList& lines() {
+    static QStringList logged;
+    return logged;
+  }
+  static void collect(QtMsgType, const QMessageLogContext&, const QString& line) { lines() << line; }
+  QtMessageHandler mPrevious;
+};
+
 class PatchSetJsonTest : public PatchSetTest {
 protected:
   static QJsonObject parse(const char* json) { return QJsonDocument::fromJson(json).object(); }
@@ -67,15 +85,15 @@ TEST_F(PatchSetJsonTest, ToleranceSetIsReadFromTheRecordOrFallsBackToTheCurrentO
   record["tolerances"] = QJsonArray{1, 2};
   EXPECT_TRUE(read(record)->getTolerances()->isSame(current()));
 
-  // A scalar ends the reading: nothing after it is read, the set still gets tolerances.
+  // A scalar is skipped like any unreadable member: the rest is read, the set gets the current tolerances.
   record = QJsonObject{{"name", "Bar"}, {"tolerances", "strict"}, {"notes", "N"}, {"metadata_key_0", "K"},
                        {"patch_0", patchRecord(processPatch(0))}};
-  const auto stopped = read(record);
-  EXPECT_EQ(stopped->Name, "Bar");
-  EXPECT_TRUE(stopped->Notes.isEmpty());
-  EXPECT_TRUE(stopped->getMetadata().isEmpty());
-  EXPECT_EQ(stopped->count(), 0);
-  EXPECT_EQ(stopped->getTolerances(), current());
+  const auto skipped = read(record);
+  EXPECT_EQ(skipped->Name, "Bar");
+  EXPECT_EQ(skipped->Notes, "N");
+  EXPECT_EQ(skipped->getMetadata().size(), 1);
+  EXPECT_EQ(skipped->count(), 1);
+  EXPECT_TRUE(skipped->getTolerances()->isSame(current()));
 }
 
 TEST_F(PatchSetJsonTest, MetadataStopsAtTheFirstMissingIndexAndSkipsBlankKeys) {
@@ -93,19 +111,22 @@ TEST_F(PatchSetJsonTest, MetadataStopsAtTheFirstMissingIndexAndSkipsBlankKeys) {
   EXPECT_FALSE(set.toJSON(false, false, true, false).contains("metadata_key_0"));
 }
 
-TEST_F(PatchSetJsonTest, PatchesStopAtAGapOrAScalarAndSkipUnreadableOnes) {
+TEST_F(PatchSetJsonTest, PatchesStopAtAGapAndSkipUnreadableOnes) {
   const QJsonObject cyan = patchRecord(processPatch(0)), magenta = patchRecord(processPatch(1)),
                     yellow = patchRecord(processPatch(2));
   QJsonObject record{{"patch_0", cyan}, {"patch_1", magenta}, {"patch_3", yellow}};
   EXPECT_EQ(read(record)->count(), 2);
 
-  record = QJsonObject{{"metadata_key_0", "Press"}, {"patch_0", cyan}, {"patch_1", "text"}, {"patch_2", yellow}};
-  const auto stopped = read(record);
-  EXPECT_EQ(stopped->count(), 1);
-  EXPECT_EQ(stopped->getMetadata().size(), 1);
-
-  record["patch_1"] = QJsonArray{1};
-  EXPECT_EQ(read(record)->count(), 2);
+  record = QJsonObject{{"metadata_key_0", "Press"}, {"patch_0", cyan}, {"patch_2", yellow}};
+  for (const QJsonValue& noPatch : {QJsonValue("text"), QJsonValue(5), QJsonValue(true), QJsonValue(QJsonArray{1})}) {
+    record["patch_1"] = noPatch;
+    const Logged logged;
+    const auto skipped = read(record);
+    ASSERT_EQ(skipped->count(), 2);
+    EXPECT_EQ(skipped->Strip[1]->Title, "Yellow");
+    EXPECT_EQ(skipped->getMetadata().size(), 1);
+    EXPECT_TRUE(logged.mentions("patch_1"));
+  }
 
   QJsonObject broken = magenta;
   broken["tolerance_sphere"] = 5;  // the patch refuses it
@@ -113,6 +134,22 @@ TEST_F(PatchSetJsonTest, PatchesStopAtAGapOrAScalarAndSkipUnreadableOnes) {
   const auto skipped = read(record);
   ASSERT_EQ(skipped->count(), 2);
   EXPECT_EQ(skipped->Strip[1]->Title, "Yellow");
+}
+
+TEST_F(PatchSetJsonTest, AMemberOfTheWrongKindCostsOnlyThatMember) {
+  const QJsonObject cyan = patchRecord(processPatch(0)), yellow = patchRecord(processPatch(2));
+  for (const auto& [member, bad] : {std::pair{"rows", QJsonValue(QJsonObject{{"n", 2}})}, {"rows", QJsonValue("inf")},
+                                    {"name", QJsonValue(QJsonArray{"x"})}, {"stamp", QJsonValue(QJsonObject{})},
+                                    {"tolerances", QJsonValue(4)}, {"metadata_key_0", QJsonValue(QJsonArray{})}}) {
+    SCOPED_TRACE(member);
+    QJsonObject record{{"name", "Night run"}, {"rows", 2}, {"notes", "Checked"}, {"patch_0", cyan}, {"patch_1", yellow}};
+    record[member] = bad;
+    const Logged logged;
+    const auto set = read(record);
+    EXPECT_EQ(set->count(), 2);
+    EXPECT_EQ(set->Notes, "Checked");
+    EXPECT_TRUE(logged.mentions(member));
+  }
 }
 
 TEST_F(PatchSetJsonTest, NotesAreWrittenOnlyWhenAskedAndNotBlank) {
@@ -209,6 +246,17 @@ TEST_F(PatchSetJsonTest, MeasuredJobComesBackWithTheSamePatchesRolesAndResults) 
   EXPECT_DOUBLE_EQ(read.Strip[2]->SCTV, tint->SCTV);
   // A recorded job does not choose a substrate when it is read.
   EXPECT_EQ(read.substrate, nullptr);
+}
+
+TEST_F(PatchSetJsonTest, AnOverflowingReadingIsRefusedBeforeItCanBeSaved) {
+  const auto job = measuredPaperAndCyan();
+  QList<double> overflowing = inkBands(620, 1);
+  overflowing[3] = std::numeric_limits<double>::max() * 10;
+  EXPECT_THROW(job->setMeasurement(job->Strip[1], spectrum(overflowing)), RuntimeException);
+  // Nothing is written that would read back as another number.
+  const QByteArray saved = QJsonDocument(job->toJSON(true, false, true, true)).toJson();
+  EXPECT_FALSE(saved.contains("Infinity"));
+  EXPECT_FALSE(saved.contains("NaN"));
 }
 
 TEST_F(PatchSetJsonTest, ColourBarFormCarriesNoMeasurementsAndReadsOpen) {
