@@ -1,9 +1,11 @@
 #include "storage/ColorLibraryCsvImport.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QLocale>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "colour/cmSpectral.h"
@@ -53,19 +55,22 @@ QStringList nonBlankLines(const QString& text) {
   return lines;
 }
 
-// A reflectance in the user's number format; a field without a number reads as 0.
-double reflectance(const QString& field) {
+// A reflectance in the user's number format; a field without a number reads as 0. A number
+// beyond any double ("1e999") or no finite number at all ("nan", "inf") makes the line unreadable.
+double reflectance(const QString& field, const QString& line) {
   bool ok = false;
   const double value = QLocale().toDouble(field.trimmed(), &ok);
+  if (!std::isfinite(value))
+    throw RuntimeException(QStringLiteral("the reflectance “%1” is no finite number, in the line “%2”").arg(field, line));
   return ok ? value : 0.0;
 }
 
 std::shared_ptr<cmSpectral> colourOfLine(const QString& line, const Columns& columns) {
   const QStringList fields = line.split(u';');
   if (fields.size() <= columns.lastNeeded())
-    throw OutOfBoundsException(QStringLiteral("A colour line has fewer fields than its header."));
+    throw OutOfBoundsException(QStringLiteral("the line “%1” has fewer fields than its header").arg(line));
   QList<double> values;
-  for (qsizetype i = columns.firstReflectance; i <= columns.lastReflectance; ++i) values << reflectance(fields[i]);
+  for (qsizetype i = columns.firstReflectance; i <= columns.lastReflectance; ++i) values << reflectance(fields[i], line);
   auto colour = std::make_shared<cmSpectral>(values, fields[columns.mode]);
   colour->DefaultIll = fields[columns.illuminant];
   colour->DefaultObs = fields[columns.observer];
@@ -104,8 +109,10 @@ QList<std::shared_ptr<CMColor>> Import(const QString& file) {
     const QString text = utf8(input.readAll());
     if (input.error() != QFileDevice::NoError) return {};
     return readColours(text);
-  } catch (const std::exception&) {
-    return {};  // a file is taken whole or not at all
+  } catch (const std::exception& error) {
+    // A file is taken whole or not at all; the log says which line stopped it.
+    qWarning().noquote() << "The colour file" << file << "was not imported:" << error.what();
+    return {};
   }
 }
 

@@ -104,6 +104,9 @@ TEST_F(ColorLibraryCsvImportTest, RefusesFilesOfAnotherFormatOrWithAnyBadLine) {
       {"quoted header names", {"sep=;", QString(kHeader).replace("Note", "\"Note\""), dataLine(1, "Cyan")}},
       {"short last line", twentyGood + QStringList{"21;Short;D50"}},
       {"only the sep line", {"sep=;"}},
+      {"a reflectance beyond any number", twentyGood + QStringList{QString(dataLine(21, "Huge")).replace(";0.2;", ";1e999;")}},
+      {"a reflectance of nan", twentyGood + QStringList{QString(dataLine(21, "Nan")).replace(";0.2;", ";nan;")}},
+      {"a reflectance of inf", twentyGood + QStringList{QString(dataLine(21, "Inf")).replace(";0.2;", ";-inf;")}},
   };
   for (auto it = cases.begin(); it != cases.end(); ++it)
     EXPECT_TRUE(import(it.value()).isEmpty()) << it.key().toStdString();
