@@ -4,6 +4,7 @@
 #include <QHostAddress>
 
 #include "instruments/DensitometerMessage.h"
+#include "instruments/ReflectanceRange.h"
 #include "platform/Errors.h"
 
 namespace {
@@ -152,8 +153,12 @@ void SD::ProcessMeasurement(const QString& data) {
     QList<double> values;
     for (const QString& field : fields) {
       bool isNumber = false;
-      values.append(field.toDouble(&isNumber));
-      if (!isNumber) throw RuntimeException(QStringLiteral("Not a number: %1").arg(field));
+      const double value = field.toDouble(&isNumber);
+      if (!isNumber || !ReflectanceRange::contains(value)) {
+        log(QStringLiteral("Error remission value that is no reflectance: %1").arg(field.left(40)));
+        throw OutOfBoundsException(QStringLiteral("Remission value %1").arg(field.left(40)));
+      }
+      values.append(value);
     }
     if (MeasurementDataAvailable) MeasurementDataAvailable(MeasurementMode, values);
   } catch (const std::exception&) {

@@ -53,6 +53,8 @@ public:
   // Events for the owner. They are plain handlers rather than signals because a failure raised
   // by a handler has a defined fate: one raised while delivering a reading becomes
   // BadMeasurementData, others end the handling of the read that caused them.
+  // A remission answer that is not 31 numbers, each a possible reflectance (ReflectanceRange),
+  // is logged and raises BadMeasurementData; it never reaches MeasurementDataAvailable.
   std::function<void()> BadMeasurementData;
   std::function<void()> IsDisconnected;
   std::function<void(const QString&)> Log;

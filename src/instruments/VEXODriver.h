@@ -90,7 +90,8 @@ void Measure();
 // Sends the measure command with the conditions as a JSON array of "M0", "M1", "M2".
 void Measure(const QList<T7NCM::MeasurementModes>& conditions);
 // The readers of the last result, run after a successful measurement; each announces at most
-// one result.
+// one result. A curve with a value no reflectance can be (ReflectanceRange) drops the whole
+// reading: lastMeasurementStatus becomes Failed and the status change is announced.
 void GetLastSpectral();
 void getLastMeasurement();
 

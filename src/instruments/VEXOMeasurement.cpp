@@ -2,12 +2,15 @@
 // that concern the connected instrument.
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QDebug>
 #include <QJsonObject>
+#include <algorithm>
 #include <optional>
 
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
 #include "instruments/VEXODriver.h"
+#include "instruments/ReflectanceRange.h"
 #include "instruments/VEXODriverState.h"
 #include "instruments/VexoLibraryApi.h"
 #include "instruments/VexoSpectralCurve.h"
@@ -58,6 +61,17 @@ CalibrationStatus calibrationStatusOf(const std::optional<bool>& due) {
   return *due ? CalibrationStatus::Minus : CalibrationStatus::Plus;
 }
 
+bool holdsOnlyReflectances(const VexoSpectralCurve& curve) {
+  return std::all_of(curve.Data.cbegin(), curve.Data.cend(), ReflectanceRange::contains);
+}
+
+// A reading the library delivered broken: the listeners learn that the measurement failed.
+void measurementFailed(const QString& condition) {
+  qWarning().noquote() << "The instrument's" << condition << "curve holds values no reflectance can be; the reading is dropped.";
+  state().lastMeasurementStatus = qint64(CommandStatus::Failed);
+  AnnounceMeasurementStatusChanged();
+}
+
 QString conditionName(T7NCM::MeasurementModes condition) {
   switch (condition) {
     case T7NCM::MeasurementModes::M0:
@@ -103,6 +117,10 @@ void GetLastSpectral() {
     if (!answer) continue;
     const QJsonObject json = answer->object();
     VexoSpectralCurve curve(&json);
+    if (!holdsOnlyReflectances(curve)) {
+      measurementFailed(name);
+      return;
+    }
     if (!curve.valid) continue;
     curve.aperture = getAperture();
     curves.append(curve);

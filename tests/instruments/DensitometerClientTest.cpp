@@ -113,20 +113,30 @@ TEST_F(DensitometerClientTest, AnnouncedReadingIsFetchedAndDeliveredWithItsCondi
   EXPECT_EQ(client.GetMeasureMode(), "M1");
 }
 
-TEST_F(DensitometerClientTest, RemissionAnswersThatAreNotThirtyOneNumbersAreBadData) {
+TEST_F(DensitometerClientTest, RemissionAnswersThatAreNotThirtyOneReflectancesAreBadData) {
   goOnline();
   struct Case {
     QByteArray data;
     bool bad;
+    bool noReflectance;  // logged as a value no reflectance can be
   };
-  const Case cases[] = {{remission(30), true}, {remission(32), true}, {remission(31, "n/a"), true}, {" \t \r\n ", false}};
+  const Case cases[] = {{remission(30), true, false},          {remission(32), true, false},
+                        {remission(31, "n/a"), true, true},     {remission(31, "nan"), true, true},
+                        {remission(31, "inf"), true, true},     {remission(31, "-0.4"), true, true},
+                        {remission(31, "1e300"), true, true},   {" \t \r\n ", false, false}};
   for (const Case& c : cases) {
     events.clear();
     service.send(answer("SampleRemission", c.data) + answer("Connect", ""));
     ASSERT_TRUE(waitFor("Log Connected!")) << c.data.toStdString();
     EXPECT_EQ(events.contains("BadMeasurementData"), c.bad) << c.data.toStdString();
     EXPECT_FALSE(events.join(' ').contains("MeasurementDataAvailable")) << c.data.toStdString();
+    EXPECT_EQ(!events.filter("Log Error remission value").isEmpty(), c.noReflectance) << c.data.toStdString();
   }
+  // The faint noise below black and the glow of brighteners above white are real readings.
+  events.clear();
+  service.send(answer("SampleRemission", remission(31, "-0.01")) + answer("SampleRemission", remission(31, "1.25")));
+  ASSERT_TRUE(waitFor("MeasurementDataAvailable ", 2)) << events.join(" | ").toStdString();
+  EXPECT_EQ(events.count("BadMeasurementData"), 0);
   client.MeasurementDataAvailable = [](const QString&, const QList<double>&) { throw RuntimeException("owner failed"); };
   events.clear();
   service.send(answer("SampleRemission", remission(31)));

@@ -202,6 +202,35 @@ TEST_F(VEXOMeasurementTest, UnusableCurvesAreLeftOutAndTheRestAnnounced) {
   }
 }
 
+TEST_F(VEXOMeasurementTest, ACurveNoReflectanceCanBeFailsTheWholeReading) {
+  EventLog log;
+  connectInstrument(log);
+  const auto curveOf = [](const QString& first, const QString& rest) {
+    return "[" + first + "," + QStringList(35, rest).join(',') + "]";
+  };
+  for (const QString& values : {curveOf("-5", "-5"), curveOf("1e300", "0.5"), curveOf("0.5", "2.5")}) {
+    script(QString(R"({"steps": [{"command": "measure", "curves": {"M1": {"mode": "M1", "value": %1}}}]})")
+               .arg(values)
+               .toUtf8()
+               .constData());
+    log.clear();
+    VEXO::Measure({MeasurementModes::M0, MeasurementModes::M1});
+    ASSERT_TRUE(eventually([&] { return log.count("measurementStatusChanged") == 3; })) << values.toStdString();
+    QTest::qWait(30);
+    EXPECT_EQ(log.count("MeasurementAvailable"), 0) << values.toStdString();
+    EXPECT_EQ(VEXO::lastMeasurementStatus(), VEXO::CommandStatus::Failed);
+  }
+  // Faint noise below black and the glow of brighteners above white are real.
+  script(QString(R"({"steps": [{"command": "measure", "curves": {"M1": {"mode": "M1", "value": %1}}}]})")
+             .arg(curveOf("-0.01", "1.3"))
+             .toUtf8()
+             .constData());
+  log.clear();
+  measure(log, {MeasurementModes::M1});
+  EXPECT_TRUE(log.has("MeasurementAvailable M1")) << log.events.join(" | ").toStdString();
+  EXPECT_EQ(VEXO::lastMeasurementStatus(), VEXO::CommandStatus::Success);
+}
+
 TEST_F(VEXOMeasurementTest, ScriptedSpectraArriveAsTheyWereRead) {
   EventLog log;
   QStringList values;
