@@ -17,10 +17,20 @@
 namespace {
 
 constexpr int kPollMilliseconds = 1000;
-// More spectral sets or bands than any instrument measures mean a faulty library: nothing is
-// read for them.
+// More spectral sets than any instrument measures mean a faulty library: nothing is read for
+// them.
 constexpr qint64 kMaxSpectralSets = 100;
-constexpr qint64 kMaxBands = 1000;
+
+// The instruments measure 36 bands from 380 nm or 31 from 400 nm; any other count is a faulty
+// library, and its values are no reading.
+bool isInstrumentBandCount(qint64 bands) { return bands == 36 || bands == 31; }
+
+// The library answers 0 for a valid calibration and a positive number while one is due; a
+// negative answer (no instrument) tells nothing.
+VEXO::CalibrationStatus calibrationStatusOf(qint64 calStatus) {
+  if (calStatus == 0) return VEXO::CalibrationStatus::Plus;
+  return calStatus > 0 ? VEXO::CalibrationStatus::Minus : VEXO::CalibrationStatus::Unknown;
+}
 
 // Texts the driver hands over live for the one call.
 QByteArray libraryText(const QString& text) { return text.toUtf8(); }
@@ -524,19 +534,19 @@ qint64 ExactFamily<Self>::readingSetCount() {
 template <class Self>
 std::shared_ptr<cmSpectral> ExactFamily<Self>::GetReflectance(qint64 set) {
   if (!IsConnectedExact()) return nullptr;
-  QList<double> reflectances;
-  qint64 bands = WavelengthCount();
-  if (bands > kMaxBands) {
-    qDebug() << Self::kDeviceName << "library reported" << bands << "bands";
-    bands = 0;
+  const qint64 bands = WavelengthCount();
+  if (!isInstrumentBandCount(bands)) {
+    qDebug() << Self::kDeviceName << "library reported" << bands << "bands; the set is not read";
+    return nullptr;
   }
+  QList<double> reflectances;
   for (qint64 band = 0; band < bands; ++band) reflectances.append(SpectralData(set, band) / 100);
   const QString name = SpectralSetName(set);
   auto spectral = std::make_shared<cmSpectral>(reflectances, name);
   spectral->MeasurementMode = name;
   spectral->DeviceName = QLatin1String(Self::kDeviceName);
   spectral->DeviceSN = GetSN();
-  spectral->calibrationStatus = VEXO::CalibrationStatus::Plus;
+  spectral->calibrationStatus = calibrationStatusOf(CalStatus());
   spectral->aperture = getAperture();
   spectral->GUID = T7NExtensions::GUID();
   if constexpr (Self::kFirstGeneration) {

@@ -101,8 +101,9 @@ public:
   bool ConfigureScan();
   void TaskListPaper();
   QStringList MeasurementModes();
-  // One spectral set of the reading, stamped with the instrument's identity; none when the
-  // instrument is not connected.
+  // One spectral set of the reading, stamped with the instrument's identity and calibration
+  // state; none when the instrument is not connected or the library reports a band count that
+  // no instrument measures (only 36 or 31).
   std::shared_ptr<cmSpectral> GetReflectance(qint64 set);
   // The whole reading, marked as triggered by the instrument; none when it holds no spectrum.
   std::shared_ptr<cmSpectralSet> getMeasurement();
@@ -160,7 +161,8 @@ public:
   static constexpr const char* kDeviceName = "eXact";
   static constexpr bool kFirstGeneration = true;
 
-  // The first generation's library can't tell whether a calibration is due.
+  // Always false, as the callers of the first generation expect; readings carry the state
+  // that CalStatus reports.
   bool calibrated() const { return false; }
 
 private:

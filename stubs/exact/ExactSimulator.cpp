@@ -395,6 +395,9 @@ EXPORT void SimExact_FailConnects(Int count) { device().failingConnects = count;
 
 EXPORT void SimExact_FailCalibration(Bool fails) { device().calibrationFails = fails != 0; }
 
+// What GetCalStatus answers: 0 calibrated, 1 due.
+EXPORT void SimExact_SetCalibrationStatus(Int status) { device().calibrationStatus = status; }
+
 EXPORT void SimExact_SetReply(Text command, Text reply) {
   device().replies[upper(trimmed(command ? command : ""))] = reply ? reply : "";
 }

@@ -25,6 +25,7 @@ public:
   void setReadingShape(const char* sets, int bands) { call<void (*)(const char*, qint32)>("SimExact_SetReadingShape")(sets, bands); }
   void setValue(int set, int band, float percent) { call<void (*)(qint32, qint32, float)>("SimExact_SetSpectralValue")(set, band, percent); }
   void takeReading() { call<void (*)()>("SimExact_TakeReading")(); }
+  void setCalibrationStatus(int status) { call<void (*)(qint32)>("SimExact_SetCalibrationStatus")(status); }
   void setScanPrepared(bool prepared) { call<void (*)(quint8)>("SimExact_SetScanPrepared")(prepared); }
   void setScanConfigAccepted(bool accepted) { call<void (*)(quint8)>("SimExact_SetScanConfigAccepted")(accepted); }
   bool finishScan() { return call<quint8 (*)()>("SimExact_FinishScan")() != 0; }
@@ -312,7 +313,7 @@ TYPED_TEST(ExactFamilyTest, ReadingOnTheInstrumentIsAnnouncedWithItsIdentity) {
     guids << spectral->GUID;
     EXPECT_EQ(spectral->DeviceName, QLatin1String(TypeParam::kDeviceName));
     EXPECT_EQ(spectral->DeviceSN, TypeParam::kFirstGeneration ? "EX-55120" : "EX2-104233");
-    EXPECT_EQ(spectral->calibrationStatus, VEXO::CalibrationStatus::Plus);
+    EXPECT_EQ(spectral->calibrationStatus, VEXO::CalibrationStatus::Minus);  // never calibrated
     EXPECT_EQ(spectral->aperture, T7NCM::apertures::mm4);
     EXPECT_EQ(spectral->ChannelCount(), 36);
   }
@@ -329,20 +330,38 @@ TYPED_TEST(ExactFamilyTest, ReadingOnTheInstrumentIsAnnouncedWithItsIdentity) {
   }
 }
 
-TYPED_TEST(ExactFamilyTest, BandCountsDecideTheCurveButEveryReadingIsAnnounced) {
+TYPED_TEST(ExactFamilyTest, OnlyTheBandCountsOfTheInstrumentsMakeAReading) {
   this->connect();
-  // A library that reports more bands than any instrument measures is not read band by band.
-  const QList<std::tuple<int, int, int>> cases = {{31, 36, 31}, {0, 0, 0}, {40, 0, 40}, {1000000, 0, 0}};
+  // 31 bands are widened to 36; any other count is a faulty library and is not read at all.
+  const QList<std::tuple<int, int, int>> cases = {{31, 36, 31}, {36, 36, 36}, {0, 0, 0}, {1, 0, 0}, {40, 0, 0},
+                                                  {1000000, 0, 0}, {-3, 0, 0}};
   for (const auto& [bands, channels, valuesRead] : cases) {
     this->simulator->setReadingShape("M1", bands);
     this->simulator->takeReading();
     this->simulator->clearCalls();
     TypeParam::CheckDataReady();
-    ASSERT_EQ(this->log.measurements.size(), 1) << bands;
-    EXPECT_EQ(this->log.measurements.first().Values.first()->ChannelCount(), channels) << bands;
+    ASSERT_EQ(this->log.measurements.size(), channels ? 1 : 0) << bands;
+    if (channels) {
+      EXPECT_EQ(this->log.measurements.first().Values.first()->ChannelCount(), channels) << bands;
+    }
     EXPECT_EQ(this->simulator->count("GetSpectralData"), valuesRead) << bands;
     this->log.clear();
   }
+}
+
+TYPED_TEST(ExactFamilyTest, ReadingsCarryTheCalibrationStateTheInstrumentReports) {
+  this->connect();
+  const auto calibrationOfNextReading = [this] {
+    this->log.clear();
+    this->simulator->takeReading();
+    TypeParam::CheckDataReady();
+    return this->log.measurements.isEmpty() ? VEXO::CalibrationStatus(42)
+                                            : this->log.measurements.first().Values.first()->calibrationStatus;
+  };
+  this->simulator->setCalibrationStatus(1);  // never calibrated
+  EXPECT_EQ(calibrationOfNextReading(), VEXO::CalibrationStatus::Minus);
+  TypeParam::currentExact()->MenuGoCal();
+  EXPECT_EQ(calibrationOfNextReading(), VEXO::CalibrationStatus::Plus);
 }
 
 TYPED_TEST(ExactFamilyTest, ReadyDataWithoutSetsIsNotAnnouncedAndPollingGoesOn) {
