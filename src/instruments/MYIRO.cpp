@@ -105,14 +105,14 @@ QStringList exportedNames(const QString& path) {
   return names;
 }
 
-std::shared_ptr<cmSpectral> spectrum(const float* values, const QString& mode, qint64 serialNumber) {
+std::shared_ptr<cmSpectral> spectrum(const float* values, const QString& mode, qint64 serialNumber, bool calibrated) {
   QList<double> reflectances;
   for (int band = 0; band < MYIROLibrary::kBands; ++band) reflectances.append(values[band]);
   auto spectral = std::make_shared<cmSpectral>(reflectances, mode);
   spectral->MeasurementMode = mode;
   spectral->DeviceName = QStringLiteral("MYIRO-1");
   spectral->DeviceSN = QString::number(serialNumber);
-  spectral->calibrationStatus = VEXO::CalibrationStatus::Plus;
+  spectral->calibrationStatus = calibrated ? VEXO::CalibrationStatus::Plus : VEXO::CalibrationStatus::Minus;
   spectral->aperture = T7NCM::apertures::mm3_5;
   return spectral;
 }
@@ -341,7 +341,7 @@ void MYIRO::ProcessMeasurement() {
     }
     // Read from the driver's own buffers: the library may have rewritten the table.
     for (std::uint32_t k = 0; k < patches; ++k) {
-      spectra[j].append(spectrum(buffers.constData() + k * MYIROLibrary::kBands, modes[j], SerialNumber));
+      spectra[j].append(spectrum(buffers.constData() + k * MYIROLibrary::kBands, modes[j], SerialNumber, Calibrated));
     }
   }
 

@@ -467,6 +467,8 @@ void i1Pro::pushMeasurements(bool) {
     }
     if (shared().mcondition.trimmed().isEmpty()) shared().mcondition = conditions.first();
 
+    const VEXO::CalibrationStatus calibration = Calibrated() ? VEXO::CalibrationStatus::Plus
+                                                             : VEXO::CalibrationStatus::Minus;
     const qint64 samples = GetNumberOfAvailableSamples();
     if (samples > kMaxSamples) {
       qDebug() << "I1PRO3_GetNumberOfAvailableSamples reported" << samples << "samples";
@@ -482,7 +484,7 @@ void i1Pro::pushMeasurements(bool) {
         auto spectral = std::make_shared<cmSpectral>(values, condition);
         spectral->DeviceName = isV3Plus ? QStringLiteral("i1Pro 3 Plus") : QStringLiteral("i1Pro 3");
         spectral->aperture = isV3Plus ? T7NCM::apertures::mm8 : T7NCM::apertures::mm4_5;
-        spectral->calibrationStatus = VEXO::CalibrationStatus::Plus;
+        spectral->calibrationStatus = calibration;
         spectral->DeviceSN = SerialNumber;
         spectra.append(spectral);
         qDebug().noquote() << "Processing" << condition;

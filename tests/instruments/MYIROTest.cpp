@@ -172,7 +172,7 @@ TEST_F(MYIROTest, ButtonReadingArrivesAsOneMeasurementOnTheInterfaceThread) {
     EXPECT_EQ(spectral->DeviceName, "MYIRO-1");
     EXPECT_EQ(spectral->DeviceSN, "2100123");
     EXPECT_EQ(spectral->aperture, T7NCM::apertures::mm3_5);
-    EXPECT_EQ(spectral->calibrationStatus, VEXO::CalibrationStatus::Plus);
+    EXPECT_EQ(spectral->calibrationStatus, VEXO::CalibrationStatus::Minus);  // not calibrated since connecting
     for (int band : {0, 17, 35}) EXPECT_EQ(spectral->CoordinateAtIndex(band), double(reflectance(0, condition, band)));
   }
   EXPECT_EQ(MYIRO::CurrentCallback()->ParametersReceived.value(0).toLongLong(), 3);
@@ -290,6 +290,16 @@ TEST_F(MYIROTest, CalibrationNeedsBothStepsAndResetsTheMeasureCondition) {
   EXPECT_TRUE(instrument->Calibrated);
   EXPECT_EQ(calls(), QStringList({"FDX_SetCalibration", "FDX_Calibration", "FDX_StopMeasurement",
                                   "FDX_SetMeasureCondition"}));
+}
+
+TEST_F(MYIROTest, ReadingsAfterACalibrationCarryIt) {
+  const auto instrument = connect();
+  ASSERT_TRUE(instrument->Calibrate());
+  sim<void (*)()>("SimMyiro_PressButton")();
+  deliverEvents();
+  ASSERT_EQ(log.measurements.size(), 1);
+  for (const auto& spectral : log.measurements.first().Values)
+    EXPECT_EQ(spectral->calibrationStatus, VEXO::CalibrationStatus::Plus);
 }
 
 TEST_F(MYIROTest, DiagnosticsNameTheErrorAndTheLibrarysFunctions) {

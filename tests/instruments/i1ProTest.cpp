@@ -361,6 +361,13 @@ TEST_F(i1ProTest, AutomatedMeasurementReadsOnlyInSpotModes) {
   instrument->SetMode("ReflectanceSpot");
   EXPECT_FALSE(instrument->AutomatedMeasurementCalled());
   EXPECT_EQ(log.count("MeasurementAvailable"), 1);
+  // With its calibration about to run out the instrument still reads when asked, and says so.
+  setCalibrationSeconds(0, 200);
+  EXPECT_FALSE(instrument->AutomatedMeasurementCalled());
+  ASSERT_EQ(log.measurements.size(), 2);
+  EXPECT_EQ(log.measurements.first().Values.first()->calibrationStatus, VEXO::CalibrationStatus::Plus);
+  for (const auto& spectral : log.measurements.last().Values)
+    EXPECT_EQ(spectral->calibrationStatus, VEXO::CalibrationStatus::Minus);
 }
 
 TEST_F(i1ProTest, ListenerThatFailsDoesNotStopThePoll) {
