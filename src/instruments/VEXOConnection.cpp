@@ -51,6 +51,26 @@ Notifier::DisconnectionCauses causeOfStatus(int64_t status) {
   }
 }
 
+// The connection the library reported, taken on the user-interface thread.
+void takeConnection() {
+  // A disconnection reported meanwhile, or the user's, has ended the attempt.
+  if (!isConnecting() || !GetCurrentDevice()) return;
+  // What the instrument can do is recorded before it counts as connected: a window may
+  // measure the moment isConnected turns true, and the command depends on both.
+  state().Spectral = SpectralCapable();
+  const QString firmware = FirmwareVersion();
+  const QString hardware = HardwareVersion();
+  {
+    QMutexLocker locked(&state().lock);
+    if (!state().isConnecting || !state().CurrentDevice) return;
+    state().Firmware = firmware;
+    state().Hardware = hardware;
+    state().isConnecting = false;
+    state().isConnected = true;
+  }
+  announceConnected();
+}
+
 }  // namespace
 
 // ---- Search and connection.
@@ -162,19 +182,9 @@ void FoundDevice(const QJsonValue& value) {
 void DelegateEmptyValue(const char* text) {
   guarded("connected", [&] {
     if (copied(text).compare(QLatin1String("Connected"), Qt::CaseInsensitive) != 0) return;
-    // What the instrument can do is recorded before it counts as connected: the interface
-    // thread may measure the moment isConnected turns true, and the command depends on both.
-    state().Spectral = SpectralCapable();
-    const QString firmware = FirmwareVersion();
-    const QString hardware = HardwareVersion();
-    {
-      QMutexLocker locked(&state().lock);
-      state().Firmware = firmware;
-      state().Hardware = hardware;
-    }
-    state().isConnecting = false;
-    state().isConnected = true;
-    later([] { announceConnected(); });
+    // The instrument's questions go to the library from the driver's queue, never from inside
+    // its callback: a library may hold its own lock while it calls back.
+    later([] { takeConnection(); });
   });
 }
 

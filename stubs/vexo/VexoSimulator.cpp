@@ -275,9 +275,29 @@ void resetState(Library& state) {
   }
 }
 
-Library& ready() {
+// Set while this thread runs one of the driver's callbacks. A real library may hold its own lock
+// while it calls back, so that a call into it from there deadlocks: such calls are written down
+// for the tests.
+thread_local bool tInsideCallback = false;
+
+struct ReentrantCalls {
+  std::mutex lock;
+  std::vector<std::string> names;
+};
+
+ReentrantCalls& reentrantCalls() {
+  static ReentrantCalls calls;
+  return calls;
+}
+
+// The library's state for the export `caller`.
+Library& ready(const char* caller) {
   static std::once_flag started;
   std::call_once(started, [] { resetState(library()); });
+  if (tInsideCallback) {
+    std::lock_guard<std::mutex> locked(reentrantCalls().lock);
+    reentrantCalls().names.push_back(caller);
+  }
   return library();
 }
 
@@ -309,17 +329,20 @@ const char* handOut(std::string& buffer, std::string value) {
 
 // ---- Callbacks, always run on the library's thread without the lock.
 
-void sendCommandResult(const char* name, int64_t status) {
-  if (VexoIntegerCallback callback = callbacks().command) callback(name, status);
+template <class Callback, class... Arguments>
+void callBack(const std::atomic<Callback>& registered, Arguments... arguments) {
+  const Callback callback = registered;
+  if (!callback) return;
+  tInsideCallback = true;
+  callback(arguments...);
+  tInsideCallback = false;
 }
 
-void sendBattery(int64_t level) {
-  if (VexoIntegerCallback callback = callbacks().battery) callback("batterystatechanged", level);
-}
+void sendCommandResult(const char* name, int64_t status) { callBack(callbacks().command, name, status); }
 
-void sendDisconnected(int64_t cause) {
-  if (VexoIntegerCallback callback = callbacks().disconnected) callback("Disconnected", cause);
-}
+void sendBattery(int64_t level) { callBack(callbacks().battery, "batterystatechanged", level); }
+
+void sendDisconnected(int64_t cause) { callBack(callbacks().disconnected, "Disconnected", cause); }
 
 // Ends the connection (or the attempt) and tells the driver why.
 void dropConnection(int64_t cause) {
@@ -459,7 +482,7 @@ std::string foundInstruments(Library& state, int64_t interfaceType) {
 }
 
 void reportFound(const std::string& source, const std::string& found) {
-  if (VexoTwoTextCallback callback = callbacks().scanResult) callback(source.c_str(), found.c_str());
+  callBack(callbacks().scanResult, source.c_str(), found.c_str());
 }
 
 // Bluetooth reports while the search `search` lasts, `left` more at most, every `interval` ms.
@@ -480,12 +503,12 @@ void endSearch(int search) {
     if (library().search != search) return;
     library().scanning = false;
   }
-  if (VexoEmptyCallback callback = callbacks().stopped) callback();
+  callBack(callbacks().stopped);
 }
 
 // The connected instrument, for the queries; none when no instrument is connected.
-std::optional<Instrument> connectedInstrument() {
-  Library& state = ready();
+std::optional<Instrument> connectedInstrument(const char* caller) {
+  Library& state = ready(caller);
   std::lock_guard<std::mutex> locked(state.lock);
   if (state.current < 0) return std::nullopt;
   return state.instruments[size_t(state.current)];
@@ -493,8 +516,8 @@ std::optional<Instrument> connectedInstrument() {
 
 // A query's answer about the connected instrument, or `none` without one.
 template <class Answer, class Ask>
-Answer ask(Ask question, Answer none) {
-  const std::optional<Instrument> instrument = connectedInstrument();
+Answer ask(const char* caller, Ask question, Answer none) {
+  const std::optional<Instrument> instrument = connectedInstrument(caller);
   return instrument ? Answer(question(*instrument)) : none;
 }
 
@@ -525,7 +548,7 @@ bool scriptedFault(const QJsonObject& step, const char* completion, int delay, i
 // ---- Searching.
 
 EXPORT void Scanner_ListUsbDevices() {
-  Library& state = ready();
+  Library& state = ready(__func__);
   std::lock_guard<std::mutex> locked(state.lock);
   log(state, "Scanner_ListUsbDevices");
   const std::string found = foundInstruments(state, 2);
@@ -533,7 +556,7 @@ EXPORT void Scanner_ListUsbDevices() {
 }
 
 EXPORT void Scanner_Start(int64_t duration, int64_t interval, int64_t reports) {
-  Library& state = ready();
+  Library& state = ready(__func__);
   std::lock_guard<std::mutex> locked(state.lock);
   log(state, "Scanner_Start " + std::to_string(duration) + " " + std::to_string(interval) + " " +
                  std::to_string(reports));
@@ -543,15 +566,13 @@ EXPORT void Scanner_Start(int64_t duration, int64_t interval, int64_t reports) {
   }
   state.scanning = true;
   const int search = ++state.search;
-  worker().schedule(5, [] {
-    if (VexoEmptyCallback callback = callbacks().started) callback();
-  });
+  worker().schedule(5, [] { callBack(callbacks().started); });
   worker().schedule(state.delays.search, [=] { reportBluetooth(search, interval, reports); });
   worker().schedule(int(std::max<int64_t>(duration, 0)), [search] { endSearch(search); });
 }
 
 EXPORT void Scanner_Reset() {
-  Library& state = ready();
+  Library& state = ready(__func__);
   std::lock_guard<std::mutex> locked(state.lock);
   log(state, "Scanner_Reset");
   if (!state.scanning) return;
@@ -562,7 +583,7 @@ EXPORT void Scanner_Reset() {
 // ---- Commands.
 
 EXPORT void Device_Connect(const char* id) {
-  Library& state = ready();
+  Library& state = ready(__func__);
   std::lock_guard<std::mutex> locked(state.lock);
   const std::string wanted = id ? id : "";
   log(state, "Device_Connect " + wanted);
@@ -586,13 +607,13 @@ EXPORT void Device_Connect(const char* id) {
       library().connecting = -1;
       battery = library().instruments[size_t(library().current)].battery;
     }
-    if (VexoTextCallback callback = callbacks().connected) callback("Connected");
+    callBack(callbacks().connected, "Connected");
     sendBattery(battery);
   });
 }
 
 EXPORT void Device_Disconnect() {
-  Library& state = ready();
+  Library& state = ready(__func__);
   std::lock_guard<std::mutex> locked(state.lock);
   log(state, "Device_Disconnect");
   if (state.current < 0 && state.connecting < 0) return;
@@ -607,7 +628,7 @@ EXPORT void Device_Disconnect() {
 }
 
 EXPORT void Device_Measure(const char* command) {
-  Library& state = ready();
+  Library& state = ready(__func__);
   std::lock_guard<std::mutex> locked(state.lock);
   const std::string text = command ? command : "";
   log(state, "Device_Measure " + text);
@@ -638,7 +659,7 @@ EXPORT void Device_Measure(const char* command) {
 }
 
 EXPORT void Device_RunFieldCalibration(const char* code) {
-  Library& state = ready();
+  Library& state = ready(__func__);
   std::lock_guard<std::mutex> locked(state.lock);
   const std::string tile = code ? code : "";
   log(state, "Device_RunFieldCalibration " + tile);
@@ -658,31 +679,31 @@ EXPORT void Device_RunFieldCalibration(const char* code) {
 }
 
 EXPORT void Device_SetHapticFeedbackEnabled(bool enabled) {
-  Library& state = ready();
+  Library& state = ready(__func__);
   std::lock_guard<std::mutex> locked(state.lock);
   log(state, std::string("Device_SetHapticFeedbackEnabled ") + (enabled ? "1" : "0"));
 }
 
 EXPORT void Device_SetRgbFeedbackEnabled(bool enabled) {
-  Library& state = ready();
+  Library& state = ready(__func__);
   std::lock_guard<std::mutex> locked(state.lock);
   log(state, std::string("Device_SetRgbFeedbackEnabled ") + (enabled ? "1" : "0"));
 }
 
 // ---- Queries of the connected instrument.
 
-EXPORT int64_t Device_GetType() { return ask([](const Instrument& i) { return i.type; }, int64_t(255)); }
-EXPORT int64_t Device_GetBatteryLevel() { return ask([](const Instrument& i) { return i.battery; }, int64_t(0)); }
-EXPORT uint32_t Device_GetScanCount() { return ask([](const Instrument& i) { return i.scanCount; }, uint32_t(0)); }
-EXPORT bool Device_GetProvidesSpectral() { return ask([](const Instrument& i) { return i.spectral; }, false); }
+EXPORT int64_t Device_GetType() { return ask(__func__, [](const Instrument& i) { return i.type; }, int64_t(255)); }
+EXPORT int64_t Device_GetBatteryLevel() { return ask(__func__, [](const Instrument& i) { return i.battery; }, int64_t(0)); }
+EXPORT uint32_t Device_GetScanCount() { return ask(__func__, [](const Instrument& i) { return i.scanCount; }, uint32_t(0)); }
+EXPORT bool Device_GetProvidesSpectral() { return ask(__func__, [](const Instrument& i) { return i.spectral; }, false); }
 #ifndef VEXO_SIMULATOR_WITHOUT_CALIBRATION_QUERY
-EXPORT bool Device_GetFieldCalibrationDue() { return ask([](const Instrument& i) { return i.calibrationDue; }, false); }
+EXPORT bool Device_GetFieldCalibrationDue() { return ask(__func__, [](const Instrument& i) { return i.calibrationDue; }, false); }
 #endif
-EXPORT bool Device_GetExtPowerState() { return ask([](const Instrument& i) { return i.interfaceType == 2; }, false); }
-EXPORT float Device_GetReferenceTemperature() { return ask([](const Instrument&) { return 25.0f; }, 0.0f); }
+EXPORT bool Device_GetExtPowerState() { return ask(__func__, [](const Instrument& i) { return i.interfaceType == 2; }, false); }
+EXPORT float Device_GetReferenceTemperature() { return ask(__func__, [](const Instrument&) { return 25.0f; }, 0.0f); }
 
 EXPORT float Device_GetScanTemperature() {
-  Library& state = ready();
+  Library& state = ready(__func__);
   std::lock_guard<std::mutex> locked(state.lock);
   if (state.current < 0) return 0.0f;
   std::uniform_real_distribution<float> drift(-0.3f, 0.3f);
@@ -692,7 +713,7 @@ EXPORT float Device_GetScanTemperature() {
 #define TEXT_QUERY(function, member)                       \
   EXPORT const char* function() {                          \
     thread_local std::string answer;                       \
-    return handOut(answer, ask([](const Instrument& i) { return i.member; }, std::string()));  \
+    return handOut(answer, ask(__func__, [](const Instrument& i) { return i.member; }, std::string()));  \
   }
 
 TEXT_QUERY(Device_GetId, id)
@@ -703,21 +724,21 @@ TEXT_QUERY(Device_GetNote, note)
 
 EXPORT bool Device_IsTileStringValid(const char* code) {
   const std::string text = code ? code : "";
-  return ask([&](const Instrument& i) { return matchesTile(i, text); }, false);
+  return ask(__func__, [&](const Instrument& i) { return matchesTile(i, text); }, false);
 }
 
 // ---- The last reading.
 
 EXPORT const char* Measurement_GetLastModesJson() {
   thread_local std::string answer;
-  Library& state = ready();
+  Library& state = ready(__func__);
   std::lock_guard<std::mutex> locked(state.lock);
   return handOut(answer, state.last.modes.isUndefined() ? "[]" : json(state.last.modes));
 }
 
 EXPORT const char* Measurement_GetLastSpectralJson(const char* condition) {
   thread_local std::string answer;
-  Library& state = ready();
+  Library& state = ready(__func__);
   std::lock_guard<std::mutex> locked(state.lock);
   const auto found = state.last.curves.find(condition ? condition : "");
   return handOut(answer, found == state.last.curves.end() ? std::string() : json(found->second));
@@ -726,7 +747,7 @@ EXPORT const char* Measurement_GetLastSpectralJson(const char* condition) {
 EXPORT const char* Measurement_GetLastColorJson(const char* condition, const char* illuminantObserver,
                                                 const char* space) {
   thread_local std::string answer;
-  Library& state = ready();
+  Library& state = ready(__func__);
   std::lock_guard<std::mutex> locked(state.lock);
   log(state, std::string("Measurement_GetLastColorJson ") + (condition ? condition : "") + " " +
                  (illuminantObserver ? illuminantObserver : "") + " " + (space ? space : ""));
@@ -751,21 +772,25 @@ EXPORT void Device_RegisterExtPowerStateChanged(VexoBooleanCallback callback) { 
 // Stops everything silently and goes back to the built-in instruments and the script file.
 EXPORT void SimVexo_Reset() {
   worker().cancelAll();
-  Library& state = ready();
+  Library& state = ready(__func__);
+  {
+    std::lock_guard<std::mutex> locked(reentrantCalls().lock);
+    reentrantCalls().names.clear();
+  }
   std::lock_guard<std::mutex> locked(state.lock);
   resetState(state);
 }
 
 // Applies a script on top of the current state; false when it is not a JSON object.
 EXPORT bool SimVexo_LoadScript(const char* script) {
-  Library& state = ready();
+  Library& state = ready(__func__);
   std::lock_guard<std::mutex> locked(state.lock);
   return script && applyScript(state, QByteArray(script));
 }
 
 // Sets the connected instrument's battery and reports the change.
 EXPORT void SimVexo_SetBatteryLevel(int64_t level) {
-  Library& state = ready();
+  Library& state = ready(__func__);
   std::lock_guard<std::mutex> locked(state.lock);
   if (state.current < 0) return;
   state.instruments[size_t(state.current)].battery = level;
@@ -773,7 +798,7 @@ EXPORT void SimVexo_SetBatteryLevel(int64_t level) {
 }
 
 EXPORT void SimVexo_SetFieldCalibrationDue(bool due) {
-  Library& state = ready();
+  Library& state = ready(__func__);
   std::lock_guard<std::mutex> locked(state.lock);
   if (state.current >= 0) state.instruments[size_t(state.current)].calibrationDue = due;
 }
@@ -783,10 +808,19 @@ EXPORT void SimVexo_DropConnection(int64_t cause) {
   worker().schedule(0, [cause] { dropConnection(cause); });
 }
 
+// The library's functions called from inside one of its callbacks, one per line.
+EXPORT const char* SimVexo_ReentrantCalls() {
+  thread_local std::string answer;
+  std::lock_guard<std::mutex> locked(reentrantCalls().lock);
+  std::string joined;
+  for (const std::string& name : reentrantCalls().names) joined += name + "\n";
+  return handOut(answer, joined);
+}
+
 // Every command the library received so far, one per line, with its arguments.
 EXPORT const char* SimVexo_Calls() {
   thread_local std::string answer;
-  Library& state = ready();
+  Library& state = ready(__func__);
   std::lock_guard<std::mutex> locked(state.lock);
   std::string joined;
   for (const std::string& call : state.calls) joined += call + "\n";

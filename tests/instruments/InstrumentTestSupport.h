@@ -138,6 +138,10 @@ protected:
   void setBatteryLevel(qint64 level) { simulator<void (*)(int64_t)>("SimVexo_SetBatteryLevel")(level); }
   void setCalibrationDue(bool due) { simulator<void (*)(bool)>("SimVexo_SetFieldCalibrationDue")(due); }
   void dropConnection(qint64 cause) { simulator<void (*)(int64_t)>("SimVexo_DropConnection")(cause); }
+  // The library's functions that were called from inside its own callbacks.
+  QStringList reentrantCalls() {
+    return QString::fromUtf8(simulator<const char* (*)()>("SimVexo_ReentrantCalls")()).split('\n', Qt::SkipEmptyParts);
+  }
 
   // Searches until an instrument of each interface asked for was found and returns them in
   // that order; the search is over when it returns.

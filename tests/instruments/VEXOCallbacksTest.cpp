@@ -8,27 +8,57 @@ class VEXOCallbacksTest : public SimulatedVexoTest {
 protected:
   // Waits until the deferred calls have run.
   static void settle() { ASSERT_TRUE(eventually([] { return DeferredCalls::pending() == 0; })); }
+
+  // A connection attempt that the library leaves to the test to answer.
+  void startAttempt(EventLog& log) {
+    script(R"({"delays": {"connect": 100000}})");
+    auto device = std::make_shared<VEXO::Device>();
+    device->id = "BLE-1";
+    VEXO::Connect(device);
+    settle();
+    log.clear();
+  }
 };
 
 TEST_F(VEXOCallbacksTest, ConnectedIsTheOnlyTextThatConnects) {
   EventLog log;
+  VEXO::DelegateEmptyValue("Connected");  // no attempt under way
+  settle();
+  EXPECT_FALSE(VEXO::isConnected());
+  startAttempt(log);
   VEXO::DelegateEmptyValue("Connecting");
   VEXO::DelegateEmptyValue(nullptr);
   settle();
   EXPECT_FALSE(VEXO::isConnected());
   EXPECT_TRUE(log.events.isEmpty());
   VEXO::DelegateEmptyValue("CONNECTED");
-  EXPECT_TRUE(VEXO::isConnected());
   settle();
-  EXPECT_EQ(log.events, QStringList({"DeviceConnected none"}));
+  EXPECT_TRUE(VEXO::isConnected());
+  EXPECT_FALSE(VEXO::isConnecting());
+  EXPECT_EQ(log.events, QStringList({"DeviceConnected BLE-1"}));
 }
 
 TEST_F(VEXOCallbacksTest, ADisconnectionBeforeTheAnnouncementSilencesIt) {
   EventLog log;
+  startAttempt(log);
   VEXO::DelegateEmptyValue("Connected");
   VEXO::DelegateOnDisconnect("Disconnected", 0);
   settle();
+  EXPECT_FALSE(VEXO::isConnected());
   EXPECT_EQ(log.events, QStringList({"DeviceDisconnected 0"}));
+}
+
+TEST_F(VEXOCallbacksTest, TheLibraryIsNeverCalledFromInsideItsOwnCallbacks) {
+  // A library that holds its lock while it calls back would deadlock on such a call.
+  EventLog log;
+  const auto device = connectInstrument(log);
+  EXPECT_EQ(VEXO::Firmware(), "F2.4.1");
+  EXPECT_TRUE(VEXO::Spectral());
+  VEXO::Measure({T7NCM::MeasurementModes::M0});
+  ASSERT_TRUE(eventually([&] { return log.count("MeasurementAvailable") == 1; }));
+  dropConnection(4);
+  ASSERT_TRUE(eventually([&] { return log.has("DeviceDisconnected 4"); }));
+  EXPECT_EQ(reentrantCalls(), QStringList());
 }
 
 TEST_F(VEXOCallbacksTest, DisconnectionStatusesBecomeCauses) {
@@ -86,9 +116,11 @@ TEST_F(VEXOCallbacksTest, ADisconnectionOnTheLibrarysThreadNeverLeavesAConnected
   auto device = std::make_shared<VEXO::Device>();
   device->id = "BLE-1";
   EventLog log;
-  for (int attempt = 0; attempt < 1000 && !log.has("DeviceConnected none"); ++attempt) {
+  for (int attempt = 0; attempt < 200 && !log.has("DeviceConnected none"); ++attempt) {
     VEXO::Connect(device);
     VEXO::DelegateEmptyValue("Connected");
+    settle();
+    ASSERT_TRUE(VEXO::isConnected());
     std::atomic<bool> done{false};
     std::thread library([&] {
       VEXO::DelegateOnDisconnect("Disconnected", 0);
