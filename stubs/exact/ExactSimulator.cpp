@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../PrintSpectra.h"
 #include "../SimulatorText.h"
 #include "instruments/eXactLibrary.h"
 
@@ -58,6 +59,7 @@ struct Instrument {
   std::map<std::pair<int, int>, float> scriptedValues;
   bool haveReading = false;
   bool dataReady = false;
+  int readings = 0;  // taken since the instrument was reset
 
   // Strip scans.
   bool scanSupported = !kFirstGeneration;
@@ -107,12 +109,18 @@ Setting* findSetting(const std::string& name) {
   return nullptr;
 }
 
-// Reflectance in per cent: a rising curve, shifted per set and per seed.
+// Reflectance in per cent of a print colour under the set's condition, over 380-730 nm for 36
+// bands and 400-700 nm otherwise. Spot readings go through the print colours one after the
+// other (seed 0 is the spot reading held); scanned sample k is the k-th colour.
 float spectralValue(int seed, int set, int band) {
-  const auto scripted = device().scriptedValues.find({set, band});
-  if (seed == 0 && scripted != device().scriptedValues.end()) return scripted->second;
-  const int bands = std::max(device().bands, 2);
-  return float(8.0 + 80.0 * band / (bands - 1) + 1.5 * set + 0.25 * seed);
+  const Instrument& d = device();
+  const auto scripted = d.scriptedValues.find({set, band});
+  if (seed == 0 && scripted != d.scriptedValues.end()) return scripted->second;
+  const auto& colours = PrintSpectra::colours();
+  const PrintSpectra::PrintColour& colour = colours[size_t(seed == 0 ? d.readings : seed) % colours.size()];
+  const std::string condition = size_t(set) < d.setNames.size() ? d.setNames[size_t(set)] : "M0";
+  const double nm = (d.bands == 36 ? 380 : 400) + 10 * band;
+  return float(100 * PrintSpectra::reflectance(colour, nm, condition));
 }
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
@@ -282,7 +290,7 @@ EXPORT Bool IsDataReady() {
 
 EXPORT Int GetSpectralSetCount() {
   log("GetSpectralSetCount");
-  return device().haveReading ? Int(device().setNames.size()) : 0;
+  return online() && device().haveReading ? Int(device().setNames.size()) : 0;
 }
 
 EXPORT Text GetSpectralSetName(Int set) {
@@ -308,7 +316,7 @@ EXPORT Int GetWavelengthValue(Int band) {
 
 EXPORT float GetSpectralData(Int set, Int band) {
   log("GetSpectralData");
-  if (!device().haveReading || set < 0 || size_t(set) >= device().setNames.size() || band < 0 ||
+  if (!online() || !device().haveReading || set < 0 || size_t(set) >= device().setNames.size() || band < 0 ||
       band >= device().bands) {
     fail(10, "Index out of range");
     return -1;
@@ -432,6 +440,7 @@ EXPORT void SimExact_SetSpectralValue(Int set, Int band, float percent) { device
 // The operator triggers a reading on the instrument.
 EXPORT void SimExact_TakeReading() {
   if (!online()) return;
+  ++device().readings;
   device().haveReading = true;
   device().dataReady = true;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../PrintSpectra.h"
 #include "../SimulatorText.h"
 #include "instruments/i1ProLibrary.h"
 
@@ -106,9 +107,11 @@ bool reflectanceMode(const Instrument& instrument) {
   return option(instrument, "MeasurementMode").find("Reflectance") != std::string::npos;
 }
 
+// Sample k of a reading is the k-th print colour; emission and ambient readings see the paper
+// under M0.
 float reflectance(int sample, const std::string& condition, int band) {
-  const int tag = condition.empty() ? 0 : (condition.back() >= '0' && condition.back() <= '9' ? condition.back() - '0' : 5);
-  return float(0.04 + 0.85 * band / (kBands - 1) + 0.01 * tag + 0.002 * sample);
+  const auto& colours = PrintSpectra::colours();
+  return float(PrintSpectra::reflectance(colours[size_t(sample) % colours.size()], 380 + 10 * band, condition));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "../PrintSpectra.h"
 #include "../SimulatorText.h"
 #include "instruments/MYIROLibrary.h"
 
@@ -132,10 +133,13 @@ EventThread& events() {
 
 bool connected() { return device().connectedPort >= 0; }
 
-// Reflectance factor of one patch under one condition: a rising curve that differs per patch
-// and per condition, so tests can tell every value apart.
+// Reflectance factor of one patch under one condition (0 M0, 1 M1, 2 M2): patch k of a strip is
+// the k-th print colour.
 float reflectance(int patch, int condition, int band) {
-  return float(0.05 + 0.8 * band / (kBands - 1) + 0.01 * condition + 0.001 * patch);
+  const auto& colours = PrintSpectra::colours();
+  static const std::string names[3] = {"M0", "M1", "M2"};
+  return float(PrintSpectra::reflectance(colours[size_t(patch) % colours.size()], 380 + 10 * band,
+                                         names[std::clamp(condition, 0, 2)]));
 }
 
 }  // namespace
@@ -250,6 +254,7 @@ EXPORT Result FDX_GetMeasureData(DataTableEntry* table, std::uint32_t* count, st
   log("FDX_GetMeasureData");
   const Instrument& d = device();
   if (!count || !condition) return fail(2);
+  if (!connected()) return fail(102);  // an unplugged instrument holds no reading
   if (d.patchesInReading == 0) return fail(130);  // nothing measured
   if (!table) {
     *count = std::uint32_t(d.patchesInReading);
@@ -344,11 +349,12 @@ EXPORT void SimMyiro_PressButton() {
   events().post(kReadingReady, 0, 0);
 }
 
-// The cable is pulled.
+// The cable is pulled: the reading the instrument held goes with it.
 EXPORT void SimMyiro_Unplug() {
   {
     std::lock_guard lock(stateMutex());
     device().connectedPort = -1;
+    device().patchesInReading = 0;
   }
   events().post(kInstrumentGone, 0, 0);
 }

@@ -4,10 +4,11 @@
 // readings of 36-band spectra per measurement condition. Every callback comes from the
 // library's own thread, as a real library's would.
 //
-// Readings cycle through a built-in set of print colours with a little reading noise, unless a
-// script says otherwise. The script (JSON, from the file named by the environment variable
-// VEXO_SIMULATOR_SCRIPT or through SimVexo_LoadScript) can replace the instruments and the
-// delays, and queue steps that the next command of their kind takes in order:
+// Readings cycle through the print colours shared by the simulators (stubs/PrintSpectra.h) with
+// a little reading noise, unless a script says otherwise. The script (JSON, from the file named
+// by the environment variable VEXO_SIMULATOR_SCRIPT or through SimVexo_LoadScript) can replace
+// the instruments and the delays, and queue steps that the next command of their kind takes in
+// order:
 //   {"delays": {"search": 300, "usb": 50, "connect": 250, "disconnect": 50, "measure": 400,
 //               "calibrate": 600},
 //    "seed": 7,
@@ -46,6 +47,7 @@
 #include <thread>
 #include <vector>
 
+#include "../PrintSpectra.h"
 #include "instruments/VexoLibraryApi.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
@@ -354,53 +356,17 @@ void dropConnection(int64_t cause) {
   sendDisconnected(cause);
 }
 
-// ---- Print colours: paper and inks as smooth reflectance curves over 380-730 nm.
+// ---- Readings of print colours over 380-730 nm, with a little reading noise.
 
-double rising(double nm, double edge, double width) { return 1.0 / (1.0 + std::exp(-(nm - edge) / width)); }
-double bump(double nm, double centre, double width) { return std::exp(-0.5 * std::pow((nm - centre) / width, 2)); }
+using PrintSpectra::PrintColour;
 
-// Coated paper with optical brighteners: their blue glow is strongest under M1 (more UV),
-// weaker under M0 and gone under M2 (UV cut off), where the short-wave end also falls.
-double paper(double nm, const std::string& condition) {
-  const double base = 0.88 * (0.9 + 0.1 * rising(nm, 415, 10));
-  if (condition == "M2") return base * (0.55 + 0.45 * rising(nm, 405, 8));
-  const double glow = condition == "M1" ? 0.11 : 0.06;
-  return base + glow * bump(nm, 445, 16);
-}
-
-// Transmittance of one ink film; light passes the film twice.
-double cyan(double nm) { return 0.12 + 0.86 * rising(nm, 405, 14) * (1 - rising(nm, 578, 13)); }
-double magenta(double nm) { return 0.1 + 0.88 * (1 - rising(nm, 478, 11) * (1 - rising(nm, 598, 10))); }
-double yellow(double nm) { return 0.08 + 0.9 * rising(nm, 497, 11); }
-double black(double) { return 0.12; }
-double orange(double nm) { return 0.09 + 0.89 * rising(nm, 565, 13); }
-
-struct PrintColour {
-  std::vector<double (*)(double)> inks;
-  double L, a, b;  // what a colorimeter shows for it
-};
-
-const std::vector<PrintColour>& printColours() {
-  static const std::vector<PrintColour> colours{
-      {{}, 95.2, 0.8, -3.9},
-      {{cyan}, 55.1, -37.4, -50.2},
-      {{magenta}, 48.3, 74.9, -3.6},
-      {{yellow}, 89.0, -4.8, 92.7},
-      {{black}, 16.2, 0.1, 0.4},
-      {{magenta, yellow}, 47.6, 68.2, 48.1},
-      {{cyan, yellow}, 50.4, -65.3, 27.2},
-      {{cyan, magenta}, 24.3, 22.1, -46.0},
-      {{orange}, 64.5, 55.8, 70.1},
-  };
-  return colours;
-}
+const std::vector<PrintColour>& printColours() { return PrintSpectra::colours(); }
 
 std::vector<double> reflectance(const PrintColour& colour, const std::string& condition, std::mt19937& noise) {
   std::normal_distribution<double> scatter(0.0, 0.0015);
   std::vector<double> values;
   for (int nm = 380; nm <= 730; nm += 10) {
-    double r = paper(nm, condition);
-    for (auto ink : colour.inks) r *= ink(nm) * ink(nm);
+    const double r = PrintSpectra::reflectance(colour, nm, condition);
     values.push_back(std::round(std::max(0.0005, r + scatter(noise)) * 1e5) / 1e5);
   }
   return values;

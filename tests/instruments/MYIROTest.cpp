@@ -240,6 +240,15 @@ TEST_F(MYIROTest, InstrumentGoneStopsBeingCurrentIsDisconnectedAndAnnounced) {
   EXPECT_EQ(log.events, QStringList("ThirdPartyStatusChanged"));
 }
 
+TEST_F(MYIROTest, AReadingTheCableTookAlongIsNotAnnounced) {
+  connect();
+  sim<void (*)()>("SimMyiro_PressButton")();
+  sim<void (*)()>("SimMyiro_Unplug")();
+  deliverEvents();
+  EXPECT_EQ(log.events, QStringList("ThirdPartyStatusChanged"));
+  EXPECT_FALSE(MYIRO::CurrentMYIRO());
+}
+
 TEST_F(MYIROTest, OtherEventCodesChangeNothing) {
   connect();
   auto raise = sim<void (*)(qint32, quint32, qint32)>("SimMyiro_RaiseEvent");
