@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "controls/T7NMessageBoxConfirm.h"
+#include "texts/Translations.h"
+
 namespace T7NExtensions {
 
 namespace {
@@ -23,6 +26,16 @@ void CenterMeOver(QWidget* window, QWidget* over) {
   const QRect frame = over->geometry();
   window->move(int(frame.left() + frame.width() / 2.0 - window->width() / 2.0),
                int(frame.top() + frame.height() / 2.0 - window->height() / 2.0));
+}
+
+bool Confirm(const QString& message, bool canBeUndone) {
+  return CustomConfirm(Translations::kConfirm(), message, canBeUndone);
+}
+
+bool CustomConfirm(const QString& title, const QString& message, bool canBeUndone) {
+  const QString text = canBeUndone ? message + QLatin1Char('\n')
+                                   : message + QStringLiteral("\n\n") + Translations::kCannotBeUndone();
+  return T7NMessageBoxConfirm::Ask(title, text);
 }
 
 }  // namespace T7NExtensions

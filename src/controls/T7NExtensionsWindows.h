@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 // Placement of windows, shared by the program's windows and dialogs.
@@ -9,5 +11,11 @@ namespace T7NExtensions {
 // likewise, truncated toward zero. Without `over`, over the frontmost visible window; with no
 // window visible, the window stays where it is.
 void CenterMeOver(QWidget* window, QWidget* over);
+
+// Asks the user to confirm a change (T7NMessageBoxConfirm) under the title "Confirm" and
+// answers true for OK. A change that cannot be undone says so below the message.
+bool Confirm(const QString& message, bool canBeUndone);
+// The same under the caller's title.
+bool CustomConfirm(const QString& title, const QString& message, bool canBeUndone);
 
 }  // namespace T7NExtensions

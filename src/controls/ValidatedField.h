@@ -9,6 +9,9 @@ class ValidatedField : public QLineEdit {
 public:
   using QLineEdit::QLineEdit;
 
+  // Turns the typed text into the value now, as Return would.
+  void commit() { doValidate(); }
+
 signals:
   void ValueChanged();  // the value was set or validated
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+#include <QRect>
+#include <QString>
+
+class QLabel;
+class SimpleButton;
+
+// The frame every modal box of the program shares: a window of fixed size without close,
+// minimise or maximise buttons, the theme's background with a one-point border in its text
+// colour, centred labels, and SimpleButtons 40 points high along the bottom edge that answer
+// the mouse only. Results are class-wide and read by the caller once the modal run returns.
+//
+// Escape closes a box as the window manager would; a box treats that as it treats any close
+// that comes from none of its buttons.
+class DialogFrame : public QDialog {
+  Q_OBJECT
+protected:
+  DialogFrame(int width, int height, QWidget* parent = nullptr);
+
+  // A label of plain text (a message never turns into markup) in a face of Fonts::font, one line
+  // or wrapped, centred across its width. Every label takes the theme's text colour on opening.
+  QLabel* addLabel(const QRect& where, const QString& face, double size, const QString& text, bool multiLine,
+                   Qt::Alignment alignment = Qt::AlignHCenter | Qt::AlignTop);
+  // A bold title line and a wrapped message, as most boxes show them.
+  QLabel* addTitle(const QRect& where, double size);
+  QLabel* addMessage(const QRect& where);
+  // A square, outlined button with a centred caption, not bold, in 14 points.
+  SimpleButton* addButton(const QRect& where, const QString& caption, bool reversed);
+
+  // Runs once, on the first show, after the theme's colours are applied: centres the box over
+  // the main window. Boxes that place themselves or reset a result here override it.
+  virtual void Opening();
+
+  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  bool mOpened = false;
+};

@@ -1,0 +1,14 @@
+#include "qc/MessageBoxWindow.h"
+
+#include "controls/T7NMessageBox.h"
+#include "platform/ModalQuestions.h"
+#include "storage/T7NApp.h"
+
+namespace MessageBoxWindow {
+
+void install() {
+  T7NApp::setMessageWindow(&T7NMessageBox::Present);
+  ModalQuestions::setPresenter(&T7NMessageBox::PresentQuestion);
+}
+
+}  // namespace MessageBoxWindow
