@@ -28,6 +28,11 @@ void CenterMeOver(QWidget* window, QWidget* over) {
                int(frame.top() + frame.height() / 2.0 - window->height() / 2.0));
 }
 
+void CenterMeIn(QWidget* window, const QRect& area) {
+  window->move(int(area.left() + (area.width() - window->width()) / 2.0),
+               int(area.top() + (area.height() - window->height()) / 2.0));
+}
+
 bool Confirm(const QString& message, bool canBeUndone) {
   return CustomConfirm(Translations::kConfirm(), message, canBeUndone);
 }

@@ -1,5 +1,6 @@
 #include "controls/T7NLabDialogue.h"
 
+#include <QDebug>
 #include <QLabel>
 #include <QLocale>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include "controls/OrvelTextField.h"
 #include "controls/SimpleButton.h"
 #include "model/SpotColorLibrary.h"
+#include "platform/Errors.h"
 #include "platform/Fonts.h"
 #include "platform/ModalQuestions.h"
 #include "texts/Translations.h"
@@ -99,6 +101,16 @@ void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) 
   widget->setPalette(palette);
 }
 
+// The start-up builds the screen transform before any window opens; should it be missing, the
+// swatch keeps its colour rather than the error escaping from an event handler.
+void showOnSwatch(QWidget* swatch, const std::shared_ptr<CMLab>& colour) {
+  try {
+    setColour(swatch, QPalette::Window, T7NCM::ScreenSimulation(colour));
+  } catch (const RuntimeException& error) {
+    qWarning().noquote() << "The swatch cannot show the colour:" << error.message();
+  }
+}
+
 }  // namespace
 
 T7NLabDialogue::T7NLabDialogue(const std::shared_ptr<SpotColorLibrary>& library) : DialogFrame(304, 452) {
@@ -146,7 +158,7 @@ T7NLabDialogue::T7NLabDialogue(const std::shared_ptr<SpotColorLibrary>& library)
   observer = names.observer;
   measurementMode = names.measurementMode;
   setSelectedLabValue(newColour(names, QString(), 100, 0, 0));
-  setColour(Rectangle1, QPalette::Window, T7NCM::ScreenSimulation(SelectedLabValue()));
+  showOnSwatch(Rectangle1, SelectedLabValue());
   LabL->setValue(100);
   LabA->setValue(0);
   LabB->setValue(0);
@@ -182,7 +194,7 @@ void T7NLabDialogue::updateLabValue() {
   colour->setL(LabL->value());
   colour->setA(LabA->value());
   colour->setB(LabB->value());
-  setColour(Rectangle1, QPalette::Window, T7NCM::ScreenSimulation(colour));
+  showOnSwatch(Rectangle1, colour);
   colour->name = theName->getText().trimmed();
 }
 

@@ -77,7 +77,7 @@ bool T7NMessageBox::TheLink_MouseDown() { return !theURL.isEmpty(); }
 // file, whatever its link says.
 void T7NMessageBox::TheLink_MouseUp() {
   if (theURL.isEmpty()) return;
-  const QUrl url(theURL, QUrl::StrictMode);
+  const QUrl url(theURL);
   const QString scheme = url.scheme().toLower();
   if (!url.isValid() || url.host().isEmpty() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https"))) {
     qWarning().noquote() << "The link of the message was not opened, as it is no web address (http or https):"

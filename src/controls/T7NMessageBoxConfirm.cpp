@@ -51,8 +51,7 @@ void T7NMessageBoxConfirm::Opening() { setConfirmed(false); }
 void T7NMessageBoxConfirm::placeOnFirstDisplay() {
   const QList<QScreen*> screens = QGuiApplication::screens();
   if (screens.isEmpty()) return;
-  const QRect area = screens.first()->availableGeometry();
-  move(int(area.left() + (area.width() - width()) / 2.0), int(area.top() + (area.height() - height()) / 2.0));
+  T7NExtensions::CenterMeIn(this, screens.first()->availableGeometry());
 }
 
 void T7NMessageBoxConfirm::SelectedButton_Pressed() {

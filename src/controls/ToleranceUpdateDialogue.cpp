@@ -41,7 +41,7 @@ void ToleranceUpdateDialogue::showAbove(QWidget* anchor) {
     if (frame.top() < area.top()) frame.moveTop(topCentre.y() + anchor->height());
     frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - width())));
   }
-  move(frame.topLeft());
+  setGeometry(frame);  // a popover has no frame of its own: the window is its content
   show();
 }
 

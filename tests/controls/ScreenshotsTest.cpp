@@ -1,11 +1,9 @@
 // Pictures of every control in the light and the dark appearance, written as PNG files into the
 // folder named by ORVEL_SCREENSHOTS so that their look can be reviewed; nothing is written when
 // the variable is not set.
-#include <QDir>
 #include <QPainter>
-#include <QPalette>
 
-#include "ControlsTestSupport.h"
+#include "ScreenshotsFixture.h"
 #include "controls/CMYKField.h"
 #include "controls/CanvasButton.h"
 #include "controls/CheckboxLists.h"
@@ -19,51 +17,7 @@
 
 namespace {
 
-class ScreenshotsTest : public ControlsTest, public ::testing::WithParamInterface<bool> {
-protected:
-  void SetUp() override {
-    ControlsTest::SetUp();
-    mFolder = qEnvironmentVariable("ORVEL_SCREENSHOTS");
-    if (mFolder.isEmpty()) GTEST_SKIP() << "ORVEL_SCREENSHOTS is not set";
-    ASSERT_TRUE(QDir().mkpath(mFolder));
-    Appearance::setDarkModeOverride(GetParam());
-    // The platform's own widgets follow the appearance too, as they would on the desktop.
-    QPalette palette = mPreviousPalette;
-    if (GetParam()) {
-      palette.setColor(QPalette::Window, rgb(47, 47, 47));
-      palette.setColor(QPalette::WindowText, Qt::white);
-      palette.setColor(QPalette::Base, rgb(30, 30, 30));
-      palette.setColor(QPalette::Text, Qt::white);
-    }
-    QApplication::setPalette(palette);
-  }
-  void TearDown() override {
-    QApplication::setPalette(mPreviousPalette);
-    ControlsTest::TearDown();
-  }
-
-  // A window in the theme's background colour on which the controls are placed.
-  std::unique_ptr<QWidget> host(int width, int height) {
-    auto window = std::make_unique<QWidget>();
-    window->resize(width, height);
-    window->setAutoFillBackground(true);
-    QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, themeColor(T7NGUI::BackgroundColor()));
-    window->setPalette(palette);
-    return window;
-  }
-  void save(QWidget& window, const QString& name) {
-    showAndWait(window);
-    QApplication::processEvents();
-    const QString file =
-        QDir(mFolder).absoluteFilePath(name + (GetParam() ? "-dark.png" : "-light.png"));
-    EXPECT_TRUE(window.grab().save(file)) << file.toStdString();
-  }
-
-private:
-  QString mFolder;
-  QPalette mPreviousPalette = QApplication::palette();
-};
+class ScreenshotsTest : public ScreenshotsFixture {};
 
 TEST_P(ScreenshotsTest, SimpleButton) {
   auto window = host(460, 200);
@@ -211,7 +165,6 @@ TEST_P(ScreenshotsTest, MetadataEditor) {
   save(*window, "metadata-editor");
 }
 
-INSTANTIATE_TEST_SUITE_P(Appearances, ScreenshotsTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Dark" : "Light"; });
+INSTANTIATE_TEST_SUITE_P(Appearances, ScreenshotsTest, ::testing::Values(false, true), appearanceName);
 
 }  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <gtest/gtest.h>
+
+// Drives a real modal dialog from inside its modal run: once the run has started, `inside`
+// gets the dialog and clicks, types or checks as a user would. A dialog that `inside` leaves
+// open (or one of another class) is a failure and is closed, so that no test hangs on it.
+template <class Dialog>
+void duringNextModal(std::function<void(Dialog&)> inside) {
+  QTimer::singleShot(0, [inside] {
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* dialog = qobject_cast<Dialog*>(modal);
+    if (!dialog) {
+      ADD_FAILURE() << "The open modal window is not the dialog expected: "
+                    << (modal ? modal->metaObject()->className() : "none");
+      if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
+      return;
+    }
+    inside(*dialog);
+    if (dialog->isVisible()) {
+      ADD_FAILURE() << "The dialog stayed open";
+      dialog->reject();
+    }
+  });
+}
+
+// Records the addresses that would have gone to the system's browser.
+class UrlRecorder : public QObject {
+  Q_OBJECT
+public:
+  QStringList opened;
+public slots:
+  void open(const QUrl& url) { opened << url.toString(QUrl::FullyEncoded); }
+};
