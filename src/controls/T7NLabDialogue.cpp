@@ -205,11 +205,15 @@ void T7NLabDialogue::CheckCanSave() {
 }
 
 void T7NLabDialogue::Opening() {
+  // The fields follow the appearance as a whole, so that their text stays readable in the dark
+  // one; their border is drawn from the window role, grey in both.
   const QColor background = T7NGUI::themeColor(T7NGUI::SmartWhite());
   const QColor text = T7NGUI::themeColor(T7NGUI::SmartBlack());
+  const QColor border = T7NGUI::themeColor(T7NGUI::smartGray());
   for (LabField* field : {LabL, LabA, LabB}) {
     setColour(field, QPalette::Base, background);
     setColour(field, QPalette::Text, text);
+    setColour(field, QPalette::Window, border);
   }
   DialogFrame::Opening();
 }

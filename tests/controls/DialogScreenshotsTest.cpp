@@ -1,6 +1,7 @@
 // Pictures of every box and of the tolerance popover in the light and the dark appearance.
 #include "ScreenshotsFixture.h"
 #include "colour/CMLab.h"
+#include "colour/T7NCMProfiles.h"
 #include "controls/OrvelTextField.h"
 #include "controls/T7NLabDialogue.h"
 #include "controls/T7NMessageBox.h"
@@ -39,11 +40,13 @@ TEST_P(DialogScreenshotsTest, NameBox) {
 }
 
 TEST_P(DialogScreenshotsTest, LabEntry) {
+  T7NCM::Initialize();  // the swatch's screen colour
   auto library = std::make_shared<SpotColorLibrary>();
   library->Colors = {std::make_shared<CMLab>(30, 20, -60, "D50", "2")};
   T7NLabDialogue dialogue(library);
   dialogue.theName->setText("Warm Red\t50.5\t62\t41");
   save(dialogue, "lab-entry");
+  T7NCM::resetColourManagement();
 }
 
 TEST_P(DialogScreenshotsTest, TolerancePopover) {
