@@ -54,3 +54,22 @@ function(orvel_tests folder)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${folder})
 endfunction()
+
+# orvel_fuzz_target(<name> DEPENDS <targets...>)
+# fuzz/<name>.cpp drives one reader of outside data. With ORVEL_FUZZ it becomes the libFuzzer
+# program fuzz_<name>; with ORVEL_TESTS it joins test_fuzz, which replays fuzz/corpus/<name>.
+function(orvel_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  set(source "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp")
+  if(ORVEL_FUZZ)
+    add_executable(fuzz_${name} ${source})
+    target_compile_definitions(fuzz_${name} PRIVATE ORVEL_FUZZ_ENGINE)
+    target_include_directories(fuzz_${name} PRIVATE "${CMAKE_SOURCE_DIR}")
+    target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPENDS})
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  endif()
+  if(ORVEL_TESTS)
+    target_sources(test_fuzz PRIVATE ${source})
+    target_link_libraries(test_fuzz PRIVATE ${ARG_DEPENDS})
+  endif()
+endfunction()

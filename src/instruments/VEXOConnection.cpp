@@ -153,22 +153,19 @@ void Scanner_OnStopped() {
 
 void DelegateStringValue(const char* text, const char* json) {
   guarded("scan result", [&] {
-    const QString source = copied(text).trimmed();
-    const QByteArray found = copied(json).trimmed().toUtf8();
-    if (source.isEmpty() || found.isEmpty()) return;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(found, &error);
-    if (error.error != QJsonParseError::NoError) return;
-    const QJsonValue parsed = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    if (copied(text).trimmed().isEmpty()) return;
+    const std::optional<QJsonDocument> document = ParsedAnswer(copied(json));
+    if (!document) return;
+    const QJsonValue parsed = document->isArray() ? QJsonValue(document->array()) : QJsonValue(document->object());
     later([parsed] { FoundDevice(parsed); });
   });
 }
 
-void FoundDevice(const QJsonValue& value) {
+std::optional<QList<std::shared_ptr<Device>>> DevicesOfScanResult(const QJsonValue& value) {
   QJsonArray items;
   if (value.isArray()) items = value.toArray();
   else if (value.isObject()) items.append(value);
-  if (items.isEmpty()) return;
+  if (items.isEmpty()) return std::nullopt;
   QList<std::shared_ptr<Device>> devices;
   for (const QJsonValue& item : items) {
     if (!item.isObject()) continue;
@@ -176,7 +173,11 @@ void FoundDevice(const QJsonValue& value) {
     auto device = std::make_shared<Device>(&record);
     if (device->valid()) devices.append(device);
   }
-  announceFoundDevices(devices);
+  return devices;
+}
+
+void FoundDevice(const QJsonValue& value) {
+  if (const auto devices = DevicesOfScanResult(value)) announceFoundDevices(*devices);
 }
 
 void DelegateEmptyValue(const char* text) {

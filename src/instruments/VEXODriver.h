@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QJsonDocument>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "colour/T7NCMTypes.h"
 #include "colour/cmSpectralSet.h"
@@ -137,5 +139,12 @@ void DelegateIntegerValue(const char* name, int64_t value);      // battery and 
 void DelegateBooleanValue(const char* name, bool value);        // external power
 // One parsed scan result: its valid instruments, announced oldest listener first.
 void FoundDevice(const QJsonValue& value);
+
+// ---- Reading the library's answers; pure, so that they can be driven with any text.
+// The answer parsed; none for a blank answer or text that is not JSON.
+std::optional<QJsonDocument> ParsedAnswer(const QString& answer);
+// The valid instruments of a scan result (one instrument object or an array of them); none
+// for a result that holds no entry at all, which is not announced.
+std::optional<QList<std::shared_ptr<Device>>> DevicesOfScanResult(const QJsonValue& value);
 
 }  // namespace VEXO

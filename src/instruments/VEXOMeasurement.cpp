@@ -29,18 +29,8 @@ QString askText(const char* function) { return copied(libraryFunction<Device_Get
 
 bool ready() { return isConnected() && !isConnecting(); }
 
-// The library's answer parsed; none for a blank answer or text that is not JSON.
-std::optional<QJsonDocument> parsedAnswer(const QString& answer) {
-  const QByteArray text = answer.trimmed().toUtf8();
-  if (text.isEmpty()) return std::nullopt;
-  QJsonParseError error;
-  QJsonDocument document = QJsonDocument::fromJson(text, &error);
-  if (error.error != QJsonParseError::NoError) return std::nullopt;
-  return document;
-}
-
 std::optional<QJsonArray> lastConditions() {
-  const auto answer = parsedAnswer(copied(libraryFunction<Measurement_GetLastModesJson_t>(
+  const auto answer = ParsedAnswer(copied(libraryFunction<Measurement_GetLastModesJson_t>(
       "Measurement_GetLastModesJson")()));
   if (!answer) return std::nullopt;
   return answer->array();
@@ -83,6 +73,17 @@ QString conditionName(T7NCM::MeasurementModes condition) {
 
 }  // namespace
 
+// ---- Reading the library's answers.
+
+std::optional<QJsonDocument> ParsedAnswer(const QString& answer) {
+  const QByteArray text = answer.trimmed().toUtf8();
+  if (text.isEmpty()) return std::nullopt;
+  QJsonParseError error;
+  QJsonDocument document = QJsonDocument::fromJson(text, &error);
+  if (error.error != QJsonParseError::NoError) return std::nullopt;
+  return document;
+}
+
 // ---- Measuring.
 
 void Measure() {
@@ -113,7 +114,7 @@ void GetLastSpectral() {
   const auto curveOf = libraryFunction<Measurement_GetLastSpectralJson_t>("Measurement_GetLastSpectralJson");
   QList<VexoSpectralCurve> curves;
   for (const QString& name : names) {
-    const auto answer = parsedAnswer(copied(curveOf(name.toUtf8().constData())));
+    const auto answer = ParsedAnswer(copied(curveOf(name.toUtf8().constData())));
     if (!answer) continue;
     const QJsonObject json = answer->object();
     VexoSpectralCurve curve(&json);
@@ -154,7 +155,7 @@ void getLastMeasurement() {
   const QString illuminant = ColorImeterILL();
   const QString observer = ColorimeterObs();
   const QString illuminantObserver = illuminant + QLatin1Char('_') + observer;
-  const auto answer = parsedAnswer(copied(libraryFunction<Measurement_GetLastColorJson_t>(
+  const auto answer = ParsedAnswer(copied(libraryFunction<Measurement_GetLastColorJson_t>(
       "Measurement_GetLastColorJson")(condition.toUtf8().constData(), illuminantObserver.toUtf8().constData(),
                                       "CIELAB")));
   if (!answer) return;
