@@ -4,17 +4,14 @@
 // it and script faults.
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../PrintSpectra.h"
 #include "../SimulatorText.h"
+#include "../SimulatorThread.h"
 #include "instruments/MYIROLibrary.h"
 
 using namespace MYIROLibrary;
@@ -70,65 +67,16 @@ Result fail(Result code) {
 
 void log(const char* call) { device().calls.emplace_back(call); }
 
-// Device events are delivered in order from the library's own thread, never from the caller's.
-class EventThread {
-public:
-  ~EventThread() {
-    {
-      std::lock_guard lock(mMutex);
-      mStopping = true;
-    }
-    mWake.notify_all();
-    if (mWorker.joinable()) mWorker.join();
-  }
-
-  void post(std::int32_t event, std::uint32_t second, std::int32_t third) {
-    std::lock_guard lock(mMutex);
-    if (!mWorker.joinable()) mWorker = std::thread([this] { run(); });
-    mQueue.push_back({event, second, third});
-    mWake.notify_all();
-  }
-
-  bool waitUntilIdle(int milliseconds) {
-    std::unique_lock lock(mMutex);
-    return mIdle.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return mQueue.empty() && !mBusy; });
-  }
-
-private:
-  struct Event {
-    std::int32_t code;
-    std::uint32_t second;
-    std::int32_t third;
-  };
-
-  void run() {
-    std::unique_lock lock(mMutex);
-    for (;;) {
-      mWake.wait(lock, [this] { return mStopping || !mQueue.empty(); });
-      if (mQueue.empty()) return;
-      const Event event = mQueue.front();
-      mQueue.pop_front();
-      mBusy = true;
-      lock.unlock();
-      if (DeviceEventHandler call = handler().load()) call(event.code, event.second, event.third);
-      lock.lock();
-      mBusy = false;
-      mIdle.notify_all();
-    }
-  }
-
-  std::mutex mMutex;
-  std::condition_variable mWake;
-  std::condition_variable mIdle;
-  std::deque<Event> mQueue;
-  bool mBusy = false;
-  bool mStopping = false;
-  std::thread mWorker;
-};
-
-EventThread& events() {
-  static EventThread thread;
+SimulatorThread& events() {
+  static SimulatorThread thread;
   return thread;
+}
+
+// Device events are delivered in order from the library's own thread, never from the caller's.
+void post(std::int32_t event, std::uint32_t second, std::int32_t third) {
+  events().schedule(0, [=] {
+    if (DeviceEventHandler call = handler().load()) call(event, second, third);
+  });
 }
 
 bool connected() { return device().connectedPort >= 0; }
@@ -346,7 +294,7 @@ EXPORT void SimMyiro_PressButton() {
     if (!connected()) return;
     device().patchesInReading = device().patchCount == 0 ? 1 : int(device().patchCount);
   }
-  events().post(kReadingReady, 0, 0);
+  post(kReadingReady, 0, 0);
 }
 
 // The cable is pulled: the reading the instrument held goes with it.
@@ -356,11 +304,11 @@ EXPORT void SimMyiro_Unplug() {
     device().connectedPort = -1;
     device().patchesInReading = 0;
   }
-  events().post(kInstrumentGone, 0, 0);
+  post(kInstrumentGone, 0, 0);
 }
 
 EXPORT void SimMyiro_RaiseEvent(std::int32_t code, std::uint32_t second, std::int32_t third) {
-  events().post(code, second, third);
+  post(code, second, third);
 }
 
 // Waits until every event raised so far has been handed to the registered handler.

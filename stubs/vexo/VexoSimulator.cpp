@@ -32,29 +32,24 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../PrintSpectra.h"
+#include "../SimulatorThread.h"
 #include "instruments/VexoLibraryApi.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Command results and disconnection causes of the library.
 constexpr int64_t kSuccess = 0, kFailed = 1, kWrongTile = 3, kLowBattery = 4;
@@ -81,81 +76,6 @@ struct Reading {
   QJsonValue modes;                         // array, or a raw text answer
   std::map<std::string, QJsonValue> curves;  // object per condition, or a raw text answer
   std::vector<double> lab;
-};
-
-// ---- The library's own thread: timed tasks run in order of their due time, then of posting.
-
-class Worker {
-public:
-  ~Worker() {
-    {
-      std::lock_guard<std::mutex> locked(mLock);
-      mStopping = true;
-      mTasks.clear();
-    }
-    mWake.notify_all();
-    if (mThread.joinable()) mThread.join();
-  }
-
-  void schedule(int delayMs, std::function<void()> task) {
-    std::lock_guard<std::mutex> locked(mLock);
-    if (!mThread.joinable()) mThread = std::thread([this] { run(); });
-    const Clock::time_point due = Clock::now() + std::chrono::milliseconds(delayMs);
-    auto place = std::upper_bound(mTasks.begin(), mTasks.end(), due,
-                                  [](Clock::time_point when, const Task& t) { return when < t.due; });
-    mTasks.insert(place, Task{due, std::move(task)});
-    mWake.notify_all();
-  }
-
-  // Drops every task not yet started and waits for the one running, if any.
-  void cancelAll() {
-    std::lock_guard<std::mutex> quiet(mRunning);
-    std::lock_guard<std::mutex> locked(mLock);
-    mTasks.clear();
-    ++mEpoch;
-  }
-
-private:
-  struct Task {
-    Clock::time_point due;
-    std::function<void()> run;
-  };
-
-  void run() {
-    std::unique_lock<std::mutex> locked(mLock);
-    while (!mStopping) {
-      if (mTasks.empty()) {
-        mWake.wait(locked);
-        continue;
-      }
-      const Clock::time_point due = mTasks.front().due;  // the queue may change while waiting
-      if (mWake.wait_until(locked, due) == std::cv_status::no_timeout) continue;
-      if (mTasks.empty() || mTasks.front().due > Clock::now()) continue;
-      std::function<void()> task = std::move(mTasks.front().run);
-      mTasks.pop_front();
-      const uint64_t epoch = mEpoch;
-      locked.unlock();
-      {
-        // Locks in the order cancelAll takes them; a task cancelled meanwhile does not run.
-        std::lock_guard<std::mutex> running(mRunning);
-        bool cancelled;
-        {
-          std::lock_guard<std::mutex> relocked(mLock);
-          cancelled = epoch != mEpoch;
-        }
-        if (!cancelled) task();
-      }
-      locked.lock();
-    }
-  }
-
-  std::mutex mLock;
-  std::mutex mRunning;  // held while a task runs
-  std::condition_variable mWake;
-  std::deque<Task> mTasks;
-  std::thread mThread;
-  uint64_t mEpoch = 0;  // counts cancellations
-  bool mStopping = false;
 };
 
 // ---- The simulated instruments and their state.
@@ -195,8 +115,8 @@ Library& library() {
   return state;
 }
 
-Worker& worker() {
-  static Worker thread;
+SimulatorThread& worker() {
+  static SimulatorThread thread;
   return thread;
 }
 
