@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 
 class SimulatorThread {
 public:
@@ -103,3 +106,16 @@ private:
   bool mBusy = false;        // a task was taken from the queue and has not ended
   bool mStopping = false;
 };
+
+// Sets the delay of the named step of an instrument's work, or of every step for "all"; false
+// when no step has that name.
+inline bool setSimulatorDelay(std::initializer_list<std::pair<const char*, int*>> steps, const std::string& name,
+                              int milliseconds) {
+  bool known = false;
+  for (const auto& [step, delay] : steps) {
+    if (name != step && name != "all") continue;
+    *delay = milliseconds;
+    known = true;
+  }
+  return known;
+}

@@ -10,11 +10,17 @@
 
 namespace {
 
+// Long enough for anything the simulated instrument is waited for.
+constexpr int kPatienceMilliseconds = 10000;
+
 // The simulated X-Rite library of one family, reached through its test-only exports.
 template <class Family>
 class ExactSimulator {
 public:
-  void reset() { call<void (*)()>("SimExact_Reset")(); }
+  void reset() { mLibrary.resetQuickly("SimExact_"); }
+  void setDelay(const char* step, qint32 milliseconds) {
+    EXPECT_TRUE(call<bool (*)(const char*, qint32)>("SimExact_SetDelay")(step, milliseconds)) << step;
+  }
   void setPlugged(bool plugged) { call<void (*)(quint8)>("SimExact_SetPlugged")(plugged); }
   void failConnects(int count) { call<void (*)(qint32)>("SimExact_FailConnects")(count); }
   void setReply(const char* command, const char* reply) { call<void (*)(const char*, const char*)>("SimExact_SetReply")(command, reply); }
@@ -24,11 +30,24 @@ public:
   }
   void setReadingShape(const char* sets, int bands) { call<void (*)(const char*, qint32)>("SimExact_SetReadingShape")(sets, bands); }
   void setValue(int set, int band, float percent) { call<void (*)(qint32, qint32, float)>("SimExact_SetSpectralValue")(set, band, percent); }
-  void takeReading() { call<void (*)()>("SimExact_TakeReading")(); }
+  // The operator measures; the reading is still under way on return.
+  void startReading() { call<void (*)()>("SimExact_TakeReading")(); }
+  // The operator measures and the instrument holds the reading on return; no event runs
+  // meanwhile, so no poll picks it up first.
+  void takeReading() {
+    startReading();
+    waitUntilIdle();
+  }
+  void waitUntilIdle() { EXPECT_TRUE(call<quint8 (*)(qint32)>("SimExact_WaitUntilIdle")(kPatienceMilliseconds)); }
   void setCalibrationStatus(int status) { call<void (*)(qint32)>("SimExact_SetCalibrationStatus")(status); }
   void setScanPrepared(bool prepared) { call<void (*)(quint8)>("SimExact_SetScanPrepared")(prepared); }
   void setScanConfigAccepted(bool accepted) { call<void (*)(quint8)>("SimExact_SetScanConfigAccepted")(accepted); }
-  bool finishScan() { return call<quint8 (*)()>("SimExact_FinishScan")() != 0; }
+  // The operator ends the strip; its samples are there on return.
+  bool finishScan() {
+    const bool scanning = call<quint8 (*)()>("SimExact_FinishScan")() != 0;
+    waitUntilIdle();
+    return scanning;
+  }
   QString display() { return QString::fromUtf8(call<const char* (*)()>("SimExact_Display")()); }
   QStringList calls() { return QString::fromUtf8(call<const char* (*)()>("SimExact_Calls")()).split('\n', Qt::SkipEmptyParts); }
   void clearCalls() { call<void (*)()>("SimExact_ClearCalls")(); }
@@ -75,7 +94,7 @@ protected:
   }
 
   bool waitForMeasurements(int count) {
-    return QTest::qWaitFor([&] { return log.measurements.size() >= count; }, 3000);
+    return eventually([&] { return log.measurements.size() >= count; }, kPatienceMilliseconds);
   }
 
   StandInLibraryFolder mFolder;
@@ -102,7 +121,7 @@ TYPED_TEST(ExactFamilyTest, SecondConnectAttemptSucceedsAndPreparesTheInstrument
   EXPECT_EQ(TypeParam::currentExact()->CurrentMode, "ReflectanceSpot");
   // The first poll follows a second later.
   this->simulator->clearCalls();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return this->simulator->count("IsDataReady") > 0; }, 3000));
+  EXPECT_TRUE(eventually([&] { return this->simulator->count("IsDataReady") > 0; }, kPatienceMilliseconds));
 }
 
 TYPED_TEST(ExactFamilyTest, TwoRefusedConnectionsLeaveNothingCurrentAndAnnounceOnce) {
@@ -398,12 +417,33 @@ TYPED_TEST(ExactFamilyTest, ListenerThatFailsLosesOneReadingButNotThePoll) {
 TYPED_TEST(ExactFamilyTest, UnpluggedInstrumentIsDroppedClosedAndAnnounced) {
   this->connect();
   this->simulator->setPlugged(false);
-  ASSERT_TRUE(QTest::qWaitFor([] { return !TypeParam::currentExact(); }, 3000));
+  ASSERT_TRUE(eventually([] { return !TypeParam::currentExact(); }, kPatienceMilliseconds));
   EXPECT_EQ(this->log.count("ThirdPartyStatusChanged"), 1);
   EXPECT_EQ(this->simulator->count("Disconnect"), 1);
   this->simulator->clearCalls();
   QTest::qWait(1300);
   EXPECT_TRUE(this->simulator->calls().isEmpty()) << "polling ended";
+}
+
+TYPED_TEST(ExactFamilyTest, ReadingUnderWayWhenUnpluggedIsNeverDelivered) {
+  this->connect();
+  this->simulator->setDelay("measure", 200);
+  this->simulator->startReading();
+  this->simulator->setPlugged(false);
+  ASSERT_TRUE(eventually([] { return !TypeParam::currentExact(); }, kPatienceMilliseconds));
+  EXPECT_EQ(this->log.events, QStringList("ThirdPartyStatusChanged"));
+
+  // Plugged in and connected again while the lost reading would still be measured.
+  this->simulator->setPlugged(true);
+  ASSERT_TRUE(TypeParam::ConnectAnExact());
+  this->simulator->startReading();
+  this->simulator->setPlugged(false);
+  this->simulator->setPlugged(true);
+  ASSERT_TRUE(TypeParam::ConnectAnExact());
+  this->simulator->waitUntilIdle();
+  TypeParam::CheckDataReady();
+  EXPECT_TRUE(this->log.measurements.isEmpty());
+  EXPECT_TRUE(TypeParam::isConnected());
 }
 
 TYPED_TEST(ExactFamilyTest, ScanConfigurationIsSentOnlyWhenTheGeometryChanges) {

@@ -7,6 +7,10 @@
 
 #include "instruments/ThirdPartyLibraries.h"
 
+// How long each step of a simulated instrument's work takes in tests: short, yet the work still
+// happens on the library's own thread.
+constexpr int kQuickStepMilliseconds = 5;
+
 // Points the drivers at the stand-ins of the instrument libraries, where the build puts them,
 // for as long as it lives.
 class StandInLibraryFolder {
@@ -29,6 +33,14 @@ public:
   explicit SimulatedLibrary(const char* libraryName)
       : mLibrary(ThirdPartyLibraries::filePath(QLatin1String(libraryName))) {
     EXPECT_TRUE(mLibrary.load()) << mLibrary.errorString().toStdString();
+  }
+
+  // Starts the stand-in afresh with an instrument that works quickly, through its test-only
+  // exports <prefix>Reset and <prefix>SetDelay.
+  void resetQuickly(const char* prefix) {
+    call<void (*)()>((QByteArray(prefix) + "Reset").constData())();
+    const QByteArray setDelay = QByteArray(prefix) + "SetDelay";
+    EXPECT_TRUE(call<bool (*)(const char*, qint32)>(setDelay.constData())("all", kQuickStepMilliseconds));
   }
 
   template <class Function>
