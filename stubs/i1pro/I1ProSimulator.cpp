@@ -1,15 +1,26 @@
 // A stand-in for X-Rite's i1Pro 3 library ("i1Pro364.dll"): attached instruments with their
 // options, white calibration, the instrument's button, spot readings and strip scans. Test-only
-// exports (SimI1Pro_*) attach and unplug instruments, press buttons and script faults.
+// exports (SimI1Pro_*) attach and unplug instruments, press buttons and script faults and
+// delays.
+//
+// Like the real library, opening, calibrating and measuring hold the caller until the
+// instrument, working on the library's own thread, is done. An instrument can be unplugged at
+// any moment, from any thread: the call waiting for it fails at once and its work comes to
+// nothing.
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "../PrintSpectra.h"
 #include "../SimulatorText.h"
+#include "../SimulatorThread.h"
 #include "instruments/i1ProLibrary.h"
 
 using namespace i1ProLibrary;
@@ -40,9 +51,20 @@ struct Instrument {
   Result failCalibration = kOK;
   Result failTrigger = kOK;
   std::string failingCondition;
+  bool working = false;            // opening, calibrating or measuring
+  std::optional<Result> workDone;  // the outcome of that work, once it is over
+};
+
+// How long the instrument takes, in milliseconds.
+struct Delays {
+  int open = 300;
+  int calibrate = 1500;
+  int measure = 800;  // a spot reading
+  int scan = 2500;    // the operator's pass over a strip
 };
 
 struct Library {
+  Delays delays;
   std::vector<Instrument> instruments;
   std::vector<Handle> handles;  // the array I1PRO3_GetDevices hands out
   std::vector<std::string> calls;
@@ -51,6 +73,23 @@ struct Library {
 Library& library() {
   static Library state;
   return state;
+}
+
+// Guards the library: the caller's thread, the library's and a test's unplugging share it.
+std::unique_lock<std::mutex> locked() {
+  static std::mutex mutex;
+  return std::unique_lock<std::mutex>(mutex);
+}
+
+// Told whenever an instrument's work ends or an instrument is unplugged.
+std::condition_variable& changes() {
+  static std::condition_variable changed;
+  return changed;
+}
+
+SimulatorThread& instrumentThread() {
+  static SimulatorThread thread;
+  return thread;
 }
 
 std::string lower(std::string text) {
@@ -76,6 +115,32 @@ Result usable(Handle handle, Instrument** instrument) {
 }
 
 void log(const std::string& call) { library().calls.push_back(call); }
+
+// The instrument does `job` on the library's thread after `delay` while the caller waits, with
+// the lock let go; kDeviceNotConnected when it was unplugged meanwhile, and the job then never
+// runs.
+template <class Job>
+Result work(std::unique_lock<std::mutex>& lock, Handle handle, int delay, Job job) {
+  const auto gone = [handle] {
+    const Instrument* instrument = find(handle);
+    return !instrument || !instrument->attached;
+  };
+  find(handle)->working = true;
+  find(handle)->workDone.reset();
+  changes().notify_all();
+  instrumentThread().schedule(delay, [handle, gone, job] {
+    const auto lock = locked();
+    if (gone()) return;
+    Instrument& instrument = *find(handle);
+    instrument.workDone = job(instrument);
+    changes().notify_all();
+  });
+  changes().wait(lock, [handle, gone] { return gone() || find(handle)->workDone; });
+  Instrument* instrument = find(handle);
+  if (instrument) instrument->working = false;
+  if (gone()) return kDeviceNotConnected;
+  return *instrument->workDone;
+}
 
 Instrument newInstrument(const std::string& type, const std::string& serial, const std::string& modes) {
   Instrument instrument;
@@ -119,6 +184,7 @@ float reflectance(int sample, const std::string& condition, int band) {
 // ---- The library's exports ----
 
 EXPORT Result I1PRO3_GetDevices(Handle** devices, Count* count) {
+  auto lock = locked();
   log("I1PRO3_GetDevices");
   Library& l = library();
   l.handles.clear();
@@ -131,17 +197,21 @@ EXPORT Result I1PRO3_GetDevices(Handle** devices, Count* count) {
 }
 
 EXPORT Result I1PRO3_OpenDevice(Handle handle) {
+  auto lock = locked();
   log("I1PRO3_OpenDevice");
   Instrument* instrument = find(handle);
   if (!instrument) return kInvalidHandle;
   if (!instrument->attached) return kDeviceNotConnected;
   if (instrument->failOpen != kOK) return instrument->failOpen;
   if (instrument->open) return kDeviceAlreadyOpen;
-  instrument->open = true;
-  return kOK;
+  return work(lock, handle, library().delays.open, [](Instrument& opened) {
+    opened.open = true;
+    return kOK;
+  });
 }
 
 EXPORT Result I1PRO3_CloseDevice(Handle handle) {
+  auto lock = locked();
   log("I1PRO3_CloseDevice");
   Instrument* instrument = find(handle);
   if (!instrument) return kInvalidHandle;
@@ -150,12 +220,14 @@ EXPORT Result I1PRO3_CloseDevice(Handle handle) {
 }
 
 EXPORT Result I1PRO3_GetConnectionStatus(Handle handle) {
+  auto lock = locked();
   const Instrument* instrument = find(handle);
   if (!instrument || !instrument->attached) return 0;
   return instrument->open ? kStatusConnected : 1;
 }
 
 EXPORT Result I1PRO3_GetOption(Handle handle, const char* key, char* buffer, Count* size) {
+  auto lock = locked();
   Instrument* instrument = nullptr;
   if (const Result code = usable(handle, &instrument); code != kOK) return code;
   if (!key || !buffer || !size || *size <= 0) return kBadBuffer;
@@ -176,6 +248,7 @@ EXPORT Result I1PRO3_GetOption(Handle handle, const char* key, char* buffer, Cou
 }
 
 EXPORT Result I1PRO3_SetOption(Handle handle, const char* key, const char* value) {
+  auto lock = locked();
   const std::string name = key ? key : "", wanted = value ? value : "";
   log("I1PRO3_SetOption " + name + "=" + wanted);
   Instrument* instrument = nullptr;
@@ -224,6 +297,7 @@ EXPORT Result I1PRO3_SetOption(Handle handle, const char* key, const char* value
 }
 
 EXPORT Result I1PRO3_SetGlobalOption(const char* key, const char* value) {
+  auto lock = locked();
   log(std::string("I1PRO3_SetGlobalOption ") + (key ? key : "") + "=" + (value ? value : ""));
   if (!key || !value || std::strcmp(key, "Reset") != 0 || std::strcmp(value, "All") != 0) return kInvalidArgument;
   for (Instrument& instrument : library().instruments) instrument.open = false;
@@ -231,15 +305,19 @@ EXPORT Result I1PRO3_SetGlobalOption(const char* key, const char* value) {
 }
 
 EXPORT Result I1PRO3_Calibrate(Handle handle) {
+  auto lock = locked();
   Instrument* instrument = nullptr;
   if (const Result code = usable(handle, &instrument); code != kOK) return code;
   log("I1PRO3_Calibrate " + instrument->options["MeasurementMode"]);
-  if (instrument->failCalibration != kOK) return instrument->failCalibration;
-  instrument->calibrationSeconds = 3600;
-  return kOK;
+  return work(lock, handle, library().delays.calibrate, [](Instrument& calibrated) {
+    if (calibrated.failCalibration != kOK) return calibrated.failCalibration;
+    calibrated.calibrationSeconds = 3600;
+    return kOK;
+  });
 }
 
 EXPORT Result I1PRO3_GetButtonStatusD(Handle handle) {
+  auto lock = locked();
   Instrument* instrument = nullptr;
   if (const Result code = usable(handle, &instrument); code != kOK) return code;
   const bool pressed = instrument->buttonPressed;
@@ -248,29 +326,35 @@ EXPORT Result I1PRO3_GetButtonStatusD(Handle handle) {
 }
 
 EXPORT Result I1PRO3_TriggerMeasurement(Handle handle) {
+  auto lock = locked();
   Instrument* instrument = nullptr;
   if (const Result code = usable(handle, &instrument); code != kOK) return code;
   log("I1PRO3_TriggerMeasurement " + instrument->options["MeasurementMode"]);
-  if (instrument->failTrigger != kOK) return instrument->failTrigger;
   const std::string mode = instrument->options["MeasurementMode"];
   if (mode.empty()) return 15;  // no measurement mode set
   if (reflectanceMode(*instrument) && instrument->calibrationSeconds <= 0) return kDeviceNotCalibrated;
-  int patches = 1;
-  if (mode.find("Scan") != std::string::npos) {
-    patches = instrument->scanPatches > 0 ? instrument->scanPatches : std::atoi(option(*instrument, "PatchesPerLine").c_str());
-  }
+  const bool scan = mode.find("Scan") != std::string::npos;
   instrument->samples.clear();
-  for (int sample = 0; sample < patches; ++sample) instrument->samples.push_back(sample);
-  return kOK;
+  return work(lock, handle, scan ? library().delays.scan : library().delays.measure, [scan](Instrument& measured) {
+    if (measured.failTrigger != kOK) return measured.failTrigger;
+    int patches = 1;
+    if (scan) {
+      patches = measured.scanPatches > 0 ? measured.scanPatches : std::atoi(option(measured, "PatchesPerLine").c_str());
+    }
+    for (int sample = 0; sample < patches; ++sample) measured.samples.push_back(sample);
+    return kOK;
+  });
 }
 
 EXPORT Result I1PRO3_GetNumberOfAvailableSamples(Handle handle) {
+  auto lock = locked();
   Instrument* instrument = nullptr;
   if (usable(handle, &instrument) != kOK) return 0;
   return Result(instrument->samples.size());
 }
 
 EXPORT Result I1PRO3_GetSpectrum(Handle handle, float* spectrum, Count sample) {
+  auto lock = locked();
   Instrument* instrument = nullptr;
   if (const Result code = usable(handle, &instrument); code != kOK) return code;
   if (!spectrum) return kBadBuffer;
@@ -285,21 +369,55 @@ EXPORT Result I1PRO3_GetSpectrum(Handle handle, float* spectrum, Count sample) {
 // ---- Test-only exports ----
 
 // No instruments attached, nothing logged.
-EXPORT void SimI1Pro_Reset() { library() = Library(); }
+EXPORT void SimI1Pro_Reset() {
+  instrumentThread().cancelAll();  // before the lock, which the instrument's work takes
+  auto lock = locked();
+  library() = Library();
+  changes().notify_all();
+}
 
 // Attaches an instrument; answers its index. Modes are separated by ";".
 EXPORT std::int32_t SimI1Pro_Attach(const char* deviceType, const char* serialNumber, const char* modes) {
+  auto lock = locked();
   library().instruments.push_back(newInstrument(deviceType ? deviceType : "", serialNumber ? serialNumber : "",
                                                 modes ? modes : ""));
   return std::int32_t(library().instruments.size() - 1);
 }
 
+// Pulls the cable, at any moment and from any thread: what the instrument held or was doing is
+// lost.
 EXPORT void SimI1Pro_Unplug(std::int32_t index) {
-  if (size_t(index) < library().instruments.size()) library().instruments[size_t(index)].attached = false;
+  auto lock = locked();
+  if (size_t(index) >= library().instruments.size()) return;
+  Instrument& instrument = library().instruments[size_t(index)];
+  instrument.attached = false;
+  instrument.samples.clear();
+  changes().notify_all();
+}
+
+// Sets how long one step of the instruments' work takes: "open", "calibrate", "measure", "scan",
+// or "all" of them; false for another step.
+EXPORT bool SimI1Pro_SetDelay(const char* step, std::int32_t milliseconds) {
+  auto lock = locked();
+  Delays& delays = library().delays;
+  return setSimulatorDelay({{"open", &delays.open},
+                            {"calibrate", &delays.calibrate},
+                            {"measure", &delays.measure},
+                            {"scan", &delays.scan}},
+                           step ? step : "", milliseconds);
+}
+
+// Waits until the instrument is opening, calibrating or measuring; false after the time-out.
+EXPORT bool SimI1Pro_WaitForWork(std::int32_t index, std::int32_t milliseconds) {
+  auto lock = locked();
+  return changes().wait_for(lock, std::chrono::milliseconds(milliseconds), [index] {
+    return size_t(index) < library().instruments.size() && library().instruments[size_t(index)].working;
+  });
 }
 
 // Sets an option as the instrument reports it; an empty value removes it.
 EXPORT void SimI1Pro_SetOption(std::int32_t index, const char* key, const char* value) {
+  auto lock = locked();
   if (size_t(index) >= library().instruments.size() || !key) return;
   auto& options = library().instruments[size_t(index)].options;
   if (value && *value) {
@@ -310,23 +428,28 @@ EXPORT void SimI1Pro_SetOption(std::int32_t index, const char* key, const char* 
 }
 
 EXPORT void SimI1Pro_SetCalibrationSeconds(std::int32_t index, std::int32_t seconds) {
+  auto lock = locked();
   if (size_t(index) < library().instruments.size()) library().instruments[size_t(index)].calibrationSeconds = seconds;
 }
 
 EXPORT void SimI1Pro_FailOpen(std::int32_t index, Result code) {
+  auto lock = locked();
   if (size_t(index) < library().instruments.size()) library().instruments[size_t(index)].failOpen = code;
 }
 
 EXPORT void SimI1Pro_FailCalibration(std::int32_t index, Result code) {
+  auto lock = locked();
   if (size_t(index) < library().instruments.size()) library().instruments[size_t(index)].failCalibration = code;
 }
 
 EXPORT void SimI1Pro_FailTrigger(std::int32_t index, Result code) {
+  auto lock = locked();
   if (size_t(index) < library().instruments.size()) library().instruments[size_t(index)].failTrigger = code;
 }
 
 // Spectra of that condition can't be read.
 EXPORT void SimI1Pro_FailCondition(std::int32_t index, const char* condition) {
+  auto lock = locked();
   if (size_t(index) < library().instruments.size()) {
     library().instruments[size_t(index)].failingCondition = condition ? condition : "";
   }
@@ -334,24 +457,32 @@ EXPORT void SimI1Pro_FailCondition(std::int32_t index, const char* condition) {
 
 // The number of patches the operator scans; 0 follows "PatchesPerLine".
 EXPORT void SimI1Pro_SetScanPatches(std::int32_t index, std::int32_t patches) {
+  auto lock = locked();
   if (size_t(index) < library().instruments.size()) library().instruments[size_t(index)].scanPatches = patches;
 }
 
 EXPORT void SimI1Pro_PressButton(std::int32_t index) {
+  auto lock = locked();
   if (size_t(index) < library().instruments.size()) library().instruments[size_t(index)].buttonPressed = true;
 }
 
 EXPORT bool SimI1Pro_IsOpen(std::int32_t index) {
+  auto lock = locked();
   return size_t(index) < library().instruments.size() && library().instruments[size_t(index)].open;
 }
 
 EXPORT float SimI1Pro_Reflectance(std::int32_t sample, const char* condition, std::int32_t band) {
+  auto lock = locked();
   return reflectance(sample, condition ? condition : "", band);
 }
 
 // The calls made so far, one a line, into the caller's buffer; the full length.
 EXPORT std::int64_t SimI1Pro_Calls(char* buffer, std::int64_t size) {
+  auto lock = locked();
   return SimulatorText::copyLines(library().calls, buffer, size);
 }
 
-EXPORT void SimI1Pro_ClearCalls() { library().calls.clear(); }
+EXPORT void SimI1Pro_ClearCalls() {
+  auto lock = locked();
+  library().calls.clear();
+}

@@ -40,7 +40,7 @@ protected:
       return QVariant(0);
     });
     call<void (*)()>(mMyiro, "SimMyiro_Reset")();
-    call<void (*)()>(mI1Pro, "SimI1Pro_Reset")();
+    mI1Pro.resetQuickly("SimI1Pro_");
     i1Pro::reset();
   }
 

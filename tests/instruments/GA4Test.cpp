@@ -50,8 +50,8 @@ protected:
   void SetUp() override {
     SimulatedVexoTest::SetUp();
     mMyiro.call<void (*)()>("SimMyiro_Reset")();
-    mI1Pro.call<void (*)()>("SimI1Pro_Reset")();
-    for (SimulatedLibrary* exact : {&mExact, &mExact2}) exact->call<void (*)()>("SimExact_Reset")();
+    mI1Pro.resetQuickly("SimI1Pro_");
+    for (SimulatedLibrary* exact : {&mExact, &mExact2}) exact->resetQuickly("SimExact_");
     i1Pro::reset();
   }
 

@@ -1,4 +1,5 @@
 #include "InstrumentTestSupport.h"
+#include "SimulatedLibrary.h"
 #include "instruments/T7NDeviceQueries.h"
 #include "instruments/i1Pro.h"
 #include "model/StripReference.h"
@@ -11,6 +12,7 @@ protected:
     mI1Pro.setFileName(ThirdPartyLibraries::filePath(QString::fromLatin1(i1Pro::kLibrary)));
     ASSERT_TRUE(mI1Pro.load()) << mI1Pro.errorString().toStdString();
     i1ProCall<void (*)()>("SimI1Pro_Reset")();
+    ASSERT_TRUE(i1ProCall<bool (*)(const char*, int32_t)>("SimI1Pro_SetDelay")("all", kQuickStepMilliseconds));
     i1Pro::reset();
   }
   void TearDown() override {

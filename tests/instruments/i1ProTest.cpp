@@ -1,6 +1,7 @@
 #include <QLibrary>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "InstrumentTestSupport.h"
 #include "SimulatedLibrary.h"
@@ -11,13 +12,15 @@ namespace {
 constexpr const char* kAllModes =
     "ReflectanceSpot;ReflectanceScan;EmissionSpot;AmbientLightSpot;AmbientLightScan;DualReflectanceSpot;"
     "DualReflectanceScan";
-}
+// Long enough for anything the simulated instrument or the poll is waited for.
+constexpr int kPatienceMilliseconds = 10000;
+}  // namespace
 
 // The i1Pro 3 driver against the simulated library; a listener writes down every announcement.
 class i1ProTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    sim<void (*)()>("SimI1Pro_Reset")();
+    mLibrary.resetQuickly("SimI1Pro_");
     i1Pro::reset();
   }
 
@@ -41,7 +44,15 @@ protected:
   void setCalibrationSeconds(int index, int seconds) {
     sim<void (*)(qint32, qint32)>("SimI1Pro_SetCalibrationSeconds")(index, seconds);
   }
+  void setDelay(const char* step, qint32 milliseconds) {
+    EXPECT_TRUE(sim<bool (*)(const char*, qint32)>("SimI1Pro_SetDelay")(step, milliseconds)) << step;
+  }
   void press(int index) { sim<void (*)(qint32)>("SimI1Pro_PressButton")(index); }
+  void unplug(int index) { sim<void (*)(qint32)>("SimI1Pro_Unplug")(index); }
+  // Waits until the instrument is opening, calibrating or measuring.
+  bool waitForWork(int index) {
+    return sim<bool (*)(qint32, qint32)>("SimI1Pro_WaitForWork")(index, kPatienceMilliseconds);
+  }
   bool isOpen(int index) { return sim<bool (*)(qint32)>("SimI1Pro_IsOpen")(index); }
   float reflectance(int sample, const char* condition, int band) {
     return sim<float (*)(qint32, const char*, qint32)>("SimI1Pro_Reflectance")(sample, condition, band);
@@ -266,7 +277,7 @@ TEST_F(i1ProTest, ButtonOfAnUncalibratedInstrumentIsIgnored) {
 TEST_F(i1ProTest, SpotReadingIsOneMeasurementOfEveryCondition) {
   connectCalibrated();
   press(0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !log.measurements.isEmpty(); }, 3000)) << "the poller picks it up";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !log.measurements.isEmpty(); }, kPatienceMilliseconds)) << "the poller picks it up";
   const cmSpectralSet& reading = log.measurements.first();
   EXPECT_TRUE(reading.HardwareDriven);
   ASSERT_EQ(reading.Values.size(), 3);
@@ -380,15 +391,15 @@ TEST_F(i1ProTest, ListenerThatFailsDoesNotStopThePoll) {
   EXPECT_FALSE(i1Pro::i1()->Busy);
   failing.Deregister();
   press(0);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !log.measurements.isEmpty(); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !log.measurements.isEmpty(); }, kPatienceMilliseconds));
 }
 
 TEST_F(i1ProTest, LostInstrumentIsClosedForgottenAndAnnouncedOnce) {
   const auto instrument = connectCalibrated();
   int disconnectedEvents = 0;
   instrument->Disconnected = [&] { ++disconnectedEvents; };
-  sim<void (*)(qint32)>("SimI1Pro_Unplug")(0);
-  ASSERT_TRUE(QTest::qWaitFor([] { return !i1Pro::i1(); }, 3000));
+  unplug(0);
+  ASSERT_TRUE(QTest::qWaitFor([] { return !i1Pro::i1(); }, kPatienceMilliseconds));
   EXPECT_EQ(disconnectedEvents, 1);
   EXPECT_EQ(log.events, QStringList("ThirdPartyStatusChanged"));
   EXPECT_TRUE(called("I1PRO3_CloseDevice"));
@@ -397,5 +408,24 @@ TEST_F(i1ProTest, LostInstrumentIsClosedForgottenAndAnnouncedOnce) {
   QTest::qWait(1200);
   EXPECT_TRUE(i1Pro::Poller()->isActive()) << "the poller keeps running";
   EXPECT_EQ(log.events.size(), 1);
+  EXPECT_FALSE(i1Pro::Hasi1Pro());
+}
+
+TEST_F(i1ProTest, InstrumentUnpluggedMidReadingAnnouncesNothingAndIsLost) {
+  const auto instrument = connectCalibrated();
+  setDelay("measure", 2 * kPatienceMilliseconds);  // only the unplug ends the reading in time
+  // The cable is pulled from another thread while the poll waits for the reading.
+  std::thread operatorsHand([this] {
+    if (waitForWork(0)) unplug(0);
+  });
+  press(0);
+  const bool lost = eventually([] { return !i1Pro::i1(); }, kPatienceMilliseconds);
+  operatorsHand.join();
+  ASSERT_TRUE(lost);
+  EXPECT_TRUE(called("I1PRO3_TriggerMeasurement"));
+  EXPECT_EQ(instrument->lastErrorMessage, "Device not connected");
+  EXPECT_EQ(log.events, QStringList("ThirdPartyStatusChanged"));
+  EXPECT_FALSE(instrument->Handle);
+  EXPECT_FALSE(i1Pro::inMeasure());
   EXPECT_FALSE(i1Pro::Hasi1Pro());
 }
