@@ -76,6 +76,13 @@ qint64 Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(mD
 
 int Connection::changes() const { return sqlite3_changes(mDb); }
 
+std::pair<qint64, qint64> Connection::changeMark() {
+  // data_version tells of other connections' commits only, the change count of our own writes.
+  Statement version = prepare(QStringLiteral("pragma data_version"));
+  if (!version.step()) fail(QStringLiteral("Reading the data version"), SQLITE_ERROR);
+  return {version.columnInt64(0), sqlite3_total_changes(mDb)};
+}
+
 bool Connection::inTransaction() const { return sqlite3_get_autocommit(mDb) == 0; }
 
 QStringList Connection::tableNames() {

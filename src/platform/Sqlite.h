@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 #include "platform/Errors.h"
 
@@ -56,6 +57,9 @@ public:
 
   qint64 lastInsertRowId() const;
   int changes() const;  // rows changed by the last insert, update or delete
+  // Differs from an earlier answer once this connection has changed rows or another connection
+  // has committed a change to the file; what was derived from the file may be kept while it stays.
+  std::pair<qint64, qint64> changeMark();
   bool inTransaction() const;
 
   QStringList tableNames();

@@ -22,5 +22,11 @@ bool QVDCache::SaveJobRecord(const QString& email, const QString& workspaceID, c
   if (key.isEmpty() || record.isUndefined() || record.isNull()) return false;
   std::lock_guard guard(mMutex);
   mJobRecords.insert(key, record);
+  ++mRevision;
   return true;
+}
+
+qint64 QVDCache::Revision() const {
+  std::lock_guard guard(mMutex);
+  return mRevision;
 }

@@ -15,10 +15,13 @@ public:
   QJsonValue LoadJobRecord(const QString& email, const QString& workspaceID, const QString& recordID) const;
   // Files the record, replacing what was there. False when an id is empty or the record is none.
   bool SaveJobRecord(const QString& email, const QString& workspaceID, const QString& recordID, const QJsonValue& record);
+  // Rises with every record filed, so that what was read from the cache can be kept while it stays.
+  qint64 Revision() const;
 
 private:
   static QString fileKey(const QString& email, const QString& workspaceID, const QString& recordID);
 
   mutable std::mutex mMutex;
   QHash<QString, QJsonValue> mJobRecords;
+  qint64 mRevision = 0;
 };
