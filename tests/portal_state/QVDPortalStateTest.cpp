@@ -302,6 +302,111 @@ TEST_F(QVDPortalStateTest, RemoteJobsComeFromCachedFullRecordsInPageOrder) {
   EXPECT_TRUE(QVDPortal::RemoteHistoryJobs().isEmpty());
 }
 
+TEST_F(QVDPortalStateTest, RemoteJobsAreDecodedOnceAndAgainAfterWhatTheyComeFromChanges) {
+  const QString localOfA = kJobA.toUpper();
+  const QJsonObject own = pageRecord(kCaptureA, "job-1");
+  const QJsonObject other = pageRecord(kCaptureB, "job-2", "user-b");
+  QHash<QString, QString> localJobs;  // what the local history gives for the captures, when owned
+  qint64 mark = 0;                    // the local history's change mark
+  QStringList bound;
+  const auto offerLocalHistory = [&] {
+    QVDPortal::setLocalHistory(
+        {[&](const QString&, bool owned, const QSet<QString>&) { return owned ? localJobs : QHash<QString, QString>(); },
+         [&](const QString& jobID, const QString&) {
+           bound << jobID;
+           return true;
+         },
+         [&] { return std::optional<QPair<qint64, qint64>>({0, mark}); }});
+  };
+  const auto fileRecord = [&](const QString& key, const QJsonObject& listed, const QString& name) {
+    QVDPortal::Cache()->SaveJobRecord(kEmail, kWorkspace, key, fullRecord(listed, name));
+  };
+  // Owner of the workspace, the page {own job} held, no local job yet.
+  const auto start = [&] {
+    QVDPortal::reset();
+    signIn("owner");
+    localJobs.clear();
+    mark = 0;
+    offerLocalHistory();
+    fileRecord(QString(kCaptureA).remove('-'), own, "Portal A");
+    fileRecord(localOfA, own, "Local A");
+    fileRecord(QString(kCaptureB).remove('-'), other, "Portal B");
+    holdPage(page({own}));
+  };
+  const auto names = [](const QList<std::shared_ptr<PatchSet>>& jobs) {
+    QStringList list;
+    for (const auto& job : jobs) list << job->Name;
+    return list;
+  };
+  const auto withLocalJob = [&] { localJobs = {{kCaptureA, localOfA}}; };
+  const auto withRole = [](const QString& role) {
+    auto workspace = std::make_shared<QVDWorkspace>();
+    workspace->ID = kWorkspace;
+    workspace->Role = role;
+    QVDPortal::setWorkspaces({workspace});
+  };
+
+  start();
+  withLocalJob();
+  const auto first = QVDPortal::RemoteHistoryJobs();
+  ASSERT_EQ(names(first), QStringList{"Local A"});
+  const auto again = QVDPortal::RemoteHistoryJobs();
+  ASSERT_EQ(again.size(), 1);
+  EXPECT_EQ(again[0], first[0]) << "nothing changed: the same decoded job";
+  EXPECT_EQ(bound, QStringList{localOfA}) << "bound once for the page";
+
+  struct Case {
+    const char* change;
+    bool localJob;                 // the local job of capture A is there from the start
+    std::function<void()> before;  // on top of the start, before the first decoding
+    std::function<void()> apply;
+    QStringList names;
+    QStringList bound;  // by the decoding after the change
+  };
+  const std::function<void()> nothing = [] {};
+  for (const Case& c : {
+           Case{"another page", false, nothing, [&] { holdPage(page({own, other})); }, {"Portal A", "Portal B"}, {}},
+           Case{"a record filed again", false, nothing,
+                [&] { fileRecord(QString(kCaptureA).remove('-'), own, "Renamed"); }, {"Renamed"}, {}},
+           Case{"another portal cache", false, nothing,
+                [&] {
+                  QVDPortal::setCache(std::make_shared<QVDCache>());
+                  fileRecord(QString(kCaptureA).remove('-'), own, "Fresh");
+                },
+                {"Fresh"}, {}},
+           Case{"a local job of the capture", false, nothing,
+                [&] {
+                  withLocalJob();
+                  ++mark;
+                },
+                {"Local A"}, {localOfA}},
+           Case{"another local history", false, nothing,
+                [&] {
+                  withLocalJob();
+                  offerLocalHistory();
+                },
+                {"Local A"}, {localOfA}},
+           Case{"another account e-mail", true, nothing, [] { QVDPortal::setSignedInUser(kUser, "b@example.com"); }, {},
+                {localOfA}},
+           Case{"the job's creator signs in", true, [] { QVDPortal::setSignedInUser("user-b", kEmail); },
+                [] { QVDPortal::setSignedInUser(kUser, kEmail); }, {"Local A"}, {localOfA}},
+           Case{"back online", true, [] { QVDPortal::setUsingOfflineCache(true); },
+                [] { QVDPortal::setUsingOfflineCache(false); }, {"Local A"}, {localOfA}},
+           Case{"ownership of the workspace", true, [&] { withRole("member"); }, [&] { withRole("owner"); },
+                {"Local A"}, {localOfA}},
+       }) {
+    SCOPED_TRACE(c.change);
+    start();
+    if (c.localJob) withLocalJob();
+    c.before();
+    QVDPortal::RemoteHistoryJobs();
+    bound.clear();
+    c.apply();
+    EXPECT_EQ(names(QVDPortal::RemoteHistoryJobs()), c.names);
+    EXPECT_EQ(bound, c.bound);
+  }
+}
+
 TEST_F(QVDPortalStateTest, RemoteCreatorsAreReadFromTheHeldPage) {
   signIn("member", true);
   QJsonObject described = pageRecord(kCaptureA, "job-1", " User-B ");

@@ -16,6 +16,25 @@ protected:
                                              const QString& creator = {}) {
     return JobHistory::Search(name, comment, colors, metadata, dates, wholeName, creator);
   }
+
+  // A job bound to no workspace and no creator, with its record.
+  void insertUnbound(const QString& id, Sqlite::Connection* through = nullptr) {
+    QJsonObject record = makeJob("Unbound")->toJSON(true, false, true, true);
+    record.insert("id", id);
+    insert(Row{.id = id,
+               .title = "unbound",
+               .stamp = "2024-03-01 12:00:00",
+               .workspace = QString(),
+               .creator = QString(),
+               .data = QString::fromUtf8(QJsonDocument(record).toJson())},
+           through);
+  }
+  // The job's workspace, "-" for none.
+  QString workspaceOf(const QString& id) {
+    Sqlite::Statement query = db().prepare("select coalesce(workspace_id, '-') from history where id = ?");
+    query.bindText(1, id);
+    return query.step() ? query.columnText(0) : QString();
+  }
 };
 
 TEST_F(HistorySearchTest, NothingIsListedWithoutAHistoryWorkspace) {
@@ -113,28 +132,38 @@ TEST_F(HistorySearchTest, PortalJobsFaceTheSameCriteriaInMemory) {
 TEST_F(HistorySearchTest, ThePagesOwnJobsAreBoundOnlyWhenTheyTravelWithTheWorkspace) {
   // An identifier whose capture identifier, without hyphens, is the identifier itself.
   const QString id = "0123456789ab4def8123456789abcdef";
-  const auto workspaceOfJob = [&] {
-    Sqlite::Statement query = db().prepare("select coalesce(workspace_id, '-') from history");
-    return query.step() ? query.columnText(0) : QString();
-  };
-  QJsonObject record = makeJob("Unbound")->toJSON(true, false, true, true);
-  record.insert("id", id);
-  insert(Row{.id = id,
-             .title = "unbound",
-             .stamp = "2024-03-01 12:00:00",
-             .workspace = QString(),
-             .creator = QString(),
-             .data = QString::fromUtf8(QJsonDocument(record).toJson())});
+  insertUnbound(id);
 
   signIn(false);
   holdPortalPage({{.capture = QVDPortal::CaptureIDForHistoryJob(id), .name = "Unbound", .measuredAt = at(1)}});
   search();
-  EXPECT_EQ(workspaceOfJob(), "-") << "unbound jobs travel with the owner's workspace only";
+  EXPECT_EQ(workspaceOf(id), "-") << "unbound jobs travel with the owner's workspace only";
 
   signIn(true);
   holdPortalPage({{.capture = QVDPortal::CaptureIDForHistoryJob(id), .name = "Unbound", .measuredAt = at(1)}});
   search();
-  EXPECT_EQ(workspaceOfJob(), kWorkspace);
+  EXPECT_EQ(workspaceOf(id), kWorkspace);
+}
+
+TEST_F(HistorySearchTest, APageIsReadAgainOnceTheLocalHistoryChanges) {
+  signIn();
+  Sqlite::Connection otherProgram(historyFile(), StorageSettings::historyDatabaseKey(),
+                                  Sqlite::Connection::OpenMode::OpenExisting);
+  struct Case {
+    const char* writer;
+    Sqlite::Connection* through;
+  };
+  int n = 40;
+  for (const Case& c : {Case{"this program", &db()}, Case{"another program", &otherProgram}}) {
+    SCOPED_TRACE(c.writer);
+    // The portal files the job under the identifier of a local job that is not there yet.
+    const QString id = jobID(++n);
+    holdPortalPage({{.capture = captureOf(n), .name = "Portal", .measuredAt = at(1), .cacheKey = id}});
+    search();
+    insertUnbound(id, c.through);
+    search();
+    EXPECT_EQ(workspaceOf(id), kWorkspace) << "the signed-in user's job on the page is bound";
+  }
 }
 
 TEST_F(HistorySearchTest, SearchingWhileAnotherThreadSavesSeesWholeJobs) {

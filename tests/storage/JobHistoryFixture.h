@@ -91,8 +91,10 @@ protected:
     QString data{};
   };
 
-  void insert(const Row& row) {
-    Sqlite::Statement job = db().prepare(
+  // Through the module's history connection unless another is given.
+  void insert(const Row& row, Sqlite::Connection* through = nullptr) {
+    Sqlite::Connection& database = through ? *through : db();
+    Sqlite::Statement job = database.prepare(
         "insert into history (id, stamp, title, comment, data, workspace_id, created_by_user_id, created_by_email)"
         " values (?, ?, ?, ?, ?, ?, ?, ?)");
     const QStringList values{row.id,   row.stamp,     row.title,   row.comment,
@@ -105,9 +107,9 @@ protected:
     }
     job.step();
     for (const QString& color : row.colors)
-      db().prepare("insert into colors (job_id, color) values (?, ?)").bindText(1, row.id).bindText(2, color).step();
+      database.prepare("insert into colors (job_id, color) values (?, ?)").bindText(1, row.id).bindText(2, color).step();
     for (const auto& [key, value] : row.metadata)
-      db().prepare("insert into metadata (job_id, key, value) values (?, ?, ?)")
+      database.prepare("insert into metadata (job_id, key, value) values (?, ?, ?)")
           .bindText(1, row.id)
           .bindText(2, key)
           .bindText(3, value)

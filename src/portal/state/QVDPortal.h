@@ -143,7 +143,10 @@ private:
   std::shared_ptr<QVDCache> mCache;
 };
 // The portal jobs of the held page whose full records are cached, as measured jobs in page
-// order. On the way the signed-in user's own jobs are bound to the workspace locally.
+// order. On the way the signed-in user's own jobs are bound to the workspace locally. The jobs
+// are decoded once and handed out again (the same objects) until the page, the workspace and its
+// rights, the account, the connection, the cached records or the local history change; binding
+// happens with each decoding.
 QList<std::shared_ptr<PatchSet>> RemoteHistoryJobs();
 // {"user_id", and with a matching "creator" object "display_name" and "verified_email"} for the
 // held page's record of the job's capture id; none when there is none or it is hidden.
@@ -171,6 +174,9 @@ struct LocalHistory {
                                         const QSet<QString>& captureIDs)>
       JobIDsForCaptures;
   std::function<bool(const QString& jobID, const QString& workspaceID)> BindJobToWorkspace;
+  // Differs from an earlier answer once the history may have changed in between; none when that
+  // cannot be told. Without it, nothing derived from the history is kept.
+  std::function<std::optional<QPair<qint64, qint64>>()> ChangeMark;
 };
 void setLocalHistory(LocalHistory history);
 

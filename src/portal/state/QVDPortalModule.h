@@ -17,7 +17,38 @@ struct SearchPage {
 SearchPage heldSearchPage();
 
 std::optional<QJsonObject> heldSuggestionData();
-LocalHistory localHistory();
+
+// The installed hooks with the count of installations, so that what was derived through earlier
+// hooks (another history connection) is never taken for theirs.
+struct HeldLocalHistory {
+  LocalHistory hooks;
+  qint64 generation = 0;
+};
+HeldLocalHistory localHistory();
+
+// Everything RemoteHistoryJobs reads besides the records themselves: its decoded jobs hold while
+// all of it is equal. The visibility of creators follows from the account and the rights.
+struct PageJobsBasis {
+  QJsonObject page;
+  QString workspaceID;
+  bool ownedWorkspace = false;
+  bool canViewAllHistory = false;
+  QString userID;
+  QString email;
+  bool offline = false;  // binding needs the account online
+  std::shared_ptr<QVDCache> cache;
+  qint64 cacheRevision = 0;
+  qint64 localHistoryGeneration = 0;
+  std::optional<QPair<qint64, qint64>> localHistoryMark;
+  bool operator==(const PageJobsBasis&) const = default;
+};
+// The held page's jobs as last decoded, with what they were decoded from.
+struct PageJobs {
+  PageJobsBasis basis;
+  QList<std::shared_ptr<PatchSet>> jobs;
+};
+std::optional<PageJobs> heldPageJobs();
+void holdPageJobs(PageJobs jobs);
 
 // Equal as the portal compares texts: trimmed, letter case ignored.
 inline bool sameText(const QString& a, const QString& b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }

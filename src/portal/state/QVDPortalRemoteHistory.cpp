@@ -37,6 +37,66 @@ QString creatorLabel(const QString& name, const QString& email) {
   return QStringLiteral("Workspace user");
 }
 
+// What the held page's jobs would be decoded from now. The local history's mark is taken before
+// decoding, so that a change while it runs (our own binding too) is seen by the next call.
+Module::PageJobsBasis basisNow(QJsonObject page, const QString& workspaceID, const QVDWorkspace& workspace,
+                               const std::shared_ptr<QVDCache>& cache, const Module::HeldLocalHistory& local) {
+  return {.page = std::move(page),
+          .workspaceID = workspaceID,
+          .ownedWorkspace = workspace.IsOwnedWorkspace(),
+          .canViewAllHistory = workspace.CanViewAllHistory,
+          .userID = AuthenticatedUserID(),
+          .email = RememberedEmail(),
+          .offline = UsingOfflineCache(),
+          .cache = cache,
+          .cacheRevision = cache->Revision(),
+          .localHistoryGeneration = local.generation,
+          .localHistoryMark = local.hooks.ChangeMark ? local.hooks.ChangeMark() : std::nullopt};
+}
+
+// Appends the jobs of the page's records whose full records are cached, binding the signed-in
+// user's local jobs to the workspace on the way.
+void appendPageJobs(const Module::PageJobsBasis& basis, const LocalHistory& local,
+                    QList<std::shared_ptr<PatchSet>>& jobs) {
+  QList<PageRecord> records;
+  QSet<QString> captures;
+  for (const QJsonValue& entry : basis.page.value(QLatin1String("records")).toArray()) {
+    if (!entry.isObject()) continue;
+    const QJsonObject record = entry.toObject();
+    const QString creator = userKey(record.value(QLatin1String("created_by")));
+    if (creator.isEmpty() || !HistoryCreatorIsVisible(creator)) continue;
+    const QString capture = JobCaptureID(record.value(QLatin1String("capture_id")).toString());
+    if (capture.isEmpty()) continue;
+    records.append({record, creator, capture});
+    captures.insert(capture);
+  }
+  // Only the local jobs of the page's captures: a page costs its own jobs, not the history's.
+  const QHash<QString, QString> localJobs =
+      local.JobIDsForCaptures && !captures.isEmpty()
+          ? local.JobIDsForCaptures(basis.workspaceID, basis.ownedWorkspace, captures)
+          : QHash<QString, QString>();
+
+  for (const PageRecord& listed : records) {
+    const QString localJob = localJobs.value(listed.capture);
+    // The portal holds this job of the signed-in user: its local copy belongs to the workspace.
+    if (!localJob.isEmpty() && listed.creator == basis.userID && local.BindJobToWorkspace)
+      local.BindJobToWorkspace(localJob, basis.workspaceID);
+
+    const QJsonValue summary = listed.record.value(QLatin1String("summary_snapshot"));
+    if (!summary.isObject()) continue;
+    const qint64 patchCount = summary.toObject().value(QLatin1String("patch_count")).toInteger(0);
+    const QString cacheKey = localJob.isEmpty() ? QString(listed.capture).remove(QLatin1Char('-')) : localJob;
+    const QJsonValue full = basis.cache->LoadJobRecord(basis.email, basis.workspaceID, cacheKey);
+    if (!JobRecordMatches(full, basis.workspaceID, listed.capture, patchCount, false, {})) continue;
+    const QJsonObject fullRecord = full.toObject();
+    if (fullRecord.value(QLatin1String("job_id")).toString().trimmed() !=
+        listed.record.value(QLatin1String("job_id")).toString().trimmed())
+      continue;
+    if (userKey(fullRecord.value(QLatin1String("created_by"))) != listed.creator) continue;
+    if (auto job = PatchSetFromPortalJobRecord(fullRecord)) jobs.append(job);
+  }
+}
+
 }  // namespace
 
 QList<std::shared_ptr<PatchSet>> RemoteHistoryJobs() {
@@ -46,49 +106,18 @@ QList<std::shared_ptr<PatchSet>> RemoteHistoryJobs() {
     const auto workspace = SelectedWorkspace();
     const auto cache = Cache();
     if (workspaceID.isEmpty() || !workspace || !cache) return jobs;
-    const auto page = matchingPage(workspaceID);
+    auto page = matchingPage(workspaceID);
     if (!page) return jobs;
 
-    QList<PageRecord> records;
-    QSet<QString> captures;
-    for (const QJsonValue& entry : page->value(QLatin1String("records")).toArray()) {
-      if (!entry.isObject()) continue;
-      const QJsonObject record = entry.toObject();
-      const QString creator = userKey(record.value(QLatin1String("created_by")));
-      if (creator.isEmpty() || !HistoryCreatorIsVisible(creator)) continue;
-      const QString capture = JobCaptureID(record.value(QLatin1String("capture_id")).toString());
-      if (capture.isEmpty()) continue;
-      records.append({record, creator, capture});
-      captures.insert(capture);
-    }
-    // Only the local jobs of the page's captures: a page costs its own jobs, not the history's.
-    const LocalHistory local = Module::localHistory();
-    const QHash<QString, QString> localJobs =
-        local.JobIDsForCaptures && !captures.isEmpty()
-            ? local.JobIDsForCaptures(workspaceID, workspace->IsOwnedWorkspace(), captures)
-            : QHash<QString, QString>();
-
-    const QString email = RememberedEmail();
-    const QString user = AuthenticatedUserID();
-    for (const PageRecord& listed : records) {
-      const QString localJob = localJobs.value(listed.capture);
-      // The portal holds this job of the signed-in user: its local copy belongs to the workspace.
-      if (!localJob.isEmpty() && listed.creator == user && local.BindJobToWorkspace)
-        local.BindJobToWorkspace(localJob, workspaceID);
-
-      const QJsonValue summary = listed.record.value(QLatin1String("summary_snapshot"));
-      if (!summary.isObject()) continue;
-      const qint64 patchCount = summary.toObject().value(QLatin1String("patch_count")).toInteger(0);
-      const QString cacheKey = localJob.isEmpty() ? QString(listed.capture).remove(QLatin1Char('-')) : localJob;
-      const QJsonValue full = cache->LoadJobRecord(email, workspaceID, cacheKey);
-      if (!JobRecordMatches(full, workspaceID, listed.capture, patchCount, false, {})) continue;
-      const QJsonObject fullRecord = full.toObject();
-      if (fullRecord.value(QLatin1String("job_id")).toString().trimmed() !=
-          listed.record.value(QLatin1String("job_id")).toString().trimmed())
-        continue;
-      if (userKey(fullRecord.value(QLatin1String("created_by"))) != listed.creator) continue;
-      if (auto job = PatchSetFromPortalJobRecord(fullRecord)) jobs.append(job);
-    }
+    // Decoding costs far more than a search: the jobs of a page are kept while what they come
+    // from stays the same. A local history that cannot tell of its changes is asked every time.
+    const Module::HeldLocalHistory local = Module::localHistory();
+    Module::PageJobsBasis basis = basisNow(std::move(*page), workspaceID, *workspace, cache, local);
+    const bool keepable = basis.localHistoryMark || !local.hooks.JobIDsForCaptures;
+    if (const auto held = Module::heldPageJobs(); keepable && held && held->basis == basis) return held->jobs;
+    appendPageJobs(basis, local.hooks, jobs);
+    // Only a whole page is kept; after a failure the next call tries again.
+    if (keepable) Module::holdPageJobs({std::move(basis), jobs});
   } catch (const std::exception&) {
     // The jobs gathered so far are the answer.
   }

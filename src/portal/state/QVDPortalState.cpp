@@ -1,5 +1,6 @@
-// The portal state itself: sign-in, workspaces, connection, content, cache, sync requests and the
-// held search page and history values. Everything is read and written under one lock.
+// The portal state itself: sign-in, workspaces, connection, content, cache, sync requests, the
+// held search page with its decoded jobs and the history values. Everything is read and written
+// under one lock.
 
 #include <mutex>
 
@@ -19,7 +20,8 @@ struct State {
   QString syncStatus;
   QVDPortal::Module::SearchPage searchPage;
   std::optional<QJsonObject> suggestionData;
-  QVDPortal::LocalHistory localHistory;
+  QVDPortal::Module::HeldLocalHistory localHistory;
+  std::optional<QVDPortal::Module::PageJobs> pageJobs;
 };
 
 std::mutex& stateMutex() {
@@ -127,7 +129,7 @@ void setHistorySuggestionData(std::optional<QJsonObject> data) {
 }
 
 void setLocalHistory(LocalHistory history) {
-  withState([&](State& s) { s.localHistory = std::move(history); });
+  withState([&](State& s) { s.localHistory = {std::move(history), s.localHistory.generation + 1}; });
 }
 
 void reset() {
@@ -141,9 +143,16 @@ SearchPage heldSearchPage() {
 std::optional<QJsonObject> heldSuggestionData() {
   return withState([](State& s) { return s.suggestionData; });
 }
-LocalHistory localHistory() {
+HeldLocalHistory localHistory() {
   return withState([](State& s) { return s.localHistory; });
 }
+std::optional<PageJobs> heldPageJobs() {
+  return withState([](State& s) { return s.pageJobs; });
+}
+void holdPageJobs(PageJobs jobs) {
+  std::optional<PageJobs> replaced = std::move(jobs);
+  withState([&](State& s) { std::swap(s.pageJobs, replaced); });
+}  // the jobs replaced are let go outside the lock
 }  // namespace Module
 
 }  // namespace QVDPortal
