@@ -1,6 +1,7 @@
 // Speed of the job history at 100,000 saved jobs of 20 patches: saving one job, and searching by
 // name, colour and metadata (the criterion query alone and the whole search), also while the
-// portal's page of jobs is held. ORVEL_BENCH_HISTORY_JOBS sets another number of jobs.
+// portal's page of jobs is held: searched again with the same page, and the first search after a
+// page arrives. ORVEL_BENCH_HISTORY_JOBS sets another number of jobs (10000 for the smaller run).
 //
 // The history file is built once, in the system's temporary folder, and reused by later runs; it
 // is rebuilt when missing or incomplete. Its first job is saved through the storage module; the
@@ -15,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
+#include <functional>
 
 #include "colour/T7NCMProfiles.h"
 #include "colour/T7NCMToleranceSet.h"
@@ -195,9 +197,16 @@ void SaveJob(benchmark::State& state) {
 
 using Pairs = QList<T7NApp::JobHistory::MetadataPair>;
 
-void Search(benchmark::State& state, const QString& name, const QStringList& colours, const Pairs& metadata) {
+// The whole search; `unmeasured` runs before each one, outside the timing.
+void Search(benchmark::State& state, const QString& name, const QStringList& colours, const Pairs& metadata,
+            const std::function<void()>& unmeasured = {}) {
   qsizetype found = 0;
   for (auto _ : state) {
+    if (unmeasured) {
+      state.PauseTiming();
+      unmeasured();
+      state.ResumeTiming();
+    }
     found = T7NApp::JobHistory::Search(name, {}, colours, metadata, {}, false, {}).size();
     benchmark::DoNotOptimize(found);
   }
@@ -259,10 +268,13 @@ void holdPortalPage() {
       0, kPortalPage);
 }
 
-// The search while the portal's page of the same search is held, as the history browser runs it.
-void SearchWithPortalPage(benchmark::State& state, const QString& name) {
+// The search while the portal's page of the same search is held, as the history browser runs it:
+// with one page throughout (whose jobs the first search after its arrival decoded), or with the
+// page arriving anew (its records filed again) before each.
+void SearchWithPortalPage(benchmark::State& state, const QString& name, bool newPage) {
   holdPortalPage();
-  Search(state, name, {}, {});
+  if (!newPage) QVDPortal::RemoteHistoryJobs();
+  Search(state, name, {}, {}, newPage ? std::function<void()>(holdPortalPage) : std::function<void()>());
   QVDPortal::ClearHistorySearchPage();
 }
 const QStringList kColours{QStringLiteral("pantone 1234 c")};
@@ -276,8 +288,9 @@ BENCHMARK_CAPTURE(Search, Name, kName, QStringList(), Pairs())->Unit(benchmark::
 BENCHMARK_CAPTURE(Search, All, QString(), QStringList(), Pairs())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Search, Colour, QString(), kColours, Pairs())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Search, Metadata, QString(), QStringList(), kMetadata)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SearchWithPortalPage, Name, kName)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SearchWithPortalPage, All, QString())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchWithPortalPage, Name, kName, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchWithPortalPage, All, QString(), false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchWithPortalPage, NameNewPage, kName, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Criterion, ListWithName, [] {
   return T7NApp::JobHistory::ListWithName(kName);
 })->Unit(benchmark::kMillisecond);
