@@ -17,7 +17,8 @@ ResultColors& resultColors() {
 }
 
 struct ControlColors {
-  std::shared_ptr<const ColorGroup> smartBlack, smartWhite, smartGray, smartDarkGray, background, border;
+  std::shared_ptr<const ColorGroup> smartBlack, smartWhite, smartGray, smartDarkGray, background, border, allBlack,
+      allWhite;
 };
 
 ControlColors& controlColors() {
@@ -42,6 +43,8 @@ std::shared_ptr<const ColorGroup> smartGray() { return controlColors().smartGray
 std::shared_ptr<const ColorGroup> SmartDarkGray() { return controlColors().smartDarkGray; }
 std::shared_ptr<const ColorGroup> BackgroundColor() { return controlColors().background; }
 std::shared_ptr<const ColorGroup> BorderColor() { return controlColors().border; }
+std::shared_ptr<const ColorGroup> allBlack() { return controlColors().allBlack; }
+std::shared_ptr<const ColorGroup> allWhite() { return controlColors().allWhite; }
 
 void loadColors() {
   // The result colours read the same in both appearances.
@@ -57,7 +60,9 @@ void loadColors() {
                      themed(QColor(220, 220, 220), QColor(150, 150, 150)),
                      both(127, 127, 127),
                      themed(QColor(242, 242, 242), QColor(47, 47, 47)),
-                     both(124, 124, 124)};
+                     both(124, 124, 124),
+                     both(1, 1, 1),
+                     both(254, 254, 254)};
 }
 
 QColor themeColor(const std::shared_ptr<const ColorGroup>& group) {

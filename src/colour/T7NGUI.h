@@ -35,6 +35,8 @@ std::shared_ptr<const ColorGroup> smartGray();        // pressed faces, disabled
 std::shared_ptr<const ColorGroup> SmartDarkGray();    // face of a disabled emphasised button
 std::shared_ptr<const ColorGroup> BackgroundColor();  // panels and list backgrounds
 std::shared_ptr<const ColorGroup> BorderColor();      // outlines
+std::shared_ptr<const ColorGroup> allBlack();         // near-black in both appearances
+std::shared_ptr<const ColorGroup> allWhite();         // near-white in both appearances
 
 // The group's colour in the current appearance. A group that is nothing (the theme was never
 // loaded) raises NilObjectException: no colour is made up in its place.

@@ -1,6 +1,8 @@
 #include "controls/Graphics.h"
 
+#include <QDebug>
 #include <QPainterPath>
+#include <exception>
 
 Graphics::Graphics(QPainter& painter) : mPainter(painter) {
   T7NGUI::ensureColorsLoaded();
@@ -79,4 +81,18 @@ void Graphics::usePen(Qt::PenCapStyle cap) {
 void Graphics::useBrush() {
   mPainter.setPen(Qt::NoPen);
   mPainter.setBrush(mColor);
+}
+
+void runHandler(const char* handler, const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const std::exception& failure) {
+    qCritical() << handler << "failed:" << failure.what();
+  }
+}
+
+void setTextColor(QWidget* control, const QColor& colour) {
+  QPalette palette = control->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  control->setPalette(palette);
 }

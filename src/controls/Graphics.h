@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "colour/T7NGUI.h"
@@ -43,3 +45,10 @@ private:
   QColor mColor = Qt::black;
   double mPenSize = 1;
 };
+
+// Runs the body of a paint or event handler. An exception is written to the debug log, naming
+// the handler, instead of leaving it: Qt's event loop must not be unwound.
+void runHandler(const char* handler, const std::function<void()>& body);
+
+// The colour of a label's or other control's text (its palette's window text).
+void setTextColor(QWidget* control, const QColor& colour);

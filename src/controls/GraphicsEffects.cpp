@@ -1,0 +1,106 @@
+#include "controls/GraphicsEffects.h"
+
+#include <QtMath>
+#include <algorithm>
+#include <vector>
+
+namespace GraphicsEffects {
+
+namespace {
+
+// One box pass over the alpha values along rows (or columns), with a running sum.
+void boxPass(std::vector<int>& alpha, int width, int height, int radius, bool alongRows) {
+  const int lines = alongRows ? height : width;
+  const int length = alongRows ? width : height;
+  const auto at = [&](int line, int i) -> int& {
+    return alongRows ? alpha[size_t(line) * width + i] : alpha[size_t(i) * width + line];
+  };
+  std::vector<int> source(length);
+  const int window = 2 * radius + 1;
+  for (int line = 0; line < lines; ++line) {
+    for (int i = 0; i < length; ++i) source[i] = at(line, i);
+    int sum = 0;
+    for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < length) ? source[i] : 0;
+    for (int i = 0; i < length; ++i) {
+      at(line, i) = sum / window;
+      const int leaving = i - radius, entering = i + radius + 1;
+      if (leaving >= 0) sum -= source[leaving];
+      if (entering < length) sum += source[entering];
+    }
+  }
+}
+
+}  // namespace
+
+QImage blurredSilhouette(const QImage& picture, int radius, const QColor& colour) {
+  const QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const int width = source.width(), height = source.height();
+  std::vector<int> alpha(size_t(width) * height);
+  for (int y = 0; y < height; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+    for (int x = 0; x < width; ++x) alpha[size_t(y) * width + x] = qAlpha(line[x]);
+  }
+  if (radius > 0) {
+    for (int pass = 0; pass < 3; ++pass) {
+      boxPass(alpha, width, height, radius, true);
+      boxPass(alpha, width, height, radius, false);
+    }
+  }
+  QImage silhouette(width, height, QImage::Format_ARGB32_Premultiplied);
+  silhouette.setDevicePixelRatio(picture.devicePixelRatio());
+  const QRgb rgb = colour.rgb();
+  for (int y = 0; y < height; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(silhouette.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      const int a = alpha[size_t(y) * width + x];
+      line[x] = qPremultiply(qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), a));
+    }
+  }
+  return silhouette;
+}
+
+void withHalo(QPainter& painter, const QRectF& area, const Halo& halo, const std::function<void(QPainter&)>& draw) {
+  // The shape is drawn once more, offscreen and at the device's resolution, to take its
+  // silhouette; the halo then goes under the shape drawn for real.
+  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const QTransform world = painter.worldTransform();
+  const double reach = 2 * halo.blur;
+  const QRect bounds = world.mapRect(area).adjusted(-reach, -reach, reach, reach).toAlignedRect();
+  if (!bounds.isEmpty() && bounds.width() < 16384 && bounds.height() < 16384) {
+    QImage shape(bounds.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    shape.setDevicePixelRatio(ratio);
+    shape.fill(Qt::transparent);
+    {
+      QPainter offscreen(&shape);
+      offscreen.setRenderHints(painter.renderHints());
+      offscreen.setTransform(world * QTransform::fromTranslate(-bounds.left(), -bounds.top()));
+      draw(offscreen);
+    }
+    const QImage silhouette = blurredSilhouette(shape, qMax(1, qRound(halo.blur * ratio / 2)), halo.colour);
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(bounds.topLeft(), silhouette);
+    painter.restore();
+  }
+  draw(painter);
+}
+
+void applyMask(QImage& picture, const std::function<void(QPainter&)>& drawKept) {
+  QImage mask(picture.size(), QImage::Format_ARGB32_Premultiplied);
+  mask.setDevicePixelRatio(picture.devicePixelRatio());
+  mask.fill(Qt::transparent);
+  {
+    QPainter painter(&mask);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    drawKept(painter);
+  }
+  QPainter painter(&picture);
+  painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+  painter.drawImage(0, 0, mask);
+}
+
+void keepOnly(QImage& picture, const QPainterPath& area, double opacity) {
+  applyMask(picture, [&](QPainter& mask) { mask.fillPath(area, QColor(0, 0, 0, qBound(0, qRound(opacity * 255), 255))); });
+}
+
+}  // namespace GraphicsEffects

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRectF>
+#include <functional>
+
+// Effects the framework's drawing offered and QPainter lacks: the soft halo (a shadow of offset
+// (0, 0)) drawn under a shape, and masks that make parts of a picture transparent. The graphs
+// and the owner-drawn lists share them.
+namespace GraphicsEffects {
+
+// A halo: the silhouette of a shape blurred by `blur` (in the painter's units) in `colour`,
+// drawn under the shape. The graphs' halos are white with a blur of 5.
+struct Halo {
+  double blur = 5;
+  QColor colour = QColor(255, 255, 255);
+};
+
+// Draws the halo of what `draw` is about to paint and then runs `draw` itself on the painter.
+// `area` bounds what `draw` paints, in the painter's coordinates.
+void withHalo(QPainter& painter, const QRectF& area, const Halo& halo, const std::function<void(QPainter&)>& draw);
+
+// The picture's alpha channel blurred by three box passes of the given radius in pixels (about a
+// Gaussian of that spread), every pixel coloured `colour`.
+QImage blurredSilhouette(const QImage& picture, int radius, const QColor& colour);
+
+// Keeps the picture only where `drawKept` paints on a transparent mask of the picture's size,
+// with the mask's alpha as the picture's remaining opacity: what the mask leaves transparent
+// becomes transparent. The mask is painted in the picture's logical coordinates.
+void applyMask(QImage& picture, const std::function<void(QPainter&)>& drawKept);
+
+// The mask most pictures take: the area kept fully opaque, everything else transparent.
+void keepOnly(QImage& picture, const QPainterPath& area, double opacity = 1);
+
+}  // namespace GraphicsEffects
