@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QPainterPath>
+#include <QPointF>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "colour/T7NCMTypes.h"
+
+class ColorBarPatchDefinition;
+class cmSpectral;
+
+// The reflectance of one patch from 400 to 700 nm: the reference as an area filled with the
+// spectrum, the sample as a line in the colour of the patch's result with dot markers, both
+// axes, a band for reflectance above 1.0, a title naming the spectrum's illuminant, observer and
+// measurement mode, and, while the pointer is over the plot, the values at the wavelength under
+// it. The owner chooses the normal or the small presentation by answering Small.
+class SpectralCurveDiagram : public QWidget {
+  Q_OBJECT
+public:
+  explicit SpectralCurveDiagram(QWidget* parent = nullptr);
+
+  // Holds the patch's very spectra and its result; no patch shows the empty diagram. Repaints
+  // later, never at once.
+  void setup(const std::shared_ptr<ColorBarPatchDefinition>& def);
+
+  // Asked at every size-dependent step; unset means the normal presentation.
+  std::function<bool()> Small;
+
+  double getTopMargin() const;  // 35 when small, else 105
+  // The title: the illuminant, observer and measurement mode of the reference, else of the
+  // sample, or "No selection".
+  QString title() const;
+  // The read-out above the plot; empty while it does not show.
+  QString readOut() const;
+  // Smooths in place: each inner value becomes the mean of its already smoothed left neighbour
+  // and its right neighbour.
+  static void smooth(QList<double>& values);
+  // The outline of one spectrum in a context of `size`: from the plot's bottom-left corner up to
+  // the 400 nm value and along the curve to 700 nm, closed down to the bottom edge when `closed`.
+  // Appends the curve's points to `points`. `top` is the reflectance at the plot's top edge.
+  QPainterPath spectralCurveToGraphicsPath(const cmSpectral& curve, const QSizeF& size, double width,
+                                           QList<QPointF>& points, bool closed, double top) const;
+  // 1.0, or the smallest multiple of 0.2 that reaches the largest value of either spectrum.
+  double scaleTop() const;
+  // The labels of the reflectance axis from the top down, in the user's locale: every level of
+  // 0.1, or every second one when small.
+  QStringList reflectanceLabels() const;
+
+  qint64 idxNM = 0;  // the wavelength under the pointer: 400 to 700 while read out, else 0 or 300
+  bool isReferenceOnly = false;  // shows the reference area more opaque; takes effect at the next paint
+  bool mouseIsIn = false;
+  std::shared_ptr<cmSpectral> Reference;
+  T7NCM::DEResults results = T7NCM::DEResults::None;
+  std::shared_ptr<cmSpectral> Sample;
+  double workingHeight = 0;  // the plot's size at the last paint
+  double workingWidth = 0;
+
+protected:
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  bool small() const { return Small && Small(); }
+  void paint(QPainter& painter);
+  QColor sampleColour() const;
+};
