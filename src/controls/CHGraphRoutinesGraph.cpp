@@ -193,7 +193,7 @@ void Graph::DrawCentroids(QPainter& g, const QList<Contour>& contours, const Plo
     if (const auto sample = plot.ScalePoint(contour->SampleToPoint())) {
       const QRectF dot(sample->x() - 4, sample->y() - 4, 8, 8);
       const QColor colour = T7NCM::ScreenSimulation(contour->Sample);
-      GraphicsEffects::withHalo(g, dot, *Shadow, [&](QPainter& painter) {
+      GraphicsEffects::discWithHalo(g, dot, *Shadow, [&](QPainter& painter) {
         Graphics onto(painter);
         onto.setPenSize(2);
         onto.setColor(colour);

@@ -1,5 +1,6 @@
 #include "controls/GraphicsEffects.h"
 
+#include <QHash>
 #include <QtMath>
 #include <algorithm>
 #include <vector>
@@ -59,29 +60,70 @@ QImage blurredSilhouette(const QImage& picture, int radius, const QColor& colour
   return silhouette;
 }
 
+namespace {
+
+double ratioOf(const QPainter& painter) { return painter.device() ? painter.device()->devicePixelRatioF() : 1.0; }
+
+// The halo of what `draw` paints within `bounds` (device-independent, after the world
+// transform `world`), as a picture to be drawn at bounds' top-left corner.
+QImage haloPicture(const QRect& bounds, const QTransform& world, double ratio, QPainter::RenderHints hints,
+                   const Halo& halo, const std::function<void(QPainter&)>& draw) {
+  QImage shape(bounds.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  shape.setDevicePixelRatio(ratio);
+  shape.fill(Qt::transparent);
+  {
+    QPainter offscreen(&shape);
+    offscreen.setRenderHints(hints);
+    offscreen.setTransform(world * QTransform::fromTranslate(-bounds.left(), -bounds.top()));
+    draw(offscreen);
+  }
+  return blurredSilhouette(shape, qMax(1, qRound(halo.blur * ratio / 2)), halo.colour);
+}
+
+QRect haloBounds(const QRectF& area, const Halo& halo) {
+  const double reach = 2 * halo.blur;
+  return area.adjusted(-reach, -reach, reach, reach).toAlignedRect();
+}
+
+void drawUnder(QPainter& painter, const QPoint& at, const QImage& silhouette) {
+  painter.save();
+  painter.resetTransform();
+  painter.drawImage(at, silhouette);
+  painter.restore();
+}
+
+}  // namespace
+
 void withHalo(QPainter& painter, const QRectF& area, const Halo& halo, const std::function<void(QPainter&)>& draw) {
   // The shape is drawn once more, offscreen and at the device's resolution, to take its
   // silhouette; the halo then goes under the shape drawn for real.
-  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
   const QTransform world = painter.worldTransform();
-  const double reach = 2 * halo.blur;
-  const QRect bounds = world.mapRect(area).adjusted(-reach, -reach, reach, reach).toAlignedRect();
-  if (!bounds.isEmpty() && bounds.width() < 16384 && bounds.height() < 16384) {
-    QImage shape(bounds.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    shape.setDevicePixelRatio(ratio);
-    shape.fill(Qt::transparent);
-    {
-      QPainter offscreen(&shape);
-      offscreen.setRenderHints(painter.renderHints());
-      offscreen.setTransform(world * QTransform::fromTranslate(-bounds.left(), -bounds.top()));
-      draw(offscreen);
-    }
-    const QImage silhouette = blurredSilhouette(shape, qMax(1, qRound(halo.blur * ratio / 2)), halo.colour);
-    painter.save();
-    painter.resetTransform();
-    painter.drawImage(bounds.topLeft(), silhouette);
-    painter.restore();
+  const QRect bounds = haloBounds(world.mapRect(area), halo);
+  if (!bounds.isEmpty() && bounds.width() < 16384 && bounds.height() < 16384)
+    drawUnder(painter, bounds.topLeft(), haloPicture(bounds, world, ratioOf(painter), painter.renderHints(), halo, draw));
+  draw(painter);
+}
+
+void discWithHalo(QPainter& painter, const QRectF& box, const Halo& halo, const std::function<void(QPainter&)>& draw) {
+  static QHash<QString, QImage> kept;  // by size, resolution and halo; a handful in a run
+  const double ratio = ratioOf(painter);
+  const QRectF placed = painter.worldTransform().mapRect(box);
+  const QString key = QStringLiteral("%1x%2@%3/%4/%5")
+                          .arg(placed.width())
+                          .arg(placed.height())
+                          .arg(ratio)
+                          .arg(halo.blur)
+                          .arg(halo.colour.rgba());
+  QImage& silhouette = kept[key];
+  const QRect bounds = haloBounds(QRectF(QPointF(0, 0), placed.size()), halo);
+  if (silhouette.isNull()) {
+    silhouette = haloPicture(bounds, QTransform(), ratio, painter.renderHints(), halo, [&](QPainter& offscreen) {
+      offscreen.setPen(Qt::NoPen);
+      offscreen.setBrush(Qt::black);
+      offscreen.drawEllipse(QRectF(QPointF(0, 0), placed.size()));
+    });
   }
+  drawUnder(painter, (placed.topLeft() + bounds.topLeft()).toPoint(), silhouette);
   draw(painter);
 }
 

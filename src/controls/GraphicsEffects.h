@@ -23,6 +23,10 @@ struct Halo {
 // `area` bounds what `draw` paints, in the painter's coordinates.
 void withHalo(QPainter& painter, const QRectF& area, const Halo& halo, const std::function<void(QPainter&)>& draw);
 
+// The same for a disc filling `box`: the halo of a disc depends only on its size, so it is made
+// once per size, resolution and halo and kept (graphs draw hundreds of equal dots).
+void discWithHalo(QPainter& painter, const QRectF& box, const Halo& halo, const std::function<void(QPainter&)>& draw);
+
 // The picture's alpha channel blurred by three box passes of the given radius in pixels (about a
 // Gaussian of that spread), every pixel coloured `colour`.
 QImage blurredSilhouette(const QImage& picture, int radius, const QColor& colour);
