@@ -20,9 +20,10 @@ const char* skipDigits(const char* p, const char* end) {
   return p;
 }
 
-// The number at the start of field (optional sign, digits, full stop, optional exponent);
-// 0 when the field does not begin with one. A number too large for a double reads as an
-// infinity, one too small as 0.
+}  // namespace
+
+namespace T7NExtensions {
+
 double leadingNumber(const QString& field) {
   const std::string text = field.toStdString();
   const char* p = text.data();
@@ -62,10 +63,6 @@ double leadingNumber(const QString& field) {
   }
   return negative ? -value : value;
 }
-
-}  // namespace
-
-namespace T7NExtensions {
 
 QString GUID() { return QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex()); }
 

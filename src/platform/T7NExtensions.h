@@ -19,6 +19,11 @@ QString GUID();
 // (NaN and infinities are written "NaN", "Infinity", "-Infinity", which read back as 0).
 QString doubleArrayToString(const QList<double>& values);
 
+// The number at the start of field (optional sign, digits, full stop, optional exponent);
+// 0 when the field does not begin with one. A number too large for a double reads as an
+// infinity, one too small as 0.
+double leadingNumber(const QString& field);
+
 // Tabs and runs of blanks separate numbers; full stop as decimal separator whatever the
 // locale; a part that does not begin with a number reads as 0, one too large ("1e999") as an
 // infinity.

@@ -1,0 +1,225 @@
+#include "io/Worksheet.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "io/ExcelUtilities.h"
+#include "io/Row.h"
+#include "io/WorkbookParts.h"
+#include "platform/Errors.h"
+
+namespace ExcelReader {
+
+using namespace ExcelUtilities;
+using XmlHelper::FindNode;
+
+namespace {
+
+// The zero-based row and column of a single cell's address such as "B3"; nothing for a range
+// or any other text.
+std::optional<std::pair<qint64, qint64>> positionOf(const QString& address) {
+  // Up to four letters and eight digits: more than any sheet holds, and little enough that the
+  // arithmetic stays small.
+  const auto isLetter = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+  const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+  qsizetype letters = 0;
+  while (letters < address.size() && letters < 4 && isLetter(address[letters])) ++letters;
+  qsizetype digits = letters;
+  while (digits < address.size() && digits - letters < 8 && isDigit(address[digits])) ++digits;
+  if (letters == 0 || digits == letters || digits != address.size()) return std::nullopt;
+  return std::pair{Truncated(Number(address.mid(letters))) - 1, ExcelColumnNameToNumber(address.left(letters)) - 1};
+}
+
+}  // namespace
+
+CellMergeInfo::CellMergeInfo(const QString& reference) {
+  const QStringList corners = reference.split(u':');
+  Worksheet::CellAddressToIndexes(corners[0], FirstColumn, FirstRow);
+  // An area without a second corner is the one cell.
+  LastColumn = FirstColumn;
+  LastRow = FirstRow;
+  if (corners.size() > 1) Worksheet::CellAddressToIndexes(corners[1], LastColumn, LastRow);
+}
+
+Column::Column(const XmlElement* element) {
+  if (!element) return;
+  mHasCustomWidth = IsTrue(element->attribute(u"customWidth"));
+  mWidth = Number(element->attribute(u"width"));
+  mHidden = IsTrue(element->attribute(u"hidden"));
+}
+
+Relationship::Relationship(const XmlElement& element)
+    : Id(element.attribute(u"Id")),
+      Target(element.attribute(u"Target")),
+      Type(element.attribute(u"Type").compare(
+               QLatin1String("http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink"),
+               Qt::CaseInsensitive) == 0
+               ? RelationshipType::Hyperlink
+               : RelationshipType::Other) {}
+
+std::shared_ptr<Worksheet> Worksheet::Read(const std::shared_ptr<Workbook>& workbook, const QString& name,
+                                           ZipPackage& package, std::shared_ptr<const SharedTables> tables,
+                                           const QString& part) {
+  std::shared_ptr<Worksheet> sheet(new Worksheet);
+  sheet->mName = name;
+  sheet->mWorkbookRef = workbook;
+  sheet->mTables = std::move(tables);
+  sheet->mRelationships = ReadRelationships(package, RelationshipsPartName(part));
+  const std::unique_ptr<XmlDocument> document = LoadPart(package, part);
+  if (!document) return sheet;
+
+  QList<const XmlElement*> hyperlinkLists;
+  for (const XmlElement& element : document->root().children()) {
+    if (element.is(u"sheetData")) {
+      sheet->ReadSheetData(element, part);
+    } else if (element.is(u"cols")) {
+      for (const XmlElement& column : element.children()) sheet->mColumns.append(ExcelReader::Column(&column));
+    } else if (element.is(u"sheetFormatPr")) {
+      sheet->mDefaultRowHeight = Number(element.attribute(u"defaultRowHeight"));
+    } else if (element.is(u"sheetPr")) {
+      if (const XmlElement* tab = FindNode(element, u"tabColor"))
+        sheet->mTabColor = ColorFromNode(*tab, sheet->mTables->themeColors);
+    } else if (element.is(u"mergeCells")) {
+      for (const XmlElement& area : element.children())
+        sheet->mMergeInfoRecords.append(std::make_shared<CellMergeInfo>(area.attribute(u"ref")));
+    } else if (element.is(u"hyperlinks")) {
+      hyperlinkLists.append(&element);
+    }
+  }
+  // Merged areas and links attach to the cells once every row is read, wherever the sheet
+  // places their lists.
+  sheet->MarkMergedCells();
+  for (const XmlElement* hyperlinks : hyperlinkLists) sheet->ProcessHyperlinks(*hyperlinks);
+  return sheet;
+}
+
+void Worksheet::ReadSheetData(const XmlElement& sheetData, const QString& part) {
+  qint64 previousRow = -1;
+  for (const XmlElement& element : sheetData.children()) {
+    // A row without a number follows the row before it.
+    const QString number = element.attribute(u"r");
+    const qint64 rowNumber = number.isEmpty() ? previousRow + 1 : Truncated(Number(number)) - 1;
+    previousRow = rowNumber;
+    auto row = std::make_shared<ExcelReader::Row>(element, rowNumber, shared_from_this(), *mTables, part);
+    for (quint32 i = 0; i < quint32(row->PopulatedCellCount()); ++i) {
+      const std::shared_ptr<ExcelReader::Cell> cell = row->PopulatedCell(i);
+      mCells.insert({rowNumber, cell->ColumnNumber}, cell);
+    }
+    mRows.insert(rowNumber, row);
+    mPopulatedRowArray.append(row);
+  }
+}
+
+void Worksheet::MarkMergedCells() {
+  // Each cell takes the last area, in document order, that covers it. Rather than visit every
+  // position of every area, the cells are swept in row order while the areas that span the
+  // current row wait in a segment tree over the 65,536 columns; every node keeps a heap of the
+  // areas that cover its whole range, latest on top, and drops areas whose last row has passed.
+  // The work grows with the number of cells and areas, never with the size of an area.
+  std::vector<int> areas;
+  for (int i = 0; i < mMergeInfoRecords.size(); ++i)
+    if (mMergeInfoRecords[i]->FirstRow <= mMergeInfoRecords[i]->LastRow &&
+        mMergeInfoRecords[i]->FirstColumn <= mMergeInfoRecords[i]->LastColumn)
+      areas.push_back(i);
+  if (areas.empty()) return;
+  std::stable_sort(areas.begin(), areas.end(),
+                   [&](int a, int b) { return mMergeInfoRecords[a]->FirstRow < mMergeInfoRecords[b]->FirstRow; });
+
+  std::vector<std::pair<Position, ExcelReader::Cell*>> cells;
+  cells.reserve(size_t(mCells.size()));
+  for (auto it = mCells.cbegin(); it != mCells.cend(); ++it)
+    if (it.key().first >= 0 && it.key().first <= std::numeric_limits<quint32>::max() && it.key().second >= 0 &&
+        it.key().second <= std::numeric_limits<quint16>::max())
+      cells.emplace_back(it.key(), it.value().get());
+  std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+  constexpr int kLeaves = 1 << 16;
+  std::vector<std::vector<int>> covering(2 * kLeaves);
+  size_t nextArea = 0;
+  for (const auto& [position, cell] : cells) {
+    const auto [row, column] = position;
+    for (; nextArea < areas.size() && mMergeInfoRecords[areas[nextArea]]->FirstRow <= row; ++nextArea) {
+      const CellMergeInfo& area = *mMergeInfoRecords[areas[nextArea]];
+      const auto cover = [&](int node) {
+        covering[node].push_back(areas[nextArea]);
+        std::push_heap(covering[node].begin(), covering[node].end());
+      };
+      for (int left = area.FirstColumn + kLeaves, right = area.LastColumn + kLeaves + 1; left < right;
+           left >>= 1, right >>= 1) {
+        if (left & 1) cover(left++);
+        if (right & 1) cover(--right);
+      }
+    }
+    int latest = -1;
+    for (int node = int(column) + kLeaves; node > 0; node >>= 1) {
+      std::vector<int>& heap = covering[node];
+      while (!heap.empty() && mMergeInfoRecords[heap.front()]->LastRow < row) {
+        std::pop_heap(heap.begin(), heap.end());
+        heap.pop_back();
+      }
+      if (!heap.empty()) latest = std::max(latest, heap.front());
+    }
+    if (latest >= 0) cell->MergeInfo = mMergeInfoRecords[latest];
+  }
+}
+
+void Worksheet::ProcessHyperlinks(const XmlElement& hyperlinks) {
+  for (const XmlElement& link : hyperlinks.children()) {
+    // A relationship leads outside the workbook; without one, "location" is a place inside it.
+    const QString id = link.attribute(u"r:id");
+    const bool documentLink = id.isEmpty();
+    QString target = link.attribute(u"location");
+    if (!documentLink) {
+      const auto relationship = mRelationships.constFind(id.toCaseFolded());
+      target = relationship == mRelationships.constEnd() ? QString() : relationship->Target;
+    }
+    if (target.isEmpty()) continue;
+    const auto position = positionOf(link.attribute(u"ref"));
+    if (!position) continue;
+    if (const auto cell = mCells.value(*position)) cell->Hyperlink = std::make_shared<Hyperlink>(target, documentLink);
+  }
+}
+
+std::shared_ptr<Cell> Worksheet::Cell(qint64 column, qint64 row) const { return mCells.value({row, column}); }
+
+QString Worksheet::CellValue(qint64 column, qint64 row) const {
+  const std::shared_ptr<ExcelReader::Cell> cell = Cell(column, row);
+  return cell ? cell->Value : QString();
+}
+
+Column Worksheet::Column(qint64 position) const {
+  return position >= 0 && position < mColumns.size() ? mColumns[position] : ExcelReader::Column();
+}
+
+std::shared_ptr<Row> Worksheet::PopulatedRow(quint32 position) const {
+  if (position >= quint32(mPopulatedRowArray.size()))
+    throw OutOfBoundsException(
+        QStringLiteral("The sheet has %1 rows; there is no row %2.").arg(mPopulatedRowArray.size()).arg(position));
+  return mPopulatedRowArray[position];
+}
+
+std::shared_ptr<const CellMergeInfo> Worksheet::CellMergeInfoRecord(qint64 position) const {
+  if (position < 0 || position >= mMergeInfoRecords.size())
+    throw OutOfBoundsException(QStringLiteral("The sheet has %1 merged areas; there is no area %2.")
+                                   .arg(mMergeInfoRecords.size())
+                                   .arg(position));
+  return mMergeInfoRecords[position];
+}
+
+void Worksheet::CellAddressToIndexes(const QString& address, quint16& column, quint32& row) {
+  const QByteArray text = address.toLatin1().toUpper();
+  quint64 accumulator = 0;  // unsigned, so that a long address wraps instead of overflowing
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      row = quint32(Truncated(Number(QString::fromLatin1(text.mid(i)))) - 1);
+      column = quint16(accumulator - 1);
+      return;
+    }
+    accumulator = accumulator * 26 + quint64(qint64(uchar(c)) - 64);
+  }
+  column = quint16(accumulator - 1);
+}
+
+}  // namespace ExcelReader

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <utility>
+
+#include "io/ExcelRecords.h"
+
+namespace ExcelReader {
+
+class Row;
+class Workbook;
+class XmlElement;
+class ZipPackage;
+struct Cell;
+struct SharedTables;
+
+// One sheet of a workbook, read whole when the workbook opens: rows and cells, columns,
+// default row height, tab colour, merged areas and hyperlinks.
+class Worksheet : public std::enable_shared_from_this<Worksheet> {
+public:
+  // Reads the sheet part `part` and its relationships.
+  static std::shared_ptr<Worksheet> Read(const std::shared_ptr<Workbook>& workbook, const QString& name,
+                                         ZipPackage& package, std::shared_ptr<const SharedTables> tables,
+                                         const QString& part);
+
+  // The cell at zero-based column and row, nullptr when the sheet has none there.
+  std::shared_ptr<ExcelReader::Cell> Cell(qint64 column, qint64 row) const;
+  QString CellValue(qint64 column, qint64 row) const;
+  // The column element at a position of the list; a default column outside it.
+  ExcelReader::Column Column(qint64 position) const;
+  // Rows in document order, rows with a repeated number included; raises
+  // OutOfBoundsException past the last.
+  std::shared_ptr<ExcelReader::Row> PopulatedRow(quint32 position) const;
+  // The number of distinct row numbers.
+  qint64 PopulatedRowCount() const { return mRows.size(); }
+  // Raises OutOfBoundsException outside the list.
+  std::shared_ptr<const CellMergeInfo> CellMergeInfoRecord(qint64 position) const;
+  qint64 CellMergeInfoRecordCount() const { return mMergeInfoRecords.size(); }
+  double DefaultRowHeight() const { return mDefaultRowHeight; }
+  const QString& Name() const { return mName; }
+  QColor TabColor() const { return mTabColor; }
+  // The workbook while it exists.
+  std::shared_ptr<Workbook> Owner() const { return mWorkbookRef.lock(); }
+
+  // Sets the zero-based column and row of an address such as "B3"; an address without digits
+  // sets the column only.
+  static void CellAddressToIndexes(const QString& address, quint16& column, quint32& row);
+
+private:
+  using Position = std::pair<qint64, qint64>;  // zero-based row and column
+
+  Worksheet() = default;
+  void ReadSheetData(const XmlElement& sheetData, const QString& part);
+  void MarkMergedCells();
+  void ProcessHyperlinks(const XmlElement& hyperlinks);
+
+  QHash<Position, std::shared_ptr<ExcelReader::Cell>> mCells;
+  QList<ExcelReader::Column> mColumns;
+  double mDefaultRowHeight = 0;
+  QList<std::shared_ptr<const CellMergeInfo>> mMergeInfoRecords;
+  QString mName;
+  QList<std::shared_ptr<ExcelReader::Row>> mPopulatedRowArray;
+  QHash<QString, Relationship> mRelationships;  // by case-folded id
+  QHash<qint64, std::shared_ptr<ExcelReader::Row>> mRows;
+  QColor mTabColor = Qt::black;
+  std::weak_ptr<Workbook> mWorkbookRef;
+  std::shared_ptr<const SharedTables> mTables;  // shared strings, runs and formats, kept with the rows
+};
+
+}  // namespace ExcelReader
