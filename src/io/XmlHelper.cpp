@@ -86,10 +86,7 @@ XmlDocument::XmlDocument(const QByteArray& xml, const QString& partName) {
       case QXmlStreamReader::Characters:
         if (!open.isEmpty()) open.last()->text += reader.text();
         break;
-      case QXmlStreamReader::EntityReference:
-        fail(QStringLiteral("refers to the entity \"%1\", which is not read").arg(reader.name()));
-        break;
-      default:  // comments, processing instructions, the declaration and any DTD
+      default:  // comments, processing instructions, the declaration, any DTD, unread external entities
         break;
     }
   }

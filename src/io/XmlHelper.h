@@ -66,8 +66,9 @@ class XmlDocument {
 public:
   static constexpr int kDepthLimit = 256;
 
-  // Raises WorkbookFault naming `partName` when the text is not well-formed, refers to an
-  // entity it cannot expand, or nests deeper than kDepthLimit.
+  // Raises WorkbookFault naming `partName` when the text is not well-formed (an undeclared
+  // entity, or one that expands past Qt's limit, included) or nests deeper than kDepthLimit.
+  // A reference to an external entity reads as nothing.
   XmlDocument(const QByteArray& xml, const QString& partName);
   XmlDocument(const XmlDocument&) = delete;
   XmlDocument& operator=(const XmlDocument&) = delete;
