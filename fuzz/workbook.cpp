@@ -1,10 +1,8 @@
-// Fuzz target of the workbook reader: any bytes, taken as a workbook file, end in a workbook
-// or in the IOException that names the file; nothing else may escape, crash or hang.
-#include <QFile>
-#include <QTemporaryDir>
-#include <cstdint>
+// The workbook reader: any bytes, taken as a workbook file, end in a workbook or in the
+// IOException that names the file; nothing else may escape, crash or hang.
 #include <cstdlib>
 
+#include "fuzz/FuzzTarget.h"
 #include "io/Row.h"
 #include "io/Workbook.h"
 #include "io/Worksheet.h"
@@ -33,17 +31,11 @@ qsizetype walk(const ExcelReader::Workbook& workbook) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static QTemporaryDir folder;
-  const QString path = folder.filePath(QStringLiteral("input.xlsx"));
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
-  file.write(reinterpret_cast<const char*>(data), qint64(size));
-  file.close();
+ORVEL_FUZZ_TARGET(workbook) {
   try {
-    if (const auto workbook = ExcelReader::Workbook::Open(path); workbook && walk(*workbook) < 0) std::abort();
+    const auto workbook = ExcelReader::Workbook::Open(FuzzInput::asFile(data, size, QStringLiteral("fuzz.xlsx")));
+    if (workbook && walk(*workbook) < 0) std::abort();
   } catch (const IOException& error) {
-    if (!error.message().startsWith(QStringLiteral("The workbook \"input.xlsx\" could not be read: "))) std::abort();
+    if (!error.message().startsWith(QStringLiteral("The workbook \"fuzz.xlsx\" could not be read: "))) std::abort();
   }
-  return 0;
 }
