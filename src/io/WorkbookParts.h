@@ -5,7 +5,6 @@
 #include <QList>
 #include <QStringList>
 #include <memory>
-#include <optional>
 
 #include "io/ExcelRecords.h"
 #include "io/XmlHelper.h"

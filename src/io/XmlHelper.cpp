@@ -73,7 +73,6 @@ XmlDocument::XmlDocument(const QByteArray& xml, const QString& partName) {
           XmlElement* parent = open.last();
           (parent->mLastChild ? parent->mLastChild->mNext : parent->mFirstChild) = &element;
           parent->mLastChild = &element;
-          ++parent->mChildCount;
         }
         open.append(&element);
         break;

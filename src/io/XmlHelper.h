@@ -50,14 +50,12 @@ public:
   QString attribute(QStringView name) const;
   const XmlElement* firstChild() const { return mFirstChild; }
   Children children() const { return {mFirstChild}; }
-  qsizetype childCount() const { return mChildCount; }
 
 private:
   friend class XmlDocument;
   XmlElement* mFirstChild = nullptr;
   XmlElement* mLastChild = nullptr;
   XmlElement* mNext = nullptr;
-  qsizetype mChildCount = 0;
 };
 
 // A part parsed with QXmlStreamReader into elements held by the document. External entities
