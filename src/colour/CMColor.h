@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <memory>
 
 #include "colour/T7NCMTypes.h"
@@ -56,6 +57,7 @@ public:
   QString GUID;
   QString name;
   QString NetProfilerStatus;
+  QVariant Tag;  // no effect of its own: readers leave a sample name or object type here
 
 protected:
   CMColor() = default;
