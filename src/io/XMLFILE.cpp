@@ -144,7 +144,8 @@ QString XMLFILE::TextValueForNodeWithName(const XmlNode& start, const QString& w
 
 std::shared_ptr<XmlDictionary> XMLFILE::nodeToDictionary(const XmlNode& element) {
   auto root = std::make_shared<XmlDictionary>();
-  std::vector<std::pair<const XmlNode*, XmlDictionary*>> pending{{&element, root.get()}};
+  // Shared: a later sibling of the same name may replace a dictionary still waiting here.
+  std::vector<std::pair<const XmlNode*, std::shared_ptr<XmlDictionary>>> pending{{&element, root}};
   while (!pending.empty()) {
     const auto [node, dictionary] = pending.back();
     pending.pop_back();
@@ -160,7 +161,7 @@ std::shared_ptr<XmlDictionary> XMLFILE::nodeToDictionary(const XmlNode& element)
       }
       auto nested = std::make_shared<XmlDictionary>();
       dictionary->set(child->kind == XmlNode::Kind::Element ? child->localName : child->name, {}, nested);
-      pending.emplace_back(child.get(), nested.get());
+      pending.emplace_back(child.get(), nested);
     }
   }
   return root;
