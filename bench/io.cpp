@@ -48,7 +48,7 @@ AdobeColor swatches(int count) {
   for (int i = 0; i < count; ++i) {
     AdobeColorBlock block;
     block.Name = QStringLiteral("Swatch %1").arg(i);
-    block.values = {i % 100, -20.5, 30.25, 0};
+    block.values = {double(i % 100), -20.5, 30.25, 0};
     file.ColorBlocks << block;
   }
   return file;
