@@ -63,6 +63,13 @@ void CGATSReadAndConvertToLab(benchmark::State& state) {
 }
 BENCHMARK(CGATSReadAndConvertToLab)->Unit(benchmark::kMillisecond);
 
+// The reading alone, without the conversion to Lab.
+void CGATSRead(benchmark::State& state) {
+  const QByteArray chart = cgatsChart();
+  for (auto _ : state) benchmark::DoNotOptimize(CGATSReader(chart, QStringLiteral("chart.txt")).ValuesS.size());
+}
+BENCHMARK(CGATSRead)->Unit(benchmark::kMillisecond);
+
 void CxF3Write5000(benchmark::State& state) {
   const auto colours = spectra(5000);
   for (auto _ : state) {

@@ -58,18 +58,20 @@ QString CGATSReader::CleanQuotes(const QString& text) {
 // its blanks and its quotes.
 QStringList CGATSReader::cleanLine(const QString& text) {
   QStringList fields;
-  QString field;
   bool quoted = false;
-  for (const QChar c : text) {
+  qsizetype start = -1;
+  for (qsizetype i = 0; i <= text.size(); ++i) {
+    const QChar c = i < text.size() ? text[i] : QChar(u' ');
     if (c == u'"') quoted = !quoted;
-    if (!quoted && (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n')) {
-      if (!field.isEmpty()) fields.append(field);
-      field.clear();
-    } else {
-      field.append(c);
+    // A quote left open ends with the line.
+    const bool separator = i == text.size() || (!quoted && (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'));
+    if (separator && start >= 0) {
+      fields.append(text.mid(start, i - start));
+      start = -1;
+    } else if (!separator && start < 0) {
+      start = i;
     }
   }
-  if (!field.isEmpty()) fields.append(field);
   return fields;
 }
 

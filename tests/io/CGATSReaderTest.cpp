@@ -223,6 +223,17 @@ TEST(CGATSReader, SortedListByRowsLosesNoSample) {
   }
 }
 
+// Inputs the fuzzer found: a quote left open made a line without fields.
+TEST(CGATSReader, QuoteLeftOpen) {
+  for (const QByteArray& bytes : {QByteArray("\"'\r\nBEG\r\n"), QByteArray("\"\x06")}) {
+    CGATSReader reader(bytes, QStringLiteral("q.txt"));
+    EXPECT_TRUE(reader.report.refused());
+    EXPECT_TRUE(reader.tryLoadTabDelim().refused());
+  }
+  const CGATSReader quoted(cgats({}, {"SAMPLE_NAME", "L", "a", "b"}, {"\"open 50 1 2"}), QStringLiteral("q.txt"));
+  EXPECT_EQ(quoted.report.problems.size(), 1);
+}
+
 TEST(CGATSReader, CleanQuotes) {
   EXPECT_EQ(CGATSReader::CleanQuotes(QStringLiteral("\"a \"\"b\"\" c\"")), QStringLiteral("a \"b\" c"));
   EXPECT_EQ(CGATSReader::CleanQuotes(QStringLiteral("\"")), QString());
