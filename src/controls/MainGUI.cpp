@@ -9,11 +9,25 @@ QPointer<QWidget>& mainWindow() {
   static QPointer<QWidget> window;
   return window;
 }
+
+MainGUI::Actions& actions() {
+  static MainGUI::Actions installed;
+  return installed;
+}
+
+void run(const std::function<void()>& action) {
+  if (mainWindow() && action) action();
+}
 }  // namespace
 
 namespace MainGUI {
 
 QWidget* current() { return mainWindow(); }
 void setCurrent(QWidget* window) { mainWindow() = window; }
+
+void setActions(Actions installed) { actions() = std::move(installed); }
+
+void ping() { run(actions().ping); }
+void openConnectDialogue() { run(actions().openConnectDialogue); }
 
 }  // namespace MainGUI

@@ -94,7 +94,27 @@ float reflectance(int patch, int condition, int band) {
 
 // ---- The library's exports ----
 
+namespace {
+
+// While held, a port listing waits before it starts, as a slow listing would.
+struct ListingHold {
+  std::mutex mutex;
+  std::condition_variable released;
+  bool held = false;
+};
+
+ListingHold& listingHold() {
+  static ListingHold hold;
+  return hold;
+}
+
+}  // namespace
+
 EXPORT Result FDX_GetDevicePortList(PortRecord* ports, PortCount* count, Capacity capacity) {
+  {
+    std::unique_lock wait(listingHold().mutex);
+    listingHold().released.wait(wait, [] { return !listingHold().held; });
+  }
   std::lock_guard lock(stateMutex());
   log("FDX_GetDevicePortList");
   Instrument& d = device();
@@ -227,6 +247,15 @@ EXPORT void SimMyiro_Reset() {
   std::lock_guard lock(stateMutex());
   device() = Instrument();
   handler().store(nullptr);
+}
+
+// Holds the port listings that start from now on until released.
+EXPORT void SimMyiro_HoldPortListing(bool hold) {
+  {
+    std::lock_guard lock(listingHold().mutex);
+    listingHold().held = hold;
+  }
+  listingHold().released.notify_all();
 }
 
 EXPORT void SimMyiro_ClearPorts() {

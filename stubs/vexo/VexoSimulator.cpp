@@ -564,17 +564,24 @@ EXPORT void Device_RunFieldCalibration(const char* code) {
   worker().schedule(delay, [status] { sendCommandResult("runfieldcalibrationasync", status); });
 }
 
-EXPORT void Device_SetHapticFeedbackEnabled(bool enabled) {
-  Library& state = ready(__func__);
+namespace {
+
+// Switching a feedback is a command of the instrument: a connected one reports its completion.
+void switchFeedback(const char* command, bool enabled, const char* completion) {
+  Library& state = ready(command);
   std::lock_guard<std::mutex> locked(state.lock);
-  log(state, std::string("Device_SetHapticFeedbackEnabled ") + (enabled ? "1" : "0"));
+  log(state, std::string(command) + (enabled ? " 1" : " 0"));
+  if (state.current < 0) return;
+  worker().schedule(5, [completion] { sendCommandResult(completion, kSuccess); });
 }
 
-EXPORT void Device_SetRgbFeedbackEnabled(bool enabled) {
-  Library& state = ready(__func__);
-  std::lock_guard<std::mutex> locked(state.lock);
-  log(state, std::string("Device_SetRgbFeedbackEnabled ") + (enabled ? "1" : "0"));
+}  // namespace
+
+EXPORT void Device_SetHapticFeedbackEnabled(bool enabled) {
+  switchFeedback(__func__, enabled, "sethapticfeedbackenabled");
 }
+
+EXPORT void Device_SetRgbFeedbackEnabled(bool enabled) { switchFeedback(__func__, enabled, "setrgbfeedbackenabled"); }
 
 // ---- Queries of the connected instrument.
 

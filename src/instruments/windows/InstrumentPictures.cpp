@@ -1,6 +1,7 @@
 #include "instruments/windows/InstrumentPictures.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "instruments/VEXODevice.h"
@@ -43,6 +44,35 @@ INSTRUMENT_PICTURE(icon_connecting_bluetooth_dark1x, true)
 INSTRUMENT_PICTURE(icon_connecting_bluetooth_light1x, true)
 INSTRUMENT_PICTURE(GenericCalibrationVexo, false)
 INSTRUMENT_PICTURE(GenericCalibrationTile, false)
+INSTRUMENT_PICTURE(VexoBrand, false)
+INSTRUMENT_PICTURE(xriteinc, false)
+INSTRUMENT_PICTURE(konicaminolta, false)
+
+QSize pictureSize(const QIcon& picture) {
+  const QList<QSize> sizes = picture.availableSizes();
+  if (sizes.isEmpty()) return {};
+  return *std::min_element(sizes.begin(), sizes.end(),
+                           [](const QSize& a, const QSize& b) { return a.width() < b.width(); });
+}
+
+void drawPicture(QPainter& g, const QIcon& picture, const QRectF& target) {
+  if (picture.isNull() || target.isEmpty()) return;
+  const double ratio = g.device() ? g.device()->devicePixelRatioF() : 1.0;
+  // The largest rendition up to the pixels drawn; smaller ones are enlarged.
+  const QPixmap pixmap = picture.pixmap((target.size() * ratio).toSize().expandedTo(pictureSize(picture)));
+  g.save();
+  g.setRenderHint(QPainter::SmoothPixmapTransform);
+  g.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
+  g.restore();
+}
+
+void drawPictureCentred(QPainter& g, const QIcon& picture, const QSizeF& area) {
+  const QSize size = pictureSize(picture);
+  if (size.isEmpty()) return;
+  const double scale = std::min(area.width() / size.width(), area.height() / size.height());
+  const QSizeF drawn = QSizeF(size) * scale;
+  drawPicture(g, picture, QRectF(QPointF(area.width() / 2 - drawn.width() / 2, area.height() / 2 - drawn.height() / 2), drawn));
+}
 
 namespace VEXO {
 

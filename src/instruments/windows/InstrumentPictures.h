@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QIcon>
+#include <QRectF>
+#include <QSizeF>
 
 #include "colour/VEXO.h"
 
@@ -26,6 +28,18 @@ QIcon icon_connecting_bluetooth_dark1x();   // with its @2x and @3x renditions
 QIcon icon_connecting_bluetooth_light1x();  // with its @2x and @3x renditions
 QIcon GenericCalibrationVexo();             // the instrument on its calibration tile
 QIcon GenericCalibrationTile();
+// The brand marks of the connection window: the maker, X-Rite and Konica Minolta.
+QIcon VexoBrand();
+QIcon xriteinc();
+QIcon konicaminolta();
+
+// A picture's size at display scale 1; empty for a null picture.
+QSize pictureSize(const QIcon& picture);
+// Draws the whole picture into the rectangle, enlarged or reduced to fill it.
+void drawPicture(QPainter& g, const QIcon& picture, const QRectF& target);
+// Draws the whole picture as large as it fits into an area at the painter's origin, keeping its
+// proportions, centred.
+void drawPictureCentred(QPainter& g, const QIcon& picture, const QSizeF& area);
 
 namespace VEXO {
 
