@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include "colour/T7NGUI.h"
@@ -12,14 +13,10 @@
 #include "instruments/windows/CalibrateLWindow.h"
 #include "instruments/windows/CalibrationWindow.h"
 #include "instruments/windows/T7NExtensionsCamera.h"
+#include "instruments/windows/deviceMenu.h"
 #include "platform/Appearance.h"
 #include "platform/ModalQuestions.h"
 #include "texts/Translations.h"
-
-// Stands in for the device menu window, which closes with the calibration window.
-class deviceMenu : public QWidget {
-  Q_OBJECT
-};
 
 namespace {
 
@@ -285,13 +282,14 @@ TEST_F(CalibrationWindowTest, TheQRButtonClosesTheWindowAndStartsTheReader) {
 TEST_F(CalibrationWindowTest, ClosingClosesTheFirstDeviceMenuOnly) {
   EventLog log;
   connectInstrument(log);
-  deviceMenu first, second;
-  first.show();
-  second.show();
+  const QPointer<deviceMenu> first = new deviceMenu, second = new deviceMenu;
+  first->show();
+  second->show();
   CalibrationWindow* window = startWindow();
   ASSERT_TRUE(window);
   window->SimpleButton1->Press();
-  EXPECT_EQ(int(first.isVisible()) + int(second.isVisible()), 1);
+  EXPECT_EQ(int(first && first->isVisible()) + int(second && second->isVisible()), 1);
+  deviceMenu::Dismiss();
 }
 
 TEST_F(CalibrationWindowTest, AClosedWindowHearsNoLaterResult) {
@@ -397,4 +395,3 @@ TEST_F(CalibrationWindowTest, AnInstrumentThatCannotBeDescribedLeavesTheAnalytic
   EXPECT_EQ(analytics.records, QStringList({"screen Calibrate CalibrationWindow"}));
 }
 
-#include "CalibrationWindowTest.moc"
