@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <memory>
@@ -55,6 +56,8 @@ protected:
     T7NGUI::resetColors();
     SimulatedVexoTest::TearDown();
   }
+
+  static void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
 
   // The preferences as written to their file.
   T7NDictionary preferencesOnDisk() const { return T7NDictionary(preferences->location(), QString()); }

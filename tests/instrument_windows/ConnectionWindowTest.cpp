@@ -33,8 +33,6 @@ QStringList rowTexts(const QTableWidget& list, int column) {
   return texts;
 }
 
-void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
-
 }  // namespace
 
 // One connection window, opened as the main window would open it, over the simulated libraries.

@@ -49,8 +49,6 @@ protected:
     return nullptr;
   }
 
-  static void press(SimpleButton* button) { QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center()); }
-
   QWidget mainWindow;
   QStringList actions;
 };
@@ -75,7 +73,7 @@ TEST_F(DeviceMenuTest, DropsDownUnderTheDeviceIconOneAtATime) {
 
 TEST_F(DeviceMenuTest, ConnectClosesTheMenuAndAsksForTheConnectionWindow) {
   const QPointer<deviceMenu> menu = open();
-  press(menu->deviceStatus1->ConnectDisconnectButton);
+  click(menu->deviceStatus1->ConnectDisconnectButton);
   EXPECT_EQ(actions, QStringList({"openConnectDialogue"}));
   EXPECT_EQ(deviceMenu::current(), nullptr);
   EXPECT_TRUE(eventually([&] { return menu.isNull(); }));
@@ -90,7 +88,7 @@ TEST_F(DeviceMenuTest, DisconnectWhileConnectingStopsTheAttemptAndKeepsTheMenu) 
   VEXO::Connect(found.first());
   menu->ping();
   EXPECT_EQ(menu->deviceStatus1->ConnectDisconnectButton->caption(), "Cancel");
-  press(menu->deviceStatus1->ConnectDisconnectButton);
+  click(menu->deviceStatus1->ConnectDisconnectButton);
   EXPECT_FALSE(VEXO::isConnecting());
   EXPECT_EQ(menu->deviceStatus1->ConnectDisconnectButton->caption(), "Connect") << "refreshed at once";
   EXPECT_TRUE(menu->isVisible());
@@ -102,7 +100,7 @@ TEST_F(DeviceMenuTest, CalibrateClosesTheMenuAndTheIconWaitsForTheMainWindow) {
   CalibrationWindow::setTheText("K7Q2M");  // read from a tile earlier
   const QPointer<deviceMenu> menu = open();
   menu->ping();
-  press(menu->deviceStatus1->CalibrationButton);
+  click(menu->deviceStatus1->CalibrationButton);
   EXPECT_EQ(actions, QStringList({"ping"}));
   EXPECT_TRUE(CalibrationWindow::theText().isEmpty());
   EXPECT_FALSE(menu->isVisible());

@@ -57,8 +57,6 @@ protected:
     return device;
   }
 
-  static void press(SimpleButton* button) { QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center()); }
-
   std::unique_ptr<deviceStatus> card;
   QStringList raised;
 };
@@ -74,8 +72,8 @@ TEST_F(DeviceStatusTest, ShowsTheEmptyViewWithoutAnInstrument) {
   EXPECT_TRUE(card->nickname->text().isEmpty());
   EXPECT_TRUE(card->BatteryLevel->isHidden());
 
-  press(card->ConnectDisconnectButton);
-  press(card->CalibrationButton);
+  click(card->ConnectDisconnectButton);
+  click(card->CalibrationButton);
   EXPECT_EQ(raised, QStringList({"CallConnect"}));
   QTest::mouseClick(card->theSN, Qt::LeftButton);
   EXPECT_TRUE(messages.isEmpty()) << "nothing to copy";
@@ -109,8 +107,8 @@ TEST_F(DeviceStatusTest, ShowsTheMakersConnectedInstrument) {
     EXPECT_EQ(card->BatteryLevel->text(), battery.shown);
   }
 
-  press(card->CalibrationButton);
-  press(card->ConnectDisconnectButton);
+  click(card->CalibrationButton);
+  click(card->ConnectDisconnectButton);
   EXPECT_EQ(raised, QStringList({"CallCalibrate", "CallDisconnect"}));
 
   QTest::mouseClick(card->theSN, Qt::LeftButton);
@@ -156,7 +154,7 @@ TEST_F(DeviceStatusTest, SearchingAndConnectingWinOverTheInstrumentsFacts) {
   EXPECT_EQ(card->DeviceConnectionStatusMessage->text(), "Connecting...");
   EXPECT_EQ(card->ConnectDisconnectButton->caption(), "Cancel");
   EXPECT_TRUE(card->nickname->isHidden() && card->nickname->isReadOnly());
-  press(card->ConnectDisconnectButton);
+  click(card->ConnectDisconnectButton);
   EXPECT_EQ(raised, QStringList({"CallDisconnect"})) << "a connecting instrument is asked to stop";
 
   ASSERT_TRUE(eventually([&] { return log.count("DeviceConnected") == 1; }));
@@ -214,9 +212,9 @@ TEST_F(DeviceStatusTest, ShowsAndDisconnectsTheOtherMakersInstruments) {
   card->Closing();
   EXPECT_FALSE(preferences->contains("nickname_" + exactSerial));
   card->CalibrationButton->setEnabled(true);
-  press(card->CalibrationButton);
+  click(card->CalibrationButton);
   EXPECT_EQ(messages, QStringList({"|Calibrate your eXact on the device itself."}));
-  press(card->ConnectDisconnectButton);
+  click(card->ConnectDisconnectButton);
   EXPECT_FALSE(eXact::currentExact());
   EXPECT_EQ(card->DeviceConnectionStatusMessage->text(), "No device connected") << "the card follows at once";
 
@@ -228,7 +226,7 @@ TEST_F(DeviceStatusTest, ShowsAndDisconnectsTheOtherMakersInstruments) {
   EXPECT_EQ(card->theSN->text(), "1000123");
   EXPECT_EQ(card->theFirmware->text(), "na");
   EXPECT_TRUE(card->CalibrationButton->isEnabled() && card->CalibrationButton->isReversed) << "not calibrated";
-  press(card->ConnectDisconnectButton);
+  click(card->ConnectDisconnectButton);
   EXPECT_FALSE(i1Pro::i1());
 
   connectMyiro();
@@ -239,8 +237,8 @@ TEST_F(DeviceStatusTest, ShowsAndDisconnectsTheOtherMakersInstruments) {
   EXPECT_EQ(card->theFirmware->text(), "1.10.0");
   EXPECT_TRUE(card->CalibrationButton->isEnabled() && card->CalibrationButton->isReversed);
   raised.clear();
-  press(card->CalibrationButton);
+  click(card->CalibrationButton);
   EXPECT_EQ(raised, QStringList({"callCalibrateMYIRO"}));
-  press(card->ConnectDisconnectButton);
+  click(card->ConnectDisconnectButton);
   EXPECT_FALSE(MYIRO::IsMYIROConnected());
 }

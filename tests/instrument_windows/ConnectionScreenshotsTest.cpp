@@ -1,0 +1,102 @@
+#include <QDir>
+#include <QPalette>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "controls/SimpleButton.h"
+#include "instrument_windows/ConnectionTestSupport.h"
+#include "instruments/windows/ConnectionWindow.h"
+#include "instruments/windows/deviceMenu.h"
+
+// Pictures of the connection window's pages and of the device menu, written as PNG files into
+// the folder named by ORVEL_SCREENSHOTS in the light and the dark appearance, for review.
+// Skipped when the variable is not set.
+class ConnectionScreenshotsTest : public InstrumentWindowTest, public ::testing::WithParamInterface<bool> {
+protected:
+  void SetUp() override {
+    InstrumentWindowTest::SetUp();
+    mFolder = qEnvironmentVariable("ORVEL_SCREENSHOTS");
+    if (mFolder.isEmpty()) GTEST_SKIP() << "ORVEL_SCREENSHOTS is not set";
+    ASSERT_TRUE(QDir().mkpath(mFolder));
+    Appearance::setDarkModeOverride(GetParam());
+    // The platform's own widgets follow the appearance too, as they would on the desktop.
+    QPalette palette = mPreviousPalette;
+    if (GetParam()) {
+      palette.setColor(QPalette::Window, QColor(47, 47, 47));
+      palette.setColor(QPalette::WindowText, Qt::white);
+      palette.setColor(QPalette::Base, QColor(30, 30, 30));
+      palette.setColor(QPalette::Text, Qt::white);
+    }
+    QApplication::setPalette(palette);
+  }
+  void TearDown() override {
+    QApplication::setPalette(mPreviousPalette);
+    deviceMenu::Dismiss();
+    InstrumentWindowTest::TearDown();
+  }
+
+  void save(QWidget& window, const QString& name) {
+    QApplication::processEvents();
+    const QString file = QDir(mFolder).absoluteFilePath(name + (GetParam() ? "-dark.png" : "-light.png"));
+    EXPECT_TRUE(window.grab().save(file)) << file.toStdString();
+  }
+
+private:
+  QString mFolder;
+  QPalette mPreviousPalette = QApplication::palette();
+};
+
+TEST_P(ConnectionScreenshotsTest, ConnectionPages) {
+  ConnectionWindow::lastSelected = ConnectionWindow::VexoPage;
+  const QPointer<ConnectionWindow> window = new ConnectionWindow;
+  window->ShowModal();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  preferences->StringValue("nickname_BLE-2", "Press 4");
+  const auto found = [](const QString& id, const QString& name, qint64 rssi, VEXO::InterfaceType interface) {
+    auto device = std::make_shared<VEXO::Device>();
+    device->id = id;
+    device->name = name;
+    device->RSSI = rssi;
+    device->interfaceType = interface;
+    return device;
+  };
+  window->Notifier1->AnnounceFoundDevices({found("BLE-1", "Vexo Torvik 2", -52, VEXO::InterfaceType::Bluetooth),
+                                           found("BLE-2", "Vexo Torvik L", -78, VEXO::InterfaceType::Bluetooth),
+                                           found("USB-1", "Vexo Torvik 2", 0, VEXO::InterfaceType::USB)});
+  window->DeviceLIst->selectRow(1);
+  reportBluetoothStatus(4);
+  window->checkBluetooth();
+  save(*window, "connection-vexo");
+
+  window->PagePanel1->setCurrentIndex(ConnectionWindow::XRitePage);
+  save(*window, "connection-xrite");
+
+  window->PagePanel1->setCurrentIndex(ConnectionWindow::MinoltaPage);
+  myiroLibrary.call<void (*)(qint32, const char*, qint32)>("SimMyiro_AddPort")(0, "MYIRO-1 WLAN", 2100456);
+  click(window->rescanButtonMYIRO);
+  ASSERT_TRUE(eventually([&] { return !window->busy; }));
+  window->listboxMYIRO->selectRow(1);
+  save(*window, "connection-minolta");
+}
+
+TEST_P(ConnectionScreenshotsTest, DeviceMenuWithoutAnInstrument) {
+  auto* menu = new deviceMenu;  // goes with the others when the test dismisses them
+  menu->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  save(*menu, "device-menu-empty");
+}
+
+TEST_P(ConnectionScreenshotsTest, DeviceMenuWithAnInstrument) {
+  preferences->StringValue("nickname_VT2-100042", "Press 4");
+  EventLog log;
+  connectInstrument(log);
+  auto* menu = new deviceMenu;
+  menu->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  save(*menu, "device-menu-connected");
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, ConnectionScreenshotsTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Dark" : "Light"; });
