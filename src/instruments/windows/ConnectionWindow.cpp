@@ -106,13 +106,6 @@ void addRow(QTableWidget* list, const QStringList& cells) {
   for (int column = 0; column < cells.size(); ++column) list->setItem(row, column, new QTableWidgetItem(cells[column]));
 }
 
-void setTextColour(QWidget* widget, const std::shared_ptr<const T7NGUI::ColorGroup>& group) {
-  if (!group) return;
-  QPalette own = widget->palette();
-  own.setColor(QPalette::WindowText, group->color());
-  widget->setPalette(own);
-}
-
 // The framework's plain message box: one text and OK.
 void plainMessage(const QString& text) {
   ModalQuestions::ask({QStringLiteral("message"), QString(), text, {QStringLiteral("OK")}, {}});
@@ -131,17 +124,6 @@ void sendConnectionEvent() {
     return;
   }
   GA4::AddEvent(QStringLiteral("device_connected"), parameters);
-}
-
-// Runs a call to the maker's driver from an event handler. A library that cannot be bound fails
-// only this call; the failure goes to the debug log, as every unhandled failure does.
-template <class Call>
-void guarded(const char* what, Call call) {
-  try {
-    call();
-  } catch (const RuntimeException& error) {
-    qWarning().noquote() << what << "failed:" << error.message();
-  }
 }
 
 T7NDictionary* preferences() { return T7NApp::Preferences(); }
@@ -314,12 +296,12 @@ void ConnectionWindow::showEvent(QShowEvent* event) {
 
 void ConnectionWindow::Opening() {
   PagePanel1->setCurrentIndex(lastSelected);
-  if (VEXO::isScanning()) guarded("Stopping the search", [] { VEXO::StopScanner(); });
+  if (VEXO::isScanning()) runHandler("Stopping the search", [] { VEXO::StopScanner(); });
   Notifier1->Register();
   QPalette background = palette();
   background.setColor(QPalette::Window, T7NGUI::themeColor(T7NGUI::SmartWhite()));
   setPalette(background);
-  for (QLabel* each : findChildren<QLabel*>()) setTextColour(each, T7NGUI::SmartBlack());
+  for (QLabel* each : findChildren<QLabel*>()) setTextColor(each, T7NGUI::themeColor(T7NGUI::SmartBlack()));
   T7NExtensions::CenterMeOver(this, MainGUI::current());
   iconVexo->update();
   iconMinolta->update();
@@ -494,10 +476,10 @@ QColor ConnectionWindow::DeviceLIst_PaintCellText() const {
 void ConnectionWindow::RescanButton_Pressed() {
   if (VEXO::isScanning()) {
     RescanButton->setCaption(Translations::kStopSearching());
-    guarded("Stopping the search", [] { VEXO::StopScanner(); });
+    runHandler("Stopping the search", [] { VEXO::StopScanner(); });
   } else {
     RescanButton->setCaption(Translations::kSearchForAVexoDevice());
-    QTimer::singleShot(100, this, [] { guarded("Starting the search", [] { VEXO::BeginScan(); }); });
+    QTimer::singleShot(100, this, [] { runHandler("Starting the search", [] { VEXO::BeginScan(); }); });
   }
   QTimer::singleShot(150, this, &ConnectionWindow::checkBluetooth);
 }
@@ -524,7 +506,7 @@ bool ConnectionWindow::Notifier1_DeviceConnected() {
   Working->hide();
   sendConnectionEvent();
   CurrentInitStep = InitStep::LEDFeedback;
-  guarded("Switching the light feedback on", [] { VEXO::setLEDFeedback(true); });
+  runHandler("Switching the light feedback on", [] { VEXO::setLEDFeedback(true); });
   return false;
 }
 
@@ -534,7 +516,7 @@ bool ConnectionWindow::Notifier1_CommandCompleteStatus() {
     case InitStep::LEDFeedback:
       if (VEXO::isConnected()) {
         CurrentInitStep = InitStep::HapticFeedback;
-        guarded("Switching the haptic feedback on", [] { VEXO::setHapticFeedback(true); });
+        runHandler("Switching the haptic feedback on", [] { VEXO::setHapticFeedback(true); });
       }
       return true;
     case InitStep::HapticFeedback:
@@ -600,13 +582,13 @@ void ConnectionWindow::connectVexo() {
   if (VEXO::isConnecting()) return;
   const std::shared_ptr<VEXO::Device> device = DeviceLIst_RowTag(selectedRow(DeviceLIst));
   if (!device) return;
-  if (VEXO::isScanning()) guarded("Stopping the search", [] { VEXO::StopScanner(); });
+  if (VEXO::isScanning()) runHandler("Stopping the search", [] { VEXO::StopScanner(); });
   RescanButton->setEnabled(false);
   ConnectButton->setEnabled(false);
   Working->show();
   // The outcome arrives as DeviceConnected or DeviceDisconnected; a library that cannot be asked
   // ends the attempt at once as a problem connecting.
-  guarded("Connecting", [&] { VEXO::Connect(device); });
+  runHandler("Connecting", [&] { VEXO::Connect(device); });
   RescanButton->update();
   ConnectButton->update();
 }
@@ -615,7 +597,7 @@ void ConnectionWindow::connectXRite() {
   // A library that cannot be reached is a connection that failed, and is told as one.
   const auto connectExact = [this](const std::function<bool()>& connect) {
     bool connected = false;
-    guarded("Connecting the eXact", [&] { connected = connect(); });
+    runHandler("Connecting the eXact", [&] { connected = connect(); });
     if (!connected) return plainMessage(Translations::kThereWasAProblemConnecting());
     sendConnectionEvent();
     plainMessage(Translations::kConnected());
@@ -649,8 +631,8 @@ void ConnectionWindow::connectMinolta() {
 }
 
 void ConnectionWindow::SimpleButton3_Pressed() {
-  if (VEXO::isScanning()) guarded("Stopping the search", [] { VEXO::StopScanner(); });
-  if (VEXO::isConnecting()) guarded("Ending the connection attempt", [] { VEXO::Disconnect(); });
+  if (VEXO::isScanning()) runHandler("Stopping the search", [] { VEXO::StopScanner(); });
+  if (VEXO::isConnecting()) runHandler("Ending the connection attempt", [] { VEXO::Disconnect(); });
   close();
 }
 

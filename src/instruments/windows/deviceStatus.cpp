@@ -130,11 +130,7 @@ void deviceStatus::showEvent(QShowEvent* event) {
 void deviceStatus::Opening() {
   // The card runs against the appearance: light text on a near-black card, and the reverse.
   const QColor cardText = T7NGUI::themeColor(T7NGUI::SmartWhite());
-  for (QLabel* each : findChildren<QLabel*>()) {
-    QPalette own = each->palette();
-    own.setColor(QPalette::WindowText, cardText);
-    each->setPalette(own);
-  }
+  for (QLabel* each : findChildren<QLabel*>()) setTextColor(each, cardText);
   QPalette field = nickname->palette();
   field.setColor(QPalette::Text, T7NGUI::themeColor(T7NGUI::SmartBlack()));
   field.setColor(QPalette::Base, T7NGUI::themeColor(T7NGUI::SmartWhite()));
