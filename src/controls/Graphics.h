@@ -22,6 +22,7 @@ public:
   // owner left empty) keeps the colour in use: painting never raises.
   void setColor(const std::shared_ptr<const T7NGUI::ColorGroup>& group);
   void setPenSize(double width) { mPenSize = width; }
+  double penSize() const { return mPenSize; }
 
   void fillRect(double x, double y, double width, double height);
   void drawRect(double x, double y, double width, double height);

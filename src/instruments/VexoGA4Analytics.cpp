@@ -1,10 +1,14 @@
 #include "instruments/VexoGA4Analytics.h"
 
+#include "colour/T7NCMDeltaE.h"
+#include "colour/T7NCMToleranceSet.h"
 #include "colour/T7NCMTypes.h"
+#include "colour/cmSpectral.h"
 #include "instruments/ExactFamily.h"
 #include "instruments/MYIRO.h"
 #include "instruments/VEXODriver.h"
 #include "instruments/i1Pro.h"
+#include "model/ColorBarPatchDefinition.h"
 
 namespace {
 
@@ -59,6 +63,16 @@ void describeVexo(GA4::Parameters& parameters) {
   add(parameters, "ref_temp", VEXO::getReferenceTemperature());
 }
 
+QString resultWord(T7NCM::DEResults result) {
+  switch (result) {
+    case T7NCM::DEResults::Pass: return QStringLiteral("pass");
+    case T7NCM::DEResults::Fail: return QStringLiteral("fail");
+    case T7NCM::DEResults::Caution: return QStringLiteral("caution");
+    case T7NCM::DEResults::None: break;
+  }
+  return QStringLiteral("not_applicable");
+}
+
 }  // namespace
 
 namespace VexoGA4Analytics {
@@ -71,6 +85,33 @@ void AddDeviceInfo(GA4::Parameters& parameters, const QString& feature) {
       describeMyiro(parameters))
     return;
   describeVexo(parameters);
+}
+
+void MeasurementToProperties(const std::shared_ptr<ColorBarPatchDefinition>& patch, const QString& workflow,
+                             GA4::Parameters& parameters) {
+  if (!patch) return;
+  const std::shared_ptr<cmSpectral> sample = patch->SampleValue();
+  const auto tolerances = patch->getTolerances();
+  add(parameters, "device_model", sample ? sample->DeviceName : QString());
+  add(parameters, "aperture",
+      T7NCM::ApertureToString(sample ? sample->aperture : T7NCM::apertures::NotRecorded));
+  add(parameters, "illuminant", tolerances ? tolerances->defaultIll : QString());
+  add(parameters, "observer", tolerances ? tolerances->DefaultObs : QString());
+  add(parameters, "m_cond", T7NCM::MeasurementModeToString(patch->getMCondition()));
+  add(parameters, "patch_type", ColorBarPatchDefinition::PatchTypeToString(patch->PatchType).trimmed().toLower());
+  add(parameters, "tint", patch->TintValue);
+  if (patch->isTint())
+    add(parameters, "tint_type",
+        tolerances && tolerances->useMurrayDavies ? QStringLiteral("murray-davies") : QStringLiteral("tone value"));
+  add(parameters, "density_status", patch->getDensityStatus());
+  add(parameters, "delta_e_formula", T7NCM::DeltaETypeToString(patch->getDEMethod()));
+  const double tolerance = patch->getTolerance();
+  add(parameters, "tolerance_value",
+      tolerance > T7NCM::kUncomputable ? QVariant(tolerance) : QVariant(QStringLiteral("na")));
+  add(parameters, "qc_result", resultWord(patch->Result));
+  if (const QString name = workflow.trimmed(); !name.isEmpty())
+    add(parameters, "measurement_workflow", name.toLower().replace(QLatin1Char(' '), QLatin1Char('_')));
+  add(parameters, "engagement_time_msec", qint64(100));
 }
 
 }  // namespace VexoGA4Analytics

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "platform/GA4.h"
 
-// The facts of the connected instrument that go with the analytics events of the windows that
-// calibrate and connect instruments.
+class ColorBarPatchDefinition;
+
+// The facts that go with the analytics events: of the connected instrument, for the windows that
+// calibrate and connect instruments, and of a measured patch.
 namespace VexoGA4Analytics {
 
 // Appends to the caller's list a fixed engagement time, the trimmed feature word unless it is
@@ -15,5 +18,14 @@ namespace VexoGA4Analytics {
 // eXact, eXact 2, MYIRO-1, the maker's. A driver failure passes on, leaving the pairs appended
 // so far.
 void AddDeviceInfo(GA4::Parameters& parameters, const QString& feature);
+
+// Appends the pairs that describe a measured patch: the instrument and aperture of its sample,
+// the illuminant, observer, measurement condition and density status of its tolerance set, its
+// type and tint (with how a tint's tone value is computed), its difference formula, tolerance
+// ("na" for none) and result ("not_applicable" for none), the workflow's identifier unless the
+// workflow is blank ("color bar" gives "color_bar"), and a fixed engagement time. No patch:
+// nothing is appended.
+void MeasurementToProperties(const std::shared_ptr<ColorBarPatchDefinition>& patch, const QString& workflow,
+                             GA4::Parameters& parameters);
 
 }  // namespace VexoGA4Analytics

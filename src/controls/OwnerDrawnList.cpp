@@ -1,0 +1,171 @@
+#include "controls/OwnerDrawnList.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPaintEvent>
+#include <QStyledItemDelegate>
+
+#include "controls/Graphics.h"
+#include "controls/GraphicsEffects.h"
+#include "platform/Appearance.h"
+#include "platform/Fonts.h"
+
+namespace {
+
+// Hands each cell to the list's painter, as wide as the list and one default row high.
+class RowDelegate : public QStyledItemDelegate {
+public:
+  explicit RowDelegate(OwnerDrawnList* list) : QStyledItemDelegate(list), mList(list) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    bool painted = false;
+    runHandler("OwnerDrawnList.paintRow", [&] {
+      painter->save();
+      painter->translate(option.rect.topLeft());
+      painter->setClipRect(QRect(QPoint(0, 0), option.rect.size()));
+      painted = mList->paintRow(*painter, option.rect.size(), index.row());
+      painter->restore();
+    });
+    if (!painted) QStyledItemDelegate::paint(painter, option, index);
+  }
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    return {mList->viewport()->width(), mList->DefaultRowHeight()};
+  }
+
+private:
+  OwnerDrawnList* mList;
+};
+
+}  // namespace
+
+OwnerDrawnList::OwnerDrawnList(QWidget* parent) : QListView(parent) {
+  T7NGUI::ensureColorsLoaded();
+  setItemDelegate(new RowDelegate(this));
+  setUniformItemSizes(true);
+  setResizeMode(QListView::Adjust);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setFrameShape(QFrame::NoFrame);
+  setFont(rowFont());
+}
+
+QFont OwnerDrawnList::rowFont() { return Fonts::font(QStringLiteral("Arial"), 12); }
+
+void OwnerDrawnList::DrawText(Graphics& g, const QString& text, const QColor& colour, double x, double y,
+                              double right, const QFont& font) {
+  g.setColor(colour);
+  g.setFont(font);
+  g.drawText(g.metrics().elidedText(text, Qt::ElideRight, qMax(0.0, right - x)), x, y);
+}
+
+void OwnerDrawnList::outlineSwatch(Graphics& g, QPainter& painter, double width, double inset, const QColor& colour,
+                                   bool selected, bool firstRow, bool nextRowSelected) const {
+  const double x = inset;
+  const double h = mRowHeight;
+  const double p = selected ? 4 : 1;
+  const double penBefore = g.penSize();
+  g.setColor(colour);
+  g.setPenSize(p);
+  if (firstRow || selected) g.drawLine(firstRow ? x + 25 : x, 0, width - x, 0);
+  g.drawLine(x, firstRow ? 25 : 0, x, h / 2);
+  g.drawLine(x, h / 2, x, h);
+  if (!nextRowSelected) g.drawLine(x, h - p, width - x, h - p);
+  if (firstRow) {
+    // The upper left quarter of a circle of radius 25 joins the left and the top edge.
+    const QPointF centre(x + 25 + p / 2, 25 + p / 2);
+    QPainterPath corner(centre - QPointF(0, 25));
+    corner.arcTo(QRectF(centre - QPointF(25, 25), QSizeF(50, 50)), 90, 90);
+    painter.strokePath(corner, QPen(colour, p));
+  }
+  if (p == 1)
+    g.drawLine(width - x, 0, width - x, h);
+  else
+    g.drawLine(width - x - p / 2, 0, width - x - p / 2, h);
+  g.setPenSize(penBefore);
+}
+
+void OwnerDrawnList::setRows(QAbstractItemModel* rows) { setModel(rows); }
+
+int OwnerDrawnList::RowCount() const { return model() ? model()->rowCount() : 0; }
+
+int OwnerDrawnList::SelectedRowIndex() const {
+  int first = -1;
+  for (const QModelIndex& index : selectionModel()->selectedIndexes())
+    if (first < 0 || index.row() < first) first = index.row();
+  return first;
+}
+
+void OwnerDrawnList::setSelectedRowIndex(int row) {
+  if (row < 0 || row >= RowCount()) {
+    selectionModel()->clearSelection();
+    return;
+  }
+  selectionModel()->setCurrentIndex(model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
+}
+
+bool OwnerDrawnList::RowSelectedAt(int row) const {
+  return row >= 0 && row < RowCount() && selectionModel()->isRowSelected(row, {});
+}
+
+void OwnerDrawnList::setDefaultRowHeight(int height) {
+  mRowHeight = height;
+  scheduleDelayedItemsLayout();
+  viewport()->update();
+}
+
+void OwnerDrawnList::RefreshCell(int row) {
+  if (row >= 0 && row < RowCount()) viewport()->update(visualRect(model()->index(row, 0)));
+}
+
+int OwnerDrawnList::RowFromXY(const QPoint& point) const {
+  const QModelIndex index = indexAt(point);
+  return index.isValid() ? index.row() : -1;
+}
+
+// Below the last row the list shows the painter's placeholder, one default row at a time.
+void OwnerDrawnList::paintEvent(QPaintEvent* event) {
+  QListView::paintEvent(event);
+  const int count = RowCount();
+  int top = count > 0 ? visualRect(model()->index(count - 1, 0)).bottom() + 1 : 0;
+  if (top >= viewport()->height()) return;
+  QPainter painter(viewport());
+  const QSize cell(viewport()->width(), mRowHeight);
+  for (int row = count; top < viewport()->height(); ++row, top += mRowHeight) {
+    if (!event->rect().intersects(QRect(QPoint(0, top), cell))) continue;
+    runHandler("OwnerDrawnList.paintRow", [&] {
+      painter.save();
+      painter.translate(0, top);
+      paintRow(painter, cell, row);
+      painter.restore();
+    });
+  }
+}
+
+void GrayLines::draw(QPainter& painter, double width, double height, double rowHeight, double inset) {
+  const bool dark = Appearance::isDarkMode();
+  if (dark != mWasDark) mPicture = {};
+  mWasDark = dark;
+  const QSize size{int(width), int(height)};
+  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+  if (mPicture.isNull() || mPicture.deviceIndependentSize().toSize() != size ||
+      mPicture.devicePixelRatio() != ratio) {
+    mPicture = QImage(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    mPicture.setDevicePixelRatio(ratio);
+    const QColor grey = dark ? QColor(20, 20, 20) : QColor(230, 230, 230);
+    mPicture.fill(grey);
+    // A band inset from every edge, cut by transparent stripes 7 wide every 12, rising to the right.
+    GraphicsEffects::applyMask(mPicture, [&](QPainter& mask) {
+      mask.fillRect(QRectF(inset, inset, width - 2 * inset, height - 2 * inset), Qt::black);
+      mask.setCompositionMode(QPainter::CompositionMode_Clear);
+      mask.setRenderHint(QPainter::Antialiasing, true);
+      mask.setPen(QPen(Qt::black, 7));
+      for (double t = -12; t <= 2 * width; t += 12) mask.drawLine(QPointF(-10, t), QPointF(t, -10));
+    });
+    QPainter frame(&mPicture);
+    Graphics g(frame);
+    g.setColor(grey);
+    g.setPenSize(2);
+    g.drawRect(inset, inset, width - 2 * inset, rowHeight - inset);
+  }
+  painter.drawImage(QPointF(0, 0), mPicture);
+}
