@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <cmath>
+#include <utility>
 
 #include "controls/T7NExtensionsLists.h"
 #include "instruments/VexoGA4Analytics.h"
@@ -61,15 +62,24 @@ void ColorBar::setTinyRows(bool value) {
   viewport()->update();
 }
 
-// A press below the last row keeps the selection.
+// A press below the last row keeps the selection, and so does its release.
 void ColorBar::mousePressEvent(QMouseEvent* event) {
   const int count = RowCount();
   const int below = count > 0 ? visualRect(mRows->index(count - 1, 0)).bottom() : -1;
-  if (event->position().y() > below) {
+  mPressBelowRows = event->position().y() > below;
+  if (mPressBelowRows) {
     event->accept();
     return;
   }
   OwnerDrawnList::mousePressEvent(event);
+}
+
+void ColorBar::mouseReleaseEvent(QMouseEvent* event) {
+  if (std::exchange(mPressBelowRows, false)) {
+    event->accept();
+    return;
+  }
+  OwnerDrawnList::mouseReleaseEvent(event);
 }
 
 void ColorBar::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -174,6 +184,8 @@ void ColorBar::Delete(int row) {
       return;
     }
     if (row < -1) throw OutOfBoundsException(QStringLiteral("No row %1.").arg(row));
+    // The framework's list leaves no row selected when the selected one goes.
+    if (RowSelectedAt(row)) setSelectedRowIndex(-1);
     if (const Patch patch = mRows->rowTag(row)) {
       mRows->removeRowAt(row);
       set.RemovePatch(patch);

@@ -82,6 +82,17 @@ public:
   QString drawCorrection(QPainter& painter, double x, double width, const Patch& patch) const;
   void drawGrayLines(QPainter& painter, const QSize& size, double height, double inset);
 
+  // The texts of a full-size row that depend on the kind of patch: the line of tolerance and
+  // difference, the large result figure and the density beside it, and whether the two carry
+  // "DE " and "Den ". Numbers in the current locale; "N/A" for none.
+  struct ResultTexts {
+    QString differenceLine;
+    QString value;
+    QString density;
+    bool prefixes = false;
+  };
+  static ResultTexts resultTexts(const ColorBarPatchDefinition& patch);
+
   // --- Properties ------------------------------------------------------------------------------
 
   std::shared_ptr<const T7NGUI::ColorGroup> backgroundColor;
@@ -101,6 +112,7 @@ signals:
 protected:
   void showEvent(QShowEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
@@ -116,5 +128,6 @@ private:
 
   Rows* mRows;
   bool mOpened = false;
+  bool mPressBelowRows = false;
   bool mTinyRows = false;
 };

@@ -59,16 +59,11 @@ RowColours rowColours(const ColorBarPatchDefinition& patch) {
   return colours;
 }
 
-// The texts of a row that depend on the kind of patch: the line of tolerance and difference,
-// the large result figure and the density beside it, and whether they carry "DE " and "Den ".
-struct ResultTexts {
-  QString differenceLine;
-  QString value;
-  QString density;
-  bool prefixes = false;
-};
+bool graded(T7NCM::DEResults result) { return result != T7NCM::DEResults::None; }
 
-ResultTexts resultTexts(const ColorBarPatchDefinition& patch) {
+}  // namespace
+
+ColorBar::ResultTexts ColorBar::resultTexts(const ColorBarPatchDefinition& patch) {
   const QString method = T7NCM::DeltaETypeToString(patch.getDEMethod());
   const double deltaE = patch.computedDE;
   const bool hasDeltaE = !missing(deltaE);
@@ -98,6 +93,8 @@ ResultTexts resultTexts(const ColorBarPatchDefinition& patch) {
   return texts;
 }
 
+namespace {
+
 // The plain picture's size: the smallest rendition.
 QSizeF pictureSize(const QIcon& icon) {
   const QList<QSize> sizes = icon.availableSizes();
@@ -121,8 +118,6 @@ int correctionArrow(const ColorBarPatchDefinition& patch) {
     default: return 0;
   }
 }
-
-bool graded(T7NCM::DEResults result) { return result != T7NCM::DEResults::None; }
 
 }  // namespace
 

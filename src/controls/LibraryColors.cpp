@@ -148,6 +148,8 @@ void LibraryColors::Delete(int row) {
       return;
     }
     if (row < -1) throw OutOfBoundsException(QStringLiteral("No row %1.").arg(row));
+    // The framework's list leaves no row selected when the selected one goes.
+    if (RowSelectedAt(row)) setSelectedRowIndex(-1);
     mRows->removeRowAt(row);
     viewport()->update();
     if (SelectedRowIndex() < 0 && RowCount() > 0) setSelectedRowIndex(0);

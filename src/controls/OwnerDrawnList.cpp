@@ -97,7 +97,7 @@ int OwnerDrawnList::SelectedRowIndex() const {
 
 void OwnerDrawnList::setSelectedRowIndex(int row) {
   if (row < 0 || row >= RowCount()) {
-    selectionModel()->clearSelection();
+    selectionModel()->clear();
     return;
   }
   selectionModel()->setCurrentIndex(model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
