@@ -1,0 +1,109 @@
+// The owner-drawn lists: filling the library colour list from a large library, with and
+// without a reference to order by, filling the colour-bar list, and painting one screen of rows.
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cmath>
+
+#include "colour/CMLab.h"
+#include "colour/T7NCMProfiles.h"
+#include "colour/T7NGUI.h"
+#include "controls/ColorBar.h"
+#include "controls/LibraryColors.h"
+#include "model/ColorBarPatchDefinition.h"
+#include "model/PatchSet.h"
+#include "platform/Folders.h"
+
+namespace {
+
+QList<LibraryColors::Colour> library(int count) {
+  QList<LibraryColors::Colour> colours;
+  for (int i = 0; i < count; ++i) {
+    auto colour = std::make_shared<CMLab>(20 + (i % 70), std::sin(i) * 60, std::cos(i * 0.7) * 60,
+                                          QStringLiteral("D50"), QStringLiteral("2"));
+    colour->name = QStringLiteral("Library colour %1").arg(i);
+    colours << colour;
+  }
+  return colours;
+}
+
+std::shared_ptr<PatchSet> bar(int count) {
+  auto set = std::make_shared<PatchSet>();
+  for (int i = 0; i < count; ++i) {
+    auto lab = std::make_shared<CMLab>(30 + (i % 60), 40 - (i % 80), 20, QStringLiteral("D50"), QStringLiteral("2"));
+    auto patch = ColorBarPatchDefinition::CreateGenericReference(lab, 100);
+    patch->Title = QStringLiteral("Patch %1").arg(i);
+    patch->simpleSample = std::make_shared<CMLab>(lab->L() + 1, lab->a(), lab->b() - 1, lab->Illuminant(), lab->Observer());
+    patch->ping();
+    set->addPatch(patch, false);
+  }
+  set->Rows = 4;
+  return set;
+}
+
+void AddWIthFiltersAgainstReference(benchmark::State& state) {
+  const auto colours = library(10000);
+  const auto reference = std::make_shared<CMLab>(50, 10, 10, QStringLiteral("D50"), QStringLiteral("2"));
+  LibraryColors list;
+  list.pauseUpdates = true;
+  for (auto _ : state) list.AddWIthFilters({}, reference, colours, T7NCM::DeltaETypes::CIE2000);
+  state.counters["rows"] = list.RowCount();
+}
+BENCHMARK(AddWIthFiltersAgainstReference)->Unit(benchmark::kMillisecond);
+
+void AddWIthFiltersSearchTextOnly(benchmark::State& state) {
+  const auto colours = library(10000);
+  LibraryColors list;
+  list.pauseUpdates = true;
+  for (auto _ : state) list.AddWIthFilters(QStringLiteral("colour 1"), nullptr, colours, T7NCM::DeltaETypes::CIE2000);
+  state.counters["rows"] = list.RowCount();
+}
+BENCHMARK(AddWIthFiltersSearchTextOnly)->Unit(benchmark::kMillisecond);
+
+void SetPatchSet500(benchmark::State& state) {
+  const auto set = bar(500);
+  ColorBar list;
+  for (auto _ : state) list.setPatchSet(set);
+}
+BENCHMARK(SetPatchSet500)->Unit(benchmark::kMillisecond);
+
+// One screen of full-size rows, 420 by 752 pixels (eight rows of 94).
+void PaintViewportOfRows(benchmark::State& state) {
+  ColorBar list;
+  list.resize(420, 752);
+  list.setDefaultRowHeight(94);
+  list.setPatchSet(bar(500));
+  QImage screen(420, 752, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    QPainter painter(&screen);
+    for (int row = 0; row < 8; ++row) {
+      painter.save();
+      painter.translate(0, row * 94);
+      list.paintRow(painter, QSize(420, 94), row);
+      painter.restore();
+    }
+  }
+}
+BENCHMARK(PaintViewportOfRows)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  QTemporaryDir root;
+  Folders::setOverrideRoot(root.path());
+  const QString data = QDir(Folders::applicationData()).filePath(QStringLiteral("Vexo Orvel 2"));
+  QDir().mkpath(QDir(data).filePath(QStringLiteral("cmyk")));
+  T7NCM::setSystemFolder(data);
+  T7NCM::setCmykFolder(QDir(data).filePath(QStringLiteral("cmyk")));
+  T7NCM::Initialize();
+  T7NGUI::loadColors();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
