@@ -7,6 +7,9 @@
   inside a darker border of 66 pixels on which the multi-patch a*b* graph puts its fail markers;
 - abgradientScreened: the same plane faded towards white, covering a*, b* of -128..128 inside
   an inset of 40/576 of the side, as the a*b* plot of a patch set lays out its square;
+- graph_gradient: the LCh picture behind the a*b* plane graph of one patch: hue around the
+  centre and chroma growing outwards at a middle lightness, inside a border of 66 pixels that
+  fades towards grey, where the graph's fail markers stand; the graph veils its middle itself;
 - densitydepass, densitydecorrect, densitydereject: the density help window's three cases of
   the density and colour-difference prediction graph (in spec; in spec by adjusting the
   density; not in spec at any density).
@@ -34,6 +37,7 @@ PLANE_SIZE = 576
 GRADIENT_BORDER = 66  # the border the multi-patch a*b* graph measures its margin by
 SCREENED_INSET = 40 / 576  # the a*b* plot's inset, as a share of its side
 PLANE_LIGHTNESS = 72
+LCH_LIGHTNESS = 62
 SCREEN = 0.55  # share of white in the faded plane
 
 HELP_SIZE = 250  # design units; drawn at twice that
@@ -124,26 +128,35 @@ def spectral_background():
     return per_pixel(lambda x, y: spectrum_colour(400 + 300 * (x + 0.5) / width), width, height), width, height
 
 
-def ab_plane(inset, finish):
+def ab_plane(inset, finish, lightness=PLANE_LIGHTNESS):
     """The plane over a square of PLANE_SIZE whose inner square, `inset` pixels in, spans a*, b* of
-    -128..128; `finish` turns (colour, inside the inner square) into the pixel's colour."""
+    -128..128; `finish` turns (colour, distance of the pixel's centre beyond the inner square,
+    negative inside) into the pixel's colour."""
     span = PLANE_SIZE - 2 * inset
 
     def colour(x, y):
         a = ((x + 0.5) - PLANE_SIZE / 2) * 256 / span
         b = (PLANE_SIZE / 2 - (y + 0.5)) * 256 / span
-        inner = inset <= x < PLANE_SIZE - inset and inset <= y < PLANE_SIZE - inset
-        return finish(plane_colour(PLANE_LIGHTNESS, a, b), inner)
+        beyond = max(abs(x + 0.5 - PLANE_SIZE / 2), abs(y + 0.5 - PLANE_SIZE / 2)) - (PLANE_SIZE / 2 - inset)
+        return finish(plane_colour(lightness, a, b), beyond)
 
     return per_pixel(colour, PLANE_SIZE, PLANE_SIZE), PLANE_SIZE, PLANE_SIZE
 
 
 def ab_gradient():
-    return ab_plane(GRADIENT_BORDER, lambda colour, inner: colour if inner else mixed(colour, (70, 70, 70), 0.55))
+    return ab_plane(GRADIENT_BORDER, lambda colour, beyond: colour if beyond < 0 else mixed(colour, (70, 70, 70), 0.55))
 
 
 def ab_gradient_screened():
     return ab_plane(round(SCREENED_INSET * PLANE_SIZE), lambda colour, _: mixed(colour, (255, 255, 255), SCREEN))
+
+
+def graph_gradient():
+    """The border darkens gradually outwards, so that the markers on it read against any hue."""
+    def finish(colour, beyond):
+        return colour if beyond < 0 else mixed(colour, (60, 60, 60), 0.25 + 0.35 * min(1.0, beyond / GRADIENT_BORDER))
+
+    return ab_plane(GRADIENT_BORDER, finish, LCH_LIGHTNESS)
 
 
 def curve_stroke(function, left, right, width):
@@ -188,6 +201,7 @@ def pictures():
     yield "SpectralBackground", spectral_background
     yield "abgradient", ab_gradient
     yield "abgradientScreened", ab_gradient_screened
+    yield "graph_gradient", graph_gradient
     # The curve dips well below the threshold and the reading sits near the optimum.
     yield "densitydepass", lambda: prediction(190, 0.0145, 120, 148)
     # The curve reaches below the threshold, but the reading lies on its flank above it.
