@@ -11,6 +11,7 @@
 GRAPH_PICTURE(SpectralBackground)
 GRAPH_PICTURE(abgradient)
 GRAPH_PICTURE(abgradientScreened)
+GRAPH_PICTURE(graph_gradient)
 GRAPH_PICTURE(densitydepass)
 GRAPH_PICTURE(densitydecorrect)
 GRAPH_PICTURE(densitydereject)

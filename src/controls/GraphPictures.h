@@ -9,6 +9,7 @@
 QIcon SpectralBackground();  // the visible spectrum, 400 nm at the left to 700 nm at the right
 QIcon abgradient();          // the a*b* plane inside a border of 66 of its pixels
 QIcon abgradientScreened();  // the a*b* plane faded towards white
+QIcon graph_gradient();      // the a*b* plane of one patch's graph, a square inside a border of 66
 QIcon densitydepass();       // the prediction graph of a reading in spec
 QIcon densitydecorrect();    // ... of one that a change of density brings in spec
 QIcon densitydereject();     // ... of one that no density brings in spec
