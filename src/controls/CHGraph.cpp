@@ -121,8 +121,9 @@ void CHGraph::paint(QPainter& painter) {
   };
   ABPlaneMarks::drawContour(painter, Oval->Points, plotted);
 
-  if (sample) {
-    const double da = std::abs(T7NCM::Deltaa(sample, Std)), db = std::abs(T7NCM::Deltab(sample, Std));
+  const double da = sample ? std::abs(T7NCM::Deltaa(sample, Std)) : NAN;
+  const double db = sample ? std::abs(T7NCM::Deltab(sample, Std)) : NAN;
+  if (std::isfinite(da) && std::isfinite(db)) {  // a sample that is not a number has no place
     if (da > extent.a || db > extent.b) {
       // The rim on the shorter side, so that a marker stays on a control that is not square.
       ABPlaneMarks::drawBeyond(painter, QPointF(W / 2, H / 2), std::max(0.0, size / 2 - margin),

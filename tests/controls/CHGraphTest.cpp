@@ -103,6 +103,15 @@ TEST_F(CHGraphTest, NoPatchNoContourOrNoExtentShowBackgroundLabelsAndFrameOnly) 
 
   graph.setPatch(std::make_shared<ColorBarPatchDefinition>());
   EXPECT_EQ(painted(), empty) << "a patch without reference";
+
+  showSample(20, 30, Results::Pass);
+  const QImage contourOnly = [&] {
+    reference->Oval()->Sample = nullptr;
+    graph.setPatch(reference);
+    return painted();
+  }();
+  showSample(std::nan(""), 30, Results::Pass);
+  EXPECT_EQ(painted(), contourOnly) << "a sample that is not a number is left out";
 }
 
 TEST_F(CHGraphTest, ResizingRebuildsTheBackgroundButNotTheSharedPicture) {
