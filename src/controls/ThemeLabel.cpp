@@ -1,0 +1,42 @@
+#include "controls/ThemeLabel.h"
+
+#include <QPainter>
+
+#include "controls/Graphics.h"
+
+ThemeLabel::ThemeLabel(QWidget* parent, const QString& text, const QFont& font, Qt::Alignment alignment)
+    : QWidget(parent), mText(text), mAlignment(alignment) {
+  T7NGUI::ensureColorsLoaded();
+  mColour = T7NGUI::SmartBlack();
+  setFont(font);
+  setFocusPolicy(Qt::NoFocus);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ThemeLabel::setText(const QString& text) {
+  if (text == mText) return;
+  mText = text;
+  update();
+}
+
+void ThemeLabel::setTextColor(const std::shared_ptr<const T7NGUI::ColorGroup>& colour) {
+  mColour = colour;
+  update();
+}
+
+void ThemeLabel::setWordWrap(bool wrap) {
+  mWrap = wrap;
+  update();
+}
+
+void ThemeLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  runHandler("ThemeLabel paint", [&] {
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    Graphics graphics(painter);
+    graphics.setColor(mColour);
+    graphics.setFont(font());
+    const int flags = int(mAlignment) | (mWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+    painter.drawText(rect(), flags, mText);
+  });
+}
