@@ -78,8 +78,7 @@ void DensityPrediction::CreateControls() {
   auto* heading = background(card);  // the two cards lie on top of each other
   label(heading, Translations::kCorrection(), "Arial Bold", 16, QRect(2, 8, 158, 24));
 
-  mPagePanel = new PagePanel(card, 2);
-  mPagePanel->setGeometry(0, kPageTop, 160, 225);
+  mPagePanel = new PagePanel(card, 2, QRect(0, kPageTop, 160, 225));
   LockingLayout::lock(mPagePanel, LockingLayout::LockLeft | LockingLayout::LockTop | LockingLayout::LockRight);
   QWidget* values = mPagePanel->page(1);
   const auto at = [](int left, int top, int width, int height) { return QRect(left, top - kPageTop, width, height); };

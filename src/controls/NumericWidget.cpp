@@ -158,8 +158,7 @@ NumericWidget::NumericWidget(QWidget* parent) : QWidget(parent) {
 void NumericWidget::CreateControls() {
   resize(1002, 422);
   setFocusPolicy(Qt::NoFocus);
-  mPagePanel = new PagePanel(this, 2);
-  mPagePanel->setGeometry(0, 0, 1002, 422);
+  mPagePanel = new PagePanel(this, 2, QRect(0, 0, 1002, 422));
   LockingLayout::lock(mPagePanel, LockingLayout::LockAll);
 
   mLabel = new ThemeLabel(mPagePanel->page(0), QStringLiteral("No Selection"), Fonts::font("Arial Bold", 18),
