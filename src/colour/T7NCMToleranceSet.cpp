@@ -75,7 +75,10 @@ ToleranceSet::ToleranceSet(const QString& file, const std::shared_ptr<ICCProfile
   }
   QJsonParseError error;
   const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-  if (error.error != QJsonParseError::NoError || !document.isObject()) return;  // a damaged file leaves the defaults
+  // A damaged file is the caller's to keep aside: taking defaults silently would let the next
+  // save overwrite the user's tolerances.
+  if (error.error != QJsonParseError::NoError || !document.isObject())
+    throw JSONException(QStringLiteral("\"%1\" is not a tolerance set.").arg(QFileInfo(file).fileName()));
   readJSON(document.object());
   if (!selectedProfile && defaultProfile) setDefaultProfile(defaultProfile);
 }

@@ -21,8 +21,8 @@ public:
   // The defaults; no profile.
   ToleranceSet();
   // Reads "tolerance.json"-style files. A missing or empty file gives the defaults with the
-  // default profile; text that is not JSON gives the defaults without a profile. A value of the
-  // wrong kind raises JSONException.
+  // default profile. Text that is not a JSON object, or a value of the wrong kind, raises
+  // JSONException.
   ToleranceSet(const QString& file, const std::shared_ptr<ICCProfile>& defaultProfile);
   // Reads the JSON form; missing keys take defaults, a value of the wrong kind raises JSONException.
   explicit ToleranceSet(const QJsonObject& json);

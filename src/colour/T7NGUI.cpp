@@ -18,7 +18,7 @@ ResultColors& resultColors() {
 
 struct ControlColors {
   std::shared_ptr<const ColorGroup> smartBlack, smartWhite, smartGray, smartDarkGray, background, border, allBlack,
-      allWhite;
+      allWhite, buttonSelected;
 };
 
 ControlColors& controlColors() {
@@ -45,6 +45,7 @@ std::shared_ptr<const ColorGroup> BackgroundColor() { return controlColors().bac
 std::shared_ptr<const ColorGroup> BorderColor() { return controlColors().border; }
 std::shared_ptr<const ColorGroup> allBlack() { return controlColors().allBlack; }
 std::shared_ptr<const ColorGroup> allWhite() { return controlColors().allWhite; }
+std::shared_ptr<const ColorGroup> SmartButtonSelected() { return controlColors().buttonSelected; }
 
 void loadColors() {
   // The result colours read the same in both appearances.
@@ -62,7 +63,8 @@ void loadColors() {
                      themed(QColor(242, 242, 242), QColor(47, 47, 47)),
                      both(124, 124, 124),
                      both(1, 1, 1),
-                     both(254, 254, 254)};
+                     both(254, 254, 254),
+                     themed(QColor(98, 98, 98), QColor(208, 208, 208))};
 }
 
 QColor themeColor(const std::shared_ptr<const ColorGroup>& group) {

@@ -37,6 +37,7 @@ std::shared_ptr<const ColorGroup> BackgroundColor();  // panels and list backgro
 std::shared_ptr<const ColorGroup> BorderColor();      // outlines
 std::shared_ptr<const ColorGroup> allBlack();         // near-black in both appearances
 std::shared_ptr<const ColorGroup> allWhite();         // near-white in both appearances
+std::shared_ptr<const ColorGroup> SmartButtonSelected();  // the selected navigation button
 
 // The group's colour in the current appearance. A group that is nothing (the theme was never
 // loaded) raises NilObjectException: no colour is made up in its place.

@@ -13,6 +13,12 @@
 
 namespace {
 
+// Set once at start-up on the user-interface thread, read there when a call fails.
+DeferredCalls::ErrorHandler& unhandledErrorHandler() {
+  static DeferredCalls::ErrorHandler handler;
+  return handler;
+}
+
 using Clock = std::chrono::steady_clock;
 
 struct Call {
@@ -71,7 +77,10 @@ private:
       try {
         run();
       } catch (const std::exception& error) {
-        qWarning().noquote() << "Uncaught error in a deferred instrument call:" << error.what();
+        if (const DeferredCalls::ErrorHandler handler = unhandledErrorHandler())
+          handler(error);
+        else
+          qWarning().noquote() << "Uncaught error in a deferred instrument call:" << error.what();
       }
     }
     armTimer();
@@ -97,5 +106,7 @@ namespace DeferredCalls {
 void post(int delayMs, std::function<void()> call) { queue().post(delayMs, std::move(call)); }
 int pending() { return queue().pending(); }
 void clear() { queue().clear(); }
+
+void setUnhandledErrorHandler(ErrorHandler handler) { unhandledErrorHandler() = std::move(handler); }
 
 }  // namespace DeferredCalls

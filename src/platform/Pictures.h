@@ -15,3 +15,10 @@ QIcon fromResources(const QString& name, bool withRenditions);
 QIcon kept(QIcon& slot, const QString& name, bool withRenditions);
 
 }  // namespace Pictures
+
+// Defines the accessor `QIcon name()` of one shipped picture, kept after its first load.
+#define ORVEL_KEPT_PICTURE(name, withRenditions)                        \
+  QIcon name() {                                                        \
+    static QIcon slot;                                                  \
+    return Pictures::kept(slot, QStringLiteral(#name), withRenditions); \
+  }

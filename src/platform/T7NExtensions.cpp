@@ -87,11 +87,11 @@ QString doubleArrayToString(const QList<double>& values) {
 }
 
 QList<double> StringToDoubleArray(const QString& text) {
-  // Only tabs and blanks separate numbers: a field that spans a line break yields the number
-  // before the break.
-  const QString trimmed = QString(text).replace(u'\t', u' ').trimmed();
+  // Line breaks separate numbers too: a list wrapped over several lines (as CxF3 files may
+  // wrap their reflectances) keeps every value.
+  static const QRegularExpression separators(QStringLiteral("[ \\t\\r\\n]+"));
   QList<double> values;
-  for (const QString& field : trimmed.split(u' ', Qt::SkipEmptyParts)) values.append(leadingNumber(field));
+  for (const QString& field : text.split(separators, Qt::SkipEmptyParts)) values.append(leadingNumber(field));
   return values;
 }
 

@@ -24,7 +24,7 @@ QString doubleArrayToString(const QList<double>& values);
 // infinity, one too small as 0.
 double leadingNumber(const QString& field);
 
-// Tabs and runs of blanks separate numbers; full stop as decimal separator whatever the
+// Blanks, tabs and line breaks separate numbers; full stop as decimal separator whatever the
 // locale; a part that does not begin with a number reads as 0, one too large ("1e999") as an
 // infinity.
 QList<double> StringToDoubleArray(const QString& text);

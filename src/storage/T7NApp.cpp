@@ -19,8 +19,8 @@
 namespace {
 
 const QString kShortcutKey = QStringLiteral("shortcut");
-const QString kColorBarFile = QStringLiteral("colorbars.db");
-const QString kHistoryFile = QStringLiteral("history.db");
+const QString kColorBarFile = QLatin1String(T7NApp::kColorBarFileName);
+const QString kHistoryFile = QLatin1String(T7NApp::kHistoryFileName);
 const QString kEarlierHistoryFile = QStringLiteral("hisory.db");
 const QString kReportTemplateFile = QStringLiteral("Vexo Orvel Report Template.pdf");
 constexpr qint64 kPageCacheMegabytes = 10;
@@ -111,23 +111,35 @@ void reset() {
   offerHistoryToPortal(false);
 }
 
-void init() {
+void loadShortcut() {
   T7NDictionary* preferences = Preferences();
   if (!preferences) throw NilObjectException(QStringLiteral("The preferences have not been opened."));
   setShortcut(preferences->value(kShortcutKey).toString());
+}
 
-  const QDir folder(applicationDataFolder());
-  setColorBars(ColorBarDB().GetDatabase(folder.filePath(kColorBarFile), StorageSettings::colorBarDatabaseKey(),
-                                        ColorBarDB::kVersion));
-  SQLiteHelper::Optimize(ColorBars().get(), kPageCacheMegabytes);
-  LoadColorBars();
+std::shared_ptr<Sqlite::Connection> OpenColorBarDatabase(const QString& folder) {
+  auto database = ColorBarDB().GetDatabase(QDir(folder).filePath(kColorBarFile), StorageSettings::colorBarDatabaseKey(),
+                                           ColorBarDB::kVersion);
+  SQLiteHelper::Optimize(database.get(), kPageCacheMegabytes);
+  return database;
+}
 
-  setHistory(HistoryDB().GetDatabase(historyFileIn(folder), StorageSettings::historyDatabaseKey(), HistoryDB::kVersion));
-  const auto database = history();
-  if (!database) return;
+std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder) {
+  auto database =
+      HistoryDB().GetDatabase(historyFileIn(QDir(folder)), StorageSettings::historyDatabaseKey(), HistoryDB::kVersion);
+  if (!database) return nullptr;
   SQLiteHelper::Optimize(database.get(), kPageCacheMegabytes);
   const auto lock = database->lock();
   ensureTitleColumn(*database);
+  return database;
+}
+
+void init() {
+  loadShortcut();
+  const QString folder = applicationDataFolder();
+  setColorBars(OpenColorBarDatabase(folder));
+  LoadColorBars();
+  setHistory(OpenHistoryDatabase(folder));
 }
 
 void save() {

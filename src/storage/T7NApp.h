@@ -59,6 +59,16 @@ void reset();
 // tunes them and loads the colour bars. A database that cannot be opened leaves its handle empty
 // and start-up goes on. No preferences or no application data folder: NilObjectException.
 void init();
+// The two databases of `folder`, each opened (created or upgraded) and tuned: nullptr when it
+// cannot be opened. Opening a keyed database costs a key derivation of a few tenths of a second,
+// so start-up runs both on worker threads at once; they touch no module state and may run on
+// any thread. Hand the results over with setColorBars (then LoadColorBars) and setHistory.
+std::shared_ptr<Sqlite::Connection> OpenColorBarDatabase(const QString& folder);
+std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder);
+inline constexpr const char* kColorBarFileName = "colorbars.db";
+inline constexpr const char* kHistoryFileName = "history.db";
+// Reads the shortcut from the preferences. NilObjectException without preferences.
+void loadShortcut();
 // Writes the current tolerance set back to its file, stores the shortcut in the preferences and
 // saves them. Failures pass to the caller.
 void save();

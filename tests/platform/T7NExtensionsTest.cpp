@@ -46,7 +46,7 @@ TEST(T7NExtensions, NumberListReadingFollowsTheBlankRules) {
       {"  \t ", {}},
       {"abc 2", {0, 2}},
       {"12abc", {12}},
-      {"1\n2", {1}},  // only blanks and tabs separate numbers
+      {"1\n2\r\n3", {1, 2, 3}},  // line breaks separate numbers too
       {"+1.5e2 -.5 3. 1e 2e+", {150, -0.5, 3, 1, 2}},
       {"1,5 NaN inf", {1, 0, 0}},
       {"1e999 -1e999 1e-999", {INFINITY, -INFINITY, 0}},

@@ -20,6 +20,7 @@
 #include "controls/Canvas.h"
 #include "controls/CanvasButton.h"
 #include "controls/Graphics.h"
+#include "controls/ResourcePictures.h"
 #include "controls/MainGUI.h"
 #include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"

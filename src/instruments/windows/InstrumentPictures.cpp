@@ -21,32 +21,23 @@ QSizeF logicalSize(const QPaintDevice& device) {
 
 }  // namespace
 
-#define INSTRUMENT_PICTURE(name, withRenditions)                        \
-  QIcon name() {                                                        \
-    static QIcon slot;                                                  \
-    return Pictures::kept(slot, QStringLiteral(#name), withRenditions); \
-  }
-
-INSTRUMENT_PICTURE(Black0, false)
-INSTRUMENT_PICTURE(Black25, false)
-INSTRUMENT_PICTURE(Black50, false)
-INSTRUMENT_PICTURE(Black75, false)
-INSTRUMENT_PICTURE(Black100, false)
-INSTRUMENT_PICTURE(White0, false)
-INSTRUMENT_PICTURE(White25, false)
-INSTRUMENT_PICTURE(White50, false)
-INSTRUMENT_PICTURE(White75, false)
-INSTRUMENT_PICTURE(White100, false)
-INSTRUMENT_PICTURE(WhitePlug, false)
-INSTRUMENT_PICTURE(USBblack, false)
-INSTRUMENT_PICTURE(USBwhite, false)
-INSTRUMENT_PICTURE(icon_connecting_bluetooth_dark1x, true)
-INSTRUMENT_PICTURE(icon_connecting_bluetooth_light1x, true)
-INSTRUMENT_PICTURE(GenericCalibrationVexo, false)
-INSTRUMENT_PICTURE(GenericCalibrationTile, false)
-INSTRUMENT_PICTURE(VexoBrand, false)
-INSTRUMENT_PICTURE(xriteinc, false)
-INSTRUMENT_PICTURE(konicaminolta, false)
+ORVEL_KEPT_PICTURE(Black0, false)
+ORVEL_KEPT_PICTURE(Black25, false)
+ORVEL_KEPT_PICTURE(Black50, false)
+ORVEL_KEPT_PICTURE(Black75, false)
+ORVEL_KEPT_PICTURE(Black100, false)
+ORVEL_KEPT_PICTURE(White0, false)
+ORVEL_KEPT_PICTURE(White25, false)
+ORVEL_KEPT_PICTURE(White50, false)
+ORVEL_KEPT_PICTURE(White75, false)
+ORVEL_KEPT_PICTURE(White100, false)
+ORVEL_KEPT_PICTURE(WhitePlug, false)
+ORVEL_KEPT_PICTURE(USBblack, false)
+ORVEL_KEPT_PICTURE(USBwhite, false)
+ORVEL_KEPT_PICTURE(icon_connecting_bluetooth_dark1x, true)
+ORVEL_KEPT_PICTURE(icon_connecting_bluetooth_light1x, true)
+ORVEL_KEPT_PICTURE(GenericCalibrationVexo, false)
+ORVEL_KEPT_PICTURE(GenericCalibrationTile, false)
 
 QSize pictureSize(const QIcon& picture) {
   const QList<QSize> sizes = picture.availableSizes();

@@ -28,10 +28,6 @@ QIcon icon_connecting_bluetooth_dark1x();   // with its @2x and @3x renditions
 QIcon icon_connecting_bluetooth_light1x();  // with its @2x and @3x renditions
 QIcon GenericCalibrationVexo();             // the instrument on its calibration tile
 QIcon GenericCalibrationTile();
-// The brand marks of the connection window: the maker, X-Rite and Konica Minolta.
-QIcon VexoBrand();
-QIcon xriteinc();
-QIcon konicaminolta();
 
 // A picture's size at display scale 1; empty for a null picture.
 QSize pictureSize(const QIcon& picture);

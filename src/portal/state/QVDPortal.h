@@ -62,9 +62,12 @@ void setCache(std::shared_ptr<QVDCache> cache);
 
 // --- Content sync ----------------------------------------------------------------------------
 
-// Asks for a background content sync. While offline it only sets the status "Working offline";
-// otherwise the request is counted for the sync loop to take up.
+// Asks for a background content sync. Nothing while the client shuts down; while offline it only
+// sets the status "Working offline"; otherwise the request is counted for the sync loop.
 void BeginContentSync();
+// Set once the client shuts down at quit: no content sync starts afterwards.
+bool ShuttingDown();
+void setShuttingDown(bool shuttingDown);
 qint64 ContentSyncRequestCount();
 QString ContentSyncStatus();
 

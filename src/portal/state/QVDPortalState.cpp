@@ -14,6 +14,7 @@ struct State {
   QList<std::shared_ptr<QVDWorkspace>> workspaces;
   QString selectedWorkspaceID;
   bool offline = false;
+  bool shuttingDown = false;
   QString contentWorkspaceID;
   std::shared_ptr<QVDCache> cache;
   qint64 syncRequests = 0;
@@ -103,12 +104,19 @@ void setCache(std::shared_ptr<QVDCache> cache) {
 
 void BeginContentSync() {
   withState([](State& s) {
+    if (s.shuttingDown) return;
     if (s.offline) {
       s.syncStatus = QStringLiteral("Working offline");
     } else {
       ++s.syncRequests;
     }
   });
+}
+bool ShuttingDown() {
+  return withState([](State& s) { return s.shuttingDown; });
+}
+void setShuttingDown(bool shuttingDown) {
+  withState([&](State& s) { s.shuttingDown = shuttingDown; });
 }
 qint64 ContentSyncRequestCount() {
   return withState([](State& s) { return s.syncRequests; });

@@ -1,0 +1,267 @@
+// The application object: its start-up sequence.
+
+#include "app/App.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QMessageBox>
+#include <QtConcurrent/QtConcurrentRun>
+#include <cstdio>
+#include <lcms2.h>
+
+#include "app/AppSettings.h"
+#include "app/PageSetup.h"
+#include "colour/SpectralBands.h"
+#include "colour/T7NCMProfiles.h"
+#include "colour/T7NCMToleranceSet.h"
+#include "colour/T7NGUI.h"
+#include "controls/OEMControl.h"
+#include "instruments/VEXODriver.h"
+#include "model/SpotColorLibrary.h"
+#include "platform/Errors.h"
+#include "platform/Folders.h"
+#include "platform/ModalQuestions.h"
+#include "portal/QVDPortalClient.h"
+#include "services/GA4Client.h"
+#include "services/ServerBookmark.h"
+#include "settings/AdminLock.h"
+#include "storage/T7NApp.h"
+#include "storage/T7NDictionary.h"
+#include "texts/Translations.h"
+
+namespace {
+
+App* theApp = nullptr;
+
+const QString kAnalyticsMeasurementID;  // the collector is not reached yet
+const QString kAnalyticsSecret;
+
+// A file kept out of the way of a fresh one: "<name>.damaged", numbered when that is taken.
+// Empty when it could not be moved.
+QString keepAside(const QString& file) {
+  QString aside = file + QStringLiteral(".damaged");
+  for (int number = 2; QFileInfo::exists(aside); ++number) aside = file + QStringLiteral(".damaged%1").arg(number);
+  return QFile::rename(file, aside) ? aside : QString();
+}
+
+QString keptMessage(const QString& what, const QString& file, const QString& aside, const QString& consequence) {
+  const QString kept = aside.isEmpty() ? QStringLiteral("It was left where it is.")
+                                       : QStringLiteral("It was kept as \"%1\".").arg(aside);
+  return QStringLiteral("%1 \"%2\" could not be read. %3 %4").arg(what, file, kept, consequence);
+}
+
+void tell(const QString& message) { T7NApp::T7NMessageBox(OEMControl::GetAppTitle(), message); }
+
+}  // namespace
+
+// The two keyed databases, opening on worker threads.
+class App::DatabaseOpening {
+public:
+  QFutureWatcher<std::shared_ptr<Sqlite::Connection>> colorBars, history;
+  bool waitingForThem = false;  // the rest of start-up is done
+
+  bool finished() const { return colorBars.isFinished() && history.isFinished(); }
+};
+
+App::App() {
+  if (theApp) throw UnsupportedOperationException(QStringLiteral("There is one application object."));
+  theApp = this;
+  mWorkers.setMaxThreadCount(2);
+}
+
+App::~App() {
+  mWorkers.waitForDone();
+  T7NApp::setPreferences(nullptr);
+  theApp = nullptr;
+}
+
+App& App::instance() {
+  if (!theApp) throw NilObjectException(QStringLiteral("The application object has not been made."));
+  return *theApp;
+}
+
+bool App::exists() { return theApp != nullptr; }
+
+void App::Event_Opening() {
+  if (mStarted) return;
+  mStarted = true;
+  OEMControl::LoadCustomBanner();
+  if (!openBranding()) return;
+  T7NGUI::loadColors();
+
+  const bool ready = runStep(QStringLiteral("Opening the preferences"), [this] { openPreferences(); }) &&
+                     runStep(QStringLiteral("Making the application data folder"), [this] { makeFolders(); }) &&
+                     runStep(QStringLiteral("Starting colour management"), [this] { initializeColourScience(); }) &&
+                     runStep(QStringLiteral("Starting the storage"), [this] {
+                       T7NApp::loadShortcut();
+                       mDatabases = std::make_unique<DatabaseOpening>();
+                       const QString folder = T7NCM::systemFolder();
+                       connect(&mDatabases->colorBars, &QFutureWatcherBase::finished, this,
+                               &App::finishWhenDatabasesAreOpen);
+                       connect(&mDatabases->history, &QFutureWatcherBase::finished, this,
+                               &App::finishWhenDatabasesAreOpen);
+                       mDatabases->colorBars.setFuture(
+                           QtConcurrent::run(&mWorkers, T7NApp::OpenColorBarDatabase, folder));
+                       mDatabases->history.setFuture(QtConcurrent::run(&mWorkers, T7NApp::OpenHistoryDatabase, folder));
+                     }) &&
+                     runStep(QStringLiteral("Opening the administrator lock"), [this] { checkAdministratorLock(); }) &&
+                     runStep(QStringLiteral("Starting the portal client"), [] { QVDPortal::Initialize(); }) &&
+                     runStep(QStringLiteral("Opening the colour libraries"),
+                             [] { SpotColorLibrary::Init(OEMControl::GetAppTitle(), false); }) &&
+                     runStep(QStringLiteral("Preparing the spectral bands"), [] { T7NCM::initSpectralBands(); }) &&
+                     runStep(QStringLiteral("Starting the instrument driver"), [this] { initializeInstrumentDriver(); }) &&
+                     runStep(QStringLiteral("Restoring the page setup"), [this] { restorePageSetup(); }) &&
+                     runStep(QStringLiteral("Loading the server bookmarks"), [] { ServerBookmark::Load(); });
+  if (!ready || !passSignInGate()) return;
+  if (!runStep(QStringLiteral("Taking stock of the earlier version's data"), [] { QVDPortal::MigrationInventory(); }))
+    return;
+  mDatabases->waitingForThem = true;
+  finishWhenDatabasesAreOpen();
+}
+
+bool App::runStep(const QString& what, const std::function<void()>& step) {
+  if (mQuitting) return false;
+  try {
+    step();
+    return true;
+  } catch (const std::exception& error) {
+    fail(what, QString::fromUtf8(error.what()));
+    return false;
+  }
+}
+
+void App::fail(const QString& what, const QString& reason) {
+  tell(QStringLiteral("%1 could not start. %2 failed: %3\n\nQuit and start it again; if this happens again, "
+                      "reinstall the program.")
+           .arg(OEMControl::GetAppTitle(), what, reason));
+  quit(1);
+}
+
+bool App::openBranding() {
+  if (OEMControl::Skin()) return true;
+  // A plain system box: the application's own message window needs the branding it lacks.
+  ModalQuestions::Question question;
+  question.kind = QStringLiteral("message");
+  question.title = OEMControl::GetAppTitle();
+  question.text = Translations::kCorrupt();
+  question.choices = {Translations::kOK()};
+  question.showModal = [text = question.text, title = question.title] {
+    QMessageBox::critical(nullptr, title, text);
+    return QVariant(0);
+  };
+  ModalQuestions::ask(question);
+  quit(0);
+  return false;
+}
+
+void App::openPreferences() {
+  QDir().mkpath(Folders::preferences());
+  const QString file = QDir(Folders::preferences()).filePath(OEMControl::GetAppTitle() + QStringLiteral(".prefs"));
+  mPreferences = std::make_unique<T7NDictionary>(file, AppSettings::preferencesPassword());
+  T7NApp::setPreferences(mPreferences.get());
+  AppSettings::apply(*mPreferences);
+  if (mPreferences->wasDamaged()) {
+    qWarning().noquote() << "Preferences damaged:" << mPreferences->damageReason();
+    tell(keptMessage(QStringLiteral("The preferences file"), file, mPreferences->damagedFile(),
+                     QStringLiteral("The program starts with its default settings.")));
+  }
+}
+
+void App::makeFolders() {
+  const QString data = QDir(Folders::applicationData()).filePath(OEMControl::GetAppTitle());
+  const QString cmyk = QDir(data).filePath(QStringLiteral("cmyk"));
+  if (!QDir().mkpath(cmyk))
+    throw IOException(QStringLiteral("The folder \"%1\" could not be made; check that the disk has room and that you "
+                                     "may write there.")
+                          .arg(cmyk));
+  T7NCM::setSystemFolder(data);
+  T7NCM::setCmykFolder(cmyk);
+}
+
+void App::initializeColourScience() {
+  // Little CMS reports its errors to a handler; the program neither logs nor shows them.
+  cmsSetLogErrorHandler([](cmsContext, cmsUInt32Number, const char*) {});
+  try {
+    T7NCM::Initialize();
+  } catch (const JSONException& error) {
+    // A damaged tolerance set: keep it aside and start with the default one.
+    const QString file = QDir(T7NCM::systemFolder()).filePath(QLatin1String(T7NCM::kToleranceFileName));
+    if (!QFileInfo::exists(file)) throw;
+    qWarning().noquote() << "Tolerance set damaged:" << error.what();
+    const QString aside = keepAside(file);
+    if (aside.isEmpty()) throw;  // it would be read again, or written over at the next save
+    T7NCM::Initialize();
+    tell(keptMessage(QStringLiteral("The tolerance set"), file, aside,
+                     QStringLiteral("The default tolerances are used; check them in the settings.")));
+  }
+}
+
+void App::checkAdministratorLock() {
+  if (!AdminLock::WasDamaged()) return;
+  tell(QStringLiteral("The administrator lock file \"%1\" could not be read and was kept aside. The lock stays on "
+                      "until an administrator puts the kept file back.")
+           .arg(QDir(T7NCM::systemFolder()).filePath(QLatin1String(AdminLock::kFileName))));
+}
+
+void App::initializeInstrumentDriver() {
+  try {
+    VEXO::Initialize();
+  } catch (const FunctionNotFoundException& error) {
+    // Without the maker's library its instruments cannot connect; every other family can.
+    qWarning().noquote() << "The maker's instrument library is not available:" << error.what();
+  }
+}
+
+void App::restorePageSetup() {
+  mSavedPrinterSetup = PageSetup::fromPreference(mPreferences->value(QLatin1String(PageSetup::kPreferenceKey)).toString());
+}
+
+bool App::passSignInGate() {
+  return runStep(QStringLiteral("Starting the portal session"), [this] {
+    QString message;
+    const bool remembered = QVDPortal::PrepareStartup(message);
+    const bool signInNeeded = !remembered || QVDPortal::WorkspaceSelectionRequired();
+    if (signInNeeded && !WinTintoryLogin::AuthenticatePortal(message, nullptr)) quit(0);
+  }) && !mQuitting;
+}
+
+void App::finishWhenDatabasesAreOpen() {
+  if (mQuitting || !mDatabases || !mDatabases->waitingForThem || !mDatabases->finished()) return;
+  mDatabases->waitingForThem = false;
+  const auto opened = [](QFutureWatcher<std::shared_ptr<Sqlite::Connection>>& watcher, const char* file) {
+    std::shared_ptr<Sqlite::Connection> database;
+    try {
+      database = watcher.result();
+    } catch (const std::exception& error) {
+      qWarning().noquote() << file << "could not be opened:" << error.what();
+    }
+    if (!database)
+      tell(QStringLiteral("The database \"%1\" in \"%2\" could not be opened; the file was left as it is. The "
+                          "program goes on without it.")
+               .arg(QLatin1String(file), T7NCM::systemFolder()));
+    return database;
+  };
+  T7NApp::setColorBars(opened(mDatabases->colorBars, T7NApp::kColorBarFileName));
+  T7NApp::LoadColorBars();
+  T7NApp::setHistory(opened(mDatabases->history, T7NApp::kHistoryFileName));
+  runStep(QStringLiteral("Opening the main window"), [this] { showMainWindow(); });
+}
+
+void App::showMainWindow() {
+  GA4::Init(OEMControl::GetAppTitle(), kAnalyticsMeasurementID, kAnalyticsSecret);
+  const bool hasMainWindow = bool(MakeMainWindow);
+  if (hasMainWindow) MakeMainWindow();
+  QVDPortal::ApplyWorkspaceSettingsToApplication();
+  QVDPortal::PrepareWorkspaceVisibleState();
+  QVDPortal::BeginContentSync();
+  Event_MenuBarSelected();
+  emit started();
+  if (!hasMainWindow) {
+    std::fprintf(stderr, "%s started; this build has no main window yet, so it quits.\n",
+                 qPrintable(OEMControl::GetAppTitle()));
+    quit(0);
+  }
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QObject>
+#include <QPageLayout>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/AppVersion.h"
+
+class QWidget;
+class T7NDictionary;
+
+// The one application object: the preferences, the saved page setup and the version, and the
+// application's start-up, shut-down, menu enabling and handling of errors nothing caught.
+//
+// Start-up (Event_Opening) runs on the event loop's first turn. The two keyed databases open on
+// worker threads while the later steps go on; they are handed to storage on the user-interface
+// thread before the main window is made, and the event loop never waits for them. Every way out
+// goes through quit(): the portal client shuts down, the preferences are saved with the page
+// setup, the other makers' instruments are released, then exitRequested asks the event loop to
+// end with the exit code.
+class App : public QObject {
+  Q_OBJECT
+public:
+  App();
+  ~App() override;
+
+  // The application object; NilObjectException before early start-up made it.
+  static App& instance();
+  static bool exists();
+
+  const AppVersion& version() const { return AppVersion::current(); }
+  // nullptr until start-up opened them.
+  T7NDictionary* Preferences() const { return mPreferences.get(); }
+  std::optional<QPageLayout>& SavedPrinterSetup() { return mSavedPrinterSetup; }
+
+  // Makes and shows the main window. Until the main window exists the start-up ends where it
+  // would be made and the application quits with 0.
+  std::function<QWidget*()> MakeMainWindow;
+
+  // The start-up sequence.
+  void Event_Opening();
+  // The quit request: shuts the portal client down; never cancels the quit.
+  bool Event_CancelClosing();
+  // Stores the page setup, saves the preferences and releases the other makers' instruments.
+  void Event_Closing();
+  // Enables the administrator-lock items by the lock's state; the main window also calls it
+  // when its page changes.
+  void Event_MenuBarSelected();
+  // Writes "app.unhandledexception: <message>" and then the stack to the debug log; the
+  // program goes on.
+  bool Event_UnhandledException(const QString& message, const QStringList& stack);
+  bool Event_UnhandledException(const std::exception& error);
+
+  // The one way out: the quit request and closing run once, then exitRequested(exitCode).
+  void quit(int exitCode = 0);
+  bool isQuitting() const { return mQuitting; }
+
+signals:
+  // Start-up reached the main window (or where it would be made).
+  void started();
+  void exitRequested(int exitCode);
+
+private:
+  class DatabaseOpening;
+
+  bool runStep(const QString& what, const std::function<void()>& step);
+  bool openBranding();
+  void openPreferences();
+  void makeFolders();
+  void initializeColourScience();
+  void checkAdministratorLock();
+  void initializeInstrumentDriver();
+  void restorePageSetup();
+  bool passSignInGate();
+  void finishWhenDatabasesAreOpen();
+  void showMainWindow();
+  void fail(const QString& what, const QString& reason);
+
+  std::unique_ptr<T7NDictionary> mPreferences;
+  std::optional<QPageLayout> mSavedPrinterSetup;
+  std::unique_ptr<DatabaseOpening> mDatabases;
+  QThreadPool mWorkers;
+  bool mQuitting = false;
+  bool mStarted = false;
+};

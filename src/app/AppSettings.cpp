@@ -1,0 +1,64 @@
+#include "app/AppSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "controls/OEMControl.h"
+#include "instruments/DensitometerClient.h"
+#include "instruments/ThirdPartyLibraries.h"
+#include "model/ModelSettings.h"
+#include "settings/AdminLock.h"
+#include "storage/StorageSettings.h"
+#include "storage/T7NDictionary.h"
+
+namespace {
+
+// Calls `set` with the preference's text when the key is present.
+template <class Setter>
+void whenPresent(const T7NDictionary& preferences, const char* key, Setter set) {
+  const QString name = QLatin1String(key);
+  if (preferences.contains(name)) set(preferences.value(name).toString());
+}
+
+QString& preferencesPasswordSetting() {
+  static QString password = QStringLiteral("Kel#7814_pW_#^");
+  return password;
+}
+
+}  // namespace
+
+namespace AppSettings {
+
+QString preferencesPassword() { return preferencesPasswordSetting(); }
+void setPreferencesPassword(const QString& password) { preferencesPasswordSetting() = password; }
+
+QString defaultInstrumentLibraryFolder() {
+  const QString programFolder = QCoreApplication::applicationDirPath();
+#ifdef ORVEL_SIMULATED_LIBRARIES
+  if (!QFileInfo::exists(QDir(programFolder).filePath(QStringLiteral("libVexoUniversalSDK.Wrapper.so"))))
+    return QStringLiteral(ORVEL_SIMULATED_LIBRARIES);
+#endif
+  return programFolder;
+}
+
+void apply(const T7NDictionary& preferences) {
+  StorageSettings::reset();
+  ModelSettings::reset();
+  ThirdPartyLibraries::setFolder(defaultInstrumentLibraryFolder());
+  whenPresent(preferences, kInstrumentLibraryFolder, ThirdPartyLibraries::setFolder);
+  whenPresent(preferences, kDensitometerPort, [](const QString& port) {
+    bool ok = false;
+    const uint number = port.toUInt(&ok);
+    if (ok && number > 0 && number <= 65535) SD::setServicePort(quint16(number));
+  });
+  whenPresent(preferences, kColorBarDatabaseKey, StorageSettings::setColorBarDatabaseKey);
+  whenPresent(preferences, kHistoryDatabaseKey, StorageSettings::setHistoryDatabaseKey);
+  whenPresent(preferences, kColorBarFilePassword, ModelSettings::setColorBarFilePassword);
+  whenPresent(preferences, kJobFilePassword, ModelSettings::setJobFilePassword);
+  whenPresent(preferences, kAdminLockFileKey, AdminLock::setFileKey);
+  whenPresent(preferences, kSupportPageAddress, OEMControl::setSupportURL);
+  whenPresent(preferences, kWebAddress, OEMControl::setURL);
+}
+
+}  // namespace AppSettings

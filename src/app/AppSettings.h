@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+class T7NDictionary;
+
+// The settings that lower layers keep in memory, taken from the preferences once they are open.
+// A key that is absent leaves the setting at its default: nothing is written back, so keys and
+// passwords reach the preferences file only when someone puts them there.
+namespace AppSettings {
+
+// Preference keys.
+inline constexpr const char* kInstrumentLibraryFolder = "instrumentlibraryfolder";
+inline constexpr const char* kDensitometerPort = "densitometerport";
+inline constexpr const char* kColorBarDatabaseKey = "colorbardatabasekey";
+inline constexpr const char* kHistoryDatabaseKey = "historydatabasekey";
+inline constexpr const char* kColorBarFilePassword = "colorbarfilepassword";
+inline constexpr const char* kJobFilePassword = "jobfilepassword";
+inline constexpr const char* kAdminLockFileKey = "adminlockfilekey";
+inline constexpr const char* kUpdateCheckAddress = "updatecheckaddress";
+inline constexpr const char* kDownloadPageAddress = "downloadpageaddress";
+inline constexpr const char* kSupportPageAddress = "supportpageaddress";
+inline constexpr const char* kWebAddress = "webaddress";
+
+void apply(const T7NDictionary& preferences);
+
+// The password of the preferences file itself: a setting kept outside it, the edition's default
+// unless set.
+QString preferencesPassword();
+void setPreferencesPassword(const QString& password);
+
+// The default folder of the instrument libraries: the program's own, or while it runs from the
+// build tree without them, the folder where the simulated libraries are built.
+QString defaultInstrumentLibraryFolder();
+
+}  // namespace AppSettings

@@ -1,0 +1,106 @@
+// The application object: quitting, closing, menu enabling and errors nothing caught.
+
+#include <QAction>
+#include <QDebug>
+#include <execinfo.h>
+
+#include "app/App.h"
+#include "app/PageSetup.h"
+#include "colour/T7NCMProfiles.h"
+#include "controls/MenuItems.h"
+#include "instruments/ExactFamily.h"
+#include "instruments/i1Pro.h"
+#include "portal/QVDPortalClient.h"
+#include "settings/AdminLock.h"
+#include "storage/T7NDictionary.h"
+
+namespace {
+
+// Runs a release step of an instrument; its failure must not keep the others from running.
+template <class Step>
+void ignoringErrors(Step step) {
+  try {
+    step();
+  } catch (const std::exception& error) {
+    qWarning().noquote() << "Releasing an instrument failed:" << error.what();
+  }
+}
+
+// The call stack where the error was caught, one entry per frame.
+QStringList callStack() {
+  void* frames[64];
+  const int count = backtrace(frames, 64);
+  char** symbols = backtrace_symbols(frames, count);
+  QStringList stack;
+  for (int i = 0; symbols && i < count; ++i) stack.append(QString::fromLocal8Bit(symbols[i]));
+  free(symbols);
+  return stack;
+}
+
+}  // namespace
+
+void App::quit(int exitCode) {
+  if (mQuitting) return;
+  mQuitting = true;
+  try {
+    Event_CancelClosing();
+  } catch (const std::exception& error) {
+    Event_UnhandledException(error);
+  }
+  try {
+    Event_Closing();
+  } catch (const std::exception& error) {
+    Event_UnhandledException(error);
+  }
+  emit exitRequested(exitCode);
+}
+
+bool App::Event_CancelClosing() {
+  QVDPortal::Shutdown();
+  return false;
+}
+
+void App::Event_Closing() {
+  // Closing always saves the preferences: the main window's last settings rely on it.
+  if (mPreferences) {
+    const QString key = QLatin1String(PageSetup::kPreferenceKey);
+    if (mSavedPrinterSetup)
+      mPreferences->insert(key, PageSetup::toPreference(*mSavedPrinterSetup));
+    else
+      mPreferences->remove(key);
+    if (!mPreferences->save()) qWarning().noquote() << "The preferences could not be saved to" << mPreferences->location();
+  }
+  if (eXact::currentExact()) ignoringErrors([] { eXact::currentExact()->DisconnectExact(); });
+  if (const auto i1 = i1Pro::i1()) {
+    ignoringErrors([&] { i1->Disconnect(); });
+    ignoringErrors([] { i1Pro::ResetALL(); });
+  }
+  if (eXact2::currentExact()) ignoringErrors([] { eXact2::currentExact()->DisconnectExact(); });
+}
+
+void App::Event_MenuBarSelected() {
+  // Before start-up has fixed the application data folder there is no lock to ask.
+  if (!MenuItems::applicationMenuBar() || T7NCM::systemFolder().isEmpty()) return;
+  const bool hasPassword = AdminLock::GetHasPassword();
+  const bool locked = AdminLock::GetIsLocked();
+  menuSetAdminLockPassword()->setEnabled(true);
+  menuRemoveAdminLockPassword()->setEnabled(hasPassword);
+  if (!hasPassword) {
+    MenuEnableAdminLock()->setEnabled(false);
+    MenuDisableAdminLock()->setEnabled(false);
+  } else if (locked) {
+    MenuDisableAdminLock()->setEnabled(true);
+  } else {
+    MenuEnableAdminLock()->setEnabled(true);
+  }
+}
+
+bool App::Event_UnhandledException(const QString& message, const QStringList& stack) {
+  qWarning().noquote() << QStringLiteral("app.unhandledexception: ") + message;
+  qWarning().noquote() << stack.join(u'\n');
+  return true;
+}
+
+bool App::Event_UnhandledException(const std::exception& error) {
+  return Event_UnhandledException(QString::fromUtf8(error.what()), callStack());
+}

@@ -1,0 +1,60 @@
+#include "app/OrvelApplication.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTimer>
+
+#include "app/App.h"
+#include "app/MainMenuBar.h"
+#include "controls/FileTypes.h"
+#include "controls/MenuItems.h"
+#include "instruments/DeferredCalls.h"
+#include "platform/SystemBeep.h"
+#include "qc/MessageBoxWindow.h"
+
+std::unique_ptr<App> EarlyStartup() {
+  FileTypes::_Initialize();
+  auto app = std::make_unique<App>();
+  MainMenuBar* bar = MainMenuBar::instance();
+  MenuItems::setApplicationMenuBar(bar);
+  App* application = app.get();
+  QObject::connect(MenuItems::find(QStringLiteral("FileQuit")), &QAction::triggered, application,
+                   [application] { application->quit(0); });
+  for (QMenu* menu : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+    QObject::connect(menu, &QMenu::aboutToShow, application, &App::Event_MenuBarSelected);
+  MessageBoxWindow::install();
+  SystemBeep::setSounder(&QApplication::beep);
+  DeferredCalls::setUnhandledErrorHandler(
+      [application](const std::exception& error) { application->Event_UnhandledException(error); });
+  return app;
+}
+
+OrvelApplication::OrvelApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  setApplicationName(QStringLiteral("Vexo Orvel 2"));
+  setApplicationVersion(AppVersion::current().ShortVersion);
+  mApp = EarlyStartup();
+  connect(mApp.get(), &App::exitRequested, this, &QCoreApplication::exit, Qt::QueuedConnection);
+  // A quit that does not come through the application object (the session ending) still closes it.
+  connect(this, &QCoreApplication::aboutToQuit, mApp.get(), [this] { mApp->quit(0); });
+}
+
+OrvelApplication::~OrvelApplication() {
+  DeferredCalls::setUnhandledErrorHandler({});
+  MenuItems::setApplicationMenuBar(nullptr);
+  MainMenuBar::destroy();
+  mApp.reset();
+}
+
+bool OrvelApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& error) {
+    if (App::exists()) App::instance().Event_UnhandledException(error);
+    return true;
+  }
+}
+
+int OrvelApplication::run() {
+  QTimer::singleShot(0, mApp.get(), &App::Event_Opening);
+  return exec();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QApplication>
+#include <memory>
+
+class App;
+
+// The program's Qt application: early start-up, and the last stop of every error that escaped
+// an event handler, which goes to App::Event_UnhandledException instead of ending the program.
+class OrvelApplication : public QApplication {
+  Q_OBJECT
+public:
+  OrvelApplication(int& argc, char** argv);
+  ~OrvelApplication() override;
+
+  bool notify(QObject* receiver, QEvent* event) override;
+
+  // Runs the event loop; start-up begins on its first turn. The exit code of the quit.
+  int run();
+
+private:
+  std::unique_ptr<App> mApp;
+};
+
+// Early start-up, before the event loop: appearance support, file types, the application
+// object, the menu bar and the hooks the lower layers call (message window, beep, errors of
+// deferred calls). Returns the application object, owned by the caller.
+std::unique_ptr<App> EarlyStartup();

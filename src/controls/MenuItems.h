@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+class QAction;
+class QMenuBar;
+
+// The items of the application's menu bar as the windows enable them. The shell builds the bar
+// and hands it over here; every accessor looks its item up afresh, by name without regard to
+// letter case, through all menus and sub-menus, so the caller always gets the live item.
+namespace MenuItems {
+
+void setApplicationMenuBar(QMenuBar* bar);
+QMenuBar* applicationMenuBar();
+
+// The item of that name, or nullptr when the bar has none. NilObjectException without a bar.
+QAction* find(const QString& name);
+
+}  // namespace MenuItems
+
+QAction* menuRemoveAdminLockPassword();
+QAction* menuSetAdminLockPassword();
+QAction* MenuDisableAdminLock();
+QAction* MenuEnableAdminLock();
+QAction* EditUpdatereferences();
+QAction* EditApplySCCA();
+QAction* EditPaste();
+QAction* FileDirectPrint();
+QAction* FilePrint();
+QAction* FileResumemeasurements();
+QAction* ExportkSaveTabDelim();
+QAction* ExportSaveCSV();
+QAction* ExportASE();
+QAction* ExportSaveMSExcel();
+QAction* ExportSaveToCXF();
+QAction* ExportLibrary();
+QAction* ExportExportColorBarTemplate();
+QAction* ExportExportQCResults();
+QAction* FilekImportCGATs();
+QAction* FileImportresultsfromfile();
+QAction* FileSaveColorBar();
+QAction* FileSave();

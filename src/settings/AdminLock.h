@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+class T7NDictionary;
+
+// The administrator lock: a password that puts the settings window and the library manager
+// behind a lock. Its state and password live in "admin.prefs" in the application data folder, a
+// dictionary enciphered with the file key (a setting); the password only as a salted PBKDF2
+// hash. Passwords are compared trimmed and without regard to letter case. The store opens on
+// first use and stays open for the run. Used on the user-interface thread only.
+//
+// A store that exists but cannot be read opens locked: damage never unlocks. The damaged file
+// stays where the dictionary kept it aside, and the new store is saved locked. Locked without a
+// password, no password matches: restoring the kept file is the way back.
+namespace AdminLock {
+
+inline constexpr const char* kFileName = "admin.prefs";
+
+QString fileKey();
+void setFileKey(const QString& key);
+
+// Opens the store unless it is open. NilObjectException before the application data folder is
+// set.
+void Init();
+// Whether the store was found damaged when it opened.
+bool WasDamaged();
+
+bool GetHasPassword();
+bool GetIsLocked();
+bool ValidPassword(const QString& password);
+// Locking needs no password; unlocking the matching, non-blank one. Saves, reports the change to
+// usage analytics and answers true; false and nothing changed when refused.
+bool SetLocked(const QString& password, bool locked);
+// Replaces the password when `current` matches (blank matches when none is set).
+bool SetAdminPassword(const QString& current, const QString& password);
+// Removes the password and unlocks when `password` matches; true at once when none is set.
+bool RemoveAdminLockPassword(const QString& password);
+
+// Texts of the lock.
+QString kSetAdminLockPassword();
+QString kRemoveAdminLockPassword();
+QString kEnableAdminLock();
+QString kDisableAdminLock();
+QString kIncorrectAdminLockPassword();
+QString kCannotChangePassword();
+
+// Closes the store and forgets the state (tests).
+void reset();
+
+}  // namespace AdminLock
