@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <memory>
+
+#include "support/TempFolder.h"
+#include "app/App.h"
+#include "app/AppSettings.h"
+#include "app/MainMenuBar.h"
+#include "app/OrvelApplication.h"
+#include "colour/T7NCMProfiles.h"
+#include "controls/MenuItems.h"
+#include "controls/OEMControl.h"
+#include "instruments/DeferredCalls.h"
+#include "instruments/ThirdPartyLibraries.h"
+#include "model/ModelSettings.h"
+#include "platform/Folders.h"
+#include "platform/ModalQuestions.h"
+#include "portal/QVDPortalClient.h"
+#include "services/GA4Client.h"
+#include "settings/AdminLock.h"
+#include "storage/StorageSettings.h"
+#include "storage/T7NApp.h"
+#include "storage/T7NDictionary.h"
+
+// A fresh home for each test, an application object made by early start-up, the messages it
+// shows and how it ended. Instrument libraries are looked for in an empty folder unless a test
+// says otherwise.
+class AppTest : public TempFolderTest {
+protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    resetModules();
+    messages.clear();
+    exitCodes.clear();
+    startedCount = 0;
+    ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) {
+      messages << question.text;
+      return QVariant(0);
+    });
+    QDir().mkpath(path("no-libraries"));
+  }
+
+  void TearDown() override {
+    mApp.reset();
+    MenuItems::setApplicationMenuBar(nullptr);
+    MainMenuBar::destroy();
+    DeferredCalls::setUnhandledErrorHandler({});
+    ModalQuestions::setAnswerer({});
+    WinTintoryLogin::setSignInWindow({});
+    resetModules();
+    TempFolderTest::TearDown();
+  }
+
+  static void resetModules() {
+    T7NApp::reset();
+    T7NCM::resetColourManagement();
+    OEMControl::reset();
+    QVDPortal::reset();
+    AdminLock::reset();
+    GA4::resetClient();
+    StorageSettings::reset();
+    ModelSettings::reset();
+    ThirdPartyLibraries::setFolder({});
+    Folders::setResourcesFolder({});
+  }
+
+  App& app() {
+    if (!mApp) {
+      mApp = EarlyStartup();
+      mApp->MakeMainWindow = [] { return nullptr; };  // a main window that stays open
+      QObject::connect(mApp.get(), &App::exitRequested, [this](int code) { exitCodes << code; });
+      QObject::connect(mApp.get(), &App::started, [this] { ++startedCount; });
+    }
+    return *mApp;
+  }
+
+  // A remembered sign-in with a selected workspace: no sign-in window is needed.
+  static void rememberSignIn() {
+    QVDPortal::setSignedInUser(QStringLiteral("user-1"), QStringLiteral("user@example.com"));
+    auto workspace = std::make_shared<QVDWorkspace>();
+    workspace->ID = QStringLiteral("ws-1");
+    QVDPortal::setWorkspaces({workspace});
+    QVDPortal::setSelectedWorkspaceID(QStringLiteral("ws-1"));
+  }
+
+  // Writes preferences before the start, as an earlier run would have left them.
+  void writePreferences(const QVariantMap& entries) {
+    QDir().mkpath(Folders::preferences());
+    T7NDictionary preferences(preferencesFile(), AppSettings::preferencesPassword());
+    for (auto it = entries.begin(); it != entries.end(); ++it) preferences.insert(it.key(), it.value());
+    ASSERT_TRUE(preferences.save());
+  }
+
+  QString preferencesFile() const { return QDir(Folders::preferences()).filePath("Vexo Orvel 2.prefs"); }
+  QString dataFolder() const { return QDir(Folders::applicationData()).filePath("Vexo Orvel 2"); }
+  QString dataFile(const QString& name) const { return QDir(dataFolder()).filePath(name); }
+
+  void writeDataFile(const QString& name, const QByteArray& bytes) {
+    QDir().mkpath(dataFolder());
+    QFile file(dataFile(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+
+  // Runs the start-up and the event loop until it reached the main window or quit.
+  void start() {
+    app().Event_Opening();
+    const QDeadlineTimer deadline(20000);
+    while (startedCount == 0 && exitCodes.isEmpty() && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+
+  QStringList messages;
+  QList<int> exitCodes;
+  int startedCount = 0;
+
+private:
+  std::unique_ptr<App> mApp;
+};

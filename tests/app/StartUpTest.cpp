@@ -1,0 +1,175 @@
+// The start-up sequence on a fresh home, its sign-in gate and the damage it survives.
+#include <QFileInfo>
+
+#include "AppFixture.h"
+#include "colour/T7NCMToleranceSet.h"
+#include "platform/Sqlite.h"
+#include "texts/Translations.h"
+
+TEST_F(AppTest, FreshHomeStartsWithFoldersDatabasesAndEmptyPreferences) {
+  rememberSignIn();
+  int windows = 0;
+  app().MakeMainWindow = [&] {
+    EXPECT_NE(T7NApp::history(), nullptr) << "the databases are handed over before the main window";
+    ++windows;
+    return nullptr;
+  };
+  start();
+  EXPECT_EQ(startedCount, 1);
+  EXPECT_EQ(windows, 1);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+  EXPECT_TRUE(QFileInfo(dataFile("cmyk")).isDir());
+  EXPECT_TRUE(QFileInfo(dataFile("Libraries")).isDir());
+  EXPECT_NE(T7NApp::ColorBars(), nullptr);
+  ASSERT_NE(app().Preferences(), nullptr);
+  EXPECT_TRUE(app().Preferences()->isEmpty());
+  EXPECT_FALSE(app().SavedPrinterSetup().has_value());
+  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), 1);
+  EXPECT_TRUE(GA4::isInitialized());
+}
+
+TEST_F(AppTest, SignInGateShowsThePortalsMessageAndQuitsWhenSignInFails) {
+  QStringList asked;
+  WinTintoryLogin::setSignInWindow([&](const QString& message, QWidget*) {
+    asked << message;
+    return false;
+  });
+  bool windowMade = false;
+  app().MakeMainWindow = [&] {
+    windowMade = true;
+    return nullptr;
+  };
+  start();
+  EXPECT_EQ(asked, QStringList{"Sign-in is required."});
+  EXPECT_EQ(exitCodes, QList<int>{0});
+  EXPECT_FALSE(windowMade);
+  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), 0);
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(AppTest, SignInThatSucceedsGoesOnToTheMainWindow) {
+  WinTintoryLogin::setSignInWindow([](const QString&, QWidget*) {
+    rememberSignIn();
+    return true;
+  });
+  start();
+  EXPECT_EQ(startedCount, 1);
+}
+
+TEST_F(AppTest, DamagedBrandingStoreQuitsBeforeThePreferencesOpen) {
+  const QString store = QDir(Folders::resources()).filePath(OEMControl::kBrandingStoreFile);
+  for (const char* damage : {"missing store", "wrong key", "missing row"}) {
+    SCOPED_TRACE(damage);
+    if (damage == std::string("missing store")) {
+      Folders::setResourcesFolder(path("empty-resources"));
+    } else if (damage == std::string("wrong key")) {
+      OEMControl::setBrandingStoreKey("another key");
+    } else {
+      const QString copy = path("resources/" + QString(OEMControl::kBrandingStoreFile));
+      QDir().mkpath(path("resources"));
+      ASSERT_TRUE(QFile::copy(store, copy));
+      Sqlite::Connection(copy, OEMControl::brandingStoreKey(), Sqlite::Connection::OpenMode::OpenExisting)
+          .exec("delete from resource where name = 'OrvelQR.png'");
+      Folders::setResourcesFolder(path("resources"));
+    }
+    start();
+    EXPECT_EQ(messages, QStringList{Translations::kCorrupt()});
+    EXPECT_EQ(exitCodes, QList<int>{0});
+    EXPECT_EQ(app().Preferences(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(preferencesFile()));
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(AppTest, DamagedToleranceSetIsKeptAsideAndTheDefaultsAreUsed) {
+  rememberSignIn();
+  writeDataFile("tolerance.json", "{ damaged");
+  start();
+  EXPECT_EQ(startedCount, 1);
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains(dataFile("tolerance.json"))) << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].contains(dataFile("tolerance.json.damaged")));
+  QFile kept(dataFile("tolerance.json.damaged"));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "{ damaged");
+  ASSERT_NE(T7NCM::defaultTolerance(), nullptr);
+  EXPECT_DOUBLE_EQ(T7NCM::defaultTolerance()->ToleranceSpot, 3.0);
+}
+
+TEST_F(AppTest, DamagedAdministratorLockOpensLockedAndTheKeptFileStaysAlone) {
+  rememberSignIn();
+  writeDataFile("admin.prefs", "not a dictionary at all");
+  start();
+  EXPECT_EQ(startedCount, 1);
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains("admin.prefs"));
+  EXPECT_TRUE(AdminLock::GetIsLocked());
+  EXPECT_FALSE(AdminLock::SetLocked("", false));
+  EXPECT_FALSE(AdminLock::SetAdminPassword("", "mine1")) << "damage must not let anyone set a password";
+  const QStringList kept = QDir(dataFolder()).entryList({"admin.prefs?*"});
+  ASSERT_EQ(kept.size(), 1);
+  QFile file(dataFile(kept[0]));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), "not a dictionary at all");
+}
+
+TEST_F(AppTest, DamagedDatabaseIsNamedOnceAndTheRestStarts) {
+  rememberSignIn();
+  writeDataFile("history.db", QByteArray(4096, 'x'));
+  start();
+  EXPECT_EQ(startedCount, 1);
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains("\"history.db\""));
+  EXPECT_EQ(T7NApp::history(), nullptr);
+  EXPECT_NE(T7NApp::ColorBars(), nullptr);
+}
+
+TEST_F(AppTest, DamagedPreferencesAreKeptAsideWithOneMessage) {
+  rememberSignIn();
+  QDir().mkpath(Folders::preferences());
+  QFile file(preferencesFile());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("garbage that deciphers to nothing useful");
+  file.close();
+  start();
+  EXPECT_EQ(startedCount, 1);
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains("Vexo Orvel 2.prefs"));
+}
+
+TEST_F(AppTest, MissingMakersLibraryDoesNotStopTheStart) {
+  rememberSignIn();
+  writePreferences({{AppSettings::kInstrumentLibraryFolder, path("no-libraries")}});
+  start();
+  EXPECT_EQ(startedCount, 1);
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(AppTest, FolderThatCannotBeMadeEndsTheStartWithAMessageAndNonZeroExit) {
+  QFile blocker(Folders::applicationData());
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the folder should be
+  blocker.close();
+  start();
+  EXPECT_EQ(startedCount, 0);
+  EXPECT_EQ(exitCodes, QList<int>{1});
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains("Making the application data folder failed")) << messages[0].toStdString();
+}
+
+TEST_F(AppTest, PreferencesReachTheSettingsOfTheLowerLayers) {
+  rememberSignIn();
+  writePreferences({{AppSettings::kColorBarDatabaseKey, "bars key"},
+                    {AppSettings::kHistoryDatabaseKey, "history key"},
+                    {AppSettings::kColorBarFilePassword, "bar password"},
+                    {AppSettings::kJobFilePassword, "job password"},
+                    {AppSettings::kInstrumentLibraryFolder, path("no-libraries")}});
+  start();
+  EXPECT_EQ(StorageSettings::colorBarDatabaseKey(), "bars key");
+  EXPECT_EQ(StorageSettings::historyDatabaseKey(), "history key");
+  EXPECT_EQ(ModelSettings::colorBarFilePassword(), "bar password");
+  EXPECT_EQ(ModelSettings::jobFilePassword(), "job password");
+  EXPECT_EQ(ThirdPartyLibraries::folder(), path("no-libraries"));
+  // The databases were made with the keys of the preferences.
+  EXPECT_NO_THROW(Sqlite::Connection(dataFile("history.db"), "history key", Sqlite::Connection::OpenMode::OpenExisting));
+}
