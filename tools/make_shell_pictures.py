@@ -129,9 +129,6 @@ def book(ink):
     return layered([(pages, ink)])
 
 
-
-
-
 def ab_colour(x, y, size, screened):
     """a* to the right, b* upwards: the hue of the angle, saturation growing from the centre."""
     u, v = (x / size) * 2 - 1, 1 - (y / size) * 2

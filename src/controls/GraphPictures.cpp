@@ -2,19 +2,13 @@
 
 #include "platform/Pictures.h"
 
-#define GRAPH_PICTURE(name)                                    \
-  QIcon name() {                                               \
-    static QIcon slot;                                         \
-    return Pictures::kept(slot, QStringLiteral(#name), false); \
-  }
-
-GRAPH_PICTURE(SpectralBackground)
-GRAPH_PICTURE(abgradient)
-GRAPH_PICTURE(abgradientScreened)
-GRAPH_PICTURE(graph_gradient)
-GRAPH_PICTURE(densitydepass)
-GRAPH_PICTURE(densitydecorrect)
-GRAPH_PICTURE(densitydereject)
+ORVEL_KEPT_PICTURE(SpectralBackground, false)
+ORVEL_KEPT_PICTURE(abgradient, false)
+ORVEL_KEPT_PICTURE(abgradientScreened, false)
+ORVEL_KEPT_PICTURE(graph_gradient, false)
+ORVEL_KEPT_PICTURE(densitydepass, false)
+ORVEL_KEPT_PICTURE(densitydecorrect, false)
+ORVEL_KEPT_PICTURE(densitydereject, false)
 
 namespace GraphPictures {
 

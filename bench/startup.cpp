@@ -1,0 +1,104 @@
+// Start-up to the first window, and the two keyed database opens one after another against both
+// at once, as start-up runs them. Run with QT_QPA_PLATFORM=offscreen.
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
+#include <benchmark/benchmark.h>
+
+#include "app/App.h"
+#include "app/MainMenuBar.h"
+#include "app/OrvelApplication.h"
+#include "colour/T7NCMProfiles.h"
+#include "controls/MenuItems.h"
+#include "controls/OEMControl.h"
+#include "platform/Folders.h"
+#include "platform/ModalQuestions.h"
+#include "portal/QVDPortalClient.h"
+#include "settings/AdminLock.h"
+#include "storage/T7NApp.h"
+
+namespace {
+
+// A folder holding both databases, made once.
+QString databaseFolder() {
+  static QTemporaryDir folder;
+  static const bool made = [] {
+    T7NApp::OpenColorBarDatabase(folder.path());
+    T7NApp::OpenHistoryDatabase(folder.path());
+    return true;
+  }();
+  (void)made;
+  return folder.path();
+}
+
+void BM_KeyedOpensSerial(benchmark::State& state) {
+  const QString folder = databaseFolder();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(T7NApp::OpenColorBarDatabase(folder));
+    benchmark::DoNotOptimize(T7NApp::OpenHistoryDatabase(folder));
+  }
+}
+BENCHMARK(BM_KeyedOpensSerial)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_KeyedOpensParallel(benchmark::State& state) {
+  const QString folder = databaseFolder();
+  for (auto _ : state) {
+    auto bars = QtConcurrent::run(T7NApp::OpenColorBarDatabase, folder);
+    auto history = QtConcurrent::run(T7NApp::OpenHistoryDatabase, folder);
+    benchmark::DoNotOptimize(bars.result());
+    benchmark::DoNotOptimize(history.result());
+  }
+}
+BENCHMARK(BM_KeyedOpensParallel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From the event loop's first turn to the first window shown, on a fresh home with a remembered
+// sign-in (the portal's sign-in window is not part of the figure).
+void BM_StartUpToFirstWindow(benchmark::State& state) {
+  ModalQuestions::setAnswerer([](const ModalQuestions::Question&) { return QVariant(0); });
+  for (auto _ : state) {
+    QTemporaryDir home;
+    Folders::setOverrideRoot(home.path());
+    QVDPortal::reset();
+    QVDPortal::setSignedInUser("user-1", "user@example.com");
+    auto workspace = std::make_shared<QVDWorkspace>();
+    workspace->ID = "ws-1";
+    QVDPortal::setWorkspaces({workspace});
+    QVDPortal::setSelectedWorkspaceID("ws-1");
+    std::unique_ptr<QWidget> window;
+    {
+      auto app = EarlyStartup();
+      app->MakeMainWindow = [&] {
+        window = std::make_unique<QWidget>();
+        window->show();
+        return window.get();
+      };
+      app->Event_Opening();
+      const QDeadlineTimer deadline(30000);
+      while (!window && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+      state.PauseTiming();
+      app->quit(0);
+    }
+    MenuItems::setApplicationMenuBar(nullptr);
+    MainMenuBar::destroy();
+    T7NApp::reset();
+    T7NCM::resetColourManagement();
+    AdminLock::reset();
+    OEMControl::reset();
+    state.ResumeTiming();
+  }
+  Folders::setOverrideRoot({});
+}
+BENCHMARK(BM_StartUpToFirstWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
