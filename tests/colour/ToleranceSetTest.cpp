@@ -277,16 +277,16 @@ TEST_F(ColourManagementTest, AMissingOrEmptyFileTakesTheDefaultProfile) {
   }
 }
 
-TEST_F(ColourManagementTest, TextThatIsNoJsonGivesTheDefaultsWithoutAProfile) {
+// Taking the defaults silently would let the next save write over the user's damaged file; the
+// caller keeps it aside instead.
+TEST_F(ColourManagementTest, TextThatIsNoJsonObjectRaises) {
   ship("Generic CMYK Profile.icc", "Generic CMYK Profile");
   EnsureProfilesLoaded();
   scanProfileStore();
-  writeText(toleranceFile(), "{ not json");
-
-  const ToleranceSet set(toleranceFile(), appProfiles().first());
-  EXPECT_EQ(set.selectedProfile, nullptr);
-  EXPECT_TRUE(set.CMYKProfileName.isEmpty());
-  EXPECT_EQ(set.ToleranceSpot, 3.0);
+  for (const char* text : {"{ not json", "[1, 2]"}) {
+    writeText(toleranceFile(), text);
+    EXPECT_THROW(ToleranceSet(toleranceFile(), appProfiles().first()), JSONException) << text;
+  }
 }
 
 TEST_F(ColourManagementTest, AnUnlistedProfileNameFallsBackToTheDefaultProfile) {
