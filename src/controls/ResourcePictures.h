@@ -21,9 +21,6 @@ QIcon account_white();
 QIcon book_black();
 QIcon book_white();
 
-// The gradient of the LCh graph.
-QIcon graph_gradient();
-
 // Planes of the 3D visualiser's axes.
 QIcon abAxisFromTop();
 QIcon abAxisFromBottom();
