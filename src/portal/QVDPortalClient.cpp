@@ -11,38 +11,11 @@ WinTintoryLogin::SignInWindow& signInWindow() {
 
 namespace QVDPortal {
 
-void Initialize() {
-  if (!Cache()) setCache(std::make_shared<QVDCache>());
-}
-
-bool PrepareStartup(QString& message) {
-  message.clear();
-  if (!AuthenticatedUserID().isEmpty()) return true;
-  message = QStringLiteral("Sign-in is required.");
-  return false;
-}
-
-bool WorkspaceSelectionRequired() { return SelectedWorkspace() == nullptr; }
-
 std::shared_ptr<QVDMigrationInventory> MigrationInventory() {
   static const auto inventory = std::make_shared<QVDMigrationInventory>();
   inventory->Refresh();
   return inventory;
 }
-
-void ApplyWorkspaceSettingsToApplication() {}
-
-void PrepareWorkspaceVisibleState() {
-  ClearHistorySearchPage();
-  setHistorySuggestionData(std::nullopt);
-}
-
-QString WindowTitle(const QString& title) {
-  const QString status = ContentSyncStatus().trimmed();
-  return status.isEmpty() ? title.trimmed() : title.trimmed() + QStringLiteral(" - ") + status;
-}
-
-void Shutdown() { setShuttingDown(true); }
 
 }  // namespace QVDPortal
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "portal/QVDPortalConnection.h"
 #include "portal/state/QVDPortal.h"
 
 class QWidget;
@@ -19,28 +20,10 @@ private:
   qint64 mTotalItemCount = 0;
 };
 
-// The portal client's start-up and shut-down, over the portal state.
 namespace QVDPortal {
 
-// Once per run: makes the portal cache. Later calls find it in place.
-void Initialize();
-// Whether the application can start with the remembered sign-in: true with someone signed in
-// (online with a workspace list, or offline from the snapshot); false otherwise with the
-// message for the sign-in window, "Sign-in is required." when nobody is remembered.
-bool PrepareStartup(QString& message);
-// True when no workspace is selected or the signed-in account has none.
-bool WorkspaceSelectionRequired();
 // The one inventory of the run, re-read on every call.
 std::shared_ptr<QVDMigrationInventory> MigrationInventory();
-// Copies the active workspace's measurement settings into the application's configuration;
-// nothing while the workspace carries none.
-void ApplyWorkspaceSettingsToApplication();
-// Clears the state that depends on a workspace: the held history page and suggestions.
-void PrepareWorkspaceVisibleState();
-// The title trimmed, with " - " and the sync status when there is one.
-QString WindowTitle(const QString& title);
-// Marks the client as shutting down, so that no content sync starts afterwards.
-void Shutdown();
 
 }  // namespace QVDPortal
 

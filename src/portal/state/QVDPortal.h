@@ -39,6 +39,8 @@ void setSignedInUser(const QString& userID, const QString& email);
 // --- Workspaces and connection ---------------------------------------------------------------
 
 void setWorkspaces(const QList<std::shared_ptr<QVDWorkspace>>& workspaces);
+// A new list of the workspaces in the portal's order; the records are shared.
+QList<std::shared_ptr<QVDWorkspace>> Workspaces();
 void setSelectedWorkspaceID(const QString& workspaceID);
 // The first listed workspace whose id equals the selected id (letter case ignored), or nullptr.
 std::shared_ptr<QVDWorkspace> SelectedWorkspace();
@@ -70,6 +72,9 @@ bool ShuttingDown();
 void setShuttingDown(bool shuttingDown);
 qint64 ContentSyncRequestCount();
 QString ContentSyncStatus();
+// Stores the status (trimmed) and tells the listener, the main window, which retitles itself.
+void setContentSyncStatus(const QString& status);
+void setContentSyncStatusListener(std::function<void()> listener);
 
 // --- History workspace and creators ----------------------------------------------------------
 

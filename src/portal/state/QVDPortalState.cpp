@@ -19,6 +19,7 @@ struct State {
   std::shared_ptr<QVDCache> cache;
   qint64 syncRequests = 0;
   QString syncStatus;
+  std::function<void()> syncStatusListener;
   QVDPortal::Module::SearchPage searchPage;
   std::optional<QJsonObject> suggestionData;
   QVDPortal::Module::HeldLocalHistory localHistory;
@@ -62,6 +63,9 @@ void setSignedInUser(const QString& userID, const QString& email) {
 void setWorkspaces(const QList<std::shared_ptr<QVDWorkspace>>& workspaces) {
   withState([&](State& s) { s.workspaces = workspaces; });
 }
+QList<std::shared_ptr<QVDWorkspace>> Workspaces() {
+  return withState([](State& s) { return s.workspaces; });
+}
 void setSelectedWorkspaceID(const QString& workspaceID) {
   withState([&](State& s) { s.selectedWorkspaceID = workspaceID; });
 }
@@ -103,14 +107,22 @@ void setCache(std::shared_ptr<QVDCache> cache) {
 }
 
 void BeginContentSync() {
-  withState([](State& s) {
-    if (s.shuttingDown) return;
-    if (s.offline) {
-      s.syncStatus = QStringLiteral("Working offline");
-    } else {
-      ++s.syncRequests;
-    }
+  const bool offline = withState([](State& s) {
+    if (s.shuttingDown) return false;
+    if (!s.offline) ++s.syncRequests;
+    return s.offline;
   });
+  if (offline) setContentSyncStatus(QStringLiteral("Working offline"));
+}
+void setContentSyncStatus(const QString& status) {
+  const auto listener = withState([&](State& s) {
+    s.syncStatus = status.trimmed();
+    return s.syncStatusListener;
+  });
+  if (listener) listener();  // outside the lock: the listener reads the status
+}
+void setContentSyncStatusListener(std::function<void()> listener) {
+  withState([&](State& s) { s.syncStatusListener = std::move(listener); });
 }
 bool ShuttingDown() {
   return withState([](State& s) { return s.shuttingDown; });

@@ -1,0 +1,289 @@
+#include "portal/QVDAPIClient.h"
+
+#include <QCryptographicHash>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QMutex>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
+#include <QSet>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTimer>
+#include <QUrl>
+#include <atomic>
+
+#include "portal/QVDPortalSettings.h"
+
+namespace {
+
+const QString kRestPrefix = QStringLiteral("/functions/v1/qvd-api");
+const QString kUnreachable = QStringLiteral("The Vexo Orvel portal could not be reached.");
+const QString kInvalidResponse = QStringLiteral("The Vexo Orvel portal returned an invalid response.");
+// Replies of the JSON calls larger than this are refused rather than held in memory.
+constexpr qint64 kMaxReplyBytes = 32 * 1024 * 1024;
+
+std::atomic<bool> gClosing{false};
+QMutex gInFlightMutex;
+QSet<QNetworkReply*>& inFlight() {
+  static QSet<QNetworkReply*> replies;
+  return replies;
+}
+
+struct Exchange {
+  bool received = false;  // a reply with a status arrived
+  int status = 0;
+  QByteArray body;
+  QString failure;  // the transport's description when nothing arrived
+  bool tooLarge = false;
+};
+
+struct Send {
+  QByteArray method;
+  QUrl url;
+  QList<std::pair<QByteArray, QByteArray>> headers;
+  std::optional<QByteArray> body;
+  int timeoutMs = 30000;
+  QNetworkRequest::RedirectPolicy redirects = QNetworkRequest::SameOriginRedirectPolicy;
+  qint64 maxBytes = kMaxReplyBytes;
+};
+
+Exchange exchange(const Send& send) {
+  Exchange result;
+  if (gClosing) {
+    result.failure = QStringLiteral("The application is closing.");
+    return result;
+  }
+  QNetworkAccessManager manager;
+  QNetworkRequest request(send.url);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, send.redirects);
+  for (const auto& [name, value] : send.headers) request.setRawHeader(name, value);
+  const QString caFile = QVDPortal::Settings().caFile;
+  if (!caFile.isEmpty()) {
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(QSslCertificate::fromPath(caFile));
+    request.setSslConfiguration(configuration);
+  }
+  if (send.body) request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+  QNetworkReply* reply = send.body ? manager.sendCustomRequest(request, send.method, *send.body)
+                                   : manager.sendCustomRequest(request, send.method);
+  {
+    QMutexLocker lock(&gInFlightMutex);
+    inFlight().insert(reply);
+  }
+  QEventLoop loop;
+  QTimer timer;
+  timer.setSingleShot(true);
+  bool timedOut = false;
+  QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+    timedOut = true;
+    reply->abort();
+  });
+  QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
+    if (received > send.maxBytes) {
+      result.tooLarge = true;
+      reply->abort();
+    }
+  });
+  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  timer.start(send.timeoutMs);
+  if (!gClosing && !reply->isFinished()) loop.exec();
+  if (gClosing && !reply->isFinished()) reply->abort();
+  {
+    QMutexLocker lock(&gInFlightMutex);
+    inFlight().remove(reply);
+  }
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (timedOut) {
+    result.failure = QStringLiteral("The Vexo Orvel portal did not answer in time.");
+  } else if (gClosing) {
+    result.failure = QStringLiteral("The application is closing.");
+  } else if (!result.tooLarge && status.isValid() && reply->error() != QNetworkReply::RemoteHostClosedError) {
+    result.received = true;
+    result.status = status.toInt();
+    result.body = reply->readAll();
+  } else if (!result.tooLarge) {
+    result.failure = reply->errorString().trimmed();
+  }
+  delete reply;
+  return result;
+}
+
+QString textOf(const QJsonValue& value) {
+  if (value.isString()) return value.toString();
+  if (value.isDouble()) {
+    const double number = value.toDouble();
+    return number == double(qint64(number)) ? QString::number(qint64(number)) : QString::number(number, 'g', 17);
+  }
+  if (value.isBool()) return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+  return {};
+}
+
+QString sha256Hex(const QByteArray& bytes) {
+  return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+}  // namespace
+
+QVDAPIClient::QVDAPIClient(const QString& baseURL, const QString& publishableKey)
+    : mBaseURL(NormalizeBaseURL(baseURL)), mPublishableKey(publishableKey.trimmed()) {}
+
+QString QVDAPIClient::NormalizeBaseURL(const QString& address) {
+  QString url = address.trimmed();
+  while (url.endsWith('/')) url.chop(1);
+  return url;
+}
+
+std::optional<QJsonObject> QVDAPIClient::Get(const QString& path, QString& message) {
+  return Execute("GET", kRestPrefix + path, std::nullopt, true, message);
+}
+std::optional<QJsonObject> QVDAPIClient::Post(const QString& path, const QJsonObject& body, QString& message) {
+  return Execute("POST", kRestPrefix + path, body, true, message);
+}
+std::optional<QJsonObject> QVDAPIClient::Patch(const QString& path, const QJsonObject& body, QString& message) {
+  return Execute("PATCH", kRestPrefix + path, body, true, message);
+}
+std::optional<QJsonObject> QVDAPIClient::Delete(const QString& path, QString& message) {
+  return Execute("DELETE", kRestPrefix + path, std::nullopt, true, message);
+}
+
+std::optional<QJsonObject> QVDAPIClient::SignIn(const QString& email, const QString& password, QString& message) {
+  return Execute("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
+                 QJsonObject{{"email", email.trimmed()}, {"password", password}}, false, message);
+}
+
+std::optional<QJsonObject> QVDAPIClient::RefreshSession(const QString& refreshToken, QString& message) {
+  return Execute("POST", QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
+                 QJsonObject{{"refresh_token", refreshToken.trimmed()}}, false, message);
+}
+
+std::optional<QJsonObject> QVDAPIClient::Execute(const QByteArray& method, const QString& path,
+                                                 const std::optional<QJsonObject>& body, bool signInRequired,
+                                                 QString& message) {
+  message.clear();
+  LastHTTPStatusCode = 0;
+  LastReasonCode.clear();
+  LastCorrelationID.clear();
+  if (mBaseURL.isEmpty() || mPublishableKey.isEmpty()) {
+    message = QStringLiteral("Portal configuration is incomplete.");
+    return std::nullopt;
+  }
+  // The key and the token travel in the clear only to this computer.
+  const QUrl base(mBaseURL);
+  const bool secure = base.scheme() == QLatin1String("https");
+  if (!base.isValid() || base.host().isEmpty() ||
+      !(secure || (base.scheme() == QLatin1String("http") && QVDPortal::IsLoopbackURL(mBaseURL)))) {
+    message = QStringLiteral("The portal address must begin with https://.");
+    return std::nullopt;
+  }
+  const QString token = AccessToken.trimmed();
+  if (signInRequired && token.isEmpty()) {
+    message = QStringLiteral("Sign-in is required.");
+    return std::nullopt;
+  }
+  Send send;
+  send.method = method;
+  send.url = QUrl(mBaseURL + path);
+  send.headers = {{"apikey", mPublishableKey.toUtf8()}, {"Accept", "application/json"}};
+  if (signInRequired) send.headers.append({"Authorization", "Bearer " + token.toUtf8()});
+  if (body) send.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+  send.timeoutMs = QVDPortal::Settings().requestTimeoutMs;
+  const Exchange reply = exchange(send);
+  if (reply.tooLarge) {
+    message = kInvalidResponse;
+    return std::nullopt;
+  }
+  if (!reply.received) {
+    message = reply.failure.isEmpty() ? kUnreachable : reply.failure;
+    return std::nullopt;
+  }
+  LastHTTPStatusCode = reply.status;
+  QJsonObject parsed;
+  if (!reply.body.trimmed().isEmpty()) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(reply.body, &error);
+    // A list where an object belongs is as unusable as text that is no JSON.
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+      message = kInvalidResponse;
+      return std::nullopt;
+    }
+    parsed = document.object();
+  }
+  LastCorrelationID = textOf(parsed.value("correlation_id"));
+  LastReasonCode = textOf(parsed.value("reason_code")).trimmed();
+  if (LastReasonCode.isEmpty()) LastReasonCode = textOf(parsed.value("error_code")).trimmed();
+  if (LastReasonCode.isEmpty()) LastReasonCode = QStringLiteral("HTTP_%1").arg(reply.status);
+  if (reply.status >= 200 && reply.status <= 299) return parsed;
+  for (const char* key : {"message", "msg", "error_description", "error"}) {
+    message = textOf(parsed.value(QLatin1String(key))).trimmed();
+    if (!message.isEmpty()) return std::nullopt;
+  }
+  message = QStringLiteral("The portal request failed.");
+  return std::nullopt;
+}
+
+bool QVDAPIClient::DownloadFile(const QString& address, const QString& destination, const QString& expectedSHA256,
+                                qint64 expectedSize, QString& message) {
+  message.clear();
+  const QString url = address.trimmed();
+  if (destination.isEmpty() || url.isEmpty() || !url.toLower().startsWith(QLatin1String("https://"))) {
+    message = QStringLiteral("The managed library download is invalid.");
+    return false;
+  }
+  Send send;
+  send.method = "GET";
+  send.url = QUrl(url);
+  send.timeoutMs = QVDPortal::Settings().downloadTimeoutMs;
+  // A download carries no key or token, so it may follow the portal's redirect to its storage.
+  send.redirects = QNetworkRequest::NoLessSafeRedirectPolicy;
+  if (expectedSize > 0) send.maxBytes = expectedSize;
+  const Exchange reply = exchange(send);
+  if (reply.tooLarge) {
+    message = QStringLiteral("The managed library download was incomplete.");
+    return false;
+  }
+  if (!reply.received) {
+    message = reply.failure.isEmpty() ? QStringLiteral("The managed library could not be downloaded.") : reply.failure;
+    return false;
+  }
+  if (reply.status < 200 || reply.status > 299) {
+    message = QStringLiteral("The managed library download failed (HTTP %1).").arg(reply.status);
+    return false;
+  }
+  if (expectedSize > 0 && reply.body.size() != expectedSize) {
+    message = QStringLiteral("The managed library download was incomplete.");
+    return false;
+  }
+  if (sha256Hex(reply.body) != expectedSHA256.trimmed().toLower()) {
+    message = QStringLiteral("The managed library checksum did not match.");
+    return false;
+  }
+  QSaveFile file(destination);
+  if (!file.open(QIODevice::WriteOnly) || file.write(reply.body) != reply.body.size() || !file.commit()) {
+    message = file.errorString();
+    return false;
+  }
+  return true;
+}
+
+bool QVDAPIClient::FileMatches(const QString& file, const QString& expectedSHA256, qint64 expectedSize) {
+  QFile input(file);
+  if (file.isEmpty() || !input.exists()) return false;
+  if (expectedSize > 0 && input.size() != expectedSize) return false;
+  if (!input.open(QIODevice::ReadOnly)) return false;
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  if (!hash.addData(&input)) return false;
+  return QString::fromLatin1(hash.result().toHex()) == expectedSHA256.trimmed().toLower();
+}
+
+void QVDAPIClient::AbortAll() {
+  gClosing = true;
+  QMutexLocker lock(&gInFlightMutex);
+  for (QNetworkReply* reply : std::as_const(inFlight())) {
+    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+  }
+}
+
+void QVDAPIClient::setClosing(bool closing) { gClosing = closing; }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+// The portal back end's HTTP JSON client. One request at a time, sent synchronously on the
+// calling thread (a local event loop with a total time limit); cheap to make, made for one piece
+// of work. Every failure comes back as no object (or false) with a message for the user; the
+// client never throws. Time limits and trusted certificates come from QVDPortal::Settings.
+class QVDAPIClient {
+public:
+  QVDAPIClient(const QString& baseURL, const QString& publishableKey);
+
+  // REST calls under "/functions/v1/qvd-api"; each needs AccessToken.
+  std::optional<QJsonObject> Get(const QString& path, QString& message);
+  std::optional<QJsonObject> Post(const QString& path, const QJsonObject& body, QString& message);
+  std::optional<QJsonObject> Patch(const QString& path, const QJsonObject& body, QString& message);
+  std::optional<QJsonObject> Delete(const QString& path, QString& message);
+  // The two token calls; they carry no "Authorization".
+  std::optional<QJsonObject> SignIn(const QString& email, const QString& password, QString& message);
+  std::optional<QJsonObject> RefreshSession(const QString& refreshToken, QString& message);
+
+  // Downloads an https file into memory, checks its size (when expected > 0) and SHA-256, and
+  // only then writes it to the destination (atomically). Any failure leaves the destination as
+  // it was.
+  bool DownloadFile(const QString& address, const QString& destination, const QString& expectedSHA256,
+                    qint64 expectedSize, QString& message);
+  static bool FileMatches(const QString& file, const QString& expectedSHA256, qint64 expectedSize);
+
+  // Aborts every request in flight on any thread and refuses new ones (the application is
+  // quitting); setClosing(false) allows them again (tests).
+  static void AbortAll();
+  static void setClosing(bool closing);
+
+  QString AccessToken;
+  QString LastCorrelationID;
+  qint64 LastHTTPStatusCode = 0;
+  QString LastReasonCode;
+
+private:
+  std::optional<QJsonObject> Execute(const QByteArray& method, const QString& path, const std::optional<QJsonObject>& body,
+                                     bool signInRequired, QString& message);
+  static QString NormalizeBaseURL(const QString& address);
+
+  QString mBaseURL;
+  QString mPublishableKey;
+};

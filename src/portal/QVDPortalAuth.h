@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QVDAPIClient;
+
+// The token session of the signed-in account. The access token and its expiry live only in
+// memory; the e-mail, user id and refresh token are what a restart keeps.
+class QVDSession {
+public:
+  // The token can be sent now: present, with an expiry more than 60 seconds ahead.
+  bool AccessTokenIsUsable() const;
+  void Clear();
+
+  // The clock sessions read (tests set one; an empty function goes back to the system's).
+  static QDateTime Now();
+  static void setClock(std::function<QDateTime()> clock);
+
+  QString AccessToken;
+  std::optional<QDateTime> ExpiresAt;
+  QString RefreshToken;
+  QString UserEmail;
+  QString UserID;  // always lower case
+};
+
+// The portal client's sign-in authority: signs in, refreshes the access token shortly before it
+// expires, keeps the sign-in across restarts (e-mail and user id in the preferences, the refresh
+// token in the credential store) and signs out. Failures come back as false with a message.
+class QVDPortalAuth {
+public:
+  // Takes the portal settings and restores the saved sign-in.
+  QVDPortalAuth();
+
+  void Configure(const QString& baseURL, const QString& publishableKey);
+  bool SignIn(const QString& email, const QString& password, QString& message);
+  bool AcceptSignInResponse(const std::optional<QJsonObject>& reply, const QString& email, QString& message);
+  bool Refresh(QString& message);
+  void SignOut();
+  bool HasSavedSignIn() const;
+  QString AccessToken() const;
+  QString RememberedEmail() const;
+  QString UserID() const;
+  QString LastError() const;
+  // The HTTP status of the last failed token call; 0 when no reply came.
+  qint64 LastHTTPStatusCode() const { return mLastHTTPStatus; }
+
+private:
+  QVDAPIClient CreateAPIClient() const;
+  bool ApplySessionResponse(const std::optional<QJsonObject>& reply, const QString& email);
+  void RestoreSession();
+  void SaveSession();
+  void ClearSavedSession();
+  // Runs a change of the saved sign-in on the user-interface thread, where alone the
+  // preferences are written: at once there, queued from a worker.
+  void onUIThread(void (QVDPortalAuth::*change)());
+
+  QString mLastError;
+  QString mPublishableKey;
+  QVDSession mSession;
+  QString mBackendURL;
+  qint64 mLastHTTPStatus = 0;
+};

@@ -1,0 +1,379 @@
+// Start-up, sign-in, workspace choice, sign-out and shut-down of the portal client.
+
+#include "portal/QVDPortalConnection.h"
+
+#include <QJsonArray>
+#include <QTimeZone>
+
+#include "portal/QVDPortalConnectionModule.h"
+#include "portal/QVDPortalSettings.h"
+#include "storage/T7NApp.h"
+#include "storage/T7NDictionary.h"
+
+namespace QVDPortal::Connection {
+
+State& state() {
+  static State s;
+  return s;
+}
+Replies heldReplies() {
+  std::lock_guard guard(state().repliesMutex);
+  return state().replies;
+}
+void holdReplies(Replies replies) {
+  std::lock_guard guard(state().repliesMutex);
+  state().replies = std::move(replies);
+}
+void noteFailure(const QVDAPIClient& client) {
+  state().portalUnavailable = client.LastHTTPStatusCode == 0 || client.LastHTTPStatusCode >= 500;
+}
+
+}  // namespace QVDPortal::Connection
+
+namespace QVDPortal {
+
+using Connection::state;
+
+namespace {
+
+const QString kNoWorkspace = QStringLiteral("No Vexo Orvel workspace was found for this account.");
+
+bool sameID(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+std::shared_ptr<QVDWorkspace> listedWorkspace(const QString& id) {
+  for (const auto& workspace : Workspaces()) {
+    if (sameID(workspace->ID, id)) return workspace;
+  }
+  return nullptr;
+}
+
+QString selectedID() {
+  const auto selected = SelectedWorkspace();
+  return selected ? selected->ID : QString();
+}
+
+// The portal facts that other modules read follow the session.
+void publishUser() {
+  setSignedInUser(state().auth->UserID(), state().auth->RememberedEmail());
+}
+
+void stopGeneralWorker() {
+  if (QVDPortalWorker* worker = state().worker) worker->Stop();
+  state().worker.clear();
+}
+
+}  // namespace
+
+void Initialize() {
+  if (!Cache()) setCache(std::make_shared<QVDCache>());
+  if (!state().auth) {
+    state().auth = std::make_unique<QVDPortalAuth>();
+    publishUser();
+  }
+}
+
+QVDPortalAuth& Auth() {
+  Initialize();
+  return *state().auth;
+}
+
+QVDAPIClient CreateAPIClient() {
+  const auto settings = Settings();
+  QVDAPIClient client(settings.baseURL, settings.publishableKey);
+  client.AccessToken = state().auth ? state().auth->AccessToken() : QString();
+  return client;
+}
+
+bool PrepareStartup(QString& message) {
+  message.clear();
+  Initialize();
+  state().forceWorkspaceChoice = false;
+  if (!state().auth->HasSavedSignIn()) {
+    message = QStringLiteral("Sign-in is required.");
+    return false;
+  }
+  bool online = state().auth->Refresh(message);
+  if (!online) state().portalUnavailable = state().auth->LastHTTPStatusCode() == 0 || state().auth->LastHTTPStatusCode() >= 500;
+  publishUser();
+  if (online) online = LoadWorkspaces(message);
+  if (online) {
+    if (Workspaces().size() > 1) {
+      state().forceWorkspaceChoice = true;
+      return true;
+    }
+    // A start never goes on unbound: the one workspace is activated, or the snapshot stands in.
+    if (ActivateWorkspace(selectedID(), message)) return true;
+  }
+  // A refusal (400, 401, 403) keeps no cached access: only an outage lets the snapshot in.
+  if (!state().portalUnavailable) return false;
+  QString offlineMessage = message;
+  const bool restored = RestoreOfflineSnapshot();
+  message = offlineMessage;
+  return restored;
+}
+
+bool NeedsSignIn() {
+  Initialize();
+  if (UsingOfflineCache()) return false;
+  return state().auth->AccessToken().trimmed().isEmpty() || Workspaces().isEmpty();
+}
+
+bool WorkspaceSelectionRequired() {
+  return Workspaces().isEmpty() || state().forceWorkspaceChoice || !SelectedWorkspace();
+}
+
+bool ForceWorkspaceChoice() { return state().forceWorkspaceChoice; }
+bool AccessValidated() { return state().accessValidated; }
+
+bool RequestSignIn(const QString& email, const QString& password, std::optional<QJsonObject>& signInReply,
+                   std::optional<QJsonObject>& workspacesReply, QString& message) {
+  message.clear();
+  signInReply.reset();
+  workspacesReply.reset();
+  const QString address = email.trimmed();
+  if (address.isEmpty() || password.isEmpty()) {
+    message = QStringLiteral("Enter your email address and password.");
+    return false;
+  }
+  const auto settings = Settings();
+  QVDAPIClient signIn(settings.baseURL, settings.publishableKey);
+  signInReply = signIn.SignIn(address, password, message);
+  if (!signInReply) return false;
+  const QString token = signInReply->value("access_token").toString().trimmed();
+  if (token.isEmpty()) {
+    message = QStringLiteral("The sign-in response did not contain a valid session.");
+    return false;
+  }
+  QVDAPIClient list(settings.baseURL, settings.publishableKey);
+  list.AccessToken = token;
+  workspacesReply = list.Get(QStringLiteral("/v1/workspaces"), message);
+  return workspacesReply.has_value();
+}
+
+bool CompleteSignIn(const QString& email, const std::optional<QJsonObject>& signInReply,
+                    const std::optional<QJsonObject>& workspacesReply, QString& message) {
+  message.clear();
+  Initialize();
+  const bool accepted = state().auth->AcceptSignInResponse(signInReply, email, message);
+  publishUser();
+  if (!accepted) return false;
+  ApplyWorkspaces(workspacesReply);
+  if (Workspaces().isEmpty()) {
+    message = kNoWorkspace;
+    return false;
+  }
+  ChoosePreferredWorkspace();
+  state().accessValidated = false;
+  setUsingOfflineCache(false);
+  SaveWorkspaceSnapshot(workspacesReply);
+  if (Workspaces().size() > 1) {
+    state().forceWorkspaceChoice = true;
+    return true;
+  }
+  state().forceWorkspaceChoice = false;
+  return ActivateWorkspace(selectedID(), message);
+}
+
+bool LoadWorkspaces(QString& message) {
+  QVDAPIClient client = CreateAPIClient();
+  const auto reply = client.Get(QStringLiteral("/v1/workspaces"), message);
+  if (!reply) {
+    Connection::noteFailure(client);
+    return false;
+  }
+  ApplyWorkspaces(reply);
+  if (Workspaces().isEmpty()) {
+    message = kNoWorkspace;
+    state().portalUnavailable = false;
+    return false;
+  }
+  ChoosePreferredWorkspace();
+  state().accessValidated = false;
+  setUsingOfflineCache(false);
+  SaveWorkspaceSnapshot(reply);
+  return true;
+}
+
+void ApplyWorkspaces(const std::optional<QJsonObject>& reply) {
+  QList<std::shared_ptr<QVDWorkspace>> list;
+  // Elements that are not objects are skipped like invalid ones.
+  for (const QJsonValue& element : reply ? reply->value("workspaces").toArray() : QJsonArray()) {
+    auto workspace = std::make_shared<QVDWorkspace>(element.toObject());
+    if (workspace->IsValid()) list.append(workspace);
+  }
+  setWorkspaces(list);
+}
+
+QString SelectedWorkspaceKey() {
+  return QStringLiteral("qvdportal.workspace.") +
+         QString::fromLatin1(RememberedEmail().trimmed().toLower().toUtf8().toHex().toUpper());
+}
+
+void ChoosePreferredWorkspace() {
+  setSelectedWorkspaceID({});
+  T7NDictionary* preferences = T7NApp::Preferences();
+  const QString remembered = preferences ? preferences->StringValue(SelectedWorkspaceKey()).trimmed() : QString();
+  QString first, owned, preferred;
+  for (const auto& workspace : Workspaces()) {
+    if (first.isEmpty()) first = workspace->ID;
+    if (owned.isEmpty() && workspace->IsOwnedWorkspace()) owned = workspace->ID;
+    if (!remembered.isEmpty() && sameID(workspace->ID, remembered)) {
+      setSelectedWorkspaceID(workspace->ID);
+      return;
+    }
+    if (workspace->IsDefault) preferred = workspace->ID;
+  }
+  setSelectedWorkspaceID(!owned.isEmpty() ? owned : !preferred.isEmpty() ? preferred : first);
+}
+
+void SaveSelectedWorkspace() {
+  T7NDictionary* preferences = T7NApp::Preferences();
+  if (!preferences) return;
+  preferences->StringValue(SelectedWorkspaceKey(), selectedID());
+  preferences->save();
+}
+
+bool SelectWorkspace(const QString& workspaceID, QString& message) {
+  message.clear();
+  const QString wanted = workspaceID.trimmed();
+  const QString previous = selectedID();
+  if (!listedWorkspace(wanted)) {
+    message = QStringLiteral("That workspace is no longer available.");
+    return false;
+  }
+  if (!ActivateWorkspace(wanted, message)) return false;
+  if (!sameID(wanted, previous)) {
+    ClearHistorySearchPage();
+    ClearWorkspaceVisibleState();
+  }
+  state().forceWorkspaceChoice = false;
+  SaveSelectedWorkspace();
+  SaveWorkspaceSnapshot(std::nullopt);
+  ApplyWorkspaceSettingsToApplication();
+  return true;
+}
+
+bool ActivateWorkspace(const QString& workspaceID, QString& message) {
+  message.clear();
+  Initialize();
+  const QString id = workspaceID.trimmed();
+  if (!state().auth->Refresh(message)) {
+    state().portalUnavailable = state().auth->LastHTTPStatusCode() == 0 || state().auth->LastHTTPStatusCode() >= 500;
+    publishUser();
+    return false;
+  }
+  state().portalUnavailable = false;
+  const auto workspace = listedWorkspace(id);
+  if (!workspace) {
+    message = QStringLiteral("The selected workspace is no longer available.");
+    return false;
+  }
+  if (!IsUUID(workspace->ID)) {
+    message = QStringLiteral("The selected workspace access data is incomplete. Choose Refresh access and try again.");
+    return false;
+  }
+  state().accessValidated = true;
+  if (!RefreshContentMetadata(id, message)) {
+    state().accessValidated = false;
+    return false;
+  }
+  setSelectedWorkspaceID(id);
+  setWorkspaceContentID(id);
+  SaveContentSnapshot();
+  return true;
+}
+
+bool IsUUID(const QString& text) {
+  const QString s = text.trimmed().toLower();
+  if (s.size() != 36) return false;
+  for (int position : {8, 13, 18, 23}) {
+    if (s[position] != '-') return false;
+  }
+  QString digits = s;
+  digits.remove('-');
+  if (digits.size() != 32) return false;
+  for (QChar c : digits) {
+    if (!QStringLiteral("0123456789abcdef").contains(c)) return false;
+  }
+  return QStringLiteral("12345678").contains(digits[12]) && QStringLiteral("89ab").contains(digits[16]);
+}
+
+std::optional<QDateTime> ParseServerDateTime(const QString& text) {
+  const QString s = text.trimmed();
+  if (s.size() < 16) return std::nullopt;
+  QDateTime value = QDateTime::fromString(s.left(10) + ' ' + s.mid(11, 5), QStringLiteral("yyyy-MM-dd HH:mm"));
+  if (!value.isValid()) return std::nullopt;
+  value.setTimeZone(QTimeZone::utc());
+  return value;
+}
+
+std::optional<std::pair<QString, QString>> RunSignIn() {
+  const auto settings = Settings();
+  if (!IsLoopbackURL(settings.baseURL) || settings.runEmail.trimmed().isEmpty() || settings.runPassword.isEmpty()) {
+    return std::nullopt;
+  }
+  return std::make_pair(settings.runEmail.trimmed(), settings.runPassword);
+}
+
+void setWorkspaceViewClearer(std::function<void()> clearer) { state().workspaceViewClearer = std::move(clearer); }
+
+void ClearWorkspaceVisibleState() {
+  setHistorySuggestionData(std::nullopt);
+  // Portal colour bars are not registered yet; the local list keeps the user's own bars.
+  try {
+    if (state().workspaceViewClearer) state().workspaceViewClearer();
+  } catch (const std::exception&) {
+    // The view is left as far as it was cleared; the caller is not told.
+  }
+}
+
+void PrepareWorkspaceVisibleState() { ClearWorkspaceVisibleState(); }
+
+void SignOut() {
+  Initialize();
+  stopGeneralWorker();
+  ClearWorkspaceVisibleState();
+  state().auth->SignOut();
+  publishUser();
+  setWorkspaces({});
+  Connection::holdReplies({});
+  setWorkspaceContentID({});
+  ClearHistorySearchPage();
+  setSelectedWorkspaceID({});
+  state().accessValidated = false;
+  setUsingOfflineCache(false);
+  state().forceWorkspaceChoice = false;
+  state().backgroundRefreshPending = false;
+  state().reconciliationRequired = false;
+  SetContentSyncStatus({});
+}
+
+void Shutdown() {
+  setShuttingDown(true);
+  setHistorySuggestionData(std::nullopt);
+  state().backgroundRefreshPending = false;
+  QVDAPIClient::AbortAll();
+  state().worker.clear();
+  QVDPortalWorker::StopAll();
+}
+
+bool IsShuttingDown() { return ShuttingDown(); }
+
+void resetConnection() {
+  QVDPortalWorker::StopAll();
+  auto& s = state();
+  s.auth.reset();
+  s.forceWorkspaceChoice = false;
+  s.accessValidated = false;
+  setShuttingDown(false);
+  s.reconciliationRequired = false;
+  s.backgroundRefreshPending = false;
+  s.portalUnavailable = false;
+  s.worker.clear();
+  s.workspaceViewClearer = nullptr;
+  Connection::holdReplies({});
+  QVDAPIClient::setClosing(false);
+  reset();
+}
+
+}  // namespace QVDPortal

@@ -1,0 +1,215 @@
+// The held content replies of the active workspace, the context refresh, the offline snapshot,
+// the sync status and the general worker's finish.
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QUrl>
+
+#include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalConnectionModule.h"
+
+namespace QVDPortal {
+
+using Connection::state;
+
+namespace {
+
+constexpr qint64 kSnapshotLifetimeSeconds = 604800;
+
+double nowSeconds() { return QDateTime::currentMSecsSinceEpoch() / 1000.0; }
+
+QString jsonText(const std::optional<QJsonObject>& reply) {
+  return reply ? QString::fromUtf8(QJsonDocument(*reply).toJson(QJsonDocument::Compact)) : QString();
+}
+
+bool changed(const std::optional<QJsonObject>& held, const QJsonObject& fresh) {
+  return !held || jsonText(held).compare(jsonText(fresh), Qt::CaseInsensitive) != 0;
+}
+
+std::optional<QJsonObject> objectMember(const QJsonObject& object, const char* key) {
+  const QJsonValue value = object.value(QLatin1String(key));
+  if (value.isObject()) return value.toObject();
+  return std::nullopt;
+}
+
+QString selectedID() {
+  const auto selected = SelectedWorkspace();
+  return selected ? selected->ID : QString();
+}
+
+}  // namespace
+
+bool WorkspaceResponseMatches(const std::optional<QJsonObject>& reply, const QString& workspaceID) {
+  const QString id = workspaceID.trimmed();
+  if (!reply || id.isEmpty()) return false;
+  return reply->value("workspace_id").toString().trimmed().compare(id, Qt::CaseInsensitive) == 0;
+}
+
+std::optional<QJsonObject> WorkspaceSettings() { return Connection::heldReplies().settings; }
+std::optional<QJsonObject> ManagedLibrariesResponse() { return Connection::heldReplies().managedLibraries; }
+std::optional<QJsonObject> WorkspaceColorLibrariesResponse() { return Connection::heldReplies().colorLibraries; }
+bool PortalLibraryReconciliationRequired() { return state().reconciliationRequired; }
+
+bool RefreshContentMetadata(const QString& workspaceID, QString& message) {
+  QVDAPIClient client = CreateAPIClient();
+  const QString base = QStringLiteral("/v1/workspaces/") + QString::fromLatin1(QUrl::toPercentEncoding(workspaceID));
+  const struct {
+    const char* path;
+    const char* mismatch;
+  } requests[] = {{"/settings", "The portal returned settings for a different workspace."},
+                  {"/libraries", "The portal returned managed libraries for a different workspace."},
+                  {"/color-libraries", "The portal returned color libraries for a different workspace."}};
+  QList<QJsonObject> fetched;
+  for (const auto& request : requests) {
+    const auto reply = client.Get(base + QLatin1String(request.path), message);
+    if (!reply) {
+      Connection::noteFailure(client);
+      return false;
+    }
+    if (!WorkspaceResponseMatches(reply, workspaceID)) {
+      message = QString::fromLatin1(request.mismatch);
+      state().portalUnavailable = false;
+      return false;
+    }
+    fetched.append(*reply);
+  }
+  const Connection::Replies held = Connection::heldReplies();
+  if (changed(held.settings, fetched[0]) || changed(held.managedLibraries, fetched[1]) ||
+      changed(held.colorLibraries, fetched[2])) {
+    state().reconciliationRequired = true;
+  }
+  Connection::holdReplies({fetched[0], fetched[1], fetched[2]});
+  return true;
+}
+
+bool RefreshContext(QString& message) {
+  Initialize();
+  if (!Auth().Refresh(message)) return RestoreOfflineSnapshot();
+  const QString previous = selectedID();
+  if (!LoadWorkspaces(message)) return false;
+  const QString selected = selectedID();
+  if (selected.isEmpty()) return false;
+  if (selected.compare(previous, Qt::CaseInsensitive) == 0) {
+    state().accessValidated = true;
+    const bool ok = RefreshContentMetadata(selected, message);
+    if (ok) {
+      setWorkspaceContentID(selected);
+      SaveContentSnapshot();
+    }
+    return ok;
+  }
+  return ActivateWorkspace(selected, message);
+}
+
+void SaveWorkspaceSnapshot(const std::optional<QJsonObject>& workspacesReply) {
+  const auto cache = Cache();
+  if (!cache) return;
+  const QString email = RememberedEmail();
+  QJsonObject snapshot = cache->LoadSnapshot().value_or(QJsonObject());
+  if (snapshot.value("user_email").toString().trimmed().toLower() != email.trimmed().toLower()) snapshot = {};
+  const std::optional<QJsonObject> list = workspacesReply ? workspacesReply : objectMember(snapshot, "workspaces_response");
+  if (!list) return;
+  snapshot.insert("cached_at", nowSeconds());
+  snapshot.insert("user_email", email);
+  snapshot.insert("selected_workspace_id", selectedID());
+  snapshot.insert("workspaces_response", *list);
+  cache->SaveSnapshot(snapshot);
+}
+
+void SaveContentSnapshot() {
+  const auto cache = Cache();
+  const QString selected = selectedID();
+  if (!cache || !WorkspaceContentIsBoundTo(selected)) return;
+  const Connection::Replies held = Connection::heldReplies();
+  if (!held.settings || !held.managedLibraries || !held.colorLibraries) return;
+  QJsonObject snapshot = cache->LoadSnapshot().value_or(QJsonObject());
+  snapshot.insert("cached_at", nowSeconds());
+  snapshot.insert("user_email", RememberedEmail());
+  snapshot.insert("selected_workspace_id", selected);
+  snapshot.insert("content_workspace_id", selected);
+  snapshot.insert("workspace_settings_response", *held.settings);
+  snapshot.insert("workspace_color_libraries_response", *held.colorLibraries);
+  snapshot.insert("managed_libraries_response", *held.managedLibraries);
+  cache->SaveSnapshot(snapshot);
+}
+
+bool RestoreOfflineSnapshot() {
+  const auto cache = Cache();
+  const auto snapshot = cache ? cache->LoadSnapshot() : std::nullopt;
+  if (!snapshot) return false;
+  const double cachedAt = snapshot->value("cached_at").toDouble(0);
+  if (cachedAt <= 0 || nowSeconds() - cachedAt > kSnapshotLifetimeSeconds) return false;
+  const QString owner = snapshot->value("user_email").toString().trimmed().toLower();
+  if (owner.isEmpty() || owner != RememberedEmail().trimmed().toLower()) return false;
+  if (snapshot->contains("workspaces_response") && !snapshot->value("workspaces_response").isObject()) return false;
+
+  ApplyWorkspaces(objectMember(*snapshot, "workspaces_response"));
+  // A restored snapshot asks for no choice: the start goes on in the workspace it names.
+  state().forceWorkspaceChoice = false;
+  setSelectedWorkspaceID(snapshot->value("selected_workspace_id").toString().trimmed());
+  if (!SelectedWorkspace()) ChoosePreferredWorkspace();
+  const QString selected = selectedID();
+  const Connection::Replies replies{objectMember(*snapshot, "workspace_settings_response"),
+                                    objectMember(*snapshot, "managed_libraries_response"),
+                                    objectMember(*snapshot, "workspace_color_libraries_response")};
+  const QString contentID = snapshot->value("content_workspace_id").toString().trimmed();
+  const bool bound = (contentID.isEmpty() || contentID.compare(selected, Qt::CaseInsensitive) == 0) &&
+                     WorkspaceResponseMatches(replies.settings, selected) &&
+                     WorkspaceResponseMatches(replies.managedLibraries, selected) &&
+                     WorkspaceResponseMatches(replies.colorLibraries, selected);
+  if (!bound) {
+    Connection::holdReplies({});
+    setWorkspaceContentID({});
+    return false;
+  }
+  Connection::holdReplies(replies);
+  setWorkspaceContentID(selected);
+  const bool offline = SelectedWorkspace() != nullptr;
+  setUsingOfflineCache(offline);
+  return offline;
+}
+
+void SetContentSyncStatus(const QString& status) { setContentSyncStatus(status); }
+
+QString WindowTitle(const QString& base) {
+  const QString b = base.trimmed();
+  const QString s = ContentSyncStatus().trimmed();
+  return s.isEmpty() ? b : b + QStringLiteral(" - ") + s;
+}
+
+void BeginBackgroundRefresh() {
+  if (IsShuttingDown()) return;
+  if (state().worker) {
+    state().backgroundRefreshPending = true;
+    return;
+  }
+  state().backgroundRefreshPending = false;
+  SetContentSyncStatus(QStringLiteral("Checking for updates..."));
+  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::ContextRefresh);
+  state().worker = worker;
+  worker->start();
+}
+
+bool BackgroundRefreshPending() { return state().backgroundRefreshPending; }
+QVDPortalWorker* GeneralWorker() { return state().worker; }
+
+void WorkerFinished(QVDPortalWorker* worker) {
+  if (IsShuttingDown() || !worker) return;
+  if (state().worker == worker) state().worker.clear();
+  if (state().backgroundRefreshPending) {
+    BeginBackgroundRefresh();
+    return;
+  }
+  if (worker->Work == QVDPortalWorker::WorkTypes::ContextRefresh) {
+    if (worker->Succeeded) {
+      ApplyWorkspaceSettingsToApplication();
+      BeginContentSync();
+    } else {
+      SetContentSyncStatus(QStringLiteral("Data sync paused - Refresh access to retry"));
+    }
+  }
+}
+
+void ApplyWorkspaceSettingsToApplication() {}
+
+}  // namespace QVDPortal

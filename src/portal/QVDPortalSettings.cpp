@@ -1,0 +1,50 @@
+#include "portal/QVDPortalSettings.h"
+
+#include <QHostAddress>
+#include <QUrl>
+#include <mutex>
+
+namespace {
+std::mutex gMutex;
+QVDPortal::ConnectionSettings& held() {
+  static QVDPortal::ConnectionSettings settings;
+  return settings;
+}
+QString environment(const char* name, const QString& fallback) {
+  return qEnvironmentVariableIsSet(name) ? qEnvironmentVariable(name) : fallback;
+}
+}  // namespace
+
+namespace QVDPortal {
+
+ConnectionSettings Settings() {
+  std::lock_guard guard(gMutex);
+  return held();
+}
+
+void setSettings(const ConnectionSettings& settings) {
+  std::lock_guard guard(gMutex);
+  held() = settings;
+}
+
+ConnectionSettings SettingsFromEnvironment() {
+  ConnectionSettings settings = Settings();
+  settings.baseURL = environment("ORVEL_PORTAL_URL", settings.baseURL);
+  settings.publishableKey = environment("ORVEL_PORTAL_KEY", settings.publishableKey);
+  settings.webAddress = environment("ORVEL_PORTAL_WEB", settings.webAddress);
+  settings.caFile = environment("ORVEL_PORTAL_CA_FILE", settings.caFile);
+  if (IsLoopbackURL(settings.baseURL)) {
+    settings.runEmail = qEnvironmentVariable("ORVEL_PORTAL_EMAIL");
+    settings.runPassword = qEnvironmentVariable("ORVEL_PORTAL_PASSWORD");
+  }
+  return settings;
+}
+
+bool IsLoopbackURL(const QString& address) {
+  const QString host = QUrl(address.trimmed()).host();
+  if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+  const QHostAddress ip(host);
+  return !ip.isNull() && ip.isLoopback();
+}
+
+}  // namespace QVDPortal

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// The portal client's settings. The application shell sets them once at start-up, before the
+// portal module initialises; workers read copies.
+namespace QVDPortal {
+
+struct ConnectionSettings {
+  QString baseURL;         // the back end, https (plain http only on this computer's loopback)
+  QString publishableKey;  // the back end's public client key
+  QString webAddress;      // the portal web site, opened in the browser
+  QString caFile;          // PEM certificates trusted besides the system's; empty: system only
+  int requestTimeoutMs = 30000;
+  int downloadTimeoutMs = 60000;
+  // Run-only sign-in for the stand-in portal: honoured only for a loopback base address, never
+  // stored or logged.
+  QString runEmail;
+  QString runPassword;
+};
+
+ConnectionSettings Settings();
+void setSettings(const ConnectionSettings& settings);
+// ORVEL_PORTAL_URL, ORVEL_PORTAL_KEY, ORVEL_PORTAL_WEB, ORVEL_PORTAL_CA_FILE,
+// ORVEL_PORTAL_EMAIL and ORVEL_PORTAL_PASSWORD over the defaults.
+ConnectionSettings SettingsFromEnvironment();
+
+// Whether the address names this computer (127.0.0.1, ::1 or localhost).
+bool IsLoopbackURL(const QString& address);
+
+}  // namespace QVDPortal

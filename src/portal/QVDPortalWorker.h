@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QThread>
+#include <QVariantMap>
+#include <atomic>
+#include <functional>
+
+// A thread that runs one portal job, records its outcome and posts progress and its completion
+// to the user-interface thread as small dictionaries (queued signal). Made for one job, never
+// reused. A job that throws is recorded as failed and still posts its completion, so its slot
+// is freed. Nothing is posted once the portal module shuts down or the worker is stopped.
+class QVDPortalWorker : public QThread {
+  Q_OBJECT
+public:
+  enum class WorkTypes {
+    PortalSignIn = 0,
+    ContextRefresh = 1,
+    ContentSync = 3,
+    HistorySearch = 4,
+    SettingsSave = 5,
+    ManagedVariantPrefetch = 6,
+    HistorySuggestions = 7
+  };
+
+  explicit QVDPortalWorker(WorkTypes work);
+  ~QVDPortalWorker() override;
+
+  // Posts nothing more; the thread finishes its current request (aborted at shutdown) and then
+  // deletes itself.
+  void Stop();
+  // Stops every live worker and waits for their threads (after the requests were aborted).
+  static void StopAll();
+
+  // A job for the work types the portal module does not run itself yet (tests, later parts).
+  std::function<bool(QVDPortalWorker&, QString& message)> Job;
+
+  QString ErrorMessage;
+  QString PortalEmail;
+  QString PortalPassword;  // emptied right after the sign-in request
+  QString SignInResponse;
+  bool Succeeded = false;
+  const WorkTypes Work;
+  QString WorkspacesResponse;
+
+  void AddUserInterfaceUpdate(const QVariantMap& update);
+
+signals:
+  // Work type 0: the sign-in window's completion.
+  void PortalSignInFinished(QVDPortalWorker* worker);
+  void UserInterfaceUpdate(const QVariantMap& update);
+
+protected:
+  void run() override;
+
+private slots:
+  void Event_UserInterfaceUpdate(const QVariantMap& update);
+
+private:
+  bool runJob(QString& message);
+  std::atomic<bool> mStopped{false};
+};

@@ -1,0 +1,257 @@
+#include "PortalStandIn.h"
+
+#include <QAbstractHttpServer>
+#include <QHttpServerRequest>
+#include <QJsonDocument>
+#include <QMetaEnum>
+#include <QSslConfiguration>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QUuid>
+
+// One listening socket of the stand-in; every request goes to the stand-in with its socket, so
+// that a fault can answer anything, stall or hang up.
+class PortalHttpListener : public QAbstractHttpServer {
+public:
+  PortalHttpListener(PortalStandIn& owner, bool secure) : mOwner(owner), mSecure(secure) {}
+
+protected:
+  bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
+    PortalStandIn::Request recorded;
+    recorded.method = QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method()))).toUpper();
+    recorded.path = request.url().path() + (request.url().hasQuery() ? "?" + request.url().query() : QString());
+    for (const auto& [name, value] : request.headers()) recorded.headers.insert(name.toLower(), value);
+    recorded.body = request.body();
+    mOwner.handle(recorded, socket, mSecure);
+    return true;
+  }
+  void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
+
+private:
+  PortalStandIn& mOwner;
+  bool mSecure;
+};
+
+namespace {
+
+const QString kRestPrefix = QStringLiteral("/functions/v1/qvd-api");
+
+QByteArray statusText(int status) {
+  switch (status) {
+  case 200: return "OK";
+  case 204: return "No Content";
+  case 400: return "Bad Request";
+  case 401: return "Unauthorized";
+  case 403: return "Forbidden";
+  case 404: return "Not Found";
+  case 502: return "Bad Gateway";
+  default: return "Status";
+  }
+}
+
+QJsonObject error(const QString& reasonCode, const QString& message) {
+  return {{"reason_code", reasonCode}, {"message", message}};
+}
+
+}  // namespace
+
+PortalStandIn::PortalStandIn(const QString& dataFile, QObject* parent)
+    : QObject(parent), mStore(std::make_unique<PortalStandInStore>(dataFile)) {}
+
+PortalStandIn::~PortalStandIn() {
+  for (const auto& socket : std::as_const(mStalled)) {
+    if (socket) socket->abort();
+  }
+}
+
+bool PortalStandIn::start(quint16 port) {
+  mApi = std::make_unique<PortalHttpListener>(*this, false);
+  return mApi->listen(QHostAddress::LocalHost, port) != 0;
+}
+
+quint16 PortalStandIn::port() const {
+  const auto ports = mApi ? mApi->serverPorts() : QList<quint16>();
+  return ports.isEmpty() ? 0 : ports.first();
+}
+
+QString PortalStandIn::baseURL() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+
+bool PortalStandIn::startDownloads(const QSslCertificate& certificate, const QSslKey& key) {
+  mDownloads = std::make_unique<PortalHttpListener>(*this, true);
+  mDownloads->sslSetup(certificate, key);
+  return mDownloads->listen(QHostAddress::LocalHost, 0) != 0;
+}
+
+QString PortalStandIn::downloadURL(const QString& name) const {
+  const auto ports = mDownloads ? mDownloads->serverPorts() : QList<quint16>();
+  return QStringLiteral("https://127.0.0.1:%1/downloads/%2").arg(ports.isEmpty() ? 0 : ports.first()).arg(name);
+}
+
+void PortalStandIn::addDownload(const QString& name, const QByteArray& bytes) { mFiles.insert(name, bytes); }
+
+PortalStandIn::Demo PortalStandIn::seedDemo() {
+  const QString account = mStore->addAccount(QString::fromLatin1(kDemoEmail), QString::fromLatin1(kDemoPassword));
+  return {account, addWorkspace(QStringLiteral("Demo Print Shop"), account)};
+}
+
+QString PortalStandIn::addWorkspace(const QString& displayName, const QString& ownerID) {
+  const QString id = mStore->addWorkspace(displayName, ownerID);
+  mStore->setSettings(id, QJsonObject{{"measurement_condition", "M1"}, {"illuminant", "D50"}, {"observer", "2"},
+                                      {"density_status", "T"}, {"delta_e_type", "dE2000"}, {"spot_tolerance", 3.0}});
+  mStore->setLibraries(id, QString::fromLatin1(kLibraries), {});
+  mStore->setLibraries(id, QString::fromLatin1(kColorLibraries), {});
+  return id;
+}
+
+void PortalStandIn::reply(QTcpSocket* socket, int status, const QByteArray& body, const QByteArray& contentType) {
+  QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " " + statusText(status) + "\r\n";
+  if (!contentType.isEmpty()) head += "Content-Type: " + contentType + "\r\n";
+  head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+  socket->write(head + body);
+}
+
+void PortalStandIn::replyJson(QTcpSocket* socket, int status, QJsonObject body, const QString& swapWorkspace) {
+  if (!swapWorkspace.isEmpty() && body.contains("workspace_id")) body.insert("workspace_id", swapWorkspace);
+  body.insert("correlation_id", QUuid::createUuid().toString(QUuid::WithoutBraces));
+  reply(socket, status, QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+// True when a scripted fault answered (or withheld the answer); OtherWorkspace only marks the
+// reply for a changed "workspace_id".
+bool PortalStandIn::applyFault(const QString& route, const Request&, QTcpSocket* socket, QByteArray* workspaceToSwap) {
+  auto found = mFaults.find(route);
+  if (found == mFaults.end()) return false;
+  const Fault fault = *found;
+  if (found->times > 0 && --found->times == 0) mFaults.erase(found);
+  switch (fault.kind) {
+  case Fault::Kind::Status: reply(socket, fault.status, fault.body); return true;
+  case Fault::Kind::Html502:
+    reply(socket, 502, "<html><body><h1>502 Bad Gateway</h1></body></html>", "text/html");
+    return true;
+  case Fault::Kind::Empty204: reply(socket, 204, {}, {}); return true;
+  case Fault::Kind::ArrayBody: reply(socket, 200, "[{\"workspace_id\":\"x\"}]"); return true;
+  case Fault::Kind::OtherWorkspace:
+    *workspaceToSwap = QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1();
+    return false;
+  case Fault::Kind::Stall: mStalled.append(socket); return true;
+  case Fault::Kind::Drop:
+    QTimer::singleShot(0, socket, [socket] { socket->abort(); });
+    return true;
+  }
+  return false;
+}
+
+void PortalStandIn::handle(const Request& request, QTcpSocket* socket, bool secure) {
+  mRequests.append(request);
+  QByteArray swap;
+  if (secure) {
+    if (applyFault(QString::fromLatin1(kDownload), request, socket, &swap)) return;
+    const QString prefix = QStringLiteral("/downloads/");
+    const QString name = request.path.startsWith(prefix) ? request.path.mid(prefix.size()) : QString();
+    if (request.method == "GET" && mFiles.contains(name)) {
+      reply(socket, 200, mFiles.value(name), "application/octet-stream");
+    } else {
+      reply(socket, 404, "Not found", "text/plain");
+    }
+    return;
+  }
+  if (request.headers.value("apikey") != mPublishableKey.toUtf8()) {
+    replyJson(socket, 401, {{"message", "Invalid API key"}, {"hint", "Double check your apikey header."}});
+    return;
+  }
+  if (request.path.startsWith(QStringLiteral("/auth/v1/token"))) {
+    handleToken(request, socket);
+  } else if (request.path.startsWith(kRestPrefix + "/")) {
+    handleRest(request, socket);
+  } else {
+    replyJson(socket, 404, error("NOT_FOUND", "Not found."));
+  }
+}
+
+void PortalStandIn::handleToken(const Request& request, QTcpSocket* socket) {
+  const QString grant = QUrlQuery(QUrl(request.path).query()).queryItemValue("grant_type");
+  const bool password = grant == QLatin1String("password");
+  if (request.method != "POST" || (!password && grant != QLatin1String("refresh_token"))) {
+    replyJson(socket, 400, {{"error_code", "unsupported_grant_type"}, {"msg", "Unsupported grant type."}});
+    return;
+  }
+  QByteArray swap;
+  if (applyFault(QString::fromLatin1(password ? kPasswordToken : kRefreshToken), request, socket, &swap)) return;
+  const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+  const std::optional<QString> account =
+      password ? mStore->accountWithPassword(body.value("email").toString(), body.value("password").toString())
+               : mStore->redeemRefreshToken(body.value("refresh_token").toString());
+  if (!account) {
+    replyJson(socket, 400,
+              password ? QJsonObject{{"error_code", "invalid_credentials"}, {"msg", "Invalid login credentials"}}
+                       : QJsonObject{{"error_code", "refresh_token_not_found"}, {"msg", "Invalid Refresh Token: Refresh Token Not Found"}});
+    return;
+  }
+  const auto tokens = mStore->issueTokens(*account, mAccessLifetime);
+  replyJson(socket, 200,
+            {{"access_token", tokens.accessToken},
+             {"token_type", "bearer"},
+             {"expires_in", tokens.expiresIn},
+             {"refresh_token", tokens.refreshToken},
+             {"user", QJsonObject{{"id", *account}, {"email", mStore->accountEmail(*account)}}}});
+}
+
+void PortalStandIn::handleRest(const Request& request, QTcpSocket* socket) {
+  const QStringList parts = QUrl(request.path).path().mid(kRestPrefix.size() + 1).split('/');
+  // v1/workspaces, or v1/workspaces/<id>/<resource>
+  QString route;
+  if (parts.size() == 2 && parts[0] == QLatin1String("v1") && parts[1] == QLatin1String("workspaces") && request.method == "GET") {
+    route = QString::fromLatin1(kWorkspaces);
+  } else if (parts.size() == 4 && parts[0] == QLatin1String("v1") && parts[1] == QLatin1String("workspaces")) {
+    if (parts[3] == QLatin1String(kSettings) && request.method == "GET") route = QString::fromLatin1(kSettings);
+    if (parts[3] == QLatin1String(kSettings) && request.method == "PATCH") route = QString::fromLatin1(kSettingsPatch);
+    if ((parts[3] == QLatin1String(kLibraries) || parts[3] == QLatin1String(kColorLibraries)) && request.method == "GET") {
+      route = parts[3];
+    }
+  }
+  if (route.isEmpty()) {
+    replyJson(socket, 404, error("NOT_FOUND", "Not found."));
+    return;
+  }
+  QByteArray swap;
+  if (applyFault(route, request, socket, &swap)) return;
+  const QByteArray authorization = request.headers.value("authorization");
+  const std::optional<QString> account = authorization.startsWith("Bearer ")
+                                             ? mStore->accountOfAccessToken(QString::fromUtf8(authorization.mid(7)))
+                                             : std::nullopt;
+  if (!account) {
+    replyJson(socket, 401, error("UNAUTHORIZED", "The access token is missing or has expired."));
+    return;
+  }
+  if (route == QLatin1String(kWorkspaces)) {
+    replyJson(socket, 200, {{"workspaces", mStore->workspacesOf(*account)}});
+    return;
+  }
+  const QString workspaceID = parts[2];
+  const auto member = mStore->membership(workspaceID, *account);
+  if (!member) {
+    replyJson(socket, 403, error("WORKSPACE_FORBIDDEN", "You do not have access to this workspace."));
+    return;
+  }
+  const QString swapped = QString::fromLatin1(swap);
+  if (route == QLatin1String(kSettingsPatch)) {
+    if (member->role != QLatin1String("owner") && member->role != QLatin1String("admin")) {
+      replyJson(socket, 403, error("SETTINGS_FORBIDDEN", "You may not change the settings of this workspace."));
+      return;
+    }
+    QJsonObject settings = mStore->settings(workspaceID);
+    const QJsonObject changes = QJsonDocument::fromJson(request.body).object();
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+      if (it.key() != QLatin1String("workspace_id")) settings.insert(it.key(), it.value());
+    }
+    mStore->setSettings(workspaceID, settings);
+  }
+  if (route == QLatin1String(kSettings) || route == QLatin1String(kSettingsPatch)) {
+    QJsonObject settings = mStore->settings(workspaceID);
+    settings.insert("workspace_id", workspaceID);
+    replyJson(socket, 200, settings, swapped);
+    return;
+  }
+  replyJson(socket, 200, {{"workspace_id", workspaceID}, {"libraries", mStore->libraries(workspaceID, route)}}, swapped);
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QString>
+#include <memory>
+
+#include "PortalStandInStore.h"
+
+class QTcpSocket;
+class PortalHttpListener;
+
+// A stand-in for the portal back end on 127.0.0.1: the token calls, the workspace list, the
+// settings (read and change) and the two library lists of a workspace, as the portal client
+// speaks them. Every call must carry the publishable key in "apikey"; REST calls a bearer token
+// (401) of a member of the workspace asked for (403). Tests script faults per route and read
+// the requests it received. An optional HTTPS listener serves downloads.
+class PortalStandIn : public QObject {
+  Q_OBJECT
+public:
+  static constexpr auto kDefaultPublishableKey = "orvel_publishable_standin_0123456789abcdefghijklm";
+  static constexpr auto kDemoEmail = "demo@orvel.test";
+  static constexpr auto kDemoPassword = "orvel-demo";
+
+  // Routes, as faults name them.
+  static constexpr auto kPasswordToken = "token.password";
+  static constexpr auto kRefreshToken = "token.refresh";
+  static constexpr auto kWorkspaces = "workspaces";
+  static constexpr auto kSettings = "settings";
+  static constexpr auto kSettingsPatch = "settings.patch";
+  static constexpr auto kLibraries = "libraries";
+  static constexpr auto kColorLibraries = "color-libraries";
+  static constexpr auto kDownload = "download";
+
+  struct Fault {
+    enum class Kind { Status, Html502, Empty204, ArrayBody, OtherWorkspace, Stall, Drop };
+    Kind kind = Kind::Status;
+    int status = 500;
+    QByteArray body;  // Status: the body sent with the status
+    int times = -1;   // how many calls it strikes; -1: every call
+  };
+
+  struct Request {
+    QByteArray method;
+    QString path;  // with the query
+    QHash<QByteArray, QByteArray> headers;  // names lower-cased
+    QByteArray body;
+  };
+
+  // The data file is created when missing.
+  explicit PortalStandIn(const QString& dataFile, QObject* parent = nullptr);
+  ~PortalStandIn() override;
+
+  // Listens on 127.0.0.1 at the port (0: one the system picks). False when it cannot.
+  bool start(quint16 port = 0);
+  quint16 port() const;
+  QString baseURL() const;
+
+  // Serves addDownload's files over HTTPS with that certificate, on a port the system picks.
+  bool startDownloads(const QSslCertificate& certificate, const QSslKey& key);
+  QString downloadURL(const QString& name) const;
+  void addDownload(const QString& name, const QByteArray& bytes);
+
+  PortalStandInStore& store() { return *mStore; }
+  QString publishableKey() const { return mPublishableKey; }
+  void setPublishableKey(const QString& key) { mPublishableKey = key; }
+  void setAccessTokenLifetime(qint64 seconds) { mAccessLifetime = seconds; }
+
+  struct Demo {
+    QString accountID;
+    QString workspaceID;
+  };
+  // The demo account (kDemoEmail, kDemoPassword) owning one workspace with settings and empty
+  // library lists.
+  Demo seedDemo();
+  // A further workspace with its settings and empty library lists.
+  QString addWorkspace(const QString& displayName, const QString& ownerID);
+
+  void setFault(const QString& route, const Fault& fault) { mFaults.insert(route, fault); }
+  void clearFaults() { mFaults.clear(); }
+  QList<Request> requests() const { return mRequests; }
+  void clearRequests() { mRequests.clear(); }
+
+private:
+  friend class PortalHttpListener;
+  void handle(const Request& request, QTcpSocket* socket, bool secure);
+  bool applyFault(const QString& route, const Request& request, QTcpSocket* socket, QByteArray* workspaceToSwap);
+  void reply(QTcpSocket* socket, int status, const QByteArray& body, const QByteArray& contentType = "application/json");
+  void replyJson(QTcpSocket* socket, int status, QJsonObject body, const QString& swapWorkspace = {});
+  void handleToken(const Request& request, QTcpSocket* socket);
+  void handleRest(const Request& request, QTcpSocket* socket);
+
+  std::unique_ptr<PortalStandInStore> mStore;
+  std::unique_ptr<PortalHttpListener> mApi;
+  std::unique_ptr<PortalHttpListener> mDownloads;
+  QString mPublishableKey = QString::fromLatin1(kDefaultPublishableKey);
+  qint64 mAccessLifetime = 3600;
+  QHash<QString, Fault> mFaults;
+  QList<Request> mRequests;
+  QHash<QString, QByteArray> mFiles;
+  QList<QPointer<QTcpSocket>> mStalled;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "platform/Sqlite.h"
+
+// The stand-in portal's data, kept in one SQLite file: accounts with salted password hashes,
+// tokens kept only as hashes with their expiry, workspaces with their members and rights, and
+// each workspace's settings and library lists. Used on the thread that made it.
+class PortalStandInStore {
+public:
+  explicit PortalStandInStore(const QString& file);
+
+  struct Tokens {
+    QString accessToken;
+    QString refreshToken;
+    qint64 expiresIn = 0;
+  };
+  struct Member {
+    QString role = QStringLiteral("member");  // "owner", "admin" or "member"
+    bool isDefault = false;
+    bool canModifyLibraries = false;
+    bool canViewAllHistory = false;
+  };
+
+  // A new account with a fresh UUID; the e-mail is kept trimmed and lower-cased.
+  QString addAccount(const QString& email, const QString& password);
+  // A new workspace with a fresh UUID, owned by the account, which becomes its first member.
+  QString addWorkspace(const QString& displayName, const QString& ownerID);
+  void addMember(const QString& workspaceID, const QString& accountID, const Member& member);
+  void setSettings(const QString& workspaceID, const QJsonObject& settings);
+  // kind "libraries" (managed) or "color-libraries".
+  void setLibraries(const QString& workspaceID, const QString& kind, const QJsonArray& libraries);
+  bool hasAccounts();
+
+  std::optional<QString> accountWithPassword(const QString& email, const QString& password);
+  QString accountEmail(const QString& accountID);
+  Tokens issueTokens(const QString& accountID, qint64 accessLifetimeSeconds);
+  std::optional<QString> accountOfAccessToken(const QString& token);
+  // Spends the refresh token: it is good once.
+  std::optional<QString> redeemRefreshToken(const QString& token);
+  void expireAccessTokens();
+
+  QJsonArray workspacesOf(const QString& accountID);
+  std::optional<Member> membership(const QString& workspaceID, const QString& accountID);
+  QJsonObject settings(const QString& workspaceID);
+  QJsonArray libraries(const QString& workspaceID, const QString& kind);
+
+private:
+  QString storeToken(const QString& kind, const QString& accountID, qint64 lifetimeSeconds);
+  std::optional<QString> tokenAccount(const QString& kind, const QString& token, bool spend);
+
+  std::unique_ptr<Sqlite::Connection> mDb;
+};
