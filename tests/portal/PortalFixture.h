@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDir>
+#include <memory>
+
+#include "PortalStandIn.h"
+#include "platform/CredentialStore.h"
+#include "portal/QVDPortalAuth.h"
+#include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalSettings.h"
+#include "storage/T7NApp.h"
+#include "storage/T7NDictionary.h"
+#include "support/TempFolder.h"
+
+// A stand-in portal seeded with the demo account, the client pointed at it, fresh preferences
+// and credentials in memory.
+class PortalTest : public TempFolderTest {
+protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    QVDPortal::resetConnection();
+    mPortal = std::make_unique<PortalStandIn>(path("portal.db"));
+    ASSERT_TRUE(mPortal->start());
+    mDemo = mPortal->seedDemo();
+    QVDPortal::ConnectionSettings settings;
+    settings.baseURL = mPortal->baseURL();
+    settings.publishableKey = mPortal->publishableKey();
+    settings.requestTimeoutMs = 2000;
+    QVDPortal::setSettings(settings);
+    mCredentials = std::make_shared<InMemoryCredentialStore>();
+    Credentials::setStore(mCredentials);
+    mPreferences = std::make_unique<T7NDictionary>(path("prefs.json"), QString());
+    T7NApp::setPreferences(mPreferences.get());
+  }
+  void TearDown() override {
+    QVDPortal::resetConnection();
+    QVDSession::setClock(nullptr);
+    T7NApp::setPreferences(nullptr);
+    Credentials::setStore(nullptr);
+    mPortal.reset();
+    TempFolderTest::TearDown();
+  }
+
+  // Signs the demo account in through the module, as the sign-in window does.
+  bool signIn(QString& message) {
+    std::optional<QJsonObject> signInReply, workspacesReply;
+    if (!QVDPortal::RequestSignIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, signInReply,
+                                  workspacesReply, message)) {
+      return false;
+    }
+    return QVDPortal::CompleteSignIn(PortalStandIn::kDemoEmail, signInReply, workspacesReply, message);
+  }
+
+  // Clears the module as a new start of the program does; the saved sign-in stays.
+  void restart() {
+    QVDPortal::resetConnection();
+  }
+
+  std::unique_ptr<PortalStandIn> mPortal;
+  PortalStandIn::Demo mDemo;
+  std::shared_ptr<InMemoryCredentialStore> mCredentials;
+  std::unique_ptr<T7NDictionary> mPreferences;
+};
