@@ -1,0 +1,193 @@
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeZone>
+
+#include "PortalFixture.h"
+#include "portal/QVDPortalWorker.h"
+
+namespace {
+using Fault = PortalStandIn::Fault;
+const QString kRefreshEntry = "portal-refresh-token";
+}  // namespace
+
+TEST_F(PortalTest, SessionRefreshesOnlyNearExpiryAndKeepsItsSignInThroughOutages) {
+  QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::utc());
+  QVDSession::setClock([&] { return now; });
+  QString message;
+  QVDPortalAuth& auth = QVDPortal::Auth();
+  mPortal->setAccessTokenLifetime(30);  // below the minute: treated as a minute, unusable at once
+  ASSERT_TRUE(auth.SignIn(" demo@orvel.test ", PortalStandIn::kDemoPassword, message)) << message.toStdString();
+  EXPECT_EQ(auth.UserID(), mDemo.accountID.toLower());
+  EXPECT_EQ(mPreferences->StringValue("qvdportal.session.email"), "demo@orvel.test");
+  EXPECT_FALSE(mPreferences->contains("qvdportal.session.refresh"));
+  EXPECT_TRUE(mCredentials->read(kRefreshEntry).has_value());
+
+  mPortal->clearRequests();
+  ASSERT_TRUE(auth.Refresh(message));
+  EXPECT_EQ(mPortal->requests().size(), 1);  // went to the portal
+  mPortal->setAccessTokenLifetime(3600);
+  ASSERT_TRUE(auth.Refresh(message));
+  mPortal->clearRequests();
+  now = now.addSecs(3539);
+  ASSERT_TRUE(auth.Refresh(message));
+  EXPECT_TRUE(mPortal->requests().isEmpty());
+
+  now = now.addSecs(2);
+  const QString token = auth.AccessToken();
+  mPortal->setFault(PortalStandIn::kRefreshToken, {Fault::Kind::Status, 500, R"({"message":"Down for maintenance."})", 1});
+  EXPECT_FALSE(auth.Refresh(message));
+  EXPECT_EQ(message, "Down for maintenance.");
+  EXPECT_TRUE(auth.HasSavedSignIn());
+  EXPECT_EQ(auth.AccessToken(), token);
+
+  mPortal->setFault(PortalStandIn::kRefreshToken, {Fault::Kind::Status, 401, R"({"msg":"Revoked."})", 1});
+  EXPECT_FALSE(auth.Refresh(message));
+  EXPECT_EQ(message, "Your saved sign-in has expired. Please enter your password again.");
+  EXPECT_FALSE(auth.HasSavedSignIn());
+  EXPECT_EQ(auth.RememberedEmail(), "demo@orvel.test");
+  EXPECT_FALSE(mCredentials->read(kRefreshEntry).has_value());
+  EXPECT_FALSE(mPreferences->contains("qvdportal.session.user_id"));
+  EXPECT_TRUE(mPreferences->contains("qvdportal.session.email"));
+}
+
+TEST_F(PortalTest, ARefreshTokenLeftInThePreferencesMovesToTheCredentialStore) {
+  QString message;
+  QVDAPIClient api(mPortal->baseURL(), mPortal->publishableKey());
+  const auto reply = api.SignIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, message);
+  mPreferences->StringValue("qvdportal.session.email", "demo@orvel.test");
+  mPreferences->StringValue("qvdportal.session.refresh", reply->value("refresh_token").toString());
+  QVDPortalAuth& auth = QVDPortal::Auth();
+  ASSERT_TRUE(auth.HasSavedSignIn());
+  ASSERT_TRUE(auth.Refresh(message)) << message.toStdString();
+  EXPECT_FALSE(mPreferences->contains("qvdportal.session.refresh"));
+  const auto stored = mCredentials->read(kRefreshEntry);
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_NE(*stored, reply->value("refresh_token").toString());  // the portal rotated it
+}
+
+TEST_F(PortalTest, StartPaths) {
+  QString message;
+  // No saved sign-in: nothing is asked of the portal.
+  EXPECT_FALSE(QVDPortal::PrepareStartup(message));
+  EXPECT_EQ(message, "Sign-in is required.");
+  EXPECT_TRUE(mPortal->requests().isEmpty());
+
+  // One workspace: activated, nothing left to choose.
+  ASSERT_TRUE(signIn(message)) << message.toStdString();
+  restart();
+  ASSERT_TRUE(QVDPortal::PrepareStartup(message)) << message.toStdString();
+  EXPECT_FALSE(QVDPortal::WorkspaceSelectionRequired());
+  EXPECT_FALSE(QVDPortal::NeedsSignIn());
+  EXPECT_TRUE(QVDPortal::WorkspaceContentIsBoundTo(mDemo.workspaceID));
+  EXPECT_TRUE(QVDPortal::AccessValidated());
+
+  // Several: a choice, nothing activated, the remembered one preselected.
+  const QString second = mPortal->addWorkspace("Second", mDemo.accountID);
+  mPreferences->StringValue(QVDPortal::SelectedWorkspaceKey(), second.toUpper());
+  restart();
+  ASSERT_TRUE(QVDPortal::PrepareStartup(message)) << message.toStdString();
+  EXPECT_TRUE(QVDPortal::WorkspaceSelectionRequired());
+  EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID, second);
+  EXPECT_FALSE(QVDPortal::WorkspaceContentIsBoundTo(second));
+  ASSERT_TRUE(QVDPortal::SelectWorkspace(" " + mDemo.workspaceID + " ", message)) << message.toStdString();
+  EXPECT_FALSE(QVDPortal::WorkspaceSelectionRequired());
+  EXPECT_EQ(mPreferences->StringValue(QVDPortal::SelectedWorkspaceKey()), mDemo.workspaceID);
+
+  // No network: the snapshot stands in, the failure text stays.
+  restart();
+  mPortal->setFault(PortalStandIn::kRefreshToken, {Fault::Kind::Drop});  // also the retry of a reused connection
+  ASSERT_TRUE(QVDPortal::PrepareStartup(message));
+  EXPECT_FALSE(message.isEmpty());
+  EXPECT_TRUE(QVDPortal::UsingOfflineCache());
+  EXPECT_FALSE(QVDPortal::NeedsSignIn());
+  EXPECT_FALSE(QVDPortal::WorkspaceSelectionRequired());
+  EXPECT_TRUE(QVDPortal::WorkspaceContentIsBoundTo(mDemo.workspaceID));
+
+  // Refused (401): no cached access, the sign-in window must open.
+  restart();
+  mPortal->setFault(PortalStandIn::kRefreshToken, {Fault::Kind::Status, 401, R"({"msg":"Revoked."})", 1});
+  EXPECT_FALSE(QVDPortal::PrepareStartup(message));
+  EXPECT_EQ(message, "Your saved sign-in has expired. Please enter your password again.");
+  EXPECT_FALSE(QVDPortal::UsingOfflineCache());
+}
+
+TEST_F(PortalTest, AFailedChoiceKeepsTheCurrentWorkspaceAndSignOutForgetsTheSession) {
+  QString message;
+  const QString second = mPortal->addWorkspace("Second", mDemo.accountID);
+  ASSERT_TRUE(signIn(message)) << message.toStdString();
+  ASSERT_TRUE(QVDPortal::SelectWorkspace(mDemo.workspaceID, message)) << message.toStdString();
+  int cleared = 0;
+  QVDPortal::setWorkspaceViewClearer([&] { ++cleared; });
+
+  mPortal->setFault(PortalStandIn::kLibraries, {Fault::Kind::OtherWorkspace, 0, {}, 1});
+  EXPECT_FALSE(QVDPortal::SelectWorkspace(second, message));
+  EXPECT_EQ(message, "The portal returned managed libraries for a different workspace.");
+  EXPECT_FALSE(QVDPortal::SelectWorkspace("not-listed", message));
+  EXPECT_EQ(message, "That workspace is no longer available.");
+  EXPECT_EQ(cleared, 0);
+  EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID, mDemo.workspaceID);
+  EXPECT_TRUE(QVDPortal::WorkspaceContentIsBoundTo(mDemo.workspaceID));
+
+  ASSERT_TRUE(QVDPortal::SelectWorkspace(second, message)) << message.toStdString();
+  EXPECT_EQ(cleared, 1);
+
+  QVDPortal::SignOut();
+  EXPECT_EQ(QVDPortal::RememberedEmail(), "demo@orvel.test");
+  EXPECT_TRUE(QVDPortal::NeedsSignIn());
+  EXPECT_EQ(QVDPortal::SelectedWorkspace(), nullptr);
+  EXPECT_TRUE(QVDPortal::CreateAPIClient().AccessToken.isEmpty());
+  restart();
+  EXPECT_FALSE(QVDPortal::PrepareStartup(message));
+  EXPECT_EQ(message, "Sign-in is required.");
+}
+
+TEST_F(PortalTest, AWorkerWhoseJobThrowsStillFinishesAndFreesItsSlot) {
+  QString message;
+  ASSERT_TRUE(signIn(message)) << message.toStdString();
+  QVDPortal::BeginBackgroundRefresh();
+  QVDPortalWorker* refresh = QVDPortal::GeneralWorker();
+  ASSERT_NE(refresh, nullptr);
+  QVDPortal::BeginBackgroundRefresh();
+  EXPECT_TRUE(QVDPortal::BackgroundRefreshPending());
+  // The pending refresh runs once the first is finished; then the slot is free.
+  ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 10000));
+  EXPECT_NE(QVDPortal::ContentSyncStatus(), "Data sync paused - Refresh access to retry");
+
+  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::SettingsSave);
+  worker->Job = [](QVDPortalWorker&, QString&) -> bool { throw std::runtime_error("disk full"); };
+  bool finished = false;
+  QObject::connect(worker, &QVDPortalWorker::UserInterfaceUpdate, [&](const QVariantMap& update) {
+    finished = update.value("completed").toBool();
+    EXPECT_FALSE(worker->Succeeded);
+    EXPECT_EQ(worker->ErrorMessage, "The portal work could not be completed: disk full");
+  });
+  worker->start();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 5000));
+}
+
+TEST_F(PortalTest, SignInWorkerForgetsThePasswordAndReportsARefusal) {
+  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::PortalSignIn);
+  worker->PortalEmail = PortalStandIn::kDemoEmail;
+  worker->PortalPassword = "wrong";
+  bool done = false;
+  QObject::connect(worker, &QVDPortalWorker::PortalSignInFinished, [&](QVDPortalWorker* w) {
+    done = true;
+    EXPECT_FALSE(w->Succeeded);
+    EXPECT_TRUE(w->PortalPassword.isEmpty());
+    EXPECT_TRUE(w->WorkspacesResponse.isEmpty());
+    EXPECT_EQ(w->ErrorMessage, "Invalid login credentials");
+  });
+  worker->start();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+}
+
+TEST(PortalHelpers, UUIDAndServerDateTime) {
+  EXPECT_TRUE(QVDPortal::IsUUID("  3F2504E0-4F89-41D3-9A0C-0305E82C3301 "));
+  EXPECT_FALSE(QVDPortal::IsUUID("3F2504E04F8941D39A0C0305E82C3301"));
+  EXPECT_FALSE(QVDPortal::IsUUID("3F2504E0-4F8-941D3-9A0C-0305E82C3301"));
+  EXPECT_FALSE(QVDPortal::IsUUID("3F2504E0-4F89-01D3-9A0C-0305E82C3301"));
+  EXPECT_FALSE(QVDPortal::IsUUID("3F2504E0-4F89-41D3-CA0C-0305E82C3301"));
+  EXPECT_FALSE(QVDPortal::ParseServerDateTime("2024-05-01"));
+  EXPECT_EQ(QVDPortal::ParseServerDateTime("2024-05-01T12:34:56.789+02:00"),
+            QDateTime(QDate(2024, 5, 1), QTime(12, 34), QTimeZone::utc()));
+}
