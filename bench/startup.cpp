@@ -55,7 +55,7 @@ void BM_KeyedOpensParallel(benchmark::State& state) {
 BENCHMARK(BM_KeyedOpensParallel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // From the event loop's first turn to the first window shown, on a fresh home with a remembered
-// sign-in (the portal's sign-in window is not part of the figure).
+// sign-in that passes at once (the portal's sign-in window is not part of the figure).
 void BM_StartUpToFirstWindow(benchmark::State& state) {
   ModalQuestions::setAnswerer([](const ModalQuestions::Question&) { return QVariant(0); });
   for (auto _ : state) {
@@ -67,6 +67,7 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
     workspace->ID = "ws-1";
     QVDPortal::setWorkspaces({workspace});
     QVDPortal::setSelectedWorkspaceID("ws-1");
+    WinTintoryLogin::setSignInWindow([](const QString&, QWidget*) { return true; });
     std::unique_ptr<QWidget> window;
     {
       auto app = EarlyStartup();

@@ -79,13 +79,16 @@ protected:
     return *mApp;
   }
 
-  // A remembered sign-in with a selected workspace: no sign-in window is needed.
+  // A sign-in that passes the start-up's gate at once, as a completed sign-in does: the portal
+  // state holds the user and one selected workspace. (A remembered sign-in needs the portal's
+  // answer; the portal tests cover that against the stand-in.)
   static void rememberSignIn() {
     QVDPortal::setSignedInUser(QStringLiteral("user-1"), QStringLiteral("user@example.com"));
     auto workspace = std::make_shared<QVDWorkspace>();
     workspace->ID = QStringLiteral("ws-1");
     QVDPortal::setWorkspaces({workspace});
     QVDPortal::setSelectedWorkspaceID(QStringLiteral("ws-1"));
+    WinTintoryLogin::setSignInWindow([](const QString&, QWidget*) { return true; });
   }
 
   // Writes preferences before the start, as an earlier run would have left them.
