@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "BenchColourScience.h"
 #include "colour/CMLab.h"
 #include "colour/T7NCMProfiles.h"
 #include "colour/T7NCMToleranceSet.h"
@@ -116,12 +117,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTemporaryDir root;
-  Folders::setOverrideRoot(root.path());
-  const QString data = QDir(Folders::applicationData()).filePath(QStringLiteral("Vexo Orvel 2"));
-  QDir().mkpath(QDir(data).filePath(QStringLiteral("cmyk")));
-  T7NCM::setSystemFolder(data);
-  T7NCM::setCmykFolder(QDir(data).filePath(QStringLiteral("cmyk")));
-  T7NCM::Initialize();
+  startColourScience(root.path());
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "BenchColourScience.h"
 #include "colour/T7NCMProfiles.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/cmSpectral.h"
@@ -310,12 +311,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   try {
     // Colour management for the patches, with its folders under the benchmark's own.
-    Folders::setOverrideRoot(QDir(benchFolder()).filePath(QStringLiteral("home")));
-    const QString data = QDir(Folders::applicationData()).filePath(QStringLiteral("Vexo Orvel 2"));
-    QDir().mkpath(QDir(data).filePath(QStringLiteral("cmyk")));
-    T7NCM::setSystemFolder(data);
-    T7NCM::setCmykFolder(QDir(data).filePath(QStringLiteral("cmyk")));
-    T7NCM::Initialize();
+    startColourScience(QDir(benchFolder()).filePath(QStringLiteral("home")));
     T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
     signIn();
     prepareHistory();

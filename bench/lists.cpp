@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 
+#include "BenchColourScience.h"
 #include "colour/CMLab.h"
 #include "colour/T7NCMProfiles.h"
 #include "colour/T7NGUI.h"
@@ -95,12 +96,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   QTemporaryDir root;
-  Folders::setOverrideRoot(root.path());
-  const QString data = QDir(Folders::applicationData()).filePath(QStringLiteral("Vexo Orvel 2"));
-  QDir().mkpath(QDir(data).filePath(QStringLiteral("cmyk")));
-  T7NCM::setSystemFolder(data);
-  T7NCM::setCmykFolder(QDir(data).filePath(QStringLiteral("cmyk")));
-  T7NCM::Initialize();
+  startColourScience(root.path());
   T7NGUI::loadColors();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+
+#include "colour/T7NCMProfiles.h"
+#include "platform/Folders.h"
+
+// Colour management as the program starts it, with every folder under `root`: the shipped
+// profiles are copied into the data folder's "cmyk" and loaded.
+inline void startColourScience(const QString& root) {
+  Folders::setOverrideRoot(root);
+  const QString data = QDir(Folders::applicationData()).filePath(QStringLiteral("Vexo Orvel 2"));
+  const QString cmyk = QDir(data).filePath(QStringLiteral("cmyk"));
+  QDir().mkpath(cmyk);
+  T7NCM::setSystemFolder(data);
+  T7NCM::setCmykFolder(cmyk);
+  T7NCM::Initialize();
+}
