@@ -1,0 +1,52 @@
+#include "io/ReportingExtras.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+
+#include "platform/Fonts.h"
+
+namespace ReportingExtras {
+
+namespace {
+
+// Draws the text centred, half a point smaller at a time until it fits within width - 20.
+void drawCentred(QPainter& painter, const QString& text, const QString& face, double size, double top, int width) {
+  QFont font = Fonts::font(face, size);
+  while (size > 0.5 && QFontMetricsF(font).horizontalAdvance(text) > width - 20) {
+    size -= 0.5;
+    font = Fonts::font(face, size);
+  }
+  painter.setFont(font);
+  const QFontMetricsF metrics(font);
+  painter.drawText(QPointF((width - metrics.horizontalAdvance(text)) / 2, top - size / 2 + metrics.ascent()), text);
+}
+
+}  // namespace
+
+QImage GetResultImage(const QList<QImage>& panels, const QString& title, const QString& subtitle) {
+  if (panels.isEmpty() || std::any_of(panels.cbegin(), panels.cend(), [](const QImage& p) { return p.isNull(); }))
+    return {};
+  int width = 30;
+  for (const QImage& panel : panels) width += panel.width() + 10;
+  const int height = panels.first().height() + 96;
+  QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::white);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  int x = 20;
+  for (const QImage& panel : panels) {
+    painter.drawImage(x, 66, panel);
+    x += panel.width() + 10;
+  }
+  painter.setPen(Qt::black);
+  const QString name = title.trimmed().isEmpty() ? QStringLiteral("Untitled Reference") : title.trimmed();
+  drawCentred(painter, name, QStringLiteral("Arial Bold"), 24, 15, width);
+  drawCentred(painter, subtitle, QStringLiteral("Arial"), 16, 43, width);
+  painter.setPen(QPen(Qt::black, 2));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRoundedRect(QRectF(1, 1, width - 2, height - 2), 10, 10);
+  return picture;
+}
+
+}  // namespace ReportingExtras
