@@ -133,12 +133,11 @@ void ColorMeasurementDashboard::CreateControls0() {
   for (QWidget* control : std::initializer_list<QWidget*>{mResultBorder, mLabDelta, mGrayDelta, mSampleOval, mLabSample,
                                                           mStandardOval, mLabReference})
     clickable(control, &ColorMeasurementDashboard::ShowNumbers);
-  connect(mLabReference, &ColorContainer::Opening, this,
-          [this] { mLabReference->setLabValue(nullptr, ColorContainer::Modes::Reference); });
-  connect(mLabSample, &ColorContainer::Opening, this,
-          [this] { mLabSample->setLabValue(nullptr, ColorContainer::Modes::Sample); });
-  connect(mLabDelta, &ColorContainer::Opening, this,
-          [this] { mLabDelta->setLabValue(nullptr, ColorContainer::Modes::Delta); });
+  // Given their modes at once rather than when they open, so that a patch shown before the
+  // dashboard appears is not cleared again.
+  mLabReference->setLabValue(nullptr, ColorContainer::Modes::Reference);
+  mLabSample->setLabValue(nullptr, ColorContainer::Modes::Sample);
+  mLabDelta->setLabValue(nullptr, ColorContainer::Modes::Delta);
 
   const Locks footer = L::LockRight | L::LockBottom;
   mAddButton = place(new SimpleButton(this), QRect(981, 438, 75, 40), footer);

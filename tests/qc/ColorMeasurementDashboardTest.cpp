@@ -136,6 +136,17 @@ TEST_F(DashboardTest, MeasuredPatchFillsTheLabPanelsAndTheLScale) {
   EXPECT_FALSE(dashboard.lGraph()->Sample);
 }
 
+TEST_F(DashboardTest, PatchShownBeforeTheDashboardOpensIsKept) {
+  ColorMeasurementDashboard early;
+  auto patch = spotPatch("Orange");
+  patch->setSampleValue(orange());
+  early.setPatch(patch, nullptr);
+  early.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&early));
+  EXPECT_TRUE(early.LabReference()->hasSample);
+  EXPECT_TRUE(early.labDelta()->hasSample);
+}
+
 TEST_F(DashboardTest, GreyPageLeavesTheLabDeltaOfTheLastOtherPatch) {
   auto spot = spotPatch("Orange");
   spot->setSampleValue(orange());
