@@ -53,7 +53,6 @@ void loadBanner(const QString& fileName, QImage& banner) {
 
 namespace OEMControl {
 
-QString GetAppTitle() { return QStringLiteral("Vexo Orvel 2"); }
 QString getSupportURL() { return state().supportURL; }
 void setSupportURL(const QString& address) { state().supportURL = address; }
 QString getURL() { return state().url; }

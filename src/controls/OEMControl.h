@@ -4,15 +4,14 @@
 #include <QImage>
 #include <QString>
 
+#include "io/OEMControl.h"  // GetAppTitle, which the files written below controls need too
+
 // What belongs to the edition rather than to colour measurement: the application title, the
 // edition's web addresses, the banners of the main window and the picture of the report page.
 // The built-in pictures come from "branding.sqlite" in the resources folder, an enciphered
 // store whose key is a setting; the user may replace the banners by pictures of their own in
 // the preferences folder. Used on the user-interface thread only.
 namespace OEMControl {
-
-// "Vexo Orvel 2": the preferences file and the application data folder are named after it.
-QString GetAppTitle();
 
 // The support page and the bare host name printed on report pages: settings, empty by default.
 QString getSupportURL();

@@ -6,7 +6,7 @@
 #include "colour/CMLab.h"
 #include "colour/T7NCMTypes.h"
 #include "colour/cmSpectral.h"
-#include "controls/OEMControl.h"
+#include "io/OEMControl.h"
 #include "platform/Errors.h"
 #include "platform/NumberFormat.h"
 #include "platform/T7NExtensions.h"
