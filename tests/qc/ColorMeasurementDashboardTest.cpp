@@ -100,6 +100,7 @@ TEST_F(DashboardTest, PatchChoosesThePagesAndThePanels) {
       {"spot tint", spotPatch("Orange", 40), 0, 1},
       {"black solid", processPatch(3), 0, 0},
       {"spot solid", spotPatch("Orange"), 0, 0},
+      {"bare black tint, nothing measured", gradedPatch(Types::Black, Results::None, 0, 50), 0, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -327,6 +328,12 @@ TEST_F(DashboardTest, ReadOnlyShowsTheJobWithoutEditingIt) {
   readOnly.setMetadata({{"Press", "4"}});
   readOnly.MetadataList()->AddField();
   EXPECT_EQ(readOnly.getMetadata(), QList<MetadataPair>({{"Press", "4"}}));
+  for (auto* d : {&readOnly, &editable}) {
+    d->setMetadata({{"Press", "4"}});
+    d->MetadataList()->Table->selectRow(0);
+  }
+  EXPECT_FALSE(readOnly.deleteButton()->isEnabled());
+  EXPECT_TRUE(editable.deleteButton()->isEnabled());
 }
 
 TEST(ResultPictureTest, FramesThePanelsSideBySideUnderTheTitle) {
