@@ -70,9 +70,12 @@ void ColorContainer::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (mOpened) return;
   mOpened = true;
-  ReferenceLabel.TextColor = Reference2.TextColor = T7NGUI::SmartBlack();
-  for (PaintedLabel& label : lablabel) label.TextColor = T7NGUI::SmartBlack();
-  for (PaintedLabel& label : labValues) label.TextColor = T7NGUI::SmartBlack();
+  // The opening colours are for an empty card; a value shown before keeps its readable text.
+  if (!mFilled) {
+    ReferenceLabel.TextColor = Reference2.TextColor = T7NGUI::SmartBlack();
+    for (PaintedLabel& label : lablabel) label.TextColor = T7NGUI::SmartBlack();
+    for (PaintedLabel& label : labValues) label.TextColor = T7NGUI::SmartBlack();
+  }
   doResizeFired();
   emit Opening();
 }
@@ -96,6 +99,7 @@ void ColorContainer::doResizeFired() {
 
 void ColorContainer::setLabValue(const std::shared_ptr<ColorBarPatchDefinition>& patch, Modes mode) {
   hasSample = patch != nullptr;
+  mFilled = true;
   const bool delta = mode == Modes::Delta;
   switch (mode) {
     case Modes::Reference: ReferenceLabel.Text = overrideLabel.isEmpty() ? Translations::kReference() : overrideLabel; break;

@@ -52,4 +52,5 @@ protected:
 private:
   QList<const PaintedLabel*> labels() const;
   bool mOpened = false;
+  bool mFilled = false;  // a value was shown before the panel first opened
 };

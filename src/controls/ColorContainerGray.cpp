@@ -54,11 +54,14 @@ void ColorContainerGray::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (mOpened) return;
   mOpened = true;
-  // The appearance of this moment, kept: the texts do not follow a later change.
-  const Group text = PaintedLabels::fixedColour(Appearance::isDarkMode() ? QColor(255, 255, 255) : QColor(0, 0, 0));
-  ReferenceLabel.TextColor = Status.TextColor = text;
-  for (PaintedLabel& label : lablabel) label.TextColor = text;
-  for (PaintedLabel& label : labValues) label.TextColor = text;
+  // The opening colours are for an empty card; a value shown before keeps its readable text.
+  if (!mFilled) {
+    // The appearance of this moment, kept: the texts do not follow a later change.
+    const Group text = PaintedLabels::fixedColour(Appearance::isDarkMode() ? QColor(255, 255, 255) : QColor(0, 0, 0));
+    ReferenceLabel.TextColor = Status.TextColor = text;
+    for (PaintedLabel& label : lablabel) label.TextColor = text;
+    for (PaintedLabel& label : labValues) label.TextColor = text;
+  }
   emit Opening();
 }
 
@@ -80,6 +83,7 @@ void ColorContainerGray::doResizeFired() {
 
 void ColorContainerGray::setLabValue(const std::shared_ptr<CMLab>& reference, const std::shared_ptr<CMLab>& sample,
                                      T7NCM::DEResults result, double weightedChromaHue, double weightedLightness) {
+  mFilled = true;
   Status.Text = kNoValue;
   if (!reference || !sample) {
     for (int i = 0; i < 5; ++i) {

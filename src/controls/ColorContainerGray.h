@@ -50,4 +50,5 @@ private:
   std::shared_ptr<const T7NGUI::ColorGroup> fill() const;
   QList<const PaintedLabel*> labels() const;
   bool mOpened = false;
+  bool mFilled = false;  // a value was shown before the panel first opened
 };

@@ -178,6 +178,17 @@ TEST_F(LabPanelsTest, DeltaCardInTheColoursOfTheResult) {
   }
 }
 
+TEST_F(LabPanelsTest, ValuesShownBeforeTheFirstOpeningKeepTheirReadableText) {
+  Appearance::setDarkModeOverride(true);
+  panel.setLabValue(gradedPatch(Types::Spot, Results::None, 1), Modes::Delta);
+  gray.setLabValue(lab(50, 0, 0), lab(51, 0, 0), Results::None, 1, 1);
+  panel.show();
+  gray.show();
+  QApplication::processEvents();
+  EXPECT_RGB(textOf(panel.labValues[3]), rgb(1, 1, 1)) << "dark text on the white card, not the theme's white";
+  EXPECT_RGB(textOf(gray.lablabel[0]), rgb(1, 1, 1));
+}
+
 TEST_F(LabPanelsTest, OverrideLabelIsTheCaptionUntilAPatchSaysOtherwise) {
   panel.overrideLabel = "Press proof";
   const std::tuple<Modes, Patch, QString> cases[] = {
