@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <algorithm>
+#include <functional>
 
 #include "controls/Graphics.h"
 #include "platform/Fonts.h"
@@ -123,9 +125,12 @@ void MetadataTable::ClearAllValues() {
 }
 
 void MetadataTable::DeleteSelected() {
-  for (int row = rowCount() - 1; row >= 0; --row) {
-    if (item(row, 0)->isSelected()) removeRow(row);
-  }
+  // The rows the selection model holds, as SelectedRowCount counts them: a key cell can keep its
+  // own selected mark after its row lost the selection, and its row must not go with it.
+  QList<int> rows;
+  for (const QModelIndex& index : selectionModel()->selectedRows()) rows.append(index.row());
+  std::sort(rows.begin(), rows.end(), std::greater<int>());
+  for (int row : rows) removeRow(row);
   emit SelectionChanged();
 }
 

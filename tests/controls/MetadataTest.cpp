@@ -168,6 +168,14 @@ TEST_F(MetadataTest, DeleteSelectedRemovesSelectedRowsAndAlwaysSignals) {
   EXPECT_EQ(keys(), (QStringList{"a", "c"}));
 }
 
+TEST_F(MetadataTest, DeleteSelectedRemovesOnlyTheRowSelectedLast) {
+  editor.AddField();
+  editor.AddField();
+  ASSERT_EQ(editor.SelectedRowCount(), 1);
+  editor.DeleteSelected();
+  EXPECT_EQ(table().rowCount(), 1) << "the first added row is no longer selected";
+}
+
 TEST_F(MetadataTest, SetMetadataSignalsOnceAndHonoursBlockEdit) {
   QSignalSpy changed(&editor, &MetaDataTableCtrl::SelectionChanged);
   editor.setMetadata({});
