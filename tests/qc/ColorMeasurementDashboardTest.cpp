@@ -307,8 +307,8 @@ TEST_F(DashboardTest, AddEnablesRemoveAndDecliningRemovesNothing) {
   ModalQuestions::setAnswerer([](const ModalQuestions::Question&) { return QVariant(true); });
   QTest::mouseClick(dashboard.deleteButton(), Qt::LeftButton);
   ModalQuestions::setAnswerer({});
-  EXPECT_LT(dashboard.getMetadata().size(), 2);
-  EXPECT_FALSE(dashboard.deleteButton()->isEnabled());
+  EXPECT_EQ(dashboard.getMetadata().size(), 1) << "only the selected field goes";
+  EXPECT_EQ(dashboard.deleteButton()->isEnabled(), dashboard.MetadataList()->SelectedRowCount() > 0);
 }
 
 TEST_F(DashboardTest, ReadOnlyShowsTheJobWithoutEditingIt) {
