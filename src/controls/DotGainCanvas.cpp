@@ -19,6 +19,11 @@ QList<DotGainRenderer::Pair> DotGainCanvas::setPatch(const std::shared_ptr<Color
   return renderer().setPatch(patch, patches);
 }
 
+void DotGainCanvas::setPatchSet(const PatchSet* patches) {
+  renderer().setPatchSet(patches);
+  update();
+}
+
 void DotGainCanvas::clearAll() {
   renderer().clearAll();
   update();

@@ -13,8 +13,17 @@ public:
 
   QList<DotGainRenderer::Pair> setPatch(const std::shared_ptr<ColorBarPatchDefinition>& patch,
                                         const PatchSet* patches);
+  // Repaints later, also without a set.
+  void setPatchSet(const PatchSet* patches);
   void clearAll();
   qint64 CurveCount() { return qint64(renderer().CurveCount()); }
+
+  // The renderer's view flags; they change only later curves and paints.
+  bool isBig() { return renderer().isBig; }
+  void setIsBig(bool big) { renderer().isBig = big; }
+  bool isMulti() { return renderer().isMulti; }
+  void setIsMulti(bool multi) { renderer().isMulti = multi; }
+  void setIsPDF(bool print) { renderer().isPDF = print; }
 
 protected:
   void paintEvent(QPaintEvent* event) override;

@@ -13,8 +13,9 @@ class SplineMBS;
 
 // The tone-transfer curve of a tint's colour (nominal tint in, measured tone value out, both in
 // per cent) on a square chart with a 10 % grid and the no-gain diagonal; the gap between curve
-// and diagonal is the dot gain. Single-patch view in screen style: each setPatch replaces the
-// chart with the curve of the shown tint's colour and marks the shown tint's knot.
+// and diagonal is the dot gain. In the single-patch view each setPatch replaces the chart with
+// the curve of the shown tint's colour and marks the shown tint's knot; in the patch-set view
+// (isMulti) curves accumulate until clearAll. isPDF draws for print: no background, black ink.
 class DotGainRenderer {
 public:
   // A knot: input (nominal tint) and output (measured tone value).
@@ -28,11 +29,18 @@ public:
   // empty, with the chart emptied, when no curve results (no patch, a solid, no tone values).
   QList<Pair> setPatch(const std::shared_ptr<ColorBarPatchDefinition>& patch, const PatchSet* patches);
 
+  // One curve per colour of the set that has tints (black, yellow, magenta, cyan, then the spot
+  // colours); it neither clears first nor marks a knot. Nothing without a set.
+  void setPatchSet(const PatchSet* patches);
+
   qsizetype CurveCount() const { return curves.size(); }
 
   QList<QColor> Colors;
   QList<std::shared_ptr<SplineMBS>> curves;
   qint64 idx = 0;  // knot of the shown patch on the curve added last; -1 none
+  bool isBig = false;    // every inner knot marked, larger, the shown one ringed
+  bool isMulti = false;  // patch-set view
+  bool isPDF = false;    // print style
   double lineScale = 1.0;
 
 private:
