@@ -78,9 +78,7 @@ QList<DotGainRenderer::Pair> DotGainRenderer::setPatch(const std::shared_ptr<Col
     const bool murrayDavies = tolerances && tolerances->useMurrayDavies;
     QList<double> inputs{0}, outputs{0};
     qint64 shown = -1;
-    const PatchSet::PatchList tints = patches ? patches->getAssociatedTints(patch) : PatchSet::PatchList{patch};
-    for (const auto& tint : tints) {
-      if (!tint || !tint->hasComputedTint()) continue;
+    for (const auto& tint : knotTints(patch, patches)) {
       inputs << tint->TintValue;
       outputs << (murrayDavies ? tint->MD : tint->SCTV);
       if (tint == patch) shown = inputs.size() - 1;
@@ -95,6 +93,14 @@ QList<DotGainRenderer::Pair> DotGainRenderer::setPatch(const std::shared_ptr<Col
   } catch (const std::exception&) {
     return {};  // a patch the curve cannot be made of (a spot without reference) has none
   }
+}
+
+QList<std::shared_ptr<ColorBarPatchDefinition>> DotGainRenderer::knotTints(
+    const std::shared_ptr<ColorBarPatchDefinition>& patch, const PatchSet* patches) {
+  QList<std::shared_ptr<ColorBarPatchDefinition>> tints;
+  for (const auto& tint : patches ? patches->getAssociatedTints(patch) : PatchSet::PatchList{patch})
+    if (tint && tint->hasComputedTint()) tints << tint;
+  return tints;
 }
 
 void DotGainRenderer::setPatchSet(const PatchSet* patches) {

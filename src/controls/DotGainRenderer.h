@@ -35,6 +35,11 @@ public:
 
   qsizetype CurveCount() const { return curves.size(); }
 
+  // The tints that make the inner knots of the patch's curve, in knot order: those of its
+  // colour with a computed tone value, by ascending tint.
+  static QList<std::shared_ptr<ColorBarPatchDefinition>> knotTints(
+      const std::shared_ptr<ColorBarPatchDefinition>& patch, const PatchSet* patches);
+
   QList<QColor> Colors;
   QList<std::shared_ptr<SplineMBS>> curves;
   qint64 idx = 0;  // knot of the shown patch on the curve added last; -1 none
