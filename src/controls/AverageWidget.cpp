@@ -9,10 +9,17 @@
 
 AverageWidget::AverageWidget(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
 
+namespace {
+
+// Black stands for a missing value.
+QColor screenColour(const std::shared_ptr<CMLab>& lab) { return lab ? T7NCM::ScreenSimulation(lab) : QColor(Qt::black); }
+
+}  // namespace
+
 void AverageWidget::setValues(const QList<std::shared_ptr<CMLab>>& readings, const std::shared_ptr<CMLab>& average) {
   Colors.clear();
-  for (const auto& reading : readings) Colors << T7NCM::ScreenSimulation(reading);
-  centroid = T7NCM::ScreenSimulation(average);
+  for (const auto& reading : readings) Colors << screenColour(reading);
+  centroid = screenColour(average);
   update();
 }
 
