@@ -97,6 +97,16 @@ AveragingReadingList::AveragingReadingList(QWidget* parent) : QTableWidget(paren
   setItemDelegate(new ReadingCellDelegate(this));
   setColumnCount(1);
   setColumnWidth(0, 200);
+  viewport()->setAutoFillBackground(false);
+}
+
+void AveragingReadingList::paintEvent(QPaintEvent* event) {
+  {
+    QPainter painter(viewport());
+    runHandler("AveragingReadingList background",
+               [&] { painter.fillRect(viewport()->rect(), T7NGUI::themeColor(T7NGUI::SmartWhite())); });
+  }
+  QTableWidget::paintEvent(event);
 }
 
 // Rows are chosen with the mouse; the keyboard only removes them.

@@ -32,6 +32,7 @@ signals:
   void deleteRequested();
 
 protected:
+  void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
 };

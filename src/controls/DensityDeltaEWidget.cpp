@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 
 #include "colour/T7NCMToleranceSet.h"
+#include "colour/T7NGUI.h"
 #include "controls/AlignedCellDelegate.h"
 #include "controls/DotGainCanvas.h"
 #include "controls/LockingLayout.h"
@@ -44,7 +45,6 @@ DensityDeltaEWidget::DensityDeltaEWidget(QWidget* parent) : QWidget(parent) {
   thePoints->setColumnCount(2);
   thePoints->setHorizontalHeaderLabels({"Input", "TV"});
   thePoints->setColumnWidth(0, 80);
-  thePoints->horizontalHeader()->setStretchLastSection(true);
   thePoints->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   thePoints->verticalHeader()->hide();
   thePoints->verticalHeader()->setDefaultSectionSize(32);
@@ -56,6 +56,15 @@ DensityDeltaEWidget::DensityDeltaEWidget(QWidget* parent) : QWidget(parent) {
   thePoints->setItemDelegate(new AlignedCellDelegate(thePoints));
   thePoints->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   thePoints->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  thePoints->setFrameShape(QFrame::Box);
+  thePoints->viewport()->setAutoFillBackground(false);  // transparent over the page
+}
+
+// The first column is 80 wide; the others share the rest.
+void DensityDeltaEWidget::shareColumns() {
+  const int others = thePoints->columnCount() - 1;
+  const int rest = std::max(0, thePoints->viewport()->width() - 80);
+  for (int column = 1; column <= others; ++column) thePoints->setColumnWidth(column, rest / others);
 }
 
 void DensityDeltaEWidget::setPatch(const std::shared_ptr<ColorBarPatchDefinition>& patch, const PatchSet* patches) {
@@ -71,6 +80,7 @@ void DensityDeltaEWidget::setPatch(const std::shared_ptr<ColorBarPatchDefinition
   QStringList headings{"Input", tolerances && tolerances->useMurrayDavies ? "Dot Area" : "Tone Value"};
   if (black) headings << "w∆L";
   thePoints->setHorizontalHeaderLabels(headings);
+  shareColumns();
   thePoints->setRowCount(0);
   PagePanel1->setCurrentIndex(1);
 
@@ -91,7 +101,7 @@ void DensityDeltaEWidget::setPatch(const std::shared_ptr<ColorBarPatchDefinition
     for (int column = 0; column < cells.size(); ++column) {
       auto* item = new QTableWidgetItem(cells[column]);
       item->setData(CellRoles::Alignment, int(CellAlignment::Right));
-      item->setForeground(palette().color(QPalette::Text));
+      item->setForeground(T7NGUI::themeColor(T7NGUI::SmartBlack()));
       thePoints->setItem(i, column, item);
     }
   }
@@ -124,4 +134,5 @@ void DensityDeltaEWidget::doResize() {
   DotGainCanvas1->resize(side, side);
   const int left = DotGainCanvas1->x() + side + 12;
   thePoints->setGeometry(left, DotGainCanvas1->y(), std::max(0, panel.width() - left - 16), side);
+  shareColumns();
 }

@@ -34,8 +34,9 @@ void ThemeLabel::paintEvent(QPaintEvent*) {
   runHandler("ThemeLabel paint", [&] {
     painter.setRenderHint(QPainter::TextAntialiasing);
     Graphics graphics(painter);
-    graphics.setColor(mColour);
     graphics.setFont(font());
+    // The painter's pen, not the palette's text colour, so that the theme's colour is the one used.
+    if (mColour) painter.setPen(T7NGUI::themeColor(mColour));
     const int flags = int(mAlignment) | (mWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
     painter.drawText(rect(), flags, mText);
   });

@@ -161,6 +161,20 @@ TEST_F(AveragingWindowTest, AReadingOfAnotherLengthLeavesNoMean) {
   EXPECT_TRUE(window.averagingError->text().isEmpty());
 }
 
+TEST_F(AveragingWindowTest, DarkAppearanceWritesWhiteOnBlack) {
+  Appearance::setDarkModeOverride(true);
+  AveragingWindow window(patch);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QImage picture = window.grab().toImage();
+  EXPECT_EQ(picture.pixelColor(840, 250), QColor(1, 1, 1));
+  const QRect count = window.SampleCount->geometry();
+  bool white = false;
+  for (int x = count.left(); x < count.right() && !white; ++x)
+    for (int y = count.top(); y < count.bottom() && !white; ++y) white = picture.pixelColor(x, y) == QColor(255, 255, 255);
+  EXPECT_TRUE(white);
+}
+
 TEST_F(AveragingWindowTest, OnlySaveReturnsTheMean) {
   const auto sample = reading(0.8);
   patch->setSampleValue(sample);
