@@ -216,7 +216,10 @@ void PredictionGraph::doDraw(QPainter& g, double x, double y) {
   }
   const double md = prediction->measuredDensity;
   const QPointF marker(plot.x(md), plot.y(curve->calc(md)));
-  GraphicsEffects::withHalo(g, QRectF(0, 0, W, H), {4, QColor(255, 255, 255)}, [&](QPainter& p) {
+  // The glow is worked out over the plot only (and the marker's reach): the margins get covered.
+  const double reach = 18 + 4 + 2;
+  const QRectF glowArea = QRectF(kSide, kTopBottom, plot.width(), plot.height()).adjusted(-reach, -reach, reach, reach);
+  GraphicsEffects::withHalo(g, glowArea, {4, QColor(255, 255, 255)}, [&](QPainter& p) {
     p.setPen(QPen(allBlack, 2));
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
