@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QTimer>
 
+#include "controls/Graphics.h"
 #include "controls/MainGUI.h"
 #include "controls/ProgressWheel.h"
 #include "controls/RoundRectangle.h"
@@ -74,10 +75,10 @@ MeasurementButton::MeasurementButton(QWidget* parent)
   Working->setGeometry(20, 22, 16, 16);
   Working->hide();
 
-  connect(PressButton, &SimpleButton::Pressed, this, &MeasurementButton::Tap);
-
+  // Asking the instrument may fail (its library gone); that must not leave an event handler.
+  connect(PressButton, &SimpleButton::Pressed, this, [this] { runHandler("MeasurementButton press", [this] { Tap(); }); });
   const auto refresh = [this](auto&&...) {
-    ping();
+    runHandler("MeasurementButton refresh", [this] { ping(); });
     return false;
   };
   Notifier1.CalibrationChanged = refresh;
@@ -92,7 +93,7 @@ MeasurementButton::MeasurementButton(QWidget* parent)
   // Only the button that asked follows its own measurement, and it keeps the others from doing so.
   Notifier1.measurementStatusChanged = [this] {
     if (wasPressed != this) return false;
-    ping();
+    runHandler("MeasurementButton refresh", [this] { ping(); });
     return true;
   };
 }

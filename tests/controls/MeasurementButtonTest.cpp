@@ -92,6 +92,7 @@ TEST_F(MeasurementButtonTest, FaceFollowsTheConnectedModel) {
        false},
       {3, true, "", "Measure on device", false, false},
       {0, false, "", "Measure on device", false, false},
+      {9, false, "", "Connect a device", true, false},  // a model the program does not know
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
