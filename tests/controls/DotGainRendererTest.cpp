@@ -137,4 +137,30 @@ TEST_F(DotGainRendererTest, ChartFillsItsSquareAndMarksTheShownKnot) {
   EXPECT_EQ(print.pixelColor(280, 100).alpha(), 0);
 }
 
+TEST_F(DotGainRendererTest, BigViewMarksEveryInnerKnotAndRingsTheShownOne) {
+  measureAll();
+  const auto paint = [&](bool big) {
+    DotGainRenderer renderer;
+    renderer.isBig = big;
+    renderer.setPatch(byTint[0][50], &bar);
+    QImage image = transparentImage(500, 500);
+    QPainter painter(&image);
+    renderer.Paint(&painter, std::nullopt, 0);
+    const auto& curve = *renderer.curves.first();
+    // Below each knot, off the curve's line: inside a big marker, outside a small one.
+    QList<QColor> belowKnots;
+    for (int knot : {1, 2, 3}) belowKnots << image.pixelColor(int(5 * curve.X(knot)), int(500 - 5 * curve.Y(knot)) + 4);
+    const QColor ring = image.pixelColor(int(5 * curve.X(2)) - 10, int(500 - 5 * curve.Y(2)));
+    return std::pair{belowKnots, ring};
+  };
+  const QColor cyan(0, 255, 255);
+  const auto [bigMarks, bigRing] = paint(true);
+  EXPECT_EQ(bigMarks, (QList<QColor>{cyan, cyan, cyan}));
+  EXPECT_EQ(bigRing, cyan);
+  const auto [marks, ring] = paint(false);
+  EXPECT_NE(marks[0], cyan);
+  EXPECT_NE(marks[2], cyan);
+  EXPECT_NE(ring, cyan);
+}
+
 }  // namespace
