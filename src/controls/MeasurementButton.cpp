@@ -77,6 +77,8 @@ MeasurementButton::MeasurementButton(QWidget* parent)
 
   // Asking the instrument may fail (its library gone); that must not leave an event handler.
   connect(PressButton, &SimpleButton::Pressed, this, [this] { runHandler("MeasurementButton press", [this] { Tap(); }); });
+  // The push button takes its standard colours when it opens: the face is laid on after that.
+  connect(PressButton, &SimpleButton::Opening, this, [this] { runHandler("MeasurementButton refresh", [this] { ping(); }); });
   const auto refresh = [this](auto&&...) {
     runHandler("MeasurementButton refresh", [this] { ping(); });
     return false;

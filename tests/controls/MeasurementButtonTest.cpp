@@ -111,6 +111,16 @@ TEST_F(MeasurementButtonTest, FaceFollowsTheConnectedModel) {
   }
 }
 
+TEST_F(MeasurementButtonTest, AnInstrumentDueForCalibrationShowsTheRedFaceFromTheStart) {
+  connectModel(7, true);
+  MeasurementButton button;
+  show(button);
+  EXPECT_EQ(button.PressButton->caption(), "Click to calibrate");
+  EXPECT_EQ(button.PressButton->reversedColor->color(), T7NGUI::ColorFail()->color());
+  VEXO::Disconnect();
+  EXPECT_TRUE(eventually([] { return !VEXO::isConnected(); }));
+}
+
 TEST_F(MeasurementButtonTest, OnlyThePressedButtonFollowsItsMeasurement) {
   connectModel(5);
   MeasurementButton pressedButton, otherButton;

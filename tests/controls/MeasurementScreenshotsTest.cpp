@@ -80,17 +80,19 @@ TEST_P(MeasurementScreenshotsTest, MeasureButtonStates) {
     control->setGeometry(20, top, 460, 60);
     return control;
   };
-  button(20)->ping();  // no instrument: connect
+  button(20);  // no instrument: connect
   MeasurementButton* calibrate = button(95);
+  MeasurementButton* measuring = button(170);
+  MeasurementButton* onDevice = button(245);
+  // Each button lays its face on when it opens; the states are staged after that.
+  showAndWait(*window);
   calibrate->PressButton->overrideColor = true;
   calibrate->PressButton->reversedColor = T7NGUI::ColorFail();
   calibrate->PressButton->overrideTextColor = Qt::white;
   calibrate->PressButton->setCaption("Click to calibrate");
-  MeasurementButton* measuring = button(170);
   measuring->PressButton->setEnabled(false);
   measuring->PressButton->setCaption("Measurement in progress");
   measuring->Working->show();
-  MeasurementButton* onDevice = button(245);
   onDevice->PressButton->setEnabled(false);
   onDevice->PressButton->setCaption("Measure on device");
   save(*window, "measure-button");
