@@ -59,6 +59,7 @@ void apply(const T7NDictionary& preferences) {
   whenPresent(preferences, kAdminLockFileKey, AdminLock::setFileKey);
   whenPresent(preferences, kSupportPageAddress, OEMControl::setSupportURL);
   whenPresent(preferences, kWebAddress, OEMControl::setURL);
+  whenPresent(preferences, kDownloadPageAddress, OEMControl::setDownloadPageURL);
 }
 
 }  // namespace AppSettings

@@ -1,7 +1,10 @@
 #include "controls/DialogFrame.h"
 
+#include <QDebug>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QPainter>
+#include <QUrl>
 
 #include "colour/T7NGUI.h"
 #include "controls/Graphics.h"
@@ -58,6 +61,16 @@ SimpleButton* DialogFrame::addButton(const QRect& where, const QString& caption,
   button->hasOutline = true;
   button->isReversed = reversed;
   return button;
+}
+
+void DialogFrame::openWebAddress(const QString& address, const QString& what) {
+  const QUrl url(address.trimmed());
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || url.host().isEmpty() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https"))) {
+    qWarning().noquote() << what << "was not opened, as it is no web address (http or https):" << address;
+    return;
+  }
+  QDesktopServices::openUrl(url);
 }
 
 void DialogFrame::Opening() { T7NExtensions::CenterMeOver(this, MainGUI::current()); }

@@ -25,7 +25,7 @@ constexpr BrandingRow kRows[] = {
 struct State {
   QHash<QString, QImage> res;
   QImage bannerDark, bannerLight;
-  QString supportURL, url;
+  QString supportURL, url, downloadPageURL;
   QString brandingKey = kDefaultBrandingKey;
   int oem = 1;
 };
@@ -57,6 +57,8 @@ QString getSupportURL() { return state().supportURL; }
 void setSupportURL(const QString& address) { state().supportURL = address; }
 QString getURL() { return state().url; }
 void setURL(const QString& host) { state().url = host; }
+QString getDownloadPageURL() { return state().downloadPageURL; }
+void setDownloadPageURL(const QString& address) { state().downloadPageURL = address; }
 QString brandingStoreKey() { return state().brandingKey; }
 void setBrandingStoreKey(const QString& key) { state().brandingKey = key; }
 int oem() { return state().oem; }

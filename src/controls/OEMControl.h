@@ -18,6 +18,9 @@ QString getSupportURL();
 void setSupportURL(const QString& address);
 QString getURL();
 void setURL(const QString& host);
+// The page from which the newest version is downloaded: a setting, empty by default.
+QString getDownloadPageURL();
+void setDownloadPageURL(const QString& address);
 
 // The key of the branding store; the edition's default unless set.
 QString brandingStoreKey();

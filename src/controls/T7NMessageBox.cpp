@@ -1,11 +1,9 @@
 #include "controls/T7NMessageBox.h"
 
 #include <QDebug>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QUrl>
 
 #include "colour/T7NGUI.h"
 #include "controls/MainGUI.h"
@@ -73,16 +71,6 @@ bool T7NMessageBox::eventFilter(QObject* watched, QEvent* event) {
 
 bool T7NMessageBox::TheLink_MouseDown() { return !theURL.isEmpty(); }
 
-// Only web addresses are handed to the system: a message never starts a program or opens a
-// file, whatever its link says.
 void T7NMessageBox::TheLink_MouseUp() {
-  if (theURL.isEmpty()) return;
-  const QUrl url(theURL);
-  const QString scheme = url.scheme().toLower();
-  if (!url.isValid() || url.host().isEmpty() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https"))) {
-    qWarning().noquote() << "The link of the message was not opened, as it is no web address (http or https):"
-                         << theURL;
-    return;
-  }
-  QDesktopServices::openUrl(url);
+  if (!theURL.isEmpty()) openWebAddress(theURL, QStringLiteral("The link of the message"));
 }

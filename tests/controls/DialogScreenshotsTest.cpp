@@ -2,6 +2,7 @@
 #include "ScreenshotsFixture.h"
 #include "colour/CMLab.h"
 #include "colour/T7NCMProfiles.h"
+#include "controls/DownloadAvailable.h"
 #include "controls/OrvelTextField.h"
 #include "controls/T7NLabDialogue.h"
 #include "controls/T7NMessageBox.h"
@@ -37,6 +38,11 @@ TEST_P(DialogScreenshotsTest, ThreeWayBox) {
 TEST_P(DialogScreenshotsTest, NameBox) {
   T7NNameBox box("Save colour bar", "Enter a name for the colour bar.", "Cover 2291", {"cover 2290"});
   save(box, "name-box");
+}
+
+TEST_P(DialogScreenshotsTest, DownloadNotice) {
+  DownloadAvailable notice("2026.11.20 (241)");
+  save(notice, "download-notice");
 }
 
 TEST_P(DialogScreenshotsTest, LabEntry) {

@@ -1,15 +1,18 @@
-// The message, confirmation and three-way boxes, driven for real inside their modal runs.
+// The message, confirmation and three-way boxes and the download notice, driven for real inside their modal runs.
 #include <QDesktopServices>
 #include <QLabel>
 #include <QScreen>
 
 #include "ControlsTestSupport.h"
+#include "controls/DownloadAvailable.h"
 #include "controls/MainGUI.h"
+#include "controls/OEMControl.h"
 #include "controls/SimpleButton.h"
 #include "controls/T7NExtensionsWindows.h"
 #include "controls/T7NMessageBox.h"
 #include "controls/T7NMessageBoxConfirm.h"
 #include "controls/T7NMessageBoxThreeWay.h"
+#include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
 #include "support/ModalDialogs.h"
 
@@ -241,6 +244,61 @@ TEST_F(MessageBoxesTest, AnsweredThreeWayQuestionsTakeOnlyTheButtonsValues) {
   }
   EXPECT_EQ(asked.kind, "T7NMessageBoxThreeWay");
   EXPECT_EQ(asked.choices, QStringList({"All", "Selected", "Cancel"}));
+}
+
+// --- Download notice ---------------------------------------------------------------------------
+
+// Download opens the page set for it, when it is a web address, and leaves the notice open.
+TEST_F(MessageBoxesTest, DownloadNoticeNamesTheVersionOpensTheDownloadPageAndClosesWithOk) {
+  openMainWindow();
+  UrlRecorder browser;
+  for (const char* scheme : {"http", "https", "file"}) QDesktopServices::setUrlHandler(scheme, &browser, "open");
+  QStringList screens;
+  GA4::setScreenRecorder([&](const QString& title, const QString& className, QWidget* window,
+                             const GA4::Parameters& parameters) {
+    ASSERT_EQ(parameters.size(), 1);
+    screens << QStringList{title, className, window->metaObject()->className(), parameters[0].first,
+                           parameters[0].second.toString()}
+                   .join('|');
+  });
+  bool seen = false;
+  duringNextModal<DownloadAvailable>([&](DownloadAvailable& notice) {
+    seen = true;
+    EXPECT_EQ(notice.size(), QSize(304, 332));
+    EXPECT_EQ(notice.pos(), centredOver(mainWindow, notice.size()));
+    EXPECT_EQ(notice.TheTitle->text(), "UPDATE AVAILABLE");
+    EXPECT_EQ(notice.theMessage->text(),
+              "Version 2026.11.20 (241) Is available for download.\n\nYou can download to upgrade now or check for "
+              "updates at any time from the settings tab.\n");
+    EXPECT_EQ(notice.ManageAccountButton->caption(), "Download");
+    EXPECT_EQ(notice.SimpleButton1->caption(), "OK");
+    for (const QString& address : QStringList{"", "file:///etc/passwd", " https://example.test/download "}) {
+      OEMControl::setDownloadPageURL(address);
+      QTest::mouseClick(notice.ManageAccountButton, Qt::LeftButton);
+    }
+    EXPECT_EQ(browser.opened, QStringList{"https://example.test/download"});
+    EXPECT_TRUE(notice.isVisible());
+    QTest::mouseClick(notice.SimpleButton1, Qt::LeftButton);
+  });
+  DownloadAvailable::Announce("2026.11.20 (241)");
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(screens, QStringList{"DownLoadAvailable|Update Available|DownloadAvailable|value|2026.11.20 (241)"});
+  GA4::setScreenRecorder({});
+  OEMControl::reset();
+  for (const char* scheme : {"http", "https", "file"}) QDesktopServices::unsetUrlHandler(scheme);
+}
+
+TEST_F(MessageBoxesTest, DownloadNoticeIsAskedAsAModalQuestion) {
+  QList<ModalQuestions::Question> asked;
+  ModalQuestions::setAnswerer([&](const ModalQuestions::Question& question) {
+    asked << question;
+    return QVariant();
+  });
+  DownloadAvailable::Announce("2026.03.05 (7)");
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_EQ(asked[0].kind, "DownloadAvailable");
+  EXPECT_TRUE(asked[0].text.startsWith("Version 2026.03.05 (7) Is available"));
+  EXPECT_EQ(asked[0].choices, QStringList({"Download", "OK"}));
 }
 
 }  // namespace
