@@ -117,6 +117,34 @@ std::shared_ptr<SplineMBS> jsonToSpline(const QJsonObject* object) {
   return std::make_shared<SplineMBS>(x, y);
 }
 
+QJsonObject toJson(const QPointF& point) {
+  return QJsonObject{{QStringLiteral("x"), point.x()}, {QStringLiteral("y"), point.y()}};
+}
+
+std::optional<QPointF> jsonToPoint(const QJsonObject* object) {
+  if (!object) return std::nullopt;
+  return QPointF(object->value(QStringLiteral("x")).toDouble(), object->value(QStringLiteral("y")).toDouble());
+}
+
+QJsonObject toJson(const QList<QPointF>& points) {
+  QJsonObject object;
+  for (qsizetype i = 0; i < points.size(); ++i) object.insert(QStringLiteral("point_%1").arg(i), toJson(points[i]));
+  return object;
+}
+
+QList<QPointF> jsonToPointArray(const QJsonObject* object) {
+  QList<QPointF> points;
+  if (!object) return points;
+  for (qsizetype i = 0;; ++i) {
+    const QString key = QStringLiteral("point_%1").arg(i);
+    const QJsonValue member = object->value(key);
+    if (member.isUndefined()) return points;
+    if (!member.isObject()) throw JSONException(QStringLiteral("The member %1 holds no point.").arg(key));
+    const QJsonObject point = member.toObject();
+    points.append(*jsonToPoint(&point));
+  }
+}
+
 QString ToFullTimeString(const QDateTime& when) {
   if (!when.isValid()) throw NilObjectException(QStringLiteral("There is no date and time to write."));
   return when.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'Z';

@@ -4,8 +4,10 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QPointF>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class SplineMBS;
 
@@ -37,6 +39,16 @@ QString doubleToString(double value);
 QJsonObject toJSON(const std::shared_ptr<SplineMBS>& spline);
 // The spline of such an object, or nullptr when it has no points or the counts differ.
 std::shared_ptr<SplineMBS> jsonToSpline(const QJsonObject* object);
+
+// {"x":1,"y":2}.
+QJsonObject toJson(const QPointF& point);
+// The point of such an object, a missing member read as 0; none without an object.
+std::optional<QPointF> jsonToPoint(const QJsonObject* object);
+// {"point_0":{...},"point_1":{...},...}, in index order; an empty list is the empty object.
+QJsonObject toJson(const QList<QPointF>& points);
+// The points from "point_0" on, up to the first missing number; empty without an object. A
+// member that holds no object is a JSONException.
+QList<QPointF> jsonToPointArray(const QJsonObject* object);
 
 // "2024-05-01T14:30:00Z": the moment in UTC, so that the text agrees with its "Z". An invalid
 // date-time is a NilObjectException.

@@ -1,3 +1,4 @@
+#include <QJsonObject>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
@@ -87,6 +88,26 @@ TEST(T7NExtensions, SplineJsonRoundTripAndRejections) {
   const auto twoPoints = jsonToSpline(&withoutType);
   ASSERT_TRUE(twoPoints);
   EXPECT_EQ(twoPoints->Count(), 2);
+}
+
+TEST(T7NExtensions, PointJsonRoundTripAndGaps) {
+  QList<QPointF> points;
+  for (int i = 0; i < 11; ++i) points.append(QPointF(i * 0.1, -i / 3.0));
+  const QJsonObject json = toJson(points);
+  EXPECT_TRUE(json.contains("point_10"));  // plain decimal numbering, no leading zeros
+  EXPECT_EQ(json.value("point_3").toObject(), QJsonObject({{"x", 0.30000000000000004}, {"y", -1.0}}));
+  EXPECT_EQ(jsonToPointArray(&json), points);
+  EXPECT_EQ(toJson(QList<QPointF>()), QJsonObject());
+  EXPECT_TRUE(jsonToPointArray(nullptr).isEmpty());
+
+  const QJsonObject gap{{"point_0", QJsonObject{{"x", 1}, {"y", 2}}}, {"point_2", QJsonObject{{"x", 3}, {"y", 4}}}};
+  EXPECT_EQ(jsonToPointArray(&gap), QList<QPointF>{QPointF(1, 2)});
+  const QJsonObject notAPoint{{"point_0", QJsonObject{{"x", 1}}}, {"point_1", 5}};
+  EXPECT_THROW(jsonToPointArray(&notAPoint), JSONException);
+
+  const QJsonObject onlyX{{"x", 5}};
+  EXPECT_EQ(jsonToPoint(&onlyX), QPointF(5, 0));
+  EXPECT_EQ(jsonToPoint(nullptr), std::nullopt);
 }
 
 TEST(T7NExtensions, GuidIsFreshHexadecimal) {
