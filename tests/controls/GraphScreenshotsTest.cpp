@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "GraphsTestSupport.h"
+#include "ScreenshotsFixture.h"
 #include "controls/CHGraphMulti.h"
 #include "controls/CHGraphRoutinesGraph.h"
 #include "controls/DensityDEHelp.h"
@@ -13,35 +14,8 @@
 
 namespace {
 
-class GraphScreenshotsTest : public GraphsTest, public ::testing::WithParamInterface<bool> {
+class GraphScreenshotsTest : public ScreenshotsOf<GraphsTest> {
 protected:
-  void SetUp() override {
-    mFolder = qEnvironmentVariable("ORVEL_SCREENSHOTS");
-    if (mFolder.isEmpty()) GTEST_SKIP() << "ORVEL_SCREENSHOTS is not set";
-    GraphsTest::SetUp();
-    ASSERT_TRUE(QDir().mkpath(mFolder));
-    Appearance::setDarkModeOverride(GetParam());
-  }
-
-  // The graphs on a panel in the theme's background colour.
-  std::unique_ptr<QWidget> host(int width, int height) {
-    auto window = std::make_unique<QWidget>();
-    window->resize(width, height);
-    window->setAutoFillBackground(true);
-    QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, T7NGUI::themeColor(T7NGUI::BackgroundColor()));
-    window->setPalette(palette);
-    return window;
-  }
-  QString file(const QString& name) const {
-    return QDir(mFolder).absoluteFilePath(name + (GetParam() ? "-dark.png" : "-light.png"));
-  }
-  void save(QWidget& window, const QString& name) {
-    showAndWait(window);
-    QApplication::processEvents();
-    EXPECT_TRUE(window.grab().save(file(name))) << name.toStdString();
-  }
-
   // A measured bar: paper, cyan, magenta and yellow solids with tints, the three overprints and
   // a spot colour, the readings a little off their aims.
   std::shared_ptr<PatchSet> measuredBar() {
@@ -64,8 +38,6 @@ protected:
     return set;
   }
 
-private:
-  QString mFolder;
 };
 
 TEST_P(GraphScreenshotsTest, PatchSetPlots) {

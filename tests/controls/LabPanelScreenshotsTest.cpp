@@ -10,30 +10,8 @@
 namespace {
 
 // The graphs' fixture (colour science and model factories) with the screenshot folder's rules.
-class LabPanelScreenshotsTest : public GraphsTest, public ::testing::WithParamInterface<bool> {
+class LabPanelScreenshotsTest : public ScreenshotsOf<GraphsTest> {
 protected:
-  void SetUp() override {
-    mFolder = qEnvironmentVariable("ORVEL_SCREENSHOTS");
-    if (mFolder.isEmpty()) GTEST_SKIP() << "ORVEL_SCREENSHOTS is not set";
-    GraphsTest::SetUp();
-    ASSERT_TRUE(QDir().mkpath(mFolder));
-    Appearance::setDarkModeOverride(GetParam());
-  }
-  std::unique_ptr<QWidget> host(int width, int height) {
-    auto window = std::make_unique<QWidget>();
-    window->resize(width, height);
-    window->setAutoFillBackground(true);
-    QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, T7NGUI::themeColor(T7NGUI::BackgroundColor()));
-    window->setPalette(palette);
-    return window;
-  }
-  void save(QWidget& window, const QString& name) {
-    showAndWait(window);
-    QApplication::processEvents();
-    const QString file = QDir(mFolder).absoluteFilePath(name + (GetParam() ? "-dark.png" : "-light.png"));
-    EXPECT_TRUE(window.grab().save(file)) << file.toStdString();
-  }
   // An orange spot measured a little strong, as the dashboard shows it.
   Patch measuredSpot() {
     current()->DeltaEType = T7NCM::DeltaETypes::CIE2000;
@@ -43,8 +21,6 @@ protected:
     return patch;
   }
 
-private:
-  QString mFolder;
 };
 
 TEST_P(LabPanelScreenshotsTest, ResultPanels) {

@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include "GraphsTestSupport.h"
+#include "ScreenshotsFixture.h"
 #include "colour/DensityDE.h"
 #include "colour/cmSpectralSet.h"
 #include "controls/AveragingWindow.h"
@@ -19,32 +20,8 @@
 
 namespace {
 
-class MeasurementScreenshotsTest : public GraphsTest, public ::testing::WithParamInterface<bool> {
+class MeasurementScreenshotsTest : public ScreenshotsOf<GraphsTest> {
 protected:
-  void SetUp() override {
-    mFolder = qEnvironmentVariable("ORVEL_SCREENSHOTS");
-    if (mFolder.isEmpty()) GTEST_SKIP() << "ORVEL_SCREENSHOTS is not set";
-    GraphsTest::SetUp();
-    ASSERT_TRUE(QDir().mkpath(mFolder));
-    Appearance::setDarkModeOverride(GetParam());
-  }
-
-  std::unique_ptr<QWidget> host(int width, int height) {
-    auto window = std::make_unique<QWidget>();
-    window->resize(width, height);
-    window->setAutoFillBackground(true);
-    QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, T7NGUI::themeColor(T7NGUI::BackgroundColor()));
-    window->setPalette(palette);
-    return window;
-  }
-  void save(QWidget& window, const QString& name) {
-    showAndWait(window);
-    QApplication::processEvents();
-    const QString file = QDir(mFolder).absoluteFilePath(name + (GetParam() ? "-dark.png" : "-light.png"));
-    EXPECT_TRUE(window.grab().save(file)) << name.toStdString();
-  }
-
   // An orange solid with a sample and a prediction whose optimum lies at 1.5.
   static Patch predictedSolid() {
     auto solid = ColorBarPatchDefinition::CreateGenericReference(orange(), 100);
@@ -69,8 +46,6 @@ protected:
     return solid;
   }
 
-private:
-  QString mFolder;
 };
 
 TEST_P(MeasurementScreenshotsTest, MeasureButtonStates) {

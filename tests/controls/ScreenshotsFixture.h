@@ -8,11 +8,12 @@
 
 // Pictures written as PNG files into the folder named by ORVEL_SCREENSHOTS, once in the light
 // and once in the dark appearance (the test parameter), so that their look can be reviewed. The
-// tests are skipped when the variable is not set.
-class ScreenshotsFixture : public ControlsTest, public ::testing::WithParamInterface<bool> {
+// tests are skipped when the variable is not set. `Base` is the suite's own fixture.
+template <class Base>
+class ScreenshotsOf : public Base, public ::testing::WithParamInterface<bool> {
 protected:
   void SetUp() override {
-    ControlsTest::SetUp();
+    Base::SetUp();
     mFolder = qEnvironmentVariable("ORVEL_SCREENSHOTS");
     if (mFolder.isEmpty()) GTEST_SKIP() << "ORVEL_SCREENSHOTS is not set";
     ASSERT_TRUE(QDir().mkpath(mFolder));
@@ -20,40 +21,45 @@ protected:
     // The platform's own widgets follow the appearance too, as they would on the desktop.
     QPalette palette = mPreviousPalette;
     if (GetParam()) {
-      palette.setColor(QPalette::Window, rgb(47, 47, 47));
+      palette.setColor(QPalette::Window, QColor(47, 47, 47));
       palette.setColor(QPalette::WindowText, Qt::white);
-      palette.setColor(QPalette::Base, rgb(30, 30, 30));
+      palette.setColor(QPalette::Base, QColor(30, 30, 30));
       palette.setColor(QPalette::Text, Qt::white);
     }
     QApplication::setPalette(palette);
   }
   void TearDown() override {
     QApplication::setPalette(mPreviousPalette);
-    ControlsTest::TearDown();
+    Base::TearDown();
   }
 
   // A window in the theme's background colour on which the controls are placed.
-  std::unique_ptr<QWidget> host(int width, int height) {
+  static std::unique_ptr<QWidget> host(int width, int height) {
     auto window = std::make_unique<QWidget>();
     window->resize(width, height);
     window->setAutoFillBackground(true);
     QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, themeColor(T7NGUI::BackgroundColor()));
+    palette.setColor(QPalette::Window, T7NGUI::themeColor(T7NGUI::BackgroundColor()));
     window->setPalette(palette);
     return window;
   }
-  // Shows the window and writes its picture as <name>-light.png or <name>-dark.png.
+  // The picture file <name>-light.png or <name>-dark.png.
+  QString file(const QString& name) const {
+    return QDir(mFolder).absoluteFilePath(name + (GetParam() ? "-dark.png" : "-light.png"));
+  }
+  // Shows the window and writes its picture.
   void save(QWidget& window, const QString& name) {
-    showAndWait(window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QApplication::processEvents();
-    const QString file =
-        QDir(mFolder).absoluteFilePath(name + (GetParam() ? "-dark.png" : "-light.png"));
-    EXPECT_TRUE(window.grab().save(file)) << file.toStdString();
+    EXPECT_TRUE(window.grab().save(file(name))) << file(name).toStdString();
   }
 
 private:
   QString mFolder;
   QPalette mPreviousPalette = QApplication::palette();
 };
+
+using ScreenshotsFixture = ScreenshotsOf<ControlsTest>;
 
 inline std::string appearanceName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "Dark" : "Light"; }

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "controls/ScreenshotsFixture.h"
 #include "controls/SimpleButton.h"
 #include "instrument_windows/ConnectionTestSupport.h"
 #include "instruments/windows/ConnectionWindow.h"
@@ -13,39 +14,12 @@
 // Pictures of the connection window's pages and of the device menu, written as PNG files into
 // the folder named by ORVEL_SCREENSHOTS in the light and the dark appearance, for review.
 // Skipped when the variable is not set.
-class ConnectionScreenshotsTest : public InstrumentWindowTest, public ::testing::WithParamInterface<bool> {
+class ConnectionScreenshotsTest : public ScreenshotsOf<InstrumentWindowTest> {
 protected:
-  void SetUp() override {
-    InstrumentWindowTest::SetUp();
-    mFolder = qEnvironmentVariable("ORVEL_SCREENSHOTS");
-    if (mFolder.isEmpty()) GTEST_SKIP() << "ORVEL_SCREENSHOTS is not set";
-    ASSERT_TRUE(QDir().mkpath(mFolder));
-    Appearance::setDarkModeOverride(GetParam());
-    // The platform's own widgets follow the appearance too, as they would on the desktop.
-    QPalette palette = mPreviousPalette;
-    if (GetParam()) {
-      palette.setColor(QPalette::Window, QColor(47, 47, 47));
-      palette.setColor(QPalette::WindowText, Qt::white);
-      palette.setColor(QPalette::Base, QColor(30, 30, 30));
-      palette.setColor(QPalette::Text, Qt::white);
-    }
-    QApplication::setPalette(palette);
-  }
   void TearDown() override {
-    QApplication::setPalette(mPreviousPalette);
     deviceMenu::Dismiss();
-    InstrumentWindowTest::TearDown();
+    ScreenshotsOf::TearDown();
   }
-
-  void save(QWidget& window, const QString& name) {
-    QApplication::processEvents();
-    const QString file = QDir(mFolder).absoluteFilePath(name + (GetParam() ? "-dark.png" : "-light.png"));
-    EXPECT_TRUE(window.grab().save(file)) << file.toStdString();
-  }
-
-private:
-  QString mFolder;
-  QPalette mPreviousPalette = QApplication::palette();
 };
 
 TEST_P(ConnectionScreenshotsTest, ConnectionPages) {
@@ -98,5 +72,4 @@ TEST_P(ConnectionScreenshotsTest, DeviceMenuWithAnInstrument) {
   save(*menu, "device-menu-connected");
 }
 
-INSTANTIATE_TEST_SUITE_P(Appearances, ConnectionScreenshotsTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Dark" : "Light"; });
+INSTANTIATE_TEST_SUITE_P(Appearances, ConnectionScreenshotsTest, ::testing::Bool(), appearanceName);
