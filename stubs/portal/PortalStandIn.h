@@ -9,6 +9,7 @@
 #include <QSslKey>
 #include <QString>
 #include <memory>
+#include <utility>
 
 #include "PortalStandInStore.h"
 
@@ -39,10 +40,12 @@ public:
 
   struct Fault {
     enum class Kind { Status, Html502, Empty204, ArrayBody, OtherWorkspace, Stall, Drop };
-    Kind kind = Kind::Status;
-    int status = 500;
+    Fault(Kind kind = Kind::Status, int status = 500, QByteArray body = {}, int times = -1)
+        : kind(kind), status(status), body(std::move(body)), times(times) {}
+    Kind kind;
+    int status;
     QByteArray body;  // Status: the body sent with the status
-    int times = -1;   // how many calls it strikes; -1: every call
+    int times;        // how many calls it strikes; -1: every call
   };
 
   struct Request {

@@ -169,7 +169,6 @@ TEST_F(SpectralCurveDiagramTest, ReadOutFollowsThePointerInTheUsersLocale) {
 
   const struct {
     int x, y;
-    qint64 nm;
   } moves[] = {{50, 200}, {650, 200}, {350, 200}, {340, 200}, {339, 200}, {650, 375}, {40, 200}, {300, 100}};
   const qint64 expected[] = {400, 700, 550, 550, 540, 700, 700, 700};
   for (size_t i = 0; i < std::size(moves); ++i) {

@@ -155,7 +155,9 @@ TEST_F(ConnectionWindowTest, DrawsInterfaceAndSignalBarsInTheRowsEnds) {
   const QStringList ids = {"strong", "middle", "weak"};
   for (int row = 0; row < window->DeviceLIst->rowCount(); ++row) {
     const qsizetype at = ids.indexOf(window->DeviceLIst_RowTag(row)->id);
-    if (at >= 0) EXPECT_EQ(litBars(cell(row, 2)), expected[at]) << ids[at].toStdString();
+    if (at >= 0) {
+      EXPECT_EQ(litBars(cell(row, 2)), expected[at]) << ids[at].toStdString();
+    }
   }
   const int cable = 1, odd = 2;  // sorted: cable -10, strong -40, odd -50, ...
   ASSERT_EQ(window->DeviceLIst_RowTag(cable - 1)->id, "cable");
@@ -210,7 +212,9 @@ TEST_F(ConnectionWindowTest, TellsWhyBluetoothCannotSearch) {
     reportBluetoothStatus(each.status);
     window->checkBluetooth();
     EXPECT_EQ(!window->BluetoothMessage->isHidden(), !each.message.isEmpty()) << each.status;
-    if (!each.message.isEmpty()) EXPECT_EQ(window->BluetoothMessage->text(), each.message) << each.status;
+    if (!each.message.isEmpty()) {
+      EXPECT_EQ(window->BluetoothMessage->text(), each.message) << each.status;
+    }
   }
   reportBluetoothStatus(2);
   window->checkBluetooth();

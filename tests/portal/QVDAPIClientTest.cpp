@@ -92,7 +92,9 @@ TEST_F(PortalTest, FailedAndOddRepliesGiveAClearErrorAndNoObject) {
     QVDAPIClient api = client(*mPortal, token);
     const auto reply = api.Get("/v1/workspaces", message);
     EXPECT_EQ(reply.has_value(), c.succeeds);
-    if (c.succeeds) EXPECT_TRUE(reply->isEmpty());
+    if (c.succeeds) {
+      EXPECT_TRUE(reply->isEmpty());
+    }
     EXPECT_EQ(api.LastHTTPStatusCode, c.status);
     EXPECT_EQ(api.LastReasonCode, c.reason);
     if (c.message == "*") {

@@ -270,7 +270,8 @@ TEST_F(QVDPortalStateTest, RemoteJobsComeFromCachedFullRecordsInPageOrder) {
                               [&](const QString& jobID, const QString& workspace) {
                                 bound << jobID + "@" + workspace;
                                 return true;
-                              }});
+                              },
+                              {}});  // no change mark: nothing derived from the history is kept
   const QJsonObject own = pageRecord(kCaptureA, "job-1");
   const QJsonObject other = pageRecord(kCaptureB, "job-2", "user-b");
   const QJsonObject uncached = pageRecord(uncachedCapture, "job-3");

@@ -191,7 +191,9 @@ TEST_F(DashboardTest, ConditionRowsDescribeAndCompareTheReadings) {
     dashboard.setPatch(patch, nullptr);
     EXPECT_EQ(referenceRows(dashboard), c.referenceRows);
     EXPECT_EQ(deltaRows(dashboard), c.deltaRows);
-    if (!c.sample) EXPECT_EQ(sampleRows(dashboard), QStringList({"Device: N/A", "Aperture: N/A", "Calibrated: N/A"}));
+    if (!c.sample) {
+      EXPECT_EQ(sampleRows(dashboard), QStringList({"Device: N/A", "Aperture: N/A", "Calibrated: N/A"}));
+    }
   }
 }
 
