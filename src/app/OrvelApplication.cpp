@@ -10,6 +10,7 @@
 #include "controls/MenuItems.h"
 #include "instruments/DeferredCalls.h"
 #include "platform/SystemBeep.h"
+#include "portal/windows/WinTintoryLogin.h"
 #include "qc/MessageBoxWindow.h"
 
 std::unique_ptr<App> EarlyStartup() {
@@ -33,6 +34,8 @@ OrvelApplication::OrvelApplication(int& argc, char** argv) : QApplication(argc, 
   setApplicationName(QStringLiteral("Vexo Orvel 2"));
   setApplicationVersion(AppVersion::current().ShortVersion);
   mApp = EarlyStartup();
+  // The program's own sign-in window; tests of the start-up install theirs over EarlyStartup.
+  WinTintoryLogin::Window::install();
   connect(mApp.get(), &App::exitRequested, this, &QCoreApplication::exit, Qt::QueuedConnection);
   // A quit that does not come through the application object (the session ending) still closes it.
   connect(this, &QCoreApplication::aboutToQuit, mApp.get(), [this] { mApp->quit(0); });

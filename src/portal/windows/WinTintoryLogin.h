@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "controls/DialogFrame.h"
+
+class OrvelTextField;
+class QComboBox;
+class QLabel;
+class QVDPortalWorker;
+class QVDWorkspace;
+class SimpleButton;
+
+namespace WinTintoryLogin {
+
+// The portal sign-in window: e-mail and password, signed in on a portal worker, then the choice
+// of the workspace when the account has several. It answers whether a workspace is ready.
+class Window : public DialogFrame {
+  Q_OBJECT
+public:
+  explicit Window(QWidget* parent = nullptr);
+
+  // Makes this window the one the portal gate runs (start-up calls it once).
+  static void install();
+  // Runs the window through ModalQuestions (kind "WinTintoryLogin"), over the parent, else the
+  // main window, else none; answers whether a workspace was made ready.
+  static bool Run(const QString& message, QWidget* parent);
+
+  // Shared between windows: set while Run runs, the outcome, the caller's message.
+  static bool portalMode;
+  static bool portalComplete;
+  static QString mPortalOpeningMessage;
+
+  // Whether an error of the portal client means that the password must be entered again.
+  static bool PortalErrorRequiresSignIn(const QString& message);
+
+  void ShowPortalSignIn();
+  void ShowWorkspaceChoice();
+  void CompletePortalLogin();
+  bool SelectPortalWorkspace(const QString& workspaceID, QString& message);
+  std::shared_ptr<QVDWorkspace> ChosenWorkspace() const;
+  void checkCanLoad();
+  void ShowPortalError(const QString& message);
+  void PortalSignInFinished(QVDPortalWorker* worker);
+
+  bool choosingWorkspace = false;
+  QStringList mWorkspaceIDs;  // the workspace of each row of WorkspaceMenu
+  QPointer<QVDPortalWorker> mPortalSignInWorker;
+
+  OrvelTextField* email = nullptr;
+  OrvelTextField* pword = nullptr;
+  SimpleButton* ForgotPasswordButton = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  SimpleButton* SimpleButton1 = nullptr;  // Cancel, or Use Other Account in the choice
+  SimpleButton* loadButton = nullptr;     // Login, or Continue in the choice
+  QComboBox* WorkspaceMenu = nullptr;
+  QLabel* PortalStatus = nullptr;
+  SimpleButton* CreateAccountButton = nullptr;
+
+protected:
+  void Opening() override;
+
+private:
+  void ForgotPasswordButton_Pressed();
+  void SimpleButton1_Pressed();
+  void loadButton_Pressed();
+  void WorkspaceMenu_SelectionChanged();
+  void CreateAccountButton_Pressed();
+  void SignIn();
+  void ContinueWithChosenWorkspace();
+  void placeButtons(int top);
+  void finish();
+};
+
+}  // namespace WinTintoryLogin

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTest>
+
+#include "../portal/PortalFixture.h"
+#include "colour/T7NGUI.h"
+#include "controls/OrvelTextField.h"
+#include "controls/SimpleButton.h"
+#include "platform/Appearance.h"
+#include "platform/ModalQuestions.h"
+#include "portal/QVDPortalClient.h"
+#include "portal/windows/WinTintoryLogin.h"
+#include "support/ModalDialogs.h"
+#include "texts/Translations.h"
+
+using SignInWindow = WinTintoryLogin::Window;
+
+// The stand-in portal with the demo account, the sign-in window installed behind the portal's
+// gate and the theme's colours loaded.
+class SignInWindowTest : public PortalTest {
+protected:
+  void SetUp() override {
+    PortalTest::SetUp();
+    T7NGUI::loadColors();
+    Appearance::setDarkModeOverride(false);
+    SignInWindow::install();
+  }
+  void TearDown() override {
+    WinTintoryLogin::setSignInWindow({});
+    ModalQuestions::setAnswerer({});
+    Appearance::clearDarkModeOverride();
+    T7NGUI::resetColors();
+    PortalTest::TearDown();
+  }
+
+  // Types the account into the form, presses Login and waits until the sign-in has ended.
+  static void signInThroughForm(SignInWindow& window, const QString& email, const QString& password) {
+    window.email->setText(email);
+    window.pword->setText(password);
+    ASSERT_TRUE(window.loadButton->isEnabled());
+    window.loadButton->Press();
+    EXPECT_FALSE(window.loadButton->isEnabled());
+    EXPECT_EQ(window.PortalStatus->text(), QStringLiteral("Signing in..."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.mPortalSignInWorker.isNull(); }));
+  }
+};

@@ -1,0 +1,128 @@
+#include "SignInWindowFixture.h"
+
+TEST_F(SignInWindowTest, TheDemoAccountWithOneWorkspaceSignsInWithoutAChoice) {
+  bool choiceShown = true;
+  duringNextModal<SignInWindow>([&](SignInWindow& window) {
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Vexo Orvel Sign In"));
+    EXPECT_TRUE(window.CreateAccountButton->isVisible());
+    EXPECT_TRUE(window.pword->getText().isEmpty());
+    signInThroughForm(window, QStringLiteral("  demo@orvel.test "), PortalStandIn::kDemoPassword);
+    choiceShown = window.choosingWorkspace;
+  });
+  EXPECT_TRUE(WinTintoryLogin::AuthenticatePortal(QString(), nullptr));
+  EXPECT_FALSE(choiceShown);
+  ASSERT_TRUE(QVDPortal::SelectedWorkspace());
+  EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID, mDemo.workspaceID);
+  EXPECT_FALSE(SignInWindow::portalMode);
+  EXPECT_TRUE(SignInWindow::mPortalOpeningMessage.isEmpty());
+}
+
+TEST_F(SignInWindowTest, SeveralWorkspacesAreChosenFromTheMenu) {
+  const QString second = mPortal->addWorkspace(QStringLiteral("Second"), mDemo.accountID);
+  duringNextModal<SignInWindow>([&](SignInWindow& window) {
+    signInThroughForm(window, PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword);
+    ASSERT_TRUE(window.choosingWorkspace);
+    EXPECT_EQ(window.mWorkspaceIDs.size(), 2);
+    EXPECT_EQ(window.WorkspaceMenu->count(), 2);
+    EXPECT_TRUE(window.WorkspaceMenu->isVisible());
+    EXPECT_FALSE(window.pword->isVisible());
+    EXPECT_TRUE(window.email->Readonly());
+    EXPECT_EQ(window.SimpleButton1->caption(), QStringLiteral("Use Other Account"));
+    EXPECT_EQ(window.loadButton->caption(), QStringLiteral("Continue"));
+    window.WorkspaceMenu->setCurrentIndex(int(window.mWorkspaceIDs.indexOf(second)));
+    ASSERT_TRUE(window.loadButton->isEnabled());
+    window.loadButton->Press();
+  });
+  EXPECT_TRUE(WinTintoryLogin::AuthenticatePortal(QString(), nullptr));
+  ASSERT_TRUE(QVDPortal::SelectedWorkspace());
+  EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID, second);
+}
+
+TEST_F(SignInWindowTest, AWrongPasswordIsShownInTheStatusLineAndCancelAnswersFalse) {
+  duringNextModal<SignInWindow>([&](SignInWindow& window) {
+    signInThroughForm(window, PortalStandIn::kDemoEmail, QStringLiteral("not-the-password"));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.PortalStatus->isVisible());
+    EXPECT_FALSE(window.PortalStatus->text().isEmpty());
+    EXPECT_NE(window.PortalStatus->text(), QStringLiteral("Signing in..."));
+    EXPECT_EQ(window.pword->getText(), QStringLiteral("not-the-password"));
+    EXPECT_TRUE(window.loadButton->isEnabled());
+    window.SimpleButton1->Press();
+  });
+  EXPECT_FALSE(WinTintoryLogin::AuthenticatePortal(QString(), nullptr));
+  EXPECT_TRUE(QVDPortal::AuthenticatedUserID().isEmpty());
+  EXPECT_FALSE(SignInWindow::portalMode);
+}
+
+TEST_F(SignInWindowTest, UseOtherAccountSignsOutAndShowsTheFormAgain) {
+  mPortal->addWorkspace(QStringLiteral("Second"), mDemo.accountID);
+  duringNextModal<SignInWindow>([&](SignInWindow& window) {
+    signInThroughForm(window, PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword);
+    ASSERT_TRUE(window.choosingWorkspace);
+    window.SimpleButton1->Press();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.choosingWorkspace);
+    EXPECT_TRUE(QVDPortal::AuthenticatedUserID().isEmpty());
+    EXPECT_EQ(window.email->getText(), QString::fromLatin1(PortalStandIn::kDemoEmail));
+    EXPECT_FALSE(window.email->Readonly());
+    EXPECT_TRUE(window.pword->getText().isEmpty());
+    EXPECT_TRUE(window.pword->isVisible());
+    EXPECT_EQ(window.WorkspaceMenu->count(), 0);
+    EXPECT_TRUE(window.mWorkspaceIDs.isEmpty());
+    EXPECT_EQ(window.SimpleButton1->caption(), Translations::kCancel());
+    EXPECT_FALSE(window.loadButton->isEnabled());
+    window.SimpleButton1->Press();
+  });
+  EXPECT_FALSE(WinTintoryLogin::AuthenticatePortal(QString(), nullptr));
+}
+
+TEST_F(SignInWindowTest, AFailedContinueStaysInTheChoiceUntilAnotherRowIsChosen) {
+  mPortal->addWorkspace(QStringLiteral("Second"), mDemo.accountID);
+  duringNextModal<SignInWindow>([&](SignInWindow& window) {
+    signInThroughForm(window, PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword);
+    ASSERT_TRUE(window.choosingWorkspace);
+    mPortal->setFault(PortalStandIn::kSettings, PortalStandIn::Fault());
+    window.loadButton->Press();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.choosingWorkspace);
+    EXPECT_TRUE(window.PortalStatus->isVisible());
+    EXPECT_FALSE(window.PortalStatus->text().isEmpty());
+    window.WorkspaceMenu->setCurrentIndex(1 - window.WorkspaceMenu->currentIndex());
+    EXPECT_FALSE(window.PortalStatus->isVisible());
+    window.reject();
+  });
+  EXPECT_FALSE(WinTintoryLogin::AuthenticatePortal(QString(), nullptr));
+}
+
+TEST_F(SignInWindowTest, TheOpeningMessageShowsUnlessItIsBlank) {
+  const struct {
+    QString message;
+    bool shown;
+  } cases[] = {{QStringLiteral("Your saved sign-in has expired."), true}, {QStringLiteral(" \t "), false}};
+  for (const auto& c : cases) {
+    duringNextModal<SignInWindow>([&](SignInWindow& window) {
+      EXPECT_EQ(window.PortalStatus->isVisible(), c.shown) << c.message.toStdString();
+      if (c.shown) {
+        EXPECT_EQ(window.PortalStatus->text(), c.message);
+      }
+      window.SimpleButton1->Press();
+    });
+    EXPECT_FALSE(WinTintoryLogin::AuthenticatePortal(c.message, nullptr));
+  }
+}
+
+TEST(SignInWindow, ErrorsThatAskForTheAccountAgain) {
+  const struct {
+    const char* message;
+    bool requiresSignIn;
+  } cases[] = {
+      {"  SIGN-IN IS REQUIRED.  ", true},
+      {"Sign-in is required", false},
+      {"Sign-in is required. Try later.", false},
+      {"Your saved sign-in has expired. Please enter your password again.", true},
+      {"The saved sign-in is no longer valid.", true},
+      {"That workspace is no longer available.", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SignInWindow::PortalErrorRequiresSignIn(QString::fromLatin1(c.message)), c.requiresSignIn) << c.message;
+}
