@@ -42,7 +42,8 @@ SimpleButton* linkButton(SimpleButton* button, const QString& tooltip) {
   button->textUnderlined = true;
   button->overrideColor = true;
   button->overrideTextColor = QColor(0, 102, 204);
-  button->reversedColor = std::make_shared<T7NGUI::ColorGroup>(Qt::white);
+  // A link lies on the window's background, whatever the button's own opening chooses.
+  QObject::connect(button, &SimpleButton::Opening, button, [button] { button->reversedColor = T7NGUI::SmartWhite(); });
   button->hide();
   return button;
 }
@@ -141,7 +142,6 @@ bool Window::Run(const QString& message, QWidget* parent) {
 
 void Window::Opening() {
   T7NExtensions::CenterMeOver(this, parentWidget());
-  ForgotPasswordButton->reversedColor = T7NGUI::SmartWhite();
   const bool needsSignIn = QVDPortal::NeedsSignIn();
   CreateAccountButton->setVisible(needsSignIn);
   ForgotPasswordButton->setVisible(needsSignIn);
