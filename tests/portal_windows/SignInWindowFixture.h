@@ -11,6 +11,7 @@
 #include "platform/Appearance.h"
 #include "platform/ModalQuestions.h"
 #include "portal/QVDPortalClient.h"
+#include "portal/QVDPortalWorker.h"
 #include "portal/windows/WinTintoryLogin.h"
 #include "support/ModalDialogs.h"
 #include "texts/Translations.h"

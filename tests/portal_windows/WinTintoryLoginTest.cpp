@@ -126,3 +126,40 @@ TEST(SignInWindow, ErrorsThatAskForTheAccountAgain) {
   for (const auto& c : cases)
     EXPECT_EQ(SignInWindow::PortalErrorRequiresSignIn(QString::fromLatin1(c.message)), c.requiresSignIn) << c.message;
 }
+
+TEST_F(SignInWindowTest, AGoodSessionGoesStraightToTheChoiceWithoutTheLinks) {
+  mPortal->addWorkspace(QStringLiteral("Second"), mDemo.accountID);
+  QString message;
+  ASSERT_TRUE(signIn(message)) << message.toStdString();
+  duringNextModal<SignInWindow>([&](SignInWindow& window) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.choosingWorkspace; }));
+    EXPECT_FALSE(window.CreateAccountButton->isVisible());
+    EXPECT_FALSE(window.ForgotPasswordButton->isVisible());
+    EXPECT_EQ(window.WorkspaceMenu->currentIndex(), 0);
+    window.loadButton->Press();
+  });
+  EXPECT_TRUE(SignInWindow::Run(QString(), nullptr));
+}
+
+TEST_F(SignInWindowTest, OnlyTheLastWorkersReadableCompletionCounts) {
+  SignInWindow window;
+  window.email->setText(PortalStandIn::kDemoEmail);
+  QVDPortalWorker earlier(QVDPortalWorker::WorkTypes::PortalSignIn);
+  earlier.Succeeded = true;
+  window.loadButton->setEnabled(false);
+  window.PortalSignInFinished(&earlier);
+  EXPECT_FALSE(window.PortalStatus->isVisibleTo(&window));
+  EXPECT_FALSE(window.loadButton->isEnabled());
+
+  QVDPortalWorker last(QVDPortalWorker::WorkTypes::PortalSignIn);
+  last.Succeeded = true;
+  last.PortalEmail = PortalStandIn::kDemoEmail;
+  last.SignInResponse = QStringLiteral("not JSON");
+  window.mPortalSignInWorker = &last;
+  window.PortalSignInFinished(&last);
+  EXPECT_TRUE(window.mPortalSignInWorker.isNull());
+  EXPECT_EQ(window.PortalStatus->text(), QStringLiteral("The sign-in response could not be applied."));
+  EXPECT_TRUE(window.PortalStatus->isVisibleTo(&window));
+  EXPECT_TRUE(window.loadButton->isEnabled());
+  EXPECT_TRUE(QVDPortal::AuthenticatedUserID().isEmpty());
+}
