@@ -163,3 +163,19 @@ TEST_F(SignInWindowTest, OnlyTheLastWorkersReadableCompletionCounts) {
   EXPECT_TRUE(window.loadButton->isEnabled());
   EXPECT_TRUE(QVDPortal::AuthenticatedUserID().isEmpty());
 }
+
+TEST_F(SignInWindowTest, LoginWaitsForAnAddressAndAPasswordThatAreNotBlank) {
+  const struct {
+    const char* email;
+    const char* password;
+    bool enabled;
+  } cases[] = {{"demo@orvel.test", "orvel-demo", true},   {" demo@orvel.test ", " x ", true},
+               {"demo@orvel.test", "   ", false},         {"  ", "orvel-demo", false},
+               {"", "", false}};
+  SignInWindow window;
+  for (const auto& c : cases) {
+    window.email->setText(QString::fromLatin1(c.email));
+    window.pword->setText(QString::fromLatin1(c.password));
+    EXPECT_EQ(window.loadButton->isEnabled(), c.enabled) << c.email << " / " << c.password;
+  }
+}
