@@ -58,25 +58,25 @@ void CxF3::findColorSpecifications() {
   QList<const XmlNode*> nodes;
   findAllNodesWithName(QStringLiteral("ColorSpecification"), *data, nodes, false);
   for (const XmlNode* node : nodes)
-    if (auto entry = CreateColorSpecificationFromNode(*node)) Specifications.append(*entry);
+    if (auto entry = CreateColorSpecificationFromNode(*node)) ColorSpecifications.append(*entry);
 }
 
-std::optional<CxF3::Specification> CxF3::CreateColorSpecificationFromNode(const XmlNode& node) {
+std::optional<CxF3::ColorSpec> CxF3::CreateColorSpecificationFromNode(const XmlNode& node) {
   QString identifier = node.attribute(QStringLiteral("ID")).trimmed();
   if (identifier.isEmpty()) identifier = node.attribute(QStringLiteral("Id")).trimmed();
   if (identifier.isEmpty()) return std::nullopt;
-  return Specification{identifier, nodeToDictionary(node)};
+  return ColorSpec{identifier, nodeToDictionary(node)};
 }
 
-const XmlDictionary* CxF3::specification(const QString& specificationId) const {
-  for (const auto& [identifier, dictionary] : Specifications)
-    if (sameText(identifier, specificationId)) return dictionary.get();
+const XmlDictionary* CxF3::colorSpec(const QString& colorSpecId) const {
+  for (const auto& [identifier, dictionary] : ColorSpecifications)
+    if (sameText(identifier, colorSpecId)) return dictionary.get();
   return nullptr;
 }
 
-void CxF3::getIlluminnantAndObserverFromColorSpecification(const QString& specificationId, QString& illuminant,
+void CxF3::getIlluminnantAndObserverFromColorSpecification(const QString& colorSpecId, QString& illuminant,
                                                            QString& observer) const {
-  const XmlDictionary* found = specification(specificationId);
+  const XmlDictionary* found = colorSpec(colorSpecId);
   if (!found) return;
   bool named = false;
   const QString specIlluminant = LookupNestedTextValue(*found, QStringLiteral("Illuminant"), {}, named);
@@ -89,10 +89,10 @@ void CxF3::getIlluminnantAndObserverFromColorSpecification(const QString& specif
   observer = whole && degrees == 10 ? QStringLiteral("10") : QStringLiteral("2");
 }
 
-QString CxF3::GetMConditionFromColorSpecificationWithID(const QString& specificationId, Device& device) const {
+QString CxF3::GetMConditionFromColorSpecificationWithID(const QString& colorSpecId, Device& device) const {
   device = {QStringLiteral("Unknown"), QStringLiteral("N/A")};
   QString condition = QStringLiteral("M?");
-  if (const XmlDictionary* found = specification(specificationId)) {
+  if (const XmlDictionary* found = colorSpec(colorSpecId)) {
     bool named = false;
     device = {LookupNestedTextValue(*found, QStringLiteral("Model"), QStringLiteral("Unknown"), named),
               LookupNestedTextValue(*found, QStringLiteral("SerialNumber"), QStringLiteral("Unknown"), named)};

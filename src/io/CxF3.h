@@ -13,12 +13,12 @@ class CMColor;
 class CMLab;
 class cmSpectral;
 
-// A CxF3 colour exchange file read into the program's colour values: its colour
-// specifications by identifier and its colour objects, each a spectrum (its first usable
+// A CxF3 colour exchange file read into the program's colour values: its ColorSpecification
+// elements by identifier and its colour objects, each a spectrum (its first usable
 // reflectance, placed by StartWL and Increment) or else a Lab value.
 class CxF3 : public XMLFILE {
 public:
-  using Specification = std::pair<QString, std::shared_ptr<XmlDictionary>>;
+  using ColorSpec = std::pair<QString, std::shared_ptr<XmlDictionary>>;
   using Device = std::pair<QString, QString>;  // model, serial number
 
   CxF3(const QByteArray& bytes, const QString& fileName);
@@ -33,25 +33,25 @@ public:
   // The file's name without a final ".cxf".
   QString DisplayName() const;
 
-  // The specification's illuminant and observer ("2" or "10") over the caller's values; the
-  // caller's stay where the specification says nothing or does not exist.
-  void getIlluminnantAndObserverFromColorSpecification(const QString& specificationId, QString& illuminant,
+  // The illuminant and observer ("2" or "10") of the ColorSpecification element with that
+  // identifier over the caller's values; the caller's stay where it says nothing or is missing.
+  void getIlluminnantAndObserverFromColorSpecification(const QString& colorSpecId, QString& illuminant,
                                                        QString& observer) const;
-  // The specification's measurement condition ("M0".."M3", "SPIN", "SPEX"; "M?" when it
+  // That element's measurement condition ("M0".."M3", "SPIN", "SPEX"; "M?" when it
   // cannot be told) and instrument.
-  QString GetMConditionFromColorSpecificationWithID(const QString& specificationId, Device& device) const;
+  QString GetMConditionFromColorSpecificationWithID(const QString& colorSpecId, Device& device) const;
 
   QString Creator;
   QString Description;
-  QList<Specification> Specifications;
+  QList<ColorSpec> ColorSpecifications;
   QList<std::pair<QString, std::shared_ptr<CMColor>>> ColorDataObjects;  // object type, colour
   ImportReport report;
 
 private:
   void Event_Parse();
   void findColorSpecifications();
-  static std::optional<Specification> CreateColorSpecificationFromNode(const XmlNode& node);
-  const XmlDictionary* specification(const QString& specificationId) const;
+  static std::optional<ColorSpec> CreateColorSpecificationFromNode(const XmlNode& node);
+  const XmlDictionary* colorSpec(const QString& colorSpecId) const;
 
   bool FindColorData();
   // One object's colour, or none with the reason in `problem`.

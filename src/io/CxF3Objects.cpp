@@ -12,7 +12,7 @@
 
 namespace {
 
-// The condition of a colour whose specification does not tell one: that of the current
+// The condition of a colour whose ColorSpecification element does not tell one: that of the current
 // tolerance set, else M0.
 QString defaultCondition() {
   const auto tolerance = T7NCM::defaultTolerance();
@@ -79,7 +79,7 @@ std::shared_ptr<cmSpectral> CxF3::CxF3ObjectNodeToCMSpectral(const XmlNode& colo
 }
 
 // Numbers separated by white space, placed by the element's StartWL and Increment (the
-// increment of its specification's wavelength range, else 10 nm). Without StartWL, 36 values
+// increment of its ColorSpecification element's wavelength range, else 10 nm). Without StartWL, 36 values
 // start at 380 nm and 31 at 400 nm.
 std::shared_ptr<cmSpectral> CxF3::reflectance(const XmlNode& element, QString& problem) const {
   const QString text = getNodeTextValue(&element);
@@ -100,11 +100,11 @@ std::shared_ptr<cmSpectral> CxF3::reflectance(const XmlNode& element, QString& p
     values.append(*value);
   }
 
-  const QString specificationId = element.attribute(QStringLiteral("ColorSpecification")).trimmed();
+  const QString colorSpecId = element.attribute(QStringLiteral("ColorSpecification")).trimmed();
   std::optional<double> start = numberAttribute(element, QStringLiteral("StartWL"));
   std::optional<double> increment = numberAttribute(element, QStringLiteral("Increment"));
-  if (!increment && !specificationId.isEmpty())
-    if (const XmlDictionary* found = specification(specificationId)) {
+  if (!increment && !colorSpecId.isEmpty())
+    if (const XmlDictionary* found = colorSpec(colorSpecId)) {
       bool named = false;
       const QString range = LookupNestedTextValue(*found, QStringLiteral("Increment"), {}, named);
       if (named) increment = TextNumbers::strict(range);
@@ -122,12 +122,12 @@ std::shared_ptr<cmSpectral> CxF3::reflectance(const XmlNode& element, QString& p
 
   QString condition = defaultCondition();
   Device device;
-  if (!specificationId.isEmpty()) {
-    const QString specified = GetMConditionFromColorSpecificationWithID(specificationId, device);
+  if (!colorSpecId.isEmpty()) {
+    const QString specified = GetMConditionFromColorSpecificationWithID(colorSpecId, device);
     if (specified != QLatin1String("M?")) condition = specified;
   }
   auto spectrum = std::make_shared<cmSpectral>(bands.place(values), condition);
-  if (!specificationId.isEmpty()) spectrum->DeviceName = device.first;
+  if (!colorSpecId.isEmpty()) spectrum->DeviceName = device.first;
   return spectrum;
 }
 
@@ -139,8 +139,8 @@ std::shared_ptr<CMLab> CxF3::CxF3ObjectNodeToLab(const XmlNode& colorValues, QSt
   }
   QString illuminant = QStringLiteral("D50");
   QString observer = QStringLiteral("2");
-  const QString specificationId = lab->attribute(QStringLiteral("ColorSpecification")).trimmed();
-  if (!specificationId.isEmpty()) getIlluminnantAndObserverFromColorSpecification(specificationId, illuminant, observer);
+  const QString colorSpecId = lab->attribute(QStringLiteral("ColorSpecification")).trimmed();
+  if (!colorSpecId.isEmpty()) getIlluminnantAndObserverFromColorSpecification(colorSpecId, illuminant, observer);
 
   double coordinates[3] = {};
   const char* names[3] = {"L", "A", "B"};
@@ -159,9 +159,9 @@ std::shared_ptr<CMLab> CxF3::CxF3ObjectNodeToLab(const XmlNode& colorValues, QSt
   }
   auto colour = std::make_shared<CMLab>(coordinates[0], coordinates[1], coordinates[2], illuminant, observer);
   QString condition;
-  if (!specificationId.isEmpty()) {
+  if (!colorSpecId.isEmpty()) {
     Device device;
-    condition = GetMConditionFromColorSpecificationWithID(specificationId, device);
+    condition = GetMConditionFromColorSpecificationWithID(colorSpecId, device);
     colour->DeviceName = device.first;
     colour->DeviceSN = device.second;
   }

@@ -64,7 +64,7 @@ void write(QXmlStreamWriter& writer, const XmlNode& root) {
   }
 }
 
-QString specificationId(qsizetype k) { return QStringLiteral("CS%1").arg(k + 1, 3, 10, QChar(u'0')); }
+QString colorSpecId(qsizetype k) { return QStringLiteral("CS%1").arg(k + 1, 3, 10, QChar(u'0')); }
 
 }  // namespace
 
@@ -127,7 +127,7 @@ void CxF3Writer::createObjectNode(XmlNode& collection, const std::shared_ptr<CMC
   XmlNode& values = AddElement(object, QStringLiteral("cc:ColorValues"));
 
   XmlNode* measured = nullptr;
-  Specification key;
+  ColorSpec key;
   if (const auto lab = std::dynamic_pointer_cast<CMLab>(colour)) {
     measured = &AddElement(values, QStringLiteral("cc:ColorCIELab"));
     const auto number = [](double value) { return NumberFormat::formatInvariant(T7NCM::roundTo(value, 100), QStringLiteral("##0.00")); };
@@ -151,36 +151,36 @@ void CxF3Writer::createObjectNode(XmlNode& collection, const std::shared_ptr<CMC
   } else {
     throw NilObjectException(QStringLiteral("Only Lab values and spectra can be written to CxF3."));
   }
-  setAttribute(*measured, QStringLiteral("ColorSpecification"), specificationId(GetColorSpecificationIndex(key)));
+  setAttribute(*measured, QStringLiteral("ColorSpecification"), colorSpecId(GetColorSpecificationIndex(key)));
 }
 
-qsizetype CxF3Writer::GetColorSpecificationIndex(const Specification& wanted) {
-  for (qsizetype k = 0; k < specifications.size(); ++k) {
-    const Specification& s = specifications[k];
+qsizetype CxF3Writer::GetColorSpecificationIndex(const ColorSpec& wanted) {
+  for (qsizetype k = 0; k < colorSpecs.size(); ++k) {
+    const ColorSpec& s = colorSpecs[k];
     if (s.spectral == wanted.spectral && sameText(s.illuminant, wanted.illuminant) &&
         sameText(s.observer, wanted.observer) && sameText(s.condition, wanted.condition) &&
         sameText(s.instrument, wanted.instrument) && sameText(s.serialNumber, wanted.serialNumber))
       return k;
   }
-  specifications.append(wanted);
-  return specifications.size() - 1;
+  colorSpecs.append(wanted);
+  return colorSpecs.size() - 1;
 }
 
 void CxF3Writer::Finalize() {
-  for (qsizetype k = 0; k < specifications.size(); ++k) createColorSpecifications(*csc, k);
+  for (qsizetype k = 0; k < colorSpecs.size(); ++k) createColorSpecifications(*csc, k);
 }
 
 void CxF3Writer::createColorSpecifications(XmlNode& collection, qsizetype k) const {
-  const Specification& entry = specifications[k];
-  XmlNode& specification = AddElement(collection, QStringLiteral("cc:ColorSpecification"));
-  setAttribute(specification, QStringLiteral("Id"), specificationId(k));
-  XmlNode& tristimulus = AddElement(specification, QStringLiteral("cc:TristimulusSpec"));
+  const ColorSpec& entry = colorSpecs[k];
+  XmlNode& colorSpec = AddElement(collection, QStringLiteral("cc:ColorSpecification"));
+  setAttribute(colorSpec, QStringLiteral("Id"), colorSpecId(k));
+  XmlNode& tristimulus = AddElement(colorSpec, QStringLiteral("cc:TristimulusSpec"));
   AddTextNode(tristimulus, QStringLiteral("cc:Illuminant"), entry.illuminant.isEmpty() ? QStringLiteral("D50") : entry.illuminant);
   AddTextNode(tristimulus, QStringLiteral("cc:Observer"),
               (entry.observer.isEmpty() ? QStringLiteral("2") : entry.observer) + QStringLiteral("_Degree"));
   AddTextNode(tristimulus, QStringLiteral("cc:Method"), QStringLiteral("E308_Table5"));
 
-  XmlNode& measurement = AddElement(specification, QStringLiteral("cc:MeasurementSpec"));
+  XmlNode& measurement = AddElement(colorSpec, QStringLiteral("cc:MeasurementSpec"));
   if (entry.spectral) AddTextNode(measurement, QStringLiteral("cc:MeasurementType"), QStringLiteral("Spectrum_Reflectance"));
   XmlNode& geometry = AddElement(measurement, QStringLiteral("cc:GeometryChoice"));
   const QString& condition = entry.condition;

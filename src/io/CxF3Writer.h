@@ -10,7 +10,7 @@
 class CMColor;
 
 // Writes Lab values and reflectance spectra as a CxF3 colour exchange document. Every colour
-// becomes one object referring to a colour specification; colours of one kind, illuminant,
+// becomes one object referring to a ColorSpecification element; colours of one kind, illuminant,
 // observer, condition, instrument and serial number share one. The document is built in
 // memory and then saved.
 class CxF3Writer {
@@ -28,7 +28,7 @@ public:
   bool Valid() const { return CxF3Doc != nullptr; }
 
 private:
-  struct Specification {
+  struct ColorSpec {
     bool spectral;
     QString illuminant;
     QString observer;
@@ -41,7 +41,7 @@ private:
   static XmlNode& AddElement(XmlNode& parent, const QString& name);
   static void AddTextNode(XmlNode& parent, const QString& name, const QString& value);
   void createObjectNode(XmlNode& collection, const std::shared_ptr<CMColor>& colour, bool standard);
-  qsizetype GetColorSpecificationIndex(const Specification& wanted);
+  qsizetype GetColorSpecificationIndex(const ColorSpec& wanted);
   void Finalize();
   void createColorSpecifications(XmlNode& collection, qsizetype k) const;
 
@@ -49,5 +49,5 @@ private:
   XmlNode* ObjectCollection = nullptr;
   XmlNode* csc = nullptr;
   qint64 id = 0;
-  QList<Specification> specifications;
+  QList<ColorSpec> colorSpecs;
 };

@@ -14,19 +14,19 @@ QString numbers(int count, double first, double step) {
   return values.join(u' ');
 }
 
-// A CxF3 document with the given objects and specifications.
-QByteArray document(const QString& objects, const QString& specifications = {}) {
+// A CxF3 document with the given objects and ColorSpecification elements.
+QByteArray document(const QString& objects, const QString& colorSpecs = {}) {
   return QStringLiteral(
              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
              "<cc:CxF xmlns:cc=\"http://colorexchangeformat.com/CxF3-core\">"
              "<cc:FileInformation><cc:Creator>Tester</cc:Creator><cc:Description>Set</cc:Description></cc:FileInformation>"
              "<cc:Resources><cc:ObjectCollection>%1</cc:ObjectCollection>"
              "<cc:ColorSpecificationCollection>%2</cc:ColorSpecificationCollection></cc:Resources></cc:CxF>")
-      .arg(objects, specifications)
+      .arg(objects, colorSpecs)
       .toUtf8();
 }
 
-QString specification(const QString& id, const QString& inner) {
+QString colorSpec(const QString& id, const QString& inner) {
   return QStringLiteral("<cc:ColorSpecification Id=\"%1\">%2</cc:ColorSpecification>").arg(id, inner);
 }
 
@@ -88,7 +88,7 @@ TEST(CxF3, RefusesSpectraItCannotPlace) {
   }
 }
 
-TEST(CxF3, ConditionsAndObserversOfSpecifications) {
+TEST(CxF3, ConditionsAndObserversOfColorSpecElements) {
   struct Case {
     QString inner;
     QString condition;
@@ -109,7 +109,7 @@ TEST(CxF3, ConditionsAndObserversOfSpecifications) {
       {"<cc:Observer>Degree</cc:Observer>", "M?", "2"},
   };
   for (const Case& c : cases) {
-    const CxF3 file(document({}, specification("CS1", "<cc:Model>Spectro</cc:Model>" + c.inner)), "s.cxf");
+    const CxF3 file(document({}, colorSpec("CS1", "<cc:Model>Spectro</cc:Model>" + c.inner)), "s.cxf");
     CxF3::Device device;
     EXPECT_EQ(file.GetMConditionFromColorSpecificationWithID(QStringLiteral("cs1"), device), c.condition) << c.inner.toStdString();
     EXPECT_EQ(device, (CxF3::Device{"Spectro", "Unknown"}));
@@ -124,9 +124,9 @@ TEST(CxF3, ConditionsAndObserversOfSpecifications) {
   EXPECT_EQ(device, (CxF3::Device{"Unknown", "N/A"}));
 }
 
-TEST(CxF3, LabTakesItsSpecification) {
+TEST(CxF3, LabTakesItsColorSpecElement) {
   const QByteArray file = document(object("Red", lab("50", "60", "40", "CS7")),
-                                   specification("CS7", "<cc:Illuminant>D65</cc:Illuminant><cc:Observer>10_Degree</cc:Observer>"
+                                   colorSpec("CS7", "<cc:Illuminant>D65</cc:Illuminant><cc:Observer>10_Degree</cc:Observer>"
                                                         "<cc:Model>Spectro</cc:Model><cc:SerialNumber>42</cc:SerialNumber>"
                                                         "<cc:DeviceIllumination>M2_UVExcluded</cc:DeviceIllumination>"));
   const auto colours = CxF3::ImportCxF(file, QStringLiteral("l.cxf"));

@@ -74,8 +74,8 @@ TEST_F(CxF3WriterFiles, WritesInOrderAndReadsBack) {
     EXPECT_EQ(read.ColorDataObjects[i].second->name, names[i]);
   }
   // Lab M0; spectra M0/7 (T0 and T1 share it: the serial is trimmed only when written), M1/7, M2/7, M0/8.
-  EXPECT_EQ(read.Specifications.size(), 6);
-  EXPECT_EQ(read.Specifications.first().first, QStringLiteral("CS001"));
+  EXPECT_EQ(read.ColorSpecifications.size(), 6);
+  EXPECT_EQ(read.ColorSpecifications.first().first, QStringLiteral("CS001"));
   const auto lab = std::dynamic_pointer_cast<CMLab>(read.ColorDataObjects[0].second);
   ASSERT_TRUE(lab);
   EXPECT_DOUBLE_EQ(lab->a(), -3.2);
