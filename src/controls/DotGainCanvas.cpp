@@ -5,6 +5,7 @@
 #include "controls/Graphics.h"
 
 DotGainCanvas::DotGainCanvas(QWidget* parent) : QWidget(parent) {
+  T7NGUI::ensureColorsLoaded();
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_TranslucentBackground);
 }

@@ -56,6 +56,8 @@ QColor curveColour(const ColorBarPatchDefinition& patch, bool print) {
 
 }  // namespace
 
+DotGainRenderer::DotGainRenderer() { T7NGUI::ensureColorsLoaded(); }
+
 void DotGainRenderer::clearAll() {
   Colors.clear();
   curves.clear();

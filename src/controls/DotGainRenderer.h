@@ -21,6 +21,9 @@ public:
   // A knot: input (nominal tint) and output (measured tone value).
   using Pair = QPointF;
 
+  // The curves take their colours from the theme: it is loaded, if start-up has not yet.
+  DotGainRenderer();
+
   void clearAll();
   // Without an origin the chart is the top-left square of side min(width, height) of the device
   // and the side argument is ignored.

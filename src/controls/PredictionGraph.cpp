@@ -63,7 +63,10 @@ void line(QPainter& g, const QColor& colour, double pen, QPointF from, QPointF t
 
 }  // namespace
 
-PredictionGraph::PredictionGraph(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
+PredictionGraph::PredictionGraph(QWidget* parent) : QWidget(parent) {
+  T7NGUI::ensureColorsLoaded();
+  setAttribute(Qt::WA_TranslucentBackground);
+}
 
 std::optional<PredictionGraph::Range> PredictionGraph::densityRange(const SplineMBS& curve, double optimalDensity) {
   if (curve.Count() < 2) return std::nullopt;

@@ -1,5 +1,10 @@
+#include <functional>
+
 #include "GraphsTestSupport.h"
 #include "colour/DensityDE.h"
+#include "colour/T7NGUI.h"
+#include "controls/DotGainCanvas.h"
+#include "controls/DotGainRenderer.h"
 #include "controls/PredictionGraph.h"
 #include "platform/SplineMBS.h"
 
@@ -18,6 +23,18 @@ std::shared_ptr<SplineMBS> parabola(double first, double last, double optimum, d
 }
 
 class PredictionGraphTest : public GraphsTest {};
+
+TEST(PredictionGraphThemeTest, GraphsMadeBeforeStartUpLoadedTheThemeHaveTheirColours) {
+  const auto madeLoadsTheTheme = [](const char* what, const std::function<void()>& make) {
+    T7NGUI::resetColors();
+    make();
+    EXPECT_TRUE(T7NGUI::SmartBlack()) << what;
+  };
+  madeLoadsTheTheme("prediction graph", [] { PredictionGraph graph; });
+  madeLoadsTheTheme("dot-gain canvas", [] { DotGainCanvas canvas; });
+  madeLoadsTheTheme("dot-gain renderer", [] { DotGainRenderer renderer; });
+  T7NGUI::resetColors();
+}
 
 TEST_F(PredictionGraphTest, DensityAxisIsSymmetricAboutTheOptimum) {
   struct Case {
