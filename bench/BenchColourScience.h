@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QString>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 
 #include "colour/T7NCMProfiles.h"
 #include "platform/Folders.h"
@@ -16,4 +18,18 @@ inline void startColourScience(const QString& root) {
   T7NCM::setSystemFolder(data);
   T7NCM::setCmykFolder(cmyk);
   T7NCM::Initialize();
+}
+
+// Runs the benchmarks of a program on the offscreen platform, with colour management started
+// under a scratch folder that goes when they end.
+template <class Application>
+int runBenchmarksWithColourScience(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  Application application(argc, argv);
+  QTemporaryDir root;
+  startColourScience(root.path());
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }

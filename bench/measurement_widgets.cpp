@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "BenchColourScience.h"
 #include "colour/DensityDE.h"
 #include "colour/T7NCMProfiles.h"
 #include "colour/T7NCMToleranceSet.h"
@@ -118,20 +119,4 @@ BENCHMARK(BM_PredictionGraphPaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir root;
-  Folders::setOverrideRoot(root.path());
-  const QString data = QDir(Folders::applicationData()).filePath(QStringLiteral("Vexo Orvel 2"));
-  QDir().mkpath(QDir(data).filePath(QStringLiteral("cmyk")));
-  T7NCM::setSystemFolder(data);
-  T7NCM::setCmykFolder(QDir(data).filePath(QStringLiteral("cmyk")));
-  T7NCM::Initialize();
-  T7NGUI::loadColors();
-
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return runBenchmarksWithColourScience<QApplication>(argc, argv); }
