@@ -1,21 +1,19 @@
 #pragma once
 
 #include <QObject>
-#include <QPageLayout>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
-#include <exception>
 #include <functional>
 #include <memory>
-#include <optional>
 
+#include "controls/App.h"
 #include "platform/AppVersion.h"
 
 class QWidget;
 class T7NDictionary;
 
-// The one application object: the preferences, the saved page setup and the version, and the
+// The one application object: the preferences, the saved page setup (AppCore) and the version, and the
 // application's start-up, shut-down, menu enabling and handling of errors nothing caught.
 //
 // Start-up (Event_Opening) runs on the event loop's first turn. The two keyed databases open on
@@ -24,7 +22,7 @@ class T7NDictionary;
 // goes through quit(): the portal client shuts down, the preferences are saved with the page
 // setup, the other makers' instruments are released, then exitRequested asks the event loop to
 // end with the exit code.
-class App : public QObject {
+class App : public AppCore {
   Q_OBJECT
 public:
   App();
@@ -37,7 +35,6 @@ public:
   const AppVersion& version() const { return AppVersion::current(); }
   // nullptr until start-up opened them.
   T7NDictionary* Preferences() const { return mPreferences.get(); }
-  std::optional<QPageLayout>& SavedPrinterSetup() { return mSavedPrinterSetup; }
 
   // Makes and shows the main window. Until the main window exists the start-up ends where it
   // would be made and the application quits with 0.
@@ -52,10 +49,6 @@ public:
   // Enables the administrator-lock items by the lock's state; the main window also calls it
   // when its page changes.
   void Event_MenuBarSelected();
-  // Writes "app.unhandledexception: <message>" and then the stack to the debug log; the
-  // program goes on.
-  bool Event_UnhandledException(const QString& message, const QStringList& stack);
-  bool Event_UnhandledException(const std::exception& error);
 
   // The one way out: the quit request and closing run once, then exitRequested(exitCode).
   void quit(int exitCode = 0);
@@ -83,7 +76,6 @@ private:
   void fail(const QString& what, const QString& reason);
 
   std::unique_ptr<T7NDictionary> mPreferences;
-  std::optional<QPageLayout> mSavedPrinterSetup;
   std::unique_ptr<DatabaseOpening> mDatabases;
   QThreadPool mWorkers;
   bool mQuitting = false;

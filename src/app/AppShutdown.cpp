@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QDebug>
-#include <execinfo.h>
 
 #include "app/App.h"
 #include "app/PageSetup.h"
@@ -24,17 +23,6 @@ void ignoringErrors(Step step) {
   } catch (const std::exception& error) {
     qWarning().noquote() << "Releasing an instrument failed:" << error.what();
   }
-}
-
-// The call stack where the error was caught, one entry per frame.
-QStringList callStack() {
-  void* frames[64];
-  const int count = backtrace(frames, 64);
-  char** symbols = backtrace_symbols(frames, count);
-  QStringList stack;
-  for (int i = 0; symbols && i < count; ++i) stack.append(QString::fromLocal8Bit(symbols[i]));
-  free(symbols);
-  return stack;
 }
 
 }  // namespace
@@ -95,12 +83,3 @@ void App::Event_MenuBarSelected() {
   }
 }
 
-bool App::Event_UnhandledException(const QString& message, const QStringList& stack) {
-  qWarning().noquote() << QStringLiteral("app.unhandledexception: ") + message;
-  qWarning().noquote() << stack.join(u'\n');
-  return true;
-}
-
-bool App::Event_UnhandledException(const std::exception& error) {
-  return Event_UnhandledException(QString::fromUtf8(error.what()), callStack());
-}

@@ -29,5 +29,12 @@ void setActions(Actions installed) { actions() = std::move(installed); }
 
 void ping() { run(actions().ping); }
 void openConnectDialogue() { run(actions().openConnectDialogue); }
+void LoadJobsToHistory(const Jobs& jobs, const QString& patchName) {
+  if (actions().LoadJobsToHistory) run([&] { actions().LoadJobsToHistory(jobs, patchName); });
+}
+void ContinueMeasurement(const Jobs& jobs) {
+  if (actions().ContinueMeasurement) run([&] { actions().ContinueMeasurement(jobs); });
+}
+void BeginScan() { run(actions().BeginScan); }
 
 }  // namespace MainGUI

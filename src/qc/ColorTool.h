@@ -1,0 +1,326 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "colour/T7NCMTypes.h"
+#include "controls/AwareContainer.h"
+#include "controls/LockingLayout.h"
+#include "instruments/MeasurementContainer.h"
+
+class CMLab;
+class Canvas;
+class ColorBar;
+class ColorBarBuilder;
+class ColorBarPatchDefinition;
+class ColorMeasurementDashboard;
+class DensityDeltaEWidget;
+class G7Results;
+class LCHGraphWidget;
+class MeasurementButton;
+class MyDynaPDFMBS;
+class NumericWidget;
+class PagePanel;
+class PatchSet;
+class QCheckBox;
+class QMimeData;
+class QPainter;
+class RoundRectangle;
+class SegmentedControl;
+class SimpleButton;
+class SpectralCurveWidget;
+class StripReference;
+class ThemeLabel;
+class UpDownArrows;
+class trending;
+
+namespace T7NCM {
+class ToleranceSet;
+}
+
+// The quality-control panel: the colour bar or measured job in work in its list, one patch at a
+// time on the dashboard and the result views of its view area, spot measurements and strip
+// scans from the instrument, and the commands that save, print, export, import and correct the
+// job. The main window makes it once, as its first panel.
+//
+// The panel's work is spread over several files, one per area; the sections below follow them.
+class ColorTool : public AwareContainer, public MeasurementContainer {
+  Q_OBJECT
+public:
+  using Patch = std::shared_ptr<ColorBarPatchDefinition>;
+  using PatchSetPtr = std::shared_ptr<PatchSet>;
+  using Jobs = QList<PatchSetPtr>;
+
+  // How the patch for the next measurement is chosen; the index of its advance-mode segment.
+  enum class AdvanceMode : int { Manual = 0, AutoSelect = 1, AutoAdvance = 2, Scanning = 3 };
+
+  explicit ColorTool(QWidget* parent = nullptr);
+  ~ColorTool() override;
+
+  // --- Properties (ColorTool.cpp) --------------------------------------------------------------
+
+  // One value for the whole run, shared by every panel; manual at first.
+  static AdvanceMode AutoSelect();
+  static void setAutoSelect(AdvanceMode mode);
+
+  Patch measurementPatch;  // the selected patch when the user asked for a measurement
+  Jobs recent;             // the jobs of the trend page, oldest first
+  T7NCM::DEResults statusColor = T7NCM::DEResults::None;  // overall result of the bar
+  bool SuppressStripUpdateMessages = false;               // true while the bar is rebuilt in bulk
+
+  // --- Measuring (ColorToolMeasuring.cpp) ------------------------------------------------------
+
+  bool RequestedMeasurement() override;
+  void SetMeasurement(const cmSpectralSet& measurement) override;
+  void SetScan(const QList<cmSpectralSet>& scan) override;
+  void MeasureNow();
+  void remoteMeasurementCalled();
+  void ProcessStripReference(const std::shared_ptr<StripReference>& reference);
+  void DeviceUpdated();
+  // A measurement of Lab values only; the panel takes none.
+  void setLabMeasurement(const std::shared_ptr<CMLab>& lab);
+
+  // --- Showing a patch, graph page, title (ColorToolShowing.cpp) -------------------------------
+
+  void doShowPatch(const Patch& patch);
+  PatchSetPtr getLive();
+  void centerDashboard();
+  void checkCanGraph();
+  void hideGraph();
+  void checkColorBarButton();
+  void tryShowGraph();
+  void updateTheTitle();
+  void ShowAdvanceOptions();
+  void OEMUpdated();
+
+  // --- Saving, printing, hot folder, messages (ColorToolSaving.cpp) ----------------------------
+
+  bool canSave();
+  bool canOfferSave();
+  bool doSave();
+  // The saved job's report; none when nothing was saved or no report could be built.
+  std::shared_ptr<MyDynaPDFMBS> doSaveGetPDF();
+  bool doPrint(bool showPrintDialog);
+  void SaveToHot(const PatchSetPtr& job);
+  void NoDataMessage();
+  void incompleteMessage();
+  void ProblemSavingMessage();
+  void ProblemSavingColorBarMessage();
+
+  // --- Clearing and resuming (ColorToolClearing.cpp) -------------------------------------------
+
+  void ClearPatchesForNewJob();
+  void ClearForWorkspaceChange();
+  void ContinueHistory(const Jobs& jobs);
+  void removedPatches();
+
+  // --- Imports (ColorToolImports.cpp) ----------------------------------------------------------
+
+  void importCGATS(const QString& file);
+
+  // --- Controls, in creation order (ColorTool.cpp) ---------------------------------------------
+
+  PagePanel* PagePanel2() const { return mPagePanel2; }
+  PagePanel* PagePanel1() const { return mPagePanel1; }
+  SpectralCurveWidget* curveWidget() const { return mCurveWidget; }
+  LCHGraphWidget* theLCHGraph() const { return mTheLCHGraph; }
+  MeasurementButton* MeasurementButton1() const { return mMeasurementButton1; }
+  DensityDeltaEWidget* DensityDeltaEWidget1() const { return mDensityDeltaEWidget1; }
+  SimpleButton* GraphButton() const { return mGraphButton; }
+  G7Results* G7() const { return mG7; }
+  ColorBarBuilder* ColorBarBuilder1() const { return mColorBarBuilder1; }
+  NumericWidget* NumericWidget1() const { return mNumericWidget1; }
+  ColorMeasurementDashboard* ColorMeasurementDashboard1() const { return mColorMeasurementDashboard1; }
+  SimpleButton* PrimarySaveButton() const { return mPrimarySaveButton; }
+  Canvas* statusButton() const { return mStatusButton; }
+  RoundRectangle* CurrentSwatch() const { return mCurrentSwatch; }
+  Canvas* exitbutton() const { return mExitbutton; }
+  ThemeLabel* theTitle() const { return mTheTitle; }
+  trending* trending1() const { return mTrending1; }
+  RoundRectangle* CurrentSwatch1() const { return mCurrentSwatch1; }
+  Canvas* exitbutton2() const { return mExitbutton2; }
+  ThemeLabel* theTitle1() const { return mTheTitle1; }
+  SimpleButton* ClearTrendButton() const { return mClearTrendButton; }
+  SimpleButton* LoadInHisoryButton() const { return mLoadInHisoryButton; }
+  SimpleButton* ReturnToMeasure() const { return mReturnToMeasure; }
+  SimpleButton* addToColorBarButton() const { return mAddToColorBarButton; }
+  ColorBar* TheColorBar() const { return mTheColorBar; }
+  SimpleButton* RemoveButton() const { return mRemoveButton; }
+  SimpleButton* ClearButton() const { return mClearButton; }
+  SegmentedControl* AdvanceModeControl() const { return mAdvanceModeControl; }
+  ThemeLabel* TheRowCount() const { return mTheRowCount; }
+  UpDownArrows* UpDownArrows1() const { return mUpDownArrows1; }
+  QCheckBox* CheckBox1() const { return mCheckBox1; }
+  Canvas* exitbutton1() const { return mExitbutton1; }
+
+  // The panel's controls in creation order, for walks over all of them.
+  const QList<QWidget*>& controls() const { return mControls; }
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+private:
+  using Locks = LockingLayout::Locks;
+
+  // --- Layout (ColorTool.cpp) ------------------------------------------------------------------
+
+  void _Layout();
+  void CreateControls();
+  void _CreateControls0();
+  void _CreateControls1();
+  void ConnectHandlers();
+  // Places a control given in panel coordinates inside its parent, locks it and lists it.
+  template <typename Control>
+  Control* place(Control* control, const QRect& frame, Locks locks);
+  SimpleButton* button(QWidget* parent, const QString& caption, const QRect& frame, Locks locks);
+  ThemeLabel* title(QWidget* parent, const QString& text, const QRect& frame, Locks locks);
+  RoundRectangle* titleBar(QWidget* parent, const QRect& frame, Locks locks);
+
+  // --- The panel's own events (ColorTool.cpp; menus in ColorToolMenus.cpp) ---------------------
+  // The panel takes no drops (only TheColorBar does) and does nothing when it is resized.
+
+  void Event_Opening();
+  bool Event_KeyDown(const QString& key);
+  void AddMenuHandlers();
+  void Event_MenuBarSelected();
+
+  // --- Menu handlers: false when the panel is not on show --------------------------------------
+  // Saving and printing (ColorToolMenus.cpp)
+  bool _FileDirectPrint_Action();
+  bool _FilePrint_Action();
+  bool _FileSave_Action();
+  bool _FileSaveColorBar_Action();
+  // Imports (ColorToolImports.cpp)
+  bool _FileImportresultsfromfile_Action();
+  bool _FilekImportCGATs_Action();
+  // Exports (ColorToolExports.cpp)
+  bool _ExportExportColorBarTemplate_Action();
+  bool _ExportExportQCResults_Action();
+  bool _ExportkSaveTabDelim_Action();
+  bool _ExportSaveCSV_Action();
+  bool _ExportSaveMSExcel_Action();
+  bool _ExportSaveToCXF_Action();
+  // Substrate correction (ColorToolSCCA.cpp) and references (ColorToolReferences.cpp)
+  bool _EditApplySCCA_Action();
+  bool _EditUpdatereferences_Action();
+
+  // --- Advance modes, rows, colour-bar list events (ColorToolEvents.cpp) -----------------------
+
+  void AdvanceModeControl_Opening();
+  void AdvanceModeControl_Pressed(int index);
+  void TheRowCount_Opening();
+  void UpDownArrows1_DownPressed();
+  void UpDownArrows1_UpPressed();
+  void CheckBox1_ValueChanged();
+  void TheColorBar_ShowPatch(const Patch& patch);
+  void TheColorBar_Opening();
+  qint64 TheColorBar_GetMode();
+  void TheColorBar_PatchDoubleClicked(const Patch& patch);
+  void TheColorBar_StripReferenceUpdated(const std::shared_ptr<StripReference>& reference);
+
+  // --- Page switching and view buttons (ColorToolEvents.cpp) -----------------------------------
+
+  void PagePanel2_PanelChanged();
+  void PagePanel1_PanelChanged();
+  bool curveWidget_Small();
+  void MeasurementButton1_Pressed();
+  void GraphButton_Pressed();
+
+  // --- Dashboard hooks and view navigation (ColorToolEvents.cpp) -------------------------------
+
+  void ColorMeasurementDashboard1_showSpectralCurve();
+  void ColorMeasurementDashboard1_showLCHGraph();
+  void ColorMeasurementDashboard1_ShowDensityDeltaE();
+  void ColorMeasurementDashboard1_ShowNumbers();
+  void ColorMeasurementDashboard1_UpdateToleranceRequested();
+  bool ColorMeasurementDashboard1_getCanUpdate();
+  // The title bar that opens: CurrentSwatch or CurrentSwatch1.
+  void CurrentSwatch_Opening(RoundRectangle* swatch);
+  void CurrentSwatch1_Opening();
+  void exitbutton_Paint(QPainter& painter);
+  bool exitbutton_MouseDown();
+  // The clicked close button: exitbutton or exitbutton1.
+  void exitbutton_MouseUp(Canvas* button);
+  void exitbutton1_Paint(QPainter& painter);
+  bool exitbutton1_MouseDown();
+  void exitbutton1_MouseUp();
+  void exitbutton2_Paint(QPainter& painter);
+  bool exitbutton2_MouseDown();
+  void exitbutton2_MouseUp();
+  bool trending1_isLive();
+  void trending1_SelectedPatch(const PatchSetPtr& job, const QString& patchName);
+  void trending1_TestTypeUpdated(const Jobs& jobs);
+  void ClearTrendButton_Pressed();
+  void LoadInHisoryButton_Pressed();
+  void ReturnToMeasure_Pressed();
+
+  // --- Save button, status indicator, add-to-bar button (ColorToolEvents.cpp) ------------------
+
+  void PrimarySaveButton_Opening();
+  void PrimarySaveButton_Pressed();
+  void statusButton_Paint(QPainter& painter);
+  bool statusButton_MouseDown();
+  void statusButton_MouseUp();
+  void addToColorBarButton_Pressed();
+
+  // --- Colour-bar builder and G7 hooks (ColorToolBuilderHooks.cpp) -----------------------------
+
+  PatchSetPtr G7_getPatchSet();
+  void G7_ReportComplete();
+  void ColorBarBuilder1_ClosePressed();
+  void ColorBarBuilder1_dismissMe();
+  void ColorBarBuilder1_AddPatchSet(const PatchSetPtr& set);
+  PatchSetPtr ColorBarBuilder1_GetPatchSet();
+  std::shared_ptr<T7NCM::ToleranceSet> ColorBarBuilder1_getTolerances();
+  void ColorBarBuilder1_AddPatches(const QList<Patch>& patches);
+
+  // --- Dropping files on the colour bar (ColorToolDrops.cpp) -----------------------------------
+
+  void TheColorBar_DropObject(ColorBar* list, const QMimeData* item, Qt::DropAction action);
+
+  // --- Removing and clearing patches (ColorToolRemoving.cpp) -----------------------------------
+
+  void RemoveButton_Pressed();
+  void ClearButton_Pressed();
+
+  // --- Controls --------------------------------------------------------------------------------
+
+  PagePanel* mPagePanel2 = nullptr;
+  PagePanel* mPagePanel1 = nullptr;
+  SpectralCurveWidget* mCurveWidget = nullptr;
+  LCHGraphWidget* mTheLCHGraph = nullptr;
+  MeasurementButton* mMeasurementButton1 = nullptr;
+  DensityDeltaEWidget* mDensityDeltaEWidget1 = nullptr;
+  SimpleButton* mGraphButton = nullptr;
+  G7Results* mG7 = nullptr;
+  ColorBarBuilder* mColorBarBuilder1 = nullptr;
+  NumericWidget* mNumericWidget1 = nullptr;
+  ColorMeasurementDashboard* mColorMeasurementDashboard1 = nullptr;
+  SimpleButton* mPrimarySaveButton = nullptr;
+  Canvas* mStatusButton = nullptr;
+  RoundRectangle* mCurrentSwatch = nullptr;
+  Canvas* mExitbutton = nullptr;
+  ThemeLabel* mTheTitle = nullptr;
+  trending* mTrending1 = nullptr;
+  RoundRectangle* mCurrentSwatch1 = nullptr;
+  Canvas* mExitbutton2 = nullptr;
+  ThemeLabel* mTheTitle1 = nullptr;
+  SimpleButton* mClearTrendButton = nullptr;
+  SimpleButton* mLoadInHisoryButton = nullptr;
+  SimpleButton* mReturnToMeasure = nullptr;
+  SimpleButton* mAddToColorBarButton = nullptr;
+  ColorBar* mTheColorBar = nullptr;
+  SimpleButton* mRemoveButton = nullptr;
+  SimpleButton* mClearButton = nullptr;
+  SegmentedControl* mAdvanceModeControl = nullptr;
+  ThemeLabel* mTheRowCount = nullptr;
+  UpDownArrows* mUpDownArrows1 = nullptr;
+  QCheckBox* mCheckBox1 = nullptr;
+  Canvas* mExitbutton1 = nullptr;
+
+  QList<QWidget*> mControls;
+  bool mOpened = false;
+};
