@@ -25,11 +25,11 @@ using Jobs = QList<std::shared_ptr<PatchSet>>;
 // name there; empty: none), resume jobs on the QC panel, and start a search for instruments.
 // Installed by the main window when it opens.
 struct Actions {
-  std::function<void()> ping;
-  std::function<void()> openConnectDialogue;
-  std::function<void(const Jobs& jobs, const QString& patchName)> LoadJobsToHistory;
-  std::function<void(const Jobs& jobs)> ContinueMeasurement;
-  std::function<void()> BeginScan;
+  std::function<void()> ping{};
+  std::function<void()> openConnectDialogue{};
+  std::function<void(const Jobs& jobs, const QString& patchName)> LoadJobsToHistory{};
+  std::function<void(const Jobs& jobs)> ContinueMeasurement{};
+  std::function<void()> BeginScan{};
 };
 void setActions(Actions actions);
 
