@@ -21,7 +21,10 @@ QStringList callStack() {
 
 }  // namespace
 
-AppCore::AppCore() { theApp = this; }
+// The first one made is the application object; the shell refuses a second.
+AppCore::AppCore() {
+  if (!theApp) theApp = this;
+}
 
 AppCore::~AppCore() {
   if (theApp == this) theApp = nullptr;

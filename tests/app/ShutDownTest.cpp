@@ -4,6 +4,7 @@
 
 #include "AppFixture.h"
 #include "app/PageSetup.h"
+#include "platform/Errors.h"
 
 TEST_F(AppTest, PageSetupRoundTripsThroughThePreferences) {
   rememberSignIn();
@@ -101,4 +102,15 @@ TEST_F(AppTest, ErrorOfADeferredCallLogsTwoEntriesAndTheProgramGoesOn) {
   EXPECT_EQ(log[0], "app.unhandledexception: broken reading");
   EXPECT_FALSE(log[1].isEmpty());
   EXPECT_TRUE(exitCodes.isEmpty());
+}
+
+// The windows below the shell reach the application object, and its page setup, through AppCore.
+TEST_F(AppTest, TheApplicationObjectIsTheOneTheWindowsBelowReach) {
+  EXPECT_EQ(AppCore::current(), nullptr);
+  App& application = app();
+  EXPECT_EQ(AppCore::current(), &application);
+  EXPECT_THROW(App(), UnsupportedOperationException);
+  EXPECT_EQ(AppCore::current(), &application);  // a refused second object leaves the first in place
+  AppCore::current()->SavedPrinterSetup() = QPageLayout();
+  EXPECT_TRUE(application.SavedPrinterSetup().has_value());
 }
