@@ -1,14 +1,13 @@
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include "colour/CMCMYK.h"
 #include "colour/CMLab.h"
-#include "colour/T7NCMProfiles.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "portal/state/QVDPortal.h"
+#include "support/ColourManagement.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -28,12 +27,7 @@ protected:
     TempFolderTest::SetUp();
     QVDPortal::reset();
     // Patch records carry screen colours, which need colour management.
-    if (!T7NCM::LabTosRGBTransform()) {
-      ASSERT_TRUE(QDir().mkpath(path("data/cmyk")));
-      T7NCM::setSystemFolder(path("data"));
-      T7NCM::setCmykFolder(path("data/cmyk"));
-      T7NCM::Initialize();
-    }
+    ASSERT_TRUE(startColourManagement(path("data")));
     T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
   }
   void TearDown() override {

@@ -16,6 +16,7 @@
 #include "storage/JobHistory.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NApp.h"
+#include "support/ColourManagement.h"
 #include "support/TempFolder.h"
 
 // Texts as they read in failure messages.
@@ -40,13 +41,8 @@ protected:
     QVDPortal::reset();
     StorageSettings::reset();
     // Patches need colour management for their screen colours; other suites may have reset it.
-    if (!T7NCM::LabTosRGBTransform()) {
-      ASSERT_TRUE(QDir().mkpath(path("data/cmyk")));
-      T7NCM::setCmykFolder(path("data/cmyk"));
-      T7NCM::setSystemFolder(path("data"));
-      T7NCM::Initialize();
-      T7NCM::setSystemFolder({});
-    }
+    ASSERT_TRUE(startColourManagement(path("data")));
+    T7NCM::setSystemFolder({});
     T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
     T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(historyFile(), StorageSettings::historyDatabaseKey(),
                                                        T7NApp::HistoryDB::kVersion));
