@@ -1,0 +1,60 @@
+// The text forms of a results table: tab-separated, comma-separated, and semicolon-separated
+// for spreadsheet programs.
+#include <QStringList>
+
+#include "io/Exporter.h"
+
+namespace Exporter {
+
+namespace {
+
+// Lines end in CR LF in every form, as RFC 4180 asks of the comma forms.
+const QString kLineEnd = QStringLiteral("\r\n");
+
+using FieldWriter = QString (*)(const QString& text, QChar separator);
+
+// A field that holds the separator, a quote or a line break is quoted, its quotes doubled.
+QString quotedField(const QString& text, QChar separator) {
+  const bool needsQuotes = text.contains(separator) || text.contains(u'"') || text.contains(u'\r') ||
+                           text.contains(u'\n');
+  if (!needsQuotes) return text;
+  QString doubled = text;
+  doubled.replace(u'"', QStringLiteral("\"\""));
+  return u'"' + doubled + u'"';
+}
+
+// The tab form has no quoting: a tab or line break inside a field would split it, so each
+// becomes a blank.
+QString tabField(const QString& text, QChar) {
+  QString field = text;
+  for (QChar& c : field)
+    if (c == u'\t' || c == u'\r' || c == u'\n') c = u' ';
+  return field;
+}
+
+QString line(const Row& row, QChar separator, FieldWriter writeField) {
+  QStringList fields;
+  fields.reserve(row.count());
+  for (const CellRef& cell : row.Cells) fields << (cell ? writeField(cell->ToString(), separator) : QString());
+  return fields.join(separator);
+}
+
+QString table(const Row& header, const Rows& rows, QChar separator, FieldWriter writeField) {
+  QStringList lines;
+  lines.reserve(rows.size() + 1);
+  lines << line(header, separator, writeField);
+  for (const Row& row : rows) lines << line(row, separator, writeField);
+  return lines.join(kLineEnd);
+}
+
+}  // namespace
+
+QString exportTab(const Row& header, const Rows& rows) { return table(header, rows, u'\t', tabField); }
+
+QString exportCSV(const Row& header, const Rows& rows) { return kLineEnd + table(header, rows, u',', quotedField); }
+
+QString exportExcel(const Row& header, const Rows& rows) {
+  return QStringLiteral("sep=;") + kLineEnd + table(header, rows, u';', quotedField);
+}
+
+}  // namespace Exporter

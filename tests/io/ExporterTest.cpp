@@ -1,0 +1,186 @@
+// The results tables and their text forms: columns, number forms, quoting and the failures
+// the export commands and the hot folder rely on.
+#include <QLocale>
+#include <QStringList>
+#include <cmath>
+#include <limits>
+
+#include "ReportJobFixture.h"
+#include "io/Exporter.h"
+#include "platform/Errors.h"
+
+namespace {
+
+using Exporter::Cell;
+using Exporter::ExportTypes;
+using Kind = Cell::Datatypes;
+
+// Splits comma-form text into records and fields as RFC 4180 reads them.
+QList<QStringList> readCsv(const QString& text, QChar separator) {
+  QList<QStringList> records{{}};
+  QString field;
+  bool quoted = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (quoted) {
+      if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
+        field += u'"';
+        ++i;
+      } else if (c == u'"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == u'"') {
+      quoted = true;
+    } else if (c == separator) {
+      records.last() << field;
+      field.clear();
+    } else if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
+      records.last() << field;
+      field.clear();
+      records << QStringList();
+      ++i;
+    } else {
+      field += c;
+    }
+  }
+  records.last() << field;
+  return records;
+}
+
+class ExporterTest : public ReportJobTest {};
+
+TEST(ExporterCellTest, NumbersAreRoundedAndWrittenByTheirKind) {
+  const struct {
+    double value;
+    Kind kind;
+    const char* text;
+  } cases[] = {
+      {52.3456, Kind::LabValue, "52.35"},   {0.45678, Kind::Reflectance, "0.4570"}, {0.5, Kind::Reflectance, "0.5000"},
+      {49.96, Kind::ToneValue, "50.0"},     {100, Kind::ToneValue, "100.0"},        {1.2349, Kind::Difference, "1.23"},
+      {0, Kind::Difference, "0.00"},        {1.449, Kind::ChannelValue, "1.4"},     {-1000, Kind::ToneValue, "-1000.0"},
+      {123.45, Kind::LabValue, "123.45"},   {-0.004, Kind::Difference, "0.00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Cell(c.value, c.kind).ToString(), c.text) << c.value;
+  EXPECT_EQ(Cell(QStringLiteral("Cyan 50"), Kind::Text).ToString(), "Cyan 50");
+}
+
+TEST(ExporterCellTest, NumbersThatCannotBeWrittenGiveEmptyFields) {
+  for (double value : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity(), 1e300, -1e20}) {
+    const Cell cell(value, Kind::LabValue);
+    EXPECT_EQ(cell.ToString(), "") << value;
+    EXPECT_FALSE(cell.hasNumber()) << value;
+  }
+}
+
+TEST(ExporterCellTest, NumbersUseAPointUnderADecimalCommaLocale) {
+  const QLocale previous;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  const QString text = Cell(52.3456, Kind::LabValue).ToString();
+  QLocale::setDefault(previous);
+  EXPECT_EQ(text, "52.35");
+}
+
+TEST_F(ExporterTest, TextFormsHaveOneHeaderAndOneLinePerPatchOfEqualWidth) {
+  const auto set = job(3);
+  const struct {
+    ExportTypes type;
+    QChar separator;
+    const char* lead;
+  } forms[] = {{ExportTypes::Tab, u'\t', ""}, {ExportTypes::CSV, u',', "\r\n"}, {ExportTypes::SpreadsheetCSV, u';', "sep=;\r\n"}};
+  for (const auto& form : forms) {
+    const QString text = Exporter::patchesToText(set->getAllPatches(), form.type);
+    ASSERT_TRUE(text.startsWith(QString::fromLatin1(form.lead))) << int(form.type);
+    EXPECT_FALSE(text.endsWith(u'\n'));
+    const QStringList lines = text.mid(qsizetype(strlen(form.lead))).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 4);
+    for (const QString& line : lines) EXPECT_EQ(line.split(form.separator).size(), 100) << line.toStdString();
+    const QStringList header = lines.first().split(form.separator);
+    EXPECT_EQ(header.mid(0, 4), QStringList({"Name", "Type", "Tint", "TV"}));
+    EXPECT_EQ(header.at(27), "Density_channel");
+    EXPECT_EQ(header.at(36), "Ref_nm_400");
+    EXPECT_EQ(header.at(97), "Samp_nm_700");
+    EXPECT_EQ(header.last(), "Device S/N");
+    const QStringList row = lines.at(1).split(form.separator);
+    EXPECT_EQ(row.mid(0, 4), QStringList({"Patch 1", "Spot", "100.0", "100.0"}));
+    EXPECT_EQ(row.at(4), "") << "a spot has no process CMYK";
+    EXPECT_EQ(row.at(18), "CIE2000");
+    EXPECT_FALSE(row.at(19).isEmpty()) << "the colour difference";
+    EXPECT_EQ(row.mid(98), QStringList({"Spectro 1", "SN-42"}));
+  }
+}
+
+TEST_F(ExporterTest, CommaFormsQuoteFieldsThatHoldSeparatorsQuotesOrLineBreaks) {
+  const QString title = QStringLiteral("Red, \"warm\";\r\nline 2");
+  PatchSet::PatchList patches{spot(title, 600)};
+  for (auto [type, separator] : {std::pair{ExportTypes::CSV, QChar(u',')}, std::pair{ExportTypes::SpreadsheetCSV, QChar(u';')}}) {
+    const auto records = readCsv(Exporter::patchesToText(patches, type), separator);
+    ASSERT_EQ(records.size(), 3) << "leading line, header, one patch";
+    EXPECT_EQ(records.at(1).size(), 100);
+    ASSERT_EQ(records.at(2).size(), 100);
+    EXPECT_EQ(records.at(2).first(), title);
+  }
+}
+
+TEST_F(ExporterTest, TabFormTurnsTabsAndLineBreaksInAFieldIntoBlanks) {
+  const QString text = Exporter::patchesToText({spot(QStringLiteral("A\tB\r\nC"), 600)}, ExportTypes::Tab);
+  const QStringList lines = text.split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines.at(1).split(u'\t').first(), "A B  C");
+  EXPECT_EQ(lines.at(1).split(u'\t').size(), 100);
+}
+
+TEST_F(ExporterTest, AnEmptyListGivesTheHeaderAlone) {
+  EXPECT_EQ(Exporter::patchesToText({}, ExportTypes::Tab).split(u'\t').at(3), "Dot");
+  EXPECT_FALSE(Exporter::patchesToText({}, ExportTypes::Tab).contains(QStringLiteral("\r\n")));
+  const auto rows = Exporter::patchesToRows({});
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows.first().count(), 86);
+}
+
+TEST_F(ExporterTest, AnExactSampleAddsTheVerificationColumnToEveryRow) {
+  auto set = job(2);
+  set->getPatchAtIdx(1)->SampleValue()->DeviceName = QStringLiteral("  eXact2 ");
+  set->getPatchAtIdx(1)->SampleValue()->NetProfilerStatus = QStringLiteral("Verified");
+  const QStringList lines = Exporter::patchesToText(set->getAllPatches(), ExportTypes::Tab).split(QStringLiteral("\r\n"));
+  for (const QString& line : lines) EXPECT_EQ(line.split(u'\t').size(), 101);
+  EXPECT_EQ(lines.at(0).split(u'\t').last(), "NetProfiler");
+  EXPECT_EQ(lines.at(1).split(u'\t').last(), "");
+  EXPECT_EQ(lines.at(2).split(u'\t').last(), "Verified");
+  EXPECT_EQ(Exporter::patchesToRows(set->getAllPatches()).first().count(), 87);
+}
+
+TEST_F(ExporterTest, AnUnmeasuredOrMissingPatchRaisesNilObject) {
+  EXPECT_THROW(Exporter::patchesToText({spot("A", 500), spot("B", 600, false)}, ExportTypes::CSV), NilObjectException);
+  EXPECT_THROW(Exporter::patchesToText({nullptr}, ExportTypes::CSV), NilObjectException);
+  EXPECT_THROW(Exporter::patchesToRows({spot("B", 600, false)}), NilObjectException);
+  EXPECT_THROW(Exporter::patchesToRowsSimplified({spot("B", 600, false)}), NilObjectException);
+}
+
+TEST_F(ExporterTest, ResultsRowsCarryTypedValuesAndTheShortFormIsTheirFirstColumns) {
+  const auto set = job(2);
+  const auto rows = Exporter::patchesToRows(set->getAllPatches());
+  const auto simplified = Exporter::patchesToRowsSimplified(set->getAllPatches());
+  ASSERT_EQ(rows.size(), 3);
+  ASSERT_EQ(simplified.size(), 3);
+  EXPECT_EQ(rows.first().at(18)->ToString(), QStringLiteral("∆E"));
+  EXPECT_EQ(rows.first().at(22)->ToString(), "Ref 400nm");
+  const auto& patchRow = rows.at(1);
+  EXPECT_EQ(patchRow.at(6)->DataType, Kind::LabValue);
+  EXPECT_EQ(patchRow.at(18)->DataType, Kind::Difference);
+  EXPECT_EQ(patchRow.at(21)->ToString(), "Pass");
+  EXPECT_TRUE(patchRow.at(16)->ToString().contains(u' ')) << "channel and density";
+  EXPECT_EQ(patchRow.at(53)->DataType, Kind::Reflectance);
+  EXPECT_NE(patchRow.ReferenceColor, QColor(Qt::white));
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    ASSERT_EQ(simplified.at(i).count(), 21);
+    EXPECT_EQ(simplified.at(i).SampleColor, QColor(Qt::white));
+    for (qint64 k = 0; k < 21; ++k)
+      EXPECT_EQ(simplified.at(i).at(k) ? simplified.at(i).at(k)->ToString() : "-none-",
+                rows.at(i).at(k) ? rows.at(i).at(k)->ToString() : "-none-") << i << "/" << k;
+  }
+}
+
+}  // namespace
