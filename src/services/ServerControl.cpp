@@ -1,0 +1,3 @@
+#include "services/ServerControl.h"
+
+ServerControl::ServerControl(QWidget* parent) : AwareContainer(parent) {}

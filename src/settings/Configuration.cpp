@@ -1,0 +1,3 @@
+#include "settings/Configuration.h"
+
+Configuration::Configuration(QWidget* parent) : AwareContainer(parent) {}

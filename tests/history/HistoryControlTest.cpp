@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include "history/HistoryControl.h"
+#include "model/PatchSet.h"
+
+namespace {
+
+T7NApp::PatchSetPtr job(const QString& name) {
+  auto set = std::make_shared<PatchSet>();
+  set->Name = name;
+  return set;
+}
+
+TEST(HistoryControlTest, JobsHandedOverReplaceThoseShownInTheirOrder) {
+  HistoryControl history;
+  history.LoadJobsToHistory({job("Old")}, "Cyan");
+
+  const QList<T7NApp::PatchSetPtr> jobs{job("Monday"), job("Tuesday")};
+  history.LoadJobsToHistory(jobs, "Magenta 50");
+  ASSERT_EQ(history.records.size(), 2);
+  EXPECT_EQ(history.records[0]->job(), jobs[0]);
+  EXPECT_EQ(history.records[1]->job(), jobs[1]);
+  EXPECT_EQ(history.selectedPatchName(), "Magenta 50");
+
+  history.LoadJobsToHistory({}, QString());
+  EXPECT_TRUE(history.records.isEmpty());
+  EXPECT_EQ(history.selectedPatchName(), "");
+}
+
+}  // namespace
