@@ -4,21 +4,11 @@
 #include <functional>
 #include <memory>
 
+#include "portal/QVDMigrationInventory.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/state/QVDPortal.h"
 
 class QWidget;
-
-// What can be moved over from the previous major version.
-class QVDMigrationInventory {
-public:
-  // Reads that version's data afresh; none is found until migration is built.
-  void Refresh() { mTotalItemCount = 0; }
-  qint64 TotalItemCount() const { return mTotalItemCount; }
-
-private:
-  qint64 mTotalItemCount = 0;
-};
 
 namespace QVDPortal {
 
