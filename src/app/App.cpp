@@ -26,6 +26,7 @@
 #include "platform/ModalQuestions.h"
 #include "portal/QVDPortalClient.h"
 #include "services/GA4Client.h"
+#include "services/GA4Settings.h"
 #include "services/ServerBookmark.h"
 #include "settings/AdminLock.h"
 #include "storage/T7NApp.h"
@@ -35,9 +36,6 @@
 namespace {
 
 App* theApp = nullptr;
-
-const QString kAnalyticsMeasurementID;  // the collector is not reached yet
-const QString kAnalyticsSecret;
 
 // A file kept out of the way of a fresh one: "<name>.damaged", numbered when that is taken.
 // Empty when it could not be moved.
@@ -251,7 +249,8 @@ void App::finishWhenDatabasesAreOpen() {
 }
 
 void App::showMainWindow() {
-  GA4::Init(OEMControl::GetAppTitle(), kAnalyticsMeasurementID, kAnalyticsSecret);
+  const GA4::PropertySettings analytics = GA4::Settings();
+  GA4::Init(OEMControl::GetAppTitle(), analytics.measurementID, analytics.apiSecret);
   const bool hasMainWindow = bool(MakeMainWindow);
   if (hasMainWindow) MakeMainWindow();
   QVDPortal::ApplyWorkspaceSettingsToApplication();

@@ -12,9 +12,11 @@
 #include "platform/SystemBeep.h"
 #include "portal/windows/WinTintoryLogin.h"
 #include "qc/MessageBoxWindow.h"
+#include "services/GA4Settings.h"
 
 std::unique_ptr<App> EarlyStartup() {
   FileTypes::_Initialize();
+  GA4::setSettings(GA4::SettingsFromEnvironment());
   auto app = std::make_unique<App>();
   MainMenuBar* bar = MainMenuBar::instance();
   MenuItems::setApplicationMenuBar(bar);
