@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <mutex>
 
 #include "platform/CredentialStore.h"
 #include "portal/QVDAPIClient.h"
 #include "portal/QVDPortalSettings.h"
+#include "portal/state/QVDPortal.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 
@@ -55,40 +57,56 @@ QVDPortalAuth::QVDPortalAuth() {
 }
 
 void QVDPortalAuth::Configure(const QString& baseURL, const QString& publishableKey) {
+  QMutexLocker lock(&mMutex);
   mBackendURL = normalizedBaseURL(baseURL);
   mPublishableKey = publishableKey.trimmed();
 }
 
-QVDAPIClient QVDPortalAuth::CreateAPIClient() const { return QVDAPIClient(mBackendURL, mPublishableKey); }
+QVDAPIClient QVDPortalAuth::CreateAPIClient() const {
+  QMutexLocker lock(&mMutex);
+  return QVDAPIClient(mBackendURL, mPublishableKey);
+}
+
+QVDSession QVDPortalAuth::session() const {
+  QMutexLocker lock(&mMutex);
+  return mSession;
+}
 
 bool QVDPortalAuth::SignIn(const QString& email, const QString& password, QString& message) {
   message.clear();
   const QString address = email.trimmed();
   if (address.isEmpty() || password.isEmpty()) {
     message = QStringLiteral("Enter your email address and password.");
+    QMutexLocker lock(&mMutex);
     mLastError = message;
     return false;
   }
   QVDAPIClient client = CreateAPIClient();
   const auto reply = client.SignIn(address, password, message);
-  mLastHTTPStatus = client.LastHTTPStatusCode;
-  if (!reply) {
-    mLastError = message;
-    return false;
+  {
+    QMutexLocker lock(&mMutex);
+    mLastHTTPStatus = client.LastHTTPStatusCode;
+    if (!reply) {
+      mLastError = message;
+      return false;
+    }
   }
   return AcceptSignInResponse(reply, address, message);
 }
 
 bool QVDPortalAuth::AcceptSignInResponse(const std::optional<QJsonObject>& reply, const QString& email, QString& message) {
   message.clear();
-  if (ApplySessionResponse(reply, email.trimmed())) {
-    onUIThread(&QVDPortalAuth::SaveSession);
+  {
+    QMutexLocker lock(&mMutex);
+    if (!ApplySessionResponse(reply, email.trimmed())) {
+      message = QStringLiteral("The sign-in response did not contain a valid session.");
+      mLastError = message;
+      return false;
+    }
     mLastError.clear();
-    return true;
   }
-  message = QStringLiteral("The sign-in response did not contain a valid session.");
-  mLastError = message;
-  return false;
+  onUIThread(&QVDPortalAuth::SaveSession);
+  return true;
 }
 
 bool QVDPortalAuth::ApplySessionResponse(const std::optional<QJsonObject>& reply, const QString& email) {
@@ -113,50 +131,72 @@ bool QVDPortalAuth::ApplySessionResponse(const std::optional<QJsonObject>& reply
 
 bool QVDPortalAuth::Refresh(QString& message) {
   message.clear();
-  if (mSession.AccessTokenIsUsable()) return true;
-  if (mSession.RefreshToken.trimmed().isEmpty()) {
+  while (!mRefreshTurn.tryLock(50)) {
+    if (QVDPortal::ShuttingDown()) {
+      message = QStringLiteral("The application is closing.");
+      return false;
+    }
+  }
+  const std::unique_lock turn(mRefreshTurn, std::adopt_lock);
+  const QVDSession current = session();
+  if (current.AccessTokenIsUsable()) return true;
+  if (current.RefreshToken.trimmed().isEmpty()) {
     message = QStringLiteral("Sign-in is required.");
+    QMutexLocker lock(&mMutex);
     mLastError = message;
     mLastHTTPStatus = 0;
     return false;
   }
-  const QString email = mSession.UserEmail;
   QVDAPIClient client = CreateAPIClient();
-  const auto reply = client.RefreshSession(mSession.RefreshToken, message);
+  const auto reply = client.RefreshSession(current.RefreshToken, message);
+  QMutexLocker lock(&mMutex);
   mLastHTTPStatus = client.LastHTTPStatusCode;
   if (reply) {
-    if (ApplySessionResponse(reply, email)) {
-      onUIThread(&QVDPortalAuth::SaveSession);
-      mLastError.clear();
-      return true;
+    if (!ApplySessionResponse(reply, current.UserEmail)) {
+      message = QStringLiteral("The saved sign-in is no longer valid.");
+      mLastError = message;
+      return false;
     }
-    message = QStringLiteral("The saved sign-in is no longer valid.");
-    mLastError = message;
-    return false;
+    mLastError.clear();
+    lock.unlock();
+    onUIThread(&QVDPortalAuth::SaveSession);
+    return true;
   }
-  if (client.LastHTTPStatusCode == 400 || client.LastHTTPStatusCode == 401) {
+  const bool expired = client.LastHTTPStatusCode == 400 || client.LastHTTPStatusCode == 401;
+  if (expired) {
     mSession.Clear();
-    mSession.UserEmail = email;
-    onUIThread(&QVDPortalAuth::ClearSavedSession);
+    mSession.UserEmail = current.UserEmail;
     message = QStringLiteral("Your saved sign-in has expired. Please enter your password again.");
   }
   mLastError = message;
+  lock.unlock();
+  if (expired) onUIThread(&QVDPortalAuth::ClearSavedSession);
   return false;
 }
 
 void QVDPortalAuth::SignOut() {
-  const QString email = mSession.UserEmail;
-  mSession.Clear();
-  mSession.UserEmail = email;
-  mLastError.clear();
+  {
+    QMutexLocker lock(&mMutex);
+    const QString email = mSession.UserEmail;
+    mSession.Clear();
+    mSession.UserEmail = email;
+    mLastError.clear();
+  }
   ClearSavedSession();
 }
 
-bool QVDPortalAuth::HasSavedSignIn() const { return !mSession.RefreshToken.trimmed().isEmpty(); }
-QString QVDPortalAuth::AccessToken() const { return mSession.AccessToken; }
-QString QVDPortalAuth::RememberedEmail() const { return mSession.UserEmail; }
-QString QVDPortalAuth::UserID() const { return mSession.UserID; }
-QString QVDPortalAuth::LastError() const { return mLastError; }
+bool QVDPortalAuth::HasSavedSignIn() const { return !session().RefreshToken.trimmed().isEmpty(); }
+QString QVDPortalAuth::AccessToken() const { return session().AccessToken; }
+QString QVDPortalAuth::RememberedEmail() const { return session().UserEmail; }
+QString QVDPortalAuth::UserID() const { return session().UserID; }
+QString QVDPortalAuth::LastError() const {
+  QMutexLocker lock(&mMutex);
+  return mLastError;
+}
+qint64 QVDPortalAuth::LastHTTPStatusCode() const {
+  QMutexLocker lock(&mMutex);
+  return mLastHTTPStatus;
+}
 
 void QVDPortalAuth::onUIThread(void (QVDPortalAuth::*change)()) {
   QCoreApplication* application = QCoreApplication::instance();
@@ -171,9 +211,10 @@ void QVDPortalAuth::onUIThread(void (QVDPortalAuth::*change)()) {
 void QVDPortalAuth::SaveSession() {
   T7NDictionary* preferences = T7NApp::Preferences();
   if (!preferences) return;
-  preferences->StringValue(kEmailKey, mSession.UserEmail);
-  preferences->StringValue(kUserIDKey, mSession.UserID);
-  Credentials::store().write(kRefreshEntry, mSession.RefreshToken);
+  const QVDSession saved = session();  // the store may take a while: not under the lock
+  preferences->StringValue(kEmailKey, saved.UserEmail);
+  preferences->StringValue(kUserIDKey, saved.UserID);
+  Credentials::store().write(kRefreshEntry, saved.RefreshToken);
   preferences->remove(kLegacyRefreshKey);
   preferences->save();
 }
@@ -181,9 +222,10 @@ void QVDPortalAuth::SaveSession() {
 void QVDPortalAuth::RestoreSession() {
   T7NDictionary* preferences = T7NApp::Preferences();
   if (!preferences) return;
+  const auto stored = Credentials::store().read(kRefreshEntry);
+  QMutexLocker lock(&mMutex);
   mSession.UserEmail = preferences->StringValue(kEmailKey).trimmed();
   mSession.UserID = preferences->StringValue(kUserIDKey).trimmed().toLower();
-  const auto stored = Credentials::store().read(kRefreshEntry);
   mSession.RefreshToken = stored ? stored->trimmed() : preferences->StringValue(kLegacyRefreshKey).trimmed();
 }
 

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QMutex>
+#include <QRecursiveMutex>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -30,6 +32,10 @@ public:
 // The portal client's sign-in authority: signs in, refreshes the access token shortly before it
 // expires, keeps the sign-in across restarts (e-mail and user id in the preferences, the refresh
 // token in the credential store) and signs out. Failures come back as false with a message.
+//
+// Threads: the user-interface thread and a portal worker both refresh and read the session, so
+// the session is read and written under a lock, never held across a request; refreshes take
+// turns (see Refresh).
 class QVDPortalAuth {
 public:
   // Takes the portal settings and restores the saved sign-in.
@@ -38,6 +44,9 @@ public:
   void Configure(const QString& baseURL, const QString& publishableKey);
   bool SignIn(const QString& email, const QString& password, QString& message);
   bool AcceptSignInResponse(const std::optional<QJsonObject>& reply, const QString& email, QString& message);
+  // Refreshes run one at a time: the portal redeems a refresh token once, so a second refresh
+  // sent with the same token would end the sign-in. One that waited finds the token renewed.
+  // Waiting ends when the application quits, whose shut-down waits for the workers.
   bool Refresh(QString& message);
   void SignOut();
   bool HasSavedSignIn() const;
@@ -46,10 +55,12 @@ public:
   QString UserID() const;
   QString LastError() const;
   // The HTTP status of the last failed token call; 0 when no reply came.
-  qint64 LastHTTPStatusCode() const { return mLastHTTPStatus; }
+  qint64 LastHTTPStatusCode() const;
 
 private:
   QVDAPIClient CreateAPIClient() const;
+  QVDSession session() const;
+  // Under mMutex.
   bool ApplySessionResponse(const std::optional<QJsonObject>& reply, const QString& email);
   void RestoreSession();
   void SaveSession();
@@ -58,6 +69,8 @@ private:
   // preferences are written: at once there, queued from a worker.
   void onUIThread(void (QVDPortalAuth::*change)());
 
+  QRecursiveMutex mRefreshTurn;  // held by the refresh under way
+  mutable QMutex mMutex;         // guards the members below it
   QString mLastError;
   QString mPublishableKey;
   QVDSession mSession;
