@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cstdio>
 #include <lcms2.h>
@@ -252,7 +254,7 @@ void App::showMainWindow() {
   const GA4::PropertySettings analytics = GA4::Settings();
   GA4::Init(OEMControl::GetAppTitle(), analytics.measurementID, analytics.apiSecret);
   const bool hasMainWindow = bool(MakeMainWindow);
-  if (hasMainWindow) MakeMainWindow();
+  if (hasMainWindow) titleMainWindow(MakeMainWindow());
   QVDPortal::ApplyWorkspaceSettingsToApplication();
   QVDPortal::PrepareWorkspaceVisibleState();
   QVDPortal::BeginContentSync();
@@ -263,4 +265,19 @@ void App::showMainWindow() {
                  qPrintable(OEMControl::GetAppTitle()));
     quit(0);
   }
+}
+
+QString App::MainWindowTitle() {
+  return QVDPortal::WindowTitle(OEMControl::GetAppTitle() + QStringLiteral(" (") +
+                                AppVersion::current().ShortVersion.trimmed() + QStringLiteral(")"));
+}
+
+void App::titleMainWindow(QWidget* window) {
+  if (!window) return;
+  const QPointer<QWidget> titled(window);
+  const auto retitle = [titled] {
+    if (titled) titled->setWindowTitle(MainWindowTitle());
+  };
+  retitle();
+  QVDPortal::setContentSyncStatusListener(retitle);
 }

@@ -37,8 +37,11 @@ public:
   T7NDictionary* Preferences() const { return mPreferences.get(); }
 
   // Makes and shows the main window. Until the main window exists the start-up ends where it
-  // would be made and the application quits with 0.
+  // would be made and the application quits with 0. The window it answers is titled with
+  // MainWindowTitle, and retitled whenever the portal's sync status changes.
   std::function<QWidget*()> MakeMainWindow;
+  // "Vexo Orvel 2 (2026.11.13)", followed by " - " and the portal's sync status when there is one.
+  static QString MainWindowTitle();
 
   // The start-up sequence.
   void Event_Opening();
@@ -73,6 +76,7 @@ private:
   bool passSignInGate();
   void finishWhenDatabasesAreOpen();
   void showMainWindow();
+  void titleMainWindow(QWidget* window);
   void fail(const QString& what, const QString& reason);
 
   std::unique_ptr<T7NDictionary> mPreferences;

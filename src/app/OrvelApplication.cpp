@@ -10,6 +10,7 @@
 #include "controls/MenuItems.h"
 #include "instruments/DeferredCalls.h"
 #include "platform/SystemBeep.h"
+#include "portal/QVDPortalSettings.h"
 #include "portal/windows/WinTintoryLogin.h"
 #include "qc/MessageBoxWindow.h"
 #include "services/GA4Settings.h"
@@ -35,6 +36,9 @@ std::unique_ptr<App> EarlyStartup() {
 OrvelApplication::OrvelApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Vexo Orvel 2"));
   setApplicationVersion(AppVersion::current().ShortVersion);
+  QVDPortal::setSettings(QVDPortal::SettingsFromEnvironment());
+  // The run-only password lives in the settings alone, not in programs this one starts.
+  qunsetenv("ORVEL_PORTAL_PASSWORD");
   mApp = EarlyStartup();
   // The program's own sign-in window; tests of the start-up install theirs over EarlyStartup.
   WinTintoryLogin::Window::install();

@@ -24,8 +24,7 @@ namespace WinTintoryLogin {
 void setSignInWindow(SignInWindow window) { signInWindow() = std::move(window); }
 
 bool AuthenticatePortal(const QString& message, QWidget* parent) {
-  QString ignored;
-  if (QVDPortal::PrepareStartup(ignored) && !QVDPortal::WorkspaceSelectionRequired()) return true;
+  if (!QVDPortal::NeedsSignIn() && !QVDPortal::WorkspaceSelectionRequired()) return true;
   if (!signInWindow()) {
     std::fprintf(stderr, "%s This build has no portal sign-in window yet, so it stops here.\n",
                  qPrintable(message.trimmed()));

@@ -27,6 +27,9 @@ void holdReplies(Replies replies) {
 void noteFailure(const QVDAPIClient& client) {
   state().portalUnavailable = client.LastHTTPStatusCode == 0 || client.LastHTTPStatusCode >= 500;
 }
+QString accountKey() {
+  return QString::fromLatin1(RememberedEmail().trimmed().toLower().toUtf8().toHex().toUpper());
+}
 
 }  // namespace QVDPortal::Connection
 
@@ -204,10 +207,7 @@ void ApplyWorkspaces(const std::optional<QJsonObject>& reply) {
   setWorkspaces(list);
 }
 
-QString SelectedWorkspaceKey() {
-  return QStringLiteral("qvdportal.workspace.") +
-         QString::fromLatin1(RememberedEmail().trimmed().toLower().toUtf8().toHex().toUpper());
-}
+QString SelectedWorkspaceKey() { return QStringLiteral("qvdportal.workspace.") + Connection::accountKey(); }
 
 void ChoosePreferredWorkspace() {
   setSelectedWorkspaceID({});
@@ -307,18 +307,22 @@ std::optional<QDateTime> ParseServerDateTime(const QString& text) {
   return value;
 }
 
-std::optional<std::pair<QString, QString>> RunSignIn() {
-  const auto settings = Settings();
-  if (!IsLoopbackURL(settings.baseURL) || settings.runEmail.trimmed().isEmpty() || settings.runPassword.isEmpty()) {
-    return std::nullopt;
-  }
-  return std::make_pair(settings.runEmail.trimmed(), settings.runPassword);
+std::optional<std::pair<QString, QString>> TakeRunSignIn() {
+  auto settings = Settings();
+  std::optional<std::pair<QString, QString>> signIn;
+  if (IsLoopbackURL(settings.baseURL) && !settings.runEmail.trimmed().isEmpty() && !settings.runPassword.isEmpty())
+    signIn = std::make_pair(settings.runEmail.trimmed(), settings.runPassword);
+  settings.runEmail.clear();
+  settings.runPassword.clear();
+  setSettings(settings);
+  return signIn;
 }
 
 void setWorkspaceViewClearer(std::function<void()> clearer) { state().workspaceViewClearer = std::move(clearer); }
 
 void ClearWorkspaceVisibleState() {
   setHistorySuggestionData(std::nullopt);
+  HideInitialContentSyncNotice();
   // Portal colour bars are not registered yet; the local list keeps the user's own bars.
   try {
     if (state().workspaceViewClearer) state().workspaceViewClearer();
@@ -331,6 +335,7 @@ void PrepareWorkspaceVisibleState() { ClearWorkspaceVisibleState(); }
 
 void SignOut() {
   Initialize();
+  HideInitialContentSyncNotice();
   stopGeneralWorker();
   ClearWorkspaceVisibleState();
   state().auth->SignOut();
@@ -351,6 +356,7 @@ void SignOut() {
 void Shutdown() {
   setShuttingDown(true);
   setHistorySuggestionData(std::nullopt);
+  HideInitialContentSyncNotice();
   state().backgroundRefreshPending = false;
   QVDAPIClient::AbortAll();
   state().worker.clear();
@@ -371,6 +377,7 @@ void resetConnection() {
   s.portalUnavailable = false;
   s.worker.clear();
   s.workspaceViewClearer = nullptr;
+  s.syncNotice = {};
   Connection::holdReplies({});
   QVDAPIClient::setClosing(false);
   reset();

@@ -65,8 +65,8 @@ bool IsUUID(const QString& text);
 std::optional<QDateTime> ParseServerDateTime(const QString& text);
 
 // The sign-in the run-only settings give (stand-in portal on loopback): e-mail and password,
-// or nothing.
-std::optional<std::pair<QString, QString>> RunSignIn();
+// or nothing. Handed out once and then forgotten, so a sign-in after signing out is the user's.
+std::optional<std::pair<QString, QString>> TakeRunSignIn();
 
 // --- Content metadata and offline snapshot ---------------------------------------------------
 
@@ -86,6 +86,23 @@ bool RestoreOfflineSnapshot();
 
 void SetContentSyncStatus(const QString& status);
 QString WindowTitle(const QString& base);
+// The sync-progress window, as the windows above install it: BeginPreparation puts it up in its
+// preparation state when the main window is open; Hide takes it down. Without one, nothing shows.
+struct SyncNotice {
+  std::function<void()> BeginPreparation;
+  std::function<void()> Hide;
+};
+void setSyncNotice(SyncNotice notice);
+// Puts the notice up before a workspace is chosen, unless its first content sync completed.
+void BeginWorkspacePreparation(const QString& workspaceID);
+void CancelWorkspacePreparation();
+void HideInitialContentSyncNotice();
+// "qvdportal.initial-content-sync." + the account's e-mail in hexadecimal + "." + the workspace
+// id trimmed and lower-cased.
+QString InitialContentSyncKey(const QString& workspaceID);
+// Whether the account's first content sync of the workspace completed; true without preferences
+// or a workspace id, when there is nothing to record it for.
+bool InitialContentSyncComplete(const QString& workspaceID);
 // Starts a context refresh on the general worker, or marks one pending while it is busy.
 void BeginBackgroundRefresh();
 bool BackgroundRefreshPending();

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "portal/QVDPortalAuth.h"
+#include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalWorker.h"
 
 // The state the module's source files share. The flags are read by workers; the held replies
@@ -33,6 +34,7 @@ struct State {
   Replies replies;
   QPointer<QVDPortalWorker> worker;
   std::function<void()> workspaceViewClearer;
+  SyncNotice syncNotice;
 };
 
 State& state();
@@ -40,5 +42,8 @@ Replies heldReplies();
 void holdReplies(Replies replies);
 // Records whether a failed request failed for want of the portal.
 void noteFailure(const QVDAPIClient& client);
+// The account's part of a preference key: the remembered e-mail, trimmed and lower-cased, as
+// upper-case hexadecimal of its UTF-8 bytes.
+QString accountKey();
 
 }  // namespace QVDPortal::Connection

@@ -7,6 +7,8 @@
 
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalConnectionModule.h"
+#include "storage/T7NApp.h"
+#include "storage/T7NDictionary.h"
 
 namespace QVDPortal {
 
@@ -175,6 +177,30 @@ QString WindowTitle(const QString& base) {
   const QString b = base.trimmed();
   const QString s = ContentSyncStatus().trimmed();
   return s.isEmpty() ? b : b + QStringLiteral(" - ") + s;
+}
+
+void setSyncNotice(SyncNotice notice) { state().syncNotice = std::move(notice); }
+
+void BeginWorkspacePreparation(const QString& workspaceID) {
+  if (InitialContentSyncComplete(workspaceID) || !state().syncNotice.BeginPreparation) return;
+  state().syncNotice.BeginPreparation();
+}
+
+void CancelWorkspacePreparation() { HideInitialContentSyncNotice(); }
+
+void HideInitialContentSyncNotice() {
+  if (state().syncNotice.Hide) state().syncNotice.Hide();
+}
+
+QString InitialContentSyncKey(const QString& workspaceID) {
+  return QStringLiteral("qvdportal.initial-content-sync.") + Connection::accountKey() + '.' +
+         workspaceID.trimmed().toLower();
+}
+
+bool InitialContentSyncComplete(const QString& workspaceID) {
+  const T7NDictionary* preferences = T7NApp::Preferences();
+  if (!preferences || workspaceID.trimmed().isEmpty()) return true;
+  return preferences->BooleanValue(InitialContentSyncKey(workspaceID));
 }
 
 void BeginBackgroundRefresh() {

@@ -33,9 +33,11 @@ ConnectionSettings SettingsFromEnvironment() {
   settings.publishableKey = environment("ORVEL_PORTAL_KEY", settings.publishableKey);
   settings.webAddress = environment("ORVEL_PORTAL_WEB", settings.webAddress);
   settings.caFile = environment("ORVEL_PORTAL_CA_FILE", settings.caFile);
-  if (IsLoopbackURL(settings.baseURL)) {
-    settings.runEmail = qEnvironmentVariable("ORVEL_PORTAL_EMAIL");
-    settings.runPassword = qEnvironmentVariable("ORVEL_PORTAL_PASSWORD");
+  settings.runEmail = environment("ORVEL_PORTAL_EMAIL", settings.runEmail);
+  settings.runPassword = environment("ORVEL_PORTAL_PASSWORD", settings.runPassword);
+  if (!IsLoopbackURL(settings.baseURL)) {
+    settings.runEmail.clear();
+    settings.runPassword.clear();
   }
   return settings;
 }

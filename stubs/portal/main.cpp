@@ -1,7 +1,7 @@
 // The stand-in portal as a program, for running the application without the real portal:
 //   portal-standin [--port N] [--data FILE]
 // It listens on 127.0.0.1 only, seeds the demo account into a new data file, and prints its
-// base address on the first line of its output.
+// base address on the first line of its output and its publishable key on the second.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "portal-standin: cannot listen on 127.0.0.1:%s\n", qPrintable(parser.value(portOption)));
     return 1;
   }
-  std::printf("%s\n", qPrintable(portal.baseURL()));
+  std::printf("%s\n%s\n", qPrintable(portal.baseURL()), qPrintable(portal.publishableKey()));
   std::fflush(stdout);
   return app.exec();
 }

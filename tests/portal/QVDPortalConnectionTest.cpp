@@ -1,6 +1,9 @@
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimeZone>
+#include <atomic>
 
 #include "PortalFixture.h"
 #include "portal/QVDPortalWorker.h"
@@ -190,4 +193,77 @@ TEST(PortalHelpers, UUIDAndServerDateTime) {
   EXPECT_FALSE(QVDPortal::ParseServerDateTime("2024-05-01"));
   EXPECT_EQ(QVDPortal::ParseServerDateTime("2024-05-01T12:34:56.789+02:00"),
             QDateTime(QDate(2024, 5, 1), QTime(12, 34), QTimeZone::utc()));
+}
+
+TEST_F(PortalTest, RefreshesOnTwoThreadsAtOnceRedeemTheRefreshTokenOnce) {
+  QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::utc());
+  QVDSession::setClock([&] { return now; });
+  QString message;
+  ASSERT_TRUE(signIn(message)) << message.toStdString();
+  now = now.addSecs(3600);  // the access token has expired; the portal redeems a refresh token once
+  mPortal->clearRequests();
+  std::atomic<int> renewed{0};
+  const auto refresh = [&] {
+    QString failure;
+    if (QVDPortal::Auth().Refresh(failure)) ++renewed;
+  };
+  std::unique_ptr<QThread> first(QThread::create(refresh)), second(QThread::create(refresh));
+  first->start();
+  second->start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first->isFinished() && second->isFinished(); }, 10000));
+  EXPECT_EQ(renewed, 2);
+  EXPECT_EQ(mPortal->requests().size(), 1);
+  EXPECT_TRUE(QVDPortal::Auth().HasSavedSignIn());
+}
+
+TEST_F(PortalTest, WithoutAReachableCredentialStoreTheRefreshTokenLivesInMemoryForTheRun) {
+  const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path("no-session-bus").toUtf8());
+  Credentials::setStore(std::make_shared<SystemCredentialStore>("Vexo Orvel 2 test"));
+  static QStringList log;
+  log.clear();
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { log << text; });
+
+  QString message;
+  ASSERT_TRUE(signIn(message)) << message.toStdString();
+  restart();  // the same run: the token held in memory still resumes the sign-in
+  EXPECT_TRUE(QVDPortal::PrepareStartup(message)) << message.toStdString();
+  const QString token = Credentials::store().read(kRefreshEntry).value_or(QString());
+
+  qInstallMessageHandler(previous);
+  qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+  ASSERT_FALSE(token.isEmpty());
+  QFile preferences(path("prefs.json"));
+  ASSERT_TRUE(preferences.open(QIODevice::ReadOnly));
+  const QByteArray saved = preferences.readAll();
+  EXPECT_TRUE(saved.contains("demo@orvel.test"));
+  EXPECT_FALSE(saved.contains(token.toUtf8()));
+  EXPECT_FALSE(mPreferences->contains("qvdportal.session.refresh"));
+  EXPECT_FALSE(log.join('\n').contains(token)) << log.join('\n').toStdString();
+}
+
+TEST(PortalSettings, TheRunOnlySignInIsHonouredForALoopbackPortalAndHandedOutOnce) {
+  const struct {
+    const char* url;
+    bool honoured;
+  } cases[] = {{"http://127.0.0.1:8123", true}, {"http://localhost:8123/", true}, {"http://[::1]:8123", true},
+               {"https://portal.example.com", false}, {"http://127.0.0.1.example.com", false}};
+  qputenv("ORVEL_PORTAL_EMAIL", " demo@orvel.test ");
+  qputenv("ORVEL_PORTAL_PASSWORD", " orvel-demo");
+  for (const auto& c : cases) {
+    qputenv("ORVEL_PORTAL_URL", c.url);
+    QVDPortal::setSettings({});
+    QVDPortal::setSettings(QVDPortal::SettingsFromEnvironment());
+    const auto signIn = QVDPortal::TakeRunSignIn();
+    ASSERT_EQ(signIn.has_value(), c.honoured) << c.url;
+    if (signIn) {
+      EXPECT_EQ(signIn->first, "demo@orvel.test");
+      EXPECT_EQ(signIn->second, " orvel-demo");  // a password is taken as typed
+    }
+    EXPECT_FALSE(QVDPortal::TakeRunSignIn()) << c.url;
+    EXPECT_TRUE(QVDPortal::Settings().runPassword.isEmpty()) << c.url;
+  }
+  for (const char* name : {"ORVEL_PORTAL_EMAIL", "ORVEL_PORTAL_PASSWORD", "ORVEL_PORTAL_URL"}) qunsetenv(name);
+  QVDPortal::setSettings({});
 }

@@ -179,3 +179,77 @@ TEST_F(SignInWindowTest, LoginWaitsForAnAddressAndAPasswordThatAreNotBlank) {
     EXPECT_EQ(window.loadButton->isEnabled(), c.enabled) << c.email << " / " << c.password;
   }
 }
+
+TEST_F(SignInWindowTest, AContinueThatFindsTheSavedSignInExpiredGoesBackToTheFormWithTheReason) {
+  mPortal->addWorkspace(QStringLiteral("Second"), mDemo.accountID);
+  QDateTime now = QDateTime::currentDateTimeUtc();
+  QVDSession::setClock([&] { return now; });
+  duringNextModal<SignInWindow>([&](SignInWindow& window) {
+    signInThroughForm(window, PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword);
+    ASSERT_TRUE(window.choosingWorkspace);
+    now = now.addSecs(7200);  // the access token has expired, and the portal refuses the refresh
+    mPortal->setFault(PortalStandIn::kRefreshToken,
+                      {PortalStandIn::Fault::Kind::Status, 401, R"({"msg":"Revoked."})", 1});
+    window.loadButton->Press();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.choosingWorkspace);
+    EXPECT_TRUE(window.pword->isVisible());
+    EXPECT_TRUE(window.pword->getText().isEmpty());
+    EXPECT_EQ(window.email->getText(), QString::fromLatin1(PortalStandIn::kDemoEmail));
+    EXPECT_TRUE(window.PortalStatus->isVisible());
+    EXPECT_EQ(window.PortalStatus->text(),
+              QStringLiteral("Your saved sign-in has expired. Please enter your password again."));
+    EXPECT_FALSE(QVDPortal::Auth().HasSavedSignIn());
+    window.SimpleButton1->Press();
+  });
+  EXPECT_FALSE(WinTintoryLogin::AuthenticatePortal(QString(), nullptr));
+}
+
+TEST_F(SignInWindowTest, AChoicePutsUpThePreparationNoticeUntilTheWorkspacesFirstSyncCompleted) {
+  mPortal->addWorkspace(QStringLiteral("Second"), mDemo.accountID);
+  QStringList notice;
+  QVDPortal::setSyncNotice({[&] { notice << "prepare"; }, [&] { notice << "hide"; }});
+  duringNextModal<SignInWindow>([&](SignInWindow& window) {
+    signInThroughForm(window, PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword);
+    ASSERT_TRUE(window.choosingWorkspace);
+    EXPECT_EQ(QVDPortal::InitialContentSyncKey(" WS-1 "),
+              "qvdportal.initial-content-sync.64656D6F406F7276656C2E74657374.ws-1");
+    notice.clear();
+    mPortal->setFault(PortalStandIn::kSettings, {PortalStandIn::Fault::Kind::Status, 500, {}, 1});
+    window.loadButton->Press();
+    EXPECT_EQ(notice, QStringList({"prepare", "hide"}));  // a failed choice takes it down again
+
+    const QString chosen = window.mWorkspaceIDs.at(window.WorkspaceMenu->currentIndex());
+    mPreferences->BooleanValue(QVDPortal::InitialContentSyncKey(chosen.toUpper()), true);
+    notice.clear();
+    window.loadButton->Press();
+    EXPECT_FALSE(notice.contains("prepare"));
+  });
+  EXPECT_TRUE(WinTintoryLogin::AuthenticatePortal(QString(), nullptr));
+}
+
+TEST_F(SignInWindowTest, TheRunOnlySignInIsTypedAndSentOnceWithoutTheUser) {
+  auto settings = QVDPortal::Settings();
+  settings.runEmail = PortalStandIn::kDemoEmail;
+  settings.runPassword = PortalStandIn::kDemoPassword;
+  QVDPortal::setSettings(settings);
+  QString typed;
+  duringNextModal<SignInWindow>([&](SignInWindow& window) {
+    typed = window.email->getText();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 10000));
+  });
+  EXPECT_TRUE(WinTintoryLogin::AuthenticatePortal(QStringLiteral("Sign-in is required."), nullptr));
+  EXPECT_EQ(typed, QString::fromLatin1(PortalStandIn::kDemoEmail));
+  ASSERT_TRUE(QVDPortal::SelectedWorkspace());
+  EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID, mDemo.workspaceID);
+
+  // Once only: after signing out the form waits for the user.
+  QVDPortal::SignOut();
+  duringNextModal<SignInWindow>([&](SignInWindow& window) {
+    EXPECT_TRUE(window.pword->getText().isEmpty());
+    QTest::qWait(100);
+    EXPECT_TRUE(window.mPortalSignInWorker.isNull());
+    window.SimpleButton1->Press();
+  });
+  EXPECT_FALSE(WinTintoryLogin::AuthenticatePortal(QString(), nullptr));
+}

@@ -156,8 +156,15 @@ void Window::Opening() {
   if (!needsSignIn) {
     // Once the modal run has started, so that a window closed at once ends it.
     QTimer::singleShot(0, this, &Window::CompletePortalLogin);
-  } else if (!mPortalOpeningMessage.trimmed().isEmpty()) {
-    ShowPortalError(mPortalOpeningMessage);
+    return;
+  }
+  if (!mPortalOpeningMessage.trimmed().isEmpty()) ShowPortalError(mPortalOpeningMessage);
+  // The run-only sign-in of a stand-in portal goes as if typed, pressed once the modal run has
+  // started.
+  if (const auto signIn = QVDPortal::TakeRunSignIn()) {
+    email->setText(signIn->first);
+    pword->setText(signIn->second);
+    QTimer::singleShot(0, loadButton, &SimpleButton::Press);
   }
 }
 
@@ -188,9 +195,11 @@ void Window::ShowWorkspaceChoice() {
   }
   if (list.size() == 1) {
     QString message;
+    QVDPortal::BeginWorkspacePreparation(list.first()->ID);
     if (SelectPortalWorkspace(list.first()->ID, message)) {
       finish();
     } else {
+      QVDPortal::CancelWorkspacePreparation();
       ShowPortalError(message);
     }
     return;
@@ -370,10 +379,12 @@ void Window::ContinueWithChosenWorkspace() {
   const int row = WorkspaceMenu->currentIndex();
   if (row < 0 || row >= mWorkspaceIDs.size()) return;
   QString message;
+  QVDPortal::BeginWorkspacePreparation(mWorkspaceIDs.at(row));
   if (SelectPortalWorkspace(mWorkspaceIDs.at(row), message)) {
     finish();
     return;
   }
+  QVDPortal::CancelWorkspacePreparation();
   if (QVDPortal::NeedsSignIn() || PortalErrorRequiresSignIn(message)) ShowPortalSignIn();
   ShowPortalError(message);
 }
