@@ -36,6 +36,9 @@ std::unique_ptr<App> EarlyStartup() {
 OrvelApplication::OrvelApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Vexo Orvel 2"));
   setApplicationVersion(AppVersion::current().ShortVersion);
+  // Every way out goes through the application object's quit; the sign-in window closing before
+  // the main window opens is not one.
+  setQuitOnLastWindowClosed(false);
   QVDPortal::setSettings(QVDPortal::SettingsFromEnvironment());
   // The run-only password lives in the settings alone, not in programs this one starts.
   qunsetenv("ORVEL_PORTAL_PASSWORD");

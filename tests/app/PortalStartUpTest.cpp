@@ -1,7 +1,10 @@
 // The start-up end to end against the stand-in portal: the run-only demo sign-in on a fresh
 // home, the saved sign-in of a second start, and the offline start once the portal is gone.
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 
 #include "AppFixture.h"
 #include "PortalStandIn.h"
@@ -95,4 +98,31 @@ TEST_F(PortalStartUpTest, TheDemoAccountOpensTheMainWindowThenResumesThenStartsO
   EXPECT_TRUE(QVDPortal::UsingOfflineCache());
   EXPECT_EQ(mainWindowTitle(), "Vexo Orvel 2 (2026.11.13) - Working offline");
   EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST(ProgramStartUp, TheProgramSignsInWithTheRunOnlyDemoAccountAndReachesTheMainWindow) {
+  QTemporaryDir home;
+  PortalStandIn portal(QDir(home.path()).filePath("portal-standin.db"));
+  ASSERT_TRUE(portal.start());
+  portal.seedDemo();
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("ORVEL_HOME", home.path());
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  environment.insert("ORVEL_PORTAL_URL", portal.baseURL());
+  environment.insert("ORVEL_PORTAL_KEY", portal.publishableKey());
+  environment.insert("ORVEL_PORTAL_EMAIL", PortalStandIn::kDemoEmail);
+  environment.insert("ORVEL_PORTAL_PASSWORD", PortalStandIn::kDemoPassword);
+  program.setProcessEnvironment(environment);
+  program.start(ORVEL_PROGRAM, QStringList());
+  // The stand-in answers on this thread, so the wait goes through the event loop.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 60000));
+  const QString output = QString::fromLocal8Bit(program.readAllStandardOutput() + program.readAllStandardError());
+  EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("Vexo Orvel 2 started")) << output.toStdString();
+  EXPECT_FALSE(output.contains(PortalStandIn::kDemoPassword));
+  const auto requests = portal.requests();
+  EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const PortalStandIn::Request& request) {
+    return request.path.endsWith("/settings");
+  })) << "the demo workspace was activated";
 }
