@@ -120,7 +120,7 @@ void ColorTool::_CreateControls0() {
   mColorMeasurementDashboard1 = place(new ColorMeasurementDashboard(view(0)), QRect(412, 81, 1008, 628), all);
   mColorMeasurementDashboard1->BlockEdit = false;
   mPrimarySaveButton = button(view(0), Translations::kSave(), QRect(1266, 721, 154, 60), L::LockRight | L::LockBottom);
-  mPrimarySaveButton->reversedColor = std::make_shared<T7NGUI::ColorGroup>(QColor(128, 128, 128));
+  mPrimarySaveButton->reversedColor = saveButtonGrey();
   mPrimarySaveButton->isReversed = true;
   mPrimarySaveButton->setBold(true);
 
@@ -279,7 +279,6 @@ void ColorTool::keyPressEvent(QKeyEvent* event) {
 
 // --- Handlers whose answer is fixed, and those that share another's code -------------------------
 
-void ColorTool::PrimarySaveButton_Opening() {}
 bool ColorTool::statusButton_MouseDown() { return true; }
 bool ColorTool::exitbutton_MouseDown() { return true; }
 bool ColorTool::exitbutton1_MouseDown() { return true; }

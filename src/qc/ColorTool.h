@@ -39,6 +39,9 @@ class trending;
 namespace T7NCM {
 class ToleranceSet;
 }
+namespace T7NGUI {
+class ColorGroup;
+}
 
 // The quality-control panel: the colour bar or measured job in work in its list, one patch at a
 // time on the dashboard and the result views of its view area, spot measurements and strip
@@ -215,6 +218,8 @@ private:
   void UpDownArrows1_DownPressed();
   void UpDownArrows1_UpPressed();
   void CheckBox1_ValueChanged();
+  // One row more (+1) or fewer (-1), kept between 1 and 5.
+  void changeRows(int step);
   void TheColorBar_ShowPatch(const Patch& patch);
   void TheColorBar_Opening();
   qint64 TheColorBar_GetMode();
@@ -261,6 +266,16 @@ private:
 
   void PrimarySaveButton_Opening();
   void PrimarySaveButton_Pressed();
+  // The Save button's face until the status indicator first recolours it.
+  static std::shared_ptr<const T7NGUI::ColorGroup> saveButtonGrey();
+  // The indicator's colours and word for statusColor.
+  struct StatusLook {
+    std::shared_ptr<const T7NGUI::ColorGroup> fill, text;
+    QString word;
+  };
+  StatusLook statusLook() const;
+  // Asks the indicator to repaint and gives the Save button its look and enabled state.
+  void markStatusForRedraw();
   void statusButton_Paint(QPainter& painter);
   bool statusButton_MouseDown();
   void statusButton_MouseUp();

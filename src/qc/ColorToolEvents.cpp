@@ -1,52 +1,333 @@
 // The panel's control events: advance modes, rows and the colour-bar list, page switching and
 // view buttons, dashboard hooks and view navigation, the Save button, status indicator and
 // add-to-bar button.
+#include <QCheckBox>
+#include <QPainter>
+
+#include "colour/T7NCMToleranceSet.h"
+#include "colour/T7NGUI.h"
+#include "controls/App.h"
+#include "controls/AveragingWindow.h"
+#include "controls/Canvas.h"
+#include "controls/ColorBar.h"
+#include "controls/Graphics.h"
+#include "controls/MainGUI.h"
+#include "controls/MeasurementButton.h"
+#include "controls/PagePanel.h"
+#include "controls/RoundRectangle.h"
+#include "controls/SegmentedControl.h"
+#include "controls/SimpleButton.h"
+#include "controls/T7NExtensionsWindows.h"
+#include "controls/ThemeLabel.h"
+#include "instruments/VEXODriver.h"
+#include "model/ColorBarPatchDefinition.h"
+#include "model/PatchSet.h"
+#include "platform/Fonts.h"
+#include "platform/GA4.h"
+#include "platform/NumberFormat.h"
 #include "qc/ColorTool.h"
+#include "storage/T7NApp.h"
+#include "storage/T7NDictionary.h"
+#include "texts/Translations.h"
+
+namespace {
+
+const QString kAdvanceModeKey = QStringLiteral("measureadvancemode");
+constexpr qint64 kMostRows = 5;
+constexpr int kDashboardPage = 0;
+constexpr int kBuilderPage = 1;
+constexpr int kOverviewPage = 7;
+constexpr int kMeasuringPage = 0;
+constexpr int kTrendPage = 1;
+
+// A preference with its default when it or the preferences are missing.
+QVariant preference(const QString& key, const QVariant& fallback) {
+  const T7NDictionary* preferences = T7NApp::Preferences();
+  return preferences ? preferences->value(key, fallback) : fallback;
+}
+void storePreference(const QString& key, const QVariant& value) {
+  T7NDictionary* preferences = T7NApp::Preferences();
+  if (!preferences) return;
+  preferences->insert(key, value);
+  preferences->save();
+}
+
+QString rowsText(qint64 rows) {
+  return NumberFormat::formatInvariant(rows, QStringLiteral("0")) + QLatin1Char(' ') +
+         (rows == 1 ? Translations::kRow() : Translations::kRows());
+}
+
+void reportScreen(ColorTool* panel, const QString& screen) {
+  GA4::ScreenChanged(QStringLiteral("colortool"), screen, panel, {});
+}
+
+// The screen name of a page of the view area; empty for the pages without a view.
+QString viewScreenName(int page) {
+  static const QStringList names = {QStringLiteral("dashboard"),      QStringLiteral("color_bar_builder"),
+                                    QStringLiteral("spectral_curve"), QStringLiteral("lch"),
+                                    QStringLiteral("density_de_tint"), QStringLiteral("table"),
+                                    QString(),                        QStringLiteral("overview")};
+  return page >= 0 && page < names.size() ? names.at(page) : QString();
+}
+
+// A cross inset by 30 % of the width, in the title's text colour.
+void drawCross(QPainter& painter, const QSize& size, const ThemeLabel& title) {
+  Graphics g(painter);
+  g.setColor(title.textColor());
+  g.setPenSize(1);
+  const double m = 0.3 * size.width();
+  g.drawLine(m, m, size.width() - m, size.height() - m);
+  g.drawLine(m, size.height() - m, size.width() - m, m);
+}
+
+}  // namespace
 
 // --- Advance modes, rows, colour-bar list events -------------------------------------------------
 
-void ColorTool::AdvanceModeControl_Opening() {}
-void ColorTool::AdvanceModeControl_Pressed(int) {}
-void ColorTool::TheRowCount_Opening() {}
-void ColorTool::UpDownArrows1_DownPressed() {}
-void ColorTool::UpDownArrows1_UpPressed() {}
-void ColorTool::CheckBox1_ValueChanged() {}
-void ColorTool::TheColorBar_ShowPatch(const Patch&) {}
-void ColorTool::TheColorBar_Opening() {}
-qint64 ColorTool::TheColorBar_GetMode() { return 0; }
-void ColorTool::TheColorBar_PatchDoubleClicked(const Patch&) {}
-void ColorTool::TheColorBar_StripReferenceUpdated(const std::shared_ptr<StripReference>&) {}
+void ColorTool::AdvanceModeControl_Opening() {
+  const qint64 stored = preference(kAdvanceModeKey, -1).toLongLong();
+  mAdvanceModeControl->setToolTipOf(0, Translations::kSelectPatchToMeasure());
+  mAdvanceModeControl->setToolTipOf(1, Translations::kAutoSelectTip());
+  mAdvanceModeControl->setToolTipOf(2, Translations::kAutoAdvanceTip());
+  if (stored >= 0 && stored <= 2) {
+    setAutoSelect(static_cast<AdvanceMode>(stored));
+    mAdvanceModeControl->setSelectedIndex(static_cast<int>(stored));
+    return;
+  }
+  // Scanning is never restored: the strip reader may be gone.
+  if (stored != -1) {
+    setAutoSelect(AdvanceMode::Manual);
+    return;
+  }
+  // Never chosen: the earlier yes-or-no setting decides, until a segment is pressed.
+  const bool closePatch = preference(QStringLiteral("closepatch"), true).toBool();
+  setAutoSelect(closePatch ? AdvanceMode::AutoSelect : AdvanceMode::Manual);
+  mAdvanceModeControl->setSelectedIndex(closePatch ? 1 : 0);
+  if (T7NDictionary* preferences = T7NApp::Preferences()) preferences->save();
+}
+
+void ColorTool::AdvanceModeControl_Pressed(int index) {
+  static const QStringList names = {QStringLiteral("manual"), QStringLiteral("auto select"),
+                                    QStringLiteral("auto advance"), QStringLiteral("scanning")};
+  if (index < 0 || index >= names.size()) return;
+  setAutoSelect(static_cast<AdvanceMode>(index));
+  storePreference(kAdvanceModeKey, qint64(index));
+  ProcessStripReference(mTheColorBar->GetStripReference());
+  GA4::AddEvent(QStringLiteral("patch_selection_change"),
+                {{QStringLiteral("setting_id"), QStringLiteral("patch_selection_mode")},
+                 {QStringLiteral("setting_value"), QString(names.at(index)).replace(QLatin1Char(' '), '_')}});
+}
+
+void ColorTool::TheRowCount_Opening() { mTheRowCount->setText(rowsText(1)); }
+
+void ColorTool::UpDownArrows1_DownPressed() { changeRows(-1); }
+void ColorTool::UpDownArrows1_UpPressed() { changeRows(+1); }
+
+void ColorTool::changeRows(int step) {
+  const PatchSetPtr set = mTheColorBar->GetPatchSet();
+  if (set->Rows == 0) set->Rows = 1;
+  const qint64 rows = set->Rows + step;
+  if (rows < 1 || rows > kMostRows) {
+    // At the bottom the label is brought in line; at the top it keeps its text.
+    if (rows < 1) mTheRowCount->setText(rowsText(set->Rows));
+    mTheColorBar->viewport()->update();
+    return;
+  }
+  set->Rows = rows;
+  mTheRowCount->setText(rowsText(rows));
+  mTheColorBar->StripDefinitionChanged();
+  mTheColorBar->viewport()->update();
+  GA4::AddEvent(QStringLiteral("colorbar_rows_changed"),
+                {{QStringLiteral("value"), NumberFormat::formatInvariant(rows, QStringLiteral("0"))}});
+}
+
+void ColorTool::CheckBox1_ValueChanged() {
+  const bool compact = mCheckBox1->isChecked();
+  mTheColorBar->setTinyRows(compact);
+  GA4::AddEvent(QStringLiteral("colorbar_patch_size_change"),
+                {{QStringLiteral("value"), compact ? QStringLiteral("true") : QStringLiteral("false")}});
+}
+
+void ColorTool::TheColorBar_ShowPatch(const Patch& patch) { doShowPatch(patch); }
+
+// Which dropped files the list takes is decided where the drop is handled.
+void ColorTool::TheColorBar_Opening() { mTheColorBar->setAcceptDrops(true); }
+
+qint64 ColorTool::TheColorBar_GetMode() { return 7; }
+
+// Averaging needs the maker's instrument, connected and calibrated; otherwise nothing happens.
+void ColorTool::TheColorBar_PatchDoubleClicked(const Patch& patch) {
+  if (!patch || !VEXO::isConnected() || VEXO::isConnecting() || VEXO::DeviceCalibrationDue()) return;
+  if (const auto averaged = AveragingWindow::ApplyAveragedMeasurement(patch))
+    mTheColorBar->ApplyMeasurement(averaged);
+}
+
+void ColorTool::TheColorBar_StripReferenceUpdated(const std::shared_ptr<StripReference>& reference) {
+  ProcessStripReference(reference);
+}
 
 // --- Page switching and view buttons -------------------------------------------------------------
 
-void ColorTool::PagePanel2_PanelChanged() {}
-void ColorTool::PagePanel1_PanelChanged() {}
+void ColorTool::PagePanel2_PanelChanged() {
+  const int page = mPagePanel2->currentIndex();
+  if (page == kMeasuringPage) reportScreen(this, QStringLiteral("dashboard"));
+  else if (page == kTrendPage) reportScreen(this, QStringLiteral("trend"));
+}
+
+void ColorTool::PagePanel1_PanelChanged() {
+  const int page = mPagePanel1->currentIndex();
+  updateTheTitle();
+  mExitbutton->setVisible(page != kDashboardPage);
+  mAddToColorBarButton->setEnabled(page != kBuilderPage);
+  if (const QString screen = viewScreenName(page); !screen.isEmpty()) reportScreen(this, screen);
+}
+
 bool ColorTool::curveWidget_Small() { return false; }
-void ColorTool::MeasurementButton1_Pressed() {}
-void ColorTool::GraphButton_Pressed() {}
+void ColorTool::MeasurementButton1_Pressed() { MeasureNow(); }
+void ColorTool::GraphButton_Pressed() { tryShowGraph(); }
 
 // --- Dashboard hooks and view navigation ---------------------------------------------------------
 
-void ColorTool::ColorMeasurementDashboard1_showSpectralCurve() {}
-void ColorTool::ColorMeasurementDashboard1_showLCHGraph() {}
-void ColorTool::ColorMeasurementDashboard1_ShowDensityDeltaE() {}
-void ColorTool::ColorMeasurementDashboard1_ShowNumbers() {}
-void ColorTool::ColorMeasurementDashboard1_UpdateToleranceRequested() {}
-bool ColorTool::ColorMeasurementDashboard1_getCanUpdate() { return false; }
-void ColorTool::CurrentSwatch_Opening(RoundRectangle*) {}
-void ColorTool::exitbutton_Paint(QPainter&) {}
-void ColorTool::exitbutton_MouseUp(Canvas*) {}
-void ColorTool::exitbutton2_Paint(QPainter&) {}
-void ColorTool::exitbutton2_MouseUp() {}
-void ColorTool::trending1_SelectedPatch(const PatchSetPtr&, const QString&) {}
+void ColorTool::ColorMeasurementDashboard1_showSpectralCurve() { mPagePanel1->setCurrentIndex(2); }
+void ColorTool::ColorMeasurementDashboard1_showLCHGraph() { mPagePanel1->setCurrentIndex(3); }
+void ColorTool::ColorMeasurementDashboard1_ShowDensityDeltaE() { mPagePanel1->setCurrentIndex(4); }
+void ColorTool::ColorMeasurementDashboard1_ShowNumbers() { mPagePanel1->setCurrentIndex(5); }
+
+// The bar keeps a copy: later changes of the settings' tolerances do not reach it.
+void ColorTool::ColorMeasurementDashboard1_UpdateToleranceRequested() {
+  mTheColorBar->GetPatchSet()->setTolerances(T7NCM::defaultTolerance()->Copy());
+  mTheColorBar->updateall();
+}
+
+// Judging again under other conditions needs what those conditions are computed from: the
+// spectra of the references, and for a spot colour the very measurement condition.
+bool ColorTool::ColorMeasurementDashboard1_getCanUpdate() {
+  const PatchSetPtr set = mTheColorBar->GetPatchSet();
+  if (!set || set->count() == 0) return false;
+  const auto own = set->getTolerances();
+  const auto system = T7NCM::defaultTolerance();
+  if (!own || !system) return false;
+  const bool viewingDiffers = own->defaultIll != system->defaultIll || own->DefaultObs != system->DefaultObs;
+  const bool conditionDiffers = own->defaultMCondition != system->defaultMCondition;
+  if (!viewingDiffers && !conditionDiffers) return true;
+  for (const Patch& patch : set->getAllPatches()) {
+    if (conditionDiffers && patch->PatchType == ColorBarPatchDefinition::PatchTypes::Spot) return false;
+    if (viewingDiffers && !patch->ReferenceValue()) return false;
+  }
+  return true;
+}
+
+void ColorTool::CurrentSwatch_Opening(RoundRectangle* swatch) {
+  swatch->BorderThickness = 1;
+  swatch->BorderColor = T7NGUI::SmartBlack();
+  swatch->FillColor = T7NGUI::SmartWhite();
+  swatch->CornerSize = 10;
+  swatch->update();
+}
+
+void ColorTool::exitbutton_Paint(QPainter& painter) { drawCross(painter, mExitbutton->size(), *mTheTitle); }
+void ColorTool::exitbutton2_Paint(QPainter& painter) { drawCross(painter, mExitbutton2->size(), *mTheTitle1); }
+
+void ColorTool::exitbutton_MouseUp(Canvas* button) {
+  mPagePanel1->setCurrentIndex(kDashboardPage);
+  button->hide();
+}
+
+void ColorTool::exitbutton2_MouseUp() { mPagePanel2->setCurrentIndex(kMeasuringPage); }
+
+void ColorTool::trending1_SelectedPatch(const PatchSetPtr& job, const QString& patchName) {
+  if (!job) return;
+  if (!T7NExtensions::Confirm(
+          QStringLiteral("Do you want to view the measurements from this sheet into the history tool?"), true))
+    return;
+  MainGUI::LoadJobsToHistory({job}, patchName);
+}
+
 void ColorTool::trending1_TestTypeUpdated(const Jobs&) {}
-void ColorTool::ClearTrendButton_Pressed() {}
-void ColorTool::LoadInHisoryButton_Pressed() {}
-void ColorTool::ReturnToMeasure_Pressed() {}
+
+// The jobs stay in the history; only the trend's list is emptied.
+void ColorTool::ClearTrendButton_Pressed() {
+  if (!T7NExtensions::Confirm(Translations::kConfirmClearTrendHistory(), true)) return;
+  recent.clear();
+  mPagePanel2->setCurrentIndex(kMeasuringPage);
+  mGraphButton->setEnabled(false);
+}
+
+void ColorTool::LoadInHisoryButton_Pressed() { MainGUI::LoadJobsToHistory(recent, QString()); }
+void ColorTool::ReturnToMeasure_Pressed() { mPagePanel2->setCurrentIndex(kMeasuringPage); }
 
 // --- Save button, status indicator, add-to-bar button --------------------------------------------
 
-void ColorTool::PrimarySaveButton_Pressed() {}
-void ColorTool::statusButton_Paint(QPainter&) {}
-void ColorTool::statusButton_MouseUp() {}
-void ColorTool::addToColorBarButton_Pressed() {}
+std::shared_ptr<const T7NGUI::ColorGroup> ColorTool::saveButtonGrey() {
+  static const auto grey = std::make_shared<const T7NGUI::ColorGroup>(QColor(128, 128, 128));
+  return grey;
+}
+
+// The button's own opening sets its face to black; the layout's grey stays until the status
+// indicator recolours it.
+void ColorTool::PrimarySaveButton_Opening() { mPrimarySaveButton->reversedColor = saveButtonGrey(); }
+
+void ColorTool::PrimarySaveButton_Pressed() {
+  if (!doSave()) return;
+  if (preference(QStringLiteral("EnableAutoPrint"), false).toBool()) {
+    // The dialogs only until a page setup is kept.
+    AppCore* app = AppCore::current();
+    doPrint(!app || !app->SavedPrinterSetup().has_value());
+  }
+  ClearPatchesForNewJob();
+  if (preference(QStringLiteral("MeasurementClearedMessage"), false).toBool()) return;
+  T7NApp::T7NMessageBox(Translations::kSaved(), Translations::kMeasurementsSavedToDatabase() + QStringLiteral("\n\n") +
+                                                    Translations::kContinueMeasuring());
+  storePreference(QStringLiteral("MeasurementClearedMessage"), true);
+}
+
+ColorTool::StatusLook ColorTool::statusLook() const {
+  switch (statusColor) {
+    case T7NCM::DEResults::Pass: return {T7NGUI::ColorPass(), T7NGUI::ColorPassContrast(), Translations::kPass()};
+    case T7NCM::DEResults::Fail: return {T7NGUI::ColorFail(), T7NGUI::ColorFailContrast(), Translations::kFail()};
+    case T7NCM::DEResults::Caution:
+      return {T7NGUI::ColorCaution(), T7NGUI::ColorCautionContrast(), Translations::kCaution()};
+    default: return {T7NGUI::SmartDarkGray(), T7NGUI::SmartWhite(), QStringLiteral("N/A")};
+  }
+}
+
+// The Save button wears the indicator's colours and is offered only for a complete job; done
+// where the indicator is marked for redrawing, so that painting stays free of side effects.
+void ColorTool::markStatusForRedraw() {
+  const StatusLook look = statusLook();
+  mPrimarySaveButton->reversedColor = std::make_shared<const T7NGUI::ColorGroup>(T7NGUI::themeColor(look.fill));
+  mPrimarySaveButton->overrideTextColor = T7NGUI::themeColor(look.text);
+  mPrimarySaveButton->overrideColor = true;
+  mPrimarySaveButton->setEnabled(canOfferSave());
+  mPrimarySaveButton->update();
+  mStatusButton->update();
+}
+
+void ColorTool::statusButton_Paint(QPainter& painter) {
+  const StatusLook look = statusLook();
+  Graphics g(painter);
+  const double w = mStatusButton->width();
+  const double h = mStatusButton->height();
+  g.setColor(look.fill);
+  g.fillRoundRect(0, 0, w, h, 10, 10);
+  g.setPenSize(1);
+  g.setColor(T7NGUI::SmartBlack());
+  g.drawRoundRect(0, 0, w, h, 10, 10);
+
+  g.setColor(look.text);
+  g.setFont(Fonts::font(QStringLiteral("Arial"), 14));
+  g.drawText(look.word, w / 2 - g.metrics().horizontalAdvance(look.word) / 2, h / 2 - 4);
+  g.setFont(Fonts::font(QStringLiteral("Arial Narrow"), 11));
+  const QString hint = Translations::kClickToSeeReport();
+  g.drawText(hint, w / 2 - g.metrics().horizontalAdvance(hint) / 2, g.metrics().height() + h / 2 + 2);
+}
+
+void ColorTool::statusButton_MouseUp() { mPagePanel1->setCurrentIndex(kOverviewPage); }
+
+void ColorTool::addToColorBarButton_Pressed() {
+  if (const PatchSetPtr set = mTheColorBar->GetPatchSet(); set && set->SCCAApplied) {
+    T7NApp::T7NMessageBox(Translations::kColorBarLocked(), Translations::kCannotAddAdditionalPatchesSCCA());
+    return;
+  }
+  mPagePanel1->setCurrentIndex(kBuilderPage);
+}

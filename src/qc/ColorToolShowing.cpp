@@ -1,12 +1,58 @@
 // Showing a patch on every view, the graph page and the colour-bar button state, the title and
 // the advance options.
-#include "qc/ColorTool.h"
-
+#include "colour/CMCMYK.h"
+#include "colour/CMLab.h"
+#include "colour/T7NCMScreen.h"
+#include "colour/T7NGUI.h"
+#include "controls/Canvas.h"
+#include "controls/ColorBar.h"
+#include "controls/DensityDeltaEWidget.h"
+#include "controls/LCHGraphWidget.h"
+#include "controls/MeasurementButton.h"
+#include "controls/NumericWidget.h"
 #include "controls/PagePanel.h"
+#include "controls/RoundRectangle.h"
+#include "controls/SegmentedControl.h"
+#include "controls/SimpleButton.h"
+#include "controls/SpectralCurveWidget.h"
+#include "controls/ThemeLabel.h"
+#include "instruments/T7NDeviceQueries.h"
+#include "model/ColorBarPatchDefinition.h"
+#include "model/PatchSet.h"
 #include "qc/ColorMeasurementDashboard.h"
+#include "qc/ColorTool.h"
+#include "qc/G7Results.h"
+#include "qc/trending.h"
+#include "texts/Translations.h"
 
-void ColorTool::doShowPatch(const Patch&) {}
-ColorTool::PatchSetPtr ColorTool::getLive() { return nullptr; }
+namespace {
+
+constexpr int kMostChartedJobs = 30;
+constexpr int kSaveButtonGap = 20;
+
+// The profile's name without ".icc" and then without ".icm", letter case ignored.
+QString shortProfileName(const QString& name) {
+  QString shortened = name.trimmed();
+  for (const QString extension : {QStringLiteral(".icc"), QStringLiteral(".icm")})
+    if (shortened.endsWith(extension, Qt::CaseInsensitive)) shortened.chop(extension.size());
+  return shortened;
+}
+
+}  // namespace
+
+void ColorTool::doShowPatch(const Patch& patch) {
+  mColorMeasurementDashboard1->setPatch(patch, mTheColorBar->GetPatchSet().get());
+  mCurveWidget->Setup(patch);
+  mTheLCHGraph->setPatch(patch);
+  mDensityDeltaEWidget1->setPatch(patch, mTheColorBar->GetPatchSet().get());
+  mNumericWidget1->SetPatch(patch);
+  updateTheTitle();
+  statusColor = mTheColorBar->GetOverallStatus();
+  markStatusForRedraw();
+  mG7->setPatchSet(mTheColorBar->GetPatchSet(), false);
+}
+
+ColorTool::PatchSetPtr ColorTool::getLive() { return mTheColorBar->GetPatchSet(); }
 
 void ColorTool::centerDashboard() {
   QWidget* dashboard = mColorMeasurementDashboard1;
@@ -16,10 +62,104 @@ void ColorTool::centerDashboard() {
   LockingLayout::lock(dashboard, LockingLayout::LockAll);
 }
 
-void ColorTool::checkCanGraph() {}
-void ColorTool::hideGraph() {}
-void ColorTool::checkColorBarButton() {}
-void ColorTool::tryShowGraph() {}
-void ColorTool::updateTheTitle() {}
-void ColorTool::ShowAdvanceOptions() {}
-void ColorTool::OEMUpdated() {}
+// Jobs measured against another bar or other tolerances cannot share its trend.
+void ColorTool::checkCanGraph() {
+  const PatchSetPtr bar = mTheColorBar->GetPatchSet();
+  if (!bar || bar->count() == 0) {
+    hideGraph();
+    return;
+  }
+  for (qsizetype i = recent.size() - 1; i >= 0; --i)
+    if (!bar->compatible(recent.at(i), true)) recent.removeAt(i);
+  if (recent.size() <= 1) hideGraph();
+  else mGraphButton->setEnabled(true);
+}
+
+void ColorTool::hideGraph() {
+  mGraphButton->setEnabled(false);
+  if (mPagePanel2->currentIndex() == 1) mPagePanel2->setCurrentIndex(0);
+}
+
+// Substrate correction fixes the bar's patches.
+void ColorTool::checkColorBarButton() {
+  const PatchSetPtr bar = mTheColorBar->GetPatchSet();
+  mAddToColorBarButton->setEnabled(!bar || !bar->SCCAApplied);
+}
+
+// Charts the newest 30 of the jobs that fit the bar; jobs that do not fit leave the trend list
+// only when there is a trend to show.
+void ColorTool::tryShowGraph() {
+  const PatchSetPtr bar = mTheColorBar->GetPatchSet();
+  if (!bar) {
+    hideGraph();
+    return;
+  }
+  Jobs charted;
+  QList<qsizetype> unfit;
+  for (qsizetype i = 0; i < recent.size(); ++i) {
+    if (bar->compatible(recent.at(i), true)) charted.append(recent.at(i));
+    else unfit.append(i);
+  }
+  if (charted.size() < 2) {
+    hideGraph();
+    return;
+  }
+  for (auto position = unfit.crbegin(); position != unfit.crend(); ++position) recent.removeAt(*position);
+  if (charted.size() > kMostChartedJobs) charted = charted.mid(charted.size() - kMostChartedJobs);
+  mTrending1->BuildData(charted);
+  mPagePanel2->setCurrentIndex(1);
+}
+
+void ColorTool::updateTheTitle() {
+  QString text;
+  std::shared_ptr<const T7NGUI::ColorGroup> textColour = T7NGUI::SmartBlack();
+  std::shared_ptr<const T7NGUI::ColorGroup> band = T7NGUI::SmartWhite();
+  switch (mPagePanel1->currentIndex()) {
+    case 1: text = Translations::kColorBarPatchDef(); break;
+    case 6: text = Translations::kActions(); break;
+    case 7: text = Translations::kOverallResults(); break;
+    default:
+      if (const Patch patch = mTheColorBar->getSelectedPatch(-1)) {
+        text = patch->Title;
+        if (patch->ProcessValue && !patch->ProcessValue->iccProfileName.trimmed().isEmpty())
+          text += QStringLiteral(" (") + shortProfileName(patch->ProcessValue->iccProfileName) + QLatin1Char(')');
+        if (const auto reference = patch->hasReference() ? patch->ReferenceLab() : nullptr) {
+          textColour = std::make_shared<const T7NGUI::ColorGroup>(reference->Contrastcolor());
+          band = std::make_shared<const T7NGUI::ColorGroup>(T7NCM::ScreenSimulation(reference));
+        }
+      } else {
+        text = Translations::kNoPatchSelected();
+      }
+  }
+  mTheTitle->setText(text);
+  mTheTitle->setTextColor(textColour);
+  mCurrentSwatch->FillColor = band;
+  mCurrentSwatch->update();
+  // The close cross is drawn in the title's colour.
+  mExitbutton->update();
+}
+
+// The scanning mode is offered only while an instrument that reads strips is connected.
+void ColorTool::ShowAdvanceOptions() {
+  constexpr int kWithScanning = 4;
+  const bool stripReader = T7NDevice::HasStripReader();
+  if (stripReader && mAdvanceModeControl->segmentCount() != kWithScanning)
+    mAdvanceModeControl->addSegment(
+        {QStringLiteral("Scanning"), 0, QStringLiteral("This device is capable of strip reading color bars")});
+  else if (!stripReader && mAdvanceModeControl->segmentCount() == kWithScanning)
+    mAdvanceModeControl->removeSegment(kWithScanning - 1);
+  mAdvanceModeControl->sizeToFit(mTheColorBar->width());
+}
+
+// After a job file is imported: the status and Save button follow it, and the measure button
+// ends a gap before the Save button.
+void ColorTool::OEMUpdated() {
+  markStatusForRedraw();
+  if (!mPrimarySaveButton->isVisibleTo(mPrimarySaveButton->parentWidget())) mPrimarySaveButton->show();
+  const int width = mPrimarySaveButton->x() - mMeasurementButton1->x() - kSaveButtonGap;
+  if (mMeasurementButton1->width() != width) {
+    mMeasurementButton1->resize(width, mMeasurementButton1->height());
+    LockingLayout::lock(mMeasurementButton1, LockingLayout::LockLeft | LockingLayout::LockRight |
+                                                 LockingLayout::LockBottom);
+  }
+}
