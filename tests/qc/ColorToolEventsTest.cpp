@@ -2,6 +2,7 @@
 // rows, page switching, view navigation, the status indicator with the Save button, the trend
 // page and the title.
 #include <QCheckBox>
+#include <QLibrary>
 #include <QSignalSpy>
 
 #include "ColorToolFixture.h"
@@ -25,7 +26,9 @@
 #include "controls/SpectralCurveWidget.h"
 #include "controls/ThemeLabel.h"
 #include "controls/UpDownArrows.h"
+#include "instruments/ThirdPartyLibraries.h"
 #include "instruments/VEXODriverState.h"
+#include "instruments/i1Pro.h"
 #include "model/StripReference.h"
 #include "qc/ColorMeasurementDashboard.h"
 #include "qc/G7Results.h"
@@ -635,18 +638,61 @@ TEST_F(ColorToolEventsTest, TheTitleNamesThePatchWithItsProfileOnItsReferenceCol
   EXPECT_EQ(tool->theTitle()->text(), "No patch selected");
 }
 
-TEST_F(ColorToolEventsTest, WithoutAStripReaderTheScanningSegmentGoes) {
+// The stand-in of the i1Pro 3 library with an instrument attached: a strip reader connects.
+class StripReaderTest : public ColorToolEventsTest {
+protected:
+  void SetUp() override {
+    ColorToolEventsTest::SetUp();
+    ThirdPartyLibraries::setFolder(QStringLiteral(ORVEL_INSTRUMENT_LIBRARY_DIR));
+    mLibrary.setFileName(ThirdPartyLibraries::filePath(QString::fromLatin1(i1Pro::kLibrary)));
+    ASSERT_TRUE(mLibrary.load()) << mLibrary.errorString().toStdString();
+    call<void (*)()>("SimI1Pro_Reset")();
+    i1Pro::reset();
+  }
+  void TearDown() override {
+    i1Pro::reset();
+    if (mLibrary.isLoaded()) call<void (*)()>("SimI1Pro_Reset")();
+    ThirdPartyLibraries::setFolder(mPreviousFolder);
+    ColorToolEventsTest::TearDown();
+  }
+  void connectStripReader() {
+    call<qint32 (*)(const char*, const char*, const char*)>("SimI1Pro_Attach")("i1Pro3", "1001234",
+                                                                                "ReflectanceSpot;ReflectanceScan");
+    ASSERT_EQ(i1Pro::ConnectAni1Pro(), i1Pro::ConnectCodes::ConnectedI1Pro3);
+  }
+
+private:
+  template <class Function>
+  Function call(const char* name) {
+    auto function = reinterpret_cast<Function>(mLibrary.resolve(name));
+    EXPECT_TRUE(function) << name;
+    return function;
+  }
+  QLibrary mLibrary;
+  QString mPreviousFolder = ThirdPartyLibraries::folder();
+};
+
+TEST_F(StripReaderTest, ScanningIsOfferedWhileAStripReaderIsConnected) {
   SegmentedControl* modes = tool->AdvanceModeControl();
-  tool->ShowAdvanceOptions();  // three segments stay three
+  modes->setSelectedIndex(2);
+  tool->ShowAdvanceOptions();  // no reader: three segments stay three
   ASSERT_EQ(modes->segmentCount(), 3);
-  modes->addSegment({"Scanning", 10, {}});
-  modes->setSelectedIndex(1);
+
+  connectStripReader();
+  for (int twice = 0; twice < 2; ++twice) {  // a reader already offered adds nothing
+    tool->ShowAdvanceOptions();
+    ASSERT_EQ(modes->segmentCount(), 4);
+  }
+  EXPECT_EQ(modes->segment(3).caption, "Scanning");
+  EXPECT_EQ(modes->segment(3).toolTip, "This device is capable of strip reading color bars");
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(modes->segment(i).width, 95);  // the list's 380 shared out
+
+  i1Pro::reset();
   tool->ShowAdvanceOptions();
   ASSERT_EQ(modes->segmentCount(), 3);
   EXPECT_EQ(modes->segment(0).width, 126);
-  EXPECT_EQ(modes->segment(1).width, 126);
   EXPECT_EQ(modes->segment(2).width, 128);
-  EXPECT_EQ(modes->selectedIndex(), 1);
+  EXPECT_EQ(modes->selectedIndex(), 2);  // the choice is not touched
 }
 
 TEST_F(ColorToolEventsTest, AfterAnImportTheMeasureButtonEndsBeforeTheSaveButton) {
