@@ -2,9 +2,9 @@
 // rows, page switching, view navigation, the status indicator with the Save button, the trend
 // page and the title.
 #include <QCheckBox>
-#include <QLibrary>
 #include <QSignalSpy>
 
+#include "../instruments/SimulatedLibrary.h"
 #include "ColorToolFixture.h"
 #include "colour/CMCMYK.h"
 #include "colour/T7NCMScreen.h"
@@ -26,7 +26,6 @@
 #include "controls/SpectralCurveWidget.h"
 #include "controls/ThemeLabel.h"
 #include "controls/UpDownArrows.h"
-#include "instruments/ThirdPartyLibraries.h"
 #include "instruments/VEXODriverState.h"
 #include "instruments/i1Pro.h"
 #include "model/StripReference.h"
@@ -638,38 +637,28 @@ TEST_F(ColorToolEventsTest, TheTitleNamesThePatchWithItsProfileOnItsReferenceCol
   EXPECT_EQ(tool->theTitle()->text(), "No patch selected");
 }
 
-// The stand-in of the i1Pro 3 library with an instrument attached: a strip reader connects.
+// The stand-in of the i1Pro 3 library, with which a strip reader can connect.
 class StripReaderTest : public ColorToolEventsTest {
 protected:
   void SetUp() override {
     ColorToolEventsTest::SetUp();
-    ThirdPartyLibraries::setFolder(QStringLiteral(ORVEL_INSTRUMENT_LIBRARY_DIR));
-    mLibrary.setFileName(ThirdPartyLibraries::filePath(QString::fromLatin1(i1Pro::kLibrary)));
-    ASSERT_TRUE(mLibrary.load()) << mLibrary.errorString().toStdString();
-    call<void (*)()>("SimI1Pro_Reset")();
+    mLibrary.resetQuickly("SimI1Pro_");
     i1Pro::reset();
   }
   void TearDown() override {
     i1Pro::reset();
-    if (mLibrary.isLoaded()) call<void (*)()>("SimI1Pro_Reset")();
-    ThirdPartyLibraries::setFolder(mPreviousFolder);
+    mLibrary.call<void (*)()>("SimI1Pro_Reset")();
     ColorToolEventsTest::TearDown();
   }
   void connectStripReader() {
-    call<qint32 (*)(const char*, const char*, const char*)>("SimI1Pro_Attach")("i1Pro3", "1001234",
-                                                                                "ReflectanceSpot;ReflectanceScan");
+    mLibrary.call<qint32 (*)(const char*, const char*, const char*)>("SimI1Pro_Attach")(
+        "i1Pro3", "1001234", "ReflectanceSpot;ReflectanceScan");
     ASSERT_EQ(i1Pro::ConnectAni1Pro(), i1Pro::ConnectCodes::ConnectedI1Pro3);
   }
 
 private:
-  template <class Function>
-  Function call(const char* name) {
-    auto function = reinterpret_cast<Function>(mLibrary.resolve(name));
-    EXPECT_TRUE(function) << name;
-    return function;
-  }
-  QLibrary mLibrary;
-  QString mPreviousFolder = ThirdPartyLibraries::folder();
+  StandInLibraryFolder mFolder;
+  SimulatedLibrary mLibrary{i1Pro::kLibrary};
 };
 
 TEST_F(StripReaderTest, ScanningIsOfferedWhileAStripReaderIsConnected) {
