@@ -85,6 +85,22 @@ public:
   // A measurement of Lab values only; the panel takes none.
   void setLabMeasurement(const std::shared_ptr<CMLab>& lab);
 
+private:
+  // The patch a spot reading goes to, by advance mode: the nearest reference, or the selected
+  // patch (asking when the selection changed after the press).
+  void applyMeasurement(const cmSpectralSet& measurement);
+  void applyToNearestPatch(const cmSpectralSet& measurement);
+  void applyToSelectedPatch(const cmSpectralSet& measurement);
+  // Which patch a reading goes to when the selection changed after the press; false to drop it.
+  bool askWhichPatch(const Patch& selected);
+
+  // While the user is asked which patch a reading belongs to, later readings wait here, oldest
+  // first, so that none lands on a patch before the answer.
+  bool mAskingWhichPatch = false;
+  QList<cmSpectralSet> mWaitingMeasurements;
+
+public:
+
   // --- Showing a patch, graph page, title (ColorToolShowing.cpp) -------------------------------
 
   void doShowPatch(const Patch& patch);

@@ -1,0 +1,748 @@
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+#include <limits>
+
+#include "ColorToolFixture.h"
+#include "controls/AveragingWindow.h"
+#include "controls/ColorBar.h"
+#include "controls/PagePanel.h"
+#include "instruments/InstrumentTestSupport.h"
+#include "instruments/SimulatedLibrary.h"
+#include "instruments/i1Pro.h"
+#include "instruments/windows/CalibrationWindow.h"
+#include "instruments/windows/CalibrationWindowI1Pro.h"
+#include "model/StripReference.h"
+
+namespace {
+
+using Modes = T7NCM::MeasurementModes;
+using Spectrum = std::shared_ptr<cmSpectral>;
+using Bands = QList<double>;
+
+const QString kReconnect = "There was an unexpected error. Please reconnect your device and try again";
+const QString kUnexpectedCount = "An unexpected number of patches was returned. Please  try again";
+const QString kProcessingFailed = "An unexpected error occurred processing this scan\n\nPlease try again";
+
+// Lines written to the debug log while it lives.
+class DebugLog {
+public:
+  DebugLog() : mPrevious(qInstallMessageHandler(&DebugLog::take)) { lines().clear(); }
+  ~DebugLog() { qInstallMessageHandler(mPrevious); }
+  static QStringList& lines() {
+    static QStringList written;
+    return written;
+  }
+
+private:
+  static void take(QtMsgType, const QMessageLogContext&, const QString& line) { lines().append(line); }
+  QtMessageHandler mPrevious;
+};
+
+template <class Window>
+QList<Window*> openWindows() {
+  QList<Window*> found;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* window = qobject_cast<Window*>(widget); window && window->isVisible()) found.append(window);
+  return found;
+}
+
+}  // namespace
+
+// The panel measuring with the simulated maker's instrument and i1Pro 3, their libraries bound at
+// run time as the program binds them. A listener routes readings to the panel as the main window
+// does: spot readings the panel asked for or the instrument triggered, and every strip scan.
+class ColorToolMeasuringTest : public ColorToolTest {
+protected:
+  static constexpr const char* kFastDelays =
+      R"({"delays": {"search": 20, "usb": 10, "connect": 20, "disconnect": 10, "measure": 20, "calibrate": 20}})";
+
+  void SetUp() override {
+    ColorToolTest::SetUp();
+    mVexo.call<void (*)()>("SimVexo_Reset")();
+    script(kFastDelays);
+    VEXO::reset();
+    mI1Pro.resetQuickly("SimI1Pro_");
+    i1Pro::reset();
+    router.MeasurementAvailable = [this](const cmSpectralSet& measurement) {
+      if (!tool->RequestedMeasurement() && !measurement.HardwareDriven) return false;
+      ++routed;
+      tool->SetMeasurement(measurement);
+      return true;
+    };
+    router.ScanAvailable = [this](const QList<cmSpectralSet>& scan) {
+      ++routed;
+      tool->SetScan(scan);
+      return true;
+    };
+    router.Register();
+  }
+
+  void TearDown() override {
+    router.Deregister();
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (qobject_cast<CalibrationWindowBase*>(widget) || qobject_cast<ThirdPartyCalibrationWindow*>(widget))
+        delete widget;
+    if (const auto current = i1Pro::i1()) current->Disconnect();
+    i1Pro::reset();
+    mI1Pro.call<void (*)()>("SimI1Pro_Reset")();
+    mVexo.call<void (*)()>("SimVexo_Reset")();
+    VEXO::reset();
+    CalibrationWindow::setTheText({});
+    ColorToolTest::TearDown();
+  }
+
+  // --- The maker's simulated instrument --------------------------------------------------------
+
+  void script(const QByteArray& json) {
+    ASSERT_TRUE(mVexo.call<bool (*)(const char*)>("SimVexo_LoadScript")(json.constData()));
+  }
+
+  // The next readings, one step each: the spectra per condition, exactly as the library sends them.
+  void scriptReadings(const QList<QMap<QString, Bands>>& readings) {
+    QJsonArray steps;
+    for (const auto& reading : readings) {
+      QJsonObject spectra;
+      for (auto condition = reading.begin(); condition != reading.end(); ++condition) {
+        QJsonArray values;
+        for (double value : *condition) values.append(value);
+        spectra[condition.key()] = values;
+      }
+      steps.append(QJsonObject{{"command", "measure"}, {"spectra", spectra}});
+    }
+    script(QJsonDocument(QJsonObject{{"steps", steps}}).toJson());
+  }
+
+  // The conditions of every measure command the library received, as it received them.
+  QStringList measureCommands() {
+    QStringList commands;
+    for (const QString& call : QString::fromUtf8(mVexo.call<const char* (*)()>("SimVexo_Calls")()).split('\n'))
+      if (call.startsWith("Device_Measure")) commands << call.mid(QString("Device_Measure").size()).trimmed();
+    return commands;
+  }
+
+  void connectVexo(bool calibrationDue = false) {
+    script(QString(R"({"instruments": [{"id": "B1", "name": "Torvik", "interfaceType": 1, "type": 5,
+                                         "calibrationDue": %1}]})")
+               .arg(calibrationDue ? "true" : "false")
+               .toUtf8());
+    VEXO::BeginScan();
+    ASSERT_TRUE(eventually([&] { return !log.found.isEmpty() && !log.found.last().isEmpty(); }));
+    VEXO::Connect(log.found.last().first());
+    ASSERT_TRUE(eventually([&] { return VEXO::isConnected() && log.count("BatteryChanged") > 0; }));
+  }
+
+  // A press of the panel's measure button, then the reading routed to the panel.
+  void pressAndRead() {
+    const int before = routed;
+    MeasurementButton::wasPressed = tool->MeasurementButton1();
+    tool->MeasureNow();
+    ASSERT_TRUE(eventually([&] { return routed > before; }));
+  }
+
+  // --- The simulated i1Pro 3 -------------------------------------------------------------------
+
+  void connectI1Pro(const char* mode, int calibrationSeconds = 3600) {
+    mI1Pro.call<qint32 (*)(const char*, const char*, const char*)>("SimI1Pro_Attach")(
+        "i1Pro3", "1012345", "ReflectanceSpot;ReflectanceScan");
+    mI1Pro.call<void (*)(qint32, qint32)>("SimI1Pro_SetCalibrationSeconds")(0, calibrationSeconds);
+    ASSERT_NE(i1Pro::ConnectAni1Pro(), i1Pro::ConnectCodes::NotConnected);
+    ASSERT_TRUE(i1Pro::i1()->SetMode(mode));
+  }
+
+  // The operator presses the instrument's button; the driver's poll reads and announces.
+  void pressI1ProButton() {
+    mI1Pro.call<void (*)(qint32)>("SimI1Pro_PressButton")(0);
+    i1Pro::Poll();
+  }
+
+  // Sample k of an i1Pro reading as the library gives it.
+  Bands i1ProReading(int sample, const char* condition = "M0") {
+    Bands bands;
+    for (int band = 0; band < 36; ++band)
+      bands << mI1Pro.call<float (*)(qint32, const char*, qint32)>("SimI1Pro_Reflectance")(sample, condition, band);
+    return bands;
+  }
+
+  // --- Bars and readings -----------------------------------------------------------------------
+
+  // Spot patches "P1", "P2", ... whose references are the curves; an empty curve makes a patch
+  // without any reference.
+  static PatchSet::PatchList referencePatches(const QList<Bands>& references) {
+    PatchSet::PatchList patches;
+    for (qsizetype i = 0; i < references.size(); ++i) {
+      const QString name = QStringLiteral("P%1").arg(i + 1);
+      Patch patch = std::make_shared<ColorBarPatchDefinition>();
+      if (!references[i].isEmpty()) patch = ColorBarPatchDefinition::CreateGenericReference(spectrum(references[i]), 100);
+      patch->PatchType = PatchTypes::Spot;
+      patch->Title = name;
+      patches << patch;
+    }
+    return patches;
+  }
+
+  // The patches as a bar judged under the condition and formula, shown in the panel with its
+  // first patch selected.
+  PatchSet::PatchList showPatches(const PatchSet::PatchList& patches, Modes condition = Modes::M0, qint64 rows = 1,
+                                  T7NCM::DeltaETypes formula = T7NCM::DeltaETypes::CIE2000) {
+    auto set = std::make_shared<PatchSet>();
+    auto tolerances = current()->Copy();
+    tolerances->defaultMCondition = condition;
+    tolerances->DeltaEType = formula;
+    set->setTolerances(tolerances);
+    set->Rows = rows;
+    for (const Patch& patch : patches) set->addPatch(patch, false);
+    tool->TheColorBar()->setPatchSet(set);
+    return set->getAllPatches();
+  }
+
+  PatchSet::PatchList showBar(const QList<Bands>& references, Modes condition = Modes::M0, qint64 rows = 1,
+                              T7NCM::DeltaETypes formula = T7NCM::DeltaETypes::CIE2000) {
+    return showPatches(referencePatches(references), condition, rows, formula);
+  }
+
+  // Six inks of increasing strength: references far enough apart to tell every reading's patch.
+  static QList<Bands> inks(int count = 6) {
+    static const double centres[] = {620, 530, 440, 480, 580, 660};
+    QList<Bands> curves;
+    for (int i = 0; i < count; ++i) curves << inkBands(centres[i % 6], 0.6 + 0.1 * i);
+    return curves;
+  }
+
+  // The curve as measured a little off its aim.
+  static Bands nearly(Bands bands) {
+    for (double& band : bands) band *= 0.985;
+    return bands;
+  }
+
+  static cmSpectralSet reading(const QMap<QString, Bands>& spectra, bool hardwareDriven = false) {
+    QList<Spectrum> values;
+    for (auto condition = spectra.begin(); condition != spectra.end(); ++condition)
+      values << std::make_shared<cmSpectral>(*condition, condition.key());
+    cmSpectralSet set(values);
+    set.HardwareDriven = hardwareDriven;
+    return set;
+  }
+
+  static Bands bandsOf(const Spectrum& value) { return value ? value->GetCoordinates() : Bands(); }
+
+  void select(int row) { tool->TheColorBar()->setSelectedRowIndex(row); }
+  int selectedRow() const { return tool->TheColorBar()->SelectedRowIndex(); }
+
+  // Which patches hold a sample, as "P1 P3".
+  static QString measured(const PatchSet::PatchList& patches) {
+    QStringList names;
+    for (const Patch& patch : patches)
+      if (patch->SampleValue()) names << patch->Title;
+    return names.join(' ');
+  }
+
+  EventLog log;  // registered before the router, so the router hears readings first
+  T7NDevice::Notifier router;
+  int routed = 0;
+
+private:
+  StandInLibraryFolder mFolder;
+  SimulatedLibrary mVexo{VEXO::kLibraryName};
+  SimulatedLibrary mI1Pro{i1Pro::kLibrary};
+};
+
+// --- Asking for a measurement --------------------------------------------------------------------
+
+TEST_F(ColorToolMeasuringTest, OnlyThePanelsOwnButtonClaimsAReading) {
+  EXPECT_FALSE(tool->RequestedMeasurement());
+  tool->remoteMeasurementCalled();
+  EXPECT_EQ(MeasurementButton::wasPressed.data(), tool->MeasurementButton1());
+  EXPECT_TRUE(tool->RequestedMeasurement());
+
+  // The averaging window measures with its own button: its readings pass the panel by.
+  connectVexo();
+  const auto patches = showBar(inks(2));
+  auto window = std::make_unique<AveragingWindow>(patches[0]);
+  window->MeasurementButton1->Tap();
+  EXPECT_FALSE(tool->RequestedMeasurement());
+  ASSERT_TRUE(eventually([&] { return window->samples.size() == 1; }));
+  QTest::qWait(30);
+  EXPECT_EQ(routed, 0);
+  EXPECT_EQ(measured(patches), "");
+
+  window.reset();
+  pressAndRead();
+  EXPECT_EQ(measured(patches), "P1");
+}
+
+TEST_F(ColorToolMeasuringTest, MeasureNowRefusesWithAMessageAndMeasuresNothing) {
+  struct Case {
+    bool connected;
+    int patches;
+    int selected;
+    QString title;
+    QString text;
+  };
+  const QList<Case> cases = {
+      {false, 2, 0, "No device", "Connect a device"},
+      {true, 0, -1, "Nothing to measure", "Please specify at least one color in the color bar before measuring."},
+      {true, 2, -1, "No selection", "Please select a patch."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title.toStdString());
+    if (c.connected && !VEXO::isConnected()) connectVexo();
+    showBar(inks(c.patches));
+    select(c.selected);
+    questions.clear();
+    tool->MeasureNow();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0].kind, "message");
+    EXPECT_EQ(questions[0].title, c.title);
+    EXPECT_EQ(questions[0].text, c.text);
+    EXPECT_EQ(tool->measurementPatch, nullptr);
+    EXPECT_TRUE(measureCommands().isEmpty());
+  }
+}
+
+TEST_F(ColorToolMeasuringTest, AReadingLandsOnThePressedPatchExactlyAsTheLibrarySentIt) {
+  connectVexo();
+  const auto patches = showBar(inks(3), Modes::M1);
+  select(1);
+  tool->PagePanel1()->setCurrentIndex(1);
+  const Bands sent = nearly(inks(3)[1]);
+  scriptReadings({{{"M1", sent}}});
+
+  pressAndRead();
+  EXPECT_EQ(measureCommands(), QStringList{R"(["M1"])"});
+  EXPECT_EQ(tool->PagePanel1()->currentIndex(), 0);
+  EXPECT_EQ(tool->measurementPatch, patches[1]);
+  EXPECT_EQ(measured(patches), "P2");
+  EXPECT_EQ(bandsOf(patches[1]->SampleValue()), sent);  // bit for bit
+  EXPECT_EQ(patches[1]->SampleValue()->MeasurementMode, "M1");
+  EXPECT_NE(patches[1]->computedDE, T7NCM::kNotComputed);
+  EXPECT_TRUE(questions.isEmpty());
+  EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const auto& event) { return event.first == "measurement"; }));
+
+  // While the instrument measures, a second press does nothing.
+  MeasurementButton::wasPressed = tool->MeasurementButton1();
+  tool->MeasureNow();
+  select(2);
+  tool->MeasureNow();
+  EXPECT_EQ(tool->measurementPatch, patches[1]);
+  ASSERT_TRUE(eventually([&] { return routed == 2; }));
+  EXPECT_EQ(measureCommands().size(), 2);
+}
+
+TEST_F(ColorToolMeasuringTest, TheAdvanceModeDecidesWhereTheSelectionGoesNext) {
+  struct Case {
+    ColorTool::AdvanceMode mode;
+    int pressed;
+    int selectedAfter;
+  };
+  using Mode = ColorTool::AdvanceMode;
+  connectVexo();
+  for (const Case& c : {Case{Mode::Manual, 1, 1}, Case{Mode::AutoAdvance, 1, 2}, Case{Mode::AutoAdvance, 3, 3},
+                        Case{Mode::Scanning, 0, 0}}) {
+    SCOPED_TRACE(c.pressed);
+    ColorTool::setAutoSelect(c.mode);
+    const auto patches = showBar(inks(4));
+    select(c.pressed);
+    pressAndRead();
+    EXPECT_EQ(measured(patches), patches[c.pressed]->Title);
+    EXPECT_EQ(selectedRow(), c.selectedAfter);
+  }
+}
+
+TEST_F(ColorToolMeasuringTest, AutoSelectGivesEachReadingToTheNearestReference) {
+  connectVexo();
+  ColorTool::setAutoSelect(ColorTool::AdvanceMode::AutoSelect);
+  // A substrate without reference first: compared as L* 100, a* 0, b* 0.
+  QList<Bands> references = inks(5);
+  PatchSet::PatchList bar = referencePatches(references);
+  auto substrate = substratePatch(false);
+  substrate->Title = "Paper";
+  bar.prepend(substrate);
+  references.prepend(paperBands());
+  const auto patches = showPatches(bar);
+
+  const QList<int> shuffled = {3, 0, 5, 1, 4, 2};
+  QList<QMap<QString, Bands>> readings;
+  for (int target : shuffled) readings << QMap<QString, Bands>{{"M0", nearly(references[target])}};
+  scriptReadings(readings);
+  for (qsizetype i = 0; i < shuffled.size(); ++i) {
+    SCOPED_TRACE(shuffled[i]);
+    select(int(i));  // wherever the selection is
+    pressAndRead();
+    EXPECT_EQ(selectedRow(), shuffled[i]);
+    EXPECT_EQ(bandsOf(patches[shuffled[i]]->SampleValue()), readings[i]["M0"]);
+  }
+  EXPECT_EQ(measured(patches), "Paper P1 P2 P3 P4 P5");
+  EXPECT_TRUE(questions.isEmpty());
+}
+
+TEST_F(ColorToolMeasuringTest, AutoSelectBreaksTiesAndFallsBackInBarOrder) {
+  ColorTool::setAutoSelect(ColorTool::AdvanceMode::AutoSelect);
+  const Bands grey(36, 0.4);
+  struct Case {
+    const char* name;
+    QList<Bands> references;
+    T7NCM::DeltaETypes formula;
+    int receiver;
+    bool asReference;  // the reading became the patch's reference
+  };
+  const QList<Case> cases = {
+      {"tie goes to the earlier patch", {inks(1)[0], grey, grey}, T7NCM::DeltaETypes::CIE2000, 1, false},
+      {"no formula scores: first candidate", {inks(2)[0], inks(2)[1], grey}, T7NCM::DeltaETypes::WeightedLCH, 0, false},
+      {"evaluated only scores the same", {{}, inks(2)[1], grey}, T7NCM::DeltaETypes::EvaluatedOnly, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto patches = showBar(c.references, Modes::M0, 1, c.formula);
+    select(int(patches.size()) - 1);
+    questions.clear();
+    tool->SetMeasurement(reading({{"M0", grey}}));
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(selectedRow(), c.receiver);
+    EXPECT_EQ(bandsOf(patches[c.receiver]->SampleValue()), grey);
+  }
+
+  // Nothing to compare with: the first patch without reference takes it, as its reference.
+  const auto bare = showBar({{}, {}});
+  select(1);
+  tool->SetMeasurement(reading({{"M0", grey}}));
+  EXPECT_EQ(selectedRow(), 0);
+  EXPECT_EQ(bandsOf(bare[0]->ReferenceValue()), grey);
+  EXPECT_EQ(bare[0]->SampleValue(), nullptr);
+}
+
+// --- The selection changed after the press -------------------------------------------------------
+
+TEST_F(ColorToolMeasuringTest, ASelectionChangedAfterThePressAsksWhichPatch) {
+  struct Case {
+    int answer;
+    QString receiver;
+    int measurementPatch;
+    int selectedAfter;  // auto advance moves on from the patch selected when the reading came
+  };
+  connectVexo();
+  ColorTool::setAutoSelect(ColorTool::AdvanceMode::AutoAdvance);
+  for (const Case& c : {Case{2, "P1", 0, 3}, Case{1, "P3", 2, 3}, Case{-1, "", 0, 2}}) {
+    SCOPED_TRACE(c.answer);
+    const auto patches = showBar(inks(4));
+    select(0);
+    MeasurementButton::wasPressed = tool->MeasurementButton1();
+    tool->MeasureNow();
+    select(2);
+    answer = c.answer;
+    questions.clear();
+    const int before = routed;
+    ASSERT_TRUE(eventually([&] { return routed > before; }));
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0].kind, "T7NMessageBoxThreeWay");
+    EXPECT_EQ(questions[0].title, "Select patch");
+    EXPECT_EQ(questions[0].text,
+              "The color bar selection changed after the measurement button was pressed.\n"
+              "Which patch do you want to apply this measurement to?");
+    EXPECT_EQ(questions[0].choices, QStringList({"P1", "P3", "Cancel"}));
+    EXPECT_EQ(measured(patches), c.receiver);
+    EXPECT_EQ(tool->measurementPatch, patches[c.measurementPatch]);
+    EXPECT_EQ(selectedRow(), c.selectedAfter);
+  }
+}
+
+TEST_F(ColorToolMeasuringTest, AClearedSelectionReturnsToThePressedPatchWithoutAsking) {
+  connectVexo();
+  ColorTool::setAutoSelect(ColorTool::AdvanceMode::AutoAdvance);
+  const auto patches = showBar(inks(3));
+  select(1);
+  MeasurementButton::wasPressed = tool->MeasurementButton1();
+  tool->MeasureNow();
+  select(-1);
+  ASSERT_TRUE(eventually([&] { return routed == 1; }));
+  EXPECT_TRUE(questions.isEmpty());
+  EXPECT_EQ(measured(patches), "P2");
+  EXPECT_EQ(selectedRow(), 1);  // no patch was selected when it came: no advance
+
+  // The pressed patch removed meanwhile: no patch to take it.
+  select(0);
+  MeasurementButton::wasPressed = tool->MeasurementButton1();
+  tool->MeasureNow();
+  tool->TheColorBar()->Delete(0);
+  select(-1);
+  ASSERT_TRUE(eventually([&] { return routed == 2; }));
+  ASSERT_EQ(questions.size(), 1);
+  EXPECT_EQ(questions[0].title, "Specify patch");
+  EXPECT_EQ(questions[0].text, "Please select a patch in the color bar.");
+  EXPECT_EQ(measured(patches), "P2");
+}
+
+TEST_F(ColorToolMeasuringTest, AReadingArrivingDuringTheQuestionWaitsForTheAnswer) {
+  connectVexo();
+  ColorTool::setAutoSelect(ColorTool::AdvanceMode::AutoAdvance);
+  const auto patches = showBar(inks(4));
+  const Bands first = nearly(inks(4)[0]), second = nearly(inks(4)[3]);
+  scriptReadings({{{"M0", first}}, {{"M0", second}}});
+  QStringList seenDuringFirstQuestion;
+  ModalQuestions::setAnswerer([&](const ModalQuestions::Question& question) {
+    questions.append(question);
+    if (questions.size() > 1) return QVariant(1);  // the second reading: the selected patch
+    // The instrument reads again while the box is open.
+    VEXO::Measure({Modes::M0});
+    EXPECT_TRUE(eventually([&] { return routed == 2; }));
+    seenDuringFirstQuestion << measured(patches);
+    return QVariant(2);  // the first reading: the patch pressed
+  });
+
+  select(0);
+  MeasurementButton::wasPressed = tool->MeasurementButton1();
+  tool->MeasureNow();
+  select(2);
+  ASSERT_TRUE(eventually([&] { return routed == 2 && questions.size() == 2; }));
+  EXPECT_EQ(seenDuringFirstQuestion, QStringList{""});
+  // The first went to P1 and the selection on from P3 to P4, where the second was asked about.
+  EXPECT_EQ(bandsOf(patches[0]->SampleValue()), first);
+  EXPECT_EQ(bandsOf(patches[3]->SampleValue()), second);
+  EXPECT_EQ(measured(patches), "P1 P4");
+  EXPECT_EQ(questions[1].choices, QStringList({"P1", "P4", "Cancel"}));
+}
+
+TEST_F(ColorToolMeasuringTest, AnInstrumentTriggeredReadingNeverAsks) {
+  connectI1Pro("ReflectanceSpot");
+  const auto patches = showBar(inks(3));
+  select(0);
+  MeasurementButton::wasPressed = tool->MeasurementButton1();
+  tool->MeasureNow();  // the i1Pro measures at its own button
+  EXPECT_EQ(tool->measurementPatch, patches[0]);
+  EXPECT_TRUE(measureCommands().isEmpty());
+  EXPECT_TRUE(questions.isEmpty());
+
+  select(2);
+  pressI1ProButton();
+  EXPECT_EQ(routed, 1);
+  EXPECT_TRUE(questions.isEmpty());
+  EXPECT_EQ(measured(patches), "P3");
+  EXPECT_EQ(bandsOf(patches[2]->SampleValue()), i1ProReading(0));
+  EXPECT_EQ(tool->measurementPatch, patches[2]);
+
+  // With no patch selected it is dropped without a word.
+  const Spectrum kept = patches[2]->SampleValue();
+  select(-1);
+  pressI1ProButton();
+  EXPECT_EQ(routed, 2);
+  EXPECT_TRUE(questions.isEmpty());
+  EXPECT_EQ(measured(patches), "P3");
+  EXPECT_EQ(patches[2]->SampleValue(), kept);
+}
+
+// --- Readings that cannot be applied -------------------------------------------------------------
+
+TEST_F(ColorToolMeasuringTest, AMissingConditionNamesTheApplicationsCondition) {
+  current()->defaultMCondition = Modes::M2;
+  for (const auto mode : {ColorTool::AdvanceMode::Manual, ColorTool::AdvanceMode::AutoSelect}) {
+    SCOPED_TRACE(int(mode));
+    ColorTool::setAutoSelect(mode);
+    const auto patches = showBar(inks(2), Modes::M1);
+    questions.clear();
+    tool->SetMeasurement(reading({{"M0", inks(2)[0]}, {"M2", inks(2)[0]}}));
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0].title, "Wrong mode");
+    EXPECT_EQ(questions[0].text, "A measurement value for M2 is not available in this measurement.");
+    EXPECT_EQ(measured(patches), "");
+  }
+}
+
+TEST_F(ColorToolMeasuringTest, AbsurdReadingsNeverReachAPatch) {
+  connectVexo();
+  const auto patches = showBar(inks(2));
+  // The driver drops a reading no reflectance can be before anyone hears of it.
+  Bands absurd = inks(2)[0];
+  absurd[7] = 1e300;
+  scriptReadings({{{"M0", absurd}}});
+  MeasurementButton::wasPressed = tool->MeasurementButton1();
+  tool->MeasureNow();
+  ASSERT_TRUE(eventually([] { return !VEXO::isMeasuring(); }));
+  QTest::qWait(40);
+  EXPECT_EQ(routed, 0);
+
+  // One that reaches the panel all the same is refused, for spot readings and scans alike.
+  for (const double value : {std::numeric_limits<double>::quiet_NaN(), 1e300, -3.0}) {
+    SCOPED_TRACE(value);
+    for (const auto mode : {ColorTool::AdvanceMode::Manual, ColorTool::AdvanceMode::AutoSelect}) {
+      ColorTool::setAutoSelect(mode);
+      absurd[7] = value;
+      questions.clear();
+      tool->SetMeasurement(reading({{"M0", absurd}}));
+      ASSERT_EQ(questions.size(), 1);
+      EXPECT_EQ(questions[0].title, "Cannot apply");
+      EXPECT_EQ(questions[0].text, "There was a problem applying this measurement.");
+    }
+    questions.clear();
+    tool->SetScan({reading({{"M0", inks(2)[0]}}), reading({{"M0", absurd}})});
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0].text, kProcessingFailed);
+  }
+  EXPECT_EQ(measured(patches), "");
+}
+
+TEST_F(ColorToolMeasuringTest, ADroppedConnectionLeavesTheBarAsItWas) {
+  connectVexo();
+  const auto patches = showBar(inks(2));
+  script(R"({"steps": [{"command": "measure", "drop": 4}]})");
+  MeasurementButton::wasPressed = tool->MeasurementButton1();
+  tool->MeasureNow();
+  ASSERT_TRUE(eventually([&] { return log.has("DeviceDisconnected 4"); }));
+  QTest::qWait(40);
+  EXPECT_EQ(routed, 0);
+  EXPECT_EQ(measured(patches), "");
+  EXPECT_TRUE(questions.isEmpty());
+
+  tool->MeasureNow();
+  ASSERT_EQ(questions.size(), 1);
+  EXPECT_EQ(questions[0].title, "No device");
+}
+
+TEST_F(ColorToolMeasuringTest, ADueCalibrationOpensTheFamilysWindowInstead) {
+  const auto patches = showBar(inks(2));
+  connectVexo(true);
+  CalibrationWindow::setTheText("VXT:VT2-100042:1234");
+  tool->MeasureNow();
+  EXPECT_TRUE(CalibrationWindow::theText().isEmpty());
+  EXPECT_TRUE(eventually([] { return openWindows<CalibrationWindow>().size() == 1; }));
+  EXPECT_TRUE(measureCommands().isEmpty());
+  EXPECT_EQ(tool->measurementPatch, nullptr);
+  VEXO::Disconnect();
+  ASSERT_TRUE(eventually([] { return !VEXO::isConnected(); }));
+
+  connectI1Pro("ReflectanceSpot", 0);
+  tool->MeasureNow();
+  EXPECT_EQ(openWindows<CalibrationWindowI1Pro>().size(), 1);
+  EXPECT_EQ(tool->measurementPatch, nullptr);
+  EXPECT_TRUE(questions.isEmpty());
+}
+
+// --- Strip scans ---------------------------------------------------------------------------------
+
+TEST_F(ColorToolMeasuringTest, AStripIsStoredInBarOrderWhicheverWayItWasRead) {
+  connectI1Pro("ReflectanceScan");
+  ColorTool::setAutoSelect(ColorTool::AdvanceMode::Scanning);
+  for (const bool backwards : {false, true}) {
+    SCOPED_TRACE(backwards);
+    // Seven patches in two rows: the second row holds patches 5 to 7, the scan reads three.
+    QList<Bands> references = inks(4);
+    for (int k = 0; k < 3; ++k) references << i1ProReading(backwards ? 2 - k : k);
+    const auto patches = showBar(references, Modes::M0, 2);
+    select(5);
+    tool->ProcessStripReference(tool->TheColorBar()->GetStripReference());
+    EXPECT_EQ(i1Pro::i1()->GetMode(), "ReflectanceScan");
+    EXPECT_EQ(i1Pro::i1()->PatchesPerRow, 3);
+
+    pressI1ProButton();
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(measured(patches), "P5 P6 P7");
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(bandsOf(patches[4 + k]->SampleValue()), references[4 + k]);
+    EXPECT_EQ(selectedRow(), 5);
+  }
+}
+
+TEST_F(ColorToolMeasuringTest, AScanThatDoesNotFitItsRowStoresNothing) {
+  const QList<Bands> references = inks(5);
+  const auto scanOf = [&](QList<Bands> curves, const QString& condition = "M0") {
+    QList<cmSpectralSet> scan;
+    for (const Bands& curve : curves) scan << reading({{condition, nearly(curve)}});
+    return scan;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    QList<cmSpectralSet> scan;
+    QString message;  // empty: only the debug log hears of it
+  };
+  const QList<Case> cases = {
+      {"one reading short", [] {}, scanOf(references.mid(0, 2)), kUnexpectedCount},
+      {"a reading without the patch's condition", [] {}, scanOf(references.mid(0, 3), "M1"), kUnexpectedCount},
+      {"a row patch without reference", [&] { showBar({references[0], {}, references[2], references[3], references[4]}, Modes::M0, 2); },
+       scanOf(references.mid(0, 3)), kProcessingFailed},
+      {"no strip reference", [&] { tool->TheColorBar()->CurrentStripReference = nullptr; },
+       scanOf(references.mid(0, 3)), kReconnect},
+      {"a row past the last patch",
+       [&] { tool->TheColorBar()->CurrentStripReference->SelectedRowStartingIndex = 3; },
+       scanOf(references.mid(0, 3)), kReconnect},
+      {"no patch selected", [&] { select(-1); }, scanOf(references.mid(0, 3)), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    showBar(references, Modes::M0, 2);  // rows of 3 and 2
+    c.prepare();
+    const auto patches = tool->TheColorBar()->GetPatchSet()->getAllPatches();
+    questions.clear();
+    DebugLog debugLog;
+    tool->SetScan(c.scan);
+    EXPECT_EQ(measured(patches), "");
+    if (c.message.isEmpty()) {
+      EXPECT_TRUE(questions.isEmpty());
+      EXPECT_EQ(DebugLog::lines().filter("Exception in ColorTool.SetScan").size(), 1);
+      continue;
+    }
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0].kind, "message");
+    EXPECT_EQ(questions[0].title, "");
+    EXPECT_EQ(questions[0].text, c.message);
+  }
+}
+
+TEST_F(ColorToolMeasuringTest, AScanWithoutAStrictlyNearerReverseKeepsReadingOrder) {
+  // Five patches in rows of 2, 2 and 1. With the weighted formula every comparison scores alike,
+  // so even a row read backwards stays in reading order; a row of one compares one pair twice.
+  const QList<Bands> references = inks(5);
+  struct Case {
+    T7NCM::DeltaETypes formula;
+    int selected;
+    QList<Bands> readings;
+    QString measured;
+  };
+  for (const Case& c : {Case{T7NCM::DeltaETypes::WeightedLCH, 0, {references[1], references[0]}, "P1 P2"},
+                        Case{T7NCM::DeltaETypes::CIE2000, 4, {references[4]}, "P5"}}) {
+    SCOPED_TRACE(c.selected);
+    const auto patches = showBar(references, Modes::M0, 3, c.formula);
+    select(c.selected);
+    QList<cmSpectralSet> scan;
+    for (const Bands& curve : c.readings) scan << reading({{"M0", curve}});
+    tool->SetScan(scan);
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(measured(patches), c.measured);
+    for (qsizetype i = 0; i < c.readings.size(); ++i)
+      EXPECT_EQ(bandsOf(patches[c.selected + i]->SampleValue()), c.readings[i]);
+  }
+}
+
+TEST_F(ColorToolMeasuringTest, TheStripReaderFollowsTheAdvanceMode) {
+  connectI1Pro("ReflectanceSpot");
+  showBar(inks(5), Modes::M0, 2);
+  select(4);
+  const auto strip = tool->TheColorBar()->GetStripReference();
+  struct Case {
+    ColorTool::AdvanceMode mode;
+    bool suppressed;
+    std::shared_ptr<StripReference> reference;
+    QString instrumentModeBefore;
+    QString instrumentMode;
+    QString logged;
+  };
+  using Mode = ColorTool::AdvanceMode;
+  const QList<Case> cases = {
+      {Mode::Scanning, false, strip, "ReflectanceSpot", "ReflectanceScan",
+       "Strip updated: 2 rows, 1 rowidx selected @ starts at patchidx 3 - 2 patches)"},
+      {Mode::AutoAdvance, false, strip, "ReflectanceScan", "ReflectanceSpot",
+       "Strip updated: 2 rows, 1 rowidx selected @ starts at patchidx 3 - 2 patches)"},
+      {Mode::Scanning, true, strip, "ReflectanceSpot", "ReflectanceSpot", ""},
+      {Mode::Scanning, false, nullptr, "ReflectanceScan", "ReflectanceSpot", "Strip References = nil"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged.toStdString());
+    i1Pro::i1()->SetMode(c.instrumentModeBefore);
+    ColorTool::setAutoSelect(c.mode);
+    tool->SuppressStripUpdateMessages = c.suppressed;
+    DebugLog debugLog;
+    tool->ProcessStripReference(c.reference);
+    EXPECT_EQ(i1Pro::i1()->GetMode(), c.instrumentMode);
+    EXPECT_EQ(DebugLog::lines().filter("Strip"), c.logged.isEmpty() ? QStringList() : QStringList{c.logged});
+  }
+}
