@@ -134,11 +134,17 @@ protected:
     ASSERT_TRUE(eventually([&] { return VEXO::isConnected() && log.count("BatteryChanged") > 0; }));
   }
 
-  // A press of the panel's measure button, then the reading routed to the panel.
-  void pressAndRead() {
-    const int before = routed;
+  // What a press of the panel's measure button comes to: the button records itself as the one
+  // pressed, and the panel measures.
+  void press() {
     MeasurementButton::wasPressed = tool->MeasurementButton1();
     tool->MeasureNow();
+  }
+
+  // A press, then the reading routed to the panel.
+  void pressAndRead() {
+    const int before = routed;
+    press();
     ASSERT_TRUE(eventually([&] { return routed > before; }));
   }
 
@@ -322,8 +328,7 @@ TEST_F(ColorToolMeasuringTest, AReadingLandsOnThePressedPatchExactlyAsTheLibrary
   EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const auto& event) { return event.first == "measurement"; }));
 
   // While the instrument measures, a second press does nothing.
-  MeasurementButton::wasPressed = tool->MeasurementButton1();
-  tool->MeasureNow();
+  press();
   select(2);
   tool->MeasureNow();
   EXPECT_EQ(tool->measurementPatch, patches[1]);
@@ -428,8 +433,7 @@ TEST_F(ColorToolMeasuringTest, ASelectionChangedAfterThePressAsksWhichPatch) {
     SCOPED_TRACE(c.answer);
     const auto patches = showBar(inks(4));
     select(0);
-    MeasurementButton::wasPressed = tool->MeasurementButton1();
-    tool->MeasureNow();
+    press();
     select(2);
     answer = c.answer;
     questions.clear();
@@ -453,8 +457,7 @@ TEST_F(ColorToolMeasuringTest, AClearedSelectionReturnsToThePressedPatchWithoutA
   ColorTool::setAutoSelect(ColorTool::AdvanceMode::AutoAdvance);
   const auto patches = showBar(inks(3));
   select(1);
-  MeasurementButton::wasPressed = tool->MeasurementButton1();
-  tool->MeasureNow();
+  press();
   select(-1);
   ASSERT_TRUE(eventually([&] { return routed == 1; }));
   EXPECT_TRUE(questions.isEmpty());
@@ -463,8 +466,7 @@ TEST_F(ColorToolMeasuringTest, AClearedSelectionReturnsToThePressedPatchWithoutA
 
   // The pressed patch removed meanwhile: no patch to take it.
   select(0);
-  MeasurementButton::wasPressed = tool->MeasurementButton1();
-  tool->MeasureNow();
+  press();
   tool->TheColorBar()->Delete(0);
   select(-1);
   ASSERT_TRUE(eventually([&] { return routed == 2; }));
@@ -492,8 +494,7 @@ TEST_F(ColorToolMeasuringTest, AReadingArrivingDuringTheQuestionWaitsForTheAnswe
   });
 
   select(0);
-  MeasurementButton::wasPressed = tool->MeasurementButton1();
-  tool->MeasureNow();
+  press();
   select(2);
   ASSERT_TRUE(eventually([&] { return routed == 2 && questions.size() == 2; }));
   EXPECT_EQ(seenDuringFirstQuestion, QStringList{""});
@@ -508,8 +509,7 @@ TEST_F(ColorToolMeasuringTest, AnInstrumentTriggeredReadingNeverAsks) {
   connectI1Pro("ReflectanceSpot");
   const auto patches = showBar(inks(3));
   select(0);
-  MeasurementButton::wasPressed = tool->MeasurementButton1();
-  tool->MeasureNow();  // the i1Pro measures at its own button
+  press();  // the i1Pro measures at its own button
   EXPECT_EQ(tool->measurementPatch, patches[0]);
   EXPECT_TRUE(measureCommands().isEmpty());
   EXPECT_TRUE(questions.isEmpty());
@@ -556,8 +556,7 @@ TEST_F(ColorToolMeasuringTest, AbsurdReadingsNeverReachAPatch) {
   Bands absurd = inks(2)[0];
   absurd[7] = 1e300;
   scriptReadings({{{"M0", absurd}}});
-  MeasurementButton::wasPressed = tool->MeasurementButton1();
-  tool->MeasureNow();
+  press();
   ASSERT_TRUE(eventually([] { return !VEXO::isMeasuring(); }));
   QTest::qWait(40);
   EXPECT_EQ(routed, 0);
@@ -586,8 +585,7 @@ TEST_F(ColorToolMeasuringTest, ADroppedConnectionLeavesTheBarAsItWas) {
   connectVexo();
   const auto patches = showBar(inks(2));
   script(R"({"steps": [{"command": "measure", "drop": 4}]})");
-  MeasurementButton::wasPressed = tool->MeasurementButton1();
-  tool->MeasureNow();
+  press();
   ASSERT_TRUE(eventually([&] { return log.has("DeviceDisconnected 4"); }));
   QTest::qWait(40);
   EXPECT_EQ(routed, 0);
