@@ -134,8 +134,9 @@ protected:
     ASSERT_TRUE(eventually([&] { return VEXO::isConnected() && log.count("BatteryChanged") > 0; }));
   }
 
-  // What a press of the panel's measure button comes to: the button records itself as the one
-  // pressed, and the panel measures.
+  // What the panel's side of a press comes to: the button records itself as the one pressed, and
+  // the panel measures. (A real tap would also start the other makers' instruments from the
+  // button itself, which these tables keep apart.)
   void press() {
     MeasurementButton::wasPressed = tool->MeasurementButton1();
     tool->MeasureNow();
