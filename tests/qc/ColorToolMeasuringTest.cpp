@@ -61,6 +61,9 @@ protected:
 
   void SetUp() override {
     ColorToolTest::SetUp();
+    // A fresh home opens in auto select (the earlier "closepatch" setting defaults to yes); the
+    // tables choose their mode themselves and start from manual.
+    ColorTool::setAutoSelect(ColorTool::AdvanceMode::Manual);
     mVexo.call<void (*)()>("SimVexo_Reset")();
     script(kFastDelays);
     VEXO::reset();
