@@ -118,15 +118,28 @@ public:
 
   bool canSave();
   bool canOfferSave();
+  // Stores the job in the history; true once it is stored, even when a later step failed (that
+  // failure is logged: saving again would store the job twice).
   bool doSave();
   // The saved job's report; none when nothing was saved or no report could be built.
   std::shared_ptr<MyDynaPDFMBS> doSaveGetPDF();
   bool doPrint(bool showPrintDialog);
+  // Prints the report of the job that doSave has just stored from the bar, as the Save button's
+  // automatic print: nothing is stored again, cleared or said. False when nothing was printed;
+  // a failure is logged, never raised, so the Save button always goes on to clear the bar.
+  bool printSavedJob(bool showPrintDialog);
+  // File > Save color bar once the panel is on show: the bar itself under a new unique name.
+  void doSaveColorBar();
   void SaveToHot(const PatchSetPtr& job);
   void NoDataMessage();
   void incompleteMessage();
   void ProblemSavingMessage();
   void ProblemSavingColorBarMessage();
+  // The confirmation after a job was stored and the bar cleared for the next sheet.
+  void SavedMessage();
+
+  // When set, prints go to this PDF file instead of the system's printer (tests).
+  static inline QString PrintToFile;
 
   // --- Clearing and resuming (ColorToolClearing.cpp) -------------------------------------------
 
@@ -311,6 +324,17 @@ private:
   // --- Dropping files on the colour bar (ColorToolDrops.cpp) -----------------------------------
 
   void TheColorBar_DropObject(ColorBar* list, const QMimeData* item, Qt::DropAction action);
+
+  // --- Saving and printing (ColorToolSaving.cpp) -----------------------------------------------
+
+  // The save steps shared by doSave and doSaveGetPDF: the refusals, the dashboard's entries into
+  // the bar's set, and storing it. The stored job, or none after the message that says why.
+  PatchSetPtr storeJob(const PatchSetPtr& bar);
+  // Adds the stored job to the trend list and marks the bar's set as saved; cannot fail.
+  void rememberStoredJob(const PatchSetPtr& job, const PatchSetPtr& bar);
+  // The page setup (asked for once per run), the print dialog when wanted, then the pages.
+  // False when nothing was printed.
+  bool printReport(const MyDynaPDFMBS& report, bool showPrintDialog);
 
   // --- Removing and clearing patches (ColorToolRemoving.cpp) -----------------------------------
 

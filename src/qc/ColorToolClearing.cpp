@@ -1,7 +1,93 @@
 // Clearing the panel for a new job or a workspace change, and resuming saved jobs.
+#include <QJsonObject>
+#include <algorithm>
+
+#include "controls/ColorBar.h"
+#include "controls/PagePanel.h"
+#include "controls/SimpleButton.h"
+#include "model/PatchSet.h"
+#include "platform/Errors.h"
+#include "qc/ColorBarBuilder.h"
+#include "qc/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"
 
-void ColorTool::ClearPatchesForNewJob() {}
-void ColorTool::ClearForWorkspaceChange() {}
-void ColorTool::ContinueHistory(const Jobs&) {}
+namespace {
+
+// Holds the panel's SuppressStripUpdateMessages while the bar's content is replaced, and lets go
+// on every way out, so that a failure midway never leaves the strip reader cut off for the run.
+class StripUpdatesSuppressed {
+public:
+  explicit StripUpdatesSuppressed(ColorTool& tool) : mTool(tool) { mTool.SuppressStripUpdateMessages = true; }
+  ~StripUpdatesSuppressed() { mTool.SuppressStripUpdateMessages = false; }
+  StripUpdatesSuppressed(const StripUpdatesSuppressed&) = delete;
+  StripUpdatesSuppressed& operator=(const StripUpdatesSuppressed&) = delete;
+
+private:
+  ColorTool& mTool;
+};
+
+}  // namespace
+
+void ColorTool::ClearPatchesForNewJob() {
+  const PatchSetPtr bar = mTheColorBar->GetPatchSet();
+  bar->Notes.clear();
+  // Unlocked first: clearing leaves the samples of a fixed patch in place.
+  bar->clearFixed();
+  {
+    StripUpdatesSuppressed suppressed(*this);
+    bar->clearAllMeasurements();
+    mColorMeasurementDashboard1->setComment({});
+    mTheColorBar->setPatchSet(bar);
+  }
+  ProcessStripReference(mTheColorBar->GetStripReference());
+}
+
+void ColorTool::ContinueHistory(const Jobs& jobs) {
+  if (jobs.isEmpty()) return;
+  // A job without a time stamp cannot be placed on the trend; refused before anything changes.
+  for (const PatchSetPtr& job : jobs) {
+    if (!job || !job->stamp.isValid()) throw NilObjectException(QStringLiteral("A resumed job has no time stamp"));
+  }
+  Jobs ordered = jobs;
+  std::stable_sort(ordered.begin(), ordered.end(), [](const PatchSetPtr& a, const PatchSetPtr& b) {
+    return a->stamp.toSecsSinceEpoch() < b->stamp.toSecsSinceEpoch();
+  });
+  recent = ordered;
+
+  // The newest job's bar without its measurements, notes or identifier becomes the new job.
+  const QJsonObject record = ordered.last()->toJSON(false, true, false, true);
+  {
+    StripUpdatesSuppressed suppressed(*this);
+    const auto resumed = std::make_shared<PatchSet>(&record, false);
+    mTheColorBar->setPatchSet(resumed);
+    mColorMeasurementDashboard1->setJobName(resumed->Name);
+    mColorMeasurementDashboard1->setMetadata(resumed->getMetadata());
+    ClearPatchesForNewJob();
+    mPagePanel1->setCurrentIndex(0);
+    checkColorBarButton();
+    checkCanGraph();
+    if (mPagePanel2->currentIndex() == 1) tryShowGraph();
+  }
+  ProcessStripReference(mTheColorBar->GetStripReference());
+}
+
+void ColorTool::ClearForWorkspaceChange() {
+  {
+    StripUpdatesSuppressed suppressed(*this);
+    mTheColorBar->setPatchSet(nullptr);
+    recent.clear();
+    mColorMeasurementDashboard1->clearMetadata();
+    mColorMeasurementDashboard1->setComment({});
+    mColorMeasurementDashboard1->setJobName({});
+    // The stored colour bars belong to the workspace.
+    mColorBarBuilder1->LoadColorBars();
+    mPagePanel1->setCurrentIndex(0);
+    mPagePanel2->setCurrentIndex(0);
+    mGraphButton->setEnabled(false);
+  }
+  ProcessStripReference(nullptr);
+  checkColorBarButton();
+  updateTheTitle();
+}
+
 void ColorTool::removedPatches() {}

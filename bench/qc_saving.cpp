@@ -1,0 +1,67 @@
+// Saving a measured job of 500 patches from the QC panel: storing it in the history database
+// and, with the hot folder on the desktop, writing its CSV file too. Every iteration stores a new
+// record, as pressing Save again would.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include "BenchColourScience.h"
+#include "BenchMeasuredJob.h"
+#include "colour/T7NCMToleranceSet.h"
+#include "controls/ColorBar.h"
+#include "portal/state/QVDPortal.h"
+#include "portal/state/QVDWorkspace.h"
+#include "qc/ColorTool.h"
+#include "storage/T7NApp.h"
+#include "storage/T7NDictionary.h"
+
+namespace {
+
+constexpr int kPatches = 500;
+
+// Signed in to a workspace, with a history database and preferences of their own under the
+// scratch root, the hot folder present or not.
+void prepareStorage(bool hotFolder) {
+  T7NApp::reset();
+  QVDPortal::reset();
+  const QString data = QDir(Folders::applicationData()).filePath(QStringLiteral("Vexo Orvel 2"));
+  QDir().mkpath(data);
+  static T7NDictionary preferences(QDir(data).filePath(QStringLiteral("bench.prefs")), QString());
+  T7NApp::setPreferences(&preferences);
+  QFile::remove(QDir(data).filePath(QStringLiteral("history.db")));
+  T7NApp::setHistory(T7NApp::OpenHistoryDatabase(data));
+
+  auto workspace = std::make_shared<QVDWorkspace>();
+  workspace->ID = QStringLiteral("bench-workspace");
+  workspace->Role = QStringLiteral("owner");
+  QVDPortal::setWorkspaces({workspace});
+  QVDPortal::setSelectedWorkspaceID(workspace->ID);
+  QVDPortal::setWorkspaceContentID(workspace->ID);
+  QVDPortal::setSignedInUser(QStringLiteral("bench-user"), QStringLiteral("bench@example.com"));
+  QVDPortal::setCache(std::make_shared<QVDCache>());
+
+  QDir hot(QDir(Folders::desktop()).filePath(QStringLiteral("Vexo Orvel Output")));
+  hot.removeRecursively();
+  if (hotFolder) QDir().mkpath(hot.path());
+}
+
+void SaveJob500(benchmark::State& state) {
+  prepareStorage(state.range(0) != 0);
+  auto tolerances = std::make_shared<T7NCM::ToleranceSet>();
+  if (!T7NCM::appProfiles().isEmpty()) tolerances->setDefaultProfile(T7NCM::appProfiles().first());
+  T7NCM::setDefaultTolerance(tolerances);
+  ColorTool tool;
+  tool.TheColorBar()->setPatchSet(measuredJob(kPatches));
+  for (auto _ : state) {
+    if (!tool.doSave()) state.SkipWithError("the job was not saved");
+  }
+  state.SetLabel(state.range(0) ? "with hot folder" : "history only");
+}
+BENCHMARK(SaveJob500)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return runBenchmarksWithColourScience<QApplication>(argc, argv); }
