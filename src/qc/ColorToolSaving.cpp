@@ -95,9 +95,11 @@ bool drawPages(const MyDynaPDFMBS& report, QPrinter& printer) {
   return drawn;
 }
 
-// A modal dialog on the printer, asked as a modal question: true when the operator accepted it.
+// A modal dialog on the printer, asked as a modal question of the dialog's class name: true when
+// the operator accepted it.
 template <typename Dialog>
-bool askPrinterDialog(const QString& kind, QPrinter& printer, QWidget* parent) {
+bool askPrinterDialog(QPrinter& printer, QWidget* parent) {
+  const QString kind = QString::fromLatin1(Dialog::staticMetaObject.className());
   return ModalQuestions::ask({kind, {}, {}, {}, [&] {
                                 Dialog dialog(&printer, parent);
                                 return QVariant(dialog.exec() == QDialog::Accepted);
@@ -221,12 +223,12 @@ bool ColorTool::printReport(const MyDynaPDFMBS& report, bool showPrintDialog) {
   AppCore* app = AppCore::current();
   std::optional<QPageLayout> setup = app ? app->SavedPrinterSetup() : std::nullopt;
   if (!setup) {
-    if (!askPrinterDialog<QPageSetupDialog>(QStringLiteral("QPageSetupDialog"), printer, this)) return false;
+    if (!askPrinterDialog<QPageSetupDialog>(printer, this)) return false;
     setup = printer.pageLayout();
     if (app) app->SavedPrinterSetup() = setup;
   }
   printer.setPageLayout(*setup);
-  if (showPrintDialog && !askPrinterDialog<QPrintDialog>(QStringLiteral("QPrintDialog"), printer, this)) return false;
+  if (showPrintDialog && !askPrinterDialog<QPrintDialog>(printer, this)) return false;
   return drawPages(report, printer);
 }
 

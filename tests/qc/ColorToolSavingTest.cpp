@@ -2,6 +2,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <poppler-qt6.h>
 
 #include "ColorToolFixture.h"
@@ -15,6 +17,7 @@
 #include "platform/Errors.h"
 #include "qc/ColorMeasurementDashboard.h"
 #include "storage/PortalSignIn.h"
+#include "support/ModalDialogs.h"
 
 namespace {
 
@@ -440,6 +443,27 @@ TEST_F(ColorToolSavingTest, ThePageSetupIsAskedOnceAndADirectPrintAsksNothing) {
     QFile::remove(printed());
   }
   EXPECT_EQ(storedJobs(), 3);
+}
+
+TEST_F(ColorToolSavingTest, ThePrintDialogEditsThePrinterThatPrints) {
+  app.SavedPrinterSetup() = QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF());
+  const QString chosen = path("chosen.pdf");
+  ModalQuestions::setAnswerer([](const ModalQuestions::Question& question) {
+    return question.showModal ? question.showModal() : QVariant(0);
+  });
+  duringNextModal<QPrintDialog>([&](QPrintDialog& dialog) {
+    dialog.printer()->setOutputFileName(chosen);
+    dialog.done(QDialog::Accepted);
+  });
+  loadMeasuredBar();
+
+  ASSERT_TRUE(tool->doPrint(true));
+
+  const auto document = Poppler::Document::load(chosen);
+  ASSERT_TRUE(document);
+  EXPECT_EQ(document->numPages(), reportPages(tool->recent.last()));
+  const QSizeF page = document->page(0)->pageSizeF();
+  EXPECT_GT(page.width(), page.height()) << "the saved page setup is used";
 }
 
 TEST_F(ColorToolSavingTest, CancellingAPrinterDialogPrintsNothingButTheJobStaysSavedAndTheBarCleared) {
