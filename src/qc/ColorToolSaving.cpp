@@ -33,8 +33,8 @@ namespace {
 
 const QString kHotFolderName = QStringLiteral("Vexo Orvel Output");
 
-// The job name as one file-name component: separators and control characters become "_", and a
-// name that is only "." or ".." is left out, so a hot-folder file never lands outside the folder.
+// The job name as one file-name component, so that a hot-folder file always lands in the folder
+// itself: separators and control characters become "_", and "." or ".." is left out.
 QString fileNameComponent(const QString& name) {
   QString component = name;
   for (QChar& c : component) {
