@@ -133,7 +133,15 @@ protected:
   }
   static int reportPages(const PatchSetPtr& job) { return int(G7Report(job).GetReportPDF()->GetPageCount()); }
 
+  // Whether the panel held back strip-reference updates each time the list announced one.
+  void recordStripUpdates() {
+    QObject::connect(tool->TheColorBar(), &ColorBar::StripReferenceUpdated, tool.get(),
+                     [this] { suppressedAtStripUpdates << tool->SuppressStripUpdateMessages; });
+  }
+  static bool allTrue(const QList<bool>& flags) { return !flags.isEmpty() && !flags.contains(false); }
+
   AppCore app;  // holds no page setup until a print makes one
+  QList<bool> suppressedAtStripUpdates;
   QHash<QString, QVariant> answers;
 };
 
@@ -545,8 +553,11 @@ TEST_F(ColorToolSavingTest, ClearingForANewJobKeepsTheBarNameAndMetadataAndDrops
   job->Notes = QStringLiteral("old notes");
   tool->TheColorBar()->setPatchSet(job);
   enterJob(QStringLiteral("Run 7"), QStringLiteral("smudged"), {{QStringLiteral("Press"), QStringLiteral("3")}});
+  recordStripUpdates();
 
   tool->ClearPatchesForNewJob();
+
+  EXPECT_TRUE(allTrue(suppressedAtStripUpdates)) << "no strip update reaches the instrument while the bar is rebuilt";
 
   EXPECT_EQ(tool->TheColorBar()->GetPatchSet(), job) << "the same set";
   EXPECT_EQ(job->count(), 5);
@@ -578,8 +589,11 @@ TEST_F(ColorToolSavingTest, ResumingPutsTheJobsOnTheTrendOldestFirstAndTheNewest
   }
   dashboard().setComment(QStringLiteral("left over"));
   tool->PagePanel1()->setCurrentIndex(3);
+  recordStripUpdates();
 
   tool->ContinueHistory(jobs);
+
+  EXPECT_TRUE(allTrue(suppressedAtStripUpdates));
 
   ASSERT_EQ(tool->recent.size(), 3);
   EXPECT_EQ(tool->recent[0], jobs[1]);
@@ -625,8 +639,11 @@ TEST_F(ColorToolSavingTest, AWorkspaceChangeEmptiesThePanel) {
   tool->PagePanel1()->setCurrentIndex(2);
   tool->PagePanel2()->setCurrentIndex(1);
   tool->GraphButton()->setEnabled(true);
+  recordStripUpdates();
 
   tool->ClearForWorkspaceChange();
+
+  EXPECT_TRUE(allTrue(suppressedAtStripUpdates));
 
   EXPECT_EQ(tool->TheColorBar()->patches, nullptr);
   EXPECT_EQ(tool->TheColorBar()->RowCount(), 0);
