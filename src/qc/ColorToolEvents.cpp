@@ -270,14 +270,13 @@ void ColorTool::PrimarySaveButton_Opening() { mPrimarySaveButton->reversedColor 
 void ColorTool::PrimarySaveButton_Pressed() {
   if (!doSave()) return;
   if (preference(QStringLiteral("EnableAutoPrint"), false).toBool()) {
-    // The dialogs only until a page setup is kept.
+    // The job just stored, not stored again; the dialogs only until a page setup is kept.
     AppCore* app = AppCore::current();
-    doPrint(!app || !app->SavedPrinterSetup().has_value());
+    printSavedJob(!app || !app->SavedPrinterSetup().has_value());
   }
   ClearPatchesForNewJob();
   if (preference(QStringLiteral("MeasurementClearedMessage"), false).toBool()) return;
-  T7NApp::T7NMessageBox(Translations::kSaved(), Translations::kMeasurementsSavedToDatabase() + QStringLiteral("\n\n") +
-                                                    Translations::kContinueMeasuring());
+  SavedMessage();
   storePreference(QStringLiteral("MeasurementClearedMessage"), true);
 }
 

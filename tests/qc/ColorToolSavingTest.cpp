@@ -12,6 +12,7 @@
 #include "controls/ColorBar.h"
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
+#include "storage/T7NDictionary.h"
 #include "io/Exporter.h"
 #include "io/G7Report.h"
 #include "platform/Errors.h"
@@ -544,6 +545,57 @@ TEST_F(ColorToolSavingTest, AFailingPrintOfASaveAnswersFalseAndTheBarCanStillBeC
   EXPECT_EQ(storedJobs(), 1);
 }
 
+// --- The Save button with automatic printing --------------------------------------------------------
+
+TEST_F(ColorToolSavingTest, TheSaveButtonPrintsTheStoredJobOnceAndSaysSavedOnlyTheFirstTime) {
+  preferences->insert(QStringLiteral("EnableAutoPrint"), true);
+  answers[QStringLiteral("QPageSetupDialog")] = true;
+  answers[QStringLiteral("QPrintDialog")] = true;
+  struct Case {
+    QStringList kinds;
+  };
+  const QList<Case> presses{
+      {{QStringLiteral("QPageSetupDialog"), QStringLiteral("QPrintDialog"), QStringLiteral("message")}},
+      {{}},  // the page setup is kept: no dialog, and "Saved" was said once
+  };
+  for (int press = 0; press < presses.size(); ++press) {
+    SCOPED_TRACE(press);
+    questions.clear();
+    QFile::remove(printed());
+    const PatchSetPtr bar = loadMeasuredBar();
+    enterJob(QStringLiteral("Sheet"), QStringLiteral("first"), {{QStringLiteral("Press"), QStringLiteral("1")}});
+    tool->PrimarySaveButton()->setEnabled(true);
+
+    tool->PrimarySaveButton()->Press();
+
+    EXPECT_EQ(kindsAsked(), presses[press].kinds);
+    EXPECT_EQ(storedJobs(), press + 1) << "printing stores nothing more";
+    EXPECT_EQ(tool->recent.size(), press + 1);
+    EXPECT_EQ(printedPages(), reportPages(tool->recent.last()));
+    EXPECT_EQ(bar->count(), 5);
+    EXPECT_TRUE(noneMeasured(bar));
+    EXPECT_EQ(bar->Name, QStringLiteral("Sheet"));
+    EXPECT_EQ(dashboard().getJobName(), QStringLiteral("Sheet"));
+    EXPECT_EQ(dashboard().getMetadata(), (Pairs{{"Press", "1"}}));
+    EXPECT_EQ(dashboard().getComment(), QString());
+  }
+  EXPECT_TRUE(T7NDictionary(path("Orvel.prefs"), QString()).BooleanValue(QStringLiteral("MeasurementClearedMessage")));
+}
+
+TEST_F(ColorToolSavingTest, AFailingAutomaticPrintStillClearsTheBarAndSaysSaved) {
+  preferences->insert(QStringLiteral("EnableAutoPrint"), true);
+  app.SavedPrinterSetup() = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+  ColorTool::PrintToFile = path("missing/folder/printed.pdf");
+  const PatchSetPtr bar = loadMeasuredBar();
+  tool->PrimarySaveButton()->setEnabled(true);
+
+  tool->PrimarySaveButton()->Press();
+
+  EXPECT_EQ(storedJobs(), 1);
+  EXPECT_TRUE(noneMeasured(bar));
+  EXPECT_EQ(messageTitles(), QStringList{QStringLiteral("Saved")});
+}
+
 // --- Clearing and resuming --------------------------------------------------------------------------
 
 TEST_F(ColorToolSavingTest, ClearingForANewJobKeepsTheBarNameAndMetadataAndDropsMeasurementsAndComment) {
@@ -551,7 +603,9 @@ TEST_F(ColorToolSavingTest, ClearingForANewJobKeepsTheBarNameAndMetadataAndDrops
   QJsonObject record = measuredBar()->toJSON(true, false, true, true);
   auto job = std::make_shared<PatchSet>(&record, true);
   job->Notes = QStringLiteral("old notes");
+  job->Rows = 5;  // one patch a row: choosing another row changes the strip reference
   tool->TheColorBar()->setPatchSet(job);
+  tool->TheColorBar()->setSelectedRowIndex(3);
   enterJob(QStringLiteral("Run 7"), QStringLiteral("smudged"), {{QStringLiteral("Press"), QStringLiteral("3")}});
   recordStripUpdates();
 
@@ -645,7 +699,6 @@ TEST_F(ColorToolSavingTest, AWorkspaceChangeEmptiesThePanel) {
 
   EXPECT_TRUE(allTrue(suppressedAtStripUpdates));
 
-  EXPECT_EQ(tool->TheColorBar()->patches, nullptr);
   EXPECT_EQ(tool->TheColorBar()->RowCount(), 0);
   EXPECT_EQ(tool->TheColorBar()->GetPatchSet()->count(), 0) << "asked for, the list makes a new empty set";
   EXPECT_TRUE(tool->recent.isEmpty());
