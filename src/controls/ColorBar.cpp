@@ -1,6 +1,8 @@
 #include "controls/ColorBar.h"
 
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 #include <cmath>
 #include <utility>
 
@@ -85,6 +87,47 @@ void ColorBar::mouseReleaseEvent(QMouseEvent* event) {
 void ColorBar::mouseDoubleClickEvent(QMouseEvent* event) {
   OwnerDrawnList::mouseDoubleClickEvent(event);
   Event_DoublePressed();
+}
+
+void ColorBar::AcceptFileDrop(const FileTypes::Type& type) {
+  if (!type || mDropTypes.contains(type)) return;
+  mDropTypes.append(type);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
+}
+
+bool ColorBar::acceptsDrag(const QMimeData* item) const {
+  if (!item || !item->hasUrls()) return false;
+  for (const QUrl& url : item->urls()) {
+    if (!url.isLocalFile()) continue;
+    for (const FileTypes::Type& type : mDropTypes)
+      if (type->matches(url.toLocalFile().trimmed())) return true;
+  }
+  return false;
+}
+
+// The list's own item dragging is not used: only files are taken, and only by the window.
+void ColorBar::dragEnterEvent(QDragEnterEvent* event) {
+  if (acceptsDrag(event->mimeData()))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void ColorBar::dragMoveEvent(QDragMoveEvent* event) {
+  if (acceptsDrag(event->mimeData()))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void ColorBar::dropEvent(QDropEvent* event) {
+  if (!acceptsDrag(event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  emit DropObject(event->mimeData(), event->dropAction());
 }
 
 void ColorBar::Event_DoublePressed() {

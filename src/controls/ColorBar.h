@@ -7,12 +7,14 @@
 
 #include "colour/T7NCMTypes.h"
 #include "colour/T7NGUI.h"
+#include "controls/FileTypes.h"
 #include "controls/OwnerDrawnList.h"
 #include "controls/TaggedRows.h"
 
 class ColorBarPatchDefinition;
 class Graphics;
 class PatchSet;
+class QMimeData;
 class StripReference;
 class cmSpectral;
 
@@ -64,6 +66,9 @@ public:
   void StripDefinitionChanged();
   void updateall();
 
+  // Lets files of the type be dropped on the list; a type registered again changes nothing.
+  void AcceptFileDrop(const FileTypes::Type& type);
+
   bool TinyRows() const { return mTinyRows; }
   void setTinyRows(bool value);
 
@@ -106,6 +111,8 @@ signals:
   void PatchDoubleClicked(const Patch& patch);
   void ShowPatch(const Patch& patch);
   void StripReferenceUpdated(const std::shared_ptr<StripReference>& reference);
+  // Files of an accepted type were dropped; `item` carries them as URLs.
+  void DropObject(const QMimeData* item, Qt::DropAction action);
   // For the window; the list itself never raises it.
   void Updated(qint64 first, qint64 second);
 
@@ -114,6 +121,9 @@ protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
 private:
   void Event_Opening();
@@ -122,6 +132,8 @@ private:
   // Shows the selected patch after an edit: repaints changed rows and raises ShowPatch.
   void showSelectedAfterEdit();
   void UpdateStripReference();
+  // Whether the drag carries a local file of an accepted type.
+  bool acceptsDrag(const QMimeData* item) const;
   // Whether the row begins or ends one of the strip rows of the current strip reference.
   bool firstOfStrip(int row) const;
   bool lastOfStrip(int row) const;
@@ -130,4 +142,5 @@ private:
   bool mOpened = false;
   bool mPressBelowRows = false;
   bool mTinyRows = false;
+  QList<FileTypes::Type> mDropTypes;
 };

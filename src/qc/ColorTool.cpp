@@ -1,6 +1,7 @@
 #include "qc/ColorTool.h"
 
 #include <QCheckBox>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "controls/Canvas.h"
 #include "controls/ColorBar.h"
 #include "controls/DensityDeltaEWidget.h"
+#include "controls/FileTypes.h"
 #include "controls/LCHGraphWidget.h"
 #include "controls/MeasurementButton.h"
 #include "controls/NumericWidget.h"
@@ -225,6 +227,11 @@ void ColorTool::ConnectHandlers() {
   mTheColorBar->GetMode = [this] { return TheColorBar_GetMode(); };
   connect(mTheColorBar, &ColorBar::PatchDoubleClicked, this, &ColorTool::TheColorBar_PatchDoubleClicked);
   connect(mTheColorBar, &ColorBar::StripReferenceUpdated, this, &ColorTool::TheColorBar_StripReferenceUpdated);
+  connect(mTheColorBar, &ColorBar::DropObject, this, [this](const QMimeData* item, Qt::DropAction action) {
+    TheColorBar_DropObject(mTheColorBar, item, action);
+  });
+  mTheColorBar->AcceptFileDrop(FileTypes::Text());
+  mTheColorBar->AcceptFileDrop(FileTypes::CxF3());
   connect(mRemoveButton, &SimpleButton::Pressed, this, &ColorTool::RemoveButton_Pressed);
   connect(mClearButton, &SimpleButton::Pressed, this, &ColorTool::ClearButton_Pressed);
 
@@ -236,6 +243,7 @@ void ColorTool::ConnectHandlers() {
   mExitbutton1->Paint = [this](QPainter& painter) { exitbutton1_Paint(painter); };
   mExitbutton1->MouseDown = [this] { return exitbutton1_MouseDown(); };
   mExitbutton1->MouseUp = [this] { exitbutton1_MouseUp(); };
+  AddMenuHandlers();
 }
 
 // --- The panel's own events ----------------------------------------------------------------------

@@ -321,6 +321,11 @@ private:
   std::shared_ptr<T7NCM::ToleranceSet> ColorBarBuilder1_getTolerances();
   void ColorBarBuilder1_AddPatches(const QList<Patch>& patches);
 
+  // --- Imports (ColorToolImports.cpp) ----------------------------------------------------------
+
+  // "1 Row", "3 Rows" in TheRowCount.
+  void showRowCount(qint64 rows);
+
   // --- Dropping files on the colour bar (ColorToolDrops.cpp) -----------------------------------
 
   void TheColorBar_DropObject(ColorBar* list, const QMimeData* item, Qt::DropAction action);

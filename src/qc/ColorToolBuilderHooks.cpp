@@ -1,10 +1,95 @@
 // The colour-bar builder's and the G7 overview's requests to the panel.
+#include "colour/T7NCMToleranceSet.h"
+#include "controls/ColorBar.h"
+#include "controls/PagePanel.h"
+#include "controls/T7NExtensionsWindows.h"
+#include "model/PatchSet.h"
+#include "qc/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"
+#include "storage/T7NApp.h"
+#include "texts/Translations.h"
 
-ColorTool::PatchSetPtr ColorTool::G7_getPatchSet() { return nullptr; }
-void ColorTool::G7_ReportComplete() {}
-void ColorTool::ColorBarBuilder1_ClosePressed() {}
-void ColorTool::ColorBarBuilder1_AddPatchSet(const PatchSetPtr&) {}
-ColorTool::PatchSetPtr ColorTool::ColorBarBuilder1_GetPatchSet() { return nullptr; }
-std::shared_ptr<T7NCM::ToleranceSet> ColorTool::ColorBarBuilder1_getTolerances() { return nullptr; }
-void ColorTool::ColorBarBuilder1_AddPatches(const QList<Patch>&) {}
+namespace {
+
+// Keeps the strip reader quiet while the bar is rebuilt in bulk, and lets it hear again however
+// the rebuilding ends, so that a failure cannot leave it deaf for the rest of the run.
+class StripUpdatesSuppressed {
+public:
+  explicit StripUpdatesSuppressed(bool& flag) : mFlag(flag) { mFlag = true; }
+  ~StripUpdatesSuppressed() { mFlag = false; }
+  StripUpdatesSuppressed(const StripUpdatesSuppressed&) = delete;
+  StripUpdatesSuppressed& operator=(const StripUpdatesSuppressed&) = delete;
+
+private:
+  bool& mFlag;
+};
+
+}  // namespace
+
+ColorTool::PatchSetPtr ColorTool::G7_getPatchSet() {
+  const QString message = QStringLiteral(
+      "Would you like to save this job to the database and proceed to export a report?\n\nOnce saved these "
+      "measurements will be available from the history tab and the color bar will be cleared and ready for more "
+      "measurements.");
+  if (!T7NExtensions::CustomConfirm(QStringLiteral("Job not saved."), message, false)) return nullptr;
+  if (!doSave()) return nullptr;
+  return mTheColorBar->GetPatchSet();
+}
+
+void ColorTool::G7_ReportComplete() { ClearPatchesForNewJob(); }
+
+void ColorTool::ColorBarBuilder1_ClosePressed() { mPagePanel1->setCurrentIndex(0); }
+
+void ColorTool::ColorBarBuilder1_AddPatchSet(const PatchSetPtr& set) {
+  if (!set) return;
+  try {
+    if (mTheColorBar->GetPatchSet()->count() > 0 &&
+        !T7NExtensions::Confirm(Translations::kReplaceColorBarConfirmation(), false))
+      return;
+    if (const QString name = set->Name.trimmed(); !name.isEmpty()) mColorMeasurementDashboard1->setJobName(name);
+    mColorMeasurementDashboard1->clearMetadata();
+    {
+      const StripUpdatesSuppressed quiet(SuppressStripUpdateMessages);
+      mTheColorBar->setPatchSet(set);
+      if (set->Rows == 0) set->Rows = 1;
+      showRowCount(set->Rows);
+      mColorMeasurementDashboard1->setMetadata(set->getMetadata());
+      if (mTheColorBar->RowCount() > 0) {
+        mTheColorBar->setSelectedRowIndex(0);
+        const auto defaults = T7NCM::defaultTolerance();
+        if (defaults && !defaults->isSame(mTheColorBar->GetPatchSet()->getTolerances())) {
+          T7NApp::T7NMessageBox(Translations::kAttention(), Translations::kToleranceMismatch());
+          mColorMeasurementDashboard1->doPopToleranceChanger();
+        }
+      }
+    }
+    ProcessStripReference(mTheColorBar->GetStripReference());
+  } catch (const std::exception&) {
+    // The builder has no way to report a failure; the steps done so far stay done.
+  }
+}
+
+ColorTool::PatchSetPtr ColorTool::ColorBarBuilder1_GetPatchSet() { return mTheColorBar->GetPatchSet(); }
+
+std::shared_ptr<T7NCM::ToleranceSet> ColorTool::ColorBarBuilder1_getTolerances() {
+  try {
+    return mTheColorBar->GetPatchSet()->getTolerances();
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+void ColorTool::ColorBarBuilder1_AddPatches(const QList<Patch>& patches) {
+  if (patches.isEmpty()) return;
+  try {
+    {
+      const StripUpdatesSuppressed quiet(SuppressStripUpdateMessages);
+      for (qsizetype index = 0; index < patches.size(); ++index)
+        mTheColorBar->addPatch(patches[index], index == patches.size() - 1);
+      if (mTheColorBar->SelectedRowIndex() < 0) mTheColorBar->setSelectedRowIndex(0);
+    }
+    ProcessStripReference(mTheColorBar->GetStripReference());
+  } catch (const std::exception&) {
+    // As for a stored bar: the builder hears of no failure.
+  }
+}
