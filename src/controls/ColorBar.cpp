@@ -107,12 +107,7 @@ bool ColorBar::acceptsDrag(const QMimeData* item) const {
 }
 
 // The list's own item dragging is not used: only files are taken, and only by the window.
-void ColorBar::dragEnterEvent(QDragEnterEvent* event) {
-  if (acceptsDrag(event->mimeData()))
-    event->acceptProposedAction();
-  else
-    event->ignore();
-}
+void ColorBar::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void ColorBar::dragMoveEvent(QDragMoveEvent* event) {
   if (acceptsDrag(event->mimeData()))

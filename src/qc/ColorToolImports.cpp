@@ -142,7 +142,9 @@ void ColorTool::importCGATS(const QString& file) {
     }
     if (references.measured) {
       cmyk->iccProfileName.clear();
-      patch->setReferenceValue(std::dynamic_pointer_cast<cmSpectral>(value));
+      // A Lab reference leaves the factory's patch without a spectrum, and setting none again
+      // would only recompute its contour.
+      if (const auto spectrum = std::dynamic_pointer_cast<cmSpectral>(value)) patch->setReferenceValue(spectrum);
       patch->ProcessLab = lab;
     }
     patches.append(patch);
