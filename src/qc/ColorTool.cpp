@@ -9,7 +9,6 @@
 #include "controls/Canvas.h"
 #include "controls/ColorBar.h"
 #include "controls/DensityDeltaEWidget.h"
-#include "controls/FileTypes.h"
 #include "controls/LCHGraphWidget.h"
 #include "controls/MeasurementButton.h"
 #include "controls/NumericWidget.h"
@@ -230,8 +229,6 @@ void ColorTool::ConnectHandlers() {
   connect(mTheColorBar, &ColorBar::DropObject, this, [this](const QMimeData* item, Qt::DropAction action) {
     TheColorBar_DropObject(mTheColorBar, item, action);
   });
-  mTheColorBar->AcceptFileDrop(FileTypes::Text());
-  mTheColorBar->AcceptFileDrop(FileTypes::CxF3());
   connect(mRemoveButton, &SimpleButton::Pressed, this, &ColorTool::RemoveButton_Pressed);
   connect(mClearButton, &SimpleButton::Pressed, this, &ColorTool::ClearButton_Pressed);
 

@@ -323,7 +323,7 @@ private:
 
   // --- Imports (ColorToolImports.cpp) ----------------------------------------------------------
 
-  // "1 Row", "3 Rows" in TheRowCount.
+  // "1 Row", "3 Rows" in TheRowCount; also for the row arrows and the list's events.
   void showRowCount(qint64 rows);
 
   // --- Dropping files on the colour bar (ColorToolDrops.cpp) -----------------------------------

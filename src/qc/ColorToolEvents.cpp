@@ -10,6 +10,7 @@
 #include "controls/AveragingWindow.h"
 #include "controls/Canvas.h"
 #include "controls/ColorBar.h"
+#include "controls/FileTypes.h"
 #include "controls/Graphics.h"
 #include "controls/MainGUI.h"
 #include "controls/MeasurementButton.h"
@@ -50,11 +51,6 @@ void storePreference(const QString& key, const QVariant& value) {
   if (!preferences) return;
   preferences->insert(key, value);
   preferences->save();
-}
-
-QString rowsText(qint64 rows) {
-  return NumberFormat::formatInvariant(rows, QStringLiteral("0")) + QLatin1Char(' ') +
-         (rows == 1 ? Translations::kRow() : Translations::kRows());
 }
 
 void reportScreen(ColorTool* panel, const QString& screen) {
@@ -118,7 +114,7 @@ void ColorTool::AdvanceModeControl_Pressed(int index) {
                  {QStringLiteral("setting_value"), QString(names.at(index)).replace(QLatin1Char(' '), '_')}});
 }
 
-void ColorTool::TheRowCount_Opening() { mTheRowCount->setText(rowsText(1)); }
+void ColorTool::TheRowCount_Opening() { showRowCount(1); }
 
 void ColorTool::UpDownArrows1_DownPressed() { changeRows(-1); }
 void ColorTool::UpDownArrows1_UpPressed() { changeRows(+1); }
@@ -129,12 +125,12 @@ void ColorTool::changeRows(int step) {
   const qint64 rows = set->Rows + step;
   if (rows < 1 || rows > kMostRows) {
     // At the bottom the label is brought in line; at the top it keeps its text.
-    if (rows < 1) mTheRowCount->setText(rowsText(set->Rows));
+    if (rows < 1) showRowCount(set->Rows);
     mTheColorBar->viewport()->update();
     return;
   }
   set->Rows = rows;
-  mTheRowCount->setText(rowsText(rows));
+  showRowCount(rows);
   mTheColorBar->StripDefinitionChanged();
   mTheColorBar->viewport()->update();
   GA4::AddEvent(QStringLiteral("colorbar_rows_changed"),
@@ -151,7 +147,11 @@ void ColorTool::CheckBox1_ValueChanged() {
 void ColorTool::TheColorBar_ShowPatch(const Patch& patch) { doShowPatch(patch); }
 
 // Which dropped files the list takes is decided where the drop is handled.
-void ColorTool::TheColorBar_Opening() { mTheColorBar->setAcceptDrops(true); }
+// Text files go to the CGATS import; CxF3 files are taken as well.
+void ColorTool::TheColorBar_Opening() {
+  mTheColorBar->AcceptFileDrop(FileTypes::Text());
+  mTheColorBar->AcceptFileDrop(FileTypes::CxF3());
+}
 
 qint64 ColorTool::TheColorBar_GetMode() { return 7; }
 

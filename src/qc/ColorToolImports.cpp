@@ -94,8 +94,7 @@ bool ColorTool::_FilekImportCGATs_Action() {
 }
 
 void ColorTool::showRowCount(qint64 rows) {
-  mTheRowCount->setText(rows == 1 ? QStringLiteral("1 ") + Translations::kRow()
-                                  : QString::number(rows) + u' ' + Translations::kRows());
+  mTheRowCount->setText(QString::number(rows) + u' ' + (rows == 1 ? Translations::kRow() : Translations::kRows()));
 }
 
 // The panel is touched only once every sample has made its patch, so a file refused on the way
