@@ -7,8 +7,6 @@
 #include "controls/App.h"
 #include "controls/ColorBar.h"
 #include "controls/MenuItems.h"
-#include "controls/PagePanel.h"
-#include "controls/T7NNameBox.h"
 #include "model/PatchSet.h"
 #include "platform/GA4.h"
 #include "qc/ColorMeasurementDashboard.h"
@@ -100,31 +98,13 @@ bool ColorTool::_FileSave_Action() {
   if (!isShowing) return false;
   if (doSave()) {
     ClearPatchesForNewJob();
-    T7NApp::T7NMessageBox(Translations::kSaved(), Translations::kMeasurementsSavedToDatabase() +
-                                                      QStringLiteral("\n\n") + Translations::kContinueMeasuring());
+    SavedMessage();
   }
   return true;
 }
 
 bool ColorTool::_FileSaveColorBar_Action() {
   if (!isShowing) return false;
-  const PatchSetPtr bar = mTheColorBar->GetPatchSet();
-  if (bar->count() == 0) {
-    T7NApp::T7NMessageBox(Translations::kCannotSave(), Translations::kColorBarDataNotDefined());
-    return true;
-  }
-  bar->setMetadata(mColorMeasurementDashboard1->getMetadata());
-  QStringList namesInUse;
-  for (const PatchSetPtr& stored : std::as_const(T7NApp::ColorBarList())) namesInUse.append(stored->Name);
-  const QString name = T7NNameBox::GetName(Translations::kSaveColorBarPrompt(), Translations::kColorBarUniqueName(),
-                                           QString(), namesInUse);
-  if (T7NNameBox::Cancelled()) return true;
-  bar->Name = name;
-  if (!T7NApp::addColorBar(bar)) {
-    ProblemSavingColorBarMessage();
-    return true;
-  }
-  mPagePanel1->setCurrentIndex(0);
-  GA4::AddEvent(QStringLiteral("save"), {{QStringLiteral("name"), QStringLiteral("color bar template")}});
+  doSaveColorBar();
   return true;
 }
