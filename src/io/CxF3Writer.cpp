@@ -227,6 +227,12 @@ QByteArray CxF3Writer::bytes() const {
 void CxF3Writer::Save(const QString& path) const {
   const QByteArray document = bytes();
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(document) < 0 || !file.commit())
-    throw IOException(QStringLiteral("Could not write \"%1\": %2").arg(path, file.errorString()));
+  // commit() misses a short write of the buffer (a full disk), so every byte is checked and
+  // flushed first; the old file stays as it was on any failure.
+  const bool written = file.open(QIODevice::WriteOnly) && file.write(document) == document.size() && file.flush();
+  if (!written || !file.commit()) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    throw IOException(QStringLiteral("Could not write \"%1\": %2").arg(path, reason));
+  }
 }
