@@ -4,11 +4,22 @@
 
 #include "controls/FileTypes.h"
 
-// The platform's file dialogs, asked through ModalQuestions (kind "open-file"; the choices are
-// the dialog's name filters) so that tests can answer them.
+// The platform's file dialogs, asked through ModalQuestions so that tests can answer them.
 namespace FileChoosers {
 
-// The file the user chose to open among files of the type; empty when cancelled.
+// Asked as kind "open-file", the dialog's name filters as choices. The file the user chose to
+// open among files of the type; empty when cancelled.
 QString openFile(const FileTypes::Type& type);
+
+struct SaveDialog {
+  FileTypes::Type type;  // the filter; none shows every file
+  QString suffix;        // added by the dialog to a typed name without it, before it asks to replace
+  QString proposedName;
+  QString title;         // with a title the dialog's buttons read "Save" and "Cancel"
+};
+
+// Asked as kind "save-file": the title, the proposed name as text and the dialog's name filters
+// as choices. The file chosen, or empty when cancelled.
+QString saveFile(const SaveDialog& dialog);
 
 }  // namespace FileChoosers

@@ -238,6 +238,8 @@ private:
   // Substrate correction (ColorToolSCCA.cpp) and references (ColorToolReferences.cpp)
   bool _EditApplySCCA_Action();
   bool _EditUpdatereferences_Action();
+  // Runs the export, correction and reference commands without a menu bar (tests, benchmarks).
+  friend struct ColorToolMenuCommands;
 
   // --- Advance modes, rows, colour-bar list events (ColorToolEvents.cpp) -----------------------
 

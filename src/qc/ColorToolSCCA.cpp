@@ -1,4 +1,64 @@
 // Substrate correction of the bar's measurements.
+#include "controls/ColorBar.h"
+#include "controls/PagePanel.h"
+#include "controls/T7NExtensionsWindows.h"
+#include "model/ColorBarPatchDefinition.h"
+#include "model/PatchSet.h"
+#include "platform/GA4.h"
+#include "platform/ModalQuestions.h"
 #include "qc/ColorTool.h"
+#include "storage/T7NApp.h"
+#include "texts/Translations.h"
 
-bool ColorTool::_EditApplySCCA_Action() { return false; }
+namespace {
+
+using Option = PatchSet::SCCAOption;
+
+// The title and message of a refused correction.
+std::pair<QString, QString> refusal(Option option) {
+  switch (option) {
+    case Option::SubstrateRequired:
+      return {Translations::kSubstrateRequired(), Translations::kSccaDefinedSubstrate()};
+    case Option::SubstrateNotDefined:
+      return {Translations::kSubstrateNotDefined(), Translations::kSccaDefinedSubstrate()};
+    case Option::IncompleteMeasurements:
+      return {Translations::kIncompleteMeasurements(), Translations::kMeasureAllPatches()};
+    case Option::AlreadyAdapted:
+      return {Translations::kAlreadyAdapted(), Translations::kSCCAAdaptedDescription()};
+    case Option::ReferencesModified:
+    default:
+      return {Translations::kIncompatibleMeasurement(), Translations::kReferencesModified()};
+  }
+}
+
+// The question, after a warning line when the substrate is too close to or too far from its aim
+// for the correction to be meaningful.
+QString question(double substrateDeltaE) {
+  const QString confirmation = Translations::kSCCAConfirmation();
+  if (substrateDeltaE < 2.0) return Translations::kSCCASubstrateMinDE() + QLatin1Char('\n') + confirmation;
+  if (substrateDeltaE > 5.0) return Translations::kSCCAReliabilityWarning() + QLatin1Char('\n') + confirmation;
+  return confirmation;
+}
+
+}  // namespace
+
+bool ColorTool::_EditApplySCCA_Action() {
+  if (!isShowing) return false;
+  const PatchSetPtr set = mTheColorBar->GetPatchSet();
+  if (const Option option = set->canApplySCCA(); option != Option::CanApply) {
+    const auto [title, message] = refusal(option);
+    T7NApp::T7NMessageBox(title, message);
+    return true;
+  }
+  if (!T7NExtensions::Confirm(question(set->substrates.first()->computedDE), false)) return true;
+  if (set->ApplySCCA()) {
+    mTheColorBar->setPatchSet(set);
+    mPagePanel1->setCurrentIndex(0);
+    checkColorBarButton();
+  } else {
+    // The platform's plain message box.
+    ModalQuestions::ask({QStringLiteral("message"), {}, Translations::kSCCAProblem(), {Translations::kOK()}, {}});
+  }
+  GA4::AddEvent(QStringLiteral("scca_applied"));
+  return true;
+}
