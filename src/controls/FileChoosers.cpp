@@ -1,6 +1,5 @@
 #include "controls/FileChoosers.h"
 
-#include <QDir>
 #include <QFileDialog>
 
 #include "controls/MainGUI.h"
