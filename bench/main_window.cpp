@@ -1,0 +1,33 @@
+// Making the main window with its six panels, and painting it the first time. Run with
+// QT_QPA_PLATFORM=offscreen.
+#include <QApplication>
+#include <QImage>
+#include <benchmark/benchmark.h>
+
+#include "BenchColourScience.h"
+#include "app/MainGUI.h"
+
+namespace {
+
+void BM_MainWindowMake(benchmark::State& state) {
+  for (auto _ : state) {
+    Shell::MainGUI window;
+    benchmark::DoNotOptimize(window.tools.size());
+  }
+}
+BENCHMARK(BM_MainWindowMake)->Unit(benchmark::kMillisecond);
+
+void BM_MainWindowMakeAndFirstPaint(benchmark::State& state) {
+  QImage image(1440, 850, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    Shell::MainGUI window;
+    window.content()->render(&image);
+  }
+}
+BENCHMARK(BM_MainWindowMakeAndFirstPaint)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return runBenchmarksWithColourScience<QApplication>(argc, argv);
+}

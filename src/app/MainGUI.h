@@ -1,0 +1,209 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+#include "instruments/T7NDeviceNotifier.h"
+
+class AwareContainer;
+class CMLab;
+class Canvas;
+class CanvasButton;
+class PagePanel;
+class PatchSet;
+class QPainter;
+class QRCodeReader;
+class QScreen;
+class QTimer;
+class SD;
+class SimpleButton;
+class VersionChecker;
+
+// The main window lives in the shell's namespace: below the shell, `MainGUI` is the hook through
+// which the lower windows reach it (controls/MainGUI.h), and this window installs itself there
+// when it opens.
+namespace Shell {
+
+// One command of an automation client and the reply written into it.
+struct SocketCommandPacket {
+  explicit SocketCommandPacket(const QJsonObject& command = {}) : CommandPackage(command) {}
+  void setOK() {
+    Response = QJsonObject{{QStringLiteral("result"), QStringLiteral("OK")}};
+    status = 200;
+  }
+
+  QJsonObject CommandPackage;
+  QString errormessage;
+  QJsonObject Response;
+  int status = 200;
+};
+
+// The program's one main window: a header band with the banner, six navigation buttons and the
+// instrument, account and help icons, over a page panel that shows one of the six panels. It
+// routes instrument events to the panel on show, carries the window's menu items and hot key,
+// and ends the program when it closes.
+//
+// Its work is spread over files by area: layout and navigation (MainGUI.cpp), the header band's
+// drawing and icons (MainGUIHeader.cpp), instrument events and actions (MainGUIInstruments.cpp),
+// opening, closing, menus and keys (MainGUIWindow.cpp), the menu actions and the account menu
+// (MainGUIActions.cpp) and the command interface (MainGUICommands.cpp).
+class MainGUI : public QMainWindow {
+  Q_OBJECT
+public:
+  using Jobs = QList<std::shared_ptr<PatchSet>>;
+
+  // The six panels in page order.
+  enum Pages { QCPage = 0, ToolsPage = 1, HistoryPage = 2, LibraryPage = 3, ServerPage = 4, SettingsPage = 5 };
+
+  MainGUI();
+  ~MainGUI() override;
+
+  // The main window once it has opened; nullptr before.
+  static MainGUI* current();
+
+  // --- Construction and navigation (MainGUI.cpp) ------------------------------------------------
+
+  void ping();
+  void updateStatusInformation();
+  void GA4SCreenHit();
+  // The display that holds the window's centre; nullptr when none does.
+  QScreen* getCurrentDisplay() const;
+  void ContinueMeasurement(const Jobs& jobs);
+  void LoadJobsToHistory(const Jobs& jobs, const QString& patchName);
+  int selectedPage() const;
+
+  // --- Instrument actions (MainGUIInstruments.cpp) ----------------------------------------------
+
+  void openConnectDialogue();
+  void connectLastUsedDevice();
+  void doDeviceClick();
+  void BeginScan();
+  bool setLabMeasurement(const std::shared_ptr<CMLab>& lab);
+  void showLCalibrationMessage();
+  void tryConnectSpectroDens();
+
+  // --- Command interface (MainGUICommands.cpp) -------------------------------------------------
+
+  // Hands the packet to the current main window; "Not ready" before one has opened.
+  static void PushAPICall(SocketCommandPacket& packet);
+  void GotAPICall(SocketCommandPacket& packet);
+
+  // --- Properties ------------------------------------------------------------------------------
+
+  bool settingup = true;
+  QList<AwareContainer*> tools;
+  std::shared_ptr<VEXO::Device> lastConnectedDevice;
+  double lastSpin = 0;
+  bool hasShown = false;          // the opening has run
+  bool ManuallySearched = false;  // the user asked for a search through the connection window
+
+  // The preference that remembers the maker's instrument connected last (spelled so).
+  static constexpr const char* kLastConnectedDeviceKey = "lastconnecteddeivce";
+  // The link of the diagnostics-tile notice, the maker's page of its apps: a setting of the
+  // edition, none unless set.
+  static inline QString AppsPageAddress;
+
+  // --- Controls, in creation order -------------------------------------------------------------
+
+  PagePanel* ToolTab = nullptr;
+  T7NDevice::Notifier* Notifier1 = nullptr;
+  Canvas* Canvas1 = nullptr;
+  QTimer* Timer1 = nullptr;
+  Canvas* DeviceStatus = nullptr;
+  Canvas* AccountIcon = nullptr;
+  Canvas* HelpIcon = nullptr;
+  VersionChecker* VersionChecker1 = nullptr;
+  QRCodeReader* Barcode1 = nullptr;
+  SD* SD1 = nullptr;
+  SimpleButton* Button4 = nullptr;  // developer import of a workbook; created hidden
+  CanvasButton* NavigationButton(int index) const { return mNavigationButtons.value(index); }
+
+  // The window's content: every control above sits on it.
+  QWidget* content() const { return mContent; }
+
+  // --- Handlers, public so that the window's events can be driven as they arrive ---------------
+
+  // Instrument listener (MainGUIInstruments.cpp).
+  bool Notifier1_MeasurementAvailable(const cmSpectralSet& measurement);
+  bool Notifier1_ScanAvailable(const QList<cmSpectralSet>& scan);
+  bool Notifier1_LabMeasurementAvailable(const std::shared_ptr<CMLab>& lab);
+  bool Notifier1_DeviceConnected(const std::shared_ptr<VEXO::Device>& device);
+  bool Notifier1_DeviceConnecting();
+  bool Notifier1_DeviceDisconnected(T7NDevice::Notifier::DisconnectionCauses cause);
+  bool Notifier1_ThirdPartyStatusChanged();
+  // Update check and QR-code reader (MainGUIInstruments.cpp).
+  void VersionChecker1_CurrentVersion(const QString& version, bool newer);
+  void Barcode1_ScanCompleted(const QString& text);
+  void Barcode1_ScanFailed();
+  void Button4_Pressed();
+
+  // Navigation and header (MainGUI.cpp, MainGUIHeader.cpp).
+  void NavigationButton_Tapped(CanvasButton* button);
+  void ToolTab_PanelChanged();
+  void Timer1_Action();
+  void DeviceStatus_MouseUp();
+  void HelpIcon_MouseUp();
+  // The pictures of the header, as painted now (tests).
+  void DeviceStatus_Paint(QPainter& g);
+
+  // Menus and keys (MainGUIWindow.cpp, MainGUIActions.cpp).
+  void Event_MenuBarSelected();
+  bool Event_KeyDown(const QString& key);
+  bool _FileMigrateQVD1_Action();
+  bool _FilePageSetup_Action();
+  bool _MenuEnableAdminLock_Action();
+  bool _MenuDisableAdminLock_Action();
+  bool _MenuSetAdminLockPassword_Action();
+  bool _MenuRemoveAdminLockPassword_Action();
+  void ShowAccountMenu();
+  // The account menu while it is up; nullptr otherwise.
+  QMenu* accountMenu() const { return mAccountMenu; }
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  // Layout (MainGUI.cpp).
+  void CreateControls();
+  void createNavigationButton(int index, int left, int width);
+  void createPanels();
+  void ConnectNotifier();
+  void AddMenuHandlers();
+
+  // The window's own events (MainGUIWindow.cpp).
+  void Event_Opening();
+  void restoreLastConnectedDevice();
+  void themeNavigationButtons();
+  void Event_Activated();
+  void Event_Closing();
+  void paintBand(QPainter& g);
+
+  // Header drawing (MainGUIHeader.cpp).
+  void Canvas1_Paint(QPainter& g);
+  void iconPaint(QPainter& g, const QWidget& canvas, bool account);
+
+  // A message of the platform's plain kind: one text and OK (MainGUIInstruments.cpp).
+  static void plainMessage(const QString& text);
+  // Ends the program through the application object when there is one.
+  static void quitApplication();
+
+  // Account menu actions (MainGUIActions.cpp).
+  void signOut();
+  void switchWorkspace(const QString& workspaceID);
+
+  QWidget* mContent = nullptr;
+  QPointer<QMenu> mAccountMenu;
+  QTimer* mSpectroDensStart = nullptr;  // the pending start of the densitometer service connection
+  QList<CanvasButton*> mNavigationButtons;
+};
+
+}  // namespace Shell

@@ -1,0 +1,225 @@
+// The main window's menu actions: migrating the previous version's content, the page setup,
+// the administrator lock; and the account and workspace menu of the account icon.
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QUrl>
+
+#include "app/MainGUI.h"
+#include "controls/App.h"
+#include "platform/ModalQuestions.h"
+#include "portal/QVDPortalClient.h"
+#include "portal/QVDPortalSettings.h"
+#include "portal/windows/QVDMigrationPicker.h"
+#include "settings/AdminLock.h"
+#include "settings/AdminLockDialogs.h"
+#include "storage/T7NApp.h"
+
+namespace Shell {
+
+namespace {
+
+const QString kWorkspaceTag = QStringLiteral("workspace:");
+
+QAction* heading(QMenu& menu, const QString& caption, const QString& tag) {
+  QAction* item = menu.addAction(caption);
+  item->setData(tag);
+  item->setEnabled(false);
+  return item;
+}
+
+QAction* entry(QMenu& menu, const QString& caption, const QString& tag) {
+  QAction* item = menu.addAction(caption);
+  item->setData(tag);
+  return item;
+}
+
+}  // namespace
+
+// --- Migration -----------------------------------------------------------------------------------
+
+bool MainGUI::_FileMigrateQVD1_Action() {
+  const std::shared_ptr<QVDWorkspace> workspace = QVDPortal::SelectedWorkspace();
+  if (!workspace) {
+    T7NApp::T7NMessageBox(QStringLiteral("Workspace required"),
+                          QStringLiteral("Choose a workspace before migrating libraries and color bars."));
+    return true;
+  }
+  if (!workspace->CanModifyLibraries) {
+    T7NApp::T7NMessageBox(QStringLiteral("Migration unavailable"),
+                          QStringLiteral("You do not have permission to change libraries in %1. Choose a workspace you "
+                                         "own or one where you can manage libraries.")
+                              .arg(workspace->DisplayName));
+    return true;
+  }
+  const std::shared_ptr<QVDMigrationInventory> inventory = QVDPortal::MigrationInventory();
+  if (inventory->TotalItemCount() == 0) {
+    T7NApp::T7NMessageBox(QStringLiteral("Nothing to migrate"),
+                          QStringLiteral("No custom libraries or color bars were found on this computer."));
+    return true;
+  }
+  const QList<QVDMigrationItemPtr> chosen = QVDMigrationPicker::Choose(inventory, this);
+  if (chosen.isEmpty()) return true;
+  QString summary, reason;
+  if (inventory->Migrate(chosen, summary, reason)) {
+    T7NApp::T7NMessageBox(QStringLiteral("Migration complete"), summary);
+    QVDPortal::BeginBackgroundRefresh();
+    ping();
+  } else {
+    T7NApp::T7NMessageBox(QStringLiteral("Migration stopped"), reason.trimmed().isEmpty()
+                                                                   ? QStringLiteral("The migration could not be completed.")
+                                                                   : reason);
+  }
+  return true;
+}
+
+// --- Page setup ----------------------------------------------------------------------------------
+
+bool MainGUI::_FilePageSetup_Action() {
+  ModalQuestions::Question question{QStringLiteral("QPageSetupDialog"), QStringLiteral("Page Setup"), {}, {}, {}};
+  // A fresh setup with the platform's defaults, not the saved one. The stored layout carries no
+  // resolution limit, so printing uses the printer's own best resolution.
+  question.showModal = [this] {
+    QPrinter printer(QPrinter::HighResolution);
+    QPageSetupDialog dialog(&printer, this);
+    return dialog.exec() == QDialog::Accepted ? QVariant::fromValue(printer.pageLayout()) : QVariant();
+  };
+  const QVariant answer = ModalQuestions::ask(question);
+  if (!answer.canConvert<QPageLayout>() || answer.isNull() || !AppCore::current()) return false;
+  AppCore::current()->SavedPrinterSetup() = answer.value<QPageLayout>();
+  return true;
+}
+
+// --- Administrator lock --------------------------------------------------------------------------
+
+bool MainGUI::_MenuEnableAdminLock_Action() {
+  // Switching the lock on needs no password, but a lock without one could never be opened.
+  if (!AdminLock::GetIsLocked() && AdminLock::GetHasPassword()) AdminLock::SetLocked(QString(), true);
+  return true;
+}
+
+bool MainGUI::_MenuDisableAdminLock_Action() {
+  QString password;
+  if (!WinAdminLockChallenge::Challenge(password, this)) return true;
+  if (!AdminLock::SetLocked(password, false)) plainMessage(AdminLock::kIncorrectAdminLockPassword());
+  return true;
+}
+
+bool MainGUI::_MenuSetAdminLockPassword_Action() {
+  QString current;
+  if (AdminLock::GetHasPassword()) {
+    if (!WinAdminLockChallenge::Challenge(current, this)) return true;
+    if (!AdminLock::ValidPassword(current)) {
+      plainMessage(AdminLock::kIncorrectAdminLockPassword());
+      return true;
+    }
+  }
+  QString password;
+  if (!WinSetPassword::ChangePassword(password, this)) return true;
+  if (!AdminLock::SetAdminPassword(current, password)) plainMessage(AdminLock::kCannotChangePassword());
+  return true;
+}
+
+bool MainGUI::_MenuRemoveAdminLockPassword_Action() {
+  if (!AdminLock::GetHasPassword()) return true;
+  QString password;
+  if (!WinAdminLockChallenge::Challenge(password, this)) return true;
+  if (!AdminLock::RemoveAdminLockPassword(password)) plainMessage(AdminLock::kIncorrectAdminLockPassword());
+  return true;
+}
+
+// --- Account and workspace menu ------------------------------------------------------------------
+
+void MainGUI::ShowAccountMenu() {
+  try {
+    const std::shared_ptr<QVDWorkspace> selected = QVDPortal::SelectedWorkspace();
+    const QList<std::shared_ptr<QVDWorkspace>> workspaces = QVDPortal::Workspaces();
+    const QString email = QVDPortal::RememberedEmail().trimmed();
+
+    QMenu menu(QStringLiteral("Account"), this);
+    mAccountMenu = &menu;
+    heading(menu, email.isEmpty() ? QStringLiteral("Signed in") : email, QStringLiteral("account"));
+    menu.addSeparator();
+    heading(menu, QStringLiteral("Workspaces"), QStringLiteral("workspaces"));
+    if (workspaces.isEmpty()) heading(menu, QStringLiteral("No workspaces available"), QStringLiteral("no-workspaces"));
+    for (const std::shared_ptr<QVDWorkspace>& workspace : workspaces) {
+      QAction* item = entry(menu, workspace->SelectionLabel(), kWorkspaceTag + workspace->ID.trimmed());
+      item->setCheckable(true);
+      item->setChecked(selected && workspace->ID.trimmed().compare(selected->ID.trimmed(), Qt::CaseInsensitive) == 0);
+    }
+    menu.addSeparator();
+    entry(menu, QStringLiteral("Manage account"), QStringLiteral("manage"));
+    entry(menu, QStringLiteral("Refresh access"), QStringLiteral("refresh"));
+    entry(menu, QStringLiteral("Sign out..."), QStringLiteral("signout"));
+
+    // The answer is the chosen item's tag; none when the menu is dismissed.
+    ModalQuestions::Question question{QStringLiteral("AccountMenu"), QStringLiteral("Account"), {}, {}, {}};
+    for (QAction* item : menu.actions())
+      if (!item->isSeparator()) question.choices << item->text();
+    question.showModal = [&menu] {
+      const QAction* chosen = menu.exec(QCursor::pos());
+      return chosen ? chosen->data() : QVariant();
+    };
+    const QString tag = ModalQuestions::ask(question).toString();
+    mAccountMenu = nullptr;
+
+    if (tag.compare(QStringLiteral("manage"), Qt::CaseInsensitive) == 0) {
+      QDesktopServices::openUrl(QUrl(QVDPortal::Settings().webAddress));
+    } else if (tag.compare(QStringLiteral("refresh"), Qt::CaseInsensitive) == 0) {
+      QVDPortal::BeginBackgroundRefresh();
+    } else if (tag.compare(QStringLiteral("signout"), Qt::CaseInsensitive) == 0) {
+      signOut();
+    } else if (tag.startsWith(kWorkspaceTag, Qt::CaseInsensitive)) {
+      const QString id = tag.mid(kWorkspaceTag.size());
+      // The active workspace is the one of the menu as it was built.
+      if (selected && selected->ID.trimmed().compare(id, Qt::CaseInsensitive) == 0) return;
+      switchWorkspace(id);
+    }
+  } catch (const std::exception& error) {
+    mAccountMenu = nullptr;
+    qDebug().noquote() << "MainGUI.ShowAccountMenu: " + QString::fromUtf8(error.what());
+    plainMessage(QStringLiteral("The account menu could not be opened."));
+  }
+}
+
+void MainGUI::signOut() {
+  ModalQuestions::Question question{QStringLiteral("QMessageBox"),
+                                    QStringLiteral("Sign out of Vexo Orvel?"),
+                                    QStringLiteral("Your saved sign-in will be removed from this computer."),
+                                    {QStringLiteral("Sign out"), QStringLiteral("Cancel")},
+                                    {}};
+  question.showModal = [this, question] {
+    QMessageBox box(QMessageBox::Question, question.title, question.title, QMessageBox::NoButton, this);
+    box.setInformativeText(question.text);
+    QPushButton* signOutButton = box.addButton(question.choices[0], QMessageBox::AcceptRole);
+    box.addButton(question.choices[1], QMessageBox::RejectRole);
+    box.exec();
+    return box.clickedButton() == signOutButton ? QVariant(0) : QVariant(1);
+  };
+  const QVariant answer = ModalQuestions::ask(question);
+  if (answer.isNull() || answer.toInt() != 0) return;
+  QVDPortal::SignOut();
+  if (!WinTintoryLogin::AuthenticatePortal(QString(), this)) {
+    quitApplication();
+    return;
+  }
+  QVDPortal::BeginContentSync();
+  ping();
+}
+
+void MainGUI::switchWorkspace(const QString& workspaceID) {
+  QString message;
+  if (QVDPortal::SelectWorkspace(workspaceID, message)) {
+    QVDPortal::BeginContentSync();
+    ping();
+    return;
+  }
+  plainMessage(message.trimmed().isEmpty() ? QStringLiteral("That workspace could not be selected.") : message);
+}
+
+}  // namespace Shell

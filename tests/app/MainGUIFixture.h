@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QApplication>
+#include <QDir>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "app/App.h"
+#include "app/MainGUI.h"
+#include "app/OrvelApplication.h"
+#include "colour/T7NCMProfiles.h"
+#include "app/MainMenuBar.h"
+#include "controls/FileTypes.h"
+#include "controls/GraphsTestSupport.h"
+#include "controls/MainGUI.h"
+#include "controls/MenuItems.h"
+#include "instruments/DeferredCalls.h"
+#include "instruments/ThirdPartyLibraries.h"
+#include "instruments/VEXODriver.h"
+#include "instruments/VEXODriverState.h"
+#include "platform/Folders.h"
+#include "platform/ModalQuestions.h"
+#include "portal/QVDPortalClient.h"
+#include "portal/QVDPortalConnection.h"
+#include "portal/state/QVDPortal.h"
+#include "services/GA4Client.h"
+#include "settings/AdminLock.h"
+#include "storage/T7NApp.h"
+#include "storage/T7NDictionary.h"
+
+// A main window in a fresh home: every user folder under a temporary root, preferences of their
+// own, the application object and menu bar as early start-up makes them, colour science and the
+// light theme. Every modal question is
+// written down and answered by the answer set for its kind (none: cancelled). The maker's driver
+// state is set by hand through `driver()`.
+class MainGUITest : public GraphsTest {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(mRoot.isValid());
+    Folders::setOverrideRoot(mRoot.path());
+    GraphsTest::SetUp();
+    resetModules();
+    ASSERT_TRUE(QDir().mkpath(path("data")));
+    T7NCM::setSystemFolder(path("data"));
+    application = EarlyStartup();
+    QObject::connect(application.get(), &App::exitRequested, [this](int code) { exitCodes << code; });
+    // The simulated library of the maker's instruments answers the driver's questions.
+    ThirdPartyLibraries::setFolder(QStringLiteral(ORVEL_INSTRUMENT_LIBRARY_DIR));
+    preferences = std::make_unique<T7NDictionary>(path("Orvel.prefs"), QString());
+    T7NApp::setPreferences(preferences.get());
+    ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) {
+      questions.append(question);
+      const auto answer = answers.value(question.kind);
+      return answer ? answer(question) : QVariant();
+    });
+  }
+
+  void TearDown() override {
+    window.reset();
+    application.reset();
+    ModalQuestions::setAnswerer({});
+    MenuItems::setApplicationMenuBar(nullptr);
+    MainMenuBar::destroy();
+    DeferredCalls::setUnhandledErrorHandler({});
+    resetModules();
+    preferences.reset();
+    GraphsTest::TearDown();
+    Folders::setOverrideRoot(mPreviousRoot);
+  }
+
+  static void resetModules() {
+    T7NApp::reset();
+    QVDPortal::reset();
+    QVDPortal::resetConnection();
+    AdminLock::reset();
+    GA4::resetClient();
+    VEXO::reset();
+    ThirdPartyLibraries::setFolder({});
+    DeferredCalls::clear();
+    FileTypes::reset();
+  }
+
+  // Makes the window; `open` also shows it, which runs its opening, and makes it the active one.
+  Shell::MainGUI& make(bool open = true) {
+    window = std::make_unique<Shell::MainGUI>();
+    if (open) {
+      window->show();
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+      window->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    return *window;
+  }
+
+  static VEXO::detail::DriverState& driver() { return VEXO::detail::state(); }
+
+  // Answers every question of that kind with the value.
+  void answer(const QString& kind, const QVariant& value) {
+    answers[kind] = [value](const ModalQuestions::Question&) { return value; };
+  }
+  QStringList asked(const QString& kind = QStringLiteral("message")) const {
+    QStringList texts;
+    for (const auto& question : questions)
+      if (question.kind == kind) texts << question.title + "|" + question.text;
+    return texts;
+  }
+  QStringList screenViews() const {
+    QStringList screens;
+    for (const auto& event : GA4::recordedEvents())
+      if (event.name == "screen_view") screens << event.parameters.value(0).second.toString();
+    return screens;
+  }
+
+  QString path(const QString& relative) const { return QDir(mRoot.path()).absoluteFilePath(relative); }
+
+  std::unique_ptr<App> application;  // the application object as early start-up makes it
+  QList<int> exitCodes;
+  std::unique_ptr<T7NDictionary> preferences;
+  std::unique_ptr<Shell::MainGUI> window;
+  QList<ModalQuestions::Question> questions;
+  QHash<QString, std::function<QVariant(const ModalQuestions::Question&)>> answers;
+
+private:
+  QTemporaryDir mRoot;
+  QString mPreviousRoot = Folders::overrideRoot();
+};

@@ -1,0 +1,55 @@
+#include <QAction>
+#include <QMenu>
+
+#include "MainGUIFixture.h"
+#include "controls/Canvas.h"
+#include "controls/OEMControl.h"
+#include "controls/ScreenshotsFixture.h"
+#include "instruments/windows/deviceMenu.h"
+
+using MainGUIScreenshots = ScreenshotsOf<MainGUITest>;
+
+// The whole window, with the device menu closed and open (the menu also on its own), the busy
+// status icon, and the account menu with two workspaces.
+TEST_P(MainGUIScreenshots, MainWindowDeviceMenuBusyIconAndAccountMenu) {
+  ASSERT_TRUE(OEMControl::Skin());  // the edition's banners
+  Shell::MainGUI& gui = make();
+  save(gui, "main-window");
+
+  deviceMenu* menu = deviceMenu::OpenBelow(&gui);
+  ASSERT_NE(menu, nullptr);
+  gui.content()->repaint();
+  save(gui, "main-window-device-menu-open");
+  save(*menu, "main-window-device-menu");
+  deviceMenu::Dismiss();
+
+  driver().isConnecting = true;
+  gui.lastSpin = 320;
+  gui.DeviceStatus->repaint();
+  QApplication::processEvents();
+  EXPECT_TRUE(gui.content()->grab(QRect(1240, 0, 200, 54)).scaled(800, 216).save(file("main-window-busy-icon")));
+  driver().isConnecting = false;
+
+  QVDPortal::setSignedInUser("u1", "ada@orvel.test");
+  auto owned = std::make_shared<QVDWorkspace>();
+  owned->ID = "w1";
+  owned->DisplayName = "Press room";
+  owned->Relationship = "owner";
+  auto shared = std::make_shared<QVDWorkspace>();
+  shared->ID = "w2";
+  shared->DisplayName = "Studio";
+  shared->OwnerEmail = "bo@orvel.test";
+  QVDPortal::setWorkspaces({owned, shared});
+  QVDPortal::setSelectedWorkspaceID("w1");
+  answers["AccountMenu"] = [&](const ModalQuestions::Question&) {
+    QMenu* account = gui.accountMenu();
+    account->popup(gui.mapToGlobal(QPoint(1300, 50)));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(account));
+    EXPECT_TRUE(account->grab().save(file("account-menu")));
+    account->hide();
+    return QVariant();
+  };
+  gui.ShowAccountMenu();
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, MainGUIScreenshots, ::testing::Bool(), appearanceName);

@@ -1,0 +1,802 @@
+#include <QAction>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "MainGUIFixture.h"
+#include "settings/AdminLockDialogs.h"
+#include "support/ModalDialogs.h"
+#include "instruments/InstrumentTestSupport.h"
+#include "controls/AwareContainer.h"
+#include "controls/Canvas.h"
+#include "controls/CanvasButton.h"
+#include "controls/MeasurementButton.h"
+#include "controls/PagePanel.h"
+#include "history/HistoryControl.h"
+#include "instruments/MeasurementContainer.h"
+#include "instruments/windows/CalibrationWindow.h"
+#include "instruments/windows/deviceMenu.h"
+#include "libraries/LibraryManager.h"
+#include "model/PatchSet.h"
+#include "platform/AppVersion.h"
+
+using Window = Shell::MainGUI;
+using Cause = T7NDevice::Notifier::DisconnectionCauses;
+
+namespace {
+
+// A measurement panel that writes down what reaches it and says whether it asked.
+class RecordingPanel : public AwareContainer, public MeasurementContainer {
+public:
+  bool RequestedMeasurement() override { return requested; }
+  void SetMeasurement(const cmSpectralSet& measurement) override { measurements << measurement; }
+  void SetScan(const QList<cmSpectralSet>& scan) override { scans << scan; }
+
+  bool requested = false;
+  QList<cmSpectralSet> measurements;
+  QList<QList<cmSpectralSet>> scans;
+};
+
+cmSpectralSet reading(bool hardwareDriven) {
+  cmSpectralSet set(QList<std::shared_ptr<cmSpectral>>{});
+  set.HardwareDriven = hardwareDriven;
+  return set;
+}
+
+std::shared_ptr<QVDWorkspace> workspace(const QString& id, const QString& name, bool canModifyLibraries = true) {
+  auto result = std::make_shared<QVDWorkspace>();
+  result->ID = id;
+  result->DisplayName = name;
+  result->CanModifyLibraries = canModifyLibraries;
+  result->Relationship = QStringLiteral("owner");
+  return result;
+}
+
+}  // namespace
+
+// --- Construction, layout, title -----------------------------------------------------------------
+
+TEST_F(MainGUITest, ConstructionMakesSixPagesWithOnlyTheQCPanelOnShowAndTheTitle) {
+  Window& gui = make(false);
+  EXPECT_FALSE(gui.settingup);
+  ASSERT_EQ(gui.ToolTab->count(), 6);
+  EXPECT_EQ(gui.ToolTab->currentIndex(), 0);
+  ASSERT_EQ(gui.tools.size(), 6);
+  const QStringList classes = {"ColorTool", "ToolsControl", "HistoryControl", "LibraryManager", "ServerControl",
+                               "Configuration"};
+  for (int page = 0; page < 6; ++page) {
+    SCOPED_TRACE(page);
+    EXPECT_EQ(gui.tools[page]->metaObject()->className(), classes[page]);
+    EXPECT_EQ(gui.tools[page]->parentWidget(), gui.ToolTab->page(page));
+    EXPECT_EQ(gui.tools[page]->size(), QSize(1440, 796));
+    EXPECT_EQ(gui.tools[page]->isShowing, page == 0);
+  }
+  EXPECT_EQ(gui.windowTitle(), "Vexo Orvel 2 (" + AppVersion::current().ShortVersion + ")");
+  EXPECT_EQ(Window::current(), nullptr);  // until it opens
+
+  QVDPortal::setContentSyncStatus(QStringLiteral("Synchronizing data..."));
+  gui.ping();
+  EXPECT_EQ(gui.windowTitle(), "Vexo Orvel 2 (" + AppVersion::current().ShortVersion + ") - Synchronizing data...");
+}
+
+TEST_F(MainGUITest, IconsFollowTheRightEdgeAndTheWindowNeverShrinksBelowItsOpeningSize) {
+  Window& gui = make();
+  QWidget* content = gui.content();
+  EXPECT_EQ(content->size(), QSize(1440, 850));
+  const auto rightGap = [&](const QWidget* icon) { return content->width() - icon->geometry().right() - 1; };
+  const int height = gui.height();
+  for (const int wider : {0, 300}) {
+    SCOPED_TRACE(wider);
+    gui.resize(1440 + wider, height + 100);
+    QApplication::processEvents();
+    EXPECT_EQ(content->width(), 1440 + wider);
+    EXPECT_EQ(rightGap(gui.DeviceStatus), 20);
+    EXPECT_EQ(rightGap(gui.AccountIcon), 77);
+    EXPECT_EQ(rightGap(gui.HelpIcon), 134);
+    EXPECT_EQ(gui.Canvas1->geometry(), QRect(20, 0, 232, 50));
+    EXPECT_EQ(gui.NavigationButton(5)->geometry(), QRect(917, 0, 145, 50));
+    EXPECT_EQ(gui.ToolTab->size(), QSize(1440 + wider, 896));
+  }
+  gui.resize(800, 600);
+  QApplication::processEvents();
+  EXPECT_EQ(content->size(), QSize(1440, 850));
+  EXPECT_EQ(gui.AccountIcon->toolTip(), "Account and workspaces");
+  EXPECT_TRUE(gui.DeviceStatus->toolTip().isEmpty());
+}
+
+TEST_F(MainGUITest, OpeningCaptionsTheButtonsInstallsTheWindowAndReportsTheQCScreen) {
+  Window& gui = make(false);
+  EXPECT_TRUE(gui.NavigationButton(0)->getTitle().isEmpty());
+  EXPECT_EQ(gui.NavigationButton(0)->FontSize, 26);
+  gui.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&gui));
+  QStringList captions;
+  for (int index = 0; index < 6; ++index) {
+    captions << gui.NavigationButton(index)->getTitle();
+    EXPECT_EQ(gui.NavigationButton(index)->FontSize, 18);
+    EXPECT_EQ(gui.NavigationButton(index)->Alignment, CanvasButton::Center);
+    EXPECT_EQ(gui.NavigationButton(index)->getSelected(), index == 0);
+  }
+  EXPECT_EQ(captions, QStringList({"QC", "Tools", "History", "Library", "Server", "Settings"}));
+  EXPECT_EQ(Window::current(), &gui);
+  EXPECT_EQ(::MainGUI::current(), &gui);
+  EXPECT_EQ(screenViews(), QStringList({"ColorTool.Measure"}));
+  EXPECT_TRUE(T7NDevice::Notifier::CopyQueue().contains(gui.Notifier1));
+}
+
+// --- Navigation ----------------------------------------------------------------------------------
+
+TEST_F(MainGUITest, NavigationShowsOnePanelAndReportsEachScreenOnce) {
+  Window& gui = make();
+  const QStringList screens = {"ColorTool.Measure", "Tools.Tools", "HistoryControl.History",
+                               "LibraryManager.Library", "ServerControl.Server", "Configuration.Settings"};
+  for (const int page : {3, 1, 2, 5, 4, 0}) {
+    SCOPED_TRACE(page);
+    const qsizetype reported = screenViews().size();
+    QTest::mouseClick(gui.NavigationButton(page), Qt::LeftButton);
+    EXPECT_EQ(gui.ToolTab->currentIndex(), page);
+    for (int j = 0; j < 6; ++j) {
+      EXPECT_EQ(gui.tools[j]->isShowing, j == page);
+      EXPECT_EQ(gui.tools[j]->isVisible(), j == page);
+      EXPECT_EQ(gui.NavigationButton(j)->getSelected(), j == page);
+    }
+    EXPECT_EQ(screenViews().mid(reported), QStringList({screens[page]}));
+  }
+  // The page on show again: nothing changes, nothing is reported.
+  const qsizetype reported = screenViews().size();
+  QTest::mouseClick(gui.NavigationButton(0), Qt::LeftButton);
+  EXPECT_EQ(screenViews().size(), reported);
+}
+
+TEST_F(MainGUITest, JobsForTheHistoryAndForResumingChooseTheirPage) {
+  Window& gui = make();
+  QTest::mouseClick(gui.NavigationButton(5), Qt::LeftButton);
+  const Window::Jobs jobs = {std::make_shared<PatchSet>()};
+  ::MainGUI::LoadJobsToHistory(jobs, QStringLiteral("Cyan"));
+  EXPECT_EQ(gui.ToolTab->currentIndex(), 2);
+  const auto* history = static_cast<HistoryControl*>(gui.tools[2]);
+  EXPECT_EQ(history->records.size(), 1);
+  EXPECT_EQ(history->selectedPatchName(), "Cyan");
+  for (int j = 0; j < 6; ++j) EXPECT_EQ(gui.NavigationButton(j)->getSelected(), j == 2);
+
+  gui.NavigationButton(5)->setSelected(true);
+  ::MainGUI::ContinueMeasurement(jobs);
+  EXPECT_EQ(gui.ToolTab->currentIndex(), 0);
+  EXPECT_TRUE(gui.tools[0]->isShowing);
+  EXPECT_TRUE(gui.NavigationButton(0)->getSelected());
+  EXPECT_FALSE(gui.NavigationButton(2)->getSelected());
+  EXPECT_TRUE(gui.NavigationButton(5)->getSelected());  // the settings button keeps its state
+  EXPECT_EQ(gui.getCurrentDisplay(), gui.screen());
+}
+
+// --- Routing -------------------------------------------------------------------------------------
+
+TEST_F(MainGUITest, ReadingsReachThePanelOnShowByRequestSourceAndFrontWindow) {
+  Window& gui = make();
+  RecordingPanel panel;
+  gui.tools[Window::ToolsPage] = &panel;
+  QWidget other;
+  struct Case {
+    int page;
+    bool requested, hardwareDriven, inFront;
+    bool answer, passed;
+  };
+  const Case cases[] = {
+      {1, true, false, true, true, true},     // asked for with the panel's button
+      {1, true, false, false, true, true},    // asked for: the front window does not matter
+      {1, false, false, true, true, false},   // neither asked for nor started on the instrument: dropped
+      {1, false, true, true, true, true},     // started on the instrument, main window in front
+      {1, false, true, false, false, false},  // started on the instrument while another window is in front
+      {1, true, true, false, false, false},   // the same, even when asked for
+      {2, true, true, true, false, false},    // the history is no measurement panel
+      {5, true, false, true, false, false},   // nor are the settings
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString("page %1 requested %2 hardware %3 front %4")
+                     .arg(c.page)
+                     .arg(c.requested)
+                     .arg(c.hardwareDriven)
+                     .arg(c.inFront)
+                     .toStdString());
+    gui.ToolTab->setCurrentIndex(c.page);
+    QWidget* front = c.inFront ? static_cast<QWidget*>(&gui) : &other;
+    front->show();
+    front->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(front));
+    panel.requested = c.requested;
+    panel.measurements.clear();
+    EXPECT_EQ(gui.Notifier1_MeasurementAvailable(reading(c.hardwareDriven)), c.answer);
+    EXPECT_EQ(panel.measurements.size(), c.passed ? 1 : 0);
+  }
+  gui.tools[Window::ToolsPage] = nullptr;  // the real panel is still the page's child
+}
+
+TEST_F(MainGUITest, ScansAndLabOnlyResultsByPage) {
+  Window& gui = make();
+  RecordingPanel panel;
+  gui.tools[Window::ToolsPage] = &panel;
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  const QList<cmSpectralSet> scan = {reading(true), reading(true)};
+  const auto lab = std::make_shared<CMLab>(50, 0, 0, "D50", "2");
+  struct Case {
+    int page;
+    bool scanTaken, labTaken;
+  };
+  for (const Case c : {Case{0, true, true}, Case{1, true, false}, Case{2, false, false}, Case{3, true, false},
+                       Case{4, false, false}, Case{5, false, false}}) {
+    SCOPED_TRACE(c.page);
+    gui.ToolTab->setCurrentIndex(c.page);
+    EXPECT_EQ(gui.Notifier1_ScanAvailable(scan), c.scanTaken);  // no request, no front-window test
+    EXPECT_EQ(gui.Notifier1_LabMeasurementAvailable(lab), c.labTaken);
+    EXPECT_FALSE(gui.Notifier1_LabMeasurementAvailable(nullptr));
+  }
+  ASSERT_EQ(panel.scans.size(), 1);
+  EXPECT_EQ(panel.scans[0].size(), 2);
+  gui.tools[Window::ToolsPage] = nullptr;
+}
+
+TEST_F(MainGUITest, AConsumedReadingReachesNoOlderListenerAndOneLetThroughDoes) {
+  EventLog older;
+  Window& gui = make();
+  gui.ToolTab->setCurrentIndex(Window::ToolsPage);  // the tools panel, which did not ask
+  VEXO::AnnounceMeasurementComplete(reading(false));
+  EXPECT_TRUE(eventually([&] { return DeferredCalls::pending() == 0; }));
+  EXPECT_EQ(older.count("MeasurementAvailable"), 0);
+  gui.ToolTab->setCurrentIndex(Window::HistoryPage);
+  VEXO::AnnounceMeasurementComplete(reading(false));
+  EXPECT_TRUE(eventually([&] { return older.count("MeasurementAvailable") == 1; }));
+}
+
+// --- Connections and disconnections --------------------------------------------------------------
+
+TEST_F(MainGUITest, DisconnectionsAreToldOnceByCause) {
+  Window& gui = make();
+  struct Case {
+    Cause cause;
+    bool answer;
+    QString message;
+  };
+  for (const Case& c : {Case{Cause::None, false, {}}, Case{Cause::TimedOut, true, "Device disconnected|Timed out"},
+                        Case{Cause::Unauthorized, true, "Device disconnected|Device unauthorized"},
+                        Case{Cause(99), true, "Device disconnected|"}}) {
+    SCOPED_TRACE(qint64(c.cause));
+    questions.clear();
+    EXPECT_EQ(gui.Notifier1_DeviceDisconnected(c.cause), c.answer);
+    EXPECT_EQ(asked(), c.message.isEmpty() ? QStringList() : QStringList({c.message}));
+  }
+}
+
+TEST_F(MainGUITest, TheConnectedInstrumentIsRememberedAndRestoredAtTheNextOpening) {
+  Window& gui = make();
+  auto device = std::make_shared<VEXO::Device>();
+  device->id = QStringLiteral("VX-42");
+  device->name = QStringLiteral("Torvik");
+  device->setDeviceType(VEXO::DeviceType::VexoTorvik2);
+  EXPECT_FALSE(gui.Notifier1_DeviceConnected(nullptr));  // no JSON form: nothing remembered
+  EXPECT_FALSE(preferences->contains(Window::kLastConnectedDeviceKey));
+  EXPECT_FALSE(gui.Notifier1_DeviceConnected(device));
+  EXPECT_EQ(gui.lastConnectedDevice, device);
+  // Saved at once, so that it survives a program that ends without closing.
+  const T7NDictionary onDisk(preferences->location(), QString());
+  const QJsonObject saved =
+      QJsonDocument::fromJson(onDisk.value(Window::kLastConnectedDeviceKey).toString().toUtf8()).object();
+  EXPECT_EQ(saved.value("id").toString(), "VX-42");
+
+  window.reset();
+  Window& reopened = make();
+  ASSERT_TRUE(reopened.lastConnectedDevice);
+  EXPECT_EQ(reopened.lastConnectedDevice->id, "VX-42");
+  EXPECT_EQ(reopened.lastConnectedDevice->deviceType(), VEXO::DeviceType::VexoTorvik2);
+}
+
+TEST_F(MainGUITest, ARememberedInstrumentThatIsNotJsonIsForgottenAndTheOpeningGoesOn) {
+  for (const QString& stored : {QStringLiteral("{not json"), QStringLiteral("   ")}) {
+    SCOPED_TRACE(stored.toStdString());
+    preferences->insert(Window::kLastConnectedDeviceKey, stored);
+    Window& gui = make();
+    EXPECT_FALSE(gui.lastConnectedDevice);
+    EXPECT_EQ(gui.NavigationButton(1)->getTitle(), "Tools");
+    EXPECT_EQ(Window::current(), &gui);
+    EXPECT_EQ(preferences->contains(Window::kLastConnectedDeviceKey), stored.trimmed().isEmpty());
+    window.reset();
+  }
+}
+
+// --- Status icon ---------------------------------------------------------------------------------
+
+TEST_F(MainGUITest, TheSpinnerTurnsTenDegreesATickAndRunsOnlyWhileTheInstrumentIsBusy) {
+  Window& gui = make();
+  const auto paint = [&] {
+    QImage image(gui.DeviceStatus->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    gui.DeviceStatus_Paint(painter);
+    return image;
+  };
+  EXPECT_EQ(gui.lastSpin, 0);
+  gui.Timer1_Action();
+  EXPECT_EQ(gui.lastSpin, 360);
+  gui.Timer1_Action();
+  EXPECT_EQ(gui.lastSpin, 350);
+  gui.lastSpin = 10;
+  gui.Timer1_Action();
+  EXPECT_EQ(gui.lastSpin, 360);
+
+  const QImage idle = paint();
+  EXPECT_FALSE(gui.Timer1->isActive());
+  driver().isConnecting = true;
+  gui.lastSpin = 360;
+  const QImage busy = paint();
+  EXPECT_TRUE(gui.Timer1->isActive());
+  EXPECT_NE(busy, idle);
+  // The spinner shows on its near-black circle: light strokes, not black on black.
+  int light = 0;
+  for (int y = 0; y < busy.height(); ++y)
+    for (int x = 0; x < busy.width(); ++x) light += QColor(busy.pixel(x, y)).lightness() > 160;
+  EXPECT_GT(light, 10);
+  gui.lastSpin = 90;
+  EXPECT_NE(paint(), busy);  // turned
+  EXPECT_TRUE(QTest::qWaitFor([&] { return gui.lastSpin != 90; }, 1000));  // the timer ticks
+  driver().isConnecting = false;
+  driver().isConnected = true;
+  const QImage connected = paint();
+  EXPECT_FALSE(gui.Timer1->isActive());
+  EXPECT_NE(connected, idle);
+  EXPECT_NE(connected, busy);
+  driver().isConnected = false;
+
+  // Dark: the not-connected picture changes colour.
+  Appearance::setDarkModeOverride(true);
+  EXPECT_NE(paint(), idle);
+}
+
+// --- Calibration tile, update notice ---------------------------------------------------------------
+
+TEST_F(MainGUITest, ACodeReadWithoutAnInstrumentIsDroppedAndAnInvalidOneSaysSo) {
+  Window& gui = make();
+  gui.Barcode1_ScanCompleted(QStringLiteral("VXT:1:2"));
+  EXPECT_TRUE(questions.isEmpty());
+
+  // Without the maker's library no code is valid.
+  for (const VEXO::DeviceType model : {VEXO::DeviceType::VexoTorvikL, VEXO::DeviceType::VexoTorvik2}) {
+    SCOPED_TRACE(int(model));
+    questions.clear();
+    auto device = std::make_shared<VEXO::Device>();
+    device->setDeviceType(model);
+    driver().setCurrentDevice(device);
+    gui.Barcode1_ScanCompleted(QStringLiteral("VXT:1:2"));
+    EXPECT_EQ(asked(), QStringList({"|Invalid calibration tile QR code."}));
+    CalibrationWindow* typed = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* found = qobject_cast<CalibrationWindow*>(widget); found && found->isVisible()) typed = found;
+    EXPECT_EQ(typed != nullptr, model != VEXO::DeviceType::VexoTorvikL);
+    delete typed;
+  }
+  EXPECT_TRUE(CalibrationWindow::theText().isEmpty());
+  questions.clear();
+  gui.Barcode1_ScanFailed();
+  EXPECT_EQ(asked(), QStringList({"|Unable to scan"}));
+}
+
+TEST_F(MainGUITest, OnlyANewerVersionIsAnnounced) {
+  Window& gui = make();
+  gui.VersionChecker1_CurrentVersion(QStringLiteral("2026.11.13 (235)"), false);
+  EXPECT_TRUE(asked("DownloadAvailable").isEmpty());
+  gui.VersionChecker1_CurrentVersion(QStringLiteral("2026.11.20 (241)"), true);
+  ASSERT_EQ(asked("DownloadAvailable").size(), 1);
+  EXPECT_TRUE(asked("DownloadAvailable")[0].contains("2026.11.20 (241)"));
+}
+
+// --- Menus and hot key ---------------------------------------------------------------------------
+
+TEST_F(MainGUITest, MenuItemsAreEnabledByThePageOnShow) {
+  Window& gui = make();
+  const QStringList qcOnly = {"FilekImportCGATs", "FileSave", "FileImportresultsfromfile", "EditUpdatereferences",
+                              "EditApplySCCA", "FileDirectPrint"};
+  for (int page = 0; page < 6; ++page) {
+    SCOPED_TRACE(page);
+    gui.ToolTab->setCurrentIndex(page);
+    for (QAction* item : MenuItems::applicationMenuBar()->findChildren<QAction*>()) item->setEnabled(true);
+    MenuItems::find("FileExport")->setEnabled(false);
+    MenuItems::find("FilePageSetup")->setEnabled(false);
+    gui.Event_MenuBarSelected();
+    for (const QString& name : qcOnly) EXPECT_EQ(MenuItems::find(name)->isEnabled(), page == 0) << name.toStdString();
+    EXPECT_EQ(MenuItems::find("FileResumemeasurements")->isEnabled(), page == 2);
+    EXPECT_EQ(MenuItems::find("FilePrint")->isEnabled(), page == 0 || page == 2);
+    EXPECT_TRUE(MenuItems::find("FileExport")->isEnabled());
+    EXPECT_TRUE(MenuItems::find("FilePageSetup")->isEnabled());
+    EXPECT_TRUE(MenuItems::find("FileSaveColorBar")->isEnabled());  // left to the panels
+  }
+}
+
+TEST_F(MainGUITest, TheWindowsMenuItemsReachTheirHandlersByName) {
+  make();
+  answer("WinSetPassword", QStringLiteral("secret1"));
+  application->Event_MenuBarSelected();
+  MenuItems::find("menuSetAdminLockPassword")->trigger();
+  EXPECT_TRUE(AdminLock::GetHasPassword());
+  application->Event_MenuBarSelected();
+  MenuItems::find("MenuEnableAdminLock")->trigger();
+  EXPECT_TRUE(AdminLock::GetIsLocked());
+}
+
+// --- Menu actions --------------------------------------------------------------------------------
+
+TEST_F(MainGUITest, AdministratorLockActions) {
+  Window& gui = make();
+  const QString wrong = "|" + AdminLock::kIncorrectAdminLockPassword();
+
+  // No password: enabling does nothing, setting asks only for the new one.
+  gui._MenuEnableAdminLock_Action();
+  EXPECT_FALSE(AdminLock::GetIsLocked());
+  EXPECT_TRUE(gui._MenuRemoveAdminLockPassword_Action());
+  EXPECT_TRUE(questions.isEmpty());
+  answer("WinSetPassword", QStringLiteral("first1"));
+  gui._MenuSetAdminLockPassword_Action();
+  EXPECT_TRUE(asked("WinAdminLockChallenge").isEmpty());
+  EXPECT_TRUE(AdminLock::ValidPassword("first1"));
+
+  // With a password the current one is asked first.
+  answer("WinAdminLockChallenge", QStringLiteral("nope"));
+  answer("WinSetPassword", QStringLiteral("second2"));
+  gui._MenuSetAdminLockPassword_Action();
+  EXPECT_EQ(asked(), QStringList({wrong}));
+  EXPECT_TRUE(AdminLock::ValidPassword("first1"));
+  answer("WinAdminLockChallenge", QStringLiteral("first1"));
+  gui._MenuSetAdminLockPassword_Action();
+  EXPECT_TRUE(AdminLock::ValidPassword("second2"));
+
+  gui._MenuEnableAdminLock_Action();
+  EXPECT_TRUE(AdminLock::GetIsLocked());
+  questions.clear();
+  answer("WinAdminLockChallenge", QStringLiteral("wrong"));
+  gui._MenuDisableAdminLock_Action();
+  EXPECT_EQ(asked(), QStringList({wrong}));
+  EXPECT_TRUE(AdminLock::GetIsLocked());
+  answer("WinAdminLockChallenge", QVariant());  // cancelled
+  questions.clear();
+  gui._MenuRemoveAdminLockPassword_Action();
+  EXPECT_TRUE(asked().isEmpty());
+  answer("WinAdminLockChallenge", QStringLiteral("second2"));
+  gui._MenuRemoveAdminLockPassword_Action();
+  EXPECT_FALSE(AdminLock::GetHasPassword());
+  EXPECT_FALSE(AdminLock::GetIsLocked());
+}
+
+TEST_F(MainGUITest, TheNewPasswordMustBeTypedTwiceAlikeWithAtLeastFiveCharacters) {
+  answers["WinSetPassword"] = [](const ModalQuestions::Question& question) { return question.showModal(); };
+  duringNextModal<QDialog>([](QDialog& dialog) {
+    const QList<QLineEdit*> fields = dialog.findChildren<QLineEdit*>();
+    ASSERT_EQ(fields.size(), 2);
+    QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    const auto type = [&](const QString& first, const QString& second) {
+      fields[0]->setText(first);
+      fields[1]->setText(second);
+      return ok->isEnabled();
+    };
+    EXPECT_FALSE(type("", ""));
+    EXPECT_FALSE(type("abcd", "abcd"));
+    EXPECT_FALSE(type("abcde", "abcdx"));
+    EXPECT_TRUE(type("abcde", "abcde"));
+    ok->click();
+  });
+  QString password;
+  EXPECT_TRUE(WinSetPassword::ChangePassword(password));
+  EXPECT_EQ(password, "abcde");
+}
+
+TEST_F(MainGUITest, ADamagedLockFileKeepsTheLockOnWhateverIsTyped) {
+  QFile damaged(QDir(T7NCM::systemFolder()).filePath(AdminLock::kFileName));
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+  damaged.write("not a lock file");
+  damaged.close();
+  Window& gui = make();
+  EXPECT_TRUE(AdminLock::GetIsLocked());
+  for (const QString& typed : {QString(), QStringLiteral("admin")}) {
+    answer("WinAdminLockChallenge", typed);
+    gui._MenuDisableAdminLock_Action();
+    EXPECT_TRUE(AdminLock::GetIsLocked());
+  }
+}
+
+TEST_F(MainGUITest, MigrationIsRefusedWithAMessageForEachReason) {
+  Window& gui = make();
+  EXPECT_TRUE(gui._FileMigrateQVD1_Action());
+  QVDPortal::setWorkspaces({workspace("w1", "Press room", false), workspace("w2", "Studio")});
+  QVDPortal::setSelectedWorkspaceID("w1");
+  EXPECT_TRUE(gui._FileMigrateQVD1_Action());
+  QVDPortal::setSelectedWorkspaceID("w2");
+  EXPECT_TRUE(gui._FileMigrateQVD1_Action());
+  EXPECT_EQ(asked(), QStringList({"Workspace required|Choose a workspace before migrating libraries and color bars.",
+                                  "Migration unavailable|You do not have permission to change libraries in Press room. "
+                                  "Choose a workspace you own or one where you can manage libraries.",
+                                  "Nothing to migrate|No custom libraries or color bars were found on this computer."}));
+  EXPECT_TRUE(asked("QVDMigrationPicker").isEmpty());
+}
+
+TEST_F(MainGUITest, PageSetupReplacesTheSavedOneOnlyWhenConfirmed) {
+  Window& gui = make();
+  const QPageLayout saved(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10));
+  application->SavedPrinterSetup() = saved;
+  EXPECT_FALSE(gui._FilePageSetup_Action());
+  EXPECT_EQ(application->SavedPrinterSetup(), saved);
+  const QPageLayout chosen(QPageSize(QPageSize::Letter), QPageLayout::Landscape, QMarginsF(5, 5, 5, 5));
+  answer("QPageSetupDialog", QVariant::fromValue(chosen));
+  EXPECT_TRUE(gui._FilePageSetup_Action());
+  EXPECT_EQ(application->SavedPrinterSetup(), chosen);
+}
+
+// --- Closing -------------------------------------------------------------------------------------
+
+TEST_F(MainGUITest, ClosingReleasesTheListenerAndQuitsEvenWhenTheInstrumentCannotBeReleased) {
+  Window& gui = make();
+  ThirdPartyLibraries::setFolder(path("no-libraries"));
+  driver().isConnected = true;  // without the maker's library the disconnection fails
+  gui.close();
+  EXPECT_FALSE(T7NDevice::Notifier::CopyQueue().contains(gui.Notifier1));
+  EXPECT_EQ(exitCodes, QList<int>({0}));
+  driver().isConnected = false;
+  window.reset();
+}
+
+// --- Account menu --------------------------------------------------------------------------------
+
+class AccountMenuTest : public MainGUITest {
+protected:
+  struct Item {
+    QString caption, tag;
+    bool enabled, checked;
+    bool operator==(const Item&) const = default;
+    friend void PrintTo(const Item& item, std::ostream* out) {
+      *out << item.caption.toStdString() << " [" << item.tag.toStdString() << "] enabled " << item.enabled
+           << " checked " << item.checked;
+    }
+  };
+
+  // Opens the menu, writes down its items and chooses the item with the tag (empty: dismissed).
+  QList<Item> choose(const QString& tag) {
+    QList<Item> items;
+    answers["AccountMenu"] = [this, tag, &items](const ModalQuestions::Question&) {
+      for (QAction* action : window->accountMenu()->actions())
+        if (!action->isSeparator())
+          items.append({action->text(), action->data().toString(), action->isEnabled(), action->isChecked()});
+      return tag.isEmpty() ? QVariant() : QVariant(tag);
+    };
+    window->ShowAccountMenu();
+    return items;
+  }
+};
+
+TEST_F(AccountMenuTest, EmptyAndFullListsAndTheCheckMarkOfTheActiveWorkspace) {
+  make();
+  EXPECT_EQ(choose({}), QList<Item>({{"Signed in", "account", false, false},
+                                     {"Workspaces", "workspaces", false, false},
+                                     {"No workspaces available", "no-workspaces", false, false},
+                                     {"Manage account", "manage", true, false},
+                                     {"Refresh access", "refresh", true, false},
+                                     {"Sign out...", "signout", true, false}}));
+
+  QVDPortal::setSignedInUser("u1", "  ada@orvel.test ");
+  auto shared = workspace("w2", "Studio");
+  shared->Relationship = "member";
+  shared->OwnerEmail = "bo@orvel.test";
+  QVDPortal::setWorkspaces({workspace("w1", "Press room"), shared});
+  QVDPortal::setSelectedWorkspaceID("w2");
+  const QList<Item> items = choose({});
+  ASSERT_EQ(items.size(), 7);
+  EXPECT_EQ(items[0], (Item{"ada@orvel.test", "account", false, false}));
+  EXPECT_EQ(items[2], (Item{"Press room", "workspace:w1", true, false}));
+  EXPECT_EQ(items[3], (Item{"Studio — bo@orvel.test", "workspace:w2", true, true}));
+  EXPECT_TRUE(asked().isEmpty());
+}
+
+TEST_F(AccountMenuTest, SwitchingWorkspaces) {
+  Window& gui = make();
+  QVDPortal::setWorkspaces({workspace("w1", "Press room"), workspace("w2", "Studio")});
+  QVDPortal::setSelectedWorkspaceID("w1");
+  const QString title = gui.windowTitle();
+
+  choose("workspace:W1");  // the active one: nothing at all
+  EXPECT_TRUE(questions.size() == 1 && asked().isEmpty());
+  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), 0);
+
+  choose("workspace:gone");
+  EXPECT_EQ(asked(), QStringList({"|That workspace is no longer available."}));
+  EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID, "w1");
+  EXPECT_EQ(gui.windowTitle(), title);
+}
+
+TEST_F(AccountMenuTest, SigningOutAndAbandoningTheSignInQuits) {
+  make();
+  QVDPortal::setSignedInUser("u1", "ada@orvel.test");
+  QVDPortal::setWorkspaces({workspace("w1", "Press room")});
+  QVDPortal::setSelectedWorkspaceID("w1");
+  int signIns = 0;
+  WinTintoryLogin::setSignInWindow([&](const QString&, QWidget*) { return ++signIns, false; });
+
+  answer("QMessageBox", 1);  // Cancel
+  choose("signout");
+  EXPECT_EQ(QVDPortal::RememberedEmail(), "ada@orvel.test");
+  EXPECT_EQ(signIns, 0);
+
+  answer("QMessageBox", 0);  // Sign out
+  choose("signout");
+  EXPECT_TRUE(QVDPortal::Workspaces().isEmpty());
+  EXPECT_EQ(signIns, 1);
+  EXPECT_EQ(exitCodes, QList<int>({0}));
+  WinTintoryLogin::setSignInWindow({});
+  window.reset();
+}
+
+// --- Command interface ---------------------------------------------------------------------------
+
+TEST_F(MainGUITest, CommandInterfaceReplies) {
+  const auto run = [](const QByteArray& json) {
+    Shell::SocketCommandPacket packet(QJsonDocument::fromJson(json).object());
+    Window::PushAPICall(packet);
+    return packet;
+  };
+  Shell::SocketCommandPacket early = run(R"({"command": "set"})");
+  EXPECT_EQ(early.status, 400);
+  EXPECT_EQ(early.errormessage, "Not ready");
+
+  Window& gui = make();
+  struct Case {
+    QByteArray command;
+    int status;
+    QString error;
+    bool ok;
+  };
+  const Case cases[] = {
+      {R"({"command": "set", "data": [{"type": ""}, {"type": "LAB", "l": 50}]})", 200, "", true},
+      {R"({"command": "set", "data": [{"type": "lab", "l": 1}, {"type": "lab", "l": 2}]})", 200, "", true},
+      {R"({"command": "set", "data": [{"type": "cmyk"}, {"type": "lab"}]})", 400, "No data", false},
+      {R"({"command": "set"})", 400, "invalid", false},
+      {R"({"command": "set", "data": []})", 400, "invalid", false},
+      {R"({"command": "set", "data": [{"l": 1}]})", 400, "invalid", false},
+      {R"({"command": "showlive", "data": [3]})", 400, "invalid", false},
+      {R"({"command": "set", "data": {"type": "lab"}})", 400, "invalid", false},
+      {R"({"command": "measure"})", 400, "invalid", false},
+      {R"({})", 400, "invalid", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command.toStdString());
+    const Shell::SocketCommandPacket packet = run(c.command);
+    EXPECT_EQ(packet.status, c.status);
+    EXPECT_EQ(packet.errormessage, c.error);
+    EXPECT_EQ(packet.Response, c.ok ? QJsonObject({{"result", "OK"}}) : QJsonObject());
+  }
+  // Another page on show: still OK, the value is not applied.
+  gui.ToolTab->setCurrentIndex(Window::HistoryPage);
+  EXPECT_EQ(run(R"({"command": "set", "data": [{"type": "lab"}]})").status, 200);
+  // The live job, as far as the QC panel has one.
+  const Shell::SocketCommandPacket live = run(R"({"command": "SHOWLIVE"})");
+  EXPECT_TRUE((live.status == 400 && live.errormessage == "No data") || (live.status == 200 && !live.Response.isEmpty()));
+}
+
+// --- With a simulated instrument of the maker ------------------------------------------------------
+
+namespace {
+
+// The maker's simulated library, driven as the instrument tests drive it.
+class SimulatedInstrument : public SimulatedVexoTest {
+public:
+  SimulatedInstrument() { SetUp(); }
+  ~SimulatedInstrument() override { TearDown(); }
+  void TestBody() override {}
+  using SimulatedVexoTest::called;
+  using SimulatedVexoTest::connectInstrument;
+  using SimulatedVexoTest::setCalibrationDue;
+};
+
+}  // namespace
+
+class ConnectedMainGUITest : public MainGUITest {
+protected:
+  void SetUp() override {
+    MainGUITest::SetUp();
+    make();
+    device = simulated.connectInstrument(log);  // the Bluetooth instrument, a Torvik 2 with tile "K7Q2M"
+    ASSERT_TRUE(VEXO::isConnected());
+  }
+  void TearDown() override {
+    window.reset();
+    MainGUITest::TearDown();
+  }
+
+  SimulatedInstrument simulated;
+  EventLog log;
+  std::shared_ptr<VEXO::Device> device;
+};
+
+TEST_F(ConnectedMainGUITest, TheConnectionIsRememberedAndTheStatusShowsTheInstrument) {
+  EXPECT_EQ(window->lastConnectedDevice->id, device->id);
+  EXPECT_TRUE(preferences->value(Window::kLastConnectedDeviceKey).toString().contains(device->id));
+  const auto paint = [&] {
+    QImage image(window->DeviceStatus->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    window->DeviceStatus_Paint(painter);
+    return image;
+  };
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark);
+    Appearance::setDarkModeOverride(dark);
+    simulated.setCalibrationDue(false);
+    const QImage connected = paint();
+    simulated.setCalibrationDue(true);
+    EXPECT_NE(paint(), connected);
+  }
+}
+
+TEST_F(ConnectedMainGUITest, TheHotKeyPressesTheMeasureButtonOfTheLibraryManagerOnlyWhenTheInstrumentIsIdle) {
+  auto* libraries = static_cast<LibraryManager*>(window->tools[Window::LibraryPage]);
+  struct Case {
+    QString shortcut, key;
+    int page;
+    bool connecting, measuring;
+    bool pressed;
+  };
+  for (const Case& c : {Case{"m", "M", 3, false, false, true}, Case{"", "", 3, false, false, false},
+                        Case{"m", "n", 3, false, false, false}, Case{"m", "m", 3, true, false, false},
+                        Case{"m", "m", 3, false, true, false}, Case{"m", "m", 1, false, false, false},
+                        Case{"m", "m", 2, false, false, false}}) {
+    SCOPED_TRACE((c.shortcut + "/" + c.key + " page " + QString::number(c.page)).toStdString());
+    T7NApp::setShortcut(c.shortcut);
+    window->ToolTab->setCurrentIndex(c.page);
+    driver().isConnecting = c.connecting;
+    driver().isMeasuring = c.measuring;
+    MeasurementButton::wasPressed = nullptr;
+    EXPECT_FALSE(window->Event_KeyDown(c.key));  // never reported as handled
+    EXPECT_EQ(MeasurementButton::wasPressed == libraries->measureBtn, c.pressed);
+    driver().isConnecting = false;
+    driver().isMeasuring = false;
+  }
+  // A real key press reaches the window.
+  window->ToolTab->setCurrentIndex(Window::LibraryPage);
+  MeasurementButton::wasPressed = nullptr;
+  QTest::keyClick(window.get(), Qt::Key_M);
+  EXPECT_EQ(MeasurementButton::wasPressed, libraries->measureBtn);
+}
+
+TEST_F(ConnectedMainGUITest, AValidTileCodeIsKeptAndStartsTheCalibrationOfATorvik2) {
+  window->Barcode1_ScanCompleted(QStringLiteral("K7Q2M"));
+  EXPECT_TRUE(asked().isEmpty());
+  EXPECT_EQ(CalibrationWindow::theText(), "K7Q2M");
+  CalibrationWindow* opened = nullptr;
+  EXPECT_TRUE(eventually([&] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* found = qobject_cast<CalibrationWindow*>(widget); found && found->isVisible()) opened = found;
+    return opened != nullptr;
+  }));
+  delete opened;
+  CalibrationWindow::setTheText({});
+}
+
+TEST_F(ConnectedMainGUITest, AClickOnAConnectedInstrumentAsksOnlyWhenACalibrationIsDue) {
+  simulated.setCalibrationDue(true);
+  window->doDeviceClick();  // cancelled
+  EXPECT_EQ(asked("T7NMessageBoxThreeWay"), QStringList({"Device action|"}));
+  EXPECT_TRUE(VEXO::isConnected());
+  simulated.setCalibrationDue(false);
+  questions.clear();
+  window->doDeviceClick();
+  EXPECT_TRUE(questions.isEmpty());
+  EXPECT_TRUE(eventually([&] { return log.count("DeviceDisconnected") == 1; }));
+  EXPECT_FALSE(VEXO::isConnected());
+}
+
+TEST_F(ConnectedMainGUITest, ClosingDisconnectsTheInstrumentBeforeQuitting) {
+  window->close();
+  EXPECT_TRUE(simulated.called("Device_Disconnect"));
+  EXPECT_EQ(exitCodes, QList<int>({0}));
+}
