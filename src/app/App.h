@@ -36,8 +36,8 @@ public:
   // nullptr until start-up opened them.
   T7NDictionary* Preferences() const { return mPreferences.get(); }
 
-  // Makes and shows the main window. Until the main window exists the start-up ends where it
-  // would be made and the application quits with 0. The window it answers is titled with
+  // Makes and shows the main window; the program sets it. Unset, the start-up ends where the
+  // window would be made and the application quits with 0. The window it answers is titled with
   // MainWindowTitle, and retitled whenever the portal's sync status changes.
   std::function<QWidget*()> MakeMainWindow;
   // "Vexo Orvel 2 (2026.11.13)", followed by " - " and the portal's sync status when there is one.

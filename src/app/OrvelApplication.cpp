@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "app/App.h"
+#include "app/MainGUI.h"
 #include "app/MainMenuBar.h"
 #include "controls/FileTypes.h"
 #include "controls/MenuItems.h"
@@ -45,12 +46,18 @@ OrvelApplication::OrvelApplication(int& argc, char** argv) : QApplication(argc, 
   mApp = EarlyStartup();
   // The program's own sign-in window; tests of the start-up install theirs over EarlyStartup.
   WinTintoryLogin::Window::install();
+  mApp->MakeMainWindow = [this] {
+    mMainWindow = std::make_unique<Shell::MainGUI>();
+    mMainWindow->show();
+    return mMainWindow.get();
+  };
   connect(mApp.get(), &App::exitRequested, this, &QCoreApplication::exit, Qt::QueuedConnection);
   // A quit that does not come through the application object (the session ending) still closes it.
   connect(this, &QCoreApplication::aboutToQuit, mApp.get(), [this] { mApp->quit(0); });
 }
 
 OrvelApplication::~OrvelApplication() {
+  mMainWindow.reset();
   DeferredCalls::setUnhandledErrorHandler({});
   MenuItems::setApplicationMenuBar(nullptr);
   MainMenuBar::destroy();

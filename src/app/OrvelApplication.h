@@ -20,6 +20,7 @@ public:
 
 private:
   std::unique_ptr<App> mApp;
+  std::unique_ptr<QWidget> mMainWindow;
 };
 
 // Early start-up, before the event loop: appearance support, file types, the application

@@ -5,7 +5,11 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -18,13 +22,18 @@
 #include "controls/CanvasButton.h"
 #include "controls/MeasurementButton.h"
 #include "controls/PagePanel.h"
+#include "controls/SimpleButton.h"
 #include "history/HistoryControl.h"
 #include "instruments/MeasurementContainer.h"
+#include "instruments/DensitometerClient.h"
 #include "instruments/windows/CalibrationWindow.h"
+#include "instruments/windows/ConnectionWindow.h"
+#include "controls/OEMControl.h"
 #include "instruments/windows/deviceMenu.h"
 #include "libraries/LibraryManager.h"
 #include "model/PatchSet.h"
 #include "platform/AppVersion.h"
+#include "portal/QVDPortalSettings.h"
 
 using Window = Shell::MainGUI;
 using Cause = T7NDevice::Notifier::DisconnectionCauses;
@@ -254,6 +263,123 @@ TEST_F(MainGUITest, AConsumedReadingReachesNoOlderListenerAndOneLetThroughDoes) 
   gui.ToolTab->setCurrentIndex(Window::HistoryPage);
   VEXO::AnnounceMeasurementComplete(reading(false));
   EXPECT_TRUE(eventually([&] { return older.count("MeasurementAvailable") == 1; }));
+}
+
+// --- Header icons, device menu, connection window --------------------------------------------------
+
+TEST_F(MainGUITest, TheIconsOpenTheDeviceMenuOnceAndTheSupportPage) {
+  UrlRecorder browser;
+  QDesktopServices::setUrlHandler("https", &browser, "open");
+  OEMControl::setSupportURL(QStringLiteral("https://support.orvel.test/"));
+  Window& gui = make();
+  QTest::mouseClick(gui.HelpIcon, Qt::LeftButton);
+  EXPECT_EQ(browser.opened, QStringList({"https://support.orvel.test/"}));
+  QDesktopServices::unsetUrlHandler("https");
+
+  QTest::mouseClick(gui.DeviceStatus, Qt::LeftButton);
+  ASSERT_TRUE(eventually([] { return deviceMenu::current() != nullptr; }));
+  deviceMenu* menu = deviceMenu::current();
+  EXPECT_EQ(menu->frameGeometry().right(), gui.frameGeometry().right());
+  QTest::mouseClick(gui.DeviceStatus, Qt::LeftButton);  // one is open: nothing more
+  int menus = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets()) menus += qobject_cast<deviceMenu*>(widget) && widget->isVisible();
+  EXPECT_EQ(menus, 1);
+  // Back to the main window: the menu goes.
+  gui.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&gui));
+  EXPECT_EQ(deviceMenu::current(), nullptr);
+}
+
+TEST_F(MainGUITest, TheConnectionWindowReplacesTheDeviceMenuAndTellsOfDisconnectionsItself) {
+  Window& gui = make();
+  QTest::mouseClick(gui.DeviceStatus, Qt::LeftButton);
+  ASSERT_TRUE(eventually([] { return deviceMenu::current() != nullptr; }));
+  gui.openConnectDialogue();
+  EXPECT_TRUE(gui.ManuallySearched);
+  ConnectionWindow* connection = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* found = qobject_cast<ConnectionWindow*>(widget); found && found->isVisible()) connection = found;
+    if (auto* menu = qobject_cast<deviceMenu*>(widget)) {
+      EXPECT_FALSE(menu->isVisible());
+    }
+  }
+  ASSERT_NE(connection, nullptr);
+  EXPECT_FALSE(gui.Notifier1_DeviceDisconnected(Cause::DroppedConnection));
+  EXPECT_TRUE(asked().isEmpty());
+  delete connection;
+  EXPECT_TRUE(gui.Notifier1_DeviceDisconnected(Cause::DroppedConnection));
+  EXPECT_EQ(asked(), QStringList({"Device disconnected|Dropped connection"}));
+}
+
+TEST_F(MainGUITest, TheDiagnosticsNoticeAndTheHiddenWorkbookImport) {
+  Window& gui = make();
+  Window::AppsPageAddress = QStringLiteral("https://apps.orvel.test/");
+  gui.showLCalibrationMessage();
+  ASSERT_EQ(questions.size(), 1);
+  EXPECT_EQ(questions[0].title, "Diagnostics tile");
+  EXPECT_TRUE(questions[0].text.startsWith("The Vexo Torvik L does not require routine use of its diagnostics tile."));
+  Window::AppsPageAddress.clear();
+
+  EXPECT_FALSE(gui.Button4->isVisible());
+  gui.connectLastUsedDevice();  // nothing remembered: nothing happens
+  questions.clear();
+  gui.Button4_Pressed();  // cancelled
+  QFile notAWorkbook(path("Colours.xlsx"));
+  ASSERT_TRUE(notAWorkbook.open(QIODevice::WriteOnly));
+  notAWorkbook.write("plain text");
+  notAWorkbook.close();
+  answer("open-file", notAWorkbook.fileName());
+  EXPECT_THROW(gui.Button4_Pressed(), std::exception);  // the reader's refusal leaves the handler
+  EXPECT_EQ(asked("open-file").size(), 2);
+}
+
+TEST_F(MainGUITest, TheTitleFollowsThePortalsSyncStatusOnceOpen) {
+  Window& gui = make();
+  QVDPortal::setContentSyncStatus(QStringLiteral("Working offline"));
+  EXPECT_TRUE(gui.windowTitle().endsWith(") - Working offline"));
+}
+
+TEST_F(MainGUITest, TheDensitometerServiceIsReachedOnlyWhenNoConnectionIsUnderWay) {
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+  const quint16 port = probe.serverPort();
+  probe.close();
+  QProcess service;
+  service.start(QStringLiteral(ORVEL_DENSITOMETER_SERVICE), {"--port", QString::number(port)});
+  ASSERT_TRUE(service.waitForStarted());
+  ASSERT_TRUE(eventually([&] {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(100);
+  }));
+  const quint16 previousPort = SD::ServicePort();
+  SD::setServicePort(port);
+  Window& gui = make(false);
+  const auto startedWithin = [&](int milliseconds) {
+    QTest::qWait(milliseconds);
+    return gui.SD1->state() != QAbstractSocket::UnconnectedState;
+  };
+
+  gui.SD1->Available = true;  // answered on a connection that is going
+  gui.tryConnectSpectroDens();
+  EXPECT_FALSE(startedWithin(300));
+  gui.SD1->Available = false;
+  gui.SD1->connectionStarted = QDateTime::currentDateTime().addSecs(-10);  // recent
+  gui.tryConnectSpectroDens();
+  EXPECT_FALSE(startedWithin(300));
+  gui.SD1->connectionStarted = QDateTime::currentDateTime().addSecs(-60);
+  gui.tryConnectSpectroDens();
+  gui.SD1->Online();  // the service came online meanwhile: the pending start is dropped
+  EXPECT_FALSE(startedWithin(300));
+  gui.tryConnectSpectroDens();
+  EXPECT_FALSE(gui.SD1->connectionStarted.isValid());
+  EXPECT_FALSE(startedWithin(50));  // 100 ms later
+  EXPECT_TRUE(eventually([&] { return gui.SD1->Available; }));
+
+  window.reset();
+  SD::setServicePort(previousPort);
+  service.kill();
+  service.waitForFinished();
 }
 
 // --- Connections and disconnections --------------------------------------------------------------
@@ -597,6 +723,21 @@ TEST_F(AccountMenuTest, EmptyAndFullListsAndTheCheckMarkOfTheActiveWorkspace) {
   EXPECT_EQ(items[2], (Item{"Press room", "workspace:w1", true, false}));
   EXPECT_EQ(items[3], (Item{"Studio — bo@orvel.test", "workspace:w2", true, true}));
   EXPECT_TRUE(asked().isEmpty());
+}
+
+TEST_F(AccountMenuTest, ManageAccountOpensThePortalsWebSite) {
+  make();
+  UrlRecorder browser;
+  QDesktopServices::setUrlHandler("https", &browser, "open");
+  const QVDPortal::ConnectionSettings previous = QVDPortal::Settings();
+  QVDPortal::ConnectionSettings settings = previous;
+  settings.webAddress = QStringLiteral("https://portal.orvel.test/account");
+  QVDPortal::setSettings(settings);
+  choose("MANAGE");
+  choose({});  // dismissed: nothing
+  EXPECT_EQ(browser.opened, QStringList({"https://portal.orvel.test/account"}));
+  QDesktopServices::unsetUrlHandler("https");
+  QVDPortal::setSettings(previous);
 }
 
 TEST_F(AccountMenuTest, SwitchingWorkspaces) {
