@@ -19,13 +19,13 @@
 #include "controls/SimpleButton.h"
 #include "history/HistoryControl.h"
 #include "instruments/DensitometerClient.h"
+#include "instruments/windows/CalibrationWindowBase.h"
 #include "instruments/windows/QRCodeReader.h"
 #include "libraries/LibraryManager.h"
 #include "libraries/ToolsControl.h"
 #include "platform/GA4.h"
 #include "platform/AppVersion.h"
 #include "portal/QVDPortalConnection.h"
-#include "portal/state/QVDPortal.h"
 #include "qc/ColorTool.h"
 #include "services/ServerControl.h"
 #include "settings/Configuration.h"
@@ -81,6 +81,7 @@ MainGUI::~MainGUI() {
   if (::MainGUI::current() == this) {
     ::MainGUI::setCurrent(nullptr);
     ::MainGUI::setActions({});
+    CalibrationWindowBase::setMainWindow(nullptr, {});
     QVDPortal::setContentSyncStatusListener({});
   }
   // The application's one menu bar outlives the window.

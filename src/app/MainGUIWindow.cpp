@@ -25,7 +25,7 @@
 #include "instruments/windows/deviceMenu.h"
 #include "libraries/LibraryManager.h"
 #include "platform/Errors.h"
-#include "portal/state/QVDPortal.h"
+#include "portal/QVDPortalConnection.h"
 #include "qc/ColorTool.h"
 #include "services/GA4Client.h"
 #include "services/GA4Settings.h"

@@ -48,6 +48,8 @@ OrvelApplication::OrvelApplication(int& argc, char** argv) : QApplication(argc, 
   WinTintoryLogin::Window::install();
   mApp->MakeMainWindow = [this] {
     mMainWindow = std::make_unique<Shell::MainGUI>();
+    // A quit from the menu closes the window too, so that it lets go of the instrument.
+    connect(mApp.get(), &App::exitRequested, mMainWindow.get(), &QWidget::close);
     mMainWindow->show();
     return mMainWindow.get();
   };
