@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "app/VersionChecker.h"
 #include "controls/Canvas.h"
@@ -14,7 +15,6 @@
 #include "controls/LockingLayout.h"
 #include "controls/MenuItems.h"
 #include "controls/MainGUI.h"
-#include "controls/OEMControl.h"
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
 #include "history/HistoryControl.h"
@@ -24,8 +24,6 @@
 #include "libraries/LibraryManager.h"
 #include "libraries/ToolsControl.h"
 #include "platform/GA4.h"
-#include "platform/AppVersion.h"
-#include "portal/QVDPortalConnection.h"
 #include "qc/ColorTool.h"
 #include "services/ServerControl.h"
 #include "settings/Configuration.h"
@@ -82,7 +80,6 @@ MainGUI::~MainGUI() {
     ::MainGUI::setCurrent(nullptr);
     ::MainGUI::setActions({});
     CalibrationWindowBase::setMainWindow(nullptr, {});
-    QVDPortal::setContentSyncStatusListener({});
   }
   // The application's one menu bar outlives the window.
   if (QMenuBar* bar = menuBar()) bar->setParent(nullptr);
@@ -232,9 +229,7 @@ void MainGUI::ping() {
     updateStatusInformation();
     DeviceStatus->update();
     Canvas1->update();
-    const QString base = OEMControl::GetAppTitle() + QStringLiteral(" (") +
-                         AppVersion::current().ShortVersion.trimmed() + QStringLiteral(")");
-    setWindowTitle(QVDPortal::WindowTitle(base));
+    setWindowTitle(App::MainWindowTitle());
   } catch (const std::exception& error) {
     qWarning().noquote() << "The main window's title could not be refreshed:" << error.what();
   }

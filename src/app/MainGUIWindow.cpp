@@ -25,7 +25,6 @@
 #include "instruments/windows/deviceMenu.h"
 #include "libraries/LibraryManager.h"
 #include "platform/Errors.h"
-#include "portal/QVDPortalConnection.h"
 #include "qc/ColorTool.h"
 #include "services/GA4Client.h"
 #include "services/GA4Settings.h"
@@ -65,8 +64,6 @@ void MainGUI::Event_Opening() {
                          [this](const Jobs& jobs, const QString& patchName) { LoadJobsToHistory(jobs, patchName); },
                          [this](const Jobs& jobs) { ContinueMeasurement(jobs); }, [this] { BeginScan(); }});
   CalibrationWindowBase::setMainWindow(this, [this] { BeginScan(); });
-  // The title carries the portal's sync status, which changes while the window is open.
-  QVDPortal::setContentSyncStatusListener([this] { ping(); });
   mContent->update();
   restoreLastConnectedDevice();
   themeNavigationButtons();

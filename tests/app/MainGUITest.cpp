@@ -333,12 +333,6 @@ TEST_F(MainGUITest, TheDiagnosticsNoticeAndTheHiddenWorkbookImport) {
   EXPECT_EQ(asked("open-file").size(), 2);
 }
 
-TEST_F(MainGUITest, TheTitleFollowsThePortalsSyncStatusOnceOpen) {
-  Window& gui = make();
-  QVDPortal::setContentSyncStatus(QStringLiteral("Working offline"));
-  EXPECT_TRUE(gui.windowTitle().endsWith(") - Working offline"));
-}
-
 TEST_F(MainGUITest, TheDensitometerServiceIsReachedOnlyWhenNoConnectionIsUnderWay) {
   QTcpServer probe;
   ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));

@@ -115,11 +115,19 @@ TEST(ProgramStartUp, TheProgramSignsInWithTheRunOnlyDemoAccountAndReachesTheMain
   environment.insert("ORVEL_PORTAL_PASSWORD", PortalStandIn::kDemoPassword);
   program.setProcessEnvironment(environment);
   program.start(ORVEL_PROGRAM, QStringList());
-  // The stand-in answers on this thread, so the wait goes through the event loop.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 60000));
-  const QString output = QString::fromLocal8Bit(program.readAllStandardOutput() + program.readAllStandardError());
-  EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains("Vexo Orvel 2 started")) << output.toStdString();
+  // The stand-in answers on this thread, so the wait goes through the event loop. The main window
+  // writes to the debug log when it opens; it stays open, so the test ends the program then.
+  QString output;
+  const bool opened = QTest::qWaitFor(
+      [&] {
+        output += QString::fromLocal8Bit(program.readAllStandardOutput() + program.readAllStandardError());
+        return output.contains("App.opening GA4.Init") || program.state() == QProcess::NotRunning;
+      },
+      60000);
+  program.kill();
+  program.waitForFinished();
+  output += QString::fromLocal8Bit(program.readAllStandardOutput() + program.readAllStandardError());
+  EXPECT_TRUE(opened && output.contains("App.opening GA4.Init")) << output.toStdString();
   EXPECT_FALSE(output.contains(PortalStandIn::kDemoPassword));
   const auto requests = portal.requests();
   EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const PortalStandIn::Request& request) {
