@@ -13,6 +13,7 @@ using MainGUIScreenshots = ScreenshotsOf<MainGUITest>;
 // status icon, and the account menu with two workspaces.
 TEST_P(MainGUIScreenshots, MainWindowDeviceMenuBusyIconAndAccountMenu) {
   ASSERT_TRUE(OEMControl::Skin());  // the edition's banners
+  ASSERT_FALSE(OEMControl::GetBanner().isNull());
   Shell::MainGUI& gui = make();
   save(gui, "main-window");
 

@@ -930,8 +930,19 @@ TEST_F(ConnectedMainGUITest, AClickOnAConnectedInstrumentAsksOnlyWhenACalibratio
   EXPECT_FALSE(VEXO::isConnected());
 }
 
-TEST_F(ConnectedMainGUITest, ClosingDisconnectsTheInstrumentBeforeQuitting) {
+TEST_F(ConnectedMainGUITest, AConnectionOrAConnectingInstrumentEndsASearchThatStillRuns) {
+  for (const bool connecting : {false, true}) {
+    SCOPED_TRACE(connecting);
+    driver().isScanning = true;
+    EXPECT_FALSE(connecting ? window->Notifier1_DeviceConnecting() : window->Notifier1_DeviceConnected(device));
+    EXPECT_FALSE(VEXO::isScanning());
+  }
+}
+
+TEST_F(ConnectedMainGUITest, ClosingDisconnectsTheInstrumentAndStopsASearchBeforeQuitting) {
+  driver().isScanning = true;
   window->close();
   EXPECT_TRUE(simulated.called("Device_Disconnect"));
+  EXPECT_FALSE(VEXO::isScanning());
   EXPECT_EQ(exitCodes, QList<int>({0}));
 }
