@@ -14,6 +14,7 @@
 #include "controls/App.h"
 #include "platform/ModalQuestions.h"
 #include "portal/QVDPortalClient.h"
+#include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal/windows/QVDMigrationPicker.h"
 #include "settings/AdminLock.h"
@@ -213,12 +214,14 @@ void MainGUI::signOut() {
 }
 
 void MainGUI::switchWorkspace(const QString& workspaceID) {
+  QVDPortal::BeginWorkspacePreparation(workspaceID);
   QString message;
   if (QVDPortal::SelectWorkspace(workspaceID, message)) {
     QVDPortal::BeginContentSync();
     ping();
     return;
   }
+  QVDPortal::CancelWorkspacePreparation();
   plainMessage(message.trimmed().isEmpty() ? QStringLiteral("That workspace could not be selected.") : message);
 }
 

@@ -739,13 +739,18 @@ TEST_F(AccountMenuTest, SwitchingWorkspaces) {
   QVDPortal::setWorkspaces({workspace("w1", "Press room"), workspace("w2", "Studio")});
   QVDPortal::setSelectedWorkspaceID("w1");
   const QString title = gui.windowTitle();
+  QStringList notice;
+  QVDPortal::setSyncNotice({[&] { notice << "opening"; }, [&] { notice << "hidden"; }});
 
   choose("workspace:W1");  // the active one: nothing at all
   EXPECT_TRUE(questions.size() == 1 && asked().isEmpty());
   EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), 0);
+  EXPECT_TRUE(notice.isEmpty());
 
   choose("workspace:gone");
   EXPECT_EQ(asked(), QStringList({"|That workspace is no longer available."}));
+  EXPECT_EQ(notice, QStringList({"opening", "hidden"}));
+  QVDPortal::setSyncNotice({});
   EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID, "w1");
   EXPECT_EQ(gui.windowTitle(), title);
 }
