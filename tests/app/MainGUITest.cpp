@@ -31,6 +31,8 @@
 #include "controls/OEMControl.h"
 #include "instruments/windows/deviceMenu.h"
 #include "libraries/LibraryManager.h"
+#include "colour/CMLab.h"
+#include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "platform/AppVersion.h"
 #include "portal/QVDPortalSettings.h"
@@ -166,7 +168,12 @@ TEST_F(MainGUITest, NavigationShowsOnePanelAndReportsEachScreenOnce) {
 TEST_F(MainGUITest, JobsForTheHistoryAndForResumingChooseTheirPage) {
   Window& gui = make();
   QTest::mouseClick(gui.NavigationButton(5), Qt::LeftButton);
-  const Window::Jobs jobs = {std::make_shared<PatchSet>()};
+  auto job = std::make_shared<PatchSet>();
+  job->addPatch(ColorBarPatchDefinition::CreateGenericReference(
+                    std::make_shared<CMLab>(55, -37, -50, QStringLiteral("D50"), QStringLiteral("2")), 100),
+                false);
+  job->stamp = QDateTime(QDate(2026, 12, 1), QTime(9, 30));  // resumed jobs come from the history, stamped
+  const Window::Jobs jobs = {job};
   ::MainGUI::LoadJobsToHistory(jobs, QStringLiteral("Cyan"));
   EXPECT_EQ(gui.ToolTab->currentIndex(), 2);
   const auto* history = static_cast<HistoryControl*>(gui.tools[2]);
