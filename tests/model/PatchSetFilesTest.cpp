@@ -104,6 +104,40 @@ TEST_F(PatchSetFilesTest, WrapperHoldsTheKindBeforeTheRecord) {
   EXPECT_TRUE(text.startsWith(R"({"patchsettype":"Vexo Orvel Colorbar","colorbardata":{)")) << text.left(80).toStdString();
 }
 
+TEST_F(PatchSetFilesTest, FileIsTheEncipheredCompactWrapperOfTheRecord) {
+  // Byte for byte: the marker and the enciphered wrapper, whose record is Qt's compact text of the
+  // set's record (members in Qt's order) with the file's fresh identifier; no line ending.
+  const auto job = measuredJob();
+  job->Notes = QString::fromUtf8("Grün \"night\" shift\n\t日本");
+  const struct {
+    bool (PatchSet::*save)(const QString&);
+    QString type, member, password;
+    QJsonObject (*record)(PatchSet&);
+  } kinds[] = {
+      {&PatchSet::saveColorBar, "Vexo Orvel Colorbar", "colorbardata", ModelSettings::colorBarFilePassword(),
+       [](PatchSet& set) { return set.toColorBarJSON(); }},
+      {&PatchSet::saveJobFile, "Vexo Orvel Measured Job", "jobdata", ModelSettings::jobFilePassword(),
+       [](PatchSet& set) { return set.toJSON(true, true, true, true); }},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.member.toStdString());
+    ASSERT_TRUE(((*job).*kind.save)(file("Pinned.vexob")));
+    QFile raw(file("Pinned.vexob"));
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray content = raw.readAll();
+    const QString text = T7NPrivacy::Decrypt(QString::fromLatin1(content), kind.password);
+    const QString id = QJsonDocument::fromJson(text.toUtf8())[kind.member][QStringLiteral("id")].toString();
+    ASSERT_EQ(id.size(), 32);
+
+    QJsonObject record = kind.record(*job);
+    record.insert(QStringLiteral("id"), id);
+    const QByteArray expected = R"({"patchsettype":")" + kind.type.toUtf8() + R"(",")" + kind.member.toUtf8() +
+                                "\":" + QJsonDocument(record).toJson(QJsonDocument::Compact) + '}';
+    EXPECT_EQ(text.toUtf8(), expected);
+    EXPECT_EQ(content, T7NPrivacy::Encrypt(QString::fromUtf8(expected), kind.password).toLatin1());
+  }
+}
+
 TEST_F(PatchSetFilesTest, LoadingRefusesWrongExtensionsKindsAndPasswords) {
   const auto job = measuredJob();
   ASSERT_TRUE(job->saveColorBar(file("Bar.vexob")));

@@ -1,3 +1,4 @@
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -39,6 +40,14 @@ TEST(T7NPrivacy, KnownAnswerOfTheScheme) {
   EXPECT_EQ(Encrypt("{\"a\":1}", "0123456789abcdef"), "t7ntYTf0ZapXdDvDF1iWlAV9w==");
   EXPECT_EQ(Encrypt("", "0123456789abcdef"), "t7n9fiuLi5DO5I=");
   EXPECT_EQ(Decrypt("t7ntYTf0ZapXdDvDF1iWlAV9w==", "0123456789abcdef"), "{\"a\":1}");
+  // Many blocks of text outside ASCII, checked against the same command's answer by its digest.
+  QString longText;
+  for (int i = 0; i < 3000; ++i)
+    longText += QString::fromUtf8("{\"patch_%1\":\"Grün 日本 🎨\",\"v\":%1.5}\n").arg(i);
+  const QByteArray longAnswer = Encrypt(longText, "0123456789abcdef").toLatin1();
+  EXPECT_EQ(longAnswer.size(), 241403);
+  EXPECT_EQ(QCryptographicHash::hash(longAnswer, QCryptographicHash::Sha256).toHex(),
+            "fccbc5fce4b96bf10d25035b9846c7c3bbf3841fcba3b30e2c8a3e7a6e972acb");
   // Only the first 56 key bytes count.
   const QString key56(56, u'k');
   EXPECT_EQ(Encrypt("x", key56 + "A"), Encrypt("x", key56 + "B"));
