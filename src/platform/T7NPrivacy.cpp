@@ -3,12 +3,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <optional>
 
 // OpenSSL 3 keeps Blowfish in its legacy provider for the EVP interface; the low-level functions
 // need no provider at run time, so they are used here despite their deprecation.
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/blowfish.h>
+#include <openssl/evp.h>
 
 // The scheme, fixed because every stored file depends on it:
 // - key bytes: the UTF-8 bytes of the key text, at most the first 56 (Blowfish's 448-bit
@@ -22,27 +24,54 @@ constexpr int kBlock = BF_BLOCK;
 constexpr int kMaxKeyBytes = 56;
 const QLatin1String kMarker("t7n");
 
-// Bytes through Blowfish-CBC in one direction; the length must be a whole number of blocks.
-QByteArray blowfishCbc(const QByteArray& bytes, const QString& key, int direction) {
+// Bytes through Blowfish-CBC in one direction, in place; the size must be a whole number of blocks.
+void blowfishCbc(QByteArray& bytes, const QString& key, int direction) {
   const QByteArray keyBytes = key.toUtf8().left(kMaxKeyBytes);
   BF_KEY schedule;
   BF_set_key(&schedule, int(keyBytes.size()), reinterpret_cast<const unsigned char*>(keyBytes.constData()));
   unsigned char chaining[kBlock] = {};
-  QByteArray out(bytes.size(), Qt::Uninitialized);
-  BF_cbc_encrypt(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                 reinterpret_cast<unsigned char*>(out.data()), long(bytes.size()), &schedule, chaining, direction);
-  return out;
+  auto* data = reinterpret_cast<unsigned char*>(bytes.data());
+  BF_cbc_encrypt(data, data, long(bytes.size()), &schedule, chaining, direction);
 }
 
-QByteArray encipher(QByteArray plain, const QString& key) {
-  const int pad = kBlock - int(plain.size() % kBlock);
-  plain.append(pad, char(pad));
-  return blowfishCbc(plain, key, BF_ENCRYPT);
+qsizetype base64Size(qsizetype bytes) { return (bytes + 2) / 3 * 4; }
+
+// Standard Base64 with padding (QByteArray::toBase64's form) of `size` bytes, written to `out`,
+// which has room for base64Size(size) + 1 characters: OpenSSL ends each piece with a zero byte.
+// Pieces of a multiple of three bytes join without padding between them, and keep each call
+// within OpenSSL's int lengths.
+void base64Into(char* out, const char* in, qsizetype size) {
+  constexpr qsizetype kPiece = 3 << 20;
+  for (qsizetype done = 0; done < size; done += kPiece) {
+    const int piece = int(std::min(kPiece, size - done));
+    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out + base64Size(done)),
+                    reinterpret_cast<const unsigned char*>(in + done), piece);
+  }
+}
+
+// The enciphered form of UTF-8 text, marker included. A measured job's file runs to megabytes,
+// so the stages share two buffers: the inner Base64 is padded and enciphered in place, and the
+// outer Base64 is written straight after the marker.
+QByteArray enciphered(QByteArrayView utf8, const QString& key) {
+  const qsizetype inner = base64Size(utf8.size());
+  const int pad = kBlock - int(inner % kBlock);
+  QByteArray body(inner + pad, Qt::Uninitialized);  // pad >= 1 leaves room for the zero byte
+  base64Into(body.data(), utf8.data(), utf8.size());
+  std::fill(body.data() + inner, body.data() + body.size(), char(pad));
+
+  blowfishCbc(body, key, BF_ENCRYPT);
+
+  QByteArray out(kMarker.size() + base64Size(body.size()) + 1, Qt::Uninitialized);
+  std::copy(kMarker.begin(), kMarker.end(), out.data());
+  base64Into(out.data() + kMarker.size(), body.constData(), body.size());
+  out.chop(1);
+  return out;
 }
 
 std::optional<QByteArray> decipher(const QByteArray& cipher, const QString& key) {
   if (cipher.isEmpty() || cipher.size() % kBlock != 0) return std::nullopt;
-  QByteArray plain = blowfishCbc(cipher, key, BF_DECRYPT);
+  QByteArray plain = cipher;
+  blowfishCbc(plain, key, BF_DECRYPT);
   const int pad = static_cast<unsigned char>(plain.back());
   if (pad < 1 || pad > kBlock) return std::nullopt;
   for (qsizetype i = plain.size() - pad; i < plain.size(); ++i)
@@ -63,8 +92,7 @@ namespace T7NPrivacy {
 
 QString Encrypt(const QString& text, const QString& key) {
   if (key.isEmpty()) return text;
-  const QByteArray inner = text.toUtf8().toBase64();
-  return kMarker + QString::fromLatin1(encipher(inner, key).toBase64());
+  return QString::fromLatin1(enciphered(text.toUtf8(), key));
 }
 
 QString Decrypt(const QString& text, const QString& key) {
@@ -88,6 +116,10 @@ QString ReadFile(const QString& file, const QString& key) {
 }
 
 bool WriteFile(const QString& text, const QString& key, const QString& file) {
+  return WriteUtf8File(text.toUtf8(), key, file);
+}
+
+bool WriteUtf8File(const QByteArray& utf8, const QString& key, const QString& file) {
   if (file.isEmpty()) return false;
   // A temporary file beside the old one, renamed over it once complete: a failed write never
   // costs the user the previous content.
@@ -95,7 +127,7 @@ bool WriteFile(const QString& text, const QString& key, const QString& file) {
   // checked and flushed here first; on failure the old file stays as it was.
   QSaveFile output(file);
   if (!output.open(QIODevice::WriteOnly)) return false;
-  const QByteArray bytes = Encrypt(text, key).toUtf8();
+  const QByteArray bytes = key.isEmpty() ? utf8 : enciphered(utf8, key);
   if (output.write(bytes) != bytes.size() || !output.flush()) {
     output.cancelWriting();
     return false;

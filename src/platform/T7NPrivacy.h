@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The cipher routine of the program's own files. With a key, a text is stored as "t7n" followed
@@ -17,5 +18,7 @@ QString ReadFile(const QString& file, const QString& key);
 // old file only once the new content is safely on disk. True when the file exists afterwards;
 // false, with any old file untouched, when not every byte could be written (a full disk).
 bool WriteFile(const QString& text, const QString& key, const QString& file);
+// The same for text already in UTF-8, which spares a large text two conversions.
+bool WriteUtf8File(const QByteArray& utf8, const QString& key, const QString& file);
 
 }  // namespace T7NPrivacy

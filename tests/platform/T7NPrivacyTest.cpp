@@ -106,6 +106,20 @@ TEST_F(T7NPrivacyFileTest, WritesAndReadsEncipheredAndPlainFiles) {
   EXPECT_FALSE(WriteFile("x", kKey, ""));
 }
 
+TEST_F(T7NPrivacyFileTest, TextInUtf8IsWrittenAsTheSameFile) {
+  const QString text = QString::fromUtf8("{\"name\":\"Grün 日本 🎨\",\"notes\":\"a\\nb\"}");
+  for (const QString& key : {kKey, QString()}) {
+    ASSERT_TRUE(WriteFile(text, key, path("text.json")));
+    ASSERT_TRUE(WriteUtf8File(text.toUtf8(), key, path("utf8.json")));
+    EXPECT_EQ(contentOf(path("utf8.json")), contentOf(path("text.json")));
+    EXPECT_EQ(contentOf(path("utf8.json")), Encrypt(text, key).toUtf8());
+  }
+  ASSERT_TRUE(WriteUtf8File({}, kKey, path("empty.json")));
+  EXPECT_EQ(contentOf(path("empty.json")), Encrypt("", kKey).toLatin1());
+  EXPECT_FALSE(WriteUtf8File("x", kKey, path("no such folder/file.json")));
+  EXPECT_FALSE(WriteUtf8File("x", kKey, ""));
+}
+
 TEST_F(T7NPrivacyFileTest, FailedWriteLeavesTheOldFileIntact) {
   // The temporary file beside a name of 250 characters would exceed the file system's name
   // limit, so the new content cannot be written; the old content must survive.
