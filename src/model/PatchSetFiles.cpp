@@ -44,7 +44,8 @@ bool PatchSet::saveFile(const QString& file, bool job) {
     JsonWriter::Object wrapper;
     wrapper.add(QStringLiteral("patchsettype"), kind.typeName);
     wrapper.add(kind.dataMember, JsonWriter::Value(QJsonValue(record)));
-    return T7NPrivacy::WriteFile(QString::fromUtf8(wrapper.toJson()), kind.password, file);
+    // Handed on as UTF-8: a large job's text runs to megabytes, not worth a round trip through QString.
+    return T7NPrivacy::WriteUtf8File(wrapper.toJson(), kind.password, file);
   } catch (const std::exception&) {
     return false;
   }

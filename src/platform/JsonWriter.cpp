@@ -89,13 +89,18 @@ JsonWriter::Object& JsonWriter::Object::add(const QString& key, const Value& val
   return *this;
 }
 
+// Members and items are appended piece by piece: a nested record may run to megabytes, and a
+// temporary per piece would copy it each time.
 QByteArray JsonWriter::Object::toJson() const {
   QByteArray out = "{";
   for (const auto& [key, value] : mMembers) {
     if (out.size() > 1) out += ',';
-    out += quoted(key) + ':' + value.toJson();
+    out += quoted(key);
+    out += ':';
+    out += value.toJson();
   }
-  return out + '}';
+  out += '}';
+  return out;
 }
 
 JsonWriter::Array& JsonWriter::Array::add(const Value& value) {
@@ -109,5 +114,6 @@ QByteArray JsonWriter::Array::toJson() const {
     if (out.size() > 1) out += ',';
     out += item.toJson();
   }
-  return out + ']';
+  out += ']';
+  return out;
 }
