@@ -65,7 +65,7 @@ void exportText(ColorTool& tool, Exporter::ExportTypes type, const QString& exte
   const QString text = Exporter::patchesToText(set->getAllPatches(), type);
   if (text.isEmpty()) return tool.ProblemSavingMessage();
   const QString chosen =
-      FileChoosers::saveFile({FileTypes::Text(), extension.mid(1), OEMControl::GetAppTitle() + extension});
+      FileChoosers::saveFile({FileTypes::Text(), extension.mid(1), OEMControl::GetAppTitle() + extension, {}});
   if (chosen.isEmpty()) return;
   // Plain text: the cipher routine's writer without a key.
   if (!T7NPrivacy::WriteFile(text, {}, withExtension(chosen, extension))) return tool.ProblemSavingMessage();
@@ -136,8 +136,8 @@ bool ColorTool::_ExportSaveMSExcel_Action() {
     incompleteMessage();
     return true;
   }
-  QString file =
-      FileChoosers::saveFile({FileTypes::ApplicationVndMsExcel(), QStringLiteral("xlsx"), OEMControl::GetAppTitle()});
+  QString file = FileChoosers::saveFile(
+      {FileTypes::ApplicationVndMsExcel(), QStringLiteral("xlsx"), OEMControl::GetAppTitle(), {}});
   if (file.isEmpty()) return true;
   // A file chosen for replacement keeps its name, whatever its extension.
   if (!QFileInfo::exists(file) && !file.trimmed().toLower().endsWith(QStringLiteral(".xlsx")))
