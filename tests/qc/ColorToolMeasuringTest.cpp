@@ -1,18 +1,13 @@
 #include <QApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <cmath>
 #include <limits>
 
 #include "ColorToolFixture.h"
+#include "SimulatedInstruments.h"
 #include "controls/AveragingWindow.h"
 #include "controls/ColorBar.h"
 #include "controls/PagePanel.h"
-#include "instruments/InstrumentTestSupport.h"
-#include "instruments/SimulatedLibrary.h"
 #include "instruments/i1Pro.h"
-#include "instruments/windows/CalibrationWindow.h"
 #include "instruments/windows/CalibrationWindowI1Pro.h"
 #include "model/StripReference.h"
 
@@ -51,24 +46,17 @@ QList<Window*> openWindows() {
 
 }  // namespace
 
-// The panel measuring with the simulated maker's instrument and i1Pro 3, their libraries bound at
-// run time as the program binds them. A listener routes readings to the panel as the main window
-// does: spot readings the panel asked for or the instrument triggered, and every strip scan.
-class ColorToolMeasuringTest : public ColorToolTest {
+// The panel measuring with the simulated maker's instrument and i1Pro 3. A listener routes
+// readings to the panel as the main window does: spot readings the panel asked for or the
+// instrument triggered, and every strip scan.
+class ColorToolMeasuringTest : public ColorToolTest, protected SimulatedInstruments {
 protected:
-  static constexpr const char* kFastDelays =
-      R"({"delays": {"search": 20, "usb": 10, "connect": 20, "disconnect": 10, "measure": 20, "calibrate": 20}})";
-
   void SetUp() override {
     ColorToolTest::SetUp();
     // A fresh home opens in auto select (the earlier "closepatch" setting defaults to yes); the
     // tables choose their mode themselves and start from manual.
     ColorTool::setAutoSelect(ColorTool::AdvanceMode::Manual);
-    mVexo.call<void (*)()>("SimVexo_Reset")();
-    script(kFastDelays);
-    VEXO::reset();
-    mI1Pro.resetQuickly("SimI1Pro_");
-    i1Pro::reset();
+    resetInstruments();
     router.MeasurementAvailable = [this](const cmSpectralSet& measurement) {
       if (!tool->RequestedMeasurement() && !measurement.HardwareDriven) return false;
       ++routed;
@@ -85,57 +73,11 @@ protected:
 
   void TearDown() override {
     router.Deregister();
-    for (QWidget* widget : QApplication::topLevelWidgets())
-      if (qobject_cast<CalibrationWindowBase*>(widget) || qobject_cast<ThirdPartyCalibrationWindow*>(widget))
-        delete widget;
-    if (const auto current = i1Pro::i1()) current->Disconnect();
-    i1Pro::reset();
-    mI1Pro.call<void (*)()>("SimI1Pro_Reset")();
-    mVexo.call<void (*)()>("SimVexo_Reset")();
-    VEXO::reset();
-    CalibrationWindow::setTheText({});
+    releaseInstruments();
     ColorToolTest::TearDown();
   }
 
-  // --- The maker's simulated instrument --------------------------------------------------------
-
-  void script(const QByteArray& json) {
-    ASSERT_TRUE(mVexo.call<bool (*)(const char*)>("SimVexo_LoadScript")(json.constData()));
-  }
-
-  // The next readings, one step each: the spectra per condition, exactly as the library sends them.
-  void scriptReadings(const QList<QMap<QString, Bands>>& readings) {
-    QJsonArray steps;
-    for (const auto& reading : readings) {
-      QJsonObject spectra;
-      for (auto condition = reading.begin(); condition != reading.end(); ++condition) {
-        QJsonArray values;
-        for (double value : *condition) values.append(value);
-        spectra[condition.key()] = values;
-      }
-      steps.append(QJsonObject{{"command", "measure"}, {"spectra", spectra}});
-    }
-    script(QJsonDocument(QJsonObject{{"steps", steps}}).toJson());
-  }
-
-  // The conditions of every measure command the library received, as it received them.
-  QStringList measureCommands() {
-    QStringList commands;
-    for (const QString& call : QString::fromUtf8(mVexo.call<const char* (*)()>("SimVexo_Calls")()).split('\n'))
-      if (call.startsWith("Device_Measure")) commands << call.mid(QString("Device_Measure").size()).trimmed();
-    return commands;
-  }
-
-  void connectVexo(bool calibrationDue = false) {
-    script(QString(R"({"instruments": [{"id": "B1", "name": "Torvik", "interfaceType": 1, "type": 5,
-                                         "calibrationDue": %1}]})")
-               .arg(calibrationDue ? "true" : "false")
-               .toUtf8());
-    VEXO::BeginScan();
-    ASSERT_TRUE(eventually([&] { return !log.found.isEmpty() && !log.found.last().isEmpty(); }));
-    VEXO::Connect(log.found.last().first());
-    ASSERT_TRUE(eventually([&] { return VEXO::isConnected() && log.count("BatteryChanged") > 0; }));
-  }
+  void connectVexo(bool calibrationDue = false) { SimulatedInstruments::connectVexo(log, calibrationDue); }
 
   // What the panel's side of a press comes to: the button records itself as the one pressed, and
   // the panel measures. (A real tap would also start the other makers' instruments from the
@@ -150,30 +92,6 @@ protected:
     const int before = routed;
     press();
     ASSERT_TRUE(eventually([&] { return routed > before; }));
-  }
-
-  // --- The simulated i1Pro 3 -------------------------------------------------------------------
-
-  void connectI1Pro(const char* mode, int calibrationSeconds = 3600) {
-    mI1Pro.call<qint32 (*)(const char*, const char*, const char*)>("SimI1Pro_Attach")(
-        "i1Pro3", "1012345", "ReflectanceSpot;ReflectanceScan");
-    mI1Pro.call<void (*)(qint32, qint32)>("SimI1Pro_SetCalibrationSeconds")(0, calibrationSeconds);
-    ASSERT_NE(i1Pro::ConnectAni1Pro(), i1Pro::ConnectCodes::NotConnected);
-    ASSERT_TRUE(i1Pro::i1()->SetMode(mode));
-  }
-
-  // The operator presses the instrument's button; the driver's poll reads and announces.
-  void pressI1ProButton() {
-    mI1Pro.call<void (*)(qint32)>("SimI1Pro_PressButton")(0);
-    i1Pro::Poll();
-  }
-
-  // Sample k of an i1Pro reading as the library gives it.
-  Bands i1ProReading(int sample, const char* condition = "M0") {
-    Bands bands;
-    for (int band = 0; band < 36; ++band)
-      bands << mI1Pro.call<float (*)(qint32, const char*, qint32)>("SimI1Pro_Reflectance")(sample, condition, band);
-    return bands;
   }
 
   // --- Bars and readings -----------------------------------------------------------------------
@@ -221,12 +139,6 @@ protected:
     return curves;
   }
 
-  // The curve as measured a little off its aim.
-  static Bands nearly(Bands bands) {
-    for (double& band : bands) band *= 0.985;
-    return bands;
-  }
-
   static cmSpectralSet reading(const QMap<QString, Bands>& spectra, bool hardwareDriven = false) {
     QList<Spectrum> values;
     for (auto condition = spectra.begin(); condition != spectra.end(); ++condition)
@@ -236,27 +148,12 @@ protected:
     return set;
   }
 
-  static Bands bandsOf(const Spectrum& value) { return value ? value->GetCoordinates() : Bands(); }
-
   void select(int row) { tool->TheColorBar()->setSelectedRowIndex(row); }
   int selectedRow() const { return tool->TheColorBar()->SelectedRowIndex(); }
-
-  // Which patches hold a sample, as "P1 P3".
-  static QString measured(const PatchSet::PatchList& patches) {
-    QStringList names;
-    for (const Patch& patch : patches)
-      if (patch->SampleValue()) names << patch->Title;
-    return names.join(' ');
-  }
 
   EventLog log;  // registered before the router, so the router hears readings first
   T7NDevice::Notifier router;
   int routed = 0;
-
-private:
-  StandInLibraryFolder mFolder;
-  SimulatedLibrary mVexo{VEXO::kLibraryName};
-  SimulatedLibrary mI1Pro{i1Pro::kLibrary};
 };
 
 // --- Asking for a measurement --------------------------------------------------------------------
