@@ -315,7 +315,9 @@ void ColorTool::SetScan(const QList<cmSpectralSet>& scan) {
     for (qsizetype i = 0; i < n; ++i) row[i]->setSampleValue(spectra[backwards ? n - 1 - i : i]);
 
     for (const Patch& patch : std::as_const(row)) set->PatchChanged(patch);
-    mTheColorBar->DisplayUpdates(true);
+    // Every row redrawn and the selected patch shown anew: selecting it again changes nothing,
+    // so without this the views and the status would keep the values from before the scan.
+    mTheColorBar->updateall();
     mTheColorBar->setSelectedPatch(selected);
   } catch (const std::exception& failure) {
     qWarning().noquote() << "Exception in ColorTool.SetScan:" << failure.what();

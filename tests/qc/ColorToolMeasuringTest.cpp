@@ -7,6 +7,8 @@
 #include "controls/AveragingWindow.h"
 #include "controls/ColorBar.h"
 #include "controls/PagePanel.h"
+#include "controls/ThemeLabel.h"
+#include "qc/ColorMeasurementDashboard.h"
 #include "instruments/i1Pro.h"
 #include "instruments/windows/CalibrationWindowI1Pro.h"
 #include "model/StripReference.h"
@@ -538,6 +540,10 @@ TEST_F(ColorToolMeasuringTest, AStripIsStoredInBarOrderWhicheverWayItWasRead) {
     EXPECT_EQ(measured(patches), "P5 P6 P7");
     for (int k = 0; k < 3; ++k) EXPECT_EQ(bandsOf(patches[4 + k]->SampleValue()), references[4 + k]);
     EXPECT_EQ(selectedRow(), 5);
+    // The selected patch is shown with its new sample, and the status follows the bar.
+    EXPECT_EQ(tool->ColorMeasurementDashboard1()->Sample411(0)->text(), "Device: i1Pro 3");
+    EXPECT_EQ(tool->statusColor, tool->TheColorBar()->GetPatchSet()->getOveralStatus());
+    EXPECT_NE(tool->statusColor, T7NCM::DEResults::None);
   }
 }
 
