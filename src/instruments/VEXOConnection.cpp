@@ -190,14 +190,19 @@ void DelegateEmptyValue(const char* text) {
 }
 
 void DelegateOnDisconnect(const char*, int64_t status) {
+  bool wasMeasuring = false;
   {
     QMutexLocker locked(&state().lock);  // see announceConnected
+    wasMeasuring = state().isMeasuring;
     state().isConnecting = false;
     state().CurrentDevice.reset();
     state().isConnected = false;
     state().isMeasuring = false;
     state().isScanning = false;
   }
+  // A measurement cut short ends as a finished one does: the measure button that started it
+  // waits for this, since a listener may keep the disconnection itself from reaching it.
+  if (wasMeasuring) later([] { AnnounceMeasurementStatusChanged(); });
   const qint64 cause = qint64(causeOfStatus(status));
   later([cause] { AnnounceDisconnect(cause); });
 }

@@ -127,6 +127,7 @@ TEST_F(VEXOConnectionTest, ADroppedConnectionIsAnnouncedWithItsCause) {
   ASSERT_TRUE(eventually([&] { return log.has("DeviceDisconnected 4"); }));
   EXPECT_FALSE(VEXO::isConnected());
   EXPECT_EQ(VEXO::GetCurrentDevice(), nullptr);
+  EXPECT_EQ(log.count("measurementStatusChanged"), 0);  // no measurement was under way
 }
 
 TEST_F(VEXOConnectionTest, BatteryChangesReachTheListeners) {

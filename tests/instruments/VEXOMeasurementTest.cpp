@@ -1,3 +1,5 @@
+#include <QRegularExpression>
+
 #include "InstrumentTestSupport.h"
 #include "colour/T7NCMToleranceSet.h"
 
@@ -174,6 +176,10 @@ TEST_F(VEXOMeasurementTest, AConnectionDroppedDuringAMeasurementEndsIt) {
   EXPECT_FALSE(VEXO::isConnected());
   QTest::qWait(40);
   EXPECT_EQ(log.count("MeasurementAvailable"), 0);
+  // Its end is announced as a measurement's end, before the disconnection, which a listener
+  // (the main window, telling the user) may keep from the others.
+  EXPECT_EQ(log.events.filter(QRegularExpression("^(measurementStatusChanged|DeviceDisconnected)")),
+            QStringList({"measurementStatusChanged", "measurementStatusChanged", "DeviceDisconnected 4"}));
 }
 
 TEST_F(VEXOMeasurementTest, UnusableCurvesAreLeftOutAndTheRestAnnounced) {
