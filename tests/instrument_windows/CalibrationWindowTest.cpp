@@ -16,19 +16,12 @@
 #include "instruments/windows/deviceMenu.h"
 #include "platform/Appearance.h"
 #include "platform/ModalQuestions.h"
+#include "support/ModalDialogs.h"
 #include "texts/Translations.h"
 
 namespace {
 
 constexpr const char* kTileQRCode = "VXT:VT2-100042:K7Q2M";
-
-// Finds the open window of that class.
-template <class Window>
-Window* openWindow() {
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (auto* window = qobject_cast<Window*>(widget); window && window->isVisible()) return window;
-  return nullptr;
-}
 
 }  // namespace
 

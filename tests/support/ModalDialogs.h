@@ -29,6 +29,14 @@ void duringNextModal(std::function<void(Dialog&)> inside) {
   });
 }
 
+// The open (visible) top-level window of that class, or none.
+template <class Window>
+Window* openWindow() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* window = qobject_cast<Window*>(widget); window && window->isVisible()) return window;
+  return nullptr;
+}
+
 // Records the addresses that would have gone to the system's browser.
 class UrlRecorder : public QObject {
   Q_OBJECT

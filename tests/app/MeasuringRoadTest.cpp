@@ -1,0 +1,488 @@
+// The measuring road end to end: the real main window shown with the QC panel on show, the
+// simulated instrument libraries bound at run time, readings routed by the main window to the
+// panel, and the measured sheet saved to the history, the hot folder and the analytics.
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+
+#include "MainGUIFixture.h"
+#include "colour/T7NCMGrading.h"
+#include "colour/T7NGUI.h"
+#include "controls/AveragingWindow.h"
+#include "controls/Canvas.h"
+#include "controls/ColorBar.h"
+#include "controls/MeasurementButton.h"
+#include "controls/PagePanel.h"
+#include "controls/SegmentedControl.h"
+#include "controls/SimpleButton.h"
+#include "controls/ThemeLabel.h"
+#include "instruments/T7NDeviceQueries.h"
+#include "controls/TintContainer.h"
+#include "instruments/windows/CalibrationWindow.h"
+#include "instruments/windows/ConnectionWindow.h"
+#include "io/Exporter.h"
+#include "qc/ColorMeasurementDashboard.h"
+#include "qc/ColorTool.h"
+#include "qc/SimulatedInstruments.h"
+#include "storage/JobHistory.h"
+#include "storage/PortalSignIn.h"
+#include "storage/StorageSettings.h"
+#include "support/ModalDialogs.h"
+
+namespace {
+
+using Bands = QList<double>;
+using Mode = ColorTool::AdvanceMode;
+using Pairs = QList<PatchSet::MetadataPair>;
+
+QByteArray contentOf(const QString& file) {
+  QFile in(file);
+  return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+}  // namespace
+
+// A signed-in home with a history database and the hot folder on the desktop, the main window
+// open and in front with the QC panel on show, and both simulated instrument libraries ready.
+// The bar is a sheet's: paper, the four process solids, a cyan tint and a spot orange, each
+// aiming at a known spectrum.
+class MeasuringRoadTest : public MainGUITest, protected SimulatedInstruments {
+protected:
+  enum Sheet { Paper, Cyan, Magenta, Yellow, Black, CyanTint, Orange, SheetSize };
+
+  void SetUp() override {
+    MainGUITest::SetUp();
+    ASSERT_TRUE(QDir().mkpath(hotFolder()));
+    T7NApp::setHistory(openHistory());
+    ASSERT_TRUE(T7NApp::history());
+    signInToPortal(QStringLiteral("ws-1"), QStringLiteral("user-a"), QStringLiteral("a@example.com"), true, false);
+    MeasurementButton::wasPressed = nullptr;
+    ColorTool::PrintToFile = path("printed.pdf");
+    resetInstruments();
+    make();
+    qc = static_cast<ColorTool*>(window->tools[Shell::MainGUI::QCPage]);
+    ASSERT_TRUE(qc->isVisible());
+    // A fresh home opens in auto select; the operator starts in manual.
+    clickMode(Mode::Manual);
+    ASSERT_EQ(ColorTool::AutoSelect(), Mode::Manual);
+  }
+
+  void TearDown() override {
+    window.reset();
+    releaseInstruments();
+    ColorTool::PrintToFile.clear();
+    MeasurementButton::wasPressed = nullptr;
+    MainGUITest::TearDown();
+  }
+
+  std::shared_ptr<Sqlite::Connection> openHistory() const {
+    return T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
+                                           T7NApp::HistoryDB::kVersion);
+  }
+  static QString hotFolder() { return QDir(Folders::desktop()).filePath(QStringLiteral("Vexo Orvel Output")); }
+
+  // --- The sheet -------------------------------------------------------------------------------
+
+  static Bands blackBands() {
+    Bands bands = paperBands();
+    for (double& band : bands) band *= std::pow(10.0, -1.6);
+    return bands;
+  }
+  static QList<Bands> aims() {
+    return {paperBands(),       inkBands(620, 1),   inkBands(530, 1), inkBands(440, 1),
+            blackBands(),       inkBands(620, 0.5), inkBands(480, 1)};
+  }
+  // What the instrument reads on each patch: near its aim, the yellow clearly too weak.
+  static QList<Bands> readings() {
+    QList<Bands> read;
+    for (const Bands& aim : aims()) read << nearly(aim);
+    read[Yellow] = inkBands(440, 0.7);
+    return read;
+  }
+
+  // Aims the patch at the spectrum: its reference spectrum and the Lab it gives.
+  static void aimAt(const Patch& patch, const Bands& bands) {
+    const auto reference = spectrum(bands);
+    patch->ProcessLab = reference->ToLab(current()->defaultIll, current()->DefaultObs);
+    patch->setOval(nullptr);
+    patch->setReferenceValue(reference);
+  }
+
+  // The sheet's bar on the panel, judged under M0, in `rows` rows, its first patch selected.
+  PatchSet::PatchList showSheetBar(qint64 rows = 1) {
+    const QList<Bands> aimed = aims();
+    PatchSet::PatchList patches = {substratePatch(), processPatch(0), processPatch(1), processPatch(2),
+                                   processPatch(3),  processPatch(0, 50)};
+    for (int i = 0; i < patches.size(); ++i) aimAt(patches[i], aimed[i]);
+    Patch orange = ColorBarPatchDefinition::CreateGenericReference(spectrum(aimed[Orange]), 100);
+    orange->Title = QStringLiteral("Orange");
+    patches << orange;
+    auto bar = std::make_shared<PatchSet>();
+    const auto tolerances = current()->Copy();
+    tolerances->defaultMCondition = T7NCM::MeasurementModes::M0;
+    bar->setTolerances(tolerances);
+    bar->Rows = rows;
+    for (const Patch& patch : patches) bar->addPatch(patch, false);
+    qc->TheColorBar()->setPatchSet(bar);
+    return bar->getAllPatches();
+  }
+
+  // --- The operator ----------------------------------------------------------------------------
+
+  void clickRow(int row) {
+    ColorBar* list = qc->TheColorBar();
+    const QModelIndex index = list->model()->index(row, 0);
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+  }
+  void clickMeasure() { QTest::mouseClick(qc->MeasurementButton1()->PressButton, Qt::LeftButton); }
+  void clickMode(Mode mode) {
+    SegmentedControl* control = qc->AdvanceModeControl();
+    int left = 0;
+    for (int i = 0; i < int(mode); ++i) left += control->segment(i).width;
+    QTest::mouseClick(control, Qt::LeftButton, {},
+                      QPoint(left + control->segment(int(mode)).width / 2, control->height() / 2));
+  }
+  // Waits until the maker's instrument has delivered and every call it deferred has run.
+  static void settle() {
+    EXPECT_TRUE(eventually([] { return !VEXO::isMeasuring() && DeferredCalls::pending() == 0; }));
+    QTest::qWait(20);
+  }
+  // Clicks the row, then the measure button, and waits for the reading to land on the patch.
+  void measureRow(const PatchSet::PatchList& patches, int row) {
+    clickRow(row);
+    const auto before = patches[row]->SampleValue();
+    clickMeasure();
+    ASSERT_TRUE(eventually([&] { return patches[row]->SampleValue() != before; }));
+  }
+  // The whole sheet, patch by patch; `afterEach` looks at the panel after every reading.
+  void measureSheet(const PatchSet::PatchList& patches, const std::function<void(int)>& afterEach = {}) {
+    QList<QMap<QString, Bands>> steps;
+    for (const Bands& read : readings()) steps << QMap<QString, Bands>{{"M0", read}};
+    scriptReadings(steps);
+    for (int row = 0; row < patches.size(); ++row) {
+      SCOPED_TRACE(patches[row]->Title.toStdString());
+      measureRow(patches, row);
+      if (afterEach) afterEach(row);
+    }
+  }
+
+  ColorMeasurementDashboard& dashboard() const { return *qc->ColorMeasurementDashboard1(); }
+  QColor statusTileColour() const {
+    const QImage tile = qc->statusButton()->grab().toImage();
+    return tile.pixelColor(tile.width() / 2, 5);
+  }
+  // The analytics events of that name, each as its parameters "key=value" joined by blanks.
+  static QStringList eventsNamed(const QString& name) {
+    QStringList events;
+    for (const auto& event : GA4::recordedEvents()) {
+      if (event.name != name) continue;
+      QStringList pairs;
+      for (const auto& [key, value] : event.parameters) pairs << key + "=" + value.toString();
+      events << pairs.join(' ');
+    }
+    return events;
+  }
+
+  EventLog log;  // older than the main window's listener: hears only what the window lets through
+  ColorTool* qc = nullptr;
+};
+
+// --- The main road ---------------------------------------------------------------------------------
+
+TEST_F(MeasuringRoadTest, ASheetMeasuredPatchByPatchIsJudgedSavedOnceAndLeftReadyForTheNext) {
+  connectVexo(log);
+  const PatchSet::PatchList patches = showSheetBar();
+  const auto bar = qc->TheColorBar()->GetPatchSet();
+  dashboard().setJobName(QStringLiteral("Sheet 12"));
+  dashboard().setComment(QStringLiteral("first pull"));
+  dashboard().setMetadata({{QStringLiteral("Press"), QStringLiteral("KBA 5")}, {QStringLiteral("Paper"), QStringLiteral("Gloss")}});
+  const QList<Bands> read = readings();
+  const QList<Results> results = {Results::Pass, Results::Pass, Results::Pass, Results::Fail,
+                                  Results::Pass, Results::None, Results::Pass};
+
+  measureSheet(patches, [&](int row) {
+    const Patch& patch = patches[row];
+    EXPECT_EQ(bandsOf(patch->SampleValue()), read[row]);  // bit for bit as the library sent it
+    EXPECT_EQ(patch->Result, results[row]);
+    // Every view shows the patch just measured, with the instrument that measured it.
+    EXPECT_EQ(dashboard().ReferenceName, patch->Title);
+    EXPECT_EQ(dashboard().Sample411(0)->text(), "Device: " + patch->SampleValue()->DeviceName);
+    EXPECT_FALSE(patch->SampleValue()->DeviceName.isEmpty());
+    EXPECT_EQ(dashboard().Sample411(2)->text(), "Calibrated: Yes");
+    EXPECT_EQ(dashboard().PagePanel1()->currentIndex(), row == CyanTint ? 1 : 0);
+    if (row == CyanTint) {
+      EXPECT_EQ(dashboard().theTintContainer()->InputTone()->text(), "50%");
+      EXPECT_NE(dashboard().theTintContainer()->outputTone()->text(), "N/A");  // paper and solid are in
+    }
+    EXPECT_TRUE(qc->theTitle()->text().startsWith(patch->Title));
+    EXPECT_EQ(qc->statusColor, bar->getOveralStatus());
+    EXPECT_EQ(qc->PrimarySaveButton()->isEnabled(), row == Orange);
+  });
+  EXPECT_EQ(measureCommands(), QStringList(SheetSize, R"(["M0"])"));
+  EXPECT_TRUE(questions.isEmpty());
+  EXPECT_EQ(qc->statusColor, Results::Fail);
+  EXPECT_NEAR_RGB(statusTileColour(), T7NGUI::themeColor(T7NGUI::ColorFail()));
+
+  QTest::mouseClick(qc->PrimarySaveButton(), Qt::LeftButton);
+
+  // One job in the history, as the next run reads it from the file.
+  T7NApp::setHistory(openHistory());
+  const QStringList ids = T7NApp::JobHistory::ListAll();
+  ASSERT_EQ(ids.size(), 1);
+  const auto record = T7NApp::JobHistory::GetHistoryRowByID(ids[0], true, {});
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->JobName, "sheet 12");
+  EXPECT_EQ(record->jobcoment, "first pull");
+  EXPECT_EQ(record->jobmetadata, (Pairs{{"press", "kba 5"}, {"paper", "gloss"}}));
+  const auto job = record->job();
+  ASSERT_TRUE(job);
+  EXPECT_EQ(job->Name, "Sheet 12");
+  ASSERT_EQ(job->count(), SheetSize);
+  for (int row = 0; row < SheetSize; ++row) EXPECT_EQ(bandsOf(job->getPatchAtIdx(row)->SampleValue()), read[row]);
+
+  // The hot folder's file is the comma export of the job.
+  const QStringList hot = QDir(hotFolder()).entryList(QDir::Files);
+  ASSERT_EQ(hot.size(), 1);
+  EXPECT_TRUE(hot[0].startsWith("Sheet 12"));
+  EXPECT_EQ(contentOf(QDir(hotFolder()).filePath(hot[0])),
+            Exporter::patchesToText(job->getAllPatches(), Exporter::ExportTypes::CSV).toUtf8());
+  EXPECT_EQ(eventsNamed("job_saved"), QStringList{"qc_result=fail"});
+
+  // The bar waits for the next sheet: its aims, name and metadata stay, the readings go.
+  EXPECT_EQ(qc->TheColorBar()->GetPatchSet(), bar);
+  EXPECT_EQ(measured(patches), "");
+  for (int row = 0; row < SheetSize; ++row) EXPECT_EQ(bandsOf(patches[row]->ReferenceValue()), aims()[row]);
+  EXPECT_EQ(dashboard().getJobName(), "Sheet 12");
+  EXPECT_EQ(dashboard().getMetadata(), (Pairs{{"Press", "KBA 5"}, {"Paper", "Gloss"}}));
+  EXPECT_EQ(dashboard().getComment(), "");
+  EXPECT_FALSE(qc->PrimarySaveButton()->isEnabled());
+  EXPECT_EQ(asked(), QStringList{"Saved|These measurements have been saved to the history database.\n\n"
+                                 "You may continue measuring additional sheets now."});
+
+  // The next sheet is saved without the word.
+  measureSheet(patches);
+  questions.clear();
+  QTest::mouseClick(qc->PrimarySaveButton(), Qt::LeftButton);
+  EXPECT_TRUE(questions.isEmpty());
+  EXPECT_EQ(T7NApp::JobHistory::ListAll().size(), 2);
+}
+
+// --- Where a routed reading lands ------------------------------------------------------------------
+
+TEST_F(MeasuringRoadTest, TheAdvanceModeAndTheWhichPatchAnswerChooseThePatch) {
+  connectVexo(log);
+  struct Row {
+    const char* name;
+    Mode mode;
+    int pressed;
+    int movedTo;            // selected after the press, before the reading comes (-1: not moved)
+    QVariant answer;        // to the which-patch question
+    QList<int> readingsOf;  // each reading near that patch's aim
+    QString measured;
+    int selectedAfter;
+  };
+  const QList<Row> rows = {
+      {"auto select, in any order", Mode::AutoSelect, Paper, -1, {}, {Yellow, Orange, Paper, CyanTint, Black, Cyan, Magenta},
+       "Substrate Cyan Magenta Yellow Black Cyan 50% Orange", Magenta},
+      {"auto advance stops at the last patch", Mode::AutoAdvance, Orange, -1, {}, {Orange}, "Orange", Orange},
+      {"moved: the patch pressed", Mode::Manual, Cyan, Black, 2, {Cyan}, "Cyan", Cyan},
+      {"moved: the patch selected now", Mode::Manual, Cyan, Black, 1, {Cyan}, "Black", Black},
+      {"moved: cancelled", Mode::Manual, Cyan, Black, -1, {Cyan}, "", Black},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    clickMode(row.mode);
+    ASSERT_EQ(ColorTool::AutoSelect(), row.mode);
+    const PatchSet::PatchList patches = showSheetBar();
+    QList<QMap<QString, Bands>> steps;
+    for (int of : row.readingsOf) steps << QMap<QString, Bands>{{"M0", nearly(aims()[of])}};
+    scriptReadings(steps);
+    answer("T7NMessageBoxThreeWay", row.answer);
+    questions.clear();
+    for (int i = 0; i < row.readingsOf.size(); ++i) {
+      clickRow(row.pressed);
+      clickMeasure();
+      if (row.movedTo >= 0) clickRow(row.movedTo);
+      settle();
+    }
+    EXPECT_EQ(asked("T7NMessageBoxThreeWay").size(), row.movedTo >= 0 ? 1 : 0);
+    EXPECT_TRUE(asked().isEmpty());
+    EXPECT_EQ(measured(patches), row.measured);
+    EXPECT_EQ(qc->TheColorBar()->SelectedRowIndex(), row.selectedAfter);
+    // The views end on the patch selected.
+    EXPECT_EQ(dashboard().ReferenceName, patches[row.selectedAfter]->Title);
+  }
+}
+
+// --- Readings the instrument starts itself -------------------------------------------------------
+
+TEST_F(MeasuringRoadTest, TheI1Pro3sOwnButtonReachesThePanelOnlyWithTheMainWindowInFrontAndItsStripsEitherWay) {
+  connectI1Pro("ReflectanceSpot");
+  // The main window tells the panel of the strip reader: it offers the scanning mode.
+  EXPECT_EQ(qc->AdvanceModeControl()->segmentCount(), 4);
+  const PatchSet::PatchList patches = showSheetBar();
+  clickRow(Magenta);
+  QWidget other;
+  struct Row {
+    bool inFront;
+    QString measured;
+    int letThrough;  // readings the older listener heard
+  };
+  for (const Row& row : {Row{false, "", 1}, Row{true, "Magenta", 1}}) {
+    SCOPED_TRACE(row.inFront);
+    QWidget* front = row.inFront ? static_cast<QWidget*>(window.get()) : &other;
+    front->show();
+    front->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(front));
+      pressI1ProButton();
+    EXPECT_EQ(measured(patches), row.measured);
+    EXPECT_EQ(log.count("MeasurementAvailable"), row.letThrough);
+  }
+  EXPECT_EQ(bandsOf(patches[Magenta]->SampleValue()), i1ProReading(0));
+  EXPECT_TRUE(questions.isEmpty());
+
+  // A strip of the second row (black, the tint and orange), read from its far end: stored in bar
+  // order all the same.
+  const PatchSet::PatchList strip = showSheetBar(2);
+  for (int k = 0; k < 3; ++k) aimAt(strip[Black + k], i1ProReading(2 - k));
+  const auto bar = qc->TheColorBar()->GetPatchSet();
+  ASSERT_TRUE(i1Pro::i1()->SetMode("ReflectanceScan"));
+  clickMode(Mode::Scanning);
+  clickRow(CyanTint);
+  EXPECT_EQ(i1Pro::i1()->PatchesPerRow, 3);
+  pressI1ProButton();
+  EXPECT_EQ(measured(strip), "Black Cyan 50% Orange");
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(bandsOf(strip[Black + k]->SampleValue()), i1ProReading(2 - k));
+  EXPECT_EQ(qc->TheColorBar()->SelectedRowIndex(), CyanTint);
+  // The selected patch's new sample is on show.
+  EXPECT_EQ(dashboard().Sample411(0)->text(), "Device: " + strip[CyanTint]->SampleValue()->DeviceName);
+  EXPECT_EQ(qc->statusColor, bar->getOveralStatus());
+  EXPECT_TRUE(questions.isEmpty());
+}
+
+// --- Readings that do not arrive -----------------------------------------------------------------
+
+TEST_F(MeasuringRoadTest, ACalibrationDueAMissingConditionAndADroppedConnectionLeaveTheBarUnmeasured) {
+  // The library answers with an M1 curve alone.
+  QJsonArray values;
+  for (double value : nearly(aims()[Cyan])) values.append(value);
+  const QJsonObject curve{{"mode", "M1"}, {"lamda", 380}, {"interval", 10}, {"value", values}};
+  const QByteArray otherConditionOnly =
+      QJsonDocument(QJsonObject{{"command", "measure"}, {"modes", QJsonArray{"M1"}}, {"curves", QJsonObject{{"M1", curve}}}})
+          .toJson(QJsonDocument::Compact);
+  struct Row {
+    const char* name;
+    bool calibrationDue;
+    QByteArray step;
+    QStringList messages;
+    bool calibrationWindow;
+  };
+  const QList<Row> rows = {
+      {"calibration due", true, {}, {}, true},
+      {"the patch's condition missing", false, otherConditionOnly, {"Wrong mode|A measurement value for M0 is not available in this measurement."}, false},
+      {"the connection dropped", false, R"({"command": "measure", "drop": 4})",
+       {"Device disconnected|Dropped connection"}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (VEXO::isConnected()) {
+      VEXO::Disconnect();
+      ASSERT_TRUE(eventually([] { return !VEXO::isConnected(); }));
+    }
+    connectVexo(log, row.calibrationDue);
+    const PatchSet::PatchList patches = showSheetBar();
+    if (!row.step.isEmpty()) script(R"({"steps": [)" + row.step + "]}");
+    questions.clear();
+    const qsizetype commands = measureCommands().size();
+    clickRow(Cyan);
+    clickMeasure();
+    settle();
+    EXPECT_EQ(asked(), row.messages);
+    EXPECT_EQ(measured(patches), "");
+    EXPECT_EQ(measureCommands().size(), commands + (row.calibrationDue ? 0 : 1));
+    if (row.calibrationWindow) EXPECT_TRUE(eventually([] { return openWindow<CalibrationWindow>() != nullptr; }));
+    else EXPECT_EQ(openWindow<CalibrationWindow>(), nullptr);
+    delete openWindow<CalibrationWindow>();
+  }
+  // With the instrument gone, the measure button offers the connection window.
+  ASSERT_FALSE(VEXO::isConnected());
+  clickMeasure();
+  EXPECT_TRUE(eventually([] { return openWindow<ConnectionWindow>() != nullptr; }));
+  delete openWindow<ConnectionWindow>();
+}
+
+// --- Averaging ----------------------------------------------------------------------------------
+
+TEST_F(MeasuringRoadTest, ADoubleClickedPatchTakesTheMeanOfTheAveragingWindowsReadingsAndNoneReachesThePanel) {
+  connectVexo(log);
+  const PatchSet::PatchList patches = showSheetBar();
+  const Bands first = nearly(aims()[Cyan]), second = inkBands(620, 1.02);
+  scriptReadings({{{"M0", first}}, {{"M0", second}}});
+  answers["AveragingWindow"] = [](const ModalQuestions::Question& question) {
+    duringNextModal<AveragingWindow>([](AveragingWindow& averaging) {
+      for (int reading = 1; reading <= 2; ++reading) {
+        averaging.MeasurementButton1->Tap();
+        EXPECT_TRUE(eventually([&] { return averaging.samples.size() == reading && !VEXO::isMeasuring(); }));
+      }
+      averaging.applyButton->Press();
+    });
+    return question.showModal();
+  };
+  clickRow(Cyan);
+  const ColorBar* list = qc->TheColorBar();
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(Cyan, 0)).center());
+
+  ASSERT_EQ(asked("AveragingWindow").size(), 1);
+  EXPECT_EQ(measured(patches), "Cyan");
+  const Bands mean = bandsOf(patches[Cyan]->SampleValue());
+  ASSERT_EQ(mean.size(), 36);
+  for (int band = 0; band < 36; ++band) EXPECT_NEAR(mean[band], (first[band] + second[band]) / 2, 1e-12);
+  // The main window kept the window's readings from the panel and from everyone older.
+  EXPECT_EQ(log.count("MeasurementAvailable"), 0);
+  EXPECT_EQ(dashboard().ReferenceName, "Cyan");
+  EXPECT_TRUE(asked().isEmpty());
+}
+
+// --- After the save --------------------------------------------------------------------------------
+
+TEST_F(MeasuringRoadTest, AnAutomaticPrintFollowsTheSaveAndAResumedJobIsMeasuredOnToATrend) {
+  preferences->insert(QStringLiteral("EnableAutoPrint"), true);
+  answer("QPageSetupDialog", true);
+  answer("QPrintDialog", true);
+  connectVexo(log);
+  const PatchSet::PatchList patches = showSheetBar();
+  dashboard().setJobName(QStringLiteral("Sheet 12"));
+  dashboard().setMetadata({{QStringLiteral("Press"), QStringLiteral("KBA 5")}});
+  measureSheet(patches);
+  QTest::mouseClick(qc->PrimarySaveButton(), Qt::LeftButton);
+  EXPECT_EQ(asked("QPageSetupDialog").size(), 1);
+  EXPECT_TRUE(contentOf(path("printed.pdf")).startsWith("%PDF"));
+  EXPECT_EQ(measured(patches), "");
+
+  // Resumed from the history, as the history browser hands it over.
+  const auto record = T7NApp::JobHistory::GetHistoryRowByID(T7NApp::JobHistory::ListAll().value(0), true, {});
+  ASSERT_TRUE(record && record->job());
+  window->ToolTab->setCurrentIndex(Shell::MainGUI::HistoryPage);
+  ::MainGUI::ContinueMeasurement({record->job()});
+  ASSERT_EQ(window->ToolTab->currentIndex(), Shell::MainGUI::QCPage);
+  const PatchSet::PatchList resumed = qc->TheColorBar()->GetPatchSet()->getAllPatches();
+  ASSERT_EQ(resumed.size(), SheetSize);
+  EXPECT_EQ(measured(resumed), "");
+  EXPECT_EQ(dashboard().getJobName(), "Sheet 12");
+  EXPECT_EQ(qc->recent.size(), 1);
+
+  QFile::remove(path("printed.pdf"));
+  measureSheet(resumed);
+  QTest::mouseClick(qc->PrimarySaveButton(), Qt::LeftButton);
+  EXPECT_EQ(asked("QPageSetupDialog").size(), 1);  // kept for the run
+  EXPECT_TRUE(contentOf(path("printed.pdf")).startsWith("%PDF"));
+  EXPECT_EQ(T7NApp::JobHistory::ListAll().size(), 2);
+  ASSERT_EQ(qc->recent.size(), 2);
+  ASSERT_TRUE(qc->GraphButton()->isEnabled());
+  QTest::mouseClick(qc->GraphButton(), Qt::LeftButton);
+  EXPECT_EQ(qc->PagePanel2()->currentIndex(), 1);
+}
