@@ -1,15 +1,18 @@
 // One spot reading in auto select on a shown QC panel whose bar holds 500 patches: a defined
 // substrate and spot solids with reference spectra. Each reading is a fresh copy, so that its Lab
-// is computed anew as for a reading from the instrument; it is nearest to a patch mid-bar.
+// is computed anew as for a reading from the instrument; it is nearest to a patch mid-bar. Timed
+// once as the panel takes it, and once until it is drawn on every view on show.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QTemporaryDir>
 #include <cmath>
 
 #include "BenchColourScience.h"
 #include "colour/T7NCMToleranceSet.h"
+#include "colour/T7NGUI.h"
 #include "colour/cmSpectral.h"
 #include "colour/cmSpectralSet.h"
 #include "controls/ColorBar.h"
@@ -46,25 +49,61 @@ std::shared_ptr<PatchSet> referencedBar() {
   return bar;
 }
 
-void BM_AutoSelectReadingOn500Patches(benchmark::State& state) {
-  QTemporaryDir home;
-  T7NDictionary preferences(QDir(home.path()).filePath(QStringLiteral("Orvel.prefs")), QString());
-  T7NApp::setPreferences(&preferences);
-  ColorTool::setAutoSelect(ColorTool::AdvanceMode::AutoSelect);
-  ColorTool tool;
-  tool.show();
-  QApplication::processEvents();
-  tool.TheColorBar()->setPatchSet(referencedBar());
-  constexpr int kTarget = kPatches / 2;
-  const auto measured = ink(centreOf(kTarget), strengthOf(kTarget) * 1.01);
-  for (auto _ : state) {
-    tool.SetMeasurement(cmSpectralSet(measured->Copy()));
-    benchmark::DoNotOptimize(tool.TheColorBar()->SelectedRowIndex());
+// The panel at its design size, shown with the theme loaded, holding the 500-patch bar in auto
+// select, in a home of its own; and the reading that is nearest to the patch mid-bar.
+class ShownPanel {
+public:
+  static constexpr int kTarget = kPatches / 2;
+
+  ShownPanel() : mPreferences(QDir(mHome.path()).filePath(QStringLiteral("Orvel.prefs")), QString()) {
+    T7NGUI::loadColors();
+    T7NApp::setPreferences(&mPreferences);
+    ColorTool::setAutoSelect(ColorTool::AdvanceMode::AutoSelect);
+    mTool = std::make_unique<ColorTool>();
+    mTool->resize(1440, 801);
+    mTool->show();
+    QApplication::processEvents();
+    mTool->TheColorBar()->setPatchSet(referencedBar());
+    QApplication::processEvents();
   }
-  if (tool.TheColorBar()->SelectedRowIndex() != kTarget) state.SkipWithError("the reading went to another patch");
-  T7NApp::setPreferences(nullptr);
+  ~ShownPanel() {
+    mTool.reset();
+    T7NApp::setPreferences(nullptr);
+  }
+
+  void read() { mTool->SetMeasurement(cmSpectralSet(mMeasured->Copy())); }
+  int selectedRow() const { return mTool->TheColorBar()->SelectedRowIndex(); }
+
+private:
+  QTemporaryDir mHome;
+  T7NDictionary mPreferences;
+  std::unique_ptr<ColorTool> mTool;
+  const std::shared_ptr<cmSpectral> mMeasured = ink(centreOf(kTarget), strengthOf(kTarget) * 1.01);
+};
+
+// The reading as the panel takes it: the search for the patch, storing it and pushing the patch
+// into every view; what those views then draw is left to the next benchmark.
+void BM_AutoSelectReadingOn500Patches(benchmark::State& state) {
+  ShownPanel panel;
+  for (auto _ : state) {
+    panel.read();
+    benchmark::DoNotOptimize(panel.selectedRow());
+  }
+  if (panel.selectedRow() != ShownPanel::kTarget) state.SkipWithError("the reading went to another patch");
 }
 BENCHMARK(BM_AutoSelectReadingOn500Patches)->Unit(benchmark::kMillisecond);
+
+// The same reading until the operator sees it: the patch on the panel's views, its list row and
+// the status tile drawn, the paint events the reading left pending processed before the next.
+void BM_AutoSelectReadingShownEverywhereOn500Patches(benchmark::State& state) {
+  ShownPanel panel;
+  for (auto _ : state) {
+    panel.read();
+    QApplication::processEvents();
+  }
+  if (panel.selectedRow() != ShownPanel::kTarget) state.SkipWithError("the reading went to another patch");
+}
+BENCHMARK(BM_AutoSelectReadingShownEverywhereOn500Patches)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
