@@ -16,6 +16,7 @@
 #include "controls/ColorBar.h"
 #include "controls/MeasurementButton.h"
 #include "controls/PagePanel.h"
+#include "controls/ScreenshotsFixture.h"
 #include "controls/SegmentedControl.h"
 #include "controls/SimpleButton.h"
 #include "controls/ThemeLabel.h"
@@ -103,9 +104,12 @@ protected:
     return read;
   }
 
-  // Aims the patch at the spectrum: its reference spectrum and the Lab it gives.
+  // Aims the patch at the spectrum, measured as a reference is, under the current settings: its
+  // reference spectrum and the Lab it gives.
   static void aimAt(const Patch& patch, const Bands& bands) {
     const auto reference = spectrum(bands);
+    reference->DefaultIll = current()->defaultIll;
+    reference->DefaultObs = current()->DefaultObs;
     patch->ProcessLab = reference->ToLab(current()->defaultIll, current()->DefaultObs);
     patch->setOval(nullptr);
     patch->setReferenceValue(reference);
@@ -486,3 +490,20 @@ TEST_F(MeasuringRoadTest, AnAutomaticPrintFollowsTheSaveAndAResumedJobIsMeasured
   QTest::mouseClick(qc->GraphButton(), Qt::LeftButton);
   EXPECT_EQ(qc->PagePanel2()->currentIndex(), 1);
 }
+
+// --- Pictures -------------------------------------------------------------------------------------
+
+using MeasuringRoadScreenshots = ScreenshotsOf<MeasuringRoadTest>;
+
+// The main window after a sheet was measured through it, the cyan tint on show.
+TEST_P(MeasuringRoadScreenshots, AMeasuredSheet) {
+  connectVexo(log);
+  const PatchSet::PatchList patches = showSheetBar();
+  dashboard().setJobName(QStringLiteral("Sheet 12"));
+  dashboard().setMetadata({{QStringLiteral("Press"), QStringLiteral("KBA 5")}});
+  measureSheet(patches);
+  clickRow(CyanTint);
+  save(*window, QStringLiteral("measuring-road-sheet"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, MeasuringRoadScreenshots, ::testing::Bool(), appearanceName);
