@@ -33,7 +33,7 @@ constexpr int kSaveButtonGap = 20;
 // The profile's name without ".icc" and then without ".icm", letter case ignored.
 QString shortProfileName(const QString& name) {
   QString shortened = name.trimmed();
-  for (const QString extension : {QStringLiteral(".icc"), QStringLiteral(".icm")})
+  for (const QString& extension : {QStringLiteral(".icc"), QStringLiteral(".icm")})
     if (shortened.endsWith(extension, Qt::CaseInsensitive)) shortened.chop(extension.size());
   return shortened;
 }

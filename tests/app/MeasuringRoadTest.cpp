@@ -203,7 +203,8 @@ TEST_F(MeasuringRoadTest, ASheetMeasuredPatchByPatchIsJudgedSavedOnceAndLeftRead
   const auto bar = qc->TheColorBar()->GetPatchSet();
   dashboard().setJobName(QStringLiteral("Sheet 12"));
   dashboard().setComment(QStringLiteral("first pull"));
-  dashboard().setMetadata({{QStringLiteral("Press"), QStringLiteral("KBA 5")}, {QStringLiteral("Paper"), QStringLiteral("Gloss")}});
+  dashboard().setMetadata(
+      {{QStringLiteral("Press"), QStringLiteral("KBA 5")}, {QStringLiteral("Paper"), QStringLiteral("Gloss")}});
   const QList<Bands> read = readings();
   const QList<Results> results = {Results::Pass, Results::Pass, Results::Pass, Results::Fail,
                                   Results::Pass, Results::None, Results::Pass};
@@ -290,7 +291,8 @@ TEST_F(MeasuringRoadTest, TheAdvanceModeAndTheWhichPatchAnswerChooseThePatch) {
     int selectedAfter;
   };
   const QList<Row> rows = {
-      {"auto select, in any order", Mode::AutoSelect, Paper, -1, {}, {Yellow, Orange, Paper, CyanTint, Black, Cyan, Magenta},
+      {"auto select, in any order", Mode::AutoSelect, Paper, -1, {},
+       {Yellow, Orange, Paper, CyanTint, Black, Cyan, Magenta},
        "Substrate Cyan Magenta Yellow Black Cyan 50% Orange", Magenta},
       {"auto advance stops at the last patch", Mode::AutoAdvance, Orange, -1, {}, {Orange}, "Orange", Orange},
       {"moved: the patch pressed", Mode::Manual, Cyan, Black, 2, {Cyan}, "Cyan", Cyan},
@@ -376,7 +378,8 @@ TEST_F(MeasuringRoadTest, ACalibrationDueAMissingConditionAndADroppedConnectionL
   for (double value : nearly(aims()[Cyan])) values.append(value);
   const QJsonObject curve{{"mode", "M1"}, {"lamda", 380}, {"interval", 10}, {"value", values}};
   const QByteArray otherConditionOnly =
-      QJsonDocument(QJsonObject{{"command", "measure"}, {"modes", QJsonArray{"M1"}}, {"curves", QJsonObject{{"M1", curve}}}})
+      QJsonDocument(QJsonObject{
+                        {"command", "measure"}, {"modes", QJsonArray{"M1"}}, {"curves", QJsonObject{{"M1", curve}}}})
           .toJson(QJsonDocument::Compact);
   struct Row {
     const char* name;
@@ -387,7 +390,8 @@ TEST_F(MeasuringRoadTest, ACalibrationDueAMissingConditionAndADroppedConnectionL
   };
   const QList<Row> rows = {
       {"calibration due", true, {}, {}, true},
-      {"the patch's condition missing", false, otherConditionOnly, {"Wrong mode|A measurement value for M0 is not available in this measurement."}, false},
+      {"the patch's condition missing", false, otherConditionOnly,
+       {"Wrong mode|A measurement value for M0 is not available in this measurement."}, false},
       {"the connection dropped", false, R"({"command": "measure", "drop": 4})",
        {"Device disconnected|Dropped connection"}, false},
   };

@@ -596,7 +596,9 @@ TEST_F(ColorToolCommandsTest, RemoveAsksByTheNumberOfRowsAndDoesWhatIsAnswered) 
     ASSERT_EQ(questions.size(), 1);
     EXPECT_EQ(questions.first().kind, QString::fromLatin1(c.kind));
     EXPECT_TRUE(questions.first().text.endsWith(QStringLiteral("\n\n") + Translations::kCannotBeUndone()));
-    if (c.rowsAfter == 2) EXPECT_EQ(shown()->getPatchAtIdx(1), kept);
+    if (c.rowsAfter == 2) {
+      EXPECT_EQ(shown()->getPatchAtIdx(1), kept);
+    }
   }
 }
 

@@ -619,7 +619,9 @@ TEST_F(ColorToolSavingTest, ClearingForANewJobKeepsTheBarNameAndMetadataAndDrops
   EXPECT_FALSE(job->fixed);
   for (const Patch& patch : job->getAllPatches()) {
     EXPECT_FALSE(patch->fixed);
-    if (patch->PatchType != Types::Substrate) EXPECT_TRUE(patch->ProcessLab) << "references stay";
+    if (patch->PatchType != Types::Substrate) {
+      EXPECT_TRUE(patch->ProcessLab) << "references stay";
+    }
   }
   EXPECT_EQ(job->Notes, QString());
   EXPECT_EQ(dashboard().getComment(), QString());
