@@ -150,11 +150,6 @@ protected:
     QTest::mouseClick(control, Qt::LeftButton, {},
                       QPoint(left + control->segment(int(mode)).width / 2, control->height() / 2));
   }
-  // Waits until the maker's instrument has delivered and every call it deferred has run.
-  static void settle() {
-    EXPECT_TRUE(eventually([] { return !VEXO::isMeasuring() && DeferredCalls::pending() == 0; }));
-    QTest::qWait(20);
-  }
   // Clicks the row, then the measure button, and waits for the reading to land on the patch.
   void measureRow(const PatchSet::PatchList& patches, int row) {
     clickRow(row);
@@ -309,11 +304,18 @@ TEST_F(MeasuringRoadTest, TheAdvanceModeAndTheWhichPatchAnswerChooseThePatch) {
     scriptReadings(steps);
     answer("T7NMessageBoxThreeWay", row.answer);
     questions.clear();
+    const auto landed = [&] {
+      return std::count_if(patches.begin(), patches.end(), [](const Patch& patch) { return patch->SampleValue(); });
+    };
     for (int i = 0; i < row.readingsOf.size(); ++i) {
+      const auto landedBefore = landed();
+      const qsizetype askedBefore = asked("T7NMessageBoxThreeWay").size();
       clickRow(row.pressed);
       clickMeasure();
       if (row.movedTo >= 0) clickRow(row.movedTo);
-      settle();
+      // The reading has come when it landed or the question about it was answered.
+      ASSERT_TRUE(eventually(
+          [&] { return landed() > landedBefore || asked("T7NMessageBoxThreeWay").size() > askedBefore; }));
     }
     EXPECT_EQ(asked("T7NMessageBoxThreeWay").size(), row.movedTo >= 0 ? 1 : 0);
     EXPECT_TRUE(asked().isEmpty());
@@ -408,13 +410,13 @@ TEST_F(MeasuringRoadTest, ACalibrationDueAMissingConditionAndADroppedConnectionL
     const qsizetype commands = measureCommands().size();
     clickRow(Cyan);
     clickMeasure();
-    settle();
-    EXPECT_EQ(asked(), row.messages);
-    EXPECT_EQ(measured(patches), "");
-    EXPECT_EQ(measureCommands().size(), commands + (row.calibrationDue ? 0 : 1));
     if (row.calibrationWindow) EXPECT_TRUE(eventually([] { return openWindow<CalibrationWindow>() != nullptr; }));
     else EXPECT_EQ(openWindow<CalibrationWindow>(), nullptr);
     delete openWindow<CalibrationWindow>();
+    EXPECT_TRUE(eventually([&] { return asked().size() == row.messages.size(); }));
+    EXPECT_EQ(asked(), row.messages);
+    EXPECT_EQ(measured(patches), "");
+    EXPECT_EQ(measureCommands().size(), commands + (row.calibrationDue ? 0 : 1));
   }
   // With the instrument gone, the measure button offers the connection window.
   ASSERT_FALSE(VEXO::isConnected());
