@@ -46,6 +46,19 @@ QImage turned(const QImage& image, double degrees) {
   return result;
 }
 
+// The picture with its black drawing turned white and its coloured marks kept: the calibration
+// picture comes only in black, which would vanish into the near-black circle of the light
+// appearance, while its coloured dot is what tells of the due calibration.
+QImage whitened(const QImage& image) {
+  QImage result = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < result.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+    for (int x = 0; x < result.width(); ++x)
+      if (QColor::fromRgba(line[x]).hsvSaturation() < 64) line[x] = qRgba(255, 255, 255, qAlpha(line[x]));
+  }
+  return result;
+}
+
 }  // namespace
 
 void MainGUI::Canvas1_Paint(QPainter& g) {
@@ -72,7 +85,8 @@ void MainGUI::DeviceStatus_Paint(QPainter& g) {
   // name to the appearance, each would vanish into its circle.)
   const bool whiteOnCircle = !Appearance::isDarkMode();
   const QImage connected = picture(whiteOnCircle ? icon_device_white_15x() : icon_device_black_15x());
-  const QImage calibrationDue = picture(icon_devicecalibration_black5x());
+  const QImage calibrationBlack = picture(icon_devicecalibration_black5x());
+  const QImage calibrationDue = whiteOnCircle ? whitened(calibrationBlack) : calibrationBlack;
   QImage chosen;
   switch (T7NDevice::GetConnectedDeviceType()) {
     case VEXO::DeviceType::i1Pro3:

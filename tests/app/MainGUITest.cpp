@@ -868,20 +868,38 @@ protected:
 TEST_F(ConnectedMainGUITest, TheConnectionIsRememberedAndTheStatusShowsTheInstrument) {
   EXPECT_EQ(window->lastConnectedDevice->id, device->id);
   EXPECT_TRUE(preferences->value(Window::kLastConnectedDeviceKey).toString().contains(device->id));
-  const auto paint = [&] {
-    QImage image(window->DeviceStatus->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    window->DeviceStatus_Paint(painter);
-    return image;
+  // The icon as the window shows it: the pixels inside its circle that stand out from the circle,
+  // and the orange ones of the calibration mark.
+  struct Look {
+    int contrasting = 0, orange = 0;
+  };
+  const auto look = [&] {
+    window->DeviceStatus->repaint();
+    const QImage image = window->DeviceStatus->grab().toImage();
+    const QColor circle = T7NGUI::SmartBlack()->color();
+    const QPointF centre(image.width() / 2.0, image.height() / 2.0);
+    Look seen;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        if (QLineF(centre, QPointF(x + 0.5, y + 0.5)).length() > image.width() / 2.0 - 2) continue;
+        const QColor pixel = image.pixelColor(x, y);
+        seen.contrasting += std::abs(pixel.lightness() - circle.lightness()) > 100;
+        seen.orange += pixel.hsvSaturation() > 150 && pixel.hsvHue() >= 15 && pixel.hsvHue() <= 50;
+      }
+    return seen;
   };
   for (const bool dark : {false, true}) {
-    SCOPED_TRACE(dark);
+    SCOPED_TRACE(dark ? "dark" : "light");
     Appearance::setDarkModeOverride(dark);
     simulated.setCalibrationDue(false);
-    const QImage connected = paint();
+    const Look connected = look();
     simulated.setCalibrationDue(true);
-    EXPECT_NE(paint(), connected);
+    const Look due = look();
+    EXPECT_GT(connected.contrasting, 40);
+    EXPECT_EQ(connected.orange, 0);
+    // The instrument stays visible on its circle, with the orange mark of the due calibration.
+    EXPECT_GT(due.contrasting, connected.contrasting / 3) << due.contrasting << " of " << connected.contrasting;
+    EXPECT_GT(due.orange, 5);
   }
 }
 
