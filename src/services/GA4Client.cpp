@@ -6,6 +6,7 @@ namespace {
 
 struct Client {
   bool initialized = false;
+  bool initFails = false;
   QString applicationName, measurementID, apiSecret;
   QList<GA4::RecordedEvent> events;
 };
@@ -34,6 +35,7 @@ bool Init(const QString& applicationName, const QString& measurementID, const QS
     client().applicationName = applicationName;
     client().measurementID = measurementID;
     client().apiSecret = apiSecret;
+    if (client().initFails) return false;
   }
   setEventRecorder(record);
   setScreenRecorder([](const QString& screenTitle, const QString& className, QWidget*, const Parameters& parameters) {
@@ -52,6 +54,11 @@ bool isInitialized() {
 QList<RecordedEvent> recordedEvents() {
   std::lock_guard lock(clientMutex);
   return client().events;
+}
+
+void setInitFails(bool fails) {
+  std::lock_guard lock(clientMutex);
+  client().initFails = fails;
 }
 
 void resetClient() {

@@ -15,12 +15,15 @@ struct RecordedEvent {
 };
 
 // The first call stores the names, installs the recorders and answers true; later calls answer
-// true at once.
+// true at once. A failed start-up is not tried again in the run.
 bool Init(const QString& applicationName, const QString& measurementID, const QString& apiSecret);
 bool isInitialized();
 
 QList<RecordedEvent> recordedEvents();
 // Removes the recorders and forgets the events (tests).
 void resetClient();
+// Makes the next start-up fail as a client that cannot keep its installation's identity does:
+// it counts as started, answers false and records nothing (tests).
+void setInitFails(bool fails);
 
 }  // namespace GA4

@@ -141,6 +141,25 @@ TEST_F(MainGUITest, OpeningCaptionsTheButtonsInstallsTheWindowAndReportsTheQCScr
   EXPECT_TRUE(T7NDevice::Notifier::CopyQueue().contains(gui.Notifier1));
 }
 
+TEST_F(MainGUITest, AnAnalyticsStartThatFailsIsOnlyLoggedAndTheWindowOpensWithoutIt) {
+  GA4::setInitFails(true);
+  static QStringList log;
+  log.clear();
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { log << text; });
+  Window& gui = make();
+  gui.NavigationButton_Tapped(gui.NavigationButton(Window::HistoryPage));
+  qInstallMessageHandler(previous);
+  EXPECT_TRUE(log.contains("Failed to initialize")) << log.join('\n').toStdString();
+  EXPECT_FALSE(log.contains("App.opening GA4.Init"));
+  EXPECT_TRUE(screenViews().isEmpty());
+  // The rest of the opening has run.
+  EXPECT_EQ(Window::current(), &gui);
+  EXPECT_EQ(gui.NavigationButton(Window::SettingsPage)->getTitle(), "Settings");
+  EXPECT_EQ(gui.selectedPage(), Window::HistoryPage);
+  EXPECT_TRUE(asked().isEmpty());
+}
+
 // --- Navigation ----------------------------------------------------------------------------------
 
 TEST_F(MainGUITest, NavigationShowsOnePanelAndReportsEachScreenOnce) {
