@@ -952,17 +952,35 @@ TEST_F(ConnectedMainGUITest, TheHotKeyPressesTheMeasureButtonOfTheLibraryManager
   EXPECT_EQ(MeasurementButton::wasPressed, libraries->measureBtn);
 }
 
-TEST_F(ConnectedMainGUITest, AValidTileCodeIsKeptAndStartsTheCalibrationOfATorvik2) {
-  window->Barcode1_ScanCompleted(QStringLiteral("K7Q2M"));
-  EXPECT_TRUE(asked().isEmpty());
-  EXPECT_EQ(CalibrationWindow::theText(), "K7Q2M");
-  CalibrationWindow* opened = nullptr;
-  EXPECT_TRUE(eventually([&] {
+TEST_F(ConnectedMainGUITest, AValidTileCodeIsKeptAndStartsTheCalibrationWindowOfTheModel) {
+  const auto openWindow = [](const char* className) {
+    QWidget* opened = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets())
-      if (auto* found = qobject_cast<CalibrationWindow*>(widget); found && found->isVisible()) opened = found;
-    return opened != nullptr;
-  }));
-  delete opened;
+      if (widget->inherits(className) && widget->isVisible()) opened = widget;
+    return opened;
+  };
+  struct Case {
+    VEXO::DeviceType model;
+    const char* window;  // none: the code is only kept
+  };
+  for (const Case& c : {Case{VEXO::DeviceType::VexoTorvik2, "CalibrationWindow"},
+                        Case{VEXO::DeviceType::VexoTorvikL, "CalibrateLWindow"},
+                        Case{VEXO::DeviceType::VexoOmbra3, nullptr}}) {
+    SCOPED_TRACE(int(c.model));
+    CalibrationWindow::setTheText({});
+    VEXO::GetCurrentDevice()->setDeviceType(c.model);
+    window->Barcode1_ScanCompleted(QStringLiteral("K7Q2M"));
+    EXPECT_TRUE(asked().isEmpty());
+    EXPECT_EQ(CalibrationWindow::theText(), "K7Q2M");
+    if (!c.window) {
+      QTest::qWait(100);
+      EXPECT_FALSE(openWindow("CalibrationWindowBase"));
+      continue;
+    }
+    QWidget* opened = nullptr;
+    EXPECT_TRUE(eventually([&] { return (opened = openWindow(c.window)) != nullptr; }));
+    delete opened;
+  }
   CalibrationWindow::setTheText({});
 }
 
