@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QAction>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +16,9 @@
 #include <QPushButton>
 
 #include "MainGUIFixture.h"
+#include "PortalStandIn.h"
+#include "platform/CredentialStore.h"
+#include "portal/windows/WinTintoryLogin.h"
 #include "settings/AdminLockDialogs.h"
 #include "support/ModalDialogs.h"
 #include "instruments/InstrumentTestSupport.h"
@@ -801,6 +806,115 @@ TEST_F(AccountMenuTest, SigningOutAndAbandoningTheSignInQuits) {
   EXPECT_EQ(exitCodes, QList<int>({0}));
   WinTintoryLogin::setSignInWindow({});
   window.reset();
+}
+
+// The account menu against the stand-in portal, whose demo account signs in through the
+// program's own sign-in window by itself, as the run-only sign-in does.
+class PortalAccountMenuTest : public AccountMenuTest {
+protected:
+  void SetUp() override {
+    AccountMenuTest::SetUp();
+    portal = std::make_unique<PortalStandIn>(path("portal-standin.db"));
+    ASSERT_TRUE(portal->start());
+    demo = portal->seedDemo();
+    QVDPortal::ConnectionSettings settings;
+    settings.baseURL = portal->baseURL();
+    settings.publishableKey = portal->publishableKey();
+    settings.requestTimeoutMs = 5000;
+    settings.runEmail = PortalStandIn::kDemoEmail;
+    settings.runPassword = PortalStandIn::kDemoPassword;
+    QVDPortal::setSettings(settings);
+    Credentials::setStore(std::make_shared<InMemoryCredentialStore>());
+    WinTintoryLogin::Window::install();
+  }
+  void TearDown() override {
+    window.reset();
+    WinTintoryLogin::setSignInWindow({});
+    QVDPortal::resetConnection();
+    QVDPortal::setSettings({});
+    Credentials::setStore(nullptr);
+    portal.reset();
+    AccountMenuTest::TearDown();
+  }
+
+  // Signs the demo account in as a start of the program does, in its own workspace, and opens
+  // the main window.
+  void signInAndOpen() {
+    std::optional<QJsonObject> signInReply, workspacesReply;
+    QString message;
+    ASSERT_TRUE(QVDPortal::RequestSignIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, signInReply,
+                                         workspacesReply, message))
+        << message.toStdString();
+    ASSERT_TRUE(QVDPortal::CompleteSignIn(PortalStandIn::kDemoEmail, signInReply, workspacesReply, message))
+        << message.toStdString();
+    ASSERT_TRUE(QVDPortal::SelectWorkspace(demo.workspaceID, message)) << message.toStdString();
+    make();
+  }
+
+  bool portalWasAskedFor(const QString& workspaceID) const {
+    const auto requests = portal->requests();
+    return std::any_of(requests.begin(), requests.end(),
+                       [&](const PortalStandIn::Request& request) { return request.path.contains(workspaceID); });
+  }
+
+  std::unique_ptr<PortalStandIn> portal;
+  PortalStandIn::Demo demo;
+};
+
+TEST_F(PortalAccountMenuTest, ChoosingAnotherWorkspaceSwitchesToItAndSyncsItsContent) {
+  const QString second = portal->addWorkspace("Second", demo.accountID);
+  signInAndOpen();
+  QStringList notice;
+  QVDPortal::setSyncNotice({[&] { notice << "opening"; }, [&] { notice << "hidden"; }});
+  const qint64 syncs = QVDPortal::ContentSyncRequestCount();
+  window->setWindowTitle("stale");
+  portal->clearRequests();
+
+  const QList<Item> items = choose("workspace:" + second);
+  QVDPortal::setSyncNotice({});
+  ASSERT_EQ(items.size(), 7);
+  EXPECT_TRUE(items[2].checked != items[3].checked);  // the demo workspace, whichever place it has
+  EXPECT_TRUE(asked().isEmpty()) << asked().join('\n').toStdString();
+  ASSERT_TRUE(QVDPortal::SelectedWorkspace());
+  EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID, second);
+  EXPECT_TRUE(QVDPortal::WorkspaceContentIsBoundTo(second));
+  EXPECT_TRUE(portalWasAskedFor(second));
+  EXPECT_EQ(notice.value(0), "opening");
+  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), syncs + 1);
+  EXPECT_EQ(window->windowTitle(), App::MainWindowTitle());
+}
+
+TEST_F(PortalAccountMenuTest, RefreshingAccessAsksThePortalAgainInTheBackground) {
+  signInAndOpen();
+  portal->clearRequests();
+  choose("refresh");
+  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Checking for updates...");
+  EXPECT_TRUE(eventually([] { return !QVDPortal::GeneralWorker(); }, 15000));
+  EXPECT_TRUE(portalWasAskedFor(demo.workspaceID));
+  EXPECT_TRUE(asked().isEmpty());
+}
+
+TEST_F(PortalAccountMenuTest, AfterSigningOutTheSignInWindowOpensAgainAndSigningInThereResumes) {
+  signInAndOpen();
+  answer("QMessageBox", 0);  // Sign out
+  answers["WinTintoryLogin"] = [](const ModalQuestions::Question& question) {
+    duringNextModal<WinTintoryLogin::Window>([](WinTintoryLogin::Window& signIn) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !signIn.isVisible(); }, 15000));
+    });
+    return question.showModal();
+  };
+  const qint64 syncs = QVDPortal::ContentSyncRequestCount();
+  window->setWindowTitle("stale");
+
+  choose("signout");
+  EXPECT_EQ(asked("WinTintoryLogin").size(), 1);
+  EXPECT_FALSE(QVDPortal::NeedsSignIn());
+  ASSERT_TRUE(QVDPortal::SelectedWorkspace());
+  EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID, demo.workspaceID);
+  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), syncs + 1);
+  EXPECT_EQ(window->windowTitle(), App::MainWindowTitle());
+  EXPECT_TRUE(exitCodes.isEmpty());
+  EXPECT_EQ(Window::current(), window.get());
 }
 
 // --- Command interface ---------------------------------------------------------------------------
