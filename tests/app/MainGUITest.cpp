@@ -311,6 +311,9 @@ TEST_F(MainGUITest, TheIconsOpenTheDeviceMenuOnceAndTheSupportPage) {
   ASSERT_TRUE(eventually([] { return deviceMenu::current() != nullptr; }));
   deviceMenu* menu = deviceMenu::current();
   EXPECT_EQ(menu->frameGeometry().right(), gui.frameGeometry().right());
+  // It hangs from the header band, below the menu bar, and leaves the three icons in sight.
+  EXPECT_EQ(menu->y(), gui.content()->mapToGlobal(QPoint(0, 50)).y());
+  EXPECT_GT(menu->y(), gui.DeviceStatus->mapToGlobal(QPoint(0, gui.DeviceStatus->height())).y());
   QTest::mouseClick(gui.DeviceStatus, Qt::LeftButton);  // one is open: nothing more
   int menus = 0;
   for (QWidget* widget : QApplication::topLevelWidgets()) menus += qobject_cast<deviceMenu*>(widget) && widget->isVisible();

@@ -59,7 +59,7 @@ TEST_F(DeviceMenuTest, DropsDownUnderTheDeviceIconOneAtATime) {
   EXPECT_EQ(deviceMenu::current(), menu.data());
   EXPECT_EQ(menu->size(), QSize(200, 468));
   EXPECT_EQ(menu->frameGeometry().right(), mainWindow.frameGeometry().right());
-  EXPECT_EQ(menu->y(), mainWindow.frameGeometry().top() + 50);
+  EXPECT_EQ(menu->y(), mainWindow.geometry().top() + 50);  // under the title bar
   EXPECT_EQ(deviceMenu::OpenBelow(&mainWindow), nullptr) << "a second release opens nothing";
 
   // Activating the main window dismisses every menu, also one that is not current.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
+#include <QMainWindow>
 #include <QTimer>
 
 #include "controls/MainGUI.h"
@@ -51,7 +52,12 @@ deviceMenu* deviceMenu::OpenBelow(QWidget* mainWindow) {
   if (current() || !mainWindow) return nullptr;
   auto* menu = new deviceMenu;
   const QRect frame = mainWindow->frameGeometry();
-  menu->move(frame.left() + frame.width() - menu->width(), frame.top() + 50);
+  // It hangs from the lower edge of the header band, the top 50 pixels of the window's content:
+  // below the title bar and, where the window carries it, the menu bar.
+  const auto* documentWindow = qobject_cast<QMainWindow*>(mainWindow);
+  const QWidget* content =
+      documentWindow && documentWindow->centralWidget() ? documentWindow->centralWidget() : mainWindow;
+  menu->move(frame.left() + frame.width() - menu->width(), content->mapToGlobal(QPoint(0, 50)).y());
   menu->show();
   mainWindow->update();
   return menu;
