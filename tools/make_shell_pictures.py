@@ -192,10 +192,13 @@ def qr_like(x, y):
 
 
 def branding_pictures():
-    banner = lambda ink: layered([(centred_word("VEXO ORVEL 2", 400, 60, 26), ink)])
+    # 5 : 1, so that drawn 45 high the whole banner fits the header's 232-pixel banner area.
+    banner = lambda ink: layered([(centred_word("VEXO ORVEL 2", 300, 60, 22), ink)])
     return [
-        ("qvd_logo_black.png", banner(NEAR_WHITE), 400, 60),  # for the dark appearance
-        ("qvd_logo_white.png", banner(NEAR_BLACK), 400, 60),  # for the light appearance
+        # Named by their ink: the banner stands on the main window's header band, which is
+        # near-white in the dark appearance and near-black in the light one.
+        ("qvd_logo_black.png", banner(NEAR_BLACK), 300, 60),  # for the dark appearance
+        ("qvd_logo_white.png", banner(NEAR_WHITE), 300, 60),  # for the light appearance
         ("OrvelQR.png", qr_like, 126, 126),
     ]
 

@@ -101,6 +101,24 @@ TEST_F(MainGUITest, ConstructionMakesSixPagesWithOnlyTheQCPanelOnShowAndTheTitle
   EXPECT_EQ(gui.windowTitle(), "Vexo Orvel 2 (" + AppVersion::current().ShortVersion + ") - Synchronizing data...");
 }
 
+TEST_F(MainGUITest, TheEditionsBannerStandsOutFromTheHeaderBandAndFitsItsPlaceInBothAppearances) {
+  ASSERT_TRUE(OEMControl::Skin());
+  Window& gui = make();
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    Appearance::setDarkModeOverride(dark);
+    const QImage banner = OEMControl::GetBanner();
+    ASSERT_FALSE(banner.isNull());
+    EXPECT_LE(banner.width() * 45.0 / banner.height(), gui.Canvas1->width());  // drawn 45 high, not cut
+    const QImage header = gui.content()->grab(gui.Canvas1->geometry()).toImage();
+    const int band = T7NGUI::SmartBlack()->color().lightness();
+    int ink = 0;
+    for (int y = 0; y < header.height() - 2; ++y)  // above the edge line under the band
+      for (int x = 0; x < header.width(); ++x) ink += std::abs(header.pixelColor(x, y).lightness() - band) > 100;
+    EXPECT_GT(ink, 200);
+  }
+}
+
 TEST_F(MainGUITest, IconsFollowTheRightEdgeAndTheWindowNeverShrinksBelowItsOpeningSize) {
   Window& gui = make();
   QWidget* content = gui.content();
