@@ -149,14 +149,19 @@ void MainGUI::paintBand(QPainter& g) {
   g.fillRect(QRectF(0, 0, width, h), black);
   g.setRenderHint(QPainter::Antialiasing);
   g.setPen(QPen(white, 1));
-  g.drawLine(QPointF(0, h), QPointF(width, h));
-  // The frame of the three status icons runs past the right edge, so only its left end is round.
+  // The straight strokes run along pixel centres: one crisp row or column each. On a pixel edge
+  // they would blur over two, and where the navigation buttons cover the upper one the edge line
+  // would change its look.
+  constexpr double centre = 0.5;
+  g.drawLine(QPointF(0, h + centre), QPointF(width, h + centre));
+  // The frame of the three status icons runs past the right edge, so only its left end is round;
+  // its lower side is the band's edge line.
   g.setBrush(Qt::NoBrush);
-  g.drawRoundedRect(QRectF(x, 0, width - x + h, h), h / 2, h / 2);
+  g.drawRoundedRect(QRectF(x + centre, centre, width - x + h, h), h / 2, h / 2);
   if (deviceMenu::current()) {
     // Open towards the device menu hanging beneath it.
     g.fillRect(QRectF(x, h / 2, width - x + h, h / 2), black);
-    g.drawLine(QPointF(x, h / 2), QPointF(x, h));
+    g.drawLine(QPointF(x + centre, h / 2), QPointF(x + centre, h + centre));
   }
 }
 

@@ -144,6 +144,49 @@ TEST_F(MainGUITest, IconsFollowTheRightEdgeAndTheWindowNeverShrinksBelowItsOpeni
   EXPECT_TRUE(gui.DeviceStatus->toolTip().isEmpty());
 }
 
+TEST_F(MainGUITest, TheHeaderBandFramesTheStatusIconsAndOpensTheFrameTowardsTheDeviceMenu) {
+  Window& gui = make();
+  const int band = T7NGUI::SmartBlack()->color().lightness();
+  const int stroke = T7NGUI::SmartWhite()->color().lightness();
+  QImage header;
+  const auto grabHeader = [&] {
+    gui.content()->repaint();
+    header = gui.content()->grab(QRect(0, 0, gui.content()->width(), 54)).toImage();
+  };
+  const auto at = [&](int x, int y) {
+    const int lightness = header.pixelColor(x, y).lightness();
+    return std::abs(lightness - stroke) < 60 ? 's' : std::abs(lightness - band) < 30 ? 'b' : '?';
+  };
+  for (const int wider : {0, 300}) {
+    SCOPED_TRACE(wider);
+    gui.resize(1440 + wider, gui.height());
+    QApplication::processEvents();
+    grabHeader();
+    const int frame = 1240 + wider;
+    // The band's edge is one crisp row under the whole band, beside the navigation buttons too.
+    for (const int x : {5, 500, 1100 + wider, frame + 100}) {
+      EXPECT_EQ(at(x, 49), 'b') << x;
+      EXPECT_EQ(at(x, 50), 's') << x;
+    }
+    // The frame: top edge over the icons, round left end, its lower left quarter curved too.
+    EXPECT_EQ(at(frame + 100, 0), 's');
+    EXPECT_NE(at(frame, 25), 'b');
+    EXPECT_EQ(at(frame, 2), 'b');
+    EXPECT_EQ(at(frame, 45), 'b');
+  }
+  // With the device menu open the frame's left side runs straight down to the band's edge.
+  ASSERT_TRUE(deviceMenu::OpenBelow(&gui));
+  ASSERT_TRUE(eventually([] { return deviceMenu::current() != nullptr; }));  // once it is active
+  grabHeader();
+  EXPECT_EQ(at(1540, 45), 's');
+  EXPECT_EQ(at(1540, 2), 'b');
+  gui.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&gui));
+  ASSERT_EQ(deviceMenu::current(), nullptr);
+  grabHeader();
+  EXPECT_EQ(at(1540, 45), 'b');
+}
+
 TEST_F(MainGUITest, OpeningCaptionsTheButtonsInstallsTheWindowAndReportsTheQCScreen) {
   Window& gui = make(false);
   EXPECT_TRUE(gui.NavigationButton(0)->getTitle().isEmpty());
