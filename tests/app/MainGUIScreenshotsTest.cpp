@@ -19,8 +19,9 @@ TEST_P(MainGUIScreenshots, MainWindowDeviceMenuBusyIconAndAccountMenu) {
 
   deviceMenu* menu = deviceMenu::OpenBelow(&gui);
   ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
   gui.content()->repaint();
-  save(gui, "main-window-device-menu-open");
+  saveWithWindowsOver(gui, {menu}, "main-window-device-menu-open");
   save(*menu, "main-window-device-menu");
   deviceMenu::Dismiss();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QPainter>
 #include <QPalette>
 #include <memory>
 
@@ -53,6 +54,18 @@ protected:
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QApplication::processEvents();
     EXPECT_TRUE(window.grab().save(file(name))) << file(name).toStdString();
+  }
+  // Writes the window's picture with the windows that stand over it (a menu, a pop-up) drawn in
+  // where they are: each window is a surface of its own, so the window's grab leaves them out.
+  void saveWithWindowsOver(QWidget& window, const QList<QWidget*>& over, const QString& name) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    QPixmap picture = window.grab();
+    QPainter painter(&picture);
+    for (QWidget* top : over) painter.drawPixmap(window.mapFromGlobal(top->mapToGlobal(QPoint(0, 0))), top->grab());
+    painter.end();
+    EXPECT_TRUE(picture.save(file(name))) << file(name).toStdString();
   }
 
 private:
