@@ -26,6 +26,10 @@ protected:
       palette.setColor(QPalette::WindowText, Qt::white);
       palette.setColor(QPalette::Base, QColor(30, 30, 30));
       palette.setColor(QPalette::Text, Qt::white);
+      // Disabled texts dimmed, and no light etching under them, as a dark desktop draws them.
+      for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, QColor(128, 128, 128));
+      palette.setColor(QPalette::Disabled, QPalette::Light, QColor(47, 47, 47));
     }
     QApplication::setPalette(palette);
   }
