@@ -196,6 +196,9 @@ private:
   // Ends the program through the application object when there is one.
   static void quitApplication();
 
+  // Carries out a command of the automation client (MainGUICommands.cpp).
+  void carryOut(SocketCommandPacket& packet);
+
   // Account menu actions (MainGUIActions.cpp).
   void signOut();
   void switchWorkspace(const QString& workspaceID);

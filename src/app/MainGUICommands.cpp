@@ -1,6 +1,7 @@
 // The main window's command interface for an automation client. No transport delivers packets
 // yet: whatever receives commands hands each packet to PushAPICall on the user-interface thread.
 
+#include <QDebug>
 #include <QJsonArray>
 
 #include "app/MainGUI.h"
@@ -33,6 +34,17 @@ void MainGUI::PushAPICall(SocketCommandPacket& packet) {
 }
 
 void MainGUI::GotAPICall(SocketCommandPacket& packet) {
+  // The reply is the client's only news: whatever fails on the way is a refusal, not an error
+  // thrown at the transport.
+  try {
+    carryOut(packet);
+  } catch (const std::exception& error) {
+    qWarning().noquote() << "A command of the automation client failed:" << error.what();
+    refuse(packet, QStringLiteral("invalid"));
+  }
+}
+
+void MainGUI::carryOut(SocketCommandPacket& packet) {
   const QString command = packet.CommandPackage.value(QStringLiteral("command")).toString();
   const QJsonValue data = packet.CommandPackage.value(QStringLiteral("data"));
   const bool hasData = !data.isUndefined() && !data.isNull();

@@ -40,6 +40,8 @@
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "platform/AppVersion.h"
+#include "qc/ColorTool.h"
+#include "colour/T7NCMToleranceSet.h"
 #include "portal/QVDPortalSettings.h"
 
 using Window = Shell::MainGUI;
@@ -1022,9 +1024,29 @@ TEST_F(MainGUITest, CommandInterfaceReplies) {
   // Another page on show: still OK, the value is not applied.
   gui.ToolTab->setCurrentIndex(Window::HistoryPage);
   EXPECT_EQ(run(R"({"command": "set", "data": [{"type": "lab"}]})").status, 200);
-  // The live job, as far as the QC panel has one.
-  const Shell::SocketCommandPacket live = run(R"({"command": "SHOWLIVE"})");
-  EXPECT_TRUE((live.status == 400 && live.errormessage == "No data") || (live.status == 200 && !live.Response.isEmpty()));
+  // The live job, as its own record. A fresh QC panel's empty job takes the default tolerances;
+  // without them it cannot be written, which is refused as any failure is.
+  const std::shared_ptr<T7NCM::ToleranceSet> tolerances = T7NCM::defaultTolerance();
+  T7NCM::setDefaultTolerance(nullptr);
+  const Shell::SocketCommandPacket unwritable = run(R"({"command": "showlive"})");
+  T7NCM::setDefaultTolerance(tolerances);
+  EXPECT_EQ(unwritable.status, 400);
+  EXPECT_EQ(unwritable.errormessage, "invalid");
+  EXPECT_TRUE(unwritable.Response.isEmpty());
+  auto job = std::make_shared<PatchSet>();
+  job->addPatch(ColorBarPatchDefinition::CreateGenericReference(
+                    std::make_shared<CMLab>(55, -37, -50, QStringLiteral("D50"), QStringLiteral("2")), 100),
+                false);
+  job->stamp = QDateTime(QDate(2026, 12, 1), QTime(9, 30));
+  gui.ContinueMeasurement({job});
+  const std::shared_ptr<PatchSet> live = static_cast<ColorTool*>(gui.tools[Window::QCPage])->getLive();
+  ASSERT_TRUE(live);
+  const Shell::SocketCommandPacket shown = run(R"({"command": "SHOWLIVE"})");
+  EXPECT_EQ(shown.status, 200);
+  EXPECT_TRUE(shown.errormessage.isEmpty());
+  EXPECT_EQ(shown.Response, live->toJSON(true, false, true, true));
+  EXPECT_EQ(shown.Response.value("id").toString(), live->ID);  // its own identifier
+  EXPECT_TRUE(shown.Response.contains("patch_0"));
 }
 
 // --- With a simulated instrument of the maker ------------------------------------------------------
