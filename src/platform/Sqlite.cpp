@@ -146,9 +146,11 @@ Statement& Statement::bindDouble(int index, double value) {
   return *this;
 }
 
-Statement& Statement::bindText(int index, const QString& text) {
-  const QByteArray bytes = text.toUtf8();
-  checkBind(sqlite3_bind_text64(mStatement, index, bytes.isEmpty() ? "" : bytes.constData(), sqlite3_uint64(bytes.size()),
+Statement& Statement::bindText(int index, const QString& text) { return bindUtf8(index, text.toUtf8()); }
+
+Statement& Statement::bindUtf8(int index, const QByteArray& text) {
+  // Empty text is still text, not NULL (which a null data pointer would bind).
+  checkBind(sqlite3_bind_text64(mStatement, index, text.isEmpty() ? "" : text.constData(), sqlite3_uint64(text.size()),
                                 SQLITE_TRANSIENT, SQLITE_UTF8),
             index);
   return *this;

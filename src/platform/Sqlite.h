@@ -92,6 +92,8 @@ public:
   Statement& bindInt64(int index, qint64 value);
   Statement& bindDouble(int index, double value);
   Statement& bindText(int index, const QString& text);
+  // Text already in UTF-8, bound as it is: spares a large text its conversions to and from QString.
+  Statement& bindUtf8(int index, const QByteArray& text);
   Statement& bindBlob(int index, const QByteArray& bytes);
   Statement& bindNull(std::string_view name) { return bindNull(parameterIndex(name)); }
   Statement& bindInt64(std::string_view name, qint64 value) { return bindInt64(parameterIndex(name), value); }

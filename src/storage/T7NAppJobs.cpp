@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
@@ -19,9 +20,8 @@ const QString kStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 constexpr qsizetype kMaxPortalNameLength = 160;
 constexpr qsizetype kMaxPortalCommentLength = 5000;
 
-QString compactJson(const QJsonObject& record) {
-  return QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
-}
+// The record as compact JSON text in UTF-8, as it is stored.
+QByteArray compactJson(const QJsonObject& record) { return QJsonDocument(record).toJson(QJsonDocument::Compact); }
 
 qsizetype characterCount(const QString& text) { return text.toUcs4().size(); }
 
@@ -37,6 +37,39 @@ Sqlite::Statement prepareWithTexts(Sqlite::Connection& database, const QString& 
 void runWithTexts(Sqlite::Connection& database, const QString& sql, const QStringList& values) {
   prepareWithTexts(database, sql, values).step();
 }
+
+// Runs a prepared insert for one row and makes it ready for the next, so that a job's many rows
+// share one compiled statement.
+void insertRow(Sqlite::Statement& insert, const QStringList& values) {
+  for (qsizetype i = 0; i < values.size(); ++i) insert.bindText(int(i + 1), values.at(i));
+  insert.step();
+  insert.reset();
+}
+
+// Decodes the stored copy of a job from its record on a worker thread, and waits for it on every
+// way out of the save: the decoding reads the colour engine's state, which must not be left in
+// use by a save that has already returned. Only the worker's reference to the record may outlive
+// the wait, until the worker lets go of the finished task.
+class StoredCopy {
+public:
+  explicit StoredCopy(const QJsonObject& record)
+      : mDecoding(QtConcurrent::run([record] { return std::make_shared<PatchSet>(&record, true); })) {}
+  ~StoredCopy() {
+    try {
+      mDecoding.waitForFinished();
+    } catch (...) {
+      // A failed decoding matters only to a save that asks for the copy.
+    }
+  }
+  StoredCopy(const StoredCopy&) = delete;
+  StoredCopy& operator=(const StoredCopy&) = delete;
+
+  // The copy; a failure of the decoding is raised here.
+  PatchSetPtr take() { return mDecoding.result(); }
+
+private:
+  QFuture<PatchSetPtr> mDecoding;
+};
 
 // The workspace and creator recorded in a job's row.
 struct Binding {
@@ -105,10 +138,19 @@ PatchSetPtr saveMeasuredJob(const PatchSetPtr& job) {
   try {
     const QDateTime now = QDateTime::currentDateTime();
     job->stamp = now.addMSecs(-now.time().msec());
-    const QJsonObject record = job->toJSON(true, true, true, true);
+    QJsonObject record = job->toJSON(true, true, true, true);
     const QString id = record.value(QLatin1String("id")).toString().trimmed();
     const auto database = history();
     if (id.isEmpty() || !database) return nullptr;
+
+    // The copy is decoded while the record is written out and stored: each takes about as long
+    // as the other and they share nothing but the record, which both only read. The record's
+    // text is made before the transaction, so that the file is locked against another copy of the
+    // program only while the rows go in.
+    StoredCopy copy(record);
+    const QByteArray data = compactJson(record);
+    // From here only the decoding holds the record, so its megabytes are freed off this thread.
+    record = QJsonObject();
 
     Sqlite::Transaction transaction(*database);
     const QString workspaceID = QVDPortal::ActiveWorkspaceIDForHistory();
@@ -116,23 +158,25 @@ PatchSetPtr saveMeasuredJob(const PatchSetPtr& job) {
     const QString email = QVDPortal::ActiveHistoryCreatorEmail();
     if (workspaceID.isEmpty() || creator.isEmpty()) return nullptr;  // rolled back
 
-    runWithTexts(*database,
-              QStringLiteral("insert into history (id, title, stamp, data, comment, workspace_id, created_by_user_id, "
-                             "created_by_email) values (?, ?, ?, ?, ?, ?, ?, ?)"),
-              {id, NormalizedText(job->Name), job->stamp.toString(kStampFormat), compactJson(record), job->Notes,
-               workspaceID, creator, email});
-    for (const auto& [key, value] : job->getMetadata()) {
-      runWithTexts(*database, QStringLiteral("insert into metadata (job_id, key, value) values (?, ?, ?)"),
-                {id, NormalizedText(key), NormalizedText(value)});
-    }
+    prepareWithTexts(*database,
+                     QStringLiteral("insert into history (id, title, stamp, comment, workspace_id, created_by_user_id, "
+                                    "created_by_email, data) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {id, NormalizedText(job->Name), job->stamp.toString(kStampFormat), job->Notes, workspaceID,
+                      creator, email})
+        .bindUtf8(8, data)
+        .step();
+    Sqlite::Statement metadata =
+        database->prepare(QStringLiteral("insert into metadata (job_id, key, value) values (?, ?, ?)"));
+    for (const auto& [key, value] : job->getMetadata())
+      insertRow(metadata, {id, NormalizedText(key), NormalizedText(value)});
+    Sqlite::Statement colors = database->prepare(QStringLiteral("insert into colors (job_id, color) values (?, ?)"));
     for (qint64 i = 0; i < job->count(); ++i) {
       const auto patch = job->getPatchAtIdx(i);
-      if (!patch) continue;
-      runWithTexts(*database, QStringLiteral("insert into colors (job_id, color) values (?, ?)"), {id, patch->Title.trimmed()});
+      if (patch) insertRow(colors, {id, patch->Title.trimmed()});
     }
-    // The copy is made before the commit: a save either stores the job and returns it, or
+    // The copy is taken before the commit: a save either stores the job and returns it, or
     // stores nothing.
-    const auto stored = std::make_shared<PatchSet>(&record, true);
+    const PatchSetPtr stored = copy.take();
     transaction.commit();
 
     try {
@@ -222,7 +266,7 @@ bool UpdateHistoryJobFromPortal(const QString& jobIDText, const QString& workspa
     runWithTexts(*database,
               QStringLiteral("update history set title = ?, comment = ?, data = ? where id = ? and workspace_id = ? and "
                              "created_by_user_id = ?"),
-              {title, comment, compactJson(record), jobID, workspaceID, creator});
+              {title, comment, QString::fromUtf8(compactJson(record)), jobID, workspaceID, creator});
     transaction.commit();
 
     Sqlite::Statement check = database->prepare(QStringLiteral("select title, comment from history where id = ?"));
