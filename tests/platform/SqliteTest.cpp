@@ -67,6 +67,27 @@ TEST_F(SqliteTest, EveryValueKindRoundTripsThroughAFile) {
   EXPECT_TRUE(select.step());
 }
 
+TEST_F(SqliteTest, UtfEightBytesBindAsTheSameTextAsTheirString) {
+  const QString text = QString::fromUtf8("Grün – 青 😀 \"{}\"");
+  auto db = create("utf8.db");
+  db->exec("create table v (id integer, t text)");
+  Statement insert = db->prepare("insert into v values (?, ?)");
+  insert.bindInt64(1, 1).bindUtf8(2, text.toUtf8()).step();
+  insert.reset();
+  // Empty text stays text, not NULL.
+  insert.bindInt64(1, 2).bindUtf8(2, QByteArray()).step();
+
+  Statement select = db->prepare("select t, typeof(t), t = ? from v order by id");
+  select.bindText(1, text);
+  ASSERT_TRUE(select.step());
+  EXPECT_EQ(select.columnText(0), text);
+  EXPECT_EQ(select.columnText(1), "text");
+  EXPECT_EQ(select.columnInt64(2), 1);
+  ASSERT_TRUE(select.step());
+  EXPECT_EQ(select.columnText(0), "");
+  EXPECT_EQ(select.columnText(1), "text");
+}
+
 TEST_F(SqliteTest, AnEncipheredFileOpensOnlyWithItsKey) {
   {
     auto db = create("secret.db", "first key");

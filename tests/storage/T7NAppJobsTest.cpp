@@ -4,6 +4,8 @@
 #include <atomic>
 #include <thread>
 
+#include "colour/cmSpectral.h"
+#include "storage/JobHistory.h"
 #include "storage/T7NAppFixture.h"
 #include "support/ChildProcess.h"
 
@@ -93,6 +95,39 @@ TEST_F(T7NAppJobs, SavingTwiceAddsTwoJobs) {
   EXPECT_NE(first->ID, second->ID);
   EXPECT_EQ(count(db(), "history"), 2);
   EXPECT_EQ(count(db(), "colors"), 2);
+}
+
+TEST_F(T7NAppJobs, TheStoredRecordIsTheJobsCompactJsonAndTheCopyIsWhatTheHistoryReadsBack) {
+  // Texts that JSON must escape or that are not ASCII, and measured patches, so that the record
+  // holds every kind of member.
+  const QString awkward = QString::fromUtf8("Quote \" back\\slash\ttab\x01 Grün 青 😀");
+  const PatchSetPtr job = bar(awkward, {}, awkward + " notes", {{awkward, awkward}, {"Run", "7"}});
+  for (int i = 0; i < 3; ++i) {
+    QList<double> bands;
+    for (int nm = 380; nm <= 730; nm += 10) bands << 0.2 + 0.6 * ((nm / 10 + 7 * i) % 36) / 36.0;
+    auto reference = ColorBarPatchDefinition::CreateGenericReference(std::make_shared<cmSpectral>(bands, "M0"), 100);
+    reference->Title = awkward + QString::number(i);
+    job->addPatch(reference, false);
+    for (double& band : bands) band += 0.01 * i;
+    reference->setSampleValue(std::make_shared<cmSpectral>(bands, "M0"));
+  }
+
+  const PatchSetPtr stored = T7NApp::saveMeasuredJob(job);
+  ASSERT_TRUE(stored);
+
+  // Byte for byte the text that Qt's compact writer makes of the job's record, stored as text.
+  Sqlite::Statement row = db().prepare("select data, typeof(data) from history");
+  ASSERT_TRUE(row.step());
+  QJsonObject expected = job->toJSON(true, false, true, true);
+  expected.insert("id", stored->ID);
+  EXPECT_EQ(row.columnBlob(0), QJsonDocument(expected).toJson(QJsonDocument::Compact));
+  EXPECT_EQ(row.columnText(1), "text");
+
+  // The copy decoded alongside the writing equals the job that the history decodes from its row.
+  const auto record = T7NApp::JobHistory::GetHistoryRowByID(stored->ID, false, std::nullopt);
+  ASSERT_TRUE(record && record->job());
+  EXPECT_EQ(stored->toJSON(true, false, true, true), record->job()->toJSON(true, false, true, true));
+  EXPECT_EQ(stored->count(), 3);
 }
 
 TEST_F(T7NAppJobs, NothingIsSavedWithoutAnActiveWorkspaceAndUser) {
