@@ -150,6 +150,13 @@ bool QVDPortalAuth::Refresh(QString& message) {
   QVDAPIClient client = CreateAPIClient();
   const auto reply = client.RefreshSession(current.RefreshToken, message);
   QMutexLocker lock(&mMutex);
+  // The user may have signed out, or signed in afresh, while the request was under way: its
+  // answer is about a sign-in that is gone and must neither bring it back nor end the new one.
+  if (mSession.RefreshToken != current.RefreshToken) {
+    if (!mSession.RefreshToken.isEmpty()) return true;
+    message = QStringLiteral("Sign-in is required.");
+    return false;
+  }
   mLastHTTPStatus = client.LastHTTPStatusCode;
   if (reply) {
     if (!ApplySessionResponse(reply, current.UserEmail)) {

@@ -144,6 +144,7 @@ bool PortalStandIn::applyFault(const QString& route, const Request&, QTcpSocket*
 
 void PortalStandIn::handle(const Request& request, QTcpSocket* socket, bool secure) {
   mRequests.append(request);
+  if (mObserver) mObserver(request);
   QByteArray swap;
   if (secure) {
     if (applyFault(QString::fromLatin1(kDownload), request, socket, &swap)) return;

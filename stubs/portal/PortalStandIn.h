@@ -8,6 +8,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -86,6 +87,9 @@ public:
 
   void setFault(const QString& route, const Fault& fault) { mFaults.insert(route, fault); }
   void clearFaults() { mFaults.clear(); }
+  // Called with each request as it arrives, before it is answered: a test can act while a
+  // client waits for the answer.
+  void setRequestObserver(std::function<void(const Request&)> observer) { mObserver = std::move(observer); }
   QList<Request> requests() const { return mRequests; }
   void clearRequests() { mRequests.clear(); }
 
@@ -105,6 +109,7 @@ private:
   qint64 mAccessLifetime = 3600;
   QHash<QString, Fault> mFaults;
   QList<Request> mRequests;
+  std::function<void(const Request&)> mObserver;
   QHash<QString, QByteArray> mFiles;
   QList<QPointer<QTcpSocket>> mStalled;
 };

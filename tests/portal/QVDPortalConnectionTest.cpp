@@ -216,6 +216,28 @@ TEST_F(PortalTest, RefreshesOnTwoThreadsAtOnceRedeemTheRefreshTokenOnce) {
   EXPECT_TRUE(QVDPortal::Auth().HasSavedSignIn());
 }
 
+TEST_F(PortalTest, ARefreshAnsweredAfterSignOutDoesNotSignInAgain) {
+  QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::utc());
+  QVDSession::setClock([&] { return now; });
+  QString message;
+  ASSERT_TRUE(signIn(message)) << message.toStdString();
+  now = now.addSecs(3600);
+  // The user signs out while a worker's refresh waits for the portal's answer.
+  mPortal->setRequestObserver([](const PortalStandIn::Request&) { QVDPortal::Auth().SignOut(); });
+  std::atomic<bool> renewed{true};
+  std::unique_ptr<QThread> worker(QThread::create([&] {
+    QString failure;
+    renewed = QVDPortal::Auth().Refresh(failure);
+  }));
+  worker->start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return worker->isFinished(); }, 10000));
+  mPortal->setRequestObserver({});
+  EXPECT_FALSE(renewed);
+  EXPECT_FALSE(QVDPortal::Auth().HasSavedSignIn());
+  EXPECT_TRUE(QVDPortal::Auth().AccessToken().isEmpty());
+  EXPECT_FALSE(mCredentials->read(kRefreshEntry).has_value());
+}
+
 TEST_F(PortalTest, WithoutAReachableCredentialStoreTheRefreshTokenLivesInMemoryForTheRun) {
   const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
   qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path("no-session-bus").toUtf8());
