@@ -72,10 +72,13 @@ private:
 QRCodeReader::QRCodeReader(QObject* parent) : QObject(parent) {}
 
 QRCodeReader::~QRCodeReader() {
-  // Deleting the window raises no close event, so nothing is cancelled on the way out; the
-  // session then goes before the camera and the sink it joins.
+  // Deleting the window raises no close event, so nothing is cancelled on the way out. No signal
+  // of the camera's is under way here, so its parts go at once, the session before the camera and
+  // the sink it joins.
   delete mWindow;
-  StopScan();
+  mSession.reset();
+  mSink.reset();
+  mCamera.reset();
 }
 
 void QRCodeReader::StartScan() {
@@ -99,10 +102,18 @@ void QRCodeReader::StartScan() {
 }
 
 void QRCodeReader::StopScan() {
-  if (mCamera) mCamera->stop();
-  mSession.reset();
-  mSink.reset();
-  mCamera.reset();
+  if (mCamera) {
+    mCamera->stop();
+    mCamera->disconnect(this);
+  }
+  if (mSink) mSink->disconnect(this);
+  // Also reached from the camera's error and the sink's new frame, whose emission is still under
+  // way: each goes once control is back in the event loop, the session before the camera and the
+  // sink it joins.
+  for (QObject* part : {static_cast<QObject*>(mSession.release()), static_cast<QObject*>(mSink.release()),
+                        static_cast<QObject*>(mCamera.release())}) {
+    if (part) part->deleteLater();
+  }
   // Also reached from the window's own close event: it goes once that event is over.
   if (QWidget* window = mWindow) {
     mWindow = nullptr;
