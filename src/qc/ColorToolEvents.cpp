@@ -195,7 +195,9 @@ void ColorTool::ColorMeasurementDashboard1_ShowNumbers() { mPagePanel1->setCurre
 
 // The bar keeps a copy: later changes of the settings' tolerances do not reach it.
 void ColorTool::ColorMeasurementDashboard1_UpdateToleranceRequested() {
-  mTheColorBar->GetPatchSet()->setTolerances(T7NCM::defaultTolerance()->Copy());
+  const auto settings = T7NCM::defaultTolerance();
+  if (!settings) return;  // no tolerances have been set up yet: the bar keeps its own
+  mTheColorBar->GetPatchSet()->setTolerances(settings->Copy());
   mTheColorBar->updateall();
 }
 

@@ -63,9 +63,9 @@ void ColorTool::AddMenuHandlers() {
 void ColorTool::Event_MenuBarSelected() {
   if (!isShowing || !MenuItems::applicationMenuBar()) return;
   const bool hasRows = mTheColorBar->RowCount() > 0;
-  enable(FileSave(), canOfferSave());
-  enable(FileSaveColorBar(), hasRows);
   const bool complete = canSave();
+  enable(FileSave(), complete);
+  enable(FileSaveColorBar(), hasRows);
   enable(EditUpdatereferences(), complete);
   enable(FilekImportCGATs(), true);
   enable(EditApplySCCA(),

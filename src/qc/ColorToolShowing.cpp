@@ -41,15 +41,18 @@ QString shortProfileName(const QString& name) {
 }  // namespace
 
 void ColorTool::doShowPatch(const Patch& patch) {
-  mColorMeasurementDashboard1->setPatch(patch, mTheColorBar->GetPatchSet().get());
+  // Asked for once: the list checks its set's order each time it hands the set out, and this runs
+  // on every selection and every reading.
+  const PatchSetPtr bar = mTheColorBar->GetPatchSet();
+  mColorMeasurementDashboard1->setPatch(patch, bar.get());
   mCurveWidget->Setup(patch);
   mTheLCHGraph->setPatch(patch);
-  mDensityDeltaEWidget1->setPatch(patch, mTheColorBar->GetPatchSet().get());
+  mDensityDeltaEWidget1->setPatch(patch, bar.get());
   mNumericWidget1->SetPatch(patch);
   updateTheTitle();
   statusColor = mTheColorBar->GetOverallStatus();
   markStatusForRedraw();
-  mG7->setPatchSet(mTheColorBar->GetPatchSet(), false);
+  mG7->setPatchSet(bar, false);
 }
 
 ColorTool::PatchSetPtr ColorTool::getLive() { return mTheColorBar->GetPatchSet(); }

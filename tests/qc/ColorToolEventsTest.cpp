@@ -398,6 +398,14 @@ TEST_F(ColorToolEventsTest, TakingOverTheSystemTolerancesGivesTheBarItsOwnCopy) 
 
   current()->ToleranceSpot += 1;
   EXPECT_FALSE(bar->getTolerances()->isSame(current()));
+
+  // Before any tolerances are set up there is nothing to take over: the bar keeps its own.
+  const auto settings = current();
+  const auto kept = bar->getTolerances();
+  T7NCM::setDefaultTolerance(nullptr);
+  emit tool->ColorMeasurementDashboard1()->UpdateToleranceRequested();
+  T7NCM::setDefaultTolerance(settings);
+  EXPECT_EQ(bar->getTolerances(), kept);
 }
 
 // --- Status indicator and Save button -----------------------------------------------------------
