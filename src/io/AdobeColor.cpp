@@ -1,8 +1,9 @@
 #include "io/AdobeColor.h"
 
-#include <QSaveFile>
+#include <QIODevice>
 
 #include "platform/Errors.h"
+#include "platform/SafeFile.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ QByteArray AdobeColor::bytes(AdobeFormats format) const {
 }
 
 void AdobeColor::Save(const QString& path, AdobeFormats format) const {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes(format)) < 0 || !file.commit())
-    throw IOException(QStringLiteral("Could not write \"%1\": %2").arg(path, file.errorString()));
+  QString reason;
+  if (!SafeFile::write(path, bytes(format), &reason))
+    throw IOException(QStringLiteral("Could not write \"%1\": %2").arg(path, reason));
 }

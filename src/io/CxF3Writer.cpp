@@ -1,6 +1,5 @@
 #include "io/CxF3Writer.h"
 
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 #include "colour/CMLab.h"
@@ -9,6 +8,7 @@
 #include "io/OEMControl.h"
 #include "platform/Errors.h"
 #include "platform/NumberFormat.h"
+#include "platform/SafeFile.h"
 #include "platform/T7NExtensions.h"
 
 namespace {
@@ -225,14 +225,7 @@ QByteArray CxF3Writer::bytes() const {
 }
 
 void CxF3Writer::Save(const QString& path) const {
-  const QByteArray document = bytes();
-  QSaveFile file(path);
-  // commit() misses a short write of the buffer (a full disk), so every byte is checked and
-  // flushed first; the old file stays as it was on any failure.
-  const bool written = file.open(QIODevice::WriteOnly) && file.write(document) == document.size() && file.flush();
-  if (!written || !file.commit()) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
+  QString reason;
+  if (!SafeFile::write(path, bytes(), &reason))
     throw IOException(QStringLiteral("Could not write \"%1\": %2").arg(path, reason));
-  }
 }

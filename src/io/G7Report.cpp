@@ -1,6 +1,5 @@
 #include "io/G7Report.h"
 
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -11,6 +10,7 @@
 #include "model/PatchSet.h"
 #include "platform/Errors.h"
 #include "platform/Fonts.h"
+#include "platform/SafeFile.h"
 #include "texts/Translations.h"
 
 namespace {
@@ -94,9 +94,9 @@ void addDataPages(MyDynaPDFMBS& document, const PatchSet& job) {
 }
 
 void writeFile(const QString& file, const QByteArray& pdf) {
-  QSaveFile out(file);
-  if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size() || !out.commit())
-    throw IOException(QStringLiteral("The report could not be written to %1: %2").arg(file, out.errorString()));
+  QString reason;
+  if (!SafeFile::write(file, pdf, &reason))
+    throw IOException(QStringLiteral("The report could not be written to %1: %2").arg(file, reason));
 }
 
 }  // namespace

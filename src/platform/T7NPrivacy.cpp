@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <optional>
 
@@ -11,6 +10,8 @@
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/blowfish.h>
 #include <openssl/evp.h>
+
+#include "platform/SafeFile.h"
 
 // The scheme, fixed because every stored file depends on it:
 // - key bytes: the UTF-8 bytes of the key text, at most the first 56 (Blowfish's 448-bit
@@ -121,18 +122,7 @@ bool WriteFile(const QString& text, const QString& key, const QString& file) {
 
 bool WriteUtf8File(const QByteArray& utf8, const QString& key, const QString& file) {
   if (file.isEmpty()) return false;
-  // A temporary file beside the old one, renamed over it once complete: a failed write never
-  // costs the user the previous content.
-  // QSaveFile::commit() misses a short write of its buffer (a full disk), so every byte is
-  // checked and flushed here first; on failure the old file stays as it was.
-  QSaveFile output(file);
-  if (!output.open(QIODevice::WriteOnly)) return false;
-  const QByteArray bytes = key.isEmpty() ? utf8 : enciphered(utf8, key);
-  if (output.write(bytes) != bytes.size() || !output.flush()) {
-    output.cancelWriting();
-    return false;
-  }
-  return output.commit() && QFileInfo::exists(file);
+  return SafeFile::write(file, key.isEmpty() ? utf8 : enciphered(utf8, key)) && QFileInfo::exists(file);
 }
 
 }  // namespace T7NPrivacy

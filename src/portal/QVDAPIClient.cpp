@@ -7,7 +7,6 @@
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSaveFile>
 #include <QSet>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -15,6 +14,7 @@
 #include <QUrl>
 #include <atomic>
 
+#include "platform/SafeFile.h"
 #include "portal/QVDPortalSettings.h"
 
 namespace {
@@ -260,12 +260,7 @@ bool QVDAPIClient::DownloadFile(const QString& address, const QString& destinati
     message = QStringLiteral("The managed library checksum did not match.");
     return false;
   }
-  QSaveFile file(destination);
-  if (!file.open(QIODevice::WriteOnly) || file.write(reply.body) != reply.body.size() || !file.commit()) {
-    message = file.errorString();
-    return false;
-  }
-  return true;
+  return SafeFile::write(destination, reply.body, &message);
 }
 
 bool QVDAPIClient::FileMatches(const QString& file, const QString& expectedSHA256, qint64 expectedSize) {
