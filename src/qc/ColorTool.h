@@ -195,6 +195,20 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
+  // Holds SuppressStripUpdateMessages while the bar's content is replaced in bulk and lets go on
+  // every way out (to false: the end of a nested hold ends the outer one too), so that a failure
+  // midway never leaves the strip reader cut off for the run.
+  class StripUpdatesSuppressed {
+  public:
+    explicit StripUpdatesSuppressed(ColorTool& tool) : mTool(tool) { mTool.SuppressStripUpdateMessages = true; }
+    ~StripUpdatesSuppressed() { mTool.SuppressStripUpdateMessages = false; }
+    StripUpdatesSuppressed(const StripUpdatesSuppressed&) = delete;
+    StripUpdatesSuppressed& operator=(const StripUpdatesSuppressed&) = delete;
+
+  private:
+    ColorTool& mTool;
+  };
+
   using Locks = LockingLayout::Locks;
 
   // --- Layout (ColorTool.cpp) ------------------------------------------------------------------

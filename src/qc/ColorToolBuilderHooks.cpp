@@ -9,23 +9,6 @@
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"
 
-namespace {
-
-// Keeps the strip reader quiet while the bar is rebuilt in bulk, and lets it hear again however
-// the rebuilding ends, so that a failure cannot leave it deaf for the rest of the run.
-class StripUpdatesSuppressed {
-public:
-  explicit StripUpdatesSuppressed(bool& flag) : mFlag(flag) { mFlag = true; }
-  ~StripUpdatesSuppressed() { mFlag = false; }
-  StripUpdatesSuppressed(const StripUpdatesSuppressed&) = delete;
-  StripUpdatesSuppressed& operator=(const StripUpdatesSuppressed&) = delete;
-
-private:
-  bool& mFlag;
-};
-
-}  // namespace
-
 ColorTool::PatchSetPtr ColorTool::G7_getPatchSet() {
   const QString message = QStringLiteral(
       "Would you like to save this job to the database and proceed to export a report?\n\nOnce saved these "
@@ -49,7 +32,7 @@ void ColorTool::ColorBarBuilder1_AddPatchSet(const PatchSetPtr& set) {
     if (const QString name = set->Name.trimmed(); !name.isEmpty()) mColorMeasurementDashboard1->setJobName(name);
     mColorMeasurementDashboard1->clearMetadata();
     {
-      const StripUpdatesSuppressed quiet(SuppressStripUpdateMessages);
+      const StripUpdatesSuppressed quiet(*this);
       mTheColorBar->setPatchSet(set);
       if (set->Rows == 0) set->Rows = 1;
       showRowCount(set->Rows);
@@ -83,7 +66,7 @@ void ColorTool::ColorBarBuilder1_AddPatches(const QList<Patch>& patches) {
   if (patches.isEmpty()) return;
   try {
     {
-      const StripUpdatesSuppressed quiet(SuppressStripUpdateMessages);
+      const StripUpdatesSuppressed quiet(*this);
       for (qsizetype index = 0; index < patches.size(); ++index)
         mTheColorBar->addPatch(patches[index], index == patches.size() - 1);
       if (mTheColorBar->SelectedRowIndex() < 0) mTheColorBar->setSelectedRowIndex(0);

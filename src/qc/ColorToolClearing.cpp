@@ -11,23 +11,6 @@
 #include "qc/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"
 
-namespace {
-
-// Holds the panel's SuppressStripUpdateMessages while the bar's content is replaced, and lets go
-// on every way out, so that a failure midway never leaves the strip reader cut off for the run.
-class StripUpdatesSuppressed {
-public:
-  explicit StripUpdatesSuppressed(ColorTool& tool) : mTool(tool) { mTool.SuppressStripUpdateMessages = true; }
-  ~StripUpdatesSuppressed() { mTool.SuppressStripUpdateMessages = false; }
-  StripUpdatesSuppressed(const StripUpdatesSuppressed&) = delete;
-  StripUpdatesSuppressed& operator=(const StripUpdatesSuppressed&) = delete;
-
-private:
-  ColorTool& mTool;
-};
-
-}  // namespace
-
 void ColorTool::ClearPatchesForNewJob() {
   const PatchSetPtr bar = mTheColorBar->GetPatchSet();
   bar->Notes.clear();
