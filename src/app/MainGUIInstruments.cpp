@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QDebug>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTimer>
@@ -15,6 +14,7 @@
 #include "controls/AwareContainer.h"
 #include "controls/Canvas.h"
 #include "controls/DownloadAvailable.h"
+#include "controls/FileChoosers.h"
 #include "controls/FileTypes.h"
 #include "controls/PagePanel.h"
 #include "controls/T7NMessageBoxThreeWay.h"
@@ -135,9 +135,8 @@ bool MainGUI::Notifier1_DeviceDisconnected(T7NDevice::Notifier::DisconnectionCau
 }
 
 bool MainGUI::Notifier1_ThirdPartyStatusChanged() {
+  updateStatusInformation();
   try {
-    if (deviceMenu* menu = deviceMenu::current()) menu->ping();
-    DeviceStatus->update();
     for (AwareContainer* panel : tools) {
       if (auto* qc = qobject_cast<ColorTool*>(panel)) {
         qc->DeviceUpdated();
@@ -257,13 +256,7 @@ void MainGUI::VersionChecker1_CurrentVersion(const QString& version, bool newer)
 }
 
 void MainGUI::Button4_Pressed() {
-  const QString filter = FileTypes::Any()->DisplayName;
-  ModalQuestions::Question question{QStringLiteral("open-file"), QString(), QString(), {filter}, {}};
-  question.showModal = [this, filter] {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), FileTypes::nameFilters(filter).join(";;"));
-    return file.isEmpty() ? QVariant() : QVariant(file);
-  };
-  const QString file = ModalQuestions::ask(question).toString();
+  const QString file = FileChoosers::openFile(FileTypes::Any());
   if (file.isEmpty()) return;
   const QString name = QFileInfo(file).fileName().chopped(qMin<qsizetype>(5, QFileInfo(file).fileName().size()));
   ExcelImport::ProcessWorkbook(ExcelReader::Workbook::Open(file), name);
