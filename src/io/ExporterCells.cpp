@@ -3,6 +3,7 @@
 #include "colour/CMLab.h"
 #include "colour/T7NCMColorimetry.h"
 #include "colour/T7NCMDeltaE.h"
+#include "colour/T7NCMTypes.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/cmSpectral.h"
 #include "io/Exporter.h"
@@ -15,10 +16,10 @@ namespace {
 
 using Kind = Cell::Datatypes;
 
-// Differences hold T7NCM::kNotComputed (-1000) until the patch computes them; anything at or
-// below -255 counts as not computed and leaves its column alone.
+// Differences hold T7NCM::kNotComputed until the patch computes them; anything at or below
+// T7NCM::kUncomputable counts as not computed and leaves its column alone.
 void putComputed(Row& row, qint64 column, double value) {
-  if (value > -255) row.addAt(value, Kind::Difference, column);
+  if (value > T7NCM::kUncomputable) row.addAt(value, Kind::Difference, column);
 }
 
 void addFourChannels(const std::shared_ptr<CMColor>& colour, Row& row, qint64 start) {

@@ -3,6 +3,7 @@
 
 #include "colour/CMCMYK.h"
 #include "colour/CMLab.h"
+#include "colour/T7NCMGrading.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/T7NCMScreen.h"
 #include "colour/cmDensity.h"
@@ -79,13 +80,7 @@ void putDensityTexts(const ColorBarPatchDefinition& patch, Row& row, qint64 star
 }
 
 QString statusText(T7NCM::DEResults result) {
-  switch (result) {
-    case T7NCM::DEResults::None: return QStringLiteral("NA");
-    case T7NCM::DEResults::Pass: return Translations::kPass();
-    case T7NCM::DEResults::Fail: return Translations::kFail();
-    case T7NCM::DEResults::Caution: return Translations::kCaution();
-  }
-  return {};
+  return result == T7NCM::DEResults::None ? QStringLiteral("NA") : T7NCM::DEResultToString(result);
 }
 
 QStringList simplifiedHeaders(const Patches& patches) {
