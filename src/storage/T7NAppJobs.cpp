@@ -27,10 +27,15 @@ qsizetype characterCount(const QString& text) { return text.toUcs4().size(); }
 
 bool sameIgnoringCase(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// Binds the texts to the statement's first placeholders, in order.
+void bindTexts(Sqlite::Statement& statement, const QStringList& values) {
+  for (qsizetype i = 0; i < values.size(); ++i) statement.bindText(int(i + 1), values.at(i));
+}
+
 // The statement with the texts bound to its first placeholders, in order.
 Sqlite::Statement prepareWithTexts(Sqlite::Connection& database, const QString& sql, const QStringList& values) {
   Sqlite::Statement statement = database.prepare(sql);
-  for (qsizetype i = 0; i < values.size(); ++i) statement.bindText(int(i + 1), values.at(i));
+  bindTexts(statement, values);
   return statement;
 }
 
@@ -41,7 +46,7 @@ void runWithTexts(Sqlite::Connection& database, const QString& sql, const QStrin
 // Runs a prepared insert for one row and makes it ready for the next, so that a job's many rows
 // share one compiled statement.
 void insertRow(Sqlite::Statement& insert, const QStringList& values) {
-  for (qsizetype i = 0; i < values.size(); ++i) insert.bindText(int(i + 1), values.at(i));
+  bindTexts(insert, values);
   insert.step();
   insert.reset();
 }
