@@ -410,10 +410,15 @@ TEST_F(MeasuringRoadTest, ACalibrationDueAMissingConditionAndADroppedConnectionL
     const qsizetype commands = measureCommands().size();
     clickRow(Cyan);
     clickMeasure();
-    if (row.calibrationWindow) EXPECT_TRUE(eventually([] { return openWindow<CalibrationWindow>() != nullptr; }));
-    else EXPECT_EQ(openWindow<CalibrationWindow>(), nullptr);
-    delete openWindow<CalibrationWindow>();
+    if (row.calibrationWindow) {
+      EXPECT_TRUE(eventually([] { return openWindow<CalibrationWindow>() != nullptr; }));
+    }
     EXPECT_TRUE(eventually([&] { return asked().size() == row.messages.size(); }));
+    // Checked once the reading's outcome is known, by when a wrongly opened window would be open.
+    if (!row.calibrationWindow) {
+      EXPECT_EQ(openWindow<CalibrationWindow>(), nullptr);
+    }
+    delete openWindow<CalibrationWindow>();
     EXPECT_EQ(asked(), row.messages);
     EXPECT_EQ(measured(patches), "");
     EXPECT_EQ(measureCommands().size(), commands + (row.calibrationDue ? 0 : 1));
