@@ -17,6 +17,7 @@
 #include "controls/FileChoosers.h"
 #include "controls/FileTypes.h"
 #include "controls/PagePanel.h"
+#include "controls/T7NMessageBox.h"
 #include "controls/T7NMessageBoxThreeWay.h"
 #include "instruments/DensitometerClient.h"
 #include "instruments/MeasurementContainer.h"
@@ -28,7 +29,6 @@
 #include "instruments/windows/deviceMenu.h"
 #include "io/ExcelImport.h"
 #include "io/Workbook.h"
-#include "platform/ModalQuestions.h"
 #include "qc/ColorTool.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
@@ -51,7 +51,7 @@ bool connectionWindowOpen() {
 }  // namespace
 
 void MainGUI::plainMessage(const QString& text) {
-  ModalQuestions::ask({QStringLiteral("message"), QString(), text, {Translations::kOK()}, {}});
+  T7NMessageBox::ShowPlain(text);
 }
 
 void MainGUI::ConnectNotifier() {

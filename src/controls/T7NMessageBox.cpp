@@ -74,3 +74,7 @@ bool T7NMessageBox::TheLink_MouseDown() { return !theURL.isEmpty(); }
 void T7NMessageBox::TheLink_MouseUp() {
   if (!theURL.isEmpty()) openWebAddress(theURL, QStringLiteral("The link of the message"));
 }
+
+void T7NMessageBox::ShowPlain(const QString& text) {
+  ModalQuestions::ask({QStringLiteral("message"), QString(), text, {Translations::kOK()}, {}});
+}

@@ -28,6 +28,8 @@ public:
   // shows the box and answers 0. Any other question is left unanswered (null, cancelled) and
   // logged, since no window could ask it.
   static QVariant PresentQuestion(const ModalQuestions::Question& question);
+  // The platform's plain message box: the text alone, without a title, and OK.
+  static void ShowPlain(const QString& text);
 
   QString theURL;  // trimmed; empty when the box has no link address
 

@@ -6,10 +6,10 @@
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
 #include "controls/ColorBar.h"
+#include "controls/T7NMessageBox.h"
 #include "io/CxF3.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
-#include "platform/ModalQuestions.h"
 #include "qc/ColorTool.h"
 #include "texts/Translations.h"
 
@@ -17,10 +17,6 @@ namespace {
 
 // A drop on an empty bar makes at most this many reference patches.
 constexpr qsizetype kMostNewPatches = 20;
-
-void plainMessage(const QString& text) {
-  ModalQuestions::ask({QStringLiteral("message"), QString(), text, {Translations::kOK()}, {}});
-}
 
 QStringList droppedFiles(const QMimeData* item) {
   QStringList files;
@@ -49,7 +45,7 @@ void ColorTool::TheColorBar_DropObject(ColorBar* list, const QMimeData* item, Qt
     QList<std::shared_ptr<CMColor>> colours;
     for (const QString& file : files) colours.append(CxF3::ImportCxF(file));
     if (colours.isEmpty()) {
-      plainMessage(QStringLiteral("No values could be imported"));
+      T7NMessageBox::ShowPlain(QStringLiteral("No values could be imported"));
       return;
     }
 
@@ -76,7 +72,7 @@ void ColorTool::TheColorBar_DropObject(ColorBar* list, const QMimeData* item, Qt
     for (qsizetype index = 0; index < made; ++index)
       set->addPatch(ColorBarPatchDefinition::CreateGenericReference(colours[index], 100), index == made - 1);
     if (colours.size() > kMostNewPatches)
-      plainMessage(QStringLiteral("Only 20 samples can be imported this way.\nThe remainer were left out."));
+      T7NMessageBox::ShowPlain(QStringLiteral("Only 20 samples can be imported this way.\nThe remainer were left out."));
     list->setPatchSet(set);
   } catch (const std::exception&) {
     // A file that cannot be taken ends the drop quietly; what was done stays done.

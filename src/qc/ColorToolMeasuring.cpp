@@ -10,6 +10,7 @@
 #include "controls/ColorBar.h"
 #include "controls/MeasurementButton.h"
 #include "controls/PagePanel.h"
+#include "controls/T7NMessageBox.h"
 #include "controls/T7NMessageBoxThreeWay.h"
 #include "instruments/MYIRO.h"
 #include "instruments/ReflectanceRange.h"
@@ -23,7 +24,6 @@
 #include "model/PatchSet.h"
 #include "model/StripReference.h"
 #include "platform/Errors.h"
-#include "platform/ModalQuestions.h"
 #include "qc/ColorBarBuilder.h"
 #include "qc/ColorTool.h"
 #include "storage/T7NApp.h"
@@ -76,7 +76,7 @@ void showCannotApply() {
 
 // The strip-scan failures are told in fixed English words, in the platform's plain box.
 void showScanProblem(const QString& text) {
-  ModalQuestions::ask({QStringLiteral("message"), QString(), text, {Translations::kOK()}, {}});
+  T7NMessageBox::ShowPlain(text);
 }
 
 const QString kReconnect = QStringLiteral("There was an unexpected error. Please reconnect your device and try again");

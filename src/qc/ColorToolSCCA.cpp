@@ -2,10 +2,10 @@
 #include "controls/ColorBar.h"
 #include "controls/PagePanel.h"
 #include "controls/T7NExtensionsWindows.h"
+#include "controls/T7NMessageBox.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "platform/GA4.h"
-#include "platform/ModalQuestions.h"
 #include "qc/ColorTool.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"
@@ -56,8 +56,7 @@ bool ColorTool::_EditApplySCCA_Action() {
     mPagePanel1->setCurrentIndex(0);
     checkColorBarButton();
   } else {
-    // The platform's plain message box.
-    ModalQuestions::ask({QStringLiteral("message"), {}, Translations::kSCCAProblem(), {Translations::kOK()}, {}});
+    T7NMessageBox::ShowPlain(Translations::kSCCAProblem());
   }
   GA4::AddEvent(QStringLiteral("scca_applied"));
   return true;

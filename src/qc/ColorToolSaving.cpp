@@ -17,6 +17,7 @@
 #include "controls/App.h"
 #include "controls/ColorBar.h"
 #include "controls/PagePanel.h"
+#include "controls/T7NMessageBox.h"
 #include "controls/T7NNameBox.h"
 #include "io/Exporter.h"
 #include "io/G7Report.h"
@@ -267,8 +268,7 @@ void ColorTool::ProblemSavingMessage() {
 }
 
 void ColorTool::ProblemSavingColorBarMessage() {
-  // The platform's plain message box: text only, no title.
-  ModalQuestions::ask({QStringLiteral("message"), {}, Translations::kProblemSavingColorBar(), {Translations::kOK()}, {}});
+  T7NMessageBox::ShowPlain(Translations::kProblemSavingColorBar());
 }
 
 void ColorTool::SavedMessage() {

@@ -14,11 +14,11 @@
 #include "controls/LStarGraph.h"
 #include "controls/PagePanel.h"
 #include "controls/SpectralCurveDiagram.h"
+#include "controls/T7NMessageBox.h"
 #include "controls/ThemeLabel.h"
 #include "controls/TintContainer.h"
 #include "io/ReportingExtras.h"
 #include "model/ColorBarPatchDefinition.h"
-#include "platform/ModalQuestions.h"
 #include "qc/ColorMeasurementDashboard.h"
 #include "texts/Translations.h"
 
@@ -135,5 +135,5 @@ void ColorMeasurementDashboard::buttonCopyResult_Pressed() {
                                                          ReferenceName, mToleranceLabel->text());
   if (!picture.isNull()) QGuiApplication::clipboard()->setImage(picture);
   const QString message = picture.isNull() ? Translations::KCantCopy() : Translations::kCopied();
-  ModalQuestions::ask({QStringLiteral("message"), QString(), message, {Translations::kOK()}, {}});
+  T7NMessageBox::ShowPlain(message);
 }

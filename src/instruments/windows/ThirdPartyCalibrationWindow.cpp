@@ -7,9 +7,9 @@
 
 #include "colour/T7NGUI.h"
 #include "controls/SimpleButton.h"
+#include "controls/T7NMessageBox.h"
 #include "instruments/VEXODriver.h"
 #include "platform/Fonts.h"
-#include "platform/ModalQuestions.h"
 #include "texts/Translations.h"
 
 namespace {
@@ -70,7 +70,7 @@ void ThirdPartyCalibrationWindow::showStatus(const QString& text) {
 }
 
 void ThirdPartyCalibrationWindow::tellFailure(const QString& text) {
-  ModalQuestions::ask({QStringLiteral("message"), QString(), text, {Translations::kOK()}, {}});
+  T7NMessageBox::ShowPlain(text);
 }
 
 void ThirdPartyCalibrationWindow::closeEvent(QCloseEvent* event) {
