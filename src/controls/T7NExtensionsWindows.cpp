@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "controls/T7NMessageBoxConfirm.h"
-#include "texts/Translations.h"
 
 namespace T7NExtensions {
 
@@ -31,16 +29,6 @@ void CenterMeOver(QWidget* window, QWidget* over) {
 void CenterMeIn(QWidget* window, const QRect& area) {
   window->move(int(area.left() + (area.width() - window->width()) / 2.0),
                int(area.top() + (area.height() - window->height()) / 2.0));
-}
-
-bool Confirm(const QString& message, bool canBeUndone) {
-  return CustomConfirm(Translations::kConfirm(), message, canBeUndone);
-}
-
-bool CustomConfirm(const QString& title, const QString& message, bool canBeUndone) {
-  const QString text = canBeUndone ? message + QLatin1Char('\n')
-                                   : message + QStringLiteral("\n\n") + Translations::kCannotBeUndone();
-  return T7NMessageBoxConfirm::Ask(title, text);
 }
 
 }  // namespace T7NExtensions

@@ -9,7 +9,7 @@
 
 #include "controls/LockingLayout.h"
 #include "controls/MetadataTable.h"
-#include "controls/ToleranceUpdateDialogue.h"
+#include "dialogs/ToleranceUpdateDialogue.h"
 
 class CHGraph;
 class Canvas;

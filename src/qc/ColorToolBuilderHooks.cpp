@@ -2,7 +2,7 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "controls/ColorBar.h"
 #include "controls/PagePanel.h"
-#include "controls/T7NExtensionsWindows.h"
+#include "dialogs/T7NExtensionsDialogs.h"
 #include "model/PatchSet.h"
 #include "qc/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"

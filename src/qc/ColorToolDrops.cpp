@@ -6,7 +6,7 @@
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
 #include "controls/ColorBar.h"
-#include "controls/T7NMessageBox.h"
+#include "dialogs/T7NMessageBox.h"
 #include "io/CxF3.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"

@@ -8,7 +8,7 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/cmSpectral.h"
 #include "controls/ColorBar.h"
-#include "controls/FileChoosers.h"
+#include "dialogs/FileChoosers.h"
 #include "controls/FileTypes.h"
 #include "controls/ThemeLabel.h"
 #include "io/CGATSReader.h"

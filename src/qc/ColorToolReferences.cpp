@@ -3,7 +3,7 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/cmSpectral.h"
 #include "controls/ColorBar.h"
-#include "controls/T7NExtensionsWindows.h"
+#include "dialogs/T7NExtensionsDialogs.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "qc/ColorTool.h"

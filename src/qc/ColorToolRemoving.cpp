@@ -1,7 +1,7 @@
 // Removing patches from the bar and clearing their measurements.
 #include "controls/ColorBar.h"
-#include "controls/T7NExtensionsWindows.h"
-#include "controls/T7NMessageBoxThreeWay.h"
+#include "dialogs/T7NExtensionsDialogs.h"
+#include "dialogs/T7NMessageBoxThreeWay.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "qc/ColorTool.h"
 #include "texts/Translations.h"

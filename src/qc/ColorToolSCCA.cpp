@@ -1,8 +1,8 @@
 // Substrate correction of the bar's measurements.
 #include "controls/ColorBar.h"
 #include "controls/PagePanel.h"
-#include "controls/T7NExtensionsWindows.h"
-#include "controls/T7NMessageBox.h"
+#include "dialogs/T7NExtensionsDialogs.h"
+#include "dialogs/T7NMessageBox.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "platform/GA4.h"

@@ -1,6 +1,6 @@
 #include "qc/MessageBoxWindow.h"
 
-#include "controls/T7NMessageBox.h"
+#include "dialogs/T7NMessageBox.h"
 #include "platform/ModalQuestions.h"
 #include "storage/T7NApp.h"
 

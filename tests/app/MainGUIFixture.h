@@ -14,7 +14,7 @@
 #include "colour/T7NCMProfiles.h"
 #include "app/MainMenuBar.h"
 #include "controls/FileTypes.h"
-#include "controls/GraphsTestSupport.h"
+#include "support/GraphsTestSupport.h"
 #include "controls/MainGUI.h"
 #include "controls/MenuItems.h"
 #include "instruments/DeferredCalls.h"

@@ -4,7 +4,7 @@
 #include "MainGUIFixture.h"
 #include "controls/Canvas.h"
 #include "controls/OEMControl.h"
-#include "controls/ScreenshotsFixture.h"
+#include "support/ScreenshotsFixture.h"
 #include "instruments/windows/deviceMenu.h"
 
 using MainGUIScreenshots = ScreenshotsOf<MainGUITest>;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "colour/ResultPictures.h"
-#include "controls/GraphPictures.h"
+#include "graphs/GraphPictures.h"
 #include "controls/ResourcePictures.h"
 #include "instruments/windows/InstrumentPictures.h"
 #include "platform/Folders.h"

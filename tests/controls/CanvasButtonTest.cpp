@@ -1,6 +1,6 @@
 #include <QSignalSpy>
 
-#include "ControlsTestSupport.h"
+#include "support/ControlsTestSupport.h"
 #include "controls/CanvasButton.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QTest>
 
-#include "GraphsTestSupport.h"
+#include "support/GraphsTestSupport.h"
 #include "colour/DensityDE.h"
 #include "colour/T7NCMGrading.h"
 #include "controls/ColorBar.h"

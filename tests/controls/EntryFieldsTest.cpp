@@ -1,7 +1,7 @@
 #include <QLocale>
 #include <QSignalSpy>
 
-#include "ControlsTestSupport.h"
+#include "support/ControlsTestSupport.h"
 #include "controls/CMYKField.h"
 #include "controls/LabField.h"
 

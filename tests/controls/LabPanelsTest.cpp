@@ -1,7 +1,7 @@
 #include <QLocale>
 #include <cmath>
 
-#include "GraphsTestSupport.h"
+#include "support/GraphsTestSupport.h"
 #include "colour/T7NCMColorimetry.h"
 #include "colour/T7NCMGrading.h"
 #include "colour/T7NCMScreen.h"

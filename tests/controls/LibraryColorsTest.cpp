@@ -2,7 +2,7 @@
 #include <QLocale>
 #include <QPainter>
 
-#include "GraphsTestSupport.h"
+#include "support/GraphsTestSupport.h"
 #include "colour/CMCMYK.h"
 #include "colour/T7NCMScreen.h"
 #include "controls/LibraryColors.h"

@@ -1,7 +1,7 @@
 // The shared list operations on a view whose model carries the row tags.
 #include <QListView>
 
-#include "ControlsTestSupport.h"
+#include "support/ControlsTestSupport.h"
 #include "controls/T7NExtensionsLists.h"
 
 namespace {

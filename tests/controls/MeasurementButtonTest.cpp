@@ -1,7 +1,7 @@
 #include <QSignalSpy>
 
 #include "../instruments/InstrumentTestSupport.h"
-#include "ControlsTestSupport.h"
+#include "support/ControlsTestSupport.h"
 #include "controls/MainGUI.h"
 #include "controls/MeasurementButton.h"
 #include "controls/ProgressWheel.h"

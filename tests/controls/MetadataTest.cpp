@@ -1,7 +1,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 
-#include "ControlsTestSupport.h"
+#include "support/ControlsTestSupport.h"
 #include "controls/MetaDataTableCtrl.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <tuple>
 
-#include "GraphsTestSupport.h"
+#include "support/GraphsTestSupport.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/cmDensity.h"
 #include "controls/NumericTable.h"

@@ -3,7 +3,7 @@
 // the variable is not set.
 #include <QPainter>
 
-#include "ScreenshotsFixture.h"
+#include "support/ScreenshotsFixture.h"
 #include "controls/CMYKField.h"
 #include "controls/CanvasButton.h"
 #include "controls/CheckboxLists.h"

@@ -1,6 +1,6 @@
 #include <QSignalSpy>
 
-#include "ControlsTestSupport.h"
+#include "support/ControlsTestSupport.h"
 #include "controls/SegmentedControl.h"
 #include "controls/UpDownArrows.h"
 #include "platform/Errors.h"

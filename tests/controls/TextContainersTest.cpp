@@ -2,7 +2,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 
-#include "ControlsTestSupport.h"
+#include "support/ControlsTestSupport.h"
 #include "controls/OrvelTextArea.h"
 #include "controls/OrvelTextField.h"
 

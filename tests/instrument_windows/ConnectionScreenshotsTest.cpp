@@ -5,7 +5,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "controls/ScreenshotsFixture.h"
+#include "support/ScreenshotsFixture.h"
 #include "controls/SimpleButton.h"
 #include "instrument_windows/ConnectionTestSupport.h"
 #include "instruments/windows/ConnectionWindow.h"

@@ -1,4 +1,4 @@
-#include "../controls/ScreenshotsFixture.h"
+#include "support/ScreenshotsFixture.h"
 #include "SignInWindowFixture.h"
 
 using SignInScreenshots = ScreenshotsOf<SignInWindowTest>;

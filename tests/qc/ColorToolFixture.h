@@ -5,7 +5,7 @@
 #include <QTest>
 #include <memory>
 
-#include "controls/GraphsTestSupport.h"
+#include "support/GraphsTestSupport.h"
 #include "controls/MainGUI.h"
 #include "controls/MeasurementButton.h"
 #include "platform/Folders.h"

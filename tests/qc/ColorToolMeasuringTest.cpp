@@ -4,7 +4,7 @@
 
 #include "ColorToolFixture.h"
 #include "SimulatedInstruments.h"
-#include "controls/AveragingWindow.h"
+#include "dialogs/AveragingWindow.h"
 #include "controls/ColorBar.h"
 #include "controls/PagePanel.h"
 #include "controls/ThemeLabel.h"

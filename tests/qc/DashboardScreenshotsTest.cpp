@@ -3,7 +3,7 @@
 #include <QDir>
 
 #include "DashboardTestSupport.h"
-#include "controls/ScreenshotsFixture.h"
+#include "support/ScreenshotsFixture.h"
 
 namespace {
 

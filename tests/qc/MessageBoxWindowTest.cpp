@@ -5,7 +5,7 @@
 #include "colour/T7NGUI.h"
 #include "controls/MainGUI.h"
 #include "controls/SimpleButton.h"
-#include "controls/T7NMessageBox.h"
+#include "dialogs/T7NMessageBox.h"
 #include "platform/Appearance.h"
 #include "platform/ModalQuestions.h"
 #include "qc/MessageBoxWindow.h"

@@ -7,7 +7,7 @@
 
 #include "colour/T7NGUI.h"
 #include "controls/SimpleButton.h"
-#include "controls/T7NMessageBox.h"
+#include "dialogs/T7NMessageBox.h"
 #include "instruments/VEXODriver.h"
 #include "platform/Fonts.h"
 #include "texts/Translations.h"

@@ -3,7 +3,7 @@
 #include <QList>
 #include <memory>
 
-#include "controls/DialogFrame.h"
+#include "dialogs/DialogFrame.h"
 #include "portal/QVDMigrationInventory.h"
 
 class QLabel;

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "controls/DialogFrame.h"
+#include "dialogs/DialogFrame.h"
 
 class OrvelTextField;
 class QComboBox;

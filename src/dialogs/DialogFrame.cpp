@@ -1,0 +1,94 @@
+#include "dialogs/DialogFrame.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPainter>
+#include <QUrl>
+
+#include "colour/T7NGUI.h"
+#include "controls/Graphics.h"
+#include "controls/MainGUI.h"
+#include "controls/SimpleButton.h"
+#include "controls/T7NExtensionsWindows.h"
+#include "platform/Fonts.h"
+
+namespace {
+void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(role, colour);
+  widget->setPalette(palette);
+}
+}  // namespace
+
+DialogFrame::DialogFrame(int width, int height, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  T7NGUI::ensureColorsLoaded();
+  setWindowTitle(QStringLiteral("Untitled"));
+  setFixedSize(width, height);
+  setAutoFillBackground(true);
+  setColour(this, QPalette::Window, Qt::white);
+}
+
+QLabel* DialogFrame::addLabel(const QRect& where, const QString& face, double size, const QString& text,
+                              bool multiLine, Qt::Alignment alignment) {
+  auto* label = new QLabel(text, this);
+  label->setTextFormat(Qt::PlainText);
+  label->setGeometry(where);
+  label->setFont(Fonts::font(face, size));
+  label->setWordWrap(multiLine);
+  label->setAlignment(alignment);
+  setColour(label, QPalette::WindowText, Qt::black);
+  return label;
+}
+
+QLabel* DialogFrame::addTitle(const QRect& where, double size) {
+  return addLabel(where, QStringLiteral("Arial Bold"), size, QStringLiteral("Untitled"), false, Qt::AlignCenter);
+}
+
+QLabel* DialogFrame::addMessage(const QRect& where) {
+  return addLabel(where, QStringLiteral("Arial"), 14, QStringLiteral("Untitled"), true);
+}
+
+SimpleButton* DialogFrame::addButton(const QRect& where, const QString& caption, bool reversed) {
+  auto* button = new SimpleButton(this);
+  button->setGeometry(where);
+  button->setCaption(caption);
+  button->setSquare(true);
+  button->setBold(false);
+  button->setAlignment(SimpleButton::Center);
+  button->setFontSize(14);
+  button->hasOutline = true;
+  button->isReversed = reversed;
+  return button;
+}
+
+void DialogFrame::openWebAddress(const QString& address, const QString& what) {
+  const QUrl url(address.trimmed());
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || url.host().isEmpty() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https"))) {
+    qWarning().noquote() << what << "was not opened, as it is no web address (http or https):" << address;
+    return;
+  }
+  QDesktopServices::openUrl(url);
+}
+
+void DialogFrame::Opening() { T7NExtensions::CenterMeOver(this, MainGUI::current()); }
+
+void DialogFrame::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (mOpened) return;
+  mOpened = true;
+  setColour(this, QPalette::Window, T7NGUI::themeColor(T7NGUI::SmartWhite()));
+  const QColor text = T7NGUI::themeColor(T7NGUI::SmartBlack());
+  for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) setColour(label, QPalette::WindowText, text);
+  Opening();
+}
+
+// The border follows the appearance at every paint.
+void DialogFrame::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  Graphics g(painter);
+  g.setColor(T7NGUI::SmartBlack());
+  g.drawRect(0, 0, width(), height());
+}

@@ -1,0 +1,80 @@
+#include "dialogs/T7NMessageBox.h"
+
+#include <QDebug>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include "colour/T7NGUI.h"
+#include "controls/MainGUI.h"
+#include "controls/SimpleButton.h"
+#include "texts/Translations.h"
+
+T7NMessageBox::T7NMessageBox(const QString& title, const QString& message, const QString& linkText,
+                             const QString& linkAddress, QWidget* parent)
+    : DialogFrame(304, 282, parent) {
+  TheTitle = addTitle(QRect(1, 11, 300, 35), 18);
+  SimpleButton1 = addButton(QRect(0, 242, 304, 40), Translations::kOK(), true);
+  theMessage = addMessage(QRect(20, 50, 264, 180));
+  // Over the lowest strip of the message, and above it, so that a click there is the link's.
+  TheLink = addLabel(QRect(20, 210, 264, 20), QStringLiteral("System"), QFontInfo(QGuiApplication::font()).pixelSize(),
+                     QString(), false, Qt::AlignCenter);
+  connect(SimpleButton1, &SimpleButton::Pressed, this, &T7NMessageBox::SimpleButton1_Pressed);
+  TheLink->installEventFilter(this);
+
+  TheTitle->setText(title);
+  theMessage->setText(message);
+  if (!linkText.isEmpty()) TheLink->setText(linkText.trimmed());
+  QFont underlined = TheLink->font();
+  underlined.setUnderline(true);
+  TheLink->setFont(underlined);
+  QPalette palette = TheLink->palette();
+  palette.setColor(QPalette::WindowText, T7NGUI::themeColor(T7NGUI::SmartBlack()));
+  TheLink->setPalette(palette);
+  theURL = linkAddress.trimmed();
+}
+
+void T7NMessageBox::Present(const QString& title, const QString& message, const QString& linkText,
+                            const QString& linkAddress) {
+  QWidget* mainWindow = MainGUI::current();
+  if (mainWindow) {
+    mainWindow->show();
+    mainWindow->raise();
+  }
+  T7NMessageBox box(title, message, linkText, linkAddress, mainWindow);
+  box.exec();
+}
+
+QVariant T7NMessageBox::PresentQuestion(const ModalQuestions::Question& question) {
+  if (question.kind != QStringLiteral("message") || question.choices.size() > 1) {
+    qWarning().noquote() << "No window can ask this question, so it is taken as cancelled:" << question.kind
+                         << question.title << question.choices;
+    return {};
+  }
+  Present(question.title, question.text);
+  return 0;
+}
+
+void T7NMessageBox::SimpleButton1_Pressed() { accept(); }
+
+bool T7NMessageBox::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == TheLink) {
+    if (event->type() == QEvent::MouseButtonPress) return TheLink_MouseDown();
+    // The release comes to the link wherever it happens, since the link took the press.
+    if (event->type() == QEvent::MouseButtonRelease) {
+      TheLink_MouseUp();
+      return true;
+    }
+  }
+  return DialogFrame::eventFilter(watched, event);
+}
+
+bool T7NMessageBox::TheLink_MouseDown() { return !theURL.isEmpty(); }
+
+void T7NMessageBox::TheLink_MouseUp() {
+  if (!theURL.isEmpty()) openWebAddress(theURL, QStringLiteral("The link of the message"));
+}
+
+void T7NMessageBox::ShowPlain(const QString& text) {
+  ModalQuestions::ask({QStringLiteral("message"), QString(), text, {Translations::kOK()}, {}});
+}

@@ -1,0 +1,65 @@
+#include "dialogs/T7NMessageBoxConfirm.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+#include "controls/MainGUI.h"
+#include "controls/SimpleButton.h"
+#include "controls/T7NExtensionsWindows.h"
+#include "platform/ModalQuestions.h"
+#include "texts/Translations.h"
+
+namespace {
+bool& confirmed() {
+  static bool value = false;
+  return value;
+}
+}  // namespace
+
+T7NMessageBoxConfirm::T7NMessageBoxConfirm(const QString& title, const QString& message) : DialogFrame(304, 282) {
+  SelectedButton = addButton(QRect(152, 242, 152, 40), Translations::kOK(), false);
+  SelectedButton->setFontSize(0);  // the button's own 16 points
+  theMessage = addMessage(QRect(20, 20, 264, 192));
+  CancelButton = addButton(QRect(0, 242, 152, 40), Translations::kCancel(), true);
+  connect(SelectedButton, &SimpleButton::Pressed, this, &T7NMessageBoxConfirm::SelectedButton_Pressed);
+  connect(CancelButton, &SimpleButton::Pressed, this, &T7NMessageBoxConfirm::CancelButton_Pressed);
+
+  setWindowTitle(title);
+  theMessage->setText(message);
+  if (QWidget* mainWindow = MainGUI::current()) T7NExtensions::CenterMeOver(this, mainWindow);
+  else placeOnFirstDisplay();
+}
+
+bool T7NMessageBoxConfirm::Ask(const QString& title, const QString& message) {
+  const QVariant answer = ModalQuestions::ask(
+      {QStringLiteral("T7NMessageBoxConfirm"), title, message, {Translations::kCancel(), Translations::kOK()}, [&] {
+         T7NMessageBoxConfirm box(title, message);
+         box.exec();
+         return QVariant(Confirmed());
+       }});
+  setConfirmed(!answer.isNull() && answer.toBool());
+  return Confirmed();
+}
+
+bool T7NMessageBoxConfirm::Confirmed() { return confirmed(); }
+void T7NMessageBoxConfirm::setConfirmed(bool value) { confirmed() = value; }
+
+// Placed by the constructor, so the opening only resets the answer.
+void T7NMessageBoxConfirm::Opening() { setConfirmed(false); }
+
+void T7NMessageBoxConfirm::placeOnFirstDisplay() {
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  if (screens.isEmpty()) return;
+  T7NExtensions::CenterMeIn(this, screens.first()->availableGeometry());
+}
+
+void T7NMessageBoxConfirm::SelectedButton_Pressed() {
+  setConfirmed(true);
+  accept();
+}
+
+void T7NMessageBoxConfirm::CancelButton_Pressed() {
+  setConfirmed(false);
+  reject();
+}

@@ -1,0 +1,138 @@
+#include "graphs/DensityDeltaEWidget.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+
+#include "colour/T7NCMToleranceSet.h"
+#include "colour/T7NGUI.h"
+#include "controls/AlignedCellDelegate.h"
+#include "graphs/DotGainCanvas.h"
+#include "controls/LockingLayout.h"
+#include "controls/PagePanel.h"
+#include "graphs/PredictionGraph.h"
+#include "controls/ResultNumbers.h"
+#include "model/ColorBarPatchDefinition.h"
+#include "model/PatchSet.h"
+#include "platform/Fonts.h"
+#include "texts/Translations.h"
+
+namespace {
+
+QString oneDecimal(double value) { return ResultNumbers::oneDecimal(value); }
+
+// A weighted lightness difference, or N/A for none.
+QString weightedLightness(const std::shared_ptr<ColorBarPatchDefinition>& patch) {
+  if (!patch || patch->ComputedWL <= -255) return ResultNumbers::kNotAvailable;
+  return oneDecimal(patch->ComputedWL);
+}
+
+}  // namespace
+
+DensityDeltaEWidget::DensityDeltaEWidget(QWidget* parent) : QWidget(parent) {
+  resize(724, 566);
+  PagePanel1 = new PagePanel(this, 2, QRect(0, 0, 724, 566));
+  LockingLayout::lock(PagePanel1, LockingLayout::LockAll);
+  dew = new PredictionGraph(PagePanel1->page(0));
+  dew->setGeometry(0, 0, 724, 566);
+  dew->setMouseTracking(true);
+  dew->installEventFilter(this);
+  LockingLayout::lock(dew, LockingLayout::LockAll);
+  DotGainCanvas1 = new DotGainCanvas(PagePanel1->page(1));
+  DotGainCanvas1->setGeometry(20, 20, 460, 526);
+  DotGainCanvas1->setIsBig(true);
+  thePoints = new QTableWidget(PagePanel1->page(1));
+  thePoints->setGeometry(492, 20, 217, 526);
+  thePoints->setColumnCount(2);
+  thePoints->setHorizontalHeaderLabels({"Input", "TV"});
+  thePoints->setColumnWidth(0, 80);
+  thePoints->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  thePoints->verticalHeader()->hide();
+  thePoints->verticalHeader()->setDefaultSectionSize(32);
+  thePoints->setShowGrid(false);
+  thePoints->setSelectionMode(QAbstractItemView::SingleSelection);
+  thePoints->setSelectionBehavior(QAbstractItemView::SelectRows);
+  thePoints->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  thePoints->setFont(Fonts::font("Courier New Bold", 18));
+  thePoints->setItemDelegate(new AlignedCellDelegate(thePoints));
+  thePoints->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  thePoints->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  thePoints->setFrameShape(QFrame::Box);
+  thePoints->viewport()->setAutoFillBackground(false);  // transparent over the page
+}
+
+// The first column is 80 wide; the others share the rest.
+void DensityDeltaEWidget::shareColumns() {
+  const int others = thePoints->columnCount() - 1;
+  const int rest = std::max(0, thePoints->viewport()->width() - 80);
+  for (int column = 1; column <= others; ++column) thePoints->setColumnWidth(column, rest / others);
+}
+
+void DensityDeltaEWidget::setPatch(const std::shared_ptr<ColorBarPatchDefinition>& patch, const PatchSet* patches) {
+  if (!patch || !patch->isTint()) {
+    thePoints->setColumnCount(2);
+    PagePanel1->setCurrentIndex(0);
+    dew->setPatch(patch);
+    return;
+  }
+  const bool black = patch->PatchType == ColorBarPatchDefinition::PatchTypes::Black;
+  thePoints->setColumnCount(black ? 3 : 2);
+  const auto tolerances = patch->getTolerances();
+  QStringList headings{"Input", tolerances && tolerances->useMurrayDavies ? "Dot Area" : "Tone Value"};
+  if (black) headings << "w∆L";
+  thePoints->setHorizontalHeaderLabels(headings);
+  shareColumns();
+  thePoints->setRowCount(0);
+  PagePanel1->setCurrentIndex(1);
+
+  const QList<DotGainRenderer::Pair> points = DotGainCanvas1->setPatch(patch, patches);
+  DotGainCanvas1->update();
+  // Each inner point's w∆L is that of the black tint that made the point.
+  const auto tints = black ? DotGainRenderer::knotTints(patch, patches) : QList<std::shared_ptr<ColorBarPatchDefinition>>{};
+  const auto solid = black && patches && !patches->Blacks.isEmpty() ? patches->Blacks.first() : nullptr;
+  for (int i = 0; i < points.size(); ++i) {
+    thePoints->insertRow(i);
+    QStringList cells{oneDecimal(points[i].x()), oneDecimal(points[i].y())};
+    if (black) {
+      const bool last = i == points.size() - 1;
+      cells << (i == 0 ? ResultNumbers::kNotAvailable
+                : last ? weightedLightness(solid)
+                       : weightedLightness(i - 1 < tints.size() ? tints[i - 1] : nullptr));
+    }
+    for (int column = 0; column < cells.size(); ++column) {
+      auto* item = new QTableWidgetItem(cells[column]);
+      item->setData(CellRoles::Alignment, int(CellAlignment::Right));
+      item->setForeground(T7NGUI::themeColor(T7NGUI::SmartBlack()));
+      thePoints->setItem(i, column, item);
+    }
+  }
+}
+
+void DensityDeltaEWidget::trackPointer(QPointF at) {
+  const bool inside = at.x() >= 0 && at.x() <= width() && at.y() >= 0 && at.y() <= height();
+  dew->lastX = inside ? at.x() : -1;
+  dew->lastY = inside ? at.y() : -1;
+  dew->update();
+}
+
+// The graph fills the widget, so its coordinates are the widget's.
+bool DensityDeltaEWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == dew && event->type() == QEvent::MouseMove)
+    trackPointer(static_cast<QMouseEvent*>(event)->position());
+  else if (watched == dew && event->type() == QEvent::Leave)
+    trackPointer({-1, -1});
+  return QWidget::eventFilter(watched, event);
+}
+
+void DensityDeltaEWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  doResize();
+}
+
+void DensityDeltaEWidget::doResize() {
+  const QSize panel = PagePanel1->size();
+  const int side = std::max(0, std::min(panel.height() - 40, panel.width() - 218));
+  DotGainCanvas1->resize(side, side);
+  const int left = DotGainCanvas1->x() + side + 12;
+  thePoints->setGeometry(left, DotGainCanvas1->y(), std::max(0, panel.width() - left - 16), side);
+  shareColumns();
+}

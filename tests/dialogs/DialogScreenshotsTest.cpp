@@ -1,0 +1,70 @@
+// Pictures of every box and of the tolerance popover in the light and the dark appearance.
+#include "support/ScreenshotsFixture.h"
+#include "colour/CMLab.h"
+#include "colour/T7NCMProfiles.h"
+#include "dialogs/DownloadAvailable.h"
+#include "controls/OrvelTextField.h"
+#include "dialogs/T7NLabDialogue.h"
+#include "dialogs/T7NMessageBox.h"
+#include "dialogs/T7NMessageBoxConfirm.h"
+#include "dialogs/T7NMessageBoxThreeWay.h"
+#include "dialogs/T7NNameBox.h"
+#include "dialogs/ToleranceUpdateDialogue.h"
+#include "model/SpotColorLibrary.h"
+
+namespace {
+
+class DialogScreenshotsTest : public ScreenshotsFixture {};
+
+TEST_P(DialogScreenshotsTest, MessageBox) {
+  T7NMessageBox box("Update available",
+                    "Version 2026.12 of Vexo Orvel 2 is available.\n\nIt brings faster strip scans and the new "
+                    "G7 summary.",
+                    "What's new", "https://example.test/whats-new");
+  save(box, "message-box");
+}
+
+TEST_P(DialogScreenshotsTest, ConfirmationBox) {
+  T7NMessageBoxConfirm box("Confirm", "Delete the colour bar \"Cover 2291\"?\n\nThis cannot be undone.");
+  save(box, "confirmation-box");
+}
+
+TEST_P(DialogScreenshotsTest, ThreeWayBox) {
+  T7NMessageBoxThreeWay box("Remove patches", "Remove the selected patch or all patches?\n\nThis cannot be undone.",
+                            "Selected", "All");
+  save(box, "three-way-box");
+}
+
+TEST_P(DialogScreenshotsTest, NameBox) {
+  T7NNameBox box("Save colour bar", "Enter a name for the colour bar.", "Cover 2291", {"cover 2290"});
+  save(box, "name-box");
+}
+
+TEST_P(DialogScreenshotsTest, DownloadNotice) {
+  DownloadAvailable notice("2026.11.20 (241)");
+  save(notice, "download-notice");
+}
+
+TEST_P(DialogScreenshotsTest, LabEntry) {
+  T7NCM::Initialize();  // the swatch's screen colour
+  auto library = std::make_shared<SpotColorLibrary>();
+  library->Colors = {std::make_shared<CMLab>(30, 20, -60, "D50", "2")};
+  T7NLabDialogue dialogue(library);
+  dialogue.theName->setText("Warm Red\t50.5\t62\t41");
+  save(dialogue, "lab-entry");
+  T7NCM::resetColourManagement();
+}
+
+TEST_P(DialogScreenshotsTest, TolerancePopover) {
+  auto window = host(500, 420);
+  auto* anchor = new QWidget(window.get());
+  anchor->setGeometry(230, 360, 40, 30);
+  showAndWait(*window);
+  auto* popover = new ToleranceUpdateDialogue(window.get());
+  popover->showAbove(anchor);
+  save(*popover, "tolerance-popover");
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, DialogScreenshotsTest, ::testing::Values(false, true), appearanceName);
+
+}  // namespace

@@ -1,0 +1,305 @@
+// The message, confirmation and three-way boxes and the download notice, driven for real inside their modal runs.
+#include <QDesktopServices>
+#include <QLabel>
+#include <QScreen>
+
+#include "support/ControlsTestSupport.h"
+#include "dialogs/DownloadAvailable.h"
+#include "controls/MainGUI.h"
+#include "controls/OEMControl.h"
+#include "controls/SimpleButton.h"
+#include "controls/T7NExtensionsWindows.h"
+#include "dialogs/T7NExtensionsDialogs.h"
+#include "dialogs/T7NMessageBox.h"
+#include "dialogs/T7NMessageBoxConfirm.h"
+#include "dialogs/T7NMessageBoxThreeWay.h"
+#include "platform/GA4.h"
+#include "platform/ModalQuestions.h"
+#include "support/ModalDialogs.h"
+
+namespace {
+
+class MessageBoxesTest : public ControlsTest {
+protected:
+  void TearDown() override {
+    ModalQuestions::setAnswerer({});
+    MainGUI::setCurrent(nullptr);
+    ControlsTest::TearDown();
+  }
+  // A main window away from the display's corner, as the boxes find it.
+  void openMainWindow() {
+    mainWindow.setGeometry(150, 80, 600, 500);
+    showAndWait(mainWindow);
+    MainGUI::setCurrent(&mainWindow);
+  }
+  static QPoint centredOver(const QWidget& over, const QSize& size) {
+    const QRect frame = over.geometry();
+    return QPoint(int(frame.left() + frame.width() / 2.0 - size.width() / 2.0),
+                  int(frame.top() + frame.height() / 2.0 - size.height() / 2.0));
+  }
+
+  QWidget mainWindow;
+};
+
+// --- Message box -------------------------------------------------------------------------------
+
+TEST_F(MessageBoxesTest, MessageBoxShowsItsTextsAndClosesWithOk) {
+  openMainWindow();
+  bool seen = false;
+  duringNextModal<T7NMessageBox>([&](T7NMessageBox& box) {
+    seen = true;
+    EXPECT_EQ(box.size(), QSize(304, 282));
+    EXPECT_EQ(box.parentWidget(), &mainWindow);
+    EXPECT_EQ(box.pos(), centredOver(mainWindow, box.size()));
+    EXPECT_EQ(box.TheTitle->text(), "Saved");
+    EXPECT_EQ(box.theMessage->text(), " The job was saved.\nIt is in the history. ");
+    EXPECT_EQ(box.TheLink->text(), "Open the history");
+    EXPECT_TRUE(box.TheLink->font().underline());
+    EXPECT_EQ(box.SimpleButton1->caption(), "OK");
+    QTest::mouseClick(box.SimpleButton1, Qt::LeftButton);
+  });
+  T7NMessageBox::Present("Saved", " The job was saved.\nIt is in the history. ", "  Open the history ", "");
+  EXPECT_TRUE(seen);
+}
+
+TEST_F(MessageBoxesTest, MessageBoxWithoutMainWindowHasNoParent) {
+  duringNextModal<T7NMessageBox>([](T7NMessageBox& box) {
+    EXPECT_EQ(box.parentWidget(), nullptr);
+    QTest::mouseClick(box.SimpleButton1, Qt::LeftButton);
+  });
+  T7NMessageBox::Present("Title", "Message");
+}
+
+// Links open only as web addresses, trimmed; a press on the link strip released anywhere opens.
+TEST_F(MessageBoxesTest, LinkOpensOnlyWebAddresses) {
+  UrlRecorder browser;
+  for (const char* scheme : {"http", "https", "file", "mailto", "javascript"})
+    QDesktopServices::setUrlHandler(scheme, &browser, "open");
+  struct Case {
+    QString linkText, address, opened;
+  };
+  const QList<Case> cases = {
+      {"", "", ""},
+      {"Help", "   ", ""},
+      {"", "https://example.test/help", "https://example.test/help"},
+      {" Help ", "  http://example.test/a b ", "http://example.test/a%20b"},
+      {"Help", "file:///etc/passwd", ""},
+      {"Help", "mailto:someone@example.test", ""},
+      {"Help", "javascript:alert(1)", ""},
+      {"Help", "example.test/help", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address.toStdString());
+    browser.opened.clear();
+    T7NMessageBox box("Title", "Message", c.linkText, c.address);
+    showAndWait(box);
+    QTest::mousePress(box.TheLink, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(box.TheLink, Qt::LeftButton, {}, QPoint(-40, -100));  // released outside
+    EXPECT_EQ(browser.opened, c.opened.isEmpty() ? QStringList() : QStringList{c.opened});
+    EXPECT_TRUE(box.isVisible());
+  }
+  for (const char* scheme : {"http", "https", "file", "mailto", "javascript"}) QDesktopServices::unsetUrlHandler(scheme);
+}
+
+TEST_F(MessageBoxesTest, FrameFollowsTheAppearance) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    Appearance::setDarkModeOverride(dark);
+    T7NMessageBox box("Title", "", "", "");
+    showAndWait(box);
+    const QImage picture = box.grab().toImage();
+    const QColor white = dark ? rgb(1, 1, 1) : rgb(254, 254, 254), black = dark ? rgb(255, 255, 255) : rgb(1, 1, 1);
+    EXPECT_RGB(pixelAt(picture, 0, 0), black);      // border
+    EXPECT_RGB(pixelAt(picture, 303, 120), black);  // border
+    EXPECT_RGB(pixelAt(picture, 10, 120), white);   // background
+    EXPECT_RGB(pixelAt(picture, 10, 260), black);   // the reversed OK button
+    EXPECT_RGB(box.TheTitle->palette().color(QPalette::WindowText), black);
+    EXPECT_RGB(box.TheLink->palette().color(QPalette::WindowText), black);
+  }
+}
+
+// --- Confirmation box --------------------------------------------------------------------------
+
+TEST_F(MessageBoxesTest, ConfirmAsksWithTheRightTextsAndReportsTheButton) {
+  struct Case {
+    bool canBeUndone;
+    bool pressOk;
+  };
+  for (const Case c : {Case{true, true}, Case{false, false}}) {
+    duringNextModal<T7NMessageBoxConfirm>([&](T7NMessageBoxConfirm& box) {
+      EXPECT_EQ(box.windowTitle(), "Confirm");
+      EXPECT_EQ(box.theMessage->text(),
+                c.canBeUndone ? QString("Remove the job?\n") : QString("Remove the job?\n\nThis cannot be undone."));
+      EXPECT_EQ(box.SelectedButton->fontSize(), 16);
+      EXPECT_EQ(box.CancelButton->fontSize(), 14);
+      QTest::mouseClick(c.pressOk ? box.SelectedButton : box.CancelButton, Qt::LeftButton);
+    });
+    EXPECT_EQ(T7NExtensions::Confirm("Remove the job?", c.canBeUndone), c.pressOk);
+    EXPECT_EQ(T7NMessageBoxConfirm::Confirmed(), c.pressOk);
+  }
+}
+
+TEST_F(MessageBoxesTest, ConfirmationClosedWithoutAButtonIsNoConfirmation) {
+  T7NMessageBoxConfirm::setConfirmed(true);  // left from an earlier box
+  duringNextModal<T7NMessageBoxConfirm>([](T7NMessageBoxConfirm& box) {
+    EXPECT_FALSE(T7NMessageBoxConfirm::Confirmed());  // reset on opening
+    QTest::keyClick(&box, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(T7NExtensions::CustomConfirm("Delete library", "Delete it?", true));
+}
+
+TEST_F(MessageBoxesTest, ConfirmationIsCentredOnTheDisplayWithoutMainWindowElseOverIt) {
+  duringNextModal<T7NMessageBoxConfirm>([](T7NMessageBoxConfirm& box) {
+    const QRect area = QGuiApplication::screens().first()->availableGeometry();
+    EXPECT_EQ(box.pos(), QPoint(int((area.width() - 304) / 2.0), int((area.height() - 282) / 2.0)));
+    QTest::mouseClick(box.CancelButton, Qt::LeftButton);
+  });
+  T7NExtensions::Confirm("Sure?", true);
+
+  openMainWindow();
+  duringNextModal<T7NMessageBoxConfirm>([&](T7NMessageBoxConfirm& box) {
+    EXPECT_EQ(box.pos(), centredOver(mainWindow, box.size()));
+    QTest::mouseClick(box.CancelButton, Qt::LeftButton);
+  });
+  T7NExtensions::Confirm("Sure?", true);
+}
+
+TEST_F(MessageBoxesTest, CentringInADisplayAreaCutsHalvesTowardZero) {
+  T7NMessageBoxConfirm box("Title", "Message");
+  const QList<QPair<QRect, QPoint>> cases = {
+      {QRect(0, 0, 800, 600), QPoint(248, 159)},
+      {QRect(0, 0, 801, 600), QPoint(248, 159)},
+      {QRect(-1000, 30, 801, 601), QPoint(-751, 189)},  // -751.5 cut toward zero
+  };
+  for (const auto& [area, position] : cases) {
+    T7NExtensions::CenterMeIn(&box, area);
+    EXPECT_EQ(box.pos(), position);
+  }
+}
+
+TEST_F(MessageBoxesTest, AnsweredConfirmationsSetTheResultAsTheButtonsWould) {
+  ModalQuestions::Question asked;
+  QVariant answer;
+  ModalQuestions::setAnswerer([&](const ModalQuestions::Question& question) {
+    asked = question;
+    return answer;
+  });
+  const QList<QPair<QVariant, bool>> cases = {
+      {true, true}, {1, true}, {false, false}, {0, false}, {QVariant(), false}};
+  for (const auto& [given, confirmed] : cases) {
+    answer = given;
+    EXPECT_EQ(T7NExtensions::CustomConfirm("Reset", "Reset all?", false), confirmed) << given.toString().toStdString();
+    EXPECT_EQ(T7NMessageBoxConfirm::Confirmed(), confirmed);
+  }
+  EXPECT_EQ(asked.kind, "T7NMessageBoxConfirm");
+  EXPECT_EQ(asked.title, "Reset");
+  EXPECT_EQ(asked.text, "Reset all?\n\nThis cannot be undone.");
+  EXPECT_EQ(asked.choices, QStringList({"Cancel", "OK"}));
+}
+
+// --- Three-way box -----------------------------------------------------------------------------
+
+TEST_F(MessageBoxesTest, ThreeWayReportsTheButtonWhateverItsCaption) {
+  const QList<QPair<int, int>> buttons = {{0, 2}, {1, 1}, {2, -1}};
+  for (const auto& [button, selection] : buttons) {
+    T7NMessageBoxThreeWay::setUserSelection(button == 2 ? 2 : -1);  // the opening resets it
+    duringNextModal<T7NMessageBoxThreeWay>([button](T7NMessageBoxThreeWay& box) {
+      EXPECT_EQ(box.size(), QSize(338, 364));
+      EXPECT_EQ(box.TheTitle->text(), "Remove patches");
+      EXPECT_EQ(box.ActionButton->caption(), "All");
+      EXPECT_EQ(box.alternateActionButton->caption(), "Selected");
+      EXPECT_EQ(box.CancelButton->caption(), "Cancel");
+      SimpleButton* const pressed[] = {box.ActionButton, box.alternateActionButton, box.CancelButton};
+      QTest::mouseClick(pressed[button], Qt::LeftButton);
+    });
+    EXPECT_EQ(T7NMessageBoxThreeWay::Ask("Remove patches", "Which?", "  All ", "Selected  "), selection);
+    EXPECT_EQ(T7NMessageBoxThreeWay::UserSelection(), selection);
+  }
+}
+
+// The cancel button ends at the bottom edge and each lower button lies over the one above.
+TEST_F(MessageBoxesTest, ThreeWayButtonsAreStackedAlongTheBottom) {
+  T7NMessageBoxThreeWay box("Title", "Message", "A", "B");
+  EXPECT_EQ(box.CancelButton->geometry().bottom() + 1, box.height());
+  EXPECT_EQ(box.childAt(10, 285), box.alternateActionButton);
+  EXPECT_EQ(box.childAt(10, 324), box.CancelButton);
+}
+
+TEST_F(MessageBoxesTest, ThreeWayClosedWithoutAButtonIsCancel) {
+  T7NMessageBoxThreeWay::setUserSelection(2);
+  duringNextModal<T7NMessageBoxThreeWay>([](T7NMessageBoxThreeWay& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+  EXPECT_EQ(T7NMessageBoxThreeWay::Ask("Export selection", "Export which?", "All", "Selected"), -1);
+}
+
+TEST_F(MessageBoxesTest, AnsweredThreeWayQuestionsTakeOnlyTheButtonsValues) {
+  QVariant answer;
+  ModalQuestions::Question asked;
+  ModalQuestions::setAnswerer([&](const ModalQuestions::Question& question) {
+    asked = question;
+    return answer;
+  });
+  const QList<QPair<QVariant, int>> cases = {{2, 2}, {1, 1}, {-1, -1}, {0, -1}, {7, -1}, {QVariant(), -1}};
+  for (const auto& [given, selection] : cases) {
+    answer = given;
+    EXPECT_EQ(T7NMessageBoxThreeWay::Ask("Resume options", "Resume?", "All", "Selected"), selection);
+  }
+  EXPECT_EQ(asked.kind, "T7NMessageBoxThreeWay");
+  EXPECT_EQ(asked.choices, QStringList({"All", "Selected", "Cancel"}));
+}
+
+// --- Download notice ---------------------------------------------------------------------------
+
+// Download opens the page set for it, when it is a web address, and leaves the notice open.
+TEST_F(MessageBoxesTest, DownloadNoticeNamesTheVersionOpensTheDownloadPageAndClosesWithOk) {
+  openMainWindow();
+  UrlRecorder browser;
+  for (const char* scheme : {"http", "https", "file"}) QDesktopServices::setUrlHandler(scheme, &browser, "open");
+  QStringList screens;
+  GA4::setScreenRecorder([&](const QString& title, const QString& className, QWidget* window,
+                             const GA4::Parameters& parameters) {
+    ASSERT_EQ(parameters.size(), 1);
+    screens << QStringList{title, className, window->metaObject()->className(), parameters[0].first,
+                           parameters[0].second.toString()}
+                   .join('|');
+  });
+  bool seen = false;
+  duringNextModal<DownloadAvailable>([&](DownloadAvailable& notice) {
+    seen = true;
+    EXPECT_EQ(notice.size(), QSize(304, 332));
+    EXPECT_EQ(notice.pos(), centredOver(mainWindow, notice.size()));
+    EXPECT_EQ(notice.TheTitle->text(), "UPDATE AVAILABLE");
+    EXPECT_EQ(notice.theMessage->text(),
+              "Version 2026.11.20 (241) Is available for download.\n\nYou can download to upgrade now or check for "
+              "updates at any time from the settings tab.\n");
+    EXPECT_EQ(notice.ManageAccountButton->caption(), "Download");
+    EXPECT_EQ(notice.SimpleButton1->caption(), "OK");
+    for (const QString& address : QStringList{"", "file:///etc/passwd", " https://example.test/download "}) {
+      OEMControl::setDownloadPageURL(address);
+      QTest::mouseClick(notice.ManageAccountButton, Qt::LeftButton);
+    }
+    EXPECT_EQ(browser.opened, QStringList{"https://example.test/download"});
+    EXPECT_TRUE(notice.isVisible());
+    QTest::mouseClick(notice.SimpleButton1, Qt::LeftButton);
+  });
+  DownloadAvailable::Announce("2026.11.20 (241)");
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(screens, QStringList{"DownLoadAvailable|Update Available|DownloadAvailable|value|2026.11.20 (241)"});
+  GA4::setScreenRecorder({});
+  OEMControl::reset();
+  for (const char* scheme : {"http", "https", "file"}) QDesktopServices::unsetUrlHandler(scheme);
+}
+
+TEST_F(MessageBoxesTest, DownloadNoticeIsAskedAsAModalQuestion) {
+  QList<ModalQuestions::Question> asked;
+  ModalQuestions::setAnswerer([&](const ModalQuestions::Question& question) {
+    asked << question;
+    return QVariant();
+  });
+  DownloadAvailable::Announce("2026.03.05 (7)");
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_EQ(asked[0].kind, "DownloadAvailable");
+  EXPECT_TRUE(asked[0].text.startsWith("Version 2026.03.05 (7) Is available"));
+  EXPECT_EQ(asked[0].choices, QStringList({"Download", "OK"}));
+}
+
+}  // namespace
