@@ -13,9 +13,9 @@
 
 #include "BenchColourScience.h"
 #include "colour/CMLab.h"
+#include "colour/cmSpectral.h"
 #include "colour/T7NCMProfiles.h"
 #include "colour/T7NCMToleranceSet.h"
-#include "colour/cmSpectral.h"
 #include "graphs/CHGraphRoutinesGraph.h"
 #include "graphs/SpiderPlot.h"
 #include "model/ColorBarPatchDefinition.h"

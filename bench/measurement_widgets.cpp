@@ -11,11 +11,11 @@
 #include <cmath>
 
 #include "BenchColourScience.h"
+#include "colour/cmSpectral.h"
 #include "colour/DensityDE.h"
 #include "colour/T7NCMProfiles.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/T7NGUI.h"
-#include "colour/cmSpectral.h"
 #include "graphs/DotGainRenderer.h"
 #include "graphs/PredictionGraph.h"
 #include "model/ColorBarPatchDefinition.h"

@@ -13,13 +13,12 @@
 #include "controls/Canvas.h"
 #include "controls/CanvasButton.h"
 #include "controls/LockingLayout.h"
-#include "controls/MenuItems.h"
 #include "controls/MainGUI.h"
+#include "controls/MenuItems.h"
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
 #include "history/HistoryControl.h"
 #include "instruments/DensitometerClient.h"
-#include "instruments/windows/CalibrationWindowBase.h"
 #include "instruments/windows/QRCodeReader.h"
 #include "libraries/LibraryManager.h"
 #include "libraries/ToolsControl.h"
@@ -79,7 +78,6 @@ MainGUI::~MainGUI() {
   if (::MainGUI::current() == this) {
     ::MainGUI::setCurrent(nullptr);
     ::MainGUI::setActions({});
-    CalibrationWindowBase::setMainWindow(nullptr, {});
   }
   // The application's one menu bar outlives the window.
   if (QMenuBar* bar = menuBar()) bar->setParent(nullptr);

@@ -13,10 +13,10 @@
 #include "colour/CMLab.h"
 #include "controls/AwareContainer.h"
 #include "controls/Canvas.h"
-#include "dialogs/DownloadAvailable.h"
-#include "dialogs/FileChoosers.h"
 #include "controls/FileTypes.h"
 #include "controls/PagePanel.h"
+#include "dialogs/DownloadAvailable.h"
+#include "dialogs/FileChoosers.h"
 #include "dialogs/T7NMessageBox.h"
 #include "dialogs/T7NMessageBoxThreeWay.h"
 #include "instruments/DensitometerClient.h"
@@ -25,8 +25,8 @@
 #include "instruments/windows/CalibrateLWindow.h"
 #include "instruments/windows/CalibrationWindow.h"
 #include "instruments/windows/ConnectionWindow.h"
-#include "instruments/windows/QRCodeReader.h"
 #include "instruments/windows/deviceMenu.h"
+#include "instruments/windows/QRCodeReader.h"
 #include "io/ExcelImport.h"
 #include "io/Workbook.h"
 #include "qc/ColorTool.h"
@@ -163,12 +163,7 @@ void MainGUI::updateStatusInformation() {
 void MainGUI::openConnectDialogue() {
   try {
     ManuallySearched = true;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-      if (auto* menu = qobject_cast<deviceMenu*>(window); menu && menu->isVisible()) {
-        menu->close();
-        break;
-      }
-    }
+    deviceMenu::Dismiss();
     (new ConnectionWindow)->ShowModal();
   } catch (const std::exception& error) {
     qWarning().noquote() << "The connection window could not be opened:" << error.what();

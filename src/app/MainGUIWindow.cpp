@@ -21,7 +21,6 @@
 #include "controls/MenuItems.h"
 #include "controls/PagePanel.h"
 #include "instruments/VEXODriver.h"
-#include "instruments/windows/CalibrationWindowBase.h"
 #include "instruments/windows/deviceMenu.h"
 #include "libraries/LibraryManager.h"
 #include "platform/Errors.h"
@@ -63,7 +62,6 @@ void MainGUI::Event_Opening() {
   ::MainGUI::setActions({[this] { ping(); }, [this] { openConnectDialogue(); },
                          [this](const Jobs& jobs, const QString& patchName) { LoadJobsToHistory(jobs, patchName); },
                          [this](const Jobs& jobs) { ContinueMeasurement(jobs); }, [this] { BeginScan(); }});
-  CalibrationWindowBase::setMainWindow(this, [this] { BeginScan(); });
   mContent->update();
   restoreLastConnectedDevice();
   themeNavigationButtons();

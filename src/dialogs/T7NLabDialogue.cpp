@@ -8,10 +8,10 @@
 #include <cmath>
 
 #include "colour/CMLab.h"
+#include "colour/cmSpectral.h"
 #include "colour/T7NCMScreen.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/T7NGUI.h"
-#include "colour/cmSpectral.h"
 #include "controls/LabField.h"
 #include "controls/OrvelTextField.h"
 #include "controls/SimpleButton.h"

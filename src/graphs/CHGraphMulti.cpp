@@ -7,9 +7,9 @@
 #include "colour/CMLab.h"
 #include "colour/T7NCMDeltaE.h"
 #include "colour/T7NGUI.h"
+#include "controls/Graphics.h"
 #include "graphs/ABPlaneMarks.h"
 #include "graphs/GraphPictures.h"
-#include "controls/Graphics.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "platform/Errors.h"
 

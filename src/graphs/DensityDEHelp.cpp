@@ -7,14 +7,14 @@
 
 #include "colour/T7NGUI.h"
 #include "controls/Canvas.h"
-#include "graphs/GraphPictures.h"
 #include "controls/Graphics.h"
+#include "controls/MainGUI.h"
 #include "controls/T7NExtensionsWindows.h"
 #include "graphs/densityDELegend.h"
+#include "graphs/GraphPictures.h"
 #include "platform/Fonts.h"
 #include "texts/Translations.h"
 
-std::function<QWidget*()> DensityDEHelp::mainWindow;
 QList<QImage> DensityDEHelp::images;
 
 DensityDEHelp::DensityDEHelp() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
@@ -112,7 +112,8 @@ void DensityDEHelp::changeEvent(QEvent* event) {
 
 void DensityDEHelp::activated() {
   runHandler("DensityDEHelp activation", [&] {
-    if (QWidget* main = mainWindow ? mainWindow() : nullptr) T7NExtensions::CenterMeOver(this, main);
+    // Centred over the main window on every activation, as it may have moved meanwhile.
+    if (QWidget* main = MainGUI::current()) T7NExtensions::CenterMeOver(this, main);
     for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) setTextColor(label, QColor(255, 255, 255));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(0, 0, 0));

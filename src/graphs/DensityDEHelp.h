@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QList>
 #include <QWidget>
-#include <functional>
 
 class Canvas;
 class QLabel;
@@ -17,10 +16,6 @@ class DensityDEHelp : public QWidget {
   Q_OBJECT
 public:
   DensityDEHelp();
-
-  // The main window now open, or nothing; the window centres over it on every activation. The
-  // application installs it.
-  static std::function<QWidget*()> mainWindow;
 
   // The three help pictures scaled to fit a picture canvas, shared by every help window and
   // built by the first paint of a picture canvas.

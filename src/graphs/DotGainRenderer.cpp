@@ -5,10 +5,10 @@
 #include <stdexcept>
 
 #include "colour/CMLab.h"
+#include "colour/cmSpectral.h"
 #include "colour/T7NCMScreen.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/T7NGUI.h"
-#include "colour/cmSpectral.h"
 #include "controls/Graphics.h"
 #include "controls/GraphicsEffects.h"
 #include "model/ColorBarPatchDefinition.h"

@@ -2,9 +2,9 @@
 
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
+#include "controls/LockingLayout.h"
 #include "graphs/CHGraph.h"
 #include "graphs/LStarGraph.h"
-#include "controls/LockingLayout.h"
 #include "model/ColorBarPatchDefinition.h"
 
 LCHGraphWidget::LCHGraphWidget(QWidget* parent)

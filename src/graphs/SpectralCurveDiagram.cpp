@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "colour/cmSpectral.h"
 #include "colour/T7NCMGrading.h"
 #include "colour/T7NGUI.h"
-#include "colour/cmSpectral.h"
-#include "graphs/GraphPictures.h"
 #include "controls/Graphics.h"
 #include "controls/GraphicsEffects.h"
+#include "graphs/GraphPictures.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "platform/Appearance.h"
 #include "platform/Fonts.h"

@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "model/PatchSet.h"
 #include "controls/Graphics.h"
+#include "model/PatchSet.h"
 
 SpiderPlot::SpiderPlot(QWidget* parent) : QWidget(parent) {
   T7NGUI::ensureColorsLoaded();

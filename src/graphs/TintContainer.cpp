@@ -3,15 +3,15 @@
 #include <cmath>
 
 #include "colour/CMLab.h"
+#include "colour/cmSpectral.h"
 #include "colour/T7NCMScreen.h"
 #include "colour/T7NCMToleranceSet.h"
-#include "colour/cmSpectral.h"
-#include "graphs/DotGainCanvas.h"
 #include "controls/Graphics.h"
 #include "controls/LockingLayout.h"
 #include "controls/ResultNumbers.h"
 #include "controls/RoundRectangle.h"
 #include "controls/ThemeLabel.h"
+#include "graphs/DotGainCanvas.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "platform/Fonts.h"
 #include "texts/Translations.h"

@@ -45,8 +45,9 @@ void SaveSelectedWorkspace();
 // cleared, so a failure leaves the current workspace intact.
 bool SelectWorkspace(const QString& workspaceID, QString& message);
 bool ActivateWorkspace(const QString& workspaceID, QString& message);
-// Forgets what the view shows of the previous workspace (the main window's part through the
-// hook it installs).
+// Forgets what the view shows of the previous workspace: the history suggestions, the content
+// notice and whatever the view clearer forgets. Nothing installs a view clearer yet; the
+// workspace sync will, for the panels' part.
 void ClearWorkspaceVisibleState();
 void PrepareWorkspaceVisibleState();
 void setWorkspaceViewClearer(std::function<void()> clearer);

@@ -1,7 +1,7 @@
 // Turning measured samples into the bar's references.
 #include "colour/CMCMYK.h"
-#include "colour/T7NCMToleranceSet.h"
 #include "colour/cmSpectral.h"
+#include "colour/T7NCMToleranceSet.h"
 #include "controls/ColorBar.h"
 #include "dialogs/T7NExtensionsDialogs.h"
 #include "model/ColorBarPatchDefinition.h"

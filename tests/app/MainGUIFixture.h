@@ -10,11 +10,10 @@
 
 #include "app/App.h"
 #include "app/MainGUI.h"
+#include "app/MainMenuBar.h"
 #include "app/OrvelApplication.h"
 #include "colour/T7NCMProfiles.h"
-#include "app/MainMenuBar.h"
 #include "controls/FileTypes.h"
-#include "support/GraphsTestSupport.h"
 #include "controls/MainGUI.h"
 #include "controls/MenuItems.h"
 #include "instruments/DeferredCalls.h"
@@ -30,6 +29,7 @@
 #include "settings/AdminLock.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
+#include "support/GraphsTestSupport.h"
 
 // A main window in a fresh home: every user folder under a temporary root, preferences of their
 // own, the application object and menu bar as early start-up makes them, colour science and the

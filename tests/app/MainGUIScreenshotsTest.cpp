@@ -4,8 +4,8 @@
 #include "MainGUIFixture.h"
 #include "controls/Canvas.h"
 #include "controls/OEMControl.h"
-#include "support/ScreenshotsFixture.h"
 #include "instruments/windows/deviceMenu.h"
+#include "support/ScreenshotsFixture.h"
 
 using MainGUIScreenshots = ScreenshotsOf<MainGUITest>;
 

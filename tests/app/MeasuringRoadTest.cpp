@@ -11,17 +11,16 @@
 #include "MainGUIFixture.h"
 #include "colour/T7NCMGrading.h"
 #include "colour/T7NGUI.h"
-#include "dialogs/AveragingWindow.h"
 #include "controls/Canvas.h"
 #include "controls/ColorBar.h"
 #include "controls/MeasurementButton.h"
 #include "controls/PagePanel.h"
-#include "support/ScreenshotsFixture.h"
 #include "controls/SegmentedControl.h"
 #include "controls/SimpleButton.h"
 #include "controls/ThemeLabel.h"
-#include "instruments/T7NDeviceQueries.h"
+#include "dialogs/AveragingWindow.h"
 #include "graphs/TintContainer.h"
+#include "instruments/T7NDeviceQueries.h"
 #include "instruments/windows/CalibrationWindow.h"
 #include "instruments/windows/ConnectionWindow.h"
 #include "io/Exporter.h"
@@ -32,6 +31,7 @@
 #include "storage/PortalSignIn.h"
 #include "storage/StorageSettings.h"
 #include "support/ModalDialogs.h"
+#include "support/ScreenshotsFixture.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "colour/ResultPictures.h"
-#include "graphs/GraphPictures.h"
 #include "controls/ResourcePictures.h"
+#include "graphs/GraphPictures.h"
 #include "instruments/windows/InstrumentPictures.h"
 #include "platform/Folders.h"
 

@@ -1,7 +1,7 @@
 #include <QSignalSpy>
 
-#include "support/ControlsTestSupport.h"
 #include "controls/CheckboxLists.h"
+#include "support/ControlsTestSupport.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <QPainter>
 #include <QTest>
 
-#include "support/GraphsTestSupport.h"
 #include "colour/DensityDE.h"
 #include "colour/T7NCMGrading.h"
 #include "controls/ColorBar.h"
 #include "instruments/VexoGA4Analytics.h"
 #include "model/StripReference.h"
 #include "platform/GA4.h"
+#include "support/GraphsTestSupport.h"
 
 namespace {
 

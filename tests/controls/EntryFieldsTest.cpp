@@ -1,9 +1,9 @@
 #include <QLocale>
 #include <QSignalSpy>
 
-#include "support/ControlsTestSupport.h"
 #include "controls/CMYKField.h"
 #include "controls/LabField.h"
+#include "support/ControlsTestSupport.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include <QLocale>
 #include <cmath>
 
-#include "support/GraphsTestSupport.h"
+#include "colour/cmDensity.h"
 #include "colour/T7NCMColorimetry.h"
 #include "colour/T7NCMGrading.h"
 #include "colour/T7NCMScreen.h"
 #include "colour/T7NCMToleranceSet.h"
-#include "colour/cmDensity.h"
 #include "controls/ColorContainer.h"
 #include "controls/ColorContainerGray.h"
+#include "support/GraphsTestSupport.h"
 #include "texts/Translations.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The shared pieces under the controls: locking layout, font faces, theme colours, panel base.
 #include <QFontInfo>
 
-#include "support/ControlsTestSupport.h"
 #include "controls/AwareContainer.h"
 #include "controls/LockingLayout.h"
 #include "platform/Fonts.h"
+#include "support/ControlsTestSupport.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 #include <QLocale>
 #include <QPainter>
 
-#include "support/GraphsTestSupport.h"
 #include "colour/CMCMYK.h"
 #include "colour/T7NCMScreen.h"
 #include "controls/LibraryColors.h"
+#include "support/GraphsTestSupport.h"
 
 namespace {
 

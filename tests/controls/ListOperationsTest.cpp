@@ -1,8 +1,8 @@
 // The shared list operations on a view whose model carries the row tags.
 #include <QListView>
 
-#include "support/ControlsTestSupport.h"
 #include "controls/T7NExtensionsLists.h"
+#include "support/ControlsTestSupport.h"
 
 namespace {
 

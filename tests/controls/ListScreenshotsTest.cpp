@@ -1,9 +1,9 @@
 // Pictures of the colour-bar and library colour lists in the light and the dark appearance,
 // written as PNG files into the folder named by ORVEL_SCREENSHOTS for review.
-#include "support/GraphsTestSupport.h"
-#include "support/ScreenshotsFixture.h"
 #include "controls/ColorBar.h"
 #include "controls/LibraryColors.h"
+#include "support/GraphsTestSupport.h"
+#include "support/ScreenshotsFixture.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 
-#include "support/ControlsTestSupport.h"
 #include "controls/MetaDataTableCtrl.h"
+#include "support/ControlsTestSupport.h"
 
 namespace {
 

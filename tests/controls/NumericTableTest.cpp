@@ -3,12 +3,12 @@
 #include <functional>
 #include <tuple>
 
-#include "support/GraphsTestSupport.h"
-#include "colour/T7NCMToleranceSet.h"
 #include "colour/cmDensity.h"
+#include "colour/T7NCMToleranceSet.h"
 #include "controls/NumericTable.h"
 #include "controls/NumericWidget.h"
 #include "controls/PagePanel.h"
+#include "support/GraphsTestSupport.h"
 
 namespace {
 

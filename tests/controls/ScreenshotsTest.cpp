@@ -3,10 +3,9 @@
 // the variable is not set.
 #include <QPainter>
 
-#include "support/ScreenshotsFixture.h"
-#include "controls/CMYKField.h"
 #include "controls/CanvasButton.h"
 #include "controls/CheckboxLists.h"
+#include "controls/CMYKField.h"
 #include "controls/Graphics.h"
 #include "controls/LabField.h"
 #include "controls/MetaDataTableCtrl.h"
@@ -14,6 +13,7 @@
 #include "controls/OrvelTextField.h"
 #include "controls/SimpleButton.h"
 #include "platform/Fonts.h"
+#include "support/ScreenshotsFixture.h"
 
 namespace {
 

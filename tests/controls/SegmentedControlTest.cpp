@@ -1,9 +1,9 @@
 #include <QSignalSpy>
 
-#include "support/ControlsTestSupport.h"
 #include "controls/SegmentedControl.h"
 #include "controls/UpDownArrows.h"
 #include "platform/Errors.h"
+#include "support/ControlsTestSupport.h"
 
 namespace {
 

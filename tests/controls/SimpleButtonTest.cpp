@@ -1,7 +1,7 @@
 #include <QSignalSpy>
 
-#include "support/ControlsTestSupport.h"
 #include "controls/SimpleButton.h"
+#include "support/ControlsTestSupport.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 
-#include "support/ControlsTestSupport.h"
 #include "controls/OrvelTextArea.h"
 #include "controls/OrvelTextField.h"
+#include "support/ControlsTestSupport.h"
 
 namespace {
 

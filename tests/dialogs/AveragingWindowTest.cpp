@@ -3,15 +3,15 @@
 
 #include "../instruments/InstrumentTestSupport.h"
 #include "../support/ModalDialogs.h"
-#include "support/GraphsTestSupport.h"
-#include "colour/T7NCMScreen.h"
 #include "colour/cmSpectralSet.h"
-#include "graphs/AverageWidget.h"
-#include "dialogs/AveragingWindow.h"
+#include "colour/T7NCMScreen.h"
 #include "controls/ResultNumbers.h"
 #include "controls/SimpleButton.h"
 #include "controls/ThemeLabel.h"
+#include "dialogs/AveragingWindow.h"
+#include "graphs/AverageWidget.h"
 #include "instruments/VEXODriver.h"
+#include "support/GraphsTestSupport.h"
 
 namespace {
 

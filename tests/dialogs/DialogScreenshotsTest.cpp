@@ -1,9 +1,8 @@
 // Pictures of every box and of the tolerance popover in the light and the dark appearance.
-#include "support/ScreenshotsFixture.h"
 #include "colour/CMLab.h"
 #include "colour/T7NCMProfiles.h"
-#include "dialogs/DownloadAvailable.h"
 #include "controls/OrvelTextField.h"
+#include "dialogs/DownloadAvailable.h"
 #include "dialogs/T7NLabDialogue.h"
 #include "dialogs/T7NMessageBox.h"
 #include "dialogs/T7NMessageBoxConfirm.h"
@@ -11,6 +10,7 @@
 #include "dialogs/T7NNameBox.h"
 #include "dialogs/ToleranceUpdateDialogue.h"
 #include "model/SpotColorLibrary.h"
+#include "support/ScreenshotsFixture.h"
 
 namespace {
 

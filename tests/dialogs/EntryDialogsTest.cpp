@@ -1,12 +1,11 @@
 // The name box and the Lab entry dialogue: their save rules, pasted rows and results.
 #include <QLabel>
 
-#include "support/ControlsTestSupport.h"
 #include "colour/CMLab.h"
+#include "colour/cmSpectral.h"
 #include "colour/T7NCMProfiles.h"
 #include "colour/T7NCMScreen.h"
 #include "colour/T7NCMToleranceSet.h"
-#include "colour/cmSpectral.h"
 #include "controls/LabField.h"
 #include "controls/OrvelTextField.h"
 #include "controls/SimpleButton.h"
@@ -14,6 +13,7 @@
 #include "dialogs/T7NNameBox.h"
 #include "model/SpotColorLibrary.h"
 #include "platform/ModalQuestions.h"
+#include "support/ControlsTestSupport.h"
 #include "support/ModalDialogs.h"
 
 namespace {

@@ -3,20 +3,20 @@
 // skipped when the variable is not set.
 #include <QDir>
 
-#include "support/GraphsTestSupport.h"
-#include "support/ScreenshotsFixture.h"
-#include "colour/DensityDE.h"
 #include "colour/cmSpectralSet.h"
-#include "dialogs/AveragingWindow.h"
-#include "graphs/DensityDeltaEWidget.h"
-#include "graphs/LCHGraphWidget.h"
+#include "colour/DensityDE.h"
 #include "controls/MeasurementButton.h"
 #include "controls/PagePanel.h"
 #include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"
+#include "dialogs/AveragingWindow.h"
+#include "graphs/DensityDeltaEWidget.h"
+#include "graphs/LCHGraphWidget.h"
 #include "instruments/VEXODriver.h"
 #include "model/PatchSet.h"
 #include "platform/SplineMBS.h"
+#include "support/GraphsTestSupport.h"
+#include "support/ScreenshotsFixture.h"
 
 namespace {
 

@@ -3,18 +3,18 @@
 #include <QLabel>
 #include <QScreen>
 
-#include "support/ControlsTestSupport.h"
-#include "dialogs/DownloadAvailable.h"
 #include "controls/MainGUI.h"
 #include "controls/OEMControl.h"
 #include "controls/SimpleButton.h"
 #include "controls/T7NExtensionsWindows.h"
+#include "dialogs/DownloadAvailable.h"
 #include "dialogs/T7NExtensionsDialogs.h"
 #include "dialogs/T7NMessageBox.h"
 #include "dialogs/T7NMessageBoxConfirm.h"
 #include "dialogs/T7NMessageBoxThreeWay.h"
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
+#include "support/ControlsTestSupport.h"
 #include "support/ModalDialogs.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include <QLabel>
 #include <QPointer>
 
-#include "support/ControlsTestSupport.h"
 #include "controls/SimpleButton.h"
 #include "dialogs/ToleranceUpdateDialogue.h"
+#include "support/ControlsTestSupport.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "support/GraphsTestSupport.h"
 #include "colour/T7NCMToleranceSet.h"
+#include "controls/PagePanel.h"
 #include "graphs/DensityDeltaEWidget.h"
 #include "graphs/DotGainCanvas.h"
-#include "controls/PagePanel.h"
 #include "graphs/PredictionGraph.h"
 #include "model/PatchSet.h"
 

@@ -1,18 +1,19 @@
 #include <QLabel>
 #include <QPointer>
 
-#include "support/ControlsTestSupport.h"
 #include "controls/Canvas.h"
-#include "graphs/DensityDEHelp.h"
 #include "controls/GraphicsEffects.h"
+#include "controls/MainGUI.h"
+#include "graphs/DensityDEHelp.h"
 #include "graphs/densityDELegend.h"
+#include "support/ControlsTestSupport.h"
 
 namespace {
 
 class DensityHelpTest : public ControlsTest {
 protected:
   void TearDown() override {
-    DensityDEHelp::mainWindow = nullptr;
+    MainGUI::setCurrent(nullptr);
     ControlsTest::TearDown();
   }
   static QColor textColour(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
@@ -49,7 +50,7 @@ TEST_F(DensityHelpTest, LegendSamplesOnARoundedWhitePanelInBothAppearances) {
 TEST_F(DensityHelpTest, HelpWindowIsBlackWithWhiteTextsCentredOverTheMainWindow) {
   QWidget main;
   main.setGeometry(100, 80, 901, 800);
-  DensityDEHelp::mainWindow = [&] { return &main; };
+  MainGUI::setCurrent(&main);
   auto* help = new DensityDEHelp;
   QPointer<DensityDEHelp> alive(help);
   showAndWait(*help);

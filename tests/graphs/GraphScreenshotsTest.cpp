@@ -2,15 +2,15 @@
 // the folder named by ORVEL_SCREENSHOTS for review; skipped when the variable is not set.
 #include <QDir>
 
-#include "support/GraphsTestSupport.h"
-#include "support/ScreenshotsFixture.h"
 #include "graphs/CHGraphMulti.h"
 #include "graphs/CHGraphRoutinesGraph.h"
 #include "graphs/DensityDEHelp.h"
+#include "graphs/densityDELegend.h"
 #include "graphs/LStarGraph.h"
 #include "graphs/SpectralCurveDiagram.h"
 #include "graphs/SpiderPlot.h"
-#include "graphs/densityDELegend.h"
+#include "support/GraphsTestSupport.h"
+#include "support/ScreenshotsFixture.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Pictures of the Lab result panels and the a*b* graph of one patch in the light and the dark
 // appearance, written into the folder named by ORVEL_SCREENSHOTS; skipped when it is not set.
-#include "support/GraphsTestSupport.h"
-#include "support/ScreenshotsFixture.h"
 #include "colour/T7NCMToleranceSet.h"
-#include "graphs/CHGraph.h"
 #include "controls/ColorContainer.h"
 #include "controls/ColorContainerGray.h"
+#include "graphs/CHGraph.h"
+#include "support/GraphsTestSupport.h"
+#include "support/ScreenshotsFixture.h"
 
 namespace {
 

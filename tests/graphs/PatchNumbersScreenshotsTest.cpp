@@ -1,10 +1,10 @@
 #include "support/GraphsTestSupport.h"
-#include "support/ScreenshotsFixture.h"
 #include "colour/DensityDE.h"
 #include "controls/DensityPrediction.h"
 #include "controls/NumericWidget.h"
 #include "graphs/SpectralCurveWidget.h"
 #include "graphs/TintContainer.h"
+#include "support/ScreenshotsFixture.h"
 
 namespace {
 

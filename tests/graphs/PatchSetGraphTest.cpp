@@ -1,10 +1,10 @@
 #include <QJsonObject>
 
-#include "support/GraphsTestSupport.h"
 #include "colour/T7NCMScreen.h"
 #include "graphs/CHGraphRoutinesGraph.h"
 #include "graphs/GraphPictures.h"
 #include "graphs/SpiderPlot.h"
+#include "support/GraphsTestSupport.h"
 
 using CHGraphRoutines::Graph;
 

@@ -1,12 +1,12 @@
 #include <functional>
 
-#include "support/GraphsTestSupport.h"
 #include "colour/DensityDE.h"
 #include "colour/T7NGUI.h"
 #include "graphs/DotGainCanvas.h"
 #include "graphs/DotGainRenderer.h"
 #include "graphs/PredictionGraph.h"
 #include "platform/SplineMBS.h"
+#include "support/GraphsTestSupport.h"
 
 namespace {
 

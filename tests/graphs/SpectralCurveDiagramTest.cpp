@@ -1,9 +1,9 @@
 #include <QEnterEvent>
 #include <QLocale>
 
-#include "support/GraphsTestSupport.h"
 #include "colour/T7NCMGrading.h"
 #include "graphs/SpectralCurveDiagram.h"
+#include "support/GraphsTestSupport.h"
 
 namespace {
 

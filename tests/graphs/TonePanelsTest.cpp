@@ -1,17 +1,17 @@
 #include <QHeaderView>
 
-#include "support/GraphsTestSupport.h"
 #include "colour/DensityDE.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "controls/DensityPrediction.h"
-#include "graphs/DotGainCanvas.h"
 #include "controls/NumericWidget.h"
 #include "controls/PagePanel.h"
 #include "controls/RoundRectangle.h"
+#include "controls/ThemeLabel.h"
+#include "graphs/DotGainCanvas.h"
 #include "graphs/SpectralCurveDiagram.h"
 #include "graphs/SpectralCurveWidget.h"
-#include "controls/ThemeLabel.h"
 #include "graphs/TintContainer.h"
+#include "support/GraphsTestSupport.h"
 
 namespace {
 

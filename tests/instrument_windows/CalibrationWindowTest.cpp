@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "colour/T7NGUI.h"
+#include "controls/MainGUI.h"
 #include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"
 #include "instruments/AnalyticsLog.h"
@@ -12,8 +13,8 @@
 #include "instruments/VexoGA4Analytics.h"
 #include "instruments/windows/CalibrateLWindow.h"
 #include "instruments/windows/CalibrationWindow.h"
-#include "instruments/windows/T7NExtensionsCamera.h"
 #include "instruments/windows/deviceMenu.h"
+#include "instruments/windows/T7NExtensionsCamera.h"
 #include "platform/Appearance.h"
 #include "platform/ModalQuestions.h"
 #include "support/ModalDialogs.h"
@@ -39,7 +40,8 @@ protected:
       return answers.isEmpty() ? QVariant(0) : answers.takeFirst();
     });
     mMainWindow.setGeometry(100, 100, 1200, 800);
-    CalibrationWindowBase::setMainWindow(&mMainWindow, [this] { ++scansStarted; });
+    MainGUI::setCurrent(&mMainWindow);
+    MainGUI::setActions({.BeginScan = [this] { ++scansStarted; }});
     CalibrationWindow::setTheText({});
   }
 
@@ -48,7 +50,8 @@ protected:
       if (qobject_cast<CalibrationWindowBase*>(window)) window->close();
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    CalibrationWindowBase::setMainWindow(nullptr, {});
+    MainGUI::setActions({});
+    MainGUI::setCurrent(nullptr);
     ModalQuestions::setAnswerer({});
     T7NExtensions::setHasCameraOverride(std::nullopt);
     CalibrationWindow::setTheText({});

@@ -5,11 +5,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "support/ScreenshotsFixture.h"
 #include "controls/SimpleButton.h"
 #include "instrument_windows/ConnectionTestSupport.h"
 #include "instruments/windows/ConnectionWindow.h"
 #include "instruments/windows/deviceMenu.h"
+#include "support/ScreenshotsFixture.h"
 
 // Pictures of the connection window's pages and of the device menu, written as PNG files into
 // the folder named by ORVEL_SCREENSHOTS in the light and the dark appearance, for review.

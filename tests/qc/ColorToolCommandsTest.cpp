@@ -16,14 +16,14 @@
 #include "controls/FileTypes.h"
 #include "controls/MenuItems.h"
 #include "controls/PagePanel.h"
-#include "support/ScreenshotsFixture.h"
 #include "controls/SimpleButton.h"
-#include "dialogs/T7NMessageBoxThreeWay.h"
 #include "controls/ThemeLabel.h"
+#include "dialogs/T7NMessageBoxThreeWay.h"
 #include "io/CxF3Writer.h"
 #include "qc/ColorBarBuilder.h"
 #include "qc/ColorMeasurementDashboard.h"
 #include "qc/G7Results.h"
+#include "support/ScreenshotsFixture.h"
 #include "texts/Translations.h"
 
 namespace {

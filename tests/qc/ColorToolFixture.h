@@ -5,7 +5,6 @@
 #include <QTest>
 #include <memory>
 
-#include "support/GraphsTestSupport.h"
 #include "controls/MainGUI.h"
 #include "controls/MeasurementButton.h"
 #include "platform/Folders.h"
@@ -16,6 +15,7 @@
 #include "storage/StorageSettings.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
+#include "support/GraphsTestSupport.h"
 
 // A QC panel at its design size, shown offscreen, in a fresh home: every user folder under a
 // temporary root whose desktop holds the hot folder "Vexo Orvel Output", preferences and a

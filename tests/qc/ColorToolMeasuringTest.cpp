@@ -4,14 +4,14 @@
 
 #include "ColorToolFixture.h"
 #include "SimulatedInstruments.h"
-#include "dialogs/AveragingWindow.h"
 #include "controls/ColorBar.h"
 #include "controls/PagePanel.h"
 #include "controls/ThemeLabel.h"
-#include "qc/ColorMeasurementDashboard.h"
+#include "dialogs/AveragingWindow.h"
 #include "instruments/i1Pro.h"
 #include "instruments/windows/CalibrationWindowI1Pro.h"
 #include "model/StripReference.h"
+#include "qc/ColorMeasurementDashboard.h"
 
 namespace {
 

@@ -3,17 +3,17 @@
 #include <QApplication>
 #include <QTest>
 
+#include "colour/cmSpectral.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/VEXO.h"
-#include "colour/cmSpectral.h"
-#include "graphs/CHGraph.h"
 #include "controls/Canvas.h"
 #include "controls/DensityPrediction.h"
-#include "support/GraphsTestSupport.h"
 #include "controls/RoundRectangle.h"
+#include "graphs/CHGraph.h"
 #include "graphs/SpectralCurveDiagram.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "qc/ColorMeasurementDashboard.h"
+#include "support/GraphsTestSupport.h"
 
 // A dashboard shown at its design size, with colour science running and the theme loaded.
 class DashboardFixture : public GraphsTest {

@@ -1,6 +1,5 @@
 #include "instruments/windows/CalibrationWindow.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,9 +7,11 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "controls/MainGUI.h"
 #include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"
 #include "instruments/VEXODriver.h"
+#include "instruments/windows/deviceMenu.h"
 #include "instruments/windows/InstrumentPictures.h"
 #include "instruments/windows/T7NExtensionsCamera.h"
 #include "platform/Fonts.h"
@@ -70,7 +71,7 @@ void CalibrationWindow::Begin() {
   if (device->deviceType() == VEXO::DeviceType::VexoTorvikL) {
     if (!T7NExtensions::HasCamera()) return message(QString(), Translations::kNoCameraFoundError());
     message(QString(), Translations::kClickForQR());
-    QTimer::singleShot(10, &CalibrationWindowBase::BeginScan);
+    QTimer::singleShot(10, &MainGUI::BeginScan);
     return;
   }
   (new CalibrationWindow)->ShowModal();
@@ -138,7 +139,7 @@ void CalibrationWindow::theTileID_TextChanged() {
 }
 
 void CalibrationWindow::ReadBarcode_Pressed() {
-  QTimer::singleShot(100, &CalibrationWindowBase::BeginScan);
+  QTimer::singleShot(100, &MainGUI::BeginScan);
   close();
 }
 
@@ -173,14 +174,7 @@ QString CalibrationWindow::failureMessage(VEXO::CommandStatus status) const {
   }
 }
 
-void CalibrationWindow::CancelClosing() {
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (window != this && window->isVisible() && window->inherits("deviceMenu")) {
-      window->close();
-      return;
-    }
-  }
-}
+void CalibrationWindow::CancelClosing() { deviceMenu::CloseFirstOpen(); }
 
 void CalibrationWindow::closeEvent(QCloseEvent* event) {
   CancelClosing();

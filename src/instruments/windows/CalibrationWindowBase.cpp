@@ -3,11 +3,11 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QLabel>
-#include <QPointer>
 #include <QTimer>
 #include <optional>
 
 #include "colour/T7NGUI.h"
+#include "controls/MainGUI.h"
 #include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"
 #include "controls/T7NExtensionsWindows.h"
@@ -19,16 +19,6 @@
 #include "texts/Translations.h"
 
 namespace {
-
-struct MainWindowHooks {
-  QPointer<QWidget> window;
-  std::function<void()> beginScan;
-};
-
-MainWindowHooks& mainWindowHooks() {
-  static MainWindowHooks hooks;
-  return hooks;
-}
 
 // The connected instrument's facts for the usage analytics; none when a driver could not tell
 // them, which goes to the debug log: analytics must not stand in the way of a calibration.
@@ -44,16 +34,6 @@ std::optional<GA4::Parameters> calibrationParameters() {
 }
 
 }  // namespace
-
-void CalibrationWindowBase::setMainWindow(QWidget* mainWindow, std::function<void()> beginScan) {
-  mainWindowHooks() = {mainWindow, std::move(beginScan)};
-}
-
-QWidget* CalibrationWindowBase::mainWindow() { return mainWindowHooks().window; }
-
-void CalibrationWindowBase::BeginScan() {
-  if (mainWindowHooks().beginScan) mainWindowHooks().beginScan();
-}
 
 CalibrationWindowBase::CalibrationWindowBase(Qt::WindowFlags flags) : QWidget(nullptr, flags) {
   setWindowTitle(Translations::kCalibration());
@@ -81,7 +61,7 @@ void CalibrationWindowBase::prepare() {
       label->setPalette(own);
     }
   }
-  T7NExtensions::CenterMeOver(this, mainWindow());
+  T7NExtensions::CenterMeOver(this, MainGUI::current());
 }
 
 void CalibrationWindowBase::showModally() {

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QWidget>
-#include <functional>
 
 #include "instruments/VEXODevice.h"
 
@@ -22,13 +21,6 @@ class Notifier;
 class CalibrationWindowBase : public QWidget {
   Q_OBJECT
 public:
-  // The main window, which sits above this library, introduces itself when it opens: the
-  // windows centre themselves over it, and `beginScan` starts its camera QR-code reader.
-  static void setMainWindow(QWidget* mainWindow, std::function<void()> beginScan);
-  static QWidget* mainWindow();
-  // Starts the main window's QR-code reader; nothing without a main window.
-  static void BeginScan();
-
   SimpleButton* SimpleButton1 = nullptr;    // Cancel
   SimpleButton* CalibrateButton = nullptr;
   ProgressWheel* ProgressWheel1 = nullptr;

@@ -48,6 +48,15 @@ void deviceMenu::Dismiss() {
   }
 }
 
+void deviceMenu::CloseFirstOpen() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (auto* menu = qobject_cast<deviceMenu*>(window); menu && menu->isVisible()) {
+      menu->close();
+      return;
+    }
+  }
+}
+
 deviceMenu* deviceMenu::OpenBelow(QWidget* mainWindow) {
   if (current() || !mainWindow) return nullptr;
   auto* menu = new deviceMenu;

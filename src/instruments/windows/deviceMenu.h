@@ -20,6 +20,9 @@ public:
   static void setCurrent(deviceMenu* menu);
   // Forgets the current menu and closes every device menu.
   static void Dismiss();
+  // Closes the first open device menu, in the application's window order, and leaves `current`
+  // as it is: the main window's next activation forgets it.
+  static void CloseFirstOpen();
   // A new menu under the main window's device icon, right edges aligned and 50 below its top,
   // unless a menu is current; the menu opened, or none.
   static deviceMenu* OpenBelow(QWidget* mainWindow);
