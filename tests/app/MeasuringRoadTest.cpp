@@ -26,12 +26,12 @@
 #include "io/Exporter.h"
 #include "qc/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"
-#include "qc/SimulatedInstruments.h"
 #include "storage/JobHistory.h"
 #include "storage/PortalSignIn.h"
 #include "storage/StorageSettings.h"
 #include "support/ModalDialogs.h"
 #include "support/ScreenshotsFixture.h"
+#include "support/SimulatedInstruments.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include "colour/CMCMYK.h"
 #include "colour/CMLab.h"
 #include "colour/CMRGB.h"
-#include "colour/ColourManagementFixture.h"
 #include "colour/ProfileExtensions.h"
 #include "colour/T7NCMGrading.h"
 #include "colour/T7NCMProfiles.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "platform/Errors.h"
+#include "support/ColourManagementFixture.h"
 
 using namespace T7NCM;
 

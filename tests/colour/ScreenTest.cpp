@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "colour/CMCMYK.h"
-#include "colour/CMLab.h"
-#include "colour/CMRGB.h"
-#include "colour/ColourManagementFixture.h"
-#include "colour/T7NCMScreen.h"
 #include "colour/cmDensity.h"
+#include "colour/CMLab.h"
 #include "colour/cmMulti.h"
+#include "colour/CMRGB.h"
 #include "colour/cmSpectral.h"
 #include "colour/cmXYZ.h"
+#include "colour/T7NCMScreen.h"
 #include "platform/Errors.h"
+#include "support/ColourManagementFixture.h"
 
 using namespace T7NCM;
 

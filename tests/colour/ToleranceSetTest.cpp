@@ -4,11 +4,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "colour/ColourManagementFixture.h"
+#include "colour/cmSpectral.h"
 #include "colour/ProfileExtensions.h"
 #include "colour/T7NCMToleranceSet.h"
-#include "colour/cmSpectral.h"
 #include "platform/Errors.h"
+#include "support/ColourManagementFixture.h"
 
 using namespace T7NCM;
 

@@ -1,11 +1,11 @@
 #include <QSignalSpy>
 
-#include "../instruments/InstrumentTestSupport.h"
 #include "controls/MainGUI.h"
 #include "controls/MeasurementButton.h"
 #include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"
 #include "support/ControlsTestSupport.h"
+#include "support/InstrumentTestSupport.h"
 
 namespace {
 

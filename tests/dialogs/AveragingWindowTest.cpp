@@ -1,8 +1,6 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
-#include "../instruments/InstrumentTestSupport.h"
-#include "../support/ModalDialogs.h"
 #include "colour/cmSpectralSet.h"
 #include "colour/T7NCMScreen.h"
 #include "controls/ResultNumbers.h"
@@ -12,6 +10,8 @@
 #include "graphs/AverageWidget.h"
 #include "instruments/VEXODriver.h"
 #include "support/GraphsTestSupport.h"
+#include "support/InstrumentTestSupport.h"
+#include "support/ModalDialogs.h"
 
 namespace {
 

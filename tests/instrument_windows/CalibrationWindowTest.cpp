@@ -9,7 +9,6 @@
 #include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"
 #include "instruments/AnalyticsLog.h"
-#include "instruments/InstrumentTestSupport.h"
 #include "instruments/VexoGA4Analytics.h"
 #include "instruments/windows/CalibrateLWindow.h"
 #include "instruments/windows/CalibrationWindow.h"
@@ -17,6 +16,7 @@
 #include "instruments/windows/T7NExtensionsCamera.h"
 #include "platform/Appearance.h"
 #include "platform/ModalQuestions.h"
+#include "support/InstrumentTestSupport.h"
 #include "support/ModalDialogs.h"
 #include "texts/Translations.h"
 

@@ -10,14 +10,14 @@
 #include "controls/MainGUI.h"
 #include "instruments/AnalyticsLog.h"
 #include "instruments/ExactFamily.h"
-#include "instruments/InstrumentTestSupport.h"
-#include "instruments/MYIRO.h"
-#include "instruments/SimulatedLibrary.h"
 #include "instruments/i1Pro.h"
+#include "instruments/MYIRO.h"
 #include "platform/Appearance.h"
 #include "platform/ModalQuestions.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
+#include "support/InstrumentTestSupport.h"
+#include "support/SimulatedLibrary.h"
 
 // The windows of instrument connection and status over every simulated instrument library,
 // with preferences of their own on a temporary file, usage analytics written down and every

@@ -7,14 +7,14 @@
 
 #include "colour/T7NGUI.h"
 #include "controls/SimpleButton.h"
-#include "instruments/InstrumentTestSupport.h"
-#include "instruments/MYIRO.h"
-#include "instruments/SimulatedLibrary.h"
 #include "instruments/i1Pro.h"
+#include "instruments/MYIRO.h"
 #include "instruments/windows/CalibrationWindowI1Pro.h"
 #include "instruments/windows/CalibrationWindowMYIRO.h"
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
+#include "support/InstrumentTestSupport.h"
+#include "support/SimulatedLibrary.h"
 #include "texts/Translations.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "InstrumentTestSupport.h"
-#include "SimulatedLibrary.h"
 #include "colour/cmSpectral.h"
 #include "instruments/ExactFamily.h"
+#include "support/InstrumentTestSupport.h"
+#include "support/SimulatedLibrary.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include <QTemporaryDir>
 
 #include "AnalyticsLog.h"
-#include "InstrumentTestSupport.h"
-#include "SimulatedLibrary.h"
 #include "instruments/ExactFamily.h"
+#include "instruments/i1Pro.h"
 #include "instruments/MYIRO.h"
 #include "instruments/VexoGA4Analytics.h"
-#include "instruments/i1Pro.h"
+#include "support/InstrumentTestSupport.h"
+#include "support/SimulatedLibrary.h"
 
 TEST(GA4Test, EventsGoToTheRecorderOnceInstalledUnlessTheirNameIsBlank) {
   GA4::AddEvent("calibration_changed", {{"status", qint64(0)}});  // nothing is installed yet

@@ -2,10 +2,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "InstrumentTestSupport.h"
-#include "SimulatedLibrary.h"
 #include "colour/cmSpectral.h"
 #include "instruments/MYIRO.h"
+#include "support/InstrumentTestSupport.h"
+#include "support/SimulatedLibrary.h"
 
 // The MYIRO-1 driver against the simulated library, which reports device events from a thread
 // of its own; a listener writes down every announcement.

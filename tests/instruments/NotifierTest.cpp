@@ -1,7 +1,7 @@
 #include <QThread>
 #include <thread>
 
-#include "InstrumentTestSupport.h"
+#include "support/InstrumentTestSupport.h"
 
 using T7NDevice::Notifier;
 using Cause = T7NDevice::Notifier::DisconnectionCauses;

@@ -1,8 +1,8 @@
-#include "InstrumentTestSupport.h"
-#include "SimulatedLibrary.h"
-#include "instruments/T7NDeviceQueries.h"
+#include "support/InstrumentTestSupport.h"
 #include "instruments/i1Pro.h"
+#include "instruments/T7NDeviceQueries.h"
 #include "model/StripReference.h"
+#include "support/SimulatedLibrary.h"
 
 // The maker's simulated library together with the simulated i1Pro 3 library.
 class T7NDeviceQueriesTest : public SimulatedVexoTest {

@@ -1,4 +1,4 @@
-#include "InstrumentTestSupport.h"
+#include "support/InstrumentTestSupport.h"
 
 class VEXOCalibrationTest : public SimulatedVexoTest {
 protected:

@@ -1,7 +1,7 @@
 #include <atomic>
 #include <thread>
 
-#include "InstrumentTestSupport.h"
+#include "support/InstrumentTestSupport.h"
 
 // The library's callbacks called as the library would, without a connected instrument.
 class VEXOCallbacksTest : public SimulatedVexoTest {

@@ -1,7 +1,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "InstrumentTestSupport.h"
+#include "support/InstrumentTestSupport.h"
 
 using Cause = T7NDevice::Notifier::DisconnectionCauses;
 

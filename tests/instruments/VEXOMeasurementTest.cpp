@@ -1,7 +1,7 @@
 #include <QRegularExpression>
 
-#include "InstrumentTestSupport.h"
 #include "colour/T7NCMToleranceSet.h"
+#include "support/InstrumentTestSupport.h"
 
 using T7NCM::MeasurementModes;
 

@@ -1,9 +1,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "InstrumentTestSupport.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "instruments/VexoSpectralCurve.h"
+#include "support/InstrumentTestSupport.h"
 
 using VEXO::CommandStatus;
 using VEXO::Device;

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-#include "InstrumentTestSupport.h"
-#include "SimulatedLibrary.h"
 #include "colour/cmSpectral.h"
 #include "instruments/i1Pro.h"
+#include "support/InstrumentTestSupport.h"
+#include "support/SimulatedLibrary.h"
 
 namespace {
 constexpr const char* kAllModes =

@@ -5,11 +5,11 @@
 
 #include "colour/CMCMYK.h"
 #include "colour/CMLab.h"
-#include "colour/ColourManagementFixture.h"
+#include "colour/cmSpectral.h"
 #include "colour/ColourValueSamples.h"
 #include "colour/T7NCMToleranceSet.h"
-#include "colour/cmSpectral.h"
 #include "model/ColorBarPatchDefinition.h"
+#include "support/ColourManagementFixture.h"
 
 // Colour management started on a test profile ("Generic CMYK Profile", the first shipped one),
 // so that the current tolerance set exists with its CMYK transforms and Lab can be shown.

@@ -1,4 +1,4 @@
-#include "PatchSetFixture.h"
+#include "support/PatchSetFixture.h"
 
 // A measured bar: paper, two cyan solids with a cyan tint, magenta with its tint, black with
 // two tints and an orange spot with its tint.

@@ -3,8 +3,8 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
-#include "PatchSetFixture.h"
 #include "platform/T7NPrivacy.h"
+#include "support/PatchSetFixture.h"
 
 class PatchSetFilesTest : public PatchSetTest {
 protected:

@@ -1,8 +1,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "PatchSetFixture.h"
 #include "platform/Errors.h"
+#include "support/PatchSetFixture.h"
 
 // Collects what is logged while it lives.
 class Logged {

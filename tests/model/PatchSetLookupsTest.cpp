@@ -1,4 +1,4 @@
-#include "PatchSetFixture.h"
+#include "support/PatchSetFixture.h"
 #include "platform/Errors.h"
 
 using PatchSetLookupsTest = PatchSetTest;

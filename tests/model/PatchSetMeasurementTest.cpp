@@ -1,4 +1,4 @@
-#include "PatchSetFixture.h"
+#include "support/PatchSetFixture.h"
 #include "platform/Errors.h"
 
 // A bar of paper, cyan and magenta solids with two cyan tints and a magenta tint, black solid

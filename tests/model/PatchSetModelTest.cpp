@@ -1,4 +1,4 @@
-#include "PatchSetFixture.h"
+#include "support/PatchSetFixture.h"
 #include "model/StripReference.h"
 #include "platform/Errors.h"
 

@@ -1,4 +1,4 @@
-#include "PatchSetFixture.h"
+#include "support/PatchSetFixture.h"
 #include "platform/Errors.h"
 
 // A bar of paper, cyan, a red overprint, a grey and an unmeasured library spot, each process

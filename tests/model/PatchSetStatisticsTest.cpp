@@ -1,4 +1,4 @@
-#include "PatchSetFixture.h"
+#include "support/PatchSetFixture.h"
 
 // Bars whose patch figures are set directly, as a measurement would leave them.
 class PatchSetStatisticsTest : public PatchSetTest {

@@ -3,7 +3,7 @@
 #include <QNetworkReply>
 #include <QTest>
 
-#include "PortalFixture.h"
+#include "support/PortalFixture.h"
 
 namespace {
 

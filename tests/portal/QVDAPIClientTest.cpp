@@ -2,7 +2,7 @@
 #include <QFile>
 #include <QTimer>
 
-#include "PortalFixture.h"
+#include "support/PortalFixture.h"
 #include "TestCertificate.h"
 #include "portal/QVDAPIClient.h"
 

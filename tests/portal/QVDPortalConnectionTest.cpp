@@ -5,8 +5,8 @@
 #include <QTimeZone>
 #include <atomic>
 
-#include "PortalFixture.h"
 #include "portal/QVDPortalWorker.h"
+#include "support/PortalFixture.h"
 
 namespace {
 using Fault = PortalStandIn::Fault;

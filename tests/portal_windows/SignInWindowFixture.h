@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QTest>
 
-#include "../portal/PortalFixture.h"
 #include "colour/T7NGUI.h"
 #include "controls/OrvelTextField.h"
 #include "controls/SimpleButton.h"
@@ -14,6 +13,7 @@
 #include "portal/QVDPortalWorker.h"
 #include "portal/windows/WinTintoryLogin.h"
 #include "support/ModalDialogs.h"
+#include "support/PortalFixture.h"
 #include "texts/Translations.h"
 
 using SignInWindow = WinTintoryLogin::Window;

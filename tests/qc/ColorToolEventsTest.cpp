@@ -4,7 +4,7 @@
 #include <QCheckBox>
 #include <QSignalSpy>
 
-#include "../instruments/SimulatedLibrary.h"
+#include "support/SimulatedLibrary.h"
 #include "ColorToolFixture.h"
 #include "colour/CMCMYK.h"
 #include "colour/T7NCMScreen.h"

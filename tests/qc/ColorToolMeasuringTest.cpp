@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "ColorToolFixture.h"
-#include "SimulatedInstruments.h"
 #include "controls/ColorBar.h"
 #include "controls/PagePanel.h"
 #include "controls/ThemeLabel.h"
@@ -12,6 +11,7 @@
 #include "instruments/windows/CalibrationWindowI1Pro.h"
 #include "model/StripReference.h"
 #include "qc/ColorMeasurementDashboard.h"
+#include "support/SimulatedInstruments.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "colour/CMLab.h"
 #include "colour/T7NCMDeltaE.h"
 #include "model/CHGraphRoutines.h"
-#include "model/PatchSetFixture.h"
 #include "support/ControlsTestSupport.h"
+#include "support/PatchSetFixture.h"
 
 // Whether two colours agree within `tolerance` in every channel (anti-aliased edges, blends).
 inline bool near(const QColor& actual, const QColor& expected, int tolerance = 3) {

@@ -11,14 +11,14 @@
 #include <memory>
 
 #include "colour/cmSpectral.h"
-#include "instruments/InstrumentTestSupport.h"
-#include "instruments/SimulatedLibrary.h"
-#include "instruments/VEXODriver.h"
 #include "instruments/i1Pro.h"
+#include "instruments/VEXODriver.h"
 #include "instruments/windows/CalibrationWindow.h"
 #include "instruments/windows/CalibrationWindowBase.h"
 #include "instruments/windows/ThirdPartyCalibrationWindow.h"
 #include "model/PatchSet.h"
+#include "support/InstrumentTestSupport.h"
+#include "support/SimulatedLibrary.h"
 
 // The simulated maker's instrument and i1Pro 3, their libraries bound at run time as the program
 // binds them, for fixtures that measure through the QC panel: the panel's own tests and the
