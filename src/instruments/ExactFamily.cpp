@@ -101,6 +101,12 @@ void ExactFamily<Self>::cancelPoll() {
 }
 
 template <class Self>
+bool ExactFamily<Self>::isPolling() {
+  const QTimer* timer = pollTimer<Self>();
+  return timer && timer->isActive();
+}
+
+template <class Self>
 void ExactFamily<Self>::CheckDataReady() {
   const std::shared_ptr<Self> instance = current();
   if (!instance) return;

@@ -47,6 +47,8 @@ public:
   static QStringList SettingOption(const QString& name);
   // One poll of the current instance; arms the next one while the instrument stays connected.
   static void CheckDataReady();
+  // Whether the next look at the instrument's readiness is scheduled.
+  static bool isPolling();
 
   // ---- Connection and control.
   bool ConnectExact();

@@ -158,9 +158,7 @@ TYPED_TEST(ExactFamilyTest, DisconnectingAGoneInstrumentOnlyForgetsIt) {
   EXPECT_FALSE(TypeParam::currentExact());
   EXPECT_EQ(this->simulator->count("Disconnect"), 0);
   EXPECT_EQ(this->log.count("ThirdPartyStatusChanged"), 1);
-  this->simulator->clearCalls();
-  QTest::qWait(1300);
-  EXPECT_EQ(this->simulator->count("IsConnected"), 0) << "the poll was cancelled";
+  EXPECT_FALSE(TypeParam::isPolling()) << "the poll was cancelled";
 }
 
 TYPED_TEST(ExactFamilyTest, PromptWritesBlanksAndLineEndsAsEscapes) {
@@ -420,9 +418,7 @@ TYPED_TEST(ExactFamilyTest, UnpluggedInstrumentIsDroppedClosedAndAnnounced) {
   ASSERT_TRUE(eventually([] { return !TypeParam::currentExact(); }, kPatienceMilliseconds));
   EXPECT_EQ(this->log.count("ThirdPartyStatusChanged"), 1);
   EXPECT_EQ(this->simulator->count("Disconnect"), 1);
-  this->simulator->clearCalls();
-  QTest::qWait(1300);
-  EXPECT_TRUE(this->simulator->calls().isEmpty()) << "polling ended";
+  EXPECT_FALSE(TypeParam::isPolling()) << "polling ended";
 }
 
 TYPED_TEST(ExactFamilyTest, ReadingUnderWayWhenUnpluggedIsNeverDelivered) {

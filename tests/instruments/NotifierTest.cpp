@@ -156,6 +156,7 @@ TEST(DeferredCallsTest, ClearDropsWhatHasNotRun) {
   bool ran = false;
   DeferredCalls::post(10, [&] { ran = true; });
   DeferredCalls::clear();
-  QTest::qWait(40);
+  EXPECT_EQ(DeferredCalls::pending(), 0);
+  QCoreApplication::processEvents();
   EXPECT_FALSE(ran);
 }

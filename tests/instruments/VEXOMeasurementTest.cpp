@@ -12,7 +12,7 @@ protected:
     const int ends = log.count("measurementStatusChanged") + 2;
     VEXO::Measure(conditions);
     ASSERT_TRUE(eventually([&] { return log.count("measurementStatusChanged") >= ends; }));
-    QTest::qWait(30);  // the reading is due 10 ms after the status change
+    ASSERT_TRUE(driverCallsDrained());  // the reading follows the status change
   }
 
   // The measure command as the library received it.
@@ -174,7 +174,7 @@ TEST_F(VEXOMeasurementTest, AConnectionDroppedDuringAMeasurementEndsIt) {
   ASSERT_TRUE(eventually([&] { return log.has("DeviceDisconnected 4"); }));
   EXPECT_FALSE(VEXO::isMeasuring());
   EXPECT_FALSE(VEXO::isConnected());
-  QTest::qWait(40);
+  ASSERT_TRUE(driverCallsDrained());
   EXPECT_EQ(log.count("MeasurementAvailable"), 0);
   // Its end is announced as a measurement's end, before the disconnection, which a listener
   // (the main window, telling the user) may keep from the others.
@@ -222,7 +222,7 @@ TEST_F(VEXOMeasurementTest, ACurveNoReflectanceCanBeFailsTheWholeReading) {
     log.clear();
     VEXO::Measure({MeasurementModes::M0, MeasurementModes::M1});
     ASSERT_TRUE(eventually([&] { return log.count("measurementStatusChanged") == 3; })) << values.toStdString();
-    QTest::qWait(30);
+    ASSERT_TRUE(driverCallsDrained());
     EXPECT_EQ(log.count("MeasurementAvailable"), 0) << values.toStdString();
     EXPECT_EQ(VEXO::lastMeasurementStatus(), VEXO::CommandStatus::Failed);
   }

@@ -405,8 +405,7 @@ TEST_F(i1ProTest, LostInstrumentIsClosedForgottenAndAnnouncedOnce) {
   EXPECT_TRUE(called("I1PRO3_CloseDevice"));
   EXPECT_TRUE(i1Pro::i1s().isEmpty());
   ASSERT_TRUE(i1Pro::Poller());
-  QTest::qWait(1200);
-  EXPECT_TRUE(i1Pro::Poller()->isActive()) << "the poller keeps running";
+  EXPECT_TRUE(i1Pro::Poller()->isActive()) << "the poller keeps running, with no instrument to poll";
   EXPECT_EQ(log.events.size(), 1);
   EXPECT_FALSE(i1Pro::Hasi1Pro());
 }

@@ -173,7 +173,7 @@ TEST_F(ColorToolMeasuringTest, OnlyThePanelsOwnButtonClaimsAReading) {
   window->MeasurementButton1->Tap();
   EXPECT_FALSE(tool->RequestedMeasurement());
   ASSERT_TRUE(eventually([&] { return window->samples.size() == 1; }));
-  QTest::qWait(30);
+  ASSERT_TRUE(driverCallsDrained());
   EXPECT_EQ(routed, 0);
   EXPECT_EQ(measured(patches), "");
 
@@ -461,7 +461,7 @@ TEST_F(ColorToolMeasuringTest, AbsurdReadingsNeverReachAPatch) {
   scriptReadings({{{"M0", absurd}}});
   press();
   ASSERT_TRUE(eventually([] { return !VEXO::isMeasuring(); }));
-  QTest::qWait(40);
+  ASSERT_TRUE(driverCallsDrained());
   EXPECT_EQ(routed, 0);
 
   // One that reaches the panel all the same is refused, for spot readings and scans alike.
@@ -490,7 +490,7 @@ TEST_F(ColorToolMeasuringTest, ADroppedConnectionLeavesTheBarAsItWas) {
   script(R"({"steps": [{"command": "measure", "drop": 4}]})");
   press();
   ASSERT_TRUE(eventually([&] { return log.has("DeviceDisconnected 4"); }));
-  QTest::qWait(40);
+  ASSERT_TRUE(driverCallsDrained());
   EXPECT_EQ(routed, 0);
   EXPECT_EQ(measured(patches), "");
   EXPECT_TRUE(questions.isEmpty());

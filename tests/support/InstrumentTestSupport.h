@@ -21,6 +21,13 @@ bool eventually(Condition condition, int timeoutMs = 3000) {
   return QTest::qWaitFor(condition, timeoutMs);
 }
 
+// Waits until every call the drivers handed to the user-interface thread has run. A driver
+// posts a reading in the same step as the end of its measurement, so once the end is heard and
+// the queue is empty, no reading of that measurement is still on its way.
+inline bool driverCallsDrained() {
+  return eventually([] { return DeferredCalls::pending() == 0; });
+}
+
 // A registered listener that writes down every event it receives ("BatteryChanged 80"), keeps
 // the values, and answers `handles` for every event.
 class EventLog {
