@@ -5,10 +5,14 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "platform/EnvironmentSettings.h"
+
 namespace {
 
+QString environmentRoot() { return EnvironmentSettings::value("ORVEL_HOME", {}); }
+
 QString& rootOverride() {
-  static QString root = qEnvironmentVariable("ORVEL_HOME");
+  static QString root = environmentRoot();
   return root;
 }
 
@@ -45,7 +49,7 @@ QString resources() {
 void setResourcesFolder(const QString& folder) { resourcesOverride() = folder; }
 
 void setOverrideRoot(const QString& root) {
-  rootOverride() = root.isEmpty() ? qEnvironmentVariable("ORVEL_HOME") : QDir(root).absolutePath();
+  rootOverride() = root.isEmpty() ? environmentRoot() : QDir(root).absolutePath();
 }
 
 QString overrideRoot() { return rootOverride(); }

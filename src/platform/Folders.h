@@ -3,7 +3,7 @@
 #include <QString>
 
 // Every special folder the program uses. With an override root (the environment variable
-// ORVEL_HOME, or setOverrideRoot in tests) every user folder lives under that one place:
+// ORVEL_HOME unless blank, or setOverrideRoot in tests) every user folder lives under that place:
 // <root>/Preferences, <root>/ApplicationData, <root>/Caches, <root>/Desktop, <root>/Documents.
 // Folders are returned as absolute paths; they are not created here.
 namespace Folders {

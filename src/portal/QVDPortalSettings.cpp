@@ -4,14 +4,13 @@
 #include <QUrl>
 #include <mutex>
 
+#include "platform/EnvironmentSettings.h"
+
 namespace {
 std::mutex gMutex;
 QVDPortal::ConnectionSettings& held() {
   static QVDPortal::ConnectionSettings settings;
   return settings;
-}
-QString environment(const char* name, const QString& fallback) {
-  return qEnvironmentVariableIsSet(name) ? qEnvironmentVariable(name) : fallback;
 }
 }  // namespace
 
@@ -29,12 +28,12 @@ void setSettings(const ConnectionSettings& settings) {
 
 ConnectionSettings SettingsFromEnvironment() {
   ConnectionSettings settings = Settings();
-  settings.baseURL = environment("ORVEL_PORTAL_URL", settings.baseURL);
-  settings.publishableKey = environment("ORVEL_PORTAL_KEY", settings.publishableKey);
-  settings.webAddress = environment("ORVEL_PORTAL_WEB", settings.webAddress);
-  settings.caFile = environment("ORVEL_PORTAL_CA_FILE", settings.caFile);
-  settings.runEmail = environment("ORVEL_PORTAL_EMAIL", settings.runEmail);
-  settings.runPassword = environment("ORVEL_PORTAL_PASSWORD", settings.runPassword);
+  settings.baseURL = EnvironmentSettings::value("ORVEL_PORTAL_URL", settings.baseURL);
+  settings.publishableKey = EnvironmentSettings::value("ORVEL_PORTAL_KEY", settings.publishableKey);
+  settings.webAddress = EnvironmentSettings::value("ORVEL_PORTAL_WEB", settings.webAddress);
+  settings.caFile = EnvironmentSettings::value("ORVEL_PORTAL_CA_FILE", settings.caFile);
+  settings.runEmail = EnvironmentSettings::value("ORVEL_PORTAL_EMAIL", settings.runEmail);
+  settings.runPassword = EnvironmentSettings::value("ORVEL_PORTAL_PASSWORD", settings.runPassword);
   if (!IsLoopbackURL(settings.baseURL)) {
     settings.runEmail.clear();
     settings.runPassword.clear();

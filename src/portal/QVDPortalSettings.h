@@ -22,7 +22,8 @@ struct ConnectionSettings {
 ConnectionSettings Settings();
 void setSettings(const ConnectionSettings& settings);
 // ORVEL_PORTAL_URL, ORVEL_PORTAL_KEY, ORVEL_PORTAL_WEB, ORVEL_PORTAL_CA_FILE,
-// ORVEL_PORTAL_EMAIL and ORVEL_PORTAL_PASSWORD over the defaults.
+// ORVEL_PORTAL_EMAIL and ORVEL_PORTAL_PASSWORD over the defaults; blank ones count as unset
+// (EnvironmentSettings).
 ConnectionSettings SettingsFromEnvironment();
 
 // Whether the address names this computer (127.0.0.1, ::1 or localhost).

@@ -2,15 +2,13 @@
 
 #include <mutex>
 
+#include "platform/EnvironmentSettings.h"
+
 namespace {
 std::mutex gMutex;
 GA4::PropertySettings& held() {
   static GA4::PropertySettings settings;
   return settings;
-}
-QString environment(const char* name, const QString& fallback) {
-  const QString value = qEnvironmentVariable(name).trimmed();
-  return value.isEmpty() ? fallback : value;
 }
 }  // namespace
 
@@ -28,8 +26,9 @@ void setSettings(const PropertySettings& settings) {
 
 PropertySettings SettingsFromEnvironment() {
   PropertySettings settings = Settings();
-  settings.measurementID = environment("ORVEL_GA4_MEASUREMENT_ID", settings.measurementID);
-  settings.apiSecret = environment("ORVEL_GA4_API_SECRET", settings.apiSecret);
+  // Identifiers hold no spaces: those around one (a shell's quoting) are dropped.
+  settings.measurementID = EnvironmentSettings::value("ORVEL_GA4_MEASUREMENT_ID", settings.measurementID).trimmed();
+  settings.apiSecret = EnvironmentSettings::value("ORVEL_GA4_API_SECRET", settings.apiSecret).trimmed();
   return settings;
 }
 

@@ -13,8 +13,8 @@ struct PropertySettings {
 
 PropertySettings Settings();
 void setSettings(const PropertySettings& settings);
-// ORVEL_GA4_MEASUREMENT_ID and ORVEL_GA4_API_SECRET over the settings held. A blank variable
-// counts as unset: analytics has no switch, so an empty identifier would only break it.
+// ORVEL_GA4_MEASUREMENT_ID and ORVEL_GA4_API_SECRET over the settings held, trimmed; blank
+// ones count as unset (EnvironmentSettings).
 PropertySettings SettingsFromEnvironment();
 
 }  // namespace GA4

@@ -19,3 +19,14 @@ TEST_F(FoldersTest, ResourcesCanBeRedirected) {
   Folders::setResourcesFolder({});
   EXPECT_TRUE(QDir(Folders::resources()).exists());
 }
+
+TEST_F(FoldersTest, ABlankHomeLeavesTheStandardFolders) {
+  const std::optional<QByteArray> home =
+      qEnvironmentVariableIsSet("ORVEL_HOME") ? std::optional(qgetenv("ORVEL_HOME")) : std::nullopt;
+  qputenv("ORVEL_HOME", "  ");
+  Folders::setOverrideRoot({});
+  EXPECT_TRUE(Folders::overrideRoot().isEmpty());
+  EXPECT_TRUE(QDir::isAbsolutePath(Folders::preferences())) << Folders::preferences().toStdString();
+  if (home) qputenv("ORVEL_HOME", *home);
+  else qunsetenv("ORVEL_HOME");
+}
