@@ -12,6 +12,11 @@ class CMRGB;
 // Colour management through Little CMS 2: the owners of its profile and transform handles, the
 // store of CMYK output profiles, the start-up of the colour-science module and the fixed
 // transforms between CMYK, Lab, XYZ and sRGB.
+//
+// Threads: the folders, the profile lists and the fixed transforms are written (Initialize, the
+// setters, the settings window's changes to the lists) only on the user-interface thread, and
+// read from any thread only while no setter runs; nothing here locks. The current tolerance set
+// follows the same rule (T7NCMToleranceSet.h).
 namespace T7NCM {
 
 // One open Little CMS profile; the handle is closed when the last holder lets go.

@@ -95,6 +95,10 @@ public:
 
 // The application's current tolerance set; nullptr until Initialize builds it. The settings
 // window changes it in place and saves it to its file.
+//
+// Threads: the current set, like the profile lists and fixed transforms of T7NCMProfiles.h, is
+// written (replaced, or changed in place) only on the user-interface thread, and read from any
+// thread only while no setter runs; nothing here locks.
 std::shared_ptr<ToleranceSet> defaultTolerance();
 void setDefaultTolerance(const std::shared_ptr<ToleranceSet>& set);
 
