@@ -13,7 +13,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <atomic>
+#include <cmath>
 
+#include "platform/JsonWriter.h"
 #include "platform/SafeFile.h"
 #include "portal/QVDPortalSettings.h"
 
@@ -111,12 +113,19 @@ Exchange exchange(const Send& send) {
   return result;
 }
 
+// A whole number within 64 bits in its digits; any other number (1e300, a fraction) as JSON
+// writes it, since converting it to an integer would be undefined.
+QString numberText(const QJsonValue& value) {
+  const QVariant number = value.toVariant();
+  if (number.typeId() == QMetaType::LongLong) return QString::number(number.toLongLong());
+  const double real = number.toDouble();
+  if (std::trunc(real) == real && real >= -0x1p63 && real < 0x1p63) return QString::number(qint64(real));
+  return QString::fromLatin1(JsonWriter::Value(real).toJson());
+}
+
 QString textOf(const QJsonValue& value) {
   if (value.isString()) return value.toString();
-  if (value.isDouble()) {
-    const double number = value.toDouble();
-    return number == double(qint64(number)) ? QString::number(qint64(number)) : QString::number(number, 'g', 17);
-  }
+  if (value.isDouble()) return numberText(value);
   if (value.isBool()) return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
   return {};
 }

@@ -105,6 +105,32 @@ TEST_F(PortalTest, FailedAndOddRepliesGiveAClearErrorAndNoObject) {
   }
 }
 
+TEST_F(PortalTest, NumbersInRepliesBecomeTheirDigitsOrTheirJSONForm) {
+  struct Case {
+    QByteArray body;
+    QString correlation, reason, message;
+  } cases[] = {
+      {R"({"correlation_id":1e300,"reason_code":1e300,"message":1e300})", "1e+300", "1e+300", "1e+300"},
+      {R"({"correlation_id":-1e300,"error_code":9223372036854775808,"msg":0.5})", "-1e+300", "9223372036854775808",
+       "0.5"},
+      {R"({"correlation_id":9223372036854775807,"error_code":-9223372036854775808,"error_description":1e15})",
+       "9223372036854775807", "-9223372036854775808", "1000000000000000"},
+      {R"({"correlation_id":9007199254740993,"reason_code":42.0,"error":-7})", "9007199254740993", "42", "-7"},
+  };
+  QString message;
+  QVDAPIClient signIn = client(*mPortal);
+  const QString token = signIn.SignIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, message)->value("access_token").toString();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body.toStdString());
+    mPortal->setFault(PortalStandIn::kWorkspaces, {Fault::Kind::Status, 409, c.body});
+    QVDAPIClient api = client(*mPortal, token);
+    EXPECT_FALSE(api.Get("/v1/workspaces", message));
+    EXPECT_EQ(api.LastCorrelationID, c.correlation);
+    EXPECT_EQ(api.LastReasonCode, c.reason);
+    EXPECT_EQ(message, c.message);
+  }
+}
+
 TEST_F(PortalTest, ARefusedKeyTokenOrMembershipIsTheErrorOfItsStatus) {
   QString message;
   QVDAPIClient wrongKey(mPortal->baseURL(), "another-key");

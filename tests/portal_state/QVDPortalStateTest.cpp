@@ -1,5 +1,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <limits>
 
 #include "colour/CMCMYK.h"
 #include "colour/CMLab.h"
@@ -198,6 +199,7 @@ TEST_F(QVDPortalStateTest, SearchPagesMustBeSoundAndShowOnlyVisibleJobs) {
   QJsonObject noPatches = pageRecord(kCaptureB, "job-2", kUser, 0);
   QJsonObject noPlatform = pageRecord(kCaptureB, "job-2");
   noPlatform.insert("source_app", "web");
+  constexpr qint64 kMax = std::numeric_limits<qint64>::max();
 
   for (const Case& c : {Case{"empty", page({}), true}, Case{"workspace in other case", otherCase, true},
                         Case{"offset 40, 10 records, total 50", page(withTen, 40, 50), true},
@@ -207,6 +209,8 @@ TEST_F(QVDPortalStateTest, SearchPagesMustBeSoundAndShowOnlyVisibleJobs) {
                         Case{"job ids differing in case", page({one, pageRecord(kCaptureB, " JOB-1 ")}), false},
                         Case{"kind in capitals", page({one, capitalKind}), true},
                         Case{"no patches", page({noPatches}), false}, Case{"no platform", page({noPlatform}), false},
+                        Case{"ending past 64 bits", page({one}, kMax, kMax), false},
+                        Case{"ending at the 64-bit end", page({one}, kMax - 1, kMax), true},
                         Case{"a hidden creator", page({one, pageRecord(kCaptureB, "job-2", "user-b")}), false}}) {
     EXPECT_EQ(QVDPortal::HistorySearchPageMatches(c.page, kWorkspace), c.matches) << c.name;
   }

@@ -2,6 +2,7 @@
 // local job belong together.
 
 #include <QJsonArray>
+#include <QtNumeric>
 #include <QSet>
 
 #include "portal/state/QVDPortalModule.h"
@@ -97,7 +98,9 @@ bool HistorySearchPageMatches(const QJsonValue& pageValue, const QString& worksp
   const qint64 limit = page.value(QLatin1String("limit")).toInteger(0);
   if (offset < 0 || total < 0 || limit < 1) return false;
   const QJsonArray list = records.toArray();
-  if (!list.isEmpty() && total < offset + list.size()) return false;
+  // The page's end must lie within the total; a page whose end is past 64 bits is no page.
+  qint64 end = 0;
+  if (!list.isEmpty() && (qAddOverflow(offset, qint64(list.size()), &end) || total < end)) return false;
   QSet<QString> seenJobs;
   for (const QJsonValue& entry : list) {
     if (!recordFitsPage(entry, workspaceID, seenJobs)) return false;
