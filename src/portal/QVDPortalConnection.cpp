@@ -16,11 +16,11 @@ State& state() {
   static State s;
   return s;
 }
-Replies heldReplies() {
+ContentReplies heldReplies() {
   std::lock_guard guard(state().repliesMutex);
   return state().replies;
 }
-void holdReplies(Replies replies) {
+void holdReplies(ContentReplies replies) {
   std::lock_guard guard(state().repliesMutex);
   state().replies = std::move(replies);
 }
@@ -31,29 +31,74 @@ QString accountKey() {
   return QString::fromLatin1(RememberedEmail().trimmed().toLower().toUtf8().toHex().toUpper());
 }
 
-}  // namespace QVDPortal::Connection
-
-namespace QVDPortal {
-
-using Connection::state;
-
-namespace {
-
-const QString kNoWorkspace = QStringLiteral("No Vexo Orvel workspace was found for this account.");
-
 bool sameID(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
-std::shared_ptr<QVDWorkspace> listedWorkspace(const QString& id) {
-  for (const auto& workspace : Workspaces()) {
-    if (sameID(workspace->ID, id)) return workspace;
-  }
-  return nullptr;
-}
 
 QString selectedID() {
   const auto selected = SelectedWorkspace();
   return selected ? selected->ID : QString();
 }
+
+namespace {
+std::shared_ptr<QVDWorkspace> listedIn(const QList<std::shared_ptr<QVDWorkspace>>& workspaces, const QString& id) {
+  for (const auto& workspace : workspaces) {
+    if (sameID(workspace->ID, id)) return workspace;
+  }
+  return nullptr;
+}
+}  // namespace
+
+QList<std::shared_ptr<QVDWorkspace>> workspacesOf(const std::optional<QJsonObject>& reply) {
+  QList<std::shared_ptr<QVDWorkspace>> list;
+  // Elements that are not objects are skipped like invalid ones.
+  for (const QJsonValue& element : reply ? reply->value("workspaces").toArray() : QJsonArray()) {
+    auto workspace = std::make_shared<QVDWorkspace>(element.toObject());
+    if (workspace->IsValid()) list.append(workspace);
+  }
+  return list;
+}
+
+QString preferredWorkspaceID(const QList<std::shared_ptr<QVDWorkspace>>& workspaces, const QString& remembered) {
+  QString first, owned, preferred;
+  for (const auto& workspace : workspaces) {
+    if (first.isEmpty()) first = workspace->ID;
+    if (owned.isEmpty() && workspace->IsOwnedWorkspace()) owned = workspace->ID;
+    if (!remembered.isEmpty() && sameID(workspace->ID, remembered)) return workspace->ID;
+    if (workspace->IsDefault) preferred = workspace->ID;
+  }
+  return !owned.isEmpty() ? owned : !preferred.isEmpty() ? preferred : first;
+}
+
+QString rememberedWorkspaceID() {
+  const T7NDictionary* preferences = T7NApp::Preferences();
+  return preferences ? preferences->StringValue(SelectedWorkspaceKey()).trimmed() : QString();
+}
+
+bool applyWorkspaceList(const std::optional<QJsonObject>& reply, QString& message) {
+  ApplyWorkspaces(reply);
+  if (Workspaces().isEmpty()) {
+    message = kNoWorkspace;
+    state().portalUnavailable = false;
+    return false;
+  }
+  ChoosePreferredWorkspace();
+  state().accessValidated = false;
+  setUsingOfflineCache(false);
+  SaveWorkspaceSnapshot(reply);
+  return true;
+}
+
+}  // namespace QVDPortal::Connection
+
+namespace QVDPortal {
+
+using Connection::kNoWorkspace;
+using Connection::sameID;
+using Connection::selectedID;
+using Connection::state;
+
+namespace {
+
+std::shared_ptr<QVDWorkspace> listedWorkspace(const QString& id) { return Connection::listedIn(Workspaces(), id); }
 
 // The portal facts that other modules read follow the session.
 void publishUser() {
@@ -159,16 +204,7 @@ bool CompleteSignIn(const QString& email, const std::optional<QJsonObject>& sign
   Initialize();
   const bool accepted = state().auth->AcceptSignInResponse(signInReply, email, message);
   publishUser();
-  if (!accepted) return false;
-  ApplyWorkspaces(workspacesReply);
-  if (Workspaces().isEmpty()) {
-    message = kNoWorkspace;
-    return false;
-  }
-  ChoosePreferredWorkspace();
-  state().accessValidated = false;
-  setUsingOfflineCache(false);
-  SaveWorkspaceSnapshot(workspacesReply);
+  if (!accepted || !Connection::applyWorkspaceList(workspacesReply, message)) return false;
   if (Workspaces().size() > 1) {
     state().forceWorkspaceChoice = true;
     return true;
@@ -184,46 +220,15 @@ bool LoadWorkspaces(QString& message) {
     Connection::noteFailure(client);
     return false;
   }
-  ApplyWorkspaces(reply);
-  if (Workspaces().isEmpty()) {
-    message = kNoWorkspace;
-    state().portalUnavailable = false;
-    return false;
-  }
-  ChoosePreferredWorkspace();
-  state().accessValidated = false;
-  setUsingOfflineCache(false);
-  SaveWorkspaceSnapshot(reply);
-  return true;
+  return Connection::applyWorkspaceList(reply, message);
 }
 
-void ApplyWorkspaces(const std::optional<QJsonObject>& reply) {
-  QList<std::shared_ptr<QVDWorkspace>> list;
-  // Elements that are not objects are skipped like invalid ones.
-  for (const QJsonValue& element : reply ? reply->value("workspaces").toArray() : QJsonArray()) {
-    auto workspace = std::make_shared<QVDWorkspace>(element.toObject());
-    if (workspace->IsValid()) list.append(workspace);
-  }
-  setWorkspaces(list);
-}
+void ApplyWorkspaces(const std::optional<QJsonObject>& reply) { setWorkspaces(Connection::workspacesOf(reply)); }
 
 QString SelectedWorkspaceKey() { return QStringLiteral("qvdportal.workspace.") + Connection::accountKey(); }
 
 void ChoosePreferredWorkspace() {
-  setSelectedWorkspaceID({});
-  T7NDictionary* preferences = T7NApp::Preferences();
-  const QString remembered = preferences ? preferences->StringValue(SelectedWorkspaceKey()).trimmed() : QString();
-  QString first, owned, preferred;
-  for (const auto& workspace : Workspaces()) {
-    if (first.isEmpty()) first = workspace->ID;
-    if (owned.isEmpty() && workspace->IsOwnedWorkspace()) owned = workspace->ID;
-    if (!remembered.isEmpty() && sameID(workspace->ID, remembered)) {
-      setSelectedWorkspaceID(workspace->ID);
-      return;
-    }
-    if (workspace->IsDefault) preferred = workspace->ID;
-  }
-  setSelectedWorkspaceID(!owned.isEmpty() ? owned : !preferred.isEmpty() ? preferred : first);
+  setSelectedWorkspaceID(Connection::preferredWorkspaceID(Workspaces(), Connection::rememberedWorkspaceID()));
 }
 
 void SaveSelectedWorkspace() {
@@ -269,7 +274,7 @@ bool ActivateWorkspace(const QString& workspaceID, QString& message) {
     return false;
   }
   if (!IsUUID(workspace->ID)) {
-    message = QStringLiteral("The selected workspace access data is incomplete. Choose Refresh access and try again.");
+    message = Connection::kIncompleteAccess;
     return false;
   }
   state().accessValidated = true;

@@ -71,14 +71,42 @@ std::optional<std::pair<QString, QString>> TakeRunSignIn();
 
 // --- Content metadata and offline snapshot ---------------------------------------------------
 
+// The three content replies of a workspace: fetched, held and stored together.
+struct ContentReplies {
+  std::optional<QJsonObject> settings;
+  std::optional<QJsonObject> managedLibraries;
+  std::optional<QJsonObject> colorLibraries;
+};
+
 bool WorkspaceResponseMatches(const std::optional<QJsonObject>& reply, const QString& workspaceID);
 bool RefreshContentMetadata(const QString& workspaceID, QString& message);
 std::optional<QJsonObject> WorkspaceSettings();
 std::optional<QJsonObject> ManagedLibrariesResponse();
 std::optional<QJsonObject> WorkspaceColorLibrariesResponse();
 bool PortalLibraryReconciliationRequired();
-// The context refresh, job of the general worker.
-bool RefreshContext(QString& message);
+
+// The context refresh ("Refresh access", the end of a migration), split as the sign-in is: the
+// general worker only asks the portal, and the user-interface thread applies the answers, since
+// only that thread may touch the preferences, the offline snapshot and the list, choice and
+// content held here.
+struct ContextRefresh {
+  // Taken on the user-interface thread as the refresh starts.
+  QString previousWorkspaceID;    // the selection then
+  QString rememberedWorkspaceID;  // the account's remembered choice then
+  // What the worker found.
+  bool renewed = false;  // the sign-in could be renewed
+  std::optional<QJsonObject> workspacesReply;
+  QString workspaceID;                    // the workspace that list and remembered choice give
+  std::optional<ContentReplies> content;  // its replies, each checked to be its own
+};
+// The worker's half: renews the sign-in, loads the list and the chosen workspace's content.
+// Changes nothing here but the session; false with a message when a step fails.
+bool RequestContextRefresh(ContextRefresh& refresh, QString& message);
+// The user-interface thread's half. The message holds the worker's on entry. Without a renewed
+// sign-in the offline snapshot stands in; otherwise the list is applied and the choice made
+// again, and the content is held and stored when it is that of the workspace chosen. When the
+// choice came out otherwise (the user chose meanwhile), another refresh is marked pending.
+bool CompleteContextRefresh(const ContextRefresh& refresh, QString& message);
 void SaveWorkspaceSnapshot(const std::optional<QJsonObject>& workspacesReply);
 void SaveContentSnapshot();
 bool RestoreOfflineSnapshot();

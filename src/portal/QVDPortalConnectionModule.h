@@ -15,12 +15,6 @@
 // are replaced whole under the lock and read as copies.
 namespace QVDPortal::Connection {
 
-struct Replies {
-  std::optional<QJsonObject> settings;
-  std::optional<QJsonObject> managedLibraries;
-  std::optional<QJsonObject> colorLibraries;
-};
-
 struct State {
   std::unique_ptr<QVDPortalAuth> auth;
   std::atomic<bool> forceWorkspaceChoice{false};
@@ -31,19 +25,40 @@ struct State {
   // offline snapshot may stand in.
   std::atomic<bool> portalUnavailable{false};
   std::mutex repliesMutex;
-  Replies replies;
+  ContentReplies replies;
   QPointer<QVDPortalWorker> worker;
   std::function<void()> workspaceViewClearer;
   SyncNotice syncNotice;
 };
 
+inline const QString kNoWorkspace = QStringLiteral("No Vexo Orvel workspace was found for this account.");
+inline const QString kIncompleteAccess =
+    QStringLiteral("The selected workspace access data is incomplete. Choose Refresh access and try again.");
+
 State& state();
-Replies heldReplies();
-void holdReplies(Replies replies);
+ContentReplies heldReplies();
+void holdReplies(ContentReplies replies);
 // Records whether a failed request failed for want of the portal.
 void noteFailure(const QVDAPIClient& client);
 // The account's part of a preference key: the remembered e-mail, trimmed and lower-cased, as
 // upper-case hexadecimal of its UTF-8 bytes.
 QString accountKey();
+
+// Workspace ids are compared as the portal compares them: letter case aside.
+bool sameID(const QString& a, const QString& b);
+QString selectedID();
+// The usable workspaces of a list reply in the portal's order, one record per id.
+QList<std::shared_ptr<QVDWorkspace>> workspacesOf(const std::optional<QJsonObject>& reply);
+// The remembered choice while listed, else the first owned, else the last default, else the first.
+QString preferredWorkspaceID(const QList<std::shared_ptr<QVDWorkspace>>& workspaces, const QString& remembered);
+// The account's remembered choice in the preferences (user-interface thread only).
+QString rememberedWorkspaceID();
+// Applies a list received from the portal: the list, the choice, the flags, the snapshot. False
+// with the message when it holds no usable workspace (the held list is then empty).
+bool applyWorkspaceList(const std::optional<QJsonObject>& reply, QString& message);
+// The three content replies of the workspace, each checked to be its own; touches nothing held.
+std::optional<ContentReplies> fetchContent(QVDAPIClient& client, const QString& workspaceID, QString& message);
+// Holds fetched replies, noting that the libraries need reconciling when one changed.
+void holdContent(const ContentReplies& fetched);
 
 }  // namespace QVDPortal::Connection

@@ -34,12 +34,10 @@ std::optional<QJsonObject> objectMember(const QJsonObject& object, const char* k
   return std::nullopt;
 }
 
-QString selectedID() {
-  const auto selected = SelectedWorkspace();
-  return selected ? selected->ID : QString();
-}
-
 }  // namespace
+
+using Connection::sameID;
+using Connection::selectedID;
 
 bool WorkspaceResponseMatches(const std::optional<QJsonObject>& reply, const QString& workspaceID) {
   const QString id = workspaceID.trimmed();
@@ -52,8 +50,9 @@ std::optional<QJsonObject> ManagedLibrariesResponse() { return Connection::heldR
 std::optional<QJsonObject> WorkspaceColorLibrariesResponse() { return Connection::heldReplies().colorLibraries; }
 bool PortalLibraryReconciliationRequired() { return state().reconciliationRequired; }
 
-bool RefreshContentMetadata(const QString& workspaceID, QString& message) {
-  QVDAPIClient client = CreateAPIClient();
+namespace Connection {
+
+std::optional<ContentReplies> fetchContent(QVDAPIClient& client, const QString& workspaceID, QString& message) {
   const QString base = QStringLiteral("/v1/workspaces/") + QString::fromLatin1(QUrl::toPercentEncoding(workspaceID));
   const struct {
     const char* path;
@@ -64,43 +63,83 @@ bool RefreshContentMetadata(const QString& workspaceID, QString& message) {
   QList<QJsonObject> fetched;
   for (const auto& request : requests) {
     const auto reply = client.Get(base + QLatin1String(request.path), message);
-    if (!reply) {
-      Connection::noteFailure(client);
-      return false;
-    }
+    if (!reply) return std::nullopt;
     if (!WorkspaceResponseMatches(reply, workspaceID)) {
       message = QString::fromLatin1(request.mismatch);
-      state().portalUnavailable = false;
-      return false;
+      return std::nullopt;
     }
     fetched.append(*reply);
   }
-  const Connection::Replies held = Connection::heldReplies();
-  if (changed(held.settings, fetched[0]) || changed(held.managedLibraries, fetched[1]) ||
-      changed(held.colorLibraries, fetched[2])) {
+  return ContentReplies{fetched[0], fetched[1], fetched[2]};
+}
+
+void holdContent(const ContentReplies& fetched) {
+  const ContentReplies held = heldReplies();
+  if (changed(held.settings, *fetched.settings) || changed(held.managedLibraries, *fetched.managedLibraries) ||
+      changed(held.colorLibraries, *fetched.colorLibraries)) {
     state().reconciliationRequired = true;
   }
-  Connection::holdReplies({fetched[0], fetched[1], fetched[2]});
+  holdReplies(fetched);
+}
+
+}  // namespace Connection
+
+bool RefreshContentMetadata(const QString& workspaceID, QString& message) {
+  QVDAPIClient client = CreateAPIClient();
+  const auto fetched = Connection::fetchContent(client, workspaceID, message);
+  if (!fetched) {
+    Connection::noteFailure(client);
+    return false;
+  }
+  Connection::holdContent(*fetched);
   return true;
 }
 
-bool RefreshContext(QString& message) {
-  Initialize();
-  if (!Auth().Refresh(message)) return RestoreOfflineSnapshot();
-  const QString previous = selectedID();
-  if (!LoadWorkspaces(message)) return false;
-  const QString selected = selectedID();
-  if (selected.isEmpty()) return false;
-  if (selected.compare(previous, Qt::CaseInsensitive) == 0) {
-    state().accessValidated = true;
-    const bool ok = RefreshContentMetadata(selected, message);
-    if (ok) {
-      setWorkspaceContentID(selected);
-      SaveContentSnapshot();
-    }
-    return ok;
+bool RequestContextRefresh(ContextRefresh& refresh, QString& message) {
+  message.clear();
+  refresh.renewed = Auth().Refresh(message);
+  if (!refresh.renewed) return false;
+  QVDAPIClient client = CreateAPIClient();
+  refresh.workspacesReply = client.Get(QStringLiteral("/v1/workspaces"), message);
+  if (!refresh.workspacesReply) return false;
+  const auto listed = Connection::workspacesOf(refresh.workspacesReply);
+  refresh.workspaceID = Connection::preferredWorkspaceID(listed, refresh.rememberedWorkspaceID);
+  if (refresh.workspaceID.isEmpty()) {
+    message = Connection::kNoWorkspace;
+    return false;
   }
-  return ActivateWorkspace(selected, message);
+  // A workspace other than the one selected is activated, which wants its id in UUID form.
+  if (!sameID(refresh.workspaceID, refresh.previousWorkspaceID) && !IsUUID(refresh.workspaceID)) {
+    message = Connection::kIncompleteAccess;
+    return false;
+  }
+  refresh.content = Connection::fetchContent(client, refresh.workspaceID, message);
+  return refresh.content.has_value();
+}
+
+bool CompleteContextRefresh(const ContextRefresh& refresh, QString& message) {
+  Initialize();
+  if (!refresh.renewed) {
+    const QString renewal = message;
+    const bool restored = RestoreOfflineSnapshot();
+    message = renewal;
+    return restored;
+  }
+  if (!refresh.workspacesReply || !Connection::applyWorkspaceList(refresh.workspacesReply, message)) return false;
+  const QString selected = selectedID();
+  // The choice came out otherwise than on the worker (the user chose meanwhile): what it fetched
+  // belongs to another workspace, so a new refresh asks again.
+  if (!sameID(selected, refresh.workspaceID)) {
+    state().backgroundRefreshPending = true;
+    return false;
+  }
+  // The workspace that stays selected keeps its confirmation when only its content failed.
+  state().accessValidated = refresh.content.has_value() || sameID(selected, refresh.previousWorkspaceID);
+  if (!refresh.content) return false;
+  Connection::holdContent(*refresh.content);
+  setWorkspaceContentID(selected);
+  SaveContentSnapshot();
+  return true;
 }
 
 void SaveWorkspaceSnapshot(const std::optional<QJsonObject>& workspacesReply) {
@@ -122,7 +161,7 @@ void SaveContentSnapshot() {
   const auto cache = Cache();
   const QString selected = selectedID();
   if (!cache || !WorkspaceContentIsBoundTo(selected)) return;
-  const Connection::Replies held = Connection::heldReplies();
+  const ContentReplies held = Connection::heldReplies();
   if (!held.settings || !held.managedLibraries || !held.colorLibraries) return;
   QJsonObject snapshot = cache->LoadSnapshot().value_or(QJsonObject());
   snapshot.insert("cached_at", nowSeconds());
@@ -151,7 +190,7 @@ bool RestoreOfflineSnapshot() {
   setSelectedWorkspaceID(snapshot->value("selected_workspace_id").toString().trimmed());
   if (!SelectedWorkspace()) ChoosePreferredWorkspace();
   const QString selected = selectedID();
-  const Connection::Replies replies{objectMember(*snapshot, "workspace_settings_response"),
+  const ContentReplies replies{objectMember(*snapshot, "workspace_settings_response"),
                                     objectMember(*snapshot, "managed_libraries_response"),
                                     objectMember(*snapshot, "workspace_color_libraries_response")};
   const QString contentID = snapshot->value("content_workspace_id").toString().trimmed();
@@ -210,8 +249,12 @@ void BeginBackgroundRefresh() {
     return;
   }
   state().backgroundRefreshPending = false;
+  // Made here, not on the worker: making the sign-in authority reads the preferences.
+  Initialize();
   SetContentSyncStatus(QStringLiteral("Checking for updates..."));
   auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::ContextRefresh);
+  worker->Context.previousWorkspaceID = selectedID();
+  worker->Context.rememberedWorkspaceID = Connection::rememberedWorkspaceID();
   state().worker = worker;
   worker->start();
 }
@@ -222,6 +265,8 @@ QVDPortalWorker* GeneralWorker() { return state().worker; }
 void WorkerFinished(QVDPortalWorker* worker) {
   if (IsShuttingDown() || !worker) return;
   if (state().worker == worker) state().worker.clear();
+  if (worker->Work == QVDPortalWorker::WorkTypes::ContextRefresh)
+    worker->Succeeded = CompleteContextRefresh(worker->Context, worker->ErrorMessage);
   if (state().backgroundRefreshPending) {
     BeginBackgroundRefresh();
     return;

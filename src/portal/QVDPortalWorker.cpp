@@ -65,7 +65,7 @@ bool QVDPortalWorker::runJob(QString& message) {
     WorkspacesResponse = jsonText(workspaces);
     return ok;
   }
-  case WorkTypes::ContextRefresh: return QVDPortal::RefreshContext(message);
+  case WorkTypes::ContextRefresh: return QVDPortal::RequestContextRefresh(Context, message);
   default:
     if (Job) return Job(*this, message);
     message = QStringLiteral("This portal work is not available in this version.");

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <functional>
 
+#include "portal/QVDPortalConnection.h"
+
 // A thread that runs one portal job, records its outcome and posts progress and its completion
 // to the user-interface thread as small dictionaries (queued signal). Made for one job, never
 // reused. A job that throws is recorded as failed and still posts its completion, so its slot
@@ -34,6 +36,9 @@ public:
   // A job for the work types the portal module does not run itself yet (tests, later parts).
   std::function<bool(QVDPortalWorker&, QString& message)> Job;
 
+  // Work type 1: what the user-interface thread gave the refresh and what the worker fetched.
+  // Succeeded and ErrorMessage end as what that thread made of it (QVDPortal::WorkerFinished).
+  QVDPortal::ContextRefresh Context;
   QString ErrorMessage;
   QString PortalEmail;
   QString PortalPassword;  // emptied right after the sign-in request

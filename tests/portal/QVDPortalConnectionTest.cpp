@@ -1,3 +1,4 @@
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -288,4 +289,64 @@ TEST(PortalSettings, TheRunOnlySignInIsHonouredForALoopbackPortalAndHandedOutOnc
   }
   for (const char* name : {"ORVEL_PORTAL_EMAIL", "ORVEL_PORTAL_PASSWORD", "ORVEL_PORTAL_URL"}) qunsetenv(name);
   QVDPortal::setSettings({});
+}
+
+TEST_F(PortalTest, RefreshAccessLeavesThePreferencesAndTheSessionWholeWhileTheyAreWritten) {
+  QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::utc());
+  QVDSession::setClock([&] { return now; });
+  QString message;
+  mPortal->addWorkspace("Second", mDemo.accountID);
+  ASSERT_TRUE(signIn(message)) << message.toStdString();
+  ASSERT_TRUE(QVDPortal::SelectWorkspace(mDemo.workspaceID, message)) << message.toStdString();
+  // The user-interface thread keeps changing and saving the preferences while each refresh,
+  // with an expired access token, renews the session and reloads the list and the content. Only
+  // that thread may touch them: a worker reading them meanwhile reads freed memory now and then,
+  // which the sanitizers report.
+  int written = 0;
+  for (int round = 0; round < 50; ++round) {
+    now = now.addSecs(3600);
+    QVDPortal::BeginBackgroundRefresh();
+    ASSERT_NE(QVDPortal::GeneralWorker(), nullptr);
+    QDeadlineTimer deadline(20000);
+    while (QVDPortal::GeneralWorker() && !deadline.hasExpired()) {
+      for (int i = 0; i < 100; ++i, ++written) {
+        mPreferences->StringValue(QString("busy.%1").arg(written % 64), QString(64, QChar('a' + written % 26)));
+        mPreferences->remove(QString("busy.%1").arg((written + 32) % 64));
+      }
+      if (written % 2000 == 0) mPreferences->save();
+      QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(QVDPortal::GeneralWorker(), nullptr) << round;
+    EXPECT_NE(QVDPortal::ContentSyncStatus(), "Data sync paused - Refresh access to retry") << round;
+  }
+  QCoreApplication::processEvents();  // a session save queued by the last refresh
+  mPreferences->save();
+
+  const T7NDictionary saved(path("prefs.json"), QString());
+  EXPECT_FALSE(saved.wasDamaged()) << saved.damageReason().toStdString();
+  EXPECT_TRUE(QVariantMap(saved) == QVariantMap(*mPreferences));
+  EXPECT_EQ(saved.StringValue("qvdportal.session.email"), "demo@orvel.test");
+  EXPECT_EQ(saved.StringValue("qvdportal.session.user_id"), mDemo.accountID.toLower());
+  EXPECT_EQ(saved.StringValue(QVDPortal::SelectedWorkspaceKey()), mDemo.workspaceID);
+  EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID, mDemo.workspaceID);
+  EXPECT_TRUE(QVDPortal::WorkspaceContentIsBoundTo(mDemo.workspaceID));
+  // The saved sign-in is the portal's latest: a new start resumes it.
+  restart();
+  EXPECT_TRUE(QVDPortal::PrepareStartup(message)) << message.toStdString();
+  EXPECT_FALSE(QVDPortal::UsingOfflineCache());
+}
+
+TEST_F(PortalTest, AWorkspaceChosenWhileAccessIsRefreshedStaysChosen) {
+  QString message;
+  const QString second = mPortal->addWorkspace("Second", mDemo.accountID);
+  ASSERT_TRUE(signIn(message)) << message.toStdString();
+  ASSERT_TRUE(QVDPortal::SelectWorkspace(mDemo.workspaceID, message)) << message.toStdString();
+  QVDPortal::BeginBackgroundRefresh();
+  ASSERT_TRUE(QVDPortal::SelectWorkspace(second, message)) << message.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 10000));
+  EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID, second);
+  EXPECT_TRUE(QVDPortal::WorkspaceContentIsBoundTo(second));
+  EXPECT_TRUE(QVDPortal::WorkspaceResponseMatches(QVDPortal::WorkspaceSettings(), second));
+  EXPECT_TRUE(QVDPortal::AccessValidated());
+  EXPECT_NE(QVDPortal::ContentSyncStatus(), "Data sync paused - Refresh access to retry");
 }
