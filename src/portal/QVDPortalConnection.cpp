@@ -306,10 +306,12 @@ bool IsUUID(const QString& text) {
 std::optional<QDateTime> ParseServerDateTime(const QString& text) {
   const QString s = text.trimmed();
   if (s.size() < 16) return std::nullopt;
-  QDateTime value = QDateTime::fromString(s.left(10) + ' ' + s.mid(11, 5), QStringLiteral("yyyy-MM-dd HH:mm"));
-  if (!value.isValid()) return std::nullopt;
-  value.setTimeZone(QTimeZone::utc());
-  return value;
+  // Date and time are read apart and joined in UTC: read as one local time first, a time in the
+  // hour a local clock skips for summer time would not exist.
+  const QDate date = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+  const QTime time = QTime::fromString(s.mid(11, 5), QStringLiteral("HH:mm"));
+  if (!date.isValid() || !time.isValid()) return std::nullopt;
+  return QDateTime(date, time, QTimeZone::utc());
 }
 
 std::optional<std::pair<QString, QString>> TakeRunSignIn() {

@@ -191,9 +191,30 @@ TEST(PortalHelpers, UUIDAndServerDateTime) {
   EXPECT_FALSE(QVDPortal::IsUUID("3F2504E0-4F8-941D3-9A0C-0305E82C3301"));
   EXPECT_FALSE(QVDPortal::IsUUID("3F2504E0-4F89-01D3-9A0C-0305E82C3301"));
   EXPECT_FALSE(QVDPortal::IsUUID("3F2504E0-4F89-41D3-CA0C-0305E82C3301"));
-  EXPECT_FALSE(QVDPortal::ParseServerDateTime("2024-05-01"));
-  EXPECT_EQ(QVDPortal::ParseServerDateTime("2024-05-01T12:34:56.789+02:00"),
-            QDateTime(QDate(2024, 5, 1), QTime(12, 34), QTimeZone::utc()));
+}
+
+TEST(PortalHelpers, ServerDateTimesAreUTCMinutesWhateverTheLocalClock) {
+  const auto utc = [](int year, int month, int day, int hour, int minute) {
+    return std::optional<QDateTime>(QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone::utc()));
+  };
+  // The tests run in Europe/Berlin, whose clocks skip 02:00 to 03:00 on 29 March 2026 and go
+  // through 02:00 to 03:00 twice on 25 October 2026.
+  const struct {
+    const char* text;
+    std::optional<QDateTime> expected;
+  } cases[] = {
+      {"", std::nullopt},
+      {"2024-05-01", std::nullopt},
+      {"2024-05-01 12:34", utc(2024, 5, 1, 12, 34)},
+      {"2024-05-01T12:34:56.789+02:00", utc(2024, 5, 1, 12, 34)},
+      {"2026-03-29T02:30:00Z", utc(2026, 3, 29, 2, 30)},
+      {"2026-10-25T02:30:00+01:00", utc(2026, 10, 25, 2, 30)},
+      {"2024-02-30T10:00:00Z", std::nullopt},
+      {"2024-05-01T24:00:00Z", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(QVDPortal::ParseServerDateTime(c.text), c.expected) << c.text;
+  }
 }
 
 TEST_F(PortalTest, RefreshesOnTwoThreadsAtOnceRedeemTheRefreshTokenOnce) {
