@@ -49,10 +49,12 @@ std::shared_ptr<QVDWorkspace> listedIn(const QList<std::shared_ptr<QVDWorkspace>
 
 QList<std::shared_ptr<QVDWorkspace>> workspacesOf(const std::optional<QJsonObject>& reply) {
   QList<std::shared_ptr<QVDWorkspace>> list;
-  // Elements that are not objects are skipped like invalid ones.
+  // Elements that are not objects are skipped like invalid ones. A second entry of an id would
+  // let the choice go by one record's rights while look-ups, first match first, hand out the
+  // other's: the first entry stands.
   for (const QJsonValue& element : reply ? reply->value("workspaces").toArray() : QJsonArray()) {
     auto workspace = std::make_shared<QVDWorkspace>(element.toObject());
-    if (workspace->IsValid()) list.append(workspace);
+    if (workspace->IsValid() && !listedIn(list, workspace->ID)) list.append(workspace);
   }
   return list;
 }

@@ -217,6 +217,35 @@ TEST(PortalHelpers, ServerDateTimesAreUTCMinutesWhateverTheLocalClock) {
   }
 }
 
+TEST_F(PortalTest, AWorkspaceListedTwiceIsOneEntryWhoseRightsAreThoseOfTheChoice) {
+  const auto entry = [](const char* id, const char* role) {
+    return QJsonObject{{"workspace_id", id}, {"display_name", QString("Press ") + role}, {"role", role}};
+  };
+  const struct {
+    const char* name;
+    QJsonArray list;
+    QStringList ids;
+    QString selected;
+    bool owned;
+  } cases[] = {
+      {"member first", {entry("w1", "member"), entry("W1", "owner")}, {"w1"}, "w1", false},
+      {"owner first", {entry(" W1 ", "owner"), entry("w1", "member")}, {"W1"}, "W1", true},
+      {"two workspaces", {entry("w1", "member"), entry("w2", "owner")}, {"w1", "w2"}, "w2", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QVDPortal::ApplyWorkspaces(QJsonObject{{"workspaces", c.list}});
+    QVDPortal::ChoosePreferredWorkspace();
+    QStringList ids;
+    for (const auto& workspace : QVDPortal::Workspaces()) ids << workspace->ID;
+    EXPECT_EQ(ids, c.ids);
+    const auto selected = QVDPortal::SelectedWorkspace();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->ID, c.selected);
+    EXPECT_EQ(selected->IsOwnedWorkspace(), c.owned);
+  }
+}
+
 TEST_F(PortalTest, RefreshesOnTwoThreadsAtOnceRedeemTheRefreshTokenOnce) {
   QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::utc());
   QVDSession::setClock([&] { return now; });
