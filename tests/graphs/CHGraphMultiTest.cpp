@@ -18,12 +18,7 @@ protected:
     patch->simpleSample = lab(60, a, b);
     return patch;
   }
-  QImage painted() {
-    QImage image(graph.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    graph.render(&image);
-    return image;
-  }
+  QImage painted() { return renderedOnWhite(graph); }
   // Where a colour is plotted: the reference at the centre, scaled by the contour's extent.
   QPointF plotted(double a, double b) {
     const double k = *graph.scale(180);

@@ -12,12 +12,7 @@ protected:
     reference = spotAt(60, 20, 30, 3);
     graph.resize(200, 160);
   }
-  QImage painted() {
-    QImage image(graph.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    graph.render(&image);
-    return image;
-  }
+  QImage painted() { return renderedOnWhite(graph); }
   double margin() const { return 66 * 200.0 / 576; }
   // Where a colour is plotted: the reference at the centre, a contour of extent 3 at two thirds
   // of the usable half of the shorter side.

@@ -59,6 +59,14 @@ protected:
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
   }
 
+  // The widget as painted over a white parent.
+  static QImage renderedOnWhite(QWidget& widget) {
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    widget.render(&image);
+    return image;
+  }
+
   static QImage transparentImage(int width, int height) {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);

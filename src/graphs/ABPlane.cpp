@@ -1,0 +1,200 @@
+#include "graphs/ABPlane.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+#include "colour/CMLab.h"
+#include "colour/ResultPictures.h"
+#include "colour/T7NCMColorimetry.h"
+#include "colour/T7NCMDeltaE.h"
+#include "colour/T7NCMGrading.h"
+#include "colour/T7NGUI.h"
+#include "controls/Graphics.h"
+#include "controls/GraphicsEffects.h"
+#include "model/ColorBarPatchDefinition.h"
+#include "platform/Appearance.h"
+#include "platform/Errors.h"
+
+namespace {
+
+constexpr double kCornerArc = 40;
+
+// The contour's largest offsets from the centre along a* and along b*.
+QPointF extentOf(const QList<QPointF>& points, const QPointF& centre) {
+  QPointF extent;
+  for (const QPointF& point : points) {
+    extent.rx() = std::max(extent.x(), std::abs(point.x() - centre.x()));
+    extent.ry() = std::max(extent.y(), std::abs(point.y() - centre.y()));
+  }
+  return extent;
+}
+
+std::optional<double> scaleFor(double span, double margin, const QPointF& extent) {
+  const double largest = std::max(extent.x(), extent.y());
+  const double k = (span - 2 * margin) / (largest * 2 * 1.5);
+  if (!(largest > 0) || !std::isfinite(k) || !(k > 0)) return std::nullopt;  // a contour without extent
+  return k;
+}
+
+QImage roundedBackground(const QSizeF& size, double ratio, const std::function<bool(QPainter&)>& draw) {
+  QImage picture(QSize(int(size.width() * ratio), int(size.height() * ratio)), QImage::Format_ARGB32_Premultiplied);
+  picture.setDevicePixelRatio(ratio);
+  picture.fill(Qt::transparent);
+  {
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    if (!draw(painter)) return QImage();
+  }
+  QPainterPath rounded;
+  rounded.addRoundedRect(QRectF(1, 1, size.width() - 2, size.height() - 2), kCornerArc / 2, kCornerArc / 2);
+  GraphicsEffects::keepOnly(picture, rounded);
+  return picture;
+}
+
+void drawContour(QPainter& painter, const QList<QPointF>& points, const ABPlane::Plot& plot) {
+  QPainterPath outline;
+  outline.moveTo(plot.at(points.first()));
+  for (const QPointF& point : points) outline.lineTo(plot.at(point));
+  outline.closeSubpath();
+  painter.setPen(QPen(T7NCM::DEResultToColor(T7NCM::DEResults::Pass, false), 2));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPath(outline);
+}
+
+void drawDisc(QPainter& painter, const QPointF& at, double diameter, T7NCM::DEResults result) {
+  Graphics g(painter);
+  g.setPenSize(2);
+  g.setColor(T7NCM::DEResultToColor(result, false));
+  g.fillOval(at.x() - diameter / 2, at.y() - diameter / 2, diameter, diameter);
+  g.setColor(T7NCM::DEResultToColor(result, true));
+  g.drawOval(at.x() - diameter / 2, at.y() - diameter / 2, diameter, diameter);
+}
+
+// The fail marker points down as drawn; it is turned to the hue `hue` and its larger side made `side`.
+void drawMarker(QPainter& painter, const QPointF& at, double hue, double side) {
+  const QIcon marker = Appearance::isDarkMode() ? colorbarredXddown1x() : colorbarredXldown1x();
+  const QList<QSize> sizes = marker.availableSizes();
+  QSizeF shape(side, side);
+  if (!sizes.isEmpty() && !sizes.first().isEmpty())
+    shape = QSizeF(sizes.first()) * (side / std::max(sizes.first().width(), sizes.first().height()));
+  painter.save();
+  painter.translate(at);
+  painter.rotate(-(hue + 90));
+  marker.paint(&painter, QRectF(QPointF(-shape.width() / 2, -shape.height() / 2), shape).toRect());
+  painter.restore();
+}
+
+void drawFrame(QPainter& painter, double W, double H) {
+  Graphics g(painter);
+  g.setColor(T7NGUI::SmartBlack());
+  g.setPenSize(2);
+  g.drawRoundRect(1, 1, W - 2, H - 2, kCornerArc, kCornerArc);
+}
+
+}  // namespace
+
+QPointF ABPlane::Plot::at(const QPointF& ab) const {
+  return {centre.x() + (ab.x() - reference.x()) * k, centre.y() - (ab.y() - reference.y()) * k};
+}
+
+ABPlane::ABPlane(QWidget* parent) : QWidget(parent) {
+  T7NGUI::ensureColorsLoaded();
+  setAttribute(Qt::WA_TranslucentBackground);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+bool ABPlane::takeContour(const std::shared_ptr<ColorBarPatchDefinition>& first) {
+  patchDef = first;
+  Std = nullptr;
+  Oval = nullptr;
+  Centroid.reset();
+  update();
+  if (!first) return false;
+  try {
+    Oval = first->Oval();
+  } catch (const RuntimeException&) {
+    Oval = nullptr;  // no tolerance set to build the contour with: nothing to centre on
+  }
+  if (!Oval) return false;
+  Std = Oval->Target;
+  if (Std) Centroid = QPointF(Std->a(), Std->b());
+  return true;
+}
+
+std::optional<double> ABPlane::scaleAcross(double span) const {
+  if (!Oval || !Centroid) return std::nullopt;
+  return scaleFor(span, margin, extentOf(Oval->Points, *Centroid));
+}
+
+std::optional<ABPlane::Plot> ABPlane::plot() const {
+  if (!patchDef || !Std || !Oval || Oval->Points.isEmpty()) return std::nullopt;
+  const QPointF extent = extentOf(Oval->Points, *Centroid);
+  const std::optional<double> k = scaleFor(plotSpan(), margin, extent);
+  if (!k) return std::nullopt;
+  // One rim for every graph and shape: half the width inside the background's border.
+  return Plot{QPointF(width() / 2.0, height() / 2.0), *Centroid, *k, width() / 2.0 - margin, extent};
+}
+
+void ABPlane::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (mOpened) return;
+  mOpened = true;
+  const QByteArray handler = QByteArray(metaObject()->className()) + " opening";
+  runHandler(handler.constData(), [&] { isSmall = SetIsSmall && SetIsSmall(); });
+}
+
+void ABPlane::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QByteArray handler = QByteArray(metaObject()->className()) + " paint";
+  runHandler(handler.constData(), [&] { paint(painter); });
+}
+
+void ABPlane::buildCache(double ratio) {
+  wid = width();
+  hid = height();
+  cache = QImage();
+  if (wid < 1 || hid < 1) return;
+  const QSizeF size(wid, hid);
+  cache = roundedBackground(size, ratio, [&](QPainter& painter) { return paintBackground(painter, size); });
+}
+
+void ABPlane::paint(QPainter& painter) {
+  Graphics g(painter);  // for its smooth rendering
+  const double W = width(), H = height();
+  const double ratio = devicePixelRatioF();
+  if (cache.isNull() || W != wid || H != hid || cache.devicePixelRatio() != ratio) buildCache(ratio);
+  if (!cache.isNull()) {
+    painter.drawImage(QRectF(0, 0, W, H), cache);
+    drawOverBackground(painter);
+    if (const std::optional<Plot> shown = plot()) drawPlot(painter, *shown);
+  }
+  drawFrame(painter, W, H);
+}
+
+void ABPlane::drawPlot(QPainter& painter, const Plot& plot) const {
+  drawUnderContour(painter, plot);
+  drawContour(painter, Oval->Points, plot);
+  for (const Sample& sample : samples()) drawSample(painter, plot, sample);
+}
+
+void ABPlane::drawSample(QPainter& painter, const Plot& plot, const Sample& sample) const {
+  // A sample that is not a number has no place on the plane.
+  if (!sample.lab || !std::isfinite(sample.lab->a()) || !std::isfinite(sample.lab->b())) return;
+  const double da = T7NCM::Deltaa(sample.lab, Std), db = T7NCM::Deltab(sample.lab, Std);
+  if (std::abs(da) > plot.extent.x() || std::abs(db) > plot.extent.y())
+    drawBeyond(painter, plot, da, db);  // whatever its result
+  else
+    drawDisc(painter, plot.at(QPointF(sample.lab->a(), sample.lab->b())), isSmall ? 10 : 24, sample.result);
+}
+
+void ABPlane::drawBeyond(QPainter& painter, const Plot& plot, double da, double db) const {
+  const double hue = T7NCM::Hue(std::make_shared<CMLab>(50, da, db, QStringLiteral("D50"), QStringLiteral("2")));
+  const auto unit = T7NCM::LCH2Lab(50, 1, hue);
+  const QPointF rim(plot.centre.x() + plot.rim * unit->a(), plot.centre.y() - plot.rim * unit->b());
+  Graphics g(painter);
+  g.setPenSize(2);
+  g.setColor(T7NGUI::ColorFail());
+  g.drawLine(plot.centre.x(), plot.centre.y(), rim.x(), rim.y());
+  drawMarker(painter, rim, hue, isSmall ? 20 : 50);
+}

@@ -1,0 +1,65 @@
+#include "support/GraphsTestSupport.h"
+#include "colour/T7NCMGrading.h"
+#include "graphs/CHGraph.h"
+#include "graphs/CHGraphMulti.h"
+
+namespace {
+
+class ABPlaneTest : public GraphsTest {};
+
+// Both graphs put the reference at the centre and the contour's larger extent at two thirds of
+// the usable half of their span: the shorter side for one patch, the width for several readings.
+// Both mark a sample beyond the extent on the circle of half the width inside the border.
+TEST_F(ABPlaneTest, EachGraphScalesAcrossItsSpanAndMarksBeyondAtTheHalfWidth) {
+  const auto reference = spotAt(60, 20, 30, 3);
+  CHGraph single;
+  single.setPatch(reference);
+  CHGraphMulti readings;
+  readings.setPatch({reference});
+  struct Case {
+    const char* what;
+    ABPlane* graph;
+    QSize size;
+    double margin, span;
+  };
+  const Case cases[] = {
+      {"one patch, wider than high", &single, {200, 160}, 66 * 200.0 / 576, 160},
+      {"one patch, higher than wide", &single, {120, 240}, 66 * 240.0 / 576, 120},
+      {"readings, square", &readings, {180, 180}, 66 * 180.0 / 576, 180},
+      {"readings, wider than high", &readings, {200, 160}, 66 * 160.0 / 576, 200},
+  };
+  for (const Case& c : cases) {
+    c.graph->resize(c.size);
+    renderedOnWhite(*c.graph);
+    const std::optional<ABPlane::Plot> plot = c.graph->plot();
+    ASSERT_TRUE(plot) << c.what;
+    EXPECT_NEAR(c.graph->margin, c.margin, 1e-9) << c.what;
+    EXPECT_NEAR(plot->extent.x(), 3, 0.02) << c.what;
+    EXPECT_NEAR(plot->extent.y(), 3, 0.02) << c.what;
+    const double k = (c.span - 2 * c.margin) / (std::max(plot->extent.x(), plot->extent.y()) * 3);
+    EXPECT_NEAR(plot->k, k, 1e-9) << c.what;
+    EXPECT_NEAR(plot->rim, c.size.width() / 2.0 - c.margin, 1e-9) << c.what;
+    const QPointF centre(c.size.width() / 2.0, c.size.height() / 2.0);
+    EXPECT_EQ(plot->at({20, 30}), centre) << c.what;
+    EXPECT_EQ(plot->at({22, 29}), centre + QPointF(2 * k, 1 * k)) << c.what << ": a* right, b* up";
+  }
+}
+
+// On a graph wider than high the half width reaches past the shorter side's: the red line runs
+// on to there.
+TEST_F(ABPlaneTest, SampleBeyondIsMarkedAtTheHalfWidthOfAWideGraph) {
+  const auto patch = spotAt(60, 20, 30, 3);
+  measure(patch, lab(60, 20 - 4, 30), Results::Fail);
+  CHGraph single;
+  single.isSmall = true;
+  single.resize(400, 300);
+  single.setPatch(patch);
+  const double margin = 66 * 400.0 / 576;
+  const QImage image = renderedOnWhite(single);
+  const QColor fail = T7NCM::DEResultToColor(Results::Fail, false);
+  EXPECT_NEAR_RGB(pixelAt(image, int(200 - (150 - margin) - 15), 150), fail) << "past the shorter side's rim";
+  EXPECT_NEAR_RGB(pixelAt(image, int(200 - (200 - margin) + 12), 150), fail) << "up to the half width's";
+  EXPECT_FALSE(near(pixelAt(image, int(200 - (200 - margin) - 14), 150), fail, 30)) << "and no further";
+}
+
+}  // namespace
