@@ -3,13 +3,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
-#include <algorithm>
 #include <stdexcept>
 
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
-#include "colour/T7NCMDeltaE.h"
-#include "colour/T7NCMDensity.h"
+#include "colour/ReadingAverages.h"
 #include "colour/T7NCMScreen.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/T7NGUI.h"
@@ -244,100 +242,92 @@ void AveragingWindow::updateAverages() {
 void AveragingWindow::showAverages() {
   const auto tolerance = Std ? Std->getTolerances() : nullptr;
   if (!tolerance) throw std::runtime_error("The patch has no tolerance set.");
-  const qsizetype n = samples.size();
+  frameReadingList(samples.size());
+  averaged = nullptr;
+  const ReadingAverages averages = ReadingAverages::of(samples, *tolerance);
+  averaged = averages.mean;
+  listReadings(averages);
+  showSummaries(averages);
+  const QList<std::shared_ptr<ColorBarPatchDefinition>> patches = graphPatches();
+  CHGraphMulti1->setPatch(patches);
+  LStarGraphMulti1->setup(patches);
+  AverageWidget1->setValues(averages.labs,
+                            averages.meanLab ? averages.meanLab : std::make_shared<CMLab>(100, 0, 0, "D50", "2"));
+  applyButton->setEnabled(averaged != nullptr);
+  if (!averages.mismatch.isEmpty()) throw std::runtime_error(averages.mismatch.toStdString());
+}
+
+void AveragingWindow::frameReadingList(qsizetype count) {
   data->clearSelection();
   data->setRowCount(0);
   data->rowLabs.clear();
-  data->setColumnCount(int(n + 1));
+  data->setColumnCount(int(count + 1));
   data->setHorizontalHeaderItem(0, new QTableWidgetItem(QStringLiteral("Sample")));
   data->setColumnWidth(0, 200);
-  for (int column = 1; column <= n; ++column) {
+  for (int column = 1; column <= count; ++column) {
     data->setHorizontalHeaderItem(column, new QTableWidgetItem(QString::number(column)));
     data->setColumnWidth(column, 100);
   }
+}
 
-  // A reading that does not match the first in length has no mean with it. The rows are still
-  // listed, so that the user can delete it, and then the pass fails.
-  QList<std::shared_ptr<CMLab>> labs;
-  QList<double> sums;
-  QString mismatch;
-  for (qsizetype k = 0; k < n; ++k) {
-    const std::shared_ptr<cmSpectral>& reading = samples[k];
-    if (!reading) throw std::runtime_error("A reading is missing.");
-    const QList<double> values = reading->GetCoordinates();
-    if (k == 0) sums = values;
-    if (values.isEmpty() || values.size() != sums.size()) {
-      if (mismatch.isEmpty())
-        mismatch = QString("Reading %1 has %2 values where the first has %3.").arg(k + 1).arg(values.size()).arg(sums.size());
-    } else if (k > 0) {
-      for (qsizetype i = 0; i < sums.size(); ++i) sums[i] += values[i];
-    }
-    labs << reading->ToLab(tolerance->defaultIll, tolerance->DefaultObs);
-  }
-  averaged = nullptr;
-  if (!sums.isEmpty() && mismatch.isEmpty()) {
-    for (double& sum : sums) sum /= double(n);
-    averaged = std::make_shared<cmSpectral>(sums, T7NCM::MeasurementModeToString(tolerance->defaultMCondition));
-  }
-
-  QList<std::shared_ptr<ColorBarPatchDefinition>> graphPatches{Std};
-  const std::shared_ptr<CMColor> reference =
-      Std->ReferenceValue() ? std::shared_ptr<CMColor>(Std->ReferenceValue()) : Std->ReferenceLab();
+void AveragingWindow::listReadings(const ReadingAverages& averages) {
   const QColor ink = T7NGUI::themeColor(T7NGUI::SmartBlack());
-  QList<double> firstDifferences;
-  for (int k = 0; k < n; ++k) {
-    if (auto graphPatch = ColorBarPatchDefinition::CreateGenericReference(reference, 100.0)) {
-      graphPatch->setSampleValue(samples[k]);
-      graphPatches << graphPatch;
-    }
+  for (int k = 0; k < averages.labs.size(); ++k) {
+    const std::shared_ptr<CMLab>& lab = averages.labs[k];
     data->insertRow(k);
-    data->rowLabs << labs[k];
-    QTableWidgetItem* name = cell(QString::number(k + 1) + ": " + labs[k]->toRoundedString(2, ", "));
-    name->setBackground(T7NCM::ScreenSimulation(labs[k]));
-    name->setForeground(labs[k]->Contrastcolor());
+    data->rowLabs << lab;
+    QTableWidgetItem* name = cell(QString::number(k + 1) + ": " + lab->toRoundedString(2, ", "));
+    name->setBackground(T7NCM::ScreenSimulation(lab));
+    name->setForeground(lab->Contrastcolor());
     data->setItem(k, 0, name);
-    for (int j = 0; j < n; ++j) {
-      // Each ordered pair on its own: formulas such as CMC are not symmetric.
-      const double difference = j == k ? 0 : T7NCM::calculateDeltaE(tolerance->DeltaEType, labs[k], labs[j]);
-      if (k == 0 && j != 0) firstDifferences << difference;
-      QTableWidgetItem* number = cell(ResultNumbers::formatInvariant(difference, 100, kTwoDecimals));
+    for (int j = 0; j < averages.differences[k].size(); ++j) {
+      QTableWidgetItem* number = cell(ResultNumbers::formatInvariant(averages.differences[k][j], 100, kTwoDecimals));
       number->setData(CellRoles::Alignment, int(CellAlignment::Decimal));
       number->setData(CellRoles::Offset, -40);
       number->setForeground(ink);
       data->setItem(k, j + 1, number);
     }
   }
+}
 
+void AveragingWindow::showSummaries(const ReadingAverages& averages) {
   const QString labLabel = Translations::kAveragedLABValue() + ": ";
-  if (averaged) {
-    const QList<double> lab = averaged->ToLab(tolerance->defaultIll, tolerance->DefaultObs)->GetCoordinates();
+  if (averages.meanLab) {
     QStringList coordinates;
-    for (double value : lab) coordinates << ResultNumbers::formatInvariant(value, 100, kTwoDecimals);
+    for (double value : averages.meanLab->GetCoordinates())
+      coordinates << ResultNumbers::formatInvariant(value, 100, kTwoDecimals);
     averagedLabValue->setText(labLabel + coordinates.join(", "));
   } else {
     averagedLabValue->setText(labLabel + ResultNumbers::kNotAvailable);
   }
 
+  const qsizetype n = averages.labs.size();
   const QString notAvailable = ": " + ResultNumbers::kNotAvailable;
   SampleCount->setText(Translations::kSampleCount() + ": " + ResultNumbers::formatInvariant(double(n), 1, "###,##0"));
-  if (n < 2) {
+  if (!averages.averageDifference) {
     // One reading has nothing to differ from; the blank without colon is how the text reads.
     AverageDeltaE->setText(Translations::kAverageDeltaE() + (n == 1 ? " N/A" : notAvailable));
     HighestDeltaE->setText(Translations::kHeighestDeltaE() + notAvailable);
   } else {
-    std::sort(firstDifferences.begin(), firstDifferences.end());
     AverageDeltaE->setText(Translations::kAverageDeltaE() + ": " +
-                           ResultNumbers::format(T7NCM::Average(firstDifferences), 100, kTwoDecimals));
+                           ResultNumbers::format(*averages.averageDifference, 100, kTwoDecimals));
     HighestDeltaE->setText(Translations::kHeighestDeltaE() + ": " +
-                           ResultNumbers::format(firstDifferences.last(), 100, kTwoDecimals));
+                           ResultNumbers::format(*averages.highestDifference, 100, kTwoDecimals));
   }
+}
 
-  CHGraphMulti1->setPatch(graphPatches);
-  LStarGraphMulti1->setup(graphPatches);
-  AverageWidget1->setValues(labs, averaged ? averaged->ToLab(tolerance->defaultIll, tolerance->DefaultObs)
-                                           : std::make_shared<CMLab>(100, 0, 0, "D50", "2"));
-  applyButton->setEnabled(averaged != nullptr);
-  if (!mismatch.isEmpty()) throw std::runtime_error(mismatch.toStdString());
+// The patch itself, then one patch per reading measured against the patch's reference.
+QList<std::shared_ptr<ColorBarPatchDefinition>> AveragingWindow::graphPatches() const {
+  QList<std::shared_ptr<ColorBarPatchDefinition>> patches{Std};
+  const std::shared_ptr<CMColor> reference =
+      Std->ReferenceValue() ? std::shared_ptr<CMColor>(Std->ReferenceValue()) : Std->ReferenceLab();
+  for (const std::shared_ptr<cmSpectral>& reading : samples) {
+    if (auto patch = ColorBarPatchDefinition::CreateGenericReference(reference, 100.0)) {
+      patch->setSampleValue(reading);
+      patches << patch;
+    }
+  }
+  return patches;
 }
 
 void AveragingWindow::showEvent(QShowEvent* event) {

@@ -13,6 +13,7 @@ class CMLab;
 class ColorBarPatchDefinition;
 class LStarGraphMulti;
 class MeasurementButton;
+struct ReadingAverages;
 class SimpleButton;
 class ThemeLabel;
 class cmSpectral;
@@ -81,6 +82,10 @@ private:
   bool takeReading(const cmSpectralSet& set);
   void removeSelectedReadings();
   void showAverages();
+  void frameReadingList(qsizetype count);
+  void listReadings(const ReadingAverages& averages);
+  void showSummaries(const ReadingAverages& averages);
+  QList<std::shared_ptr<ColorBarPatchDefinition>> graphPatches() const;
 
   T7NDevice::Notifier Notifier1;
   bool mOpened = false;
