@@ -61,6 +61,123 @@ void line(QPainter& g, const QColor& colour, double pen, QPointF from, QPointF t
   g.drawLine(from, to);
 }
 
+QString oneDecimal(double value) { return ResultNumbers::format(value, 10, "##0.0"); }
+
+// The grid lines at the ΔE levels (fitted to the painter's font as handed in) and the densities.
+void drawGrid(QPainter& g, const Plot& plot, const QList<double>& densities) {
+  const QColor grid = theme(T7NGUI::allWhite());
+  for (double level : deltaELevels(plot, QFontMetricsF(g.font()).ascent()))
+    line(g, grid, 2, {kSide, plot.y(level)}, {plot.W - kSide, plot.y(level)});
+  for (double density : densities)
+    if (plot.x(density) <= plot.W - kSide)
+      line(g, grid, 2, {plot.x(density), kTopBottom}, {plot.x(density), plot.H - kTopBottom});
+}
+
+// The optimum down the middle and the tolerance across, each on a paper-coloured underlay.
+void drawTargets(QPainter& g, const Plot& plot, double tolerance) {
+  const QColor paper = theme(T7NGUI::SmartWhite());
+  const double W = plot.W, H = plot.H;
+  line(g, paper, 8, {W / 2 - 4, kTopBottom}, {W / 2 - 4, H - kTopBottom});
+  line(g, theme(T7NGUI::ColorPass()), 2, {W / 2 - 1, kTopBottom}, {W / 2 - 1, H - kTopBottom});
+  const double yT = plot.y(tolerance);
+  line(g, paper, 8, {kSide, yT - 4}, {kSide + plot.width(), yT - 4});
+  line(g, theme(T7NGUI::ColorFail()), 2, {kSide, yT - 1}, {kSide + plot.width(), yT - 1});
+}
+
+// The predicted-ΔE curve and the cross-hair on the measured density, haloed in white.
+void drawCurve(QPainter& g, const Plot& plot, const SplineMBS& curve, double measuredDensity) {
+  QPainterPath path;
+  for (int i = 0; i <= 100; ++i) {
+    const double density = plot.range.low + i * (plot.range.high - plot.range.low) / 100;
+    const QPointF point(kSide + i * plot.width() / 100, std::max(76.0, plot.y(curve.calc(density))));
+    i == 0 ? path.moveTo(point) : path.lineTo(point);
+  }
+  const QPointF marker(plot.x(measuredDensity), plot.y(curve.calc(measuredDensity)));
+  // The glow is worked out over the plot only (and the marker's reach): the margins get covered.
+  const double reach = 18 + 4 + 2;
+  const QRectF glowArea = QRectF(kSide, kTopBottom, plot.width(), plot.height()).adjusted(-reach, -reach, reach, reach);
+  const QColor allBlack = theme(T7NGUI::allBlack());
+  GraphicsEffects::withHalo(g, glowArea, {4, QColor(255, 255, 255)}, [&](QPainter& p) {
+    p.setPen(QPen(allBlack, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+    p.drawEllipse(marker, 10, 10);
+    p.drawLine(marker - QPointF(18, 0), marker + QPointF(18, 0));
+    p.drawLine(marker - QPointF(0, 18), marker + QPointF(0, 18));
+  });
+}
+
+// Paper over the four margins, hiding whatever the curve and its halo drew there.
+void drawMargins(QPainter& g, const Plot& plot) {
+  const QColor paper = theme(T7NGUI::SmartWhite());
+  const double W = plot.W, H = plot.H;
+  fillRounded(g, QRectF(1, 1, 100, H - 2), 24, paper);
+  fillRounded(g, QRectF(1, 1, W - 2, 73), 24, paper);
+  fillRounded(g, QRectF(W - 100, 1, 99, H - 2), 24, paper);
+  fillRounded(g, QRectF(0, H - 75, W - 2, 73), 24, paper);
+}
+
+// The ΔE levels on both sides and the densities, with the channel, under the plot.
+void drawAxisLabels(QPainter& g, const Plot& plot, const QList<double>& densities, const QString& channel) {
+  g.setFont(Fonts::font("Arial", 14));
+  g.setPen(theme(T7NGUI::SmartBlack()));
+  const QFontMetricsF metrics(g.font());
+  for (double level : deltaELevels(plot, metrics.ascent())) {
+    const QString label = ResultNumbers::formatInvariant(level, 10, "##0.0");
+    const double baseline = plot.y(level) + metrics.ascent() / 2;
+    g.drawText(QPointF(kSide - 8 - metrics.horizontalAdvance(label), baseline), label);
+    g.drawText(QPointF(kSide + plot.width() + 5, baseline), label);
+  }
+  for (double density : densities) {
+    const QString label = ResultNumbers::formatInvariant(density, 100, "##0.00") + channel;
+    const double left = plot.x(density) - metrics.horizontalAdvance(label) / 2;
+    if (left <= plot.W - kSide) g.drawText(QPointF(left, plot.H - kTopBottom + metrics.height() + 4), label);
+  }
+}
+
+void drawResultLines(QPainter& g, const Plot& plot, const PredictionGraph::ResultLines& lines) {
+  g.setPen(theme(T7NGUI::SmartBlack()));
+  g.setFont(Fonts::font("Arial Bold", 14));
+  const QFontMetricsF metrics(g.font());
+  const double measuredBaseline = 37.5 + metrics.ascent() / 2;
+  g.drawText(QPointF(plot.W / 2 - metrics.horizontalAdvance(lines.measured) / 2, measuredBaseline), lines.measured);
+  g.drawText(QPointF(plot.W / 2 - metrics.horizontalAdvance(lines.optimal) / 2, measuredBaseline + 1.1 * 14),
+             lines.optimal);
+}
+
+// The plot's frame, "Density" under it and the formula's name up its left side.
+void drawFrameAndTitles(QPainter& g, const Plot& plot, const QString& method) {
+  g.setPen(QPen(theme(T7NGUI::SmartBlack()), 2));
+  g.setBrush(Qt::NoBrush);
+  g.drawRect(QRectF(kSide, kTopBottom, plot.width(), plot.height()));
+  g.setFont(Fonts::font("Arial Bold", 16));
+  const QFontMetricsF metrics(g.font());
+  const QString density = Translations::kDensity();
+  g.drawText(QPointF(plot.W / 2 - metrics.horizontalAdvance(density) / 2, plot.H - 16), density);
+  g.save();
+  g.translate(50, plot.H / 2);
+  g.rotate(270);
+  g.drawText(QPointF(-metrics.horizontalAdvance(method) / 2, metrics.ascent() / 2), method);
+  g.restore();
+}
+
+// The pointer's line down the plot, broken by a box with the read-out beside the curve.
+void drawReadOut(QPainter& g, const Plot& plot, double x, const QString& text, double curveY) {
+  const QColor allBlack = theme(T7NGUI::allBlack());
+  g.setFont(Fonts::font("Arial Bold", 16));
+  const QFontMetricsF metrics(g.font());
+  const double textWidth = metrics.horizontalAdvance(text), ascent = metrics.ascent();
+  const PredictionGraph::ReadOutPlace place = PredictionGraph::readOutPlace(x, curveY, textWidth, plot.W, plot.H);
+  line(g, allBlack, 1.5, {x, 76}, {x, place.baseline - ascent});
+  line(g, allBlack, 1.5, {x, place.baseline - ascent + 1.2 * 16}, {x, plot.H - kTopBottom});
+  const QRectF box(place.left - 4, place.baseline - ascent, textWidth + 8, 1.6 * 16);
+  fillRounded(g, box, 4, QColor(255, 255, 255, 128));
+  g.setPen(QPen(allBlack, 0.5));
+  g.drawRoundedRect(box, 2, 2);
+  g.setPen(allBlack);
+  g.drawText(QPointF(place.left, place.baseline), text);
+}
+
 }  // namespace
 
 PredictionGraph::PredictionGraph(QWidget* parent) : QWidget(parent) {
@@ -178,6 +295,41 @@ void PredictionGraph::simulateHorizontalBlend(QPainter& g, const std::shared_ptr
   }
 }
 
+PredictionGraph::ResultLines PredictionGraph::resultLines(const DensityDE& prediction, const QString& method,
+                                                          bool withLightness) {
+  const auto joined = [](const QStringList& parts) { return parts.join(' ').replace(" ,", ","); };
+  const auto result = [](T7NCM::DEResults value) { return "(" + T7NCM::DEResultToString(value) + ")"; };
+  const QString channel = prediction.Channel;
+  QStringList measured{Translations::kMeasuredDensity() + ": ",
+                       ResultNumbers::format(prediction.measuredDensity, 100, "##0.00") + channel, "=",
+                       oneDecimal(prediction.measuredDE), result(prediction.MeasuredDEResult)};
+  QStringList optimal{Translations::kOptimalDE() + ": " +
+                          ResultNumbers::format(T7NCM::roundTo(prediction.OptimalDensity, 100), 100, "##0.00") + channel,
+                      "=", method + " " + oneDecimal(prediction.OptimalDE), result(prediction.optimalDEResult)};
+  if (withLightness) {
+    measured << "," << Translations::kMeasuredWDL() << oneDecimal(prediction.measuredwDL) << "="
+             << result(prediction.MeasuredwDLResult);
+    optimal << "," << Translations::kOptimalWDL() + ": " + oneDecimal(prediction.OptimalWDL) << "="
+            << result(prediction.optimalwDLResult);
+  }
+  return {joined(measured), joined(optimal)};
+}
+
+QString PredictionGraph::readOutText(const Reading& reading) {
+  QString text = Translations::kDensity() + ": " + ResultNumbers::format(reading.density, 100, "##0.00") +
+                 " ∆E: " + ResultNumbers::format(reading.deltaE, 100, "##0.00");
+  if (reading.wDL > -255) text += ", wDL: " + oneDecimal(reading.wDL);
+  return text;
+}
+
+PredictionGraph::ReadOutPlace PredictionGraph::readOutPlace(double x, double curveY, double textWidth, double width,
+                                                            double height) {
+  ReadOutPlace place{x - textWidth / 2, curveY + (height / 2 > curveY ? 20 : -20)};
+  if (place.left < kSide) place.left = kSide + 2;
+  if (place.left > width - kSide - textWidth) place.left = width - kSide - textWidth - 2;
+  return place;
+}
+
 void PredictionGraph::doDraw(QPainter& g, double x, double y) {
   if (!patch) return DrawCannotPlot(g);
   if (patch->PatchType == ColorBarPatchDefinition::PatchTypes::Substrate)
@@ -193,116 +345,19 @@ void PredictionGraph::doDraw(QPainter& g, double x, double y) {
   const std::shared_ptr<SplineMBS> lightness = prediction->getDLCurve();
   const auto tolerances = patch->getTolerances();
   const QString method = T7NCM::DeltaETypeToString(tolerances ? tolerances->DeltaEType : T7NCM::DeltaETypes::FromToleranceSet);
-  const double W = width(), H = height(), od = T7NCM::roundTo(prediction->OptimalDensity, 100);
-  const Plot plot{W, H, *range};
-  const QColor ink = theme(T7NGUI::SmartBlack()), paper = theme(T7NGUI::SmartWhite()), allBlack = theme(T7NGUI::allBlack());
-
-  simulateHorizontalBlend(g, reference, kSide, kTopBottom, W - kSide, H - kTopBottom, bandCount(W));
-  const QList<double> levels = deltaELevels(plot, QFontMetricsF(g.font()).ascent());
+  const Plot plot{double(width()), double(height()), *range};
   const QList<double> densities = gridDensities(*range);
-  const QColor grid = theme(T7NGUI::allWhite());
-  for (double level : levels) line(g, grid, 2, {kSide, plot.y(level)}, {W - kSide, plot.y(level)});
-  for (double density : densities)
-    if (plot.x(density) <= W - kSide) line(g, grid, 2, {plot.x(density), kTopBottom}, {plot.x(density), H - kTopBottom});
 
-  line(g, paper, 8, {W / 2 - 4, kTopBottom}, {W / 2 - 4, H - kTopBottom});
-  line(g, theme(T7NGUI::ColorPass()), 2, {W / 2 - 1, kTopBottom}, {W / 2 - 1, H - kTopBottom});
-  const double yT = plot.y(patch->getTolerance());
-  line(g, paper, 8, {kSide, yT - 4}, {kSide + plot.width(), yT - 4});
-  line(g, theme(T7NGUI::ColorFail()), 2, {kSide, yT - 1}, {kSide + plot.width(), yT - 1});
-
-  QPainterPath path;
-  for (int i = 0; i <= 100; ++i) {
-    const double density = range->low + i * (range->high - range->low) / 100;
-    const QPointF point(kSide + i * plot.width() / 100, std::max(76.0, plot.y(curve->calc(density))));
-    i == 0 ? path.moveTo(point) : path.lineTo(point);
-  }
-  const double md = prediction->measuredDensity;
-  const QPointF marker(plot.x(md), plot.y(curve->calc(md)));
-  // The glow is worked out over the plot only (and the marker's reach): the margins get covered.
-  const double reach = 18 + 4 + 2;
-  const QRectF glowArea = QRectF(kSide, kTopBottom, plot.width(), plot.height()).adjusted(-reach, -reach, reach, reach);
-  GraphicsEffects::withHalo(g, glowArea, {4, QColor(255, 255, 255)}, [&](QPainter& p) {
-    p.setPen(QPen(allBlack, 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(path);
-    p.drawEllipse(marker, 10, 10);
-    p.drawLine(marker - QPointF(18, 0), marker + QPointF(18, 0));
-    p.drawLine(marker - QPointF(0, 18), marker + QPointF(0, 18));
-  });
-
-  fillRounded(g, QRectF(1, 1, 100, H - 2), 24, paper);
-  fillRounded(g, QRectF(1, 1, W - 2, 73), 24, paper);
-  fillRounded(g, QRectF(W - 100, 1, 99, H - 2), 24, paper);
-  fillRounded(g, QRectF(0, H - 75, W - 2, 73), 24, paper);
-
-  g.setFont(Fonts::font("Arial", 14));
-  g.setPen(ink);
-  QFontMetricsF metrics(g.font());
-  for (double level : deltaELevels(plot, metrics.ascent())) {
-    const QString label = ResultNumbers::formatInvariant(level, 10, "##0.0");
-    const double baseline = plot.y(level) + metrics.ascent() / 2;
-    g.drawText(QPointF(kSide - 8 - metrics.horizontalAdvance(label), baseline), label);
-    g.drawText(QPointF(kSide + plot.width() + 5, baseline), label);
-  }
-  for (double density : densities) {
-    const QString label = ResultNumbers::formatInvariant(density, 100, "##0.00") + prediction->Channel;
-    const double left = plot.x(density) - metrics.horizontalAdvance(label) / 2;
-    if (left <= W - kSide) g.drawText(QPointF(left, H - kTopBottom + metrics.height() + 4), label);
-  }
-
-  const auto joined = [](const QStringList& parts) { return parts.join(' ').replace(" ,", ","); };
-  const auto result = [](T7NCM::DEResults value) { return "(" + T7NCM::DEResultToString(value) + ")"; };
-  const auto oneDecimal = [](double value) { return ResultNumbers::format(value, 10, "##0.0"); };
-  QStringList measured{Translations::kMeasuredDensity() + ": ",
-                       ResultNumbers::format(md, 100, "##0.00") + prediction->Channel, "=",
-                       oneDecimal(prediction->measuredDE), result(prediction->MeasuredDEResult)};
-  QStringList optimal{Translations::kOptimalDE() + ": " + ResultNumbers::format(od, 100, "##0.00") + prediction->Channel,
-                      "=", method + " " + oneDecimal(prediction->OptimalDE), result(prediction->optimalDEResult)};
-  if (lightness) {
-    measured << "," << Translations::kMeasuredWDL() << oneDecimal(prediction->measuredwDL) << "="
-             << result(prediction->MeasuredwDLResult);
-    optimal << "," << Translations::kOptimalWDL() + ": " + oneDecimal(prediction->OptimalWDL) << "="
-            << result(prediction->optimalwDLResult);
-  }
-  g.setFont(Fonts::font("Arial Bold", 14));
-  metrics = QFontMetricsF(g.font());
-  const QString measuredLine = joined(measured), optimalLine = joined(optimal);
-  const double measuredBaseline = 37.5 + metrics.ascent() / 2;
-  g.drawText(QPointF(W / 2 - metrics.horizontalAdvance(measuredLine) / 2, measuredBaseline), measuredLine);
-  g.drawText(QPointF(W / 2 - metrics.horizontalAdvance(optimalLine) / 2, measuredBaseline + 1.1 * 14), optimalLine);
-
-  g.setPen(QPen(ink, 2));
-  g.setBrush(Qt::NoBrush);
-  g.drawRect(QRectF(kSide, kTopBottom, plot.width(), plot.height()));
-
-  g.setFont(Fonts::font("Arial Bold", 16));
-  metrics = QFontMetricsF(g.font());
-  g.drawText(QPointF(W / 2 - metrics.horizontalAdvance(Translations::kDensity()) / 2, H - 16), Translations::kDensity());
-  g.save();
-  g.translate(50, H / 2);
-  g.rotate(270);
-  g.drawText(QPointF(-metrics.horizontalAdvance(method) / 2, metrics.ascent() / 2), method);
-  g.restore();
+  simulateHorizontalBlend(g, reference, kSide, kTopBottom, plot.W - kSide, plot.H - kTopBottom, bandCount(plot.W));
+  drawGrid(g, plot, densities);
+  drawTargets(g, plot, patch->getTolerance());
+  drawCurve(g, plot, *curve, prediction->measuredDensity);
+  drawMargins(g, plot);
+  drawAxisLabels(g, plot, densities, prediction->Channel);
+  drawResultLines(g, plot, resultLines(*prediction, method, lightness != nullptr));
+  drawFrameAndTitles(g, plot, method);
 
   if (y == -1) return;
-  const std::optional<Reading> reading = readingAt(x, W, *range, *curve, lightness.get());
-  if (!reading) return;
-  double anchor = plot.y(reading->deltaE);
-  anchor += H / 2 > anchor ? 20 : -20;
-  QString text = Translations::kDensity() + ": " + ResultNumbers::format(reading->density, 100, "##0.00") +
-                 " ∆E: " + ResultNumbers::format(reading->deltaE, 100, "##0.00");
-  if (reading->wDL > -255) text += ", wDL: " + oneDecimal(reading->wDL);
-  const double textWidth = metrics.horizontalAdvance(text), ascent = metrics.ascent();
-  double tx = x - textWidth / 2;
-  if (tx < kSide) tx = kSide + 2;
-  if (tx > W - kSide - textWidth) tx = W - kSide - textWidth - 2;
-  line(g, allBlack, 1.5, {x, 76}, {x, anchor - ascent});
-  line(g, allBlack, 1.5, {x, anchor - ascent + 1.2 * 16}, {x, H - kTopBottom});
-  const QRectF box(tx - 4, anchor - ascent, textWidth + 8, 1.6 * 16);
-  fillRounded(g, box, 4, QColor(255, 255, 255, 128));
-  g.setPen(QPen(allBlack, 0.5));
-  g.drawRoundedRect(box, 2, 2);
-  g.setPen(allBlack);
-  g.drawText(QPointF(tx, anchor), text);
+  if (const std::optional<Reading> reading = readingAt(x, plot.W, *range, *curve, lightness.get()))
+    drawReadOut(g, plot, x, readOutText(*reading), plot.y(reading->deltaE));
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 class CMLab;
+class DensityDE;
 class ColorBarPatchDefinition;
 class SplineMBS;
 
@@ -37,6 +38,22 @@ public:
   };
   static std::optional<Reading> readingAt(double x, double width, const Range& range, const SplineMBS& curve,
                                           const SplineMBS* lightness);
+
+  // The two lines over the plot: the measured density with its ΔE and grade, then the optimal
+  // density with the formula, its ΔE and grade; each with the weighted lightness difference
+  // when the prediction has a lightness curve. Numbers in the user's locale.
+  struct ResultLines {
+    QString measured, optimal;
+  };
+  static ResultLines resultLines(const DensityDE& prediction, const QString& method, bool withLightness);
+  // The pointer's read-out: density, ΔE and, when there is one, wDL.
+  static QString readOutText(const Reading& reading);
+  // Where the read-out's text goes for the pointer at x over the curve at curveY: centred on the
+  // pointer but kept inside the plot, 20 below the curve in the upper half, else 20 above.
+  struct ReadOutPlace {
+    double left = 0, baseline = 0;
+  };
+  static ReadOutPlace readOutPlace(double x, double curveY, double textWidth, double width, double height);
 
   void setPatch(const std::shared_ptr<ColorBarPatchDefinition>& patch);
   void doDraw(QPainter& g, double x, double y);

@@ -1,3 +1,4 @@
+#include <QLocale>
 #include <functional>
 
 #include "colour/DensityDE.h"
@@ -22,7 +23,13 @@ std::shared_ptr<SplineMBS> parabola(double first, double last, double optimum, d
   return std::make_shared<SplineMBS>(x, y);
 }
 
-class PredictionGraphTest : public GraphsTest {};
+class PredictionGraphTest : public GraphsTest {
+protected:
+  void TearDown() override {
+    QLocale::setDefault(QLocale::c());
+    GraphsTest::TearDown();
+  }
+};
 
 TEST(PredictionGraphThemeTest, GraphsMadeBeforeStartUpLoadedTheThemeHaveTheirColours) {
   const auto madeLoadsTheTheme = [](const char* what, const std::function<void()>& make) {
@@ -81,6 +88,57 @@ TEST_F(PredictionGraphTest, ReadOutOnlyInsideThePlotAndTheDeltaERange) {
   EXPECT_FALSE(PredictionGraph::readingAt(100, W, range, *parabola(0.5, 2.5, 1.5, 40), nullptr));
   const auto lightness = parabola(0.5, 2.5, 1.5, 1);
   EXPECT_NEAR(PredictionGraph::readingAt(100, W, range, *curve, lightness.get())->wDL, 0.25, 1e-6);
+}
+
+TEST_F(PredictionGraphTest, ResultLinesInTheUsersLocale) {
+  DensityDE prediction;
+  prediction.Channel = "C";
+  prediction.measuredDensity = 1.234;
+  prediction.measuredDE = 2.345;
+  prediction.MeasuredDEResult = Results::Caution;
+  prediction.measuredwDL = 1.26;
+  prediction.MeasuredwDLResult = Results::Fail;
+  prediction.OptimalDensity = 1.456;  // rounded before it is shown, as the axis is centred on it
+  prediction.OptimalDE = 0.54;
+  prediction.optimalDEResult = Results::Pass;
+  prediction.OptimalWDL = 0.34;
+  const struct {
+    bool withLightness;
+    const char *locale, *measured, *optimal;
+  } cases[] = {
+      {false, "en_US", "Measured density:  1.23C = 2.3 (Caution)", "Optimal ∆E: 1.46C = CIE2000 0.5 (Pass)"},
+      {true, "de_DE", "Measured density:  1,23C = 2,3 (Caution), Measured w∆L 1,3 = (Fail)",
+       "Optimal ∆E: 1,46C = CIE2000 0,5 (Pass), Optimal w∆L: 0,3 = ()"},
+  };
+  for (const auto& c : cases) {
+    QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+    const PredictionGraph::ResultLines lines = PredictionGraph::resultLines(prediction, "CIE2000", c.withLightness);
+    EXPECT_EQ(lines.measured, QString::fromUtf8(c.measured));
+    EXPECT_EQ(lines.optimal, QString::fromUtf8(c.optimal));
+  }
+}
+
+TEST_F(PredictionGraphTest, ReadOutTextAndItsPlaceInsideThePlot) {
+  QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+  EXPECT_EQ(PredictionGraph::readOutText({1.234, 2.346, -1000}), "Density: 1,23 ∆E: 2,35");
+  EXPECT_EQ(PredictionGraph::readOutText({1.234, 2.346, -255}), "Density: 1,23 ∆E: 2,35");
+  EXPECT_EQ(PredictionGraph::readOutText({1.234, 2.346, 0.26}), "Density: 1,23 ∆E: 2,35, wDL: 0,3");
+
+  // A canvas of 724 × 566 (plot from x 100 to 624) and a text 100 wide.
+  const struct {
+    double x, curveY, left, baseline;
+  } cases[] = {
+      {362, 200, 312, 220},  // centred on the pointer, below a curve in the upper half
+      {362, 400, 312, 380},  // above one in the lower half
+      {362, 283, 312, 263},  // the middle counts as the lower half
+      {120, 200, 102, 220},  // kept inside the plot on the left
+      {600, 200, 522, 220},  // and on the right
+  };
+  for (const auto& c : cases) {
+    const PredictionGraph::ReadOutPlace place = PredictionGraph::readOutPlace(c.x, c.curveY, 100, 724, 566);
+    EXPECT_DOUBLE_EQ(place.left, c.left) << c.x << "," << c.curveY;
+    EXPECT_DOUBLE_EQ(place.baseline, c.baseline) << c.x << "," << c.curveY;
+  }
 }
 
 TEST_F(PredictionGraphTest, PanelsAndGraphPaintWithoutFault) {
