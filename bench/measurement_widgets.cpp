@@ -1,6 +1,7 @@
 // The patch-set view of the dot-gain chart built from a measured 500-patch bar with tints of
-// cyan, magenta, yellow, black and five spot colours; and one paint of the prediction graph at
-// the density widget's design size, 724 x 566, with the pointer's read-out.
+// cyan, magenta, yellow, black and five spot colours; one paint of the prediction graph at
+// the density widget's design size, 724 x 566, with the pointer's read-out; and one paint of the
+// spectral diagram with a reference and a sample, as the pointer moves over it.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,7 @@
 #include "colour/T7NGUI.h"
 #include "graphs/DotGainRenderer.h"
 #include "graphs/PredictionGraph.h"
+#include "graphs/SpectralCurveDiagram.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "platform/Folders.h"
@@ -116,6 +118,20 @@ void BM_PredictionGraphPaint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PredictionGraphPaint)->Unit(benchmark::kMillisecond);
+
+void BM_SpectralCurveDiagramPaint(benchmark::State& state) {
+  auto patch = ColorBarPatchDefinition::CreateGenericReference(ink(480, 1), 100);
+  patch->setSampleValue(ink(480, 1.1));
+  SpectralCurveDiagram diagram;
+  diagram.resize(700, 500);
+  diagram.setup(patch);
+  QImage image(700, 500, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    image.fill(Qt::transparent);
+    diagram.render(&image);
+  }
+}
+BENCHMARK(BM_SpectralCurveDiagramPaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -169,6 +169,17 @@ void SpectralCurveDiagram::mouseMoveEvent(QMouseEvent* event) {
   });
 }
 
+void SpectralCurveDiagram::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const QSizeF plot = plotSize();
+  workingWidth = plot.width();
+  workingHeight = plot.height();
+}
+
+QSizeF SpectralCurveDiagram::plotSize() const {
+  return {width() - 2 * kSide, height() - 2 * getTopMargin() - kStrip};
+}
+
 void SpectralCurveDiagram::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   runHandler("SpectralCurveDiagram paint", [&] { paint(painter); });
@@ -176,106 +187,132 @@ void SpectralCurveDiagram::paintEvent(QPaintEvent*) {
 
 void SpectralCurveDiagram::paint(QPainter& painter) {
   Graphics g(painter);
-  const bool isSmall = small();
-  const double W = width(), H = height();
-  const double T = getTopMargin();
-  workingWidth = W - 2 * kSide;
-  workingHeight = H - 2 * T - kStrip;
-  const double plotBottom = H - T - kStrip;
-  QList<QPointF> points;
-
+  const QImage spectrumPicture = GraphPictures::fullSize(SpectralBackground());
   g.setColor(T7NGUI::SmartWhite());
-  g.fillRoundRect(0, 0, W, H, 10, 10);
-  const QIcon spectrum = SpectralBackground();
-  const QImage spectrumPicture = GraphPictures::fullSize(spectrum);
+  g.fillRoundRect(0, 0, width(), height(), 10, 10);
+  const QSizeF plot = plotSize();
+  const double T = getTopMargin();
   if (!spectrumPicture.isNull())
-    painter.drawImage(QRectF(kSide, plotBottom, workingWidth, kStrip), spectrumPicture);
+    painter.drawImage(QRectF(kSide, height() - T - kStrip, plot.width(), kStrip), spectrumPicture);
+  const double labelAscent = drawAxes(g);
 
-  // Wavelength axis.
-  const QFont labelFont = Fonts::font(QStringLiteral("Arial"), isSmall ? 10 : 12);
-  g.setFont(labelFont);
+  // The frame takes the colour of the last thing drawn in the plot.
+  const double top = scaleTop();
+  QColor frame = T7NGUI::themeColor(T7NGUI::SmartDarkGray());
+  if (Reference) frame = drawReference(painter, spectrumPicture, top);
+  if (top > 1.0) {
+    frame = Appearance::isDarkMode() ? QColor(255, 255, 255, 127) : QColor(0, 0, 0, 127);
+    g.setColor(frame);
+    g.fillRect(kSide, T, plot.width(), plot.height() * (top - 1) / top);
+  }
+  QList<QPointF> samplePoints;
+  if (Sample) {
+    frame = sampleColour();
+    painter.setPen(QPen(frame, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(spectralCurveToGraphicsPath(*Sample, size(), plot.width(), samplePoints, false, top));
+  }
+
+  g.setColor(frame);
+  g.setPenSize(2);
+  g.drawRect(kSide, T, width() - 2 * kSide, height() - 2 * T);
+  g.drawRect(kSide, height() - T - kStrip, plot.width(), kStrip);
+  if (Sample && samplePoints.size() > 2) drawMarkers(g, samplePoints, frame);
+  drawTitles(g, labelAscent);
+  if (small()) {
+    g.setPenSize(1);
+    g.drawRoundRect(0, 0, width(), height(), 10, 10);
+  }
+}
+
+double SpectralCurveDiagram::drawAxes(Graphics& g) const {
+  const bool isSmall = small();
+  const double W = width(), H = height(), T = getTopMargin();
+  const QSizeF plot = plotSize();
+  g.setFont(Fonts::font(QStringLiteral("Arial"), isSmall ? 10 : 12));
   g.setColor(T7NGUI::SmartDarkGray());
   g.setPenSize(1);
   const double labelAscent = g.metrics().ascent();
+
   const int steps = isSmall ? 6 : 15;
   const int stepNM = isSmall ? 50 : 20;
-  const double dx = workingWidth / steps;
+  const double dx = plot.width() / steps;
   for (int k = 0; k <= steps; ++k) {
     const double x = kSide + k * dx;
     const QString label = QString::number(400 + k * stepNM);
     g.drawText(label, x - g.metrics().horizontalAdvance(label) / 2, H - T + 4 + labelAscent);
-    if (k < steps) g.drawLine(x, T, x, plotBottom);
+    if (k < steps) g.drawLine(x, T, x, H - T - kStrip);
   }
 
-  // Reflectance axis.
-  const double top = scaleTop();
-  const int n = qRound(top * 10);
+  const int n = qRound(scaleTop() * 10);
   const QStringList levels = reflectanceLabels();
   for (int k = 0; k <= n; k += isSmall ? 2 : 1) {
-    const double y = T + k * workingHeight / n;
+    const double y = T + k * plot.height() / n;
     const QString& label = levels[isSmall ? k / 2 : k];
     g.drawText(label, 45 - g.metrics().horizontalAdvance(label), y + labelAscent / 2);
     g.drawText(label, W - 45, y + labelAscent / 2);
     if (k > 0 && k < n) g.drawLine(kSide, y, W - kSide, y);
   }
+  return labelAscent;
+}
 
-  QColor frame = T7NGUI::themeColor(T7NGUI::SmartDarkGray());
-  const QSizeF size(W, H);
-  if (Reference) {
-    const QPainterPath area = spectralCurveToGraphicsPath(*Reference, size, workingWidth, points, true, top);
-    const QPainterPath line = spectralCurveToGraphicsPath(*Reference, size, workingWidth, points, false, top);
-    const double ratio = devicePixelRatioF();
-    QImage filled(QSize(int(W), int(H)) * ratio, QImage::Format_ARGB32_Premultiplied);
-    filled.setDevicePixelRatio(ratio);
-    filled.fill(Qt::transparent);
-    if (!spectrumPicture.isNull()) {
-      QPainter onto(&filled);
-      onto.setRenderHint(QPainter::SmoothPixmapTransform, true);
-      onto.drawImage(QRectF(kSide, T, workingWidth, workingHeight), spectrumPicture);
-    }
-    GraphicsEffects::keepOnly(filled, area, (isReferenceOnly ? 205 : 75) / 255.0);
-    painter.drawImage(QPointF(0, 0), filled);
-    frame = T7NGUI::themeColor(T7NGUI::SmartBlack());
-    painter.setPen(QPen(frame, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(line);
-  }
-  if (top > 1.0) {
-    frame = Appearance::isDarkMode() ? QColor(255, 255, 255, 127) : QColor(0, 0, 0, 127);
-    g.setColor(frame);
-    g.fillRect(kSide, T, workingWidth, workingHeight * (top - 1) / top);
-  }
-  if (Sample) {
-    points.clear();
-    const QPainterPath line = spectralCurveToGraphicsPath(*Sample, size, workingWidth, points, false, top);
-    frame = sampleColour();
-    painter.setPen(QPen(frame, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(line);
-  }
+QColor SpectralCurveDiagram::drawReference(QPainter& painter, const QImage& spectrumPicture, double top) {
+  QList<QPointF> points;
+  const double plotWidth = plotSize().width();
+  const QPainterPath area = spectralCurveToGraphicsPath(*Reference, size(), plotWidth, points, true, top);
+  const QPainterPath line = spectralCurveToGraphicsPath(*Reference, size(), plotWidth, points, false, top);
+  painter.drawImage(QPointF(0, 0), referenceFill(area, spectrumPicture, (isReferenceOnly ? 205 : 75) / 255.0));
+  const QColor frame = T7NGUI::themeColor(T7NGUI::SmartBlack());
+  painter.setPen(QPen(frame, 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPath(line);
+  return frame;
+}
 
-  g.setColor(frame);
-  g.setPenSize(2);
-  g.drawRect(kSide, T, W - 2 * kSide, H - 2 * T);
-  g.drawRect(kSide, plotBottom, workingWidth, kStrip);
+// Building the fill masks a picture of the whole control, so it is kept while the area (which
+// follows the size, the scale and the reference), the opacity and the pixel ratio stay.
+const QImage& SpectralCurveDiagram::referenceFill(const QPainterPath& area, const QImage& spectrumPicture,
+                                                  double opacity) {
+  const double ratio = devicePixelRatioF();
+  const QSize pixels = QSize(width(), height()) * ratio;
+  if (mFill.size() == pixels && mFill.devicePixelRatio() == ratio && mFillArea == area && mFillOpacity == opacity)
+    return mFill;
+  mFill = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+  mFill.setDevicePixelRatio(ratio);
+  mFill.fill(Qt::transparent);
+  if (!spectrumPicture.isNull()) {
+    QPainter onto(&mFill);
+    onto.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    onto.drawImage(QRectF(QPointF(kSide, getTopMargin()), plotSize()), spectrumPicture);
+  }
+  GraphicsEffects::keepOnly(mFill, area, opacity);
+  mFillArea = area;
+  mFillOpacity = opacity;
+  return mFill;
+}
 
-  if (Sample && points.size() > 2) {
-    const double diameter = isSmall ? 4 : 12;
-    for (qsizetype i = 1; i + 1 < points.size(); ++i) {
-      const QRectF dot(points[i].x() - diameter / 2, points[i].y() - diameter / 2, diameter, diameter);
-      g.setColor(frame);
-      g.fillOval(dot.x(), dot.y(), diameter, diameter);
-      if (!isSmall) {
-        g.setColor(T7NGUI::SmartBlack());
-        g.drawOval(dot.x(), dot.y(), diameter, diameter);
-      }
+void SpectralCurveDiagram::drawMarkers(Graphics& g, const QList<QPointF>& points, const QColor& colour) const {
+  const bool isSmall = small();
+  const double diameter = isSmall ? 4 : 12;
+  for (qsizetype i = 1; i + 1 < points.size(); ++i) {
+    const QRectF dot(points[i].x() - diameter / 2, points[i].y() - diameter / 2, diameter, diameter);
+    g.setColor(colour);
+    g.fillOval(dot.x(), dot.y(), diameter, diameter);
+    if (!isSmall) {
+      g.setColor(T7NGUI::SmartBlack());
+      g.drawOval(dot.x(), dot.y(), diameter, diameter);
     }
   }
+}
 
+// The title and the read-out over the plot, on white that hides the curves above it, and the
+// wavelength unit under the axis labels.
+void SpectralCurveDiagram::drawTitles(Graphics& g, double labelAscent) const {
+  const double W = width(), H = height(), T = getTopMargin();
   g.setColor(T7NGUI::SmartWhite());
-  g.fillRect(kSide, 0, workingWidth, T);
+  g.fillRect(kSide, 0, plotSize().width(), T);
 
-  const double titleSize = isSmall ? 9 : 18;
+  const double titleSize = small() ? 9 : 18;
   g.setFont(Fonts::font(QStringLiteral("Arial Bold"), titleSize));
   g.setColor(T7NGUI::SmartBlack());
   const auto centred = [&](const QString& text, double baseline) {
@@ -291,9 +328,4 @@ void SpectralCurveDiagram::paint(QPainter& painter) {
   g.setFont(Fonts::font(QStringLiteral("Arial Bold"), titleSize));
   const double labelBaseline = H - T + 4 + labelAscent;
   centred(QStringLiteral("\u03BB [nm]"), labelBaseline + (H - labelBaseline) / 2 + g.metrics().ascent() / 2);
-
-  if (isSmall) {
-    g.setPenSize(1);
-    g.drawRoundRect(0, 0, W, H, 10, 10);
-  }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QImage>
 #include <QPainterPath>
 #include <QPointF>
 #include <QWidget>
@@ -10,6 +11,7 @@
 #include "colour/T7NCMTypes.h"
 
 class ColorBarPatchDefinition;
+class Graphics;
 class cmSpectral;
 
 // The reflectance of one patch from 400 to 700 nm: the reference as an area filled with the
@@ -55,7 +57,7 @@ public:
   std::shared_ptr<cmSpectral> Reference;
   T7NCM::DEResults results = T7NCM::DEResults::None;
   std::shared_ptr<cmSpectral> Sample;
-  double workingHeight = 0;  // the plot's size at the last paint
+  double workingHeight = 0;  // the plot's size, set on every resize for the pointer's read-out
   double workingWidth = 0;
 
 protected:
@@ -63,9 +65,23 @@ protected:
   void leaveEvent(QEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   bool small() const { return Small && Small(); }
+  // The plot's width and height in the control's present size and presentation.
+  QSizeF plotSize() const;
   void paint(QPainter& painter);
+  // The axis labels and grid; answers the labels' ascent.
+  double drawAxes(Graphics& g) const;
+  // The reference's filled area and outline; answers the frame colour it leaves.
+  QColor drawReference(QPainter& painter, const QImage& spectrumPicture, double top);
+  const QImage& referenceFill(const QPainterPath& area, const QImage& spectrumPicture, double opacity);
+  void drawMarkers(Graphics& g, const QList<QPointF>& points, const QColor& colour) const;
+  void drawTitles(Graphics& g, double labelAscent) const;
   QColor sampleColour() const;
+
+  QImage mFill;  // the reference's filled area at device resolution, made for:
+  QPainterPath mFillArea;
+  double mFillOpacity = -1;
 };

@@ -162,7 +162,7 @@ TEST_F(SpectralCurveDiagramTest, ReadOutFollowsThePointerInTheUsersLocale) {
   reference[17] = 0.5004;  // 550 nm
   sample[17] = 0.4801;
   diagram.setup(patchWith(spectrum(reference), spectrum(sample), Results::Pass));
-  diagram.grab();  // a paint stores the plot's size
+  diagram.grab();  // a hidden control gets its pending resize with its first picture
   moveTo(diagram, 300, 200);
   EXPECT_TRUE(diagram.readOut().isEmpty()) << "moves count only after the pointer entered";
   enter(diagram);
@@ -189,6 +189,30 @@ TEST_F(SpectralCurveDiagramTest, ReadOutFollowsThePointerInTheUsersLocale) {
   QApplication::sendEvent(&diagram, &leave);
   EXPECT_EQ(diagram.idxNM, 300);
   EXPECT_TRUE(diagram.readOut().isEmpty());
+}
+
+TEST_F(SpectralCurveDiagramTest, ReadOutFollowsAResizeBeforeTheNextPaint) {
+  SpectralCurveDiagram diagram;
+  diagram.resize(700, 500);
+  diagram.setup(patchWith(flat(0.5), flat(0.4), Results::Pass));
+  showAndWait(diagram);
+  enter(diagram);
+  diagram.resize(640, 420);  // plot from x 50 to 590, 540 wide; the repaint is still to come
+  moveTo(diagram, 320, 200);
+  EXPECT_EQ(diagram.idxNM, 550);
+  EXPECT_EQ(diagram.workingHeight, 420 - 2 * 105 - 20);
+}
+
+TEST_F(SpectralCurveDiagramTest, ReferenceAreaFollowsANewReferenceAndSize) {
+  SpectralCurveDiagram diagram;
+  diagram.resize(600, 500);  // T 105, curve height 268
+  const QColor white = T7NGUI::themeColor(T7NGUI::SmartWhite());
+  diagram.setup(patchWith(flat(0.3), nullptr, Results::None));
+  EXPECT_RGB(pixelAt(diagram.grab().toImage(), 310, 250), white) << "above a curve at 0.3";
+  diagram.setup(patchWith(flat(0.8), nullptr, Results::None));
+  EXPECT_FALSE(near(pixelAt(diagram.grab().toImage(), 310, 250), white, 10)) << "below a curve at 0.8";
+  diagram.resize(600, 700);  // the plot now reaches down to 575
+  EXPECT_FALSE(near(pixelAt(diagram.grab().toImage(), 310, 550), white, 10));
 }
 
 TEST_F(SpectralCurveDiagramTest, SmallPresentationNeverReadsOut) {
