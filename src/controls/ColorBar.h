@@ -97,6 +97,8 @@ public:
     bool prefixes = false;
   };
   static ResultTexts resultTexts(const ColorBarPatchDefinition& patch);
+  // "Row 2" on the first patch of a strip row when the bar has more than one; else empty.
+  QString stripRowLabel(int row) const;
 
   // --- Properties ------------------------------------------------------------------------------
 
@@ -137,6 +139,9 @@ private:
   // Whether the row begins or ends one of the strip rows of the current strip reference.
   bool firstOfStrip(int row) const;
   bool lastOfStrip(int row) const;
+  // Fills the row with the list's background and, past the last row, draws the placeholder;
+  // true when that was all the row holds.
+  bool paintPlaceholder(Graphics& g, QPainter& painter, const QSize& size, int row);
 
   Rows* mRows;
   bool mOpened = false;

@@ -162,133 +162,147 @@ QString ColorBar::drawCorrection(QPainter& painter, double x, double width, cons
   }
 }
 
+QString ColorBar::stripRowLabel(int row) const {
+  if (!CurrentStripReference || CurrentStripReference->RowCount <= 1 || !firstOfStrip(row)) return {};
+  const qint64 perRow = qMax<qint64>(1, CurrentStripReference->PatchesPerRow);
+  return Translations::kRow() + " " + QString::number(row / perRow + 1);
+}
+
+bool ColorBar::paintPlaceholder(Graphics& g, QPainter& painter, const QSize& size, int row) {
+  g.setColor(T7NGUI::themeColor(backgroundColor));
+  g.fillRect(0, 0, size.width(), size.height());
+  if (row >= 0 && row <= RowCount() - 1) return false;
+  drawGrayLines(painter, size, DefaultRowHeight(), 2);
+  return true;
+}
+
+namespace {
+
+// The sample's colour across the row and the reference's swatch from 2 to 52, both with a round
+// top left corner on the first row of a strip.
+void drawSwatches(Graphics& g, double W, double rh, const ColorBarPatchDefinition& patch, const RowColours& colours,
+                  bool first) {
+  g.setColor(colours.sample);
+  if (first) {
+    g.fillRoundRect(2, 0, W - 2, rh, 50, 50);
+    g.fillRect(W - 52, 0, 52, rh);
+  } else {
+    g.fillRect(52, 0, W - 52, rh);
+  }
+  const bool blankSubstrate = patch.PatchType == ColorBarPatchDefinition::PatchTypes::Substrate && !patch.hasReference();
+  g.setColor(blankSubstrate ? QColor(255, 255, 255) : colours.reference);
+  if (first)
+    g.fillOval(3, 1, 48, 48);
+  else
+    g.fillRect(2, 0, 50, rh / 2);
+  g.fillRect(2, rh / 2, 50, rh / 2);
+  g.fillRect(28, 0, 24, rh);
+  g.fillRect(3, 24, 49, rh - 48);
+}
+
+// The title and, for a process patch, its CMYK values; answers the baseline of the last line.
+double drawTitle(Graphics& g, double right, const ColorBarPatchDefinition& patch, const QColor& colour, double y) {
+  OwnerDrawnList::DrawText(g, patch.Title, colour, 57, y, right, arial(18));
+  if (patch.ProcessValue && patch.PatchType != ColorBarPatchDefinition::PatchTypes::Substrate) {
+    y += g.metrics().height();
+    OwnerDrawnList::DrawText(
+        g, QStringLiteral("CMYK ") + patch.ProcessValue->ToString(QStringLiteral("##0"), QStringLiteral(", ")), colour,
+        57, y, right, arial(14));
+  }
+  return y;
+}
+
+// The grade's colour in the block at the right end, parted from the row by a line.
+void drawResultBlock(Graphics& g, double W, double rh, T7NCM::DEResults result) {
+  g.setColor(T7NCM::DEResultToColor(result, false));
+  g.fillRect(W - 50, 0, 50, rh);
+  g.setColor(T7NGUI::themeColor(T7NGUI::SmartBlack()));
+  g.setPenSize(2);
+  g.drawLine(W - 52, 0, W - 52, rh);
+  g.setPenSize(1);
+}
+
+// The result value in the row's middle and the density under it, before the result block.
+void drawFigures(Graphics& g, double W, double rh, const ColorBar::ResultTexts& texts) {
+  if (!texts.value.trimmed().isEmpty()) {
+    g.setFont(arial(30, true));
+    const double vx = W - 60 - g.metrics().horizontalAdvance(texts.value);
+    const double vy = rh / 2 + g.metrics().ascent() / 2;
+    g.drawText(texts.value, vx, vy);
+    if (texts.prefixes) {
+      g.setFont(arial(12, true));
+      g.drawText(QStringLiteral("DE "), vx - g.metrics().horizontalAdvance(QStringLiteral("DE ")), vy);
+    }
+  }
+  if (!texts.density.isEmpty()) {
+    g.setFont(arial(20));
+    const double dx = W - 60 - g.metrics().horizontalAdvance(texts.density);
+    const double dy = rh - 10;
+    g.drawText(texts.density, dx, dy);
+    if (texts.prefixes) {
+      g.setFont(arial(12));
+      g.drawText(QStringLiteral("Den "), dx - g.metrics().horizontalAdvance(QStringLiteral("Den ")), dy);
+    }
+  }
+}
+
+// The strip row's name in a black tab at the top right.
+void drawRowTab(Graphics& g, double W, const QString& label, const QColor& edge) {
+  g.setFont(Fonts::font(QStringLiteral("Arial Bold"), 12));
+  const double tw = g.metrics().horizontalAdvance(label);
+  const double a = g.metrics().ascent();
+  const double b = 20 + tw;
+  g.setPenSize(1);
+  g.setColor(T7NGUI::themeColor(T7NGUI::SmartBlack()));
+  g.fillRoundRect(W - b - 2, 1, b, 6 + a, 4, 4);
+  g.setColor(edge);
+  g.drawRoundRect(W - b - 2, 1, b, 6 + a, 4, 4);
+  g.setColor(T7NGUI::themeColor(T7NGUI::SmartWhite()));
+  g.drawText(label, W - b / 2 - tw / 2 - 2, a + 3 + a / 2 - 12 / 2.0);
+}
+
+}  // namespace
+
 bool ColorBar::PaintRow_9(QPainter& painter, const QSize& size, int row) {
   try {
-    const double W = size.width();
-    const double H = size.height();
-    const double rh = DefaultRowHeight();
-    const bool first = firstOfStrip(row);
-    const bool last = lastOfStrip(row);
+    const double W = size.width(), H = size.height(), rh = DefaultRowHeight();
     const double handedTextHeight = QFontMetricsF(painter.font()).height();
     Graphics g(painter);
-    g.setColor(T7NGUI::themeColor(backgroundColor));
-    g.fillRect(0, 0, W, H);
-    const bool selected = RowSelectedAt(row);
-    if (row < 0 || row > RowCount() - 1) {
-      drawGrayLines(painter, size, rh, 2);
-      return true;
-    }
+    if (paintPlaceholder(g, painter, size, row)) return true;
     const Patch patch = mRows->rowTag(row);
     if (!patch) return false;
     const RowColours colours = rowColours(*patch);
+    const bool first = firstOfStrip(row);
+    drawSwatches(g, W, rh, *patch, colours, first);
+    drawSelectionRing(g, H, colours.referenceContrast, RowSelectedAt(row));
 
-    // Sample colour behind the row; rounded at the top left where a strip row begins.
-    g.setColor(colours.sample);
-    if (first) {
-      g.fillRoundRect(2, 0, W - 2, rh, 50, 50);
-      g.fillRect(W - 52, 0, 52, rh);
-    } else {
-      g.fillRect(52, 0, W - 52, rh);
-    }
-    // Reference swatch from 2 to 52, its top left corner round on the first row of a strip.
-    const bool blankSubstrate = patch->PatchType == PatchTypes::Substrate && !patch->hasReference();
-    g.setColor(blankSubstrate ? QColor(255, 255, 255) : colours.reference);
-    if (first)
-      g.fillOval(3, 1, 48, 48);
-    else
-      g.fillRect(2, 0, 50, rh / 2);
-    g.fillRect(2, rh / 2, 50, rh / 2);
-    g.fillRect(28, 0, 24, rh);
-    g.fillRect(3, 24, 49, rh - 48);
-
-    // Selection ring, with a dot when selected.
-    g.setColor(colours.referenceContrast);
-    g.setPenSize(2);
-    g.drawOval(15, H / 2 - 10, 20, 20);
-    g.setPenSize(1);
-    if (selected) g.fillOval(18, H / 2 - 7, 14, 14);
-
+    // The lines of text: each steps down by the height of the font of the line before it.
     const double right = W - 61;
-    double y = 10 + handedTextHeight;
-    DrawText(g, patch->Title, colours.sampleContrast, 57, y, right, arial(18));
-    if (patch->ProcessValue && patch->PatchType != PatchTypes::Substrate) {
-      y += g.metrics().height();
-      DrawText(g, QStringLiteral("CMYK ") + patch->ProcessValue->ToString(QStringLiteral("##0"), QStringLiteral(", ")),
-               colours.sampleContrast, 57, y, right, arial(14));
-    }
-
-    if (graded(patch->Result)) {
-      g.setColor(T7NCM::DEResultToColor(patch->Result, false));
-      g.fillRect(W - 50, 0, 50, rh);
-      g.setColor(T7NGUI::themeColor(T7NGUI::SmartBlack()));
-      g.setPenSize(2);
-      g.drawLine(W - 52, 0, W - 52, rh);
-      g.setPenSize(1);
-    }
+    double y = drawTitle(g, right, *patch, colours.sampleContrast, 10 + handedTextHeight);
+    if (graded(patch->Result)) drawResultBlock(g, W, rh, patch->Result);
     const QString hint = drawCorrection(painter, W - 52, 50, patch);
-
     const ResultTexts texts = resultTexts(*patch);
     for (const QString& line : {texts.differenceLine, hint}) {
       if (line.isEmpty()) continue;
       y += g.metrics().height();
       DrawText(g, line, colours.sampleContrast, 57, y, right, arial(12));
     }
-
     if (patch->isAdapted) {
       g.setColor(colours.referenceContrast);
       g.drawText(QStringLiteral("SCCA"), 25 - g.metrics().horizontalAdvance(QStringLiteral("SCCA")) / 2, rh - 8);
     }
     g.setColor(colours.sampleContrast);
-
-    // Large figures right-aligned before the result block.
-    if (patch->measured()) {
-      if (!texts.value.trimmed().isEmpty()) {
-        g.setFont(arial(30, true));
-        const double vx = W - 60 - g.metrics().horizontalAdvance(texts.value);
-        const double vy = rh / 2 + g.metrics().ascent() / 2;
-        g.drawText(texts.value, vx, vy);
-        if (texts.prefixes) {
-          g.setFont(arial(12, true));
-          g.drawText(QStringLiteral("DE "), vx - g.metrics().horizontalAdvance(QStringLiteral("DE ")), vy);
-        }
-      }
-      if (!texts.density.isEmpty()) {
-        g.setFont(arial(20));
-        const double dx = W - 60 - g.metrics().horizontalAdvance(texts.density);
-        const double dy = rh - 10;
-        g.drawText(texts.density, dx, dy);
-        if (texts.prefixes) {
-          g.setFont(arial(12));
-          g.drawText(QStringLiteral("Den "), dx - g.metrics().horizontalAdvance(QStringLiteral("Den ")), dy);
-        }
-      }
-    }
+    if (patch->measured()) drawFigures(g, W, rh, texts);
 
     const QColor black = T7NGUI::themeColor(T7NGUI::SmartBlack());
-    if (last) {
+    if (lastOfStrip(row)) {
       g.setColor(black);
       g.setPenSize(5);
       g.drawLine(2, H - 5, W - 2, H - 5);
     }
     const int selectedRow = SelectedRowIndex();
     outlineSwatch(g, painter, W, 2, black, row == selectedRow, first, row + 1 == selectedRow);
-
-    // "Row 2" at the top right of a strip row's first patch.
-    if (first && CurrentStripReference && CurrentStripReference->RowCount > 1) {
-      const qint64 perRow = qMax<qint64>(1, CurrentStripReference->PatchesPerRow);
-      const QString label = Translations::kRow() + " " + QString::number(row / perRow + 1);
-      g.setFont(Fonts::font(QStringLiteral("Arial Bold"), 12));
-      const double tw = g.metrics().horizontalAdvance(label);
-      const double a = g.metrics().ascent();
-      const double b = 20 + tw;
-      g.setPenSize(1);
-      g.setColor(black);
-      g.fillRoundRect(W - b - 2, 1, b, 6 + a, 4, 4);
-      g.setColor(colours.sampleContrast);
-      g.drawRoundRect(W - b - 2, 1, b, 6 + a, 4, 4);
-      g.setColor(T7NGUI::themeColor(T7NGUI::SmartWhite()));
-      g.drawText(label, W - b / 2 - tw / 2 - 2, a + 3 + a / 2 - 12 / 2.0);
-    }
+    if (const QString label = stripRowLabel(row); !label.isEmpty()) drawRowTab(g, W, label, colours.sampleContrast);
     return true;
   } catch (const std::exception& failure) {
     qWarning() << "Exception in ColorBar.PaintRow_9:" << failure.what();
@@ -296,65 +310,62 @@ bool ColorBar::PaintRow_9(QPainter& painter, const QSize& size, int row) {
   }
 }
 
+namespace {
+
+// The reference as a square swatch, its upper right triangle the measured colour.
+void drawSplitSwatch(Graphics& g, QPainter& painter, double H, const ColorBarPatchDefinition& patch) {
+  g.setColor(patch.toRGB(Values::Reference, Kinds::Display));
+  g.fillRect(4, 4, 50, H - 8);
+  QPainterPath measuredHalf(QPointF(4, 4));
+  measuredHalf.lineTo(54, 4);
+  measuredHalf.lineTo(54, H - 8);
+  measuredHalf.closeSubpath();
+  painter.fillPath(measuredHalf, patch.SampleValue() ? patch.toRGB(Values::Sample, Kinds::Display)
+                                                     : T7NGUI::themeColor(T7NGUI::SmartWhite()));
+  g.setColor(T7NGUI::themeColor(T7NGUI::SmartBlack()));
+  g.setPenSize(1);
+  g.drawRect(4, 4, 50, H - 8);
+}
+
+// The grade's colour in a square of side s at the right end, with the correction picture on it
+// when the patch has a density prediction.
+void drawResultSquare(Graphics& g, QPainter& painter, double W, double s, const ColorBar::Patch& patch) {
+  g.setColor(T7NCM::DEResultToColor(patch->Result, false));
+  g.fillRect(W - 4 - s, 4, s, s);
+  g.setColor(T7NGUI::themeColor(T7NGUI::SmartBlack()));
+  g.setPenSize(2);
+  g.drawRect(W - 4 - s, 4, s, s);
+  if (!patch->optimal) return;
+  const QIcon icon = ColorBar::GetCorrectionIcon(patch);
+  if (const QSizeF picture = pictureSize(icon); !icon.isNull() && !picture.isEmpty()) {
+    const double scale = qMin((s - 8) / picture.width(), (s - 8) / picture.height());
+    const QSizeF drawn = picture * scale;
+    drawPicture(painter, icon,
+                QRectF(W - 4 - s / 2 - drawn.width() / 2, 4 + s / 2 - drawn.height() / 2, drawn.width(),
+                       drawn.height()));
+  }
+}
+
+}  // namespace
+
 bool ColorBar::PaintRowSmall(QPainter& painter, const QSize& size, int row) {
   try {
-    const double W = size.width();
-    const double H = size.height();
-    const double s = H - 8;
-    const bool strips = CurrentStripReference && CurrentStripReference->RowCount > 1;
+    const double W = size.width(), H = size.height();
     Graphics g(painter);
-    g.setColor(T7NGUI::themeColor(backgroundColor));
-    g.fillRect(0, 0, W, H);
-    if (row < 0 || row > RowCount() - 1) {
-      drawGrayLines(painter, size, DefaultRowHeight(), 2);
-      return true;
-    }
+    if (paintPlaceholder(g, painter, size, row)) return true;
     const Patch patch = mRows->rowTag(row);
     if (!patch) return false;
     const QColor black = T7NGUI::themeColor(T7NGUI::SmartBlack());
-
-    // Swatch: the reference, its upper right triangle the measured colour.
-    g.setColor(patch->toRGB(Values::Reference, Kinds::Display));
-    g.fillRect(4, 4, 50, H - 8);
-    QPainterPath measuredHalf(QPointF(4, 4));
-    measuredHalf.lineTo(54, 4);
-    measuredHalf.lineTo(54, H - 8);
-    measuredHalf.closeSubpath();
-    painter.fillPath(measuredHalf, patch->SampleValue() ? patch->toRGB(Values::Sample, Kinds::Display)
-                                                        : T7NGUI::themeColor(T7NGUI::SmartWhite()));
-    g.setColor(black);
-    g.setPenSize(1);
-    g.drawRect(4, 4, 50, H - 8);
-
+    drawSplitSwatch(g, painter, H, *patch);
     g.setFont(Fonts::font(QStringLiteral("Arial Bold"), 16));
     g.drawText(patch->Title, 60, H / 2 - 16 / 2.0 + g.metrics().ascent());
+    if (patch->hasResult()) drawResultSquare(g, painter, W, H - 8, patch);
 
-    if (patch->hasResult()) {
-      g.setColor(T7NCM::DEResultToColor(patch->Result, false));
-      g.fillRect(W - 4 - s, 4, s, s);
-      g.setColor(black);
-      g.setPenSize(2);
-      g.drawRect(W - 4 - s, 4, s, s);
-      if (patch->optimal) {
-        const QIcon icon = GetCorrectionIcon(patch);
-        if (const QSizeF picture = pictureSize(icon); !icon.isNull() && !picture.isEmpty()) {
-          const double scale = qMin((s - 8) / picture.width(), (s - 8) / picture.height());
-          const QSizeF drawn = picture * scale;
-          drawPicture(painter, icon,
-                      QRectF(W - 4 - s / 2 - drawn.width() / 2, 4 + s / 2 - drawn.height() / 2, drawn.width(),
-                             drawn.height()));
-        }
-      }
-    }
-
-    if (strips && firstOfStrip(row)) {
-      const qint64 perRow = qMax<qint64>(1, CurrentStripReference->PatchesPerRow);
-      const QString label = Translations::kRow() + " " + QString::number(row / perRow + 1);
+    if (const QString label = stripRowLabel(row); !label.isEmpty()) {
       g.setColor(black);
       g.setFont(Fonts::font(QStringLiteral("Arial Bold"), 11));
       g.drawText(label, W / 2 - g.metrics().horizontalAdvance(label) / 2, g.metrics().ascent());
     }
-
     if (row == SelectedRowIndex()) {
       g.setColor(black);
       g.setPenSize(2);
@@ -364,8 +375,7 @@ bool ColorBar::PaintRowSmall(QPainter& painter, const QSize& size, int row) {
       g.setPenSize(1);
       g.drawLine(0, H - 1, W, H - 1);
     }
-
-    if (strips) {
+    if (CurrentStripReference && CurrentStripReference->RowCount > 1) {
       g.setColor(black);
       g.setPenSize(3);
       if (lastOfStrip(row)) g.drawLine(0, H - 2, W, H - 2);

@@ -58,6 +58,14 @@ void OwnerDrawnList::DrawText(Graphics& g, const QString& text, const QColor& co
   g.drawText(g.metrics().elidedText(text, Qt::ElideRight, qMax(0.0, right - x)), x, y);
 }
 
+void OwnerDrawnList::drawSelectionRing(Graphics& g, double height, const QColor& colour, bool selected) {
+  g.setColor(colour);
+  g.setPenSize(2);
+  g.drawOval(15, height / 2 - 10, 20, 20);
+  g.setPenSize(1);
+  if (selected) g.fillOval(18, height / 2 - 7, 14, 14);
+}
+
 void OwnerDrawnList::outlineSwatch(Graphics& g, QPainter& painter, double width, double inset, const QColor& colour,
                                    bool selected, bool firstRow, bool nextRowSelected) const {
   const double x = inset;

@@ -39,6 +39,8 @@ public:
   // to end before `right`.
   static void DrawText(Graphics& g, const QString& text, const QColor& colour, double x, double y, double right,
                        const QFont& font);
+  // The ring left on a row `height` high, with a dot in it when the row is selected.
+  static void drawSelectionRing(Graphics& g, double height, const QColor& colour, bool selected);
   // The outline of a row `width` wide and one default row high: left, right and bottom edges,
   // the top edge and the rounded top-left corner of a first row, a 4-pixel frame round a
   // selected row, and no bottom edge above a selected row. Restores the pen size it found.

@@ -306,6 +306,26 @@ TEST_F(ColorBarTest, StripRowsGetRoundCornersLabelsAndEndLines) {
   EXPECT_NEAR_RGB(pixelAt(middle, 200, 90), rgb(254, 254, 254));
 }
 
+TEST_F(ColorBarTest, StripRowsAreNamedOnTheirFirstPatchInBothRowSizes) {
+  list.GetMode = [] { return 7; };
+  showAndWait(list);
+  list.setPatchSet(bar(10, 3));  // 4 patches a strip row
+  const struct {
+    int row;
+    const char* label;
+  } cases[] = {{0, "Row 1"}, {3, ""}, {4, "Row 2"}, {8, "Row 3"}, {9, ""}};
+  for (const auto& c : cases) EXPECT_EQ(list.stripRowLabel(c.row), c.label) << c.row;
+
+  list.setTinyRows(true);
+  const auto labelArea = [&](const QImage& row) { return QRect(row.width() / 2 - 25, 0, 50, 9); };
+  const QImage named = paint(4), unnamed = paint(3);
+  EXPECT_FALSE(extentOfColour(named, labelArea(named), rgb(1, 1, 1), 40).isEmpty());
+  EXPECT_TRUE(extentOfColour(unnamed, labelArea(unnamed), rgb(1, 1, 1), 40).isEmpty());
+
+  list.setPatchSet(bar(10, 1));
+  EXPECT_EQ(list.stripRowLabel(0), "");
+}
+
 TEST_F(ColorBarTest, RowsPastTheEndShowTheKeptPlaceholder) {
   list.setPatchSet(bar(1));
   paint(3);
