@@ -4,7 +4,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QMessageBox>
@@ -26,6 +25,7 @@
 #include "platform/Errors.h"
 #include "platform/Folders.h"
 #include "platform/ModalQuestions.h"
+#include "platform/SafeFile.h"
 #include "portal/QVDPortalClient.h"
 #include "services/GA4Client.h"
 #include "services/GA4Settings.h"
@@ -38,14 +38,6 @@
 namespace {
 
 App* theApp = nullptr;
-
-// A file kept out of the way of a fresh one: "<name>.damaged", numbered when that is taken.
-// Empty when it could not be moved.
-QString keepAside(const QString& file) {
-  QString aside = file + QStringLiteral(".damaged");
-  for (int number = 2; QFileInfo::exists(aside); ++number) aside = file + QStringLiteral(".damaged%1").arg(number);
-  return QFile::rename(file, aside) ? aside : QString();
-}
 
 QString keptMessage(const QString& what, const QString& file, const QString& aside, const QString& consequence) {
   const QString kept = aside.isEmpty() ? QStringLiteral("It was left where it is.")
@@ -191,7 +183,7 @@ void App::initializeColourScience() {
     const QString file = QDir(T7NCM::systemFolder()).filePath(QLatin1String(T7NCM::kToleranceFileName));
     if (!QFileInfo::exists(file)) throw;
     qWarning().noquote() << "Tolerance set damaged:" << error.what();
-    const QString aside = keepAside(file);
+    const QString aside = SafeFile::keepAside(file);
     if (aside.isEmpty()) throw;  // it would be read again, or written over at the next save
     T7NCM::Initialize();
     tell(keptMessage(QStringLiteral("The tolerance set"), file, aside,

@@ -1,8 +1,14 @@
 #include "platform/CredentialStore.h"
 
+#include <QDebug>
+#include <QDir>
 #include <QEventLoop>
 #include <QTimer>
+#include <atomic>
 #include <qt6keychain/keychain.h>
+
+#include "platform/FileCredentialStore.h"
+#include "platform/Folders.h"
 
 namespace {
 
@@ -25,6 +31,11 @@ bool run(QKeychain::Job& job) {
   return finished && (job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound);
 }
 
+std::atomic<bool>& systemStoreReachable() {
+  static std::atomic<bool> reachable{true};
+  return reachable;
+}
+
 }  // namespace
 
 std::optional<QString> InMemoryCredentialStore::read(const QString& entry) {
@@ -34,42 +45,62 @@ std::optional<QString> InMemoryCredentialStore::read(const QString& entry) {
 void InMemoryCredentialStore::write(const QString& entry, const QString& secret) { mSecrets.insert(entry, secret); }
 void InMemoryCredentialStore::remove(const QString& entry) { mSecrets.remove(entry); }
 
-SystemCredentialStore::SystemCredentialStore(const QString& service) : mService(service) {}
+SystemCredentialStore::SystemCredentialStore(const QString& service, const QString& fallbackFolder)
+    : mService(service), mFallback(std::make_unique<FileCredentialStore>(fallbackFolder)) {}
+
+SystemCredentialStore::~SystemCredentialStore() = default;
 
 std::optional<QString> SystemCredentialStore::read(const QString& entry) {
-  if (mReachable) {
+  if (systemStoreInReach()) {
     QKeychain::ReadPasswordJob job(mService);
     job.setKey(entry);
     if (run(job)) {
-      if (job.error() == QKeychain::EntryNotFound) return std::nullopt;
+      if (job.error() == QKeychain::EntryNotFound) return mFallback->read(entry);
       return job.textData();
     }
-    mReachable = false;
+    fallBack(job.errorString());
   }
-  return mFallback.read(entry);
+  return mFallback->read(entry);
 }
 
 void SystemCredentialStore::write(const QString& entry, const QString& secret) {
-  if (mReachable) {
+  if (systemStoreInReach()) {
     QKeychain::WritePasswordJob job(mService);
     job.setKey(entry);
     job.setTextData(secret);
-    if (run(job)) return;
-    mReachable = false;
+    if (run(job)) {
+      mFallback->remove(entry);
+      return;
+    }
+    fallBack(job.errorString());
   }
-  mFallback.write(entry, secret);
+  mFallback->write(entry, secret);
 }
 
 void SystemCredentialStore::remove(const QString& entry) {
-  mFallback.remove(entry);
-  if (!mReachable) return;
+  mFallback->remove(entry);
+  if (!systemStoreInReach()) return;
   QKeychain::DeletePasswordJob job(mService);
   job.setKey(entry);
-  if (!run(job)) mReachable = false;
+  if (!run(job)) fallBack(job.errorString());
+}
+
+bool SystemCredentialStore::systemStoreInReach() {
+  if (mReachable && !systemStoreReachable()) fallBack(QStringLiteral("it is switched off"));
+  return mReachable;
+}
+
+void SystemCredentialStore::fallBack(const QString& why) {
+  mReachable = false;
+  qWarning().noquote() << QStringLiteral("The system's credential store cannot be reached (%1). Secrets are kept "
+                                         "enciphered in \"%2\", which only this user may read.")
+                              .arg(why, mFallback->file());
 }
 
 namespace Credentials {
 namespace {
+const QString kService = QStringLiteral("Vexo Orvel 2");
+
 std::shared_ptr<CredentialStore>& held() {
   static std::shared_ptr<CredentialStore> store;
   return store;
@@ -77,8 +108,10 @@ std::shared_ptr<CredentialStore>& held() {
 }  // namespace
 
 CredentialStore& store() {
-  if (!held()) held() = std::make_shared<SystemCredentialStore>(QStringLiteral("Vexo Orvel 2"));
+  if (!held())
+    held() = std::make_shared<SystemCredentialStore>(kService, QDir(Folders::applicationData()).filePath(kService));
   return *held();
 }
 void setStore(std::shared_ptr<CredentialStore> store) { held() = std::move(store); }
+void setSystemStoreReachable(bool reachable) { systemStoreReachable() = reachable; }
 }  // namespace Credentials

@@ -5,8 +5,10 @@
 #include <memory>
 #include <optional>
 
+class FileCredentialStore;
+
 // Where secrets the program keeps between runs (the portal's refresh token) live: the system's
-// credential store, or memory. Used on the user-interface thread.
+// credential store, an enciphered file of ours, or memory. Used on the user-interface thread.
 class CredentialStore {
 public:
   virtual ~CredentialStore() = default;
@@ -28,23 +30,33 @@ private:
 };
 
 // The system's credential store through QtKeychain, under the service name. When the store
-// cannot be reached (no secret service on a headless machine) the secrets stay in memory for
-// the run: never in a file of ours.
+// cannot be reached (no secret service on a headless machine) the secrets go to the enciphered
+// file of a FileCredentialStore in the fallback folder, which the log names. An entry the
+// system's store lacks is looked for in that file too, left there by a run without the store;
+// storing the entry in the system's store, or removing it, takes it out of the file.
 class SystemCredentialStore : public CredentialStore {
 public:
-  explicit SystemCredentialStore(const QString& service);
+  SystemCredentialStore(const QString& service, const QString& fallbackFolder);
+  ~SystemCredentialStore() override;
   std::optional<QString> read(const QString& entry) override;
   void write(const QString& entry, const QString& secret) override;
   void remove(const QString& entry) override;
 
 private:
+  bool systemStoreInReach();
+  void fallBack(const QString& why);
+
   QString mService;
   bool mReachable = true;
-  InMemoryCredentialStore mFallback;
+  std::unique_ptr<FileCredentialStore> mFallback;
 };
 
 namespace Credentials {
-// The store the program uses: a SystemCredentialStore for "Vexo Orvel 2" until another is set.
+// The store the program uses until another is set: a SystemCredentialStore for "Vexo Orvel 2",
+// falling back to the program's data folder ("Vexo Orvel 2" in Folders::applicationData()).
 CredentialStore& store();
 void setStore(std::shared_ptr<CredentialStore> store);  // tests; nullptr goes back to the system's
+// Tests: the system's credential store counts as out of reach (true until set), as on a machine
+// without one, so that a test never reads or writes the user's own.
+void setSystemStoreReachable(bool reachable);
 }  // namespace Credentials

@@ -1,5 +1,7 @@
 #include "platform/SafeFile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace SafeFile {
@@ -13,6 +15,28 @@ bool write(const QString& path, const QByteArray& bytes, QString* error) {
   if (error) *error = file.errorString();
   file.cancelWriting();
   return false;
+}
+
+bool writeOwnerOnly(const QString& path, const QByteArray& bytes, QString* error) {
+  // QSaveFile makes its temporary file private and gives it the permissions of the file it
+  // replaces, but a new file gets those the umask leaves. So the file is first narrowed to its
+  // owner, or made empty and private when it is new (read back as no content).
+  constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  QFile target(path);
+  const bool prepared = target.exists() ? target.setPermissions(kOwnerOnly)
+                                        : target.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly);
+  if (!prepared) {
+    if (error) *error = target.errorString();
+    return false;
+  }
+  target.close();
+  return write(path, bytes, error);
+}
+
+QString keepAside(const QString& path) {
+  QString aside = path + QStringLiteral(".damaged");
+  for (int number = 2; QFileInfo::exists(aside); ++number) aside = path + QStringLiteral(".damaged-%1").arg(number);
+  return QFile::rename(path, aside) ? aside : QString();
 }
 
 }  // namespace SafeFile

@@ -11,4 +11,12 @@ namespace SafeFile {
 // file could not be made or not every byte could be written (a full disk).
 bool write(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// As write, for a file that only its owner may read or write (0600), from its first byte on: a
+// secret never lies in a file that others could read, not even for a moment.
+bool writeOwnerOnly(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// Moves a file that could not be read out of the way of a fresh one: "<name>.damaged", or
+// "<name>.damaged-2" and on when that is taken. The new path; empty when it could not be moved.
+QString keepAside(const QString& path);
+
 }  // namespace SafeFile

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/JsonWriter.h"
+#include "platform/SafeFile.h"
 #include "platform/T7NPrivacy.h"
 
 namespace {
@@ -101,9 +102,8 @@ T7NDictionary::T7NDictionary(const QString& file, const QString& key) : mLocatio
 
 void T7NDictionary::keepDamagedFileAside(const QString& reason) {
   mDamageReason = QStringLiteral("The file “%1” could not be used: %2.").arg(QFileInfo(mLocation).fileName(), reason);
-  QString aside = mLocation + QStringLiteral(".damaged");
-  for (int number = 2; QFileInfo::exists(aside); ++number) aside = mLocation + QStringLiteral(".damaged-%1").arg(number);
-  if (QFile::rename(mLocation, aside)) mDamagedFile = aside;
+  const QString aside = SafeFile::keepAside(mLocation);
+  if (!aside.isEmpty()) mDamagedFile = aside;
   else mLocation.clear();
 }
 

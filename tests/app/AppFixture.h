@@ -18,6 +18,7 @@
 #include "instruments/DeferredCalls.h"
 #include "instruments/ThirdPartyLibraries.h"
 #include "model/ModelSettings.h"
+#include "platform/CredentialStore.h"
 #include "platform/Folders.h"
 #include "platform/ModalQuestions.h"
 #include "portal/QVDPortalClient.h"
@@ -67,6 +68,9 @@ protected:
     ModelSettings::reset();
     ThirdPartyLibraries::setFolder({});
     Folders::setResourcesFolder({});
+    // Secrets go to the file in the test's own home, never to the user's credential store.
+    Credentials::setStore(nullptr);
+    Credentials::setSystemStoreReachable(false);
   }
 
   App& app() {

@@ -32,7 +32,7 @@ protected:
     settings.runEmail = PortalStandIn::kDemoEmail;
     settings.runPassword = PortalStandIn::kDemoPassword;
     QVDPortal::setSettings(settings);
-    Credentials::setStore(mCredentials);
+    if (mKeychain) Credentials::setStore(mCredentials);
     WinTintoryLogin::Window::install();
     asked.clear();
     ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) {
@@ -70,9 +70,16 @@ protected:
 
   QString mainWindowTitle() const { return mMainWindow ? mMainWindow->windowTitle() : QString(); }
 
+  // From now on each start finds no system credential store, as a machine without a keyring.
+  void withoutKeychain() {
+    mKeychain = false;
+    Credentials::setStore(nullptr);
+  }
+
   QStringList asked;
   std::unique_ptr<PortalStandIn> mPortal;
   QString mBaseURL;  // kept once the stand-in has stopped
+  bool mKeychain = true;  // a system credential store, kept across the starts
   std::shared_ptr<InMemoryCredentialStore> mCredentials = std::make_shared<InMemoryCredentialStore>();
   std::unique_ptr<QWidget> mMainWindow;
 };
@@ -100,6 +107,50 @@ TEST_F(PortalStartUpTest, TheDemoAccountOpensTheMainWindowThenResumesThenStartsO
   EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
+TEST_F(PortalStartUpTest, WithoutAKeychainTheSignInLastsInAPrivateEncipheredFile) {
+  withoutKeychain();
+  start();
+  EXPECT_EQ(asked, QStringList{"WinTintoryLogin"});
+  ASSERT_TRUE(mMainWindow);
+  const QString token = Credentials::store().read("portal-refresh-token").value_or(QString());
+  ASSERT_FALSE(token.isEmpty());
+  const QString secrets = dataFile("credentials.enc");
+  for (const QString& file : {secrets, dataFile("credentials.key")}) {
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+    EXPECT_FALSE(QFile::permissions(file) & others) << file.toStdString();
+  }
+  QFile stored(secrets);
+  ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(stored.readAll().contains(token.toUtf8()));
+  stored.close();
+
+  const quint16 port = mPortal->port();
+  mPortal.reset();
+  startAgain();
+  EXPECT_TRUE(asked.isEmpty()) << asked.join(", ").toStdString();
+  EXPECT_TRUE(QVDPortal::UsingOfflineCache());
+  EXPECT_EQ(mainWindowTitle(), "Vexo Orvel 2 (2026.11.13) - Working offline");
+
+  mPortal = std::make_unique<PortalStandIn>(path("portal-standin.db"));
+  ASSERT_TRUE(mPortal->start(port));
+  startAgain();
+  EXPECT_TRUE(asked.isEmpty()) << asked.join(", ").toStdString();
+  EXPECT_FALSE(QVDPortal::UsingOfflineCache());
+  EXPECT_TRUE(QVDPortal::AccessValidated());
+
+  // A damaged file is kept aside and the start asks for the sign-in as on a first start.
+  ASSERT_TRUE(stored.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  stored.write("damaged");
+  stored.close();
+  startAgain();
+  EXPECT_EQ(asked, QStringList{"WinTintoryLogin"});
+  EXPECT_TRUE(QFile::exists(secrets + ".damaged"));
+  EXPECT_TRUE(QVDPortal::AccessValidated());
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
 TEST(ProgramStartUp, TheProgramSignsInWithTheRunOnlyDemoAccountAndReachesTheMainWindow) {
   QTemporaryDir home;
   PortalStandIn portal(QDir(home.path()).filePath("portal-standin.db"));
@@ -113,6 +164,8 @@ TEST(ProgramStartUp, TheProgramSignsInWithTheRunOnlyDemoAccountAndReachesTheMain
   environment.insert("ORVEL_PORTAL_KEY", portal.publishableKey());
   environment.insert("ORVEL_PORTAL_EMAIL", PortalStandIn::kDemoEmail);
   environment.insert("ORVEL_PORTAL_PASSWORD", PortalStandIn::kDemoPassword);
+  // No session bus, so no system credential store: the sign-in goes to the program's own file.
+  environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QDir(home.path()).filePath("no-session-bus"));
   program.setProcessEnvironment(environment);
   program.start(ORVEL_PROGRAM, QStringList());
   // The stand-in answers on this thread, so the wait goes through the event loop. The main window
@@ -129,6 +182,8 @@ TEST(ProgramStartUp, TheProgramSignsInWithTheRunOnlyDemoAccountAndReachesTheMain
   output += QString::fromLocal8Bit(program.readAllStandardOutput() + program.readAllStandardError());
   EXPECT_TRUE(opened && output.contains("App.opening GA4.Init")) << output.toStdString();
   EXPECT_FALSE(output.contains(PortalStandIn::kDemoPassword));
+  EXPECT_TRUE(output.contains("credential store cannot be reached")) << output.toStdString();
+  EXPECT_TRUE(QFile::exists(QDir(home.path()).filePath("ApplicationData/Vexo Orvel 2/credentials.enc")));
   const auto requests = portal.requests();
   EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const PortalStandIn::Request& request) {
     return request.path.endsWith("/settings");

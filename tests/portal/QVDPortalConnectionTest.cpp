@@ -289,10 +289,10 @@ TEST_F(PortalTest, ARefreshAnsweredAfterSignOutDoesNotSignInAgain) {
   EXPECT_FALSE(mCredentials->read(kRefreshEntry).has_value());
 }
 
-TEST_F(PortalTest, WithoutAReachableCredentialStoreTheRefreshTokenLivesInMemoryForTheRun) {
-  const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + path("no-session-bus").toUtf8());
-  Credentials::setStore(std::make_shared<SystemCredentialStore>("Vexo Orvel 2 test"));
+TEST_F(PortalTest, WithoutAReachableCredentialStoreTheRefreshTokenIsKeptEncipheredForTheNextRun) {
+  Credentials::setSystemStoreReachable(false);
+  const auto storeOfARun = [this] { return std::make_shared<SystemCredentialStore>("Vexo Orvel 2 test", path("data")); };
+  Credentials::setStore(storeOfARun());
   static QStringList log;
   log.clear();
   const QtMessageHandler previous =
@@ -300,20 +300,30 @@ TEST_F(PortalTest, WithoutAReachableCredentialStoreTheRefreshTokenLivesInMemoryF
 
   QString message;
   ASSERT_TRUE(signIn(message)) << message.toStdString();
-  restart();  // the same run: the token held in memory still resumes the sign-in
-  EXPECT_TRUE(QVDPortal::PrepareStartup(message)) << message.toStdString();
-  const QString token = Credentials::store().read(kRefreshEntry).value_or(QString());
+  const QString signedIn = Credentials::store().read(kRefreshEntry).value_or(QString());
+  Credentials::setStore(storeOfARun());  // the next run holds nothing in memory
+  restart();
+  const bool resumed = QVDPortal::PrepareStartup(message);
+  const QString renewed = Credentials::store().read(kRefreshEntry).value_or(QString());
 
   qInstallMessageHandler(previous);
-  qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
-  ASSERT_FALSE(token.isEmpty());
+  EXPECT_TRUE(resumed) << message.toStdString();
+  EXPECT_FALSE(QVDPortal::UsingOfflineCache());
+  ASSERT_FALSE(signedIn.isEmpty());
+  EXPECT_NE(renewed, signedIn);  // the portal hands out a new one with each renewal
   QFile preferences(path("prefs.json"));
   ASSERT_TRUE(preferences.open(QIODevice::ReadOnly));
-  const QByteArray saved = preferences.readAll();
+  QFile secrets(path("data/credentials.enc"));
+  ASSERT_TRUE(secrets.open(QIODevice::ReadOnly));
+  const QByteArray saved = preferences.readAll() + secrets.readAll();
   EXPECT_TRUE(saved.contains("demo@orvel.test"));
-  EXPECT_FALSE(saved.contains(token.toUtf8()));
   EXPECT_FALSE(mPreferences->contains("qvdportal.session.refresh"));
-  EXPECT_FALSE(log.join('\n').contains(token)) << log.join('\n').toStdString();
+  const QString logged = log.join('\n');
+  EXPECT_TRUE(logged.contains(secrets.fileName())) << logged.toStdString();
+  for (const QString& token : {signedIn, renewed}) {
+    EXPECT_FALSE(saved.contains(token.toUtf8()));
+    EXPECT_FALSE(logged.contains(token)) << logged.toStdString();
+  }
 }
 
 TEST(PortalSettings, TheRunOnlySignInIsHonouredForALoopbackPortalAndHandedOutOnce) {

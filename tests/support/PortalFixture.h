@@ -37,6 +37,7 @@ protected:
     QVDSession::setClock(nullptr);
     T7NApp::setPreferences(nullptr);
     Credentials::setStore(nullptr);
+    Credentials::setSystemStoreReachable(true);
     mPortal.reset();
     TempFolderTest::TearDown();
   }
