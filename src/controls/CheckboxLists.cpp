@@ -5,6 +5,7 @@
 #include <QStyledItemDelegate>
 
 #include "controls/Graphics.h"
+#include "controls/KeyKeeping.h"
 #include "platform/Fonts.h"
 
 namespace {
@@ -110,6 +111,11 @@ void MarkerListBox::paintEvent(QPaintEvent* event) {
     painter.fillRect(event->rect(), T7NGUI::themeColor(T7NGUI::SmartWhite()));
   }
   QListWidget::paintEvent(event);
+}
+
+void MarkerListBox::keyPressEvent(QKeyEvent* event) {
+  QListWidget::keyPressEvent(event);
+  keepKey(this, event);
 }
 
 CheckBoxListMultiple::CheckBoxListMultiple(QWidget* parent)

@@ -24,6 +24,8 @@ protected:
   MarkerListBox(QAbstractItemView::SelectionMode mode, bool textColourFromCellTag, QWidget* parent);
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  // No key goes on to the window around the list.
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   int mDefaultRowHeight = 40;

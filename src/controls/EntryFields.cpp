@@ -6,6 +6,7 @@
 
 #include "controls/CMYKField.h"
 #include "controls/ConfirmationKey.h"
+#include "controls/KeyKeeping.h"
 #include "controls/LabField.h"
 #include "controls/ValidatedField.h"
 
@@ -22,9 +23,11 @@ std::optional<double> parseNumber(const QString& trimmed) {
 }  // namespace
 
 void ValidatedField::keyPressEvent(QKeyEvent* event) {
-  if (!isConfirmationKey(event)) return QLineEdit::keyPressEvent(event);
-  doValidate();
-  event->accept();
+  if (isConfirmationKey(event))
+    doValidate();
+  else
+    QLineEdit::keyPressEvent(event);
+  keepKey(this, event);
 }
 
 // A context menu opened on the field takes the focus for a moment, but the user has not left

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "controls/Graphics.h"
+#include "controls/KeyKeeping.h"
 #include "platform/Fonts.h"
 #include "texts/Translations.h"
 
@@ -260,6 +261,11 @@ void MetadataTable::paintEvent(QPaintEvent* event) {
     }
   }
   QTableWidget::paintEvent(event);
+}
+
+void MetadataTable::keyPressEvent(QKeyEvent* event) {
+  QTableWidget::keyPressEvent(event);
+  keepKey(this, event);
 }
 
 // A press selects the pressed row and opens the pressed cell; a press below the last row is

@@ -7,6 +7,7 @@
 
 #include "controls/Graphics.h"
 #include "controls/GraphicsEffects.h"
+#include "controls/KeyKeeping.h"
 #include "platform/Appearance.h"
 #include "platform/Fonts.h"
 
@@ -47,6 +48,11 @@ OwnerDrawnList::OwnerDrawnList(QWidget* parent) : QListView(parent) {
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   setFrameShape(QFrame::NoFrame);
   setFont(rowFont());
+}
+
+void OwnerDrawnList::keyPressEvent(QKeyEvent* event) {
+  QListView::keyPressEvent(event);
+  keepKey(this, event);
 }
 
 QFont OwnerDrawnList::rowFont() { return Fonts::font(QStringLiteral("Arial"), 12); }

@@ -49,6 +49,8 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  // Moves through the rows; no key goes on to the window around the list.
+  void keyPressEvent(QKeyEvent* event) override;
   // The row tags live in the subclass's model; it is given to the view here.
   void setRows(QAbstractItemModel* rows);
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "controls/Graphics.h"
+#include "controls/KeyKeeping.h"
 #include "controls/LockingLayout.h"
 #include "platform/Fonts.h"
 
@@ -37,6 +38,8 @@ void TextContainer::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::ApplicationPaletteChange && mOpened) applyThemeColours();
 }
+
+void TextContainer::keyPressEvent(QKeyEvent* event) { keepKey(this, event); }
 
 void TextContainer::paintEvent(QPaintEvent*) {
   QPainter painter(this);

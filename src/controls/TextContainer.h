@@ -27,6 +27,8 @@ protected:
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  // The keys the editor leaves stop here.
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   QWidget* mInner = nullptr;

@@ -6,6 +6,7 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/T7NGUI.h"
 #include "controls/AlignedCellDelegate.h"
+#include "controls/KeyKeeping.h"
 #include "controls/LockingLayout.h"
 #include "controls/PagePanel.h"
 #include "controls/ResultNumbers.h"
@@ -40,7 +41,7 @@ DensityDeltaEWidget::DensityDeltaEWidget(QWidget* parent) : QWidget(parent) {
   DotGainCanvas1 = new DotGainCanvas(PagePanel1->page(1));
   DotGainCanvas1->setGeometry(20, 20, 460, 526);
   DotGainCanvas1->setIsBig(true);
-  thePoints = new QTableWidget(PagePanel1->page(1));
+  thePoints = new KeyKeeping<QTableWidget>(PagePanel1->page(1));
   thePoints->setGeometry(492, 20, 217, 526);
   thePoints->setColumnCount(2);
   thePoints->setHorizontalHeaderLabels({"Input", "TV"});

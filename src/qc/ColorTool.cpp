@@ -34,6 +34,29 @@ constexpr QSize kDesignSize(1440, 801);
 constexpr int kPagesOfViewArea = 9;
 constexpr int kSegmentWidth = 126;
 
+// Modifier and lock keys pressed on their own: a capital is typed with Shift, and no user means a
+// measurement by it.
+bool isModifierAlone(const QKeyEvent& event) {
+  switch (event.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+      return true;
+    default:
+      return false;
+  }
+}
+
 ColorTool::AdvanceMode& sharedAdvanceMode() {
   static ColorTool::AdvanceMode mode = ColorTool::AdvanceMode::Manual;
   return mode;
@@ -275,8 +298,13 @@ bool ColorTool::Event_KeyDown(const QString&) {
   return true;
 }
 
+// A modifier alone is no key. A held key asks for one measurement: on the dashboard page its
+// repeats go no further than its first press and start nothing, also not through the main
+// window's hot key.
 void ColorTool::keyPressEvent(QKeyEvent* event) {
-  if (Event_KeyDown(event->text()))
+  if (isModifierAlone(*event)) return AwareContainer::keyPressEvent(event);
+  const bool taken = event->isAutoRepeat() ? mPagePanel1->currentIndex() == 0 : Event_KeyDown(event->text());
+  if (taken)
     event->accept();
   else
     AwareContainer::keyPressEvent(event);

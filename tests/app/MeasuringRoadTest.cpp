@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <cmath>
 
 #include "MainGUIFixture.h"
@@ -14,6 +15,9 @@
 #include "controls/Canvas.h"
 #include "controls/ColorBar.h"
 #include "controls/MeasurementButton.h"
+#include "controls/MetaDataTableCtrl.h"
+#include "controls/OrvelTextArea.h"
+#include "controls/OrvelTextField.h"
 #include "controls/PagePanel.h"
 #include "controls/SegmentedControl.h"
 #include "controls/SimpleButton.h"
@@ -500,6 +504,85 @@ TEST_F(MeasuringRoadTest, AnAutomaticPrintFollowsTheSaveAndAResumedJobIsMeasured
   ASSERT_TRUE(qc->GraphButton()->isEnabled());
   QTest::mouseClick(qc->GraphButton(), Qt::LeftButton);
   EXPECT_EQ(qc->PagePanel2()->currentIndex(), 1);
+}
+
+// --- Keys ----------------------------------------------------------------------------------------
+
+// Typed as a keyboard types: Shift goes down before a capital and up after it.
+static void typeOnKeyboard(QWidget* widget, const QString& text) {
+  for (const QChar c : text) {
+    const bool capital = c.isUpper();
+    if (capital) QTest::keyPress(widget, Qt::Key_Shift);
+    QTest::keyClick(widget, c.toLatin1(), capital ? Qt::ShiftModifier : Qt::NoModifier);
+    if (capital) QTest::keyRelease(widget, Qt::Key_Shift, Qt::ShiftModifier);
+  }
+}
+
+TEST_F(MeasuringRoadTest, KeysGivenToAFieldListOrTableNeverMeasureAndAKeyOnTheDashboardMeasuresOnce) {
+  connectVexo(log);
+  const PatchSet::PatchList patches = showSheetBar();
+  scriptReadings({{{"M0", nearly(aims()[Cyan])}}, {{"M0", nearly(aims()[Magenta])}}});
+  measureRow(patches, Cyan);
+  const auto samples = [&] {
+    QList<Bands> now;
+    for (const Patch& patch : patches) now << (patch->SampleValue() ? bandsOf(patch->SampleValue()) : Bands());
+    return now;
+  };
+  const QList<Bands> before = samples();
+  const qsizetype commands = measureCommands().size();
+
+  struct Target {
+    const char* name;
+    QWidget* widget;
+    std::function<QString()> text;  // empty: no text to check
+  };
+  const Target targets[] = {
+      {"job name", dashboard().JobName()->theText, [&] { return dashboard().getJobName(); }},
+      {"comment", dashboard().comments()->theText, [&] { return dashboard().getComment(); }},
+      {"metadata table", dashboard().MetadataList()->Table, {}},
+      {"colour bar", qc->TheColorBar(), {}},
+  };
+  for (const Target& target : targets) {
+    SCOPED_TRACE(target.name);
+    MeasurementButton::wasPressed = nullptr;
+    target.widget->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(target.widget->hasFocus());
+    typeOnKeyboard(target.widget, QStringLiteral("Trial job 1"));
+    if (target.text) EXPECT_EQ(target.text(), "Trial job 1");
+    for (int i = 0; i < 12; ++i) QTest::keyClick(target.widget, Qt::Key_Backspace);  // the last in an empty field
+    if (target.text) EXPECT_EQ(target.text(), "");
+    for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Escape, Qt::Key_F1})
+      QTest::keyClick(target.widget, key);
+    for (Qt::Key modifier : {Qt::Key_Shift, Qt::Key_Control}) {
+      QTest::keyPress(target.widget, modifier);
+      QTest::keyRelease(target.widget, modifier);
+    }
+    EXPECT_EQ(MeasurementButton::wasPressed, nullptr);
+  }
+  QTest::qWait(50);  // time for a reading wrongly asked for to land
+  EXPECT_EQ(measureCommands().size(), commands);
+  EXPECT_EQ(samples(), before);
+
+  // Nothing editable focused: Shift or Ctrl alone still start nothing, any other key measures
+  // once, and holding it down measures no more.
+  clickRow(Magenta);
+  QTest::mouseClick(&dashboard(), Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_TRUE(dashboard().hasFocus());
+  for (Qt::Key modifier : {Qt::Key_Shift, Qt::Key_Control}) {
+    QTest::keyPress(&dashboard(), modifier);
+    QTest::keyRelease(&dashboard(), modifier);
+  }
+  EXPECT_EQ(MeasurementButton::wasPressed, nullptr);
+  QTest::keyClick(&dashboard(), Qt::Key_A);
+  EXPECT_EQ(MeasurementButton::wasPressed, qc->MeasurementButton1());
+  ASSERT_TRUE(eventually([&] { return patches[Magenta]->SampleValue() && !VEXO::isMeasuring(); }));
+  QKeyEvent held(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), true);
+  QApplication::sendEvent(&dashboard(), &held);
+  EXPECT_TRUE(held.isAccepted());
+  QTest::qWait(50);
+  EXPECT_EQ(measureCommands().size(), commands + 1);
+  EXPECT_EQ(measured(patches), "Cyan Magenta");
+  EXPECT_EQ(bandsOf(patches[Cyan]->SampleValue()), before[Cyan]);
 }
 
 // --- Pictures -------------------------------------------------------------------------------------

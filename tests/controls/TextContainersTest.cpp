@@ -1,3 +1,4 @@
+#include <QDialog>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -57,6 +58,25 @@ TEST_F(OrvelTextFieldTest, ConfirmationKeysRaiseEnterPressedAndAreSwallowed) {
   // Any other character code, 3 included, reaches the field and raises nothing.
   sendKey(Qt::Key_C, QString(QChar(3)), Qt::ControlModifier);
   EXPECT_EQ(enter.count(), 3);
+}
+
+// A panel around the field may act on any key (the QC panel measures): what the line edit leaves
+// stops at the field, except Escape in a dialog, which closes it.
+TEST_F(OrvelTextFieldTest, KeysTheEditorLeavesStopAtTheFieldAndEscapeStillClosesADialog) {
+  showActive(window);
+  field->theText->setFocus();
+  for (const int key : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Left, Qt::Key_Up, Qt::Key_Backspace, Qt::Key_Escape,
+                        Qt::Key_F1})
+    sendKey(key, QString());
+  EXPECT_EQ(window.keys, 0);
+
+  QDialog dialog;
+  auto* inDialog = new OrvelTextField(&dialog);
+  showActive(dialog);
+  inDialog->theText->setFocus();
+  QTest::keyClick(inDialog->theText, Qt::Key_Escape);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
 TEST_F(OrvelTextFieldTest, ReturnIsSwallowedWithoutAListener) {
