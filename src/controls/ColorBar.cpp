@@ -3,7 +3,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
-#include <cmath>
 #include <utility>
 
 #include "controls/T7NExtensionsLists.h"
@@ -303,6 +302,18 @@ void ColorBar::updateall() {
   emit ShowPatch(selected);
 }
 
+namespace {
+
+qint64 patchesPerRow(qint64 patches, qint64 rows) { return patches / rows + (patches % rows != 0 ? 1 : 0); }
+
+}  // namespace
+
+qint64 ColorBar::StripRowCount(qint64 patches, qint64 rows) {
+  rows = qMax<qint64>(rows, 1);
+  if (patches <= 0) return rows;
+  return patchesPerRow(patches, patchesPerRow(patches, rows));
+}
+
 // Only strip rows that hold patches count: 5 patches in 4 rows are read as 2, 2 and 1.
 void ColorBar::UpdateStripReference() {
   if (!patches) {
@@ -316,8 +327,8 @@ void ColorBar::UpdateStripReference() {
     return;
   }
   if (patches->Rows < 1) patches->Rows = 1;
-  const qint64 perRow = qint64(std::ceil(double(count) / double(patches->Rows)));
-  const qint64 rows = (count + perRow - 1) / perRow;
+  const qint64 perRow = patchesPerRow(count, patches->Rows);
+  const qint64 rows = StripRowCount(count, patches->Rows);
   const qint64 selectedRow = qMin<qint64>(qMax(SelectedRowIndex(), 0) / perRow, rows - 1);
   auto reference = std::make_shared<StripReference>();
   reference->PatchesPerRow = perRow;

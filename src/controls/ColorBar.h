@@ -64,6 +64,11 @@ public:
   void Setup();
   // Run after the set's strip row count changed.
   void StripDefinitionChanged();
+  // The rows a bar of `patches` is read and drawn in when the set asks for `rows` (below 1: 1):
+  // rows of equal length, the patches divided by the rows and rounded up, the last holding the
+  // rest, so that only rows holding patches count (4 patches asked in 3 rows lie in 2 rows of 2).
+  // An empty bar keeps the rows asked for.
+  static qint64 StripRowCount(qint64 patches, qint64 rows);
   void updateall();
 
   // Lets files of the type be dropped on the list; a type registered again changes nothing.

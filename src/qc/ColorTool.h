@@ -263,7 +263,7 @@ private:
   void UpDownArrows1_DownPressed();
   void UpDownArrows1_UpPressed();
   void CheckBox1_ValueChanged();
-  // One row more (+1) or fewer (-1), kept between 1 and 5.
+  // One step of rows more (+1) or fewer (-1), to a number the bar's patches fill, at most 5 up.
   void changeRows(int step);
   void TheColorBar_ShowPatch(const Patch& patch);
   void TheColorBar_Opening();
@@ -341,6 +341,8 @@ private:
 
   // "1 Row", "3 Rows" in TheRowCount; also for the row arrows and the list's events.
   void showRowCount(qint64 rows);
+  // The rows the bar on show is drawn and read in.
+  void showBarRowCount();
 
   // --- Dropping files on the colour bar (ColorToolDrops.cpp) -----------------------------------
 

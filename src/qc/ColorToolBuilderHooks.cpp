@@ -35,7 +35,6 @@ void ColorTool::ColorBarBuilder1_AddPatchSet(const PatchSetPtr& set) {
       const StripUpdatesSuppressed quiet(*this);
       mTheColorBar->setPatchSet(set);
       if (set->Rows == 0) set->Rows = 1;
-      showRowCount(set->Rows);
       mColorMeasurementDashboard1->setMetadata(set->getMetadata());
       if (mTheColorBar->RowCount() > 0) {
         mTheColorBar->setSelectedRowIndex(0);

@@ -76,6 +76,14 @@ void drawCross(QPainter& painter, const QSize& size, const ThemeLabel& title) {
   g.drawLine(m, size.height() - m, size.width() - m, m);
 }
 
+// The nearest number of rows past `current` in the direction of `step` that the patches fill
+// (ColorBar::StripRowCount), at most kMostRows upwards; 0 when there is none.
+qint64 nextRowCount(qint64 patches, qint64 current, int step) {
+  for (qint64 rows = current + step; rows >= 1 && (step < 0 || rows <= kMostRows); rows += step)
+    if (ColorBar::StripRowCount(patches, rows) == rows) return rows;
+  return 0;
+}
+
 }  // namespace
 
 // --- Advance modes, rows, colour-bar list events -------------------------------------------------
@@ -119,13 +127,18 @@ void ColorTool::TheRowCount_Opening() { showRowCount(1); }
 void ColorTool::UpDownArrows1_DownPressed() { changeRows(-1); }
 void ColorTool::UpDownArrows1_UpPressed() { changeRows(+1); }
 
+// The arrows step to the next number of rows that the bar's patches fill, so that the label,
+// the rows drawn and the strip a reader reads always agree: 4 patches go from 2 rows to 4, not to
+// 3, which would lie in 2 rows of 2. Down works from any number above 1 (a bar may come with more
+// than 5 rows); up stops at 5.
 void ColorTool::changeRows(int step) {
   const PatchSetPtr set = mTheColorBar->GetPatchSet();
   if (set->Rows == 0) set->Rows = 1;
-  const qint64 rows = set->Rows + step;
-  if (rows < 1 || rows > kMostRows) {
-    // At the bottom the label is brought in line; at the top it keeps its text.
-    if (rows < 1) showRowCount(set->Rows);
+  const qint64 patches = set->count();
+  const qint64 current = ColorBar::StripRowCount(patches, set->Rows);
+  const qint64 rows = nextRowCount(patches, current, step);
+  if (rows == 0) {
+    showRowCount(current);
     mTheColorBar->viewport()->update();
     return;
   }
@@ -144,7 +157,12 @@ void ColorTool::CheckBox1_ValueChanged() {
                 {{QStringLiteral("value"), compact ? QStringLiteral("true") : QStringLiteral("false")}});
 }
 
-void ColorTool::TheColorBar_ShowPatch(const Patch& patch) { doShowPatch(patch); }
+// A bar taken in (loaded, imported, resumed, emptied) is shown through here, and a change of its
+// patches reaches the strip reference: the label follows both.
+void ColorTool::TheColorBar_ShowPatch(const Patch& patch) {
+  showBarRowCount();
+  doShowPatch(patch);
+}
 
 // Which dropped files the list takes is decided where the drop is handled.
 // Text files go to the CGATS import; CxF3 files are taken as well.
@@ -163,6 +181,7 @@ void ColorTool::TheColorBar_PatchDoubleClicked(const Patch& patch) {
 }
 
 void ColorTool::TheColorBar_StripReferenceUpdated(const std::shared_ptr<StripReference>& reference) {
+  showBarRowCount();
   ProcessStripReference(reference);
 }
 

@@ -97,6 +97,11 @@ void ColorTool::showRowCount(qint64 rows) {
   mTheRowCount->setText(QString::number(rows) + u' ' + (rows == 1 ? Translations::kRow() : Translations::kRows()));
 }
 
+void ColorTool::showBarRowCount() {
+  const PatchSetPtr& bar = mTheColorBar->patches;
+  showRowCount(bar ? ColorBar::StripRowCount(bar->count(), bar->Rows) : 1);
+}
+
 // The panel is touched only once every sample has made its patch, so a file refused on the way
 // leaves the bar as it was.
 void ColorTool::importCGATS(const QString& file) {
@@ -156,7 +161,6 @@ void ColorTool::importCGATS(const QString& file) {
   for (const Patch& patch : std::as_const(patches)) bar->addPatch(patch, true);
   // Without a row length the file's order is one row.
   bar->Rows = reader.Rows >= 1 && reader.Rows < patches.size() ? reader.Rows : 1;
-  showRowCount(bar->Rows);
   mTheColorBar->setPatchSet(bar);
 
   if (duplicates.size() == 1)

@@ -20,6 +20,7 @@
 #include "controls/ThemeLabel.h"
 #include "dialogs/T7NMessageBoxThreeWay.h"
 #include "io/CxF3Writer.h"
+#include "model/StripReference.h"
 #include "qc/ColorBarBuilder.h"
 #include "qc/ColorMeasurementDashboard.h"
 #include "qc/G7Results.h"
@@ -416,6 +417,14 @@ TEST_F(ColorToolCommandsTest, CGATSRowLengthSetsTheRowsAndTheOrder) {
   importByMenu(cgats({QStringLiteral("LGOROWLENGTH 3")}, cmykLabColumns(), cmykLab({0, 1, 2, 3, 4, 5, 6})));
   EXPECT_EQ(cyansOf(), (QList<double>{0, 3, 6, 1, 4, 2, 5}));
   EXPECT_EQ(rowLabel(), QStringLiteral("3 Rows"));
+
+  // The label tells the rows the list draws: 4 patches asked in 3 rows lie in 2 rows of 2.
+  for (const auto& [length, label] : {std::pair{2, "2 Rows"}, std::pair{3, "2 Rows"}}) {
+    importByMenu(cgats({QStringLiteral("LGOROWLENGTH %1").arg(length)}, cmykLabColumns(), cmykLab({0, 1, 2, 3})));
+    EXPECT_EQ(rowLabel(), QString::fromLatin1(label)) << length;
+    ASSERT_TRUE(list().GetStripReference());
+    EXPECT_EQ(list().GetStripReference()->RowCount, 2) << length;
+  }
 }
 
 // --- Dropping files --------------------------------------------------------------------------------

@@ -159,31 +159,40 @@ TEST_F(ColorToolEventsTest, PressingASegmentStoresTheModeAndReportsItsName) {
 
 // --- Rows and compact rows ----------------------------------------------------------------------
 
-TEST_F(ColorToolEventsTest, TheArrowsKeepTheRowsBetweenOneAndFive) {
+// The label always tells the rows the list draws and a strip reader reads: the arrows step to the
+// next number of rows the patches fill, so 4 patches skip 3 rows (2 rows of 2) and 5 rows.
+TEST_F(ColorToolEventsTest, TheArrowsStepToRowsThePatchesFillAndTheLabelTellsTheRowsDrawn) {
   enum Arrow { Up, Down };
   struct Case {
-    qint64 rows;
+    qint64 patches, rows;
     Arrow arrow;
     qint64 after;
-    const char* label;  // nullptr: the label keeps its text
+    const char* label;
     const char* reported;  // nullptr: nothing reported
   };
   const Case cases[] = {
-      {1, Up, 2, "2 Rows", "2"},   {2, Down, 1, "1 Row", "1"},  {4, Up, 5, "5 Rows", "5"},
-      {1, Down, 1, "1 Row", nullptr}, {5, Up, 5, nullptr, nullptr}, {0, Up, 2, "2 Rows", "2"},
-      {0, Down, 1, "1 Row", nullptr},
+      {4, 1, Up, 2, "2 Rows", "2"},        {4, 2, Up, 4, "4 Rows", "4"},     {4, 4, Up, 4, "4 Rows", nullptr},
+      {4, 3, Up, 4, "4 Rows", "4"},        {4, 4, Down, 2, "2 Rows", "2"},   {4, 3, Down, 1, "1 Row", "1"},
+      {4, 2, Down, 1, "1 Row", "1"},       {4, 1, Down, 1, "1 Row", nullptr}, {4, 0, Up, 2, "2 Rows", "2"},
+      {4, 0, Down, 1, "1 Row", nullptr},   {10, 5, Up, 5, "5 Rows", nullptr}, {10, 33, Up, 33, "10 Rows", nullptr},
+      // A bar that came with more than 5 rows still goes down.
+      {10, 33, Down, 5, "5 Rows", "5"},    {66, 33, Down, 22, "22 Rows", "22"}, {0, 33, Down, 32, "32 Rows", "32"},
+      {0, 4, Up, 5, "5 Rows", "5"},
   };
-  showBar(judgedBar());
   for (const Case& test : cases) {
-    const auto bar = tool->TheColorBar()->GetPatchSet();
+    const std::string what = std::to_string(test.patches) + " patches, " + std::to_string(test.rows) +
+                             (test.arrow == Up ? " rows, up" : " rows, down");
+    auto bar = std::make_shared<PatchSet>();
+    for (qint64 i = 0; i < test.patches; ++i) bar->addPatch(buildPatch(i, 20, 30, 0), false);
     bar->Rows = test.rows;
-    tool->TheRowCount()->setText("unchanged");
+    showBar(bar);
     events.clear();
     if (test.arrow == Up) emit tool->UpDownArrows1()->UpPressed();
     else emit tool->UpDownArrows1()->DownPressed();
-    const std::string what = std::to_string(test.rows) + (test.arrow == Up ? " up" : " down");
     EXPECT_EQ(bar->Rows, test.after) << what;
-    EXPECT_EQ(tool->TheRowCount()->text(), test.label ? test.label : "unchanged") << what;
+    EXPECT_EQ(tool->TheRowCount()->text(), test.label) << what;
+    if (const auto strip = tool->TheColorBar()->GetStripReference())
+      EXPECT_EQ(QString::number(strip->RowCount), tool->TheRowCount()->text().section(' ', 0, 0)) << what;
     if (test.reported) {
       ASSERT_EQ(events.size(), 1) << what;
       EXPECT_EQ(events[0].first, "colorbar_rows_changed");
@@ -192,11 +201,33 @@ TEST_F(ColorToolEventsTest, TheArrowsKeepTheRowsBetweenOneAndFive) {
       EXPECT_TRUE(events.isEmpty()) << what;
     }
   }
-  // The strip reference follows the rows: 4 patches in 2 rows.
-  tool->TheColorBar()->GetPatchSet()->Rows = 1;
-  emit tool->UpDownArrows1()->UpPressed();
-  ASSERT_TRUE(tool->TheColorBar()->GetStripReference());
-  EXPECT_EQ(tool->TheColorBar()->GetStripReference()->PatchesPerRow, 2);
+}
+
+// Every way a bar reaches the list brings the label in line with it.
+TEST_F(ColorToolEventsTest, TheRowLabelFollowsEveryBarTheListTakes) {
+  const auto barOf = [](qint64 patches, qint64 rows) {
+    auto bar = std::make_shared<PatchSet>();
+    for (qint64 i = 0; i < patches; ++i) bar->addPatch(buildPatch(i, 20, 30, 0), false);
+    bar->Rows = rows;
+    return bar;
+  };
+  showBar(barOf(4, 2));
+  EXPECT_EQ(tool->TheRowCount()->text(), "2 Rows");
+  // A saved job resumed from the history, as the main window hands it over.
+  auto saved = barOf(6, 3);
+  saved->stamp = QDateTime::currentDateTime();
+  tool->ContinueHistory({saved});
+  EXPECT_EQ(tool->TheRowCount()->text(), "3 Rows");
+  // Asked for 3 rows, 7 patches lie in rows of 3, 3 and 1, 5 in rows of 2, 2 and 1, 4 in 2 rows of 2.
+  tool->TheColorBar()->addPatch(buildPatch(90, 0, 0, 0), false);
+  EXPECT_EQ(tool->TheRowCount()->text(), "3 Rows");
+  tool->TheColorBar()->Delete(6);
+  tool->TheColorBar()->Delete(5);
+  EXPECT_EQ(tool->TheRowCount()->text(), "3 Rows");
+  tool->TheColorBar()->Delete(4);
+  EXPECT_EQ(tool->TheRowCount()->text(), "2 Rows");
+  tool->ClearForWorkspaceChange();
+  EXPECT_EQ(tool->TheRowCount()->text(), "1 Row");
 }
 
 TEST_F(ColorToolEventsTest, CompactRowsAreReportedAndNotStored) {
