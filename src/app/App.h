@@ -19,9 +19,9 @@ class T7NDictionary;
 // Start-up (Event_Opening) runs on the event loop's first turn. The two keyed databases open on
 // worker threads while the later steps go on; they are handed to storage on the user-interface
 // thread before the main window is made, and the event loop never waits for them. Every way out
-// goes through quit(): the portal client shuts down, the preferences are saved with the page
-// setup, the other makers' instruments are released, then exitRequested asks the event loop to
-// end with the exit code.
+// goes through quit(): the main window settles the QC panel's unsaved measurements, the portal
+// client shuts down, the preferences are saved with the page setup, the other makers'
+// instruments are released, then exitRequested asks the event loop to end with the exit code.
 class App : public AppCore {
   Q_OBJECT
 public:
@@ -53,7 +53,8 @@ public:
   // when its page changes.
   void Event_MenuBarSelected();
 
-  // The one way out: the quit request and closing run once, then exitRequested(exitCode).
+  // The one way out: the unsaved measurements are settled, the quit request and closing run
+  // once, then exitRequested(exitCode).
   void quit(int exitCode = 0);
   bool isQuitting() const { return mQuitting; }
 

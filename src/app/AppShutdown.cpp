@@ -4,6 +4,7 @@
 #include <QDebug>
 
 #include "app/App.h"
+#include "app/MainGUI.h"
 #include "app/PageSetup.h"
 #include "colour/T7NCMProfiles.h"
 #include "controls/MenuItems.h"
@@ -30,6 +31,13 @@ void ignoringErrors(Step step) {
 void App::quit(int exitCode) {
   if (mQuitting) return;
   mQuitting = true;
+  // A quit is never cancelled, so the work nobody saved is settled first, while everything that
+  // saving reaches (the history, the portal's sync) still runs.
+  try {
+    if (Shell::MainGUI* window = Shell::MainGUI::current()) window->settleUnsavedMeasurements();
+  } catch (const std::exception& error) {
+    Event_UnhandledException(error);
+  }
   try {
     Event_CancelClosing();
   } catch (const std::exception& error) {

@@ -164,6 +164,10 @@ public:
   // The account menu while it is up; nullptr otherwise.
   QMenu* accountMenu() const { return mAccountMenu; }
 
+  // Closing (MainGUIWindow.cpp). The application asks before it quits, however the quit came (the
+  // window closed, File > Quit): the QC panel's unsaved measurements are saved or discarded.
+  void settleUnsavedMeasurements();
+
 protected:
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;

@@ -182,6 +182,10 @@ void MainGUI::Event_Closing() {
   quitApplication();
 }
 
+void MainGUI::settleUnsavedMeasurements() {
+  if (auto* qc = qobject_cast<ColorTool*>(tools.value(QCPage))) qc->saveOrDiscardBeforeQuit();
+}
+
 void MainGUI::quitApplication() {
   if (App::exists())
     App::instance().quit(0);

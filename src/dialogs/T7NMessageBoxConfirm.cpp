@@ -15,13 +15,16 @@ bool& confirmed() {
   static bool value = false;
   return value;
 }
+QString orDefault(const QString& caption, const QString& usual) { return caption.isEmpty() ? usual : caption; }
 }  // namespace
 
-T7NMessageBoxConfirm::T7NMessageBoxConfirm(const QString& title, const QString& message) : DialogFrame(304, 282) {
-  SelectedButton = addButton(QRect(152, 242, 152, 40), Translations::kOK(), false);
+T7NMessageBoxConfirm::T7NMessageBoxConfirm(const QString& title, const QString& message,
+                                           const QString& confirmCaption, const QString& cancelCaption)
+    : DialogFrame(304, 282) {
+  SelectedButton = addButton(QRect(152, 242, 152, 40), orDefault(confirmCaption, Translations::kOK()), false);
   SelectedButton->setFontSize(0);  // the button's own 16 points
   theMessage = addMessage(QRect(20, 20, 264, 192));
-  CancelButton = addButton(QRect(0, 242, 152, 40), Translations::kCancel(), true);
+  CancelButton = addButton(QRect(0, 242, 152, 40), orDefault(cancelCaption, Translations::kCancel()), true);
   connect(SelectedButton, &SimpleButton::Pressed, this, &T7NMessageBoxConfirm::SelectedButton_Pressed);
   connect(CancelButton, &SimpleButton::Pressed, this, &T7NMessageBoxConfirm::CancelButton_Pressed);
 
@@ -31,10 +34,13 @@ T7NMessageBoxConfirm::T7NMessageBoxConfirm(const QString& title, const QString& 
   else placeOnFirstDisplay();
 }
 
-bool T7NMessageBoxConfirm::Ask(const QString& title, const QString& message) {
+bool T7NMessageBoxConfirm::Ask(const QString& title, const QString& message, const QString& confirmCaption,
+                               const QString& cancelCaption) {
+  const QStringList choices = {orDefault(cancelCaption, Translations::kCancel()),
+                               orDefault(confirmCaption, Translations::kOK())};
   const QVariant answer = ModalQuestions::ask(
-      {QStringLiteral("T7NMessageBoxConfirm"), title, message, {Translations::kCancel(), Translations::kOK()}, [&] {
-         T7NMessageBoxConfirm box(title, message);
+      {QStringLiteral("T7NMessageBoxConfirm"), title, message, choices, [&] {
+         T7NMessageBoxConfirm box(title, message, confirmCaption, cancelCaption);
          box.exec();
          return QVariant(Confirmed());
        }});

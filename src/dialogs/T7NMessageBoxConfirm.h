@@ -8,18 +8,22 @@ class QLabel;
 class SimpleButton;
 
 // A yes-or-no question before a change: the question in the middle, Cancel on the left and OK on
-// the right. The box has no title line; its title is the window's. Asked through
-// T7NExtensions::Confirm and CustomConfirm.
+// the right, or two captions that name the choices. The box has no title line; its title is the
+// window's. Asked through T7NExtensions::Confirm and CustomConfirm.
 class T7NMessageBoxConfirm : public DialogFrame {
   Q_OBJECT
 public:
   // Titles, fills and places the box: over the main window, else in the middle of the first
-  // display's available area.
-  T7NMessageBoxConfirm(const QString& title, const QString& message);
+  // display's available area. The buttons say OK and Cancel unless the caller names what each
+  // does (an empty caption keeps the usual one).
+  T7NMessageBoxConfirm(const QString& title, const QString& message, const QString& confirmCaption = {},
+                       const QString& cancelCaption = {});
 
-  // Asks through ModalQuestions (kind "T7NMessageBoxConfirm", choices Cancel and OK); an answer
-  // that is true (or 1, the index of OK) confirms, any other answer or none does not.
-  static bool Ask(const QString& title, const QString& message);
+  // Asks through ModalQuestions (kind "T7NMessageBoxConfirm", choices Cancel and OK, or the
+  // captions given); an answer that is true (or 1, the index of the confirming button) confirms,
+  // any other answer or none does not.
+  static bool Ask(const QString& title, const QString& message, const QString& confirmCaption = {},
+                  const QString& cancelCaption = {});
 
   // True when the last box was closed with OK; false before any box and from the opening of the
   // next one.

@@ -137,6 +137,9 @@ public:
   void ProblemSavingColorBarMessage();
   // The confirmation after a job was stored and the bar cleared for the next sheet.
   void SavedMessage();
+  // Before the program quits, one question about unsaved measurements: saved as the Save button
+  // saves them (a refusal shows its message) or discarded. The quit goes on either way.
+  void saveOrDiscardBeforeQuit();
 
   // When set, prints go to this PDF file instead of the system's printer (tests).
   static inline QString PrintToFile;
@@ -355,6 +358,12 @@ private:
   PatchSetPtr storeJob(const PatchSetPtr& bar);
   // Adds the stored job to the trend list and marks the bar's set as saved; cannot fail.
   void rememberStoredJob(const PatchSetPtr& job, const PatchSetPtr& bar);
+  // Whether a patch of the bar holds a sample that no save has stored: the bar changed since it
+  // was last stored, or was never stored.
+  bool hasUnsavedMeasurements() const;
+  // The bar last stored, and its change count just after: equal counts mean nothing new.
+  std::weak_ptr<PatchSet> mStoredBar;
+  qint64 mStoredVersion = 0;
   // The page setup (asked for once per run), the print dialog when wanted, then the pages.
   // False when nothing was printed.
   bool printReport(const MyDynaPDFMBS& report, bool showPrintDialog);

@@ -17,10 +17,12 @@
 #include "controls/App.h"
 #include "controls/ColorBar.h"
 #include "controls/PagePanel.h"
+#include "dialogs/T7NExtensionsDialogs.h"
 #include "dialogs/T7NMessageBox.h"
 #include "dialogs/T7NNameBox.h"
 #include "io/Exporter.h"
 #include "io/G7Report.h"
+#include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "platform/Folders.h"
 #include "platform/GA4.h"
@@ -139,6 +141,24 @@ ColorTool::PatchSetPtr ColorTool::storeJob(const PatchSetPtr& bar) {
 void ColorTool::rememberStoredJob(const PatchSetPtr& job, const PatchSetPtr& bar) {
   recent.append(job);
   bar->UpdateVersion = -1;
+  mStoredBar = bar;
+  mStoredVersion = bar->UpdateVersion;
+}
+
+bool ColorTool::hasUnsavedMeasurements() const {
+  const PatchSetPtr& bar = mTheColorBar->patches;
+  if (!bar || (bar == mStoredBar.lock() && bar->UpdateVersion == mStoredVersion)) return false;
+  const auto patches = bar->getAllPatches();
+  return std::any_of(patches.begin(), patches.end(), [](const Patch& patch) { return patch && patch->SampleValue(); });
+}
+
+// Discarding is the step that loses data, so it is the one to confirm: a box closed without a
+// choice saves.
+void ColorTool::saveOrDiscardBeforeQuit() {
+  if (!hasUnsavedMeasurements()) return;
+  const bool discard = T7NExtensions::Confirm(Translations::kUnsavedMeasurements(), false, Translations::kDiscard(),
+                                              Translations::kSave());
+  if (!discard) PrimarySaveButton_Pressed();
 }
 
 bool ColorTool::doSave() {

@@ -36,6 +36,7 @@
 #include "support/ModalDialogs.h"
 #include "support/ScreenshotsFixture.h"
 #include "support/SimulatedInstruments.h"
+#include "texts/Translations.h"
 
 namespace {
 
@@ -583,6 +584,67 @@ TEST_F(MeasuringRoadTest, KeysGivenToAFieldListOrTableNeverMeasureAndAKeyOnTheDa
   EXPECT_EQ(measureCommands().size(), commands + 1);
   EXPECT_EQ(measured(patches), "Cyan Magenta");
   EXPECT_EQ(bandsOf(patches[Cyan]->SampleValue()), before[Cyan]);
+}
+
+// --- Unsaved measurements at the end -----------------------------------------------------------------
+
+TEST_F(MeasuringRoadTest, ClosingOrQuittingWithUnsavedMeasurementsAsksOnceToSaveOrDiscard) {
+  const QString question = "Confirm|" + Translations::kUnsavedMeasurements() + "\n\n" + Translations::kCannotBeUndone();
+  const QString saved = "Saved|These measurements have been saved to the history database.\n\n"
+                        "You may continue measuring additional sheets now.";
+  struct Row {
+    const char* name;
+    int measured;   // patches measured, from the first
+    bool savedFirst;  // with the Save button before the end
+    bool quit;      // File > Quit; else the window's close button
+    QVariant answer;  // true: Discard
+    int asked;
+    QStringList messages;
+    int jobs;
+  };
+  const QList<Row> rows = {
+      {"close, save", SheetSize, false, false, false, 1, {saved}, 1},
+      {"quit, save", SheetSize, false, true, QVariant(), 1, {saved}, 1},
+      {"quit, discard", SheetSize, false, true, true, 1, {}, 0},
+      {"close, discard", 2, false, false, true, 1, {}, 0},
+      {"a save refused shows why and the quit goes on", 2, false, true, false, 1,
+       {Translations::kIncomoplete() + "|" + Translations::kMeasureAllPatches()}, 0},
+      {"nothing measured", 0, false, false, true, 0, {}, 0},
+      {"everything saved", SheetSize, true, true, true, 0, {saved}, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // Each row in a new main window and application object, in the same home.
+    questions.clear();
+    exitCodes.clear();
+    preferences->remove(QStringLiteral("MeasurementClearedMessage"));
+    const qsizetype jobsBefore = T7NApp::JobHistory::ListAll().size();
+    connectVexo(log);
+    const PatchSet::PatchList patches = showSheetBar();
+    QList<QMap<QString, Bands>> steps;
+    for (int i = 0; i < row.measured; ++i) steps << QMap<QString, Bands>{{"M0", readings()[i]}};
+    scriptReadings(steps);
+    for (int i = 0; i < row.measured; ++i) measureRow(patches, i);
+    if (row.savedFirst) QTest::mouseClick(qc->PrimarySaveButton(), Qt::LeftButton);
+    answer("T7NMessageBoxConfirm", row.answer);
+
+    if (row.quit)
+      application->quit(0);
+    else
+      window->close();
+
+    EXPECT_EQ(asked("T7NMessageBoxConfirm"), QStringList(row.asked, question));
+    if (row.asked > 0) {
+      const auto asking = std::find_if(questions.begin(), questions.end(),
+                                       [](const auto& q) { return q.kind == "T7NMessageBoxConfirm"; });
+      EXPECT_EQ(asking->choices, (QStringList{Translations::kSave(), Translations::kDiscard()}));
+    }
+    EXPECT_EQ(asked(), row.messages);
+    EXPECT_EQ(exitCodes, QList<int>{0});
+    EXPECT_EQ(T7NApp::JobHistory::ListAll().size(), jobsBefore + row.jobs);
+    TearDown();
+    SetUp();
+  }
 }
 
 // --- Pictures -------------------------------------------------------------------------------------

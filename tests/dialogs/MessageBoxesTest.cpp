@@ -124,17 +124,24 @@ TEST_F(MessageBoxesTest, ConfirmAsksWithTheRightTextsAndReportsTheButton) {
   struct Case {
     bool canBeUndone;
     bool pressOk;
+    QString confirmCaption, cancelCaption;  // empty: OK and Cancel
   };
-  for (const Case c : {Case{true, true}, Case{false, false}}) {
+  for (const Case& c : {Case{true, true, {}, {}}, Case{false, false, {}, {}},
+                        Case{false, true, "Discard", "Save"}, Case{false, false, "Discard", "Save"}}) {
     duringNextModal<T7NMessageBoxConfirm>([&](T7NMessageBoxConfirm& box) {
       EXPECT_EQ(box.windowTitle(), "Confirm");
       EXPECT_EQ(box.theMessage->text(),
                 c.canBeUndone ? QString("Remove the job?\n") : QString("Remove the job?\n\nThis cannot be undone."));
+      EXPECT_EQ(box.SelectedButton->caption(), c.confirmCaption.isEmpty() ? "OK" : c.confirmCaption);
+      EXPECT_EQ(box.CancelButton->caption(), c.cancelCaption.isEmpty() ? "Cancel" : c.cancelCaption);
       EXPECT_EQ(box.SelectedButton->fontSize(), 16);
       EXPECT_EQ(box.CancelButton->fontSize(), 14);
       QTest::mouseClick(c.pressOk ? box.SelectedButton : box.CancelButton, Qt::LeftButton);
     });
-    EXPECT_EQ(T7NExtensions::Confirm("Remove the job?", c.canBeUndone), c.pressOk);
+    const bool confirmed = c.confirmCaption.isEmpty()
+                               ? T7NExtensions::Confirm("Remove the job?", c.canBeUndone)
+                               : T7NExtensions::Confirm("Remove the job?", c.canBeUndone, c.confirmCaption, c.cancelCaption);
+    EXPECT_EQ(confirmed, c.pressOk);
     EXPECT_EQ(T7NMessageBoxConfirm::Confirmed(), c.pressOk);
   }
 }
