@@ -1,20 +1,32 @@
-// Opening a workbook of rows of ten cells, half of them shared strings, half numbers.
+// Opening workbooks: rows of ten cells, half of them shared strings, half numbers; and a small
+// hostile file whose sheet inflates to the part limit in empty cells, which must be refused (or
+// read) quickly and in little memory. Each reports the reader's peak resident memory.
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include "io/Workbook.h"
 #include "io/Worksheet.h"
+#include "io/ZipPackage.h"
+#include "platform/Errors.h"
 #include "support/ZipFixture.h"
 
 namespace {
 
 constexpr int kColumns = 10;
 
+const QByteArray kWorkbookPart =
+    R"(<workbook xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="Data" r:id="rId1"/></sheets></workbook>)";
+const QByteArray kRelationships =
+    R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)";
+const QByteArray kSheetStart = R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
+const QByteArray kSheetEnd = "</sheetData></worksheet>";
+
 QString writeWorkbook(const QTemporaryDir& folder, int rows) {
   QByteArray strings = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
   for (int i = 0; i < 1000; ++i) strings += "<si><t>Patch " + QByteArray::number(i) + "</t></si>";
   strings += "</sst>";
-  QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+  QByteArray sheet = kSheetStart;
   sheet.reserve(rows * 400);
   for (int r = 1; r <= rows; ++r) {
     const QByteArray row = QByteArray::number(r);
@@ -28,31 +40,75 @@ QString writeWorkbook(const QTemporaryDir& folder, int rows) {
     }
     sheet += "</row>";
   }
-  sheet += "</sheetData></worksheet>";
+  sheet += kSheetEnd;
   const QString path = folder.filePath(QStringLiteral("rows-%1.xlsx").arg(rows));
-  writeZip(path,
-           {{"xl/workbook.xml",
-             R"(<workbook xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="Data" r:id="rId1"/></sheets></workbook>)"},
-            {"xl/_rels/workbook.xml.rels",
-             R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)"},
-            {"xl/sharedStrings.xml", strings},
-            {"xl/styles.xml", R"(<styleSheet><cellXfs><xf/><xf numFmtId="2" applyNumberFormat="1"/></cellXfs></styleSheet>)"},
-            {"xl/worksheets/sheet1.xml", sheet}});
+  writeZip(path, {{"xl/workbook.xml", kWorkbookPart},
+                  {"xl/_rels/workbook.xml.rels", kRelationships},
+                  {"xl/sharedStrings.xml", strings},
+                  {"xl/styles.xml", R"(<styleSheet><cellXfs><xf/><xf numFmtId="2" applyNumberFormat="1"/></cellXfs></styleSheet>)"},
+                  {"xl/worksheets/sheet1.xml", sheet}});
   return path;
+}
+
+// One row of empty cells ("<c/>") up to the part limit: 66 KB deflated, 64 MiB inflated.
+QString writeHostileWorkbook(const QTemporaryDir& folder) {
+  const QByteArray rowStart = "<row r=\"1\">", rowEnd = "</row>";
+  const qint64 cells = (ExcelReader::ZipPackage::kPartLimit - kSheetStart.size() - kSheetEnd.size() - rowStart.size() -
+                        rowEnd.size()) / 4;
+  const QString path = folder.filePath(QStringLiteral("hostile.xlsx"));
+  writeZip(path, {{"xl/workbook.xml", kWorkbookPart},
+                  {"xl/_rels/workbook.xml.rels", kRelationships},
+                  {"xl/worksheets/sheet1.xml", kSheetStart + rowStart + QByteArray("<c/>").repeated(cells) + rowEnd + kSheetEnd}});
+  return path;
+}
+
+// Linux keeps a high-water mark of resident memory that can be started afresh, so that the
+// fixture's own memory does not count.
+void resetPeakMemory() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+double peakMemoryMiB() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+  return 0;
 }
 
 void OpenWorkbook(benchmark::State& state) {
   const QTemporaryDir folder;
   const int rows = int(state.range(0));
   const QString path = writeWorkbook(folder, rows);
+  resetPeakMemory();
   for (auto _ : state) {
     const auto workbook = ExcelReader::Workbook::Open(path);
     benchmark::DoNotOptimize(workbook->Worksheet(0)->PopulatedRowCount());
   }
   state.counters["cells"] = double(rows) * kColumns;
+  state.counters["peak_MiB"] = peakMemoryMiB();
+}
+
+void OpenHostileWorkbook(benchmark::State& state) {
+  const QTemporaryDir folder;
+  const QString path = writeHostileWorkbook(folder);
+  resetPeakMemory();
+  bool refused = false;
+  for (auto _ : state) {
+    try {
+      benchmark::DoNotOptimize(ExcelReader::Workbook::Open(path));
+    } catch (const IOException&) {
+      refused = true;
+    }
+  }
+  state.counters["file_KB"] = double(QFile(path).size()) / 1000;
+  state.counters["refused"] = refused;
+  state.counters["peak_MiB"] = peakMemoryMiB();
 }
 
 BENCHMARK(OpenWorkbook)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenHostileWorkbook)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

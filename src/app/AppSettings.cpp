@@ -7,6 +7,7 @@
 #include "controls/OEMControl.h"
 #include "instruments/DensitometerClient.h"
 #include "instruments/ThirdPartyLibraries.h"
+#include "io/IoSettings.h"
 #include "model/ModelSettings.h"
 #include "settings/AdminLock.h"
 #include "storage/StorageSettings.h"
@@ -45,6 +46,7 @@ QString defaultInstrumentLibraryFolder() {
 void apply(const T7NDictionary& preferences) {
   StorageSettings::reset();
   ModelSettings::reset();
+  IoSettings::reset();
   ThirdPartyLibraries::setFolder(defaultInstrumentLibraryFolder());
   whenPresent(preferences, kInstrumentLibraryFolder, ThirdPartyLibraries::setFolder);
   whenPresent(preferences, kDensitometerPort, [](const QString& port) {
@@ -60,6 +62,11 @@ void apply(const T7NDictionary& preferences) {
   whenPresent(preferences, kSupportPageAddress, OEMControl::setSupportURL);
   whenPresent(preferences, kWebAddress, OEMControl::setURL);
   whenPresent(preferences, kDownloadPageAddress, OEMControl::setDownloadPageURL);
+  whenPresent(preferences, kWorkbookCellLimit, [](const QString& limit) {
+    bool ok = false;
+    const qint64 number = limit.toLongLong(&ok);
+    if (ok) IoSettings::setWorkbookCellLimit(number);
+  });
 }
 
 }  // namespace AppSettings

@@ -21,6 +21,7 @@ inline constexpr const char* kUpdateCheckAddress = "updatecheckaddress";
 inline constexpr const char* kDownloadPageAddress = "downloadpageaddress";
 inline constexpr const char* kSupportPageAddress = "supportpageaddress";
 inline constexpr const char* kWebAddress = "webaddress";
+inline constexpr const char* kWorkbookCellLimit = "workbookcelllimit";
 
 void apply(const T7NDictionary& preferences);
 

@@ -10,6 +10,7 @@
 
 #include "app/MainGUI.h"
 #include "app/VersionChecker.h"
+#include "app/WorkbookReading.h"
 #include "colour/CMLab.h"
 #include "controls/AwareContainer.h"
 #include "controls/Canvas.h"
@@ -27,8 +28,6 @@
 #include "instruments/windows/ConnectionWindow.h"
 #include "instruments/windows/deviceMenu.h"
 #include "instruments/windows/QRCodeReader.h"
-#include "io/ExcelImport.h"
-#include "io/Workbook.h"
 #include "qc/ColorTool.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
@@ -251,10 +250,11 @@ void MainGUI::VersionChecker1_CurrentVersion(const QString& version, bool newer)
 }
 
 void MainGUI::Button4_Pressed() {
+  if (WorkbookReading::running()) return;
   const QString file = FileChoosers::openFile(FileTypes::Any());
   if (file.isEmpty()) return;
   const QString name = QFileInfo(file).fileName().chopped(qMin<qsizetype>(5, QFileInfo(file).fileName().size()));
-  ExcelImport::ProcessWorkbook(ExcelReader::Workbook::Open(file), name);
+  WorkbookReading::start(this, file, name);
 }
 
 }  // namespace Shell

@@ -36,54 +36,73 @@ qint64 columnOf(const QString& reference, qint64 previousColumn) {
   return std::clamp(ExcelColumnNameToNumber(reference.left(letters)), qint64(0), kLastColumn) - 1;
 }
 
-std::shared_ptr<Cell> readCell(const XmlElement& element, qint64 rowNumber, qint64 previousColumn,
-                               const SharedTables& tables, const QString& part) {
-  auto cell = std::make_shared<Cell>();
-  cell->RowNumber = rowNumber;
-  cell->ColumnNumber = columnOf(element.attribute(u"r"), previousColumn);
-  const auto address = [&] { return GetExcelColumnName(cell->ColumnNumber + 1) + QString::number(rowNumber + 1); };
+// The position that a cell's text selects in one of the workbook's tables (`what`: "shared
+// string"); raises WorkbookFault naming the cell when the table has nothing there.
+qint64 positionIn(qsizetype tableSize, const QString& text, const char* what, const Cell& cell,
+                  const SheetReading& reading) {
+  const qint64 position = Truncated(Number(text));
+  if (position < 0 || position >= tableSize)
+    throw WorkbookFault(QStringLiteral("%1: cell %2 refers to %3 %4, but the workbook has %5.")
+                            .arg(reading.part,
+                                 GetExcelColumnName(cell.ColumnNumber + 1) + QString::number(cell.RowNumber + 1),
+                                 QLatin1String(what), text, QString::number(tableSize)));
+  return position;
+}
 
-  const QString type = element.attribute(u"t");
+// The shared string that a shared-string cell's value selects, with its runs.
+void takeSharedString(Cell& cell, const QString& index, const SheetReading& reading) {
+  const qint64 position = positionIn(reading.tables.strings.size(), index, "shared string", cell, reading);
+  cell.Value = reading.tables.strings[position];
+  cell.StyleRuns = reading.tables.runs.value(position);
+}
+
+void takeFormat(Cell& cell, const QString& style, const QString& type, const SheetReading& reading) {
+  cell.Format = reading.tables.styles[positionIn(reading.tables.styles.size(), style, "cell format", cell, reading)];
+  // Only numbers are dates: text keeps its type whatever its format says.
+  const bool number = type.isEmpty() || type.compare(QLatin1String("n"), Qt::CaseInsensitive) == 0;
+  if (const auto dateType = dateTypeOf(*cell.Format); dateType && number) {
+    cell.Type = *dateType;
+    cell.DateValue = ExcelDateToDate(cell.Value, reading.tables.date1904);
+  }
+}
+
+// The cell element just started, or nothing when it holds no value, formula or style.
+// `column` comes in as the previous cell's column and leaves as this one's.
+std::shared_ptr<Cell> readCell(XmlStream& stream, qint64 rowNumber, qint64& column, const SheetReading& reading) {
+  column = columnOf(stream.attribute(u"r"), column);
+  const QString type = stream.attribute(u"t");
+  const QString style = stream.attribute(u"s");
   const bool sharedString = type.compare(QLatin1String("s"), Qt::CaseInsensitive) == 0 ||
                             type.compare(QLatin1String("inlineStr"), Qt::CaseInsensitive) == 0;
   const bool number = type.compare(QLatin1String("n"), Qt::CaseInsensitive) == 0;
-  cell->Type = sharedString ? Cell::CellType::Text : number ? Cell::CellType::Number : Cell::CellType::General;
 
-  for (const XmlElement& child : element.children()) {
-    if (child.is(u"v")) {
-      if (!sharedString) {
-        cell->Value = child.text;
-        continue;
-      }
-      const qint64 index = Truncated(Number(child.text));
-      if (index < 0 || index >= tables.strings.size())
-        throw WorkbookFault(QStringLiteral("%1: cell %2 refers to shared string %3, but the workbook has %4.")
-                                .arg(part, address(), child.text)
-                                .arg(tables.strings.size()));
-      cell->Value = tables.strings[index];
-      cell->StyleRuns = tables.runs.value(index);
-    } else if (child.is(u"f")) {
-      cell->Formula = child.text;
-    } else if (child.is(u"is")) {
-      const RichText string = ReadStringItem(child, tables.themeColors);
-      cell->Value = string.text;
-      cell->StyleRuns = string.runs;
+  std::shared_ptr<Cell> cell;
+  const auto kept = [&]() -> Cell& {
+    if (!cell) {
+      cell = std::make_shared<Cell>();
+      cell->RowNumber = rowNumber;
+      cell->ColumnNumber = column;
+      cell->Type = sharedString ? Cell::CellType::Text : number ? Cell::CellType::Number : Cell::CellType::General;
+    }
+    return *cell;
+  };
+  const int depth = stream.depth();
+  while (stream.nextChild(depth)) {
+    if (stream.is(u"v")) {
+      const QString text = stream.readText();
+      if (sharedString)
+        takeSharedString(kept(), text, reading);
+      else
+        kept().Value = text;
+    } else if (stream.is(u"f")) {
+      kept().Formula = stream.readText();
+    } else if (stream.is(u"is")) {
+      RichText string = ReadStringItem(stream, reading.tables.themeColors, reading.budget, reading.where);
+      kept().Value = std::move(string.text);
+      cell->StyleRuns = std::move(string.runs);
     }
   }
-
-  if (const QString style = element.attribute(u"s"); !style.isEmpty()) {
-    const qint64 index = Truncated(Number(style));
-    if (index < 0 || index >= tables.styles.size())
-      throw WorkbookFault(QStringLiteral("%1: cell %2 refers to cell format %3, but the workbook has %4.")
-                              .arg(part, address(), style)
-                              .arg(tables.styles.size()));
-    cell->Format = tables.styles[index];
-    // Only numbers are dates: text keeps its type whatever its format says.
-    if (const auto dateType = dateTypeOf(*cell->Format); dateType && (type.isEmpty() || number)) {
-      cell->Type = *dateType;
-      cell->DateValue = ExcelDateToDate(cell->Value, tables.date1904);
-    }
-  }
+  if (!style.isEmpty()) takeFormat(kept(), style, type, reading);
   return cell;
 }
 
@@ -100,13 +119,14 @@ std::optional<DefinedName> Cell::DefinedName(const std::shared_ptr<const Workshe
   return std::nullopt;
 }
 
-Row::Row(const XmlElement& element, qint64 rowNumber, const std::shared_ptr<Worksheet>& sheet,
-         const SharedTables& tables, const QString& part)
-    : mHidden(IsTrue(element.attribute(u"hidden"))), mRowNumber(rowNumber), mWorksSheetRef(sheet) {
-  qint64 previousColumn = -1;
-  for (const XmlElement& child : element.children()) {
-    mPopulatedCells.append(readCell(child, rowNumber, previousColumn, tables, part));
-    previousColumn = mPopulatedCells.last()->ColumnNumber;
+Row::Row(XmlStream& stream, qint64 rowNumber, const std::shared_ptr<Worksheet>& sheet, const SheetReading& reading)
+    : mHidden(IsTrue(stream.attribute(u"hidden"))), mRowNumber(rowNumber), mWorksSheetRef(sheet) {
+  qint64 column = -1;
+  const int depth = stream.depth();
+  while (stream.nextChild(depth)) {
+    reading.budget.take(reading.where);
+    if (std::shared_ptr<ExcelReader::Cell> cell = readCell(stream, rowNumber, column, reading))
+      mPopulatedCells.append(std::move(cell));
   }
 }
 

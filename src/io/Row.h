@@ -11,8 +11,8 @@
 namespace ExcelReader {
 
 class Worksheet;
-class XmlElement;
-struct SharedTables;
+class XmlStream;
+struct SheetReading;
 
 // One cell of a row, with its value as text and what its format makes of it.
 struct Cell {
@@ -33,13 +33,14 @@ struct Cell {
   std::optional<ExcelReader::DefinedName> DefinedName(const std::shared_ptr<const Worksheet>& sheet) const;
 };
 
-// One row of a sheet and its cells in document order.
+// One row of a sheet and its cells in document order. Only cells with a value, a formula or
+// a style are kept: an empty cell costs nothing beyond its share of the workbook's cells.
 class Row {
 public:
-  // Reads the row's cells; raises WorkbookFault naming `part` when a cell refers to a shared
-  // string or cell format that the workbook does not have.
-  Row(const XmlElement& element, qint64 rowNumber, const std::shared_ptr<Worksheet>& sheet,
-      const SharedTables& tables, const QString& part);
+  // Reads the cells of the row element just started. Raises WorkbookFault naming the sheet
+  // part when a cell refers to a shared string or cell format that the workbook does not
+  // have, and naming the sheet when the workbook passes its cells.
+  Row(XmlStream& stream, qint64 rowNumber, const std::shared_ptr<Worksheet>& sheet, const SheetReading& reading);
 
   // The cell at a zero-based column of this row, as the sheet finds it; nullptr when there is
   // none or the sheet is gone.

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "io/ExcelUtilities.h"
+#include "io/IoSettings.h"
 #include "io/WorkbookFault.h"
 #include "io/WorkbookParts.h"
 #include "io/Worksheet.h"
@@ -115,7 +116,8 @@ std::shared_ptr<Workbook> Workbook::Open(const QString& path) {
   try {
     ZipPackage package(path);
     std::shared_ptr<Workbook> workbook(new Workbook);
-    workbook->ReadPackage(package);
+    CellBudget budget(IoSettings::workbookCellLimit());
+    workbook->ReadPackage(package, budget);
     return workbook;
   } catch (const WorkbookFault& fault) {
     throw IOException(QStringLiteral("The workbook \"%1\" could not be read: %2")
@@ -132,14 +134,14 @@ const QList<std::shared_ptr<const Format>>& Workbook::Styles() const { return mT
 const QStringList& Workbook::SharedStrings() const { return mTables->strings; }
 bool Workbook::Date1904() const { return mTables->date1904; }
 
-void Workbook::ReadPackage(ZipPackage& package) {
+void Workbook::ReadPackage(ZipPackage& package, CellBudget& budget) {
   // Theme colours first, for the colours of styles and runs; strings and formats before any
   // sheet; the relationships before the sheet list that they resolve.
   if (const auto theme = LoadPart(package, kThemePart)) ReadThemes(theme->root());
-  if (const auto strings = LoadPart(package, kSharedStringsPart)) ReadSharedStrings(strings->root());
+  if (const auto strings = OpenPart(package, kSharedStringsPart)) ReadSharedStrings(*strings, budget);
   if (const auto styles = LoadPart(package, kStylesPart)) ReadStyles(styles->root());
   ReadDocumentDatabase(package);
-  if (const auto workbook = LoadPart(package, kWorkbookPart)) Read(workbook->root(), package);
+  if (const auto workbook = LoadPart(package, kWorkbookPart)) Read(workbook->root(), package, budget);
 }
 
 void Workbook::ReadThemes(const XmlElement& root) {
@@ -161,12 +163,14 @@ void Workbook::ReadThemes(const XmlElement& root) {
   }
 }
 
-void Workbook::ReadSharedStrings(const XmlElement& root) {
-  for (const XmlElement& item : root.children()) {
-    RichText string = ReadStringItem(item, mTables->themeColors);
-    if (string.rich) mTables->runs.insert(mTables->strings.size(), string.runs);
-    mTables->strings.append(string.text);
-  }
+void Workbook::ReadSharedStrings(XmlStream& stream, CellBudget& budget) {
+  if (stream.nextChild(0))
+    while (stream.nextChild(1)) {
+      RichText string = ReadStringItem(stream, mTables->themeColors, budget, kSharedStringsPart);
+      if (string.rich) mTables->runs.insert(mTables->strings.size(), string.runs);
+      mTables->strings.append(string.text);
+    }
+  stream.finish();
 }
 
 void Workbook::ReadStyleFills(const XmlElement* fills) {
@@ -274,7 +278,7 @@ void Workbook::ReadDocumentDatabase(ZipPackage& package) {
   mDocumentRelationships = ReadRelationships(package, RelationshipsPartName(kWorkbookPart));
 }
 
-void Workbook::Read(const XmlElement& root, ZipPackage& package) {
+void Workbook::Read(const XmlElement& root, ZipPackage& package, CellBudget& budget) {
   if (const XmlElement* properties = FindNode(root, u"workbookPr"))
     mTables->date1904 = IsTrue(properties->attribute(u"date1904"));
   if (const XmlElement* names = FindNode(root, u"definedNames")) ReadDefinedNames(*names);
@@ -286,7 +290,8 @@ void Workbook::Read(const XmlElement& root, ZipPackage& package) {
     if (relationship == mDocumentRelationships.constEnd()) continue;
     const QString part = ResolveTarget(kWorkbookPart, relationship->Target);
     if (part.isEmpty()) continue;
-    mWorksheets.append(ExcelReader::Worksheet::Read(shared_from_this(), sheet.attribute(u"name"), package, mTables, part));
+    mWorksheets.append(
+        ExcelReader::Worksheet::Read(shared_from_this(), sheet.attribute(u"name"), package, mTables, part, budget));
   }
 }
 

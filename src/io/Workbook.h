@@ -10,8 +10,10 @@
 
 namespace ExcelReader {
 
+class CellBudget;
 class Worksheet;
 class XmlElement;
+class XmlStream;
 class ZipPackage;
 struct SharedTables;
 
@@ -23,7 +25,10 @@ class Workbook : public std::enable_shared_from_this<Workbook> {
 public:
   // The workbook in the file; nullptr when no path is given. Raises IOException naming the
   // file, the part and the problem when the file cannot be read as a workbook, or when it
-  // passes a bound of the package (ZipPackage) or of its XML (XmlDocument).
+  // passes a bound of the package (ZipPackage), of its XML (XmlStream, XmlDocument) or of its
+  // cells (IoSettings::workbookCellLimit). It keeps no state outside the workbook, so it may
+  // run on any thread; reading a large workbook takes seconds, so callers with a window run
+  // it on a worker thread.
   static std::shared_ptr<Workbook> Open(const QString& path);
 
   const QList<ExcelReader::DefinedName>& DefinedNames() const { return mDefinedNames; }
@@ -39,14 +44,14 @@ public:
 
 private:
   Workbook();
-  void ReadPackage(ZipPackage& package);
+  void ReadPackage(ZipPackage& package, CellBudget& budget);
   void ReadThemes(const XmlElement& root);
-  void ReadSharedStrings(const XmlElement& root);
+  void ReadSharedStrings(XmlStream& stream, CellBudget& budget);
   void ReadStyles(const XmlElement& root);
   void ReadStyleFills(const XmlElement* fills);
   std::shared_ptr<const Border> ParseBorderNode(const XmlElement& side) const;
   void ReadDocumentDatabase(ZipPackage& package);
-  void Read(const XmlElement& root, ZipPackage& package);
+  void Read(const XmlElement& root, ZipPackage& package, CellBudget& budget);
   void ReadDefinedNames(const XmlElement& definedNames);
 
   QList<ExcelReader::DefinedName> mDefinedNames;

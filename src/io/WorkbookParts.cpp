@@ -1,19 +1,33 @@
 #include "io/WorkbookParts.h"
 
+#include <QLocale>
 #include <QUrl>
 #include <algorithm>
 
 #include "io/ExcelUtilities.h"
+#include "io/WorkbookFault.h"
 #include "io/ZipPackage.h"
 
 namespace ExcelReader {
 
 using namespace ExcelUtilities;
 
+void CellBudget::exceeded(const QString& where) const {
+  throw WorkbookFault(QStringLiteral("%1 takes the workbook past %2 cells, the most a workbook may hold here (rows, "
+                                     "columns, merged areas, links and text runs count as cells). Split its data over "
+                                     "smaller workbooks.")
+                          .arg(where, QLocale(QLocale::English).toString(mLimit)));
+}
+
+std::unique_ptr<XmlStream> OpenPart(ZipPackage& package, const QString& name) {
+  std::shared_ptr<ZipPackage::Part> part = package.open(name);
+  if (!part) return nullptr;
+  return std::make_unique<XmlStream>([part] { return part->next(); }, name);
+}
+
 std::unique_ptr<XmlDocument> LoadPart(ZipPackage& package, const QString& name) {
-  const std::optional<QByteArray> content = package.read(name);
-  if (!content) return nullptr;
-  return std::make_unique<XmlDocument>(*content, name);
+  const std::unique_ptr<XmlStream> stream = OpenPart(package, name);
+  return stream ? std::make_unique<XmlDocument>(*stream) : nullptr;
 }
 
 QString ResolveTarget(const QString& sourcePart, const QString& target) {
@@ -81,42 +95,55 @@ bool FlagElementOn(const XmlElement& element) {
 
 namespace {
 
-Run readRun(const XmlElement& element, const QList<QColor>& themeColors) {
+// The run just started: the text of its first "t" and the properties of its first "rPr".
+Run readRun(XmlStream& stream, const QList<QColor>& themeColors) {
   Run run;
-  run.Text = XmlHelper::NodeValue(XmlHelper::FindNode(element, u"t"));
-  const XmlElement* properties = XmlHelper::FindNode(element, u"rPr");
-  if (!properties) return run;
-  for (const XmlElement& property : properties->children()) {
-    if (property.is(u"sz"))
-      run.FontSize = Truncated(Number(property.attribute(u"val")));
-    else if (property.is(u"color"))
-      run.TextColor = ColorFromNode(property, themeColors);
-    else if (property.is(u"rFont"))
-      run.FontName = property.attribute(u"val");
-    else if (property.is(u"b"))
-      run.Bold = FlagElementOn(property);
-    else if (property.is(u"i"))
-      run.Italic = FlagElementOn(property);
+  bool text = false, properties = false;
+  const int depth = stream.depth();
+  while (stream.nextChild(depth)) {
+    if (!text && stream.is(u"t")) {
+      text = true;
+      run.Text = stream.readText();
+    } else if (!properties && stream.is(u"rPr")) {
+      properties = true;
+      const int propertiesDepth = stream.depth();
+      while (stream.nextChild(propertiesDepth)) {
+        if (stream.is(u"sz"))
+          run.FontSize = Truncated(Number(stream.attribute(u"val")));
+        else if (stream.is(u"color"))
+          run.TextColor = ColorFromNode(stream.element(), themeColors);
+        else if (stream.is(u"rFont"))
+          run.FontName = stream.attribute(u"val");
+        else if (stream.is(u"b"))
+          run.Bold = FlagElementOn(stream.element());
+        else if (stream.is(u"i"))
+          run.Italic = FlagElementOn(stream.element());
+      }
+    }
   }
   return run;
 }
 
 }  // namespace
 
-RichText ReadStringItem(const XmlElement& item, const QList<QColor>& themeColors) {
+RichText ReadStringItem(XmlStream& stream, const QList<QColor>& themeColors, CellBudget& budget, const QString& where) {
   RichText result;
-  const XmlElement* first = item.firstChild();
-  if (!first) return result;  // an empty item is the empty text
-  if (first->is(u"t")) {
-    result.text = first->text;
+  const int depth = stream.depth();
+  // The first child tells a plain item, one "t", from runs.
+  if (!stream.nextChild(depth)) return result;  // an empty item is the empty text
+  if (stream.is(u"t")) {
+    result.text = stream.readText();
+    while (stream.nextChild(depth)) {  // phonetic runs and properties
+    }
     return result;
   }
   result.rich = true;
-  for (const XmlElement& child : item.children()) {
-    if (!child.is(u"r")) continue;  // phonetic runs and properties
-    result.runs.append(readRun(child, themeColors));
+  do {
+    if (!stream.is(u"r")) continue;  // phonetic runs and properties
+    budget.take(where);
+    result.runs.append(readRun(stream, themeColors));
     result.text += result.runs.last().Text;
-  }
+  } while (stream.nextChild(depth));
   return result;
 }
 

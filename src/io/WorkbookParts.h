@@ -26,13 +26,43 @@ struct SharedTables {
   bool date1904 = false;
 };
 
-// A part's text and what it holds.
+// How many more cells the workbook may take. Rows, columns, merged areas, links and text runs
+// count as cells too, since each costs memory as one does; and every cell element counts,
+// empty or not, since each costs time to read even when it is not kept.
+class CellBudget {
+public:
+  explicit CellBudget(qint64 limit) : mLimit(limit) {}
+
+  // Takes one; raises WorkbookFault naming `where` ("the sheet \"Data\"") once the workbook
+  // is past its limit.
+  void take(const QString& where) {
+    if (++mTaken > mLimit) exceeded(where);
+  }
+
+private:
+  [[noreturn]] void exceeded(const QString& where) const;
+
+  qint64 mLimit;
+  qint64 mTaken = 0;
+};
+
+// What the rows of one sheet are read with.
+struct SheetReading {
+  const SharedTables& tables;
+  QString part;   // the sheet part's name, for faults
+  QString where;  // the sheet as faults name it: the sheet "Data"
+  CellBudget& budget;
+};
+
+// A string item's or inline string's text and runs.
 struct RichText {
   QString text;
   QList<Run> runs;
   bool rich = false;  // made of runs rather than one "t"
 };
 
+// The part as it inflates, or nothing when the package has no part of that name.
+std::unique_ptr<XmlStream> OpenPart(ZipPackage& package, const QString& name);
 // The parsed part, or nothing when the package has no part of that name.
 std::unique_ptr<XmlDocument> LoadPart(ZipPackage& package, const QString& name);
 
@@ -46,8 +76,9 @@ QHash<QString, Relationship> ReadRelationships(ZipPackage& package, const QStrin
 
 // A colour element: theme colour with its tint, else "rgb", else "indexed", else black.
 QColor ColorFromNode(const XmlElement& element, const QList<QColor>& themeColors);
-// A string item or inline string: one "t", or runs whose texts join.
-RichText ReadStringItem(const XmlElement& item, const QList<QColor>& themeColors);
+// The string item or inline string just started: one "t", or runs whose texts join. Every
+// run is taken from the budget in the name of `where`.
+RichText ReadStringItem(XmlStream& stream, const QList<QColor>& themeColors, CellBudget& budget, const QString& where);
 // A formatting flag element ("b", "i", "u"): on unless its "val" switches it off.
 bool FlagElementOn(const XmlElement& element);
 

@@ -60,54 +60,91 @@ Relationship::Relationship(const XmlElement& element)
 
 std::shared_ptr<Worksheet> Worksheet::Read(const std::shared_ptr<Workbook>& workbook, const QString& name,
                                            ZipPackage& package, std::shared_ptr<const SharedTables> tables,
-                                           const QString& part) {
+                                           const QString& part, CellBudget& budget) {
   std::shared_ptr<Worksheet> sheet(new Worksheet);
   sheet->mName = name;
   sheet->mWorkbookRef = workbook;
   sheet->mTables = std::move(tables);
   sheet->mRelationships = ReadRelationships(package, RelationshipsPartName(part));
-  const std::unique_ptr<XmlDocument> document = LoadPart(package, part);
-  if (!document) return sheet;
+  const std::unique_ptr<XmlStream> stream = OpenPart(package, part);
+  if (!stream) return sheet;
 
-  QList<const XmlElement*> hyperlinkLists;
-  for (const XmlElement& element : document->root().children()) {
-    if (element.is(u"sheetData")) {
-      sheet->ReadSheetData(element, part);
-    } else if (element.is(u"cols")) {
-      for (const XmlElement& column : element.children()) sheet->mColumns.append(ExcelReader::Column(&column));
-    } else if (element.is(u"sheetFormatPr")) {
-      sheet->mDefaultRowHeight = Number(element.attribute(u"defaultRowHeight"));
-    } else if (element.is(u"sheetPr")) {
-      if (const XmlElement* tab = FindNode(element, u"tabColor"))
-        sheet->mTabColor = ColorFromNode(*tab, sheet->mTables->themeColors);
-    } else if (element.is(u"mergeCells")) {
-      for (const XmlElement& area : element.children())
-        sheet->mMergeInfoRecords.append(std::make_shared<CellMergeInfo>(area.attribute(u"ref")));
-    } else if (element.is(u"hyperlinks")) {
-      hyperlinkLists.append(&element);
+  const SheetReading reading{*sheet->mTables, part, QStringLiteral("the sheet \"%1\"").arg(name), budget};
+  QList<Link> links;
+  if (stream->nextChild(0)) {
+    while (stream->nextChild(1)) {
+      if (stream->is(u"sheetData"))
+        sheet->ReadSheetData(*stream, reading);
+      else if (stream->is(u"cols"))
+        sheet->ReadColumns(*stream, reading);
+      else if (stream->is(u"sheetFormatPr"))
+        sheet->mDefaultRowHeight = Number(stream->attribute(u"defaultRowHeight"));
+      else if (stream->is(u"sheetPr"))
+        sheet->ReadTabColor(*stream);
+      else if (stream->is(u"mergeCells"))
+        sheet->ReadMergeCells(*stream, reading);
+      else if (stream->is(u"hyperlinks"))
+        ReadHyperlinks(*stream, reading, links);
     }
   }
+  stream->finish();
   // Merged areas and links attach to the cells once every row is read, wherever the sheet
   // places their lists.
   sheet->MarkMergedCells();
-  for (const XmlElement* hyperlinks : hyperlinkLists) sheet->ProcessHyperlinks(*hyperlinks);
+  sheet->ProcessHyperlinks(links);
   return sheet;
 }
 
-void Worksheet::ReadSheetData(const XmlElement& sheetData, const QString& part) {
+void Worksheet::ReadSheetData(XmlStream& stream, const SheetReading& reading) {
   qint64 previousRow = -1;
-  for (const XmlElement& element : sheetData.children()) {
+  const int depth = stream.depth();
+  while (stream.nextChild(depth)) {
+    reading.budget.take(reading.where);
     // A row without a number follows the row before it.
-    const QString number = element.attribute(u"r");
+    const QString number = stream.attribute(u"r");
     const qint64 rowNumber = number.isEmpty() ? previousRow + 1 : Truncated(Number(number)) - 1;
     previousRow = rowNumber;
-    auto row = std::make_shared<ExcelReader::Row>(element, rowNumber, shared_from_this(), *mTables, part);
+    auto row = std::make_shared<ExcelReader::Row>(stream, rowNumber, shared_from_this(), reading);
     for (quint32 i = 0; i < quint32(row->PopulatedCellCount()); ++i) {
       const std::shared_ptr<ExcelReader::Cell> cell = row->PopulatedCell(i);
       mCells.insert({rowNumber, cell->ColumnNumber}, cell);
     }
     mRows.insert(rowNumber, row);
     mPopulatedRowArray.append(row);
+  }
+}
+
+void Worksheet::ReadColumns(XmlStream& stream, const SheetReading& reading) {
+  const int depth = stream.depth();
+  while (stream.nextChild(depth)) {
+    reading.budget.take(reading.where);
+    const XmlElement column = stream.element();
+    mColumns.append(ExcelReader::Column(&column));
+  }
+}
+
+void Worksheet::ReadTabColor(XmlStream& stream) {
+  const int depth = stream.depth();
+  while (stream.nextChild(depth))
+    if (stream.is(u"tabColor")) {
+      mTabColor = ColorFromNode(stream.element(), mTables->themeColors);
+      return;
+    }
+}
+
+void Worksheet::ReadMergeCells(XmlStream& stream, const SheetReading& reading) {
+  const int depth = stream.depth();
+  while (stream.nextChild(depth)) {
+    reading.budget.take(reading.where);
+    mMergeInfoRecords.append(std::make_shared<CellMergeInfo>(stream.attribute(u"ref")));
+  }
+}
+
+void Worksheet::ReadHyperlinks(XmlStream& stream, const SheetReading& reading, QList<Link>& links) {
+  const int depth = stream.depth();
+  while (stream.nextChild(depth)) {
+    reading.budget.take(reading.where);
+    links.append({stream.attribute(u"ref"), stream.attribute(u"r:id"), stream.attribute(u"location")});
   }
 }
 
@@ -164,18 +201,17 @@ void Worksheet::MarkMergedCells() {
   }
 }
 
-void Worksheet::ProcessHyperlinks(const XmlElement& hyperlinks) {
-  for (const XmlElement& link : hyperlinks.children()) {
+void Worksheet::ProcessHyperlinks(const QList<Link>& links) {
+  for (const Link& link : links) {
     // A relationship leads outside the workbook; without one, "location" is a place inside it.
-    const QString id = link.attribute(u"r:id");
-    const bool documentLink = id.isEmpty();
-    QString target = link.attribute(u"location");
+    const bool documentLink = link.relationshipId.isEmpty();
+    QString target = link.location;
     if (!documentLink) {
-      const auto relationship = mRelationships.constFind(id.toCaseFolded());
+      const auto relationship = mRelationships.constFind(link.relationshipId.toCaseFolded());
       target = relationship == mRelationships.constEnd() ? QString() : relationship->Target;
     }
     if (target.isEmpty()) continue;
-    const auto position = positionOf(link.attribute(u"ref"));
+    const auto position = positionOf(link.reference);
     if (!position) continue;
     if (const auto cell = mCells.value(*position)) cell->Hyperlink = std::make_shared<Hyperlink>(target, documentLink);
   }

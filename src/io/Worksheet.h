@@ -11,21 +11,24 @@
 
 namespace ExcelReader {
 
+class CellBudget;
 class Row;
 class Workbook;
-class XmlElement;
+class XmlStream;
 class ZipPackage;
 struct Cell;
 struct SharedTables;
+struct SheetReading;
 
 // One sheet of a workbook, read whole when the workbook opens: rows and cells, columns,
 // default row height, tab colour, merged areas and hyperlinks.
 class Worksheet : public std::enable_shared_from_this<Worksheet> {
 public:
-  // Reads the sheet part `part` and its relationships.
+  // Reads the sheet part `part` and its relationships as the part inflates, taking its cells
+  // from the workbook's budget.
   static std::shared_ptr<Worksheet> Read(const std::shared_ptr<Workbook>& workbook, const QString& name,
                                          ZipPackage& package, std::shared_ptr<const SharedTables> tables,
-                                         const QString& part);
+                                         const QString& part, CellBudget& budget);
 
   // The cell at zero-based column and row, nullptr when the sheet has none there.
   std::shared_ptr<ExcelReader::Cell> Cell(qint64 column, qint64 row) const;
@@ -52,11 +55,22 @@ public:
 
 private:
   using Position = std::pair<qint64, qint64>;  // zero-based row and column
+  // A hyperlink element, kept until every cell is read.
+  struct Link {
+    QString reference;
+    QString relationshipId;
+    QString location;
+  };
 
   Worksheet() = default;
-  void ReadSheetData(const XmlElement& sheetData, const QString& part);
+  // Each reads the children of the element just started.
+  void ReadSheetData(XmlStream& stream, const SheetReading& reading);
+  void ReadColumns(XmlStream& stream, const SheetReading& reading);
+  void ReadTabColor(XmlStream& stream);
+  void ReadMergeCells(XmlStream& stream, const SheetReading& reading);
+  static void ReadHyperlinks(XmlStream& stream, const SheetReading& reading, QList<Link>& links);
   void MarkMergedCells();
-  void ProcessHyperlinks(const XmlElement& hyperlinks);
+  void ProcessHyperlinks(const QList<Link>& links);
 
   QHash<Position, std::shared_ptr<ExcelReader::Cell>> mCells;
   QList<ExcelReader::Column> mColumns;

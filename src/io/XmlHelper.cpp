@@ -1,6 +1,6 @@
 #include "io/XmlHelper.h"
 
-#include <QXmlStreamReader>
+#include <QLocale>
 #include <string_view>
 #include <unordered_map>
 
@@ -17,7 +17,7 @@ QStringView localPart(QStringView name) {
 
 bool sameText(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-bool isBlank(const QString& text) {
+bool isBlank(QStringView text) {
   for (QChar c : text)
     if (!c.isSpace()) return false;
   return true;
@@ -50,23 +50,118 @@ QString XmlElement::attribute(QStringView wanted) const {
   return {};
 }
 
-XmlDocument::XmlDocument(const QByteArray& xml, const QString& partName) {
-  QXmlStreamReader reader(xml);
+XmlStream::XmlStream(Source source, QString partName) : mSource(std::move(source)), mPartName(std::move(partName)) {}
+
+void XmlStream::fail(const QString& problem) const {
+  throw WorkbookFault(QStringLiteral("%1 %2 (line %3).").arg(mPartName, problem).arg(mReader.lineNumber()));
+}
+
+XmlStream::Token XmlStream::read() {
+  for (;;) {
+    switch (mReader.readNext()) {
+      case QXmlStreamReader::StartElement:
+        if (mDepth >= kDepthLimit) fail(QStringLiteral("nests its elements more than %1 deep").arg(kDepthLimit));
+        ++mDepth;
+        mRootSeen = true;
+        return Token::Start;
+      case QXmlStreamReader::EndElement:
+        --mDepth;
+        return Token::End;
+      case QXmlStreamReader::Characters:
+        return Token::Text;
+      case QXmlStreamReader::EndDocument:
+        return Token::EndOfDocument;
+      case QXmlStreamReader::Invalid:
+        if (mReader.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+          if (const QByteArray more = mSource(); !more.isEmpty()) {
+            mReader.addData(more);
+            continue;
+          }
+          // Fed piece by piece, the reader cannot tell the last piece: a closed root ends it.
+          if (mRootSeen && mDepth == 0) return Token::EndOfDocument;
+        }
+        fail(QStringLiteral("is not well-formed XML"));
+      default:  // comments, processing instructions, the declaration, any DTD, unread external entities
+        break;
+    }
+  }
+}
+
+bool XmlStream::nextChild(int depth) {
+  for (;;) {
+    switch (read()) {
+      case Token::Start:
+        if (mDepth == depth + 1) return true;
+        break;
+      case Token::End:
+        if (mDepth < depth) return false;
+        break;
+      case Token::Text:
+        break;
+      case Token::EndOfDocument:
+        return false;
+    }
+  }
+}
+
+void XmlStream::finish() {
+  while (read() != Token::EndOfDocument) {
+  }
+}
+
+bool XmlStream::is(QStringView wanted) const { return sameText(mReader.name(), localPart(wanted)); }
+
+QString XmlStream::attribute(QStringView wanted) const {
+  const bool prefixed = wanted.contains(u':');
+  const QStringView local = localPart(wanted);
+  for (const QXmlStreamAttribute& attribute : mReader.attributes())
+    if (attribute.prefix().isEmpty() != prefixed && sameText(attribute.name(), local)) return attribute.value().toString();
+  return {};
+}
+
+XmlElement XmlStream::element() const {
+  XmlElement element;
+  element.name = mReader.name().toString();
+  const QXmlStreamAttributes attributes = mReader.attributes();
+  element.attributes.reserve(attributes.size());
+  for (const QXmlStreamAttribute& attribute : attributes)
+    element.attributes.append({attribute.name().toString(), attribute.value().toString(), !attribute.prefix().isEmpty()});
+  return element;
+}
+
+QString XmlStream::readText() {
+  const int depth = mDepth;
+  QString text;
+  bool children = false;
+  for (;;) {
+    switch (read()) {
+      case Token::Start:
+        children = true;
+        break;
+      case Token::Text:
+        if (mDepth == depth) text += mReader.text();
+        break;
+      case Token::End:
+        if (mDepth < depth) return children && isBlank(text) ? QString() : text;
+        break;
+      case Token::EndOfDocument:
+        fail(QStringLiteral("is not well-formed XML"));
+    }
+  }
+}
+
+XmlDocument::XmlDocument(XmlStream& stream) {
   NameTable names;
   QList<XmlElement*> open;
-  const auto fail = [&](const QString& problem) {
-    throw WorkbookFault(QStringLiteral("%1 %2 (line %3).").arg(partName, problem).arg(reader.lineNumber()));
-  };
-  while (!reader.atEnd()) {
-    switch (reader.readNext()) {
-      case QXmlStreamReader::StartElement: {
-        if (open.size() >= kDepthLimit) fail(QStringLiteral("nests its elements more than %1 deep").arg(kDepthLimit));
-        XmlElement& element = mElements.emplace_back();
-        element.name = names.intern(reader.name());
-        const QXmlStreamAttributes attributes = reader.attributes();
-        element.attributes.reserve(attributes.size());
-        for (const QXmlStreamAttribute& attribute : attributes)
-          element.attributes.append({names.intern(attribute.name()), attribute.value().toString(), !attribute.prefix().isEmpty()});
+  for (XmlStream::Token token = stream.read(); token != XmlStream::Token::EndOfDocument; token = stream.read()) {
+    switch (token) {
+      case XmlStream::Token::Start: {
+        if (qint64(mElements.size()) >= kElementLimit)
+          stream.fail(QStringLiteral("holds more than %1 elements, more than a part of its kind may hold here")
+                          .arg(QLocale(QLocale::English).toString(kElementLimit)));
+        XmlElement& element = mElements.emplace_back(stream.element());
+        element.name = names.intern(element.name);
+        for (XmlAttribute& attribute : element.attributes) attribute.name = names.intern(attribute.name);
         if (open.isEmpty()) {
           mRoot = &element;
         } else {
@@ -77,20 +172,19 @@ XmlDocument::XmlDocument(const QByteArray& xml, const QString& partName) {
         open.append(&element);
         break;
       }
-      case QXmlStreamReader::EndElement: {
+      case XmlStream::Token::End: {
         XmlElement* element = open.takeLast();
         if (element->mFirstChild && isBlank(element->text)) element->text.clear();
         break;
       }
-      case QXmlStreamReader::Characters:
-        if (!open.isEmpty()) open.last()->text += reader.text();
+      case XmlStream::Token::Text:
+        if (!open.isEmpty()) open.last()->text += stream.text();
         break;
-      default:  // comments, processing instructions, the declaration, any DTD, unread external entities
+      case XmlStream::Token::EndOfDocument:
         break;
     }
   }
-  if (reader.hasError()) fail(QStringLiteral("is not well-formed XML"));
-  if (!mRoot) fail(QStringLiteral("holds no XML element"));
+  if (!mRoot) stream.fail(QStringLiteral("holds no XML element"));
 }
 
 namespace XmlHelper {

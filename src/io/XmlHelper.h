@@ -4,7 +4,9 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <QXmlStreamReader>
 #include <deque>
+#include <functional>
 
 namespace ExcelReader {
 
@@ -58,16 +60,67 @@ private:
   XmlElement* mNext = nullptr;
 };
 
-// A part parsed with QXmlStreamReader into elements held by the document. External entities
-// are never resolved, and internal ones expand within Qt's limit.
-class XmlDocument {
+// A part read with QXmlStreamReader as it inflates, element by element, so that a part is
+// never held whole: the sheets and the shared strings, which grow with the data, are read
+// straight from it, the small parts through an XmlDocument built from it. External entities
+// are never resolved (a reference to one reads as nothing), and internal ones expand within
+// Qt's limit. Every fault raises WorkbookFault naming the part and the line.
+class XmlStream {
 public:
   static constexpr int kDepthLimit = 256;
 
-  // Raises WorkbookFault naming `partName` when the text is not well-formed (an undeclared
-  // entity, or one that expands past Qt's limit, included) or nests deeper than kDepthLimit.
-  // A reference to an external entity reads as nothing.
-  XmlDocument(const QByteArray& xml, const QString& partName);
+  enum class Token { Start, End, Text, EndOfDocument };
+  // The next piece of the part's text; empty once there is no more.
+  using Source = std::function<QByteArray()>;
+
+  XmlStream(Source source, QString partName);
+  XmlStream(const XmlStream&) = delete;
+  XmlStream& operator=(const XmlStream&) = delete;
+
+  // The next start of an element, end of an element or piece of text. Raises WorkbookFault
+  // when the text is not well-formed (an undeclared entity, or one that expands past Qt's
+  // limit, included) or nests deeper than kDepthLimit.
+  Token read();
+  // Moves to the next start of an element that is a child of the element open at `depth`,
+  // passing over whatever else comes first; false once that element has ended.
+  bool nextChild(int depth);
+  // Reads on to the end of the document, so that what follows the root is checked too.
+  void finish();
+
+  // The number of elements open, counting the one just started: 1 at the document's root.
+  int depth() const { return mDepth; }
+  // Of the element just started or ended: whether it has this name (prefix and letter case
+  // ignored), and its attributes as XmlElement::attribute reads them.
+  bool is(QStringView name) const;
+  QString attribute(QStringView name) const;
+  // The element just started, without its children and text.
+  XmlElement element() const;
+  // The text just read.
+  QStringView text() const { return mReader.text(); }
+  // Reads on to the end of the element just started: its own text, as XmlElement::text holds it.
+  QString readText();
+
+  const QString& partName() const { return mPartName; }
+  [[noreturn]] void fail(const QString& problem) const;
+
+private:
+  QXmlStreamReader mReader;
+  Source mSource;
+  QString mPartName;
+  int mDepth = 0;
+  bool mRootSeen = false;
+};
+
+// A small part held whole as a tree of elements.
+class XmlDocument {
+public:
+  // More than any part that is read whole holds: Excel writes at most 64,000 cell formats
+  // and 65,530 links to a sheet.
+  static constexpr qint64 kElementLimit = 250'000;
+
+  // The whole document of the stream. Raises WorkbookFault as the stream does, and when the
+  // document holds more than kElementLimit elements.
+  explicit XmlDocument(XmlStream& stream);
   XmlDocument(const XmlDocument&) = delete;
   XmlDocument& operator=(const XmlDocument&) = delete;
 

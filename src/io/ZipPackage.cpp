@@ -1,7 +1,6 @@
 #include "io/ZipPackage.h"
 
 #include <QFile>
-#include <memory>
 #include <zip.h>
 
 #include "io/WorkbookFault.h"
@@ -19,10 +18,6 @@ QString libzipMessage(int code) {
   zip_error_fini(&error);
   return message;
 }
-
-struct EntryCloser {
-  void operator()(zip_file_t* entry) const { zip_fclose(entry); }
-};
 
 }  // namespace
 
@@ -53,36 +48,42 @@ ZipPackage::~ZipPackage() {
   if (mArchive) zip_discard(mArchive);
 }
 
-std::optional<QByteArray> ZipPackage::read(const QString& name) {
+std::unique_ptr<ZipPackage::Part> ZipPackage::open(const QString& name) {
   const QString folded = name.toCaseFolded();
   const auto found = mIndexByName.constFind(folded);
-  if (found == mIndexByName.constEnd()) return std::nullopt;
+  if (found == mIndexByName.constEnd()) return nullptr;
   if (mRepeatedNames.contains(folded))
     throw WorkbookFault(QStringLiteral("the package holds more than one part named %1.").arg(name));
 
-  const std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(mArchive, zip_uint64_t(*found), 0));
+  zip_file_t* entry = zip_fopen_index(mArchive, zip_uint64_t(*found), 0);
   if (!entry) {
     const int code = zip_error_code_zip(zip_get_error(mArchive));
     if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_ENCRNOTSUPP || code == ZIP_ER_WRONGPASSWD)
       throw WorkbookFault(QStringLiteral("%1 is encrypted.").arg(name));
     throw WorkbookFault(QStringLiteral("%1 cannot be unpacked (%2).").arg(name, libzipMessage(zip_get_error(mArchive))));
   }
+  return std::make_unique<Part>(*this, name, entry);
+}
 
-  QByteArray content;
-  char chunk[64 * 1024];
-  for (;;) {
-    const zip_int64_t got = zip_fread(entry.get(), chunk, sizeof chunk);
-    if (got < 0)
-      throw WorkbookFault(QStringLiteral("%1 is damaged (%2).").arg(name, libzipMessage(zip_file_get_error(entry.get()))));
-    if (got == 0) break;
-    if (content.size() + got > kPartLimit)
-      throw WorkbookFault(QStringLiteral("%1 inflates to more than 64 MiB, more than a workbook part may hold here.").arg(name));
-    mInflated += got;
-    if (mInflated > kPackageLimit)
-      throw WorkbookFault(QStringLiteral("its parts inflate to more than 256 MiB in all, more than a workbook may hold here."));
-    content.append(chunk, got);
-  }
-  return content;
+ZipPackage::Part::Part(ZipPackage& package, QString name, zip_file* entry)
+    : mPackage(package), mName(std::move(name)), mEntry(entry) {}
+
+ZipPackage::Part::~Part() { zip_fclose(mEntry); }
+
+QByteArray ZipPackage::Part::next() {
+  constexpr qint64 kPiece = 64 * 1024;
+  QByteArray piece(kPiece, Qt::Uninitialized);
+  const zip_int64_t got = zip_fread(mEntry, piece.data(), zip_uint64_t(piece.size()));
+  if (got < 0)
+    throw WorkbookFault(QStringLiteral("%1 is damaged (%2).").arg(mName, libzipMessage(zip_file_get_error(mEntry))));
+  mInflated += got;
+  if (mInflated > kPartLimit)
+    throw WorkbookFault(QStringLiteral("%1 inflates to more than 64 MiB, more than a workbook part may hold here.").arg(mName));
+  mPackage.mInflated += got;
+  if (mPackage.mInflated > kPackageLimit)
+    throw WorkbookFault(QStringLiteral("its parts inflate to more than 256 MiB in all, more than a workbook may hold here."));
+  piece.truncate(got);
+  return piece;
 }
 
 }  // namespace ExcelReader

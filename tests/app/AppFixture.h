@@ -17,6 +17,7 @@
 #include "controls/OEMControl.h"
 #include "instruments/DeferredCalls.h"
 #include "instruments/ThirdPartyLibraries.h"
+#include "io/IoSettings.h"
 #include "model/ModelSettings.h"
 #include "platform/CredentialStore.h"
 #include "platform/Folders.h"
@@ -66,6 +67,7 @@ protected:
     GA4::resetClient();
     StorageSettings::reset();
     ModelSettings::reset();
+    IoSettings::reset();
     ThirdPartyLibraries::setFolder({});
     Folders::setResourcesFolder({});
     // Secrets go to the file in the test's own home, never to the user's credential store.

@@ -17,6 +17,7 @@
 
 #include "MainGUIFixture.h"
 #include "PortalStandIn.h"
+#include "app/WorkbookReading.h"
 #include "colour/CMLab.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "controls/AwareContainer.h"
@@ -25,6 +26,7 @@
 #include "controls/MeasurementButton.h"
 #include "controls/OEMControl.h"
 #include "controls/PagePanel.h"
+#include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"
 #include "history/HistoryControl.h"
 #include "instruments/DensitometerClient.h"
@@ -43,6 +45,7 @@
 #include "settings/AdminLockDialogs.h"
 #include "support/InstrumentTestSupport.h"
 #include "support/ModalDialogs.h"
+#include "support/ZipFixture.h"
 
 using Window = Shell::MainGUI;
 using Cause = T7NDevice::Notifier::DisconnectionCauses;
@@ -421,13 +424,34 @@ TEST_F(MainGUITest, TheDiagnosticsNoticeAndTheHiddenWorkbookImport) {
   gui.connectLastUsedDevice();  // nothing remembered: nothing happens
   questions.clear();
   gui.Button4_Pressed();  // cancelled
-  QFile notAWorkbook(path("Colours.xlsx"));
+  EXPECT_FALSE(Shell::WorkbookReading::running());
+
+  // The workbook is read on a worker while a wheel turns; then it goes on, or the user is told why not.
+  writeZip(path("Colours.xlsx"), {{"xl/workbook.xml", "<workbook/>"}});
+  QFile notAWorkbook(path("Notes.xlsx"));
   ASSERT_TRUE(notAWorkbook.open(QIODevice::WriteOnly));
   notAWorkbook.write("plain text");
   notAWorkbook.close();
-  answer("open-file", notAWorkbook.fileName());
-  EXPECT_THROW(gui.Button4_Pressed(), std::exception);  // the reader's refusal leaves the handler
-  EXPECT_EQ(asked("open-file").size(), 2);
+  const struct {
+    QString file;
+    QStringList told;
+  } cases[] = {
+      {path("Colours.xlsx"), {}},
+      {notAWorkbook.fileName(),
+       {"Cannot read|The workbook \"Notes.xlsx\" could not be read: the file is not a ZIP package, so it is no Office "
+        "Open XML workbook. Save it from the spreadsheet program as an Excel workbook (.xlsx) without a password."}},
+  };
+  for (const auto& c : cases) {
+    questions.clear();
+    answer("open-file", c.file);
+    gui.Button4_Pressed();
+    EXPECT_TRUE(Shell::WorkbookReading::running());
+    EXPECT_TRUE(gui.findChild<ProgressWheel*>(QString(), Qt::FindDirectChildrenOnly)->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Shell::WorkbookReading::running(); }, 10000));
+    EXPECT_EQ(gui.findChild<ProgressWheel*>(QString(), Qt::FindDirectChildrenOnly), nullptr);
+    EXPECT_EQ(asked(), c.told);
+    EXPECT_EQ(asked("open-file").size(), 1);
+  }
 }
 
 TEST_F(MainGUITest, TheDensitometerServiceIsReachedOnlyWhenNoConnectionIsUnderWay) {

@@ -163,8 +163,10 @@ TEST_F(AppTest, PreferencesReachTheSettingsOfTheLowerLayers) {
                     {AppSettings::kHistoryDatabaseKey, "history key"},
                     {AppSettings::kColorBarFilePassword, "bar password"},
                     {AppSettings::kJobFilePassword, "job password"},
+                    {AppSettings::kWorkbookCellLimit, "5000"},
                     {AppSettings::kInstrumentLibraryFolder, path("no-libraries")}});
   start();
+  EXPECT_EQ(IoSettings::workbookCellLimit(), 5000);
   EXPECT_EQ(StorageSettings::colorBarDatabaseKey(), "bars key");
   EXPECT_EQ(StorageSettings::historyDatabaseKey(), "history key");
   EXPECT_EQ(ModelSettings::colorBarFilePassword(), "bar password");

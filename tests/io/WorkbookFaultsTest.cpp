@@ -92,12 +92,15 @@ TEST_F(WorkbookTest, ExternalEntitiesAreNeverRead) {
 
 TEST_F(WorkbookTest, PartsPastTheInflationBoundsFail) {
   // Blanks deflate a thousandfold, so the package stays small while its parts do not.
-  const QByteArray huge = sheetOf("<sheetData/>") + QByteArray(ZipPackage::kPartLimit + 1, ' ');
+  const auto blanks = [](qint64 count) {
+    return sheetOf(("<sheetData>" + QByteArray(count, ' ') + "</sheetData>").constData());
+  };
+  const QByteArray huge = blanks(ZipPackage::kPartLimit + 1);
   EXPECT_EQ(failure(oneSheet(huge)),
             kPrefix + "xl/worksheets/sheet1.xml inflates to more than 64 MiB, more than a workbook part may hold here.");
 
   // Five sheets read one 60 MiB part five times: 300 MiB inflated in all.
-  Parts parts = oneSheet(sheetOf("<sheetData/>") + QByteArray(60 << 20, ' '));
+  Parts parts = oneSheet(blanks(60 << 20));
   parts[0].second = xml(R"(<workbook xmlns:r="urn:r"><sheets><sheet r:id="rId1"/><sheet r:id="rId1"/><sheet r:id="rId1"/><sheet r:id="rId1"/><sheet r:id="rId1"/></sheets></workbook>)");
   EXPECT_EQ(failure(parts), kPrefix + "its parts inflate to more than 256 MiB in all, more than a workbook may hold here.");
 }
@@ -128,8 +131,8 @@ TEST_F(WorkbookTest, MissingPartsLeaveDefaults) {
 TEST_F(WorkbookTest, MergedAreasMarkOnlyTheCellsPresentAndTheLastAreaWins) {
   const auto workbook = open(oneSheet(sheetOf(R"(
 <sheetData>
-  <row r="1"><c r="A1"/><c r="B1"/><c r="XFD1"/></row>
-  <row r="1048576"><c r="A1048576"/><c r="C1048576"/></row>
+  <row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c><c r="XFD1"><v>3</v></c></row>
+  <row r="1048576"><c r="A1048576"><v>4</v></c><c r="C1048576"><v>5</v></c></row>
 </sheetData>
 <mergeCells>
   <mergeCell ref="A1:XFD1048576"/>
