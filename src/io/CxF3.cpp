@@ -68,7 +68,10 @@ std::optional<CxF3::ColorSpec> CxF3::CreateColorSpecificationFromNode(const XmlN
   return ColorSpec{identifier, nodeToDictionary(node)};
 }
 
+// An identical identifier first: files that tell "spec1" from "SPEC1" mean two specifications.
 const XmlDictionary* CxF3::colorSpec(const QString& colorSpecId) const {
+  for (const auto& [identifier, dictionary] : ColorSpecifications)
+    if (identifier == colorSpecId) return dictionary.get();
   for (const auto& [identifier, dictionary] : ColorSpecifications)
     if (sameText(identifier, colorSpecId)) return dictionary.get();
   return nullptr;

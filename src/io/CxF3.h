@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -15,7 +16,8 @@ class cmSpectral;
 
 // A CxF3 colour exchange file read into the program's colour values: its ColorSpecification
 // elements by identifier and its colour objects, each a spectrum (its first usable
-// reflectance, placed by StartWL and Increment) or else a Lab value.
+// reflectance, placed by its StartWL and Increment, else by those of its ColorSpecification
+// element's wavelength range) or else a Lab value.
 class CxF3 : public XMLFILE {
 public:
   using ColorSpec = std::pair<QString, std::shared_ptr<XmlDictionary>>;
@@ -54,10 +56,16 @@ private:
   const XmlDictionary* colorSpec(const QString& colorSpecId) const;
 
   bool FindColorData();
-  // One object's colour, or none with the reason in `problem`.
-  std::shared_ptr<CMColor> FindColorDataInObjectNode(const XmlNode& object, QString& problem) const;
-  std::shared_ptr<cmSpectral> CxF3ObjectNodeToCMSpectral(const XmlNode& colorValues, QString& problem) const;
+  // One object's colour, or none with the reason in `problem`. Why each of its reflectances
+  // that was not taken was refused goes to `refusedSpectra`, whether or not a colour results.
+  std::shared_ptr<CMColor> FindColorDataInObjectNode(const XmlNode& object, QStringList& refusedSpectra,
+                                                     QString& problem) const;
+  // The first reflectance that can be placed; why those before it could not, in `refused`.
+  std::shared_ptr<cmSpectral> CxF3ObjectNodeToCMSpectral(const XmlNode& colorValues, QStringList& refused) const;
   std::shared_ptr<CMLab> CxF3ObjectNodeToLab(const XmlNode& colorValues, QString& problem) const;
   // The spectrum of one reflectance element, or none with the reason in `problem`.
   std::shared_ptr<cmSpectral> reflectance(const XmlNode& element, QString& problem) const;
+  // An attribute of the wavelength range of the ColorSpecification element with that
+  // identifier ("StartWL", "Increment"); empty when it gives none.
+  QString wavelengthRange(const QString& colorSpecId, const QString& attribute) const;
 };

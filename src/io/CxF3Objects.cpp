@@ -19,46 +19,49 @@ QString defaultCondition() {
   return tolerance ? T7NCM::MeasurementModeToString(tolerance->defaultMCondition) : QStringLiteral("M0");
 }
 
-std::optional<double> numberAttribute(const XmlNode& element, const QString& name) {
-  const QString text = element.attribute(name);
-  return text.trimmed().isEmpty() ? std::nullopt : TextNumbers::strict(text);
-}
-
 }  // namespace
 
 bool CxF3::FindColorData() {
   if (!data) return false;
   QList<const XmlNode*> objects;
   findAllNodesWithName(QStringLiteral("Object"), *data, objects, false);
+  qint64 labOnly = 0;
   for (const XmlNode* object : objects) {
     ++report.entriesFound;
-    QString problem;
-    if (const auto colour = FindColorDataInObjectNode(*object, problem)) {
-      ColorDataObjects.append({object->attribute(QStringLiteral("ObjectType")).trimmed(), colour});
-      ++report.entriesRead;
-      continue;
-    }
     const QString label = object->attribute(QStringLiteral("Name")).trimmed().isEmpty()
                               ? object->attribute(QStringLiteral("Id"))
                               : object->attribute(QStringLiteral("Name"));
-    report.skip(QStringLiteral("object %1 \"%2\"").arg(report.entriesFound).arg(label), problem);
+    const QString place = QStringLiteral("object %1 \"%2\"").arg(report.entriesFound).arg(label);
+    QStringList refusedSpectra;
+    QString problem;
+    const auto colour = FindColorDataInObjectNode(*object, refusedSpectra, problem);
+    for (const QString& reason : refusedSpectra) report.skip(place, reason);
+    if (!colour) {
+      report.skip(place, problem);
+      continue;
+    }
+    if (!refusedSpectra.isEmpty() && std::dynamic_pointer_cast<CMLab>(colour)) ++labOnly;
+    ColorDataObjects.append({object->attribute(QStringLiteral("ObjectType")).trimmed(), colour});
+    ++report.entriesRead;
   }
+  if (labOnly > 0)
+    report.skip(QStringLiteral("file"),
+                QStringLiteral("%1 of its %2 colours keep only their Lab values: their spectra cannot be read.")
+                    .arg(labOnly)
+                    .arg(report.entriesRead));
   return true;
 }
 
-std::shared_ptr<CMColor> CxF3::FindColorDataInObjectNode(const XmlNode& object, QString& problem) const {
+std::shared_ptr<CMColor> CxF3::FindColorDataInObjectNode(const XmlNode& object, QStringList& refusedSpectra,
+                                                         QString& problem) const {
   const XmlNode* colorValues = GetChildWithName(QStringLiteral("ColorValues"), object);
   if (!colorValues) {
     problem = QStringLiteral("It has no colour values.");
     return nullptr;
   }
-  QString spectralProblem;
-  std::shared_ptr<CMColor> colour = CxF3ObjectNodeToCMSpectral(*colorValues, spectralProblem);
+  std::shared_ptr<CMColor> colour = CxF3ObjectNodeToCMSpectral(*colorValues, refusedSpectra);
   if (!colour) colour = CxF3ObjectNodeToLab(*colorValues, problem);
-  if (!colour) {
-    if (!spectralProblem.isEmpty()) problem = spectralProblem;
-    return nullptr;
-  }
+  if (!colour) return nullptr;
   colour->name = object.attribute(QStringLiteral("Name"));
   if (colour->name.trimmed().isEmpty()) colour->name = object.attribute(QStringLiteral("Id"));
   colour->Comment = getNodeTextValue(GetChildWithName(QStringLiteral("Comment"), object));
@@ -67,20 +70,27 @@ std::shared_ptr<CMColor> CxF3::FindColorDataInObjectNode(const XmlNode& object, 
   return colour;
 }
 
-std::shared_ptr<cmSpectral> CxF3::CxF3ObjectNodeToCMSpectral(const XmlNode& colorValues, QString& problem) const {
+std::shared_ptr<cmSpectral> CxF3::CxF3ObjectNodeToCMSpectral(const XmlNode& colorValues, QStringList& refused) const {
   QList<const XmlNode*> elements;
   findAllNodesWithName(QStringLiteral("ReflectanceSpectrum"), colorValues, elements, false);
-  for (const XmlNode* element : elements) {
+  for (qsizetype i = 0; i < elements.size(); ++i) {
     QString why;
-    if (auto spectrum = reflectance(*element, why)) return spectrum;
-    if (problem.isEmpty()) problem = why;
+    if (auto spectrum = reflectance(*elements[i], why)) return spectrum;
+    refused.append(elements.size() == 1 ? why : QStringLiteral("Reflectance %1 of %2: %3").arg(i + 1).arg(elements.size()).arg(why));
   }
   return nullptr;
 }
 
-// Numbers separated by white space, placed by the element's StartWL and Increment (the
-// increment of its ColorSpecification element's wavelength range, else 10 nm). Without StartWL, 36 values
-// start at 380 nm and 31 at 400 nm.
+QString CxF3::wavelengthRange(const QString& colorSpecId, const QString& attribute) const {
+  const XmlDictionary* found = colorSpecId.isEmpty() ? nullptr : colorSpec(colorSpecId);
+  if (!found) return {};
+  bool named = false;
+  return LookupNestedTextValue(*found, attribute, {}, named);
+}
+
+// Numbers separated by white space, placed by the element's StartWL and Increment, else by
+// those of its ColorSpecification element's wavelength range, else from 380 nm for 36 values and
+// 400 nm for 31, 10 nm apart.
 std::shared_ptr<cmSpectral> CxF3::reflectance(const XmlNode& element, QString& problem) const {
   const QString text = getNodeTextValue(&element);
   static const QRegularExpression blanks(QStringLiteral("\\s+"));
@@ -101,14 +111,18 @@ std::shared_ptr<cmSpectral> CxF3::reflectance(const XmlNode& element, QString& p
   }
 
   const QString colorSpecId = element.attribute(QStringLiteral("ColorSpecification")).trimmed();
-  std::optional<double> start = numberAttribute(element, QStringLiteral("StartWL"));
-  std::optional<double> increment = numberAttribute(element, QStringLiteral("Increment"));
-  if (!increment && !colorSpecId.isEmpty())
-    if (const XmlDictionary* found = colorSpec(colorSpecId)) {
-      bool named = false;
-      const QString range = LookupNestedTextValue(*found, QStringLiteral("Increment"), {}, named);
-      if (named) increment = TextNumbers::strict(range);
-    }
+  // The element's own StartWL or Increment, else its ColorSpecification element's; one that is
+  // given but is no number places nothing.
+  const auto grid = [&](const QString& name, std::optional<double>& value) {
+    QString text = element.attribute(name);
+    if (text.trimmed().isEmpty()) text = wavelengthRange(colorSpecId, name);
+    if (text.trimmed().isEmpty()) return true;
+    value = TextNumbers::strict(text);
+    if (!value) problem = QStringLiteral("Its %1 \"%2\" is not a number.").arg(name, text.left(40));
+    return value.has_value();
+  };
+  std::optional<double> start, increment;
+  if (!grid(QStringLiteral("StartWL"), start) || !grid(QStringLiteral("Increment"), increment)) return nullptr;
   if (!start && (values.size() == 36 || values.size() == 31)) start = values.size() == 36 ? 380 : 400;
   if (!start) {
     problem = QStringLiteral("Its reflectance of %1 values names no start wavelength.").arg(values.size());

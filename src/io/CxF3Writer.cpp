@@ -1,6 +1,8 @@
 #include "io/CxF3Writer.h"
 
+#include <QLocale>
 #include <QXmlStreamWriter>
+#include <cmath>
 
 #include "colour/CMLab.h"
 #include "colour/T7NCMTypes.h"
@@ -66,20 +68,46 @@ void write(QXmlStreamWriter& writer, const XmlNode& root) {
 
 QString colorSpecId(qsizetype k) { return QStringLiteral("CS%1").arg(k + 1, 3, 10, QChar(u'0')); }
 
+// Numbers are written in the fixed patterns wherever those stay short, and beyond in the
+// shortest form that reads back exactly: 1e60 in a fixed pattern is 61 digits, which no reader
+// takes for a number.
+constexpr double kLargestFixed = 1e15;
+
+QString shortest(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
+
+QString labNumber(double value) {
+  return std::fabs(value) < kLargestFixed
+             ? NumberFormat::formatInvariant(T7NCM::roundTo(value, 100), QStringLiteral("##0.00"))
+             : shortest(value);
+}
+
+QString reflectanceNumber(double value) {
+  return std::fabs(value) < kLargestFixed ? NumberFormat::formatInvariant(value, QStringLiteral("##0.0000"))
+                                          : shortest(value);
+}
+
+void requireNumbers(const CMColor& colour, const QList<double>& values) {
+  for (const double value : values)
+    if (!std::isfinite(value))
+      throw UnsupportedOperationException(
+          QStringLiteral("The colour \"%1\" cannot be written to CxF3: one of its values is not a number.")
+              .arg(colour.name));
+}
+
 }  // namespace
 
 void CxF3Writer::create(const QList<std::shared_ptr<CMColor>>& colours, bool standard) {
   initialize();
-  for (const auto& colour : colours) createObjectNode(*ObjectCollection, colour, standard);
+  for (const auto& colour : colours) createObjectNode(*ObjectCollection, colour, standard, {});
   Finalize();
 }
 
-void CxF3Writer::Create(const QList<std::shared_ptr<CMColor>>& standards,
-                        const QList<std::shared_ptr<CMColor>>& samples) {
+void CxF3Writer::Create(const QList<std::shared_ptr<CMColor>>& standards, const QList<std::shared_ptr<CMColor>>& samples,
+                        const QStringList& names) {
   initialize();
   for (qsizetype i = 0; i < std::max(standards.size(), samples.size()); ++i) {
-    if (i < standards.size() && standards[i]) createObjectNode(*ObjectCollection, standards[i], true);
-    if (i < samples.size() && samples[i]) createObjectNode(*ObjectCollection, samples[i], false);
+    if (i < standards.size() && standards[i]) createObjectNode(*ObjectCollection, standards[i], true, names.value(i));
+    if (i < samples.size() && samples[i]) createObjectNode(*ObjectCollection, samples[i], false, names.value(i));
   }
   Finalize();
 }
@@ -114,11 +142,13 @@ void CxF3Writer::AddTextNode(XmlNode& parent, const QString& name, const QString
   element.children.push_back(std::move(text));
 }
 
-void CxF3Writer::createObjectNode(XmlNode& collection, const std::shared_ptr<CMColor>& colour, bool standard) {
+void CxF3Writer::createObjectNode(XmlNode& collection, const std::shared_ptr<CMColor>& colour, bool standard,
+                                  const QString& name) {
   if (!colour) throw NilObjectException(QStringLiteral("A colour to write is missing."));
+  requireNumbers(*colour, colour->GetCoordinates());
   XmlNode& object = AddElement(collection, QStringLiteral("cc:Object"));
   setAttribute(object, QStringLiteral("ObjectType"), standard ? QStringLiteral("Standard") : QStringLiteral("trial"));
-  setAttribute(object, QStringLiteral("Name"), colour->name);
+  setAttribute(object, QStringLiteral("Name"), name.isEmpty() ? colour->name : name);
   setAttribute(object, QStringLiteral("Id"), QStringLiteral("R%1").arg(id++));
   setAttribute(object, QStringLiteral("GUID"), colour->GUID);
   const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -130,10 +160,9 @@ void CxF3Writer::createObjectNode(XmlNode& collection, const std::shared_ptr<CMC
   ColorSpec key;
   if (const auto lab = std::dynamic_pointer_cast<CMLab>(colour)) {
     measured = &AddElement(values, QStringLiteral("cc:ColorCIELab"));
-    const auto number = [](double value) { return NumberFormat::formatInvariant(T7NCM::roundTo(value, 100), QStringLiteral("##0.00")); };
-    AddTextNode(*measured, QStringLiteral("cc:L"), number(lab->L()));
-    AddTextNode(*measured, QStringLiteral("cc:A"), number(lab->a()));
-    AddTextNode(*measured, QStringLiteral("cc:B"), number(lab->b()));
+    AddTextNode(*measured, QStringLiteral("cc:L"), labNumber(lab->L()));
+    AddTextNode(*measured, QStringLiteral("cc:A"), labNumber(lab->a()));
+    AddTextNode(*measured, QStringLiteral("cc:B"), labNumber(lab->b()));
     key = {false, lab->Illuminant(), lab->Observer(), lab->MeasurementMode, lab->DeviceName, lab->DeviceSN};
   } else if (const auto spectrum = std::dynamic_pointer_cast<cmSpectral>(colour)) {
     measured = &AddElement(values, QStringLiteral("cc:ReflectanceSpectrum"));
@@ -141,7 +170,7 @@ void CxF3Writer::createObjectNode(XmlNode& collection, const std::shared_ptr<CMC
     setAttribute(*measured, QStringLiteral("StartWL"), QStringLiteral("380"));
     QStringList reflectances;
     for (const double value : spectrum->GetCoordinates())
-      reflectances.append(NumberFormat::formatInvariant(value, QStringLiteral("##0.0000")));
+      reflectances.append(reflectanceNumber(value));
     auto text = std::make_unique<XmlNode>();
     text->kind = XmlNode::Kind::Text;
     text->value = reflectances.join(u' ');

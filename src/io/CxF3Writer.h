@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "io/XMLFILE.h"
@@ -15,11 +16,16 @@ class CMColor;
 // memory and then saved.
 class CxF3Writer {
 public:
-  // A new document of the colours in list order, as standards or as samples ("trial").
-  // A missing colour, or one that is neither Lab nor spectral, is a NilObjectException.
+  // A new document of the colours in list order, as standards or as samples ("trial"), each
+  // under its own name. A missing colour, or one that is neither Lab nor spectral, is a
+  // NilObjectException; a colour with a value that is no number (NaN, infinite) an
+  // UnsupportedOperationException, since no reader would take it back.
   void create(const QList<std::shared_ptr<CMColor>>& colours, bool standard);
-  // A new document of standard i then sample i for every index; missing entries write nothing.
-  void Create(const QList<std::shared_ptr<CMColor>>& standards, const QList<std::shared_ptr<CMColor>>& samples);
+  // A new document of standard i then sample i for every index, both named names[i] (the
+  // patch's name) where that is not empty, else by their own names; missing entries write
+  // nothing.
+  void Create(const QList<std::shared_ptr<CMColor>>& standards, const QList<std::shared_ptr<CMColor>>& samples,
+              const QStringList& names = {});
   // The document as UTF-8 XML; a NilObjectException before any build.
   QByteArray bytes() const;
   // Replaces the file only once the new one is completely written; an IOException when it
@@ -40,7 +46,8 @@ private:
   void initialize();
   static XmlNode& AddElement(XmlNode& parent, const QString& name);
   static void AddTextNode(XmlNode& parent, const QString& name, const QString& value);
-  void createObjectNode(XmlNode& collection, const std::shared_ptr<CMColor>& colour, bool standard);
+  void createObjectNode(XmlNode& collection, const std::shared_ptr<CMColor>& colour, bool standard,
+                        const QString& name);
   qsizetype GetColorSpecificationIndex(const ColorSpec& wanted);
   void Finalize();
   void createColorSpecifications(XmlNode& collection, qsizetype k) const;

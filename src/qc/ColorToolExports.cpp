@@ -76,6 +76,7 @@ void exportCxF3(ColorTool& tool) {
   const auto patches = tool.TheColorBar()->GetAllPatches();
   if (patches.isEmpty()) return tool.NoDataMessage();
   QList<std::shared_ptr<CMColor>> references, samples;
+  QStringList names;
   for (const auto& patch : patches) {
     if (!patch->SampleValue())
       return T7NApp::T7NMessageBox(Translations::kCannotSave(), Translations::kMeasureAllPatches());
@@ -83,9 +84,10 @@ void exportCxF3(ColorTool& tool) {
     if (!reference) reference = patch->ReferenceLab();
     references.append(reference);
     samples.append(patch->SampleValue());
+    names.append(patch->Title);
   }
   CxF3Writer writer;
-  writer.Create(references, samples);
+  writer.Create(references, samples, names);
   const QString file = FileChoosers::saveFile({FileTypes::CxF3(), QStringLiteral("cxf"),
                                                Translations::kUntitled() + QStringLiteral(".cxf"),
                                                Translations::kExportCXF()});

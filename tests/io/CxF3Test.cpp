@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringEncoder>
+#include <cmath>
 
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
@@ -72,10 +73,12 @@ TEST(CxF3, ReadsObjectsInOrderWithTheirSpectraOrLab) {
   ASSERT_TRUE(both);
   EXPECT_DOUBLE_EQ(both->a(), -3.5);
   EXPECT_EQ(both->Illuminant(), QStringLiteral("D50"));
-  ASSERT_EQ(report.problems.size(), 3);
-  EXPECT_EQ(report.problems[0].place, QStringLiteral("object 6 \"Empty L\""));
-  EXPECT_TRUE(report.problems[0].reason.contains(QStringLiteral("empty")));
-  EXPECT_TRUE(report.problems[1].reason.contains(QStringLiteral("not a number")));
+  ASSERT_EQ(report.problems.size(), 5);
+  EXPECT_EQ(report.problems[0].place, QStringLiteral("object 4 \"Both\""));  // its spectrum; its Lab is read
+  EXPECT_EQ(report.problems[1].place, QStringLiteral("object 6 \"Empty L\""));
+  EXPECT_TRUE(report.problems[1].reason.contains(QStringLiteral("empty")));
+  EXPECT_TRUE(report.problems[2].reason.contains(QStringLiteral("not a number")));
+  EXPECT_EQ(report.problems[4].place, QStringLiteral("file"));
   EXPECT_EQ(report.summary(), QStringLiteral("Read 5 of 8 colours."));
 }
 
@@ -83,8 +86,8 @@ TEST(CxF3, RefusesSpectraItCannotPlace) {
   for (const QString& attributes : {QStringLiteral("StartWL=\"420\""), QStringLiteral("StartWL=\"400\" Increment=\"0\"")}) {
     ImportReport report;
     EXPECT_TRUE(CxF3::ImportCxF(document(object("R", reflectance(attributes, numbers(31, 0.5, 0)))), "r.cxf", &report).isEmpty());
-    ASSERT_EQ(report.problems.size(), 1);
-    EXPECT_FALSE(report.refusal(QStringLiteral("r.cxf")).isEmpty());
+    ASSERT_EQ(report.problems.size(), 2);  // the spectrum, then the object
+    EXPECT_TRUE(report.refusal(QStringLiteral("r.cxf")).contains(report.problems[0].reason));
   }
 }
 
@@ -193,4 +196,68 @@ TEST(XMLFILE, SearchesDictionariesAndLookups) {
   EXPECT_EQ(XMLFILE::LookupNestedTextValue(*dictionary, QStringLiteral("Observer"), QStringLiteral("-"), found1),
             QStringLiteral("-"));
   EXPECT_FALSE(found1);
+}
+
+// What the reader took of each object, and every line of its report.
+TEST(CxF3, SpectraFollowTheirColorSpecificationAndEveryRefusalIsReported) {
+  const QString range400 = colorSpec("R400", "<cc:MeasurementSpec><cc:WavelengthRange StartWL=\"400\" Increment=\"10\"/></cc:MeasurementSpec>");
+  const QString range380 = colorSpec("R380", "<cc:WavelengthRange StartWL=\"380\" Increment=\"10\"/>");
+  const QString rangeBad = colorSpec("RBAD", "<cc:WavelengthRange StartWL=\"four hundred\"/>");
+  struct Case {
+    const char* what;
+    QString values;
+    double firstBand;   // of the spectrum read, at 380 nm; NaN when a Lab value was read
+    double lastBand;    // at 730 nm
+    QStringList lines;  // the report
+  } cases[] = {
+      {"36 values from the range's 400 nm", reflectance("ColorSpecification=\"R400\"", numbers(36, 0.400, 0.010)), 0.400,
+       0.730, {}},
+      {"its own StartWL before the range's", reflectance("ColorSpecification=\"R400\" StartWL=\"380\"", numbers(36, 0.380, 0.010)),
+       0.380, 0.730, {}},
+      {"31 values from 380 nm miss 700 nm", reflectance("ColorSpecification=\"R380\"", numbers(31, 0.380, 0.010)) + lab("50", "1", "2"),
+       NAN, NAN,
+       {"object 1 \"O\": The spectrum covers 380 to 680 nm; 400 to 700 nm are needed.",
+        "file: 1 of its 1 colours keep only their Lab values: their spectra cannot be read."}},
+      {"a range that is no number", reflectance("ColorSpecification=\"RBAD\"", numbers(31, 0.4, 0.01)), NAN, NAN,
+       {"object 1 \"O\": Its StartWL \"four hundred\" is not a number.",
+        "object 1 \"O\": It has neither a usable reflectance nor a Lab value."}},
+      {"the second of three reflectances",
+       reflectance("", numbers(35, 0.5, 0)) + reflectance("StartWL=\"400\"", numbers(31, 0.400, 0.010)) +
+           reflectance("", numbers(36, 0.9, 0)),
+       0.400, 0.700, {"object 1 \"O\": Reflectance 1 of 3: Its reflectance of 35 values names no start wavelength."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImportReport report;
+    const auto colours = CxF3::ImportCxF(document(object("O", c.values), range400 + range380 + rangeBad), "r.cxf", &report);
+    QStringList lines;
+    for (const ImportProblem& problem : report.problems) lines << problem.place + ": " + problem.reason;
+    EXPECT_EQ(lines, c.lines);
+    if (std::isnan(c.firstBand)) {
+      EXPECT_TRUE(colours.isEmpty() || std::dynamic_pointer_cast<CMLab>(colours[0]));
+      continue;
+    }
+    ASSERT_EQ(colours.size(), 1);
+    const QList<double> bands = colours[0]->GetCoordinates();
+    EXPECT_NEAR(bands.first(), c.firstBand, 1e-9);
+    EXPECT_NEAR(bands[2], 0.400, 1e-9);  // 400 nm
+    EXPECT_NEAR(bands.last(), c.lastBand, 1e-9);
+  }
+}
+
+TEST(CxF3, AnIdenticalColorSpecIdentifierComesBeforeOneInAnotherCase) {
+  const QString specs = colorSpec("SPEC1", "<cc:Illuminant>D65</cc:Illuminant><cc:Observer>2_Degree</cc:Observer>") +
+                        colorSpec("spec1", "<cc:Illuminant>D50</cc:Illuminant><cc:Observer>10_Degree</cc:Observer>");
+  const struct {
+    const char* reference;
+    const char* illuminant;
+    const char* observer;
+  } cases[] = {{"spec1", "D50", "10"}, {"SPEC1", "D65", "2"}, {"Spec1", "D65", "2"}};
+  for (const auto& c : cases) {
+    const auto colours = CxF3::ImportCxF(document(object("O", lab("50", "1", "2", c.reference)), specs), "s.cxf");
+    ASSERT_EQ(colours.size(), 1);
+    const auto read = std::dynamic_pointer_cast<CMLab>(colours[0]);
+    EXPECT_EQ(read->Illuminant(), c.illuminant) << c.reference;
+    EXPECT_EQ(read->Observer(), c.observer) << c.reference;
+  }
 }

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <cmath>
 
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
@@ -98,4 +99,37 @@ TEST(CxF3Writer, RefusesColoursItCannotWrite) {
   const QByteArray empty = fresh.bytes();
   EXPECT_TRUE(empty.contains("<cc:ObjectCollection/>"));
   EXPECT_TRUE(empty.contains("<cc:ColorSpecificationCollection/>"));
+}
+
+TEST(CxF3Writer, EveryNumberReadsBackAndEveryObjectCarriesItsPatchName) {
+  struct Case {
+    const char* what;
+    std::shared_ptr<CMColor> standard;
+    std::shared_ptr<CMColor> sample;
+    QString patch;
+    QStringList names;  // as read back
+    double value;       // the first coordinate read back
+  } cases[] = {
+      {"patch name over the colours' own", labColour("Aim", 50, 1, 2), spectrum("Sample", "M0", "7"), "Cyan 40%",
+       {"Cyan 40%", "Cyan 40%"}, 50},
+      {"no patch name: the colours' own", labColour("Aim", 50, 1, 2), spectrum("Sample", "M0", "7"), "", {"Aim", "Sample"}, 50},
+      {"a sample alone", nullptr, spectrum("", "M0", "7"), "Paper", {"Paper"}, 0.5},
+      {"a huge L", labColour("", 1e60, 1, 2), nullptr, "Far", {"Far"}, 1e60},
+      {"a huge reflectance", nullptr, std::make_shared<cmSpectral>(QList<double>(36, -1.5e300), "M0"), "Dark", {"Dark"}, -1.5e300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CxF3Writer writer;
+    writer.Create({c.standard}, {c.sample}, {c.patch});
+    ImportReport report;
+    const auto colours = CxF3::ImportCxF(writer.bytes(), QStringLiteral("w.cxf"), &report);
+    EXPECT_TRUE(report.problems.isEmpty()) << report.problems.value(0).reason.toStdString();
+    QStringList names;
+    for (const auto& colour : colours) names << colour->name;
+    EXPECT_EQ(names, c.names);
+    ASSERT_FALSE(colours.isEmpty());
+    EXPECT_DOUBLE_EQ(colours[0]->GetCoordinates().value(0), c.value);
+  }
+  CxF3Writer refusing;
+  EXPECT_THROW(refusing.create({labColour("Broken", NAN, 1, 2)}, true), UnsupportedOperationException);
 }

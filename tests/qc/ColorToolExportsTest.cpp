@@ -280,6 +280,9 @@ TEST_F(ColorToolExportsTest, CxF3HoldsEveryAimThereIsAndEverySample) {
   const auto spectralAim = ColorBarPatchDefinition::CreateGenericReference(band(0), 100);
   const auto labAim = spotPatch("Orange");
   const auto noAim = std::make_shared<ColorBarPatchDefinition>();
+  spectralAim->Title = "Paper";
+  labAim->Title = "Orange 50%";
+  noAim->Title = "Unaimed";
   for (const auto& patch : {spectralAim, labAim, noAim}) {
     set->addPatch(patch, false);
     patch->setSampleValue(band(1));
@@ -314,6 +317,10 @@ TEST_F(ColorToolExportsTest, CxF3HoldsEveryAimThereIsAndEverySample) {
   EXPECT_FALSE(std::dynamic_pointer_cast<cmSpectral>(colours[2]));
   EXPECT_NEAR(colours[2]->GetCoordinates().value(0), labAim->ReferenceLab()->L(), 1e-3);
   for (int i : {1, 3, 4}) expectSpectrum(colours[i], band(1));
+  // Every object carries its patch's name.
+  QStringList names;
+  for (const auto& colour : colours) names << colour->name;
+  EXPECT_EQ(names, QStringList({"Paper", "Paper", "Orange 50%", "Orange 50%", "Unaimed"}));
 }
 
 TEST_F(ColorToolExportsTest, UnwritableTargetSaysSoAndRecordsNothing) {
