@@ -1,4 +1,5 @@
 // The colours of a CGATS data line, the file's measuring conditions and its row layout.
+#include <algorithm>
 #include <cmath>
 
 #include "colour/CMCMYK.h"
@@ -81,10 +82,11 @@ QList<std::shared_ptr<CMColor>> CGATSReader::GetSortedList(int selector) const {
     default: return {};
   }
   if (Rows <= 0) return source;
-  // The file lists its samples column by column, Rows to a column; the result row by row.
+  // The file lists its samples column by column, Rows to a column; the result row by row. Rows
+  // past the last sample are empty, however many the file claims.
   QList<std::shared_ptr<CMColor>> sorted;
   sorted.reserve(source.size());
-  for (qint64 row = 0; row < Rows; ++row)
+  for (qint64 row = 0; row < std::min<qint64>(Rows, source.size()); ++row)
     for (qint64 index = row; index < source.size(); index += Rows) sorted.append(source[index]);
   return sorted;
 }

@@ -38,10 +38,40 @@ void CGATSReader::checkForSpectral() {
       break;
     }
   }
+  reportUnknownSpectralColumns();
   if (spectralColumns.isEmpty()) return;
   spectralBands = SpectralBands::fromWavelengths(wavelengths);
   hasSpectral = spectralBands.usable();
   if (!hasSpectral) report.skip(QStringLiteral("data format"), spectralBands.problem());
+}
+
+// Columns that name wavelengths under another prefix (ArgyllCMS writes SPEC_380, ...) are not
+// read; the report says so, one line per prefix.
+void CGATSReader::reportUnknownSpectralColumns() {
+  static const QRegularExpression wavelengthName(QStringLiteral("^([A-Z_]+?)_?(\\d{3})$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+  QStringList prefixes;
+  QList<QStringList> columnsOf;
+  for (qsizetype i = 0; i < Header.size(); ++i) {
+    const QRegularExpressionMatch match = wavelengthName.match(Header[i]);
+    const int wavelength = match.captured(2).toInt();
+    if (!match.hasMatch() || wavelength < 300 || wavelength > 830 || spectralColumns.contains(i)) continue;
+    const QString prefix = match.captured(1).toUpper();
+    qsizetype group = prefixes.indexOf(prefix);
+    if (group < 0) {
+      group = prefixes.size();
+      prefixes.append(prefix);
+      columnsOf.append(QStringList());
+    }
+    columnsOf[group].append(Header[i]);
+  }
+  const QString why = QStringLiteral("under a prefix that is not read as a spectrum (SPECTRAL_NM, SPECTRAL_, NM_ and NM are)");
+  for (const QStringList& columns : columnsOf)
+    report.skip(QStringLiteral("data format"),
+                columns.size() == 1
+                    ? QStringLiteral("Its column %1 names a wavelength, but %2; it is not read.").arg(columns.first(), why)
+                    : QStringLiteral("Its %1 columns %2 to %3 name wavelengths, but %4; they are not read.")
+                          .arg(QString::number(columns.size()), columns.first(), columns.last(), why));
 }
 
 // Device values are of one kind: full CMYK, else full RGB, else N-colour channels.

@@ -11,6 +11,14 @@ namespace {
 
 bool sameText(const QString& left, const QString& right) { return left.compare(right, Qt::CaseInsensitive) == 0; }
 
+// "GS" or "dmax" when a data line begins so: such lines hold grey scales and density maxima,
+// not samples. Empty for any other line.
+QString notSampleMark(const QString& line) {
+  for (const char* mark : {"GS", "dmax"})
+    if (line.startsWith(QLatin1String(mark), Qt::CaseInsensitive)) return QLatin1String(mark);
+  return {};
+}
+
 }  // namespace
 
 CGATSReader::CGATSReader(const QByteArray& bytes, const QString& fileName) {
@@ -169,8 +177,8 @@ qsizetype CGATSReader::firstColumn(std::initializer_list<const char*> names) con
   return -1;
 }
 
-// BEGIN_DATA and END_DATA are whole lines, blanks around them ignored. Comment lines and the
-// lines of grey scales and density maxima ("GS", "dmax") are not samples.
+// BEGIN_DATA and END_DATA are whole lines, blanks around them ignored. Comment lines are not
+// samples; the lines of grey scales and density maxima ("GS", "dmax") are offered but not read.
 void CGATSReader::readDataBlock() {
   bool inData = false;
   bool sawData = false;
@@ -182,11 +190,14 @@ void CGATSReader::readDataBlock() {
     }
     if (sameText(trimmed, QStringLiteral("END_DATA"))) inData = false;
     if (!inData) continue;
-    if (trimmed.startsWith(u'#') || trimmed.startsWith(QStringLiteral("GS"), Qt::CaseInsensitive) ||
-        trimmed.startsWith(QStringLiteral("dmax"), Qt::CaseInsensitive))
-      continue;
-
+    if (trimmed.startsWith(u'#')) continue;
     ++report.entriesFound;
+    if (const QString mark = notSampleMark(trimmed); !mark.isEmpty()) {
+      report.skip(place(line), QStringLiteral("Its first field begins with \"%1\", which marks grey-scale and "
+                                              "density-maximum lines rather than samples, so it is not read.")
+                                   .arg(mark));
+      continue;
+    }
     const QStringList fields = cleanLine(trimmed);
     if (fields.size() != Header.size()) {
       report.skip(place(line), QStringLiteral("It has %1 fields, but the data format names %2 columns.")

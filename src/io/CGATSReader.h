@@ -91,6 +91,7 @@ private:
 
   void CheckForLab();
   void checkForSpectral();
+  void reportUnknownSpectralColumns();
   void CheckForDevice();
   void CheckForNColor();
   void FindChannelNames();

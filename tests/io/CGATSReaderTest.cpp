@@ -211,7 +211,9 @@ TEST(CGATSReader, SortedListByRowsLosesNoSample) {
   struct Case {
     QString rowLength;
     QList<double> order;
-  } cases[] = {{"", {0, 1, 2, 3, 4, 5, 6}}, {"LGOROWLENGTH 3", {0, 3, 6, 1, 4, 2, 5}}};
+  } cases[] = {{"", {0, 1, 2, 3, 4, 5, 6}},
+               {"LGOROWLENGTH 3", {0, 3, 6, 1, 4, 2, 5}},
+               {"LGOROWLENGTH 999999999", {0, 1, 2, 3, 4, 5, 6}}};  // one sample a row: no billion empty rows
   for (const Case& c : cases) {
     const CGATSReader reader(cgats(c.rowLength.isEmpty() ? QStringList{} : QStringList{c.rowLength},
                                    {"RGB_R", "RGB_G", "RGB_B", "SAMPLE_ID"}, data),
@@ -220,6 +222,45 @@ TEST(CGATSReader, SortedListByRowsLosesNoSample) {
     for (const auto& colour : reader.GetSortedList(2)) order << colour->CoordinateAtIndex(0);
     EXPECT_EQ(order, c.order);
     EXPECT_TRUE(reader.GetSortedList(5).isEmpty());
+  }
+}
+
+// What a file offers but the reader does not take is a line of the report; the rest is read.
+TEST(CGATSReader, LinesAndColumnsNotReadAreNamed) {
+  QStringList argyll;
+  for (int nm = 380; nm <= 730; nm += 10) argyll << QStringLiteral("SPEC_%1").arg(nm);
+  const QString argyllValues = QStringLiteral("0.5 ").repeated(36).trimmed();
+  struct Case {
+    const char* what;
+    QStringList columns;
+    QStringList data;
+    QStringList samples;  // read
+    QStringList lines;    // the report
+  } cases[] = {
+      {"grey-scale and density-maximum lines", {"SAMPLE_ID", "L", "a", "b"}, {"1 50 0 0", "GS1 50 0 0", "dmax 1 2 3", "2 60 1 1"},
+       {"1", "2"},
+       {"line 7: Its first field begins with \"GS\", which marks grey-scale and density-maximum lines rather than "
+        "samples, so it is not read.",
+        "line 8: Its first field begins with \"dmax\", which marks grey-scale and density-maximum lines rather than "
+        "samples, so it is not read."}},
+      {"spectral columns under an unknown prefix", QStringList{"SAMPLE_ID", "L", "a", "b", "R_550"} + argyll,
+       {"1 50 0 0 0.5 " + argyllValues},
+       {"1"},
+       {"data format: Its column R_550 names a wavelength, but under a prefix that is not read as a spectrum "
+        "(SPECTRAL_NM, SPECTRAL_, NM_ and NM are); it is not read.",
+        "data format: Its 36 columns SPEC_380 to SPEC_730 name wavelengths, but under a prefix that is not read as a "
+        "spectrum (SPECTRAL_NM, SPECTRAL_, NM_ and NM are); they are not read."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CGATSReader reader(cgats({}, c.columns, c.data), QStringLiteral("n.txt"));
+    EXPECT_EQ(reader.IDS, c.samples);
+    EXPECT_EQ(reader.Values.size(), c.samples.size());
+    EXPECT_FALSE(reader.hasSpectral);
+    QStringList lines;
+    for (const ImportProblem& problem : reader.report.problems) lines << problem.place + ": " + problem.reason;
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(reader.report.entriesFound, c.data.size());
   }
 }
 
