@@ -1,6 +1,8 @@
 #include "io/AdobeColor.h"
 
 #include <QIODevice>
+#include <QLocale>
+#include <algorithm>
 
 #include "platform/Errors.h"
 #include "platform/SafeFile.h"
@@ -43,22 +45,24 @@ void AdobeColor::readExchangeFile(QDataStream& stream) {
 
   qint64 blocks = 0;
   qint64 colours = 0;
+  bool truncated = false;
   while (!stream.atEnd()) {
     const AdobeColorBlock block(stream, AdobeFormats::ASE, version);
-    ++blocks;
     if (block.truncated) {
-      report.skip(QStringLiteral("block %1").arg(blocks), block.problem);
-      ++report.entriesFound;
-      return;
+      truncated = true;
+      report.skip(QStringLiteral("block %1").arg(blocks + 1), block.problem);
+      break;
     }
+    ++blocks;
     if (block.isColour) take(block, ++colours);
   }
-  if (blocks < blockCount) {
-    report.skip(QStringLiteral("file"),
-                QStringLiteral("It ends after %1 of its %2 blocks.").arg(blocks).arg(blockCount));
-    return;
-  }
-  valid = true;
+  // The blocks that the header promises and the data does not hold were offered and not read;
+  // a block cut short is one of them.
+  const qint64 missing = std::max<qint64>(blockCount - blocks, truncated ? 1 : 0);
+  report.entriesFound += missing;
+  if (missing > 0 && !truncated)
+    report.skip(QStringLiteral("file"), QStringLiteral("It ends after %1 of its %2 blocks.").arg(blocks).arg(blockCount));
+  valid = missing == 0;
 }
 
 // Version 1 records without names; a version-2 section may follow with the same colours named,
@@ -101,6 +105,7 @@ bool AdobeColor::readSwatchSection(QDataStream& stream, int count, int sectionVe
 }
 
 QByteArray AdobeColor::bytes(AdobeFormats format) const {
+  requireFields(format);
   QByteArray bytes;
   QDataStream stream(&bytes, QIODevice::WriteOnly);
   stream.setByteOrder(QDataStream::BigEndian);
@@ -113,6 +118,24 @@ QByteArray AdobeColor::bytes(AdobeFormats format) const {
   }
   for (const AdobeColorBlock& block : ColorBlocks) block.Write(stream, format);
   return bytes;
+}
+
+void AdobeColor::requireFields(AdobeFormats format) const {
+  // A swatch colour file counts its colours in 16 bits; a swatch exchange file counts the
+  // UTF-16 units of a name, with its terminator, in 16 signed bits.
+  constexpr qint64 kMostColours = 65535;
+  constexpr qint64 kLongestName = 32766;
+  if (format == AdobeFormats::ACO && ColorBlocks.size() > kMostColours)
+    throw UnsupportedOperationException(
+        QStringLiteral("A colour swatch (ACO) file holds at most 65,535 colours; these are %1. Export them in parts.")
+            .arg(QLocale(QLocale::English).toString(ColorBlocks.size())));
+  if (format != AdobeFormats::ASE) return;
+  for (qsizetype i = 0; i < ColorBlocks.size(); ++i)
+    if (const QString& name = ColorBlocks[i].Name; name.size() > kLongestName)
+      throw UnsupportedOperationException(
+          QStringLiteral("The name of colour %1 (\"%2…\") is %3 characters long; a swatch exchange (ASE) file holds "
+                         "names of at most 32,766. Shorten the name and export again.")
+              .arg(QString::number(i + 1), name.left(40), QLocale(QLocale::English).toString(name.size())));
 }
 
 void AdobeColor::Save(const QString& path, AdobeFormats format) const {

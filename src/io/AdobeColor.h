@@ -18,10 +18,12 @@ public:
   AdobeColor(const QByteArray& bytes, const QString& fileName);
 
   qint64 LabCount() const { return ColorBlocks.size(); }
-  // The file in the given form: every block of `ColorBlocks` as a Lab colour.
+  // The file in the given form: every block of `ColorBlocks` as a Lab colour. An
+  // UnsupportedOperationException, before anything is written, when a name or the number of
+  // colours does not fit the form's fields.
   QByteArray bytes(AdobeFormats format) const;
   // Replaces the file at `path` only once the new one is completely written; an IOException
-  // when it cannot be.
+  // when it cannot be, an UnsupportedOperationException as for bytes().
   void Save(const QString& path, AdobeFormats format) const;
 
   QList<AdobeColorBlock> ColorBlocks;  // read: the Lab colours; saved: every colour
@@ -36,4 +38,5 @@ private:
   // Reads up to `count` colours; false when the data ended inside one.
   bool readSwatchSection(QDataStream& stream, int count, int sectionVersion);
   void take(const AdobeColorBlock& block, qint64 number);
+  void requireFields(AdobeFormats format) const;
 };

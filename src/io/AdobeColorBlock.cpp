@@ -13,9 +13,9 @@ constexpr int kRecordBytes = 10;  // colour space id and four words
 
 qint64 bytesLeft(const QDataStream& stream) { return stream.device()->bytesAvailable(); }
 
-// UTF-16BE code units; surrogate pairs stay pairs.
+// UTF-16BE code units; surrogate pairs stay pairs, and a leading U+FEFF is part of the name.
 QString fromUtf16BE(const QByteArray& bytes) {
-  QStringDecoder decoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless);
+  QStringDecoder decoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
   return decoder.decode(bytes);
 }
 

@@ -183,3 +183,53 @@ TEST(AdobeColor, SwatchFilesOfVersionOneAndTwo) {
   EXPECT_FALSE(truncated.valid);
   EXPECT_TRUE(truncated.ColorBlocks.isEmpty());
 }
+
+TEST(AdobeColor, FilesCutShortSayWhatIsMissingAndNamesKeepEveryCharacter) {
+  const QString marked = QChar(0xFEFF) + QStringLiteral("Rot");
+  const QByteArray colour = exchangeColour(QStringLiteral("A"), "LAB ", {0.5f, 1, 2});
+  QByteArray threeBlocks = exchangeFile({colour, colour, colour});
+  const qsizetype afterOne = 12 + colour.size();
+  struct Case {
+    const char* what;
+    QByteArray file;
+    QStringList names;
+    QString summary;
+    bool valid;
+  } cases[] = {
+      {"a name beginning with U+FEFF", exchangeFile({exchangeColour(marked, "LAB ", {0.5f, 1, 2})}), {marked}, {}, true},
+      {"cut after the first of three blocks", threeBlocks.left(afterOne), {"A"}, "Read 1 of 3 colours.", false},
+      {"cut inside the second of three blocks", threeBlocks.left(afterOne + 9), {"A"}, "Read 1 of 3 colours.", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const AdobeColor read(c.file, QStringLiteral("c.ase"));
+    QStringList names;
+    for (const AdobeColorBlock& block : read.ColorBlocks) names << block.Name;
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(read.report.summary(), c.summary);
+    EXPECT_EQ(read.valid, c.valid);
+  }
+}
+
+TEST(AdobeColor, WritesNamesAsLongAsTheFieldAllowsAndRefusesLonger) {
+  for (const AdobeFormats format : {AdobeFormats::ASE, AdobeFormats::ACO}) {
+    AdobeColor swatches;
+    AdobeColorBlock block;
+    block.Name = QChar(0xFEFF) + QString(32765, QChar(u'x'));
+    swatches.ColorBlocks = {block};
+    const AdobeColor read(swatches.bytes(format), format == AdobeFormats::ASE ? "n.ase" : "n.aco");
+    ASSERT_EQ(read.ColorBlocks.size(), 1);
+    EXPECT_EQ(read.ColorBlocks[0].Name, block.Name);
+  }
+  AdobeColor tooLong;
+  AdobeColorBlock block;
+  block.Name = QString(32767, QChar(u'x'));
+  tooLong.ColorBlocks = {AdobeColorBlock(), block};
+  try {
+    tooLong.bytes(AdobeFormats::ASE);
+    FAIL() << "a name longer than its field was written";
+  } catch (const UnsupportedOperationException& error) {
+    EXPECT_TRUE(error.message().startsWith("The name of colour 2 (\"xxxx")) << error.message().toStdString();
+    EXPECT_TRUE(error.message().contains("32,767 characters long")) << error.message().toStdString();
+  }
+}
