@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <QWindow>
 
+#include "controls/MainGUI.h"
 
 namespace T7NExtensions {
 
@@ -29,6 +31,20 @@ void CenterMeOver(QWidget* window, QWidget* over) {
 void CenterMeIn(QWidget* window, const QRect& area) {
   window->move(int(area.left() + (area.width() - window->width()) / 2.0),
                int(area.top() + (area.height() - window->height()) / 2.0));
+}
+
+QWidget* ModalOwner() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return active;
+  return MainGUI::current();
+}
+
+void BelongTo(QWidget* window, QWidget* owner) {
+  if (!window || !owner || !window->isWindow() || owner->window() == window) return;
+  QWindow* ownerHandle = owner->window()->windowHandle();
+  if (!ownerHandle) return;
+  window->winId();  // the platform window that carries the relation
+  window->windowHandle()->setTransientParent(ownerHandle);
 }
 
 }  // namespace T7NExtensions

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QUrl>
+#include <QWindow>
 
 #include "colour/T7NGUI.h"
 #include "controls/Graphics.h"
@@ -74,6 +75,16 @@ void DialogFrame::openWebAddress(const QString& address, const QString& what) {
 }
 
 void DialogFrame::Opening() { T7NExtensions::CenterMeOver(this, MainGUI::current()); }
+
+void DialogFrame::setVisible(bool visible) {
+  if (visible && !isVisible() && !parentWidget()) T7NExtensions::BelongTo(this, T7NExtensions::ModalOwner());
+  const bool handsBack = !visible && isActiveWindow();
+  QDialog::setVisible(visible);
+  // The window the box belongs to becomes active again, as most window managers would make it;
+  // left to one that does not, no window of the program would take the keyboard.
+  if (QWindow* owner = windowHandle() ? windowHandle()->transientParent() : nullptr; handsBack && owner)
+    owner->requestActivate();
+}
 
 void DialogFrame::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

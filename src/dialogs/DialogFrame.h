@@ -14,8 +14,14 @@ class SimpleButton;
 //
 // Escape closes a box as the window manager would; a box treats that as it treats any close
 // that comes from none of its buttons.
+//
+// A box without a parent belongs to the window it opens over (T7NExtensions::ModalOwner), so
+// that the window manager keeps it, and after it that window, in front of the main window.
 class DialogFrame : public QDialog {
   Q_OBJECT
+public:
+  void setVisible(bool visible) override;
+
 protected:
   DialogFrame(int width, int height, QWidget* parent = nullptr);
 

@@ -6,8 +6,8 @@
 #include <QMouseEvent>
 
 #include "colour/T7NGUI.h"
-#include "controls/MainGUI.h"
 #include "controls/SimpleButton.h"
+#include "controls/T7NExtensionsWindows.h"
 #include "texts/Translations.h"
 
 T7NMessageBox::T7NMessageBox(const QString& title, const QString& message, const QString& linkText,
@@ -36,12 +36,13 @@ T7NMessageBox::T7NMessageBox(const QString& title, const QString& message, const
 
 void T7NMessageBox::Present(const QString& title, const QString& message, const QString& linkText,
                             const QString& linkAddress) {
-  QWidget* mainWindow = MainGUI::current();
-  if (mainWindow) {
-    mainWindow->show();
-    mainWindow->raise();
+  // The box belongs to the window it opens over, which comes forward with it: raising the main
+  // window instead would hide a modal window behind it, and leave the main window deaf to clicks.
+  if (QWidget* owner = T7NExtensions::ModalOwner()) {
+    owner->show();
+    owner->raise();
   }
-  T7NMessageBox box(title, message, linkText, linkAddress, mainWindow);
+  T7NMessageBox box(title, message, linkText, linkAddress);
   box.exec();
 }
 

@@ -19,9 +19,9 @@ public:
   T7NMessageBox(const QString& title, const QString& message, const QString& linkText, const QString& linkAddress,
                 QWidget* parent = nullptr);
 
-  // Shows a message and returns when it is closed: over the main window, brought to the front
-  // and parenting the box, when there is one; else without a parent. The window behind
-  // T7NApp::T7NMessageBox.
+  // Shows a message and returns when it is closed: centred over the main window, belonging to
+  // the window it opens over (the modal window in front, else the active window, else the main
+  // window), which is brought to the front. The window behind T7NApp::T7NMessageBox.
   static void Present(const QString& title, const QString& message, const QString& linkText = {},
                       const QString& linkAddress = {});
   // The presenter of plain messages asked without a window of their own (one choice at most):

@@ -81,8 +81,9 @@ QString getReportTemplate();
 void T7NMessageBox(const QString& title, const QString& message, const QString& linkText = {},
                    const QString& linkAddress = {});
 // The window behind T7NMessageBox, installed by the application: it creates the message box with
-// the four texts, brings the main window to the front and parents the box to it when there is
-// one, and returns when the box is closed. An empty function removes it.
+// the four texts, belonging to the window it opens over (the main window unless a modal window
+// is in front), brings that window to the front, and returns when the box is closed. An empty
+// function removes it.
 using MessageWindow = std::function<void(const QString& title, const QString& message, const QString& linkText,
                                          const QString& linkAddress)>;
 void setMessageWindow(MessageWindow window);

@@ -49,7 +49,7 @@ TEST_F(MessageBoxesTest, MessageBoxShowsItsTextsAndClosesWithOk) {
   duringNextModal<T7NMessageBox>([&](T7NMessageBox& box) {
     seen = true;
     EXPECT_EQ(box.size(), QSize(304, 282));
-    EXPECT_EQ(box.parentWidget(), &mainWindow);
+    EXPECT_EQ(box.windowHandle()->transientParent(), mainWindow.windowHandle());
     EXPECT_EQ(box.pos(), centredOver(mainWindow, box.size()));
     EXPECT_EQ(box.TheTitle->text(), "Saved");
     EXPECT_EQ(box.theMessage->text(), " The job was saved.\nIt is in the history. ");
@@ -62,12 +62,29 @@ TEST_F(MessageBoxesTest, MessageBoxShowsItsTextsAndClosesWithOk) {
   EXPECT_TRUE(seen);
 }
 
-TEST_F(MessageBoxesTest, MessageBoxWithoutMainWindowHasNoParent) {
-  duringNextModal<T7NMessageBox>([](T7NMessageBox& box) {
-    EXPECT_EQ(box.parentWidget(), nullptr);
-    QTest::mouseClick(box.SimpleButton1, Qt::LeftButton);
-  });
-  T7NMessageBox::Present("Title", "Message");
+// A box belongs to the window it opens over, so that the window manager keeps that window in
+// front of the main window: a modal window in front, else the main window, else none.
+TEST_F(MessageBoxesTest, MessageBoxBelongsToTheWindowItOpensOver) {
+  QPointer<QWindow> owner;
+  const auto present = [&] {
+    owner = nullptr;
+    duringNextModal<T7NMessageBox>([&](T7NMessageBox& box) {
+      owner = box.windowHandle()->transientParent();
+      EXPECT_EQ(box.parentWidget(), nullptr) << "never owned, so never deleted with its window";
+      box.SimpleButton1->Press();
+    });
+    T7NMessageBox::Present("Title", "Message");
+  };
+  present();
+  EXPECT_EQ(owner, nullptr);
+  openMainWindow();
+  present();
+  EXPECT_EQ(owner, mainWindow.windowHandle());
+  QWidget modal;
+  modal.setWindowModality(Qt::ApplicationModal);
+  showAndWait(modal);
+  present();
+  EXPECT_EQ(owner, modal.windowHandle());
 }
 
 // Links open only as web addresses, trimmed; a press on the link strip released anywhere opens.

@@ -8,6 +8,7 @@
 #include "controls/MainGUI.h"
 #include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"
+#include "instrument_windows/OwnedWindows.h"
 #include "instruments/AnalyticsLog.h"
 #include "instruments/VexoGA4Analytics.h"
 #include "instruments/windows/CalibrateLWindow.h"
@@ -39,8 +40,7 @@ protected:
       questions << question.title + " | " + question.text;
       return answers.isEmpty() ? QVariant(0) : answers.takeFirst();
     });
-    mMainWindow.setGeometry(100, 100, 1200, 800);
-    MainGUI::setCurrent(&mMainWindow);
+    openStandInMainWindow(mainWindow);
     MainGUI::setActions({.BeginScan = [this] { ++scansStarted; }});
     CalibrationWindow::setTheText({});
   }
@@ -53,6 +53,7 @@ protected:
     MainGUI::setActions({});
     MainGUI::setCurrent(nullptr);
     ModalQuestions::setAnswerer({});
+    ModalQuestions::setPresenter({});
     T7NExtensions::setHasCameraOverride(std::nullopt);
     CalibrationWindow::setTheText({});
     Appearance::clearDarkModeOverride();
@@ -80,9 +81,7 @@ protected:
   QStringList questions;
   QList<QVariant> answers;
   int scansStarted = 0;
-
-private:
-  QWidget mMainWindow;
+  QWidget mainWindow;
 };
 
 TEST_F(CalibrationWindowTest, TheWindowStandsAsLaidOut) {
@@ -114,6 +113,29 @@ TEST_F(CalibrationWindowTest, TheWindowStandsAsLaidOut) {
   const QImage dark = window->grab().toImage();
   EXPECT_EQ(dark.pixelColor(530, 5), QColor(254, 254, 254));
   EXPECT_EQ(dark.pixelColor(5, 300), QColor(1, 1, 1));
+}
+
+// A modal window hidden behind the main window would leave the main window deaf to every click:
+// the calibration windows belong to it, and a message over one belongs to that window and
+// leaves it in front.
+TEST_F(CalibrationWindowTest, TheWindowsBelongToTheMainWindowAndStayInFrontOfItAfterAFailure) {
+  EventLog log;
+  connectInstrument(log);
+  script(R"({"delays": {"calibrate": 100000}})");  // the result comes from the test
+  CalibrateLWindow::BeginL();
+  CalibrateLWindow* lWindow = openWindow<CalibrateLWindow>();
+  ASSERT_TRUE(lWindow);
+  EXPECT_EQ(lWindow->windowHandle()->transientParent(), mainWindow.windowHandle());
+  lWindow->close();
+  CalibrationWindow* window = startWindow();
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->windowHandle()->transientParent(), mainWindow.windowHandle());
+
+  EXPECT_EQ(ownerOfMessageOver(*window,
+                               [] { VEXO::AnnounceCalibrationChanged(qint64(VEXO::CommandStatus::WrongTile)); }),
+            window->windowHandle());
+  EXPECT_TRUE(eventually([&] { return QApplication::activeWindow() == window; }));
+  EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(CalibrationWindowTest, CalibrateWaitsForAFiveCharacterTileID) {

@@ -4,6 +4,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "controls/Canvas.h"
@@ -11,6 +12,7 @@
 #include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"
 #include "instrument_windows/ConnectionTestSupport.h"
+#include "instrument_windows/OwnedWindows.h"
 #include "instruments/windows/ConnectionWindow.h"
 #include "texts/Translations.h"
 
@@ -246,6 +248,24 @@ TEST_F(ConnectionWindowTest, SearchesConnectsSetsTheFeedbackUpAndCloses) {
   EXPECT_EQ(analytics->records.filter("device_connected").size(), 2);
   EXPECT_EQ(older.count("CommandCompleteStatus"), 0) << "the set-up's completions are the window's";
   EXPECT_EQ(older.count("DeviceConnected"), 1);
+}
+
+// The window belongs to the main window, and the box that tells of a failed connection belongs to
+// the window: when the box closes the window is in front, not hidden behind the main window.
+TEST_F(ConnectionWindowTest, BelongsToTheMainWindowAndIsInFrontAgainAfterItsErrorBox) {
+  QWidget mainWindow;
+  openStandInMainWindow(mainWindow);
+  window->close();
+  window = open();
+  EXPECT_EQ(window->windowHandle()->transientParent(), mainWindow.windowHandle());
+  EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(100 + 600 - 304, 100 + 400 - 263));
+
+  selectPage(ConnectionWindow::XRitePage);
+  exactLibrary.call<void (*)(quint8)>("SimExact_SetPlugged")(false);
+  EXPECT_EQ(ownerOfMessageOver(*window, [&] { click(window->ConnectButton); }), window->windowHandle());
+  EXPECT_TRUE(eventually([&] { return QApplication::activeWindow() == window; }));
+  ASSERT_FALSE(window.isNull());
+  EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(ConnectionWindowTest, ACommandCompletionOutsideTheSetUpIsPassedOn) {

@@ -1,8 +1,11 @@
+#include <QLabel>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "controls/SimpleButton.h"
 #include "instrument_windows/ConnectionTestSupport.h"
+#include "instrument_windows/OwnedWindows.h"
 #include "instruments/windows/CalibrationWindow.h"
 #include "instruments/windows/deviceMenu.h"
 
@@ -92,6 +95,21 @@ TEST_F(DeviceMenuTest, DisconnectWhileConnectingStopsTheAttemptAndKeepsTheMenu) 
   EXPECT_FALSE(VEXO::isConnecting());
   EXPECT_EQ(menu->deviceStatus1->ConnectDisconnectButton->caption(), "Connect") << "refreshed at once";
   EXPECT_TRUE(menu->isVisible());
+}
+
+// The menu's messages belong to the menu: once one is read, the menu is in front again and stays
+// open, as it would not if the main window came forward.
+TEST_F(DeviceMenuTest, AMessageOfTheMenuBelongsToItAndLeavesItOpen) {
+  EventLog log;
+  connectInstrument(log);
+  const QPointer<deviceMenu> menu = open();
+  menu->ping();
+  // A click on the serial number copies it and says so.
+  EXPECT_EQ(ownerOfMessageOver(*menu, [&] { QTest::mouseClick(menu->deviceStatus1->theSN, Qt::LeftButton); }),
+            menu->windowHandle());
+  EXPECT_TRUE(eventually([&] { return QApplication::activeWindow() == menu; }));
+  EXPECT_TRUE(menu->isVisible());
+  EXPECT_EQ(deviceMenu::current(), menu.data());
 }
 
 TEST_F(DeviceMenuTest, CalibrateClosesTheMenuAndTheIconWaitsForTheMainWindow) {

@@ -3,10 +3,13 @@
 #include <QLibrary>
 #include <QPointer>
 #include <QTest>
+#include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "colour/T7NGUI.h"
 #include "controls/SimpleButton.h"
+#include "instrument_windows/OwnedWindows.h"
 #include "instruments/i1Pro.h"
 #include "instruments/MYIRO.h"
 #include "instruments/windows/CalibrationWindowI1Pro.h"
@@ -16,18 +19,6 @@
 #include "support/InstrumentTestSupport.h"
 #include "support/SimulatedLibrary.h"
 #include "texts/Translations.h"
-
-namespace {
-
-template <class Window>
-QPointer<Window> openWindow() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (auto* window = qobject_cast<Window*>(widget); window && window->isVisible()) return window;
-  }
-  return nullptr;
-}
-
-}  // namespace
 
 // The two calibration windows over the simulated libraries. Message boxes are answered at once
 // and written down; a listener counts the status announcements.
@@ -89,12 +80,32 @@ protected:
   QStringList messages;
 };
 
-TEST_F(ThirdPartyCalibrationWindowTest, MyiroWindowStandsAsLaidOutAboveEveryOtherWindow) {
+// Each window is centred over the main window and belongs to it, so that the window manager
+// keeps it in front of the main window, not behind it nor in front of other programs.
+TEST_F(ThirdPartyCalibrationWindowTest, TheWindowsOpenCentredOverTheMainWindowAndBelongToIt) {
+  QWidget mainWindow;
+  openStandInMainWindow(mainWindow);
+  connectMyiro();
+  connectI1Pro("ReflectanceSpot");
+  for (const auto& open : {std::function<void()>(&CalibrationWindowMYIRO::calibrate),
+                           std::function<void()>(&CalibrationWindowI1Pro::doCalibration)}) {
+    open();
+    const QPointer<ThirdPartyCalibrationWindow> window = openWindow<ThirdPartyCalibrationWindow>();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isModal());
+    EXPECT_EQ(window->windowHandle()->transientParent(), mainWindow.windowHandle());
+    EXPECT_EQ(window->frameGeometry().topLeft(), QPoint(100 + 600 - 160, 100 + 400 - 98));
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    window->close();
+  }
+  MainGUI::setCurrent(nullptr);
+}
+
+TEST_F(ThirdPartyCalibrationWindowTest, MyiroWindowStandsAsLaidOut) {
   CalibrationWindowMYIRO window;
   window.show();
   EXPECT_EQ(window.windowTitle(), Translations::kCalibrateMYIRO());
   EXPECT_EQ(window.size(), QSize(320, 196));
-  EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_FALSE(window.windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_EQ(window.Label2->geometry(), QRect(20, 20, 280, 92));
   EXPECT_EQ(window.Label2->text(), Translations::kMyiroCalibrationMessage());

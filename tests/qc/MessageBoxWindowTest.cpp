@@ -1,5 +1,7 @@
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "colour/T7NGUI.h"
@@ -32,13 +34,13 @@ protected:
   void readNextBox() {
     duringNextModal<T7NMessageBox>([this](T7NMessageBox& box) {
       shown << box.TheTitle->text() << box.theMessage->text() << box.TheLink->text() << box.theURL;
-      parent = box.parentWidget();
+      owner = box.windowHandle()->transientParent();
       QTest::mouseClick(box.SimpleButton1, Qt::LeftButton);
     });
   }
 
   QStringList shown;
-  QWidget* parent = nullptr;
+  QPointer<QWindow> owner;
 };
 
 TEST_F(MessageBoxWindowTest, ApplicationMessagesShowInTheMessageBoxOverTheMainWindow) {
@@ -48,7 +50,7 @@ TEST_F(MessageBoxWindowTest, ApplicationMessagesShowInTheMessageBoxOverTheMainWi
   readNextBox();
   T7NApp::T7NMessageBox("Sign-in failed", "Check the e-mail address.", "Help", "https://example.test/help");
   EXPECT_EQ(shown, QStringList({"Sign-in failed", "Check the e-mail address.", "Help", "https://example.test/help"}));
-  EXPECT_EQ(parent, &mainWindow);
+  EXPECT_EQ(owner, mainWindow.windowHandle());
   EXPECT_TRUE(mainWindow.isVisible());  // brought forward for the message
 }
 
@@ -58,7 +60,7 @@ TEST_F(MessageBoxWindowTest, PlainMessagesOfOtherWindowsShowInTheMessageBox) {
       ModalQuestions::ask({"message", "Calibration", "The instrument is calibrated.", {"OK"}, {}});
   EXPECT_EQ(shown, QStringList({"Calibration", "The instrument is calibrated.", "", ""}));
   EXPECT_EQ(answer, QVariant(0));
-  EXPECT_EQ(parent, nullptr);
+  EXPECT_EQ(owner, nullptr);
 }
 
 // A question of several choices cannot be asked in a box with one button: it is not shown, and

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
+#include <QtCore/qtestsupport_core.h>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -26,6 +29,17 @@ void duringNextModal(std::function<void(Dialog&)> inside) {
       ADD_FAILURE() << "The dialog stayed open";
       dialog->reject();
     }
+  });
+}
+
+// Answers the next modal dialog as a user would: once it is the active window. `owner` is set
+// to the window it belongs to (its transient parent) before `answer` closes it.
+template <class Dialog>
+void answerNextModalOnceActive(QPointer<QWindow>& owner, std::function<void(Dialog&)> answer) {
+  duringNextModal<Dialog>([&owner, answer](Dialog& dialog) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+    owner = dialog.windowHandle() ? dialog.windowHandle()->transientParent() : nullptr;
+    answer(dialog);
   });
 }
 

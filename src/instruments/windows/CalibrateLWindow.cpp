@@ -10,7 +10,7 @@
 void CalibrateLWindow::BeginL() { (new CalibrateLWindow)->showModally(); }
 
 CalibrateLWindow::CalibrateLWindow()
-    : CalibrationWindowBase(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : CalibrationWindowBase(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   CreateControls();
   prepare();
 }

@@ -45,12 +45,13 @@ QLabel* picture(QWidget* parent, const QIcon& icon, const QRect& where) {
   return canvas;
 }
 
-// The confirmation before a calibration; true when the user chose Calibrate.
-bool confirmCalibration() {
+// The confirmation before a calibration, over the calibration window; true when the user chose
+// Calibrate.
+bool confirmCalibration(QWidget* window) {
   const QString title = Translations::kBeginCalibration(), text = Translations::kCalibrationTileInstructions();
   const QVariant answer = ModalQuestions::ask(
       {QStringLiteral("message"), title, text, {Translations::kCalibrate(), Translations::kCancel()}, [=] {
-         QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Cancel);
+         QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Cancel, window);
          QPushButton* calibrate = box.addButton(Translations::kCalibrate(), QMessageBox::AcceptRole);
          box.exec();
          return QVariant(box.clickedButton() == calibrate ? 0 : 1);
@@ -78,7 +79,7 @@ void CalibrationWindow::Begin() {
 }
 
 CalibrationWindow::CalibrationWindow()
-    : CalibrationWindowBase(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : CalibrationWindowBase(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   CreateControls();
   prepare();
   // The right-hand panel keeps its own light colours.
@@ -144,7 +145,7 @@ void CalibrationWindow::ReadBarcode_Pressed() {
 }
 
 void CalibrationWindow::doCalibrate() {
-  if (!confirmCalibration()) return;
+  if (!confirmCalibration(this)) return;
   ProgressWheel1->show();
   CalibrateButton->setEnabled(false);
   ReadBarcode->setEnabled(false);

@@ -67,6 +67,7 @@ void CalibrationWindowBase::prepare() {
 void CalibrationWindowBase::showModally() {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowModality(Qt::ApplicationModal);
+  T7NExtensions::BelongTo(this, MainGUI::current());
   show();
 }
 

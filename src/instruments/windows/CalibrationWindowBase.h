@@ -17,7 +17,8 @@ class Notifier;
 // main window, and how they report a result.
 //
 // The windows are modal but do not block: they are shown and left to the event loop, and
-// every message they show goes through ModalQuestions.
+// every message they show goes through ModalQuestions. They belong to the main window
+// (MainGUI::current()): centred over it and kept in front of it.
 class CalibrationWindowBase : public QWidget {
   Q_OBJECT
 public:
@@ -32,7 +33,7 @@ protected:
   // The last steps of construction: the listener registers, the theme colours are applied
   // and the window is centred over the main window.
   void prepare();
-  // Shows the window modally without blocking; it is deleted once closed.
+  // Shows the window modally over the main window without blocking; it is deleted once closed.
   void showModally();
 
   // The result of a calibration: the wheel stops and the usage analytics hear of it; success is

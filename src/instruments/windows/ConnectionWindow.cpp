@@ -156,7 +156,7 @@ private:
 // ---- Building the window.
 
 ConnectionWindow::ConnectionWindow()
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(Translations::kDeviceConnect());
   setFixedSize(608, 526);
@@ -283,6 +283,7 @@ Canvas* ConnectionWindow::CreateBrandIcon(int index, int left) {
 
 void ConnectionWindow::ShowModal() {
   setWindowModality(Qt::ApplicationModal);
+  T7NExtensions::BelongTo(this, MainGUI::current());
   show();
 }
 

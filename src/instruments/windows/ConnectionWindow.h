@@ -21,8 +21,9 @@ class SimpleButton;
 
 // The window in which the user chooses an instrument brand and connects an instrument: the
 // maker's instruments found by a search (Bluetooth or USB), an X-Rite model, or a Konica Minolta
-// port found by a search on a thread of its own. It is modal without blocking, and a closed
-// window is deleted: every request makes a new one.
+// port found by a search on a thread of its own. It is modal without blocking and belongs to the
+// main window, in front of which it stays; a closed window is deleted: every request makes a new
+// one.
 //
 // While it is open its listener answers the found-instrument updates as handled, and the
 // command completions of the short set-up that follows a connection of one of the maker's
@@ -38,7 +39,7 @@ public:
   ConnectionWindow();
   ~ConnectionWindow() override;
 
-  // Shows the window modally without blocking; it is deleted once closed.
+  // Shows the window modally over the main window without blocking; it is deleted once closed.
   void ShowModal();
 
   // The page that was on show when a connection window last closed; the next one opens on it.

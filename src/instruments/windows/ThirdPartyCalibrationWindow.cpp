@@ -6,7 +6,9 @@
 #include <QLabel>
 
 #include "colour/T7NGUI.h"
+#include "controls/MainGUI.h"
 #include "controls/SimpleButton.h"
+#include "controls/T7NExtensionsWindows.h"
 #include "dialogs/T7NMessageBox.h"
 #include "instruments/VEXODriver.h"
 #include "platform/Fonts.h"
@@ -14,8 +16,7 @@
 
 namespace {
 
-constexpr Qt::WindowFlags kFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                   Qt::WindowStaysOnTopHint;
+constexpr Qt::WindowFlags kFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 
 void setColour(QWidget* widget, QPalette::ColorRole role, const std::shared_ptr<const T7NGUI::ColorGroup>& group) {
   if (!group) return;
@@ -61,6 +62,9 @@ ThirdPartyCalibrationWindow::ThirdPartyCalibrationWindow(const QString& title, c
 void ThirdPartyCalibrationWindow::showModally() {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowModality(Qt::ApplicationModal);
+  QWidget* mainWindow = MainGUI::current();
+  T7NExtensions::CenterMeOver(this, mainWindow);
+  T7NExtensions::BelongTo(this, mainWindow);
   show();
 }
 

@@ -7,10 +7,11 @@ class QLabel;
 class SimpleButton;
 
 // What the i1Pro 3 and MYIRO-1 calibration windows share: 320 by 196, an instruction label
-// over a Cancel and an emphasised Calibrate button, the theme's window colour, kept above every
-// other window while open. They are modal but leave the event loop running: opening one
-// returns at once, the window deletes itself when closed, and every close is followed by the
-// status announcement, so that views of the instrument refresh whatever the outcome.
+// over a Cancel and an emphasised Calibrate button, the theme's window colour, centred over the
+// main window and kept in front of it while open (not in front of other programs' windows).
+// They are modal but leave the event loop running: opening one returns at once, the window
+// deletes itself when closed, and every close is followed by the status announcement, so that
+// views of the instrument refresh whatever the outcome.
 class ThirdPartyCalibrationWindow : public QWidget {
   Q_OBJECT
 public:
@@ -20,7 +21,7 @@ public:
 protected:
   ThirdPartyCalibrationWindow(const QString& title, const QString& instructions, bool closeBox);
 
-  // Shows the window application-modal; it is deleted once closed.
+  // Shows the window application-modal over the main window; it is deleted once closed.
   void showModally();
   // Puts the text in the label and lets pending repaints happen, for up to 30 ms, before the
   // library's blocking calls.
