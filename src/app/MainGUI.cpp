@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 
 #include "app/App.h"
@@ -58,20 +59,40 @@ MainGUI::MainGUI() {
   MainMenuBar* bar = MainMenuBar::instance();
   MenuItems::setApplicationMenuBar(bar);
   setMenuBar(bar);
-  mContent = new QWidget(this);
+  mContent = new QWidget;
   mContent->setMinimumSize(kContentSize);
   mContent->setMaximumSize(kLargestContent);
   mContent->resize(kContentSize);
   mContent->installEventFilter(this);
-  setCentralWidget(mContent);
+  // Larger than a small screen: there the content scrolls within a window that fits.
+  auto* scroller = new QScrollArea(this);
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setFocusPolicy(Qt::NoFocus);  // the keyboard stays among the panel's controls
+  scroller->setWidgetResizable(true);
+  scroller->setWidget(mContent);
+  setCentralWidget(scroller);
   CreateControls();
   createPanels();
   AddMenuHandlers();
   settingup = false;
   ping();
-  resize(kContentSize.width(), kContentSize.height() + menuBar()->sizeHint().height());
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  setMaximumSize(kLargestContent + QSize(0, menuBar()->sizeHint().height()));
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) placeWithin(screen->availableGeometry());
+}
+
+QSize MainGUI::openingSize() const { return kContentSize + QSize(0, menuBar()->sizeHint().height()); }
+
+void MainGUI::placeWithin(const QRect& available) {
+  const QRect frame = frameGeometry(), inner = geometry();
+  const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                         frame.bottom() - inner.bottom());
+  // The window never shrinks below the size it opens at, unless the screen cannot hold that.
+  setMinimumSize(openingSize().boundedTo(available.size().shrunkBy(margins)));
+  resize(minimumSize());
+  // A window's position is that of its frame.
+  const QSize outer = size().grownBy(margins);
+  move(available.left() + (available.width() - outer.width()) / 2,
+       available.top() + (available.height() - outer.height()) / 2);
 }
 
 MainGUI::~MainGUI() {

@@ -177,6 +177,11 @@ protected:
 
 private:
   // Layout (MainGUI.cpp).
+  // The size the window opens at where the screen holds it: the content's and the menu bar's.
+  QSize openingSize() const;
+  // Fits the window, frame included, into a screen's available area, centred: at its opening
+  // size, or where the area is smaller at the area's size, its content scrolling then.
+  void placeWithin(const QRect& available);
   void CreateControls();
   void createNavigationButton(int index, int left, int width);
   void createPanels();

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 
 #include "app/App.h"
@@ -53,6 +54,11 @@ void MainGUI::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (hasShown) return;
   hasShown = true;
+  // The window manager's frame is known once the window is up: with it, the window is placed
+  // again, centred within the screen.
+  QTimer::singleShot(0, this, [this] {
+    if (const QScreen* display = screen()) placeWithin(display->availableGeometry());
+  });
   Event_Opening();
 }
 

@@ -129,7 +129,8 @@ TEST_F(MainGUITest, IconsFollowTheRightEdgeAndTheWindowNeverShrinksBelowItsOpeni
   QWidget* content = gui.content();
   EXPECT_EQ(content->size(), QSize(1440, 850));
   const auto rightGap = [&](const QWidget* icon) { return content->width() - icon->geometry().right() - 1; };
-  const int height = gui.height();
+  // The opening height, whatever the test's screen holds of it.
+  const int height = 850 + gui.menuBar()->height();
   for (const int wider : {0, 300}) {
     SCOPED_TRACE(wider);
     gui.resize(1440 + wider, height + 100);
@@ -164,7 +165,7 @@ TEST_F(MainGUITest, TheHeaderBandFramesTheStatusIconsAndOpensTheFrameTowardsTheD
   };
   for (const int wider : {0, 300}) {
     SCOPED_TRACE(wider);
-    gui.resize(1440 + wider, gui.height());
+    gui.resize(1440 + wider, 850 + gui.menuBar()->height());  // whatever the test's screen holds of it
     QApplication::processEvents();
     grabHeader();
     const int frame = 1240 + wider;

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QMainWindow>
+#include <QScrollArea>
 #include <QTimer>
 
 #include "controls/MainGUI.h"
@@ -66,6 +67,9 @@ deviceMenu* deviceMenu::OpenBelow(QWidget* mainWindow) {
   const auto* documentWindow = qobject_cast<QMainWindow*>(mainWindow);
   const QWidget* content =
       documentWindow && documentWindow->centralWidget() ? documentWindow->centralWidget() : mainWindow;
+  // On a small screen the content scrolls, the band with it.
+  if (const auto* scroller = qobject_cast<const QScrollArea*>(content); scroller && scroller->widget())
+    content = scroller->widget();
   menu->move(frame.left() + frame.width() - menu->width(), content->mapToGlobal(QPoint(0, 50)).y());
   menu->show();
   mainWindow->update();
