@@ -12,6 +12,7 @@
 //   {"delays": {"search": 300, "usb": 50, "connect": 250, "disconnect": 50, "measure": 400,
 //               "calibrate": 600},
 //    "seed": 7,
+//    "bluetooth": 0,                                            // the radio's state, below
 //    "instruments": [{"id", "name", "rssi", "interfaceType", "type", "serial", "firmware",
 //                     "hardware", "note", "tile", "spectral", "battery", "calibrationDue"}],
 //    "steps": [{"command": "measure", "status": 6},             // the command fails
@@ -24,6 +25,11 @@
 // Without a step, a measurement or calibration on a battery below 5 % fails with status 4, and a
 // calibration succeeds only with the instrument's tile code (typed, or read from its QR code
 // "VXT:<serial>:<tile>").
+//
+// The Bluetooth state is reported when the scanner is created, in the numbers the program reads:
+// 0 the radio is on (the default), 2 or 3 it is switched off or the program may not use it, 4 to
+// 6 there is no usable radio. Only with the radio on are Bluetooth instruments found and
+// connected, so that what is listed always agrees with the state reported.
 #include <QByteArray>
 #include <QFile>
 #include <QJsonArray>
@@ -54,7 +60,7 @@ namespace {
 // Command results and disconnection causes of the library.
 constexpr int64_t kSuccess = 0, kFailed = 1, kWrongTile = 3, kLowBattery = 4;
 constexpr int64_t kProblemConnecting = 1;
-constexpr int64_t kBluetoothPoweredOn = 4;
+constexpr int64_t kBluetoothOn = 0;
 constexpr int64_t kLowBatteryLevel = 5;
 
 struct Instrument {
@@ -97,6 +103,7 @@ struct Library {
   std::vector<std::string> calls;
   bool scanning = false;
   bool scannerCreated = false;
+  int64_t bluetooth = kBluetoothOn;
   int search = 0;      // counts searches, so that tasks of an ended one do nothing
   int connection = 0;  // counts connections likewise
   int current = -1;    // index of the connected instrument
@@ -174,6 +181,7 @@ bool applyScript(Library& state, const QByteArray& json) {
   d.measure = delays["measure"].toInt(d.measure);
   d.calibrate = delays["calibrate"].toInt(d.calibrate);
   if (script.contains("seed")) state.noise.seed(uint32_t(script["seed"].toInteger()));
+  state.bluetooth = script["bluetooth"].toInteger(state.bluetooth);
   for (const QJsonValue& step : script["steps"].toArray()) state.steps.push_back(step.toObject());
   return true;
 }
@@ -186,6 +194,7 @@ void resetState(Library& state) {
   state.calls.clear();
   state.scanning = false;
   state.scannerCreated = false;
+  state.bluetooth = kBluetoothOn;
   ++state.search;
   ++state.connection;
   state.current = state.connecting = -1;
@@ -377,6 +386,7 @@ void reportBluetooth(int search, int64_t interval, int64_t left) {
   {
     std::lock_guard<std::mutex> locked(library().lock);
     if (!library().scanning || library().search != search || left <= 0) return;
+    if (library().bluetooth != kBluetoothOn) return;  // nothing in range of a radio that is off
     found = foundInstruments(library(), 1);
   }
   reportFound("ble", found);
@@ -448,7 +458,7 @@ EXPORT void Scanner_Start(int64_t duration, int64_t interval, int64_t reports) {
                  std::to_string(reports));
   if (!state.scannerCreated) {
     state.scannerCreated = true;
-    worker().schedule(0, [] { sendCommandResult("scannercreated", kBluetoothPoweredOn); });
+    worker().schedule(0, [status = state.bluetooth] { sendCommandResult("scannercreated", status); });
   }
   state.scanning = true;
   const int search = ++state.search;
@@ -478,7 +488,7 @@ EXPORT void Device_Connect(const char* id) {
   const QJsonObject step = takeStep(state, "connect");
   const auto found = std::find_if(state.instruments.begin(), state.instruments.end(),
                                   [&](const Instrument& i) { return i.id == wanted; });
-  if (found == state.instruments.end()) {
+  if (found == state.instruments.end() || (found->interfaceType == 1 && state.bluetooth != kBluetoothOn)) {
     worker().schedule(state.delays.connect, [] { sendDisconnected(kProblemConnecting); });
     return;
   }

@@ -138,9 +138,23 @@ TEST_F(ConnectionWindowTest, KeepsTheSelectedInstrumentSelectedWhileItIsStillFou
   EXPECT_EQ(ConnectionWindow::selectedRow(window->DeviceLIst), 1);
   EXPECT_EQ(window->DeviceLIst_RowTag(1)->RSSI, -40);
 
-  announceFound({device("A", -20, VEXO::InterfaceType::Bluetooth)});
+  announceFound({device("A", -20, VEXO::InterfaceType::Bluetooth), device("C", -50, VEXO::InterfaceType::USB)});
   EXPECT_EQ(ConnectionWindow::selectedRow(window->DeviceLIst), -1);
   EXPECT_FALSE(window->ConnectButton->isEnabled());
+}
+
+// The library reports its USB instruments once and those in Bluetooth range again and again:
+// each report replaces only the instruments of the interfaces it names.
+TEST_F(ConnectionWindowTest, AReportReplacesOnlyTheInstrumentsOfItsInterfaces) {
+  announceFound({device("cable", 0, VEXO::InterfaceType::USB)});
+  announceFound({device("A", -50, VEXO::InterfaceType::Bluetooth), device("B", -60, VEXO::InterfaceType::Bluetooth)});
+  window->DeviceLIst->selectRow(0);
+  EXPECT_EQ(rowTexts(*window->DeviceLIst, 1), QStringList({"Torvik cable [cable]", "Torvik A [A]", "Torvik B [B]"}));
+  announceFound({device("B", -40, VEXO::InterfaceType::Bluetooth)});
+  EXPECT_EQ(rowTexts(*window->DeviceLIst, 1), QStringList({"Torvik cable [cable]", "Torvik B [B]"}));
+  EXPECT_EQ(ConnectionWindow::selectedRow(window->DeviceLIst), 0) << "the cabled instrument is still chosen";
+  announceFound({});  // a new search
+  EXPECT_EQ(window->DeviceLIst->rowCount(), 0);
 }
 
 TEST_F(ConnectionWindowTest, DrawsInterfaceAndSignalBarsInTheRowsEnds) {
@@ -174,12 +188,12 @@ TEST_F(ConnectionWindowTest, DrawsInterfaceAndSignalBarsInTheRowsEnds) {
   EXPECT_LT(cell(odd, 1).pixelColor(10, 2).value(), 60) << "the middle cell carries the outline";
 }
 
-TEST_F(ConnectionWindowTest, ConnectIsOfferedOnTheOtherBrandsPagesWithoutASelection) {
+TEST_F(ConnectionWindowTest, ConnectIsOfferedOnTheXRitePageWithoutASelectionOnTheOthersWithOne) {
   selectPage(ConnectionWindow::XRitePage);
   EXPECT_TRUE(window->ConnectButton->isEnabled());
   EXPECT_EQ(window->txtConnectLabel->text(), "Connect your X-Rite device");
   selectPage(ConnectionWindow::MinoltaPage);
-  EXPECT_TRUE(window->ConnectButton->isEnabled());
+  EXPECT_FALSE(window->ConnectButton->isEnabled()) << "no port chosen yet";
   EXPECT_EQ(window->txtConnectLabel->text(), "Connect your Konica Minolta device");
   selectPage(ConnectionWindow::VexoPage);
   EXPECT_FALSE(window->ConnectButton->isEnabled());
@@ -224,6 +238,35 @@ TEST_F(ConnectionWindowTest, TellsWhyBluetoothCannotSearch) {
   EXPECT_TRUE(window->BluetoothMessage->isHidden());
   click(window->selectBrandMessage);
   EXPECT_TRUE(window->selectBrandMessage->isHidden());
+}
+
+// A search lists every instrument the stand-in library offers, the one on USB as well, and the
+// Bluetooth message agrees with what is listed.
+TEST_F(ConnectionWindowTest, ASearchListsEveryInstrumentFoundAndTellsTheBluetoothStateThatGoesWithThem) {
+  const struct {
+    const char* script;
+    QStringList listed;  // ids, strongest first
+    QString message;     // empty: hidden
+  } cases[] = {{"{}", {"USB-0001", "BLE-5A1C-0042"}, {}},
+               {R"({"bluetooth": 4})", {"USB-0001"}, "Bluetooth is not available"},
+               {R"({"bluetooth": 3})", {"USB-0001"}, "Bluetooth is disabled."}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.script);
+    useLibraryFolder(QStringLiteral(ORVEL_INSTRUMENT_LIBRARY_DIR));
+    script(each.script);
+    click(window->RescanButton);
+    const auto listed = [&] {
+      QStringList ids;
+      for (int row = 0; row < window->DeviceLIst->rowCount(); ++row) ids << window->DeviceLIst_RowTag(row)->id;
+      return ids;
+    };
+    const auto told = [&] { return window->BluetoothMessage->isHidden() ? QString() : window->BluetoothMessage->text(); };
+    EXPECT_TRUE(eventually([&] { return listed() == each.listed && told() == each.message && window->busy; }))
+        << listed().join(", ").toStdString() << " / " << told().toStdString();
+    QTest::qWait(300);  // more reports of the instruments in Bluetooth range
+    EXPECT_EQ(listed(), each.listed);
+    click(window->RescanButton);  // stops the search
+  }
 }
 
 TEST_F(ConnectionWindowTest, SearchesConnectsSetsTheFeedbackUpAndCloses) {
@@ -384,8 +427,10 @@ TEST_F(ConnectionWindowTest, ConnectsAnI1ProInItsSpotModeAndReportsItAfterClosin
 TEST_F(ConnectionWindowTest, SearchesKonicaMinoltaPortsAndConnectsTheSelectedOne) {
   selectPage(ConnectionWindow::MinoltaPage);
   myiroLibrary.call<void (*)(qint32, const char*, qint32)>("SimMyiro_AddPort")(0, "MYIRO-1 WLAN", 2100456);
-  click(window->ConnectButton);
-  EXPECT_EQ(messages, QStringList({"|There was a problem connecting to this device"})) << "no port selected";
+  EXPECT_FALSE(window->ConnectButton->isEnabled());
+  emit window->ConnectButton->Pressed();  // a press however it comes
+  EXPECT_TRUE(messages.isEmpty()) << "no port chosen: nothing to connect, nothing went wrong";
+  EXPECT_FALSE(window.isNull());
 
   click(window->rescanButtonMYIRO);
   EXPECT_TRUE(window->busy);

@@ -21,7 +21,7 @@ TEST_F(VEXOConnectionTest, SearchFindsTheBluetoothAndTheUsbInstrument) {
   }));
   EXPECT_EQ(newer.count("FoundDevicesUpdated BLE"), 0);  // oldest first, stopped by the older one
   EXPECT_EQ(newer.count("ScanningChanged"), 0);
-  EXPECT_EQ(VEXO::BluetoothStatus(), 4);
+  EXPECT_EQ(VEXO::BluetoothStatus(), 0);  // on, as the instrument in Bluetooth range says
   EXPECT_EQ(calls().mid(0, 2), QStringList({"Scanner_ListUsbDevices", "Scanner_Start 20000 250 20"}));
 
   VEXO::StopScanner();

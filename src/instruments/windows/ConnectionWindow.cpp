@@ -341,7 +341,8 @@ bool ConnectionWindow::eventFilter(QObject* watched, QEvent* event) {
 void ConnectionWindow::PagePanel1_PanelChanged(int page) {
   static const QStringList brands = {QStringLiteral("Vexo"), QStringLiteral("X-Rite"), QStringLiteral("Konica Minolta")};
   txtConnectLabel->setText(Translations::fill(Translations::kConnectYourVexoDevice(), brands.value(page)));
-  ConnectButton->setEnabled(page != VexoPage || selectedRow(DeviceLIst) >= 0);
+  ConnectButton->setEnabled(page == XRitePage || (page == VexoPage && selectedRow(DeviceLIst) >= 0) ||
+                            (page == MinoltaPage && selectedRow(listboxMYIRO) >= 0));
   iconMinolta->update();
   iconXRite->update();
   iconVexo->update();
@@ -393,13 +394,23 @@ void ConnectionWindow::DeviceLIst_SelectionChanged() {
 bool ConnectionWindow::Notifier1_FoundDevicesUpdated(const QList<std::shared_ptr<VEXO::Device>>& devices) {
   const std::shared_ptr<VEXO::Device> selected = DeviceLIst_RowTag(selectedRow(DeviceLIst));
   const std::optional<QString> remembered = selected ? std::optional(selected->id) : std::nullopt;
+  // The library reports the instruments of each interface on their own (those on USB once, those
+  // in Bluetooth range again and again while the search lasts): a report replaces the rows of the
+  // interfaces it names and keeps the others. The empty report of a new search empties the list.
+  QList<VEXO::InterfaceType> reported;
+  QList<std::shared_ptr<VEXO::Device>> sorted;
+  for (const auto& device : devices) {
+    if (!device) continue;
+    sorted << device;
+    reported << device->interfaceType;
+  }
+  if (!devices.isEmpty())
+    for (const auto& listed : std::as_const(mDeviceRows))
+      if (!reported.contains(listed->interfaceType)) sorted << listed;
   DeviceLIst->setRowCount(0);
   mDeviceRows.clear();
 
   // Strongest signal first; instruments of equal strength keep the order they were reported in.
-  QList<std::shared_ptr<VEXO::Device>> sorted;
-  for (const auto& device : devices)
-    if (device) sorted << device;
   std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a->RSSI > b->RSSI; });
 
   T7NDictionary* stored = preferences();
@@ -497,6 +508,9 @@ bool ConnectionWindow::Notifier1_ScanningChanged(bool scanning) {
   Working->setVisible(scanning || VEXO::isConnecting());
   RescanButton->setCaption(scanning ? Translations::kStopSearching() : Translations::kSearchForAVexoDevice());
   busy = scanning;
+  // The library has told its Bluetooth state by the time its scanner runs; the check 150 ms
+  // after the button's press may come before that.
+  if (scanning) checkBluetooth();
   DeviceLIst->viewport()->update();
   return false;
 }
@@ -623,7 +637,7 @@ void ConnectionWindow::connectXRite() {
 
 void ConnectionWindow::connectMinolta() {
   const int row = selectedRow(listboxMYIRO);
-  if (row < 0 || row >= mPortRows.size()) return plainMessage(Translations::kThereWasAProblemConnecting());
+  if (row < 0 || row >= mPortRows.size()) return;  // no port chosen yet: nothing to connect
   // The driver keeps the instrument once it is connected; a failed one goes with this handler.
   const auto instrument = std::make_shared<MYIRO>();
   if (!instrument->Connect(mPortRows[row], 10)) return plainMessage(Translations::kThereWasAProblemConnecting());
