@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include "platform/CredentialStore.h"
@@ -35,6 +37,17 @@ QString normalizedBaseURL(const QString& address) {
 
 QDateTime QVDSession::Now() { return sessionClock() ? sessionClock()() : QDateTime::currentDateTimeUtc(); }
 void QVDSession::setClock(std::function<QDateTime()> c) { sessionClock() = std::move(c); }
+
+qint64 QVDSession::LifetimeOf(const QJsonValue& expiresIn) {
+  constexpr double kShortest = 60, kLongest = 10.0 * 365 * 24 * 3600, kUnsaid = 3600;
+  // A reply's number is checked before it becomes an integer: 1e300 or NaN would not fit one.
+  bool read = expiresIn.isDouble();
+  double seconds = expiresIn.toDouble();
+  if (expiresIn.isString()) seconds = expiresIn.toString().trimmed().toDouble(&read);
+  if (expiresIn.isUndefined()) return qint64(kUnsaid);
+  if (!read || std::isnan(seconds)) return qint64(kShortest);
+  return qint64(std::clamp(seconds, kShortest, kLongest));
+}
 
 bool QVDSession::AccessTokenIsUsable() const {
   return !AccessToken.trimmed().isEmpty() && ExpiresAt &&
@@ -114,9 +127,7 @@ bool QVDPortalAuth::ApplySessionResponse(const std::optional<QJsonObject>& reply
   mSession.AccessToken = trimmedText(*reply, "access_token");
   if (reply->contains("refresh_token")) mSession.RefreshToken = trimmedText(*reply, "refresh_token");
   mSession.UserEmail = email.trimmed();
-  qint64 lifetime = 3600;
-  if (reply->contains("expires_in")) lifetime = reply->value("expires_in").toVariant().toLongLong();
-  mSession.ExpiresAt = QVDSession::Now().addSecs(std::max<qint64>(lifetime, 60));
+  mSession.ExpiresAt = QVDSession::Now().addSecs(QVDSession::LifetimeOf(reply->value("expires_in")));
   const QJsonValue user = reply->value("user");
   if (user.isObject()) {
     const QJsonObject object = user.toObject();

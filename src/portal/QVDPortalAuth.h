@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QMutex>
 #include <QRecursiveMutex>
 #include <QString>
@@ -21,6 +22,9 @@ public:
   // The clock sessions read (tests set one; an empty function goes back to the system's).
   static QDateTime Now();
   static void setClock(std::function<QDateTime()> clock);
+  // The access token's lifetime a sign-in reply gives ("expires_in", a number or its digits), in
+  // seconds: at least 60, at most ten years; an hour when the reply leaves it out.
+  static qint64 LifetimeOf(const QJsonValue& expiresIn);
 
   QString AccessToken;
   std::optional<QDateTime> ExpiresAt;
