@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the pictures of the application shell into resources/ as PNG files: the main window's
-instrument-status, account and help icons, the LCh graph's gradient, the planes of the 3D visualiser's axes and the makers' word marks of the
-connection window. With --branding it draws instead the three pictures of the branding store
+instrument-status, account and help icons, the LCh graph's gradient, the planes of the 3D visualiser's axes and the makers' marks of the
+connection window's brand tiles (with @2x and @3x renditions). With --branding it draws instead the three pictures of the branding store
 (the two banners and the report picture) into tools/branding/, from which
 make_branding_store builds resources/branding.sqlite.
 
@@ -50,8 +50,9 @@ GLYPHS = {
 }
 
 
-def word(text, left, top, height, width=None):
-    """The shape of `text` in the stroke font, its cap height `height`, starting at left, top."""
+def word(text, left, top, height, width=None, gap=2):
+    """The shape of `text` in the stroke font, its cap height `height`, starting at left, top;
+    `gap` grid units between letters."""
     unit = height / 6
     stroke = width if width else max(unit * 0.9, 0.8)
     segments = []
@@ -60,16 +61,16 @@ def word(text, left, top, height, width=None):
         for line in GLYPHS[letter]:
             points = [(x + gx * unit, top + gy * unit) for gx, gy in line]
             segments += list(zip(points, points[1:]))
-        x += 6 * unit
+        x += (4 + gap) * unit
     return lambda px, py: any(segment_distance(px, py, *a, *b) <= stroke / 2 for a, b in segments)
 
 
-def word_width(text, height):
-    return (6 * len(text) - 2) * height / 6
+def word_width(text, height, gap=2):
+    return ((4 + gap) * len(text) - gap) * height / 6
 
 
-def centred_word(text, width, height, cap):
-    return word(text, (width - word_width(text, cap)) / 2, (height - cap) / 2, cap)
+def centred_word(text, width, height, cap, gap=2):
+    return word(text, (width - word_width(text, cap, gap)) / 2, (height - cap) / 2, cap, gap=gap)
 
 
 def rect(left, top, right, bottom):
@@ -153,9 +154,17 @@ def label(text):
     return layered([(centred_word(text, 128, 64, 30), NEAR_BLACK)])
 
 
-def brand(text):
-    cap = min(24, 220 * 6 / (6 * len(text) - 2))  # long names shrink to fit the width
-    return layered([(centred_word(text, 240, 60, cap), NEAR_BLACK)])
+# The connection window draws a brand picture at 0.6 of its 60 x 40 tile: 36 x 24 points for a
+# picture of the tile's shape, whatever its pixels. A brand's name does not fit there at a size
+# that reads, so each tile shows a short mark with letters over 10 points high, and the tile's
+# tooltip names the brand.
+BRAND_TILE = (36, 24)
+BRAND_MARKS = [("VexoBrand", "VEXO", 10), ("xriteinc", "XR", 14), ("konicaminolta", "KM", 14)]
+
+
+def brand_mark(text, cap, scale):
+    width, height = BRAND_TILE
+    return layered([(centred_word(text, width * scale, height * scale, cap * scale, gap=1), NEAR_BLACK)])
 
 
 def pictures():
@@ -172,10 +181,12 @@ def pictures():
         ("NegativeAStar", label("-a*"), 128, 64),
         ("BStar", label("b*"), 128, 64),
         ("NegativeBStar", label("-b*"), 128, 64),
-        ("VexoBrand", brand("VEXO"), 240, 60),
-        ("xriteinc", brand("X-RITE"), 240, 60),
-        ("konicaminolta", brand("KONICA MINOLTA"), 240, 60),
     ]
+    for name, mark, cap in BRAND_MARKS:
+        for scale in (1, 2, 3):
+            suffix = "" if scale == 1 else f"@{scale}x"
+            width, height = BRAND_TILE
+            items.append((name + suffix, brand_mark(mark, cap, scale), width * scale, height * scale))
     return items
 
 

@@ -12,6 +12,7 @@
 
 #include "app/MainGUI.h"
 #include "controls/App.h"
+#include "controls/TextContrast.h"
 #include "platform/ModalQuestions.h"
 #include "portal/QVDPortalClient.h"
 #include "portal/QVDPortalConnection.h"
@@ -144,6 +145,10 @@ void MainGUI::ShowAccountMenu() {
 
     QMenu menu(QStringLiteral("Account"), this);
     mAccountMenu = &menu;
+    // The account and the "Workspaces" heading are disabled entries, read as captions.
+    QPalette colours = menu.palette();
+    TextContrast::readableDisabledText(colours);
+    menu.setPalette(colours);
     heading(menu, email.isEmpty() ? QStringLiteral("Signed in") : email, QStringLiteral("account"));
     menu.addSeparator();
     heading(menu, QStringLiteral("Workspaces"), QStringLiteral("workspaces"));

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "controls/Graphics.h"
+#include "controls/TextContrast.h"
 #include "platform/Fonts.h"
 
 CanvasButton::CanvasButton(QWidget* parent) : QWidget(parent) { T7NGUI::ensureColorsLoaded(); }
@@ -78,6 +79,14 @@ void CanvasButton::paintEvent(QPaintEvent*) {
   }
 }
 
+// The title's colour on the face, moved only as far as it must be to read there. A group the
+// owner left empty keeps the colour in use, as Graphics does.
+void CanvasButton::useTitleColour(Graphics& g, const std::shared_ptr<const T7NGUI::ColorGroup>& text,
+                                  const std::shared_ptr<const T7NGUI::ColorGroup>& face) const {
+  g.setColor(text);
+  if (text && face) g.setColor(TextContrast::readable(text, T7NGUI::themeColor(face), isEnabled(), FontSize));
+}
+
 void CanvasButton::drawStandard(Graphics& g) {
   const double w = width();
   const double h = height();
@@ -85,7 +94,7 @@ void CanvasButton::drawStandard(Graphics& g) {
   g.fillRect(0, 0, w, h);
   if (mTitle.trimmed().isEmpty()) return;
 
-  g.setColor(mSelected ? SelectedColor : TextColor);
+  useTitleColour(g, mSelected ? SelectedColor : TextColor, mSelected ? selectedBackgroundColor : ButtonFillColor);
   QFont font = Fonts::font(FontName, FontSize);
   font.setBold((mSelected && selectedBold) || bold);
   g.setFont(font);
@@ -112,7 +121,7 @@ void CanvasButton::drawRadioButton(Graphics& g) {
   g.setColor(ButtonFillColor);
   g.fillRect(0, 0, w + 1, h + 1);
 
-  g.setColor(isEnabled() ? TextColor : T7NGUI::smartGray());
+  useTitleColour(g, isEnabled() ? TextColor : T7NGUI::smartGray(), ButtonFillColor);
   g.setPenSize(2);
   g.drawOval(0, h / 2 - 10, 20, 20);
   if (mSelected) {

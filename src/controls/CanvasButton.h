@@ -60,6 +60,8 @@ protected:
 
 private:
   void drawStandard(Graphics& g);
+  void useTitleColour(Graphics& g, const std::shared_ptr<const T7NGUI::ColorGroup>& text,
+                      const std::shared_ptr<const T7NGUI::ColorGroup>& face) const;
   void drawRadioButton(Graphics& g);
 
   QString mTitle;

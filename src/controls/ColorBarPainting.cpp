@@ -11,6 +11,7 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "controls/ColorBar.h"
 #include "controls/Graphics.h"
+#include "controls/TextContrast.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/StripReference.h"
 #include "platform/Fonts.h"
@@ -47,11 +48,11 @@ struct RowColours {
 };
 
 RowColours rowColours(const ColorBarPatchDefinition& patch) {
-  RowColours colours{patch.toRGB(Values::Reference, Kinds::Display), patch.toRGB(Values::Reference, Kinds::Contrast),
-                     {}, {}};
+  const QColor reference = patch.toRGB(Values::Reference, Kinds::Display);
+  RowColours colours{reference, TextContrast::onPatch(reference), {}, {}};
   if (patch.SampleValue()) {
     colours.sample = patch.toRGB(Values::Sample, Kinds::Display);
-    colours.sampleContrast = patch.toRGB(Values::Sample, Kinds::Contrast);
+    colours.sampleContrast = TextContrast::onPatch(colours.sample);
   } else {
     colours.sample = T7NGUI::themeColor(T7NGUI::SmartWhite());
     colours.sampleContrast = T7NGUI::themeColor(T7NGUI::SmartBlack());

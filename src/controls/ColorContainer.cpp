@@ -11,6 +11,7 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/cmDensity.h"
 #include "controls/Graphics.h"
+#include "controls/TextContrast.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "platform/Errors.h"
 #include "platform/NumberFormat.h"
@@ -141,15 +142,18 @@ void ColorContainer::setLabValue(const std::shared_ptr<ColorBarPatchDefinition>&
 
   std::array<double, 6> values;
   values.fill(T7NCM::kUncomputable);
-  QColor text = T7NGUI::themeColor(T7NGUI::SmartBlack());
+  // Theme groups on the theme's card, so that an empty card follows a change of appearance;
+  // one colour on a colour's own card.
+  Group textColor = T7NGUI::SmartBlack();
   colorSample = T7NGUI::SmartWhite();
   if (!delta && shownLab) {
     values = {shownLab->L(), shownLab->a(), shownLab->b(), T7NCM::Chroma(shownLab), T7NCM::Hue(shownLab), density};
-    text = shownLab->Contrastcolor();
-    colorSample = PaintedLabels::fixedColour(T7NCM::ScreenSimulation(shownLab));
+    const QColor swatch = T7NCM::ScreenSimulation(shownLab);
+    textColor = PaintedLabels::fixedColour(TextContrast::onPatch(swatch));
+    colorSample = PaintedLabels::fixedColour(swatch);
   }
   if (delta && patch) {
-    text = T7NCM::DEResultToColor(patch->Result, true);
+    textColor = PaintedLabels::fixedColour(T7NCM::DEResultToColor(patch->Result, true));
     colorSample = PaintedLabels::fixedColour(T7NCM::DEResultToColor(patch->Result, false));
     if (sampleLab && referenceLab) {
       const double densityDelta = sampleDensity && referenceDensity
@@ -164,7 +168,6 @@ void ColorContainer::setLabValue(const std::shared_ptr<ColorBarPatchDefinition>&
     }
   }
 
-  const Group textColor = PaintedLabels::fixedColour(text);
   ReferenceLabel.TextColor = Reference2.TextColor = textColor;
   for (int i = 0; i < 6; ++i) {
     std::tie(labValues[i].Text, labValues[i + 6].Text) = valueTexts(values[i]);

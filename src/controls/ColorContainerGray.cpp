@@ -3,7 +3,6 @@
 #include "colour/CMLab.h"
 #include "colour/T7NCMGrading.h"
 #include "controls/Graphics.h"
-#include "platform/Appearance.h"
 #include "platform/NumberFormat.h"
 #include "texts/Translations.h"
 
@@ -40,7 +39,10 @@ ColorContainerGray::ColorContainerGray(QWidget* parent) : QWidget(parent) {
 }
 
 QList<const PaintedLabel*> ColorContainerGray::labels() const {
-  QList<const PaintedLabel*> all{&ReferenceLabel, &Status};
+  QList<const PaintedLabel*> all{&ReferenceLabel};
+  // The status word of a judged card is laid out in the card's own colour to stay hidden:
+  // drawn, it would show nothing; drawn readable, it would show what is meant to stay hidden.
+  if (T7NGUI::themeColor(Status.TextColor) != T7NGUI::themeColor(fill())) all << &Status;
   for (const PaintedLabel& label : lablabel) all << &label;
   for (const PaintedLabel& label : labValues) all << &label;
   return all;
@@ -56,8 +58,9 @@ void ColorContainerGray::showEvent(QShowEvent* event) {
   mOpened = true;
   // The opening colours are for an empty card; a value shown before keeps its readable text.
   if (!mFilled) {
-    // The appearance of this moment, kept: the texts do not follow a later change.
-    const Group text = PaintedLabels::fixedColour(Appearance::isDarkMode() ? QColor(255, 255, 255) : QColor(0, 0, 0));
+    // Black on the empty card's white, white on its black: one group, so that the texts follow a
+    // later change of appearance as the card does.
+    const Group text = std::make_shared<T7NGUI::ColorGroup>(QColor(0, 0, 0), QColor(255, 255, 255));
     ReferenceLabel.TextColor = Status.TextColor = text;
     for (PaintedLabel& label : lablabel) label.TextColor = text;
     for (PaintedLabel& label : labValues) label.TextColor = text;

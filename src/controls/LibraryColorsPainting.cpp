@@ -9,6 +9,7 @@
 #include "controls/Graphics.h"
 #include "controls/GraphicsEffects.h"
 #include "controls/LibraryColors.h"
+#include "controls/TextContrast.h"
 #include "platform/Appearance.h"
 #include "platform/Fonts.h"
 #include "platform/NumberFormat.h"
@@ -76,7 +77,7 @@ void drawReferenceDifference(Graphics& g, QPainter& painter, double W, double h,
     shape.setColor(referenceScreen);
     shape.fillRoundRect(swatch.x(), swatch.y(), swatch.width(), swatch.height(), 10, 10);
   });
-  g.setColor(cell.reference->Contrastcolor());
+  g.setColor(TextContrast::onPatch(referenceScreen));
   g.setFont(face(QStringLiteral("Arial Narrow"), 10));
   g.drawText(method, W - 8 - g.metrics().horizontalAdvance(method), h / 2 - g.metrics().height() / 2);
   const QString difference = NumberFormat::format(cell.difference, QStringLiteral("##0.00"));
@@ -112,7 +113,7 @@ bool LibraryColors::PaintRow(QPainter& painter, const QSize& size, int row) {
     return false;
   }
   const QColor screen = T7NCM::ScreenSimulation(lab);
-  const QColor contrast = lab->Contrastcolor();
+  const QColor contrast = TextContrast::onPatch(screen);
   drawColourBand(g, W, H, h, screen, row == 0);
   const bool selected = RowSelectedAt(row);
   drawSelectionRing(g, H, contrast, selected);

@@ -4,12 +4,12 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyledItemDelegate>
 #include <algorithm>
 #include <functional>
 
 #include "controls/Graphics.h"
 #include "controls/KeyKeeping.h"
+#include "controls/ReadableItemDelegate.h"
 #include "platform/Fonts.h"
 #include "texts/Translations.h"
 
@@ -32,9 +32,9 @@ QString titleCase(const QString& text) {
 
 // Paints the cells (background, column divider, line under each row, then the list's own
 // selection highlight and text) and routes the keys typed into an open cell to the table.
-class MetadataCellDelegate : public QStyledItemDelegate {
+class MetadataCellDelegate : public ReadableItemDelegate {
 public:
-  explicit MetadataCellDelegate(MetadataTable* table) : QStyledItemDelegate(table), mTable(table) {}
+  explicit MetadataCellDelegate(MetadataTable* table) : ReadableItemDelegate(table), mTable(table) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     painter->save();

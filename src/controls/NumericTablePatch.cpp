@@ -10,6 +10,7 @@
 #include "colour/cmSpectral.h"
 #include "controls/NumericTable.h"
 #include "controls/ResultNumbers.h"
+#include "controls/TextContrast.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "platform/Errors.h"
 #include "texts/Translations.h"
@@ -50,7 +51,8 @@ std::shared_ptr<ColorPair> resultColours(T7NCM::DEResults result) {
 
 std::shared_ptr<ColorPair> colourTag(const std::shared_ptr<CMLab>& lab) {
   if (!lab) return nullptr;
-  return std::make_shared<ColorPair>(T7NCM::ScreenSimulation(lab), lab->Contrastcolor());
+  const QColor screen = T7NCM::ScreenSimulation(lab);
+  return std::make_shared<ColorPair>(screen, TextContrast::onPatch(screen));
 }
 
 // A tone value of -1 or below has not been worked out.

@@ -38,14 +38,16 @@ bool OrvelTextArea::eventFilter(QObject* watched, QEvent* event) {
   return TextContainer::eventFilter(watched, event);
 }
 
-// The text stays the fixed black of the design in both appearances; the selection is hidden
-// while the area has no focus.
-void OrvelTextArea::applyThemeColours() {
+// The text is the black of the design wherever that reads on the background, and the nearest
+// grey that does where it does not (the dark appearance); the selection is hidden while the area
+// has no focus.
+QPalette OrvelTextArea::themePalette() const {
   const QColor background = T7NGUI::themeColor(T7NGUI::BackgroundColor());
+  const QColor text = readableText(QColor(Qt::black), background);
   QPalette palette = theText->palette();
   palette.setColor(QPalette::Base, background);
-  palette.setColor(QPalette::Text, Qt::black);
+  palette.setColor(QPalette::Text, text);
   palette.setColor(QPalette::Inactive, QPalette::Highlight, background);
-  palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
-  theText->setPalette(palette);
+  palette.setColor(QPalette::Inactive, QPalette::HighlightedText, text);
+  return palette;
 }

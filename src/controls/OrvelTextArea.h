@@ -22,5 +22,5 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void applyThemeColours() override;
+  QPalette themePalette() const override;
 };

@@ -49,11 +49,12 @@ bool OrvelTextField::eventFilter(QObject* watched, QEvent* event) {
   return TextContainer::eventFilter(watched, event);
 }
 
-void OrvelTextField::applyThemeColours() {
+QPalette OrvelTextField::themePalette() const {
   QPalette palette = theText->palette();
-  palette.setColor(QPalette::Base, T7NGUI::themeColor(T7NGUI::SmartWhite()));
-  palette.setColor(QPalette::Text, T7NGUI::themeColor(T7NGUI::SmartBlack()));
-  // Mid grey keeps the hint readable on the white and on the black field.
-  palette.setColor(QPalette::PlaceholderText, T7NGUI::themeColor(T7NGUI::SmartDarkGray()));
-  theText->setPalette(palette);
+  const QColor base = T7NGUI::themeColor(T7NGUI::SmartWhite());
+  palette.setColor(QPalette::Base, base);
+  palette.setColor(QPalette::Text, readableText(T7NGUI::SmartBlack(), base));
+  // Mid grey, darkened where the field's font needs it, keeps the hint apart from typed text.
+  palette.setColor(QPalette::PlaceholderText, readableText(T7NGUI::SmartDarkGray(), base));
+  return palette;
 }

@@ -36,5 +36,5 @@ signals:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void applyThemeColours() override;
+  QPalette themePalette() const override;
 };

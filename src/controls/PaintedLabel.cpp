@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 
 #include "controls/Graphics.h"
+#include "controls/TextContrast.h"
 #include "platform/Fonts.h"
 
 namespace {
@@ -14,6 +15,21 @@ double textLeft(const PaintedLabel& label, double textWidth) {
   if (label.alignment & Qt::AlignRight) return label.Left + label.Width - textWidth;
   if (label.alignment & Qt::AlignHCenter) return label.Left + label.Width / 2.0 - textWidth / 2;
   return label.Left;
+}
+
+// The labels' colours on the card's fill, each moved only as far as it must be to read there.
+// The smallest text sets the contrast for all, so that texts of one colour stay one colour.
+QList<PaintedLabel> readableOn(const QColor& fill, const QList<const PaintedLabel*>& labels) {
+  double minimum = 0;
+  for (const PaintedLabel* label : labels) minimum = std::max(minimum, TextContrast::needed(true, label->size));
+  QList<PaintedLabel> readable;
+  for (const PaintedLabel* label : labels) {
+    readable.append(*label);
+    if (label->TextColor)
+      readable.last().TextColor =
+          PaintedLabels::fixedColour(TextContrast::readable(label->TextColor, fill, minimum));
+  }
+  return readable;
 }
 
 }  // namespace
@@ -28,7 +44,7 @@ void paintCard(QPainter& painter, const QRectF& card, const std::shared_ptr<cons
   g.fillRoundRect(card.x(), card.y(), card.width(), card.height(), kCardArc, kCardArc);
   g.setColor(T7NGUI::SmartBlack());
   g.drawRoundRect(card.x(), card.y(), card.width(), card.height(), kCardArc, kCardArc);
-  for (const PaintedLabel* label : labels) drawLabel(painter, *label);
+  for (const PaintedLabel& label : readableOn(T7NGUI::themeColor(fill), labels)) drawLabel(painter, label);
 }
 
 void drawLabel(QPainter& painter, const PaintedLabel& label) {
@@ -51,11 +67,11 @@ QImage toPicture(const QSize& size, const QColor& fill, const QList<const Painte
   g.setColor(QColor(0, 0, 0));
   g.setPenSize(2);
   g.drawRoundRect(0, 0, size.width(), size.height(), kCardArc, kCardArc);
-  for (const PaintedLabel* label : labels) {
-    g.setColor(label->TextColor);
-    g.setFont(Fonts::font(label->face, label->size));
+  for (const PaintedLabel& label : readableOn(fill, labels)) {
+    g.setColor(label.TextColor);
+    g.setFont(Fonts::font(label.face, label.size));
     const QFontMetricsF metrics = g.metrics();
-    g.drawText(label->Text, textLeft(*label, metrics.horizontalAdvance(label->Text)), label->Top + metrics.ascent());
+    g.drawText(label.Text, textLeft(label, metrics.horizontalAdvance(label.Text)), label.Top + metrics.ascent());
   }
   return picture;
 }

@@ -37,7 +37,8 @@ inline std::shared_ptr<const T7NGUI::ColorGroup> fixedColour(const QColor& colou
 }
 
 // The panel's card on screen: a rounded rectangle with corner arcs of 10 in `fill`, outlined
-// in SmartBlack with a pen of 1, and the labels on it.
+// in SmartBlack with a pen of 1, and the labels on it, each in its colour where that reads on the
+// fill and in the nearest one that does where it does not.
 void paintCard(QPainter& painter, const QRectF& card, const std::shared_ptr<const T7NGUI::ColorGroup>& fill,
                const QList<const PaintedLabel*>& labels);
 
@@ -45,7 +46,8 @@ void paintCard(QPainter& painter, const QRectF& card, const std::shared_ptr<cons
 void drawLabel(QPainter& painter, const PaintedLabel& label);
 
 // The panel as a picture for reports: the card at the full `size` in `fill`, outlined in pure
-// black with a pen of 2, and each text at the top of its box, placed without rounding.
+// black with a pen of 2, and each text at the top of its box, placed without rounding, in the
+// colours of the card on screen.
 QImage toPicture(const QSize& size, const QColor& fill, const QList<const PaintedLabel*>& labels);
 
 }  // namespace PaintedLabels

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "controls/Graphics.h"
+#include "controls/TextContrast.h"
 #include "platform/Fonts.h"
 
 SimpleButton::SimpleButton(QWidget* parent) : QWidget(parent) { T7NGUI::ensureColorsLoaded(); }
@@ -91,10 +92,12 @@ QColor SimpleButton::faceColor() const {
   return T7NGUI::themeColor(T7NGUI::SmartWhite());
 }
 
-QColor SimpleButton::captionColor() const {
-  if (!isEnabled()) return T7NGUI::themeColor(T7NGUI::smartGray());
-  if (isReversed) return overrideColor ? overrideTextColor : T7NGUI::themeColor(T7NGUI::SmartWhite());
-  return T7NGUI::themeColor(T7NGUI::SmartBlack());
+// The caption's theme colour, moved only as far as it must be to read on the face.
+QColor SimpleButton::captionColor(const QColor& face) const {
+  const double minimum = TextContrast::needed(isEnabled(), fontSize());
+  if (!isEnabled()) return TextContrast::readable(T7NGUI::smartGray(), face, minimum);
+  if (isReversed && overrideColor) return TextContrast::readable(overrideTextColor, face, minimum);
+  return TextContrast::readable(isReversed ? T7NGUI::SmartWhite() : T7NGUI::SmartBlack(), face, minimum);
 }
 
 void SimpleButton::paintEvent(QPaintEvent*) {
@@ -104,7 +107,8 @@ void SimpleButton::paintEvent(QPaintEvent*) {
   const double w = width();
   const double h = height();
 
-  g.setColor(faceColor());
+  const QColor face = faceColor();
+  g.setColor(face);
   if (msquare) g.fillRect(0, 0, w, h);
   else g.fillRoundRect(0, 0, w, h, 10, 10);
 
@@ -114,7 +118,7 @@ void SimpleButton::paintEvent(QPaintEvent*) {
   font.setUnderline(textUnderlined);
   g.setFont(font);
   const QFontMetricsF metrics = g.metrics();
-  const QColor textColour = captionColor();
+  const QColor textColour = captionColor(face);
   g.setColor(textColour);
 
   const QStringList lines = captionLines(mcaption);

@@ -62,7 +62,7 @@ protected:
 
 private:
   QColor faceColor() const;
-  QColor captionColor() const;
+  QColor captionColor(const QColor& face) const;
 
   QString mcaption;
   int malignment = Center;

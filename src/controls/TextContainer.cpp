@@ -1,11 +1,12 @@
 #include "controls/TextContainer.h"
 
-#include <QEvent>
+#include <QFontInfo>
 #include <QPainter>
 
 #include "controls/Graphics.h"
 #include "controls/KeyKeeping.h"
 #include "controls/LockingLayout.h"
+#include "controls/TextContrast.h"
 #include "platform/Fonts.h"
 
 TextContainer::TextContainer(QWidget* parent) : QWidget(parent) {
@@ -27,21 +28,23 @@ void TextContainer::setFont(const QString& name, double size) {
   mInner->setFont(Fonts::font(name, static_cast<float>(size)));
 }
 
-void TextContainer::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (mOpened) return;
-  mOpened = true;
-  applyThemeColours();
+void TextContainer::followTheme() {
+  const QPalette wanted = themePalette();
+  if (mInner->palette() != wanted) mInner->setPalette(wanted);
 }
 
-void TextContainer::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::ApplicationPaletteChange && mOpened) applyThemeColours();
+QColor TextContainer::readableText(const std::shared_ptr<const T7NGUI::ColorGroup>& text, const QColor& under) const {
+  return TextContrast::readable(text, under, mInner->isEnabled(), QFontInfo(mInner->font()).pixelSize());
+}
+
+QColor TextContainer::readableText(const QColor& text, const QColor& under) const {
+  return TextContrast::readable(text, under, mInner->isEnabled(), QFontInfo(mInner->font()).pixelSize());
 }
 
 void TextContainer::keyPressEvent(QKeyEvent* event) { keepKey(this, event); }
 
 void TextContainer::paintEvent(QPaintEvent*) {
+  runHandler("TextContainer colours", [this] { followTheme(); });
   QPainter painter(this);
   Graphics g(painter);
   g.setColor(T7NGUI::BorderColor());

@@ -1,8 +1,11 @@
 #include "controls/ThemeLabel.h"
 
+#include <QFontInfo>
 #include <QPainter>
 
 #include "controls/Graphics.h"
+#include "controls/RoundRectangle.h"
+#include "controls/TextContrast.h"
 
 ThemeLabel::ThemeLabel(QWidget* parent, const QString& text, const QFont& font, Qt::Alignment alignment)
     : QWidget(parent), mText(text), mAlignment(alignment) {
@@ -29,6 +32,14 @@ void ThemeLabel::setWordWrap(bool wrap) {
   update();
 }
 
+// On a filled rounded rectangle the colour is moved only as far as it must be to read on the fill.
+QColor ThemeLabel::colourOnBackdrop() const {
+  const auto* backdrop = dynamic_cast<const RoundRectangle*>(parentWidget());
+  if (!backdrop || !backdrop->FillColor) return T7NGUI::themeColor(mColour);
+  return TextContrast::readable(mColour, T7NGUI::themeColor(backdrop->FillColor), isEnabled(),
+                                QFontInfo(font()).pixelSize());
+}
+
 void ThemeLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   runHandler("ThemeLabel paint", [&] {
@@ -36,7 +47,7 @@ void ThemeLabel::paintEvent(QPaintEvent*) {
     Graphics graphics(painter);
     graphics.setFont(font());
     // The painter's pen, not the palette's text colour, so that the theme's colour is the one used.
-    if (mColour) painter.setPen(T7NGUI::themeColor(mColour));
+    if (mColour) painter.setPen(colourOnBackdrop());
     const int flags = int(mAlignment) | (mWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
     painter.drawText(rect(), flags, mText);
   });

@@ -17,6 +17,7 @@
 #include "controls/MeasurementButton.h"
 #include "controls/ResultNumbers.h"
 #include "controls/SimpleButton.h"
+#include "controls/TextContrast.h"
 #include "controls/ThemeLabel.h"
 #include "graphs/AverageWidget.h"
 #include "graphs/CHGraphMulti.h"
@@ -43,9 +44,10 @@ protected:
     runHandler("ReadingHeader paint", [&] {
       const std::shared_ptr<CMLab>& lab = mList->rowLabs[column - 1];
       painter->save();
-      painter->fillRect(rect, T7NCM::ScreenSimulation(lab));
+      const QColor swatch = T7NCM::ScreenSimulation(lab);
+      painter->fillRect(rect, swatch);
       painter->setFont(Fonts::font("Arial", 14));
-      painter->setPen(lab ? lab->Contrastcolor() : QColor(Qt::white));
+      painter->setPen(TextContrast::onPatch(swatch));
       const QFontMetricsF metrics(painter->font());
       const QString number = QString::number(column);
       painter->drawText(QPointF(rect.left() + rect.width() / 2.0 - metrics.horizontalAdvance(number) / 2,
@@ -63,10 +65,11 @@ private:
 class ReadingCellDelegate : public AlignedCellDelegate {
 public:
   using AlignedCellDelegate::AlignedCellDelegate;
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    if (index.column() > 0 && option.state.testFlag(QStyle::State_Selected))
-      painter->fillRect(option.rect, option.palette.highlight());
-    AlignedCellDelegate::paint(painter, option, index);
+
+protected:
+  QColor background(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (index.column() > 0 && option.state.testFlag(QStyle::State_Selected)) return option.palette.highlight().color();
+    return AlignedCellDelegate::background(option, index);
   }
 };
 
@@ -271,20 +274,19 @@ void AveragingWindow::frameReadingList(qsizetype count) {
 }
 
 void AveragingWindow::listReadings(const ReadingAverages& averages) {
-  const QColor ink = T7NGUI::themeColor(T7NGUI::SmartBlack());
   for (int k = 0; k < averages.labs.size(); ++k) {
     const std::shared_ptr<CMLab>& lab = averages.labs[k];
     data->insertRow(k);
     data->rowLabs << lab;
     QTableWidgetItem* name = cell(QString::number(k + 1) + ": " + lab->toRoundedString(2, ", "));
-    name->setBackground(T7NCM::ScreenSimulation(lab));
-    name->setForeground(lab->Contrastcolor());
+    const QColor swatch = T7NCM::ScreenSimulation(lab);
+    name->setBackground(swatch);
+    name->setForeground(TextContrast::onPatch(swatch));
     data->setItem(k, 0, name);
     for (int j = 0; j < averages.differences[k].size(); ++j) {
       QTableWidgetItem* number = cell(ResultNumbers::formatInvariant(averages.differences[k][j], 100, kTwoDecimals));
       number->setData(CellRoles::Alignment, int(CellAlignment::Decimal));
       number->setData(CellRoles::Offset, -40);
-      number->setForeground(ink);
       data->setItem(k, j + 1, number);
     }
   }

@@ -4,11 +4,35 @@
 
 #include "colour/T7NGUI.h"
 #include "controls/Graphics.h"
+#include "controls/TextContrast.h"
 #include "graphs/GraphPictures.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "platform/Fonts.h"
 
 QImage CHGraph::LCHImage;
+
+namespace {
+
+// The mean colour of the opaque part of `picture` under `box`, given in the picture's logical
+// units; white where there is none.
+QColor averageColour(const QImage& picture, const QRectF& box) {
+  const double ratio = picture.devicePixelRatio();
+  const QRect area = QRectF(box.topLeft() * ratio, box.size() * ratio).toAlignedRect() & picture.rect();
+  double red = 0, green = 0, blue = 0, weight = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor pixel = picture.pixelColor(x, y);
+      red += pixel.redF() * pixel.alphaF();
+      green += pixel.greenF() * pixel.alphaF();
+      blue += pixel.blueF() * pixel.alphaF();
+      weight += pixel.alphaF();
+    }
+  }
+  if (weight <= 0) return QColor(Qt::white);
+  return QColor::fromRgbF(red / weight, green / weight, blue / weight);
+}
+
+}  // namespace
 
 CHGraph::CHGraph(QWidget* parent) : ABPlane(parent) {}
 
@@ -64,11 +88,16 @@ void CHGraph::DrawABAxis(QPainter& painter) const {
   Graphics g(painter);
   const double W = width(), H = height();
   const double size = 0.07 * std::max(W, H);
-  // Black in the dark appearance too: they stand on the light picture.
-  g.setColor(QColor(0, 0, 0));
   g.setFont(Fonts::font(QStringLiteral("Arial Bold"), size));
-  g.drawText(QStringLiteral(" +b"), W / 2, 10 + size);
-  g.drawText(QStringLiteral(" -b"), W / 2, H - 10);
-  g.drawText(QStringLiteral("-a"), 10, H / 2 + size);
-  g.drawText(QStringLiteral("+a"), W - (g.metrics().horizontalAdvance(QStringLiteral("+a")) + 10), H / 2 + size);
+  // Each label stands on the picture's darkened rim: black or white, whichever reads there.
+  const auto label = [&](const QString& text, double x, double baseline) {
+    const QFontMetricsF metrics = g.metrics();
+    const QRectF box(x, baseline - metrics.ascent(), metrics.horizontalAdvance(text), metrics.height());
+    g.setColor(TextContrast::onPatch(averageColour(cache, box)));
+    g.drawText(text, x, baseline);
+  };
+  label(QStringLiteral(" +b"), W / 2, 10 + size);
+  label(QStringLiteral(" -b"), W / 2, H - 10);
+  label(QStringLiteral("-a"), 10, H / 2 + size);
+  label(QStringLiteral("+a"), W - (g.metrics().horizontalAdvance(QStringLiteral("+a")) + 10), H / 2 + size);
 }

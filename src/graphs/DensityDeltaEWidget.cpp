@@ -6,6 +6,7 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/T7NGUI.h"
 #include "controls/AlignedCellDelegate.h"
+#include "controls/ElidingHeader.h"
 #include "controls/KeyKeeping.h"
 #include "controls/LockingLayout.h"
 #include "controls/PagePanel.h"
@@ -42,6 +43,7 @@ DensityDeltaEWidget::DensityDeltaEWidget(QWidget* parent) : QWidget(parent) {
   DotGainCanvas1->setGeometry(20, 20, 460, 526);
   DotGainCanvas1->setIsBig(true);
   thePoints = new KeyKeeping<QTableWidget>(PagePanel1->page(1));
+  thePoints->setHorizontalHeader(new ElidingHeader(Qt::Horizontal, thePoints));
   thePoints->setGeometry(492, 20, 217, 526);
   thePoints->setColumnCount(2);
   thePoints->setHorizontalHeaderLabels({"Input", "TV"});
@@ -59,6 +61,7 @@ DensityDeltaEWidget::DensityDeltaEWidget(QWidget* parent) : QWidget(parent) {
   thePoints->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   thePoints->setFrameShape(QFrame::Box);
   thePoints->viewport()->setAutoFillBackground(false);  // transparent over the page
+  thePoints->viewport()->installEventFilter(this);
 }
 
 // The first column is 80 wide; the others share the rest.
@@ -102,7 +105,6 @@ void DensityDeltaEWidget::setPatch(const std::shared_ptr<ColorBarPatchDefinition
     for (int column = 0; column < cells.size(); ++column) {
       auto* item = new QTableWidgetItem(cells[column]);
       item->setData(CellRoles::Alignment, int(CellAlignment::Right));
-      item->setForeground(T7NGUI::themeColor(T7NGUI::SmartBlack()));
       thePoints->setItem(i, column, item);
     }
   }
@@ -115,9 +117,12 @@ void DensityDeltaEWidget::trackPointer(QPointF at) {
   dew->update();
 }
 
-// The graph fills the widget, so its coordinates are the widget's.
+// The graph fills the widget, so its coordinates are the widget's. The list's columns share its
+// inside as it is once laid out, not as it was when the columns were set.
 bool DensityDeltaEWidget::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == dew && event->type() == QEvent::MouseMove)
+  if (watched == thePoints->viewport() && event->type() == QEvent::Resize)
+    shareColumns();
+  else if (watched == dew && event->type() == QEvent::MouseMove)
     trackPointer(static_cast<QMouseEvent*>(event)->position());
   else if (watched == dew && event->type() == QEvent::Leave)
     trackPointer({-1, -1});

@@ -73,14 +73,16 @@ void drawGrid(QPainter& g, const Plot& plot, const QList<double>& densities) {
       line(g, grid, 2, {plot.x(density), kTopBottom}, {plot.x(density), plot.H - kTopBottom});
 }
 
-// The optimum down the middle and the tolerance across, each on a paper-coloured underlay.
+// The optimum down the middle and the tolerance across, each on a white underlay: the bands set
+// the lines off the simulated print, which is light in both appearances, so they take the plot's
+// own white, as its grid does, not the panel's colour, which is near-black in the dark.
 void drawTargets(QPainter& g, const Plot& plot, double tolerance) {
-  const QColor paper = theme(T7NGUI::SmartWhite());
+  const QColor band = theme(T7NGUI::allWhite());
   const double W = plot.W, H = plot.H;
-  line(g, paper, 8, {W / 2 - 4, kTopBottom}, {W / 2 - 4, H - kTopBottom});
+  line(g, band, 8, {W / 2 - 4, kTopBottom}, {W / 2 - 4, H - kTopBottom});
   line(g, theme(T7NGUI::ColorPass()), 2, {W / 2 - 1, kTopBottom}, {W / 2 - 1, H - kTopBottom});
   const double yT = plot.y(tolerance);
-  line(g, paper, 8, {kSide, yT - 4}, {kSide + plot.width(), yT - 4});
+  line(g, band, 8, {kSide, yT - 4}, {kSide + plot.width(), yT - 4});
   line(g, theme(T7NGUI::ColorFail()), 2, {kSide, yT - 1}, {kSide + plot.width(), yT - 1});
 }
 

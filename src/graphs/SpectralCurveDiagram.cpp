@@ -10,6 +10,7 @@
 #include "colour/T7NCMGrading.h"
 #include "colour/T7NGUI.h"
 #include "controls/Graphics.h"
+#include "controls/TextContrast.h"
 #include "controls/GraphicsEffects.h"
 #include "graphs/GraphPictures.h"
 #include "model/ColorBarPatchDefinition.h"
@@ -229,8 +230,10 @@ double SpectralCurveDiagram::drawAxes(Graphics& g) const {
   const bool isSmall = small();
   const double W = width(), H = height(), T = getTopMargin();
   const QSizeF plot = plotSize();
-  g.setFont(Fonts::font(QStringLiteral("Arial"), isSmall ? 10 : 12));
-  g.setColor(T7NGUI::SmartDarkGray());
+  const QFont labelFont = Fonts::font(QStringLiteral("Arial"), isSmall ? 10 : 12);
+  g.setFont(labelFont);
+  g.setColor(TextContrast::readable(T7NGUI::SmartDarkGray(), T7NGUI::themeColor(T7NGUI::SmartWhite()), true,
+                                    labelFont.pixelSize()));
   g.setPenSize(1);
   const double labelAscent = g.metrics().ascent();
 

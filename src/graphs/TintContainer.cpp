@@ -10,6 +10,7 @@
 #include "controls/LockingLayout.h"
 #include "controls/ResultNumbers.h"
 #include "controls/RoundRectangle.h"
+#include "controls/TextContrast.h"
 #include "controls/ThemeLabel.h"
 #include "graphs/DotGainCanvas.h"
 #include "model/ColorBarPatchDefinition.h"
@@ -95,8 +96,9 @@ TintContainer::Colours TintContainer::sampleColours(const ColorBarPatchDefinitio
   // The sample under its own illuminant and observer.
   const auto lab = patch.SampleValue() ? patch.SampleValue()->ToLab({}, {}) : nullptr;
   if (lab) {
-    colours.swatch = std::make_shared<const T7NGUI::ColorGroup>(T7NCM::ScreenSimulation(lab));
-    colours.text = std::make_shared<const T7NGUI::ColorGroup>(lab->Contrastcolor());
+    const QColor screen = T7NCM::ScreenSimulation(lab);
+    colours.swatch = std::make_shared<const T7NGUI::ColorGroup>(screen);
+    colours.text = std::make_shared<const T7NGUI::ColorGroup>(TextContrast::onPatch(screen));
   }
   return colours;
 }

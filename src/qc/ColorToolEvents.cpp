@@ -17,6 +17,7 @@
 #include "controls/RoundRectangle.h"
 #include "controls/SegmentedControl.h"
 #include "controls/SimpleButton.h"
+#include "controls/TextContrast.h"
 #include "controls/ThemeLabel.h"
 #include "dialogs/AveragingWindow.h"
 #include "dialogs/T7NExtensionsDialogs.h"
@@ -315,9 +316,11 @@ ColorTool::StatusLook ColorTool::statusLook() const {
 // where the indicator is marked for redrawing, so that painting stays free of side effects.
 void ColorTool::markStatusForRedraw() {
   const StatusLook look = statusLook();
-  mPrimarySaveButton->reversedColor = std::make_shared<const T7NGUI::ColorGroup>(T7NGUI::themeColor(look.fill));
+  // Groups, not their colours of this moment, so that the button follows a change of appearance:
+  // the grey look's text is the reversed button's own caption colour.
+  mPrimarySaveButton->reversedColor = look.fill;
+  mPrimarySaveButton->overrideColor = look.text != T7NGUI::SmartWhite();
   mPrimarySaveButton->overrideTextColor = T7NGUI::themeColor(look.text);
-  mPrimarySaveButton->overrideColor = true;
   mPrimarySaveButton->setEnabled(canOfferSave());
   mPrimarySaveButton->update();
   mStatusButton->update();
@@ -334,7 +337,8 @@ void ColorTool::statusButton_Paint(QPainter& painter) {
   g.setColor(T7NGUI::SmartBlack());
   g.drawRoundRect(0, 0, w, h, 10, 10);
 
-  g.setColor(look.text);
+  // Both lines are small text.
+  g.setColor(TextContrast::readable(look.text, T7NGUI::themeColor(look.fill), true, 11));
   g.setFont(Fonts::font(QStringLiteral("Arial"), 14));
   g.drawText(look.word, w / 2 - g.metrics().horizontalAdvance(look.word) / 2, h / 2 - 4);
   g.setFont(Fonts::font(QStringLiteral("Arial Narrow"), 11));

@@ -12,6 +12,7 @@
 #include "controls/RoundRectangle.h"
 #include "controls/SegmentedControl.h"
 #include "controls/SimpleButton.h"
+#include "controls/TextContrast.h"
 #include "controls/ThemeLabel.h"
 #include "graphs/DensityDeltaEWidget.h"
 #include "graphs/LCHGraphWidget.h"
@@ -127,8 +128,9 @@ void ColorTool::updateTheTitle() {
         if (patch->ProcessValue && !patch->ProcessValue->iccProfileName.trimmed().isEmpty())
           text += QStringLiteral(" (") + shortProfileName(patch->ProcessValue->iccProfileName) + QLatin1Char(')');
         if (const auto reference = patch->hasReference() ? patch->ReferenceLab() : nullptr) {
-          textColour = std::make_shared<const T7NGUI::ColorGroup>(reference->Contrastcolor());
-          band = std::make_shared<const T7NGUI::ColorGroup>(T7NCM::ScreenSimulation(reference));
+          const QColor screen = T7NCM::ScreenSimulation(reference);
+          textColour = std::make_shared<const T7NGUI::ColorGroup>(TextContrast::onPatch(screen));
+          band = std::make_shared<const T7NGUI::ColorGroup>(screen);
         }
       } else {
         text = Translations::kNoPatchSelected();

@@ -29,7 +29,7 @@ TEST_P(MainGUIScreenshots, MainWindowDeviceMenuBusyIconAndAccountMenu) {
   gui.lastSpin = 320;
   gui.DeviceStatus->repaint();
   QApplication::processEvents();
-  EXPECT_TRUE(gui.content()->grab(QRect(1240, 0, 200, 54)).scaled(800, 216).save(file("main-window-busy-icon")));
+  savePicture(gui.content()->grab(QRect(1240, 0, 200, 54)).scaled(800, 216).toImage(), "main-window-busy-icon");
   driver().isConnecting = false;
 
   QVDPortal::setSignedInUser("u1", "ada@orvel.test");
@@ -47,7 +47,7 @@ TEST_P(MainGUIScreenshots, MainWindowDeviceMenuBusyIconAndAccountMenu) {
     QMenu* account = gui.accountMenu();
     account->popup(gui.mapToGlobal(QPoint(1300, 50)));
     EXPECT_TRUE(QTest::qWaitForWindowExposed(account));
-    EXPECT_TRUE(account->grab().save(file("account-menu")));
+    saveShown(*account, "account-menu");
     account->hide();
     return QVariant();
   };

@@ -132,10 +132,11 @@ TEST_F(CanvasButtonTest, DisabledRadioIsGreyButDisabledStandardLooksEnabled) {
   const QImage standard = shown();
   EXPECT_FALSE(titleExtent(standard).isNull());
 
+  // The theme's darker grey: the light grey on white would not read even as disabled.
   button.hasRadioButton = true;
   const QImage radio = button.grab().toImage();
-  EXPECT_RGB(pixelAt(radio, 10, 20), rgb(220, 220, 220));
-  EXPECT_RGB(pixelAt(radio, 1, 20), rgb(220, 220, 220));
+  EXPECT_RGB(pixelAt(radio, 10, 20), rgb(150, 150, 150));
+  EXPECT_RGB(pixelAt(radio, 1, 20), rgb(150, 150, 150));
   EXPECT_TRUE(titleExtent(radio).isNull());
 }
 

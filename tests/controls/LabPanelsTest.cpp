@@ -75,18 +75,25 @@ TEST_F(LabPanelsTest, ValuesAreSplitAtTheLocalesSeparatorWithTwoDecimals) {
   EXPECT_EQ(row(panel, 1), std::make_pair(QString("-3,"), QString("20")));
 }
 
-TEST_F(LabPanelsTest, CardTakesTheShownColourAndAReadableText) {
+TEST_F(LabPanelsTest, CardTakesTheShownColourAndTheTextThatReadsBestOnIt) {
   const auto light = spotAt(70.01, 10, 10);
   panel.setLabValue(light, Modes::Reference);
   EXPECT_EQ(panel.ReferenceLabel.Text, Translations::kReference());
   EXPECT_EQ(T7NGUI::themeColor(panel.colorSample), T7NCM::ScreenSimulation(light->ReferenceLab()));
-  EXPECT_RGB(textOf(panel.ReferenceLabel), rgb(10, 10, 10));
-  EXPECT_RGB(textOf(panel.labValues[11]), rgb(10, 10, 10));
   EXPECT_EQ(panel.Reference2.Text, "");
   EXPECT_EQ(row(panel, 5).first, "N/A") << "a process Lab has no density";
 
-  panel.setLabValue(spotAt(70, 10, 10), Modes::Reference);
-  EXPECT_RGB(textOf(panel.lablabel[0]), rgb(245, 245, 245));
+  // Black or white, whichever stands out more: near-white on orange or sand read at 2.1 to 2.8:1.
+  const struct {
+    double L, a, b;
+    QColor text;
+  } cases[] = {{70.01, 10, 10, rgb(0, 0, 0)},  {70, 20, 60, rgb(0, 0, 0)},  {62, 42, 55, rgb(0, 0, 0)},
+               {55, -37, -50, rgb(0, 0, 0)},   {30, 0, -40, rgb(255, 255, 255)}, {45, 70, -5, rgb(255, 255, 255)}};
+  for (const auto& c : cases) {
+    panel.setLabValue(spotAt(c.L, c.a, c.b), Modes::Reference);
+    EXPECT_RGB(textOf(panel.ReferenceLabel), c.text) << c.L << " " << c.a << " " << c.b;
+    EXPECT_RGB(textOf(panel.labValues[11]), c.text) << c.L << " " << c.a << " " << c.b;
+  }
 }
 
 TEST_F(LabPanelsTest, DensitiesOfReferenceAndSampleInTheReferencesChannel) {

@@ -174,11 +174,11 @@ TEST_F(LibraryColorsTest, RowShowsTheColourAndTheDifferenceToTheReference) {
   EXPECT_NEAR_RGB(pixelAt(first, W - 120, 5), T7NCM::ScreenSimulation(pale));
   EXPECT_NEAR_RGB(pixelAt(first, 4, 2), rgb(255, 255, 255));  // row 0's rounded corner
   EXPECT_NEAR_RGB(pixelAt(first, W - 45, 30), T7NCM::ScreenSimulation(reference));
-  // Exactly L* 70 takes the light text colour, 70.01 the dark one.
-  EXPECT_FALSE(extentOfColour(first, QRect(57, 5, 150, 25), rgb(245, 245, 245), 20).isEmpty());
+  // Text on a colour is black or white, whichever stands out more on it.
+  EXPECT_FALSE(extentOfColour(first, QRect(57, 5, 150, 25), rgb(0, 0, 0), 20).isEmpty());
   const QImage second = paint(1);
-  EXPECT_FALSE(extentOfColour(second, QRect(57, 5, 150, 25), rgb(10, 10, 10), 20).isEmpty());
-  EXPECT_NEAR_RGB(pixelAt(second, 25, 45), rgb(10, 10, 10));  // the selected row's dot
+  EXPECT_FALSE(extentOfColour(second, QRect(57, 5, 150, 25), rgb(0, 0, 0), 20).isEmpty());
+  EXPECT_NEAR_RGB(pixelAt(second, 25, 45), rgb(0, 0, 0));  // the selected row's dot
   EXPECT_NEAR_RGB(pixelAt(second, 8, 8), T7NCM::ScreenSimulation(light));  // a square left end
 
   // Rows past the end show the placeholder; in the dark the background is black.

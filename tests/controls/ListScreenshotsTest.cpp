@@ -1,5 +1,6 @@
 // Pictures of the colour-bar and library colour lists in the light and the dark appearance,
-// written as PNG files into the folder named by ORVEL_SCREENSHOTS for review.
+// every text checked for contrast, written as PNG files into the folder named by ORVEL_SCREENSHOTS
+// for review when it is set.
 #include "controls/ColorBar.h"
 #include "controls/LibraryColors.h"
 #include "support/GraphsTestSupport.h"

@@ -1,6 +1,6 @@
 // Pictures of every control in the light and the dark appearance, written as PNG files into the
-// folder named by ORVEL_SCREENSHOTS so that their look can be reviewed; nothing is written when
-// the variable is not set.
+// folder named by ORVEL_SCREENSHOTS so that their look can be reviewed (nothing is written when
+// the variable is not set), and every text checked for contrast.
 #include <QPainter>
 
 #include "controls/CanvasButton.h"

@@ -6,6 +6,7 @@
 #include "controls/OrvelTextArea.h"
 #include "controls/OrvelTextField.h"
 #include "support/ControlsTestSupport.h"
+#include "support/ReadableTexts.h"
 
 namespace {
 
@@ -234,16 +235,28 @@ TEST_F(OrvelTextAreaTest, PassThroughOperations) {
   EXPECT_EQ(area.theText->geometry(), QRect(2, 2, 296, 26));
 }
 
-TEST_F(OrvelTextAreaTest, DarkAppearanceKeepsBlackText) {
-  useDarkAppearance();
-  OrvelTextArea area;
-  area.resize(300, 60);
-  area.setText("WWW");
-  showAndWait(area);
-  const QImage image = area.grab().toImage();
-  EXPECT_RGB(pixelAt(image, 0, 30), rgb(124, 124, 124));
-  EXPECT_RGB(pixelAt(image, 250, 40), rgb(47, 47, 47));
-  EXPECT_FALSE(extentOfColour(image, QRect(2, 2, 80, 30), rgb(0, 0, 0), 20).isNull());
+// Black text as designed where it reads; on the dark background the grey nearest to black that
+// reaches 3:1 (the area's text is 18 points), no lighter.
+TEST_F(OrvelTextAreaTest, TheBlackTextIsLightenedOnlyWhereItWouldNotRead) {
+  for (const bool dark : {false, true}) {
+    Appearance::setDarkModeOverride(dark);
+    OrvelTextArea area;
+    area.resize(300, 60);
+    area.setText("WWW");
+    showAndWait(area);
+    const QImage image = area.grab().toImage();
+    const QColor background = dark ? rgb(47, 47, 47) : rgb(242, 242, 242);
+    EXPECT_RGB(pixelAt(image, 0, 30), rgb(124, 124, 124));
+    EXPECT_RGB(pixelAt(image, 250, 40), background);
+    const QColor text = area.theText->palette().color(QPalette::Text);
+    if (dark) {
+      EXPECT_GE(ReadableTexts::contrastRatio(text, background), 3.0);
+      EXPECT_LT(ReadableTexts::contrastRatio(text, background), 3.2);
+    } else {
+      EXPECT_RGB(text, rgb(0, 0, 0));
+    }
+    EXPECT_FALSE(extentOfColour(image, QRect(2, 2, 80, 30), text, 20).isNull()) << dark;
+  }
 }
 
 }  // namespace

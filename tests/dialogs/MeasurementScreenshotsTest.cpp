@@ -1,6 +1,6 @@
 // Pictures of the measure button, the measurement widgets and the averaging window in the light
-// and the dark appearance, written into the folder named by ORVEL_SCREENSHOTS for review;
-// skipped when the variable is not set.
+// and the dark appearance, every text checked for contrast; written into the folder named by
+// ORVEL_SCREENSHOTS for review when it is set.
 #include <QDir>
 
 #include "colour/cmSpectralSet.h"

@@ -66,6 +66,44 @@ TEST_F(DensityDeltaEWidgetTest, BlackTintListsEachPointWithItsOwnTintsWeightedLi
   EXPECT_EQ(widget.dew->patch, nullptr);
 }
 
+// At the design width the list is 170 wide: "-255.0" is wider than the w∆L column and "Tone
+// Value" than its heading. Each cell keeps to its rectangle, its text shortened where it must be.
+TEST_F(DensityDeltaEWidgetTest, AtItsDesignWidthTheListDrawsEachCellInsideItsRectangle) {
+  DensityDeltaEWidget widget;
+  tints[25]->getTolerances()->useMurrayDavies = false;
+  widget.setPatch(tints[25], &bar);
+  showAndWait(widget);
+  QTableWidget* list = widget.thePoints;
+  ASSERT_EQ(list->width(), 170);
+  ASSERT_EQ(row(widget, 1).last(), "-255.0");
+  // The columns share the list's inside, whatever size it had when the columns were set.
+  EXPECT_NEAR(list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(2), list->viewport()->width(), 1);
+  const auto cellArea = [&](int r, int c) {
+    const QRect cell = list->visualRect(list->model()->index(r, c));
+    return QRect(list->viewport()->mapTo(&widget, cell.topLeft()), cell.size());
+  };
+  const QPoint empty = list->viewport()->mapTo(&widget, QPoint(10, list->viewport()->height() - 10));
+  QList<QStringList> texts;
+  for (int r = 0; r < list->rowCount(); ++r) texts << row(widget, r);
+  // One column's texts at a time, so that any ink in the other columns' cells came from it.
+  for (int column = 0; column < list->columnCount(); ++column) {
+    for (int r = 0; r < list->rowCount(); ++r)
+      for (int c = 0; c < list->columnCount(); ++c) list->item(r, c)->setText(c == column ? texts[r][c] : QString());
+    const QImage picture = widget.grab().toImage();
+    const QRgb background = picture.pixel(empty);
+    for (int r = 0; r < list->rowCount(); ++r) {
+      for (int c = 0; c < list->columnCount(); ++c) {
+        if (c == column) continue;
+        const QRect other = cellArea(r, c);
+        int ink = 0;
+        for (int y = other.top(); y <= other.bottom(); ++y)
+          for (int x = other.left(); x <= other.right(); ++x) ink += picture.pixel(x, y) != background;
+        EXPECT_EQ(ink, 0) << "column " << column << " reaches row " << r << ", column " << c;
+      }
+    }
+  }
+}
+
 TEST_F(DensityDeltaEWidgetTest, PointerAndLayout) {
   DensityDeltaEWidget widget;
   for (const auto& [at, inside] : QList<std::pair<QPointF, bool>>{

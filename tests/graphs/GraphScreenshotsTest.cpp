@@ -1,5 +1,5 @@
 // Pictures of every colour graph in the light and the dark appearance, written as PNG files into
-// the folder named by ORVEL_SCREENSHOTS for review; skipped when the variable is not set.
+// the folder named by ORVEL_SCREENSHOTS for review when it is set; every text checked for contrast.
 #include <QDir>
 
 #include "graphs/CHGraphMulti.h"
@@ -58,7 +58,7 @@ TEST_P(GraphScreenshotsTest, PatchSetPlots) {
   painter.setRenderHint(QPainter::Antialiasing, true);
   CHGraphRoutines::Graph(bar).Paint(painter, 0, 0, 576, false);
   painter.end();
-  EXPECT_TRUE(report.save(file("ab-plot-report")));
+  savePicture(report, "ab-plot-report");
 }
 
 TEST_P(GraphScreenshotsTest, SpectralCurveDiagrams) {

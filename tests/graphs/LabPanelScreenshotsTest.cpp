@@ -1,5 +1,6 @@
 // Pictures of the Lab result panels and the a*b* graph of one patch in the light and the dark
-// appearance, written into the folder named by ORVEL_SCREENSHOTS; skipped when it is not set.
+// appearance, every text checked for contrast; written into the folder named by ORVEL_SCREENSHOTS
+// when it is set.
 #include "colour/T7NCMToleranceSet.h"
 #include "controls/ColorContainer.h"
 #include "controls/ColorContainerGray.h"
@@ -57,8 +58,7 @@ TEST_P(LabPanelScreenshotsTest, ResultPanels) {
     left += child->width() + 10;
   }
   painter.end();
-  EXPECT_TRUE(page.save(QDir(qEnvironmentVariable("ORVEL_SCREENSHOTS"))
-                            .absoluteFilePath(QString("lab-result-pictures") + (GetParam() ? "-dark.png" : "-light.png"))));
+  savePicture(page, "lab-result-pictures");
 }
 
 TEST_P(LabPanelScreenshotsTest, ABPlaneGraph) {

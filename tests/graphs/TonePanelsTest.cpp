@@ -78,8 +78,8 @@ TEST_F(TonePanelsTest, BlackTintShowsWeightedLightnessOnlyWithASample) {
     EXPECT_EQ(panel.outputTone()->text(), "62%");
   }
   QLocale::setDefault(QLocale::c());
-  // A light sample writes near-black text on its own colour.
-  EXPECT_EQ(panel.lablabel(3)->textColor()->color(), rgb(10, 10, 10));
+  // A light sample writes black text on its own colour.
+  EXPECT_EQ(panel.lablabel(3)->textColor()->color(), rgb(0, 0, 0));
 }
 
 TEST_F(TonePanelsTest, PredictionCardShowsValuesOrTheMessage) {

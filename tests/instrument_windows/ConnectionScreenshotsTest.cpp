@@ -12,8 +12,8 @@
 #include "support/ScreenshotsFixture.h"
 
 // Pictures of the connection window's pages and of the device menu, written as PNG files into
-// the folder named by ORVEL_SCREENSHOTS in the light and the dark appearance, for review.
-// Skipped when the variable is not set.
+// the folder named by ORVEL_SCREENSHOTS in the light and the dark appearance, for review, when it
+// is set; every text is checked for contrast.
 class ConnectionScreenshotsTest : public ScreenshotsOf<InstrumentWindowTest> {
 protected:
   void TearDown() override {

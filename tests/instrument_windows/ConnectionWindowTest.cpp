@@ -209,6 +209,43 @@ TEST_F(ConnectionWindowTest, ConnectIsOfferedOnTheXRitePageWithoutASelectionOnTh
   EXPECT_EQ(window->PagePanel1->currentIndex(), ConnectionWindow::XRitePage);
 }
 
+// Each tile's mark is tall enough to read in both appearances (the tiles stay white), washed out
+// on the tiles of the other pages, and the tile names its brand.
+TEST_F(ConnectionWindowTest, BrandTilesShowMarksWithLettersTenPointsHighAndNameTheirBrand) {
+  const struct {
+    Canvas* tile;
+    int page;
+    const char* brand;
+  } tiles[] = {{window->iconVexo, ConnectionWindow::VexoPage, "Vexo"},
+               {window->iconXRite, ConnectionWindow::XRitePage, "X-Rite"},
+               {window->iconMinolta, ConnectionWindow::MinoltaPage, "Konica Minolta"}};
+  // The rows of the tile's inside, within its rounded outline, that hold ink darker than `below`.
+  const auto inkHeight = [](const QImage& tile, int below) {
+    int top = tile.height(), bottom = -1;
+    for (int y = 4; y < tile.height() - 4; ++y)
+      for (int x = 8; x < tile.width() - 8; ++x)
+        if (qGray(tile.pixel(x, y)) < below) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    return bottom < 0 ? 0 : bottom - top + 1;
+  };
+  for (const bool dark : {false, true}) {
+    Appearance::setDarkModeOverride(dark);
+    for (const auto& shown : tiles) {
+      selectPage(shown.page);
+      for (const auto& each : tiles) {
+        const QImage tile = each.tile->grab().toImage();
+        const bool washed = each.page != shown.page;
+        EXPECT_GE(inkHeight(tile, washed ? 235 : 128), 10) << each.brand << (dark ? " dark" : " light")
+                                                            << (washed ? " washed out" : "");
+        if (washed) EXPECT_EQ(inkHeight(tile, 128), 0) << each.brand << " is washed out";
+      }
+    }
+  }
+  for (const auto& each : tiles) EXPECT_EQ(each.tile->toolTip(), each.brand);
+}
+
 TEST_F(ConnectionWindowTest, TheNextWindowOpensOnThePageTheLastOneClosedOn) {
   selectPage(ConnectionWindow::MinoltaPage);
   click(window->SimpleButton3);

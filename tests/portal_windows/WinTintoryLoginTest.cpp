@@ -178,6 +178,18 @@ TEST_F(SignInWindowTest, LoginWaitsForAnAddressAndAPasswordThatAreNotBlank) {
     window.pword->setText(QString::fromLatin1(c.password));
     EXPECT_EQ(window.loadButton->isEnabled(), c.enabled) << c.email << " / " << c.password;
   }
+
+  // Opened with no address remembered, both fields are empty: Login neither shows enabled nor
+  // sends an empty sign-in when pressed.
+  ASSERT_TRUE(QVDPortal::RememberedEmail().isEmpty());
+  duringNextModal<SignInWindow>([](SignInWindow& opened) {
+    EXPECT_FALSE(opened.loadButton->isEnabled());
+    opened.loadButton->Press();
+    EXPECT_TRUE(opened.mPortalSignInWorker.isNull());
+    EXPECT_FALSE(opened.PortalStatus->isVisible());
+    opened.SimpleButton1->Press();
+  });
+  EXPECT_FALSE(WinTintoryLogin::AuthenticatePortal(QString(), nullptr));
 }
 
 TEST_F(SignInWindowTest, AContinueThatFindsTheSavedSignInExpiredGoesBackToTheFormWithTheReason) {

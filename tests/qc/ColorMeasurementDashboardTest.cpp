@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "DashboardTestSupport.h"
+#include "support/ReadableTexts.h"
 #include "controls/ColorContainer.h"
 #include "controls/ColorContainerGray.h"
 #include "controls/MetaDataTableCtrl.h"
@@ -44,6 +45,25 @@ TEST_F(DashboardTest, OpensWithNothingSelected) {
   EXPECT_EQ(dashboard.labDelta()->ReferenceLabel.Text, "Delta Info");
   EXPECT_TRUE(dashboard.JobName()->getText().isEmpty());
   EXPECT_TRUE(dashboard.JobName()->HintText().isEmpty());
+}
+
+// A change of appearance shows at the next repaint: the job name, the comments and the empty
+// cards take the colours a dashboard built in the dark appearance has.
+TEST_F(DashboardTest, ASwitchToDarkPaintsEveryTextAsADashboardBuiltDark) {
+  const auto fill = [](ColorMeasurementDashboard& board) {
+    board.setJobName(QStringLiteral("Job 7"));
+    board.setComment(QStringLiteral("Second run on coated stock"));
+    board.setPatch(nullptr, nullptr);
+    QApplication::processEvents();
+  };
+  fill(dashboard);
+  Appearance::setDarkModeOverride(true);
+  ColorMeasurementDashboard dark;
+  dark.resize(dashboard.size());
+  dark.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dark));
+  fill(dark);
+  EXPECT_EQ(ReadableTexts::textsThatDiffer(dark, dashboard), QStringList());
 }
 
 TEST_F(DashboardTest, LaysOutTheColumnsAndTheDetailsForTheWidth) {

@@ -31,6 +31,7 @@
 #include "qc/ColorMeasurementDashboard.h"
 #include "qc/G7Results.h"
 #include "qc/trending.h"
+#include "support/ReadableTexts.h"
 #include "support/ScreenshotsFixture.h"
 #include "texts/Translations.h"
 
@@ -454,13 +455,15 @@ TEST_F(ColorToolEventsTest, TheIndicatorShowsTheResultAndDressesTheSaveButton) {
   struct Case {
     T7NCM::DEResults result;
     QColor fill, text;
+    bool ownCaption;  // the grey look's text is the reversed button's own caption colour
+    QColor shown;     // the small texts of the indicator: white on green reads at 4.25:1 only
     const char* word;
   };
   const Case cases[] = {
-      {T7NCM::DEResults::Pass, {20, 142, 2}, {254, 254, 254}, "Pass"},
-      {T7NCM::DEResults::Fail, {206, 0, 0}, {254, 254, 254}, "Fail"},
-      {T7NCM::DEResults::Caution, {217, 142, 0}, {1, 1, 1}, "Caution"},
-      {T7NCM::DEResults::None, {127, 127, 127}, {254, 254, 254}, "N/A"},
+      {T7NCM::DEResults::Pass, {20, 142, 2}, {254, 254, 254}, false, {14, 14, 14}, "Pass"},
+      {T7NCM::DEResults::Fail, {206, 0, 0}, {254, 254, 254}, false, {254, 254, 254}, "Fail"},
+      {T7NCM::DEResults::Caution, {217, 142, 0}, {1, 1, 1}, false, {1, 1, 1}, "Caution"},
+      {T7NCM::DEResults::None, {127, 127, 127}, {254, 254, 254}, true, {1, 1, 1}, "N/A"},
   };
   for (const Case& test : cases) {
     tool->statusColor = test.result;
@@ -470,14 +473,14 @@ TEST_F(ColorToolEventsTest, TheIndicatorShowsTheResultAndDressesTheSaveButton) {
     SimpleButton* save = tool->PrimarySaveButton();
     EXPECT_EQ(save->reversedColor->light(), test.fill) << test.word;
     EXPECT_EQ(save->overrideTextColor, test.text) << test.word;
-    EXPECT_TRUE(save->overrideColor);
+    EXPECT_EQ(save->overrideColor, !test.ownCaption) << test.word;
     EXPECT_EQ(save->isEnabled(), tool->canOfferSave()) << test.word;
 
-    // The word in the text colour sits above the middle, the hint below it.
+    // The word sits above the middle, the hint below it.
     const QImage tile = tool->statusButton()->grab().toImage();
-    const QRect word = extentOfColour(tile, QRect(10, 5, tile.width() - 20, tile.height() / 2 - 5), test.text, 40);
+    const QRect word = extentOfColour(tile, QRect(10, 5, tile.width() - 20, tile.height() / 2 - 5), test.shown, 40);
     const QRect hint = extentOfColour(tile, QRect(10, tile.height() / 2, tile.width() - 20, tile.height() / 2 - 3),
-                                      test.text, 40);
+                                      test.shown, 40);
     EXPECT_FALSE(word.isEmpty()) << test.word;
     EXPECT_FALSE(hint.isEmpty()) << test.word;
     EXPECT_NEAR(word.center().x(), tile.width() / 2, 3) << test.word;
@@ -640,12 +643,12 @@ TEST_F(ColorToolEventsTest, TheTitleNamesThePatchWithItsProfileOnItsReferenceCol
     QString profile;
     std::shared_ptr<CMLab> reference;
     QString title;
-    QColor text;  // invalid: SmartBlack on SmartWhite
+    QColor text;  // invalid: SmartBlack on SmartWhite; else black or white, the one that reads better
   };
   const Case cases[] = {
-      {"profile trimmed and shortened", " Press Profile.ICC ", lab(50, 0, 0), "Cyan (Press Profile)", {245, 245, 245}},
-      {"both extensions", "x.icm.icc", lab(70.01, 0, 0), "Cyan (x)", {10, 10, 10}},
-      {"blank profile", "   ", lab(70, 0, 0), "Cyan", {245, 245, 245}},
+      {"profile trimmed and shortened", " Press Profile.ICC ", lab(30, 0, 0), "Cyan (Press Profile)", {255, 255, 255}},
+      {"both extensions", "x.icm.icc", lab(70.01, 0, 0), "Cyan (x)", {0, 0, 0}},
+      {"blank profile", "   ", lab(50, 0, 0), "Cyan", {0, 0, 0}},
       {"no reference", "", nullptr, "Cyan", {}},
   };
   for (const Case& test : cases) {
@@ -732,6 +735,27 @@ TEST_F(ColorToolEventsTest, AfterAnImportTheMeasureButtonEndsBeforeTheSaveButton
   // It keeps that gap as the panel widens.
   tool->resize(1540, 801);
   EXPECT_EQ(frameOf(tool->MeasurementButton1()).right() + 1 + 20, frameOf(tool->PrimarySaveButton()).left());
+}
+
+// A change of appearance shows at the next repaint: no control keeps a colour of the appearance
+// it was built in (the job name, the comments, the empty grey card, the Save button).
+TEST_F(ColorToolEventsTest, ASwitchToDarkPaintsEveryTextAsAPanelBuiltDark) {
+  const auto fill = [](ColorTool& panel) {
+    const auto bar = judgedBar();
+    panel.ColorMeasurementDashboard1()->setJobName("Sheet 12");
+    panel.ColorMeasurementDashboard1()->setComment("Second run on coated stock");
+    panel.TheColorBar()->setPatchSet(bar);
+    panel.TheColorBar()->setSelectedPatch(bar->getPatchAtIdx(2));
+    QApplication::processEvents();
+  };
+  fill(*tool);
+  Appearance::setDarkModeOverride(true);
+  ColorTool dark;
+  dark.resize(tool->size());
+  dark.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dark));
+  fill(dark);
+  EXPECT_EQ(ReadableTexts::textsThatDiffer(dark, *tool), QStringList());
 }
 
 // --- Pictures -----------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // Pictures of the dashboard with a solid, a tint, a grey and no patch, in the light and the dark
-// appearance, written into the folder named by ORVEL_SCREENSHOTS; skipped when it is not set.
+// appearance, every text checked for contrast; written into the folder named by ORVEL_SCREENSHOTS
+// when it is set.
 #include <QDir>
 
 #include "DashboardTestSupport.h"

@@ -23,6 +23,7 @@
 #include "controls/ResourcePictures.h"
 #include "controls/MainGUI.h"
 #include "controls/ProgressWheel.h"
+#include "controls/ReadableItemDelegate.h"
 #include "controls/SimpleButton.h"
 #include "controls/T7NExtensionsWindows.h"
 #include "instruments/ExactFamily.h"
@@ -79,6 +80,12 @@ SimpleButton* button(QWidget* parent, const QString& caption, const QRect& where
   return made;
 }
 
+// The brand of each page, in page order: the heading's word and the brand tile's tooltip.
+const QStringList& brandNames() {
+  static const QStringList names = {QStringLiteral("Vexo"), QStringLiteral("X-Rite"), QStringLiteral("Konica Minolta")};
+  return names;
+}
+
 QTableWidget* list(QWidget* parent, const QRect& where, int rowHeight, const QList<int>& fixedWidths) {
   auto* made = new QTableWidget(0, 3, parent);
   made->setGeometry(where);
@@ -98,6 +105,7 @@ QTableWidget* list(QWidget* parent, const QRect& where, int rowHeight, const QLi
   made->setColumnWidth(0, fixedWidths.value(0));
   made->setColumnWidth(2, fixedWidths.value(1));
   columns->setHighlightSections(false);
+  made->setItemDelegate(new ReadableItemDelegate(made));
   return made;
 }
 
@@ -273,6 +281,8 @@ Canvas* ConnectionWindow::CreateBrandIcon(int index, int left) {
   auto* icon = new Canvas(this);
   icon->setGeometry(left, 39, 60, 40);
   icon->setFocusPolicy(Qt::NoFocus);
+  // The tile shows a short mark: the tooltip names the brand.
+  icon->setToolTip(brandNames().value(index));
   icon->Paint = [this, icon, index](QPainter& g) { DrawDeviceIcon(index, g, icon->size()); };
   icon->MouseDown = [this] { return !busy; };
   icon->MouseUp = [this, index] { PagePanel1->setCurrentIndex(index); };
@@ -339,8 +349,7 @@ bool ConnectionWindow::eventFilter(QObject* watched, QEvent* event) {
 // ---- Brand pages.
 
 void ConnectionWindow::PagePanel1_PanelChanged(int page) {
-  static const QStringList brands = {QStringLiteral("Vexo"), QStringLiteral("X-Rite"), QStringLiteral("Konica Minolta")};
-  txtConnectLabel->setText(Translations::fill(Translations::kConnectYourVexoDevice(), brands.value(page)));
+  txtConnectLabel->setText(Translations::fill(Translations::kConnectYourVexoDevice(), brandNames().value(page)));
   ConnectButton->setEnabled(page == XRitePage || (page == VexoPage && selectedRow(DeviceLIst) >= 0) ||
                             (page == MinoltaPage && selectedRow(listboxMYIRO) >= 0));
   iconMinolta->update();

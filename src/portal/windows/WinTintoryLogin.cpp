@@ -153,6 +153,9 @@ void Window::Opening() {
   PortalStatus->hide();
   email->setText(QVDPortal::RememberedEmail());
   pword->setText(QString());
+  // Setting a field to the text it holds raises no change: Login is checked here, so that two
+  // empty fields never offer it.
+  checkCanLoad();
   if (!needsSignIn) {
     // Once the modal run has started, so that a window closed at once ends it.
     QTimer::singleShot(0, this, &Window::CompletePortalLogin);

@@ -1,0 +1,71 @@
+#include "controls/TextContrast.h"
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// The relative luminance of an sRGB colour (WCAG 2).
+double luminance(const QColor& colour) {
+  const auto linear = [](double channel) {
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+  };
+  const QColor rgb = colour.toRgb();
+  return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+}  // namespace
+
+namespace TextContrast {
+
+double ratio(const QColor& first, const QColor& second) {
+  const double a = luminance(first);
+  const double b = luminance(second);
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+double needed(bool enabled, double size) {
+  if (!enabled) return 2.5;
+  return size >= 18 ? 3.0 : 4.5;
+}
+
+QColor readable(const QColor& wanted, const QColor& under, double minimum) {
+  if (ratio(wanted, under) >= minimum) return wanted;
+  const QColor hsl = wanted.toHsl();
+  QColor nearest = ratio(Qt::black, under) >= ratio(Qt::white, under) ? QColor(Qt::black) : QColor(Qt::white);
+  int nearestDistance = 256;
+  // Luminance grows with HSL lightness, so every lightness is a candidate on one line.
+  for (int lightness = 0; lightness <= 255; ++lightness) {
+    const QColor candidate = QColor::fromHsl(hsl.hslHue(), hsl.hslSaturation(), lightness, wanted.alpha());
+    const int distance = std::abs(lightness - hsl.lightness());
+    if (distance < nearestDistance && ratio(candidate, under) >= minimum) {
+      nearest = candidate.toRgb();
+      nearestDistance = distance;
+    }
+  }
+  return nearest;
+}
+
+QColor readable(const std::shared_ptr<const T7NGUI::ColorGroup>& group, const QColor& under, double minimum) {
+  const QColor current = T7NGUI::themeColor(group);
+  if (ratio(current, under) >= minimum) return current;
+  const QColor other = current == group->light() ? group->dark() : group->light();
+  if (ratio(other, under) >= minimum) return other;
+  return readable(current, under, minimum);
+}
+
+void readableDisabledText(QPalette& palette) {
+  const std::pair<QPalette::ColorRole, QPalette::ColorRole> pairs[] = {
+      {QPalette::Text, QPalette::Base}, {QPalette::WindowText, QPalette::Window}, {QPalette::ButtonText, QPalette::Button}};
+  for (const auto& [text, background] : pairs) {
+    palette.setColor(QPalette::Disabled, text,
+                     readable(palette.color(QPalette::Disabled, text), palette.color(QPalette::Active, background),
+                              needed(false, 0)));
+  }
+}
+
+QColor onPatch(const QColor& patch) {
+  return ratio(Qt::black, patch) >= ratio(Qt::white, patch) ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+}  // namespace TextContrast

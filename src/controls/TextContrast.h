@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+#include <memory>
+
+#include "colour/T7NGUI.h"
+
+// How readable a text is against what lies under it, by the contrast ratio of WCAG 2: the
+// press result is read at arm's length under press-room light. Every control that draws text
+// passes its colour through `readable`, so that a theme colour that reads well is kept and one
+// that does not gives way to the nearest one that does.
+namespace TextContrast {
+
+// The contrast ratio of two colours, from 1 (the same luminance) to 21 (black on white).
+double ratio(const QColor& first, const QColor& second);
+
+// What a text needs: enabled text 4.5:1, or 3:1 from 18 layout points; a disabled caption
+// 2.5:1, enough to read it while it still looks disabled.
+double needed(bool enabled, double size);
+
+// `wanted` when it reaches `minimum` against `under`; otherwise the colour of the same hue and
+// saturation whose lightness is nearest to it and reaches it. Black or white always does for
+// any minimum up to 4.5.
+QColor readable(const QColor& wanted, const QColor& under, double minimum);
+inline QColor readable(const QColor& wanted, const QColor& under, bool enabled, double size) {
+  return readable(wanted, under, needed(enabled, size));
+}
+
+// The group's colour of the current appearance when it reaches `minimum` against `under`;
+// otherwise the group's other colour when that does; otherwise the nearest colour as above.
+QColor readable(const std::shared_ptr<const T7NGUI::ColorGroup>& group, const QColor& under, double minimum);
+inline QColor readable(const std::shared_ptr<const T7NGUI::ColorGroup>& group, const QColor& under, bool enabled,
+                       double size) {
+  return readable(group, under, needed(enabled, size));
+}
+
+// The palette's disabled text colours moved, where they must be, to read as disabled captions
+// on its backgrounds: the platform's menus and lists draw their headings as disabled entries.
+void readableDisabledText(QPalette& palette);
+
+// The colour of a text on a measured or reference colour: black or white, whichever stands out
+// more; one of the two reaches 4.5:1 on any colour.
+QColor onPatch(const QColor& patch);
+
+}  // namespace TextContrast

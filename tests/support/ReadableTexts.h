@@ -1,0 +1,267 @@
+#pragma once
+
+#include <QApplication>
+#include <QHash>
+#include <QAbstractItemView>
+#include <QImage>
+#include <QMenu>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QStringList>
+#include <QWidget>
+#include <cmath>
+#include <limits>
+
+// Whether every text a window draws can be read: each text is caught with the colour it is drawn
+// in by rendering the window into a device that records texts, and set against the colour that
+// lies under it in the window's own picture. Enabled text needs 4.5:1 (3:1 from 18 layout points,
+// which are pixels), disabled text 2.5:1, so that it stays readable and still looks disabled.
+namespace ReadableTexts {
+
+// The contrast ratio of two colours, by the relative luminance of WCAG 2.
+inline double relativeLuminance(const QColor& colour) {
+  const auto linear = [](double channel) {
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+inline double contrastRatio(const QColor& a, const QColor& b) {
+  const double la = relativeLuminance(a);
+  const double lb = relativeLuminance(b);
+  return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+struct DrawnText {
+  QWidget* control = nullptr;  // the widget whose paint drew it
+  QString text;
+  QColor colour;  // the pen, opaque or not
+  QRect area;     // the glyph box in window pixels, cut to what the painter could reach
+  int pixelSize = 0;
+};
+
+// Keeps the texts handed to it, in window pixels, and the areas filled after each (shapes with a
+// brush, pictures): a text under a later fill, such as an axis label under a marker, is not
+// there to be read. Draws nothing.
+class TextRecordingEngine final : public QPaintEngine {
+public:
+  TextRecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+  bool begin(QPaintDevice*) override { return true; }
+  bool end() override { return true; }
+  void updateState(const QPaintEngineState&) override {}
+  void drawPixmap(const QRectF& target, const QPixmap&, const QRectF&) override { filled(target); }
+  void drawImage(const QRectF& target, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {
+    filled(target);
+  }
+  void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override {
+    if (mode != PolylineMode && painter()->brush().style() != Qt::NoBrush)
+      filled(QPolygonF(QList<QPointF>(points, points + count)).boundingRect());
+  }
+  void drawPath(const QPainterPath& path) override {
+    if (painter()->brush().style() != Qt::NoBrush) filled(path.boundingRect());
+  }
+  Type type() const override { return QPaintEngine::User; }
+
+  void drawTextItem(const QPointF& at, const QTextItem& item) override {
+    QPainter* p = painter();
+    if (item.text().trimmed().isEmpty() || p->pen().style() == Qt::NoPen) return;
+    const QRectF glyphs(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+    const QRect area = reachable(p->deviceTransform().mapRect(glyphs).toAlignedRect());
+    if (area.isEmpty()) return;
+    const QFont font = item.font();
+    const int pixelSize = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    texts.append({dynamic_cast<QWidget*>(p->device()), item.text(), p->pen().color(), area, pixelSize});
+    mFillsBefore.append(fills.size());
+  }
+
+  // Whether fills made after the text cover a quarter of it or more.
+  bool covered(qsizetype text) const {
+    const QRect& area = texts.at(text).area;
+    qint64 coveredPixels = 0;
+    for (qsizetype fill = mFillsBefore.at(text); fill < fills.size(); ++fill) {
+      const QRect over = fills.at(fill) & area;
+      coveredPixels += qint64(over.width()) * over.height();
+    }
+    return coveredPixels * 4 >= qint64(area.width()) * area.height();
+  }
+
+  QList<DrawnText> texts;
+  QList<QRect> fills;
+
+private:
+  // The part of a device rectangle that the painter's clip and the widget's region let through.
+  QRect reachable(QRect area) const {
+    const QPainter* p = painter();
+    if (p->hasClipping()) area &= p->deviceTransform().mapRect(p->clipBoundingRect()).toAlignedRect();
+    if (!systemClip().isEmpty()) area &= systemClip().boundingRect();
+    return area;
+  }
+  void filled(const QRectF& logical) {
+    const QRect area = reachable(painter()->deviceTransform().mapRect(logical).toAlignedRect());
+    if (!area.isEmpty()) fills.append(area);
+  }
+
+  QList<qsizetype> mFillsBefore;  // for each text, the number of fills made before it
+};
+
+class TextRecorder final : public QPaintDevice {
+public:
+  explicit TextRecorder(const QSize& size) : mSize(size) {}
+  QPaintEngine* paintEngine() const override { return &mEngine; }
+  const QList<DrawnText>& texts() const { return mEngine.texts; }
+  // Whether a text is there to be read: not covered by later fills, and not the light copy a
+  // style draws one pixel below and right of a disabled text to etch it.
+  bool shown(qsizetype text) const {
+    if (mEngine.covered(text)) return false;
+    if (text + 1 >= mEngine.texts.size()) return true;
+    const DrawnText& drawn = mEngine.texts.at(text);
+    const DrawnText& next = mEngine.texts.at(text + 1);
+    return !(next.control == drawn.control && next.text == drawn.text &&
+             drawn.area.topLeft() - next.area.topLeft() == QPoint(1, 1));
+  }
+
+protected:
+  int metric(PaintDeviceMetric metric) const override {
+    const int dpi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch());
+    switch (metric) {
+      case PdmWidth: return mSize.width();
+      case PdmHeight: return mSize.height();
+      case PdmWidthMM: return mSize.width() * 254 / (10 * dpi);
+      case PdmHeightMM: return mSize.height() * 254 / (10 * dpi);
+      case PdmNumColors: return std::numeric_limits<int>::max();
+      case PdmDepth: return 32;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return qRound(devicePixelRatioFScale());
+      default: return dpi;  // the logical and physical resolutions
+    }
+  }
+
+private:
+  QSize mSize;
+  mutable TextRecordingEngine mEngine;
+};
+
+// What the text stands on: the colour most pixels of the area have, leaving out those of the
+// text's own colour. Pixels are first gathered in bins of 16 levels a channel, so that a gradient
+// outweighs a thin line of one colour crossing it; the most common colour of the fullest bin is
+// the answer. The text's colour itself when nothing else is there.
+inline QColor colourUnder(const QImage& picture, const QRect& area, const QColor& text) {
+  QHash<int, QHash<QRgb, int>> bins;
+  const QRect inside = area & picture.rect();
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      const QColor pixel = picture.pixelColor(x, y);
+      const bool ofText = qAbs(pixel.red() - text.red()) <= 3 && qAbs(pixel.green() - text.green()) <= 3 &&
+                          qAbs(pixel.blue() - text.blue()) <= 3;
+      if (!ofText) ++bins[(pixel.red() >> 4) << 8 | (pixel.green() >> 4) << 4 | (pixel.blue() >> 4)][pixel.rgb()];
+    }
+  }
+  const auto total = [](const QHash<QRgb, int>& bin) {
+    int sum = 0;
+    for (const int count : bin) sum += count;
+    return sum;
+  };
+  const QHash<QRgb, int>* fullest = nullptr;
+  for (const QHash<QRgb, int>& bin : std::as_const(bins)) {
+    if (!fullest || total(bin) > total(*fullest)) fullest = &bin;
+  }
+  if (!fullest) return text.toRgb();
+  QRgb most = fullest->cbegin().key();
+  for (auto each = fullest->cbegin(); each != fullest->cend(); ++each) {
+    if (each.value() > fullest->value(most)) most = each.key();
+  }
+  return QColor::fromRgb(most);
+}
+
+inline QString describe(const QWidget* control) {
+  if (!control) return QStringLiteral("(no widget)");
+  // A list's texts are drawn on its viewport; the list names them better.
+  if (control->objectName() == QLatin1String("qt_scrollarea_viewport") && control->parentWidget())
+    control = control->parentWidget();
+  QString name = QString::fromLatin1(control->metaObject()->className());
+  if (!control->objectName().isEmpty()) name += QLatin1Char(' ') + control->objectName();
+  return name;
+}
+
+// Whether the text belongs to something enabled: its widget, and the menu entry or list item
+// it names.
+inline bool enabledAt(QWidget& window, const DrawnText& drawn) {
+  if (!drawn.control) return true;
+  if (!drawn.control->isEnabled()) return false;
+  const QPoint centre = drawn.control->mapFrom(&window, drawn.area.center());
+  if (const auto* menu = qobject_cast<const QMenu*>(drawn.control)) {
+    const QAction* entry = menu->actionAt(centre);
+    return !entry || entry->isEnabled();
+  }
+  if (const auto* list = qobject_cast<const QAbstractItemView*>(drawn.control->parentWidget())) {
+    const QModelIndex item = list->indexAt(centre);
+    return !item.isValid() || item.flags().testFlag(Qt::ItemIsEnabled);
+  }
+  return true;
+}
+
+// Every text of the window below its contrast, one line each; nothing when all can be read.
+inline QStringList unreadableTexts(QWidget& window) {
+  const QImage picture = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  TextRecorder recorder(window.size());
+  window.render(&recorder);
+  QStringList faults;
+  for (qsizetype each = 0; each < recorder.texts().size(); ++each) {
+    if (!recorder.shown(each)) continue;
+    const DrawnText& drawn = recorder.texts().at(each);
+    const QColor under = colourUnder(picture, drawn.area, drawn.colour);
+    // A translucent pen shows as its blend with what lies under it.
+    const double alpha = drawn.colour.alphaF();
+    const QColor shown = QColor::fromRgbF(drawn.colour.redF() * alpha + under.redF() * (1 - alpha),
+                                          drawn.colour.greenF() * alpha + under.greenF() * (1 - alpha),
+                                          drawn.colour.blueF() * alpha + under.blueF() * (1 - alpha));
+    const bool enabled = enabledAt(window, drawn);
+    const double needed = !enabled ? 2.5 : drawn.pixelSize >= 18 ? 3.0 : 4.5;
+    const double ratio = contrastRatio(shown, under);
+    if (ratio + 1e-9 >= needed) continue;
+    faults.append(QStringLiteral("%1 \"%2\" (%3 px%4): %5 on %6 is %7:1, needs %8:1")
+                      .arg(describe(drawn.control), drawn.text)
+                      .arg(drawn.pixelSize)
+                      .arg(enabled ? QString() : QStringLiteral(", disabled"), shown.name(), under.name())
+                      .arg(ratio, 0, 'f', 2)
+                      .arg(needed));
+  }
+  faults.removeDuplicates();
+  return faults;
+}
+
+// The texts of either window whose pixels are not the same in the other, one line each;
+// nothing when every text area matches. The windows are of one size, built from one state. The
+// focus is taken from whichever has it first, so that no text cursor stands in either.
+inline QStringList textsThatDiffer(QWidget& first, QWidget& second) {
+  if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+  const QImage firstPicture = first.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage secondPicture = second.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QStringList differing;
+  for (QWidget* window : {&first, &second}) {
+    TextRecorder recorder(window->size());
+    window->render(&recorder);
+    for (qsizetype each = 0; each < recorder.texts().size(); ++each) {
+      if (!recorder.shown(each)) continue;
+      const DrawnText& drawn = recorder.texts().at(each);
+      const QRect area = drawn.area & firstPicture.rect() & secondPicture.rect();
+      for (int y = area.top(); y <= area.bottom(); ++y) {
+        int x = area.left();
+        while (x <= area.right() && firstPicture.pixel(x, y) == secondPicture.pixel(x, y)) ++x;
+        if (x > area.right()) continue;
+        differing.append(QStringLiteral("%1 \"%2\" at %3,%4: %5 against %6")
+                             .arg(describe(drawn.control), drawn.text)
+                             .arg(x)
+                             .arg(y)
+                             .arg(firstPicture.pixelColor(x, y).name(), secondPicture.pixelColor(x, y).name()));
+        break;
+      }
+    }
+  }
+  differing.removeDuplicates();
+  return differing;
+}
+
+}  // namespace ReadableTexts
