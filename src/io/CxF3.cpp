@@ -68,7 +68,7 @@ std::optional<CxF3::ColorSpec> CxF3::CreateColorSpecificationFromNode(const XmlN
   return ColorSpec{identifier, nodeToDictionary(node)};
 }
 
-// An identical identifier first: files that tell "spec1" from "SPEC1" mean two specifications.
+// An identical identifier first: a file that tells "spec1" from "SPEC1" holds two ColorSpecification elements.
 const XmlDictionary* CxF3::colorSpec(const QString& colorSpecId) const {
   for (const auto& [identifier, dictionary] : ColorSpecifications)
     if (identifier == colorSpecId) return dictionary.get();
