@@ -32,18 +32,16 @@ double needed(bool enabled, double size) {
 QColor readable(const QColor& wanted, const QColor& under, double minimum) {
   if (ratio(wanted, under) >= minimum) return wanted;
   const QColor hsl = wanted.toHsl();
-  QColor nearest = ratio(Qt::black, under) >= ratio(Qt::white, under) ? QColor(Qt::black) : QColor(Qt::white);
-  int nearestDistance = 256;
-  // Luminance grows with HSL lightness, so every lightness is a candidate on one line.
-  for (int lightness = 0; lightness <= 255; ++lightness) {
-    const QColor candidate = QColor::fromHsl(hsl.hslHue(), hsl.hslSaturation(), lightness, wanted.alpha());
-    const int distance = std::abs(lightness - hsl.lightness());
-    if (distance < nearestDistance && ratio(candidate, under) >= minimum) {
-      nearest = candidate.toRgb();
-      nearestDistance = distance;
+  // Luminance grows with HSL lightness, so every lightness is a candidate on one line: the
+  // nearest that reads is found by stepping outward, the darker first at equal distance.
+  for (int distance = 1; distance <= 255; ++distance) {
+    for (const int lightness : {hsl.lightness() - distance, hsl.lightness() + distance}) {
+      if (lightness < 0 || lightness > 255) continue;
+      const QColor candidate = QColor::fromHsl(hsl.hslHue(), hsl.hslSaturation(), lightness, wanted.alpha());
+      if (ratio(candidate, under) >= minimum) return candidate.toRgb();
     }
   }
-  return nearest;
+  return ratio(Qt::black, under) >= ratio(Qt::white, under) ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 QColor readable(const std::shared_ptr<const T7NGUI::ColorGroup>& group, const QColor& under, double minimum) {
