@@ -166,6 +166,8 @@ void Workbook::ReadThemes(const XmlElement& root) {
 void Workbook::ReadSharedStrings(XmlStream& stream, CellBudget& budget) {
   if (stream.nextChild(0))
     while (stream.nextChild(1)) {
+      // Each shared text is kept as long as the workbook, as a cell's value is, so it counts as one.
+      budget.take(kSharedStringsPart);
       RichText string = ReadStringItem(stream, mTables->themeColors, budget, kSharedStringsPart);
       if (string.rich) mTables->runs.insert(mTables->strings.size(), string.runs);
       mTables->strings.append(string.text);

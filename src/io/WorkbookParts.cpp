@@ -14,7 +14,7 @@ using namespace ExcelUtilities;
 
 void CellBudget::exceeded(const QString& where) const {
   throw WorkbookFault(QStringLiteral("%1 takes the workbook past %2 cells, the most a workbook may hold here (rows, "
-                                     "columns, merged areas, links and text runs count as cells). Split its data over "
+                                     "columns, merged areas, links, shared texts and text runs count). Split its data over "
                                      "smaller workbooks.")
                           .arg(where, QLocale(QLocale::English).toString(mLimit)));
 }

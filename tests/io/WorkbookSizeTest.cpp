@@ -12,7 +12,7 @@ namespace {
 
 const QString kPrefix = "The workbook \"book.xlsx\" could not be read: ";
 const QString kPastSix = " takes the workbook past 6 cells, the most a workbook may hold here (rows, columns, merged "
-                         "areas, links and text runs count as cells). Split its data over smaller workbooks.";
+                         "areas, links, shared texts and text runs count). Split its data over smaller workbooks.";
 
 class WorkbookSizeTest : public WorkbookTest {
 protected:
@@ -48,6 +48,9 @@ TEST_F(WorkbookSizeTest, CellsRowsAndRunsCountAgainstTheSetting) {
        oneSheet(sheetOf("<sheetData><row><c t=\"inlineStr\"><is>" + repeated("<r><t>x</t></r>", 5) + "</is></c></row></sheetData>")),
        "the sheet \"Sheet1\""},
       {"runs of a shared string", oneSheet(sheetOf(""), {{"xl/sharedStrings.xml", sevenRuns}}), "xl/sharedStrings.xml"},
+      {"plain shared strings",
+       oneSheet(sheetOf(""), {{"xl/sharedStrings.xml", "<sst>" + repeated("<si><t>x</t></si>", 7) + "</sst>"}}),
+       "xl/sharedStrings.xml"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
