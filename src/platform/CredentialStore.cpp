@@ -51,16 +51,18 @@ SystemCredentialStore::SystemCredentialStore(const QString& service, const QStri
 SystemCredentialStore::~SystemCredentialStore() = default;
 
 std::optional<QString> SystemCredentialStore::read(const QString& entry) {
-  if (systemStoreInReach()) {
-    QKeychain::ReadPasswordJob job(mService);
-    job.setKey(entry);
-    if (run(job)) {
-      if (job.error() == QKeychain::EntryNotFound) return mFallback->read(entry);
-      return job.textData();
-    }
+  // An entry in the file is newer than the keychain's, since every write to the keychain takes
+  // the file's away: a run that could not reach the keychain kept its renewed secret there.
+  if (std::optional<QString> kept = mFallback->read(entry)) return kept;
+  if (!systemStoreInReach()) return std::nullopt;
+  QKeychain::ReadPasswordJob job(mService);
+  job.setKey(entry);
+  if (!run(job)) {
     fallBack(job.errorString());
+    return std::nullopt;
   }
-  return mFallback->read(entry);
+  if (job.error() == QKeychain::EntryNotFound) return std::nullopt;
+  return job.textData();
 }
 
 void SystemCredentialStore::write(const QString& entry, const QString& secret) {
