@@ -93,13 +93,17 @@ std::optional<QString> FileCredentialStore::read(const QString& entry) {
   return *found;
 }
 
+// A change starts from the file as it is now, not as this run first read it: a second copy of
+// the program may have saved a newer secret meanwhile.
 void FileCredentialStore::write(const QString& entry, const QString& secret) {
-  secrets().insert(entry, secret);
+  mSecrets = load();
+  mSecrets->insert(entry, secret);
   save();
 }
 
 void FileCredentialStore::remove(const QString& entry) {
-  if (secrets().remove(entry) > 0) save();
+  mSecrets = load();
+  if (mSecrets->remove(entry) > 0) save();
 }
 
 QHash<QString, QString>& FileCredentialStore::secrets() {
@@ -146,19 +150,36 @@ std::optional<QByteArray> FileCredentialStore::readKey() {
   const QByteArray key = stored.readAll();
   stored.close();
   if (key.size() == kKeyBytes) return key;
-  setAside(keyFile(), QStringLiteral("it does not hold a key"));
+  // Empty: made private for a first write that never finished; nothing was ever sealed with it.
+  if (!key.isEmpty()) setAside(keyFile(), QStringLiteral("it does not hold a key"));
   return std::nullopt;
 }
 
 std::optional<QByteArray> FileCredentialStore::keyForWriting(QString& error) {
   if (std::optional<QByteArray> key = readKey()) return key;
+  QFile made(keyFile());
+  if (made.size() > 0) {
+    // There but not readable now: a new key over it would lose the one the secrets need.
+    error = QStringLiteral("its key \"%1\" could not be read").arg(keyFile());
+    return std::nullopt;
+  }
   const std::optional<QByteArray> key = randomBytes(kKeyBytes);
   if (!key) {
     error = QStringLiteral("no random key could be made");
     return std::nullopt;
   }
-  if (SafeFile::writeOwnerOnly(keyFile(), *key, &error)) return key;
-  error = QStringLiteral("its key \"%1\" could not be written: %2").arg(keyFile(), error);
+  // Made only where there is none, so that two copies of the program saving at once agree on one
+  // key: the later finds the earlier's.
+  if (made.exists()) made.remove();  // empty, from a first write that never finished
+  if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    if (std::optional<QByteArray> theirs = readKey()) return theirs;
+    error = QStringLiteral("its key \"%1\" could not be made: %2").arg(keyFile(), made.errorString());
+    return std::nullopt;
+  }
+  if (made.write(*key) == kKeyBytes && made.flush()) return key;
+  error = QStringLiteral("its key \"%1\" could not be written: %2").arg(keyFile(), made.errorString());
+  made.close();
+  made.remove();
   return std::nullopt;
 }
 

@@ -123,8 +123,26 @@ TEST_F(FileCredentialStoreTest, AnEmptyFileLeftByAnInterruptedFirstWriteIsNoSecr
   QDir().mkpath(folder());
   FileCredentialStore store(folder());
   writeContent(store.file(), QByteArray());
+  writeContent(store.keyFile(), QByteArray());
   EXPECT_EQ(store.read(kEntry), std::nullopt);
+  store.write(kEntry, kSecret);
+  EXPECT_EQ(FileCredentialStore(folder()).read(kEntry), kSecret);
   EXPECT_FALSE(QFile::exists(store.file() + ".damaged"));
+  EXPECT_FALSE(QFile::exists(store.keyFile() + ".damaged"));
+  EXPECT_EQ(modeOf(store.keyFile()), 0600u);
+}
+
+TEST_F(FileCredentialStoreTest, TwoCopiesOfTheProgramKeepOneKeyAndEachOthersSecrets) {
+  FileCredentialStore first(folder()), second(folder());
+  EXPECT_EQ(first.read(kEntry), std::nullopt);
+  EXPECT_EQ(second.read(kEntry), std::nullopt);
+  first.write(kEntry, QStringLiteral("rt-first"));
+  second.write(QStringLiteral("other"), QStringLiteral("secret-second"));
+  first.write(kEntry, QStringLiteral("rt-renewed"));
+  second.remove(QStringLiteral("other"));
+  FileCredentialStore next(folder());
+  EXPECT_EQ(next.read(kEntry), "rt-renewed");
+  EXPECT_EQ(next.read(QStringLiteral("other")), std::nullopt);
 }
 
 TEST_F(FileCredentialStoreTest, ASecretThatCannotBeWrittenStaysForTheRun) {
