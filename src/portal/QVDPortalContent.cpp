@@ -101,7 +101,10 @@ bool RequestContextRefresh(ContextRefresh& refresh, QString& message) {
   if (!refresh.renewed) return false;
   QVDAPIClient client = CreateAPIClient();
   refresh.workspacesReply = client.Get(QStringLiteral("/v1/workspaces"), message);
-  if (!refresh.workspacesReply) return false;
+  if (!refresh.workspacesReply) {
+    Connection::noteFailure(client);
+    return false;
+  }
   const auto listed = Connection::workspacesOf(refresh.workspacesReply);
   refresh.workspaceID = Connection::preferredWorkspaceID(listed, refresh.rememberedWorkspaceID);
   if (refresh.workspaceID.isEmpty()) {
@@ -114,6 +117,7 @@ bool RequestContextRefresh(ContextRefresh& refresh, QString& message) {
     return false;
   }
   refresh.content = Connection::fetchContent(client, refresh.workspaceID, message);
+  if (!refresh.content) Connection::noteFailure(client);
   return refresh.content.has_value();
 }
 
