@@ -38,15 +38,19 @@ private:
   std::unordered_map<std::u16string_view, QString> mNames;
 };
 
+// Whether an attribute, named `name` with or without a namespace prefix, is the one `wanted`
+// names: "r:id" asks for a prefixed id, "val" for an unprefixed val, letter case aside.
+bool isWantedAttribute(bool prefixed, QStringView name, QStringView wanted) {
+  return prefixed == wanted.contains(u':') && sameText(name, localPart(wanted));
+}
+
 }  // namespace
 
 bool XmlElement::is(QStringView wanted) const { return sameText(name, localPart(wanted)); }
 
 QString XmlElement::attribute(QStringView wanted) const {
-  const bool prefixed = wanted.contains(u':');
-  const QStringView local = localPart(wanted);
   for (const XmlAttribute& attribute : attributes)
-    if (attribute.prefixed == prefixed && sameText(attribute.name, local)) return attribute.value;
+    if (isWantedAttribute(attribute.prefixed, attribute.name, wanted)) return attribute.value;
   return {};
 }
 
@@ -112,10 +116,8 @@ void XmlStream::finish() {
 bool XmlStream::is(QStringView wanted) const { return sameText(mReader.name(), localPart(wanted)); }
 
 QString XmlStream::attribute(QStringView wanted) const {
-  const bool prefixed = wanted.contains(u':');
-  const QStringView local = localPart(wanted);
   for (const QXmlStreamAttribute& attribute : mReader.attributes())
-    if (attribute.prefix().isEmpty() != prefixed && sameText(attribute.name(), local)) return attribute.value().toString();
+    if (isWantedAttribute(!attribute.prefix().isEmpty(), attribute.name(), wanted)) return attribute.value().toString();
   return {};
 }
 
