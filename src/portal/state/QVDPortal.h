@@ -14,6 +14,7 @@
 #include "portal/state/QVDCache.h"
 #include "portal/state/QVDWorkspace.h"
 
+class CMColor;
 class PatchSet;
 
 // The portal client's state as the rest of the program reads it: who is signed in, the selected
@@ -187,6 +188,52 @@ struct LocalHistory {
   std::function<std::optional<QPair<qint64, qint64>>()> ChangeMark;
 };
 void setLocalHistory(LocalHistory history);
+
+// --- Workspace libraries, as the portal client offers them ------------------------------------
+
+// The library store lies below the portal client and calls it through these; the client installs
+// them when it initialises. Each call below answers as documented; without them installed it
+// answers as nobody signed in would ("Sign-in is required.", false or none) and does nothing.
+struct WorkspaceLibraryCalls {
+  std::function<bool(const QString& workspaceID)> CanModifyWorkspaceLibraries;
+  std::function<std::optional<QJsonObject>(const QString& name, QString& error)> CreateWorkspaceLibrary;
+  std::function<bool(const QString& workspaceID, const QString& libraryID, QString& error)> DeleteWorkspaceLibrary;
+  std::function<bool(const QString& workspaceID, const QString& libraryID, const QString& newName, QString& error)>
+      RenameWorkspaceLibrary;
+  std::function<std::optional<QJsonObject>(const QString& workspaceID, const QString& libraryID,
+                                           const std::shared_ptr<const CMColor>& colour, QString& error)>
+      CreateWorkspaceColor;
+  std::function<bool(const QString& workspaceID, const QString& libraryID, const QString& colourID, QString& error)>
+      DeleteWorkspaceColor;
+  std::function<bool(const QString& workspaceID, const QString& libraryID, const QString& colourID,
+                     const QString& newName, QString& error)>
+      RenameWorkspaceColor;
+  std::function<void()> BeginBackgroundRefresh;
+  // Brings the registered files of portal libraries in line with the workspace.
+  std::function<void()> ReconcilePortalLibraries;
+};
+void setWorkspaceLibraryCalls(WorkspaceLibraryCalls calls);
+
+// True only while signed in and online, for the selected workspace, when the held colour-library
+// list of that workspace grants "can_modify_libraries".
+bool CanModifyWorkspaceLibraries(const QString& workspaceID);
+// The portal's library object, or none with the error.
+std::optional<QJsonObject> CreateWorkspaceLibrary(const QString& name, QString& error);
+bool DeleteWorkspaceLibrary(const QString& workspaceID, const QString& libraryID, QString& error);
+bool RenameWorkspaceLibrary(const QString& workspaceID, const QString& libraryID, const QString& newName, QString& error);
+// The saved colour record ("color_id", "display_name"), or none with the error.
+std::optional<QJsonObject> CreateWorkspaceColor(const QString& workspaceID, const QString& libraryID,
+                                                const std::shared_ptr<const CMColor>& colour, QString& error);
+bool DeleteWorkspaceColor(const QString& workspaceID, const QString& libraryID, const QString& colourID, QString& error);
+bool RenameWorkspaceColor(const QString& workspaceID, const QString& libraryID, const QString& colourID,
+                          const QString& newName, QString& error);
+// Starts a context refresh on the portal's general worker, or marks one pending while it is busy.
+void BeginBackgroundRefresh();
+// A library list's selection changed: unless shutting down or already reconciling, the portal
+// reconciles its library files.
+void LibrarySelectionChanged();
+// "<updated-at trimmed, or unknown>-c<count>".
+QString PortalLibraryRevision(const QString& updatedAt, qint64 colourCount);
 
 // Back to the state of a fresh start (tests).
 void reset();

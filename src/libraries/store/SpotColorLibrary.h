@@ -1,0 +1,153 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "storage/SQLiteHelper.h"
+
+class CMColor;
+
+// One spot colour library: an enciphered SQLite file ("<name>.vexo") holding Lab and spectral
+// colours, one JSON colour per row, and for the local copy of a portal library its portal
+// identity. An object opens one file; several objects may have the same file open, each with its
+// own connection, and each object stays with the thread that opened it.
+//
+// The class also keeps the registry of library files the program knows (user and workspace
+// libraries, and the managed libraries the portal provides read-only), their display names, and
+// the operations that create, import, rename and delete whole libraries.
+//
+// Changes answer true/false (a batch: a count or -1) and leave the reason of a refusal in
+// LastMutationError for the calling window to show; nothing here shows a message.
+class SpotColorLibrary : public SQLiteHelper {
+  Q_OBJECT
+
+public:
+  // Opens the file, creating it when missing; an empty path gives a library that is not Live.
+  // With metadataOnly only the portal identity is read and Colors stays empty.
+  explicit SpotColorLibrary(const QString& file = {}, bool metadataOnly = false);
+  ~SpotColorLibrary() override;
+
+  // --- The file --------------------------------------------------------------------------------
+
+  void ReloadColors();
+  bool Live() const { return db != nullptr; }
+  // The open file's path; empty without a database and after disconnect.
+  QString file() const;
+  std::shared_ptr<Sqlite::Connection> getDB() const { return db; }
+  // Closes the database; Live stays true while file() answers empty: the object is only good
+  // for being dropped.
+  void disconnect();
+
+  // The portal's display name for a portal library, else `name`.
+  virtual QString DisplayName() const;
+  // False for a provided library, true for a local one, the workspace right for a workspace one.
+  virtual bool CanModify() const;
+  // A managed library the portal provides read-only.
+  virtual bool isOEM() const;
+
+  // --- Colours ---------------------------------------------------------------------------------
+
+  bool hasColorWithName(const QString& colourName) const;
+  virtual bool CanAddSpot(const std::shared_ptr<const CMColor>& colour) const;
+  virtual bool CanRenameSpot(const std::shared_ptr<const CMColor>& colour, const QString& newName);
+  // Stores the colour under a unique trimmed name and appends it; the colour's name and GUID
+  // may be changed on the way.
+  virtual bool addColor(const std::shared_ptr<CMColor>& colour);
+  // A batch in one transaction: the number added, 0 for none, -1 (with `error`) when refused or
+  // failed, in which case neither the file nor Colors keep any of it.
+  virtual qint64 AddColorsToLocalCache(const QList<std::shared_ptr<CMColor>>& colours, QString& error);
+  virtual bool UpdateColorConfirmed(const std::shared_ptr<CMColor>& colour);
+  virtual void updateColor(const std::shared_ptr<CMColor>& colour);
+  virtual bool RenameColor(const std::shared_ptr<CMColor>& colour, const QString& newName);
+  virtual bool DeleteColor(const std::shared_ptr<CMColor>& colour);
+
+  // --- Whole libraries -------------------------------------------------------------------------
+
+  virtual bool DeleteConfirmed();
+  virtual void Delete();
+  virtual bool RenameConfirmed(const QString& newName);
+  virtual void rename(const QString& newName);
+
+  // A new empty user library under a name no registered library shows; nullptr for a taken
+  // name or no library folder; a library that is not Live when its file cannot be made.
+  static std::shared_ptr<SpotColorLibrary> createLibrary(const QString& name);
+  static std::shared_ptr<SpotColorLibrary> addNew(const QString& name);
+  // A copy of a library file under the first free name (the given one, else the file's).
+  static std::shared_ptr<SpotColorLibrary> ImportLibrary(const QString& file, const QString& name);
+  // A new library holding the colours of a CxF3 file.
+  static std::shared_ptr<SpotColorLibrary> ImportCXF(const QString& file);
+  static void RemoveLocalWithName(const QString& name);
+
+  // --- Portal libraries ------------------------------------------------------------------------
+
+  // A workspace library made on the portal first, then as a local file bound to it.
+  static std::shared_ptr<SpotColorLibrary> CreateWorkspaceLibrary(const QString& name, QString& error);
+  virtual bool SetPortalMetadata(const QString& libraryID, const QString& workspaceID, const QString& displayName,
+                                 bool managed, bool canModify, const QString& revision);
+  // Registers the library so that it is the one registered file of its portal library.
+  static bool RegisterPortalLibrary(const SpotColorLibrary* library);
+  static QStringList RegisteredPortalLibraries();
+  // The registered file of that portal library; empty when there is none.
+  static QString RegisteredPortalLibraryFile(const QString& libraryID);
+
+  // --- The registry ----------------------------------------------------------------------------
+
+  // Start-up: the library folders, then the user folder's libraries registered.
+  static void Init();
+  static void ProcessLibraryFolder(const QString& folder, bool providedList);
+  static void LibraryRegister(const SpotColorLibrary* library, bool sortAfter);
+  static void LIbraryDeregister(const SpotColorLibrary* library);
+  // Copies of the registered files; any thread may read them.
+  static QStringList UserLibraries();
+  static QStringList OEMLIbraries();
+  static QStringList ListLibraries(bool userOnly);
+  static void SortLibraries(QStringList& files);
+  static QString DisplayNameForFile(const QString& file);
+  static QString FileKey(const QString& file);
+  static bool SameFile(const QString& first, const QString& second);
+  static QString FileNameToLibraryname(const QString& fileName);
+  static std::shared_ptr<SpotColorLibrary> GetLibrary(const QString& name, bool metadataOnly);
+  static bool CanAddLibraryWithName(const QString& name);
+  // The user's library folder, and the folder of shipped libraries (recorded, not scanned).
+  static QString LibraryFolder();
+  static QString OemLibraryFolder();
+
+  // --- What the library lists do when a portal library changes ----------------------------------
+
+  // Installed by the library list, which lives in a higher layer; unset, nothing is told.
+  struct ListBroadcasts {
+    std::function<void(const QString& libraryID, bool tellPortal)> ReleasePortalLibrary;
+    std::function<void(const QString& libraryID, const SpotColorLibrary* source)> PortalLibraryContentChanged;
+  };
+  static void setListBroadcasts(ListBroadcasts broadcasts);
+
+  // Back to a fresh start (tests): an empty registry, no folders.
+  static void reset();
+
+  QList<std::shared_ptr<CMColor>> Colors;
+  std::shared_ptr<Sqlite::Connection> db;
+  QString name;
+  QString PortalLibraryID;
+  QString PortalWorkspaceID;
+  QString PortalDisplayName;
+  QString PortalRevision;
+  bool PortalManaged = false;
+  bool PortalCanModify = false;
+  QString lastAddedColorName;
+  QString LastMutationError;
+
+private:
+  void open(const QString& file, bool metadataOnly);
+  void OpenExisting(bool metadataOnly);
+};
+
+// The library files' key: a setting with the program's default. Every file is opened with a raw
+// key derived once per run from it, so opening a file costs no key derivation of its own.
+namespace LibrarySettings {
+QString libraryFileKey();
+void setLibraryFileKey(const QString& key);
+void reset();
+}  // namespace LibrarySettings
