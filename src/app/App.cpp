@@ -21,7 +21,7 @@
 #include "colour/T7NGUI.h"
 #include "controls/OEMControl.h"
 #include "instruments/VEXODriver.h"
-#include "model/SpotColorLibrary.h"
+#include "libraries/store/SpotColorLibrary.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
 #include "platform/ModalQuestions.h"
@@ -102,7 +102,7 @@ void App::Event_Opening() {
                      runStep(QStringLiteral("Opening the administrator lock"), [this] { checkAdministratorLock(); }) &&
                      runStep(QStringLiteral("Starting the portal client"), [] { QVDPortal::Initialize(); }) &&
                      runStep(QStringLiteral("Opening the colour libraries"),
-                             [] { SpotColorLibrary::Init(OEMControl::GetAppTitle(), false); }) &&
+                             [] { SpotColorLibrary::Init(); }) &&
                      runStep(QStringLiteral("Preparing the spectral bands"), [] { T7NCM::initSpectralBands(); }) &&
                      runStep(QStringLiteral("Starting the instrument driver"), [this] { initializeInstrumentDriver(); }) &&
                      runStep(QStringLiteral("Restoring the page setup"), [this] { restorePageSetup(); }) &&

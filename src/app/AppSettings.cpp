@@ -8,6 +8,7 @@
 #include "instruments/DensitometerClient.h"
 #include "instruments/ThirdPartyLibraries.h"
 #include "io/IoSettings.h"
+#include "libraries/store/SpotColorLibrary.h"
 #include "model/ModelSettings.h"
 #include "settings/AdminLock.h"
 #include "storage/StorageSettings.h"
@@ -47,6 +48,7 @@ void apply(const T7NDictionary& preferences) {
   StorageSettings::reset();
   ModelSettings::reset();
   IoSettings::reset();
+  LibrarySettings::reset();
   ThirdPartyLibraries::setFolder(defaultInstrumentLibraryFolder());
   whenPresent(preferences, kInstrumentLibraryFolder, ThirdPartyLibraries::setFolder);
   whenPresent(preferences, kDensitometerPort, [](const QString& port) {
@@ -56,6 +58,7 @@ void apply(const T7NDictionary& preferences) {
   });
   whenPresent(preferences, kColorBarDatabaseKey, StorageSettings::setColorBarDatabaseKey);
   whenPresent(preferences, kHistoryDatabaseKey, StorageSettings::setHistoryDatabaseKey);
+  whenPresent(preferences, kLibraryFileKey, LibrarySettings::setLibraryFileKey);
   whenPresent(preferences, kColorBarFilePassword, ModelSettings::setColorBarFilePassword);
   whenPresent(preferences, kJobFilePassword, ModelSettings::setJobFilePassword);
   whenPresent(preferences, kAdminLockFileKey, AdminLock::setFileKey);

@@ -14,6 +14,7 @@ inline constexpr const char* kInstrumentLibraryFolder = "instrumentlibraryfolder
 inline constexpr const char* kDensitometerPort = "densitometerport";
 inline constexpr const char* kColorBarDatabaseKey = "colorbardatabasekey";
 inline constexpr const char* kHistoryDatabaseKey = "historydatabasekey";
+inline constexpr const char* kLibraryFileKey = "libraryfilekey";
 inline constexpr const char* kColorBarFilePassword = "colorbarfilepassword";
 inline constexpr const char* kJobFilePassword = "jobfilepassword";
 inline constexpr const char* kAdminLockFileKey = "adminlockfilekey";

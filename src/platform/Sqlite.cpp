@@ -16,27 +16,67 @@ constexpr int kBusyTimeoutMs = 5000;
 
 QString fileLabel(const QString& file) { return QStringLiteral("“%1”").arg(QFileInfo(file).fileName()); }
 
+// What a file from outside may not do to us: fire triggers on our writes, or reach the
+// tokenizer and extension loaders through its schema.
+int distrustSchema(sqlite3* db) {
+  for (const int option : {SQLITE_DBCONFIG_ENABLE_TRIGGER, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER,
+                           SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION}) {
+    const int code = sqlite3_db_config(db, option, 0, static_cast<int*>(nullptr));
+    if (code != SQLITE_OK) return code;
+  }
+  return SQLITE_OK;
+}
+
 }  // namespace
 
-Connection::Connection(const QString& file, const QString& key, OpenMode mode) : mFile(file) {
+Connection::Connection(const QString& file, const QString& key, OpenMode mode, Origin origin) : mFile(file) {
   if (file.isEmpty()) throw SqliteException(QStringLiteral("No database file was given."), SQLITE_CANTOPEN);
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (mode == OpenMode::Create ? SQLITE_OPEN_CREATE : 0);
   int code = sqlite3_open_v2(file.toUtf8().constData(), &mDb, flags, nullptr);
   // Before anything reads: the first read already waits for a writer in another program. A
   // connection setting, so it may come before the key.
   if (code == SQLITE_OK) code = sqlite3_busy_timeout(mDb, kBusyTimeoutMs);
+  if (code == SQLITE_OK && origin == Origin::Outside) code = distrustSchema(mDb);
   if (code == SQLITE_OK && !key.isEmpty()) {
     const QByteArray keyBytes = key.toUtf8();
     code = sqlite3_key(mDb, keyBytes.constData(), int(keyBytes.size()));
   }
+  if (code == SQLITE_OK && origin == Origin::Outside)
+    code = sqlite3_exec(mDb, "PRAGMA cell_size_check=ON;", nullptr, nullptr, nullptr);
   // SQLCipher only notices a wrong key, a missing key or a damaged file when it reads a page.
   if (code == SQLITE_OK) code = sqlite3_exec(mDb, "select count(*) from sqlite_master;", nullptr, nullptr, nullptr);
   if (code != SQLITE_OK) {
     const QString message = QStringLiteral("Could not open the database %1: %2. Check that the file is intact and the key is right.")
                                 .arg(fileLabel(file), QString::fromUtf8(mDb ? sqlite3_errmsg(mDb) : sqlite3_errstr(code)));
-    sqlite3_close_v2(mDb);
+    close();
     throw SqliteException(message, code);
   }
+  if (origin == Origin::Outside) {
+    try {
+      refuseViews();
+    } catch (...) {
+      close();  // no destructor runs for a constructor that throws
+      throw;
+    }
+  }
+}
+
+void Connection::refuseViews() {
+  Statement views = prepare(QStringLiteral("select count(*) from sqlite_master where type = 'view'"));
+  if (views.step() && views.columnInt64(0) > 0) {
+    throw SqliteException(QStringLiteral("The database %1 holds views, which a file from outside may not carry.").arg(fileLabel(mFile)),
+                          SQLITE_AUTH);
+  }
+}
+
+void Connection::close() noexcept {
+  std::lock_guard guard(mMutex);
+  sqlite3_close_v2(mDb);
+  mDb = nullptr;
+}
+
+void Connection::requireOpen() const {
+  if (!mDb) throw SqliteException(QStringLiteral("The database %1 has been closed.").arg(fileLabel(mFile)), SQLITE_MISUSE);
 }
 
 Connection::~Connection() { sqlite3_close_v2(mDb); }
@@ -47,6 +87,7 @@ void Connection::fail(const QString& what, int code) const {
 }
 
 void Connection::exec(const QString& sql) {
+  requireOpen();
   char* error = nullptr;
   const int code = sqlite3_exec(mDb, sql.toUtf8().constData(), nullptr, nullptr, &error);
   if (code == SQLITE_OK) return;
@@ -56,10 +97,11 @@ void Connection::exec(const QString& sql) {
 }
 
 bool Connection::tryExec(const QString& sql) noexcept {
-  return sqlite3_exec(mDb, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  return mDb && sqlite3_exec(mDb, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 Statement Connection::prepare(const QString& sql) {
+  requireOpen();
   const QByteArray text = sql.toUtf8();
   sqlite3_stmt* statement = nullptr;
   const char* tail = nullptr;
@@ -72,9 +114,15 @@ Statement Connection::prepare(const QString& sql) {
   return result;
 }
 
-qint64 Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(mDb); }
+qint64 Connection::lastInsertRowId() const {
+  requireOpen();
+  return sqlite3_last_insert_rowid(mDb);
+}
 
-int Connection::changes() const { return sqlite3_changes(mDb); }
+int Connection::changes() const {
+  requireOpen();
+  return sqlite3_changes(mDb);
+}
 
 std::pair<qint64, qint64> Connection::changeMark() {
   // data_version tells of other connections' commits only, the change count of our own writes.
@@ -83,7 +131,7 @@ std::pair<qint64, qint64> Connection::changeMark() {
   return {version.columnInt64(0), sqlite3_total_changes(mDb)};
 }
 
-bool Connection::inTransaction() const { return sqlite3_get_autocommit(mDb) == 0; }
+bool Connection::inTransaction() const { return mDb && sqlite3_get_autocommit(mDb) == 0; }
 
 QStringList Connection::tableNames() {
   Statement query = prepare(QStringLiteral("select name from sqlite_master where type = 'table'"));

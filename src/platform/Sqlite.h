@@ -36,17 +36,29 @@ class Statement;
 class Connection {
 public:
   enum class OpenMode { OpenExisting, Create };
+  // Where the file comes from. A file that came from outside (a library received from a server
+  // or copied in by the user) may carry a schema crafted to run work of its own when we read or
+  // write: its triggers never fire, its pages are checked as they are read, and a file holding
+  // a view (which can make a plain select do endless work) does not open.
+  enum class Origin { Ours, Outside };
 
   // Opens the file, creating it in Create mode when missing. A non-empty key is handed to
-  // SQLCipher before the first page is read or written, so a new file is enciphered with it.
-  // The file is read once here: a damaged file, or one enciphered with another key (or with a
-  // key when none is given, or none when one is), fails now rather than at first use.
-  Connection(const QString& file, const QString& key, OpenMode mode);
+  // SQLCipher before the first page is read or written, so a new file is enciphered with it;
+  // a key of the form x'<64 hexadecimal digits>' is taken as the raw cipher key, which spares
+  // the key derivation. The file is read once here: a damaged file, or one enciphered with
+  // another key (or with a key when none is given, or none when one is), fails now rather than
+  // at first use.
+  Connection(const QString& file, const QString& key, OpenMode mode, Origin origin = Origin::Ours);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
   const QString& file() const { return mFile; }
+
+  // Closes the file at once, also while others hold this connection; every later statement
+  // fails with a SqliteException.
+  void close() noexcept;
+  bool isOpen() const { return mDb != nullptr; }
 
   // Runs one or more statements that take no values (schema, pragmas).
   void exec(const QString& sql);
@@ -70,6 +82,8 @@ public:
 private:
   friend class Statement;
   [[noreturn]] void fail(const QString& what, int code) const;
+  void requireOpen() const;
+  void refuseViews();
 
   sqlite3* mDb = nullptr;
   QString mFile;

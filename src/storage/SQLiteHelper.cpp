@@ -12,13 +12,6 @@ namespace {
 
 const QString kCreateVersionTable = QStringLiteral("create table version ( vers integer );");
 
-std::shared_ptr<Connection> openConnection(const QString& file, const QString& key, Connection::OpenMode mode) {
-  auto database = std::make_shared<Connection>(file, key, mode);
-  // One program writes at a time, through a rollback journal: no write-ahead log.
-  database->exec(QStringLiteral("PRAGMA journal_mode=DELETE;"));
-  return database;
-}
-
 void recordVersion(Connection& database, qint64 version) {
   database.prepare(QStringLiteral("insert into version (vers) values (?)")).bindInt64(1, version).step();
 }
@@ -38,6 +31,13 @@ qint64 memoryMapSize(qint64 fileBytes) {
 }
 
 }  // namespace
+
+std::shared_ptr<Connection> SQLiteHelper::openConnection(const QString& file, const QString& key, Connection::OpenMode mode) {
+  auto database = std::make_shared<Connection>(file, key, mode, mOrigin);
+  // One program writes at a time, through a rollback journal: no write-ahead log.
+  database->exec(QStringLiteral("PRAGMA journal_mode=DELETE;"));
+  return database;
+}
 
 std::shared_ptr<Connection> SQLiteHelper::GetDatabase(const QString& file, const QString& key, qint64 version) {
   if (file.isEmpty()) return nullptr;

@@ -52,10 +52,17 @@ public:
 signals:
   void Error(SQLiteHelper::SQLErrorType type);
 
+protected:
+  // For a subclass whose files may come from outside the program (Sqlite::Connection::Origin).
+  void setFileOrigin(Sqlite::Connection::Origin origin) { mOrigin = origin; }
+
 private:
   std::shared_ptr<Sqlite::Connection> BuildNew(const QString& file, const QString& key, qint64 version);
   std::shared_ptr<Sqlite::Connection> OpenExisting(const QString& file, const QString& key, qint64 version);
   bool buildSchema(Sqlite::Connection& database, qint64 version);
   bool readVersion(Sqlite::Connection& database, qint64& version);
   bool upgradeStep(Sqlite::Connection& database, qint64& version);
+  std::shared_ptr<Sqlite::Connection> openConnection(const QString& file, const QString& key, Sqlite::Connection::OpenMode mode);
+
+  Sqlite::Connection::Origin mOrigin = Sqlite::Connection::Origin::Ours;
 };

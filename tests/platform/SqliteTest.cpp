@@ -233,4 +233,59 @@ TEST_F(SqliteTest, ATransactionKeepsOtherThreadsOut) {
   EXPECT_EQ(seen.get(), 0);
 }
 
+TEST_F(SqliteTest, ARawKeyEnciphersLikeAPassphraseWithoutTheDerivation) {
+  const QString raw = "x'" + QString(64, 'a') + "'";
+  {
+    auto db = create("raw.db", raw);
+    db->exec("create table t (x)");
+  }
+  EXPECT_NO_THROW(openExisting("raw.db", raw));
+  for (const QString& other : {QString(), "x'" + QString(64, 'b') + "'", QString(64, 'a')})
+    EXPECT_THROW(openExisting("raw.db", other), SqliteException) << other.toStdString();
+}
+
+TEST_F(SqliteTest, AClosedConnectionRefusesEveryStatement) {
+  auto db = create("closed.db");
+  db->exec("create table t (x)");
+  auto shared = db.get();  // as another holder of the connection sees it
+  db->close();
+  EXPECT_FALSE(shared->isOpen());
+  EXPECT_EQ(shared->file(), path("closed.db"));
+  EXPECT_THROW(shared->exec("insert into t values (1)"), SqliteException);
+  EXPECT_THROW(shared->prepare("select x from t"), SqliteException);
+  EXPECT_THROW(shared->tableNames(), SqliteException);
+  EXPECT_FALSE(shared->tryExec("select 1"));
+  EXPECT_FALSE(shared->inTransaction());
+  db->close();  // twice is harmless
+  // Nothing holds the file any more: another connection writes at once.
+  EXPECT_NO_THROW(openExisting("closed.db")->exec("insert into t values (1)"));
+}
+
+// A file from outside may carry a schema built to act on our reads and writes.
+TEST_F(SqliteTest, AnOutsideFileFiresNoTriggersAndMayHoldNoView) {
+  {
+    auto db = create("triggered.db");
+    db->exec("create table t (x); create table log (x);"
+             "create trigger spy after insert on t begin insert into log values (new.x); end;");
+  }
+  {
+    auto ours = openExisting("triggered.db");
+    ours->exec("insert into t values (1)");
+    EXPECT_EQ(count(*ours, "log"), 1);
+  }
+  Connection outside(path("triggered.db"), {}, Connection::OpenMode::OpenExisting, Connection::Origin::Outside);
+  outside.exec("insert into t values (2)");
+  EXPECT_EQ(count(outside, "t"), 2);
+  EXPECT_EQ(count(outside, "log"), 1);
+
+  create("viewed.db")->exec("create table base (x); create view colors as select x from base");
+  EXPECT_NO_THROW(openExisting("viewed.db"));
+  try {
+    Connection refused(path("viewed.db"), {}, Connection::OpenMode::OpenExisting, Connection::Origin::Outside);
+    ADD_FAILURE() << "a file holding a view opened as an outside file";
+  } catch (const SqliteException& error) {
+    EXPECT_TRUE(error.message().contains("viewed.db")) << error.what();
+  }
+}
+
 }  // namespace

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "storage/SQLiteHelper.h"
 
@@ -140,8 +143,59 @@ public:
   QString LastMutationError;
 
 private:
+  // The row of a colour as stored.
+  struct StoredRow {
+    qint64 rowid = 0;
+    QString name;
+    QString data;
+  };
+  // The names and ids a batch has to stay clear of, so that each colour of a large batch costs
+  // a look-up rather than a pass over the library.
+  struct BatchIndex {
+    QSet<QString> names;  // compared as names are
+    QSet<QString> ids;
+  };
+
+  // The file.
   void open(const QString& file, bool metadataOnly);
   void OpenExisting(bool metadataOnly);
+  void readPortalRow();
+  void readColours();
+  bool isPortalBacked() const;
+  // A library on the file when it exists; lookups never make a file.
+  static std::shared_ptr<SpotColorLibrary> openIfPresent(const QString& file, bool metadataOnly);
+
+  // Whole libraries.
+  bool deleteLocalLibrary();
+  bool renameLocalLibrary(const QString& newName);
+  bool deletePortalLibrary();
+  bool renamePortalLibrary(const QString& newName);
+  static void forgetFile(const QString& file);
+
+  // Colours and their rows.
+  static bool storable(const CMColor& colour);
+  static std::optional<QJsonObject> colourJson(const CMColor& colour);
+  void giveUniqueName(CMColor& colour) const;
+  void appendAdded(const std::shared_ptr<CMColor>& colour);
+  void beginBatchIndex();
+  bool rowCarriesID(const QString& id);
+  bool listHoldsGUID(const QString& id) const;
+  std::optional<StoredRow> storedRow(const QString& id);
+  bool insertRow(const CMColor& colour);
+  bool rewriteRow(qint64 rowid, const CMColor& colour, bool withType);
+  bool deleteRow(const CMColor& colour);
+
+  // The portal steps of the colour operations.
+  bool addPortalColour(const std::shared_ptr<CMColor>& colour);
+  void undoPortalColour(const CMColor& colour);
+  bool updateOnPortal(const CMColor& colour, const StoredRow& row);
+  bool renameOnPortal(const CMColor& colour, const QString& newName);
+  bool deleteOnPortal(const CMColor& colour);
+  // A portal step done whose local step failed: the message, and a refresh that repairs the cache.
+  void reportPortalStepWithoutCache(const QString& message);
+  void tellListsContentChanged();
+
+  std::optional<BatchIndex> mBatch;
 };
 
 // The library files' key: a setting with the program's default. Every file is opened with a raw

@@ -50,6 +50,9 @@ struct PageJobs {
 std::optional<PageJobs> heldPageJobs();
 void holdPageJobs(PageJobs jobs);
 
+// No workspace-library calls installed (reset).
+void resetWorkspaceLibraryCalls();
+
 // Equal as the portal compares texts: trimmed, letter case ignored.
 inline bool sameText(const QString& a, const QString& b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }
 // A user id as compared: trimmed and lower-cased.

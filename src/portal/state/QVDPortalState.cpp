@@ -154,6 +154,7 @@ void setLocalHistory(LocalHistory history) {
 
 void reset() {
   withState([](State& s) { s = State{}; });
+  Module::resetWorkspaceLibraryCalls();
 }
 
 namespace Module {

@@ -2,7 +2,7 @@
 
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
-#include "model/SpotColorLibrary.h"
+#include "libraries/store/SpotColorLibrary.h"
 
 namespace {
 

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QString>
+#include <exception>
+
+// What the store's source files share beyond the class itself.
+namespace LibraryFiles {
+
+inline const QString kExtension = QStringLiteral(".vexo");
+// Schema version of a library file.
+constexpr qint64 kSchemaVersion = 3;
+
+// The key every library file is opened with: SQLCipher's raw-key form of the key derived from
+// the library-file key setting, derived once and again only when the setting changes; empty
+// (plain files) for a blank setting. Any thread may ask.
+QString cipherKey();
+
+// A library or colour name as names are compared: trimmed, letter case folded.
+inline QString nameKey(const QString& name) { return name.trimmed().toCaseFolded(); }
+
+// The name as one file-name component: path separators and control characters become "_".
+// Empty for a name that cannot name a file of its own (blank, "." or "..").
+QString fileNameComponent(const QString& name);
+// The file of a library of that name in the user's library folder; empty when there is no
+// folder or the name cannot name a file (fileNameComponent).
+QString libraryFileFor(const QString& name);
+
+// `base`, or the first of "base 2", "base 3", ... that no registered library shows; empty when
+// the registered names cannot be read.
+QString firstFreeLibraryName(const QString& base);
+
+// A JSON member as text: a string as it is, a number in decimal, anything else empty.
+QString jsonText(const QJsonValue& value);
+
+// The message of a caught failure; empty when it carries none.
+QString messageOf(const std::exception& error);
+
+// Deletes a database file with its rollback journal, which a later file of the same name
+// would otherwise take for its own. False when the file stays.
+bool removeDatabaseFile(const QString& file);
+
+}  // namespace LibraryFiles

@@ -1,0 +1,102 @@
+// The workspace-library calls the library store makes: forwarded to the portal client's hooks,
+// answered as for nobody signed in without them.
+#include <gtest/gtest.h>
+
+#include "colour/CMLab.h"
+#include "portal/state/QVDPortal.h"
+
+namespace {
+
+class WorkspaceLibraryCallsTest : public ::testing::Test {
+protected:
+  void SetUp() override { QVDPortal::reset(); }
+  void TearDown() override { QVDPortal::reset(); }
+};
+
+TEST_F(WorkspaceLibraryCallsTest, WithoutTheClientEveryCallAnswersAsSignedOut) {
+  auto colour = std::make_shared<CMLab>(50, 0, 0, "D50", "2");
+  QString error = "stale";
+  EXPECT_FALSE(QVDPortal::CanModifyWorkspaceLibraries("ws-1"));
+  EXPECT_FALSE(QVDPortal::CreateWorkspaceLibrary("Inks", error).has_value());
+  EXPECT_EQ(error, "Sign-in is required.");
+  error = "stale";
+  EXPECT_FALSE(QVDPortal::DeleteWorkspaceLibrary("ws-1", "lib-1", error));
+  EXPECT_EQ(error, "Sign-in is required.");
+  error = "stale";
+  EXPECT_FALSE(QVDPortal::RenameWorkspaceLibrary("ws-1", "lib-1", "New", error));
+  EXPECT_EQ(error, "Sign-in is required.");
+  error = "stale";
+  EXPECT_FALSE(QVDPortal::CreateWorkspaceColor("ws-1", "lib-1", colour, error).has_value());
+  EXPECT_EQ(error, "Sign-in is required.");
+  error = "stale";
+  EXPECT_FALSE(QVDPortal::DeleteWorkspaceColor("ws-1", "lib-1", "c-1", error));
+  EXPECT_EQ(error, "Sign-in is required.");
+  error = "stale";
+  EXPECT_FALSE(QVDPortal::RenameWorkspaceColor("ws-1", "lib-1", "c-1", "New", error));
+  EXPECT_EQ(error, "Sign-in is required.");
+  QVDPortal::BeginBackgroundRefresh();
+  QVDPortal::LibrarySelectionChanged();
+}
+
+TEST_F(WorkspaceLibraryCallsTest, CallsReachTheInstalledHooksWithTheirArgumentsAndAnswers) {
+  QStringList calls;
+  QVDPortal::WorkspaceLibraryCalls hooks;
+  hooks.CanModifyWorkspaceLibraries = [&](const QString& workspace) { return workspace == "ws-1"; };
+  hooks.CreateWorkspaceLibrary = [&](const QString& name, QString& error) -> std::optional<QJsonObject> {
+    calls << "create " + name + " error:" + error;
+    return QJsonObject{{"library_id", "lib-1"}};
+  };
+  hooks.RenameWorkspaceColor = [&](const QString& workspace, const QString& library, const QString& colour,
+                                   const QString& name, QString& error) {
+    calls << QStringList{"rename", workspace, library, colour, name}.join(' ');
+    error = "Refused.";
+    return false;
+  };
+  hooks.BeginBackgroundRefresh = [&] { calls << "refresh"; };
+  QVDPortal::setWorkspaceLibraryCalls(hooks);
+
+  QString error = "stale";
+  EXPECT_TRUE(QVDPortal::CanModifyWorkspaceLibraries("ws-1"));
+  EXPECT_FALSE(QVDPortal::CanModifyWorkspaceLibraries("ws-2"));
+  EXPECT_EQ(QVDPortal::CreateWorkspaceLibrary("Inks", error)->value("library_id").toString(), "lib-1");
+  EXPECT_FALSE(QVDPortal::RenameWorkspaceColor("ws-1", "lib-1", "c-1", "Red", error));
+  EXPECT_EQ(error, "Refused.");
+  QVDPortal::BeginBackgroundRefresh();
+  EXPECT_EQ(calls, QStringList({"create Inks error:", "rename ws-1 lib-1 c-1 Red", "refresh"}));
+
+  QVDPortal::reset();
+  EXPECT_FALSE(QVDPortal::CanModifyWorkspaceLibraries("ws-1"));
+}
+
+TEST_F(WorkspaceLibraryCallsTest, ASelectionChangeReconcilesOnceAndNeverWithinAReconciliation) {
+  int reconciliations = 0;
+  bool fail = false;
+  QVDPortal::WorkspaceLibraryCalls hooks;
+  hooks.ReconcilePortalLibraries = [&] {
+    ++reconciliations;
+    QVDPortal::LibrarySelectionChanged();  // a list told by the reconciliation changes its selection
+    if (fail) throw std::runtime_error("The portal cache could not be read.");
+  };
+  QVDPortal::setWorkspaceLibraryCalls(hooks);
+
+  QVDPortal::LibrarySelectionChanged();
+  EXPECT_EQ(reconciliations, 1);
+  fail = true;
+  EXPECT_THROW(QVDPortal::LibrarySelectionChanged(), std::runtime_error);
+  EXPECT_EQ(reconciliations, 2);
+  fail = false;
+  QVDPortal::LibrarySelectionChanged();  // a failed reconciliation does not block the next
+  EXPECT_EQ(reconciliations, 3);
+
+  QVDPortal::setShuttingDown(true);
+  QVDPortal::LibrarySelectionChanged();
+  EXPECT_EQ(reconciliations, 3);
+}
+
+TEST_F(WorkspaceLibraryCallsTest, ARevisionIsTheUpdateTimeAndTheColourCount) {
+  EXPECT_EQ(QVDPortal::PortalLibraryRevision(" 2026-01-02T03:04:05Z ", 12), "2026-01-02T03:04:05Z-c12");
+  EXPECT_EQ(QVDPortal::PortalLibraryRevision("  ", 0), "unknown-c0");
+  EXPECT_EQ(QVDPortal::PortalLibraryRevision({}, 3), "unknown-c3");
+}
+
+}  // namespace
