@@ -3,6 +3,7 @@
 
 #include "AppFixture.h"
 #include "colour/T7NCMToleranceSet.h"
+#include "libraries/store/SpotColorLibrary.h"
 #include "platform/Sqlite.h"
 #include "texts/Translations.h"
 
@@ -20,12 +21,28 @@ TEST_F(AppTest, FreshHomeStartsWithFoldersDatabasesAndEmptyPreferences) {
   EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
   EXPECT_TRUE(QFileInfo(dataFile("cmyk")).isDir());
   EXPECT_TRUE(QFileInfo(dataFile("Libraries")).isDir());
+  EXPECT_EQ(SpotColorLibrary::LibraryFolder(), dataFile("Libraries"));
+  EXPECT_TRUE(SpotColorLibrary::OemLibraryFolder().endsWith("/color_libraries"));
   EXPECT_NE(T7NApp::ColorBars(), nullptr);
   ASSERT_NE(app().Preferences(), nullptr);
   EXPECT_TRUE(app().Preferences()->isEmpty());
   EXPECT_FALSE(app().SavedPrinterSetup().has_value());
   EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), 1);
   EXPECT_TRUE(GA4::isInitialized());
+}
+
+TEST_F(AppTest, TheUserLibrariesAreRegisteredAndADamagedOneLeftOutQuietly) {
+  rememberSignIn();
+  ASSERT_TRUE(QDir().mkpath(dataFile("Libraries")));
+  { SpotColorLibrary inks(dataFile("Libraries/Inks.vexo")); }
+  QFile broken(dataFile("Libraries/Broken.vexo"));
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write(QByteArray(4096, 'x'));
+  broken.close();
+  start();
+  EXPECT_EQ(startedCount, 1);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+  EXPECT_EQ(SpotColorLibrary::UserLibraries(), QStringList{dataFile("Libraries/Inks.vexo")});
 }
 
 TEST_F(AppTest, SignInGateShowsThePortalsMessageAndQuitsWhenSignInFails) {
@@ -161,6 +178,7 @@ TEST_F(AppTest, PreferencesReachTheSettingsOfTheLowerLayers) {
   rememberSignIn();
   writePreferences({{AppSettings::kColorBarDatabaseKey, "bars key"},
                     {AppSettings::kHistoryDatabaseKey, "history key"},
+                    {AppSettings::kLibraryFileKey, "library file key"},
                     {AppSettings::kColorBarFilePassword, "bar password"},
                     {AppSettings::kJobFilePassword, "job password"},
                     {AppSettings::kWorkbookCellLimit, "5000"},
@@ -169,6 +187,7 @@ TEST_F(AppTest, PreferencesReachTheSettingsOfTheLowerLayers) {
   EXPECT_EQ(IoSettings::workbookCellLimit(), 5000);
   EXPECT_EQ(StorageSettings::colorBarDatabaseKey(), "bars key");
   EXPECT_EQ(StorageSettings::historyDatabaseKey(), "history key");
+  EXPECT_EQ(LibrarySettings::libraryFileKey(), "library file key");
   EXPECT_EQ(ModelSettings::colorBarFilePassword(), "bar password");
   EXPECT_EQ(ModelSettings::jobFilePassword(), "job password");
   EXPECT_EQ(ThirdPartyLibraries::folder(), path("no-libraries"));

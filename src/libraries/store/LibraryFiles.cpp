@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <mutex>
 #include <openssl/evp.h>
 
@@ -118,7 +119,7 @@ QString firstFreeLibraryName(const QString& base) {
 
 QString jsonText(const QJsonValue& value) {
   if (value.isString()) return value.toString();
-  if (value.isDouble()) return QString::number(value.toDouble(), 'g', 17);
+  if (value.isDouble()) return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
   return {};
 }
 

@@ -9,7 +9,6 @@
 #include "libraries/store/LibraryFiles.h"
 #include "libraries/store/SpotColorLibrary.h"
 #include "platform/T7NExtensions.h"
-#include "portal/state/QVDPortal.h"
 
 namespace {
 

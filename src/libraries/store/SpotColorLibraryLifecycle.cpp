@@ -1,7 +1,6 @@
 // Whole libraries: creating, importing, removing, deleting and renaming them. Names that become
 // file names are made one file-name component in the user's library folder first.
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
