@@ -219,6 +219,25 @@ TEST_F(PortalLibrariesTest, TheIdentityIsWrittenWholeAndOnlyWithBothIds) {
   EXPECT_EQ(SpotColorLibrary(fileOf("Bound"), true).PortalDisplayName, "Second");
 }
 
+TEST_F(PortalLibrariesTest, AnInsertFailingAfterTheDeleteKeepsTheEarlierIdentity) {
+  // A portal table that takes the first row but refuses the second.
+  {
+    auto db = std::make_unique<Sqlite::Connection>(fileOf("Guarded"), LibraryFiles::cipherKey(),
+                                                   Sqlite::Connection::OpenMode::Create);
+    db->exec("create table version (vers integer); insert into version values (3);"
+             "create table colors (rowid integer primary key, id text, name text, data text, type integer);"
+             "create table portal (library_id text, workspace_id text, display_name text, managed integer, "
+             "can_modify integer, revision text check (revision <> 'refused'))");
+  }
+  SpotColorLibrary guarded(fileOf("Guarded"));
+  ASSERT_TRUE(guarded.SetPortalMetadata("lib-1", "ws-1", "First", false, true, "r1"));
+  EXPECT_FALSE(guarded.SetPortalMetadata("lib-2", "ws-1", "Second", false, true, "refused"));
+  EXPECT_EQ(guarded.PortalLibraryID, "lib-1");
+  SpotColorLibrary reread(fileOf("Guarded"), true);
+  EXPECT_EQ(reread.PortalLibraryID, "lib-1");
+  EXPECT_EQ(reread.DisplayName(), "First");
+}
+
 TEST_F(PortalLibrariesTest, OneRegisteredFileStandsForEachPortalLibrary) {
   auto older = library("Older");
   ASSERT_TRUE(older->SetPortalMetadata("lib-1", "ws-1", "Shared", false, true, "r1"));
