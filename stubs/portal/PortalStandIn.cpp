@@ -20,7 +20,8 @@ protected:
   bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
     PortalStandIn::Request recorded;
     recorded.method = QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method()))).toUpper();
-    recorded.path = request.url().path() + (request.url().hasQuery() ? "?" + request.url().query() : QString());
+    recorded.path = request.url().path(QUrl::FullyEncoded) +
+                    (request.url().hasQuery() ? "?" + request.url().query(QUrl::FullyEncoded) : QString());
     for (const auto& [name, value] : request.headers()) recorded.headers.insert(name.toLower(), value);
     recorded.body = request.body();
     mOwner.handle(recorded, socket, mSecure);
@@ -40,6 +41,7 @@ const QString kRestPrefix = QStringLiteral("/functions/v1/qvd-api");
 QByteArray statusText(int status) {
   switch (status) {
   case 200: return "OK";
+  case 201: return "Created";
   case 204: return "No Content";
   case 400: return "Bad Request";
   case 401: return "Unauthorized";
@@ -130,6 +132,7 @@ bool PortalStandIn::applyFault(const QString& route, const Request&, QTcpSocket*
     reply(socket, 502, "<html><body><h1>502 Bad Gateway</h1></body></html>", "text/html");
     return true;
   case Fault::Kind::Empty204: reply(socket, 204, {}, {}); return true;
+  case Fault::Kind::EmptyObject: reply(socket, 200, "{}"); return true;
   case Fault::Kind::ArrayBody: reply(socket, 200, "[{\"workspace_id\":\"x\"}]"); return true;
   case Fault::Kind::OtherWorkspace:
     *workspaceToSwap = QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1();
@@ -198,19 +201,51 @@ void PortalStandIn::handleToken(const Request& request, QTcpSocket* socket) {
              {"user", QJsonObject{{"id", *account}, {"email", mStore->accountEmail(*account)}}}});
 }
 
-void PortalStandIn::handleRest(const Request& request, QTcpSocket* socket) {
-  const QStringList parts = QUrl(request.path).path().mid(kRestPrefix.size() + 1).split('/');
-  // v1/workspaces, or v1/workspaces/<id>/<resource>
-  QString route;
-  if (parts.size() == 2 && parts[0] == QLatin1String("v1") && parts[1] == QLatin1String("workspaces") && request.method == "GET") {
-    route = QString::fromLatin1(kWorkspaces);
-  } else if (parts.size() == 4 && parts[0] == QLatin1String("v1") && parts[1] == QLatin1String("workspaces")) {
-    if (parts[3] == QLatin1String(kSettings) && request.method == "GET") route = QString::fromLatin1(kSettings);
-    if (parts[3] == QLatin1String(kSettings) && request.method == "PATCH") route = QString::fromLatin1(kSettingsPatch);
-    if ((parts[3] == QLatin1String(kLibraries) || parts[3] == QLatin1String(kColorLibraries)) && request.method == "GET") {
-      route = parts[3];
-    }
+namespace {
+
+// The route of a REST call as faults name it, from its method and its decoded path segments
+// after the prefix: v1/workspaces, v1/workspaces/<id>/<resource>, and below "color-libraries"
+// /<library> and /<library>/colors[/<colour>]. Empty for a call the portal does not offer.
+QString routeOf(const QByteArray& method, const QStringList& parts) {
+  if (parts.size() < 2 || parts[0] != QLatin1String("v1") || parts[1] != QLatin1String("workspaces")) return {};
+  const bool get = method == "GET";
+  const bool change = method == "PATCH" || method == "DELETE";
+  const QString verb = QLatin1Char('.') + QString::fromLatin1(method).toLower();
+  if (parts.size() == 2) return get ? QString::fromLatin1(PortalStandIn::kWorkspaces) : QString();
+  const QString resource = parts.value(3);
+  if (parts.size() == 4 && resource == QLatin1String(PortalStandIn::kSettings)) {
+    if (get) return resource;
+    return method == "PATCH" ? QString::fromLatin1(PortalStandIn::kSettingsPatch) : QString();
   }
+  if (parts.size() == 4 && resource == QLatin1String(PortalStandIn::kLibraries)) return get ? resource : QString();
+  if (resource != QLatin1String(PortalStandIn::kColorLibraries)) return {};
+  const bool colours = parts.value(5) == QLatin1String("colors");
+  switch (parts.size()) {
+  case 4: return get ? resource : method == "POST" ? resource + verb : QString();
+  case 5: return change ? resource + verb : QString();
+  case 6: return colours && method == "POST" ? QStringLiteral("colors") + verb : QString();
+  case 7: return colours && change ? QStringLiteral("colors") + verb : QString();
+  default: return {};
+  }
+}
+
+// Why the body of a change cannot be taken; empty when it can.
+QString invalidChange(const QString& route, const QJsonObject& body) {
+  if (route.endsWith(QLatin1String(".delete"))) return {};
+  if (body.value("display_name").toString().trimmed().isEmpty()) return QStringLiteral("A display name is required.");
+  if (route != QLatin1String(PortalStandIn::kColorsPost)) return {};
+  for (const char* key : {"l_value", "a_value", "b_value"}) {
+    if (!body.value(QLatin1String(key)).isDouble()) return QStringLiteral("L*, a* and b* values are required.");
+  }
+  return {};
+}
+
+}  // namespace
+
+void PortalStandIn::handleRest(const Request& request, QTcpSocket* socket) {
+  QStringList parts = QUrl(request.path).path(QUrl::FullyEncoded).mid(kRestPrefix.size() + 1).split('/');
+  for (QString& part : parts) part = QUrl::fromPercentEncoding(part.toUtf8());
+  const QString route = routeOf(request.method, parts);
   if (route.isEmpty()) {
     replyJson(socket, 404, error("NOT_FOUND", "Not found."));
     return;
@@ -236,8 +271,22 @@ void PortalStandIn::handleRest(const Request& request, QTcpSocket* socket) {
     return;
   }
   const QString swapped = QString::fromLatin1(swap);
+  if (route == QLatin1String(kSettings) || route == QLatin1String(kSettingsPatch)) {
+    handleSettings(route, workspaceID, request, *member, socket, swapped);
+  } else if (route == QLatin1String(kLibraries) || route == QLatin1String(kColorLibraries)) {
+    QJsonObject list{{"workspace_id", workspaceID}, {"libraries", mStore->libraries(workspaceID, route)}};
+    if (route == QLatin1String(kColorLibraries)) list.insert("can_modify_libraries", member->canModifyLibraries);
+    replyJson(socket, 200, list, swapped);
+  } else {
+    handleLibraryChange(route, parts, request, *member, socket);
+  }
+}
+
+void PortalStandIn::handleSettings(const QString& route, const QString& workspaceID, const Request& request,
+                                   const PortalStandInStore::Member& member, QTcpSocket* socket,
+                                   const QString& swapWorkspace) {
   if (route == QLatin1String(kSettingsPatch)) {
-    if (member->role != QLatin1String("owner") && member->role != QLatin1String("admin")) {
+    if (member.role != QLatin1String("owner") && member.role != QLatin1String("admin")) {
       replyJson(socket, 403, error("SETTINGS_FORBIDDEN", "You may not change the settings of this workspace."));
       return;
     }
@@ -248,11 +297,42 @@ void PortalStandIn::handleRest(const Request& request, QTcpSocket* socket) {
     }
     mStore->setSettings(workspaceID, settings);
   }
-  if (route == QLatin1String(kSettings) || route == QLatin1String(kSettingsPatch)) {
-    QJsonObject settings = mStore->settings(workspaceID);
-    settings.insert("workspace_id", workspaceID);
-    replyJson(socket, 200, settings, swapped);
+  QJsonObject settings = mStore->settings(workspaceID);
+  settings.insert("workspace_id", workspaceID);
+  replyJson(socket, 200, settings, swapWorkspace);
+}
+
+void PortalStandIn::handleLibraryChange(const QString& route, const QStringList& parts, const Request& request,
+                                        const PortalStandInStore::Member& member, QTcpSocket* socket) {
+  if (!member.canModifyLibraries) {
+    replyJson(socket, 403, error("LIBRARY_READ_ONLY", "You may not change the libraries of this workspace."));
     return;
   }
-  replyJson(socket, 200, {{"workspace_id", workspaceID}, {"libraries", mStore->libraries(workspaceID, route)}}, swapped);
+  const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+  const QString invalid = invalidChange(route, body);
+  if (!invalid.isEmpty()) {
+    replyJson(socket, 400, error("VALIDATION_FAILED", invalid));
+    return;
+  }
+  const QString workspace = parts[2], library = parts.value(4), colour = parts.value(6);
+  const QString name = body.value("display_name").toString().trimmed();
+  const auto as = [](const char* member, const std::optional<QJsonObject>& record) {
+    return record ? std::optional<QJsonObject>(QJsonObject{{QLatin1String(member), *record}}) : std::nullopt;
+  };
+  const auto deleted = [](bool done) {
+    return done ? std::optional<QJsonObject>(QJsonObject{{"deleted", true}}) : std::nullopt;
+  };
+  std::optional<QJsonObject> answer;
+  if (route == QLatin1String(kColorLibrariesPost)) answer = as("library", mStore->createColorLibrary(workspace, name));
+  if (route == QLatin1String(kColorLibrariesPatch))
+    answer = as("library", mStore->renameColorLibrary(workspace, library, name));
+  if (route == QLatin1String(kColorLibrariesDelete)) answer = deleted(mStore->deleteColorLibrary(workspace, library));
+  if (route == QLatin1String(kColorsPost)) answer = as("color", mStore->addColor(workspace, library, body));
+  if (route == QLatin1String(kColorsPatch)) answer = as("color", mStore->renameColor(workspace, library, colour, name));
+  if (route == QLatin1String(kColorsDelete)) answer = deleted(mStore->deleteColor(workspace, library, colour));
+  if (!answer) {
+    replyJson(socket, 404, error("NOT_FOUND", "The color library or color was not found."));
+    return;
+  }
+  replyJson(socket, route.endsWith(QLatin1String(".post")) ? 201 : 200, *answer);
 }

@@ -18,10 +18,12 @@ class QTcpSocket;
 class PortalHttpListener;
 
 // A stand-in for the portal back end on 127.0.0.1: the token calls, the workspace list, the
-// settings (read and change) and the two library lists of a workspace, as the portal client
-// speaks them. Every call must carry the publishable key in "apikey"; REST calls a bearer token
-// (401) of a member of the workspace asked for (403). Tests script faults per route and read
-// the requests it received. An optional HTTPS listener serves downloads.
+// settings (read and change), the two library lists of a workspace, and creating, renaming and
+// deleting its colour libraries and their colours, as the portal client speaks them. Every call
+// must carry the publishable key in "apikey"; REST calls a bearer token (401) of a member of the
+// workspace asked for (403); changes to colour libraries the member's right to modify them (403
+// "LIBRARY_READ_ONLY") and a known library or colour (404). Tests script faults per route and
+// read the requests it received. An optional HTTPS listener serves downloads.
 class PortalStandIn : public QObject {
   Q_OBJECT
 public:
@@ -37,10 +39,17 @@ public:
   static constexpr auto kSettingsPatch = "settings.patch";
   static constexpr auto kLibraries = "libraries";
   static constexpr auto kColorLibraries = "color-libraries";
+  static constexpr auto kColorLibrariesPost = "color-libraries.post";
+  static constexpr auto kColorLibrariesPatch = "color-libraries.patch";
+  static constexpr auto kColorLibrariesDelete = "color-libraries.delete";
+  static constexpr auto kColorsPost = "colors.post";
+  static constexpr auto kColorsPatch = "colors.patch";
+  static constexpr auto kColorsDelete = "colors.delete";
   static constexpr auto kDownload = "download";
 
   struct Fault {
-    enum class Kind { Status, Html502, Empty204, ArrayBody, OtherWorkspace, Stall, Drop };
+    // EmptyObject: 200 with "{}", an answer without what was asked for.
+    enum class Kind { Status, Html502, Empty204, EmptyObject, ArrayBody, OtherWorkspace, Stall, Drop };
     Fault(Kind kind = Kind::Status, int status = 500, QByteArray body = {}, int times = -1)
         : kind(kind), status(status), body(std::move(body)), times(times) {}
     Kind kind;
@@ -51,7 +60,7 @@ public:
 
   struct Request {
     QByteArray method;
-    QString path;  // with the query
+    QString path;  // percent-encoded as sent, with the query
     QHash<QByteArray, QByteArray> headers;  // names lower-cased
     QByteArray body;
   };
@@ -101,6 +110,10 @@ private:
   void replyJson(QTcpSocket* socket, int status, QJsonObject body, const QString& swapWorkspace = {});
   void handleToken(const Request& request, QTcpSocket* socket);
   void handleRest(const Request& request, QTcpSocket* socket);
+  void handleSettings(const QString& route, const QString& workspaceID, const Request& request,
+                      const PortalStandInStore::Member& member, QTcpSocket* socket, const QString& swapWorkspace);
+  void handleLibraryChange(const QString& route, const QStringList& parts, const Request& request,
+                           const PortalStandInStore::Member& member, QTcpSocket* socket);
 
   std::unique_ptr<PortalStandInStore> mStore;
   std::unique_ptr<PortalHttpListener> mApi;

@@ -1,6 +1,7 @@
 #include "PortalStandInStore.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -34,6 +35,12 @@ QByteArray tokenHash(const QString& token) {
 
 QString newID() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 qint64 now() { return QDateTime::currentSecsSinceEpoch(); }
+QString timestamp() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+
+const QString kColorLibraries = QStringLiteral("color-libraries");
+
+QString jsonText(const QJsonObject& object) { return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)); }
+QJsonObject objectOf(const QString& text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
 
 }  // namespace
 
@@ -50,7 +57,9 @@ PortalStandInStore::PortalStandInStore(const QString& file)
       " PRIMARY KEY (workspace_id, account_id));"
       "CREATE TABLE IF NOT EXISTS settings (workspace_id TEXT PRIMARY KEY, body TEXT NOT NULL);"
       "CREATE TABLE IF NOT EXISTS libraries (workspace_id TEXT NOT NULL, kind TEXT NOT NULL, body TEXT NOT NULL,"
-      " PRIMARY KEY (workspace_id, kind));"));
+      " PRIMARY KEY (workspace_id, kind));"
+      "CREATE TABLE IF NOT EXISTS colors (color_id TEXT PRIMARY KEY, workspace_id TEXT NOT NULL,"
+      " library_id TEXT NOT NULL, body TEXT NOT NULL);"));
 }
 
 QString PortalStandInStore::addAccount(const QString& email, const QString& password) {
@@ -89,6 +98,13 @@ void PortalStandInStore::addMember(const QString& workspaceID, const QString& ac
       .bindInt64(4, member.isDefault)
       .bindInt64(5, member.canModifyLibraries)
       .bindInt64(6, member.canViewAllHistory)
+      .step();
+}
+
+void PortalStandInStore::removeMember(const QString& workspaceID, const QString& accountID) {
+  mDb->prepare(QStringLiteral("DELETE FROM members WHERE lower(workspace_id) = lower(?) AND account_id = ?"))
+      .bindText(1, workspaceID)
+      .bindText(2, accountID)
       .step();
 }
 
@@ -212,4 +228,129 @@ QJsonArray PortalStandInStore::libraries(const QString& workspaceID, const QStri
   auto statement = mDb->prepare(QStringLiteral("SELECT body FROM libraries WHERE lower(workspace_id) = lower(?) AND kind = ?"));
   statement.bindText(1, workspaceID).bindText(2, kind);
   return statement.step() ? QJsonDocument::fromJson(statement.columnText(0).toUtf8()).array() : QJsonArray();
+}
+
+std::optional<QString> PortalStandInStore::workspaceKey(const QString& workspaceID) {
+  auto statement = mDb->prepare(QStringLiteral("SELECT id FROM workspaces WHERE lower(id) = lower(?)"));
+  statement.bindText(1, workspaceID);
+  if (!statement.step()) return std::nullopt;
+  return statement.columnText(0);
+}
+
+std::optional<QJsonObject> PortalStandInStore::createColorLibrary(const QString& workspaceID, const QString& displayName) {
+  const auto workspace = workspaceKey(workspaceID);
+  if (!workspace) return std::nullopt;
+  const QJsonObject library{{"library_id", newID()}, {"workspace_id", *workspace}, {"display_name", displayName},
+                            {"updated_at", timestamp()}, {"color_count", 0}};
+  QJsonArray listed = libraries(*workspace, kColorLibraries);
+  listed.append(library);
+  setLibraries(*workspace, kColorLibraries, listed);
+  return library;
+}
+
+std::optional<QJsonObject> PortalStandInStore::editColorLibrary(const QString& workspaceID, const QString& libraryID,
+                                                                const std::function<bool(QJsonObject&)>& edit) {
+  const auto workspace = workspaceKey(workspaceID);
+  if (!workspace) return std::nullopt;
+  QJsonArray listed = libraries(*workspace, kColorLibraries);
+  for (qsizetype i = 0; i < listed.size(); ++i) {
+    QJsonObject library = listed[i].toObject();
+    if (library.value("library_id").toString().compare(libraryID, Qt::CaseInsensitive) != 0) continue;
+    library.insert("updated_at", timestamp());
+    if (edit(library)) {
+      listed[i] = library;
+    } else {
+      listed.removeAt(i);
+    }
+    setLibraries(*workspace, kColorLibraries, listed);
+    return library;
+  }
+  return std::nullopt;
+}
+
+std::optional<QJsonObject> PortalStandInStore::renameColorLibrary(const QString& workspaceID, const QString& libraryID,
+                                                                  const QString& displayName) {
+  return editColorLibrary(workspaceID, libraryID, [&](QJsonObject& library) {
+    library.insert("display_name", displayName);
+    return true;
+  });
+}
+
+bool PortalStandInStore::deleteColorLibrary(const QString& workspaceID, const QString& libraryID) {
+  Sqlite::Transaction transaction(*mDb);
+  const auto removed = editColorLibrary(workspaceID, libraryID, [](QJsonObject&) { return false; });
+  if (!removed) return false;
+  mDb->prepare(QStringLiteral("DELETE FROM colors WHERE workspace_id = ? AND library_id = ?"))
+      .bindText(1, removed->value("workspace_id").toString())
+      .bindText(2, removed->value("library_id").toString())
+      .step();
+  transaction.commit();
+  return true;
+}
+
+std::optional<QJsonObject> PortalStandInStore::addColor(const QString& workspaceID, const QString& libraryID,
+                                                        const QJsonObject& payload) {
+  Sqlite::Transaction transaction(*mDb);
+  const auto library = editColorLibrary(workspaceID, libraryID, [](QJsonObject& entry) {
+    entry.insert("color_count", entry.value("color_count").toInteger() + 1);
+    return true;
+  });
+  if (!library) return std::nullopt;
+  QJsonObject color = payload;
+  color.insert("color_id", newID());
+  color.insert("library_id", library->value("library_id"));
+  color.insert("created_at", timestamp());
+  mDb->prepare(QStringLiteral("INSERT INTO colors (color_id, workspace_id, library_id, body) VALUES (?, ?, ?, ?)"))
+      .bindText(1, color.value("color_id").toString())
+      .bindText(2, *workspaceKey(workspaceID))
+      .bindText(3, library->value("library_id").toString())
+      .bindText(4, jsonText(color))
+      .step();
+  transaction.commit();
+  return color;
+}
+
+std::optional<QJsonObject> PortalStandInStore::renameColor(const QString& workspaceID, const QString& libraryID,
+                                                           const QString& colorID, const QString& displayName) {
+  Sqlite::Transaction transaction(*mDb);
+  auto found = mDb->prepare(QStringLiteral("SELECT color_id, body FROM colors WHERE lower(workspace_id) = lower(?)"
+                                           " AND lower(library_id) = lower(?) AND lower(color_id) = lower(?)"));
+  found.bindText(1, workspaceID).bindText(2, libraryID).bindText(3, colorID);
+  if (!found.step()) return std::nullopt;
+  const QString id = found.columnText(0);
+  QJsonObject color = objectOf(found.columnText(1));
+  color.insert("display_name", displayName);
+  mDb->prepare(QStringLiteral("UPDATE colors SET body = ? WHERE color_id = ?"))
+      .bindText(1, jsonText(color))
+      .bindText(2, id)
+      .step();
+  editColorLibrary(workspaceID, libraryID, [](QJsonObject&) { return true; });
+  transaction.commit();
+  return color;
+}
+
+bool PortalStandInStore::deleteColor(const QString& workspaceID, const QString& libraryID, const QString& colorID) {
+  Sqlite::Transaction transaction(*mDb);
+  mDb->prepare(QStringLiteral("DELETE FROM colors WHERE lower(workspace_id) = lower(?) AND lower(library_id) = lower(?)"
+                              " AND lower(color_id) = lower(?)"))
+      .bindText(1, workspaceID)
+      .bindText(2, libraryID)
+      .bindText(3, colorID)
+      .step();
+  if (mDb->changes() == 0) return false;
+  editColorLibrary(workspaceID, libraryID, [](QJsonObject& entry) {
+    entry.insert("color_count", std::max<qint64>(0, entry.value("color_count").toInteger() - 1));
+    return true;
+  });
+  transaction.commit();
+  return true;
+}
+
+QJsonArray PortalStandInStore::colors(const QString& workspaceID, const QString& libraryID) {
+  auto statement = mDb->prepare(QStringLiteral(
+      "SELECT body FROM colors WHERE lower(workspace_id) = lower(?) AND lower(library_id) = lower(?) ORDER BY rowid"));
+  statement.bindText(1, workspaceID).bindText(2, libraryID);
+  QJsonArray list;
+  while (statement.step()) list.append(objectOf(statement.columnText(0)));
+  return list;
 }

@@ -3,14 +3,16 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "platform/Sqlite.h"
 
 // The stand-in portal's data, kept in one SQLite file: accounts with salted password hashes,
-// tokens kept only as hashes with their expiry, workspaces with their members and rights, and
-// each workspace's settings and library lists. Used on the thread that made it.
+// tokens kept only as hashes with their expiry, workspaces with their members and rights, each
+// workspace's settings and library lists, and the colours of its colour libraries. Used on the
+// thread that made it.
 class PortalStandInStore {
 public:
   explicit PortalStandInStore(const QString& file);
@@ -32,6 +34,7 @@ public:
   // A new workspace with a fresh UUID, owned by the account, which becomes its first member.
   QString addWorkspace(const QString& displayName, const QString& ownerID);
   void addMember(const QString& workspaceID, const QString& accountID, const Member& member);
+  void removeMember(const QString& workspaceID, const QString& accountID);
   void setSettings(const QString& workspaceID, const QJsonObject& settings);
   // kind "libraries" (managed) or "color-libraries".
   void setLibraries(const QString& workspaceID, const QString& kind, const QJsonArray& libraries);
@@ -50,7 +53,30 @@ public:
   QJsonObject settings(const QString& workspaceID);
   QJsonArray libraries(const QString& workspaceID, const QString& kind);
 
+  // The workspace's colour libraries as the REST calls change them: each change rewrites the
+  // library's entry in the "color-libraries" list ("updated_at", "color_count"), so that the
+  // list shows it. Ids compare letter case aside; an unknown workspace, library or colour gives
+  // none (or false).
+  std::optional<QJsonObject> createColorLibrary(const QString& workspaceID, const QString& displayName);
+  std::optional<QJsonObject> renameColorLibrary(const QString& workspaceID, const QString& libraryID,
+                                                const QString& displayName);
+  bool deleteColorLibrary(const QString& workspaceID, const QString& libraryID);
+  // The colour record: the payload with "color_id", "library_id" and "created_at".
+  std::optional<QJsonObject> addColor(const QString& workspaceID, const QString& libraryID, const QJsonObject& payload);
+  std::optional<QJsonObject> renameColor(const QString& workspaceID, const QString& libraryID, const QString& colorID,
+                                         const QString& displayName);
+  bool deleteColor(const QString& workspaceID, const QString& libraryID, const QString& colorID);
+  // The library's colour records in the order they were added.
+  QJsonArray colors(const QString& workspaceID, const QString& libraryID);
+
 private:
+  // The workspace's id as stored, or none when there is no such workspace.
+  std::optional<QString> workspaceKey(const QString& workspaceID);
+  // Edits the listed colour library with that id (an edit answering false removes it), stamps
+  // the time of the change and stores the list; the entry as edited, or none when not listed.
+  std::optional<QJsonObject> editColorLibrary(const QString& workspaceID, const QString& libraryID,
+                                              const std::function<bool(QJsonObject&)>& edit);
+
   QString storeToken(const QString& kind, const QString& accountID, qint64 lifetimeSeconds);
   std::optional<QString> tokenAccount(const QString& kind, const QString& token, bool spend);
 
