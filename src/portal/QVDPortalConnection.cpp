@@ -6,6 +6,7 @@
 #include <QTimeZone>
 
 #include "portal/QVDPortalConnectionModule.h"
+#include "portal/QVDPortalLibraries.h"
 #include "portal/QVDPortalSettings.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
@@ -119,6 +120,7 @@ void Initialize() {
   if (!state().auth) {
     state().auth = std::make_unique<QVDPortalAuth>();
     publishUser();
+    InstallWorkspaceLibraryCalls();
   }
 }
 
@@ -387,9 +389,14 @@ void resetConnection() {
   s.worker.clear();
   s.workspaceViewClearer = nullptr;
   s.syncNotice = {};
+  {
+    std::lock_guard guard(s.reasonCodeMutex);
+    s.libraryReasonCode.clear();
+  }
   Connection::holdReplies({});
   QVDAPIClient::setClosing(false);
   reset();
+  InstallWorkspaceLibraryCalls();
 }
 
 }  // namespace QVDPortal

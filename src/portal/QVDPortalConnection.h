@@ -132,8 +132,6 @@ QString InitialContentSyncKey(const QString& workspaceID);
 // Whether the account's first content sync of the workspace completed; true without preferences
 // or a workspace id, when there is nothing to record it for.
 bool InitialContentSyncComplete(const QString& workspaceID);
-// Starts a context refresh on the general worker, or marks one pending while it is busy.
-void BeginBackgroundRefresh();
 bool BackgroundRefreshPending();
 QVDPortalWorker* GeneralWorker();
 void WorkerFinished(QVDPortalWorker* worker);

@@ -29,6 +29,9 @@ struct State {
   QPointer<QVDPortalWorker> worker;
   std::function<void()> workspaceViewClearer;
   SyncNotice syncNotice;
+  // The portal's reason code of the last workspace-library change that failed.
+  std::mutex reasonCodeMutex;
+  QString libraryReasonCode;
 };
 
 inline const QString kNoWorkspace = QStringLiteral("No Vexo Orvel workspace was found for this account.");
@@ -60,5 +63,9 @@ bool applyWorkspaceList(const std::optional<QJsonObject>& reply, QString& messag
 std::optional<ContentReplies> fetchContent(QVDAPIClient& client, const QString& workspaceID, QString& message);
 // Holds fetched replies, noting that the libraries need reconciling when one changed.
 void holdContent(const ContentReplies& fetched);
+
+// Starts a context refresh on the general worker, or marks one pending while it is busy. The
+// library store reaches it as QVDPortal::BeginBackgroundRefresh.
+void startBackgroundRefresh();
 
 }  // namespace QVDPortal::Connection

@@ -246,7 +246,7 @@ bool InitialContentSyncComplete(const QString& workspaceID) {
   return preferences->BooleanValue(InitialContentSyncKey(workspaceID));
 }
 
-void BeginBackgroundRefresh() {
+void Connection::startBackgroundRefresh() {
   if (IsShuttingDown()) return;
   if (state().worker) {
     state().backgroundRefreshPending = true;
@@ -272,7 +272,7 @@ void WorkerFinished(QVDPortalWorker* worker) {
   if (worker->Work == QVDPortalWorker::WorkTypes::ContextRefresh)
     worker->Succeeded = CompleteContextRefresh(worker->Context, worker->ErrorMessage);
   if (state().backgroundRefreshPending) {
-    BeginBackgroundRefresh();
+    Connection::startBackgroundRefresh();
     return;
   }
   if (worker->Work == QVDPortalWorker::WorkTypes::ContextRefresh) {

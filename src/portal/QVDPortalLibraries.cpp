@@ -1,0 +1,330 @@
+// The workspace colour-library changes of the library store, sent to the portal, and the held
+// colour-library list kept in step with them.
+
+#include "portal/QVDPortalLibraries.h"
+
+#include <QJsonArray>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "colour/CMLab.h"
+#include "colour/cmSpectral.h"
+#include "portal/QVDPortalConnectionModule.h"
+
+namespace QVDPortal {
+
+using Connection::state;
+
+namespace {
+
+const QString kSignInRequired = QStringLiteral("Sign-in is required.");
+const QString kReadOnly = QStringLiteral("This workspace library is read-only for the signed-in account.");
+const QString kColourIncomplete = QStringLiteral("The workspace color is incomplete.");
+const QString kNotLab = QStringLiteral("The workspace color could not be converted to Lab.");
+
+// Runs a change with the error cleared first; whatever it raises becomes its message.
+template <typename Result, typename Operation>
+Result guarded(QString& error, Result failed, Operation operation) {
+  error.clear();
+  try {
+    return operation();
+  } catch (const std::exception& failure) {
+    error = QString::fromUtf8(failure.what());
+    return failed;
+  }
+}
+
+// An id as one path segment: "/" or "?" in it must not open another segment or the query.
+QString segment(const QString& id) { return QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(id.trimmed())); }
+QString librariesPath(const QString& workspaceID) {
+  return QStringLiteral("/v1/workspaces") + segment(workspaceID) + QStringLiteral("/color-libraries");
+}
+QString libraryPath(const QString& workspaceID, const QString& libraryID) {
+  return librariesPath(workspaceID) + segment(libraryID);
+}
+QString coloursPath(const QString& workspaceID, const QString& libraryID) {
+  return libraryPath(workspaceID, libraryID) + QStringLiteral("/colors");
+}
+QString colourPath(const QString& workspaceID, const QString& libraryID, const QString& colourID) {
+  return coloursPath(workspaceID, libraryID) + segment(colourID);
+}
+
+void keepReasonCode(const QString& code) {
+  std::lock_guard guard(state().reasonCodeMutex);
+  state().libraryReasonCode = code;
+}
+
+enum class Method { Post, Patch, Delete };
+
+// Sends one change with the client; a failure leaves the client's text in the error and its
+// reason code in the module.
+std::optional<QJsonObject> send(QVDAPIClient& client, Method method, const QString& path, const QJsonObject& body,
+                                QString& error) {
+  std::optional<QJsonObject> reply;
+  switch (method) {
+  case Method::Post: reply = client.Post(path, body, error); break;
+  case Method::Patch: reply = client.Patch(path, body, error); break;
+  case Method::Delete: reply = client.Delete(path, error); break;
+  }
+  if (!reply) keepReasonCode(client.LastReasonCode);
+  return reply;
+}
+
+// Sends one change to the workspace's libraries when the account may make it.
+std::optional<QJsonObject> change(const QString& workspaceID, Method method, const QString& path,
+                                  const QJsonObject& body, QString& error) {
+  auto client = WorkspaceLibraryMutationClient(workspaceID, error);
+  if (!client) return std::nullopt;
+  return send(*client, method, path, body, error);
+}
+
+QJsonObject named(const QString& name) { return {{"display_name", name.trimmed()}}; }
+
+// The workspace that new libraries go to: the selected one, online, with its content held.
+QString libraryWorkspaceID() {
+  const QString selected = Connection::selectedID();
+  return !UsingOfflineCache() && WorkspaceContentIsBoundTo(selected) ? selected : QString();
+}
+
+// Edits the held colour-library list of the workspace and stores the offline snapshot with it.
+template <typename Edit>
+void editHeldLibraries(const QString& workspaceID, Edit edit) {
+  ContentReplies replies = Connection::heldReplies();
+  if (!WorkspaceResponseMatches(replies.colorLibraries, workspaceID)) return;
+  QJsonArray libraries = replies.colorLibraries->value("libraries").toArray();
+  edit(libraries);
+  replies.colorLibraries->insert("libraries", libraries);
+  Connection::holdReplies(replies);
+  SaveContentSnapshot();
+}
+
+void removeLibrary(QJsonArray& libraries, const QString& libraryID) {
+  for (qsizetype i = libraries.size() - 1; i >= 0; --i) {
+    if (Connection::sameID(libraries[i].toObject().value("library_id").toString().trimmed(), libraryID.trimmed()))
+      libraries.removeAt(i);
+  }
+}
+
+bool allFinite(const QList<double>& values) {
+  return std::all_of(values.begin(), values.end(), [](double value) { return std::isfinite(value); });
+}
+
+// L*, a*, b* of a Lab colour, or of a spectral one under the illuminant and observer; none when
+// they cannot be had as finite numbers, which is all JSON can carry.
+std::optional<QList<double>> labValues(const CMColor& colour, const QString& illuminant, const QString& observer) {
+  QList<double> values = colour.GetCoordinates();
+  if (const auto* spectral = dynamic_cast<const cmSpectral*>(&colour)) {
+    if (values.isEmpty() || !allFinite(values)) return std::nullopt;
+    try {
+      values = spectral->ToLab(illuminant, observer)->GetCoordinates();
+    } catch (const std::exception&) {
+      return std::nullopt;  // no weighting table for that illuminant and observer
+    }
+  }
+  if (values.size() != 3 || !allFinite(values)) return std::nullopt;
+  return values;
+}
+
+QString orDefault(const QString& text, const char* fallback) {
+  const QString trimmed = text.trimmed();
+  return trimmed.isEmpty() ? QString::fromLatin1(fallback) : trimmed;
+}
+
+QString measurementCondition(const QString& mode) {
+  const QString condition = mode.trimmed().toUpper();
+  return condition == QLatin1String("M1") || condition == QLatin1String("M2") ? condition : QStringLiteral("M0");
+}
+
+}  // namespace
+
+std::optional<QVDAPIClient> WorkspaceLibraryMutationClient(const QString& workspaceID, QString& error) {
+  if (AuthenticatedUserID().isEmpty()) {
+    error = kSignInRequired;
+    return std::nullopt;
+  }
+  if (!Libraries::CanModifyWorkspaceLibraries(workspaceID)) {
+    error = kReadOnly;
+    return std::nullopt;
+  }
+  // An access token that ran out while the user worked would have the portal refuse the change.
+  if (!Auth().Refresh(error)) return std::nullopt;
+  QVDAPIClient client = CreateAPIClient();
+  if (client.AccessToken.trimmed().isEmpty()) {
+    error = kSignInRequired;
+    return std::nullopt;
+  }
+  return client;
+}
+
+std::optional<QJsonObject> WorkspaceColorPayload(const std::shared_ptr<const CMColor>& colour, QString& error) {
+  const auto* lab = dynamic_cast<const CMLab*>(colour.get());
+  const auto* spectral = dynamic_cast<const cmSpectral*>(colour.get());
+  if (!lab && !spectral) {
+    error = QStringLiteral("Only Lab or spectral colors can be saved to a workspace library.");
+    return std::nullopt;
+  }
+  const QString illuminant = orDefault(lab ? lab->Illuminant() : spectral->DefaultIll, "D50");
+  const QString observer = orDefault(lab ? lab->Observer() : spectral->DefaultObs, "2");
+  const auto values = labValues(*colour, illuminant, observer);
+  if (!values) {
+    error = kNotLab;
+    return std::nullopt;
+  }
+  QJsonObject payload = named(colour->name);
+  payload.insert("l_value", values->at(0));
+  payload.insert("a_value", values->at(1));
+  payload.insert("b_value", values->at(2));
+  payload.insert("illuminant", illuminant);
+  payload.insert("observer", observer);
+  payload.insert("measurement_condition", measurementCondition(lab ? lab->MeasurementMode : spectral->MeasurementMode));
+  if (spectral) {
+    QJsonArray reflectances;
+    for (double reflectance : colour->GetCoordinates()) reflectances.append(reflectance);
+    payload.insert("spectral_values", reflectances);
+  }
+  if (!colour->Comment.trimmed().isEmpty()) payload.insert("notes", colour->Comment);
+  return payload;
+}
+
+QString LastLibraryReasonCode() {
+  std::lock_guard guard(state().reasonCodeMutex);
+  return state().libraryReasonCode;
+}
+
+namespace Libraries {
+
+bool CanModifyWorkspaceLibraries(const QString& workspaceID) {
+  try {
+    const QString id = workspaceID.trimmed();
+    if (id.isEmpty() || AuthenticatedUserID().isEmpty() || UsingOfflineCache()) return false;
+    if (!Connection::sameID(id, Connection::selectedID())) return false;
+    const auto libraries = WorkspaceColorLibrariesResponse();
+    return WorkspaceResponseMatches(libraries, id) && libraries->value("can_modify_libraries").toBool(false);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::optional<QJsonObject> CreateWorkspaceLibrary(const QString& name, QString& error) {
+  return guarded(error, std::optional<QJsonObject>(), [&]() -> std::optional<QJsonObject> {
+    const QString workspaceID = libraryWorkspaceID();
+    if (workspaceID.isEmpty()) {
+      error = QStringLiteral("Select an online workspace before creating a library.");
+      return std::nullopt;
+    }
+    if (name.trimmed().isEmpty()) {
+      error = QStringLiteral("The workspace library name is incomplete.");
+      return std::nullopt;
+    }
+    const auto reply = change(workspaceID, Method::Post, librariesPath(workspaceID), named(name), error);
+    if (!reply) return std::nullopt;
+    QJsonObject library = reply->value("library").toObject();
+    if (library.value("library_id").toString().trimmed().isEmpty()) {
+      error = QStringLiteral("The portal did not return the created workspace library.");
+      return std::nullopt;
+    }
+    library.insert("workspace_id", workspaceID);
+    library.insert("color_count", 0);
+    editHeldLibraries(workspaceID, [&](QJsonArray& libraries) {
+      removeLibrary(libraries, library.value("library_id").toString());
+      libraries.append(library);
+    });
+    return library;
+  });
+}
+
+bool DeleteWorkspaceLibrary(const QString& workspaceID, const QString& libraryID, QString& error) {
+  return guarded(error, false, [&] {
+    if (libraryID.trimmed().isEmpty()) {
+      error = QStringLiteral("The workspace library is incomplete.");
+      return false;
+    }
+    if (!change(workspaceID, Method::Delete, libraryPath(workspaceID, libraryID), {}, error)) return false;
+    editHeldLibraries(workspaceID, [&](QJsonArray& libraries) { removeLibrary(libraries, libraryID); });
+    Connection::startBackgroundRefresh();
+    return true;
+  });
+}
+
+bool RenameWorkspaceLibrary(const QString& workspaceID, const QString& libraryID, const QString& newName,
+                            QString& error) {
+  return guarded(error, false, [&] {
+    if (libraryID.trimmed().isEmpty() || newName.trimmed().isEmpty()) {
+      error = QStringLiteral("The workspace library name is incomplete.");
+      return false;
+    }
+    if (!change(workspaceID, Method::Patch, libraryPath(workspaceID, libraryID), named(newName), error)) return false;
+    Connection::startBackgroundRefresh();
+    return true;
+  });
+}
+
+std::optional<QJsonObject> CreateWorkspaceColor(const QString& workspaceID, const QString& libraryID,
+                                                const std::shared_ptr<const CMColor>& colour, QString& error) {
+  return guarded(error, std::optional<QJsonObject>(), [&]() -> std::optional<QJsonObject> {
+    if (libraryID.trimmed().isEmpty() || !colour || colour->name.trimmed().isEmpty()) {
+      error = kColourIncomplete;
+      return std::nullopt;
+    }
+    auto client = WorkspaceLibraryMutationClient(workspaceID, error);
+    if (!client) return std::nullopt;
+    const auto payload = WorkspaceColorPayload(colour, error);
+    if (!payload) return std::nullopt;
+    const auto reply = send(*client, Method::Post, coloursPath(workspaceID, libraryID), *payload, error);
+    if (!reply) return std::nullopt;
+    if (!reply->value("color").isObject()) {
+      error = QStringLiteral("The portal did not return the saved workspace color.");
+      return std::nullopt;
+    }
+    return reply->value("color").toObject();
+  });
+}
+
+bool DeleteWorkspaceColor(const QString& workspaceID, const QString& libraryID, const QString& colourID,
+                          QString& error) {
+  return guarded(error, false, [&] {
+    if (libraryID.trimmed().isEmpty() || colourID.trimmed().isEmpty()) {
+      error = kColourIncomplete;
+      return false;
+    }
+    if (!change(workspaceID, Method::Delete, colourPath(workspaceID, libraryID, colourID), {}, error)) return false;
+    Connection::startBackgroundRefresh();
+    return true;
+  });
+}
+
+bool RenameWorkspaceColor(const QString& workspaceID, const QString& libraryID, const QString& colourID,
+                          const QString& newName, QString& error) {
+  return guarded(error, false, [&] {
+    if (libraryID.trimmed().isEmpty() || colourID.trimmed().isEmpty() || newName.trimmed().isEmpty()) {
+      error = QStringLiteral("The workspace color name is incomplete.");
+      return false;
+    }
+    const QString path = colourPath(workspaceID, libraryID, colourID);
+    if (!change(workspaceID, Method::Patch, path, named(newName), error)) return false;
+    Connection::startBackgroundRefresh();
+    return true;
+  });
+}
+
+}  // namespace Libraries
+
+void InstallWorkspaceLibraryCalls() {
+  // The reconciliation of the portal's library files is not offered yet: a selection change
+  // then leaves the files as they are.
+  setWorkspaceLibraryCalls({
+      .CanModifyWorkspaceLibraries = Libraries::CanModifyWorkspaceLibraries,
+      .CreateWorkspaceLibrary = Libraries::CreateWorkspaceLibrary,
+      .DeleteWorkspaceLibrary = Libraries::DeleteWorkspaceLibrary,
+      .RenameWorkspaceLibrary = Libraries::RenameWorkspaceLibrary,
+      .CreateWorkspaceColor = Libraries::CreateWorkspaceColor,
+      .DeleteWorkspaceColor = Libraries::DeleteWorkspaceColor,
+      .RenameWorkspaceColor = Libraries::RenameWorkspaceColor,
+      .BeginBackgroundRefresh = Connection::startBackgroundRefresh,
+      .ReconcilePortalLibraries = nullptr,
+  });
+}
+
+}  // namespace QVDPortal
