@@ -81,7 +81,7 @@ TEST_F(LibraryLifecycleTest, ImportTakesTheFirstFreeNameAndAlwaysTheLowerCaseExt
   EXPECT_EQ(namesOf(third->Colors), QStringList{"Original"});
   EXPECT_EQ(contentOf(path("elsewhere/Spot.VEXO")), source);
 
-  for (const QString& expected : {"Gold", "Gold 2"}) {
+  for (const char* expected : {"Gold", "Gold 2"}) {
     auto gold = SpotColorLibrary::ImportLibrary(path("elsewhere/Spot.VEXO"), "Gold");
     ASSERT_NE(gold, nullptr);
     EXPECT_EQ(gold->DisplayName(), expected);
@@ -201,9 +201,9 @@ TEST_F(LibraryLifecycleTest, HostileNamesStayInTheLibraryFolder) {
     ASSERT_NE(made, nullptr) << name.toStdString();
     EXPECT_EQ(made->file(), QDir(folder()).filePath(fileName));
   }
-  for (const QString& refused : {".", "..", " .. ", "", "   "}) {
-    EXPECT_EQ(SpotColorLibrary::createLibrary(refused), nullptr) << refused.toStdString();
-    EXPECT_EQ(SpotColorLibrary::addNew(refused), nullptr) << refused.toStdString();
+  for (const char* refused : {".", "..", " .. ", "", "   "}) {
+    EXPECT_EQ(SpotColorLibrary::createLibrary(refused), nullptr) << refused;
+    EXPECT_EQ(SpotColorLibrary::addNew(refused), nullptr) << refused;
   }
   auto renamed = library("Plain");
   EXPECT_TRUE(renamed->RenameConfirmed("../../outside"));

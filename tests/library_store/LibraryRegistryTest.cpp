@@ -50,7 +50,7 @@ TEST_F(LibraryRegistryTest, NamesMatchTrimmedWithoutLetterCaseAndUserLibrariesWi
   EXPECT_TRUE(SpotColorLibrary::GetLibrary(" inks ", true)->Colors.isEmpty());
   EXPECT_EQ(SpotColorLibrary::GetLibrary("Paper", false), nullptr);
 
-  for (const QString& taken : {"Inks", " inks ", "INKS\t"}) EXPECT_FALSE(SpotColorLibrary::CanAddLibraryWithName(taken));
+  for (const char* taken : {"Inks", " inks ", "INKS\t"}) EXPECT_FALSE(SpotColorLibrary::CanAddLibraryWithName(taken));
   // Letter case is folded for all of Unicode, not only A to Z.
   library("Ärger");
   EXPECT_FALSE(SpotColorLibrary::CanAddLibraryWithName("ÄRGER"));
@@ -59,7 +59,7 @@ TEST_F(LibraryRegistryTest, NamesMatchTrimmedWithoutLetterCaseAndUserLibrariesWi
 }
 
 TEST_F(LibraryRegistryTest, ProvidedLibrariesComeFirstEachGroupInNameOrder) {
-  for (const QString& name : {"beta", " gamma", "Alpha"}) library(name);
+  for (const char* name : {"beta", " gamma", "Alpha"}) library(name);
   provided("z-file", "Ace");
   provided("a-file", "Zed");
   EXPECT_EQ(shownNames(SpotColorLibrary::ListLibraries(false)), QStringList({"Ace", "Zed", "Alpha", "beta", " gamma"}));
