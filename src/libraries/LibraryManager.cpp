@@ -2,6 +2,7 @@
 
 #include "controls/LockingLayout.h"
 #include "controls/MeasurementButton.h"
+#include "controls/SpotLibraryListBox.h"
 #include "texts/Translations.h"
 
 LibraryManager::LibraryManager(QWidget* parent) : AwareContainer(parent) {
@@ -10,6 +11,12 @@ LibraryManager::LibraryManager(QWidget* parent) : AwareContainer(parent) {
   measureBtn->setGeometry(20, 712, 1368, 60);
   measureBtn->MeasurementCaption = Translations::kClickToMeasureANewLibraryColor();
   LockingLayout::lock(measureBtn, LockingLayout::LockLeft | LockingLayout::LockRight | LockingLayout::LockBottom);
+
+  libraryList = new SpotLibraryListBox(this);
+  libraryList->setGeometry(20, 113, 285, 514);
+  libraryList->UserCanEdit = true;
+  libraryList->identifier = QStringLiteral("LibraryManager");
+  LockingLayout::lock(libraryList, LockingLayout::LockLeft | LockingLayout::LockTop | LockingLayout::LockBottom);
 }
 
 bool LibraryManager::RequestedMeasurement() { return MeasurementButton::wasPressed == measureBtn; }

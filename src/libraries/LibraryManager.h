@@ -4,10 +4,12 @@
 #include "instruments/MeasurementContainer.h"
 
 class MeasurementButton;
+class SpotLibraryListBox;
 
 // The library manager of the main window. It will keep the colour libraries and their colours;
-// for now it holds its measure button, which the main window's hot key presses and by which the
-// main window tells the readings this panel asked for.
+// for now it holds the list of libraries, in which they can be renamed, and its measure button,
+// which the main window's hot key presses and by which the main window tells the readings this
+// panel asked for.
 class LibraryManager : public AwareContainer, public MeasurementContainer {
   Q_OBJECT
 public:
@@ -24,4 +26,5 @@ public:
   void remoteMeasurementCalled();
 
   MeasurementButton* measureBtn = nullptr;
+  SpotLibraryListBox* libraryList = nullptr;
 };
