@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QDir>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "libraries/store/SpotColorLibrary.h"
+#include "platform/Folders.h"
+#include "platform/ModalQuestions.h"
+#include "portal/state/QVDPortal.h"
+#include "support/ControlsTestSupport.h"
+
+// Colour-library files in a home of their own, registered by the store as at start-up; the
+// portal's answers to library changes given here and its reconciliations counted; messages
+// recorded as "title / text" instead of shown.
+class LibraryListTest : public ControlsTest {
+protected:
+  static constexpr const char* kWorkspace = "ws-1";
+
+  void SetUp() override {
+    ControlsTest::SetUp();
+    ASSERT_TRUE(mHome.isValid());
+    Folders::setOverrideRoot(mHome.path());
+    QVDPortal::reset();
+    SpotColorLibrary::reset();
+    SpotColorLibrary::Init();
+    ASSERT_TRUE(QDir(SpotColorLibrary::LibraryFolder()).exists());
+
+    QVDPortal::WorkspaceLibraryCalls calls;
+    calls.CanModifyWorkspaceLibraries = [this](const QString& workspaceID) {
+      return workspaceWritable && workspaceID == QLatin1String(kWorkspace);
+    };
+    calls.RenameWorkspaceLibrary = [this](const QString&, const QString&, const QString& newName, QString& error) {
+      return portalRename ? portalRename(newName, error) : true;
+    };
+    calls.DeleteWorkspaceLibrary = [](const QString&, const QString&, QString& error) {
+      error.clear();
+      return true;
+    };
+    calls.BeginBackgroundRefresh = [] {};
+    calls.ReconcilePortalLibraries = [this] { ++reconciliations; };
+    QVDPortal::setWorkspaceLibraryCalls(calls);
+    ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) {
+      messages << question.title + QStringLiteral(" / ") + question.text;
+      return QVariant(0);
+    });
+  }
+  void TearDown() override {
+    ModalQuestions::setAnswerer({});
+    QVDPortal::reset();
+    SpotColorLibrary::reset();
+    Folders::setOverrideRoot(mPreviousRoot);
+    ControlsTest::TearDown();
+  }
+
+  // A new user library, registered.
+  static std::shared_ptr<SpotColorLibrary> userLibrary(const QString& name) {
+    auto library = SpotColorLibrary::createLibrary(name);
+    EXPECT_TRUE(library && library->Live()) << name.toStdString();
+    return library;
+  }
+  // The local copy of a library of the portal's workspace: a file of its own name, listed under
+  // the portal's name. A managed one is provided read-only.
+  static std::shared_ptr<SpotColorLibrary> portalLibrary(const QString& fileName, const QString& libraryID,
+                                                         const QString& displayName, bool managed = false) {
+    auto library = userLibrary(fileName);
+    if (!library) return nullptr;
+    EXPECT_TRUE(library->SetPortalMetadata(libraryID, QLatin1String(kWorkspace), displayName, managed, !managed,
+                                           QStringLiteral("2026-01-01-c0")));
+    EXPECT_TRUE(SpotColorLibrary::RegisterPortalLibrary(library.get()));
+    return library;
+  }
+  static QString libraryFile(const QString& name) {
+    return QDir(SpotColorLibrary::LibraryFolder()).absoluteFilePath(name + QStringLiteral(".vexo"));
+  }
+
+  bool workspaceWritable = true;
+  // The portal's answer to a rename; unset, it accepts.
+  std::function<bool(const QString& newName, QString& error)> portalRename;
+  int reconciliations = 0;
+  QStringList messages;
+
+private:
+  QTemporaryDir mHome;
+  QString mPreviousRoot = Folders::overrideRoot();
+};
