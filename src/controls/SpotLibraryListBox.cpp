@@ -5,12 +5,12 @@
 #include <QCloseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPersistentModelIndex>
 #include <QScopeGuard>
 #include <QTimer>
 #include <utility>
 
 #include "colour/T7NGUI.h"
+#include "controls/KeyKeeping.h"
 #include "controls/ReadableItemDelegate.h"
 #include "libraries/store/SpotColorLibrary.h"
 #include "platform/Fonts.h"
@@ -140,7 +140,6 @@ void SpotLibraryListBox::listLIbraries(const QString& libraryName) {
   try {
     withoutSelectionEvents([&] {
       clear();
-      mEditedRow = -1;
       for (const QString& file : SpotColorLibrary::ListLibraries(false)) {
         const QString displayName = SpotColorLibrary::DisplayNameForFile(file);
         auto* row = new QListWidgetItem(displayName, this);
@@ -198,6 +197,11 @@ void SpotLibraryListBox::mouseDoubleClickEvent(QMouseEvent* event) {
   DoublePressed();
 }
 
+void SpotLibraryListBox::keyPressEvent(QKeyEvent* event) {
+  QListWidget::keyPressEvent(event);
+  keepKey(this, event);
+}
+
 void SpotLibraryListBox::DoublePressed() {
   if (!UserCanEdit) return;
   const int row = selectedRow();
@@ -208,16 +212,16 @@ void SpotLibraryListBox::DoublePressed() {
     qWarning() << "SpotLibraryListBox: no rename -" << failure.what();
     return;
   }
-  mEditedRow = row;
+  mEditedCell = model()->index(row, 0);
   editItem(item(row));
 }
 
 void SpotLibraryListBox::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
   QListWidget::closeEditor(editor, hint);
-  const int row = std::exchange(mEditedRow, -1);
-  if (row < 0) return;
+  const QPersistentModelIndex edited = std::exchange(mEditedCell, {});
+  if (!edited.isValid()) return;
   try {
-    CellAction(row);
+    CellAction(edited.row());
   } catch (const std::exception& failure) {
     qWarning() << "SpotLibraryListBox: rename failed -" << failure.what();
   }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QListWidget>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -92,6 +93,8 @@ protected:
   void closeEvent(QCloseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // Moves through the rows; no key goes on to the window around the list.
+  void keyPressEvent(QKeyEvent* event) override;
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
@@ -110,6 +113,6 @@ private:
 
   bool mReloadingCatalog = false;
   bool mRegistered = false;
-  int mEditedRow = -1;
+  QPersistentModelIndex mEditedCell;  // lost when its row goes while it is edited
   QMetaObject::Connection mSelectionWatch;
 };
