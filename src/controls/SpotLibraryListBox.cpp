@@ -284,18 +284,23 @@ void SpotLibraryListBox::ANameChanged(const QString& oldName, const QString& new
 
 void SpotLibraryListBox::RemoveLibraryWIthName(const QString& libraryName) {
   const QString wanted = libraryName.trimmed().toLower();
-  bool selectedWent = false;
+  QListWidgetItem* picked = item(selectedRow());
+  bool pickedWent = false;
   withoutSelectionEvents([&] {
     for (int row = count() - 1; row >= 0; --row) {
       // By the file's name: a portal library is found by its file, not its display name.
       const QString key = SpotColorLibrary::FileNameToLibraryname(QFileInfo(fileAt(row)).fileName());
       if (key.trimmed().toLower() != wanted) continue;
-      if (item(row)->isSelected()) {
+      if (item(row) == picked) {
         CurrentLibrary.reset();  // not disconnected: it closes when nothing else holds it
-        selectedWent = true;
+        picked = nullptr;
+        pickedWent = true;
       }
       delete takeItem(row);
     }
+    // Qt selects a neighbour of a removed current row; the pick stays as it was, or none.
+    if (picked) setCurrentItem(picked);
+    else clearSelection();
   });
-  if (selectedWent) announceSelection();
+  if (pickedWent) announceSelection();
 }

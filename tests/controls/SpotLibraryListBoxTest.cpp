@@ -184,7 +184,8 @@ TEST_F(SpotLibraryListBoxTest, RowsAreDrawnInTheThemesTextColourOnItsFieldInBoth
     SCOPED_TRACE(dark ? "dark" : "light");
     if (dark) useDarkAppearance();
     const QImage picture = list->viewport()->grab().toImage();
-    const QRect row = list->visualItemRect(list->item(0));
+    // Row 1: the list has focus, and the platform marks the row it has on row 0.
+    const QRect row = list->visualItemRect(list->item(1));
     EXPECT_EQ(row.height(), SpotLibraryListBox::RowHeight);
     EXPECT_FALSE(extentOfColour(picture, row, T7NGUI::themeColor(T7NGUI::SmartBlack()), 40).isNull());
     EXPECT_RGB(pixelAt(picture, row.right() - 2, row.center().y()), T7NGUI::themeColor(T7NGUI::SmartWhite()));
@@ -339,6 +340,7 @@ TEST_F(SpotLibraryListBoxTest, RemovedAndRenamedLibrariesChangeOnlyTheirOwnRows)
   EXPECT_TRUE(events.isEmpty());
   SpotLibraryListBox::LibraryRemoved(" P1 ");
   EXPECT_EQ(rowTexts(*list), QStringList({"Beta", "Gamma"}));
+  EXPECT_EQ(list->selectedRow(), 0);
 
   SpotLibraryListBox::LibraryNameChanged("gamma", libraryFile("Nowhere"));
   EXPECT_EQ(rowTexts(*list), QStringList({"Beta", "Gamma"}));
