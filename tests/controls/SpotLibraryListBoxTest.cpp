@@ -326,6 +326,25 @@ TEST_F(SpotLibraryListBoxTest, BroadcastsReachTheNewestListFirstAndSkipAListDest
   EXPECT_TRUE(waitForPick(*c));
 }
 
+TEST_F(SpotLibraryListBoxTest, ABroadcastStartedWithinAnotherSeesTheListsAsTheyAreThen) {
+  userLibrary("Alpha");
+  portalLibrary("p1", "lib-1", "Inks");
+  auto list = shownList("list");
+  pick(*list, libraryFile("Alpha"));
+  std::unique_ptr<SpotLibraryListBox> late;
+  bool seenWithin = false;
+  QObject::connect(list.get(), &SpotLibraryListBox::ShowColors, list.get(), [&] {
+    if (late) return;
+    late = shownList("late");
+    late->setCurrentRow(rowOf(*late, libraryFile("p1")));
+    seenWithin = SpotLibraryListBox::PortalLibraryIsSelected("lib-1");
+  });
+
+  SpotLibraryListBox::RefreshForWorkspaceSettings();
+  EXPECT_TRUE(seenWithin);
+  EXPECT_EQ(events, both("list") + both("late")) << "the outer broadcast tells only the lists it found";
+}
+
 TEST_F(SpotLibraryListBoxTest, RemovedAndRenamedLibrariesChangeOnlyTheirOwnRows) {
   userLibrary("Alpha");
   userLibrary("Beta");
