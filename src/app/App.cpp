@@ -106,7 +106,7 @@ void App::Event_Opening() {
                      runStep(QStringLiteral("Preparing the spectral bands"), [] { T7NCM::initSpectralBands(); }) &&
                      runStep(QStringLiteral("Starting the instrument driver"), [this] { initializeInstrumentDriver(); }) &&
                      runStep(QStringLiteral("Restoring the page setup"), [this] { restorePageSetup(); }) &&
-                     runStep(QStringLiteral("Loading the server bookmarks"), [] { ServerBookmark::Load(); });
+                     runStep(QStringLiteral("Loading the server bookmarks"), [this] { loadServerBookmarks(); });
   if (!ready || !passSignInGate()) return;
   if (!runStep(QStringLiteral("Taking stock of the earlier version's data"), [] { QVDPortal::MigrationInventory(); }))
     return;
@@ -218,6 +218,15 @@ bool App::passSignInGate() {
     const bool signInNeeded = !remembered || QVDPortal::WorkspaceSelectionRequired();
     if (signInNeeded && !WinTintoryLogin::AuthenticatePortal(message, nullptr)) quit(0);
   }) && !mQuitting;
+}
+
+void App::loadServerBookmarks() {
+  ServerBookmark::Load();
+  if (!ServerBookmark::WasDamaged()) return;
+  tell(keptMessage(QStringLiteral("The server bookmarks file"), ServerBookmark::GetServerBookmarkFile(),
+                   ServerBookmark::DamagedFile(),
+                   QStringLiteral("The program starts without server bookmarks; add them again with Edit in a "
+                                  "server list.")));
 }
 
 void App::finishWhenDatabasesAreOpen() {

@@ -74,6 +74,7 @@ private:
   void checkAdministratorLock();
   void initializeInstrumentDriver();
   void restorePageSetup();
+  void loadServerBookmarks();
   bool passSignInGate();
   void finishWhenDatabasesAreOpen();
   void showMainWindow();

@@ -24,6 +24,7 @@
 #include "platform/ModalQuestions.h"
 #include "portal/QVDPortalClient.h"
 #include "services/GA4Client.h"
+#include "services/ServerBookmark.h"
 #include "settings/AdminLock.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NApp.h"
@@ -65,6 +66,7 @@ protected:
     QVDPortal::reset();
     AdminLock::reset();
     GA4::resetClient();
+    ServerBookmark::bookmarks().clear();
     StorageSettings::reset();
     ModelSettings::reset();
     IoSettings::reset();

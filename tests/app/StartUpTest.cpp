@@ -194,3 +194,16 @@ TEST_F(AppTest, PreferencesReachTheSettingsOfTheLowerLayers) {
   // The databases were made with the keys of the preferences.
   EXPECT_NO_THROW(Sqlite::Connection(dataFile("history.db"), "history key", Sqlite::Connection::OpenMode::OpenExisting));
 }
+
+TEST_F(AppTest, DamagedServerBookmarksAreKeptAsideWithOneMessage) {
+  rememberSignIn();
+  writeDataFile("ServerBookmarks", R"({"name":"not a list"})");
+  start();
+  EXPECT_EQ(startedCount, 1);
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains(dataFile("ServerBookmarks.damaged"))) << messages[0].toStdString();
+  EXPECT_TRUE(ServerBookmark::bookmarks().isEmpty());
+  QFile kept(dataFile("ServerBookmarks.damaged"));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), R"({"name":"not a list"})");
+}
