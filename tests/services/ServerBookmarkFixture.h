@@ -3,12 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <memory>
+#include <ostream>
 
 #include "colour/T7NCMProfiles.h"
 #include "platform/CredentialStore.h"
 #include "platform/T7NPrivacy.h"
 #include "services/ServerBookmark.h"
 #include "support/TempFolder.h"
+
+inline void PrintTo(const QStringList& list, std::ostream* out) { *out << '[' << list.join(", ").toStdString() << ']'; }
 
 // An application data folder of the test's own, an empty bookmark list and a credential store
 // in memory.
