@@ -98,13 +98,23 @@ QString Encrypt(const QString& text, const QString& key) {
 
 QString Decrypt(const QString& text, const QString& key) {
   if (key.isEmpty() || !text.startsWith(kMarker, Qt::CaseInsensitive)) return text;
+  return QString::fromUtf8(DecryptBytes(text, key));
+}
+
+QString EncryptBytes(QByteArrayView bytes, const QString& key) {
+  if (key.isEmpty()) return QString::fromUtf8(bytes);
+  return QString::fromLatin1(enciphered(bytes, key));
+}
+
+QByteArray DecryptBytes(const QString& text, const QString& key) {
+  if (key.isEmpty() || !text.startsWith(kMarker, Qt::CaseInsensitive)) return text.toUtf8();
   // Trimmed, so that a line ending an editor added to a stored file does no harm.
   const QByteArray body = text.mid(kMarker.size()).trimmed().toLatin1();
   if (body.isEmpty()) return {};
   const auto cipher = fromBase64(body);
   const auto inner = cipher ? decipher(*cipher, key) : std::nullopt;
   const auto plain = inner ? fromBase64(*inner) : std::nullopt;
-  return plain ? QString::fromUtf8(*plain) : QString();
+  return plain.value_or(QByteArray());
 }
 
 QString ReadFile(const QString& file, const QString& key) {

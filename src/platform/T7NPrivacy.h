@@ -11,6 +11,13 @@ namespace T7NPrivacy {
 QString Encrypt(const QString& text, const QString& key);
 QString Decrypt(const QString& text, const QString& key);
 
+// The same for bytes that need not be text (a library file): enciphered exactly as Encrypt
+// enciphers a text's UTF-8 bytes, so that each pair reads the other's output. With an empty key
+// the bytes are taken as UTF-8 text, as Encrypt leaves a text; text without the marker comes
+// back as its UTF-8 bytes.
+QString EncryptBytes(QByteArrayView bytes, const QString& key);
+QByteArray DecryptBytes(const QString& text, const QString& key);
+
 // The file's plain text, or empty text when it is missing, unreadable or cannot be deciphered.
 QString ReadFile(const QString& file, const QString& key);
 

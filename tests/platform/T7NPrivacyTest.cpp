@@ -34,6 +34,19 @@ TEST(T7NPrivacy, RoundTripsEveryKindOfText) {
   EXPECT_NE(Encrypt("x", " "), "x");
 }
 
+TEST(T7NPrivacy, BytesThatAreNoTextRoundTripAndMatchTheTextForm) {
+  QByteArray file("SQLite format 3\0", 16);
+  for (int i = 0; i < 4096; ++i) file += char(i * 7 % 256);  // every byte value, invalid UTF-8 among them
+  const QString enciphered = EncryptBytes(file, kKey);
+  EXPECT_TRUE(enciphered.startsWith("t7n"));
+  EXPECT_EQ(DecryptBytes(enciphered, kKey), file);
+  EXPECT_TRUE(DecryptBytes(enciphered, "another key").isEmpty());
+  // A text's two forms are one: each routine reads the other's output.
+  EXPECT_EQ(EncryptBytes(QByteArray("{\"a\":1}"), kKey), Encrypt("{\"a\":1}", kKey));
+  EXPECT_EQ(DecryptBytes(Encrypt(QString::fromUtf8("Grün"), kKey), kKey), QString::fromUtf8("Grün").toUtf8());
+  EXPECT_EQ(DecryptBytes("[1,2]", kKey), QByteArray("[1,2]"));
+}
+
 TEST(T7NPrivacy, KnownAnswerOfTheScheme) {
   // Blowfish-CBC, 16 key bytes, zero chaining value, PKCS #7 padding; the same answer as
   // `openssl enc -bf-cbc -K 30313233343536373839616263646566 -iv 0` of the inner Base64 text.
