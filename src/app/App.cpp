@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QHostAddress>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -22,6 +23,7 @@
 #include "controls/OEMControl.h"
 #include "instruments/VEXODriver.h"
 #include "libraries/store/SpotColorLibrary.h"
+#include "platform/EnvironmentSettings.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
 #include "platform/ModalQuestions.h"
@@ -30,6 +32,7 @@
 #include "services/GA4Client.h"
 #include "services/GA4Settings.h"
 #include "services/ServerBookmark.h"
+#include "services/T7NServerSocket.h"
 #include "settings/AdminLock.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
@@ -46,6 +49,19 @@ QString keptMessage(const QString& what, const QString& file, const QString& asi
 }
 
 void tell(const QString& message) { T7NApp::T7NMessageBox(OEMControl::GetAppTitle(), message); }
+
+// The run-only bookmark of the stand-in colour-library server that scripts/dev starts: given by
+// ORVEL_DEMO_SERVER_URL, _USER and _PASSWORD, honoured for a server on this computer only.
+std::shared_ptr<ServerBookmark> demoServerBookmark() {
+  const QString address = EnvironmentSettings::value("ORVEL_DEMO_SERVER_URL", {}).trimmed();
+  const QString host = T7NServerSocket::RequestURL(address).host();
+  if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0 && !QHostAddress(host).isLoopback())
+    return nullptr;
+  auto bookmark = std::make_shared<ServerBookmark>(QStringLiteral("Demo server"), address,
+                                                   EnvironmentSettings::value("ORVEL_DEMO_SERVER_USER", {}),
+                                                   EnvironmentSettings::value("ORVEL_DEMO_SERVER_PASSWORD", {}));
+  return bookmark->Valid() ? bookmark : nullptr;
+}
 
 }  // namespace
 
@@ -221,7 +237,12 @@ bool App::passSignInGate() {
 }
 
 void App::loadServerBookmarks() {
+  const bool fresh = !QFileInfo::exists(ServerBookmark::GetServerBookmarkFile());
   ServerBookmark::Load();
+  if (const auto demo = fresh ? demoServerBookmark() : nullptr) {
+    ServerBookmark::bookmarks().append(demo);
+    ServerBookmark::Sync();
+  }
   if (!ServerBookmark::WasDamaged()) return;
   tell(keptMessage(QStringLiteral("The server bookmarks file"), ServerBookmark::GetServerBookmarkFile(),
                    ServerBookmark::DamagedFile(),

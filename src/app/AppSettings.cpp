@@ -3,12 +3,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <limits>
 
 #include "controls/OEMControl.h"
 #include "instruments/DensitometerClient.h"
 #include "instruments/ThirdPartyLibraries.h"
 #include "io/IoSettings.h"
 #include "libraries/store/SpotColorLibrary.h"
+#include "services/ServerBookmark.h"
+#include "services/T7NServerSocket.h"
 #include "model/ModelSettings.h"
 #include "settings/AdminLock.h"
 #include "storage/StorageSettings.h"
@@ -21,6 +25,30 @@ template <class Setter>
 void whenPresent(const T7NDictionary& preferences, const char* key, Setter set) {
   const QString name = QLatin1String(key);
   if (preferences.contains(name)) set(preferences.value(name).toString());
+}
+
+// A whole number above 0 for the setting, or nothing.
+template <class Setter>
+void whenPositive(const T7NDictionary& preferences, const char* key, Setter set) {
+  whenPresent(preferences, key, [&](const QString& text) {
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    if (ok && number > 0) set(number);
+  });
+}
+
+// The colour-library servers' client and bookmarks.
+void applyServerSettings(const T7NDictionary& preferences) {
+  T7NServerSocket::Settings server;
+  whenPositive(preferences, AppSettings::kServerRequestTimeout,
+               [&](qint64 ms) { server.timeoutMs = int(std::min<qint64>(ms, std::numeric_limits<int>::max())); });
+  whenPositive(preferences, AppSettings::kServerReplyLimit, [&](qint64 bytes) { server.replyLimitBytes = bytes; });
+  whenPresent(preferences, AppSettings::kServerLibraryDataKey, [&](const QString& key) { server.libraryDataKey = key; });
+  whenPresent(preferences, AppSettings::kServerColorUploadKey, [&](const QString& key) { server.colorUploadKey = key; });
+  whenPresent(preferences, AppSettings::kServerColorListKey, [&](const QString& key) { server.colorListKey = key; });
+  T7NServerSocket::setSettings(server);
+  ServerBookmark::resetFilePassword();
+  whenPresent(preferences, AppSettings::kServerBookmarkFilePassword, ServerBookmark::setFilePassword);
 }
 
 QString& preferencesPasswordSetting() {
@@ -70,6 +98,7 @@ void apply(const T7NDictionary& preferences) {
     const qint64 number = limit.toLongLong(&ok);
     if (ok) IoSettings::setWorkbookCellLimit(number);
   });
+  applyServerSettings(preferences);
 }
 
 }  // namespace AppSettings

@@ -23,6 +23,12 @@ inline constexpr const char* kDownloadPageAddress = "downloadpageaddress";
 inline constexpr const char* kSupportPageAddress = "supportpageaddress";
 inline constexpr const char* kWebAddress = "webaddress";
 inline constexpr const char* kWorkbookCellLimit = "workbookcelllimit";
+inline constexpr const char* kServerRequestTimeout = "serverrequesttimeout";  // milliseconds
+inline constexpr const char* kServerReplyLimit = "serverreplylimit";          // bytes
+inline constexpr const char* kServerLibraryDataKey = "serverlibrarydatakey";
+inline constexpr const char* kServerColorUploadKey = "servercoloruploadkey";
+inline constexpr const char* kServerColorListKey = "servercolorlistkey";
+inline constexpr const char* kServerBookmarkFilePassword = "serverbookmarkfilepassword";
 
 void apply(const T7NDictionary& preferences);
 

@@ -154,3 +154,4 @@ bool ServerBookmark::WasDamaged() { return shared().damaged; }
 QString ServerBookmark::DamagedFile() { return shared().damagedFile; }
 QString ServerBookmark::FilePassword() { return shared().filePassword; }
 void ServerBookmark::setFilePassword(const QString& password) { shared().filePassword = password; }
+void ServerBookmark::resetFilePassword() { shared().filePassword = kDefaultFilePassword; }

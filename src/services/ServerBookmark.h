@@ -57,6 +57,7 @@ public:
   // The bookmark file's cipher password: a setting with the program's default.
   static QString FilePassword();
   static void setFilePassword(const QString& password);
+  static void resetFilePassword();
 
   QString Nickname;
   QString Password;

@@ -25,6 +25,7 @@
 #include "portal/QVDPortalClient.h"
 #include "services/GA4Client.h"
 #include "services/ServerBookmark.h"
+#include "services/T7NServerSocket.h"
 #include "settings/AdminLock.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NApp.h"
@@ -67,6 +68,8 @@ protected:
     AdminLock::reset();
     GA4::resetClient();
     ServerBookmark::bookmarks().clear();
+    ServerBookmark::resetFilePassword();
+    T7NServerSocket::setSettings({});
     StorageSettings::reset();
     ModelSettings::reset();
     IoSettings::reset();

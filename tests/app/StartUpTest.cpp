@@ -5,6 +5,7 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "libraries/store/SpotColorLibrary.h"
 #include "platform/Sqlite.h"
+#include "services/T7NServerSocket.h"
 #include "texts/Translations.h"
 
 TEST_F(AppTest, FreshHomeStartsWithFoldersDatabasesAndEmptyPreferences) {
@@ -182,8 +183,21 @@ TEST_F(AppTest, PreferencesReachTheSettingsOfTheLowerLayers) {
                     {AppSettings::kColorBarFilePassword, "bar password"},
                     {AppSettings::kJobFilePassword, "job password"},
                     {AppSettings::kWorkbookCellLimit, "5000"},
+                    {AppSettings::kServerRequestTimeout, "4500"},
+                    {AppSettings::kServerReplyLimit, "100000"},
+                    {AppSettings::kServerLibraryDataKey, "data key"},
+                    {AppSettings::kServerColorUploadKey, "upload key"},
+                    {AppSettings::kServerColorListKey, "list key"},
+                    {AppSettings::kServerBookmarkFilePassword, "bookmarks password"},
                     {AppSettings::kInstrumentLibraryFolder, path("no-libraries")}});
   start();
+  const T7NServerSocket::Settings server = T7NServerSocket::settings();
+  EXPECT_EQ(server.timeoutMs, 4500);
+  EXPECT_EQ(server.replyLimitBytes, 100000);
+  EXPECT_EQ(server.libraryDataKey, "data key");
+  EXPECT_EQ(server.colorUploadKey, "upload key");
+  EXPECT_EQ(server.colorListKey, "list key");
+  EXPECT_EQ(ServerBookmark::FilePassword(), "bookmarks password");
   EXPECT_EQ(IoSettings::workbookCellLimit(), 5000);
   EXPECT_EQ(StorageSettings::colorBarDatabaseKey(), "bars key");
   EXPECT_EQ(StorageSettings::historyDatabaseKey(), "history key");
@@ -206,4 +220,32 @@ TEST_F(AppTest, DamagedServerBookmarksAreKeptAsideWithOneMessage) {
   QFile kept(dataFile("ServerBookmarks.damaged"));
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), R"({"name":"not a list"})");
+}
+
+TEST_F(AppTest, AFreshHomeGetsTheRunOnlyDemoServerBookmarkOfThisComputerOnly) {
+  rememberSignIn();
+  const auto setDemo = [](const char* url) {
+    qputenv("ORVEL_DEMO_SERVER_URL", url);
+    qputenv("ORVEL_DEMO_SERVER_USER", "demo");
+    qputenv("ORVEL_DEMO_SERVER_PASSWORD", "orvel-demo");
+  };
+  setDemo("colours.example.com:8080");
+  start();
+  EXPECT_TRUE(ServerBookmark::bookmarks().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(dataFile("ServerBookmarks")));
+  TearDown();
+  SetUp();
+
+  rememberSignIn();
+  setDemo("127.0.0.1:7777");
+  start();
+  for (const char* name : {"ORVEL_DEMO_SERVER_URL", "ORVEL_DEMO_SERVER_USER", "ORVEL_DEMO_SERVER_PASSWORD"}) qunsetenv(name);
+  ASSERT_EQ(ServerBookmark::bookmarks().size(), 1);
+  const auto demo = ServerBookmark::bookmarks().first();
+  EXPECT_EQ(demo->DisplayName(), "Demo server");
+  EXPECT_EQ(demo->URL, "127.0.0.1:7777");
+  EXPECT_EQ(Credentials::store().read(demo->CredentialKey()), QString("orvel-demo"));
+  ServerBookmark::Load();  // as the next start reads it
+  ASSERT_EQ(ServerBookmark::bookmarks().size(), 1);
+  EXPECT_EQ(ServerBookmark::bookmarks().first()->Password, "orvel-demo");
 }

@@ -27,7 +27,7 @@ protected:
   }
   void TearDown() override {
     ServerBookmark::bookmarks().clear();
-    ServerBookmark::setFilePassword(mDefaultFilePassword);
+    ServerBookmark::resetFilePassword();
     Credentials::setStore(nullptr);
     T7NCM::setSystemFolder({});
     TempFolderTest::TearDown();
@@ -56,7 +56,4 @@ protected:
   }
 
   std::shared_ptr<InMemoryCredentialStore> mStore;
-
-private:
-  QString mDefaultFilePassword = ServerBookmark::FilePassword();
 };
