@@ -31,7 +31,10 @@ int distrustSchema(sqlite3* db) {
 
 Connection::Connection(const QString& file, const QString& key, OpenMode mode, Origin origin) : mFile(file) {
   if (file.isEmpty()) throw SqliteException(QStringLiteral("No database file was given."), SQLITE_CANTOPEN);
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (mode == OpenMode::Create ? SQLITE_OPEN_CREATE : 0);
+  const int access = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY
+                     : mode == OpenMode::Create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                                : SQLITE_OPEN_READWRITE;
+  const int flags = access | SQLITE_OPEN_FULLMUTEX;
   int code = sqlite3_open_v2(file.toUtf8().constData(), &mDb, flags, nullptr);
   // Before anything reads: the first read already waits for a writer in another program. A
   // connection setting, so it may come before the key.

@@ -35,7 +35,8 @@ class Statement;
 
 class Connection {
 public:
-  enum class OpenMode { OpenExisting, Create };
+  // ReadOnly opens an existing file that nothing through this connection can change.
+  enum class OpenMode { OpenExisting, Create, ReadOnly };
   // Where the file comes from. A file that came from outside (a library received from a server
   // or copied in by the user) may carry a schema crafted to run work of its own when we read or
   // write: its triggers never fire, its pages are checked as they are read, and a file holding

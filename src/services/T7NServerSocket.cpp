@@ -66,7 +66,9 @@ QUrl T7NServerSocket::RequestURL(const QString& address) {
 }
 
 T7NServerSocket::T7NServerSocket(QObject* parent) : QObject(parent), mNetwork(new QNetworkAccessManager(this)) {
-  // No credentials are handed to a server or proxy that asks for them: the request then fails.
+  // A request goes to the server the user named or nowhere: a redirect is a reply like any other.
+  // Nothing answers the manager's requests for credentials either, so a server or proxy that
+  // asks for them gets none.
   mNetwork->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
@@ -133,7 +135,8 @@ void T7NServerSocket::Execute(bool login) {
   }
   QNetworkRequest request(url);
   // An empty value is sent as such ("reference" of a download), not taken for no header.
-  for (const auto& [name, value] : std::as_const(mHeaders)) request.setRawHeader(name, value.isEmpty() ? QByteArray("") : value.toUtf8());
+  for (const auto& [name, value] : std::as_const(mHeaders))
+    request.setRawHeader(name, value.isEmpty() ? QByteArray("") : value.toUtf8());
   if (!mContentType.isEmpty()) request.setHeader(QNetworkRequest::ContentTypeHeader, mContentType);
   request.setTransferTimeout(settings().timeoutMs);
   mReceived.clear();

@@ -7,14 +7,20 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QUuid>
+#include <algorithm>
 
+#include "libraries/store/LibraryFiles.h"
 #include "libraries/store/SpotColorLibrary.h"
+#include "platform/Sqlite.h"
 #include "platform/Errors.h"
 #include "platform/T7NPrivacy.h"
 #include "services/ServerReply.h"
 #include "services/T7NServerSocket.h"
 
 namespace {
+
+const QStringList kColourColumns = {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("data"),
+                                    QStringLiteral("type")};
 
 // The name a server gives a library becomes one component of a file name in the library folder:
 // never a path, a hidden file or a device name, whatever the server sent.
@@ -29,14 +35,24 @@ QString fileNameComponent(const QString& libraryName) {
   return name.isEmpty() ? QStringLiteral("Library") : name;
 }
 
-// Whether the file opens as a library of ours, read as a file from outside is read: a file that
-// does not is never copied into the library folder.
+// Whether the file is a library file of ours: enciphered with the library key, with the tables
+// and columns of a library. It is opened read-only and distrusted as any file from outside, so
+// that nothing in it runs and nothing of it changes; a file that fails is never copied into the
+// library folder.
 bool isLibraryFile(const QString& file) {
-  SpotColorLibrary probe(file);
-  const bool library = probe.Live() && probe.getDB()->tableNames().contains(QStringLiteral("colors"));
-  probe.disconnect();
-  if (!library) qWarning().noquote() << "The downloaded file is no colour library; it was not stored.";
-  return library;
+  using Sqlite::Connection;
+  try {
+    Connection probe(file, LibraryFiles::cipherKey(), Connection::OpenMode::ReadOnly, Connection::Origin::Outside);
+    const QStringList columns = probe.columnNames(QStringLiteral("colors"));
+    const bool library = probe.tableNames().contains(QStringLiteral("version")) &&
+                         std::all_of(kColourColumns.begin(), kColourColumns.end(),
+                                     [&](const QString& column) { return columns.contains(column); });
+    if (!library) qWarning().noquote() << "The downloaded file is no colour library; it was not stored.";
+    return library;
+  } catch (const std::exception& error) {
+    qWarning().noquote() << "The downloaded library could not be opened; it was not stored:" << error.what();
+    return false;
+  }
 }
 
 }  // namespace

@@ -120,6 +120,23 @@ TEST_F(SqliteTest, APlainFileDoesNotOpenWithAKey) {
   EXPECT_NO_THROW(openExisting("plain.db"));
 }
 
+TEST_F(SqliteTest, AReadOnlyConnectionReadsButChangesNothing) {
+  create("kept.db", "key")->exec("create table t (x); insert into t values (1);");
+  const QByteArray before = [&] {
+    QFile file(path("kept.db"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }();
+  Connection readOnly(path("kept.db"), "key", Connection::OpenMode::ReadOnly, Connection::Origin::Outside);
+  EXPECT_EQ(count(readOnly, "t"), 1);
+  EXPECT_THROW(readOnly.exec("insert into t values (2)"), SqliteException);
+  EXPECT_THROW(readOnly.exec("create table u (y)"), SqliteException);
+  QFile file(path("kept.db"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), before);
+  EXPECT_THROW(Connection(path("missing.db"), {}, Connection::OpenMode::ReadOnly), SqliteException);
+  EXPECT_FALSE(QFile::exists(path("missing.db")));
+}
+
 TEST_F(SqliteTest, OpeningFailsForAMissingOrForeignFile) {
   EXPECT_THROW(openExisting("missing.db"), IOException);
   EXPECT_FALSE(QFile::exists(path("missing.db")));

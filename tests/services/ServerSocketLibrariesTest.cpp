@@ -2,6 +2,8 @@
 #include <csignal>
 #include <sys/resource.h>
 
+#include "libraries/store/LibraryFiles.h"
+#include "platform/Sqlite.h"
 #include "platform/T7NPrivacy.h"
 #include "services/ServerSocketFixture.h"
 
@@ -85,14 +87,24 @@ TEST_F(ServerLibrariesTest, ADownloadIsAskedForOnlyOfAServerWithAVersionAndALibr
   EXPECT_TRUE(libraryFiles().isEmpty());
 }
 
+// A database enciphered as library files are, whose tables are not a library's.
+QByteArray foreignDatabase(const QString& file) {
+  Sqlite::Connection(file, LibraryFiles::cipherKey(), Sqlite::Connection::OpenMode::Create)
+      .exec("create table version (vers integer); create table colors (x text)");
+  QFile database(file);
+  return database.open(QIODevice::ReadOnly) ? database.readAll() : QByteArray();
+}
+
 TEST_F(ServerLibrariesTest, ADownloadThatIsNoLibraryStoresNothing) {
   const QString key = server->keys().libraryData;
+  const QByteArray foreign = foreignDatabase(path("foreign.db"));
   const QByteArray replies[] = {
       R"({"result":"success"})",
       R"({"result":"success","data":""})",
       R"({"result":"success","data":5})",
       R"({"result":"success","data":")" + T7NPrivacy::EncryptBytes("x", "another key").toUtf8() + R"("})",
       R"({"result":"success","data":")" + T7NPrivacy::EncryptBytes(QByteArray(8192, 'j'), key).toUtf8() + R"("})",
+      R"({"result":"success","data":")" + T7NPrivacy::EncryptBytes(foreign, key).toUtf8() + R"("})",
   };
   for (const QByteArray& reply : replies) {
     server->setFault("get_library", Fault::reply(200, reply));
