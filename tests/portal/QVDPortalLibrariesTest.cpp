@@ -10,7 +10,6 @@
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
 #include "portal/QVDPortalLibraries.h"
-#include "portal/QVDPortalWorker.h"
 #include "support/PortalFixture.h"
 
 namespace {
@@ -94,23 +93,6 @@ protected:
   }
   QJsonArray portalLibraries() { return mPortal->store().libraries(mDemo.workspaceID, PortalStandIn::kColorLibraries); }
   QJsonArray portalColours() { return mPortal->store().colors(mDemo.workspaceID, mLibraryID); }
-
-  static bool refreshRunning() { return QVDPortal::GeneralWorker() || QVDPortal::BackgroundRefreshPending(); }
-  static bool refreshFinishes() { return QTest::qWaitFor([] { return !refreshRunning(); }, 10000); }
-
-  void setRequestTimeout(int milliseconds) {
-    auto settings = QVDPortal::Settings();
-    settings.requestTimeoutMs = milliseconds;
-    QVDPortal::setSettings(settings);
-  }
-  // The demo account's right to change the workspace's libraries, as the portal records it.
-  void setLibraryRight(bool canModify) {
-    PortalStandInStore::Member owner;
-    owner.role = "owner";
-    owner.canModifyLibraries = canModify;
-    owner.canViewAllHistory = true;
-    mPortal->store().addMember(mDemo.workspaceID, mDemo.accountID, owner);
-  }
 
   QString mLibraryID;
   QString mColourID;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QTest>
 #include <memory>
 
 #include "PortalStandIn.h"
@@ -8,6 +9,7 @@
 #include "portal/QVDPortalAuth.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
+#include "portal/QVDPortalWorker.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 #include "support/TempFolder.h"
@@ -56,6 +58,23 @@ protected:
   void restart() {
     QVDPortal::resetConnection();
   }
+
+  static void setRequestTimeout(int milliseconds) {
+    auto settings = QVDPortal::Settings();
+    settings.requestTimeoutMs = milliseconds;
+    QVDPortal::setSettings(settings);
+  }
+  // The demo account's right to change the workspace's libraries, as the portal records it.
+  void setLibraryRight(bool canModify) {
+    PortalStandInStore::Member owner;
+    owner.role = "owner";
+    owner.canModifyLibraries = canModify;
+    owner.canViewAllHistory = true;
+    mPortal->store().addMember(mDemo.workspaceID, mDemo.accountID, owner);
+  }
+
+  static bool refreshRunning() { return QVDPortal::GeneralWorker() || QVDPortal::BackgroundRefreshPending(); }
+  static bool refreshFinishes() { return QTest::qWaitFor([] { return !refreshRunning(); }, 10000); }
 
   std::unique_ptr<PortalStandIn> mPortal;
   PortalStandIn::Demo mDemo;
