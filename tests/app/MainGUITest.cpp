@@ -16,6 +16,7 @@
 #include <QPushButton>
 
 #include "MainGUIFixture.h"
+#include "PortalMainGUIFixture.h"
 #include "PortalStandIn.h"
 #include "app/WorkbookReading.h"
 #include "colour/CMLab.h"
@@ -899,58 +900,8 @@ TEST_F(AccountMenuTest, SigningOutAndAbandoningTheSignInQuits) {
   window.reset();
 }
 
-// The account menu against the stand-in portal, whose demo account signs in through the
-// program's own sign-in window by itself, as the run-only sign-in does.
-class PortalAccountMenuTest : public AccountMenuTest {
-protected:
-  void SetUp() override {
-    AccountMenuTest::SetUp();
-    portal = std::make_unique<PortalStandIn>(path("portal-standin.db"));
-    ASSERT_TRUE(portal->start());
-    demo = portal->seedDemo();
-    QVDPortal::ConnectionSettings settings;
-    settings.baseURL = portal->baseURL();
-    settings.publishableKey = portal->publishableKey();
-    settings.requestTimeoutMs = 5000;
-    settings.runEmail = PortalStandIn::kDemoEmail;
-    settings.runPassword = PortalStandIn::kDemoPassword;
-    QVDPortal::setSettings(settings);
-    Credentials::setStore(std::make_shared<InMemoryCredentialStore>());
-    WinTintoryLogin::Window::install();
-  }
-  void TearDown() override {
-    window.reset();
-    WinTintoryLogin::setSignInWindow({});
-    QVDPortal::resetConnection();
-    QVDPortal::setSettings({});
-    Credentials::setStore(nullptr);
-    portal.reset();
-    AccountMenuTest::TearDown();
-  }
-
-  // Signs the demo account in as a start of the program does, in its own workspace, and opens
-  // the main window.
-  void signInAndOpen() {
-    std::optional<QJsonObject> signInReply, workspacesReply;
-    QString message;
-    ASSERT_TRUE(QVDPortal::RequestSignIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, signInReply,
-                                         workspacesReply, message))
-        << message.toStdString();
-    ASSERT_TRUE(QVDPortal::CompleteSignIn(PortalStandIn::kDemoEmail, signInReply, workspacesReply, message))
-        << message.toStdString();
-    ASSERT_TRUE(QVDPortal::SelectWorkspace(demo.workspaceID, message)) << message.toStdString();
-    make();
-  }
-
-  bool portalWasAskedFor(const QString& workspaceID) const {
-    const auto requests = portal->requests();
-    return std::any_of(requests.begin(), requests.end(),
-                       [&](const PortalStandIn::Request& request) { return request.path.contains(workspaceID); });
-  }
-
-  std::unique_ptr<PortalStandIn> portal;
-  PortalStandIn::Demo demo;
-};
+// The account menu against the stand-in portal.
+using PortalAccountMenuTest = WithStandInPortal<AccountMenuTest>;
 
 TEST_F(PortalAccountMenuTest, ChoosingAnotherWorkspaceSwitchesToItAndSyncsItsContent) {
   const QString second = portal->addWorkspace("Second", demo.accountID);

@@ -7,9 +7,12 @@
 #include <memory>
 
 #include "controls/SpotLibraryListBox.h"
+#include "support/LibraryListDriving.h"
 #include "support/LibraryListFixture.h"
 
 namespace {
+
+using namespace LibraryListDriving;
 
 class SpotLibraryListBoxTest : public LibraryListTest {
 protected:
@@ -32,17 +35,6 @@ protected:
   static QStringList both(const QString& name) {
     return {name + QStringLiteral(":selection"), name + QStringLiteral(":colours")};
   }
-  static int rowOf(const SpotLibraryListBox& list, const QString& file) {
-    for (int row = 0; row < list.count(); ++row) {
-      if (SpotColorLibrary::SameFile(list.fileAt(row), file)) return row;
-    }
-    return -1;
-  }
-  static QStringList rowTexts(const SpotLibraryListBox& list) {
-    QStringList texts;
-    for (int row = 0; row < list.count(); ++row) texts << list.item(row)->text();
-    return texts;
-  }
   // Picks the row of the file as a user would, and forgets the events that raised.
   void pick(SpotLibraryListBox& list, const QString& file) {
     const int row = rowOf(list, file);
@@ -51,29 +43,6 @@ protected:
     ASSERT_TRUE(list.CurrentLibrary);
     events.clear();
   }
-  static bool waitForPick(const SpotLibraryListBox& list) {
-    return QTest::qWaitFor([&] { return list.selectedRow() >= 0; }, 2000);
-  }
-  static void doublePress(SpotLibraryListBox& list) {
-    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.currentItem()).center());
-  }
-  // The open cell editor, or none (an editor that closed lingers until it is deleted later).
-  static QLineEdit* openEditor(const SpotLibraryListBox& list) {
-    for (QLineEdit* editor : list.findChildren<QLineEdit*>()) {
-      if (editor->isVisible()) return editor;
-    }
-    return nullptr;
-  }
-  // Renames the selected row as a user does: a double press on it, the name typed, Return.
-  static void typeName(SpotLibraryListBox& list, const QString& name) {
-    doublePress(list);
-    QLineEdit* editor = openEditor(list);
-    ASSERT_NE(editor, nullptr) << "no edit started";
-    editor->setText(name);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();  // the edit ends once the key has reached the editor
-  }
-
   QStringList events;
 };
 
