@@ -245,6 +245,7 @@ void SpotLibraryListBox::renameTo(int row, const QString& typedName) {
   // Held here too: while the portal answers, a broadcast may take the library from the list.
   const std::shared_ptr<SpotColorLibrary> library = CurrentLibrary;
   const QString oldName = library->DisplayName();
+  const QString oldFile = library->file();
   const QPointer<SpotLibraryListBox> self(this);
   const QPersistentModelIndex cell = model()->index(row, 0);
   bool renamed = false;
@@ -259,9 +260,9 @@ void SpotLibraryListBox::renameTo(int row, const QString& typedName) {
   }
   QListWidgetItem* renamedRow = self && cell.isValid() ? self->item(cell.row()) : nullptr;
   if (renamed) {
-    // A local library now lies in a file of the new name; the row points there, so that the
-    // refill finds the same library again by its file.
-    if (renamedRow && !library->file().isEmpty()) renamedRow->setData(FileRole, library->file());
+    // A local library now lies in a file of the new name; the rows of every list point there,
+    // so that each refill finds the same library again by its file.
+    FileRenamed(oldFile, library->file());
     LibraryCatalogChanged();
     return;
   }

@@ -110,6 +110,9 @@ private:
   void withoutSelectionEvents(const std::function<void()>& change);
 
   static void registerListBox(SpotLibraryListBox* listBox);
+  // Every list's rows of a library whose file was renamed take its new file, so that their
+  // refills find it again.
+  static void FileRenamed(const QString& oldFile, const QString& newFile);
 
   bool mReloadingCatalog = false;
   bool mRegistered = false;

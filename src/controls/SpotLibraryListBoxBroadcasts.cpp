@@ -57,6 +57,15 @@ void SpotLibraryListBox::Deregister(const SpotLibraryListBox* listBox) { GetList
 
 void SpotLibraryListBox::LibraryAdded() { LibraryCatalogChanged(); }
 
+void SpotLibraryListBox::FileRenamed(const QString& oldFile, const QString& newFile) {
+  if (oldFile.isEmpty() || newFile.isEmpty()) return;
+  broadcast("FileRenamed", [&](SpotLibraryListBox& listBox) {
+    for (int row = 0; row < listBox.count(); ++row) {
+      if (SpotColorLibrary::SameFile(listBox.fileAt(row), oldFile)) listBox.item(row)->setData(FileRole, newFile);
+    }
+  });
+}
+
 void SpotLibraryListBox::LibraryCatalogChanged() {
   broadcast("LibraryCatalogChanged", [](SpotLibraryListBox& listBox) { listBox.listLIbraries({}); });
 }
