@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include "TintoryFixture.h"
+
+namespace {
+
+using Kind = CloudLibraryStandIn::Fault::Kind;
+using Categories = Tintory::Library::Categories;
+using Tintory::LibraryPtr;
+using Tintory::Manager;
+
+class TintoryCatalogue : public TintoryTest {
+protected:
+  // The catalogue's record of a library of the category.
+  static LibraryPtr held(Categories category, const QString& id) {
+    for (const LibraryPtr& library : Manager::GetLibraryArray(category)) {
+      if (library->ID == id) return library;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(TintoryCatalogue, CategoriesAreLoadedOnceInTheirOrderAndOnlyThoseHoldingLibrariesAreAnswered) {
+  addLibrary("shared", "Shared one");
+  addLibrary("custom", "Custom one");
+  const QList<Categories> found = Manager::ListCategories(false);
+  EXPECT_EQ(found, (QList<Categories>{Categories::Custom, Categories::Shared}));
+  EXPECT_EQ(allPaths(), (QStringList{"/api/v1/libraries/custom", "/api/v1/libraries/purchased", "/api/v1/libraries/shared",
+                                     "/api/v1/libraries/other_materials"}));
+  mService->clearRequests();
+  EXPECT_EQ(Manager::ListCategories(false), found);
+  EXPECT_TRUE(mService->requests().isEmpty());
+
+  // The caller's order; a value that names no category asks for "libraries/" and is never answered.
+  const QList<Categories> asked{Categories::Shared, Categories(7), Categories::Custom};
+  EXPECT_EQ(Manager::ListCategories(true, asked), (QList<Categories>{Categories::Shared, Categories::Custom}));
+  EXPECT_EQ(allPaths(), (QStringList{"/api/v1/libraries/shared", "/api/v1/libraries/", "/api/v1/libraries/custom"}));
+}
+
+TEST_F(TintoryCatalogue, ALibraryListIsKeptUntilAskedForAgainAndCarriesItsCategory) {
+  addLibrary("shared", "Partner");
+  const QList<LibraryPtr> first = Manager::GetLibraryList(Categories::Shared, false);
+  ASSERT_EQ(first.size(), 1);
+  EXPECT_EQ(first[0]->Category, Categories::Shared);
+  // A list answered under a category is that category's, whatever its records say.
+  mService->addLibrary("custom", "Mislabelled");
+  EXPECT_EQ(Manager::GetLibraryList(Categories::Shared, false), first);
+  EXPECT_EQ(mService->requestCount(CloudLibraryStandIn::kCategory), 1);
+
+  mService->setFault(CloudLibraryStandIn::kCategory, fault(Kind::NotJson));
+  EXPECT_TRUE(Manager::GetLibraryList(Categories::Shared, true).isEmpty());
+  EXPECT_TRUE(Manager::GetLibraryArray(Categories::Shared).isEmpty());
+  EXPECT_TRUE(Manager::FailedToConnect());
+  EXPECT_TRUE(Manager::ListCategories(false, {Categories::Shared}).isEmpty());  // dropped out until loaded again
+}
+
+TEST_F(TintoryCatalogue, ALibrarysColoursComeFromTheServiceOnceAndThenFromTheCache) {
+  Tintory::Initialize(kEmail);
+  const QString id = addLibrary("custom", "House", 5);
+  const LibraryPtr house = Manager::GetLibraryList(Categories::Custom, false).value(0);
+  ASSERT_TRUE(house);
+  mService->clearRequests();
+  EXPECT_TRUE(Manager::LoadLibrary(house));
+  EXPECT_TRUE(house->hasLoaded);
+  EXPECT_EQ(house->Colors.size(), 5);
+  EXPECT_EQ(house->Collections.size(), 1);
+  EXPECT_EQ(mService->requestCount(CloudLibraryStandIn::kCollections), 2);
+  EXPECT_EQ(mService->requestCount(CloudLibraryStandIn::kColors), 1);
+
+  mService->clearRequests();
+  auto again = std::make_shared<Tintory::Library>(*house);
+  again->Colors.clear();
+  again->hasLoaded = false;
+  EXPECT_TRUE(Manager::LoadLibrary(again));
+  EXPECT_TRUE(again->hasLoaded);
+  EXPECT_EQ(again->Colors.size(), 5);
+  EXPECT_EQ(pathsOf(CloudLibraryStandIn::kCollections), QStringList{"/api/v1/libraries/" + id + "/collections"});
+  EXPECT_EQ(mService->requests().size(), 1);
+}
+
+TEST_F(TintoryCatalogue, ALibraryWithoutCollectionsOrWhoseColoursFailLoadsNothingMore) {
+  const QString bare = mService->addLibrary("custom", "Bare");
+  const QString house = addLibrary("custom", "House");
+  Manager::GetLibraryList(Categories::Custom, false);
+  mService->clearRequests();
+  const LibraryPtr empty = held(Categories::Custom, bare);
+  empty->Colors.append(std::make_shared<Tintory::VexoColor>());
+  EXPECT_FALSE(Manager::LoadLibrary(empty));
+  EXPECT_TRUE(empty->Collections.isEmpty());
+  EXPECT_TRUE(empty->Colors.isEmpty());
+  EXPECT_EQ(mService->requestCount(CloudLibraryStandIn::kColors), 0);
+
+  mService->setFault(CloudLibraryStandIn::kColors, fault(Kind::Stall));
+  Tintory::ServiceSettings settings = Tintory::Settings();
+  settings.requestTimeoutMs = 300;
+  Tintory::setSettings(settings);
+  const LibraryPtr failing = held(Categories::Custom, house);
+  EXPECT_FALSE(Manager::LoadLibrary(failing));
+  EXPECT_TRUE(Manager::FailedToConnect());
+  EXPECT_FALSE(failing->hasLoaded);
+  EXPECT_EQ(failing->Collections.size(), 1);
+
+  auto blank = std::make_shared<Tintory::Library>();
+  blank->ID = QStringLiteral("  ");
+  mService->clearRequests();
+  EXPECT_FALSE(Manager::ListCollections(blank));
+  EXPECT_TRUE(mService->requests().isEmpty());
+}
+
+TEST_F(TintoryCatalogue, TheCurrentRecordFollowsTheVersionOnTheService) {
+  Tintory::Initialize(kEmail);
+  const QString id = addLibrary("custom", "House", 4);
+  const QString gone = addLibrary("custom", "Gone");
+  const QString renamed = addLibrary("custom", "Renamed");
+  Manager::GetLibraryList(Categories::Custom, false);
+
+  // The same version: the same record, loaded once and afterwards only refreshed.
+  const LibraryPtr house = held(Categories::Custom, id);
+  EXPECT_EQ(Manager::GetCurrent(house), house);
+  EXPECT_TRUE(house->hasLoaded);
+  mService->clearRequests();
+  EXPECT_EQ(Manager::GetCurrent(house), house);
+  EXPECT_EQ(mService->requestCount(CloudLibraryStandIn::kColors), 0);
+  EXPECT_EQ(mService->requestCount(CloudLibraryStandIn::kCollections), 1);
+
+  // A newer version: a new record in the list, loaded from the service and cached anew.
+  mService->bumpVersion(id);
+  mService->addColours(id, house->Collections[0]->ID, 1, "Added");
+  mService->clearRequests();
+  const LibraryPtr newer = Manager::GetCurrent(house);
+  ASSERT_TRUE(newer);
+  EXPECT_NE(newer, house);
+  EXPECT_EQ(newer->CustomLibraryFileVersion, 2);
+  EXPECT_EQ(held(Categories::Custom, id), newer);
+  EXPECT_EQ(newer->Colors.size(), 5);
+  EXPECT_EQ(mService->requestCount(CloudLibraryStandIn::kColors), 1);
+  EXPECT_FALSE(Tintory::HasLibraryColorsCached(house));
+  EXPECT_TRUE(Tintory::HasLibraryColorsCached(newer));
+
+  // An older version or another identifier: none, and the record leaves its list.
+  const LibraryPtr ahead = held(Categories::Custom, gone);
+  ahead->CustomLibraryFileVersion = 5;
+  EXPECT_FALSE(Manager::GetCurrent(ahead));
+  EXPECT_FALSE(held(Categories::Custom, gone));
+  CloudLibraryStandIn::Fault otherLibrary = fault(Kind::Status, 1);
+  otherLibrary.status = 200;
+  otherLibrary.text = R"({"id": "someone-else", "customLibraryFileVersion": 1})";
+  mService->setFault(CloudLibraryStandIn::kLibrary, otherLibrary);
+  EXPECT_FALSE(Manager::GetCurrent(held(Categories::Custom, renamed)));
+  EXPECT_FALSE(held(Categories::Custom, renamed));
+  EXPECT_EQ(Manager::GetLibraryArray(Categories::Custom).size(), 1);
+}
+
+TEST_F(TintoryCatalogue, CreatingALibrarySendsItsSettingsAndTakesTheNewIdentifier) {
+  auto library = std::make_shared<Tintory::Library>();
+  library->Name = "Press Room";
+  library->Illuminant = Tintory::ILLUMINANT::D65;
+  library->ObserverAngle = Tintory::OBSERVER_ANGLE::Degree10;
+  library->MeasurementMode = Tintory::MEASUREMENT_MODE::M1;
+  library->LibraryType = Tintory::LIBRARY_TYPES::Type4;
+  library->PassThreshold = 1.5;
+  library->ExcellentMax = 1;
+  library->MultiPointAverageCount = 3;
+  library->ID = "   ";
+  ASSERT_TRUE(Manager::Create(library));
+  EXPECT_FALSE(library->ID.trimmed().isEmpty());
+  EXPECT_EQ(mService->requests().last().path, "/api/v1/libraries");
+  EXPECT_EQ(mService->requests().last().headers.value("content-type"), "application/json");
+  EXPECT_EQ(mService->requests().last().body,
+            R"({"name":"Press Room","countryId":"5c9e1f0a3b7d2e4f6a8c0b1d","multiPointAverageCount":1,"illuminant":5,)"
+            R"("observerAngle":4,"measurementMode":1,"deltaEScanThresholds":{"excellent":2,"good":4,"passable":10},)"
+            R"("deltaEQualityControlThresholds":{"pass":1.5,"marginalPass":5},"type":4})");
+
+  // On the service already: not sent again.
+  EXPECT_FALSE(Manager::Create(library));
+  EXPECT_EQ(mService->requestCount(CloudLibraryStandIn::kCreateLibrary), 1);
+
+  CloudLibraryStandIn::Fault blankID = fault(Kind::Status);
+  blankID.status = 200;
+  blankID.text = R"({"id": "   "})";
+  mService->setFault(CloudLibraryStandIn::kCreateLibrary, blankID);
+  auto unnamed = std::make_shared<Tintory::Library>();
+  EXPECT_FALSE(Manager::Create(unnamed));
+  EXPECT_TRUE(unnamed->ID.isEmpty());
+}
+
+TEST_F(TintoryCatalogue, CreatingCollectionsAndColoursTakesTheIdentifiersInOrder) {
+  auto library = std::make_shared<Tintory::Library>();
+  library->ID = mService->addLibrary("custom", "Press Room");
+  auto collection = std::make_shared<Tintory::Collection>();
+  collection->Name = " ";
+  EXPECT_FALSE(Manager::Create(library, collection));
+  EXPECT_TRUE(mService->requests().isEmpty());
+  collection->Name = "Reds";
+  ASSERT_TRUE(Manager::Create(library, collection));
+  EXPECT_EQ(mService->requests().last().body, R"([{"name":"Reds"}])");
+  EXPECT_FALSE(collection->ID.isEmpty());
+  collection->CustomLIbraryID = library->ID;
+
+  const auto colour = [](const QString& name, QList<double> lab) {
+    auto c = std::make_shared<Tintory::VexoColor>();
+    c->name = name;
+    c->ccode = name.left(1);
+    c->HexString = "#C01020";
+    c->Lab = lab;
+    c->xyz = {20.5, 11, 3};
+    return c;
+  };
+  const QList<Tintory::ColorPtr> colours{colour("Red", {45, 66, 40}), colour("Rose", {60, 40, 5})};
+  mService->clearRequests();
+  EXPECT_FALSE(Manager::Create(collection, {}));
+  EXPECT_FALSE(Manager::Create(collection, {colours[0], colour("Short", {45, 66})}));
+  EXPECT_TRUE(mService->requests().isEmpty());
+
+  ASSERT_TRUE(Manager::Create(collection, colours));
+  EXPECT_EQ(mService->requests().last().body,
+            QByteArray(R"([{"customCollectionId":")") + collection->ID.toUtf8() +
+                R"(","name":"Red","code":"R","hexString":"#C01020","labValue":{"channel1":45,"channel2":66,"channel3":40},)"
+                R"("xyzValue":{"channel1":20.5,"channel2":11,"channel3":3}},{"customCollectionId":")" +
+                collection->ID.toUtf8() +
+                R"(","name":"Rose","code":"R","hexString":"#C01020","labValue":{"channel1":60,"channel2":40,"channel3":5},)"
+                R"("xyzValue":{"channel1":20.5,"channel2":11,"channel3":3}}])");
+  EXPECT_FALSE(colours[0]->id.isEmpty());
+  EXPECT_NE(colours[0]->id, colours[1]->id);
+
+  struct Case {
+    const char* reply;
+    bool created;
+  };
+  const Case replies[] = {{R"({"ids": []})", false}, {R"({"ids": ["only-one"]})", false}, {R"({"ids": "x"})", false}};
+  for (const Case& c : replies) {
+    CloudLibraryStandIn::Fault scripted = fault(Kind::Status, 1);
+    scripted.status = 200;
+    scripted.text = c.reply;
+    mService->setFault(CloudLibraryStandIn::kCreateColors, scripted);
+    const QString before = colours[0]->id;
+    EXPECT_EQ(Manager::Create(collection, colours), c.created) << c.reply;
+    EXPECT_EQ(colours[0]->id, before) << c.reply;
+  }
+  CloudLibraryStandIn::Fault two = fault(Kind::Status, 1);
+  two.status = 200;
+  two.text = R"({"ids": ["first", "second"]})";
+  mService->setFault(CloudLibraryStandIn::kCreateCollection, two);
+  ASSERT_TRUE(Manager::Create(library, collection));
+  EXPECT_EQ(collection->ID, "first");
+}
+
+}  // namespace
