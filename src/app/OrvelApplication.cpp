@@ -15,10 +15,12 @@
 #include "portal/windows/WinTintoryLogin.h"
 #include "qc/MessageBoxWindow.h"
 #include "services/GA4Settings.h"
+#include "services/TintoryManager.h"
 
 std::unique_ptr<App> EarlyStartup() {
   FileTypes::_Initialize();
   GA4::setSettings(GA4::SettingsFromEnvironment());
+  Tintory::setSettings(Tintory::SettingsFromEnvironment());
   auto app = std::make_unique<App>();
   MainMenuBar* bar = MainMenuBar::instance();
   MenuItems::setApplicationMenuBar(bar);

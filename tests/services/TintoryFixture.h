@@ -6,10 +6,12 @@
 #include "CloudLibraryStandIn.h"
 #include "services/TintoryCache.h"
 #include "services/TintoryManager.h"
+#include "services/TintoryThread.h"
 #include "support/TempFolder.h"
 
 // The stand-in cloud library service on a loopback port with one account, the client pointed
-// at it (trusting its certificate), and an empty catalogue and cache.
+// at it (trusting its certificate), and an empty catalogue and cache; the loader's worker is
+// stopped after each test.
 class TintoryTest : public TempFolderTest {
 protected:
   static constexpr auto kEmail = "colourist@orvel.test";
@@ -33,6 +35,10 @@ protected:
   }
 
   void TearDown() override {
+    // No thread of the loader outlives the test: one still winding down as the process ends
+    // would leave its TLS library state behind.
+    TintoryThread::Shutdown();
+    Tintory::Manager::ResumeRequests();
     Tintory::Manager::ResetCatalogue();
     Tintory::ResetCache();
     Tintory::setSettings({});
