@@ -11,6 +11,22 @@ using Tintory::Manager;
 
 class TintoryCatalogue : public TintoryTest {
 protected:
+  // A library as the service has it, known to the program by its identifier.
+  LibraryPtr serviceLibrary() {
+    auto library = std::make_shared<Tintory::Library>();
+    library->ID = mService->addLibrary("custom", "Press Room");
+    return library;
+  }
+  static Tintory::ColorPtr colour(const QString& name, const QList<double>& lab) {
+    auto made = std::make_shared<Tintory::VexoColor>();
+    made->name = name;
+    made->ccode = name.left(1);
+    made->HexString = "#C01020";
+    made->Lab = lab;
+    made->xyz = {20.5, 11, 3};
+    return made;
+  }
+
   // The catalogue's record of a library of the category.
   static LibraryPtr held(Categories category, const QString& id) {
     for (const LibraryPtr& library : Manager::GetLibraryArray(category)) {
@@ -142,10 +158,7 @@ TEST_F(TintoryCatalogue, TheCurrentRecordFollowsTheVersionOnTheService) {
   ahead->CustomLibraryFileVersion = 5;
   EXPECT_FALSE(Manager::GetCurrent(ahead));
   EXPECT_FALSE(held(Categories::Custom, gone));
-  CloudLibraryStandIn::Fault otherLibrary = fault(Kind::Status, 1);
-  otherLibrary.status = 200;
-  otherLibrary.text = R"({"id": "someone-else", "customLibraryFileVersion": 1})";
-  mService->setFault(CloudLibraryStandIn::kLibrary, otherLibrary);
+  mService->setFault(CloudLibraryStandIn::kLibrary, okReply(R"({"id": "someone-else", "customLibraryFileVersion": 1})"));
   EXPECT_FALSE(Manager::GetCurrent(held(Categories::Custom, renamed)));
   EXPECT_FALSE(held(Categories::Custom, renamed));
   EXPECT_EQ(Manager::GetLibraryArray(Categories::Custom).size(), 1);
@@ -175,18 +188,14 @@ TEST_F(TintoryCatalogue, CreatingALibrarySendsItsSettingsAndTakesTheNewIdentifie
   EXPECT_FALSE(Manager::Create(library));
   EXPECT_EQ(mService->requestCount(CloudLibraryStandIn::kCreateLibrary), 1);
 
-  CloudLibraryStandIn::Fault blankID = fault(Kind::Status);
-  blankID.status = 200;
-  blankID.text = R"({"id": "   "})";
-  mService->setFault(CloudLibraryStandIn::kCreateLibrary, blankID);
+  mService->setFault(CloudLibraryStandIn::kCreateLibrary, okReply(R"({"id": "   "})"));
   auto unnamed = std::make_shared<Tintory::Library>();
   EXPECT_FALSE(Manager::Create(unnamed));
   EXPECT_TRUE(unnamed->ID.isEmpty());
 }
 
 TEST_F(TintoryCatalogue, CreatingCollectionsAndColoursTakesTheIdentifiersInOrder) {
-  auto library = std::make_shared<Tintory::Library>();
-  library->ID = mService->addLibrary("custom", "Press Room");
+  const LibraryPtr library = serviceLibrary();
   auto collection = std::make_shared<Tintory::Collection>();
   collection->Name = " ";
   EXPECT_FALSE(Manager::Create(library, collection));
@@ -197,15 +206,6 @@ TEST_F(TintoryCatalogue, CreatingCollectionsAndColoursTakesTheIdentifiersInOrder
   EXPECT_FALSE(collection->ID.isEmpty());
   collection->CustomLIbraryID = library->ID;
 
-  const auto colour = [](const QString& name, QList<double> lab) {
-    auto c = std::make_shared<Tintory::VexoColor>();
-    c->name = name;
-    c->ccode = name.left(1);
-    c->HexString = "#C01020";
-    c->Lab = lab;
-    c->xyz = {20.5, 11, 3};
-    return c;
-  };
   const QList<Tintory::ColorPtr> colours{colour("Red", {45, 66, 40}), colour("Rose", {60, 40, 5})};
   mService->clearRequests();
   EXPECT_FALSE(Manager::Create(collection, {}));
@@ -213,34 +213,30 @@ TEST_F(TintoryCatalogue, CreatingCollectionsAndColoursTakesTheIdentifiersInOrder
   EXPECT_TRUE(mService->requests().isEmpty());
 
   ASSERT_TRUE(Manager::Create(collection, colours));
+  const QByteArray id = collection->ID.toUtf8();
   EXPECT_EQ(mService->requests().last().body,
-            QByteArray(R"([{"customCollectionId":")") + collection->ID.toUtf8() +
+            R"([{"customCollectionId":")" + id +
                 R"(","name":"Red","code":"R","hexString":"#C01020","labValue":{"channel1":45,"channel2":66,"channel3":40},)"
-                R"("xyzValue":{"channel1":20.5,"channel2":11,"channel3":3}},{"customCollectionId":")" +
-                collection->ID.toUtf8() +
+                R"("xyzValue":{"channel1":20.5,"channel2":11,"channel3":3}},{"customCollectionId":")" + id +
                 R"(","name":"Rose","code":"R","hexString":"#C01020","labValue":{"channel1":60,"channel2":40,"channel3":5},)"
                 R"("xyzValue":{"channel1":20.5,"channel2":11,"channel3":3}}])");
   EXPECT_FALSE(colours[0]->id.isEmpty());
   EXPECT_NE(colours[0]->id, colours[1]->id);
+}
 
-  struct Case {
-    const char* reply;
-    bool created;
-  };
-  const Case replies[] = {{R"({"ids": []})", false}, {R"({"ids": ["only-one"]})", false}, {R"({"ids": "x"})", false}};
-  for (const Case& c : replies) {
-    CloudLibraryStandIn::Fault scripted = fault(Kind::Status, 1);
-    scripted.status = 200;
-    scripted.text = c.reply;
-    mService->setFault(CloudLibraryStandIn::kCreateColors, scripted);
-    const QString before = colours[0]->id;
-    EXPECT_EQ(Manager::Create(collection, colours), c.created) << c.reply;
-    EXPECT_EQ(colours[0]->id, before) << c.reply;
+TEST_F(TintoryCatalogue, ACreateReplyWithoutAnIdentifierForEachObjectChangesNothing) {
+  const LibraryPtr library = serviceLibrary();
+  auto collection = std::make_shared<Tintory::Collection>();
+  collection->Name = "Reds";
+  collection->ID = "K1";
+  collection->CustomLIbraryID = library->ID;
+  const QList<Tintory::ColorPtr> colours{colour("Red", {45, 66, 40}), colour("Rose", {60, 40, 5})};
+  for (const char* reply : {R"({"ids": []})", R"({"ids": ["only-one"]})", R"({"ids": "x"})", R"({"id": "x"})"}) {
+    mService->setFault(CloudLibraryStandIn::kCreateColors, okReply(reply));
+    EXPECT_FALSE(Manager::Create(collection, colours)) << reply;
+    EXPECT_TRUE(colours[0]->id.isEmpty()) << reply;
   }
-  CloudLibraryStandIn::Fault two = fault(Kind::Status, 1);
-  two.status = 200;
-  two.text = R"({"ids": ["first", "second"]})";
-  mService->setFault(CloudLibraryStandIn::kCreateCollection, two);
+  mService->setFault(CloudLibraryStandIn::kCreateCollection, okReply(R"({"ids": ["first", "second"]})"));
   ASSERT_TRUE(Manager::Create(library, collection));
   EXPECT_EQ(collection->ID, "first");
 }

@@ -47,14 +47,12 @@ TEST_F(TintoryClient, WhatARequestComesToByTheReplyItGets) {
   };
   CloudLibraryStandIn::Fault errorStatus = fault(Kind::Status);
   errorStatus.text = R"({"data": []})";
-  CloudLibraryStandIn::Fault emptyBody = fault(Kind::Status);
-  emptyBody.status = 200;
   CloudLibraryStandIn::Fault oversize = fault(Kind::Oversize);
   oversize.size = 5000;
   const Case cases[] = {
       {"a refusal", fault(Kind::Message), false, false, true},
       {"an HTML page", fault(Kind::NotJson), false, true, false},
-      {"an empty body", emptyBody, false, true, false},
+      {"an empty body", okReply(""), false, true, false},
       {"a top-level array", fault(Kind::TopLevelArray), false, false, false},
       {"an error status with data", errorStatus, true, false, false},
       {"a reply over the size allowed", oversize, false, true, false},

@@ -77,5 +77,13 @@ protected:
     return scripted;
   }
 
+  // The next request of an action answered with 200 and this body.
+  static CloudLibraryStandIn::Fault okReply(const char* body) {
+    CloudLibraryStandIn::Fault scripted = fault(CloudLibraryStandIn::Fault::Kind::Status, 1);
+    scripted.status = 200;
+    scripted.text = body;
+    return scripted;
+  }
+
   std::unique_ptr<CloudLibraryStandIn> mService;
 };

@@ -172,10 +172,7 @@ TEST_F(TintoryLoader, ALibraryTheServiceNoLongerOffersAnswersNoCollections) {
   addLibrary("custom", "House");
   Tintory::Manager::GetLibraryList(Categories::Custom, false);
   const LibraryPtr copy = Tintory::Manager::CopyOf(Tintory::Manager::GetLibraryArray(Categories::Custom).value(0));
-  CloudLibraryStandIn::Fault otherLibrary = fault(Kind::Status, 1);
-  otherLibrary.status = 200;
-  otherLibrary.text = R"({"id": "another", "customLibraryFileVersion": 1})";
-  mService->setFault(CloudLibraryStandIn::kLibrary, otherLibrary);
+  mService->setFault(CloudLibraryStandIn::kLibrary, okReply(R"({"id": "another", "customLibraryFileVersion": 1})"));
   RecordingReceiver receiver;
   TintoryThread::GetCurrent(&receiver, copy);
   ASSERT_TRUE(answered(receiver, 1));
