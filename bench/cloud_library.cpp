@@ -126,7 +126,9 @@ void CategoryOf1000LibrariesShownInTheList(benchmark::State& state) {
       break;
     }
   }
+  // Google Benchmark runs this more than once: the worker may start again.
   TintoryThread::Shutdown();
+  Tintory::Manager::ResumeRequests();
 }
 BENCHMARK(CategoryOf1000LibrariesShownInTheList)->Unit(benchmark::kMillisecond);
 

@@ -66,7 +66,9 @@ void readChannels(const QJsonObject& json, const QString& key, QList<double>& ch
   if (value.isUndefined() || value.isNull()) return;
   if (!value.isObject()) throw JSONException(QStringLiteral("The member \"%1\" is not an object.").arg(key));
   const QJsonObject object = value.toObject();
-  for (const char* channel : {"channel1", "channel2", "channel3"}) channels.append(doubleOf(object, channel, 0));
+  channels.reserve(channels.size() + 3);
+  static const QString kChannels[] = {QStringLiteral("channel1"), QStringLiteral("channel2"), QStringLiteral("channel3")};
+  for (const QString& channel : kChannels) channels.append(doubleOf(object, channel, 0));
 }
 
 // The one reading rule of every list answer: the objects of "data" in order, other elements
@@ -200,13 +202,20 @@ ColorPtr VexoColor::Copy() const {
 }
 
 QList<ColorPtr> VexoColor::ColorsFromJSON(const QJsonObject* answer) {
-  return readList<VexoColor>(answer, [](const VexoColor& colour) {
+  QStringList notFinite;
+  const QList<ColorPtr> colours = readList<VexoColor>(answer, [&](const VexoColor& colour) {
     if (colour.Lab.size() < 3) return false;  // nothing to measure against
     if (allFinite(colour.Lab) && allFinite(colour.xyz)) return true;
-    qWarning().noquote() << QStringLiteral("The cloud colour \"%1\" (%2) was passed over: a coordinate is not a finite number.")
-                                .arg(colour.name, colour.id);
+    notFinite.append(colour.name);
     return false;
   });
+  // One line for the answer, however many it holds.
+  if (!notFinite.isEmpty()) {
+    qWarning().noquote() << QStringLiteral("%1 cloud colour(s) were passed over, a coordinate not being a finite number: \"%2\"%3")
+                                .arg(notFinite.size())
+                                .arg(notFinite.first(), notFinite.size() > 1 ? QStringLiteral(" and others") : QString());
+  }
+  return colours;
 }
 
 Collection::Collection(const QJsonObject* json) {

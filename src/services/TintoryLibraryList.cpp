@@ -98,24 +98,30 @@ void TintoryLibraryList::TintoryGotCategoryList(quint64 job, const QList<Categor
   }
 }
 
-QTreeWidgetItem* TintoryLibraryList::addLibraryRow(QTreeWidgetItem* parent, const LibraryPtr& library) {
-  auto* row = parent ? new QTreeWidgetItem(parent, {library->Name}) : new QTreeWidgetItem(this, {library->Name});
-  row->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-  row->setData(0, kLibraryRole, QVariant::fromValue(library));
-  return row;
+QList<QTreeWidgetItem*> TintoryLibraryList::libraryRowsFor(const QList<LibraryPtr>& libraries) {
+  QList<QTreeWidgetItem*> rows;
+  rows.reserve(libraries.size());
+  for (const LibraryPtr& library : libraries) {
+    auto* row = new QTreeWidgetItem(QStringList{library->Name});
+    row->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    row->setData(0, kLibraryRole, QVariant::fromValue(library));
+    rows.append(row);
+  }
+  return rows;
 }
 
 void TintoryLibraryList::TintoryGotLibraryList(quint64 job, Categories category, const QList<LibraryPtr>& libraries) {
+  // Rows go in together, so that the list lays them out once.
   if (!hasTopLevelCategories()) {
     if (job != mTopJob) return;
     removeAllRows();
-    for (const LibraryPtr& library : libraries) addLibraryRow(nullptr, library);
+    addTopLevelItems(libraryRowsFor(libraries));
     return;
   }
   for (int i = 0; i < topLevelItemCount(); ++i) {
     QTreeWidgetItem* row = topLevelItem(i);
     if (categoryOf(row) != category || awaitedJob(row) != job || !row->isExpanded() || row->childCount() > 0) continue;
-    for (const LibraryPtr& library : libraries) addLibraryRow(row, library);
+    row->addChildren(libraryRowsFor(libraries));
   }
 }
 
@@ -135,14 +141,19 @@ void TintoryLibraryList::TintoryGotCollectionList(quint64 job, const LibraryPtr&
                                                   const QList<CollectionPtr>& collections) {
   for (QTreeWidgetItem* row : libraryRows()) {
     if (awaitedJob(row) != job || !library) continue;
-    // The row now stands for the library as loaded, with its colours.
+    // The row now stands for the library as loaded, with its colours (and its name, which a
+    // newer version may have changed).
     row->setData(0, kLibraryRole, QVariant::fromValue(library));
+    row->setText(0, library->Name);
     if (row->isExpanded() && row->childCount() == 0) {
+      QList<QTreeWidgetItem*> children;
       for (const CollectionPtr& collection : collections) {
-        auto* child = new QTreeWidgetItem(row, {collection->Name});
+        auto* child = new QTreeWidgetItem(QStringList{collection->Name});
         child->setData(0, kLibraryRole, QVariant::fromValue(library));
         child->setData(0, kCollectionRole, QVariant::fromValue(collection));
+        children.append(child);
       }
+      row->addChildren(children);
     }
     if (row->isSelected()) SelectionChanged();  // show the colours that have come
   }

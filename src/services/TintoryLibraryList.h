@@ -61,7 +61,8 @@ private:
   bool hasTopLevelCategories() const { return CategoriesOfInterest.size() > 1; }
   // Every row, quietly: no selection change is reported while rows go.
   void removeAllRows();
-  QTreeWidgetItem* addLibraryRow(QTreeWidgetItem* parent, const Tintory::LibraryPtr& library);
+  // Rows for libraries, not yet in the list.
+  static QList<QTreeWidgetItem*> libraryRowsFor(const QList<Tintory::LibraryPtr>& libraries);
   // True when the job's answer is still awaited by the top level or by a row.
   bool awaits(quint64 job) const;
   // Every library row, in list order.
