@@ -1,7 +1,12 @@
 // The colour-library server client: a colour list of 10,000 colours as a server sends it,
 // deciphered, decoded into Lab colours and listed in the library colour list, through a real
 // request to the stand-in server on the loopback interface.
+// The cloud colour-library service: a library of 10,000 colours opened from the cache (the
+// version check, the read and the copy the window is handed), and a category of 1,000 libraries
+// listed: read from the stand-in service over loopback HTTPS, and, as the user waits for it, asked
+// for by the catalogue list and shown there.
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,11 +16,16 @@
 #include <cmath>
 
 #include "BenchColourScience.h"
+#include "CloudLibraryStandIn.h"
 #include "LibraryServerStandIn.h"
 #include "colour/CMLab.h"
 #include "controls/LibraryColors.h"
+#include "platform/Folders.h"
 #include "platform/T7NPrivacy.h"
 #include "services/T7NServerSocket.h"
+#include "services/TintoryCache.h"
+#include "services/TintoryLibraryList.h"
+#include "services/TintoryManager.h"
 
 namespace {
 
@@ -61,6 +71,122 @@ void ServerColourList10000(benchmark::State& state) {
   state.counters["rows"] = list.RowCount();
 }
 BENCHMARK(ServerColourList10000)->Unit(benchmark::kMillisecond);
+
+
+using Categories = Tintory::Library::Categories;
+
+constexpr int kColours = 10000;
+constexpr int kLibraries = 1000;
+constexpr auto kEmail = "bench@orvel.test";
+constexpr auto kPassword = "bench";
+
+// A colours reply as the service gives it, with every member a colour of the service has.
+QJsonObject coloursReply(int count) {
+  QJsonArray colours;
+  for (int n = 0; n < count; ++n) {
+    colours.append(QJsonObject{
+        {"id", QStringLiteral("64f0a1b2c3d4e5f6%1").arg(n, 8, 16, QLatin1Char('0'))},
+        {"name", QStringLiteral("Cloud colour %1").arg(n)},
+        {"code", QStringLiteral("CC-%1").arg(n)},
+        {"customLibraryId", "64f0a1b2c3d4e5f600000001"},
+        {"customCollectionId", QStringLiteral("64f0a1b2c3d4e5f6%1").arg(n % 20, 8, 16, QLatin1Char('0'))},
+        {"createdByUserId", "u-1"},
+        {"organizationId", "o-1"},
+        {"hexString", "#8A3C2F"},
+        {"illuminant", 3},
+        {"observer", 1},
+        {"measurementMode", 2},
+        {"labValue", QJsonObject{{"channel1", 20 + n % 70}, {"channel2", 60 * std::sin(n)}, {"channel3", 60 * std::cos(n)}}},
+        {"xyzValue", QJsonObject{{"channel1", 20.1}, {"channel2", 18.4}, {"channel3", 9.7}}}});
+  }
+  return {{"data", colours}};
+}
+
+Tintory::LibraryPtr libraryRecord() {
+  auto library = std::make_shared<Tintory::Library>();
+  library->ID = QStringLiteral("64f0a1b2c3d4e5f600000001");
+  library->CustomLibraryFileVersion = 4;
+  return library;
+}
+
+void LibraryOf10000ColoursFromTheCache(benchmark::State& state) {
+  Tintory::Initialize(QString::fromLatin1(kEmail));
+  const QJsonObject reply = coloursReply(kColours);
+  Tintory::UpdateLibraryColors(libraryRecord(), &reply);
+  for (auto _ : state) {
+    const Tintory::LibraryPtr library = libraryRecord();
+    if (!Tintory::HasLibraryColorsCached(library) || !Tintory::LoadLibraryColorsFromCache(library)) {
+      state.SkipWithError("The library was not in the cache.");
+      break;
+    }
+    const Tintory::LibraryPtr shown = Tintory::Manager::CopyOf(library);
+    benchmark::DoNotOptimize(shown->Colors.size());
+  }
+}
+BENCHMARK(LibraryOf10000ColoursFromTheCache)->Unit(benchmark::kMillisecond);
+
+struct Service {
+  CloudLibraryStandIn standIn;
+  QString caFile;
+};
+
+// The stand-in with one category of 1,000 libraries, the client pointed at it.
+Service& service() {
+  static Service* held = [] {
+    auto* made = new Service;
+    made->standIn.addAccount(QString::fromLatin1(kEmail), QString::fromLatin1(kPassword));
+    for (int n = 0; n < kLibraries; ++n) made->standIn.addLibrary("custom", QStringLiteral("Catalogue library %1").arg(n));
+    made->standIn.start();
+    made->caFile = QDir(Folders::caches()).filePath("bench-ca.pem");
+    QDir().mkpath(Folders::caches());
+    made->standIn.writeCertificate(made->caFile);
+    Tintory::ServiceSettings settings;
+    settings.baseURL = made->standIn.baseURL();
+    settings.caFile = made->caFile;
+    Tintory::setSettings(settings);
+    Tintory::Manager::setEmail(QString::fromLatin1(kEmail));
+    Tintory::Manager::setPassword(QString::fromLatin1(kPassword));
+    return made;
+  }();
+  return *held;
+}
+
+void CategoryOf1000LibrariesFromTheService(benchmark::State& state) {
+  service();
+  for (auto _ : state) {
+    const QList<Tintory::LibraryPtr> libraries = Tintory::Manager::GetLibraryList(Categories::Custom, true);
+    if (libraries.size() != kLibraries) {
+      state.SkipWithError("The service did not list every library.");
+      break;
+    }
+  }
+}
+BENCHMARK(CategoryOf1000LibrariesFromTheService)->Unit(benchmark::kMillisecond);
+
+// What the user waits for: the list reloaded with one category of interest, its libraries asked
+// for on the loader's worker and shown as rows.
+void CategoryOf1000LibrariesShownInTheList(benchmark::State& state) {
+  service();
+  TintoryLibraryList list;
+  list.resize(320, 600);
+  list.CategoriesOfInterest = {Categories::Custom};
+  list.show();
+  for (auto _ : state) {
+    list.Reload();
+    QDeadlineTimer deadline(30000);
+    while (list.topLevelItemCount() != kLibraries && !deadline.hasExpired()) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    if (list.topLevelItemCount() != kLibraries) {
+      state.SkipWithError("The list did not show every library.");
+      break;
+    }
+  }
+  // Google Benchmark runs this more than once: the worker may start again.
+  TintoryThread::Shutdown();
+  Tintory::Manager::ResumeRequests();
+}
+BENCHMARK(CategoryOf1000LibrariesShownInTheList)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
