@@ -19,7 +19,7 @@ QString numberText(double number) {
 
 // Absent and null members take the default; texts, numbers and Booleans convert; an object or
 // array where a text belongs cannot be read.
-QString textOf(const QJsonObject& json, const QString& key, const QString& fallback = {}) {
+QString textOf(const QJsonObject& json, QLatin1StringView key, const QString& fallback = {}) {
   const QJsonValue value = json.value(key);
   switch (value.type()) {
   case QJsonValue::Undefined:
@@ -33,7 +33,7 @@ QString textOf(const QJsonObject& json, const QString& key, const QString& fallb
 
 // A whole number within 64 bits, as a number or as digits; anything else cannot be read (a
 // fraction or 1e300 would have no defined conversion).
-qint64 integerOf(const QJsonObject& json, const QString& key, qint64 fallback) {
+qint64 integerOf(const QJsonObject& json, QLatin1StringView key, qint64 fallback) {
   const QJsonValue value = json.value(key);
   if (value.isUndefined() || value.isNull()) return fallback;
   if (value.isDouble()) {
@@ -47,7 +47,7 @@ qint64 integerOf(const QJsonObject& json, const QString& key, qint64 fallback) {
   throw JSONException(QStringLiteral("The member \"%1\" is not a whole number.").arg(key));
 }
 
-double doubleOf(const QJsonObject& json, const QString& key, double fallback) {
+double doubleOf(const QJsonObject& json, QLatin1StringView key, double fallback) {
   const QJsonValue value = json.value(key);
   if (value.isUndefined() || value.isNull()) return fallback;
   if (value.isDouble()) return value.toDouble();
@@ -61,14 +61,15 @@ double doubleOf(const QJsonObject& json, const QString& key, double fallback) {
 
 // The three channels of a "labValue" or "xyzValue" object appended to `channels`; nothing when
 // the member is absent.
-void readChannels(const QJsonObject& json, const QString& key, QList<double>& channels) {
+void readChannels(const QJsonObject& json, QLatin1StringView key, QList<double>& channels) {
   const QJsonValue value = json.value(key);
   if (value.isUndefined() || value.isNull()) return;
   if (!value.isObject()) throw JSONException(QStringLiteral("The member \"%1\" is not an object.").arg(key));
   const QJsonObject object = value.toObject();
   channels.reserve(channels.size() + 3);
-  static const QString kChannels[] = {QStringLiteral("channel1"), QStringLiteral("channel2"), QStringLiteral("channel3")};
-  for (const QString& channel : kChannels) channels.append(doubleOf(object, channel, 0));
+  for (const char* channel : {"channel1", "channel2", "channel3"}) {
+    channels.append(doubleOf(object, QLatin1StringView(channel), 0));
+  }
 }
 
 // The one reading rule of every list answer: the objects of "data" in order, other elements
@@ -150,20 +151,20 @@ LIBRARY_TYPES LibraryTypeFromInteger(qint64 code) {
 
 VexoColor::VexoColor(const QJsonObject* json) {
   if (!json) return;
-  id = textOf(*json, QStringLiteral("id"));
-  name = textOf(*json, QStringLiteral("name"));
-  customLibraryId = textOf(*json, QStringLiteral("customLibraryId"));
-  customCollectionId = textOf(*json, QStringLiteral("customCollectionId"));
-  createdByUserId = textOf(*json, QStringLiteral("createdByUserId"));
-  organizationId = textOf(*json, QStringLiteral("organizationId"));
-  ccode = textOf(*json, QStringLiteral("code"));
-  HexString = textOf(*json, QStringLiteral("hexString"), QStringLiteral("#FFFFFF"));
-  Note = textOf(*json, QStringLiteral("note"));
-  illuminant = IlluminantFromInteger(integerOf(*json, QStringLiteral("illuminant"), -1));
-  observer = ObserverFromInteger(integerOf(*json, QStringLiteral("observer"), -1));
-  MeasurementMode = MeasurementModeFromInteger(integerOf(*json, QStringLiteral("measurementMode"), -1));
-  readChannels(*json, QStringLiteral("labValue"), Lab);
-  readChannels(*json, QStringLiteral("xyzValue"), xyz);
+  id = textOf(*json, QLatin1StringView("id"));
+  name = textOf(*json, QLatin1StringView("name"));
+  customLibraryId = textOf(*json, QLatin1StringView("customLibraryId"));
+  customCollectionId = textOf(*json, QLatin1StringView("customCollectionId"));
+  createdByUserId = textOf(*json, QLatin1StringView("createdByUserId"));
+  organizationId = textOf(*json, QLatin1StringView("organizationId"));
+  ccode = textOf(*json, QLatin1StringView("code"));
+  HexString = textOf(*json, QLatin1StringView("hexString"), QStringLiteral("#FFFFFF"));
+  Note = textOf(*json, QLatin1StringView("note"));
+  illuminant = IlluminantFromInteger(integerOf(*json, QLatin1StringView("illuminant"), -1));
+  observer = ObserverFromInteger(integerOf(*json, QLatin1StringView("observer"), -1));
+  MeasurementMode = MeasurementModeFromInteger(integerOf(*json, QLatin1StringView("measurementMode"), -1));
+  readChannels(*json, QLatin1StringView("labValue"), Lab);
+  readChannels(*json, QLatin1StringView("xyzValue"), xyz);
 }
 
 std::shared_ptr<CMLab> VexoColor::CMLabalue() {
@@ -220,11 +221,11 @@ QList<ColorPtr> VexoColor::ColorsFromJSON(const QJsonObject* answer) {
 
 Collection::Collection(const QJsonObject* json) {
   if (!json) return;
-  ID = textOf(*json, QStringLiteral("id"));
-  CustomLIbraryID = textOf(*json, QStringLiteral("customLibraryId"));
-  CreatedByUserId = textOf(*json, QStringLiteral("createdByUserId"));
-  OrganizationID = textOf(*json, QStringLiteral("organizationId"));
-  Name = textOf(*json, QStringLiteral("name"));
+  ID = textOf(*json, QLatin1StringView("id"));
+  CustomLIbraryID = textOf(*json, QLatin1StringView("customLibraryId"));
+  CreatedByUserId = textOf(*json, QLatin1StringView("createdByUserId"));
+  OrganizationID = textOf(*json, QLatin1StringView("organizationId"));
+  Name = textOf(*json, QLatin1StringView("name"));
 }
 
 QList<CollectionPtr> Collection::CollectionsFromJSON(const QJsonObject* answer) {
@@ -233,18 +234,18 @@ QList<CollectionPtr> Collection::CollectionsFromJSON(const QJsonObject* answer) 
 
 Library::Library(const QJsonObject* json) {
   if (!json) return;
-  ID = textOf(*json, QStringLiteral("id"));
-  Name = textOf(*json, QStringLiteral("name"));
-  CustomLibraryFileID = textOf(*json, QStringLiteral("customLibraryFileId"));
-  CustomLibraryFileVersion = integerOf(*json, QStringLiteral("customLibraryFileVersion"), 1);
-  LibraryType = LibraryTypeFromInteger(integerOf(*json, QStringLiteral("type"), -1));
-  CountryID = textOf(*json, QStringLiteral("countryId"));
-  CreatedByUserId = textOf(*json, QStringLiteral("createdByUserId"));
-  OrganizationId = textOf(*json, QStringLiteral("organizationId"));
-  MultiPointAverageCount = integerOf(*json, QStringLiteral("multiPointAverageCount"), 1);
-  Illuminant = IlluminantFromInteger(integerOf(*json, QStringLiteral("illuminant"), -1));
-  ObserverAngle = ObserverFromInteger(integerOf(*json, QStringLiteral("observerAngle"), -1));
-  MeasurementMode = MeasurementModeFromInteger(integerOf(*json, QStringLiteral("measurementMode"), -1));
+  ID = textOf(*json, QLatin1StringView("id"));
+  Name = textOf(*json, QLatin1StringView("name"));
+  CustomLibraryFileID = textOf(*json, QLatin1StringView("customLibraryFileId"));
+  CustomLibraryFileVersion = integerOf(*json, QLatin1StringView("customLibraryFileVersion"), 1);
+  LibraryType = LibraryTypeFromInteger(integerOf(*json, QLatin1StringView("type"), -1));
+  CountryID = textOf(*json, QLatin1StringView("countryId"));
+  CreatedByUserId = textOf(*json, QLatin1StringView("createdByUserId"));
+  OrganizationId = textOf(*json, QLatin1StringView("organizationId"));
+  MultiPointAverageCount = integerOf(*json, QLatin1StringView("multiPointAverageCount"), 1);
+  Illuminant = IlluminantFromInteger(integerOf(*json, QLatin1StringView("illuminant"), -1));
+  ObserverAngle = ObserverFromInteger(integerOf(*json, QLatin1StringView("observerAngle"), -1));
+  MeasurementMode = MeasurementModeFromInteger(integerOf(*json, QLatin1StringView("measurementMode"), -1));
 }
 
 Library::Comparisons Library::Compare(const LibraryPtr& other) const {
