@@ -11,9 +11,10 @@
 #include "instruments/ThirdPartyLibraries.h"
 #include "io/IoSettings.h"
 #include "libraries/store/SpotColorLibrary.h"
+#include "model/ModelSettings.h"
 #include "services/ServerBookmark.h"
 #include "services/T7NServerSocket.h"
-#include "model/ModelSettings.h"
+#include "services/TintoryManager.h"
 #include "settings/AdminLock.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NDictionary.h"
@@ -49,6 +50,9 @@ void applyServerSettings(const T7NDictionary& preferences) {
   T7NServerSocket::setSettings(server);
   ServerBookmark::resetFilePassword();
   whenPresent(preferences, AppSettings::kServerBookmarkFilePassword, ServerBookmark::setFilePassword);
+  Tintory::ServiceSettings cloud = Tintory::Settings();
+  whenPresent(preferences, AppSettings::kCloudCacheKey, [&](const QString& key) { cloud.cacheKey = key; });
+  Tintory::setSettings(cloud);
 }
 
 QString& preferencesPasswordSetting() {

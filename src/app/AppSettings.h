@@ -29,6 +29,7 @@ inline constexpr const char* kServerLibraryDataKey = "serverlibrarydatakey";
 inline constexpr const char* kServerColorUploadKey = "servercoloruploadkey";
 inline constexpr const char* kServerColorListKey = "servercolorlistkey";
 inline constexpr const char* kServerBookmarkFilePassword = "serverbookmarkfilepassword";
+inline constexpr const char* kCloudCacheKey = "cloudcachekey";  // the cloud library cache files' key
 
 void apply(const T7NDictionary& preferences);
 

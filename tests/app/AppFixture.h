@@ -7,7 +7,6 @@
 #include <QStringList>
 #include <memory>
 
-#include "support/TempFolder.h"
 #include "app/App.h"
 #include "app/AppSettings.h"
 #include "app/MainMenuBar.h"
@@ -26,10 +25,12 @@
 #include "services/GA4Client.h"
 #include "services/ServerBookmark.h"
 #include "services/T7NServerSocket.h"
+#include "services/TintoryManager.h"
 #include "settings/AdminLock.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
+#include "support/TempFolder.h"
 
 // A fresh home for each test, an application object made by early start-up, the messages it
 // shows and how it ended. Instrument libraries are looked for in an empty folder unless a test
@@ -70,6 +71,7 @@ protected:
     ServerBookmark::bookmarks().clear();
     ServerBookmark::resetFilePassword();
     T7NServerSocket::setSettings({});
+    Tintory::setSettings({});
     StorageSettings::reset();
     ModelSettings::reset();
     IoSettings::reset();

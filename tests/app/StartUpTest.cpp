@@ -6,6 +6,7 @@
 #include "libraries/store/SpotColorLibrary.h"
 #include "platform/Sqlite.h"
 #include "services/T7NServerSocket.h"
+#include "services/TintoryManager.h"
 #include "texts/Translations.h"
 
 TEST_F(AppTest, FreshHomeStartsWithFoldersDatabasesAndEmptyPreferences) {
@@ -189,6 +190,7 @@ TEST_F(AppTest, PreferencesReachTheSettingsOfTheLowerLayers) {
                     {AppSettings::kServerColorUploadKey, "upload key"},
                     {AppSettings::kServerColorListKey, "list key"},
                     {AppSettings::kServerBookmarkFilePassword, "bookmarks password"},
+                    {AppSettings::kCloudCacheKey, "cloud cache key"},
                     {AppSettings::kInstrumentLibraryFolder, path("no-libraries")}});
   start();
   const T7NServerSocket::Settings server = T7NServerSocket::settings();
@@ -198,6 +200,7 @@ TEST_F(AppTest, PreferencesReachTheSettingsOfTheLowerLayers) {
   EXPECT_EQ(server.colorUploadKey, "upload key");
   EXPECT_EQ(server.colorListKey, "list key");
   EXPECT_EQ(ServerBookmark::FilePassword(), "bookmarks password");
+  EXPECT_EQ(Tintory::Settings().cacheKey, "cloud cache key");
   EXPECT_EQ(IoSettings::workbookCellLimit(), 5000);
   EXPECT_EQ(StorageSettings::colorBarDatabaseKey(), "bars key");
   EXPECT_EQ(StorageSettings::historyDatabaseKey(), "history key");
