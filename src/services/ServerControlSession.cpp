@@ -1,0 +1,200 @@
+// The server administration panel's sign-in form, signing in and out, the answers that end a
+// session, and the one rule of which administration controls are enabled.
+
+#include <QDebug>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QTimer>
+
+#include "controls/LibraryColors.h"
+#include "controls/OrvelTextField.h"
+#include "controls/PagePanel.h"
+#include "controls/SimpleButton.h"
+#include "controls/SpotLibraryListBox.h"
+#include "libraries/store/SpotColorLibrary.h"
+#include "platform/CredentialStore.h"
+#include "services/ServerBookmark.h"
+#include "services/ServerControl.h"
+#include "storage/T7NApp.h"
+#include "storage/T7NDictionary.h"
+#include "texts/Translations.h"
+
+namespace {
+
+constexpr int kSignInPage = 0;
+constexpr int kLibraryPage = 1;
+const QString kAddressKey = QStringLiteral("colorservermanager");
+const QString kUserKey = QStringLiteral("serveradminuser");
+// Where earlier versions kept the password in the clear; only ever read, to move it away.
+const QString kFormerPasswordKey = QStringLiteral("serveradminpassword");
+
+QString preference(const QString& key) {
+  const T7NDictionary* preferences = T7NApp::Preferences();
+  return preferences ? preferences->StringValue(key) : QString();
+}
+
+}  // namespace
+
+QString ServerControl::PasswordEntry() { return QStringLiteral("Server administration sign-in"); }
+
+std::shared_ptr<SpotColorLibrary> ServerControl::CurrentSpotColorLibrary() const { return mLibraryList->CurrentLibrary; }
+
+// --- The sign-in form ----------------------------------------------------------------------------
+
+void ServerControl::SelectedServerAddress_Opening() { mSelectedServerAddress->setText(preference(kAddressKey)); }
+
+void ServerControl::theUserName_Opening() { mTheUserName->setText(preference(kUserKey)); }
+
+void ServerControl::thePassword_Opening() {
+  mThePassword->SetPassword(true);
+  mThePassword->setText(storedPassword());
+}
+
+QString ServerControl::storedPassword() {
+  CredentialStore& store = Credentials::store();
+  if (const auto password = store.read(PasswordEntry())) return *password;
+  T7NDictionary* preferences = T7NApp::Preferences();
+  if (!preferences || !preferences->contains(kFormerPasswordKey)) return {};
+  const QString password = preferences->StringValue(kFormerPasswordKey);
+  store.write(PasswordEntry(), password);
+  // The clear copy goes only once the credential store is known to hold the password.
+  if (store.read(PasswordEntry()) == password) {
+    preferences->remove(kFormerPasswordKey);
+    if (!preferences->save()) qWarning().noquote() << "The preferences could not be saved after moving a password.";
+  } else {
+    qWarning().noquote() << "The credential store did not keep the server administration password.";
+  }
+  return password;
+}
+
+void ServerControl::theUserName_TextChanged() {
+  mLoginButton->setEnabled(!mTheUserName->getText().trimmed().isEmpty() &&
+                           !mThePassword->getText().trimmed().isEmpty());
+}
+
+void ServerControl::PagePanel1_PanelChanged(int page) {
+  if (page != kSignInPage) return;
+  mLoginButton->setCaption(Translations::kConnect());
+  theUserName_TextChanged();
+}
+
+void ServerControl::Servers_ServerSelected(const std::shared_ptr<ServerBookmark>& bookmark) {
+  if (!bookmark) return;
+  mSelectedServerAddress->setText(bookmark->URL);
+  mTheUserName->setText(bookmark->UserName);
+  mThePassword->setText(bookmark->Password);
+  // A bookmark whose password the credential store did not have asks for it here.
+  if (bookmark->Password.trimmed().isEmpty()) {
+    mThePassword->setHintText(Translations::kPassword());
+    mThePassword->theText->setFocus();
+  }
+}
+
+// --- Signing in and out --------------------------------------------------------------------------
+
+void ServerControl::LoginButton_Pressed() { doTryConnect(); }
+
+// What was typed is kept for the next time before anything is sent, also when the server then
+// refuses or the client is busy: the password in the credential store, never in the preferences.
+void ServerControl::doTryConnect() {
+  const QString address = mSelectedServerAddress->getText().trimmed();
+  const QString user = mTheUserName->getText().trimmed();
+  const QString password = mThePassword->getText().trimmed();
+  Credentials::store().write(PasswordEntry(), password);
+  if (T7NDictionary* preferences = T7NApp::Preferences()) {
+    preferences->StringValue(kUserKey, user);
+    preferences->StringValue(kAddressKey, address);
+  }
+  try {
+    T7NApp::save();
+  } catch (const std::exception& error) {
+    qWarning().noquote() << "The server address and user name could not be saved:" << error.what();
+  }
+  currentServer = address;
+  mLiveSocket->myAddress = currentServer;
+  mLiveSocket->Login(user, password);
+}
+
+void ServerControl::doLogout() {
+  currentServer.clear();
+  CurrentLibrary.clear();
+  mPagePanel1->setCurrentIndex(kSignInPage);
+  mLiveSocket->myAddress.clear();
+  mLiveSocket->usr.clear();
+  mLiveSocket->pwd.clear();
+  // The session ends here for the server too: nothing later may ride on its token.
+  mLiveSocket->token.clear();
+}
+
+void ServerControl::LoginButton1_Pressed() {
+  mLiveSocket->Disconnect();
+  mLiveSocket->busy = false;
+  doLogout();
+  UpdateControls();
+}
+
+void ServerControl::getLibraryLIst() {
+  // Asked for a moment after the sign-in: a panel signed out meanwhile asks nothing.
+  if (currentServer.isEmpty()) return;
+  mLiveSocket->ListLibraries(mSelectedServerAddress->getText().trimmed());
+}
+
+// --- The client's answers about the session ------------------------------------------------------
+
+void ServerControl::LiveSocket_LoginResult(bool accepted, bool admin) {
+  if (!accepted) {
+    mPagePanel1->setCurrentIndex(kSignInPage);
+    UpdateControls();
+  } else if (admin) {
+    mPagePanel1->setCurrentIndex(kLibraryPage);
+    QTimer::singleShot(100, this, &ServerControl::getLibraryLIst);
+    UpdateControls();
+  } else {
+    // The panel administers or does nothing: a session that may not administer is not kept.
+    mLiveSocket->token.clear();
+    T7NApp::T7NMessageBox(Translations::kAdminRequired(), Translations::kLoginAdminRequired());
+  }
+}
+
+void ServerControl::LiveSocket_CannotReachServer() {
+  mPagePanel1->setCurrentIndex(kSignInPage);
+  // An upload cut off by the failure will not finish: its progress must not stay on show.
+  mProgressBar1->setValue(0);
+  mProgressBar1->hide();
+  T7NApp::T7NMessageBox(Translations::kServerNotAccessible(), Translations::kServerNotAvaialableMessage());
+  UpdateControls();
+}
+
+void ServerControl::LiveSocket_AboutToGetBusy() { UpdateControls(); }
+
+void ServerControl::LiveSocket_PermissionError() {
+  doLogout();
+  T7NApp::T7NMessageBox(Translations::kNoPermission(), Translations::KNoPermissionForAction());
+}
+
+void ServerControl::LiveSocket_Denied() {
+  doLogout();
+  T7NApp::T7NMessageBox(Translations::kAccessDenied(), Translations::kNoAccessToServer());
+}
+
+// --- Which controls are enabled ------------------------------------------------------------------
+
+void ServerControl::UpdateControls() {
+  const bool idle = !mLiveSocket->busy;
+  const bool remoteRow = !mRemoteLibraryList->selectedItems().isEmpty();
+  const std::shared_ptr<SpotColorLibrary> local = CurrentSpotColorLibrary();
+  const bool readOnly = local && !local->CanModify();
+  const qsizetype serverColoursSelected = mServerColorLIst->getSelectedColors().size();
+
+  mUploadSelectionButton->setEnabled(!mColorList->getSelectedColors().isEmpty() && idle && !readOnly);
+  mServerColorLIst->setEnabled(idle && remoteRow);
+  mReloadRemoteLibraries->setEnabled(idle);
+  mRemoteLibraryList->setEnabled(idle);
+  mNewLibraryButton->setEnabled(idle);
+  mRenameLibraryButton->setEnabled(remoteRow && idle);
+  mDeleteLibraryButton->setEnabled(idle && remoteRow);
+  mServerSearchcolor->setEnabled(remoteRow && idle);
+  mDeleteSelectionButton->setEnabled(idle && serverColoursSelected > 0);
+  mDownloadLibraryButton->setEnabled(idle && serverColoursSelected == 1);
+  mUploadLibraryButton->setEnabled(local && idle && !readOnly);
+}
