@@ -98,15 +98,12 @@ protected:
 ServerControl::ServerControl(QWidget* parent) : AwareContainer(parent) {
   _Layout();
   CreateControls();
-  // The sign-in form is filled as the fields are made, so that a stored sign-in is ready at once.
-  SelectedServerAddress_Opening();
-  theUserName_Opening();
-  thePassword_Opening();
 }
 
 ServerControl::~ServerControl() {
-  // A request in flight must not answer into a panel that is going away.
-  mLiveSocket->disconnect(this);
+  // Neither a request in flight nor a control emptied on its way out may reach a panel that is
+  // going away.
+  for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
 }
 
 ServerControl* ServerControl::current() { return openPanel(); }
@@ -303,6 +300,11 @@ void ServerControl::showEvent(QShowEvent* event) {
 }
 
 void ServerControl::Event_Opening() {
+  // The sign-in form is filled when the panel first shows, not at start-up: reading the password
+  // may wake the system's credential store, which only this panel needs.
+  SelectedServerAddress_Opening();
+  theUserName_Opening();
+  thePassword_Opening();
   // Every label, the credential captions too, takes the theme's text colour, so that each reads
   // in the dark appearance as well.
   for (ThemeLabel* label : {mVexoPrintServerAdminLbl, mServerAddressLabel, mLoginCredentialLabel, mUserNamelabel,

@@ -21,6 +21,8 @@ TEST_F(ServerControlTest, TheSignInFormIsFilledFromWhatWasStoredAndNeedsAUserAnd
   preferences->insert("serveradminuser", "ann");
   mCredentials->write(ServerControl::PasswordEntry(), "pw-ann");
   ServerControl& p = make(false);
+  EXPECT_TRUE(p.thePassword()->getText().isEmpty());  // nothing is read before the panel shows
+  showAndWait(p);
   EXPECT_EQ(p.SelectedServerAddress()->getText(), "press-server:8080");
   EXPECT_EQ(p.theUserName()->getText(), "ann");
   EXPECT_EQ(p.thePassword()->getText(), "pw-ann");
@@ -42,7 +44,7 @@ TEST_F(ServerControlTest, TheSignInFormIsFilledFromWhatWasStoredAndNeedsAUserAnd
 
 TEST_F(ServerControlTest, APasswordEarlierVersionsKeptInThePreferencesMovesToTheCredentialStore) {
   preferences->insert("serveradminpassword", "old secret");
-  ServerControl& p = make(false);
+  ServerControl& p = make();
   EXPECT_EQ(p.thePassword()->getText(), "old secret");
   EXPECT_EQ(mCredentials->read(ServerControl::PasswordEntry()), "old secret");
   EXPECT_FALSE(preferences->contains("serveradminpassword"));
