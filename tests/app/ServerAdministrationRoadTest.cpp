@@ -19,6 +19,7 @@
 #include "services/ServerBookmark.h"
 #include "services/ServerControl.h"
 #include "services/popupServerList.h"
+#include "support/LibraryListDriving.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST_F(ServerAdministrationRoadTest, ChooseSignInUploadDownloadAddAndDeleteColou
   EXPECT_EQ(namesOf(p.ServerColorLIst()->GetAllColors()), (QStringList{"Brand Teal", "Brand Grey", "Brand Coral"}));
   ASSERT_TRUE(click(p.DownloadLibraryButton()));
   ASSERT_TRUE(QTest::qWaitFor([&] { return rowShowing(*p.libraryList(), "Demo Brand Colours").isValid(); }, 3000));
-  QTest::qWait(150);
+  ASSERT_TRUE(LibraryListDriving::waitForPick(*p.libraryList()));
   ASSERT_TRUE(p.CurrentSpotColorLibrary());
   EXPECT_EQ(p.CurrentSpotColorLibrary()->DisplayName(), "House colours");
   EXPECT_EQ(SpotColorLibrary::GetLibrary("Demo Brand Colours", false)->Colors.size(), 3);

@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 
 #include "services/ServerControlFixture.h"
+#include "support/LibraryListDriving.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ TEST_F(PanelLibrariesTest, UploadsTheChosenLocalLibraryAndDownloadsTheChosenRemo
   ASSERT_TRUE(p.DownloadLibraryButton()->isEnabled());
   press(p.DownloadLibraryButton());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !p.libraryList()->findItems("Spot", Qt::MatchExactly).isEmpty(); }, 2000));
-  QTest::qWait(150);  // the list chooses its library again a moment after it is refilled
+  ASSERT_TRUE(LibraryListDriving::waitForPick(*p.libraryList()));
   ASSERT_TRUE(p.CurrentSpotColorLibrary());
   EXPECT_EQ(p.CurrentSpotColorLibrary()->DisplayName(), "House colours");
   EXPECT_EQ(names(SpotColorLibrary::GetLibrary("Spot", false)->Colors), (QStringList{"Red", "Green", "Blue"}));
