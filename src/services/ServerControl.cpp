@@ -2,7 +2,6 @@
 
 #include "services/ServerControl.h"
 
-#include <QDebug>
 #include <QEvent>
 #include <QListWidget>
 #include <QPaintEvent>
