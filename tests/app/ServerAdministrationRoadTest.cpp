@@ -16,10 +16,11 @@
 #include "controls/SpotLibraryListBox.h"
 #include "libraries/store/SpotColorLibrary.h"
 #include "platform/CredentialStore.h"
+#include "services/popupServerList.h"
 #include "services/ServerBookmark.h"
 #include "services/ServerControl.h"
-#include "services/popupServerList.h"
 #include "support/LibraryListDriving.h"
+#include "support/QuietWait.h"
 
 namespace {
 
@@ -87,11 +88,7 @@ protected:
     return idle();
   }
   bool idle() const {
-    for (int round = 0; round < 3; ++round) {
-      if (!QTest::qWaitFor([this] { return !panel->LiveSocket()->busy; }, 10000)) return false;
-      QTest::qWait(30);
-    }
-    return true;
+    return waitUntilQuiet([this] { return panel->LiveSocket()->busy; });
   }
   // Clicks the row of the list showing that text.
   static void clickRow(QAbstractItemView* list, const QModelIndex& row) {

@@ -27,6 +27,7 @@
 #include "storage/T7NDictionary.h"
 #include "support/ColourManagement.h"
 #include "support/ControlsTestSupport.h"
+#include "support/QuietWait.h"
 
 // A server administration panel in a home of its own: colour management and the library store
 // started there, its preferences and a credential store in memory, and a stand-in server on a
@@ -92,13 +93,10 @@ protected:
     if (open) showAndWait(*panel);
     return *panel;
   }
-  // Waits until the request in flight, and those its answer asks at once, have been answered.
+  // Waits until the request in flight, and those its answer asks for (after a sign-in, 100 ms
+  // later), have been answered.
   bool idle() const {
-    for (int round = 0; round < 3; ++round) {
-      if (!QTest::qWaitFor([this] { return !panel->LiveSocket()->busy; }, 10000)) return false;
-      QTest::qWait(20);
-    }
-    return !panel->LiveSocket()->busy;
+    return waitUntilQuiet([this] { return panel->LiveSocket()->busy; });
   }
   // Fills the sign-in form and presses the sign-in button; the panel is left where the answer
   // took it, with the server's library list asked for and received after an accepted sign-in.
