@@ -1,12 +1,37 @@
 #pragma once
 
+#include <QLineEdit>
 #include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QRect>
+#include <QSlider>
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <utility>
 
+#include "controls/CMYKField.h"
+#include "controls/CanvasButton.h"
+#include "controls/CheckboxLists.h"
+#include "controls/ColorBar.h"
+#include "controls/LibraryColors.h"
+#include "controls/ListBox.h"
+#include "controls/LockingLayout.h"
+#include "controls/OrvelTextField.h"
+#include "controls/PagePanel.h"
+#include "controls/RoundRectangle.h"
+#include "controls/SimpleButton.h"
+#include "controls/SpotLibraryListBox.h"
+#include "controls/ThemeLabel.h"
+#include "services/T7NServerSocket.h"
+#include "services/popupServerList.h"
+
+class CMColor;
 class ColorBarPatchDefinition;
 class PatchSet;
+class ServerBookmark;
 
 namespace T7NCM {
 class ToleranceSet;
@@ -14,10 +39,23 @@ class ToleranceSet;
 
 // The colour-bar builder: composes patches for the bar in work or picks a stored colour bar, and
 // hands the result to its host through its events.
+//
+// On the left the list of patch types; on the right a page panel of eleven pages, page 0 empty
+// and one page for each patch source; the add and save buttons along the bottom. The builder
+// keeps no member per control: every control is registered under its name as it is made and
+// reached through the accessor of that name, which looks it up afresh on every call. Its work is
+// spread over several files: the frame and its layout here, then one file per source page.
 class ColorBarBuilder : public QWidget {
   Q_OBJECT
 public:
   using Patch = std::shared_ptr<ColorBarPatchDefinition>;
+  using Locks = LockingLayout::Locks;
+
+  // The size the layout is designed for; the controls follow the host's size from there.
+  static constexpr QSize kDesignSize{1100, 682};
+  static constexpr int kPageCount = 11;
+  // The note on the substrate page.
+  static QString kRelativeSubstrateNote(const QString& language = QString());
 
   explicit ColorBarBuilder(QWidget* parent = nullptr);
 
@@ -31,9 +69,296 @@ public:
   // The bar's tolerances, for turning a CMYK build into Lab; unset: none.
   std::function<std::shared_ptr<T7NCM::ToleranceSet>()> getTolerances;
 
+  // --- The named objects, in the order the builder declares them; none when not registered ---
+
+  CheckboxList* AdditionType() const { return named<CheckboxList>(QStringLiteral("AdditionType")); }
+  ThemeLabel* patchTypeLabel() const { return named<ThemeLabel>(QStringLiteral("patchTypeLabel")); }
+  PagePanel* PagePanel1() const { return named<PagePanel>(QStringLiteral("PagePanel1")); }
+  ThemeLabel* AdHocLabel1() const { return named<ThemeLabel>(QStringLiteral("AdHocLabel1")); }
+  OrvelTextField* adHocName() const { return named<OrvelTextField>(QStringLiteral("adHocName")); }
+  // 0 cyan, 1 magenta, 2 yellow, 3 black.
+  CanvasButton* PrimarySelection(int index) const {
+    return named<CanvasButton>(QStringLiteral("PrimarySelection"), index);
+  }
+  ThemeLabel* PrntingInkLabel1() const { return named<ThemeLabel>(QStringLiteral("PrntingInkLabel1")); }
+  ThemeLabel* PrntingInkLabel2() const { return named<ThemeLabel>(QStringLiteral("PrntingInkLabel2")); }
+  // 0 red, 1 green, 2 blue.
+  CanvasButton* Overprint(int index) const { return named<CanvasButton>(QStringLiteral("Overprint"), index); }
+  ThemeLabel* PrntingInkLabel3() const { return named<ThemeLabel>(QStringLiteral("PrntingInkLabel3")); }
+  RoundRectangle* BuildSimulation() const { return named<RoundRectangle>(QStringLiteral("BuildSimulation")); }
+  OrvelTextField* BuildName() const { return named<OrvelTextField>(QStringLiteral("BuildName")); }
+  ThemeLabel* AdHocLabel2() const { return named<ThemeLabel>(QStringLiteral("AdHocLabel2")); }
+  ThemeLabel* CyanLabel() const { return named<ThemeLabel>(QStringLiteral("CyanLabel")); }
+  QSlider* CyanSlider() const { return named<QSlider>(QStringLiteral("CyanSlider")); }
+  CMYKField* CyanValue() const { return named<CMYKField>(QStringLiteral("CyanValue")); }
+  CMYKField* MagentaValue() const { return named<CMYKField>(QStringLiteral("MagentaValue")); }
+  CMYKField* YellowValue() const { return named<CMYKField>(QStringLiteral("YellowValue")); }
+  QSlider* MagentaSlider() const { return named<QSlider>(QStringLiteral("MagentaSlider")); }
+  ThemeLabel* MagentaLabel() const { return named<ThemeLabel>(QStringLiteral("MagentaLabel")); }
+  ThemeLabel* YellowLabel() const { return named<ThemeLabel>(QStringLiteral("YellowLabel")); }
+  QSlider* YellowSlider() const { return named<QSlider>(QStringLiteral("YellowSlider")); }
+  CMYKField* BlackValue() const { return named<CMYKField>(QStringLiteral("BlackValue")); }
+  QSlider* BlackSlider() const { return named<QSlider>(QStringLiteral("BlackSlider")); }
+  ThemeLabel* BlackLabel() const { return named<ThemeLabel>(QStringLiteral("BlackLabel")); }
+  LibraryColors* ColorList() const { return named<LibraryColors>(QStringLiteral("ColorList")); }
+  OrvelTextField* searchColor() const { return named<OrvelTextField>(QStringLiteral("searchColor")); }
+  ThemeLabel* LibraryListTitle1() const { return named<ThemeLabel>(QStringLiteral("LibraryListTitle1")); }
+  ThemeLabel* LibraryListTitle() const { return named<ThemeLabel>(QStringLiteral("LibraryListTitle")); }
+  ThemeLabel* Description1() const { return named<ThemeLabel>(QStringLiteral("Description1")); }
+  ThemeLabel* PrntingInkLabel() const { return named<ThemeLabel>(QStringLiteral("PrntingInkLabel")); }
+  CheckBoxListMultiple* GrayPatches() const { return named<CheckBoxListMultiple>(QStringLiteral("GrayPatches")); }
+  ThemeLabel* PrntingInkLabel6() const { return named<ThemeLabel>(QStringLiteral("PrntingInkLabel6")); }
+  CheckboxList* SubstrateType() const { return named<CheckboxList>(QStringLiteral("SubstrateType")); }
+  RoundRectangle* Cyan() const { return named<RoundRectangle>(QStringLiteral("Cyan")); }
+  RoundRectangle* Magenta() const { return named<RoundRectangle>(QStringLiteral("Magenta")); }
+  RoundRectangle* Yellow() const { return named<RoundRectangle>(QStringLiteral("Yellow")); }
+  RoundRectangle* Black() const { return named<RoundRectangle>(QStringLiteral("Black")); }
+  ThemeLabel* PrntingInkLabel5() const { return named<ThemeLabel>(QStringLiteral("PrntingInkLabel5")); }
+  CheckBoxListMultiple* SelectedTints() const { return named<CheckBoxListMultiple>(QStringLiteral("SelectedTints")); }
+  ThemeLabel* LibraryListTitle2() const { return named<ThemeLabel>(QStringLiteral("LibraryListTitle2")); }
+  SimpleButton* TenStep() const { return named<SimpleButton>(QStringLiteral("TenStep")); }
+  SimpleButton* ClearPrimarySelection() const { return named<SimpleButton>(QStringLiteral("ClearPrimarySelection")); }
+  SimpleButton* ReloadLibraries() const { return named<SimpleButton>(QStringLiteral("ReloadLibraries")); }
+  SimpleButton* selectGray10Pct() const { return named<SimpleButton>(QStringLiteral("selectGray10Pct")); }
+  SimpleButton* SelectGrayClear() const { return named<SimpleButton>(QStringLiteral("SelectGrayClear")); }
+  SimpleButton* selectGrayQuarter() const { return named<SimpleButton>(QStringLiteral("selectGrayQuarter")); }
+  SimpleButton* clearCMYKTints() const { return named<SimpleButton>(QStringLiteral("clearCMYKTints")); }
+  SimpleButton* DeleteColorBarButton() const { return named<SimpleButton>(QStringLiteral("DeleteColorBarButton")); }
+  SimpleButton* importColorBar() const { return named<SimpleButton>(QStringLiteral("importColorBar")); }
+  ThemeLabel* ServerLibraryListLabel1() const { return named<ThemeLabel>(QStringLiteral("ServerLibraryListLabel1")); }
+  OrvelTextField* SelectedServerAddress() const {
+    return named<OrvelTextField>(QStringLiteral("SelectedServerAddress"));
+  }
+  popupServerList* Servers() const { return named<popupServerList>(QStringLiteral("Servers")); }
+  SimpleButton* ReloadServerLibraryButton() const {
+    return named<SimpleButton>(QStringLiteral("ReloadServerLibraryButton"));
+  }
+  ListBox* serverLibraryList() const { return named<ListBox>(QStringLiteral("serverLibraryList")); }
+  QLineEdit* serverSearchcolor() const { return named<QLineEdit>(QStringLiteral("serverSearchcolor")); }
+  LibraryColors* ServerColorLIst() const { return named<LibraryColors>(QStringLiteral("ServerColorLIst")); }
+  ThemeLabel* LibraryListTitle5() const { return named<ThemeLabel>(QStringLiteral("LibraryListTitle5")); }
+  CheckBoxListMultiple* ServerSelectedSpotTints() const {
+    return named<CheckBoxListMultiple>(QStringLiteral("ServerSelectedSpotTints"));
+  }
+  ThemeLabel* ServerLibraryListLabel2() const { return named<ThemeLabel>(QStringLiteral("ServerLibraryListLabel2")); }
+  OrvelTextField* serverUserName() const { return named<OrvelTextField>(QStringLiteral("serverUserName")); }
+  OrvelTextField* ServerPassword() const { return named<OrvelTextField>(QStringLiteral("ServerPassword")); }
+  OrvelTextField* ColorBarFilter() const { return named<OrvelTextField>(QStringLiteral("ColorBarFilter")); }
+  ColorBar* TheColorBar() const { return named<ColorBar>(QStringLiteral("TheColorBar")); }
+  ThemeLabel* ServerLibraryListLabel3() const { return named<ThemeLabel>(QStringLiteral("ServerLibraryListLabel3")); }
+  ListBox* colorBarList() const { return named<ListBox>(QStringLiteral("colorBarList")); }
+  CheckBoxListMultiple* SelectedSpotTints() const {
+    return named<CheckBoxListMultiple>(QStringLiteral("SelectedSpotTints"));
+  }
+  ThemeLabel* Label1() const { return named<ThemeLabel>(QStringLiteral("Label1")); }
+  ThemeLabel* Label2() const { return named<ThemeLabel>(QStringLiteral("Label2")); }
+  OrvelTextField* TextTintoryEmail() const { return named<OrvelTextField>(QStringLiteral("TextTintoryEmail")); }
+  OrvelTextField* TextTintoryPassword() const { return named<OrvelTextField>(QStringLiteral("TextTintoryPassword")); }
+  SimpleButton* ButtonReloadTintoryLibrary() const {
+    return named<SimpleButton>(QStringLiteral("ButtonReloadTintoryLibrary"));
+  }
+  LibraryColors* TintoryColors() const { return named<LibraryColors>(QStringLiteral("TintoryColors")); }
+  ThemeLabel* ServerColorReferenceListLabel() const {
+    return named<ThemeLabel>(QStringLiteral("ServerColorReferenceListLabel"));
+  }
+  ThemeLabel* ServerLibraryListLabel() const { return named<ThemeLabel>(QStringLiteral("ServerLibraryListLabel")); }
+  ThemeLabel* ServerColorReferenceListLabel1() const {
+    return named<ThemeLabel>(QStringLiteral("ServerColorReferenceListLabel1"));
+  }
+  ThemeLabel* ServerLibraryListLabel4() const { return named<ThemeLabel>(QStringLiteral("ServerLibraryListLabel4")); }
+  ThemeLabel* LibraryListTitle6() const { return named<ThemeLabel>(QStringLiteral("LibraryListTitle6")); }
+  CheckBoxListMultiple* TintoryTInts() const { return named<CheckBoxListMultiple>(QStringLiteral("TintoryTInts")); }
+  QLineEdit* serverSearchcolor1() const { return named<QLineEdit>(QStringLiteral("serverSearchcolor1")); }
+  SimpleButton* buttonClearTintoryCache() const {
+    return named<SimpleButton>(QStringLiteral("buttonClearTintoryCache"));
+  }
+  SpotLibraryListBox* libraryList() const { return named<SpotLibraryListBox>(QStringLiteral("libraryList")); }
+  ThemeLabel* SelectionTypeLabel() const { return named<ThemeLabel>(QStringLiteral("SelectionTypeLabel")); }
+  ThemeLabel* Description() const { return named<ThemeLabel>(QStringLiteral("Description")); }
+  T7NServerSocket* LiveSocket() const { return named<T7NServerSocket>(QStringLiteral("LiveSocket")); }
+  SimpleButton* addToColorBarButton() const { return named<SimpleButton>(QStringLiteral("addToColorBarButton")); }
+  SimpleButton* PrimarySaveButton() const { return named<SimpleButton>(QStringLiteral("PrimarySaveButton")); }
+
 signals:
   void AddPatches(const QList<Patch>& patches);
   void AddPatchSet(const std::shared_ptr<PatchSet>& set);
   void ClosePressed();
   void dismissMe();
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private:
+  // The index under which a single control is registered, as opposed to a control-set member.
+  static constexpr int kSingle = -1;
+
+  template <class Object>
+  Object* named(const QString& name, int index = kSingle) const {
+    return dynamic_cast<Object*>(mRegistry.value({name, index}).data());
+  }
+
+  // --- Layout (ColorBarBuilderLayout.cpp) ----------------------------------------------------
+
+  void _Layout();
+  void CreateControls();
+  void _CreateControls0();
+  void _CreateControls1();
+  void _CreateControls2();
+  void _CreateControls3();
+  void createBuildEditor();
+  void createSecondGroupLists();
+  void createSecondGroupButtons();
+  void createServerAddressControls();
+  void createThirdGroupServerAndColorBars();
+  void createThirdGroupCloudService();
+  void orderKeyboardFocus();
+
+  // Registers the object under its name (and index, for a control-set member).
+  template <class Object>
+  Object* registered(Object* object, const QString& name, int index = kSingle);
+  // Registers the control, puts it at its designed frame, given in the builder's coordinates,
+  // and locks it to the edges of its parent given.
+  template <class Control>
+  Control* place(Control* control, const QString& name, const QRect& frame, Locks locks, int index = kSingle);
+  // The page of PagePanel1, or for -1 the builder itself.
+  QWidget* parentOn(int page) const;
+  ThemeLabel* label(const QString& name, int page, const QRect& frame, Locks locks, const QString& face, int size,
+                    const QString& text);
+  SimpleButton* button(const QString& name, int page, const QRect& frame, Locks locks);
+  CheckBoxListMultiple* tintList(const QString& name, int page, const QRect& frame, Locks locks);
+  OrvelTextField* textField(const QString& name, int page, const QRect& frame, Locks locks);
+  QLineEdit* searchField(const QString& name, int page, const QRect& frame, Locks locks);
+  RoundRectangle* swatch(const QString& name, const QRect& frame);
+  QSlider* inkSlider(const QString& name, const QRect& frame);
+  CMYKField* inkValue(const QString& name, const QRect& frame);
+  CanvasButton* inkButton(const QString& name, int index, int page, const QRect& frame);
+
+  // --- The frame (ColorBarBuilder.cpp) -------------------------------------------------------
+
+  // The openings of the controls that raise none of their own, in the order they were made.
+  void Event_Opening();
+  void AdditionType_Opening();
+  void AdditionType_SelectionChanged();
+  void PagePanel1_PanelChanged(int page);
+  void addToColorBarButton_Opening();
+  void addToColorBarButton_Pressed();
+  void PrimarySaveButton_Opening();
+  // Shared by every title label that follows the appearance.
+  void TitleLabel_Opening(ThemeLabel* label);
+  // Shared by the two search fields.
+  void SearchField_Opening(QLineEdit* field);
+  // Shared by the user name, e-mail and password fields of the server and the cloud service.
+  void LoginField_Opening(OrvelTextField* field, bool password);
+  void centerCaption(SimpleButton* button, const QString& caption);
+
+  // --- Substrate page (ColorBarBuilderSubstrate.cpp) -----------------------------------------
+
+  void SubstrateType_Opening();
+  void SubstrateType_SelectionChanged();
+
+  // --- Library colour page (ColorBarBuilderLibrary.cpp) --------------------------------------
+
+  void ColorList_ShowColor(const std::shared_ptr<CMColor>& colour);
+  void searchColor_TextChanged();
+  void ReloadLibraries_Opening();
+  void ReloadLibraries_Pressed();
+  void SelectedSpotTints_Opening();
+  void SelectedSpotTints_SelectionCountChanged();
+  void libraryList_ShowColors();
+
+  // --- Primary and overprint pages (ColorBarBuilderPrimaries.cpp) ----------------------------
+
+  void PrimarySelection_Opening(int index);
+  void PrimarySelection_Tapped(int index);
+  void Overprint_Opening(int index);
+  void Overprint_Tapped(int index);
+  void inkButton_Opening(CanvasButton* button, const QString& title, bool first);
+  void SelectedTints_Opening();
+  void SelectedTints_SelectionCountChanged();
+  void TenStep_Opening();
+  void TenStep_Pressed();
+  void ClearPrimarySelection_Opening();
+  void ClearPrimarySelection_Pressed();
+  void clearCMYKTints_Opening();
+  void clearCMYKTints_Pressed();
+
+  // --- Grey page (ColorBarBuilderGrays.cpp) --------------------------------------------------
+
+  void GrayPatches_Opening();
+  void GrayPatches_SelectionCountChanged();
+  void selectGray10Pct_Opening();
+  void selectGray10Pct_Pressed();
+  void SelectGrayClear_Opening();
+  void SelectGrayClear_Pressed();
+  void selectGrayQuarter_Opening();
+  void selectGrayQuarter_Pressed();
+
+  // --- CMYK build page (ColorBarBuilderBuild.cpp) --------------------------------------------
+
+  void BuildSimulation_Opening();
+  void Cyan_Opening();
+  void Magenta_Opening();
+  void Yellow_Opening();
+  void Black_Opening();
+  void inkSwatch_Opening(RoundRectangle* swatch, const QColor& ink);
+  void CyanSlider_ValueChanged();
+  void MagentaSlider_ValueChanged();
+  void YellowSlider_ValueChanged();
+  void BlackSlider_ValueChanged();
+  void CyanValue_ValueChanged();
+  void MagentaValue_ValueChanged();
+  void YellowValue_ValueChanged();
+  void BlackValue_ValueChanged();
+
+  // --- Saved colour bar page (ColorBarBuilderColorBars.cpp) ----------------------------------
+
+  qint64 TheColorBar_GetMode();
+  void ColorBarFilter_TextChanged();
+  void colorBarList_Opening();
+  void colorBarList_SelectionChanged();
+  void DeleteColorBarButton_Opening();
+  void DeleteColorBarButton_Pressed();
+  void importColorBar_Opening();
+  void importColorBar_Pressed();
+
+  // --- Colour-library server page (ColorBarBuilderServer.cpp) --------------------------------
+
+  void SelectedServerAddress_Opening();
+  void SelectedServerAddress_TextChanged();
+  void Servers_ServerSelected(const std::shared_ptr<ServerBookmark>& bookmark);
+  void ReloadServerLibraryButton_Opening();
+  void ReloadServerLibraryButton_Pressed();
+  void serverLibraryList_SelectionChanged();
+  void serverSearchcolor_TextChanged();
+  void ServerColorLIst_ShowColor(const std::shared_ptr<CMColor>& colour);
+  void ServerSelectedSpotTints_Opening();
+  void ServerSelectedSpotTints_SelectionCountChanged();
+  void serverUserName_Opening();
+  void serverUserName_TextChanged();
+  void ServerPassword_Opening();
+  void ServerPassword_TextChanged();
+  bool ServerPassword_KeyDown(const QString& key);
+  void LiveSocket_GotLibraries();
+  void LiveSocket_GotColors();
+  void LiveSocket_CannotReachServer();
+  void LiveSocket_GotReference(const std::shared_ptr<CMColor>& colour);
+  void LiveSocket_LoginResult(bool accepted, bool admin);
+  void LiveSocket_Denied();
+  void LiveSocket_PermissionError();
+
+  // --- Cloud colour-library service page (ColorBarBuilderTintory.cpp) ------------------------
+
+  void TextTintoryEmail_Opening();
+  void TextTintoryEmail_TextChanged();
+  void TextTintoryPassword_Opening();
+  void TextTintoryPassword_TextChanged();
+  void ButtonReloadTintoryLibrary_Pressed();
+  void buttonClearTintoryCache_Pressed();
+  void TintoryColors_ShowColor(const std::shared_ptr<CMColor>& colour);
+  void TintoryTInts_Opening();
+  void TintoryTInts_SelectionCountChanged();
+  void serverSearchcolor1_TextChanged();
+
+  QMap<std::pair<QString, int>, QPointer<QObject>> mRegistry;
+  bool mOpened = false;
 };
