@@ -221,7 +221,7 @@ private:
   template <class Control>
   Control* place(Control* control, const QString& name, const QRect& frame, Locks locks, int index = kSingle);
   // The page of PagePanel1, or for -1 the builder itself.
-  QWidget* parentOn(int page) const;
+  QWidget* parentOn(int page);
   ThemeLabel* label(const QString& name, int page, const QRect& frame, Locks locks, const QString& face, int size,
                     const QString& text);
   SimpleButton* button(const QString& name, int page, const QRect& frame, Locks locks);

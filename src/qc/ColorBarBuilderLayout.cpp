@@ -52,7 +52,7 @@ std::shared_ptr<const T7NGUI::ColorGroup> plain(const QColor& colour) {
   return std::make_shared<T7NGUI::ColorGroup>(colour);
 }
 
-// A field's own background and text colours, which stay whatever the appearance.
+// Field colours the layout gives, held in either appearance until something replaces them.
 void colourField(QWidget* field, const QColor& background, const QColor& text) {
   QPalette palette = field->palette();
   palette.setColor(QPalette::Base, background);
@@ -109,9 +109,7 @@ Control* ColorBarBuilder::place(Control* control, const QString& name, const QRe
   return control;
 }
 
-QWidget* ColorBarBuilder::parentOn(int page) const {
-  return page == kOnBuilder ? const_cast<ColorBarBuilder*>(this) : PagePanel1()->page(page);
-}
+QWidget* ColorBarBuilder::parentOn(int page) { return page == kOnBuilder ? this : PagePanel1()->page(page); }
 
 // One line, left-aligned. The layouts' black is the framework's default text colour, which
 // follows the appearance, so that no title is black on the dark panel.
