@@ -26,6 +26,7 @@
 #include "controls/SpotLibraryListBox.h"
 #include "controls/ThemeLabel.h"
 #include "services/T7NServerSocket.h"
+#include "services/TintoryLibraryList.h"
 #include "services/popupServerList.h"
 
 class CMColor;
@@ -172,6 +173,9 @@ public:
   SimpleButton* buttonClearTintoryCache() const {
     return named<SimpleButton>(QStringLiteral("buttonClearTintoryCache"));
   }
+  TintoryLibraryList* TintoryLibraryList1() const {
+    return named<TintoryLibraryList>(QStringLiteral("TintoryLibraryList1"));
+  }
   SpotLibraryListBox* libraryList() const { return named<SpotLibraryListBox>(QStringLiteral("libraryList")); }
   ThemeLabel* SelectionTypeLabel() const { return named<ThemeLabel>(QStringLiteral("SelectionTypeLabel")); }
   ThemeLabel* Description() const { return named<ThemeLabel>(QStringLiteral("Description")); }
@@ -211,6 +215,7 @@ private:
   void createServerAddressControls();
   void createThirdGroupServerAndColorBars();
   void createThirdGroupCloudService();
+  void createCloudServiceLists();
   void orderKeyboardFocus();
 
   // Registers the object under its name (and index, for a control-set member).
@@ -358,6 +363,11 @@ private:
   void TintoryTInts_Opening();
   void TintoryTInts_SelectionCountChanged();
   void serverSearchcolor1_TextChanged();
+  void TintoryLibraryList1_Opening();
+  void TintoryLibraryList1_ColorsCleared();
+  void TintoryLibraryList1_FailedToConnect();
+  void TintoryLibraryList1_ShowColors(const QList<Tintory::ColorPtr>& colors);
+  void TintoryLibraryList1_Unauthorized();
 
   QMap<std::pair<QString, int>, QPointer<QObject>> mRegistry;
   bool mOpened = false;

@@ -19,6 +19,7 @@
 #include "platform/Fonts.h"
 #include "qc/ColorBarBuilder.h"
 #include "services/T7NServerSocket.h"
+#include "services/TintoryLibraryList.h"
 #include "services/popupServerList.h"
 #include "texts/Translations.h"
 
@@ -488,6 +489,11 @@ void ColorBarBuilder::createThirdGroupCloudService() {
         Translations::kColorLibraries());
   label(QStringLiteral("LibraryListTitle6"), kCloudServicePage, {909, 170, 168, 30}, kTR, bold, 18,
         Translations::kTints());
+  createCloudServiceLists();
+}
+
+// The tints, search field, cache button and library list of the cloud-service page.
+void ColorBarBuilder::createCloudServiceLists() {
   CheckBoxListMultiple* tints = tintList(QStringLiteral("TintoryTInts"), kCloudServicePage, {907, 212, 168, 377}, kTRB);
   connect(tints, &CheckBoxListMultiple::Opening, this, &ColorBarBuilder::TintoryTInts_Opening);
   connect(tints, &CheckBoxListMultiple::SelectionCountChanged, this,
@@ -498,6 +504,15 @@ void ColorBarBuilder::createThirdGroupCloudService() {
   clear->setCaption(Translations::kClearCache());
   clear->setAlignment(SimpleButton::Center);
   connect(clear, &SimpleButton::Pressed, this, &ColorBarBuilder::buttonClearTintoryCache_Pressed);
+  auto* libraries = place(new TintoryLibraryList(parentOn(kCloudServicePage)), QStringLiteral("TintoryLibraryList1"),
+                          {257, 264, 307, 326}, kLTB);
+  libraries->setFont(Fonts::font(QStringLiteral("Arial"), 12));
+  libraries->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  connect(libraries, &TintoryLibraryList::ColorsCleared, this, &ColorBarBuilder::TintoryLibraryList1_ColorsCleared);
+  connect(libraries, &TintoryLibraryList::FailedToConnect, this, &ColorBarBuilder::TintoryLibraryList1_FailedToConnect);
+  connect(libraries, &TintoryLibraryList::ShowColors, this, &ColorBarBuilder::TintoryLibraryList1_ShowColors);
+  connect(libraries, &TintoryLibraryList::Unauthorized, this, &ColorBarBuilder::TintoryLibraryList1_Unauthorized);
+  connect(libraries, &TintoryLibraryList::Opening, this, &ColorBarBuilder::TintoryLibraryList1_Opening);
 }
 
 // The server client, then the add and save buttons along the bottom edge.
@@ -551,7 +566,8 @@ void ColorBarBuilder::orderKeyboardFocus() {
       TheColorBar(), colorBarList(), ColorBarFilter(),
       ServerSelectedSpotTints(), serverSearchcolor(), ServerColorLIst(), serverLibraryList(), Servers(),
       SelectedServerAddress(), serverUserName(), ServerPassword(),
-      TextTintoryEmail(), TextTintoryPassword(), TintoryColors(), TintoryTInts(), serverSearchcolor1(),
+      TextTintoryEmail(), TextTintoryPassword(), TintoryColors(), TintoryLibraryList1(), TintoryTInts(),
+      serverSearchcolor1(),
   };
   // clang-format on
   for (qsizetype i = 1; i < chain.size(); ++i) placeInTabOrder(chain.at(i - 1), chain.at(i));

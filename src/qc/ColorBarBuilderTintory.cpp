@@ -17,3 +17,8 @@ void ColorBarBuilder::buttonClearTintoryCache_Pressed() {}
 void ColorBarBuilder::TintoryColors_ShowColor(const std::shared_ptr<CMColor>&) {}
 void ColorBarBuilder::TintoryTInts_Opening() {}
 void ColorBarBuilder::TintoryTInts_SelectionCountChanged() {}
+void ColorBarBuilder::TintoryLibraryList1_Opening() {}
+void ColorBarBuilder::TintoryLibraryList1_ColorsCleared() {}
+void ColorBarBuilder::TintoryLibraryList1_FailedToConnect() {}
+void ColorBarBuilder::TintoryLibraryList1_ShowColors(const QList<Tintory::ColorPtr>&) {}
+void ColorBarBuilder::TintoryLibraryList1_Unauthorized() {}

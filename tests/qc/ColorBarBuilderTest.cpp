@@ -126,6 +126,7 @@ const QList<Placement>& placements() {
       {"TintoryTInts", get(&Builder::TintoryTInts), 10, {907, 212, 168, 377}, "TRB"},
       {"serverSearchcolor1", get(&Builder::serverSearchcolor1), 10, {577, 212, 318, 40}, "LTR"},
       {"buttonClearTintoryCache", get(&Builder::buttonClearTintoryCache), 10, {907, 139, 168, 26}, "TR"},
+      {"TintoryLibraryList1", get(&Builder::TintoryLibraryList1), 10, {257, 264, 307, 326}, "LTB"},
       {"libraryList", get(&Builder::libraryList), 3, {257, 204, 307, 385}, "LTB"},
       {"SelectionTypeLabel", get(&Builder::SelectionTypeLabel), kOnBuilder, {257, 0, 662, 28}, "LT"},
       {"Description", get(&Builder::Description), kOnBuilder, {257, 40, 823, 65}, "LTR"},
@@ -490,8 +491,9 @@ TEST_F(ColorBarBuilderTest, TheKeyboardVisitsEachPageInItsDesignedOrder) {
             (Order{builder->ServerSelectedSpotTints(), builder->serverSearchcolor(), builder->ServerColorLIst(),
                    builder->serverLibraryList(), builder->Servers(), builder->SelectedServerAddress(),
                    builder->serverUserName(), builder->ServerPassword()}));
-  EXPECT_EQ(tabOrder(10), (Order{builder->TextTintoryEmail(), builder->TextTintoryPassword(), builder->TintoryColors(),
-                                 builder->TintoryTInts(), builder->serverSearchcolor1()}));
+  EXPECT_EQ(tabOrder(10),
+            (Order{builder->TextTintoryEmail(), builder->TextTintoryPassword(), builder->TintoryColors(),
+                   builder->TintoryLibraryList1(), builder->TintoryTInts(), builder->serverSearchcolor1()}));
 }
 
 // The builder of the QC panel's view area, every page, light and dark.
