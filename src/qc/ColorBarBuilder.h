@@ -45,7 +45,8 @@ class ToleranceSet;
 // and one page for each patch source; the add and save buttons along the bottom. The builder
 // keeps no member per control: every control is registered under its name as it is made and
 // reached through the accessor of that name, which looks it up afresh on every call. Its work is
-// spread over several files: the frame and its layout here, then one file per source page.
+// spread over several files: the frame, the layout, then one file per source page; the sections
+// below follow them.
 class ColorBarBuilder : public QWidget {
   Q_OBJECT
 public:
