@@ -23,11 +23,10 @@ const QStringList kColourColumns = {QStringLiteral("id"), QStringLiteral("name")
                                     QStringLiteral("type")};
 
 // The name a server gives a library becomes one component of a file name in the library folder:
-// never a path, a hidden file or a device name, whatever the server sent.
+// never a path, a hidden file or a device name, whatever the server sent. The store's rule makes
+// it one component; a server's name is held to more than a typed one.
 QString fileNameComponent(const QString& libraryName) {
-  QString name;
-  for (const QChar c : libraryName) name += (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control) ? u'_' : c;
-  name = name.trimmed();
+  QString name = LibraryFiles::fileNameComponent(libraryName).trimmed();
   while (name.startsWith(u'.')) name.remove(0, 1);
   // Room left for ".vexo" and the number the library folder adds to a name that is taken, within
   // the 255 bytes a file name may have.
