@@ -109,3 +109,12 @@ std::shared_ptr<MyDynaPDFMBS> G7Report::GetReportPDF(const QString& file) const 
   if (!file.isEmpty()) writeFile(file, document->PDF());
   return document;
 }
+
+bool G7Report::BuildReport(const QString& file) const {
+  if (file.isEmpty()) return false;
+  try {
+    return GetReportPDF(file) != nullptr;
+  } catch (const IOException&) {
+    return false;
+  }
+}

@@ -18,6 +18,9 @@ public:
   // the document is also written there, replacing it at once when complete; a failed write
   // raises IOException. Without one nothing is written.
   std::shared_ptr<MyDynaPDFMBS> GetReportPDF(const QString& file = {}) const;
+  // Writes the report to the file: true only when this build wrote it. An incomplete job or a
+  // failed write answers false and leaves an older file at the path as it was.
+  bool BuildReport(const QString& file) const;
 
   std::shared_ptr<PatchSet> Job;
 };

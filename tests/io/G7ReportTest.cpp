@@ -16,6 +16,10 @@ protected:
     EXPECT_TRUE(document);
     return document;
   }
+  static QByteArray readAll(const QString& file) {
+    QFile stored(file);
+    return stored.open(QIODevice::ReadOnly) ? stored.readAll() : QByteArray();
+  }
   static QString pageText(const Poppler::Document& document, int index) { return document.page(index)->text(QRectF()); }
   // The patch names on a page, in order.
   static QStringList patchNames(const QString& text) {
@@ -84,6 +88,19 @@ TEST_F(G7ReportTest, NoReportWithoutJobOrWithAnUnmeasuredPatch) {
 
 TEST_F(G7ReportTest, AFileThatCannotBeWrittenRaisesIOException) {
   EXPECT_THROW(G7Report(job(1)).GetReportPDF(path("missing/report.pdf")), IOException);
+}
+
+TEST_F(G7ReportTest, BuildReportAnswersWhetherThisBuildWroteTheFile) {
+  const QString file = path("report.pdf");
+  EXPECT_TRUE(G7Report(job(1)).BuildReport(file));
+  const QByteArray written = readAll(file);
+  EXPECT_TRUE(written.startsWith("%PDF"));
+
+  auto unmeasured = job(1);
+  unmeasured->addPatch(spot("Unmeasured", 500, false), false);
+  EXPECT_FALSE(G7Report(unmeasured).BuildReport(file));
+  EXPECT_FALSE(G7Report(job(1)).BuildReport(path("missing/report.pdf")));
+  EXPECT_EQ(readAll(file), written) << "the older report stays as it was";
 }
 
 }  // namespace
