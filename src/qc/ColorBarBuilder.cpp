@@ -1,6 +1,10 @@
 #include "qc/ColorBarBuilder.h"
 
+#include <QDebug>
 #include <QLineEdit>
+#include <QMetaMethod>
+#include <QSignalBlocker>
+#include <exception>
 #include <utility>
 
 #include "colour/T7NGUI.h"
@@ -8,13 +12,26 @@
 #include "controls/SimpleButton.h"
 #include "controls/TextContrast.h"
 #include "controls/ThemeLabel.h"
+#include "libraries/store/SpotColorLibrary.h"
 #include "texts/Translations.h"
+
+namespace {
+
+QPointer<ColorBarBuilder> gCurrent;
+
+QString described(const char* key, const QString& english, const QString& language) {
+  return Translations::lookup(QStringLiteral("ColorBarBuilder.") + QLatin1String(key), english, language);
+}
+
+}  // namespace
 
 ColorBarBuilder::ColorBarBuilder(QWidget* parent) : QWidget(parent) {
   T7NGUI::ensureColorsLoaded();
   _Layout();
   CreateControls();
 }
+
+ColorBarBuilder* ColorBarBuilder::Current() { return gCurrent; }
 
 QString ColorBarBuilder::kRelativeSubstrateNote(const QString& language) {
   return Translations::lookup(
@@ -27,22 +44,103 @@ QString ColorBarBuilder::kRelativeSubstrateNote(const QString& language) {
       language);
 }
 
-// The builder has no list of stored bars yet.
-void ColorBarBuilder::LoadColorBars() {}
+QString ColorBarBuilder::kSubstrateDescription(const QString& language) {
+  return described("kSubstrateDescription",
+                   QStringLiteral("Use this patch to measure the color of the substrate on which your current sample "
+                                  "is printed.\nThis value can serve to compare consistency during a press run."),
+                   language);
+}
 
-// The builder takes no measurements of its own yet.
-bool ColorBarBuilder::WantsMeasurement() const { return false; }
+QString ColorBarBuilder::kProcessPrimaryDescription(const QString& language) {
+  return described("kProcessPrimaryDescription",
+                   QStringLiteral("Add Cyan, Magenta, Yellow, and Black patches to the color bar.\n\nReference ICC "
+                                  "Profile is used to define L*a*b* target values."),
+                   language);
+}
+
+QString ColorBarBuilder::kProcessOverprintDescription(const QString& language) {
+  return described("kProcessOverprintDescription",
+                   QStringLiteral("Add Process Overprints (Red, Green, and Blue) to the color bar. \n\nReference ICC "
+                                  "Profile is used to define L*a*b* target values."),
+                   language);
+}
+
+QString ColorBarBuilder::kProcessGrayDescription(const QString& language) {
+  return described("kProcessGrayDescription",
+                   QStringLiteral("Add Process gray patches to the color bar. \n\nReference ICC Profile is used to "
+                                  "define L*a*b* target values."),
+                   language);
+}
+
+QString ColorBarBuilder::kBuildDescription(const QString& language) {
+  return described("kBuildDescription",
+                   QStringLiteral("Add a named process color build of a CMYK definition.\n\nReference ICC Profile "
+                                  "is used to define L*a*b* target values."),
+                   language);
+}
+
+QString ColorBarBuilder::kAdHocSpotDescription(const QString& language) {
+  return described("kAdHocSpotDescription",
+                   QStringLiteral("Use this patch type to add an undefined color to your color bar.\nThe first "
+                                  "measurement taken is used to define a reference value. Subsequent measurements "
+                                  "are applied as samples for comparison."),
+                   language);
+}
+
+QString ColorBarBuilder::kLibraryColorDescription(const QString& language) {
+  return described("kLibraryColorDescription",
+                   QStringLiteral("Select colors from your saved spot and named color libraries."), language);
+}
+
+QString ColorBarBuilder::kColorBarDescription(const QString& language) {
+  return described("kColorBarDescription",
+                   QStringLiteral("Add a complete set of patches to the color bar. \n\nMetadata saved with the "
+                                  "color bar will be included and ready to use."),
+                   language);
+}
+
+bool ColorBarBuilder::WantsMeasurement() const {
+  switch (PagePanel1()->currentIndex()) {
+  case kLibraryPage: {
+    const auto library = currentLibrary();
+    return library && !library->Colors.isEmpty();
+  }
+  case kBuildPage: return true;
+  case kServerPage: return !ServerListedColors.isEmpty();
+  default: return false;
+  }
+}
+
+bool ColorBarBuilder::IsEventImplemented(const QString& event) const {
+  if (event == QLatin1String("GetPatchSet")) return bool(GetPatchSet);
+  if (event == QLatin1String("getTolerances")) return bool(getTolerances);
+  if (event == QLatin1String("AddPatches")) return isSignalConnected(QMetaMethod::fromSignal(&ColorBarBuilder::AddPatches));
+  if (event == QLatin1String("AddPatchSet"))
+    return isSignalConnected(QMetaMethod::fromSignal(&ColorBarBuilder::AddPatchSet));
+  if (event == QLatin1String("ClosePressed"))
+    return isSignalConnected(QMetaMethod::fromSignal(&ColorBarBuilder::ClosePressed));
+  if (event == QLatin1String("dismissMe")) return isSignalConnected(QMetaMethod::fromSignal(&ColorBarBuilder::dismissMe));
+  return false;
+}
 
 // --- Opening -----------------------------------------------------------------------------------
 
+// The host shows the builder without handing it the focus: showing it counts as receiving it.
 void ColorBarBuilder::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!std::exchange(mOpened, true)) Event_Opening();
+  checkSelection();
+}
+
+void ColorBarBuilder::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  checkSelection();
 }
 
 // The controls that raise an Opening of their own open as they are first shown, each with its
 // page; these have none, and open with the builder.
 void ColorBarBuilder::Event_Opening() {
+  gCurrent = this;
   BuildSimulation_Opening();
   TitleLabel_Opening(LibraryListTitle1());
   TitleLabel_Opening(LibraryListTitle());
@@ -120,7 +218,104 @@ void ColorBarBuilder::addToColorBarButton_Opening() {
 // The save button stays as it was made: greyed, with no action.
 void ColorBarBuilder::PrimarySaveButton_Opening() {}
 
-// The builder's reactions to the user: bound, and deciding nothing yet.
-void ColorBarBuilder::AdditionType_SelectionChanged() {}
-void ColorBarBuilder::PagePanel1_PanelChanged(int) {}
-void ColorBarBuilder::addToColorBarButton_Pressed() {}
+void ColorBarBuilder::AdditionType_SelectionChanged() { checkSelection(); }
+
+namespace {
+
+struct PatchType {
+  int page;
+  QString title;
+  QString description;
+};
+
+// By the row's tag: the tag plus one is the page, but for the cloud service's 10.
+PatchType patchTypeOfTag(int tag) {
+  using B = ColorBarBuilder;
+  switch (tag) {
+  case 0: return {B::kSubstratePage, Translations::kSubstratePatch(), B::kSubstrateDescription()};
+  case 1: return {B::kAdHocPage, Translations::kAdHocSpotPatch(), B::kAdHocSpotDescription()};
+  case 2: return {B::kLibraryPage, Translations::kLibraryColorStandard(), B::kLibraryColorDescription()};
+  case 3: return {B::kPrimaryPage, Translations::kProcessPrimaryPatches(), B::kProcessPrimaryDescription()};
+  case 4: return {B::kOverprintPage, Translations::kProcessoverprintpatches(), B::kProcessOverprintDescription()};
+  case 5: return {B::kGrayPage, Translations::kProcessgraypatches(), B::kProcessGrayDescription()};
+  case 6: return {B::kBuildPage, Translations::kProcessbuildpatch(), B::kBuildDescription()};
+  case 7: return {B::kColorBarPage, Translations::kJobTemplateColorBarDef(), B::kColorBarDescription()};
+  case 8: return {B::kServerPage, Translations::kSharedColor(), Translations::kPrintServerDescription()};
+  case 10:
+    return {B::kTintoryPage, QStringLiteral("Vexo Tintory"),
+            QStringLiteral("Access custom libraries from your Tintory account")};
+  default: return {B::kNoTypePage, {}, {}};
+  }
+}
+
+}  // namespace
+
+void ColorBarBuilder::checkSelection() {
+  CheckboxList* types = AdditionType();
+  if (types->count() == 0) return;
+  if (selectedRow(types) < 0) {
+    const QSignalBlocker quiet(types);
+    types->setCurrentRow(0);
+  }
+  const PatchType chosen = patchTypeOfTag(types->RowTagAt(selectedRow(types)).toInt());
+  PagePanel* pages = PagePanel1();
+  if (pages->currentIndex() == chosen.page) return;
+  if (chosen.page == kColorBarPage) LoadColorBars();
+  pages->setCurrentIndex(chosen.page);
+  SelectionTypeLabel()->setText(chosen.title);
+  Description()->setText(chosen.description);
+}
+
+void ColorBarBuilder::PagePanel1_PanelChanged(int page) {
+  switch (page) {
+  case kNoTypePage: setAddEnabled(false); break;
+  case kSubstratePage:
+  case kAdHocPage:
+  case kBuildPage: setAddEnabled(true); break;
+  case kLibraryPage: checkAddSpotButton(); break;
+  case kPrimaryPage: checkCanAddProcessTints(); break;
+  case kOverprintPage: checkCanAddOverprints(); break;
+  case kGrayPage: checkCanAddNeutralPatches(); break;
+  case kColorBarPage: checkCanAddColorBar(); break;
+  case kServerPage: CheckAddSpotServerButton(); break;
+  case kTintoryPage: checkCanAddTintory(); break;
+  default: break;
+  }
+}
+
+void ColorBarBuilder::setAddEnabled(bool enabled) { addToColorBarButton()->setEnabled(enabled); }
+
+// A press ends at its first failure; what the host took before stays. Nothing is shown for it:
+// the cases tell the user of every refusal they foresee, and the log keeps the rest.
+void ColorBarBuilder::addToColorBarButton_Pressed() {
+  const int row = selectedRow(AdditionType());
+  if (row < 0) return;
+  try {
+    addCase(row);
+  } catch (const std::exception& failure) {
+    qWarning().noquote() << "Adding to the color bar failed:" << failure.what();
+  } catch (...) {
+    qWarning().noquote() << "Adding to the color bar failed.";
+  }
+}
+
+void ColorBarBuilder::addCase(int row) {
+  switch (row) {
+  case kSubstrateRow: addSubstrate(); break;
+  case kPrimaryRow: addPrimaries(); break;
+  case kOverprintRow: addOverprints(); break;
+  case kGrayRow: addGrays(); break;
+  case kBuildRow: addBuild(); break;
+  case kAdHocRow: addAdHocSpot(); break;
+  case kLibraryRow: addLibraryColors(); break;
+  case kColorBarRow: addColorBar(); break;
+  case kServerRow: addServerColor(); break;
+  case kTintoryRow: addTintoryColors(); break;
+  default: break;
+  }
+}
+
+int ColorBarBuilder::selectedRow(const QListWidget* list) {
+  const QList<QListWidgetItem*> selected = list->selectedItems();
+  return selected.isEmpty() ? -1 : list->row(selected.first());
+}

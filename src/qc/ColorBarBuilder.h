@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "controls/CMYKField.h"
@@ -33,6 +34,7 @@ class CMColor;
 class ColorBarPatchDefinition;
 class PatchSet;
 class ServerBookmark;
+class SpotColorLibrary;
 
 namespace T7NCM {
 class ToleranceSet;
@@ -58,13 +60,64 @@ public:
   static constexpr int kPageCount = 11;
   // The note on the substrate page.
   static QString kRelativeSubstrateNote(const QString& language = QString());
+  // What each patch type is for, shown under its title.
+  static QString kSubstrateDescription(const QString& language = QString());
+  static QString kProcessPrimaryDescription(const QString& language = QString());
+  static QString kProcessOverprintDescription(const QString& language = QString());
+  static QString kProcessGrayDescription(const QString& language = QString());
+  static QString kBuildDescription(const QString& language = QString());
+  static QString kAdHocSpotDescription(const QString& language = QString());
+  static QString kLibraryColorDescription(const QString& language = QString());
+  static QString kColorBarDescription(const QString& language = QString());
+
+  // The pages of PagePanel1, one per patch source.
+  enum Page {
+    kNoTypePage = 0,
+    kSubstratePage,
+    kAdHocPage,
+    kLibraryPage,
+    kPrimaryPage,
+    kOverprintPage,
+    kGrayPage,
+    kBuildPage,
+    kColorBarPage,
+    kServerPage,
+    kTintoryPage
+  };
+  // The rows of AdditionType, the cases of the add button.
+  enum Row {
+    kSubstrateRow = 0,
+    kPrimaryRow,
+    kOverprintRow,
+    kGrayRow,
+    kBuildRow,
+    kAdHocRow,
+    kLibraryRow,
+    kColorBarRow,
+    kServerRow,
+    kTintoryRow
+  };
 
   explicit ColorBarBuilder(QWidget* parent = nullptr);
 
+  // The builder that opened last; none before any has.
+  static ColorBarBuilder* Current();
+
   // Refills the list of stored colour bars from the application's colour-bar list.
   void LoadColorBars();
-  // Whether the builder waits for a measurement of its own.
+  // Whether the page shown can use a measurement.
   bool WantsMeasurement() const;
+  // Whether the host listens to the builder event of that name.
+  bool IsEventImplemented(const QString& event) const;
+  // Brings the page and its title and description in line with the chosen patch type, choosing
+  // the substrate when none is chosen yet.
+  void checkSelection();
+
+  // The colours of the chosen server library as last received, in the server's order.
+  QList<std::shared_ptr<CMColor>> ServerListedColors;
+  // The collection and library chosen on the cloud-service page; none at first.
+  Tintory::CollectionPtr CurrentCollection;
+  Tintory::LibraryPtr currentTintoryLibrary;
 
   // The host's bar, asked before anything is added; unset: none.
   std::function<std::shared_ptr<PatchSet>()> GetPatchSet;
@@ -192,6 +245,7 @@ signals:
 
 protected:
   void showEvent(QShowEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 
 private:
   // The index under which a single control is registered, as opposed to a control-set member.
@@ -248,6 +302,11 @@ private:
   void PagePanel1_PanelChanged(int page);
   void addToColorBarButton_Opening();
   void addToColorBarButton_Pressed();
+  void addCase(int row);
+  // The selected row of a one-choice list, or -1.
+  static int selectedRow(const QListWidget* list);
+  std::shared_ptr<PatchSet> patchSet() const { return GetPatchSet ? GetPatchSet() : nullptr; }
+  void setAddEnabled(bool enabled);
   void PrimarySaveButton_Opening();
   // Shared by every title label that follows the appearance.
   void TitleLabel_Opening(ThemeLabel* label);
@@ -257,12 +316,40 @@ private:
   void LoginField_Opening(OrvelTextField* field, bool password);
   void centerCaption(SimpleButton* button, const QString& caption);
 
+  // --- Rules shared by the spot-colour pages (ColorBarBuilderSpots.cpp) ----------------------
+
+  // Fills a tint list with 100 % down to 1 % and ticks 100 %.
+  void spotTintList_Opening(CheckBoxListMultiple* list);
+  // The tints ticked in the list, from the top.
+  static QList<double> tickedTints(const CheckBoxListMultiple* list);
+  // The spot patches of the colours at the ticked tints, colour by colour, for the bar; none,
+  // after telling the user why, when one colour is refused: all or nothing.
+  std::optional<QList<Patch>> spotPatches(const std::shared_ptr<PatchSet>& bar,
+                                          const QList<std::shared_ptr<CMColor>>& colours,
+                                          const CheckBoxListMultiple* tints);
+  // Hands the spot patches of the colours to the host in one event, or nothing.
+  void addSpotColors(const QList<std::shared_ptr<CMColor>>& colours, const CheckBoxListMultiple* tints);
+  void handOver(const QList<Patch>& patches);
+  void messageIncompatible(const std::shared_ptr<CMColor>& colour);
+  void messageDuplicateSpot(const QString& name, double tint);
+  void messageDuplicateName();
+
   // --- Substrate page (ColorBarBuilderSubstrate.cpp) -----------------------------------------
+
+  void addSubstrate();
 
   void SubstrateType_Opening();
   void SubstrateType_SelectionChanged();
 
+  // --- Ad hoc spot page (ColorBarBuilderAdHoc.cpp) ------------------------------------------
+
+  void addAdHocSpot();
+
   // --- Library colour page (ColorBarBuilderLibrary.cpp) --------------------------------------
+
+  std::shared_ptr<SpotColorLibrary> currentLibrary() const;
+  void checkAddSpotButton();
+  void addLibraryColors();
 
   void ColorList_ShowColor(const std::shared_ptr<CMColor>& colour);
   void searchColor_TextChanged();
@@ -273,6 +360,11 @@ private:
   void libraryList_ShowColors();
 
   // --- Primary and overprint pages (ColorBarBuilderPrimaries.cpp) ----------------------------
+
+  void checkCanAddProcessTints();
+  void checkCanAddOverprints();
+  void addPrimaries();
+  void addOverprints();
 
   void PrimarySelection_Opening(int index);
   void PrimarySelection_Tapped(int index);
@@ -290,6 +382,9 @@ private:
 
   // --- Grey page (ColorBarBuilderGrays.cpp) --------------------------------------------------
 
+  void checkCanAddNeutralPatches();
+  void addGrays();
+
   void GrayPatches_Opening();
   void GrayPatches_SelectionCountChanged();
   void selectGray10Pct_Opening();
@@ -300,6 +395,8 @@ private:
   void selectGrayQuarter_Pressed();
 
   // --- CMYK build page (ColorBarBuilderBuild.cpp) --------------------------------------------
+
+  void addBuild();
 
   void BuildSimulation_Opening();
   void Cyan_Opening();
@@ -318,6 +415,9 @@ private:
 
   // --- Saved colour bar page (ColorBarBuilderColorBars.cpp) ----------------------------------
 
+  void checkCanAddColorBar();
+  void addColorBar();
+
   qint64 TheColorBar_GetMode();
   void ColorBarFilter_TextChanged();
   void colorBarList_Opening();
@@ -328,6 +428,9 @@ private:
   void importColorBar_Pressed();
 
   // --- Colour-library server page (ColorBarBuilderServer.cpp) --------------------------------
+
+  void CheckAddSpotServerButton();
+  void addServerColor();
 
   void SelectedServerAddress_Opening();
   void SelectedServerAddress_TextChanged();
@@ -353,6 +456,9 @@ private:
   void LiveSocket_PermissionError();
 
   // --- Cloud colour-library service page (ColorBarBuilderTintory.cpp) ------------------------
+
+  void checkCanAddTintory();
+  void addTintoryColors();
 
   void TextTintoryEmail_Opening();
   void TextTintoryEmail_TextChanged();

@@ -32,3 +32,6 @@ void ColorBarBuilder::CyanValue_ValueChanged() {}
 void ColorBarBuilder::MagentaValue_ValueChanged() {}
 void ColorBarBuilder::YellowValue_ValueChanged() {}
 void ColorBarBuilder::BlackValue_ValueChanged() {}
+
+// The page's case: not built yet.
+void ColorBarBuilder::addBuild() {}

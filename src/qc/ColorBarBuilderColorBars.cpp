@@ -18,3 +18,8 @@ void ColorBarBuilder::importColorBar_Opening() { centerCaption(importColorBar(),
 void ColorBarBuilder::colorBarList_SelectionChanged() {}
 void ColorBarBuilder::DeleteColorBarButton_Pressed() {}
 void ColorBarBuilder::importColorBar_Pressed() {}
+
+// The page's case: not built yet.
+void ColorBarBuilder::LoadColorBars() {}
+void ColorBarBuilder::checkCanAddColorBar() {}
+void ColorBarBuilder::addColorBar() {}

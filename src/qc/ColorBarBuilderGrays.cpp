@@ -15,3 +15,7 @@ void ColorBarBuilder::GrayPatches_SelectionCountChanged() {}
 void ColorBarBuilder::selectGray10Pct_Pressed() {}
 void ColorBarBuilder::SelectGrayClear_Pressed() {}
 void ColorBarBuilder::selectGrayQuarter_Pressed() {}
+
+// The page's case: not built yet.
+void ColorBarBuilder::checkCanAddNeutralPatches() {}
+void ColorBarBuilder::addGrays() {}

@@ -46,3 +46,9 @@ void ColorBarBuilder::SelectedTints_SelectionCountChanged() {}
 void ColorBarBuilder::TenStep_Pressed() {}
 void ColorBarBuilder::ClearPrimarySelection_Pressed() {}
 void ColorBarBuilder::clearCMYKTints_Pressed() {}
+
+// The pages' cases: not built yet.
+void ColorBarBuilder::checkCanAddProcessTints() {}
+void ColorBarBuilder::checkCanAddOverprints() {}
+void ColorBarBuilder::addPrimaries() {}
+void ColorBarBuilder::addOverprints() {}

@@ -19,6 +19,8 @@ void ColorBarBuilder::SelectedServerAddress_Opening() {
 void ColorBarBuilder::serverUserName_Opening() { LoginField_Opening(serverUserName(), false); }
 void ColorBarBuilder::ServerPassword_Opening() { LoginField_Opening(ServerPassword(), true); }
 
+void ColorBarBuilder::ServerSelectedSpotTints_Opening() { spotTintList_Opening(ServerSelectedSpotTints()); }
+
 void ColorBarBuilder::ReloadServerLibraryButton_Opening() {
   centerCaption(ReloadServerLibraryButton(), Translations::kListLibraries());
 }
@@ -30,7 +32,6 @@ void ColorBarBuilder::ReloadServerLibraryButton_Pressed() {}
 void ColorBarBuilder::serverLibraryList_SelectionChanged() {}
 void ColorBarBuilder::serverSearchcolor_TextChanged() {}
 void ColorBarBuilder::ServerColorLIst_ShowColor(const std::shared_ptr<CMColor>&) {}
-void ColorBarBuilder::ServerSelectedSpotTints_Opening() {}
 void ColorBarBuilder::ServerSelectedSpotTints_SelectionCountChanged() {}
 void ColorBarBuilder::serverUserName_TextChanged() {}
 void ColorBarBuilder::ServerPassword_TextChanged() {}
@@ -42,3 +43,7 @@ void ColorBarBuilder::LiveSocket_GotReference(const std::shared_ptr<CMColor>&) {
 void ColorBarBuilder::LiveSocket_LoginResult(bool, bool) {}
 void ColorBarBuilder::LiveSocket_Denied() {}
 void ColorBarBuilder::LiveSocket_PermissionError() {}
+
+// The page's cases: not built yet.
+void ColorBarBuilder::CheckAddSpotServerButton() {}
+void ColorBarBuilder::addServerColor() {}

@@ -27,3 +27,6 @@ void ColorBarBuilder::SubstrateType_Opening() {
 
 // The page's reaction to the user: bound, and deciding nothing yet.
 void ColorBarBuilder::SubstrateType_SelectionChanged() {}
+
+// The page's case: not built yet.
+void ColorBarBuilder::addSubstrate() {}

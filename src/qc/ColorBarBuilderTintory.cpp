@@ -6,6 +6,8 @@
 void ColorBarBuilder::TextTintoryEmail_Opening() { LoginField_Opening(TextTintoryEmail(), false); }
 void ColorBarBuilder::TextTintoryPassword_Opening() { LoginField_Opening(TextTintoryPassword(), true); }
 
+void ColorBarBuilder::TintoryTInts_Opening() { spotTintList_Opening(TintoryTInts()); }
+
 // No colour list reads the search field's text.
 void ColorBarBuilder::serverSearchcolor1_TextChanged() {}
 
@@ -15,10 +17,13 @@ void ColorBarBuilder::TextTintoryPassword_TextChanged() {}
 void ColorBarBuilder::ButtonReloadTintoryLibrary_Pressed() {}
 void ColorBarBuilder::buttonClearTintoryCache_Pressed() {}
 void ColorBarBuilder::TintoryColors_ShowColor(const std::shared_ptr<CMColor>&) {}
-void ColorBarBuilder::TintoryTInts_Opening() {}
 void ColorBarBuilder::TintoryTInts_SelectionCountChanged() {}
 void ColorBarBuilder::TintoryLibraryList1_Opening() {}
 void ColorBarBuilder::TintoryLibraryList1_ColorsCleared() {}
 void ColorBarBuilder::TintoryLibraryList1_FailedToConnect() {}
 void ColorBarBuilder::TintoryLibraryList1_ShowColors(const QList<Tintory::ColorPtr>&) {}
 void ColorBarBuilder::TintoryLibraryList1_Unauthorized() {}
+
+// The page's cases: not built yet.
+void ColorBarBuilder::checkCanAddTintory() {}
+void ColorBarBuilder::addTintoryColors() {}

@@ -351,7 +351,7 @@ TEST_F(ColorBarBuilderTest, OpeningGivesTheListsTheirRowsAndTheButtonsTheirCapti
     EXPECT_EQ(types->item(row)->text(), captions[row]);
     EXPECT_EQ(types->RowTagAt(row).toInt(), tags[row]);
   }
-  EXPECT_TRUE(types->selectedItems().isEmpty());
+  EXPECT_EQ(types->selectedItems(), QList<QListWidgetItem*>{types->item(0)}) << "shown, the builder takes the substrate";
   EXPECT_EQ(builder->addToColorBarButton()->caption(), "Add to color bar");
   EXPECT_EQ(builder->addToColorBarButton()->fontSize(), 32);
   EXPECT_EQ(builder->addToColorBarButton()->alignment(), SimpleButton::Center);

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QApplication>
+#include <QTest>
+#include <memory>
+
+#include "ColorToolFixture.h"
+#include "colour/T7NCMProfiles.h"
+#include "qc/ColorBarBuilder.h"
+#include "support/IccTestProfiles.h"
+
+// A colour-bar builder of its own at its design size, shown, whose host records every event:
+// the bar it composes answers GetPatchSet and getTolerances, and takes every patch handed over,
+// as the QC panel does, so that a second press meets the first one's patches. The bar's CMYK
+// profile is the linear test profile, whose Lab values are known exactly. Messages are the
+// questions of kind "message" that ColorToolTest records.
+class BuilderHostTest : public ColorToolTest {
+protected:
+  using Builder = ColorBarBuilder;
+  using Patch = Builder::Patch;
+
+  void SetUp() override {
+    ColorToolTest::SetUp();
+    if (HasFatalFailure()) return;
+    bar = std::make_shared<PatchSet>();
+    bar->setTolerances(testTolerances());
+    builder = std::make_unique<Builder>();
+    builder->resize(Builder::kDesignSize);
+    builder->GetPatchSet = [this] { return bar; };
+    builder->getTolerances = [this] { return bar ? bar->getTolerances() : nullptr; };
+    QObject::connect(builder.get(), &Builder::AddPatches, builder.get(), [this](const QList<Patch>& patches) {
+      handedOver << patches;
+      if (absorb)
+        for (const Patch& patch : patches) bar->addPatch(patch, false);
+    });
+    QObject::connect(builder.get(), &Builder::AddPatchSet, builder.get(),
+                     [this](const std::shared_ptr<PatchSet>& set) { replacements << set; });
+    QObject::connect(builder.get(), &Builder::dismissMe, builder.get(), [this] { ++dismissals; });
+    builder->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(builder.get()));
+  }
+
+  void TearDown() override {
+    builder.reset();
+    ColorToolTest::TearDown();
+  }
+
+  // A tolerance set whose CMYK profile is the test profile.
+  std::shared_ptr<T7NCM::ToleranceSet> testTolerances() {
+    const QString file = path(QStringLiteral("Test CMYK.icc"));
+    if (!QFile::exists(file)) EXPECT_TRUE(IccTestProfiles::writeCmykProfile(file, QStringLiteral("Test CMYK")));
+    auto set = std::make_shared<T7NCM::ToleranceSet>();
+    set->setDefaultProfile(T7NCM::ICCProfile::openFile(file));
+    EXPECT_TRUE(set->CMYKReady());
+    return set;
+  }
+
+  // Chooses the patch type as a click on its row would.
+  void choose(Builder::Row row) {
+    builder->AdditionType()->setCurrentRow(int(row));
+    QApplication::processEvents();
+  }
+  void press() { builder->addToColorBarButton()->Press(); }
+
+  // The texts of the messages shown, "title: text", since the last call.
+  QStringList takeMessages() {
+    QStringList shown;
+    for (const auto& question : std::as_const(questions))
+      if (question.kind == QLatin1String("message")) shown << question.title + QStringLiteral(": ") + question.text;
+    questions.clear();
+    return shown;
+  }
+  // The patches handed over, one list per AddPatches, since the last call.
+  QList<QList<Patch>> takeHandedOver() { return std::exchange(handedOver, {}); }
+  static QStringList titles(const QList<Patch>& patches) {
+    QStringList names;
+    for (const Patch& patch : patches) names << patch->Title;
+    return names;
+  }
+
+  std::shared_ptr<PatchSet> bar;
+  std::unique_ptr<Builder> builder;
+  bool absorb = true;  // false: the host records the patches without adding them to its bar
+  QList<QList<Patch>> handedOver;
+  QList<std::shared_ptr<PatchSet>> replacements;
+  int dismissals = 0;
+};
