@@ -30,6 +30,7 @@
 #include "services/TintoryLibraryList.h"
 #include "services/popupServerList.h"
 
+class CMCMYK;
 class CMColor;
 class ColorBarPatchDefinition;
 class PatchSet;
@@ -333,6 +334,17 @@ private:
   void messageIncompatible(const std::shared_ptr<CMColor>& colour);
   void messageDuplicateSpot(const QString& name, double tint);
   void messageDuplicateName();
+
+  // --- Rules shared by the process pages (ColorBarBuilderProcess.cpp) -----------------------
+
+  // Whether the tolerances' CMYK profile can turn CMYK into Lab and back; else, after telling
+  // the user why, false.
+  bool profileReady(const std::shared_ptr<T7NCM::ToleranceSet>& tolerances);
+  // The first of the new patches whose process CMYK the bar already holds (at two decimals).
+  static std::optional<Patch> firstProcessDuplicate(const std::shared_ptr<PatchSet>& bar, const QList<Patch>& patches);
+  void messageProfileNotAvailable();
+  void messageProfileNotReady();
+  void messageDuplicateCMYKValue(const std::shared_ptr<CMCMYK>& cmyk);
 
   // --- Substrate page (ColorBarBuilderSubstrate.cpp) -----------------------------------------
 

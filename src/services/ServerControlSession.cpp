@@ -12,9 +12,9 @@
 #include "controls/SimpleButton.h"
 #include "controls/SpotLibraryListBox.h"
 #include "libraries/store/SpotColorLibrary.h"
-#include "platform/CredentialStore.h"
 #include "services/ServerBookmark.h"
 #include "services/ServerControl.h"
+#include "storage/RememberedPasswords.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 #include "texts/Translations.h"
@@ -50,22 +50,7 @@ void ServerControl::thePassword_Opening() {
   mThePassword->setText(storedPassword());
 }
 
-QString ServerControl::storedPassword() {
-  CredentialStore& store = Credentials::store();
-  if (const auto password = store.read(PasswordEntry())) return *password;
-  T7NDictionary* preferences = T7NApp::Preferences();
-  if (!preferences || !preferences->contains(kFormerPasswordKey)) return {};
-  const QString password = preferences->StringValue(kFormerPasswordKey);
-  store.write(PasswordEntry(), password);
-  // The clear copy goes only once the credential store is known to hold the password.
-  if (store.read(PasswordEntry()) == password) {
-    preferences->remove(kFormerPasswordKey);
-    if (!preferences->save()) qWarning().noquote() << "The preferences could not be saved after moving a password.";
-  } else {
-    qWarning().noquote() << "The credential store did not keep the server administration password.";
-  }
-  return password;
-}
+QString ServerControl::storedPassword() { return RememberedPasswords::read(PasswordEntry(), kFormerPasswordKey); }
 
 void ServerControl::theUserName_TextChanged() {
   mLoginButton->setEnabled(!mTheUserName->getText().trimmed().isEmpty() &&
@@ -100,7 +85,7 @@ void ServerControl::doTryConnect() {
   const QString address = mSelectedServerAddress->getText().trimmed();
   const QString user = mTheUserName->getText().trimmed();
   const QString password = mThePassword->getText().trimmed();
-  Credentials::store().write(PasswordEntry(), password);
+  RememberedPasswords::write(PasswordEntry(), password);
   if (T7NDictionary* preferences = T7NApp::Preferences()) {
     preferences->StringValue(kUserKey, user);
     preferences->StringValue(kAddressKey, address);
