@@ -147,6 +147,8 @@ void ColorTool::MeasureNow() {
 // --- Receiving a spot measurement ----------------------------------------------------------------
 
 void ColorTool::SetMeasurement(const cmSpectralSet& measurement) {
+  // A reading the builder asked for is the builder's: no patch of the bar may take it.
+  if (mPagePanel1->currentIndex() == kBuilderPage && mColorBarBuilder1->WantsMeasurement()) return;
   if (mAskingWhichPatch) {
     mWaitingMeasurements.append(measurement);
     return;

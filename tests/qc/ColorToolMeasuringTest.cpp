@@ -10,6 +10,7 @@
 #include "instruments/i1Pro.h"
 #include "instruments/windows/CalibrationWindowI1Pro.h"
 #include "model/StripReference.h"
+#include "qc/ColorBarBuilder.h"
 #include "qc/ColorMeasurementDashboard.h"
 #include "support/SimulatedInstruments.h"
 
@@ -237,6 +238,21 @@ TEST_F(ColorToolMeasuringTest, AReadingLandsOnThePressedPatchExactlyAsTheLibrary
   EXPECT_EQ(tool->measurementPatch, patches[1]);
   ASSERT_TRUE(eventually([&] { return routed == 2; }));
   EXPECT_EQ(measureCommands().size(), 2);
+}
+
+TEST_F(ColorToolMeasuringTest, AReadingTakenForTheBuilderLandsOnNoPatch) {
+  connectVexo();
+  const auto patches = showBar(inks(3));
+  select(1);
+  tool->addToColorBarButton()->Press();
+  ColorBarBuilder* builder = tool->ColorBarBuilder1();
+  builder->AdditionType()->setCurrentRow(ColorBarBuilder::kBuildRow);
+  ASSERT_TRUE(builder->WantsMeasurement());
+
+  pressAndRead();
+  EXPECT_EQ(measured(patches), "");
+  EXPECT_EQ(tool->PagePanel1()->currentIndex(), 1) << "the builder stays in front";
+  EXPECT_TRUE(questions.isEmpty());
 }
 
 TEST_F(ColorToolMeasuringTest, TheAdvanceModeDecidesWhereTheSelectionGoesNext) {
