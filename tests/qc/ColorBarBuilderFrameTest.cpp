@@ -1,6 +1,7 @@
 // The builder's frame: choosing a patch type shows its page, title and description and sets the
 // add button; the add button runs the chosen type's case, which a failure ends silently; the
 // host's events; whether a page wants a measurement. With it, the ad hoc spot page.
+#include <QSignalBlocker>
 #include <stdexcept>
 
 #include "BuilderHostFixture.h"
@@ -65,7 +66,11 @@ TEST_F(ColorBarBuilderFrameTest, ThePageAlreadyShownIsLeftAsItIs) {
 }
 
 TEST_F(ColorBarBuilderFrameTest, PressingWithoutAChosenTypeOrWithoutTheHostsBarAddsNothing) {
-  builder->AdditionType()->clearSelection();
+  {
+    // Quietly: a selection change would choose the substrate again.
+    const QSignalBlocker quiet(builder->AdditionType());
+    builder->AdditionType()->clearSelection();
+  }
   press();
   builder->GetPatchSet = nullptr;
   choose(Builder::kAdHocRow);
