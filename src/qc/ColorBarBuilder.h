@@ -377,6 +377,11 @@ private:
   void checkCanAddOverprints();
   void addPrimaries();
   void addOverprints();
+  // Hands over the process patches made with the bar's tolerances, all or none: nothing when
+  // the bar's CMYK profile is not ready or a patch repeats a process value of the bar.
+  void addProcessPatches(const std::function<QList<Patch>(const T7NCM::ToleranceSet&)>& make);
+  // Ticks exactly the tints of the primary page's list that pass, and sets the add button.
+  void tickPrimaryTints(const std::function<bool(double tint)>& ticked);
 
   void PrimarySelection_Opening(int index);
   void PrimarySelection_Tapped(int index);
