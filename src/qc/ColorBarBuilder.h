@@ -434,6 +434,10 @@ private:
 
   void checkCanAddColorBar();
   void addColorBar();
+  // Shows the chosen stored bar in the preview and sets the delete and add buttons.
+  void UpdateSelectedColorBar();
+  // The stored bar of the chosen row; none without one.
+  std::shared_ptr<PatchSet> selectedColorBar() const;
 
   qint64 TheColorBar_GetMode();
   void ColorBarFilter_TextChanged();

@@ -1,8 +1,42 @@
 // The saved colour bar page: the stored colour bars with their filter, the preview of the chosen
-// one, and importing and deleting bars.
+// one, and importing and deleting bars. Applying one hands the host a copy, never the stored bar.
+#include <QDebug>
+#include <QJsonObject>
+#include <QSignalBlocker>
+#include <exception>
+
+#include "controls/FileTypes.h"
 #include "controls/SimpleButton.h"
+#include "dialogs/FileChoosers.h"
+#include "dialogs/T7NExtensionsDialogs.h"
+#include "dialogs/T7NMessageBox.h"
+#include "model/PatchSet.h"
 #include "qc/ColorBarBuilder.h"
+#include "storage/T7NApp.h"
 #include "texts/Translations.h"
+
+namespace {
+
+// The stored colour bar a row of colorBarList stands for.
+constexpr int kColorBarRole = Qt::UserRole;
+
+void messageCannotApply() {
+  T7NApp::T7NMessageBox(Translations::kCannotApply(), Translations::kProblemApplyingColorBar());
+}
+
+void messageNoPatches() { T7NApp::T7NMessageBox(Translations::kNoPatches(), Translations::kColorBarHasNoPatches()); }
+
+// The bar's template record, or none when the bar cannot be written as one.
+QJsonObject templateRecord(PatchSet& bar) {
+  try {
+    return bar.toColorBarJSON();
+  } catch (const std::exception& failure) {
+    qWarning().noquote() << "A stored color bar could not be copied:" << failure.what();
+    return {};
+  }
+}
+
+}  // namespace
 
 // The preview shows its patches in the large rows of the QC panel's own bar.
 qint64 ColorBarBuilder::TheColorBar_GetMode() { return 7; }
@@ -14,12 +48,110 @@ void ColorBarBuilder::ColorBarFilter_TextChanged() { LoadColorBars(); }
 void ColorBarBuilder::DeleteColorBarButton_Opening() { centerCaption(DeleteColorBarButton(), Translations::kDelete()); }
 void ColorBarBuilder::importColorBar_Opening() { centerCaption(importColorBar(), Translations::kImport()); }
 
-// The page's reactions to the user: bound, and deciding nothing yet.
-void ColorBarBuilder::colorBarList_SelectionChanged() {}
-void ColorBarBuilder::DeleteColorBarButton_Pressed() {}
-void ColorBarBuilder::importColorBar_Pressed() {}
+void ColorBarBuilder::colorBarList_SelectionChanged() { UpdateSelectedColorBar(); }
 
-// The page's case: not built yet.
-void ColorBarBuilder::LoadColorBars() {}
-void ColorBarBuilder::checkCanAddColorBar() {}
-void ColorBarBuilder::addColorBar() {}
+// The rows refer to the stored bars themselves; the filter matches part of a name, letter case
+// and surrounding blanks ignored. The list is rebuilt quietly and shown once, on its first row.
+void ColorBarBuilder::LoadColorBars() {
+  ListBox* bars = colorBarList();
+  const QString filter = T7NApp::NormalizedText(ColorBarFilter()->getText());
+  {
+    const QSignalBlocker quiet(bars);
+    bars->clear();
+    for (const std::shared_ptr<PatchSet>& bar : T7NApp::ColorBarList()) {
+      if (!bar || (!filter.isEmpty() && !T7NApp::NormalizedText(bar->Name).contains(filter))) continue;
+      auto* row = new QListWidgetItem(bar->Name, bars);
+      row->setData(kColorBarRole, QVariant::fromValue(bar));
+      row->setToolTip(bar->Name);
+    }
+    if (selectedRow(bars) < 0 && bars->count() > 0) bars->setCurrentRow(0);
+  }
+  UpdateSelectedColorBar();
+}
+
+std::shared_ptr<PatchSet> ColorBarBuilder::selectedColorBar() const {
+  const ListBox* bars = colorBarList();
+  const int row = selectedRow(bars);
+  if (row < 0 || row >= bars->count()) return nullptr;
+  return bars->item(row)->data(kColorBarRole).value<std::shared_ptr<PatchSet>>();
+}
+
+// A bar the preview cannot show leaves it empty rather than half filled.
+void ColorBarBuilder::UpdateSelectedColorBar() {
+  ColorBar* preview = TheColorBar();
+  try {
+    DeleteColorBarButton()->setEnabled(selectedRow(colorBarList()) >= 0);
+    preview->setPatchSet(nullptr);
+    if (const std::shared_ptr<PatchSet> bar = selectedColorBar()) {
+      preview->setPatchSet(bar);
+      preview->scrollToTop();
+    }
+  } catch (const std::exception& failure) {
+    qWarning().noquote() << "The color bar could not be shown:" << failure.what();
+    preview->setPatchSet(nullptr);
+  }
+  checkCanAddColorBar();
+}
+
+// A stored bar without patches can be chosen and deleted, not applied.
+void ColorBarBuilder::checkCanAddColorBar() {
+  const bool hasPatches = TheColorBar()->RowCount() > 0;
+  TheColorBar()->setEnabled(hasPatches);
+  setAddEnabled(hasPatches);
+}
+
+// The template joins the store under a name no stored bar has yet.
+void ColorBarBuilder::importColorBar_Pressed() {
+  const QString file = FileChoosers::openFile(FileTypes::VexoOrvelColorBar());
+  if (file.isEmpty()) return;
+  const std::shared_ptr<PatchSet> bar = PatchSet::LoadColorBar(file);
+  if (!bar) {
+    T7NApp::T7NMessageBox(Translations::kCannotOpen(), Translations::kProblemOpeningColorBar());
+    return;
+  }
+  const QString name = bar->Name.trimmed().isEmpty() ? Translations::kUntitled() : bar->Name;
+  bar->Name = T7NApp::GetDistinctColorBarName(name);
+  if (!T7NApp::addColorBar(bar)) {
+    T7NApp::T7NMessageBox(Translations::kCannotImport(), Translations::kProblemImportingColorbar());
+    return;
+  }
+  LoadColorBars();
+}
+
+void ColorBarBuilder::DeleteColorBarButton_Pressed() {
+  const std::shared_ptr<PatchSet> bar = selectedColorBar();
+  if (!bar) return;
+  if (!T7NExtensions::Confirm(Translations::kRemoveColorBarConfirmation(), false)) return;
+  if (!T7NApp::removeColorbar(bar)) {
+    T7NMessageBox::ShowPlain(Translations::kProblemRemovingColorBar());
+    return;
+  }
+  LoadColorBars();
+}
+
+// The host gets a fresh copy without samples or time stamp, so that measuring into it leaves the
+// stored bar as it was; the builder is left whatever the host decides.
+void ColorBarBuilder::addColorBar() {
+  const std::shared_ptr<PatchSet> bar = selectedColorBar();
+  if (!bar) {
+    messageCannotApply();
+    return;
+  }
+  if (bar->count() == 0) {
+    messageNoPatches();
+    return;
+  }
+  const QJsonObject record = templateRecord(*bar);
+  if (record.isEmpty()) {
+    messageCannotApply();
+    return;
+  }
+  const auto copy = std::make_shared<PatchSet>(&record, false);
+  if (copy->count() == 0) {
+    messageNoPatches();
+    return;
+  }
+  copy->stamp = QDateTime();
+  emit AddPatchSet(copy);
+  emit dismissMe();
+}

@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "ColorToolFixture.h"
+#include "model/ColorBarPatchDefinition.h"
+#include "model/PatchSet.h"
 #include "qc/ColorBarBuilder.h"
 #include "support/ScreenshotsFixture.h"
 
@@ -452,6 +454,10 @@ TEST_F(ColorBarBuilderTest, OpeningPaintsTheSwatchesInTheirInksAndTheTitlesInThe
 
 // Tab from the patch-type list through the shown page's controls and back.
 TEST_F(ColorBarBuilderTest, TheKeyboardVisitsEachPageInItsDesignedOrder) {
+  // The preview of saved bars is greyed while it has no patches to show, and then takes no keys.
+  auto saved = std::make_shared<PatchSet>();
+  saved->addPatch(ColorBarPatchDefinition::CreateGenericReference(nullptr, 100), false);
+  T7NApp::ColorBarList().append(saved);
   const auto builder = shownBuilder();
   builder->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(builder.get()));
