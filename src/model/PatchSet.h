@@ -147,7 +147,8 @@ public:
   bool hasPatchWithName(const QString& name) const;
   // Whether a patch of the bar has the same process CMYK at two decimals.
   bool hasProcessPatch(const Patch& patch) const;
-  // A spot solid of the name (tint exactly 100) or a spot tint of the name and exact tint.
+  // A spot solid of the name (tint exactly 100) or a spot tint of the name (its spotKey, since
+  // its title carries the percentage) and exact tint.
   bool hasSpotColor(const QString& name, double tint) const;
 
   // --- Substrate-corrected aims ----------------------------------------------------------------

@@ -106,7 +106,7 @@ bool PatchSet::hasSpotColor(const QString& name, double tint) const {
   if (tint == 100)
     return std::any_of(spots.cbegin(), spots.cend(), [&](const Patch& spot) { return nameKey(spot->Title) == key; });
   return std::any_of(SpotTints.cbegin(), SpotTints.cend(), [&](const Patch& spot) {
-    return nameKey(spot->Title) == key && spot->TintValue == tint;
+    return spotKey(*spot) == key && spot->TintValue == tint;
   });
 }
 

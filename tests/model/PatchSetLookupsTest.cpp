@@ -108,7 +108,6 @@ TEST_F(PatchSetLookupsTest, PresenceByNameCMYKAndSpotTint) {
   PatchSet set;
   const Patch paper = substratePatch(), tint = processPatch(1, 50), spot = spotPatch("Orange"),
               spotTint = spotPatch("Orange", 50), build = buildPatch(50.004, 0, 0, 0);
-  spotTint->Title = "Orange";
   for (const Patch& patch : {paper, tint, spot, spotTint, build}) set.addPatch(patch, false);
 
   EXPECT_TRUE(set.hasPatchWithName(" SUBSTRATE"));
@@ -121,7 +120,7 @@ TEST_F(PatchSetLookupsTest, PresenceByNameCMYKAndSpotTint) {
   EXPECT_FALSE(set.hasProcessPatch(nullptr));
 
   EXPECT_TRUE(set.hasSpotColor("orange", 100));
-  EXPECT_TRUE(set.hasSpotColor("Orange ", 50));
+  EXPECT_TRUE(set.hasSpotColor("Orange ", 50)) << "the tint titled Orange 50% is the colour Orange";
   EXPECT_FALSE(set.hasSpotColor("Orange", 50.5));
   set.RemovePatch(spot);
   EXPECT_FALSE(set.hasSpotColor("Orange", 100));
