@@ -452,6 +452,17 @@ private:
 
   void CheckAddSpotServerButton();
   void addServerColor();
+  // Checks and remembers the login, then asks the server for its libraries.
+  void ListRemoteLibraries();
+  void rememberServerLogin(const QString& address, const QString& user, const QString& password);
+  // Refills the colour list from ServerListedColors through the search text.
+  void showServerColors();
+  void removeServerLibraries();
+  QListWidgetItem* chosenServerLibrary() const;
+  void askForWantedServerColoursSoon();
+  void addServerReference(const std::shared_ptr<CMColor>& reference);
+  // A library was chosen while the client was busy: its colours are still to be asked for.
+  bool mServerColoursWanted = false;
 
   void SelectedServerAddress_Opening();
   void SelectedServerAddress_TextChanged();
