@@ -399,7 +399,11 @@ private:
 
   // --- Grey page (ColorBarBuilderGrays.cpp) --------------------------------------------------
 
+  // The grey builds offered, darkest first; new values on every call.
+  static QList<std::shared_ptr<CMCMYK>> getCMYKNeutralRamp();
   void checkCanAddNeutralPatches();
+  // Ticks exactly the rows whose cyan is wanted.
+  void tickGrays(const std::function<bool(double cyan)>& wanted);
   void addGrays();
 
   void GrayPatches_Opening();
