@@ -32,6 +32,7 @@
 
 class CMCMYK;
 class CMColor;
+class CMLab;
 class ColorBarPatchDefinition;
 class PatchSet;
 class ServerBookmark;
@@ -417,6 +418,12 @@ private:
 
   // --- CMYK build page (ColorBarBuilderBuild.cpp) --------------------------------------------
 
+  // The four value fields' percentages, as a new value.
+  std::shared_ptr<CMCMYK> getCMYKBuild() const;
+  // The build's Lab under the bar's tolerances; paper white for no build, none when it cannot
+  // be converted.
+  std::shared_ptr<CMLab> getLabFromCMYKBuild(const std::shared_ptr<CMCMYK>& cmyk) const;
+  void updateLabSimulation();
   void addBuild();
 
   void BuildSimulation_Opening();
@@ -433,6 +440,8 @@ private:
   void MagentaValue_ValueChanged();
   void YellowValue_ValueChanged();
   void BlackValue_ValueChanged();
+  void inkSlider_ValueChanged(const QSlider* slider, CMYKField* field);
+  void inkValue_ValueChanged(CMYKField* field, QSlider* slider);
 
   // --- Saved colour bar page (ColorBarBuilderColorBars.cpp) ----------------------------------
 
