@@ -10,7 +10,6 @@
 #include "controls/CheckboxLists.h"
 #include "controls/SimpleButton.h"
 #include "model/ColorBarPatchDefinition.h"
-#include "model/PatchSet.h"
 #include "platform/NumberFormat.h"
 #include "qc/ColorBarBuilder.h"
 #include "texts/Translations.h"
@@ -86,26 +85,20 @@ void ColorBarBuilder::tickGrays(const std::function<bool(double cyan)>& wanted) 
 
 // One grey per ticked row, darkest first; none at all when the bar already holds one of them.
 void ColorBarBuilder::addGrays() {
-  const std::shared_ptr<PatchSet> bar = patchSet();
-  if (!bar) return;
-  const std::shared_ptr<T7NCM::ToleranceSet> tolerances = bar->getTolerances();
-  if (!profileReady(tolerances)) return;
-  const QString condition = T7NCM::MeasurementModeToString(tolerances->defaultMCondition);
-  const CheckBoxListMultiple* list = GrayPatches();
-  QList<Patch> greys;
-  for (int row = 0; row < list->count(); ++row) {
-    const CMYKPtr grey = rampValueAt(list, row);
-    if (!grey || !list->item(row)->isSelected()) continue;
-    // The patch keeps the value it is given and labels it with the profile: it gets a copy, so
-    // that the row's own stays as listed and is shared with no patch.
-    if (const Patch patch = ColorBarPatchDefinition::CreateGray(
-            std::make_shared<CMCMYK>(grey), tolerances->selectedProfile, tolerances->CMYK2LabTransformApp,
-            tolerances->Lab2CMYKTransformApp, tolerances->defaultIll, tolerances->DefaultObs, condition))
-      greys << patch;
-  }
-  if (const auto duplicate = firstProcessDuplicate(bar, greys)) {
-    messageDuplicateCMYKValue((*duplicate)->ProcessValue);
-    return;
-  }
-  handOver(greys);
+  addProcessPatches([this](const T7NCM::ToleranceSet& tolerances) {
+    const QString condition = T7NCM::MeasurementModeToString(tolerances.defaultMCondition);
+    const CheckBoxListMultiple* list = GrayPatches();
+    QList<Patch> greys;
+    for (int row = 0; row < list->count(); ++row) {
+      const CMYKPtr grey = rampValueAt(list, row);
+      if (!grey || !list->item(row)->isSelected()) continue;
+      // The patch keeps the value it is given and labels it with the profile: it gets a copy, so
+      // that the row's own stays as listed and is shared with no patch.
+      if (const Patch patch = ColorBarPatchDefinition::CreateGray(
+              std::make_shared<CMCMYK>(grey), tolerances.selectedProfile, tolerances.CMYK2LabTransformApp,
+              tolerances.Lab2CMYKTransformApp, tolerances.defaultIll, tolerances.DefaultObs, condition))
+        greys << patch;
+    }
+    return greys;
+  });
 }
