@@ -346,6 +346,8 @@ private:
   void messageProfileNotAvailable();
   void messageProfileNotReady();
   void messageDuplicateCMYKValue(const std::shared_ptr<CMCMYK>& cmyk);
+  // Whether the bar already holds its one substrate, after telling the user so.
+  bool substrateTaken(const std::shared_ptr<PatchSet>& bar);
 
   // --- Substrate page (ColorBarBuilderSubstrate.cpp) -----------------------------------------
 

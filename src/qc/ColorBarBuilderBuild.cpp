@@ -16,7 +16,6 @@
 #include "model/PatchSet.h"
 #include "platform/Errors.h"
 #include "qc/ColorBarBuilder.h"
-#include "storage/T7NApp.h"
 #include "texts/Translations.h"
 
 void ColorBarBuilder::BuildSimulation_Opening() {
@@ -122,10 +121,7 @@ void ColorBarBuilder::addBuild() {
   const Patch patch = ColorBarPatchDefinition::CreateBuild(build, lab, name);
   if (!patch) return;
   // Bare paper is a substrate patch, and a bar measures one substrate.
-  if (patch->PatchType == ColorBarPatchDefinition::PatchTypes::Substrate && !bar->substrates.isEmpty()) {
-    T7NApp::T7NMessageBox(Translations::kDuplicatePatch(), Translations::KDuplicateSubstrate());
-    return;
-  }
+  if (patch->PatchType == ColorBarPatchDefinition::PatchTypes::Substrate && substrateTaken(bar)) return;
   if (bar->hasProcessPatch(patch)) {
     messageDuplicateCMYKValue(build);
     return;

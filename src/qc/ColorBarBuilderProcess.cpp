@@ -1,5 +1,6 @@
 // The rules every process page shares (substrate, primaries, overprints, greys and builds): the
-// bar's CMYK profile must be ready, and one press adds no process value the bar already holds.
+// bar's CMYK profile must be ready, one press adds no process value the bar already holds, and a
+// bar holds one substrate, whichever page made it.
 #include "colour/CMCMYK.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "model/ColorBarPatchDefinition.h"
@@ -45,4 +46,10 @@ void ColorBarBuilder::messageDuplicateCMYKValue(const std::shared_ptr<CMCMYK>& c
   T7NApp::T7NMessageBox(Translations::kDuplicatePatch(),
                         Translations::kDupliateProcessPatch() + QStringLiteral(", ") + cmyk->PrintString() +
                             QLatin1Char('.') + twoLineEnds() + Translations::kMakeUniqueSelection());
+}
+
+bool ColorBarBuilder::substrateTaken(const std::shared_ptr<PatchSet>& bar) {
+  if (bar->substrates.isEmpty()) return false;
+  T7NApp::T7NMessageBox(Translations::kDuplicatePatch(), Translations::KDuplicateSubstrate());
+  return true;
 }

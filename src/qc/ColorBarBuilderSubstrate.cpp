@@ -47,9 +47,6 @@ void ColorBarBuilder::addSubstrate() {
   const bool defined = selectedRow(SubstrateType()) == 0;
   const auto tolerances = bar->getTolerances();
   if (defined && !profileReady(tolerances)) return;
-  if (!bar->substrates.isEmpty()) {
-    T7NApp::T7NMessageBox(Translations::kDuplicatePatch(), Translations::KDuplicateSubstrate());
-    return;
-  }
+  if (substrateTaken(bar)) return;
   handOver({ColorBarPatchDefinition::CreateSubstrate(defined, tolerances)});
 }

@@ -70,11 +70,6 @@ protected:
     questions.clear();
     return shown;
   }
-  // The refusal of a process value the bar holds, as takeMessages gives it; cmyk as printed.
-  static QString duplicateCMYKMessage(const QString& cmyk) {
-    return "Duplicate patch: The color bar already has a matching process color patch., " + cmyk +
-           ".\n\nPlease make sure all selected patches are unique.";
-  }
   // The patches handed over, one list per AddPatches, since the last call.
   QList<QList<Patch>> takeHandedOver() { return std::exchange(handedOver, {}); }
   static QStringList titles(const QList<Patch>& patches) {

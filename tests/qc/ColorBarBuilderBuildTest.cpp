@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "BuilderHostFixture.h"
+#include "ProcessPageMessages.h"
 #include "colour/CMCMYK.h"
 #include "colour/CMLab.h"
 #include "colour/T7NCMProfiles.h"
@@ -12,6 +13,7 @@
 
 namespace {
 
+using ProcessPageMessages::duplicateValue;
 using Types = ColorBarPatchDefinition::PatchTypes;
 
 struct Inks {
@@ -126,10 +128,10 @@ TEST_F(ColorBarBuilderBuildTest, BuildsAreAddedUnderUniqueNamesInksAndOneSubstra
       {{10, 20, 30, 0}, "", "Reference", Types::CMYK, {}},
       {{20, 20, 20, 0}, "  ", {}, {}, sameName},
       {{20, 20, 20, 0}, "REFERENCE ", {}, {}, sameName},
-      {{10, 20, 30, 0}, "Warm", {}, {}, duplicateCMYKMessage("C:10 M:20 Y:30 K:0.0")},
+      {{10, 20, 30, 0}, "Warm", {}, {}, duplicateValue("C:10 M:20 Y:30 K:0.0")},
       {{10, 20, 30, 0}, "reference", {}, {}, sameName},  // both repeated: the name is told
       {{100, 0, 0, 0}, " Solid Cyan ", "Solid Cyan", Types::Primary, {}},
-      {{100, 0, 0, 0}, "Cyan again", {}, {}, duplicateCMYKMessage("C:100 M:0 Y:0 K:0.0")},
+      {{100, 0, 0, 0}, "Cyan again", {}, {}, duplicateValue("C:100 M:0 Y:0 K:0.0")},
       {{0, 0, 70, 0}, "Yellow 70", "Yellow 70", Types::Primary, {}},
       {{0, 0, 0, 0}, "Paper", "Paper", Types::Substrate, {}},
       {{0, 0, 0, 0}, "Second paper", {}, {}, secondSubstrate},
@@ -199,21 +201,15 @@ TEST_F(ColorBarBuilderBuildTest, TheBuildsLabComesThroughTheBarsProfileUnderItsC
 }
 
 TEST_F(ColorBarBuilderBuildTest, ProcessPagesWithoutAReadyProfileAddNothing) {
-  const QString notAvailable =
-      "No profile: This color bar does not use a CMYK profile.\n\nWhen creating a color bar with measured process "
-      "colors, all patches must be converted together.";
-  const QString notReady =
-      "Process profile missing: The CMYK profile specified in the current tolerances is missing.\n\nPlease correct "
-      "before proceeding.";
   struct Case {
     Builder::Row row;
     QString profileName;  // named in the tolerances, and not to be found
     QString message;
   };
-  const Case cases[] = {{Builder::kBuildRow, {}, notAvailable},
-                        {Builder::kBuildRow, "Gone Press.icc", notReady},
-                        {Builder::kGrayRow, {}, notAvailable},
-                        {Builder::kGrayRow, "Gone Press.icc", notReady}};
+  const Case cases[] = {{Builder::kBuildRow, {}, ProcessPageMessages::kNoProfile},
+                        {Builder::kBuildRow, "Gone Press.icc", ProcessPageMessages::kProfileMissing},
+                        {Builder::kGrayRow, {}, ProcessPageMessages::kNoProfile},
+                        {Builder::kGrayRow, "Gone Press.icc", ProcessPageMessages::kProfileMissing}};
   for (const Case& test : cases) {
     auto tolerances = std::make_shared<T7NCM::ToleranceSet>();
     tolerances->CMYKProfileName = test.profileName;

@@ -4,12 +4,14 @@
 #include <QSet>
 
 #include "BuilderHostFixture.h"
+#include "ProcessPageMessages.h"
 #include "colour/CMCMYK.h"
 #include "colour/CMLab.h"
 #include "model/ColorBarPatchDefinition.h"
 
 namespace {
 
+using ProcessPageMessages::duplicateValue;
 using Types = ColorBarPatchDefinition::PatchTypes;
 using CMYKPtr = std::shared_ptr<CMCMYK>;
 
@@ -145,9 +147,9 @@ TEST_F(ColorBarBuilderGraysTest, AGreyTheBarHoldsRefusesTheWholePress) {
     QString message;  // empty: both greys are added
   };
   const Case cases[] = {
-      {"the later row", std::make_shared<CMCMYK>(50, 40, 40, 0), duplicateCMYKMessage("C:50 M:40 Y:40 K:0.0")},
+      {"the later row", std::make_shared<CMCMYK>(50, 40, 40, 0), duplicateValue("C:50 M:40 Y:40 K:0.0")},
       {"the first row at two decimals", std::make_shared<CMCMYK>(75.004, 66, 66, 0),
-       duplicateCMYKMessage("C:75 M:66 Y:66 K:0.0")},
+       duplicateValue("C:75 M:66 Y:66 K:0.0")},
       {"neither row at two decimals", std::make_shared<CMCMYK>(50.01, 40, 40, 0), {}},
   };
   for (const Case& test : cases) {
@@ -177,7 +179,7 @@ TEST_F(ColorBarBuilderGraysTest, ASecondPressOfTheSameRowsIsRefusedForTheFirstTi
   ASSERT_EQ(takeHandedOver().size(), 1);
   press();
   EXPECT_TRUE(takeHandedOver().isEmpty());
-  EXPECT_EQ(takeMessages(), QStringList{duplicateCMYKMessage("C:90 M:85 Y:85 K:0.0")});
+  EXPECT_EQ(takeMessages(), QStringList{duplicateValue("C:90 M:85 Y:85 K:0.0")});
   EXPECT_EQ(bar->count(), 2);
 }
 
