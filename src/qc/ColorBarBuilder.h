@@ -363,6 +363,8 @@ private:
   // --- Library colour page (ColorBarBuilderLibrary.cpp) --------------------------------------
 
   std::shared_ptr<SpotColorLibrary> currentLibrary() const;
+  // Lists the chosen library's colours that the search text finds.
+  void showLibraryColors();
   void checkAddSpotButton();
   void addLibraryColors();
 
@@ -504,8 +506,12 @@ private:
 
   // --- Cloud colour-library service page (ColorBarBuilderTintory.cpp) ------------------------
 
+  void checkTintoryCanLoad();
   void checkCanAddTintory();
   void addTintoryColors();
+  // Keeps the account for the next time: the e-mail in the preferences, the password in the
+  // credential store.
+  static void rememberTintoryLogin(const QString& email, const QString& password);
 
   void TextTintoryEmail_Opening();
   void TextTintoryEmail_TextChanged();

@@ -7,6 +7,7 @@
 #include "services/TintoryCache.h"
 #include "services/TintoryManager.h"
 #include "services/TintoryThread.h"
+#include "support/CloudLibraryClient.h"
 #include "support/TempFolder.h"
 
 // The stand-in cloud library service on a loopback port with one account, the client pointed
@@ -23,27 +24,13 @@ protected:
     ASSERT_TRUE(mService->start());
     mService->addAccount(kEmail, kPassword);
     ASSERT_TRUE(mService->writeCertificate(path("cloud-ca.pem")));
-    Tintory::ServiceSettings settings;
-    settings.baseURL = mService->baseURL();
-    settings.caFile = path("cloud-ca.pem");
-    settings.requestTimeoutMs = 3000;
-    Tintory::setSettings(settings);
+    CloudLibraryClient::pointAt(mService->baseURL(), path("cloud-ca.pem"));
     Tintory::Manager::setEmail(kEmail);
     Tintory::Manager::setPassword(kPassword);
-    Tintory::Manager::ResetCatalogue();
-    Tintory::ResetCache();
   }
 
   void TearDown() override {
-    // No thread of the loader outlives the test: one still winding down as the process ends
-    // would leave its TLS library state behind.
-    TintoryThread::Shutdown();
-    Tintory::Manager::ResumeRequests();
-    Tintory::Manager::ResetCatalogue();
-    Tintory::ResetCache();
-    Tintory::setSettings({});
-    Tintory::Manager::setEmail({});
-    Tintory::Manager::setPassword({});
+    CloudLibraryClient::reset();
     mService.reset();
     TempFolderTest::TearDown();
   }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include "services/TintoryCache.h"
+#include "services/TintoryManager.h"
+#include "services/TintoryThread.h"
+
+// The client of the cloud colour-library service as tests use it: pointed at a stand-in, and
+// put back as it was found.
+namespace CloudLibraryClient {
+
+// Requests go to the address, trusting the certificates of the PEM file, and give up after three
+// seconds; the catalogue starts empty and no account's cache is open.
+inline void pointAt(const QString& baseURL, const QString& caFile) {
+  Tintory::ServiceSettings settings;
+  settings.baseURL = baseURL;
+  settings.caFile = caFile;
+  settings.requestTimeoutMs = 3000;
+  Tintory::setSettings(settings);
+  Tintory::Manager::ResetCatalogue();
+  Tintory::ResetCache();
+}
+
+// No thread of the loader outlives the test: one still winding down as the process ends would
+// leave its TLS library state behind. The settings and the account go back to none.
+inline void reset() {
+  TintoryThread::Shutdown();
+  Tintory::Manager::ResumeRequests();
+  Tintory::Manager::ResetCatalogue();
+  Tintory::ResetCache();
+  Tintory::setSettings({});
+  Tintory::Manager::setEmail({});
+  Tintory::Manager::setPassword({});
+}
+
+}  // namespace CloudLibraryClient
