@@ -114,6 +114,9 @@ public:
   // Brings the page and its title and description in line with the chosen patch type, choosing
   // the substrate when none is chosen yet.
   void checkSelection();
+  // Whether a Lab value from a peer (a server or the cloud service) can be a colour at all; the
+  // rule of the spot-colour pages (ColorBarBuilderSpots.cpp).
+  static bool plausibleLab(const std::shared_ptr<CMLab>& lab);
 
   // The colours of the chosen server library as last received, in the server's order.
   QList<std::shared_ptr<CMColor>> ServerListedColors;

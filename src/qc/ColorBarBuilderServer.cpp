@@ -32,31 +32,20 @@ const QString kUserKey = QStringLiteral("vexoprintserver_cb_user");
 // clear, share one name.
 const QString kPasswordEntry = QStringLiteral("vexoprintserver_cb_password");
 
-// Every printed or measured colour lies far inside these bounds, which leave room for a
-// reading's noise on black, fluorescent whites and rounding: a value beyond them is the peer's
-// fault, not a colour.
-constexpr double kMinLightness = -10;
-constexpr double kMaxLightness = 200;
-constexpr double kMaxOpponent = 500;
+// No reflectance measured or printed comes near this; a value beyond it is the peer's fault.
 constexpr double kMaxReflectance = 10;
-
-bool plausibleLab(const std::shared_ptr<CMLab>& lab) {
-  if (!lab) return false;
-  const double L = lab->L(), a = lab->a(), b = lab->b();
-  // Written so that NaN fails every comparison.
-  return L >= kMinLightness && L <= kMaxLightness && std::abs(a) <= kMaxOpponent && std::abs(b) <= kMaxOpponent;
-}
 
 // A Lab colour as it is; a spectrum by its reflectances and by its Lab under the bar's light.
 bool plausibleColour(const std::shared_ptr<CMColor>& colour, const T7NCM::ToleranceSet& tolerances) {
-  if (const auto lab = std::dynamic_pointer_cast<CMLab>(colour)) return plausibleLab(lab);
+  using Builder = ColorBarBuilder;
+  if (const auto lab = std::dynamic_pointer_cast<CMLab>(colour)) return Builder::plausibleLab(lab);
   const auto spectral = std::dynamic_pointer_cast<cmSpectral>(colour);
   if (!spectral) return false;
   const QList<double> reflectances = spectral->GetCoordinates();
   const bool readable = std::all_of(reflectances.begin(), reflectances.end(), [](double reflectance) {
     return std::abs(reflectance) <= kMaxReflectance;
   });
-  return readable && plausibleLab(spectral->ToLab(tolerances.defaultIll, tolerances.DefaultObs));
+  return readable && Builder::plausibleLab(spectral->ToLab(tolerances.defaultIll, tolerances.DefaultObs));
 }
 
 QString preference(const QString& key) {

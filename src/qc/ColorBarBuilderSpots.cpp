@@ -18,6 +18,13 @@ namespace {
 // A press adds at most this many colours, whatever the number of tints.
 constexpr int kMaxColoursPerPress = 5;
 
+// Every printed or measured colour lies far inside these bounds, which leave room for a
+// reading's noise on black, fluorescent whites and rounding: a value beyond them is the peer's
+// fault, not a colour.
+constexpr double kMinLightness = -10;
+constexpr double kMaxLightness = 200;
+constexpr double kMaxOpponent = 500;
+
 QString wholePercent(double tint) { return QString::number(std::lround(tint)); }
 
 }  // namespace
@@ -98,6 +105,13 @@ void ColorBarBuilder::messageDuplicateSpot(const QString& name, double tint) {
                                                              QLatin1Char(' ') + name + wholePercent(tint) +
                                                              QStringLiteral("%.\n\n") +
                                                              Translations::kMakeUniqueSelection());
+}
+
+bool ColorBarBuilder::plausibleLab(const std::shared_ptr<CMLab>& lab) {
+  if (!lab) return false;
+  const double L = lab->L(), a = lab->a(), b = lab->b();
+  // Written so that NaN fails every comparison.
+  return L >= kMinLightness && L <= kMaxLightness && std::abs(a) <= kMaxOpponent && std::abs(b) <= kMaxOpponent;
 }
 
 void ColorBarBuilder::messageDuplicateName() {

@@ -23,22 +23,13 @@ const QString kEmailKey = QStringLiteral("tkemail");
 // The credential store's entry, and the preferences key under which older versions kept it.
 const QString kPasswordEntry = QStringLiteral("tkpwd");
 
-bool within(double value, double low, double high) { return value >= low && value <= high; }
-
-// The range a Lab value may be entered in anywhere in the program. The service's numbers are
-// taken as they come, so a colour beyond it (a damaged record, or a peer that lies) is no
-// reference any patch could be measured against.
-bool isLabValue(const CMLab& lab) {
-  return within(lab.L(), 0, 100) && within(lab.a(), -128, 128) && within(lab.b(), -128, 128);
-}
-
 // The service colour as a row of the colour list; none for one that is no usable Lab value.
 std::shared_ptr<CMLab> listedLab(const Tintory::ColorPtr& colour) {
   if (!colour) return nullptr;
   try {
     std::shared_ptr<CMLab> lab = colour->CMLabalue();
-    if (lab && isLabValue(*lab)) return lab;
-    qWarning().noquote() << "The cloud library colour" << colour->name << "was left out: its Lab value is out of range.";
+    if (ColorBarBuilder::plausibleLab(lab)) return lab;
+    qWarning().noquote() << "The cloud library colour" << colour->name << "was left out: its Lab value is no colour.";
   } catch (const std::exception& failure) {
     qWarning().noquote() << "The cloud library colour" << colour->name << "was left out:" << failure.what();
   }

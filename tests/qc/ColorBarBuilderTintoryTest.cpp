@@ -216,8 +216,8 @@ TEST_F(ColorBarBuilderTintoryTest, NumbersThatAreNoLabValueNeverBecomeARowNorAPa
   const QString library = service->addLibrary("custom", "House");
   const QString set = service->addCollection(library, "Mixed");
   service->addColour(library, set, serviceColour("Huge", "H", 1e300, 0, 0));
-  service->addColour(library, set, serviceColour("Far", "F", 50, -500, 0));
-  service->addColour(library, set, serviceColour("Below", "B", -3, 0, 0));
+  service->addColour(library, set, serviceColour("Far", "F", 50, -600, 0));
+  service->addColour(library, set, serviceColour("Below", "B", -30, 0, 0));
   service->addColour(library, set, serviceColour("Fine", "OK", 62, 12, -8));
   QJsonObject notANumber = serviceColour("Not a number", "N", 0, 0, 0);
   notANumber["labValue"] = QJsonObject{{"channel1", "NaN"}, {"channel2", 0}, {"channel3", 0}};
