@@ -7,7 +7,7 @@
 #include <QFile>
 #include <cstdio>
 
-#include "controls/OEMControl.h"
+#include "io/OEMControl.h"
 #include "platform/Sqlite.h"
 
 int main(int argc, char** argv) {

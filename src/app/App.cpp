@@ -20,7 +20,7 @@
 #include "colour/T7NCMProfiles.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/T7NGUI.h"
-#include "controls/OEMControl.h"
+#include "io/OEMControl.h"
 #include "instruments/VEXODriver.h"
 #include "libraries/store/SpotColorLibrary.h"
 #include "platform/EnvironmentSettings.h"

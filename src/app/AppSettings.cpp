@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "controls/OEMControl.h"
+#include "io/OEMControl.h"
 #include "instruments/DensitometerClient.h"
 #include "instruments/ThirdPartyLibraries.h"
 #include "io/IoSettings.h"
@@ -96,6 +96,7 @@ void apply(const T7NDictionary& preferences) {
   whenPresent(preferences, kAdminLockFileKey, AdminLock::setFileKey);
   whenPresent(preferences, kSupportPageAddress, OEMControl::setSupportURL);
   whenPresent(preferences, kWebAddress, OEMControl::setURL);
+  whenPresent(preferences, kProductInfoAddress, OEMControl::setProductInfoURL);
   whenPresent(preferences, kDownloadPageAddress, OEMControl::setDownloadPageURL);
   whenPresent(preferences, kWorkbookCellLimit, [](const QString& limit) {
     bool ok = false;

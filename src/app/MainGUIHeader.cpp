@@ -11,7 +11,7 @@
 #include "app/MainGUI.h"
 #include "colour/T7NGUI.h"
 #include "controls/Canvas.h"
-#include "controls/OEMControl.h"
+#include "io/OEMControl.h"
 #include "controls/ResourcePictures.h"
 #include "instruments/MYIRO.h"
 #include "instruments/T7NDeviceQueries.h"

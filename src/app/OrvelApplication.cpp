@@ -9,6 +9,7 @@
 #include "app/MainMenuBar.h"
 #include "controls/FileTypes.h"
 #include "controls/MenuItems.h"
+#include "graphs/ReportPictures.h"
 #include "instruments/DeferredCalls.h"
 #include "platform/SystemBeep.h"
 #include "portal/QVDPortalSettings.h"
@@ -30,6 +31,7 @@ std::unique_ptr<App> EarlyStartup() {
   for (QMenu* menu : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
     QObject::connect(menu, &QMenu::aboutToShow, application, &App::Event_MenuBarSelected);
   MessageBoxWindow::install();
+  ReportPictures::install();
   SystemBeep::setSounder(&QApplication::beep);
   DeferredCalls::setUnhandledErrorHandler(
       [application](const std::exception& error) { application->Event_UnhandledException(error); });

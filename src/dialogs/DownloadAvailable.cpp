@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "controls/OEMControl.h"
+#include "io/OEMControl.h"
 #include "controls/SimpleButton.h"
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"

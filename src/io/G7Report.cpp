@@ -1,120 +1,151 @@
+// The report's build: the document, the summary page's source and geometry, the order of the
+// drawing steps, the instruments line and the two pictures.
 #include "io/G7Report.h"
 
-#include <algorithm>
-#include <cmath>
-#include <utility>
+#include <QFileInfo>
 
-#include "colour/T7NCMGrading.h"
-#include "io/Exporter.h"
-#include "io/OEMControl.h"
+#include "colour/cmSpectral.h"
+#include "io/T7NApp.h"
+#include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "platform/Errors.h"
-#include "platform/Fonts.h"
-#include "platform/SafeFile.h"
 #include "texts/Translations.h"
 
 namespace {
 
-// A US Letter sheet; data pages are the sheet turned on its side.
-const QSizeF kSheet(612, 792);
-const QSizeF kDataPage = kSheet.transposed();
+const QSizeF kLetter(612, 792);
+constexpr int kPictureSide = 576;
+// Pictures go onto the page at no more than this many pixels per inch: a file is for the
+// screen and the office printer, the document that is printed at once for the best printers.
+constexpr int kFileResolution = 300;
+constexpr int kPrintResolution = 600;
 
-// Data-page table: a 90-point name column from the left margin, the other 20 columns sharing
-// the rest of the width.
-constexpr double kMargin = 36;
-constexpr double kNameWidth = 90;
-constexpr double kColumnWidth = (792 - 2 * kMargin - kNameWidth) / 20;  // 31.5
-constexpr double kHeaderBaseline = 110;
-constexpr double kRowHeight = 11;
-constexpr qsizetype kRowsPerPage = 39;
-// The table's groups are divided after these columns: tint, process CMYK, reference, sample,
-// densities, colour difference.
-constexpr int kGroupEnds[] = {1, 5, 10, 15, 17, 18};
+struct PicturePainters {
+  G7Report::JobPainter abPlot;
+  G7Report::JobPainter toneValueCurves;
+};
 
-double columnEdge(double k) { return kMargin + kNameWidth + k * kColumnWidth; }
-
-void addTableRow(MyDynaPDFMBS::Page& page, const Exporter::Row& row, double baseline, const QFont& font) {
-  for (qint64 k = 0; k < row.count(); ++k) {
-    const auto cell = row.at(k);
-    if (!cell) continue;
-    if (k == 0)
-      page.texts << MyDynaPDFMBS::Text{{kMargin + 5, baseline}, cell->ToString(), font, false, kNameWidth - 10};
-    else  // numbers end 5 points inside their column, on a whole point
-      page.texts << MyDynaPDFMBS::Text{{std::floor(columnEdge(k) - 5), baseline}, cell->ToString(), font, true, 0};
-  }
+PicturePainters& painters() {
+  static PicturePainters installed;
+  return installed;
 }
 
-void addGrid(MyDynaPDFMBS::Page& page, qsizetype patchRows) {
-  const double top = kHeaderBaseline - kRowHeight + 2;
-  const double bottom = kHeaderBaseline + patchRows * kRowHeight + 3;
-  const double right = columnEdge(20);
-  page.lines << QLineF(kMargin, top, right, top) << QLineF(kMargin, top + kRowHeight, right, top + kRowHeight)
-             << QLineF(kMargin, bottom, right, bottom) << QLineF(kMargin, top, kMargin, bottom)
-             << QLineF(right, top, right, bottom);
-  for (int k : kGroupEnds) page.lines << QLineF(columnEdge(k), top, columnEdge(k), bottom);
-  page.lines << QLineF(columnEdge(0), top, columnEdge(0), bottom);
+// One instrument as the data pages name it.
+QString describe(const cmSpectral& sample) {
+  QString text = sample.DeviceName + QStringLiteral(" (") + sample.DeviceSN + QStringLiteral("), ") +
+                 Translations::kAperture() + QStringLiteral(": ") + T7NCM::ApertureToString(sample.aperture);
+  if (sample.DeviceName.trimmed().toLower().contains(QLatin1String("exact")))
+    text += QStringLiteral(", NetProfiler: ") + sample.NetProfilerStatus.trimmed();
+  return text;
 }
 
-QString dateText(const QDateTime& stamp) {
-  return stamp.isValid() ? stamp.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : Translations::kDateNotRecorded();
-}
-
-void addSummaryPage(MyDynaPDFMBS& document, const PatchSet& job) {
-  MyDynaPDFMBS::Page& page = document.addPage(kSheet);
-  const QFont label = Fonts::font(QStringLiteral("Arial Bold"), 11);
-  const QFont value = Fonts::font(QStringLiteral("Arial"), 11);
-  page.texts << MyDynaPDFMBS::Text{{kMargin, 60}, OEMControl::GetAppTitle(), Fonts::font(QStringLiteral("Arial Bold"), 18)};
-  const QList<std::pair<QString, QString>> facts = {
-      {Translations::kJobName(), job.Name},
-      {Translations::kDate(), dateText(job.stamp)},
-      {Translations::kOverallResults(), T7NCM::DEResultToString(job.getOveralStatus())},
-  };
-  double baseline = 100;
-  for (const auto& [name, text] : facts) {
-    page.texts << MyDynaPDFMBS::Text{{kMargin, baseline}, name + u':', label}
-               << MyDynaPDFMBS::Text{{kMargin + 120, baseline}, text, value, false, kSheet.width() - 2 * kMargin - 120};
-    baseline += 18;
-  }
-}
-
-void addDataPages(MyDynaPDFMBS& document, const PatchSet& job) {
-  const Exporter::Rows table = Exporter::patchesToRowsSimplified(job.getAllPatches());
-  const QFont headerFont = Fonts::font(QStringLiteral("Arial Bold"), 6);
-  const QFont rowFont = Fonts::font(QStringLiteral("Arial"), 6);
-  const QFont titleFont = Fonts::font(QStringLiteral("Arial Bold"), 12);
-  for (qsizetype first = 1; first < table.size(); first += kRowsPerPage) {
-    MyDynaPDFMBS::Page& page = document.addPage(kDataPage);
-    page.texts << MyDynaPDFMBS::Text{{kMargin, 60}, job.Name, titleFont, false, kDataPage.width() - 2 * kMargin};
-    addTableRow(page, table.first(), kHeaderBaseline, headerFont);
-    const qsizetype rows = std::min(kRowsPerPage, table.size() - first);
-    for (qsizetype j = 0; j < rows; ++j)
-      addTableRow(page, table.at(first + j), kHeaderBaseline + (j + 1) * kRowHeight, rowFont);
-    addGrid(page, rows);
-  }
-}
-
-void writeFile(const QString& file, const QByteArray& pdf) {
-  QString reason;
-  if (!SafeFile::write(file, pdf, &reason))
-    throw IOException(QStringLiteral("The report could not be written to %1: %2").arg(file, reason));
+// A square transparent picture painted by one of the installed painters; null when there is no
+// painter or it had nothing to paint.
+QImage paintedPicture(const G7Report::JobPainter& painter, const std::shared_ptr<PatchSet>& job) {
+  if (!job || !painter) return {};
+  QImage picture(kPictureSide, kPictureSide, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  QPainter graphics(&picture);
+  graphics.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+  return painter(graphics, job, kPictureSide) ? picture : QImage();
 }
 
 }  // namespace
 
-std::shared_ptr<MyDynaPDFMBS> G7Report::GetReportPDF(const QString& file) const {
-  if (!Job || !Job->complete()) return nullptr;
-  auto document = std::make_shared<MyDynaPDFMBS>();
-  addSummaryPage(*document, *Job);
-  addDataPages(*document, *Job);
-  if (!file.isEmpty()) writeFile(file, document->PDF());
-  return document;
+void G7Report::setPicturePainters(JobPainter abPlot, JobPainter toneValueCurves) {
+  painters() = {std::move(abPlot), std::move(toneValueCurves)};
 }
 
-bool G7Report::BuildReport(const QString& file) const {
+QImage G7Report::getCHPic() const { return paintedPicture(painters().abPlot, Job); }
+QImage G7Report::getDotGainPIC() const { return paintedPicture(painters().toneValueCurves, Job); }
+
+std::shared_ptr<MyDynaPDFMBS> G7Report::GetReportPDF(const QString& file) { return buildThePDF(file); }
+
+bool G7Report::BuildReport(const QString& file) {
   if (file.isEmpty()) return false;
   try {
-    return GetReportPDF(file) != nullptr;
+    return buildThePDF(file) != nullptr;
   } catch (const IOException&) {
     return false;
   }
+}
+
+QString G7Report::deviceText() const {
+  QStringList devices;
+  for (const auto& patch : Job->getAllPatches()) {
+    const auto sample = patch->SampleValue();
+    if (!sample) continue;
+    const QString description = describe(*sample);
+    if (!devices.contains(description)) devices << description;
+  }
+  return devices.join(QStringLiteral(", ")).trimmed();
+}
+
+std::shared_ptr<MyDynaPDFMBS> G7Report::buildThePDF(const QString& file) {
+  if (!Job || !Job->complete()) return nullptr;
+  const QString devices = deviceText();
+  const QImage abPlot = getCHPic();
+  const QImage toneCurves = getDotGainPIC();
+
+  auto pdf = std::make_shared<MyDynaPDFMBS>();
+  pdf->CreateNewPDF(file);
+  pdf->SetResolution(file.isEmpty() ? kPrintResolution : kFileResolution);
+  addSummaryPage(*pdf);
+  Graphics g = pdf->PageGraphics();
+  setGeometry(g.Width());
+  if (!Custom) DrawTemplate(g);
+  drawSummary(*pdf, g, abPlot, toneCurves);
+  drawColors(pdf.get(), devices);
+
+  QString reason;
+  if (!pdf->CloseFile(&reason))
+    throw IOException(QStringLiteral("The report could not be written to %1: %2").arg(file, reason));
+  return pdf;
+}
+
+// The first page of the user's template when it can be read and placed, else a US Letter page
+// for the built-in one. A template that fails gives the built-in one without a word: the report
+// is still wanted, and the settings window is where the template is chosen.
+void G7Report::addSummaryPage(MyDynaPDFMBS& pdf) {
+  Custom = false;
+  const QString templateFile = T7NApp::getReportTemplate();
+  pdf.Append();
+  if (!templateFile.isEmpty() && QFileInfo(templateFile).isReadable() && pdf.OpenImportFile(templateFile)) {
+    pdf.Template = pdf.ImportPage(1);
+    if (pdf.Template >= 0) {
+      const double width = pdf.GetTemplWidth(pdf.Template);
+      const double height = pdf.GetTemplHeight(pdf.Template);
+      pdf.SetPageWidth(width);
+      pdf.SetPageHeight(height);
+      thePageWidth = width;
+      thePageheight = height;
+      pdf.PageGraphics();
+      pdf.PlaceTemplateEx(pdf.Template, 0, 0, width, height);
+      Custom = true;
+    }
+  }
+  if (Custom) return;
+  pdf.SetPageWidth(kLetter.width());
+  pdf.SetPageHeight(kLetter.height());
+  thePageWidth = kLetter.width();
+  thePageheight = kLetter.height();
+}
+
+void G7Report::setGeometry(double width) {
+  DataRightMargin = width - 223;
+  ToleranceColumnLeft = width - 436;
+  ValueColumnRight = ToleranceColumnLeft + 127;
+  ResultColumnCenter = ValueColumnRight + 66;
+  black50 = QColor(110, 110, 110);
+}
+
+void G7Report::drawSummary(MyDynaPDFMBS& pdf, Graphics& g, const QImage& abPlot, const QImage& toneCurves) {
+  drawHeaderAndFooter(g);
+  drawCriteriaNames(g);
+  drawResultPictures(pdf, abPlot, toneCurves);
+  drawOverallResult(g);
+  drawCriteriaCells(g);
+  drawSpotResults(g);
+  drawComments(g);
+  drawMetadata(g, !toneCurves.isNull());
 }

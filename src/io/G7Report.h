@@ -1,26 +1,98 @@
 #pragma once
 
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPainter>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
+#include "colour/T7NCMTypes.h"
 #include "io/MyDynaPDFMBS.h"
 
+class ColorBarPatchDefinition;
 class PatchSet;
+namespace Exporter {
+class Row;
+}
 
-// The PDF report of one measured job: a summary page (job name, date, overall result) and
-// behind it data pages turned on their side, each with the header row and up to 39 patch rows
-// of the job's short results table (Exporter::patchesToRowsSimplified).
+// The PDF report of one measured job: a summary page (the user's report template, or the
+// built-in one, with the overall result, the criteria table, the spot-colour tally, the a*b*
+// plot and tone-value curves, comments and metadata), followed by data pages with one coloured
+// row per patch, turned on their side. A report object serves one request.
 class G7Report {
 public:
+  using Graphics = MyDynaPDFMBS::Graphics;
+  // Paints a picture of the job into the square of side `side` from the painter's origin; false
+  // when the job gives nothing to show.
+  using JobPainter = std::function<bool(QPainter& painter, const std::shared_ptr<PatchSet>& job, double side)>;
+
+  // The painters of the a*b* plot and of the tone-value curves. They live with the graphs, above
+  // this library; the shell installs them at start. Without them the report has no pictures.
+  static void setPicturePainters(JobPainter abPlot, JobPainter toneValueCurves);
+
   explicit G7Report(const std::shared_ptr<PatchSet>& job) : Job(job) {}
 
-  // The report document; nullptr without a job or when a patch is not measured. With a file
-  // the document is also written there, replacing it at once when complete; a failed write
-  // raises IOException. Without one nothing is written.
-  std::shared_ptr<MyDynaPDFMBS> GetReportPDF(const QString& file = {}) const;
+  // The finished report; nullptr without a job or when a patch is not measured. With a file the
+  // report is also written there, replacing an older one only once complete; a failed write
+  // raises IOException. Without one nothing is written and the document is held in memory.
+  std::shared_ptr<MyDynaPDFMBS> GetReportPDF(const QString& file = {});
   // Writes the report to the file: true only when this build wrote it. An incomplete job or a
   // failed write answers false and leaves an older file at the path as it was.
-  bool BuildReport(const QString& file) const;
+  bool BuildReport(const QString& file);
 
+  // Set by each build, read by its drawing steps (points; W is the summary page's width).
+  QColor black50;
+  bool Custom = false;            // the summary page is the user's template
+  double DataRightMargin = 0;     // W - 223
   std::shared_ptr<PatchSet> Job;
+  double ResultColumnCenter = 0;  // W - 243
+  double thePageheight = 0;
+  double thePageWidth = 0;
+  double ToleranceColumnLeft = 0;  // W - 436
+  double ValueColumnRight = 0;     // W - 309
+
+private:
+  using Columns = QList<double>;  // criterion left, value right, result centre
+
+  std::shared_ptr<MyDynaPDFMBS> buildThePDF(const QString& file);
+  QString deviceText() const;
+  void addSummaryPage(MyDynaPDFMBS& pdf);
+  void setGeometry(double width);
+  void drawSummary(MyDynaPDFMBS& pdf, Graphics& g, const QImage& abPlot, const QImage& toneCurves);
+
+  // Summary page (G7ReportSummary.cpp).
+  void drawHeaderAndFooter(Graphics& g);
+  void drawResultPictures(MyDynaPDFMBS& pdf, const QImage& abPlot, const QImage& toneCurves) const;
+  void drawOverallResult(Graphics& g);
+  void drawComments(Graphics& g);
+  void drawMetadata(Graphics& g, bool withToneCurves);
+
+  // Criteria table (G7ReportCriteria.cpp).
+  static QString BuildCriteriaString(const QString& label, double tolerance);
+  void drawCriteriaNames(Graphics& g);
+  void drawCriteriaCells(Graphics& g);
+  void drawSpotResults(Graphics& g);
+  void DrawDataLine(Graphics& g, const QString& criterion, double value, T7NCM::DEResults result,
+                    const Columns& columns, double y);
+  void DrawLine(Graphics& g, double y, double rightX);
+  void DrawGrayLine(Graphics& g, double y, double rightX);
+
+  // Page furniture (G7ReportFurniture.cpp).
+  void DrawTemplate(Graphics& g);
+  void drawNumbersBackground(Graphics& g, qint64 pageNumber, const QString& devices);
+  void drawPageNumber(qint64 pageNumber, Graphics& g);
+
+  // Data pages (G7ReportDataPages.cpp).
+  void drawColors(MyDynaPDFMBS* pdf, const QString& devices);
+  std::optional<Graphics> getnextDataPage(MyDynaPDFMBS* pdf, qint64 pageNumber, const QString& devices);
+  void drawRow(const Exporter::Row* row, bool header, Graphics& g, double nameWidth, double w, double y, double h,
+               const std::shared_ptr<ColorBarPatchDefinition>& patch);
+  void drawGrid(Graphics& g, qint64 rows, double nameWidth, double w, double h, double headerBaseline);
+
+  // Pictures of 576 by 576 pixels; null without a job, a painter or (tone values) a curve.
+  QImage getCHPic() const;
+  QImage getDotGainPIC() const;
 };

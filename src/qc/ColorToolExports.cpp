@@ -4,7 +4,7 @@
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
 #include "controls/ColorBar.h"
-#include "controls/OEMControl.h"
+#include "io/OEMControl.h"
 #include "dialogs/FileChoosers.h"
 #include "io/CxF3Writer.h"
 #include "io/ExcelReport.h"

@@ -64,6 +64,10 @@ void writeNewFile(const QString& folder, const QString& text, const std::functio
   }
 }
 
+// Pages are rendered at the printer's resolution, but never finer than this: a letter page at
+// 1,200 dots per inch would be a picture of more than 500 megabytes, and no print shows more.
+constexpr double kFinestRendering = 600;
+
 // The report's pages, one at a time, each rendered to a picture and drawn centred on the
 // printer's page; every page at the size worked out for the first. False when nothing was drawn.
 bool drawPages(const MyDynaPDFMBS& report, QPrinter& printer) {
@@ -76,21 +80,22 @@ bool drawPages(const MyDynaPDFMBS& report, QPrinter& printer) {
 
   const double printableWidth = printer.width();
   const double printableHeight = printer.height();
+  const double rendering = std::min(1.0, kFinestRendering / std::max(1, printer.resolution()));
   QSize printed;
   bool drawn = false;
   for (int i = 0; i < document->numPages(); ++i) {
     const std::unique_ptr<Poppler::Page> page = document->page(i);
     if (!page) continue;
-    const QSizeF box = page->pageSizeF();  // points, the crop box or else the media box
+    const QSizeF box = page->pageSizeF();  // points, the crop box or else the media box, turned
     if (i == 0) {
       const double scale = std::min(printableWidth / box.width(), printableHeight / box.height());
       printed = QSize(int(box.width() * scale), int(box.height() * scale));
     }
     if (printed.isEmpty() || box.isEmpty()) continue;
-    const QImage picture =
-        page->renderToImage(72.0 * printed.width() / box.width(), 72.0 * printed.height() / box.height());
+    const QImage picture = page->renderToImage(72.0 * rendering * printed.width() / box.width(),
+                                               72.0 * rendering * printed.height() / box.height());
     if (picture.isNull()) continue;
-    const QPointF topLeft(printableWidth / 2 - picture.width() / 2.0, printableHeight / 2 - picture.height() / 2.0);
+    const QPointF topLeft(printableWidth / 2 - printed.width() / 2.0, printableHeight / 2 - printed.height() / 2.0);
     painter.drawImage(QRectF(topLeft, QSizeF(printed)), picture, picture.rect());
     drawn = true;
     if (i < document->numPages() - 1) printer.newPage();

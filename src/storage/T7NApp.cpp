@@ -22,7 +22,6 @@ const QString kShortcutKey = QStringLiteral("shortcut");
 const QString kColorBarFile = QLatin1String(T7NApp::kColorBarFileName);
 const QString kHistoryFile = QLatin1String(T7NApp::kHistoryFileName);
 const QString kEarlierHistoryFile = QStringLiteral("hisory.db");
-const QString kReportTemplateFile = QStringLiteral("Vexo Orvel Report Template.pdf");
 constexpr qint64 kPageCacheMegabytes = 10;
 
 struct ModuleState {
@@ -148,13 +147,6 @@ void save() {
   if (!preferences) throw NilObjectException(QStringLiteral("The preferences have not been opened."));
   preferences->insert(kShortcutKey, Shortcut());
   preferences->save();
-}
-
-QString getReportTemplate() {
-  const QString folder = T7NCM::systemFolder();
-  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return {};
-  const QString file = QDir(folder).filePath(kReportTemplateFile);
-  return QFileInfo::exists(file) ? file : QString();
 }
 
 void T7NMessageBox(const QString& title, const QString& message, const QString& linkText, const QString& linkAddress) {

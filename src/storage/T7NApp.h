@@ -72,8 +72,6 @@ void loadShortcut();
 // Writes the current tolerance set back to its file, stores the shortcut in the preferences and
 // saves them. Failures pass to the caller.
 void save();
-// "Vexo Orvel Report Template.pdf" in the application data folder; empty when it is not there.
-QString getReportTemplate();
 
 // Shows a message and returns when the user has closed it. It is asked as a modal question of
 // kind "message" (ModalQuestions), so tests answer it; the real window is the one installed

@@ -3,7 +3,7 @@
 
 #include "MainGUIFixture.h"
 #include "controls/Canvas.h"
-#include "controls/OEMControl.h"
+#include "io/OEMControl.h"
 #include "instruments/windows/deviceMenu.h"
 #include "support/ScreenshotsFixture.h"
 

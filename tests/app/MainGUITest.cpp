@@ -25,7 +25,7 @@
 #include "controls/Canvas.h"
 #include "controls/CanvasButton.h"
 #include "controls/MeasurementButton.h"
-#include "controls/OEMControl.h"
+#include "io/OEMControl.h"
 #include "controls/PagePanel.h"
 #include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"

@@ -4,7 +4,7 @@
 #include <QScreen>
 
 #include "controls/MainGUI.h"
-#include "controls/OEMControl.h"
+#include "io/OEMControl.h"
 #include "controls/SimpleButton.h"
 #include "controls/T7NExtensionsWindows.h"
 #include "dialogs/DownloadAvailable.h"

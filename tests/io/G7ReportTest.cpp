@@ -1,80 +1,371 @@
-// The PDF report read back with Poppler: pages, their sizes and the text on each.
+// The PDF report read back with Poppler: page sizes and turns, where texts stand (within a
+// point), what they say, and the colours of the pictures placed on the summary page.
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
+#include <csignal>
 #include <poppler-qt6.h>
+#include <sys/resource.h>
 
 #include "ReportJobFixture.h"
+#include "ReportTemplates.h"
+#include "colour/CMLab.h"
+#include "colour/T7NCMProfiles.h"
+#include "colour/T7NGUI.h"
 #include "io/G7Report.h"
+#include "io/T7NApp.h"
 #include "platform/Errors.h"
+
+// Texts as themselves in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
+struct Word {
+  QString text;
+  QRectF box;  // points, top-down, as the page is shown
+};
+
 class G7ReportTest : public ReportJobTest {
 protected:
-  static std::unique_ptr<Poppler::Document> load(const QByteArray& pdf) {
-    auto document = Poppler::Document::loadFromData(pdf);
+  void SetUp() override {
+    ReportJobTest::SetUp();
+    mSystemFolder = T7NCM::systemFolder();
+    ASSERT_TRUE(QDir().mkpath(path("appdata")));
+    T7NCM::setSystemFolder(path("appdata"));
+    T7NGUI::loadColors();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  }
+  void TearDown() override {
+    G7Report::setPicturePainters({}, {});
+    QLocale::setDefault(QLocale::c());
+    T7NCM::setSystemFolder(mSystemFolder);
+    ReportJobTest::TearDown();
+  }
+
+  void useTemplate(const QByteArray& pdf) {
+    QFile file(path("appdata/Vexo Orvel Report Template.pdf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pdf);
+  }
+
+  static std::unique_ptr<Poppler::Document> load(const std::shared_ptr<MyDynaPDFMBS>& report) {
+    auto document = report ? Poppler::Document::loadFromData(report->PDF()) : nullptr;
     EXPECT_TRUE(document);
     return document;
   }
-  static QByteArray readAll(const QString& file) {
-    QFile stored(file);
-    return stored.open(QIODevice::ReadOnly) ? stored.readAll() : QByteArray();
+  static QList<Word> words(const Poppler::Document& document, int index) {
+    QList<Word> list;
+    for (const auto& box : document.page(index)->textList()) list << Word{box->text(), box->boundingBox()};
+    return list;
   }
-  static QString pageText(const Poppler::Document& document, int index) { return document.page(index)->text(QRectF()); }
-  // The patch names on a page, in order.
+  // The page's words in reading order (Poppler's text of a whole turned page loses a strip).
+  static QString pageText(const Poppler::Document& document, int index) {
+    QStringList texts;
+    for (const Word& word : words(document, index)) texts << word.text;
+    return texts.join(u' ');
+  }
+  // The words of a page turned by -90 where they stood before it was turned (`width` wide).
+  static QList<Word> unturned(const QList<Word>& list, double width) {
+    QList<Word> turned;
+    for (const Word& word : list)
+      turned << Word{word.text, QRectF(width - word.box.bottom(), word.box.left(), word.box.height(), word.box.width())};
+    return turned;
+  }
+  // The words standing on the baseline y, left to right.
+  static QString lineAt(const QList<Word>& list, double y) {
+    QList<Word> line;
+    for (const Word& word : list)
+      if (word.box.top() < y && word.box.bottom() > y - 1) line << word;
+    std::sort(line.begin(), line.end(), [](const Word& a, const Word& b) { return a.box.left() < b.box.left(); });
+    QStringList texts;
+    for (const Word& word : line) texts << word.text;
+    return texts.join(u' ');
+  }
+  static std::optional<QRectF> boxOf(const QList<Word>& list, const QString& text, double y) {
+    for (const Word& word : list)
+      if (word.text == text && word.box.top() < y && word.box.bottom() > y - 1) return word.box;
+    return std::nullopt;
+  }
   static QStringList patchNames(const QString& text) {
     QStringList names;
     for (const auto& match : QRegularExpression(QStringLiteral("Patch \\d+")).globalMatch(text)) names << match.captured();
     return names;
   }
+  static QByteArray readAll(const QString& file) {
+    QFile stored(file);
+    return stored.open(QIODevice::ReadOnly) ? stored.readAll() : QByteArray();
+  }
+  // A spot measured `lift` lighter than its aim by the named instrument.
+  static Patch measuredSpot(const QString& title, double centre, double lift, const QString& device = "Spectro 1",
+                            const QString& serial = "SN-42", const QString& netProfiler = {}) {
+    auto patch = spot(title, centre, false);
+    auto sample = spectrum(centre, lift);
+    sample->DeviceName = device;
+    sample->DeviceSN = serial;
+    sample->NetProfilerStatus = netProfiler;
+    patch->setSampleValue(sample);
+    return patch;
+  }
+
+  QString mSystemFolder;
 };
 
-TEST_F(G7ReportTest, A120PatchJobHasASummaryPageAndFourDataPagesWithEveryPatchOnce) {
-  auto set = job(120, QStringLiteral("Press 4 run"));
-  set->stamp = QDateTime(QDate(2026, 3, 7), QTime(9, 5, 3));
-  const QString file = path("report.pdf");
-  const auto report = G7Report(set).GetReportPDF(file);
-  ASSERT_TRUE(report);
-  EXPECT_EQ(report->GetPageCount(), 5);
-
-  QFile written(file);
-  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-  const auto document = load(written.readAll());
-  ASSERT_EQ(document->numPages(), 5);
-
-  const QString summary = pageText(*document, 0);
-  for (const char* expected : {"Vexo Orvel 2", "Job name:", "Press 4 run", "Date:", "2026-03-07 09:05", "Overall results:"})
-    EXPECT_TRUE(summary.contains(QString::fromUtf8(expected))) << expected;
-  EXPECT_EQ(document->page(0)->pageSizeF(), QSizeF(612, 792));
-
-  QStringList all;
-  for (int i = 1; i < 5; ++i) {
-    EXPECT_EQ(document->page(i)->pageSizeF(), QSizeF(792, 612)) << i;
-    const QString text = pageText(*document, i);
-    EXPECT_TRUE(text.contains(QStringLiteral("Samp L*"))) << "header row on page " << i;
-    EXPECT_TRUE(text.contains(QStringLiteral("Press 4 run")));
-    const QStringList names = patchNames(text);
-    EXPECT_EQ(names.size(), i < 4 ? 39 : 3) << i;
-    all << names;
-  }
-  QStringList expected;
-  for (int i = 1; i <= 120; ++i) expected << QStringLiteral("Patch %1").arg(i);
-  EXPECT_EQ(all, expected);
+// Pictures of one flat colour, for where they land on the page.
+G7Report::JobPainter flat(const QColor& colour, bool paints = true) {
+  return [colour, paints](QPainter& painter, const std::shared_ptr<PatchSet>&, double side) {
+    painter.fillRect(QRectF(0, 0, side, side), colour);
+    return paints;
+  };
 }
 
-TEST_F(G7ReportTest, InMemoryReportWritesNoFileAndRendersPagesForPrinting) {
-  const auto report = G7Report(job(2)).GetReportPDF();
-  ASSERT_TRUE(report);
-  EXPECT_TRUE(QDir(root()).entryList(QDir::Files).isEmpty());
-  EXPECT_EQ(load(report->PDF())->numPages(), 2);
-  const QImage page = report->RenderPagePicture(2, 396, 306);
-  ASSERT_EQ(page.size(), QSize(396, 306));
-  int dark = 0;
-  for (int y = 0; y < page.height(); ++y)
-    for (int x = 0; x < page.width(); ++x) dark += qGray(page.pixel(x, y)) < 128;
-  EXPECT_GT(dark, 100) << "text and grid are drawn";
-  EXPECT_TRUE(report->RenderPagePicture(3, 100, 100).isNull());
-  EXPECT_TRUE(report->RenderPagePicture(0, 100, 100).isNull());
+TEST_F(G7ReportTest, TheBuiltInTemplateGivesALetterPageAndTurnedDataPages) {
+  G7Report report(job(40));
+  const auto document = load(report.GetReportPDF());
+  ASSERT_EQ(document->numPages(), 3);
+  EXPECT_FALSE(report.Custom);
+  EXPECT_EQ(document->page(0)->pageSizeF(), QSizeF(612, 792));
+  EXPECT_EQ(document->page(0)->orientation(), Poppler::Page::Portrait);
+  for (int i : {1, 2}) {
+    EXPECT_EQ(document->page(i)->pageSizeF(), QSizeF(612, 792)) << "792 by 612 turned by -90, page " << i;
+    EXPECT_EQ(document->page(i)->orientation(), Poppler::Page::Seascape) << i;
+  }
+  EXPECT_EQ(QList<double>({report.ToleranceColumnLeft, report.ValueColumnRight, report.ResultColumnCenter,
+                           report.DataRightMargin}),
+            QList<double>({176, 303, 369, 389}));
+
+  const QList<Word> summary = words(*document, 0);
+  const auto tolerance = boxOf(summary, "Tolerance", 220);
+  const auto value = boxOf(summary, "Value", 220);
+  const auto result = boxOf(summary, "Result", 220);
+  ASSERT_TRUE(tolerance && value && result);
+  EXPECT_NEAR(tolerance->left(), 176, 1);
+  EXPECT_NEAR(value->right(), 303, 1);
+  EXPECT_NEAR(result->center().x(), 369, 1);
+  EXPECT_EQ(lineAt(summary, 78), "Vexo Orvel 2");
+  EXPECT_EQ(lineAt(summary, 100), "Measurement results");
+  EXPECT_NEAR(boxOf(summary, "Vexo", 78)->left(), 36, 1.5);
+  EXPECT_EQ(lineAt(summary, 792 - 36), "Created by Vexo Orvel 2 1");
+
+  EXPECT_EQ(patchNames(pageText(*document, 1)).size(), 39);
+  EXPECT_EQ(patchNames(pageText(*document, 2)), QStringList{"Patch 40"});
+  for (int i : {1, 2}) {
+    const QList<Word> data = unturned(words(*document, i), 792);
+    EXPECT_EQ(lineAt(data, 78), "Color measurement data");
+    EXPECT_EQ(lineAt(data, 612 - 36), QStringLiteral("Created by Vexo Orvel 2 %1").arg(i + 1));
+    EXPECT_NEAR(boxOf(data, "Name", 110)->left(), 41, 1);
+    EXPECT_NEAR(boxOf(data, "w∆L", 110)->right(), 756 - 5, 1);
+  }
+}
+
+TEST_F(G7ReportTest, ATemplatePageLiesUnderTheSummaryAtItsOwnSize) {
+  struct Case {
+    const char* name;
+    QByteArray pdf;
+    QSizeF size;
+    QPointF mark;  // where the template's mark shows on the page, about
+  };
+  const Case cases[] = {
+      {"A4", ReportTemplates::a4(), {595.28, 841.89}, {113, 36}},
+      {"A4 turned by 90 degrees", ReportTemplates::onePage(595.28, 841.89, 90), {841.89, 595.28}, {806, 113}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    useTemplate(c.pdf);
+    G7Report report(job(2));
+    const auto document = load(report.GetReportPDF());
+    ASSERT_EQ(document->numPages(), 2);
+    EXPECT_TRUE(report.Custom);
+    const QSizeF size = document->page(0)->pageSizeF();
+    EXPECT_NEAR(size.width(), c.size.width(), 0.01);
+    EXPECT_NEAR(size.height(), c.size.height(), 0.01);
+    EXPECT_EQ(report.ToleranceColumnLeft, c.size.width() - 436);
+    EXPECT_EQ(report.DataRightMargin, c.size.width() - 223);
+    const QSizeF data = document->page(1)->pageSizeF();
+    EXPECT_NEAR(data.width(), c.size.width(), 0.01) << "the data page is the summary page turned";
+    EXPECT_NEAR(data.height(), c.size.height(), 0.01);
+
+    const QList<Word> summary = words(*document, 0);
+    EXPECT_FALSE(pageText(*document, 0).contains("Measurement results")) << "no built-in template over it";
+    const auto mark = std::find_if(summary.begin(), summary.end(), [](const Word& w) { return w.text == "TEMPLATE"; });
+    ASSERT_NE(mark, summary.end());
+    EXPECT_LT(QLineF(mark->box.center(), c.mark).length(), 5) << mark->box.center().x() << ", " << mark->box.center().y();
+    const auto tolerance = boxOf(summary, "Tolerance", 220);
+    ASSERT_TRUE(tolerance);
+    EXPECT_NEAR(tolerance->left(), c.size.width() - 436, 1);
+    EXPECT_NEAR(boxOf(summary, "Created", c.size.height() - 36)->left(), 36, 1.5) << "the footer follows the height";
+  }
+}
+
+TEST_F(G7ReportTest, ABrokenTemplateGivesTheBuiltInOne) {
+  for (const auto& [what, pdf] : ReportTemplates::broken()) {
+    SCOPED_TRACE(what);
+    useTemplate(pdf);
+    G7Report report(job(1));
+    const auto document = load(report.GetReportPDF());
+    ASSERT_EQ(document->numPages(), 2);
+    EXPECT_FALSE(report.Custom);
+    EXPECT_EQ(document->page(0)->pageSizeF(), QSizeF(612, 792));
+    const QString text = pageText(*document, 0);
+    EXPECT_TRUE(text.contains("Measurement results"));
+    EXPECT_FALSE(text.contains("TEMPLATE"));
+  }
+}
+
+TEST_F(G7ReportTest, TheTemplateFileIsFoundOnlyWhenPresent) {
+  EXPECT_TRUE(T7NApp::getReportTemplate().isEmpty());
+  useTemplate("x");
+  EXPECT_EQ(T7NApp::getReportTemplate(), path("appdata/Vexo Orvel Report Template.pdf"));
+  T7NCM::setSystemFolder(path("missing"));
+  EXPECT_TRUE(T7NApp::getReportTemplate().isEmpty());
+}
+
+// A template 72 points wide makes data pages too short for more than one row each, so that page
+// numbers run up quickly. Spots aimed at a Lab value cost the least to measure.
+TEST_F(G7ReportTest, PageNumbersAreGroupedAsTheLocaleGroupsThem) {
+  useTemplate(ReportTemplates::onePage(72, 792));
+  auto set = std::make_shared<PatchSet>();
+  const auto sample = spectrum(500, 0.02);
+  for (int i = 1; i <= 999; ++i) {
+    auto patch = ColorBarPatchDefinition::CreateGenericReference(std::make_shared<CMLab>(60, 20, 30, "D50", "2"), 100);
+    patch->Title = QStringLiteral("Patch %1").arg(i);
+    patch->setSampleValue(sample);
+    set->addPatch(patch, false);
+  }
+  const auto document = load(G7Report(set).GetReportPDF());
+  ASSERT_EQ(document->numPages(), 1000);
+  EXPECT_TRUE(pageText(*document, 998).endsWith(" 999"));
+  EXPECT_TRUE(pageText(*document, 999).endsWith(" 1,000"));
+}
+
+TEST_F(G7ReportTest, TheDeviceLineNamesEachInstrumentOnceInPatchOrder) {
+  auto set = std::make_shared<PatchSet>();
+  set->addPatch(measuredSpot("One", 450, 0.02), false);
+  set->addPatch(measuredSpot("Two", 500, 0.02, "X-Rite eXact", "E-7", " Verified "), false);
+  set->addPatch(measuredSpot("Three", 550, 0.02), false);
+  const auto document = load(G7Report(set).GetReportPDF());
+  const QString aperture = T7NCM::ApertureToString(T7NCM::apertures::NotRecorded);
+  const QString devices =
+      QStringLiteral("Device: Spectro 1 (SN-42), Aperture: %1, X-Rite eXact (E-7), Aperture: %1, NetProfiler: Verified")
+          .arg(aperture)
+          .simplified();
+  const QString text = pageText(*document, 1);
+  EXPECT_TRUE(text.contains(devices + u' ')) << text.toStdString();
+  EXPECT_FALSE(text.contains(devices + u',')) << "two instruments, each once";
+}
+
+TEST_F(G7ReportTest, TheCriteriaTableReadsAsATable) {
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  auto set = std::make_shared<PatchSet>();
+  for (int i = 0; i < 3; ++i) set->addPatch(measuredSpot(QStringLiteral("Pass %1").arg(i), 430 + 40 * i, 0.002), false);
+  set->addPatch(measuredSpot("Far off", 600, 0.25), false);
+  struct Case {
+    QString profile;
+    QString heading;
+  };
+  const Case cases[] = {{"Press.ICC", "Press"},     {"Coated.icc.icm", "Coated.icc"}, {"Coated.icm.icc", "Coated"},
+                        {" .icm ", ""},              {"", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.profile.toStdString());
+    set->getTolerances()->CMYKProfileName = c.profile;
+    const auto document = load(G7Report(set).GetReportPDF());
+    const QList<Word> page = words(*document, 0);
+    EXPECT_EQ(lineAt(page, 220), (c.heading + " Tolerance Value Result").trimmed());
+    if (!c.profile.isEmpty()) continue;
+
+    EXPECT_EQ(lineAt(page, 240), "Substrate CIE2000 ≤ 3,0 N/A N/A") << "no substrate in the job";
+    EXPECT_EQ(lineAt(page, 290), "CMY ∆E max CIE2000 ≤ 3,5 N/A N/A");
+    EXPECT_EQ(lineAt(page, 380), "w∆L max w∆L ≤ 3,0 N/A N/A");
+    EXPECT_EQ(lineAt(page, 610), "Spot colors Passed Caution Failed Result");
+    EXPECT_EQ(lineAt(page, 630), "Spot color results 3 0 1 FAIL");
+    for (double y : {240, 290, 310, 360, 380, 400, 450, 470, 520, 540, 560, 580})
+      EXPECT_NEAR(boxOf(page, "N/A", y)->right(), 303, 1) << "values end at the value column, row " << y;
+  }
+}
+
+TEST_F(G7ReportTest, CommentsAndMetadataStopAtTheirLimits) {
+  auto set = job(1);
+  QStringList notes;
+  for (int i = 0; i < 400; ++i) notes << QStringLiteral("word%1").arg(i);
+  set->Notes = QStringLiteral("  ") + notes.join(QStringLiteral("   ")) + QStringLiteral("  ");
+  QList<PatchSet::MetadataPair> pairs;
+  for (int i = 1; i <= 40; ++i)
+    pairs << PatchSet::MetadataPair{QStringLiteral("Key %1").arg(i), QStringLiteral("Value %1 ").arg(i) + QString(60, u'x')};
+  pairs.insert(3, {QStringLiteral("Empty"), QStringLiteral("  ")});
+  pairs.insert(5, {QStringLiteral("A key far too long to fit its column at all"), QStringLiteral("v")});
+  set->setMetadata(pairs);
+
+  for (const bool toneCurves : {false, true}) {
+    SCOPED_TRACE(toneCurves ? "with tone-value curves" : "a*b* plot alone");
+    G7Report::setPicturePainters(flat(Qt::red), flat(Qt::blue, toneCurves));
+    const auto document = load(G7Report(set).GetReportPDF());
+    const QList<Word> page = words(*document, 0);
+    const QString text = pageText(*document, 0);
+    EXPECT_NEAR(boxOf(page, "Comments", 660)->left(), 36, 1);
+    EXPECT_NEAR(boxOf(page, "word0", 680)->left(), 36, 1);
+    EXPECT_TRUE(lineAt(page, 680).startsWith("word0 word1 word2"));
+    EXPECT_FALSE(text.contains("word399"));
+    double lowestComment = 0;
+    for (const Word& word : page) {
+      EXPECT_LE(word.box.right(), 612 - 36 + 0.5) << word.text.toStdString();
+      if (word.text.startsWith("word")) lowestComment = std::max(lowestComment, word.box.bottom());
+    }
+    EXPECT_LT(lowestComment, 792 - 65 - 7) << "comments stop above the signature line";
+    EXPECT_TRUE(text.contains(QChar(0x2026))) << "the last comment line shown ends in an ellipsis";
+
+    const int shown = toneCurves ? 32 : 24;
+    const auto heading = boxOf(page, "Metadata", toneCurves ? 340 : 430);
+    ASSERT_TRUE(heading);
+    EXPECT_NEAR(heading->left(), 408, 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("Key %1 ").arg(shown - 1))) << "one place goes to the long key";
+    EXPECT_FALSE(text.contains(QStringLiteral("Key %1 ").arg(shown)));
+    EXPECT_FALSE(text.contains("Empty"));
+  }
+}
+
+TEST_F(G7ReportTest, ThePicturesStandBesideTheTableLargerWithoutToneValueCurves) {
+  struct Case {
+    const char* name;
+    G7Report::JobPainter abPlot, toneCurves;
+    QList<std::pair<QPoint, QColor>> expected;  // page points and their colours
+  };
+  const Case cases[] = {
+      {"both", flat(Qt::red), flat(Qt::blue), {{{410, 230}, Qt::red}, {{486, 304}, Qt::red}, {{495, 230}, Qt::blue},
+                                                {{571, 304}, Qt::blue}, {{490, 260}, Qt::white}, {{410, 310}, Qt::white}}},
+      {"no curve", flat(Qt::red), flat(Qt::blue, false), {{{410, 230}, Qt::red}, {{576, 394}, Qt::red}, {{410, 398}, Qt::white}}},
+      {"no painters", {}, {}, {{{410, 230}, Qt::white}, {{500, 300}, Qt::white}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    G7Report::setPicturePainters(c.abPlot, c.toneCurves);
+    const auto document = load(G7Report(job(1)).GetReportPDF());
+    const QImage page = document->page(0)->renderToImage(72, 72);
+    ASSERT_EQ(page.size(), QSize(612, 792));
+    for (const auto& [point, colour] : c.expected) {
+      const QColor found = page.pixelColor(point);
+      EXPECT_LE(std::abs(found.red() - colour.red()) + std::abs(found.green() - colour.green()) +
+                    std::abs(found.blue() - colour.blue()),
+                12)
+          << point.x() << ", " << point.y() << ": " << found.name().toStdString();
+    }
+  }
+}
+
+TEST_F(G7ReportTest, TheOverallResultIsWrittenInItsColour) {
+  auto set = job(1);
+  set->addPatch(measuredSpot("Far off", 600, 0.25), false);
+  const auto document = load(G7Report(set).GetReportPDF());
+  const auto word = boxOf(words(*document, 0), "FAIL", 155);
+  ASSERT_TRUE(word);
+  const QImage page = document->page(0)->renderToImage(144, 144);
+  QMap<QRgb, int> colours;
+  const QRect inside(word->topLeft().toPoint() * 2, word->bottomRight().toPoint() * 2);
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x) ++colours[page.pixel(x, y)];
+  colours.remove(qRgb(255, 255, 255));
+  ASSERT_FALSE(colours.isEmpty());
+  const QRgb commonest = std::max_element(colours.begin(), colours.end()).key();
+  EXPECT_EQ(QColor(commonest), QColor(206, 0, 0));
 }
 
 TEST_F(G7ReportTest, NoReportWithoutJobOrWithAnUnmeasuredPatch) {
@@ -82,25 +373,39 @@ TEST_F(G7ReportTest, NoReportWithoutJobOrWithAnUnmeasuredPatch) {
   auto set = job(2);
   set->addPatch(spot("Unmeasured", 500, false), false);
   EXPECT_FALSE(G7Report(set).GetReportPDF(path("b.pdf")));
-  EXPECT_FALSE(G7Report(std::make_shared<PatchSet>()).GetReportPDF(path("c.pdf")));
+  EXPECT_FALSE(G7Report(std::make_shared<PatchSet>()).BuildReport(path("c.pdf")));
   EXPECT_TRUE(QDir(root()).entryList(QDir::Files).isEmpty());
 }
 
-TEST_F(G7ReportTest, AFileThatCannotBeWrittenRaisesIOException) {
-  EXPECT_THROW(G7Report(job(1)).GetReportPDF(path("missing/report.pdf")), IOException);
+TEST_F(G7ReportTest, AnInMemoryReportWritesNoFile) {
+  const auto report = G7Report(job(2)).GetReportPDF();
+  ASSERT_TRUE(report);
+  EXPECT_TRUE(QDir(root()).entryList(QDir::Files).isEmpty());
+  EXPECT_EQ(load(report)->numPages(), 2);
 }
 
-TEST_F(G7ReportTest, BuildReportAnswersWhetherThisBuildWroteTheFile) {
+TEST_F(G7ReportTest, AFailedWriteLeavesTheOldReportAndAnswersFalse) {
   const QString file = path("report.pdf");
-  EXPECT_TRUE(G7Report(job(1)).BuildReport(file));
-  const QByteArray written = readAll(file);
-  EXPECT_TRUE(written.startsWith("%PDF"));
+  ASSERT_TRUE(G7Report(job(1)).BuildReport(file));
+  const QByteArray old = readAll(file);
+  ASSERT_TRUE(old.startsWith("%PDF"));
+  EXPECT_THROW(G7Report(job(1)).GetReportPDF(path("missing/report.pdf")), IOException);
+  EXPECT_FALSE(G7Report(job(1)).BuildReport(path("report.pdf/inside.pdf"))) << "a file where the folder should be";
 
-  auto unmeasured = job(1);
-  unmeasured->addPatch(spot("Unmeasured", 500, false), false);
-  EXPECT_FALSE(G7Report(unmeasured).BuildReport(file));
-  EXPECT_FALSE(G7Report(job(1)).BuildReport(path("missing/report.pdf")));
-  EXPECT_EQ(readAll(file), written) << "the older report stays as it was";
+  {  // a full disk: no file may grow past a few kilobytes
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = previous;
+    limited.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    const bool written = G7Report(job(3)).BuildReport(file);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_FALSE(written);
+  }
+  EXPECT_EQ(readAll(file), old);
+  EXPECT_EQ(QDir(root()).entryList(QDir::Files), QStringList{"report.pdf"}) << "no half file left";
 }
 
 }  // namespace

@@ -154,20 +154,6 @@ TEST_F(T7NAppStartUp, ShortcutIsReadAtStartAndSavedWithThePreferences) {
   EXPECT_EQ(T7NApp::Shortcut(), "Ctrl+M");
 }
 
-TEST_F(T7NAppStartUp, ReportTemplateIsFoundOnlyWhenPresent) {
-  const QString file = dataFile("Vexo Orvel Report Template.pdf");
-  EXPECT_TRUE(T7NApp::getReportTemplate().isEmpty());
-  EXPECT_FALSE(QFile::exists(file));
-
-  QFile pdf(file);
-  ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
-  pdf.close();
-  EXPECT_EQ(T7NApp::getReportTemplate(), file);
-
-  T7NCM::setSystemFolder(path("missing"));
-  EXPECT_TRUE(T7NApp::getReportTemplate().isEmpty());
-}
-
 TEST_F(T7NAppStartUp, MessagesAreAskedAsModalQuestions) {
   QList<ModalQuestions::Question> asked;
   ModalQuestions::setAnswerer([&](const ModalQuestions::Question& question) {

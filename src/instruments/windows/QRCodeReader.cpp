@@ -12,7 +12,7 @@
 
 #include "colour/T7NGUI.h"
 #include "controls/MainGUI.h"
-#include "controls/OEMControl.h"
+#include "io/OEMControl.h"
 #include "controls/SimpleButton.h"
 #include "controls/T7NExtensionsWindows.h"
 #include "instruments/windows/T7NExtensionsCamera.h"

@@ -1,0 +1,60 @@
+// What stands on the report's pages around their content: the built-in first-page template,
+// the data pages' header band and footer, and the page numbers.
+#include "io/G7Report.h"
+#include "io/OEMControl.h"
+#include "platform/NumberFormat.h"
+#include "texts/Translations.h"
+
+namespace {
+
+constexpr double kMargin = 36;
+
+}  // namespace
+
+void G7Report::DrawTemplate(Graphics& g) {
+  const double W = g.Width();
+  g.setFont(QStringLiteral("Arial Black"), 38);
+  g.DrawText(OEMControl::GetAppTitle(), kMargin, 78);
+  g.setFont(QStringLiteral("Arial Bold"), 18);
+  g.DrawText(Translations::kMeasurementResults(), kMargin, 100);
+  if (OEMControl::oem() == 1) {
+    g.setFont(QStringLiteral("Arial"), 9.5);
+    const QString note = Translations::kCheckoutOurWebSite() + u' ' + Translations::kForMoreInfoOnThe() + u' ' +
+                         Translations::kVexoOrvelSoftware();
+    // The note keeps above the address under it.
+    g.DrawWrappedText(note, W - 204, 130, 100, 164);
+    g.setFont(QStringLiteral("Arial Narrow"), 8);
+    g.setColor(black50);
+    g.DrawText(OEMControl::getProductInfoURL(), W - 204, 172);
+  }
+  const QImage icon = OEMControl::imageWithName(QStringLiteral("ReportIcon"));
+  if (!icon.isNull()) g.DrawPicture(icon, QRectF(W - 94, 118, 58, 58));
+}
+
+void G7Report::drawNumbersBackground(Graphics& g, qint64 pageNumber, const QString& devices) {
+  const double W = g.Width();
+  const double H = g.Height();
+  g.setFont(QStringLiteral("Arial Bold"), 18);
+  g.DrawText(Translations::kColorMeasurementData(), kMargin, 78);
+  g.setFont(QStringLiteral("Arial"), 9);
+  g.DrawText(Translations::kDevice() + QStringLiteral(": ") + devices, kMargin, 90);
+  g.setPenSize(2);
+  g.DrawLine(kMargin, 96, W - kMargin, 96);
+
+  g.setColor(Qt::black);
+  g.DrawLine(kMargin, H - 48, W - kMargin, H - 48);
+  g.setFont(QStringLiteral("Arial"), 7);
+  g.DrawText(Translations::kCreatedBy() + u' ' + OEMControl::GetAppTitle(), kMargin, H - 36);
+  const QString address = OEMControl::getURL();
+  g.DrawText(address, W - kMargin - g.TextWidth(address), H - 39);
+  drawPageNumber(pageNumber, g);
+}
+
+void G7Report::drawPageNumber(qint64 pageNumber, Graphics& g) {
+  const QString face = g.fontName();
+  g.setFont(QStringLiteral("Arial Bold"), 7);
+  g.setColor(Qt::black);
+  const QString number = NumberFormat::format(double(pageNumber), QStringLiteral("#,##0"));
+  g.DrawText(number, g.Width() / 2 - g.TextWidth(number) / 2, g.Height() - 36);
+  g.setFontName(face);
+}
