@@ -3,11 +3,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include "BenchColourScience.h"
 #include "BenchMeasuredJob.h"
+#include "colour/T7NGUI.h"
+#include "graphs/ReportPictures.h"
 #include "io/ExcelReport.h"
 #include "io/Exporter.h"
 #include "io/G7Report.h"
@@ -30,12 +32,31 @@ void ExcelReport1617(benchmark::State& state) {
 }
 BENCHMARK(ExcelReport1617)->Unit(benchmark::kMillisecond);
 
-void ReportPDF1617(benchmark::State& state) {
-  const auto job = measuredJob(kPatches);
+// The PDF report of a 500-patch job (a summary page and 13 data pages) with the graphs' pictures
+// as the program installs them, written to a file and built in memory for printing.
+constexpr int kReportPatches = 500;
+
+void startReports() {
+  T7NGUI::loadColors();
+  ReportPictures::install();
+}
+
+void ReportPDF500ToFile(benchmark::State& state) {
+  startReports();
+  const auto job = measuredJob(kReportPatches);
+  QTemporaryDir folder;
+  const QString file = folder.filePath(QStringLiteral("report.pdf"));
+  for (auto _ : state) benchmark::DoNotOptimize(G7Report(job).BuildReport(file));
+}
+BENCHMARK(ReportPDF500ToFile)->Unit(benchmark::kMillisecond);
+
+void ReportPDF500InMemory(benchmark::State& state) {
+  startReports();
+  const auto job = measuredJob(kReportPatches);
   for (auto _ : state) benchmark::DoNotOptimize(G7Report(job).GetReportPDF()->PDF());
 }
-BENCHMARK(ReportPDF1617)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReportPDF500InMemory)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return runBenchmarksWithColourScience<QGuiApplication>(argc, argv); }
+int main(int argc, char** argv) { return runBenchmarksWithColourScience<QApplication>(argc, argv); }

@@ -115,7 +115,6 @@ public:
   void setFontName(const QString& face);
   void setFontSize(double size);
   QString fontName() const { return mFace; }
-  double fontSize() const { return mFontSize; }
   void setColor(const QColor& colour);
   QColor color() const { return mColour; }
   void setPenSize(double width);

@@ -26,6 +26,7 @@ class PagePanel;
 class PatchSet;
 class QCheckBox;
 class QMimeData;
+class QPrinter;
 class QPainter;
 class RoundRectangle;
 class SegmentedControl;
@@ -143,6 +144,10 @@ public:
 
   // When set, prints go to this PDF file instead of the system's printer (tests).
   static inline QString PrintToFile;
+  // The report's pages, each rendered as a picture at the printer's resolution (at most 600 dots
+  // per inch) and drawn centred on a page of the printer, every page at the size worked out for
+  // the first. False when nothing was drawn.
+  static bool drawPages(const MyDynaPDFMBS& report, QPrinter& printer);
 
   // --- Clearing and resuming (ColorToolClearing.cpp) -------------------------------------------
 

@@ -68,9 +68,9 @@ void writeNewFile(const QString& folder, const QString& text, const std::functio
 // 1,200 dots per inch would be a picture of more than 500 megabytes, and no print shows more.
 constexpr double kFinestRendering = 600;
 
-// The report's pages, one at a time, each rendered to a picture and drawn centred on the
-// printer's page; every page at the size worked out for the first. False when nothing was drawn.
-bool drawPages(const MyDynaPDFMBS& report, QPrinter& printer) {
+}  // namespace
+
+bool ColorTool::drawPages(const MyDynaPDFMBS& report, QPrinter& printer) {
   const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(report.PDF());
   if (!document || document->numPages() == 0) return false;
   document->setRenderHint(Poppler::Document::Antialiasing);
@@ -102,6 +102,8 @@ bool drawPages(const MyDynaPDFMBS& report, QPrinter& printer) {
   }
   return drawn;
 }
+
+namespace {
 
 // A modal dialog on the printer, asked as a modal question of the dialog's class name: true when
 // the operator accepted it.

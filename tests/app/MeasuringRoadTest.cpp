@@ -8,13 +8,16 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <cmath>
+#include <poppler-qt6.h>
 
 #include "MainGUIFixture.h"
 #include "colour/T7NCMGrading.h"
+#include "colour/T7NCMScreen.h"
 #include "colour/T7NGUI.h"
 #include "controls/Canvas.h"
 #include "controls/ColorBar.h"
 #include "controls/MeasurementButton.h"
+#include "controls/MenuItems.h"
 #include "controls/MetaDataTableCtrl.h"
 #include "controls/OrvelTextArea.h"
 #include "controls/OrvelTextField.h"
@@ -505,6 +508,51 @@ TEST_F(MeasuringRoadTest, AnAutomaticPrintFollowsTheSaveAndAResumedJobIsMeasured
   ASSERT_TRUE(qc->GraphButton()->isEnabled());
   QTest::mouseClick(qc->GraphButton(), Qt::LeftButton);
   EXPECT_EQ(qc->PagePanel2()->currentIndex(), 1);
+}
+
+// The printed report is pictures of the report's pages: read back by its colours, the summary
+// page carries the failed verdict and the data page a row in each patch's reference colour.
+TEST_F(MeasuringRoadTest, ASheetPrintedFromTheFileMenuReadsBackAsItsReport) {
+  answer("QPageSetupDialog", true);
+  answer("QPrintDialog", true);
+  connectVexo(log);
+  const PatchSet::PatchList patches = showSheetBar();
+  dashboard().setJobName(QStringLiteral("Sheet 12"));
+  measureSheet(patches);
+  QList<QColor> references;
+  for (const Patch& patch : patches) references << T7NCM::ScreenSimulation(patch->ReferenceLab());
+
+  window->Event_MenuBarSelected();
+  MenuItems::find("FilePrint")->trigger();
+
+  EXPECT_EQ(T7NApp::JobHistory::ListAll().size(), 1) << "printing stores the job first";
+  const auto printed = Poppler::Document::load(path("printed.pdf"));
+  ASSERT_TRUE(printed);
+  ASSERT_EQ(printed->numPages(), 2) << "the summary and one data page of seven rows";
+  const auto pixelsNear = [](const QImage& page, const QColor& colour) {
+    int count = 0;
+    for (int y = 0; y < page.height(); ++y) {
+      for (int x = 0; x < page.width(); ++x) {
+        const QColor found = page.pixelColor(x, y);
+        count += std::abs(found.red() - colour.red()) + std::abs(found.green() - colour.green()) +
+                     std::abs(found.blue() - colour.blue()) <= 12;
+      }
+    }
+    return count;
+  };
+  // The printed pictures are compressed: the thin strokes of the verdict keep their hue only.
+  const QImage summary = printed->page(0)->renderToImage(72, 72);
+  int red = 0;
+  for (int y = 0; y < summary.height(); ++y) {
+    for (int x = 0; x < summary.width(); ++x) {
+      const QColor found = summary.pixelColor(x, y);
+      red += found.red() > 150 && found.green() < 90 && found.blue() < 90;
+    }
+  }
+  EXPECT_GT(red, 40) << "the overall result in the colour of a failure";
+  const QImage data = printed->page(1)->renderToImage(72, 72);
+  for (int row = 0; row < SheetSize; ++row)
+    EXPECT_GT(pixelsNear(data, references[row]), 100) << patches[row]->Title.toStdString();
 }
 
 // --- Keys ----------------------------------------------------------------------------------------

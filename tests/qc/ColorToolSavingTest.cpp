@@ -5,6 +5,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <poppler-qt6.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 
 #include "ColorToolFixture.h"
 #include "colour/T7NCMGrading.h"
@@ -425,6 +428,30 @@ TEST_F(ColorToolSavingTest, PrintingStoresTheJobClearsTheBarSaysSavedAndPrintsEv
   EXPECT_GE(pages, 2);
   EXPECT_EQ(printedPages(), pages);
   for (int page = 0; page < pages; ++page) EXPECT_GT(inkedPixels(page), 100) << "page " << page;
+}
+
+// The pictures of the pages that reach the printer: a 300-dpi printer gets pictures of its own
+// resolution, a 1,200-dpi one pictures of 600 dpi drawn at twice their size.
+TEST_F(ColorToolSavingTest, PagesAreRenderedAtThePrintersResolutionUpTo600DotsPerInch) {
+  const auto report = G7Report(measuredBar()).GetReportPDF();
+  ASSERT_TRUE(report);
+  for (const auto& [resolution, rendering] : {std::pair{300, 300}, std::pair{1200, 600}}) {
+    SCOPED_TRACE(resolution);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFileName(path("pages.pdf"));
+    printer.setResolution(resolution);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A6), QPageLayout::Portrait, QMarginsF()));
+    const int expectedWidth = printer.width() * rendering / resolution;
+    ASSERT_TRUE(ColorTool::drawPages(*report, printer));
+
+    QPDF printed;
+    printed.processFile(QFile::encodeName(path("pages.pdf")).constData());
+    QList<int> widths;
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(printed).getAllPages())
+      for (auto& [name, image] : page.getImages()) widths << int(image.getDict().getKey("/Width").getIntValue());
+    ASSERT_EQ(widths.size(), 2) << "one picture per page";
+    for (const int width : widths) EXPECT_NEAR(width, expectedWidth, 2);
+  }
 }
 
 TEST_F(ColorToolSavingTest, ThePageSetupIsAskedOnceAndADirectPrintAsksNothing) {
