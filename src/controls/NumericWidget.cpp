@@ -7,6 +7,7 @@
 
 #include "controls/AlignedCellDelegate.h"
 #include "controls/Graphics.h"
+#include "controls/HeadingBar.h"
 #include "controls/LockingLayout.h"
 #include "controls/PagePanel.h"
 #include "controls/ThemeLabel.h"
@@ -52,57 +53,13 @@ private:
   const NumericTable& mTable;
 };
 
-// The heading bar: SmartBlack with a 2-pixel SmartWhite separator at each heading's right edge
-// and the headings of the value columns centred in SmartWhite.
-class NumericHeader : public QHeaderView {
-public:
-  explicit NumericHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
-    setFixedHeight(30);
-    setSectionResizeMode(QHeaderView::Fixed);
-    setSectionsClickable(false);
-    setHighlightSections(false);
-    setSortIndicatorShown(false);
-  }
-
-protected:
-  void paintEvent(QPaintEvent* event) override {
-    {
-      QPainter painter(viewport());
-      runHandler("NumericHeader background", [&] {
-        painter.fillRect(viewport()->rect(), T7NGUI::themeColor(T7NGUI::SmartBlack()));
-      });
-    }
-    QHeaderView::paintEvent(event);
-  }
-
-  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
-    runHandler("NumericHeader section", [&] {
-      painter->save();
-      painter->translate(rect.topLeft());
-      Graphics graphics(*painter);
-      graphics.setColor(T7NGUI::SmartBlack());
-      graphics.fillRect(0, 0, rect.width(), rect.height());
-      graphics.setColor(T7NGUI::SmartWhite());
-      graphics.fillRect(rect.width() - 2, 0, 2, rect.height());
-      // The label column has no heading.
-      if (logicalIndex >= 1) {
-        graphics.setFont(Fonts::font("Arial", 12));
-        const QString heading = model()->headerData(logicalIndex, Qt::Horizontal).toString();
-        const QFontMetricsF metrics = graphics.metrics();
-        graphics.drawText(heading, rect.width() / 2.0 - metrics.horizontalAdvance(heading) / 2,
-                          rect.height() / 2.0 + metrics.ascent() / 2);
-      }
-      painter->restore();
-    });
-  }
-};
-
 // Read-only: nothing is ever selected or edited, keys and presses are swallowed, and the area
 // below the last row shows SmartWhite.
 class NumericTableView : public QTableView {
 public:
   explicit NumericTableView(QWidget* parent) : QTableView(parent) {
-    setHorizontalHeader(new NumericHeader(this));
+    // The label column has no heading.
+    setHorizontalHeader(new HeadingBar(this, {.separators = true, .firstHeadingLeft = false}));
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(40);

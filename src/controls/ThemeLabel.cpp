@@ -32,17 +32,25 @@ void ThemeLabel::setWordWrap(bool wrap) {
   update();
 }
 
-// On a filled rounded rectangle the colour is moved only as far as it must be to read on the fill.
+void ThemeLabel::setBackdrop(const std::shared_ptr<const T7NGUI::ColorGroup>& colour, bool filled) {
+  mBackdrop = colour;
+  mFilled = filled;
+  update();
+}
+
+// On a filled rounded rectangle or a backdrop the colour is moved only as far as it must be to
+// read on it.
 QColor ThemeLabel::colourOnBackdrop() const {
-  const auto* backdrop = dynamic_cast<const RoundRectangle*>(parentWidget());
-  if (!backdrop || !backdrop->FillColor) return T7NGUI::themeColor(mColour);
-  return TextContrast::readable(mColour, T7NGUI::themeColor(backdrop->FillColor), isEnabled(),
-                                QFontInfo(font()).pixelSize());
+  const auto* card = dynamic_cast<const RoundRectangle*>(parentWidget());
+  const auto under = card && card->FillColor ? card->FillColor : mBackdrop;
+  if (!under) return T7NGUI::themeColor(mColour);
+  return TextContrast::readable(mColour, T7NGUI::themeColor(under), isEnabled(), QFontInfo(font()).pixelSize());
 }
 
 void ThemeLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   runHandler("ThemeLabel paint", [&] {
+    if (mFilled && mBackdrop) painter.fillRect(rect(), T7NGUI::themeColor(mBackdrop));
     painter.setRenderHint(QPainter::TextAntialiasing);
     Graphics graphics(painter);
     graphics.setFont(font());

@@ -6,9 +6,10 @@
 #include "colour/T7NGUI.h"
 
 // A label whose text colour is a theme colour group, read when it paints, so that it follows a
-// change of appearance; standing on a filled RoundRectangle, it takes the nearest colour that
-// reads on the fill where its own does not. Single line unless told to wrap; transparent; takes
-// no focus and lets mouse presses through to its parent.
+// change of appearance; standing on a filled RoundRectangle, or on a backdrop it is given, it
+// takes the nearest colour that reads on the fill where its own does not. Single line unless
+// told to wrap; transparent unless it fills its backdrop; takes no focus and lets mouse presses
+// through to its parent.
 class ThemeLabel : public QWidget {
 public:
   ThemeLabel(QWidget* parent, const QString& text, const QFont& font, Qt::Alignment alignment);
@@ -18,6 +19,9 @@ public:
   std::shared_ptr<const T7NGUI::ColorGroup> textColor() const { return mColour; }
   void setTextColor(const std::shared_ptr<const T7NGUI::ColorGroup>& colour);
   void setWordWrap(bool wrap);
+  // The colour the label stands on where no RoundRectangle is under it, such as the window's
+  // background under a result word in its result colour; `filled` paints it under the text.
+  void setBackdrop(const std::shared_ptr<const T7NGUI::ColorGroup>& colour, bool filled);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -28,5 +32,7 @@ private:
   QString mText;
   Qt::Alignment mAlignment;
   std::shared_ptr<const T7NGUI::ColorGroup> mColour;
+  std::shared_ptr<const T7NGUI::ColorGroup> mBackdrop;
+  bool mFilled = false;
   bool mWrap = false;
 };

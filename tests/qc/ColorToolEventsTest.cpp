@@ -289,7 +289,7 @@ TEST_F(ColorToolEventsTest, AShownPatchReachesEveryView) {
   EXPECT_TRUE(tool->theTitle()->text().startsWith(cyan->Title));
   EXPECT_EQ(tool->statusColor, bar->getOveralStatus());
   EXPECT_NE(tool->statusColor, T7NCM::DEResults::None);
-  EXPECT_EQ(tool->G7()->shownSet(), bar);
+  EXPECT_EQ(tool->G7()->thePatchSet(), bar);
   EXPECT_EQ(tool->getLive(), bar);
 
   // No patch: the views are emptied, while the status and the overview still show the bar.
@@ -301,7 +301,7 @@ TEST_F(ColorToolEventsTest, AShownPatchReachesEveryView) {
   EXPECT_EQ(tool->DensityDeltaEWidget1()->dew->patch, nullptr);
   EXPECT_EQ(tool->NumericWidget1()->PagePanel1()->currentIndex(), 0);
   EXPECT_EQ(tool->statusColor, bar->getOveralStatus());
-  EXPECT_EQ(tool->G7()->shownSet(), bar);
+  EXPECT_EQ(tool->G7()->thePatchSet(), bar);
 }
 
 TEST_F(ColorToolEventsTest, AnEmptyListIsLiveWithAnEmptySet) {

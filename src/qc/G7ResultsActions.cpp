@@ -1,0 +1,79 @@
+// The G7 panel's opening, the switch between its two pages and the export of the PDF report.
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "colour/T7NGUI.h"
+#include "controls/App.h"
+#include "controls/FileTypes.h"
+#include "controls/PagePanel.h"
+#include "controls/SimpleButton.h"
+#include "controls/ThemeLabel.h"
+#include "dialogs/FileChoosers.h"
+#include "graphs/DotGainCanvas.h"
+#include "io/G7Report.h"
+#include "io/OEMControl.h"
+#include "qc/G7Results.h"
+#include "storage/T7NApp.h"
+#include "texts/Translations.h"
+
+// --- Opening -------------------------------------------------------------------------------------
+
+// Every label, members of control sets included, in the theme's text colour.
+void G7Results::Event_Opening() {
+  for (ThemeLabel* label : mLabels) label->setTextColor(T7NGUI::SmartBlack());
+}
+
+// A patch set handed to the chart shows the curves of all its patches, not only the last one's.
+void G7Results::allDotGain_Opening() { mallDotGain->setIsMulti(true); }
+
+// The panel offers no 3-D view.
+void G7Results::visualizeButton_Opening() { mvisualizeButton->hide(); }
+
+// --- Pages ---------------------------------------------------------------------------------------
+
+void G7Results::SimpleButton1_Pressed() {
+  if (mPagePanel1->currentIndex() == 0) {
+    mPagePanel1->setCurrentIndex(1);
+    mSimpleButton1->setCaption(Translations::kShowingIndividualPatchj());
+  } else {
+    mPagePanel1->setCurrentIndex(0);
+    mSimpleButton1->setCaption(Translations::kShowingSummaryMessage());
+  }
+}
+
+// --- The report ----------------------------------------------------------------------------------
+
+G7Results::ReportOpener& G7Results::reportOpener() {
+  static ReportOpener opener;
+  return opener;
+}
+
+void G7Results::setReportOpener(ReportOpener opener) { reportOpener() = std::move(opener); }
+
+void G7Results::ReportButton_Pressed() {
+  try {
+    exportReport();
+  } catch (const std::exception& error) {
+    AppCore::Event_UnhandledException(error);
+  }
+}
+
+// The host says go, the user chooses the file, the report of the job on show is written there and
+// opened; the host hears of the end before the report opens or the failure is told.
+void G7Results::exportReport() {
+  if (!getPatchSet || !getPatchSet()) return;
+  const QString proposed = OEMControl::GetAppTitle() + QLatin1Char(' ') + Translations::kResults() + QStringLiteral(".pdf");
+  const QString file = FileChoosers::saveFile({FileTypes::Pdf(), QStringLiteral("pdf"), proposed, {}});
+  if (file.isEmpty()) {
+    emit ReportComplete();
+    return;
+  }
+  const bool written = G7Report(mThePatchSet).BuildReport(file);
+  emit ReportComplete();
+  if (!written) {
+    T7NApp::T7NMessageBox(Translations::kNotSaved(), Translations::kProblemSavingFile());
+    return;
+  }
+  if (reportOpener()) reportOpener()(file);
+  else QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
