@@ -18,10 +18,6 @@ class SimpleButton;
 class SpiderPlot;
 class ThemeLabel;
 
-namespace T7NGUI {
-class ColorGroup;
-}
-
 // The G7 verdict on one colour bar or measured job: on its summary page twelve summary rows
 // (criterion, value, result), the spot-colour tally, the overall result, the a*b* spider plot
 // and the tone-value curves; on its per-patch page one table row per patch. Below the pages a

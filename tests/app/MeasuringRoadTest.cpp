@@ -33,6 +33,7 @@
 #include "io/Exporter.h"
 #include "qc/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"
+#include "qc/G7Results.h"
 #include "storage/JobHistory.h"
 #include "storage/PortalSignIn.h"
 #include "storage/StorageSettings.h"
@@ -693,6 +694,48 @@ TEST_F(MeasuringRoadTest, ClosingOrQuittingWithUnsavedMeasurementsAsksOnceToSave
     TearDown();
     SetUp();
   }
+}
+
+// --- The G7 verdict and its report ------------------------------------------------------------------
+
+TEST_F(MeasuringRoadTest, TheStatusTileOpensTheSheetsG7VerdictWhoseReportIsSavedWrittenAndOpened) {
+  connectVexo(log);
+  const PatchSet::PatchList patches = showSheetBar();
+  dashboard().setJobName(QStringLiteral("Sheet 12"));
+  measureSheet(patches);
+
+  QTest::mouseClick(qc->statusButton(), Qt::LeftButton);
+  G7Results& g7 = *qc->G7();
+  ASSERT_TRUE(g7.isVisible());
+  EXPECT_EQ(g7.overallResults()->text(), "Fail");
+  EXPECT_EQ(g7.CMYResults(2)->text(), "Fail");  // the yellow too weak
+  EXPECT_EQ(g7.SubstrateResults(2)->text(), "Pass");
+  EXPECT_EQ(g7.sResult()->text(), "Pass");  // the orange
+  ASSERT_TRUE(g7.ReportButton()->isEnabled());
+
+  const QString file = path("Sheet 12 report.pdf");
+  answer("T7NMessageBoxConfirm", true);  // saved to the history first
+  answer("save-file", file);
+  QStringList opened;
+  G7Results::setReportOpener([&](const QString& written) { opened << written; });
+  QTest::mouseClick(g7.ReportButton(), Qt::LeftButton);
+  G7Results::setReportOpener({});
+
+  EXPECT_EQ(asked("T7NMessageBoxConfirm").size(), 1);
+  EXPECT_EQ(asked("save-file"), QStringList{"|Vexo Orvel 2 Result.pdf"});
+  EXPECT_EQ(opened, QStringList{file});
+  const auto document = Poppler::Document::load(file);
+  ASSERT_TRUE(document);
+  ASSERT_GT(document->numPages(), 0);
+  const QString summary = document->page(0)->text(QRectF());
+  EXPECT_TRUE(summary.contains("Sheet 12"));
+  EXPECT_TRUE(summary.contains("Fail"));
+
+  // The job is in the history once, and the bar waits for the next sheet.
+  T7NApp::setHistory(openHistory());
+  EXPECT_EQ(T7NApp::JobHistory::ListAll().size(), 1);
+  EXPECT_EQ(measured(patches), "");
+  EXPECT_FALSE(g7.ReportButton()->isEnabled());
 }
 
 // --- Pictures -------------------------------------------------------------------------------------

@@ -2,8 +2,6 @@
 // folder that are read back with the program's own readers.
 #include <QFile>
 #include <QFileInfo>
-#include <csignal>
-#include <sys/resource.h>
 
 #include "ColorToolFixture.h"
 #include "ColorToolMenuCommands.h"
@@ -14,6 +12,7 @@
 #include "io/Workbook.h"
 #include "io/Worksheet.h"
 #include "qc/ColorMeasurementDashboard.h"
+#include "support/FileSizeLimit.h"
 
 namespace {
 
@@ -346,27 +345,6 @@ TEST_F(ColorToolExportsTest, UnwritableTargetSaysSoAndRecordsNothing) {
   ASSERT_TRUE(blocker.open(QIODevice::ReadOnly));
   EXPECT_EQ(blocker.readAll(), "kept");
 }
-
-// Files may not grow beyond a few hundred bytes while it lives, as on a full disk: a write past
-// that fails instead of raising the signal.
-class FileSizeLimit {
-public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &mPrevious);
-    mPreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = mPrevious;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &mPrevious);
-    std::signal(SIGXFSZ, mPreviousHandler);
-  }
-
-private:
-  rlimit mPrevious{};
-  void (*mPreviousHandler)(int) = nullptr;
-};
 
 TEST_F(ColorToolExportsTest, ExistingFileIsKeptWhenTheWriteFails) {
   const std::pair<Commands::Command, QString> cases[] = {

@@ -5,11 +5,9 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QTemporaryDir>
-#include <csignal>
 #include <optional>
 #include <poppler-qt6.h>
 #include <stdexcept>
-#include <sys/resource.h>
 
 #include "G7ResultsFixture.h"
 #include "controls/FileTypes.h"
@@ -17,35 +15,16 @@
 #include "controls/SimpleButton.h"
 #include "graphs/DotGainCanvas.h"
 #include "platform/ModalQuestions.h"
+#include "support/FileSizeLimit.h"
 
 namespace {
-
-// Files may grow only so far while it lives, as on a nearly full disk.
-class FileSizeLimit {
-public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &mPrevious);
-    mPreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = mPrevious;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &mPrevious);
-    std::signal(SIGXFSZ, mPreviousHandler);
-  }
-
-private:
-  rlimit mPrevious{};
-  void (*mPreviousHandler)(int) = nullptr;
-};
 
 QByteArray contentOf(const QString& file) {
   QFile stored(file);
   return stored.open(QIODevice::ReadOnly) ? stored.readAll() : QByteArray();
 }
 
-class ActionsTest : public G7ResultsTest {
+class G7ResultsActionsTest : public G7ResultsTest {
 protected:
   void SetUp() override {
     G7ResultsTest::SetUp();
@@ -97,7 +76,7 @@ const QString kNotSaved = QStringLiteral("message Not saved: There was a problem
 
 }  // namespace
 
-TEST_F(ActionsTest, TheSwitchTogglesThePagesAndSaysWhichIsOnShow) {
+TEST_F(G7ResultsActionsTest, TheSwitchTogglesThePagesAndSaysWhichIsOnShow) {
   EXPECT_EQ(panel->PagePanel1()->currentIndex(), 0);
   panel->SimpleButton1()->Press();
   EXPECT_EQ(panel->PagePanel1()->currentIndex(), 1);
@@ -110,7 +89,7 @@ TEST_F(ActionsTest, TheSwitchTogglesThePagesAndSaysWhichIsOnShow) {
   EXPECT_EQ(panel->SimpleButton1()->caption(), "Showing summary. Click to switch to see individual patch results.");
 }
 
-TEST_F(ActionsTest, TheReportButtonWorksOnlyForAJobWhosePatchesAreAllMeasured) {
+TEST_F(G7ResultsActionsTest, TheReportButtonWorksOnlyForAJobWhosePatchesAreAllMeasured) {
   hostAnswer = job;
   auto unmeasured = std::make_shared<PatchSet>();
   unmeasured->addPatch(processPatch(0), false);
@@ -125,7 +104,7 @@ TEST_F(ActionsTest, TheReportButtonWorksOnlyForAJobWhosePatchesAreAllMeasured) {
   EXPECT_TRUE(happened.isEmpty());
 }
 
-TEST_F(ActionsTest, ADeclinedOrCancelledExportWritesNothingAndOnlyACancelEndsTheRun) {
+TEST_F(G7ResultsActionsTest, ADeclinedOrCancelledExportWritesNothingAndOnlyACancelEndsTheRun) {
   struct Case {
     const char* what;
     bool handler;
@@ -148,7 +127,7 @@ TEST_F(ActionsTest, ADeclinedOrCancelledExportWritesNothingAndOnlyACancelEndsThe
   EXPECT_TRUE(QDir(path({})).entryList(QDir::Files).isEmpty());
 }
 
-TEST_F(ActionsTest, AWrittenReportIsOfTheJobOnShowAndOpensAfterTheHostHeardOfIt) {
+TEST_F(G7ResultsActionsTest, AWrittenReportIsOfTheJobOnShowAndOpensAfterTheHostHeardOfIt) {
   auto other = measuredSheet();
   other->Name = QStringLiteral("Another job");
   hostAnswer = other;  // the go-ahead only
@@ -164,7 +143,7 @@ TEST_F(ActionsTest, AWrittenReportIsOfTheJobOnShowAndOpensAfterTheHostHeardOfIt)
   EXPECT_FALSE(summary.contains("Another job"));
 }
 
-TEST_F(ActionsTest, AReportThatCannotBeWrittenIsToldAfterTheHostHeardAndLeavesTheOldFile) {
+TEST_F(G7ResultsActionsTest, AReportThatCannotBeWrittenIsToldAfterTheHostHeardAndLeavesTheOldFile) {
   QFile blocker(path("blocker"));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
@@ -200,7 +179,7 @@ TEST_F(ActionsTest, AReportThatCannotBeWrittenIsToldAfterTheHostHeardAndLeavesTh
   EXPECT_EQ(panel->thePatchSet(), job);
 }
 
-TEST_F(ActionsTest, AnErrorOfTheExportGoesToTheUnhandledErrorHandlerAndEndsTheRun) {
+TEST_F(G7ResultsActionsTest, AnErrorOfTheExportGoesToTheUnhandledErrorHandlerAndEndsTheRun) {
   static QStringList logged;
   logged.clear();
   const QtMessageHandler previous = qInstallMessageHandler(
@@ -215,7 +194,7 @@ TEST_F(ActionsTest, AnErrorOfTheExportGoesToTheUnhandledErrorHandlerAndEndsTheRu
   EXPECT_TRUE(logged.join('\n').contains("the host failed"));
 }
 
-TEST_F(ActionsTest, TheThreeDButtonIsNeverSeenAndAPressOnTheChartChangesNothing) {
+TEST_F(G7ResultsActionsTest, TheThreeDButtonIsNeverSeenAndAPressOnTheChartChangesNothing) {
   panel->resize(1008, 720);
   showAndWait(*panel);
   EXPECT_FALSE(panel->visualizeButton()->isVisible());

@@ -11,7 +11,7 @@
 
 namespace {
 
-using LayoutTest = G7ResultsTest;
+using G7ResultsLayoutTest = G7ResultsTest;
 
 QRect frameIn(const QWidget* control, const QWidget* panel) {
   return QRect(control->parentWidget()->mapTo(panel, control->pos()), control->size());
@@ -35,7 +35,7 @@ std::unique_ptr<QWidget> hostOf(G7Results& panel, int width, int height) {
 
 }  // namespace
 
-TEST_F(LayoutTest, ANewPanelShowsTheSummaryPageWithEveryFigureNA) {
+TEST_F(G7ResultsLayoutTest, ANewPanelShowsTheSummaryPageWithEveryFigureNA) {
   EXPECT_EQ(panel->size(), QSize(1016, 632));
   EXPECT_EQ(panel->labels().size(), 77);
   EXPECT_EQ(panel->PagePanel1()->currentIndex(), 0);
@@ -55,7 +55,7 @@ TEST_F(LayoutTest, ANewPanelShowsTheSummaryPageWithEveryFigureNA) {
   EXPECT_EQ(panel->LastUpdate(), 0);
 }
 
-TEST_F(LayoutTest, ControlsAreFoundByNameAndIndexAtTheirPlacesInTheirStyles) {
+TEST_F(G7ResultsLayoutTest, ControlsAreFoundByNameAndIndexAtTheirPlacesInTheirStyles) {
   struct Case {
     const char* name;
     int index;
@@ -96,7 +96,7 @@ TEST_F(LayoutTest, ControlsAreFoundByNameAndIndexAtTheirPlacesInTheirStyles) {
   EXPECT_EQ(panel->control("CMYResults", 3), nullptr);
 }
 
-TEST_F(LayoutTest, TheHostsSizesStretchThePagesListAndSwitchAndMoveTheReportButton) {
+TEST_F(G7ResultsLayoutTest, TheHostsSizesStretchThePagesListAndSwitchAndMoveTheReportButton) {
   struct Case {
     const char* host;
     int height;
@@ -122,10 +122,10 @@ TEST_F(LayoutTest, TheHostsSizesStretchThePagesListAndSwitchAndMoveTheReportButt
 
 // --- Pictures -------------------------------------------------------------------------------------
 
-using LayoutScreenshots = ScreenshotsOf<G7ResultsTest>;
+using G7ResultsScreenshots = ScreenshotsOf<G7ResultsTest>;
 
 // A measured sheet on both pages, at the size each host gives the panel.
-TEST_P(LayoutScreenshots, BothPagesOfAJudgedSheet) {
+TEST_P(G7ResultsScreenshots, BothPagesOfAJudgedSheet) {
   const struct {
     const char* host;
     int height;
@@ -142,4 +142,4 @@ TEST_P(LayoutScreenshots, BothPagesOfAJudgedSheet) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Appearances, LayoutScreenshots, ::testing::Bool(), appearanceName);
+INSTANTIATE_TEST_SUITE_P(Appearances, G7ResultsScreenshots, ::testing::Bool(), appearanceName);

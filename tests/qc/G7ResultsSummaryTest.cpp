@@ -13,7 +13,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-class SummaryTest : public G7ResultsTest {
+class G7ResultsSummaryTest : public G7ResultsTest {
 protected:
   // What a row is judged on: a job holding the figure, and the row's criteria text.
   struct RowCase {
@@ -51,7 +51,7 @@ protected:
 
 }  // namespace
 
-TEST_F(SummaryTest, EachRowShowsItsFigureAndGradePassingInCautionAndFailing) {
+TEST_F(G7ResultsSummaryTest, EachRowShowsItsFigureAndGradePassingInCautionAndFailing) {
   struct Grade {
     double fromTolerance;
     Results result;
@@ -75,7 +75,7 @@ TEST_F(SummaryTest, EachRowShowsItsFigureAndGradePassingInCautionAndFailing) {
   }
 }
 
-TEST_F(SummaryTest, AJobWithoutGreysShowsNAInTheGreyRowsBesideTheirCriteria) {
+TEST_F(G7ResultsSummaryTest, AJobWithoutGreysShowsNAInTheGreyRowsBesideTheirCriteria) {
   auto job = std::make_shared<PatchSet>();
   add(*job, Types::Primary, Results::Pass, 2);
   panel->setPatchSet(job, false);
@@ -89,7 +89,7 @@ TEST_F(SummaryTest, AJobWithoutGreysShowsNAInTheGreyRowsBesideTheirCriteria) {
   EXPECT_EQ(panel->overallResults()->text(), "Pass");
 }
 
-TEST_F(SummaryTest, OnlyAFigureAtOrBelowMinus255OrNotFiniteIsShownAsNA) {
+TEST_F(G7ResultsSummaryTest, OnlyAFigureAtOrBelowMinus255OrNotFiniteIsShownAsNA) {
   struct Case {
     double value;
     Results result;
@@ -110,7 +110,7 @@ TEST_F(SummaryTest, OnlyAFigureAtOrBelowMinus255OrNotFiniteIsShownAsNA) {
   }
 }
 
-TEST_F(SummaryTest, FiguresADamagedJobFileLeftNotFiniteShowNoNumber) {
+TEST_F(G7ResultsSummaryTest, FiguresADamagedJobFileLeftNotFiniteShowNoNumber) {
   auto job = std::make_shared<PatchSet>();
   add(*job, Types::Primary, Results::Fail, kNaN);
   add(*job, Types::Substrate, Results::Fail, kInfinity);
@@ -124,7 +124,7 @@ TEST_F(SummaryTest, FiguresADamagedJobFileLeftNotFiniteShowNoNumber) {
   EXPECT_EQ(rowLabels(1)[1]->text(), "N/A");
 }
 
-TEST_F(SummaryTest, ABlackTintFailingLeavesTheOverallResultAndASpotFailingCountsAsTheJobsStatusHasIt) {
+TEST_F(G7ResultsSummaryTest, ABlackTintFailingLeavesTheOverallResultAndASpotFailingCountsAsTheJobsStatusHasIt) {
   auto job = std::make_shared<PatchSet>();
   add(*job, Types::Primary, Results::Pass, 2);
   addBlackTint(*job, Results::Fail, 4.5);
@@ -145,7 +145,7 @@ TEST_F(SummaryTest, ABlackTintFailingLeavesTheOverallResultAndASpotFailingCounts
   EXPECT_EQ(panel->overallResults()->text(), "Fail");
 }
 
-TEST_F(SummaryTest, CriteriaNameTheFormulaInUseWithTheToleranceInTheUsersLocale) {
+TEST_F(G7ResultsSummaryTest, CriteriaNameTheFormulaInUseWithTheToleranceInTheUsersLocale) {
   const QList<std::pair<T7NCM::DeltaETypes, QString>> formulas = {
       {T7NCM::DeltaETypes::CIE2000, "CIE2000"}, {T7NCM::DeltaETypes::CMC, "CMC"},
       {T7NCM::DeltaETypes::CIE94, "CIE94"},     {T7NCM::DeltaETypes::CIE76, "CIE76"},
@@ -168,7 +168,7 @@ TEST_F(SummaryTest, CriteriaNameTheFormulaInUseWithTheToleranceInTheUsersLocale)
   EXPECT_EQ(row(rowLabels(1)), "CIE2000 ≤ 3,5|2,50|Pass");
 }
 
-TEST_F(SummaryTest, NoneHandedInEmptiesEveryRowTheTallyAndTheChartButKeepsTheJob) {
+TEST_F(G7ResultsSummaryTest, NoneHandedInEmptiesEveryRowTheTallyAndTheChartButKeepsTheJob) {
   const auto job = measuredSheet();
   panel->setPatchSet(job, false);
   const QString spots = panel->sResult()->text();
@@ -197,7 +197,7 @@ TEST_F(SummaryTest, NoneHandedInEmptiesEveryRowTheTallyAndTheChartButKeepsTheJob
   EXPECT_EQ(panel->sResult()->text(), spots);
 }
 
-TEST_F(SummaryTest, TheSummaryIsWorkedOutAgainForAnotherOrChangedJobOrWhenForced) {
+TEST_F(G7ResultsSummaryTest, TheSummaryIsWorkedOutAgainForAnotherOrChangedJobOrWhenForced) {
   auto job = std::make_shared<PatchSet>();
   const Patch primary = add(*job, Types::Primary, Results::Pass, 2);
   panel->setPatchSet(job, false);
@@ -226,7 +226,7 @@ TEST_F(SummaryTest, TheSummaryIsWorkedOutAgainForAnotherOrChangedJobOrWhenForced
   EXPECT_EQ(rowLabels(1)[1]->text(), "1.00");
 }
 
-TEST_F(SummaryTest, ARefreshThatChangesNothingRepaintsNoSummaryLabel) {
+TEST_F(G7ResultsSummaryTest, ARefreshThatChangesNothingRepaintsNoSummaryLabel) {
   const auto job = measuredSheet();
   panel->resize(1008, 720);
   showAndWait(*panel);
@@ -243,7 +243,7 @@ TEST_F(SummaryTest, ARefreshThatChangesNothingRepaintsNoSummaryLabel) {
   EXPECT_EQ(painted, 0);
 }
 
-TEST_F(SummaryTest, TheToneValueChartShowsWithTheJobsTintsUnderTheCaptionOfItsToneMeasure) {
+TEST_F(G7ResultsSummaryTest, TheToneValueChartShowsWithTheJobsTintsUnderTheCaptionOfItsToneMeasure) {
   const auto sheet = measuredSheet();
   panel->setPatchSet(sheet, false);
   EXPECT_GT(panel->allDotGain()->CurveCount(), 0);

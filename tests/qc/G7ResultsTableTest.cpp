@@ -17,7 +17,7 @@
 
 namespace {
 
-class TableTest : public G7ResultsTest {
+class G7ResultsTableTest : public G7ResultsTest {
 protected:
   G7PatchTable& table() const { return panel->datalist()->table(); }
   QVariant cell(int row, int column, int role = Qt::DisplayRole) const {
@@ -35,6 +35,14 @@ protected:
     return all;
   }
   QColor colour(int row, int column, int role) const { return cell(row, column, role).value<QColor>(); }
+  // The set on the per-patch page of a panel at the QC panel's size.
+  G7PatchList& showPerPatchPage(const std::shared_ptr<PatchSet>& set) {
+    panel->resize(1008, 720);
+    panel->setPatchSet(set, true);
+    panel->PagePanel1()->setCurrentIndex(1);
+    showAndWait(*panel);
+    return *panel->datalist();
+  }
 
   // A patch aiming at `reference` (none: no aim) and read as `sample` (none: not measured).
   static Patch patchOf(const QString& title, Types type, double tint, const std::shared_ptr<CMLab>& reference,
@@ -52,7 +60,7 @@ protected:
 
 }  // namespace
 
-TEST_F(TableTest, EachKindOfPatchFillsItsRowAsItsFiguresAllow) {
+TEST_F(G7ResultsTableTest, EachKindOfPatchFillsItsRowAsItsFiguresAllow) {
   const auto aim = lab(50, 10, 10), read = lab(51, 12, 9);
   struct Case {
     const char* what;
@@ -109,7 +117,7 @@ TEST_F(TableTest, EachKindOfPatchFillsItsRowAsItsFiguresAllow) {
   for (int row = 0; row < cases.size(); ++row) EXPECT_EQ(texts(row), cases[row].row) << cases[row].what;
 }
 
-TEST_F(TableTest, TheDensityDifferenceIsTheSamplesInTheChannelOfTheReference) {
+TEST_F(G7ResultsTableTest, TheDensityDifferenceIsTheSamplesInTheChannelOfTheReference) {
   Patch magenta = ColorBarPatchDefinition::CreateGenericReference(ink(1, 1), 100);
   Patch simulated = ColorBarPatchDefinition::CreateGenericReference(ink(1, 1), 100);
   Patch labOnly = ColorBarPatchDefinition::CreateGenericReference(ink(1, 1), 100);
@@ -132,7 +140,7 @@ TEST_F(TableTest, TheDensityDifferenceIsTheSamplesInTheChannelOfTheReference) {
   EXPECT_EQ(cell(2, 10).toString(), "-");
 }
 
-TEST_F(TableTest, HeadingsFollowTheJobsToneMeasureAndAnEmptyJobHasNoRows) {
+TEST_F(G7ResultsTableTest, HeadingsFollowTheJobsToneMeasureAndAnEmptyJobHasNoRows) {
   auto set = std::make_shared<PatchSet>();
   set->updateTolerances(current()->Copy());
   panel->setPatchSet(set, true);
@@ -154,7 +162,7 @@ TEST_F(TableTest, HeadingsFollowTheJobsToneMeasureAndAnEmptyJobHasNoRows) {
   EXPECT_EQ(cell(0, 3).toString(), "13,46");
 }
 
-TEST_F(TableTest, RowsTakeTheirAimsColoursAndTheStatusCellItsResults) {
+TEST_F(G7ResultsTableTest, RowsTakeTheirAimsColoursAndTheStatusCellItsResults) {
   struct Case {
     std::shared_ptr<CMLab> aim;
     Results result;
@@ -182,7 +190,7 @@ TEST_F(TableTest, RowsTakeTheirAimsColoursAndTheStatusCellItsResults) {
   }
 }
 
-TEST_F(TableTest, FiguresAreDecimalAligned30PixelsInNAAtTheRightEdgeNamesLeftAndStatusCentred) {
+TEST_F(G7ResultsTableTest, FiguresAreDecimalAligned30PixelsInNAAtTheRightEdgeNamesLeftAndStatusCentred) {
   auto set = std::make_shared<PatchSet>();
   set->addPatch(patchOf("Grey", Types::Gray, 100, lab(50, 1, 1), lab(51, 0, 2)), false);
   panel->setPatchSet(set, true);
@@ -204,16 +212,12 @@ TEST_F(TableTest, FiguresAreDecimalAligned30PixelsInNAAtTheRightEdgeNamesLeftAnd
 
 // The separators of one column, found where the list drew each figure, stand in one pixel column
 // 30 left of the column's right edge, and the picture has the separator's dot there.
-TEST_F(TableTest, TheDecimalSeparatorsOfAColumnStandInOnePixelColumn) {
+TEST_F(G7ResultsTableTest, TheDecimalSeparatorsOfAColumnStandInOnePixelColumn) {
   auto set = std::make_shared<PatchSet>();
   const QList<std::pair<double, double>> lightness = {{50, 51.234}, {50, 38.5}, {20, 79.97}, {50, 50}};
   for (const auto& [aim, read] : lightness)
     set->addPatch(patchOf("P", Types::Spot, 100, lab(aim, 0, 0), lab(read, 0, 0)), false);
-  panel->resize(1008, 720);
-  panel->setPatchSet(set, true);
-  panel->PagePanel1()->setCurrentIndex(1);
-  showAndWait(*panel);
-  G7PatchList& list = *panel->datalist();
+  G7PatchList& list = showPerPatchPage(set);
   QWidget& viewport = *list.viewport();
 
   ReadableTexts::TextRecorder recorder(viewport.size());
@@ -244,14 +248,10 @@ TEST_F(TableTest, TheDecimalSeparatorsOfAColumnStandInOnePixelColumn) {
   EXPECT_EQ(found, lightness.size());
 }
 
-TEST_F(TableTest, FixedColumnsKeepTheirWidthsAndTheOthersShareTheRest) {
+TEST_F(G7ResultsTableTest, FixedColumnsKeepTheirWidthsAndTheOthersShareTheRest) {
   auto set = std::make_shared<PatchSet>();
   set->addPatch(patchOf("P", Types::Spot, 100, lab(50, 0, 0), lab(51, 0, 0)), false);
-  panel->resize(1008, 720);
-  panel->setPatchSet(set, true);
-  panel->PagePanel1()->setCurrentIndex(1);
-  showAndWait(*panel);
-  G7PatchList& list = *panel->datalist();
+  G7PatchList& list = showPerPatchPage(set);
   EXPECT_EQ(list.columnWidths(), "150,*,*,*,*,*,*,*,*,*,*,*,*,100");
   EXPECT_EQ(list.columnWidth(0), 150);
   EXPECT_EQ(list.columnWidth(13), 100);
@@ -273,15 +273,11 @@ TEST_F(TableTest, FixedColumnsKeepTheirWidthsAndTheOthersShareTheRest) {
   EXPECT_EQ(total, list.viewport()->width());
 }
 
-TEST_F(TableTest, TheHeaderFollowsTheAppearanceAndTheRowsKeepTheirColours) {
+TEST_F(G7ResultsTableTest, TheHeaderFollowsTheAppearanceAndTheRowsKeepTheirColours) {
   Appearance::setDarkModeOverride(true);
   auto set = std::make_shared<PatchSet>();
   set->addPatch(patchOf("P", Types::Spot, 100, lab(80, 0, 0), lab(81, 0, 0)), false);
-  panel->resize(1008, 720);
-  panel->setPatchSet(set, true);
-  panel->PagePanel1()->setCurrentIndex(1);
-  showAndWait(*panel);
-  G7PatchList& list = *panel->datalist();
+  G7PatchList& list = showPerPatchPage(set);
   const QImage header = list.horizontalHeader()->grab().toImage();
   EXPECT_RGB(pixelAt(header, 2, 2), rgb(255, 255, 255));
   // "Patch" from 10 in, in near-black.
