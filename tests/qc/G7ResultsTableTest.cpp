@@ -258,7 +258,9 @@ TEST_F(G7ResultsTableTest, FixedColumnsKeepTheirWidthsAndTheOthersShareTheRest) 
   int total = 0;
   for (int column = 0; column < G7PatchTable::kColumns; ++column) {
     total += list.columnWidth(column);
-    if (column > 0 && column < 13) EXPECT_NEAR(list.columnWidth(column), (1008 - 250) / 12.0, 1) << column;
+    if (column > 0 && column < 13) {
+      EXPECT_NEAR(list.columnWidth(column), (1008 - 250) / 12.0, 1) << column;
+    }
   }
   EXPECT_EQ(total, list.viewport()->width());
   EXPECT_EQ(list.horizontalHeader()->height(), 30);
