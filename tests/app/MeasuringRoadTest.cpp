@@ -702,6 +702,7 @@ TEST_F(MeasuringRoadTest, TheStatusTileOpensTheSheetsG7VerdictWhoseReportIsSaved
   connectVexo(log);
   const PatchSet::PatchList patches = showSheetBar();
   dashboard().setJobName(QStringLiteral("Sheet 12"));
+  dashboard().setMetadata({{QStringLiteral("Press"), QStringLiteral("KBA 5")}});
   measureSheet(patches);
 
   QTest::mouseClick(qc->statusButton(), Qt::LeftButton);
@@ -728,8 +729,8 @@ TEST_F(MeasuringRoadTest, TheStatusTileOpensTheSheetsG7VerdictWhoseReportIsSaved
   ASSERT_TRUE(document);
   ASSERT_GT(document->numPages(), 0);
   const QString summary = document->page(0)->text(QRectF());
-  EXPECT_TRUE(summary.contains("Sheet 12"));
-  EXPECT_TRUE(summary.contains("Fail"));
+  EXPECT_TRUE(summary.contains("KBA 5")) << summary.toStdString();
+  EXPECT_TRUE(summary.contains("FAIL", Qt::CaseInsensitive));
 
   // The job is in the history once, and the bar waits for the next sheet.
   T7NApp::setHistory(openHistory());

@@ -31,7 +31,7 @@ protected:
     ASSERT_TRUE(mFolder.isValid());
     FileTypes::_Initialize();
     job = measuredSheet();
-    job->Name = QStringLiteral("Press check");
+    job->Notes = QStringLiteral("Press check");
     panel->setPatchSet(job, false);
     panel->getPatchSet = host();
     QObject::connect(panel.get(), &G7Results::ReportComplete, [this] { happened << "complete"; });
@@ -129,7 +129,7 @@ TEST_F(G7ResultsActionsTest, ADeclinedOrCancelledExportWritesNothingAndOnlyACanc
 
 TEST_F(G7ResultsActionsTest, AWrittenReportIsOfTheJobOnShowAndOpensAfterTheHostHeardOfIt) {
   auto other = measuredSheet();
-  other->Name = QStringLiteral("Another job");
+  other->Notes = QStringLiteral("Another job");
   hostAnswer = other;  // the go-ahead only
   saveAs = path("Result.pdf");
   panel->ReportButton()->Press();
@@ -139,7 +139,7 @@ TEST_F(G7ResultsActionsTest, AWrittenReportIsOfTheJobOnShowAndOpensAfterTheHostH
   ASSERT_TRUE(document);
   ASSERT_GT(document->numPages(), 0);
   const QString summary = document->page(0)->text(QRectF());
-  EXPECT_TRUE(summary.contains("Press check"));
+  EXPECT_TRUE(summary.contains("Press check")) << summary.toStdString();
   EXPECT_FALSE(summary.contains("Another job"));
 }
 
