@@ -18,6 +18,12 @@ namespace {
 
 constexpr int kPatches = 1617;
 
+void PatchesToTab1617(benchmark::State& state) {
+  const auto job = measuredJob(kPatches);
+  for (auto _ : state) benchmark::DoNotOptimize(Exporter::patchesToText(job->getAllPatches(), Exporter::ExportTypes::Tab));
+}
+BENCHMARK(PatchesToTab1617)->Unit(benchmark::kMillisecond);
+
 void PatchesToCSV1617(benchmark::State& state) {
   const auto job = measuredJob(kPatches);
   for (auto _ : state) benchmark::DoNotOptimize(Exporter::patchesToText(job->getAllPatches(), Exporter::ExportTypes::CSV));

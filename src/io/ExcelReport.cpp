@@ -1,9 +1,9 @@
 #include "io/ExcelReport.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QTemporaryFile>
-#include <filesystem>
+#include <cmath>
 #include <utility>
 #include <xlsxwriter.h>
 
@@ -11,12 +11,27 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "io/Exporter.h"
 #include "model/PatchSet.h"
+#include "platform/Errors.h"
+#include "platform/SafeFile.h"
 #include "texts/Translations.h"
 
 namespace {
 
 // Table column k stands in sheet column k + 2, behind the two swatches.
 constexpr lxw_col_t kFirstTableColumn = 2;
+
+// Every call of the writer that can fail is checked: a cell it refused (a text beyond a cell's
+// 32,767 characters, a row beyond the sheet's last) would otherwise be missing from a workbook
+// that passes for complete.
+void check(lxw_error error) {
+  if (error != LXW_NO_ERROR) throw IOException(QString::fromUtf8(lxw_strerror(error)));
+}
+
+template <typename T>
+T* made(T* object) {
+  if (!object) throw IOException(QStringLiteral("The workbook writer could not make a part of the workbook."));
+  return object;
+}
 
 lxw_color_t sheetColour(const QColor& colour) {
   const lxw_color_t rgb = colour.rgb() & LXW_COLOR_MASK;
@@ -26,7 +41,7 @@ lxw_color_t sheetColour(const QColor& colour) {
 // One workbook being written; closes (and so frees) it on every way out.
 class WorkbookFile {
 public:
-  explicit WorkbookFile(const QString& path) : mBook(workbook_new(QFile::encodeName(path).constData())) {}
+  explicit WorkbookFile(const QString& path) : mBook(made(workbook_new(QFile::encodeName(path).constData()))) {}
   ~WorkbookFile() {
     if (mBook) workbook_close(mBook);
   }
@@ -34,8 +49,8 @@ public:
   WorkbookFile& operator=(const WorkbookFile&) = delete;
 
   lxw_workbook* get() const { return mBook; }
-  // Completes the file; false when the writer could not.
-  bool close() { return workbook_close(std::exchange(mBook, nullptr)) == LXW_NO_ERROR; }
+  // Completes the file.
+  void close() { check(workbook_close(std::exchange(mBook, nullptr))); }
 
 private:
   lxw_workbook* mBook;
@@ -44,27 +59,29 @@ private:
 class ResultsSheet {
 public:
   ResultsSheet(lxw_workbook* book, const T7NCM::ToleranceSet& tolerances)
-      : mBook(book), mSheet(workbook_add_worksheet(book, "Results")), mTolerances(tolerances) {
-    mBold = workbook_add_format(book);
+      : mBook(book), mSheet(made(workbook_add_worksheet(book, "Results"))), mTolerances(tolerances) {
+    mBold = made(workbook_add_format(book));
     format_set_bold(mBold);
-    mNumber = workbook_add_format(book);
+    mNumber = made(workbook_add_format(book));
     format_set_num_format(mNumber, "###,###,##0.00");
-    mHeader = workbook_add_format(book);
+    mHeader = made(workbook_add_format(book));
     format_set_bold(mHeader);
     format_set_font_size(mHeader, 12);
     format_set_bg_color(mHeader, sheetColour(QColor(240, 240, 255)));
     worksheet_freeze_panes(mSheet, 1, kFirstTableColumn);
   }
 
+  // Every header position holds a text cell: an empty one is a fault of the table.
   void writeHeader(const Exporter::Row& header) {
     text(0, 0, QStringLiteral("Ref"), mHeader);
     text(0, 1, QStringLiteral("Samp"), mHeader);
-    worksheet_set_column(mSheet, 0, 1, 8, nullptr);
+    check(worksheet_set_column(mSheet, 0, 1, 8, nullptr));
     for (qint64 k = 0; k < header.count(); ++k) {
       const auto cell = header.at(k);
-      const QString title = cell ? cell->ToString().trimmed() : QString();
+      if (!cell) throw NilObjectException(QStringLiteral("Column %1 of the results table has no header.").arg(k));
+      const QString title = cell->ToString().trimmed();
       const lxw_col_t column = lxw_col_t(k + kFirstTableColumn);
-      worksheet_set_column(mSheet, column, column, title.toLower() == u"name" ? 24 : 10, nullptr);
+      check(worksheet_set_column(mSheet, column, column, title.toLower() == u"name" ? 24 : 10, nullptr));
       text(0, column, title, mHeader);
     }
   }
@@ -81,7 +98,7 @@ public:
       if (cell->isText())
         text(sheetRow, column, cell->value.toString(), nullptr);
       else if (cell->hasNumber())  // a value that is not a number would make the file unreadable
-        worksheet_write_number(mSheet, sheetRow, column, cell->value.toDouble(), mNumber);
+        check(worksheet_write_number(mSheet, sheetRow, column, cell->value.toDouble(), mNumber));
     }
   }
 
@@ -113,18 +130,19 @@ public:
 
 private:
   void text(lxw_row_t row, lxw_col_t column, const QString& value, lxw_format* format) {
-    worksheet_write_string(mSheet, row, column, value.toUtf8().constData(), format);
+    check(worksheet_write_string(mSheet, row, column, value.toUtf8().constData(), format));
   }
   void pair(lxw_row_t row, const QString& label, const QString& value) {
     text(row, 2, label, nullptr);
     text(row, 3, value, nullptr);
   }
+  // A tolerance that is not a number stays blank, as such values do in the table.
   void number(lxw_row_t row, const QString& label, double value) {
     text(row, 2, label, nullptr);
-    worksheet_write_number(mSheet, row, 3, value, nullptr);
+    if (std::isfinite(value)) check(worksheet_write_number(mSheet, row, 3, value, nullptr));
   }
   lxw_format* swatch(const QColor& colour) {
-    lxw_format* format = workbook_add_format(mBook);
+    lxw_format* format = made(workbook_add_format(mBook));
     format_set_bg_color(format, sheetColour(colour));
     return format;
   }
@@ -137,11 +155,22 @@ private:
   lxw_format* mHeader;
 };
 
-// Moves the finished workbook over the target, replacing an earlier file in one step.
-bool replaceTarget(const QString& finished, const QString& target) {
-  std::error_code error;
-  std::filesystem::rename(QFile::encodeName(finished).constData(), QFile::encodeName(target).constData(), error);
-  return !error;
+// The workbook of the table, written through a scratch file: the writer needs a file to pack.
+QByteArray workbookBytes(const Exporter::Rows& rows, const T7NCM::ToleranceSet& tolerances) {
+  QTemporaryFile scratch(QDir::temp().filePath(QStringLiteral("orvel-workbook-XXXXXX.xlsx")));
+  if (!scratch.open()) throw IOException(scratch.errorString());
+  {
+    WorkbookFile book(scratch.fileName());
+    ResultsSheet sheet(book.get(), tolerances);
+    sheet.writeHeader(rows.first());
+    for (qsizetype i = 1; i < rows.size(); ++i) sheet.writeRow(lxw_row_t(i), rows.at(i));
+    sheet.writeConditions(lxw_row_t(rows.size() + 1));
+    book.close();
+  }
+  // The writer opened the file afresh by its name: read back what it put there.
+  QFile written(scratch.fileName());
+  if (!written.open(QIODevice::ReadOnly)) throw IOException(written.errorString());
+  return written.readAll();
 }
 
 }  // namespace
@@ -156,23 +185,9 @@ ExcelReport::ExcelReport(const std::shared_ptr<PatchSet>& job, const QString& fi
 
 bool ExcelReport::BuildDocument(const Exporter::Rows& rows) {
   if (rows.isEmpty() || OutputFile.isEmpty() || !tol) return false;
-  const QFileInfo target(OutputFile);
-  QTemporaryFile partial(target.absoluteDir().filePath(QStringLiteral(".%1-XXXXXX").arg(target.fileName())));
-  if (!partial.open()) return false;
-  partial.close();
-  {
-    WorkbookFile book(partial.fileName());
-    if (!book.get()) return false;
-    ResultsSheet sheet(book.get(), *tol);
-    sheet.writeHeader(rows.first());
-    for (qsizetype i = 1; i < rows.size(); ++i) sheet.writeRow(lxw_row_t(i), rows.at(i));
-    sheet.writeConditions(lxw_row_t(rows.size() + 1));
-    if (!book.close()) return false;
+  try {
+    return SafeFile::write(OutputFile, workbookBytes(rows, *tol));
+  } catch (const RuntimeException&) {
+    return false;
   }
-  // The temporary file was made private to the user; the report is an ordinary document.
-  partial.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                         QFileDevice::ReadOther);
-  if (!replaceTarget(partial.fileName(), target.absoluteFilePath())) return false;
-  partial.setAutoRemove(false);
-  return true;
 }

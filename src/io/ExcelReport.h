@@ -15,8 +15,8 @@ class ToleranceSet;
 // "Results" holding the full results table (Exporter::patchesToRows) behind a reference and a
 // sample swatch per row, then the measurement conditions and tolerances of the job.
 //
-// The whole work happens in the constructor. The workbook is built under a temporary name in
-// the target's folder and then renamed over the target, so a failed write never leaves a
+// The whole work happens in the constructor. The finished workbook goes to a temporary file in
+// the target's folder that is then renamed over the target, so a failed write never leaves a
 // partial workbook there and never destroys an earlier file.
 class ExcelReport {
 public:
@@ -24,7 +24,8 @@ public:
   // NilObjectException, as the results table does; a failed write only clears OutputFile.
   ExcelReport(const std::shared_ptr<PatchSet>& job, const QString& file);
 
-  // Writes the table to OutputFile; false when nothing was written there.
+  // Writes the table to OutputFile; false when nothing was written there: the writer refused a
+  // cell or the file, the disk is full, or a header position is empty.
   bool BuildDocument(const Exporter::Rows& rows);
   // Whether the workbook now stands at the file given.
   bool written() const { return !OutputFile.isEmpty(); }

@@ -6,6 +6,7 @@
 #include "colour/T7NCMGrading.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/T7NCMScreen.h"
+#include "colour/T7NCMTypes.h"
 #include "colour/cmDensity.h"
 #include "colour/cmSpectral.h"
 #include "io/Exporter.h"
@@ -44,11 +45,12 @@ QString toneHeader(const Patches& patches) {
   return !tolerances || tolerances->useMurrayDavies ? QStringLiteral("Dot") : QStringLiteral("TV");
 }
 
-// A tint's measured dot, 100 for a solid spot, primary or black, nothing for the rest.
+// A tint's measured dot, 100 for a solid spot, primary or black, nothing for the rest. A dot
+// at or below T7NCM::kUncomputable was never computed and is left out, as the differences are.
 void putToneValue(const ColorBarPatchDefinition& patch, Row& row, qint64 column) {
-  if (patch.isTint())
-    row.addAt(patch.getMeasuredDot(), Kind::ToneValue, column);
-  else if (patch.PatchType == PatchTypes::Spot || patch.PatchType == PatchTypes::Primary ||
+  if (patch.isTint()) {
+    if (const double dot = patch.getMeasuredDot(); dot > T7NCM::kUncomputable) row.addAt(dot, Kind::ToneValue, column);
+  } else if (patch.PatchType == PatchTypes::Spot || patch.PatchType == PatchTypes::Primary ||
            patch.PatchType == PatchTypes::Black)
     row.addAt(100.0, Kind::ToneValue, column);
 }

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "colour/T7NCMTypes.h"
-#include "platform/NumberFormat.h"
 
 namespace Exporter {
 
@@ -14,22 +13,25 @@ namespace {
 // hundreds of digits.
 constexpr double kLargestWritten = 1e15;
 
+// Each numeric kind's rounding factor and the decimals of its pattern ("##0.00" 2, "#0.0000"
+// 4, "##0.0" 1); factor 0 for text. Those patterns all write fixed-point text with at least one
+// digit before the point and no grouping, which QString::number writes at a fraction of the
+// cost of reading the pattern for every cell.
 struct NumberStyle {
   double factor;
-  const char* pattern;
+  int decimals;
 };
 
-// Rounding factor and pattern of each numeric kind; factor 0 for text.
 NumberStyle styleOf(Cell::Datatypes type) {
   switch (type) {
-    case Cell::Datatypes::LabValue: return {100, "##0.00"};
-    case Cell::Datatypes::Reflectance: return {1000, "#0.0000"};
-    case Cell::Datatypes::ToneValue: return {10, "##0.0"};
-    case Cell::Datatypes::Difference: return {100, "##0.00"};
-    case Cell::Datatypes::ChannelValue: return {10, "##0.0"};
+    case Cell::Datatypes::LabValue: return {100, 2};
+    case Cell::Datatypes::Reflectance: return {1000, 4};
+    case Cell::Datatypes::ToneValue: return {10, 1};
+    case Cell::Datatypes::Difference: return {100, 2};
+    case Cell::Datatypes::ChannelValue: return {10, 1};
     case Cell::Datatypes::Text: break;
   }
-  return {0, nullptr};
+  return {0, 0};
 }
 
 }  // namespace
@@ -43,8 +45,10 @@ bool Cell::hasNumber() const {
 QString Cell::ToString() const {
   if (isText()) return value.toString();
   const NumberStyle style = styleOf(DataType);
-  if (!style.pattern || !hasNumber()) return {};
-  return NumberFormat::formatInvariant(T7NCM::roundTo(value.toDouble(), style.factor), QString::fromLatin1(style.pattern));
+  if (style.factor == 0 || !hasNumber()) return {};
+  const double rounded = T7NCM::roundTo(value.toDouble(), style.factor);
+  // A value rounded to zero is written without sign, as the patterns write it.
+  return QString::number(rounded == 0 ? 0.0 : rounded, 'f', style.decimals);
 }
 
 Row::Row(qint64 count) {

@@ -26,6 +26,8 @@ public:
 
   QVariant value;
   Datatypes DataType;
+  // Carried with the cell for callers that mark one; every writer outputs hidden cells alike.
+  bool Hidden = false;
 };
 
 using CellRef = std::shared_ptr<Cell>;

@@ -51,7 +51,18 @@ QList<QStringList> readCsv(const QString& text, QChar separator) {
 
 class ExporterTest : public ReportJobTest {};
 
-TEST(ExporterCellTest, NumbersAreRoundedAndWrittenByTheirKind) {
+// Sets the default locale for its lifetime.
+class LocaleScope {
+public:
+  explicit LocaleScope(const QLocale& locale) { QLocale::setDefault(locale); }
+  ~LocaleScope() { QLocale::setDefault(mPrevious); }
+
+private:
+  QLocale mPrevious;
+};
+
+// Under every locale, a decimal comma and digit grouping among them.
+TEST(ExporterCellTest, NumbersAreRoundedAndWrittenByTheirKindWithAPointWhateverTheLocale) {
   const struct {
     double value;
     Kind kind;
@@ -60,10 +71,15 @@ TEST(ExporterCellTest, NumbersAreRoundedAndWrittenByTheirKind) {
       {52.3456, Kind::LabValue, "52.35"},   {0.45678, Kind::Reflectance, "0.4570"}, {0.5, Kind::Reflectance, "0.5000"},
       {49.96, Kind::ToneValue, "50.0"},     {100, Kind::ToneValue, "100.0"},        {1.2349, Kind::Difference, "1.23"},
       {0, Kind::Difference, "0.00"},        {1.449, Kind::ChannelValue, "1.4"},     {-1000, Kind::ToneValue, "-1000.0"},
-      {123.45, Kind::LabValue, "123.45"},   {-0.004, Kind::Difference, "0.00"},
+      {123.45, Kind::LabValue, "123.45"},   {-0.004, Kind::Difference, "0.00"},     {12345.678, Kind::LabValue, "12345.68"},
+      {-12.25, Kind::ChannelValue, "-12.3"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Cell(c.value, c.kind).ToString(), c.text) << c.value;
-  EXPECT_EQ(Cell(QStringLiteral("Cyan 50"), Kind::Text).ToString(), "Cyan 50");
+  for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
+                                QLocale(QLocale::French, QLocale::France), QLocale(QLocale::English, QLocale::India)}) {
+    const LocaleScope scope(locale);
+    for (const auto& c : cases) EXPECT_EQ(Cell(c.value, c.kind).ToString(), c.text) << c.value << " " << qPrintable(locale.name());
+    EXPECT_EQ(Cell(QStringLiteral("Cyan 50"), Kind::Text).ToString(), "Cyan 50");
+  }
 }
 
 TEST(ExporterCellTest, NumbersThatCannotBeWrittenGiveEmptyFields) {
@@ -75,12 +91,32 @@ TEST(ExporterCellTest, NumbersThatCannotBeWrittenGiveEmptyFields) {
   }
 }
 
-TEST(ExporterCellTest, NumbersUseAPointUnderADecimalCommaLocale) {
-  const QLocale previous;
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  const QString text = Cell(52.3456, Kind::LabValue).ToString();
-  QLocale::setDefault(previous);
-  EXPECT_EQ(text, "52.35");
+TEST_F(ExporterTest, ExportsAreTheSameUnderADecimalCommaLocale) {
+  const auto set = job(2);
+  for (const ExportTypes type : {ExportTypes::Tab, ExportTypes::CSV, ExportTypes::SpreadsheetCSV}) {
+    const QString neutral = Exporter::patchesToText(set->getAllPatches(), type);
+    const LocaleScope scope(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(Exporter::patchesToText(set->getAllPatches(), type), neutral) << int(type);
+  }
+}
+
+// The writers on a small table: a hidden header cell, an empty middle position, and a text
+// holding the comma.
+TEST(ExporterWriterTest, EachFormHasItsSeparatorLeadingLineAndQuoting) {
+  Exporter::Row header;
+  header.add(std::make_shared<Cell>(QStringLiteral("A"), Kind::Text));
+  header.add(std::make_shared<Cell>(QStringLiteral("B"), Kind::Text));
+  header.add(std::make_shared<Cell>(QStringLiteral("C"), Kind::Text));
+  header.at(1)->Hidden = true;
+  Exporter::Row row(3);
+  row.addAt(1.5, Kind::LabValue, 0);
+  row.addAt(QStringLiteral("x,y;z"), Kind::Text, 2);
+  const Exporter::Rows rows{row};
+  EXPECT_EQ(Exporter::exportTab(header, rows), "A\tB\tC\r\n1.50\t\tx,y;z");
+  EXPECT_EQ(Exporter::exportCSV(header, rows), "\r\nA,B,C\r\n1.50,,\"x,y;z\"");
+  EXPECT_EQ(Exporter::exportExcel(header, rows), "sep=;\r\nA;B;C\r\n1.50;;\"x,y;z\"");
+  EXPECT_EQ(Exporter::exportCSV(header, {}), "\r\nA,B,C");
+  EXPECT_EQ(rows.size(), 1) << "the caller's rows stay as they were";
 }
 
 TEST_F(ExporterTest, TextFormsHaveOneHeaderAndOneLinePerPatchOfEqualWidth) {
@@ -150,6 +186,38 @@ TEST_F(ExporterTest, AnExactSampleAddsTheVerificationColumnToEveryRow) {
   EXPECT_EQ(lines.at(1).split(u'\t').last(), "");
   EXPECT_EQ(lines.at(2).split(u'\t').last(), "Verified");
   EXPECT_EQ(Exporter::patchesToRows(set->getAllPatches()).first().count(), 87);
+}
+
+// Tone values and differences at or below -255 were never computed: their cells stay empty in
+// the text, the full table and the short one alike.
+TEST_F(ExporterTest, ValuesAtOrBelowMinus255AreLeftEmpty) {
+  const struct {
+    double value;
+    const char* tone;
+    const char* difference;
+  } cases[] = {{-1000, "", ""}, {-255, "", ""}, {-254.9, "-254.9", "-254.90"}, {42.26, "42.3", "42.26"}};
+  for (const auto& c : cases) {
+    auto tint = spot(QStringLiteral("Tint"), 600);
+    tint->TintValue = 50;
+    tint->SCTV = c.value;
+    tint->computedDE = tint->ComputedWCH = tint->ComputedWL = c.value;
+    const QStringList line = Exporter::patchesToText({tint}, ExportTypes::Tab).split(QStringLiteral("\r\n")).at(1).split(u'\t');
+    const auto full = Exporter::patchesToRows({tint}).at(1);
+    const auto simplified = Exporter::patchesToRowsSimplified({tint}).at(1);
+    // The cells of a row at those columns, joined by "|".
+    const auto texts = [](const Exporter::Row& row, std::initializer_list<qint64> columns) {
+      QStringList cells;
+      for (qint64 column : columns) cells << (row.at(column) ? row.at(column)->ToString() : QString());
+      return cells.join(u'|').toStdString();
+    };
+    const std::string tone = c.tone, differences = QStringList(3, c.difference).join(u'|').toStdString();
+    EXPECT_EQ(line.at(3).toStdString(), tone) << c.value;
+    EXPECT_EQ(texts(full, {1}), tone) << c.value;
+    EXPECT_EQ(texts(simplified, {1}), tone) << c.value;
+    EXPECT_EQ(QStringList({line.at(19), line.at(25), line.at(26)}).join(u'|').toStdString(), differences) << c.value;
+    EXPECT_EQ(texts(full, {18, 19, 20}), differences) << c.value;
+    EXPECT_EQ(texts(simplified, {18, 19, 20}), differences) << c.value;
+  }
 }
 
 TEST_F(ExporterTest, AnUnmeasuredOrMissingPatchRaisesNilObject) {
