@@ -1,6 +1,5 @@
 #include "io/ReportingExtras.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
 
@@ -10,16 +9,13 @@ namespace ReportingExtras {
 
 namespace {
 
-// Draws the text centred, half a point smaller at a time until it fits within width - 20.
+// Draws the text centred, half a point smaller at a time until it fits within width - 20 or
+// reaches a size of 1; its top stands at `top` less half the size finally used.
 void drawCentred(QPainter& painter, const QString& text, const QString& face, double size, double top, int width) {
-  QFont font = Fonts::font(face, size);
-  while (size > 0.5 && QFontMetricsF(font).horizontalAdvance(text) > width - 20) {
-    size -= 0.5;
-    font = Fonts::font(face, size);
-  }
-  painter.setFont(font);
-  const QFontMetricsF metrics(font);
-  painter.drawText(QPointF((width - metrics.horizontalAdvance(text)) / 2, top - size / 2 + metrics.ascent()), text);
+  Fonts::ScaledFont font(face, size);
+  while (font.size() > 1 && font.horizontalAdvance(text) > width - 20) font = Fonts::ScaledFont(face, font.size() - 0.5);
+  const double advance = font.horizontalAdvance(text);
+  font.draw(painter, QPointF((width - advance) / 2, top - font.size() / 2 + font.ascent()), text);
 }
 
 }  // namespace
@@ -31,6 +27,7 @@ QImage GetResultImage(const QList<QImage>& panels, const QString& title, const Q
   for (const QImage& panel : panels) width += panel.width() + 10;
   const int height = panels.first().height() + 96;
   QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
+  if (picture.isNull()) return {};  // too large to hold
   picture.fill(Qt::white);
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -40,7 +37,7 @@ QImage GetResultImage(const QList<QImage>& panels, const QString& title, const Q
     x += panel.width() + 10;
   }
   painter.setPen(Qt::black);
-  const QString name = title.trimmed().isEmpty() ? QStringLiteral("Untitled Reference") : title.trimmed();
+  const QString name = title.trimmed().isEmpty() ? QStringLiteral("Untitled Reference") : title;
   drawCentred(painter, name, QStringLiteral("Arial Bold"), 24, 15, width);
   drawCentred(painter, subtitle, QStringLiteral("Arial"), 16, 43, width);
   painter.setPen(QPen(Qt::black, 2));

@@ -1,7 +1,10 @@
 #include "platform/Fonts.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
+#include <QPainter>
+#include <cmath>
 
 namespace {
 
@@ -13,6 +16,16 @@ const QHash<QString, QString>& familyOfFace() {
       {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
   };
   return families;
+}
+
+// The smallest of 1, 2, 4 and 8 that makes the size whole; 8 for any other fraction, which
+// then errs by a sixteenth of a pixel at most.
+int wholeMultiple(double size) {
+  for (int multiple : {1, 2, 4}) {
+    const double scaled = size * multiple;
+    if (std::abs(scaled - std::round(scaled)) < 1e-6) return multiple;
+  }
+  return 8;
 }
 
 }  // namespace
@@ -35,6 +48,27 @@ QFont font(const QString& face, double size) {
   result.setPixelSize(qMax(1, qRound(size)));
   result.setBold(bold);
   return result;
+}
+
+ScaledFont::ScaledFont(const QString& face, double size) : mSize(std::isfinite(size) ? std::max(size, 1.0) : 1.0) {
+  const double whole = std::round(mSize * wholeMultiple(mSize));
+  mFont = font(face, whole);
+  mScale = mSize / whole;
+}
+
+double ScaledFont::horizontalAdvance(const QString& text) const {
+  return QFontMetricsF(mFont).horizontalAdvance(text) * mScale;
+}
+
+double ScaledFont::ascent() const { return QFontMetricsF(mFont).ascent() * mScale; }
+
+void ScaledFont::draw(QPainter& painter, const QPointF& baseline, const QString& text) const {
+  painter.save();
+  painter.translate(baseline);
+  painter.scale(mScale, mScale);
+  painter.setFont(mFont);
+  painter.drawText(QPointF(0, 0), text);
+  painter.restore();
 }
 
 }  // namespace Fonts

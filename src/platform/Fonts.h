@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QFont>
+#include <QPointF>
 #include <QString>
+
+class QPainter;
 
 // The program's layouts name font faces as "Arial", "Arial Bold", "Arial Narrow",
 // "Courier New Bold" or "System". Each maps to an installed metric-compatible family and weight,
@@ -12,6 +15,28 @@ namespace Fonts {
 // pixels, the unit of every position and size in the layouts, so the size is set in pixels.
 // A trailing " Bold" asks for the bold weight; "System" is the application's default family;
 // a face without a known counterpart is asked for by its own name.
+// Qt loads every font at a whole pixel size, rounding any other (whichever way the size is
+// given), so a size with a fraction is rounded here, and never below 1; ScaledFont keeps it.
 QFont font(const QString& face, double size);
+
+// A face at a size that need not be whole, such as a line shrunk half a point at a time until it
+// fits. The font is taken at a multiple of the size that is whole (the size itself when it is
+// whole, so that such text looks as through `font`) and its measures and drawing are scaled
+// back down. Sizes below 1 count as 1.
+class ScaledFont {
+public:
+  ScaledFont(const QString& face, double size);
+
+  double size() const { return mSize; }
+  double horizontalAdvance(const QString& text) const;
+  double ascent() const;
+  // Draws the text in the painter's pen with its baseline starting at `baseline`.
+  void draw(QPainter& painter, const QPointF& baseline, const QString& text) const;
+
+private:
+  double mSize;
+  QFont mFont;    // at mSize / mScale, a whole number of pixels
+  double mScale;  // from the font's size down to mSize
+};
 
 }  // namespace Fonts
