@@ -4,6 +4,7 @@
 
 #include "colour/ColourBytes.h"
 #include "colour/ColourJson.h"
+#include "platform/JsonWriter.h"
 #include "platform/NumberFormat.h"
 
 namespace {
@@ -119,14 +120,20 @@ QByteArray CMCMYK::memoryBlockValue() const {
   return ColourBytes::write<float>({Cyan(), Magenta(), Yellow(), Black()});
 }
 
-QJsonObject CMCMYK::toJSON() const {
-  return QJsonObject{{QStringLiteral("type"), QStringLiteral("cmyk")},
-                     {QStringLiteral("c"), Cyan()},
-                     {QStringLiteral("m"), Magenta()},
-                     {QStringLiteral("y"), Yellow()},
-                     {QStringLiteral("k"), Black()},
-                     {QStringLiteral("icc"), iccProfileName}};
+QJsonObject CMCMYK::toJSON() const { return JsonWriter::nested<QJsonObject>(*this); }
+
+template <typename Record>
+void CMCMYK::writeJson(Record& json) const {
+  json.insert(QStringLiteral("type"), QStringLiteral("cmyk"));
+  json.insert(QStringLiteral("c"), Cyan());
+  json.insert(QStringLiteral("m"), Magenta());
+  json.insert(QStringLiteral("y"), Yellow());
+  json.insert(QStringLiteral("k"), Black());
+  json.insert(QStringLiteral("icc"), iccProfileName);
 }
+
+template void CMCMYK::writeJson(QJsonObject&) const;
+template void CMCMYK::writeJson(JsonWriter::QtObject&) const;
 
 std::shared_ptr<CMCMYK> CMCMYK::fromJSON(const QJsonObject* parent, const QString& key) {
   return ColourJson::readChild<CMCMYK>(parent, key, QStringLiteral("cmyk"));

@@ -55,6 +55,9 @@ public:
 
   QByteArray memoryBlockValue() const;
   QJsonObject toJSON() const;
+  // The members of the record into a QJsonObject or a JsonWriter::QtObject, whose text is Qt's.
+  template <typename Record>
+  void writeJson(Record& json) const;
   // The "cmyk" object under `key`; none for anything else. Never raises.
   static std::shared_ptr<CMCMYK> fromJSON(const QJsonObject* parent, const QString& key);
 

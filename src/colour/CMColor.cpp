@@ -5,6 +5,7 @@
 
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
+#include "platform/JsonWriter.h"
 #include "platform/NumberFormat.h"
 
 namespace {
@@ -90,7 +91,8 @@ std::shared_ptr<CMColor> CMColor::Duplicate(const std::shared_ptr<const CMColor>
   return nullptr;
 }
 
-void CMColor::writeRecordMembers(QJsonObject& json) const {
+template <typename Record>
+void CMColor::writeRecordMembers(Record& json) const {
   json.insert(QStringLiteral("name"), name);
   json.insert(QStringLiteral("guid"), GUID);
   json.insert(QStringLiteral("device"), DeviceName);
@@ -102,7 +104,13 @@ void CMColor::writeRecordMembers(QJsonObject& json) const {
   writeCommentAndCreated(json);
 }
 
-void CMColor::writeCommentAndCreated(QJsonObject& json) const {
+template <typename Record>
+void CMColor::writeCommentAndCreated(Record& json) const {
   if (!Comment.trimmed().isEmpty()) json.insert(QStringLiteral("comment"), Comment);
   if (Created.isValid()) json.insert(QStringLiteral("created"), CreationDateText());
 }
+
+template void CMColor::writeRecordMembers(QJsonObject&) const;
+template void CMColor::writeRecordMembers(JsonWriter::QtObject&) const;
+template void CMColor::writeCommentAndCreated(QJsonObject&) const;
+template void CMColor::writeCommentAndCreated(JsonWriter::QtObject&) const;

@@ -71,10 +71,13 @@ protected:
   }
   void setCoordinate(int index, double value);
 
-  // The record members shared by the Lab and spectral JSON forms.
-  void writeRecordMembers(QJsonObject& json) const;
+  // The record members shared by the Lab and spectral JSON forms, into either kind of record
+  // (QJsonObject or JsonWriter::QtObject).
+  template <typename Record>
+  void writeRecordMembers(Record& json) const;
   // "comment" only when it is not blank (written untrimmed); "created" only when set.
-  void writeCommentAndCreated(QJsonObject& json) const;
+  template <typename Record>
+  void writeCommentAndCreated(Record& json) const;
 
   // A whole number in plain digits ("-3", never "-0"); "NaN" for a value that is not a number.
   static QString wholeNumberText(double value);

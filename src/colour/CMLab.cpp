@@ -5,6 +5,7 @@
 
 #include "colour/ColourBytes.h"
 #include "colour/ColourJson.h"
+#include "platform/JsonWriter.h"
 #include "platform/T7NExtensions.h"
 
 namespace {
@@ -138,15 +139,20 @@ QString CMLab::toDictionaryString() const {
       .join(QChar(0));
 }
 
-QJsonObject CMLab::toJson() const {
-  QJsonObject json{{QStringLiteral("type"), QStringLiteral("lab")},
-                   {QStringLiteral("l"), L()},
-                   {QStringLiteral("a"), a()},
-                   {QStringLiteral("b"), b()},
-                   {QStringLiteral("ill"), mIlluminant},
-                   {QStringLiteral("obs"), mObserver},
-                   {QStringLiteral("filter"), MeasurementMode},
-                   {QStringLiteral("colorimeter"), Colorimeter}};
+QJsonObject CMLab::toJson() const { return JsonWriter::nested<QJsonObject>(*this); }
+
+template <typename Record>
+void CMLab::writeJson(Record& json) const {
+  json.insert(QStringLiteral("type"), QStringLiteral("lab"));
+  json.insert(QStringLiteral("l"), L());
+  json.insert(QStringLiteral("a"), a());
+  json.insert(QStringLiteral("b"), b());
+  json.insert(QStringLiteral("ill"), mIlluminant);
+  json.insert(QStringLiteral("obs"), mObserver);
+  json.insert(QStringLiteral("filter"), MeasurementMode);
+  json.insert(QStringLiteral("colorimeter"), Colorimeter);
   writeRecordMembers(json);
-  return json;
 }
+
+template void CMLab::writeJson(QJsonObject&) const;
+template void CMLab::writeJson(JsonWriter::QtObject&) const;

@@ -57,6 +57,9 @@ public:
   // The name ("Untitled" when blank), L*, a* and b* joined by NUL characters.
   QString toDictionaryString() const;
   QJsonObject toJson() const;
+  // The members of the record into a QJsonObject or a JsonWriter::QtObject, whose text is Qt's.
+  template <typename Record>
+  void writeJson(Record& json) const;
 
   bool Colorimeter = false;  // delivered as Lab by the instrument, not computed from a spectrum
   QString MeasurementMode = QStringLiteral("M0");

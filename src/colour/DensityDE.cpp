@@ -9,6 +9,7 @@
 #include "colour/T7NCMPrediction.h"
 #include "colour/cmDensity.h"
 #include "colour/cmSpectral.h"
+#include "platform/JsonWriter.h"
 #include "platform/SplineMBS.h"
 #include "platform/T7NExtensions.h"
 
@@ -105,32 +106,38 @@ std::shared_ptr<SplineMBS> DensityDE::getDLCurve() {
   return OptimalBlackCurve;
 }
 
-QJsonObject DensityDE::toJSON() const {
+QJsonObject DensityDE::toJSON() const { return JsonWriter::nested<QJsonObject>(*this); }
+
+template <typename Record>
+void DensityDE::writeJson(Record& json) const {
   using T7NCM::DEResultToInteger;
-  QJsonObject json{{QStringLiteral("type"), QStringLiteral("optimization")},
-                   {QStringLiteral("channel"), Channel},
-                   {QStringLiteral("method"), T7NCM::DeltaETypeToInteger(dem)},
-                   {QStringLiteral("measuredde"), measuredDE},
-                   {QStringLiteral("measureddensity"), measuredDensity},
-                   {QStringLiteral("optimalde"), OptimalDE},
-                   {QStringLiteral("optimaldensity"), OptimalDensity},
-                   {QStringLiteral("optimalresult"), DEResultToInteger(optimalResult)},
-                   {QStringLiteral("measuredderesult"), DEResultToInteger(MeasuredDEResult)},
-                   {QStringLiteral("measuredwdlresult"), DEResultToInteger(MeasuredwDLResult)},
-                   {QStringLiteral("optimalderesult"), DEResultToInteger(optimalDEResult)},
-                   {QStringLiteral("optimalwdlresult"), DEResultToInteger(optimalwDLResult)},
-                   {QStringLiteral("measuredwdl"), measuredwDL},
-                   {QStringLiteral("optimalwdl"), OptimalWDL},
-                   // Kept so that a Status E job read back draws its curves with Status E densities.
-                   {QStringLiteral("densitystatus"), DenStatus}};
-  if (OptimalCurve) json.insert(QStringLiteral("optimalcurve"), T7NExtensions::toJSON(OptimalCurve));
-  if (optimalSpectrum) json.insert(QStringLiteral("optimalspectrum"), optimalSpectrum->toJson());
-  if (smp) json.insert(QStringLiteral("sample"), smp->toJson());
-  if (Std) json.insert(QStringLiteral("reference"), Std->toJson());
-  if (subs) json.insert(QStringLiteral("substrate"), subs->toJson());
-  if (OptimalBlackCurve) json.insert(QStringLiteral("optimalcurveblack"), T7NExtensions::toJSON(OptimalBlackCurve));
-  return json;
+  using T7NExtensions::splineRecord;
+  json.insert(QStringLiteral("type"), QStringLiteral("optimization"));
+  json.insert(QStringLiteral("channel"), Channel);
+  json.insert(QStringLiteral("method"), T7NCM::DeltaETypeToInteger(dem));
+  json.insert(QStringLiteral("measuredde"), measuredDE);
+  json.insert(QStringLiteral("measureddensity"), measuredDensity);
+  json.insert(QStringLiteral("optimalde"), OptimalDE);
+  json.insert(QStringLiteral("optimaldensity"), OptimalDensity);
+  json.insert(QStringLiteral("optimalresult"), DEResultToInteger(optimalResult));
+  json.insert(QStringLiteral("measuredderesult"), DEResultToInteger(MeasuredDEResult));
+  json.insert(QStringLiteral("measuredwdlresult"), DEResultToInteger(MeasuredwDLResult));
+  json.insert(QStringLiteral("optimalderesult"), DEResultToInteger(optimalDEResult));
+  json.insert(QStringLiteral("optimalwdlresult"), DEResultToInteger(optimalwDLResult));
+  json.insert(QStringLiteral("measuredwdl"), measuredwDL);
+  json.insert(QStringLiteral("optimalwdl"), OptimalWDL);
+  // Kept so that a Status E job read back draws its curves with Status E densities.
+  json.insert(QStringLiteral("densitystatus"), DenStatus);
+  if (OptimalCurve) json.insert(QStringLiteral("optimalcurve"), splineRecord<Record>(OptimalCurve));
+  if (optimalSpectrum) json.insert(QStringLiteral("optimalspectrum"), JsonWriter::nested<Record>(*optimalSpectrum));
+  if (smp) json.insert(QStringLiteral("sample"), JsonWriter::nested<Record>(*smp));
+  if (Std) json.insert(QStringLiteral("reference"), JsonWriter::nested<Record>(*Std));
+  if (subs) json.insert(QStringLiteral("substrate"), JsonWriter::nested<Record>(*subs));
+  if (OptimalBlackCurve) json.insert(QStringLiteral("optimalcurveblack"), splineRecord<Record>(OptimalBlackCurve));
 }
+
+template void DensityDE::writeJson(QJsonObject&) const;
+template void DensityDE::writeJson(JsonWriter::QtObject&) const;
 
 DensityDE::DensityDE(const QJsonObject* json) {
   using namespace ColourJson;

@@ -43,6 +43,9 @@ public:
   std::shared_ptr<cmSpectral> getSubstrate() const { return subs; }
 
   QJsonObject toJSON() const;
+  // The members of the record into a QJsonObject or a JsonWriter::QtObject, whose text is Qt's.
+  template <typename Record>
+  void writeJson(Record& json) const;
   // The "optimization" record under `key`; none for anything else. Never raises.
   static std::shared_ptr<DensityDE> fromJSON(const QJsonObject* parent, const QString& key);
 

@@ -4,6 +4,7 @@
 
 #include "colour/ColourJson.h"
 #include "colour/T7NCMDensity.h"
+#include "platform/JsonWriter.h"
 
 namespace {
 
@@ -80,20 +81,25 @@ double cmDensity::HueError() const {
   return (middle - low) / (high - low) * 100;
 }
 
-QJsonObject cmDensity::toJSON() const {
-  QJsonObject json{{QStringLiteral("type"), QStringLiteral("density")},
-                   {QStringLiteral("channel"), Channel},
-                   {QStringLiteral("c"), C()},
-                   {QStringLiteral("m"), M()},
-                   {QStringLiteral("y"), Y()},
-                   {QStringLiteral("v"), V()},
-                   {QStringLiteral("devicename"), DeviceName},
-                   {QStringLiteral("devicesn"), DeviceSN},
-                   {QStringLiteral("name"), name},
-                   {QStringLiteral("guid"), GUID}};
+QJsonObject cmDensity::toJSON() const { return JsonWriter::nested<QJsonObject>(*this); }
+
+template <typename Record>
+void cmDensity::writeJson(Record& json) const {
+  json.insert(QStringLiteral("type"), QStringLiteral("density"));
+  json.insert(QStringLiteral("channel"), Channel);
+  json.insert(QStringLiteral("c"), C());
+  json.insert(QStringLiteral("m"), M());
+  json.insert(QStringLiteral("y"), Y());
+  json.insert(QStringLiteral("v"), V());
+  json.insert(QStringLiteral("devicename"), DeviceName);
+  json.insert(QStringLiteral("devicesn"), DeviceSN);
+  json.insert(QStringLiteral("name"), name);
+  json.insert(QStringLiteral("guid"), GUID);
   writeCommentAndCreated(json);
-  return json;
 }
+
+template void cmDensity::writeJson(QJsonObject&) const;
+template void cmDensity::writeJson(JsonWriter::QtObject&) const;
 
 std::shared_ptr<cmDensity> cmDensity::fromJSON(const QJsonObject* parent, const QString& key) {
   return ColourJson::readChild<cmDensity>(parent, key, QStringLiteral("density"));

@@ -35,6 +35,9 @@ public:
   double HueError() const;
 
   QJsonObject toJSON() const;
+  // The members of the record into a QJsonObject or a JsonWriter::QtObject, whose text is Qt's.
+  template <typename Record>
+  void writeJson(Record& json) const;
   // The "density" record under `key`; none for anything else. Never raises.
   static std::shared_ptr<cmDensity> fromJSON(const QJsonObject* parent, const QString& key);
 

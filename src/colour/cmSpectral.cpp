@@ -10,6 +10,7 @@
 #include "colour/T7NCMTristimulus.h"
 #include "colour/cmDensity.h"
 #include "platform/Errors.h"
+#include "platform/JsonWriter.h"
 #include "platform/SplineMBS.h"
 #include "platform/T7NExtensions.h"
 
@@ -194,22 +195,27 @@ void cmSpectral::readJson(const QJsonObject& json) {
   ReferenceTemperature = numberOrNone(json, QStringLiteral("reftemperature"), NoTemperature);
 }
 
-QJsonObject cmSpectral::toJson() const {
-  QJsonObject json{{QStringLiteral("type"), QStringLiteral("spectral")},
-                   {QStringLiteral("ill"), DefaultIll},
-                   {QStringLiteral("obs"), DefaultObs},
-                   {QStringLiteral("refl"), T7NExtensions::doubleArrayToString(Coordinates)},
-                   {QStringLiteral("filter"), MeasurementMode},
-                   {QStringLiteral("temp"), MeasurementTemperature},
-                   {QStringLiteral("reftemp"), ReferenceTemperature},
-                   {QStringLiteral("interfacetype"), interfacetype},
-                   {QStringLiteral("temperature"), MeasurementTemperature},
-                   {QStringLiteral("reftemperature"), ReferenceTemperature}};
+QJsonObject cmSpectral::toJson() const { return JsonWriter::nested<QJsonObject>(*this); }
+
+template <typename Record>
+void cmSpectral::writeJson(Record& json) const {
+  json.insert(QStringLiteral("type"), QStringLiteral("spectral"));
+  json.insert(QStringLiteral("ill"), DefaultIll);
+  json.insert(QStringLiteral("obs"), DefaultObs);
+  json.insert(QStringLiteral("refl"), T7NExtensions::doubleArrayToString(Coordinates));
+  json.insert(QStringLiteral("filter"), MeasurementMode);
+  json.insert(QStringLiteral("temp"), MeasurementTemperature);
+  json.insert(QStringLiteral("reftemp"), ReferenceTemperature);
+  json.insert(QStringLiteral("interfacetype"), interfacetype);
+  json.insert(QStringLiteral("temperature"), MeasurementTemperature);
+  json.insert(QStringLiteral("reftemperature"), ReferenceTemperature);
   writeRecordMembers(json);
-  if (DensityE) json.insert(QStringLiteral("density_e"), DensityE->toJSON());
-  if (DensityT) json.insert(QStringLiteral("density_t"), DensityT->toJSON());
-  return json;
+  if (DensityE) json.insert(QStringLiteral("density_e"), JsonWriter::nested<Record>(*DensityE));
+  if (DensityT) json.insert(QStringLiteral("density_t"), JsonWriter::nested<Record>(*DensityT));
 }
+
+template void cmSpectral::writeJson(QJsonObject&) const;
+template void cmSpectral::writeJson(JsonWriter::QtObject&) const;
 
 std::shared_ptr<cmSpectral> cmSpectral::fromJSON(const QJsonObject* record, const QString& key) {
   return ColourJson::readChild<cmSpectral>(record, key, QStringLiteral("spectral"));

@@ -38,6 +38,9 @@ public:
   double maxRefl() const;
 
   QJsonObject toJson() const;
+  // The members of the record into a QJsonObject or a JsonWriter::QtObject, whose text is Qt's.
+  template <typename Record>
+  void writeJson(Record& json) const;
 
   // Lab under the illuminant and observer (empty: DefaultIll / DefaultObs, then "D50" / "2").
   // Computed once per pair and kept: every call for the pair returns the same object.

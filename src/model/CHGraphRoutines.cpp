@@ -1,6 +1,8 @@
 #include "model/CHGraphRoutines.h"
 
 #include <cmath>
+#include <numeric>
+#include <type_traits>
 
 #include "colour/CMLab.h"
 #include "colour/T7NCMColorimetry.h"
@@ -10,11 +12,16 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/cmSpectral.h"
 #include "model/ColorBarPatchDefinition.h"
+#include "platform/JsonWriter.h"
 #include "platform/T7NExtensions.h"
 
 namespace CHGraphRoutines {
 
 namespace {
+
+constexpr double kContourStepDegrees = 5;
+constexpr int kContourPoints = 73;  // 0 to 360 degrees inclusive
+constexpr double kContourPrecision = 0.01;
 
 const QString kPointSetType = QStringLiteral("pointset");
 const QString kColorPrefix = QStringLiteral("&h");
@@ -33,12 +40,44 @@ std::optional<QColor> colourFromText(const QString& text) {
   return QColor(QRgb(value & 0xFFFFFF));
 }
 
-QString pointKey(qsizetype index) { return QStringLiteral("point_%1").arg(index); }
+// The keys of a contour's points, made once: a job's record holds tens of thousands.
+QString pointKey(qsizetype index) {
+  static const QStringList keys = [] {
+    QStringList made;
+    for (int i = 0; i < kContourPoints; ++i) made << QStringLiteral("point_%1").arg(i);
+    return made;
+  }();
+  return index < keys.size() ? keys.at(index) : QStringLiteral("point_%1").arg(index);
+}
 
-QJsonObject pointsToJson(const QList<QPointF>& points) {
-  QJsonObject json;
-  for (qsizetype i = 0; i < points.size(); ++i) {
-    json.insert(pointKey(i), QJsonObject{{QStringLiteral("x"), points[i].x()}, {QStringLiteral("y"), points[i].y()}});
+// Point indices in the order of their keys ("point_0", "point_1", "point_10", ...), which is
+// the order Qt keeps: inserted so, neither kind of record has to sort them.
+QList<qsizetype> inKeyOrder(qsizetype count) {
+  const auto sorted = [](qsizetype size) {
+    QList<qsizetype> order(size);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [](qsizetype a, qsizetype b) { return pointKey(a) < pointKey(b); });
+    return order;
+  };
+  static const QList<qsizetype> contour = sorted(kContourPoints);
+  return count == kContourPoints ? contour : sorted(count);
+}
+
+template <typename Record>
+Record pointsRecord(const QList<QPointF>& points) {
+  Record json;
+  for (const qsizetype i : inKeyOrder(points.size())) {
+    if constexpr (std::is_same_v<Record, QJsonObject>) {
+      json.insert(pointKey(i), QJsonObject{{QStringLiteral("x"), points[i].x()}, {QStringLiteral("y"), points[i].y()}});
+    } else {
+      // {"x":..,"y":..} written at once: the points are the bulk of a job's record.
+      QByteArray point = QByteArrayLiteral("{\"x\":");
+      JsonWriter::QtObject::appendNumber(point, points[i].x());
+      point += ",\"y\":";
+      JsonWriter::QtObject::appendNumber(point, points[i].y());
+      point += '}';
+      json.insert(pointKey(i), JsonWriter::Value::raw(point));
+    }
   }
   return json;
 }
@@ -47,16 +86,13 @@ QJsonObject pointsToJson(const QList<QPointF>& points) {
 // coordinate, or an entry that is not an object, reads as 0.
 QList<QPointF> pointsFromJson(const QJsonObject& json) {
   QList<QPointF> points;
-  for (qsizetype i = 0; json.contains(pointKey(i)); ++i) {
-    const QJsonObject entry = json.value(pointKey(i)).toObject();
-    points.append(QPointF(entry.value(QStringLiteral("x")).toDouble(), entry.value(QStringLiteral("y")).toDouble()));
+  for (qsizetype i = 0;; ++i) {
+    const auto found = json.constFind(pointKey(i));
+    if (found == json.constEnd()) return points;
+    const QJsonObject entry = found->toObject();
+    points.append(QPointF(entry.value(QLatin1String("x")).toDouble(), entry.value(QLatin1String("y")).toDouble()));
   }
-  return points;
 }
-
-constexpr double kContourStepDegrees = 5;
-constexpr int kContourPoints = 73;  // 0 to 360 degrees inclusive
-constexpr double kContourPrecision = 0.01;
 
 }  // namespace
 
@@ -102,16 +138,20 @@ std::optional<QPointF> PointSet::SampleToPoint() const {
   return QPointF(Sample->a(), Sample->b());
 }
 
-QJsonObject PointSet::toJSON() const {
-  QJsonObject json;
+QJsonObject PointSet::toJSON() const { return JsonWriter::nested<QJsonObject>(*this); }
+
+template <typename Record>
+void PointSet::writeJson(Record& json) const {
   json.insert(QStringLiteral("type"), kPointSetType);
   json.insert(QStringLiteral("result"), T7NCM::DEResultToInteger(Results));
   json.insert(QStringLiteral("color"), colourToText(Color));
-  if (Sample) json.insert(QStringLiteral("sample"), Sample->toJson());
-  if (Target) json.insert(QStringLiteral("target"), Target->toJson());
-  if (!Points.isEmpty()) json.insert(QStringLiteral("points"), pointsToJson(Points));
-  return json;
+  if (Sample) json.insert(QStringLiteral("sample"), JsonWriter::nested<Record>(*Sample));
+  if (Target) json.insert(QStringLiteral("target"), JsonWriter::nested<Record>(*Target));
+  if (!Points.isEmpty()) json.insert(QStringLiteral("points"), pointsRecord<Record>(Points));
 }
+
+template void PointSet::writeJson(QJsonObject&) const;
+template void PointSet::writeJson(JsonWriter::QtObject&) const;
 
 // --- Contour ---------------------------------------------------------------------------------
 

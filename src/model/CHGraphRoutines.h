@@ -36,6 +36,9 @@ public:
   std::optional<QPointF> ReferenceToPoint() const;
   std::optional<QPointF> SampleToPoint() const;
   QJsonObject toJSON() const;
+  // The members of the record into a QJsonObject or a JsonWriter::QtObject, whose text is Qt's.
+  template <typename Record>
+  void writeJson(Record& json) const;
 
   QColor Color = QColor(0, 0, 0);
   QList<QPointF> Points;

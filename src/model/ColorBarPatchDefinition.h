@@ -185,6 +185,9 @@ public:
   // The patch record: template form, or with `measurement` the sample, measured substrate and
   // solid, stored results and optimal density as well. Builds the contour when it can.
   QJsonObject toJson(bool measurement) const;
+  // The members of that record into a QJsonObject or a JsonWriter::QtObject, whose text is Qt's.
+  template <typename Record>
+  void writeJson(Record& json, bool measurement) const;
 
   // --- Texts and screen colours --------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include "colour/cmSpectral.h"
 #include "model/CHGraphRoutines.h"
 #include "model/ColorBarPatchDefinition.h"
+#include "platform/JsonWriter.h"
 
 namespace {
 
@@ -96,6 +97,12 @@ void ColorBarPatchDefinition::readRecord(const QJsonObject& record) {
 
 QJsonObject ColorBarPatchDefinition::toJson(bool measurement) const {
   QJsonObject json;
+  writeJson(json, measurement);
+  return json;
+}
+
+template <typename Record>
+void ColorBarPatchDefinition::writeJson(Record& json, bool measurement) const {
   json.insert(Key::type, QStringLiteral("patch"));
   json.insert(Key::colorspace, PatchColorSpaceToInteger(ColorSpace));
   json.insert(Key::patchtype, PatchTypeToInteger(PatchType));
@@ -105,16 +112,16 @@ QJsonObject ColorBarPatchDefinition::toJson(bool measurement) const {
   json.insert(Key::tintvalue, TintValue);
   json.insert(Key::comment, Comment);
   json.insert(Key::ignore, ignoreTest);
-  if (ProcessLab) json.insert(Key::processlab, ProcessLab->toJson());
-  if (ProcessValue) json.insert(Key::processvalue, ProcessValue->toJSON());
-  if (mReferenceValue) json.insert(Key::referencevalue, mReferenceValue->toJson());
-  if (simulatedReference) json.insert(Key::simulatedreference, simulatedReference->toJson());
-  if (const auto contour = Oval()) json.insert(Key::toleranceSphere, contour->toJSON());
-  if (!measurement) return json;
+  if (ProcessLab) json.insert(Key::processlab, JsonWriter::nested<Record>(*ProcessLab));
+  if (ProcessValue) json.insert(Key::processvalue, JsonWriter::nested<Record>(*ProcessValue));
+  if (mReferenceValue) json.insert(Key::referencevalue, JsonWriter::nested<Record>(*mReferenceValue));
+  if (simulatedReference) json.insert(Key::simulatedreference, JsonWriter::nested<Record>(*simulatedReference));
+  if (const auto contour = Oval()) json.insert(Key::toleranceSphere, JsonWriter::nested<Record>(*contour));
+  if (!measurement) return;
 
-  if (referenceSolidMeasurement) json.insert(Key::solid, referenceSolidMeasurement->toJson());
-  if (MeasuredSubstrate) json.insert(Key::substrate, MeasuredSubstrate->toJson());
-  if (mSampleValue) json.insert(Key::sample, mSampleValue->toJson());
+  if (referenceSolidMeasurement) json.insert(Key::solid, JsonWriter::nested<Record>(*referenceSolidMeasurement));
+  if (MeasuredSubstrate) json.insert(Key::substrate, JsonWriter::nested<Record>(*MeasuredSubstrate));
+  if (mSampleValue) json.insert(Key::sample, JsonWriter::nested<Record>(*mSampleValue));
   json.insert(Key::sctv, SCTV);
   json.insert(Key::md, MD);
   json.insert(Key::computedde, computedDE);
@@ -125,8 +132,10 @@ QJsonObject ColorBarPatchDefinition::toJson(bool measurement) const {
     // Computed once and kept in the record, so that a reloaded job draws its curves unchanged.
     optimal->getCurve();
     optimal->getDLCurve();
-    json.insert(Key::optimal, optimal->toJSON());
+    json.insert(Key::optimal, JsonWriter::nested<Record>(*optimal));
   }
   json.insert(Key::scca, isAdapted);
-  return json;
 }
+
+template void ColorBarPatchDefinition::writeJson(QJsonObject&, bool) const;
+template void ColorBarPatchDefinition::writeJson(JsonWriter::QtObject&, bool) const;

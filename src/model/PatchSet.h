@@ -225,6 +225,11 @@ public:
   QJsonObject toJSON(bool withResults, bool newID, bool withNotes, bool withMetadata);
   // The colour-bar template form: no measurements, a fresh identifier, notes and metadata.
   QJsonObject toColorBarJSON() { return toJSON(false, true, true, true); }
+  // The same record as Qt's compact JSON text, byte for byte, written directly: a large job's
+  // QJsonObject costs more to build and write than the text alone.
+  QByteArray toJSONText(bool withResults, bool newID, bool withNotes, bool withMetadata);
+  // The text of a record that toJSON has just made: the same, with that record's identifier.
+  QByteArray toJSONText(bool withResults, const QString& id, bool withNotes, bool withMetadata);
 
   // Enciphered template (".vexob") and measured-job (".vexom") files; false on any failure.
   bool saveColorBar(const QString& file);
@@ -291,6 +296,11 @@ private:
   void clearTints(const Patch& patch, PatchTypes role);
   // Only the substrate update of a failed reading may raise.
   void readRecord(const QJsonObject& record);
+  // Fills either kind of record (QJsonObject or JsonWriter::QtObject); a `givenID` that is not
+  // empty is written in place of the one `newID` chooses.
+  template <typename Record>
+  void writeRecord(Record& record, bool withResults, bool newID, bool withNotes, bool withMetadata,
+                   const QString& givenID = {});
   bool saveFile(const QString& file, bool job);
   static std::shared_ptr<PatchSet> loadFile(const QString& file, bool job);
 

@@ -39,11 +39,12 @@ bool PatchSet::saveFile(const QString& file, bool job) {
   if (file.isEmpty()) return false;
   const FileKind kind = kindOf(job);
   try {
-    const QJsonObject record = job ? toJSON(true, true, true, true) : toColorBarJSON();
+    // A template takes the colour-bar form of toColorBarJSON: no results.
+    const QByteArray record = toJSONText(job, true, true, true);
     // The wrapper's members stay in this order, which Qt's own writer would sort.
     JsonWriter::Object wrapper;
     wrapper.add(QStringLiteral("patchsettype"), kind.typeName);
-    wrapper.add(kind.dataMember, JsonWriter::Value(QJsonValue(record)));
+    wrapper.add(kind.dataMember, JsonWriter::Value::raw(record));
     // Handed on as UTF-8: a large job's text runs to megabytes, not worth a round trip through QString.
     return T7NPrivacy::WriteUtf8File(wrapper.toJson(), kind.password, file);
   } catch (const std::exception&) {

@@ -12,6 +12,7 @@
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "platform/Errors.h"
+#include "platform/JsonWriter.h"
 #include "platform/T7NExtensions.h"
 
 namespace {
@@ -51,12 +52,31 @@ void readMember(const QString& member, const std::function<void()>& read) {
 }  // namespace
 
 QJsonObject PatchSet::toJSON(bool withResults, bool newID, bool withNotes, bool withMetadata) {
+  QJsonObject record;
+  writeRecord(record, withResults, newID, withNotes, withMetadata);
+  return record;
+}
+
+QByteArray PatchSet::toJSONText(bool withResults, bool newID, bool withNotes, bool withMetadata) {
+  JsonWriter::QtObject record;
+  writeRecord(record, withResults, newID, withNotes, withMetadata);
+  return record.toJson();
+}
+
+QByteArray PatchSet::toJSONText(bool withResults, const QString& id, bool withNotes, bool withMetadata) {
+  JsonWriter::QtObject record;
+  writeRecord(record, withResults, false, withNotes, withMetadata, id);
+  return record.toJson();
+}
+
+template <typename Record>
+void PatchSet::writeRecord(Record& record, bool withResults, bool newID, bool withNotes, bool withMetadata,
+                           const QString& givenID) {
   if (!theTolerances)
     throw NilObjectException(QStringLiteral("The colour bar has no tolerance set to write; add its patches first."));
   const auto tolerances = theTolerances->GetTolerances();
   if (!tolerances) throw NilObjectException(QStringLiteral("The colour bar has no tolerance set to write."));
 
-  QJsonObject record;
   record.insert(QStringLiteral("type"), QStringLiteral("patchset"));
   record.insert(QStringLiteral("name"), Name);
   record.insert(QStringLiteral("rows"), double(std::max<qint64>(Rows, 1)));
@@ -79,10 +99,13 @@ QJsonObject PatchSet::toJSON(bool withResults, bool newID, bool withNotes, bool 
   }
 
   if (ID.isEmpty()) ID = T7NExtensions::GUID();
-  record.insert(QStringLiteral("id"), newID ? T7NExtensions::GUID() : ID);
+  record.insert(QStringLiteral("id"), !givenID.isEmpty() ? givenID : newID ? T7NExtensions::GUID() : ID);
 
-  for (qint64 i = 0; i < Strip.size(); ++i) record.insert(patchKey(i), Strip.at(i)->toJson(withResults));
-  return record;
+  for (qint64 i = 0; i < Strip.size(); ++i) {
+    Record patch;
+    Strip.at(i)->writeJson(patch, withResults);
+    record.insert(patchKey(i), patch);
+  }
 }
 
 PatchSet::PatchSet(const QJsonObject* record, bool fixed) {

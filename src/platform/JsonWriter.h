@@ -57,4 +57,47 @@ public:
   private:
     std::vector<Value> mItems;
   };
+
+  // An object whose text is byte for byte what Qt's compact writer gives for the QJsonObject of
+  // the same members (members sorted by key, Qt's forms of numbers and texts), at a fraction of
+  // the cost of building that QJsonObject. Its insert takes what QJsonObject::insert is given,
+  // so that one member list can fill either (see nested).
+  class QtObject {
+  public:
+    QtObject& insert(const QString& key, const QString& text);
+    QtObject& insert(const QString& key, double number);  // a whole number up to 2^53 as an integer
+    QtObject& insert(const QString& key, int number);
+    QtObject& insert(const QString& key, qint64 number);
+    QtObject& insert(const QString& key, bool flag);
+    QtObject& insert(const QString& key, const QtObject& object);
+    QtObject& insert(const QString& key, const QJsonObject& object);  // through Qt's writer
+    QtObject& insert(const QString& key, const Value& value);         // text written elsewhere
+    // A repeated key keeps the last value, as QJsonObject::insert replaces.
+    QByteArray toJson() const;
+    void appendTo(QByteArray& out) const;
+
+    // Qt's form of a double (see insert), for text written elsewhere.
+    static void appendNumber(QByteArray& out, double number);
+
+  private:
+    struct Member {
+      QString key;
+      qsizetype start;  // of the value's text in mValues
+      qsizetype size;
+    };
+    // Records the value just appended to mValues from `start` on.
+    QtObject& member(const QString& key, qsizetype start);
+
+    std::vector<Member> mMembers;  // in the order inserted
+    QByteArray mValues;            // the values' texts, one after another
+  };
+
+  // The members that `value.writeJson(record)` writes, as a new record of the kind it goes
+  // into: a QJsonObject inside a QJsonObject, a QtObject inside a QtObject.
+  template <typename Record, typename T>
+  static Record nested(const T& value) {
+    Record record;
+    value.writeJson(record);
+    return record;
+  }
 };

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "platform/Errors.h"
+#include "platform/JsonWriter.h"
 #include "platform/SplineMBS.h"
 
 namespace {
@@ -20,13 +22,31 @@ const char* skipDigits(const char* p, const char* end) {
   return p;
 }
 
+// Room for doubleToString's longest text: 21 integer digits, or 7 zeros and 17 digits after
+// the point, or an exponent form.
+constexpr qsizetype kDoubleRoom = 64;
+
+// Writes doubleToString's text of the value from `out`; the end of what was written.
+char* putDouble(char* out, double value) {
+  const auto put = [out](const char* text) { return std::copy(text, text + std::strlen(text), out); };
+  if (std::isnan(value)) return put("NaN");
+  if (std::isinf(value)) return put(value < 0 ? "-Infinity" : "Infinity");
+  // Plain decimals where they stay short (matching keys and files read "0.00001", not
+  // "1e-05"); exponents only for the very small and the very large.
+  const double magnitude = std::fabs(value);
+  const bool plain = magnitude == 0.0 || (magnitude >= 1e-7 && magnitude < 1e21);
+  return plain ? std::to_chars(out, out + kDoubleRoom, value, std::chars_format::fixed).ptr
+               : std::to_chars(out, out + kDoubleRoom, value).ptr;
+}
+
 }  // namespace
 
 namespace T7NExtensions {
 
-double leadingNumber(const QString& field) {
-  const std::string text = field.toStdString();
-  const char* p = text.data();
+double leadingNumber(QStringView field) {
+  // A number is ASCII: any other character ends it, whatever Latin-1 makes of it.
+  const QByteArray text = field.toLatin1();
+  const char* p = text.constData();
   const char* const end = p + text.size();
   const bool negative = p < end && *p == '-';
   if (p < end && (*p == '+' || *p == '-')) ++p;
@@ -67,45 +87,56 @@ double leadingNumber(const QString& field) {
 QString GUID() { return QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex()); }
 
 QString doubleToString(double value) {
-  if (std::isnan(value)) return QStringLiteral("NaN");
-  if (std::isinf(value)) return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
-  // Plain decimals where they stay short (matching keys and files read "0.00001", not
-  // "1e-05"); exponents only for the very small and the very large.
-  const double magnitude = std::fabs(value);
-  const bool plain = magnitude == 0.0 || (magnitude >= 1e-7 && magnitude < 1e21);
-  char buffer[64];
-  const auto end = plain ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr
-                         : std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-  return QString::fromLatin1(buffer, end - buffer);
+  char buffer[kDoubleRoom];
+  return QString::fromLatin1(buffer, putDouble(buffer, value) - buffer);
 }
 
+// Written into one buffer: every spectrum of a job's record is one of these texts.
 QString doubleArrayToString(const QList<double>& values) {
-  QStringList texts;
-  texts.reserve(values.size());
-  for (double value : values) texts.append(doubleToString(value));
-  return texts.join(u' ');
+  std::string text(std::size_t(values.size() * (kDoubleRoom + 1)), '\0');
+  char* cursor = text.data();
+  for (qsizetype i = 0; i < values.size(); ++i) {
+    if (i > 0) *cursor++ = ' ';
+    cursor = putDouble(cursor, values[i]);
+  }
+  return QString::fromLatin1(text.data(), cursor - text.data());
 }
 
 QList<double> StringToDoubleArray(const QString& text) {
   // Line breaks separate numbers too: a list wrapped over several lines (as CxF3 files may
-  // wrap their reflectances) keeps every value.
-  static const QRegularExpression separators(QStringLiteral("[ \\t\\r\\n]+"));
+  // wrap their reflectances) keeps every value. Scanned by hand: every spectrum of a record read
+  // back comes through here.
+  const auto isSeparator = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+  const QStringView view(text);
   QList<double> values;
-  for (const QString& field : text.split(separators, Qt::SkipEmptyParts)) values.append(leadingNumber(field));
+  for (qsizetype i = 0; i < view.size();) {
+    while (i < view.size() && isSeparator(view[i])) ++i;
+    const qsizetype start = i;
+    while (i < view.size() && !isSeparator(view[i])) ++i;
+    if (i > start) values.append(leadingNumber(view.sliced(start, i - start)));
+  }
   return values;
 }
 
-QJsonObject toJSON(const std::shared_ptr<SplineMBS>& spline) {
+QJsonObject toJSON(const std::shared_ptr<SplineMBS>& spline) { return splineRecord<QJsonObject>(spline); }
+
+template <typename Record>
+Record splineRecord(const std::shared_ptr<SplineMBS>& spline) {
   if (!spline) throw NilObjectException(QStringLiteral("There is no spline to write."));
   QList<double> x, y;
   for (int i = 0; i < spline->Count(); ++i) {
     x.append(spline->X(i));
     y.append(spline->Y(i));
   }
-  return QJsonObject{{QStringLiteral("type"), QStringLiteral("spline")},
-                     {QStringLiteral("x"), doubleArrayToString(x)},
-                     {QStringLiteral("y"), doubleArrayToString(y)}};
+  Record record;
+  record.insert(QStringLiteral("type"), QStringLiteral("spline"));
+  record.insert(QStringLiteral("x"), doubleArrayToString(x));
+  record.insert(QStringLiteral("y"), doubleArrayToString(y));
+  return record;
 }
+
+template QJsonObject splineRecord(const std::shared_ptr<SplineMBS>&);
+template JsonWriter::QtObject splineRecord(const std::shared_ptr<SplineMBS>&);
 
 std::shared_ptr<SplineMBS> jsonToSpline(const QJsonObject* object) {
   if (!object) return nullptr;

@@ -24,7 +24,7 @@ QString doubleArrayToString(const QList<double>& values);
 // The number at the start of field (optional sign, digits, full stop, optional exponent);
 // 0 when the field does not begin with one. A number too large for a double reads as an
 // infinity, one too small as 0.
-double leadingNumber(const QString& field);
+double leadingNumber(QStringView field);
 
 // Blanks, tabs and line breaks separate numbers; full stop as decimal separator whatever the
 // locale; a part that does not begin with a number reads as 0, one too large ("1e999") as an
@@ -37,6 +37,9 @@ QString doubleToString(double value);
 
 // {"type":"spline","x":"...","y":"..."}; a null spline is a NilObjectException.
 QJsonObject toJSON(const std::shared_ptr<SplineMBS>& spline);
+// The same record as a QJsonObject or a JsonWriter::QtObject.
+template <typename Record>
+Record splineRecord(const std::shared_ptr<SplineMBS>& spline);
 // The spline of such an object, or nullptr when it has no points or the counts differ.
 std::shared_ptr<SplineMBS> jsonToSpline(const QJsonObject* object);
 

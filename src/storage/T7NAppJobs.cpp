@@ -148,12 +148,12 @@ PatchSetPtr saveMeasuredJob(const PatchSetPtr& job) {
     const auto database = history();
     if (id.isEmpty() || !database) return nullptr;
 
-    // The copy is decoded while the record is written out and stored: each takes about as long
-    // as the other and they share nothing but the record, which both only read. The record's
-    // text is made before the transaction, so that the file is locked against another copy of the
-    // program only while the rows go in.
+    // The copy is decoded while the record's text is written, straight from the job, and the
+    // rows go in: the decoding reads only the record, the writing only the job. The text is made
+    // before the transaction, so that the file is locked against another copy of the program
+    // only while the rows go in.
     StoredCopy copy(record);
-    const QByteArray data = compactJson(record);
+    const QByteArray data = job->toJSONText(true, record.value(QLatin1String("id")).toString(), true, true);
     // From here only the decoding holds the record, so its megabytes are freed off this thread.
     record = QJsonObject();
 

@@ -1,5 +1,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <limits>
 
 #include "platform/Errors.h"
 #include "support/PatchSetFixture.h"
@@ -246,6 +247,29 @@ TEST_F(PatchSetJsonTest, MeasuredJobComesBackWithTheSamePatchesRolesAndResults) 
   EXPECT_DOUBLE_EQ(read.Strip[2]->SCTV, tint->SCTV);
   // A recorded job does not choose a substrate when it is read.
   EXPECT_EQ(read.substrate, nullptr);
+}
+
+// The text is written straight from the job; it must stay Qt's text of the record, in every
+// form, with values JSON cannot hold and texts Qt escapes among them.
+TEST_F(PatchSetJsonTest, TextIsQtsCompactTextOfTheRecord) {
+  const auto job = measuredPaperAndCyan();
+  job->Notes = QStringLiteral("Gr\u00fcn \"night\"\\shift\n\t\u65e5\x01") + QChar(0xD800);
+  job->setMetadata({{QStringLiteral("Press \u2116"), QStringLiteral("4\r\n")}});
+  const Patch cyan = job->Strip[1];
+  cyan->Comment = QStringLiteral("\U0001F3A8 emoji");
+  cyan->SCTV = std::numeric_limits<double>::quiet_NaN();
+  cyan->MD = -0.0;
+  cyan->ComputedWCH = 1e300;
+  cyan->SampleValue()->MeasurementTemperature = 12345678901234567.0;
+  cyan->SampleValue()->NetProfilerStatus = QStringLiteral("Verified");
+  for (const bool results : {true, false}) {
+    const QJsonObject record = job->toJSON(results, true, true, true);
+    const QString id = record.value("id").toString();
+    EXPECT_EQ(job->toJSONText(results, id, true, true), QJsonDocument(record).toJson(QJsonDocument::Compact)) << results;
+  }
+  EXPECT_EQ(job->toJSONText(true, false, false, false),
+            QJsonDocument(job->toJSON(true, false, false, false)).toJson(QJsonDocument::Compact));
+  EXPECT_NE(job->toJSONText(true, true, true, true), job->toJSONText(true, true, true, true)) << "a fresh identifier each";
 }
 
 TEST_F(PatchSetJsonTest, AnOverflowingReadingIsRefusedBeforeItCanBeSaved) {

@@ -77,4 +77,39 @@ TEST(JsonWriter, QtValuesAndRawTextAreEmbedded) {
   EXPECT_EQ(object.toJson(), R"({"qt":{"a":"x","b":1},"list":[1,"two"],"n":2.5,"s":"t\"x","raw":{"z":[1,2]}})");
 }
 
+// The same members into either kind of record.
+template <typename Record>
+Record sampleRecord() {
+  const double numbers[] = {0, -0.0, 1, -1, 2.5, 1e15, 1e16, 9007199254740992.0, 9007199254740994.0, 1e21, 1e-4,
+                            1e-7, 0.1, 1.0 / 3, 5e-324, std::numeric_limits<double>::max(), 123456789012345678.0,
+                            -42.125, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+  Record record;
+  for (int i = 0; i < int(std::size(numbers)); ++i) record.insert(QStringLiteral("n%1").arg(i), numbers[i]);
+  record.insert(QStringLiteral("int"), 7);
+  record.insert(QStringLiteral("big"), std::numeric_limits<qint64>::min());
+  record.insert(QStringLiteral("flag"), false);
+  const QString texts[] = {QStringLiteral("quote\" back\\slash\n\r\t\b\f \x01\x1f\x7f"),
+                           QStringLiteral("\u00e9 \u2028 \U0001F3A8"), QString(QChar(0xD83C)) + "x",
+                           QString(QChar(0xDC00)), QString(), QStringLiteral("</script>")};
+  for (int i = 0; i < int(std::size(texts)); ++i) record.insert(QStringLiteral("t%1").arg(i), texts[i]);
+  // Keys in an order of their own: Qt sorts them by UTF-16 code units.
+  for (const QString& key : {QStringLiteral("point_10"), QStringLiteral("point_2"), QStringLiteral("B"),
+                             QStringLiteral("_"), QStringLiteral("\u00c4"), QStringLiteral("a"), QStringLiteral("\U0001F3A8"),
+                             QStringLiteral("\uFF21")})
+    record.insert(key, int(key.size()));
+  record.insert(QStringLiteral("a"), QStringLiteral("replaced"));
+  Record inner;
+  inner.insert(QStringLiteral("y"), 2.0);
+  inner.insert(QStringLiteral("x"), 1.5);
+  record.insert(QStringLiteral("inner"), inner);
+  record.insert(QStringLiteral("empty"), Record());
+  record.insert(QStringLiteral("qt"), QJsonObject{{"b", 1}, {"a", "x"}});
+  return record;
+}
+
+TEST(JsonWriter, QtObjectWritesWhatQtWritesForTheSameMembers) {
+  EXPECT_EQ(sampleRecord<JsonWriter::QtObject>().toJson(),
+            QJsonDocument(sampleRecord<QJsonObject>()).toJson(QJsonDocument::Compact));
+}
+
 }  // namespace
