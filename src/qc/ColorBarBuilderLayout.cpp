@@ -35,19 +35,6 @@ constexpr ColorBarBuilder::Locks kLB = L::LockLeft | L::LockBottom;
 constexpr ColorBarBuilder::Locks kAll = L::LockAll;
 constexpr int kOnBuilder = -1;
 
-enum Page {
-  kSubstratePage = 1,
-  kAdHocPage,
-  kLibraryPage,
-  kPrimaryPage,
-  kOverprintPage,
-  kGrayPage,
-  kBuildPage,
-  kColorBarPage,
-  kServerPage,
-  kCloudServicePage
-};
-
 // The layouts give colours as plain RGB; the controls' openings put theme colours in their place.
 std::shared_ptr<const T7NGUI::ColorGroup> plain(const QColor& colour) {
   return std::make_shared<T7NGUI::ColorGroup>(colour);
@@ -461,20 +448,20 @@ void ColorBarBuilder::createThirdGroupServerAndColorBars() {
 // the designed order.
 void ColorBarBuilder::createThirdGroupCloudService() {
   const QString bold = QStringLiteral("Arial Bold");
-  label(QStringLiteral("Label1"), kCloudServicePage, {257, 111, 124, 20}, kLT, bold, 12, Translations::kEmailAddress());
+  label(QStringLiteral("Label1"), kTintoryPage, {257, 111, 124, 20}, kLT, bold, 12, Translations::kEmailAddress());
   // The same word in every language.
-  label(QStringLiteral("Label2"), kCloudServicePage, {577, 111, 341, 20}, kLT, bold, 12, QStringLiteral("Password"));
-  OrvelTextField* email = textField(QStringLiteral("TextTintoryEmail"), kCloudServicePage, {257, 139, 308, 28}, kLT);
+  label(QStringLiteral("Label2"), kTintoryPage, {577, 111, 341, 20}, kLT, bold, 12, QStringLiteral("Password"));
+  OrvelTextField* email = textField(QStringLiteral("TextTintoryEmail"), kTintoryPage, {257, 139, 308, 28}, kLT);
   connect(email, &OrvelTextField::TextChanged, this, &ColorBarBuilder::TextTintoryEmail_TextChanged);
   OrvelTextField* password =
-      textField(QStringLiteral("TextTintoryPassword"), kCloudServicePage, {577, 139, 318, 28}, kLTR);
+      textField(QStringLiteral("TextTintoryPassword"), kTintoryPage, {577, 139, 318, 28}, kLTR);
   connect(password, &OrvelTextField::TextChanged, this, &ColorBarBuilder::TextTintoryPassword_TextChanged);
   SimpleButton* reload =
-      button(QStringLiteral("ButtonReloadTintoryLibrary"), kCloudServicePage, {257, 212, 308, 40}, kLT);
+      button(QStringLiteral("ButtonReloadTintoryLibrary"), kTintoryPage, {257, 212, 308, 40}, kLT);
   reload->setCaption(Translations::kListLibraries());
   reload->setAlignment(SimpleButton::Center);
   connect(reload, &SimpleButton::Pressed, this, &ColorBarBuilder::ButtonReloadTintoryLibrary_Pressed);
-  auto* colours = place(new LibraryColors(parentOn(kCloudServicePage)), QStringLiteral("TintoryColors"),
+  auto* colours = place(new LibraryColors(parentOn(kTintoryPage)), QStringLiteral("TintoryColors"),
                         {577, 264, 318, 326}, kAll);
   colours->setFrameShape(QFrame::StyledPanel);
   colours->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -483,28 +470,28 @@ void ColorBarBuilder::createThirdGroupCloudService() {
         Translations::kColorReferences());
   label(QStringLiteral("ServerLibraryListLabel"), kServerPage, {257, 170, 303, 30}, kLT, bold, 18,
         Translations::kColorLibraries());
-  label(QStringLiteral("ServerColorReferenceListLabel1"), kCloudServicePage, {577, 170, 316, 30}, kLTR, bold, 18,
+  label(QStringLiteral("ServerColorReferenceListLabel1"), kTintoryPage, {577, 170, 316, 30}, kLTR, bold, 18,
         Translations::kColorReferences());
-  label(QStringLiteral("ServerLibraryListLabel4"), kCloudServicePage, {258, 170, 219, 30}, kLT, bold, 18,
+  label(QStringLiteral("ServerLibraryListLabel4"), kTintoryPage, {258, 170, 219, 30}, kLT, bold, 18,
         Translations::kColorLibraries());
-  label(QStringLiteral("LibraryListTitle6"), kCloudServicePage, {909, 170, 168, 30}, kTR, bold, 18,
+  label(QStringLiteral("LibraryListTitle6"), kTintoryPage, {909, 170, 168, 30}, kTR, bold, 18,
         Translations::kTints());
   createCloudServiceLists();
 }
 
 // The tints, search field, cache button and library list of the cloud-service page.
 void ColorBarBuilder::createCloudServiceLists() {
-  CheckBoxListMultiple* tints = tintList(QStringLiteral("TintoryTInts"), kCloudServicePage, {907, 212, 168, 377}, kTRB);
+  CheckBoxListMultiple* tints = tintList(QStringLiteral("TintoryTInts"), kTintoryPage, {907, 212, 168, 377}, kTRB);
   connect(tints, &CheckBoxListMultiple::Opening, this, &ColorBarBuilder::TintoryTInts_Opening);
   connect(tints, &CheckBoxListMultiple::SelectionCountChanged, this,
           &ColorBarBuilder::TintoryTInts_SelectionCountChanged);
-  QLineEdit* search = searchField(QStringLiteral("serverSearchcolor1"), kCloudServicePage, {577, 212, 318, 40}, kLTR);
+  QLineEdit* search = searchField(QStringLiteral("serverSearchcolor1"), kTintoryPage, {577, 212, 318, 40}, kLTR);
   connect(search, &QLineEdit::textChanged, this, &ColorBarBuilder::serverSearchcolor1_TextChanged);
-  SimpleButton* clear = button(QStringLiteral("buttonClearTintoryCache"), kCloudServicePage, {907, 139, 168, 26}, kTR);
+  SimpleButton* clear = button(QStringLiteral("buttonClearTintoryCache"), kTintoryPage, {907, 139, 168, 26}, kTR);
   clear->setCaption(Translations::kClearCache());
   clear->setAlignment(SimpleButton::Center);
   connect(clear, &SimpleButton::Pressed, this, &ColorBarBuilder::buttonClearTintoryCache_Pressed);
-  auto* libraries = place(new TintoryLibraryList(parentOn(kCloudServicePage)), QStringLiteral("TintoryLibraryList1"),
+  auto* libraries = place(new TintoryLibraryList(parentOn(kTintoryPage)), QStringLiteral("TintoryLibraryList1"),
                           {257, 264, 307, 326}, kLTB);
   libraries->setFont(Fonts::font(QStringLiteral("Arial"), 12));
   libraries->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
