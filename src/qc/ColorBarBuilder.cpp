@@ -114,12 +114,11 @@ bool ColorBarBuilder::WantsMeasurement() const {
 bool ColorBarBuilder::IsEventImplemented(const QString& event) const {
   if (event == QLatin1String("GetPatchSet")) return bool(GetPatchSet);
   if (event == QLatin1String("getTolerances")) return bool(getTolerances);
-  if (event == QLatin1String("AddPatches")) return isSignalConnected(QMetaMethod::fromSignal(&ColorBarBuilder::AddPatches));
-  if (event == QLatin1String("AddPatchSet"))
-    return isSignalConnected(QMetaMethod::fromSignal(&ColorBarBuilder::AddPatchSet));
-  if (event == QLatin1String("ClosePressed"))
-    return isSignalConnected(QMetaMethod::fromSignal(&ColorBarBuilder::ClosePressed));
-  if (event == QLatin1String("dismissMe")) return isSignalConnected(QMetaMethod::fromSignal(&ColorBarBuilder::dismissMe));
+  const auto connected = [this](auto signal) { return isSignalConnected(QMetaMethod::fromSignal(signal)); };
+  if (event == QLatin1String("AddPatches")) return connected(&ColorBarBuilder::AddPatches);
+  if (event == QLatin1String("AddPatchSet")) return connected(&ColorBarBuilder::AddPatchSet);
+  if (event == QLatin1String("ClosePressed")) return connected(&ColorBarBuilder::ClosePressed);
+  if (event == QLatin1String("dismissMe")) return connected(&ColorBarBuilder::dismissMe);
   return false;
 }
 
