@@ -1,13 +1,16 @@
 #include "history/HistoryControl.h"
 
+#include "model/PatchSet.h"
+
 HistoryControl::HistoryControl(QWidget* parent) : AwareContainer(parent) {}
 
-void HistoryControl::LoadJobsToHistory(const QList<T7NApp::PatchSetPtr>& jobs, const QString& patchName) {
+HistoryControl::~HistoryControl() = default;
+
+void HistoryControl::LoadJobsToHistory(const QList<PatchSetPtr>& jobs, const QString&) {
   records.clear();
-  for (const T7NApp::PatchSetPtr& job : jobs) {
+  for (const PatchSetPtr& job : jobs) {
     auto record = std::make_shared<T7NApp::JobHistory>();
     record->setJob(job);
     records.append(record);
   }
-  mSelectedPatchName = patchName;
 }

@@ -1,27 +1,224 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
+#include <QPair>
 #include <QString>
+#include <QVariant>
+#include <array>
+#include <memory>
+#include <optional>
 
+#include "colour/T7NCMTypes.h"
 #include "controls/AwareContainer.h"
 #include "storage/JobHistory.h"
 
-// The history browser of the main window. It will search, page and show saved jobs; for now it
-// keeps the jobs that other panels hand it through the main window.
+class Canvas;
+class CanvasButton;
+class ColorBar;
+class ColorMeasurementDashboard;
+class DensityDeltaEWidget;
+class G7Results;
+class LCHGraphWidget;
+class ListBox;
+class MetaDataTableCtrl;
+class NumericWidget;
+class OrvelTextField;
+class PagePanel;
+class PatchSet;
+class QComboBox;
+class QDateEdit;
+class RoundRectangle;
+class SimpleButton;
+class SpectralCurveWidget;
+class ThemeLabel;
+
+// The history browser: one saved job at a time in the record view, and a search page on which
+// the operator composes a search of the job history (locally, and through the portal when a
+// workspace is signed in). The main window makes it once, as its third panel.
+//
+// The panel's work is spread over several files, one per area; the sections below follow them.
 class HistoryControl : public AwareContainer {
   Q_OBJECT
 public:
+  using PatchSetPtr = std::shared_ptr<PatchSet>;
+
+  // The date criterion of a search: from `first` to `second`, from `first` on (after = 1) or up
+  // to `first` (after = -1).
+  struct DateFilter {
+    QDateTime first;
+    std::optional<QDateTime> second;
+    int direction = 0;  // 1 the first date and later, -1 up to it, 0 a range to `second`
+  };
+
   explicit HistoryControl(QWidget* parent = nullptr);
+  ~HistoryControl() override;
 
-  // Shows the given jobs, in order, in place of those shown before, and keeps the name of the
-  // patch to select in the job on show.
-  void LoadJobsToHistory(const QList<T7NApp::PatchSetPtr>& jobs, const QString& patchName);
+  // --- Properties (HistoryControl.cpp) ---------------------------------------------------------
 
-  // The jobs shown, one record per job.
-  QList<T7NApp::JobHistoryPtr> records;
-  // The name of the patch to select in the job on show.
-  QString selectedPatchName() const { return mSelectedPatchName; }
+  QList<T7NApp::JobHistoryPtr> records;  // never more than one page
+  qint64 currentRecordIdx = 0;           // -1 when none is shown
+  T7NCM::DEResults StatusColor = T7NCM::DEResults::None;
+  QList<QPair<QString, qint64>> theColors;  // colour usage: name and number of uses
+
+  // --- Building (HistoryControlLayout.cpp) -----------------------------------------------------
 
 private:
-  QString mSelectedPatchName;
+  void _Layout();
+  void CreateControls();
+  void _CreateControls0();
+  void _CreateControls1();
+
+public:
+  // --- Record view and navigation (HistoryRecordView.cpp) --------------------------------------
+
+  void LoadJobsToHistory(const QList<PatchSetPtr>& jobs, const QString& patchName);
+  void updateHistoryControls();
+  void updateTheTitle();
+
+  // --- Menus, exports, printing, resuming (HistoryMenus.cpp, HistoryExports.cpp,
+  //     HistoryPrinting.cpp) -----------------------------------------------------------------
+
+  // --- Search and paging (HistorySearch.cpp) ---------------------------------------------------
+
+  bool doRunFilters(bool fromSearchPage, qint64 offset, bool portalPage);
+  void PortalHistorySearchFinished(bool success, const QString& message);
+  void UpdateHistorySearchAvailability();
+
+  // --- Search page filters and suggestions (HistoryFilters.cpp) --------------------------------
+
+  void PortalHistoryChanged();
+  void PortalHistorySuggestionsChanged(bool refresh);
+  void PopulateCreatorFilter(bool keepChoice);
+  QString SelectedCreatorUserID();
+  void loadMetadata();
+  void ReloadColorUsage();
+  void showFilteredCOlors();
+
+  // --- Controls, in the order of their accessors (HistoryControlLayout.cpp) --------------------
+
+  PagePanel* PagePanel2() const { return mPagePanel2; }
+  SimpleButton* ModifyFIlterButton() const { return mModifyFIlterButton; }
+  SimpleButton* ClearRecord() const { return mClearRecord; }
+  SimpleButton* ClearALL() const { return mClearALL; }
+  ThemeLabel* theRecordTitle() const { return mTheRecordTitle; }
+  ThemeLabel* RecordCreator() const { return mRecordCreator; }
+  ThemeLabel* RecordNumber() const { return mRecordNumber; }
+  SimpleButton* LastRecord() const { return mLastRecord; }
+  SimpleButton* nextRecord() const { return mNextRecord; }
+  SimpleButton* PrevousRecord() const { return mPrevousRecord; }
+  SimpleButton* FirstRecord() const { return mFirstRecord; }
+  Canvas* statusButton() const { return mStatusButton; }
+  ThemeLabel* theTitle() const { return mTheTitle; }
+  Canvas* exitbutton() const { return mExitbutton; }
+  LCHGraphWidget* theLCHGraph() const { return mTheLCHGraph; }
+  DensityDeltaEWidget* DensityDeltaEWidget1() const { return mDensityDeltaEWidget1; }
+  NumericWidget* NumericWidget1() const { return mNumericWidget1; }
+  G7Results* G7Results1() const { return mG7Results1; }
+  ColorMeasurementDashboard* ColorMeasurementDashboard1() const { return mColorMeasurementDashboard1; }
+  ColorBar* TheColorBar() const { return mTheColorBar; }
+  ThemeLabel* Label5() const { return mLabel5; }
+  ThemeLabel* Label3() const { return mLabel3; }
+  ThemeLabel* Label2() const { return mLabel2; }
+  ThemeLabel* CreatorFilterLabel() const { return mCreatorFilterLabel; }
+  QComboBox* CreatorFilter() const { return mCreatorFilter; }
+  ThemeLabel* HistorySuggestionNotice() const { return mHistorySuggestionNotice; }
+  MetaDataTableCtrl* MetadataList() const { return mMetadataList; }
+  SimpleButton* deleteButton() const { return mDeleteButton; }
+  SimpleButton* ReloadMetadataButton() const { return mReloadMetadataButton; }
+  ThemeLabel* Label1() const { return mLabel1; }
+  ThemeLabel* Label4() const { return mLabel4; }
+  CanvasButton* dateoption(int index) const { return mDateoption.at(size_t(index)); }
+  OrvelTextField* filterName() const { return mFilterName; }
+  OrvelTextField* filterColors() const { return mFilterColors; }
+  OrvelTextField* filterComments() const { return mFilterComments; }
+  PagePanel* dateOptionPanel() const { return mDateOptionPanel; }
+  QDateEdit* onDate() const { return mOnDate; }
+  QDateEdit* afterDate() const { return mAfterDate; }
+  QDateEdit* BeforeDate() const { return mBeforeDate; }
+  QDateEdit* firstDate() const { return mFirstDate; }
+  QDateEdit* secondDate() const { return mSecondDate; }
+  SimpleButton* applyFilterButton1() const { return mApplyFilterButton1; }
+  SimpleButton* ClearALL1() const { return mClearALL1; }
+  ListBox* ColorUsage() const { return mColorUsage; }
+  SimpleButton* deleteButton1() const { return mDeleteButton1; }
+  ThemeLabel* Label6() const { return mLabel6; }
+  SimpleButton* ResumeMeasurementButton() const { return mResumeMeasurementButton; }
+  ListBox* MetaDataKeys() const { return mMetaDataKeys; }
+  OrvelTextField* colorSearch() const { return mColorSearch; }
+
+private:
+  RoundRectangle* CurrentSwatch() const { return mCurrentSwatch; }
+  PagePanel* PagePanel1() const { return mPagePanel1; }
+  SpectralCurveWidget* curveWidget() const { return mCurveWidget; }
+
+  // --- Search criteria of the search last applied (HistorySearch.cpp) --------------------------
+
+  QStringList historySearchColors;
+  QString historySearchComments;
+  QString historySearchCreatorUserID;
+  std::optional<DateFilter> historySearchDateFilter;
+  QString historySearchJobName;
+  QList<QPair<QString, QString>> historySearchMetadata;
+  bool historySelectLastAfterSearch = false;
+
+  // --- Filter state (HistoryFilters.cpp) -------------------------------------------------------
+
+  QString historySuggestionScopeKey;
+  bool populatingCreatorFilter = false;
+
+  // --- Controls --------------------------------------------------------------------------------
+
+  PagePanel* mPagePanel2 = nullptr;
+  SimpleButton* mModifyFIlterButton = nullptr;
+  SimpleButton* mClearRecord = nullptr;
+  SimpleButton* mClearALL = nullptr;
+  ThemeLabel* mTheRecordTitle = nullptr;
+  ThemeLabel* mRecordCreator = nullptr;
+  ThemeLabel* mRecordNumber = nullptr;
+  SimpleButton* mLastRecord = nullptr;
+  SimpleButton* mNextRecord = nullptr;
+  SimpleButton* mPrevousRecord = nullptr;
+  SimpleButton* mFirstRecord = nullptr;
+  Canvas* mStatusButton = nullptr;
+  RoundRectangle* mCurrentSwatch = nullptr;
+  ThemeLabel* mTheTitle = nullptr;
+  Canvas* mExitbutton = nullptr;
+  PagePanel* mPagePanel1 = nullptr;
+  SpectralCurveWidget* mCurveWidget = nullptr;
+  LCHGraphWidget* mTheLCHGraph = nullptr;
+  DensityDeltaEWidget* mDensityDeltaEWidget1 = nullptr;
+  NumericWidget* mNumericWidget1 = nullptr;
+  G7Results* mG7Results1 = nullptr;
+  ColorMeasurementDashboard* mColorMeasurementDashboard1 = nullptr;
+  ColorBar* mTheColorBar = nullptr;
+  ThemeLabel* mLabel5 = nullptr;
+  ThemeLabel* mLabel3 = nullptr;
+  ThemeLabel* mLabel2 = nullptr;
+  ThemeLabel* mCreatorFilterLabel = nullptr;
+  QComboBox* mCreatorFilter = nullptr;
+  ThemeLabel* mHistorySuggestionNotice = nullptr;
+  MetaDataTableCtrl* mMetadataList = nullptr;
+  SimpleButton* mDeleteButton = nullptr;
+  SimpleButton* mReloadMetadataButton = nullptr;
+  ThemeLabel* mLabel1 = nullptr;
+  ThemeLabel* mLabel4 = nullptr;
+  std::array<CanvasButton*, 7> mDateoption{};
+  OrvelTextField* mFilterName = nullptr;
+  OrvelTextField* mFilterColors = nullptr;
+  OrvelTextField* mFilterComments = nullptr;
+  PagePanel* mDateOptionPanel = nullptr;
+  QDateEdit* mOnDate = nullptr;
+  QDateEdit* mAfterDate = nullptr;
+  QDateEdit* mBeforeDate = nullptr;
+  QDateEdit* mFirstDate = nullptr;
+  QDateEdit* mSecondDate = nullptr;
+  SimpleButton* mApplyFilterButton1 = nullptr;
+  SimpleButton* mClearALL1 = nullptr;
+  ListBox* mColorUsage = nullptr;
+  SimpleButton* mDeleteButton1 = nullptr;
+  ThemeLabel* mLabel6 = nullptr;
+  SimpleButton* mResumeMeasurementButton = nullptr;
+  ListBox* mMetaDataKeys = nullptr;
+  OrvelTextField* mColorSearch = nullptr;
 };

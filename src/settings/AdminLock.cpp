@@ -1,6 +1,7 @@
 #include "settings/AdminLock.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <memory>
 #include <openssl/evp.h>
@@ -27,6 +28,7 @@ struct State {
   bool locked = false;
   bool damaged = false;
   QString fileKey = kDefaultFileKey;
+  QList<QPointer<QObject>> observers;  // in registration order
 };
 
 State& state() {
@@ -82,10 +84,27 @@ bool matches(const QString& password) {
   return verifies(password, stored);
 }
 
+// The newest observer is told first. One that throws keeps none of the others from being told.
+void announceLockedStatus() {
+  auto& observers = state().observers;
+  for (qsizetype i = observers.size() - 1; i >= 0; --i) {
+    if (observers[i].isNull()) {
+      observers.removeAt(i);
+      continue;
+    }
+    try {
+      if (auto* observer = dynamic_cast<AdminLock::iAdminLock*>(observers[i].data()))
+        observer->AdninLockedStatusChanged(state().locked);
+    } catch (...) {
+    }
+  }
+}
+
 void saveLockState(bool locked) {
   store().insert(kLockedKey, locked);
   store().save();
   state().locked = locked;
+  announceLockedStatus();
 }
 
 }  // namespace
@@ -151,6 +170,20 @@ bool RemoveAdminLockPassword(const QString& password) {
   store().remove(kPasswordKey);
   saveLockState(false);
   return true;
+}
+
+bool Register(QObject* observer) {
+  const bool locked = GetIsLocked();
+  auto& observers = state().observers;
+  for (qsizetype i = observers.size() - 1; i >= 0; --i) {
+    if (observers[i].isNull()) {
+      observers.removeAt(i);
+      continue;
+    }
+    if (observers[i].data() == observer) return locked;
+  }
+  observers.append(QPointer<QObject>(observer));
+  return locked;
 }
 
 QString kSetAdminLockPassword() {

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QObject;
 class T7NDictionary;
 
 // The administrator lock: a password that puts the settings window and the library manager
@@ -14,6 +15,14 @@ class T7NDictionary;
 // stays where the dictionary kept it aside, and the new store is saved locked. Locked without a
 // password, no password matches: restoring the kept file is the way back.
 namespace AdminLock {
+
+// A window that follows the lock (the settings window, the library manager) implements this and
+// registers itself; it is told every switch of the lock while it exists.
+class iAdminLock {
+public:
+  virtual ~iAdminLock() = default;
+  virtual void AdninLockedStatusChanged(bool locked) = 0;
+};
 
 inline constexpr const char* kFileName = "admin.prefs";
 
@@ -36,6 +45,10 @@ bool SetLocked(const QString& password, bool locked);
 bool SetAdminPassword(const QString& current, const QString& password);
 // Removes the password and unlocks when `password` matches; true at once when none is set.
 bool RemoveAdminLockPassword(const QString& password);
+
+// Adds the observer once and answers the current lock state. The observer is held weakly: it
+// leaves the list when it is destroyed. An observer that is no iAdminLock is skipped when told.
+bool Register(QObject* observer);
 
 // Texts of the lock.
 QString kSetAdminLockPassword();

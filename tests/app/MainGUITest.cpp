@@ -270,7 +270,6 @@ TEST_F(MainGUITest, JobsForTheHistoryAndForResumingChooseTheirPage) {
   EXPECT_EQ(gui.ToolTab->currentIndex(), 2);
   const auto* history = static_cast<HistoryControl*>(gui.tools[2]);
   EXPECT_EQ(history->records.size(), 1);
-  EXPECT_EQ(history->selectedPatchName(), "Cyan");
   for (int j = 0; j < 6; ++j) EXPECT_EQ(gui.NavigationButton(j)->getSelected(), j == 2);
 
   gui.NavigationButton(5)->setSelected(true);

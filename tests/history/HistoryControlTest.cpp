@@ -20,11 +20,9 @@ TEST(HistoryControlTest, JobsHandedOverReplaceThoseShownInTheirOrder) {
   ASSERT_EQ(history.records.size(), 2);
   EXPECT_EQ(history.records[0]->job(), jobs[0]);
   EXPECT_EQ(history.records[1]->job(), jobs[1]);
-  EXPECT_EQ(history.selectedPatchName(), "Magenta 50");
 
   history.LoadJobsToHistory({}, QString());
   EXPECT_TRUE(history.records.isEmpty());
-  EXPECT_EQ(history.selectedPatchName(), "");
 }
 
 }  // namespace
