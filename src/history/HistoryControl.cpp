@@ -2,7 +2,10 @@
 
 #include "model/PatchSet.h"
 
-HistoryControl::HistoryControl(QWidget* parent) : AwareContainer(parent) {}
+HistoryControl::HistoryControl(QWidget* parent) : AwareContainer(parent) {
+  _Layout();
+  CreateControls();
+}
 
 HistoryControl::~HistoryControl() = default;
 

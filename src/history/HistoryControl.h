@@ -6,16 +6,19 @@
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "colour/T7NCMTypes.h"
 #include "controls/AwareContainer.h"
+#include "controls/LockingLayout.h"
 #include "storage/JobHistory.h"
 
 class Canvas;
 class CanvasButton;
 class ColorBar;
+class ColorBarPatchDefinition;
 class ColorMeasurementDashboard;
 class DensityDeltaEWidget;
 class G7Results;
@@ -27,7 +30,10 @@ class OrvelTextField;
 class PagePanel;
 class PatchSet;
 class QComboBox;
+class QDate;
 class QDateEdit;
+class QPainter;
+class QTreeWidget;
 class RoundRectangle;
 class SimpleButton;
 class SpectralCurveWidget;
@@ -64,10 +70,30 @@ public:
   // --- Building (HistoryControlLayout.cpp) -----------------------------------------------------
 
 private:
+  using Locks = LockingLayout::Locks;
+
   void _Layout();
   void CreateControls();
   void _CreateControls0();
   void _CreateControls1();
+  void createRecordViewBars(QWidget* view);
+  void createResultViews(QWidget* view);
+  void createSearchRows(QWidget* search);
+  void createDateControls(QWidget* search);
+  void createSuggestionLists(QWidget* search);
+  void setSearchTabOrder();
+  void connectRecordView();
+  void connectSearchPage();
+  // Places a control given in the container's coordinates inside its parent, names it and locks it.
+  template <typename Control>
+  Control* place(Control* control, const QString& name, const QRect& frame, Locks locks);
+  SimpleButton* button(QWidget* parent, const QString& name, const QString& caption, const QRect& frame, Locks locks);
+  ThemeLabel* label(QWidget* parent, const QString& name, const QString& text, const QFont& font,
+                    Qt::Alignment alignment, const QRect& frame, Locks locks);
+  QDateEdit* datePicker(QWidget* page, const QString& name, const QRect& frame);
+  // Runs the handler once, when the control is first shown: the Opening of a control that raises
+  // none of its own.
+  void whenOpening(QWidget* control, std::function<void()> handler);
 
 public:
   // --- Record view and navigation (HistoryRecordView.cpp) --------------------------------------
@@ -75,6 +101,38 @@ public:
   void LoadJobsToHistory(const QList<PatchSetPtr>& jobs, const QString& patchName);
   void updateHistoryControls();
   void updateTheTitle();
+
+private:
+  void PagePanel2_Opening() {}
+  void ModifyFIlterButton_Pressed() {}
+  void ClearRecord_Pressed() {}
+  void ClearALL_Pressed() {}
+  void theRecordTitle_Opening() {}
+  void RecordCreator_Opening() {}
+  void RecordNumber_Opening() {}
+  void statusButton_Paint(QPainter&) {}
+  bool statusButton_MouseDown() { return true; }
+  void statusButton_MouseUp() {}
+  void CurrentSwatch_Opening() {}
+  void exitbutton_Paint(QPainter&) {}
+  bool exitbutton_MouseDown() { return true; }
+  void exitbutton_MouseUp() {}
+  void PagePanel1_PanelChanged() {}
+  void PagePanel1_Opening() {}
+  bool curveWidget_Small() { return false; }
+  PatchSetPtr G7Results1_getPatchSet() { return nullptr; }
+  void G7Results1_ReportComplete() {}
+  void ColorMeasurementDashboard1_ShowDensityDeltaE() {}
+  void ColorMeasurementDashboard1_showLCHGraph() {}
+  void ColorMeasurementDashboard1_ShowNumbers() {}
+  void ColorMeasurementDashboard1_showSpectralCurve() {}
+  bool ColorMeasurementDashboard1_isReadOnly() { return true; }
+  void TheColorBar_ShowPatch(const std::shared_ptr<ColorBarPatchDefinition>&) {}
+  void TheColorBar_Opening() {}
+  qint64 TheColorBar_GetMode() { return 7; }
+  void ResumeMeasurementButton_Pressed() {}
+
+public:
 
   // --- Menus, exports, printing, resuming (HistoryMenus.cpp, HistoryExports.cpp,
   //     HistoryPrinting.cpp) -----------------------------------------------------------------
@@ -84,6 +142,15 @@ public:
   bool doRunFilters(bool fromSearchPage, qint64 offset, bool portalPage);
   void PortalHistorySearchFinished(bool success, const QString& message);
   void UpdateHistorySearchAvailability();
+
+private:
+  void applyFilterButton1_Pressed() {}
+  void FirstRecord_Pressed() {}
+  void PrevousRecord_Pressed() {}
+  void nextRecord_Pressed() {}
+  void LastRecord_Pressed() {}
+
+public:
 
   // --- Search page filters and suggestions (HistoryFilters.cpp) --------------------------------
 
@@ -140,7 +207,7 @@ public:
   QDateEdit* secondDate() const { return mSecondDate; }
   SimpleButton* applyFilterButton1() const { return mApplyFilterButton1; }
   SimpleButton* ClearALL1() const { return mClearALL1; }
-  ListBox* ColorUsage() const { return mColorUsage; }
+  QTreeWidget* ColorUsage() const { return mColorUsage; }
   SimpleButton* deleteButton1() const { return mDeleteButton1; }
   ThemeLabel* Label6() const { return mLabel6; }
   SimpleButton* ResumeMeasurementButton() const { return mResumeMeasurementButton; }
@@ -215,7 +282,7 @@ private:
   QDateEdit* mSecondDate = nullptr;
   SimpleButton* mApplyFilterButton1 = nullptr;
   SimpleButton* mClearALL1 = nullptr;
-  ListBox* mColorUsage = nullptr;
+  QTreeWidget* mColorUsage = nullptr;
   SimpleButton* mDeleteButton1 = nullptr;
   ThemeLabel* mLabel6 = nullptr;
   SimpleButton* mResumeMeasurementButton = nullptr;

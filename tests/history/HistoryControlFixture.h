@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "controls/PagePanel.h"
+#include "history/HistoryControl.h"
+#include "platform/Folders.h"
+#include "platform/GA4.h"
+#include "platform/ModalQuestions.h"
+#include "portal/state/QVDPortal.h"
+#include "storage/StorageSettings.h"
+#include "storage/T7NApp.h"
+#include "storage/T7NDictionary.h"
+#include "support/GraphsTestSupport.h"
+
+// A history browser at its design size, shown offscreen, in a fresh home: every user folder
+// under a temporary root, preferences and a history database of their own, colour science
+// running, the light theme loaded and nobody signed in to the portal. Modal questions are
+// recorded and answered with `answer`; analytics events are recorded.
+class HistoryTest : public GraphsTest {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(mRoot.isValid());
+    Folders::setOverrideRoot(mRoot.path());
+    GraphsTest::SetUp();
+    T7NApp::reset();
+    QVDPortal::reset();
+    StorageSettings::reset();
+    preferences = std::make_unique<T7NDictionary>(path("Orvel.prefs"), QString());
+    T7NApp::setPreferences(preferences.get());
+    T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
+                                                       T7NApp::HistoryDB::kVersion));
+    ASSERT_TRUE(T7NApp::history());
+    ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) {
+      questions.append(question);
+      return answer;
+    });
+    GA4::setEventRecorder(
+        [this](const QString& name, const GA4::Parameters& parameters) { events.append({name, parameters}); });
+    history = std::make_unique<HistoryControl>();
+    history->resize(1440, 801);
+    history->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(history.get()));
+  }
+
+  void TearDown() override {
+    history.reset();
+    GA4::setEventRecorder({});
+    ModalQuestions::setAnswerer({});
+    T7NApp::reset();
+    QVDPortal::reset();
+    StorageSettings::reset();
+    preferences.reset();
+    GraphsTest::TearDown();
+    Folders::setOverrideRoot(mPreviousRoot);
+  }
+
+  QString path(const QString& relative) const { return QDir(mRoot.path()).absoluteFilePath(relative); }
+
+  // The control's frame in the panel's coordinates.
+  QRect frameOf(const QWidget* control) const {
+    return QRect(control->parentWidget()->mapTo(history.get(), control->pos()), control->size());
+  }
+  // A control by its name, the private ones included.
+  QWidget* control(const QString& name) const { return history->findChild<QWidget*>(name); }
+  void showSearchPage() {
+    history->PagePanel2()->setCurrentIndex(1);
+    QApplication::processEvents();
+  }
+
+  std::unique_ptr<HistoryControl> history;
+  std::unique_ptr<T7NDictionary> preferences;
+  QList<ModalQuestions::Question> questions;
+  QVariant answer;
+  QList<std::pair<QString, GA4::Parameters>> events;
+
+private:
+  QTemporaryDir mRoot;
+  QString mPreviousRoot = Folders::overrideRoot();
+};
