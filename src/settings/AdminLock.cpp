@@ -203,6 +203,10 @@ QString kIncorrectAdminLockPassword() {
   return Translations::lookup(QStringLiteral("AdminLock.kIncorrectAdminLockPassword"),
                               QStringLiteral("The password entered is not correct"));
 }
+QString kadminLockFeatureLocked() {
+  return Translations::lookup(QStringLiteral("AdminLock.kadminLockFeatureLocked"),
+                              QStringLiteral("An admin password is required to unlock this function"));
+}
 QString kCannotChangePassword() {
   return Translations::lookup(
       QStringLiteral("AdminLock.kCannotChangePassword"),

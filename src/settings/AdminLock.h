@@ -56,6 +56,8 @@ QString kRemoveAdminLockPassword();
 QString kEnableAdminLock();
 QString kDisableAdminLock();
 QString kIncorrectAdminLockPassword();
+// What the cover of a locked window says.
+QString kadminLockFeatureLocked();
 QString kCannotChangePassword();
 
 // Closes the store and forgets the state (tests).

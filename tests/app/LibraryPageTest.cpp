@@ -43,7 +43,7 @@ protected:
 
     make();
     window->ToolTab->setCurrentIndex(Shell::MainGUI::LibraryPage);
-    list = static_cast<LibraryManager*>(window->tools[Shell::MainGUI::LibraryPage])->libraryList;
+    list = static_cast<LibraryManager*>(window->tools[Shell::MainGUI::LibraryPage])->libraryList();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible() && list->count() > 0; }, 2000));
   }
   void TearDown() override {

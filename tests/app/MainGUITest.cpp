@@ -1116,7 +1116,7 @@ TEST_F(ConnectedMainGUITest, TheHotKeyPressesTheMeasureButtonOfTheLibraryManager
     driver().isMeasuring = c.measuring;
     MeasurementButton::wasPressed = nullptr;
     EXPECT_FALSE(window->Event_KeyDown(c.key));  // never reported as handled
-    EXPECT_EQ(MeasurementButton::wasPressed == libraries->measureBtn, c.pressed);
+    EXPECT_EQ(MeasurementButton::wasPressed == libraries->measureBtn(), c.pressed);
     driver().isConnecting = false;
     driver().isMeasuring = false;
   }
@@ -1124,7 +1124,7 @@ TEST_F(ConnectedMainGUITest, TheHotKeyPressesTheMeasureButtonOfTheLibraryManager
   window->ToolTab->setCurrentIndex(Window::LibraryPage);
   MeasurementButton::wasPressed = nullptr;
   QTest::keyClick(window.get(), Qt::Key_M);
-  EXPECT_EQ(MeasurementButton::wasPressed, libraries->measureBtn);
+  EXPECT_EQ(MeasurementButton::wasPressed, libraries->measureBtn());
 }
 
 TEST_F(ConnectedMainGUITest, AValidTileCodeIsKeptAndStartsTheCalibrationWindowOfTheModel) {

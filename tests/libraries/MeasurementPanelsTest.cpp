@@ -21,7 +21,7 @@ const Panel kPanels[] = {
     {"tools", [] { return std::make_unique<ToolsControl>(); },
      [](AwareContainer& panel) { return static_cast<ToolsControl&>(panel).MeasurementButton1; }},
     {"library manager", [] { return std::make_unique<LibraryManager>(); },
-     [](AwareContainer& panel) { return static_cast<LibraryManager&>(panel).measureBtn; }},
+     [](AwareContainer& panel) { return static_cast<LibraryManager&>(panel).measureBtn(); }},
 };
 
 // Without a main window a measure button's press goes through, instrument or not.
@@ -62,7 +62,7 @@ TEST_F(MeasurementPanelsTest, TheMeasureButtonStaysAlongTheBottomOfAResizedPanel
 
 TEST_F(MeasurementPanelsTest, TheHotKeyPressesTheLibraryManagersMeasureButton) {
   LibraryManager manager;
-  QSignalSpy pressed(manager.measureBtn, &MeasurementButton::Pressed);
+  QSignalSpy pressed(manager.measureBtn(), &MeasurementButton::Pressed);
   manager.remoteMeasurementCalled();
   EXPECT_EQ(pressed.count(), 1);
   EXPECT_TRUE(manager.RequestedMeasurement());

@@ -1,0 +1,214 @@
+// Changing the libraries: adding a colour typed as Lab values, measuring one in, removing the
+// selected colours, and creating and removing whole libraries. The store asks the portal first
+// for a workspace library; the page stays disabled while it waits.
+#include <QDebug>
+#include <optional>
+
+#include "colour/CMLab.h"
+#include "colour/cmSpectral.h"
+#include "colour/T7NCMToleranceSet.h"
+#include "colour/cmSpectralSet.h"
+#include "controls/LibraryColors.h"
+#include "controls/MeasurementButton.h"
+#include "controls/SpotLibraryListBox.h"
+#include "dialogs/T7NExtensionsDialogs.h"
+#include "dialogs/T7NLabDialogue.h"
+#include "instruments/MYIRO.h"
+#include "instruments/VEXODriver.h"
+#include "instruments/windows/CalibrationWindow.h"
+#include "instruments/windows/CalibrationWindowMYIRO.h"
+#include "libraries/LibraryManager.h"
+#include "libraries/store/SpotColorLibrary.h"
+#include "platform/GA4.h"
+#include "portal/state/QVDPortal.h"
+#include "storage/T7NApp.h"
+#include "texts/Translations.h"
+
+namespace {
+
+// The store's reason, or the page's own words when it gave none.
+QString reasonOr(const QString& reason, const QString& fallback) {
+  return reason.trimmed().isEmpty() ? fallback : reason;
+}
+
+// A failing name lookup refuses every candidate; past this many the creation gives up.
+constexpr int kLibraryNameCandidates = 10000;
+
+}  // namespace
+
+// --- Measuring -------------------------------------------------------------------------------------
+
+bool LibraryManager::RequestedMeasurement() { return MeasurementButton::wasPressed == mmeasureBtn; }
+
+void LibraryManager::SetScan(const QList<cmSpectralSet>&) {}
+
+void LibraryManager::remoteMeasurementCalled() { mmeasureBtn->Tap(); }
+
+// A due calibration comes first, before the library is even asked for.
+void LibraryManager::measureBtn_Pressed() {
+  if (VEXO::isConnected()) {
+    if (VEXO::DeviceCalibrationDue()) {
+      CalibrationWindow::setTheText({});
+      CalibrationWindow::Start();
+      return;
+    }
+  } else if (const auto myiro = MYIRO::CurrentMYIRO(); myiro && !myiro->Calibrated) {
+    CalibrationWindowMYIRO::calibrate();
+    return;
+  }
+  MeasureNow();
+}
+
+void LibraryManager::MeasureNow() {
+  if (!CurrentLibrary()) {
+    T7NApp::T7NMessageBox(Translations::kLibraryNotSelected(), Translations::kSelectLibraryBeforeMeasuring());
+    return;
+  }
+  if (VEXO::DeviceCalibrationDue()) {
+    CalibrationWindow::setTheText({});
+    CalibrationWindow::Begin();
+    return;
+  }
+  VEXO::Measure();
+}
+
+void LibraryManager::SetMeasurement(const cmSpectralSet& measurement) {
+  const auto library = CurrentLibrary();
+  if (!library) {
+    T7NApp::T7NMessageBox(Translations::kNoSelection(), Translations::kSelectLibrary());
+    return;
+  }
+  const auto tolerance = T7NCM::defaultTolerance();
+  const QString condition = T7NCM::MeasurementModeToString(tolerance->defaultMCondition);
+  const auto measured = measurement.getSpectralValueFor(condition);
+  if (!measured) {
+    T7NApp::T7NMessageBox(Translations::kWrongMode(),
+                          Translations::fill(Translations::kMeasurementModeNotAvailable(), condition));
+    return;
+  }
+  // The set stays as the instrument delivered it; the library gets a copy of its own.
+  const auto colour = CMColor::Duplicate(measured);
+  colour->name = Translations::kUntitledColor();
+  bool added = false;
+  {
+    Busy busy(this);
+    added = library->addColor(colour);
+  }
+  if (!added) {
+    T7NApp::T7NMessageBox(Translations::kError(),
+                          reasonOr(library->LastMutationError, Translations::kProblemAddingColor()));
+    return;
+  }
+  showLibraryColors(library->lastAddedColorName);
+  GA4::AddEvent(QStringLiteral("measurement"));
+}
+
+// --- Adding and removing colours -------------------------------------------------------------------
+
+void LibraryManager::addColorButton_Pressed() {
+  const auto library = CurrentLibrary();
+  if (!library) return;
+  const std::shared_ptr<CMLab> lab = T7NLabDialogue::CreateLabValue(library);
+  if (!lab) return;
+  bool added = false;
+  {
+    Busy busy(this);
+    added = library->addColor(lab);
+  }
+  if (!added) {
+    T7NApp::T7NMessageBox(Translations::kCannotAdd(),
+                          reasonOr(library->LastMutationError, Translations::kProblemAddingToLibrary()));
+    return;
+  }
+  // The store may have numbered the name; the colour carries the one it was stored under.
+  showLibraryColors(lab->name);
+  GA4::AddEvent(QStringLiteral("add_manual_lab"), {{QStringLiteral("library_size"), qint64(library->Colors.size())}});
+}
+
+void LibraryManager::deleteColorButton_Pressed() {
+  const auto library = CurrentLibrary();
+  const QList<std::shared_ptr<CMColor>> selected = mColorList->getSelectedColors();
+  if (!currentColor || !library || mColorList->SelectedRowIndex() < 0) return;
+  const QString question =
+      selected.size() == 1 ? Translations::kConfirmDeleteColor() : Translations::kConfirmDeleteColors();
+  if (!T7NExtensions::Confirm(question, false)) return;
+  const std::optional<QString> failure = deleteSelectedColours(*library);
+  if (failure) T7NApp::T7NMessageBox(Translations::kCannotRemove(), reasonOr(*failure, Translations::kProblemDeletingColor()));
+  currentColor = nullptr;
+  mColorList->Delete(-1);
+  showLibraryColors(QString());
+  if (const auto still = CurrentLibrary())
+    GA4::AddEvent(QStringLiteral("remove_colors"),
+                  {{QStringLiteral("library_size"), QString::number(still->Colors.size())}});
+}
+
+// From the bottom up, every row whatever an earlier one did, so that the reason kept is that of
+// the failing row nearest the top.
+std::optional<QString> LibraryManager::deleteSelectedColours(SpotColorLibrary& library) {
+  Busy busy(this);
+  std::optional<QString> failure;
+  for (int row = mColorList->RowCount() - 1; row >= 0; --row) {
+    if (!mColorList->RowSelectedAt(row)) continue;
+    const std::shared_ptr<CMColor> colour = mColorList->getSelectedColor(row);
+    if (colour && !library.DeleteColor(colour)) failure = library.LastMutationError;
+  }
+  return failure;
+}
+
+// --- Libraries ---------------------------------------------------------------------------------------
+
+void LibraryManager::NewLibraryButton_Pressed() {
+  AddNewLibrary();
+  GA4::AddEvent(QStringLiteral("new_library"));
+}
+
+void LibraryManager::AddNewLibrary() {
+  try {
+    const QString base = Translations::kUntitledLibrary();
+    QString candidate = base;
+    for (int number = 2; !SpotColorLibrary::CanAddLibraryWithName(candidate); ++number) {
+      if (number > kLibraryNameCandidates) {
+        T7NApp::T7NMessageBox(Translations::kCannotCreate(), Translations::kProblemCreatingLibrary());
+        return;
+      }
+      candidate = base + QLatin1Char(' ') + QString::number(number);
+    }
+    QString error;
+    std::shared_ptr<SpotColorLibrary> created;
+    {
+      Busy busy(this);
+      created = SpotColorLibrary::CreateWorkspaceLibrary(candidate, error);
+    }
+    if (!created) {
+      T7NApp::T7NMessageBox(Translations::kCannotCreate(), reasonOr(error, Translations::kProblemCreatingLibrary()));
+      return;
+    }
+    SpotLibraryListBox::LibraryAdded();
+    QVDPortal::BeginBackgroundRefresh();
+  } catch (const std::exception& error) {
+    // Other failures of the creation are dropped: the page stays as it was.
+    qWarning().noquote() << "A new library could not be created:" << error.what();
+  }
+}
+
+void LibraryManager::DeleteLibraryButton_Pressed() {
+  const auto library = CurrentLibrary();
+  if (!library) return;
+  if (!T7NExtensions::Confirm(Translations::fill(Translations::kConfirmDeleteLibrary(), library->DisplayName()), false))
+    return;
+  bool deleted = false;
+  {
+    Busy busy(this);
+    deleted = library->DeleteConfirmed();
+  }
+  if (!deleted) {
+    T7NApp::T7NMessageBox(Translations::kCannotRemove(),
+                          reasonOr(library->LastMutationError, QStringLiteral("The library could not be removed.")));
+    return;
+  }
+  mlibraryList->CurrentLibrary = nullptr;
+  currentColor = nullptr;
+  mColorList->Delete(-1);
+  SpotLibraryListBox::LibraryCatalogChanged();
+  GA4::AddEvent(QStringLiteral("remove_library"));
+}
