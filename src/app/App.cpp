@@ -209,9 +209,10 @@ void App::initializeColourScience() {
 
 void App::checkAdministratorLock() {
   if (!AdminLock::WasDamaged()) return;
-  tell(QStringLiteral("The administrator lock file \"%1\" could not be read and was kept aside. The lock stays on "
-                      "until an administrator puts the kept file back.")
-           .arg(QDir(T7NCM::systemFolder()).filePath(QLatin1String(AdminLock::kFileName))));
+  tell(QStringLiteral("The administrator lock file \"%1\" could not be read and was kept aside. The lock stays on: "
+                      "set a new password with Tools > %2, then unlock it with Tools > %3.")
+           .arg(QDir(T7NCM::systemFolder()).filePath(QLatin1String(AdminLock::kFileName)),
+                AdminLock::kSetAdminLockPassword(), AdminLock::kDisableAdminLock()));
 }
 
 void App::initializeInstrumentDriver() {

@@ -94,6 +94,8 @@ void apply(const T7NDictionary& preferences) {
   whenPresent(preferences, kColorBarFilePassword, ModelSettings::setColorBarFilePassword);
   whenPresent(preferences, kJobFilePassword, ModelSettings::setJobFilePassword);
   whenPresent(preferences, kAdminLockFileKey, AdminLock::setFileKey);
+  whenPositive(preferences, kAdminLockPasswordIterations,
+               [](qint64 rounds) { AdminLock::setPasswordIterations(int(std::min<qint64>(rounds, INT_MAX))); });
   whenPresent(preferences, kSupportPageAddress, OEMControl::setSupportURL);
   whenPresent(preferences, kWebAddress, OEMControl::setURL);
   whenPresent(preferences, kProductInfoAddress, OEMControl::setProductInfoURL);

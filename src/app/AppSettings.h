@@ -18,6 +18,7 @@ inline constexpr const char* kLibraryFileKey = "libraryfilekey";
 inline constexpr const char* kColorBarFilePassword = "colorbarfilepassword";
 inline constexpr const char* kJobFilePassword = "jobfilepassword";
 inline constexpr const char* kAdminLockFileKey = "adminlockfilekey";
+inline constexpr const char* kAdminLockPasswordIterations = "adminlockpassworditerations";
 inline constexpr const char* kUpdateCheckAddress = "updatecheckaddress";
 inline constexpr const char* kDownloadPageAddress = "downloadpageaddress";
 inline constexpr const char* kSupportPageAddress = "supportpageaddress";

@@ -108,7 +108,9 @@ bool MainGUI::_MenuEnableAdminLock_Action() {
 bool MainGUI::_MenuDisableAdminLock_Action() {
   QString password;
   if (!WinAdminLockChallenge::Challenge(password, this)) return true;
-  if (!AdminLock::SetLocked(password, false)) plainMessage(AdminLock::kIncorrectAdminLockPassword());
+  const bool unlocked = AdminLock::SetLocked(password, false);
+  forgetPassword(password);
+  if (!unlocked) plainMessage(AdminLock::kIncorrectAdminLockPassword());
   return true;
 }
 
@@ -117,13 +119,20 @@ bool MainGUI::_MenuSetAdminLockPassword_Action() {
   if (AdminLock::GetHasPassword()) {
     if (!WinAdminLockChallenge::Challenge(current, this)) return true;
     if (!AdminLock::ValidPassword(current)) {
+      forgetPassword(current);
       plainMessage(AdminLock::kIncorrectAdminLockPassword());
       return true;
     }
   }
   QString password;
-  if (!WinSetPassword::ChangePassword(password, this)) return true;
-  if (!AdminLock::SetAdminPassword(current, password)) plainMessage(AdminLock::kCannotChangePassword());
+  if (!WinSetPassword::ChangePassword(password, this)) {
+    forgetPassword(current);
+    return true;
+  }
+  const bool changed = AdminLock::SetAdminPassword(current, password);
+  forgetPassword(current);
+  forgetPassword(password);
+  if (!changed) plainMessage(AdminLock::kCannotChangePassword());
   return true;
 }
 
@@ -131,7 +140,9 @@ bool MainGUI::_MenuRemoveAdminLockPassword_Action() {
   if (!AdminLock::GetHasPassword()) return true;
   QString password;
   if (!WinAdminLockChallenge::Challenge(password, this)) return true;
-  if (!AdminLock::RemoveAdminLockPassword(password)) plainMessage(AdminLock::kIncorrectAdminLockPassword());
+  const bool removed = AdminLock::RemoveAdminLockPassword(password);
+  forgetPassword(password);
+  if (!removed) plainMessage(AdminLock::kIncorrectAdminLockPassword());
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <memory>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include "colour/T7NCMProfiles.h"
@@ -19,7 +20,10 @@ const QString kLockedKey = QStringLiteral("locked");
 const QString kPasswordKey = QStringLiteral("pwd");
 // PHC-style record: $pbkdf2-sha256$i=<iterations>$<salt>$<digest>, Base64 without padding.
 const QString kHashPrefix = QStringLiteral("$pbkdf2-sha256$");
-constexpr int kIterations = 200000;
+// A record's own count is what it is checked with, so records written with another setting stay
+// valid; a count beyond this is taken for a damaged or hostile record and matches nothing,
+// before any work is spent on it.
+constexpr int kMostIterations = 10000000;
 constexpr int kSaltBytes = 16;
 constexpr int kDigestBytes = 32;
 
@@ -28,6 +32,7 @@ struct State {
   bool locked = false;
   bool damaged = false;
   QString fileKey = kDefaultFileKey;
+  int iterations = AdminLock::kDefaultPasswordIterations;
   QList<QPointer<QObject>> observers;  // in registration order
 };
 
@@ -54,8 +59,9 @@ QString unpadded(const QByteArray& bytes) {
 QString hashRecord(const QString& password) {
   QByteArray salt(kSaltBytes, '\0');
   QRandomGenerator::system()->generate(salt.begin(), salt.end());
-  return kHashPrefix + QStringLiteral("i=%1$").arg(kIterations) + unpadded(salt) + u'$' +
-         unpadded(pbkdf2(normalised(password), salt, kIterations));
+  const int iterations = state().iterations;
+  return kHashPrefix + QStringLiteral("i=%1$").arg(iterations) + unpadded(salt) + u'$' +
+         unpadded(pbkdf2(normalised(password), salt, iterations));
 }
 
 bool isHashRecord(const QString& value) { return value.startsWith(kHashPrefix); }
@@ -63,10 +69,14 @@ bool isHashRecord(const QString& value) { return value.startsWith(kHashPrefix); 
 bool verifies(const QString& password, const QString& record) {
   const QStringList parts = record.mid(kHashPrefix.size()).split(u'$');
   if (parts.size() != 3 || !parts[0].startsWith(QStringLiteral("i="))) return false;
-  const int iterations = parts[0].mid(2).toInt();
-  if (iterations <= 0) return false;
+  bool numeric = false;
+  const int iterations = parts[0].mid(2).toInt(&numeric);
+  if (!numeric || iterations < 1 || iterations > kMostIterations) return false;
   const QByteArray salt = QByteArray::fromBase64(parts[1].toLatin1());
-  return pbkdf2(normalised(password), salt, iterations) == QByteArray::fromBase64(parts[2].toLatin1());
+  const QByteArray expected = QByteArray::fromBase64(parts[2].toLatin1());
+  if (expected.size() != kDigestBytes) return false;
+  const QByteArray digest = pbkdf2(normalised(password), salt, iterations);
+  return CRYPTO_memcmp(digest.constData(), expected.constData(), kDigestBytes) == 0;
 }
 
 T7NDictionary& store() {
@@ -78,9 +88,9 @@ QString storedPassword() { return store().value(kPasswordKey).toString(); }
 
 bool matches(const QString& password) {
   const QString stored = storedPassword();
-  // Locked without a password is what a damaged store leaves: nothing matches then, or anyone
-  // could set a password of their own and unlock.
-  if (stored.trimmed().isEmpty()) return normalised(password).isEmpty() && !state().locked;
+  // Without a password only a blank one matches. A damaged store opens locked without one: a new
+  // password set from the Tools menu is then the way back in.
+  if (stored.trimmed().isEmpty()) return normalised(password).isEmpty();
   return verifies(password, stored);
 }
 
@@ -113,6 +123,11 @@ namespace AdminLock {
 
 QString fileKey() { return state().fileKey; }
 void setFileKey(const QString& key) { state().fileKey = key; }
+
+int passwordIterations() { return state().iterations; }
+void setPasswordIterations(int iterations) {
+  if (iterations >= 1 && iterations <= kMostIterations) state().iterations = iterations;
+}
 
 void Init() {
   if (state().store) return;
@@ -186,33 +201,38 @@ bool Register(QObject* observer) {
   return locked;
 }
 
-QString kSetAdminLockPassword() {
-  return Translations::lookup(QStringLiteral("AdminLock.kSetAdminLockPassword"), QStringLiteral("Set admin lock password"));
+namespace {
+QString text(const char* name, const char* english) {
+  return Translations::lookup(QStringLiteral("AdminLock.") + QLatin1String(name), QString::fromUtf8(english));
 }
-QString kRemoveAdminLockPassword() {
-  return Translations::lookup(QStringLiteral("AdminLock.kRemoveAdminLockPassword"),
-                              QStringLiteral("Remove admin lock password"));
-}
-QString kEnableAdminLock() {
-  return Translations::lookup(QStringLiteral("AdminLock.kEnableAdminLock"), QStringLiteral("Enable admin lock"));
-}
-QString kDisableAdminLock() {
-  return Translations::lookup(QStringLiteral("AdminLock.kDisableAdminLock"), QStringLiteral("Disable admin lock"));
-}
-QString kIncorrectAdminLockPassword() {
-  return Translations::lookup(QStringLiteral("AdminLock.kIncorrectAdminLockPassword"),
-                              QStringLiteral("The password entered is not correct"));
-}
+}  // namespace
+
+QString kAdminConfirmPassword() { return text("kAdminConfirmPassword", "Confirm password"); }
+QString kAdminLock() { return text("kAdminLock", "Admin lock"); }
 QString kadminLockFeatureLocked() {
-  return Translations::lookup(QStringLiteral("AdminLock.kadminLockFeatureLocked"),
-                              QStringLiteral("An admin password is required to unlock this function"));
+  return text("kadminLockFeatureLocked", "An admin password is required to unlock this function");
 }
+QString kAdminLockSetPassword() {
+  return text("kAdminLockSetPassword",
+              "Sent a new password for the admin lock.\n\nPasswords must be at least 5 characters long and cannot "
+              "begin or end with a white space.");
+}
+QString kAdminPassword() { return text("kAdminPassword", "Admin password"); }
+QString kAdminPasswordChallengeText() {
+  return text("kAdminPasswordChallengeText",
+              "An admin password is required to proceed.\nPlease enter the password below and then click OK");
+}
+QString kAdminPasswordsDontMatch() { return text("kAdminPasswordsDontMatch", "Passwords do not match"); }
 QString kCannotChangePassword() {
-  return Translations::lookup(
-      QStringLiteral("AdminLock.kCannotChangePassword"),
-      QStringLiteral("The password could not be changed. \nEither the password provided is incorrect or the new "
-                     "password does not meet requirements.\n\nPlease try again."));
+  return text("kCannotChangePassword",
+              "The password could not be changed. \nEither the password provided is incorrect or the new password "
+              "does not meet requirements.\n\nPlease try again.");
 }
+QString kDisableAdminLock() { return text("kDisableAdminLock", "Disable admin lock"); }
+QString kEnableAdminLock() { return text("kEnableAdminLock", "Enable admin lock"); }
+QString kIncorrectAdminLockPassword() { return text("kIncorrectAdminLockPassword", "The password entered is not correct"); }
+QString kRemoveAdminLockPassword() { return text("kRemoveAdminLockPassword", "Remove admin lock password"); }
+QString kSetAdminLockPassword() { return text("kSetAdminLockPassword", "Set admin lock password"); }
 
 void reset() { state() = State(); }
 

@@ -13,7 +13,8 @@ class T7NDictionary;
 //
 // A store that exists but cannot be read opens locked: damage never unlocks. The damaged file
 // stays where the dictionary kept it aside, and the new store is saved locked. Locked without a
-// password, no password matches: restoring the kept file is the way back.
+// password, a blank current password matches: an administrator sets a new password from the
+// Tools menu and then unlocks with it.
 namespace AdminLock {
 
 // A window that follows the lock (the settings window, the library manager) implements this and
@@ -28,6 +29,12 @@ inline constexpr const char* kFileName = "admin.prefs";
 
 QString fileKey();
 void setFileKey(const QString& key);
+
+// The PBKDF2 rounds of newly written password records (a setting). Each record keeps its own
+// count, so changing it leaves stored passwords valid. Counts outside 1 to 10,000,000 are ignored.
+inline constexpr int kDefaultPasswordIterations = 600000;
+int passwordIterations();
+void setPasswordIterations(int iterations);
 
 // Opens the store unless it is open. NilObjectException before the application data folder is
 // set.
@@ -51,14 +58,19 @@ bool RemoveAdminLockPassword(const QString& password);
 bool Register(QObject* observer);
 
 // Texts of the lock.
-QString kSetAdminLockPassword();
-QString kRemoveAdminLockPassword();
-QString kEnableAdminLock();
-QString kDisableAdminLock();
-QString kIncorrectAdminLockPassword();
-// What the cover of a locked window says.
+QString kAdminConfirmPassword();
+QString kAdminLock();
 QString kadminLockFeatureLocked();
+QString kAdminLockSetPassword();
+QString kAdminPassword();
+QString kAdminPasswordChallengeText();
+QString kAdminPasswordsDontMatch();
 QString kCannotChangePassword();
+QString kDisableAdminLock();
+QString kEnableAdminLock();
+QString kIncorrectAdminLockPassword();
+QString kRemoveAdminLockPassword();
+QString kSetAdminLockPassword();
 
 // Closes the store and forgets the state (tests).
 void reset();

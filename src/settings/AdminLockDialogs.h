@@ -1,19 +1,67 @@
 #pragma once
 
+#include <QDialog>
 #include <QString>
 
-class QWidget;
+class OrvelTextField;
+class SimpleButton;
+class ThemeLabel;
 
-// The administrator lock's two prompts. Each is asked through ModalQuestions under its class
-// name, so tests answer it with the text typed (a null answer is a cancel).
+// The administrator lock's two windows. Each is asked through ModalQuestions under its class
+// name, so tests answer it with the text typed (a null answer is a cancel). Neither judges a
+// password: the callers hand what was typed to AdminLock.
 
-namespace WinAdminLockChallenge {
-// Asks for the administrator password; true with the text typed, false when cancelled.
-bool Challenge(QString& password, QWidget* parent = nullptr);
-}  // namespace WinAdminLockChallenge
+// Asks for the administrator password. OK only while the field holds more than blanks; Return
+// confirms as OK does.
+class WinAdminLockChallenge : public QDialog {
+  Q_OBJECT
+public:
+  explicit WinAdminLockChallenge(QWidget* parent = nullptr);
 
-namespace WinSetPassword {
-// Asks for a new password twice; OK only for two equal entries of at least five characters.
-// True with the new password, false when cancelled.
-bool ChangePassword(QString& password, QWidget* parent = nullptr);
-}  // namespace WinSetPassword
+  // True with the text exactly as typed; false when cancelled, the argument left as it was.
+  static bool Challenge(QString& password, QWidget* parent = nullptr);
+
+  ThemeLabel* Label1 = nullptr;
+  OrvelTextField* TextPassCode = nullptr;
+  SimpleButton* ButtonCancel = nullptr;
+  SimpleButton* buttonOK = nullptr;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private:
+  void doComplete();
+  // The typed text, handed over once; the window keeps no copy after it closes.
+  QString mConfirmed;
+};
+
+// Asks for a new password twice: OK only for two entries that agree (letter case aside) and
+// hold at least five characters once trimmed; "Passwords do not match" when they are long enough
+// but differ. Return does nothing.
+class WinSetPassword : public QDialog {
+  Q_OBJECT
+public:
+  explicit WinSetPassword(QWidget* parent = nullptr);
+
+  // True with the first entry trimmed, its letter case kept; false when cancelled, the argument
+  // emptied.
+  static bool ChangePassword(QString& password, QWidget* parent = nullptr);
+
+  ThemeLabel* Label1 = nullptr;
+  OrvelTextField* TextPassword = nullptr;
+  OrvelTextField* TextConfirmPassword = nullptr;
+  ThemeLabel* textDontMatch = nullptr;
+  SimpleButton* ButtonCancel = nullptr;
+  SimpleButton* buttonOK = nullptr;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private:
+  void doCheckContinue();
+  QString mConfirmed;
+};
+
+// Overwrites a typed password in place before it is dropped, so that no copy of it lingers in
+// freed memory.
+void forgetPassword(QString& password);

@@ -67,6 +67,7 @@ protected:
     OEMControl::reset();
     QVDPortal::reset();
     AdminLock::reset();
+    AdminLock::setPasswordIterations(1000);  // the real count only makes every check slow
     GA4::resetClient();
     ServerBookmark::bookmarks().clear();
     ServerBookmark::resetFilePassword();

@@ -76,6 +76,7 @@ protected:
     QVDPortal::reset();
     QVDPortal::resetConnection();
     AdminLock::reset();
+    AdminLock::setPasswordIterations(1000);  // the real count only makes every check slow
     GA4::resetClient();
     VEXO::reset();
     ThirdPartyLibraries::setFolder({});

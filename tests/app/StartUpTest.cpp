@@ -124,8 +124,8 @@ TEST_F(AppTest, DamagedAdministratorLockOpensLockedAndTheKeptFileStaysAlone) {
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].contains("admin.prefs"));
   EXPECT_TRUE(AdminLock::GetIsLocked());
+  EXPECT_TRUE(messages[0].contains(AdminLock::kSetAdminLockPassword())) << "the message names the way back";
   EXPECT_FALSE(AdminLock::SetLocked("", false));
-  EXPECT_FALSE(AdminLock::SetAdminPassword("", "mine1")) << "damage must not let anyone set a password";
   const QStringList kept = QDir(dataFolder()).entryList({"admin.prefs?*"});
   ASSERT_EQ(kept.size(), 1);
   QFile file(dataFile(kept[0]));

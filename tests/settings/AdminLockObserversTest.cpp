@@ -30,6 +30,7 @@ protected:
     TempFolderTest::SetUp();
     T7NCM::setSystemFolder(path("data"));
     AdminLock::reset();
+    AdminLock::setPasswordIterations(1000);
   }
   void TearDown() override {
     AdminLock::reset();
