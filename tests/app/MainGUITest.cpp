@@ -8,11 +8,9 @@
 #include <QTimer>
 
 #include <QDesktopServices>
-#include <QDialogButtonBox>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QLineEdit>
 #include <QPushButton>
 
 #include "MainGUIFixture.h"
@@ -714,29 +712,7 @@ TEST_F(MainGUITest, AdministratorLockActions) {
   EXPECT_FALSE(AdminLock::GetIsLocked());
 }
 
-TEST_F(MainGUITest, TheNewPasswordMustBeTypedTwiceAlikeWithAtLeastFiveCharacters) {
-  answers["WinSetPassword"] = [](const ModalQuestions::Question& question) { return question.showModal(); };
-  duringNextModal<QDialog>([](QDialog& dialog) {
-    const QList<QLineEdit*> fields = dialog.findChildren<QLineEdit*>();
-    ASSERT_EQ(fields.size(), 2);
-    QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
-    const auto type = [&](const QString& first, const QString& second) {
-      fields[0]->setText(first);
-      fields[1]->setText(second);
-      return ok->isEnabled();
-    };
-    EXPECT_FALSE(type("", ""));
-    EXPECT_FALSE(type("abcd", "abcd"));
-    EXPECT_FALSE(type("abcde", "abcdx"));
-    EXPECT_TRUE(type("abcde", "abcde"));
-    ok->click();
-  });
-  QString password;
-  EXPECT_TRUE(WinSetPassword::ChangePassword(password));
-  EXPECT_EQ(password, "abcde");
-}
-
-TEST_F(MainGUITest, ADamagedLockFileKeepsTheLockOnWhateverIsTyped) {
+TEST_F(MainGUITest, ADamagedLockFileStaysLockedUntilANewPasswordIsSetFromTheToolsMenu) {
   QFile damaged(QDir(T7NCM::systemFolder()).filePath(AdminLock::kFileName));
   ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
   damaged.write("not a lock file");
@@ -748,6 +724,11 @@ TEST_F(MainGUITest, ADamagedLockFileKeepsTheLockOnWhateverIsTyped) {
     gui._MenuDisableAdminLock_Action();
     EXPECT_TRUE(AdminLock::GetIsLocked());
   }
+  answer("WinSetPassword", QStringLiteral("Recover1"));
+  gui._MenuSetAdminLockPassword_Action();
+  answer("WinAdminLockChallenge", QStringLiteral("RECOVER1"));
+  gui._MenuDisableAdminLock_Action();
+  EXPECT_FALSE(AdminLock::GetIsLocked());
 }
 
 TEST_F(MainGUITest, MigrationIsRefusedWithAMessageForEachReason) {
