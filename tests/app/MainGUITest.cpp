@@ -11,7 +11,6 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QPushButton>
 
 #include "MainGUIFixture.h"
 #include "PortalMainGUIFixture.h"
