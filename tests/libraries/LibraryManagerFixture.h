@@ -10,14 +10,15 @@
 #include "settings/AdminLock.h"
 #include "support/LibraryListFixture.h"
 
-// The library page over libraries of its own home, with the administrator lock's store in a
-// folder of its own and the usage-analytics events recorded.
+// The library page over libraries of its own home, with colour management started, the
+// administrator lock's store in a folder of its own and the usage-analytics events recorded.
 class LibraryManagerTest : public LibraryListTest {
 protected:
   void SetUp() override {
     LibraryListTest::SetUp();
     ASSERT_TRUE(mData.isValid());
     T7NCM::setSystemFolder(mData.path());
+    T7NCM::Initialize();
     AdminLock::reset();
     GA4::setEventRecorder([this](const QString& name, const GA4::Parameters& parameters) {
       events << std::make_pair(name, parameters);
@@ -26,7 +27,7 @@ protected:
   void TearDown() override {
     GA4::setEventRecorder({});
     AdminLock::reset();
-    T7NCM::setSystemFolder({});
+    T7NCM::resetColourManagement();
     LibraryListTest::TearDown();
   }
 
@@ -40,7 +41,9 @@ protected:
   // Picks the library of that name in the page's list and waits until it is open.
   static void pick(LibraryManager& page, const QString& name) {
     page.libraryList()->listLIbraries(name);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.CurrentLibrary() != nullptr; }, 2000)) << name.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return page.CurrentLibrary() && page.CurrentLibrary()->DisplayName() == name; }, 2000))
+        << name.toStdString();
   }
   // The control's rectangle in the page's own coordinates.
   static QRect inPage(const LibraryManager& page, const QWidget* control) {
