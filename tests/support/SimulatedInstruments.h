@@ -94,6 +94,9 @@ protected:
     ASSERT_TRUE(eventually([&] { return VEXO::isConnected() && log.count("BatteryChanged") > 0; }));
   }
 
+  // The connected instrument's field calibration falls due, or is done.
+  void setVexoCalibrationDue(bool due) { mVexo.call<void (*)(bool)>("SimVexo_SetFieldCalibrationDue")(due); }
+
   // --- The simulated i1Pro 3 -------------------------------------------------------------------
 
   void connectI1Pro(const char* mode, int calibrationSeconds = 3600) {

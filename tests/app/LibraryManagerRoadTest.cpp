@@ -1,0 +1,112 @@
+// The library manager end to end in the real main window: the administrator lock's cover and
+// unlocking it, then a new library of the stand-in portal's workspace that gets a colour typed
+// in as Lab values and one measured with the simulated instrument, its due calibration first.
+#include <QTest>
+
+#include "MainGUIFixture.h"
+#include "PortalMainGUIFixture.h"
+#include "controls/LibraryColors.h"
+#include "controls/MeasurementButton.h"
+#include "controls/PagePanel.h"
+#include "controls/SimpleButton.h"
+#include "controls/SpotLibraryListBox.h"
+#include "instruments/windows/CalibrationWindow.h"
+#include "libraries/LibraryManager.h"
+#include "libraries/store/SpotColorLibrary.h"
+#include "support/LibraryListDriving.h"
+#include "support/ModalDialogs.h"
+#include "support/SimulatedInstruments.h"
+
+namespace {
+
+using namespace LibraryListDriving;
+
+class LibraryManagerRoadTest : public WithStandInPortal<MainGUITest>, protected SimulatedInstruments {
+protected:
+  void SetUp() override {
+    WithStandInPortal::SetUp();
+    SpotColorLibrary::reset();
+    SpotColorLibrary::Init();
+    signIn();
+    MeasurementButton::wasPressed = nullptr;
+    resetInstruments();
+    make();
+    page = static_cast<LibraryManager*>(window->tools[Shell::MainGUI::LibraryPage]);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 15000));
+    window.reset();
+    releaseInstruments();
+    WithStandInPortal::TearDown();
+    SpotColorLibrary::reset();
+  }
+
+  static void click(QWidget* control) {
+    ASSERT_TRUE(control->isVisible() && control->isEnabled()) << control->metaObject()->className();
+    QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+  }
+  QStringList listed() const {
+    QStringList names;
+    for (const auto& colour : page->ColorList()->GetAllColors()) names << colour->name;
+    return names;
+  }
+  QString selected() const {
+    const auto colour = page->ColorList()->getSelectedColor();
+    return colour ? colour->name : QString();
+  }
+
+  LibraryManager* page = nullptr;
+  EventLog log;
+};
+
+TEST_F(LibraryManagerRoadTest, UnlockedTheLibraryPageMakesAWorkspaceLibraryAndTakesATypedAndAMeasuredColour) {
+  ASSERT_TRUE(AdminLock::SetAdminPassword(QString(), QStringLiteral("secret1")));
+  ASSERT_TRUE(AdminLock::SetLocked(QString(), true));
+  window->ToolTab->setCurrentIndex(Shell::MainGUI::LibraryPage);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->isVisible(); }, 2000));
+  EXPECT_EQ(page->PagePanel2()->currentIndex(), 1);
+  EXPECT_FALSE(page->libraryList()->isVisible());
+  answer("WinAdminLockChallenge", QStringLiteral("secret1"));
+  click(page->ButtonLock());
+  ASSERT_EQ(page->PagePanel2()->currentIndex(), 0);
+
+  // A new library of the workspace: on the portal, listed, not yet picked.
+  click(page->NewLibraryButton());
+  SpotLibraryListBox& libraries = *page->libraryList();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rowTexts(libraries).contains("Untitled library"); }, 3000));
+  QStringList onPortal;
+  for (const auto& entry : portal->store().libraries(demo.workspaceID, PortalStandIn::kColorLibraries))
+    onPortal << entry.toObject().value("display_name").toString();
+  EXPECT_TRUE(onPortal.contains("Untitled library")) << onPortal.join(", ").toStdString();
+  QListWidgetItem* row = libraries.item(rowTexts(libraries).indexOf("Untitled library"));
+  libraries.scrollToItem(row);
+  QTest::mouseClick(libraries.viewport(), Qt::LeftButton, {}, libraries.visualItemRect(row).center());
+  ASSERT_TRUE(page->CurrentLibrary());
+  ASSERT_EQ(page->CurrentLibrary()->DisplayName(), "Untitled library");
+
+  answer("T7NLabDialogue", QVariantMap{{"name", "Brand Red"}, {"L", 48.0}, {"a", 68.0}, {"b", 45.0}});
+  click(page->addColorButton());
+  EXPECT_EQ(listed(), QStringList{"Brand Red"});
+  EXPECT_EQ(selected(), "Brand Red");
+
+  // The due calibration comes first and nothing is measured.
+  connectVexo(log, true);
+  click(page->measureBtn()->PressButton);
+  ASSERT_TRUE(QTest::qWaitFor([] { return openWindow<CalibrationWindow>() != nullptr; }, 2000));
+  EXPECT_TRUE(measureCommands().isEmpty());
+  delete openWindow<CalibrationWindow>();
+
+  setVexoCalibrationDue(false);
+  Bands bands;
+  for (int nm = 380; nm <= 730; nm += 10) bands << 0.2 + 0.6 * (nm - 380) / 350.0;
+  scriptReadings({{{"M0", bands}, {"M1", bands}, {"M2", bands}}});
+  click(page->measureBtn()->PressButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return listed().size() == 2; }, 5000)) << asked().join("; ").toStdString();
+  EXPECT_EQ(listed(), QStringList({"Brand Red", "Untitled color"}));
+  EXPECT_EQ(selected(), "Untitled color");
+  EXPECT_EQ(portal->store().colors(demo.workspaceID, page->CurrentLibrary()->PortalLibraryID).size(), 2);
+  EXPECT_TRUE(asked().isEmpty()) << asked().join("; ").toStdString();
+}
+
+}  // namespace
