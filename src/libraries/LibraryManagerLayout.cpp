@@ -194,6 +194,9 @@ void LibraryManager::createLockCover() {
   mButtonLock->reversedColor = nullptr;  // SmartBlack once it opens, like every button
   madminLockText = label(cover, "Arial", 18, AdminLock::kadminLockFeatureLocked(), QRect(470, 260, 672, 42), kLT,
                          Qt::AlignHCenter);
+  // It keeps the black it is made with; on a dark window it is drawn in the nearest colour
+  // that reads there.
+  madminLockText->setBackdrop(T7NGUI::BackgroundColor(), false);
 }
 
 void LibraryManager::bindEvents() {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QJsonObject>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
@@ -46,6 +47,7 @@ protected:
     calls.CanModifyWorkspaceLibraries = [this](const QString& id) { return workspaceWritable && id == kWorkspace; };
     calls.CreateWorkspaceColor = [this](const QString&, const QString&, const std::shared_ptr<const CMColor>& colour,
                                         QString& error) -> std::optional<QJsonObject> {
+      if (watched) enabledDuringPortalCalls << watched->isEnabled();
       if (!portalRefusal.isEmpty()) {
         error = portalRefusal;
         return std::nullopt;
@@ -99,6 +101,9 @@ protected:
 
   QHash<QString, QVariant> answers;
   QStringList questions;
+  // The page whose state the portal's calls note.
+  LibraryManager* watched = nullptr;
+  QList<bool> enabledDuringPortalCalls;
   QString portalRefusal;
   QHash<QString, QString> undeletable;
   QStringList createdLibraries;
@@ -233,6 +238,67 @@ TEST_F(LibraryManagerLogicTest, TheWorkspaceRightDecidesNewAndImportAndTheLibrar
   EXPECT_FALSE(page->addColorButton()->isEnabled());
 }
 
+// --- Choosing ---------------------------------------------------------------------------------------
+
+TEST_F(LibraryManagerLogicTest, TheLibrarySearchMovesThePickToTheFirstNameThatHoldsTheText) {
+  userLibrary("Coated Blues");
+  userLibrary("Uncoated Reds");
+  auto page = shownPage();
+  pick(*page, "Coated Blues");
+  QSignalSpy choices(page->libraryList(), &SpotLibraryListBox::LibrarySelectionChanged);
+  const struct {
+    const char* typed;
+    const char* picked;
+    int choicesAfter;
+  } cases[] = {
+      {"red", "Uncoated Reds", 1}, {" BLUE ", "Coated Blues", 2}, {"ed", "Coated Blues", 2},  // already picked
+      {"", "Coated Blues", 2},     {"green", "Coated Blues", 2},
+  };
+  for (const auto& c : cases) {
+    page->SearchLibrary()->setText(c.typed);
+    EXPECT_EQ(page->CurrentLibrary()->DisplayName(), c.picked) << c.typed;
+    EXPECT_EQ(choices.count(), c.choicesAfter) << c.typed;
+  }
+}
+
+TEST_F(LibraryManagerLogicTest, TheDetailsShowOneColoursFactsAndNothingOfTheOneBefore) {
+  auto library = userLibrary("Inks");
+  auto measured = std::make_shared<cmSpectral>(QList<double>(31, 0.5), QStringLiteral("M0"));
+  measured->name = QStringLiteral("Measured");
+  measured->DeviceName = QStringLiteral("Vexo One");
+  measured->DeviceSN = QStringLiteral("SN-7");
+  measured->calibrationStatus = VEXO::CalibrationStatus(-1);
+  ASSERT_TRUE(library->addColor(measured));
+  ASSERT_TRUE(library->addColor(lab("Typed 12", 50, "batch 12")));
+  ASSERT_TRUE(library->addColor(lab("Other", 40)));
+  auto page = shownPage();
+  pick(*page, "Inks");
+  // A refill picks the first row.
+  EXPECT_EQ(selectedName(*page), "Measured");
+  EXPECT_EQ(page->PagePanel1()->currentIndex(), 1);
+  EXPECT_EQ(page->DeviceName()->text(), "Vexo One");
+  EXPECT_EQ(page->deviceSN()->text(), "SN-7");
+  EXPECT_EQ(page->deviceCalibration()->text(), "Not current");
+  EXPECT_FALSE(page->colorGUID()->text().isEmpty());
+
+  selectRows(*page, {1});
+  for (ThemeLabel* fact : {page->DeviceName(), page->deviceSN()}) EXPECT_EQ(fact->text(), "N/A");
+  EXPECT_EQ(page->deviceCalibration()->text(), "Unknown");
+  EXPECT_EQ(page->colorNotes()->getText(), "batch 12");
+
+  // A search lists names and notes that hold the text and picks the first; picking by name
+  // leaves the search aside and finds the name trimmed, case ignored; an unknown name picks the
+  // first row.
+  page->searchColor()->setText("12");
+  EXPECT_EQ(listed(*page), QStringList{"Typed 12"});
+  EXPECT_EQ(page->PagePanel1()->currentIndex(), 1);
+  page->showLibraryColors(" TYPED 12 ");
+  EXPECT_EQ(page->ColorList()->SelectedRowIndex(), 1);
+  page->showLibraryColors("Missing");
+  EXPECT_EQ(page->ColorList()->SelectedRowIndex(), 0);
+  EXPECT_EQ(listed(*page).size(), 3);
+}
+
 // --- Save ------------------------------------------------------------------------------------------
 
 TEST_F(LibraryManagerLogicTest, SaveIsOfferedForARealChangeAndAStoredCommentIsComparedUntrimmed) {
@@ -296,6 +362,7 @@ TEST_F(LibraryManagerLogicTest, AColourTypedInIsAddedSelectedAndCountedOrItsRefu
   ASSERT_TRUE(library->addColor(lab("Cyan", 55)));
   auto page = shownPage();
   pick(*page, "Workspace Spots");
+  watched = page.get();
 
   answers["T7NLabDialogue"] = QVariant();  // cancelled
   page->addColorButton()->Press();
@@ -308,6 +375,9 @@ TEST_F(LibraryManagerLogicTest, AColourTypedInIsAddedSelectedAndCountedOrItsRefu
   EXPECT_EQ(selectedName(*page), "Magenta");
   ASSERT_EQ(eventNames(), QStringList{"add_manual_lab"});
   EXPECT_EQ(events[0].second.value(0).second, QVariant(qint64(2)));
+
+  // The page waits for the portal disabled, so that nothing can be pressed meanwhile.
+  EXPECT_EQ(enabledDuringPortalCalls, QList<bool>({false}));
 
   portalRefusal = QStringLiteral("The portal is read-only today.");
   answers["T7NLabDialogue"] = QVariantMap{{"name", "Yellow"}, {"L", 90.0}, {"a", -5.0}, {"b", 90.0}};

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "LibraryManagerFixture.h"
+#include "colour/CMLab.h"
 #include "controls/ColorContainer.h"
 #include "controls/LibraryColors.h"
 #include "controls/MeasurementButton.h"
@@ -158,15 +159,34 @@ TEST_F(LibraryManagerTest, ControlsOpenWithTheirCaptionsFacesAndFirstStates) {
 
 using LibraryManagerScreenshots = ScreenshotsOf<LibraryManagerTest>;
 
-TEST_P(LibraryManagerScreenshots, LibraryPage) {
+TEST_P(LibraryManagerScreenshots, LibraryPageWithOneAndManyColoursSelectedAndTheLockCover) {
   userLibrary("Brand Colours");
-  userLibrary("Inks");
+  auto inks = userLibrary("Inks");
+  const struct {
+    const char* name;
+    double L, a, b;
+  } colours[] = {{"Warm Red", 50, 68, 50}, {"Reflex Blue", 25, 20, -60}, {"Green 354", 55, -65, 40},
+                 {"Process Yellow", 88, -5, 90}, {"Rubine", 45, 72, 5}};
+  for (const auto& c : colours) {
+    auto colour = std::make_shared<CMLab>(c.L, c.a, c.b, QStringLiteral("D50"), QStringLiteral("2"));
+    colour->name = c.name;
+    colour->Comment = QStringLiteral("House ink");
+    ASSERT_TRUE(inks->addColor(colour));
+  }
   auto window = host(1408, 792);
   auto* page = new LibraryManager(window.get());
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   pick(*page, "Inks");
-  save(*window, QStringLiteral("library-manager"));
+  save(*window, QStringLiteral("library-manager-one-selected"));
+
+  LibraryColors* list = page->ColorList();
+  for (int row : {1, 3}) list->selectionModel()->select(list->model()->index(row, 0), QItemSelectionModel::Select);
+  ASSERT_EQ(page->PagePanel1()->currentIndex(), 2);
+  save(*window, QStringLiteral("library-manager-many-selected"));
+
+  page->AdninLockedStatusChanged(true);
+  save(*window, QStringLiteral("library-manager-lock-cover"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, LibraryManagerScreenshots, ::testing::Bool(), appearanceName);
