@@ -145,16 +145,21 @@ private:
   // again on every way out.
   class Busy {
   public:
-    explicit Busy(QWidget* page) : mPage(page), mWasEnabled(page->isEnabled()) { page->setEnabled(false); }
+    explicit Busy(LibraryManager* page) : mPage(page), mWasEnabled(page->isEnabled()), mWasBusy(page->mBusy) {
+      page->setEnabled(false);
+      page->mBusy = true;
+    }
     ~Busy() {
-      if (mPage) mPage->setEnabled(mWasEnabled);
+      if (!mPage) return;
+      mPage->mBusy = mWasBusy;
+      mPage->setEnabled(mWasEnabled);
     }
     Busy(const Busy&) = delete;
     Busy& operator=(const Busy&) = delete;
 
   private:
-    QPointer<QWidget> mPage;
-    bool mWasEnabled;
+    QPointer<LibraryManager> mPage;
+    bool mWasEnabled, mWasBusy;
   };
 
   // --- Layout (LibraryManagerLayout.cpp) --------------------------------------------------------
@@ -255,4 +260,5 @@ private:
   // The labels that take SmartBlack when they open.
   QList<ThemeLabel*> mSmartBlackLabels;
   bool mOpened = false;
+  bool mBusy = false;  // a change is waiting for the portal
 };

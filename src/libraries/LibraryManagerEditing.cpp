@@ -73,6 +73,9 @@ void LibraryManager::MeasureNow() {
 }
 
 void LibraryManager::SetMeasurement(const cmSpectralSet& measurement) {
+  // A reading the instrument sends while the portal still answers for an earlier change would
+  // change the library in the middle of that change: it is not taken.
+  if (mBusy) return;
   const auto library = CurrentLibrary();
   if (!library) {
     T7NApp::T7NMessageBox(Translations::kNoSelection(), Translations::kSelectLibrary());

@@ -23,6 +23,14 @@
 
 namespace {
 
+std::shared_ptr<cmSpectral> spectrum(const char* condition, double level) {
+  QList<double> reflectances;
+  for (int i = 0; i < 31; ++i) reflectances << level + i * 0.001;
+  auto measured = std::make_shared<cmSpectral>(reflectances, QLatin1String(condition));
+  measured->DeviceName = QStringLiteral("Vexo One");
+  return measured;
+}
+
 class LibraryManagerLogicTest : public LibraryManagerTest {
 protected:
   void SetUp() override {
@@ -47,7 +55,11 @@ protected:
     calls.CanModifyWorkspaceLibraries = [this](const QString& id) { return workspaceWritable && id == kWorkspace; };
     calls.CreateWorkspaceColor = [this](const QString&, const QString&, const std::shared_ptr<const CMColor>& colour,
                                         QString& error) -> std::optional<QJsonObject> {
-      if (watched) enabledDuringPortalCalls << watched->isEnabled();
+      if (watched) {
+        enabledDuringPortalCalls << watched->isEnabled();
+        // A reading the instrument sends meanwhile.
+        watched->SetMeasurement(cmSpectralSet(spectrum("M0", 0.3)));
+      }
       if (!portalRefusal.isEmpty()) {
         error = portalRefusal;
         return std::nullopt;
@@ -376,8 +388,10 @@ TEST_F(LibraryManagerLogicTest, AColourTypedInIsAddedSelectedAndCountedOrItsRefu
   ASSERT_EQ(eventNames(), QStringList{"add_manual_lab"});
   EXPECT_EQ(events[0].second.value(0).second, QVariant(qint64(2)));
 
-  // The page waits for the portal disabled, so that nothing can be pressed meanwhile.
+  // The page waits for the portal disabled, so that nothing can be pressed meanwhile, and a
+  // reading that arrives then is not taken.
   EXPECT_EQ(enabledDuringPortalCalls, QList<bool>({false}));
+  EXPECT_TRUE(messages.isEmpty());
 
   portalRefusal = QStringLiteral("The portal is read-only today.");
   answers["T7NLabDialogue"] = QVariantMap{{"name", "Yellow"}, {"L", 90.0}, {"a", -5.0}, {"b", 90.0}};
@@ -389,14 +403,6 @@ TEST_F(LibraryManagerLogicTest, AColourTypedInIsAddedSelectedAndCountedOrItsRefu
 }
 
 // --- Measuring -------------------------------------------------------------------------------------
-
-std::shared_ptr<cmSpectral> spectrum(const char* condition, double level) {
-  QList<double> reflectances;
-  for (int i = 0; i < 31; ++i) reflectances << level + i * 0.001;
-  auto measured = std::make_shared<cmSpectral>(reflectances, QLatin1String(condition));
-  measured->DeviceName = QStringLiteral("Vexo One");
-  return measured;
-}
 
 TEST_F(LibraryManagerLogicTest, AReadingAddsTheSpectrumOfTheToleranceConditionAsANumberedUntitledColour) {
   T7NCM::defaultTolerance()->defaultMCondition = T7NCM::MeasurementModes::M1;
