@@ -12,14 +12,10 @@
 #include "controls/PagePanel.h"
 #include "dialogs/T7NMessageBox.h"
 #include "dialogs/T7NMessageBoxThreeWay.h"
-#include "instruments/i1Pro.h"
-#include "instruments/MYIRO.h"
 #include "instruments/ReflectanceRange.h"
 #include "instruments/T7NDeviceQueries.h"
 #include "instruments/VEXODriver.h"
-#include "instruments/windows/CalibrationWindow.h"
-#include "instruments/windows/CalibrationWindowI1Pro.h"
-#include "instruments/windows/CalibrationWindowMYIRO.h"
+#include "instruments/windows/DueCalibration.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "model/StripReference.h"
@@ -83,26 +79,6 @@ const QString kReconnect = QStringLiteral("There was an unexpected error. Please
 const QString kUnexpectedCount = QStringLiteral("An unexpected number of patches was returned. Please  try again");
 const QString kProcessingFailed =
     QStringLiteral("An unexpected error occurred processing this scan\n\nPlease try again");
-
-// Opens the calibration window of the connected instrument's family when it is due; true when
-// one was opened. The eXact family calibrates on the instrument and is not asked.
-bool openCalibrationWhenDue() {
-  if (VEXO::isConnected()) {
-    if (!VEXO::DeviceCalibrationDue()) return false;
-    CalibrationWindow::setTheText({});
-    CalibrationWindow::Start();
-    return true;
-  }
-  if (const auto myiro = MYIRO::CurrentMYIRO(); myiro && !myiro->Calibrated) {
-    CalibrationWindowMYIRO::calibrate();
-    return true;
-  }
-  if (const auto i1 = i1Pro::i1(); i1 && !i1->Calibrated()) {
-    CalibrationWindowI1Pro::doCalibration();
-    return true;
-  }
-  return false;
-}
 
 }  // namespace
 
