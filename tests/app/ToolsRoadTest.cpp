@@ -14,6 +14,7 @@
 #include "libraries/QuickCompareContainer.h"
 #include "libraries/ToolsControl.h"
 #include "model/ColorBarPatchDefinition.h"
+#include "support/ModalDialogs.h"
 #include "support/SimulatedInstruments.h"
 #include "texts/Translations.h"
 
@@ -78,6 +79,21 @@ TEST_F(ToolsRoadTest, TheCalculatorConvertsAReadingAndQuickCompareJudgesASecond)
   EXPECT_EQ(quick->MeasurementCompare1()->ReferenceName, Translations::kReference());
   // The calculator kept its own sample while the quick compare was on show.
   EXPECT_NEAR(calculator->MeasurementSpectral->GetCoordinates().last(), 0.4, 1e-4);
+}
+
+// A press that finds the instrument due for its field calibration opens the calibration window,
+// its tile text empty, and measures nothing.
+TEST_F(ToolsRoadTest, ADueCalibrationOpensTheCalibrationWindowInsteadOfMeasuring) {
+  connectVexo(log, true);
+  CalibrationWindow::setTheText(QStringLiteral("left over"));
+  choose(ToolsControl::QuickCompare);
+  const qsizetype commands = measureCommands().size();
+  clickMeasure();
+  EXPECT_TRUE(eventually([] { return openWindow<CalibrationWindow>() != nullptr; }));
+  EXPECT_TRUE(CalibrationWindow::theText().isEmpty());
+  delete openWindow<CalibrationWindow>();
+  EXPECT_EQ(measureCommands().size(), commands);
+  EXPECT_FALSE(tools->QuickCompareContainer1()->Patch);
 }
 
 }  // namespace
