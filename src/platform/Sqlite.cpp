@@ -27,11 +27,42 @@ int distrustSchema(sqlite3* db) {
   return SQLITE_OK;
 }
 
+// What a statement on a file the user picked may do: read rows, count them and ask the two
+// pragmas that read the schema. Everything else (writes, attaching, other functions, which a
+// crafted schema could call) is refused when the statement is prepared.
+int readingOnly(void*, int action, const char* first, const char* second, const char*, const char*) {
+  switch (action) {
+  case SQLITE_SELECT:
+  case SQLITE_READ: return SQLITE_OK;
+  case SQLITE_FUNCTION: return second && sqlite3_stricmp(second, "count") == 0 ? SQLITE_OK : SQLITE_DENY;
+  case SQLITE_PRAGMA:
+    return first && (sqlite3_stricmp(first, "table_info") == 0 || sqlite3_stricmp(first, "data_version") == 0)
+               ? SQLITE_OK
+               : SQLITE_DENY;
+  default: return SQLITE_DENY;
+  }
+}
+
+// Functions named in a file's schema run only when they are harmless; SQLite before 3.31 has
+// neither switch, and there the authorizer of readingOnly keeps them out.
+int distrustSchemaFunctions([[maybe_unused]] sqlite3* db) {
+  int code = SQLITE_OK;
+#ifdef SQLITE_DBCONFIG_TRUSTED_SCHEMA
+  code = sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, static_cast<int*>(nullptr));
+#endif
+#ifdef SQLITE_DBCONFIG_DEFENSIVE
+  if (code == SQLITE_OK) code = sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, static_cast<int*>(nullptr));
+#endif
+  return code;
+}
+
 }  // namespace
 
 Connection::Connection(const QString& file, const QString& key, OpenMode mode, Origin origin) : mFile(file) {
   if (file.isEmpty()) throw SqliteException(QStringLiteral("No database file was given."), SQLITE_CANTOPEN);
-  const int access = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY
+  const bool outside = origin != Origin::Ours;
+  const bool untrusted = origin == Origin::Untrusted;
+  const int access = mode == OpenMode::ReadOnly || untrusted ? SQLITE_OPEN_READONLY
                      : mode == OpenMode::Create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
                                                 : SQLITE_OPEN_READWRITE;
   const int flags = access | SQLITE_OPEN_FULLMUTEX;
@@ -39,13 +70,13 @@ Connection::Connection(const QString& file, const QString& key, OpenMode mode, O
   // Before anything reads: the first read already waits for a writer in another program. A
   // connection setting, so it may come before the key.
   if (code == SQLITE_OK) code = sqlite3_busy_timeout(mDb, kBusyTimeoutMs);
-  if (code == SQLITE_OK && origin == Origin::Outside) code = distrustSchema(mDb);
+  if (code == SQLITE_OK && outside) code = distrustSchema(mDb);
+  if (code == SQLITE_OK && untrusted) code = distrustSchemaFunctions(mDb);
   if (code == SQLITE_OK && !key.isEmpty()) {
     const QByteArray keyBytes = key.toUtf8();
     code = sqlite3_key(mDb, keyBytes.constData(), int(keyBytes.size()));
   }
-  if (code == SQLITE_OK && origin == Origin::Outside)
-    code = sqlite3_exec(mDb, "PRAGMA cell_size_check=ON;", nullptr, nullptr, nullptr);
+  if (code == SQLITE_OK && outside) code = sqlite3_exec(mDb, "PRAGMA cell_size_check=ON;", nullptr, nullptr, nullptr);
   // SQLCipher only notices a wrong key, a missing key or a damaged file when it reads a page.
   if (code == SQLITE_OK) code = sqlite3_exec(mDb, "select count(*) from sqlite_master;", nullptr, nullptr, nullptr);
   if (code != SQLITE_OK) {
@@ -54,9 +85,10 @@ Connection::Connection(const QString& file, const QString& key, OpenMode mode, O
     close();
     throw SqliteException(message, code);
   }
-  if (origin == Origin::Outside) {
+  if (outside) {
     try {
       refuseViews();
+      if (untrusted) restrictToReading();
     } catch (...) {
       close();  // no destructor runs for a constructor that throws
       throw;
@@ -70,6 +102,22 @@ void Connection::refuseViews() {
     throw SqliteException(QStringLiteral("The database %1 holds views, which a file from outside may not carry.").arg(fileLabel(mFile)),
                           SQLITE_AUTH);
   }
+}
+
+void Connection::refuseVirtualTables() {
+  Statement tables = prepare(
+      QStringLiteral("select count(*) from sqlite_master where type = 'table' and ltrim(sql) like 'create%virtual%'"));
+  if (tables.step() && tables.columnInt64(0) > 0) {
+    throw SqliteException(
+        QStringLiteral("The database %1 holds virtual tables, which a file from outside may not carry.").arg(fileLabel(mFile)),
+        SQLITE_AUTH);
+  }
+}
+
+void Connection::restrictToReading() {
+  refuseVirtualTables();
+  exec(QStringLiteral("PRAGMA query_only=ON;"));
+  sqlite3_set_authorizer(mDb, readingOnly, nullptr);
 }
 
 void Connection::close() noexcept {

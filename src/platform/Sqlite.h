@@ -41,7 +41,11 @@ public:
   // or copied in by the user) may carry a schema crafted to run work of its own when we read or
   // write: its triggers never fire, its pages are checked as they are read, and a file holding
   // a view (which can make a plain select do endless work) does not open.
-  enum class Origin { Ours, Outside };
+  // A file the user picked to be read (an import) is Untrusted: besides all of Outside, it opens
+  // read-only whatever the mode, no virtual table may be in it, its schema may call no function
+  // of its own, and the connection may only read rows and its own pragmas, with count() as its
+  // only function.
+  enum class Origin { Ours, Outside, Untrusted };
 
   // Opens the file, creating it in Create mode when missing. A non-empty key is handed to
   // SQLCipher before the first page is read or written, so a new file is enciphered with it;
@@ -85,6 +89,8 @@ private:
   [[noreturn]] void fail(const QString& what, int code) const;
   void requireOpen() const;
   void refuseViews();
+  void refuseVirtualTables();
+  void restrictToReading();
 
   sqlite3* mDb = nullptr;
   QString mFile;

@@ -305,4 +305,24 @@ TEST_F(SqliteTest, AnOutsideFileFiresNoTriggersAndMayHoldNoView) {
   }
 }
 
+// A file the user picked is only read: rows and counts, nothing the file's schema asks for.
+TEST_F(SqliteTest, AnUntrustedFileIsOnlyReadAndMayHoldNoVirtualTable) {
+  create("picked.db")->exec("create table t (x, y default (upper('a'))); insert into t (x) values (1), (2);");
+  Connection picked(path("picked.db"), {}, Connection::OpenMode::OpenExisting, Connection::Origin::Untrusted);
+  EXPECT_EQ(count(picked, "t"), 2);
+  EXPECT_EQ(picked.columnNames("t"), QStringList({"x", "y"}));
+  Sqlite::Statement rows = picked.prepare("select x, y from t order by rowid");
+  ASSERT_TRUE(rows.step());
+  EXPECT_EQ(rows.columnInt64(0), 1);
+  for (const char* sql : {"insert into t (x) values (3)", "select upper(y) from t", "select randomblob(1000000000)",
+                          "attach database ':memory:' as other", "pragma writable_schema = 1", "create table u (z)"})
+    EXPECT_THROW(picked.exec(QString::fromLatin1(sql)), SqliteException) << sql;
+  EXPECT_EQ(count(picked, "t"), 2);
+
+  create("virtual.db")->exec("create table base (x); create virtual table colors using fts3(name)");
+  EXPECT_NO_THROW(Connection(path("virtual.db"), {}, Connection::OpenMode::ReadOnly, Connection::Origin::Outside));
+  EXPECT_THROW(Connection(path("virtual.db"), {}, Connection::OpenMode::ReadOnly, Connection::Origin::Untrusted),
+               SqliteException);
+}
+
 }  // namespace

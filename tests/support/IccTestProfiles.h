@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QFile>
+#include <QList>
 #include <QString>
+#include <array>
 #include <lcms2.h>
 
 // Small ICC profiles that tests write with Little CMS, so that no test depends on the shipped
@@ -96,6 +98,30 @@ inline bool writeCmykProfile(const QString& path, const QString& description, co
 inline bool writeSRGBProfile(const QString& path, const QString& description = {}) {
   cmsHPROFILE profile = cmsCreate_sRGBProfile();
   if (!description.isEmpty()) detail::writeDescription(profile, description);
+  return detail::save(profile, path);
+}
+
+// One entry of a named-colour profile: its root name and its three PCS words.
+struct NamedColour {
+  QString name;
+  std::array<cmsUInt16Number, 3> pcs;
+};
+
+// A named-colour profile (class "nmcl") of the entries, with a Lab PCS or, given xyzPcs, an XYZ one.
+inline bool writeNamedColourProfile(const QString& path, const QList<NamedColour>& entries, bool xyzPcs = false) {
+  cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+  cmsSetProfileVersion(profile, 4.3);
+  cmsSetDeviceClass(profile, cmsSigNamedColorClass);
+  cmsSetColorSpace(profile, cmsSigCmykData);
+  cmsSetPCS(profile, xyzPcs ? cmsSigXYZData : cmsSigLabData);
+  detail::writeDescription(profile, QStringLiteral("Test named colours"));
+  cmsNAMEDCOLORLIST* list = cmsAllocNamedColorList(nullptr, cmsUInt32Number(entries.size()), 0, "", "");
+  for (const NamedColour& entry : entries) {
+    cmsUInt16Number pcs[3] = {entry.pcs[0], entry.pcs[1], entry.pcs[2]};
+    cmsAppendNamedColor(list, entry.name.toLatin1().constData(), pcs, nullptr);
+  }
+  cmsWriteTag(profile, cmsSigNamedColor2Tag, list);
+  cmsFreeNamedColorList(list);
   return detail::save(profile, path);
 }
 

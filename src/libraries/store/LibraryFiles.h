@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 #include <exception>
+#include <memory>
+
+class CMColor;
 
 // What the store's source files share beyond the class itself.
 namespace LibraryFiles {
@@ -39,5 +43,16 @@ QString messageOf(const std::exception& error);
 // Deletes a database file with its rollback journal, which a later file of the same name
 // would otherwise take for its own. False when the file stays.
 bool removeDatabaseFile(const QString& file);
+
+// The colour of one stored row (type 0 spectral, 1 Lab, data its JSON, with the row's name and
+// id), or none for a row that gives no usable colour.
+std::shared_ptr<CMColor> colourOfRow(qint64 type, const QString& data, const QString& rowName, const QString& rowID);
+
+// The colours of a library file the user picked, in stored order, read without trusting it:
+// the file opens read-only as an untrusted database, must hold the colour table with its
+// columns, and only those columns are read; rows that give no colour are passed over. False
+// when the file does not open as a library (not a database, another key, a view or virtual
+// table inside, no colour table); a SqliteException when a page cannot be read on the way.
+bool readChosenLibraryFile(const QString& path, QList<std::shared_ptr<CMColor>>& colours);
 
 }  // namespace LibraryFiles

@@ -4,11 +4,8 @@
 #include "libraries/store/SpotColorLibrary.h"
 
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 
-#include "colour/CMLab.h"
-#include "colour/cmSpectral.h"
 #include "libraries/store/LibraryFiles.h"
 #include "portal/state/QVDPortal.h"
 
@@ -24,30 +21,6 @@ const QString kCreatePortal = QStringLiteral(
 const QString kCreatePortalIfMissing = QStringLiteral(
     "create table if not exists portal (library_id text, workspace_id text, display_name text, managed integer, "
     "can_modify integer, revision text)");
-
-constexpr qint64 kColourTypeSpectral = 0;
-constexpr qint64 kColourTypeLab = 1;
-
-// The colour of one stored row, or none for a row that gives no usable colour: an unknown
-// type, data that is not a JSON object, or values the colour's reader refused (it then leaves
-// the colour without coordinates, or raises).
-std::shared_ptr<CMColor> colourOfRow(qint64 type, const QString& data) {
-  if (type != kColourTypeSpectral && type != kColourTypeLab) return nullptr;
-  QJsonParseError parsed;
-  const QJsonDocument document = QJsonDocument::fromJson(data.toUtf8(), &parsed);
-  if (parsed.error != QJsonParseError::NoError || !document.isObject()) return nullptr;
-  const QJsonObject json = document.object();
-  std::shared_ptr<CMColor> colour;
-  try {
-    if (type == kColourTypeSpectral)
-      colour = std::make_shared<cmSpectral>(&json);
-    else
-      colour = std::make_shared<CMLab>(&json);
-  } catch (const RuntimeException&) {
-    return nullptr;
-  }
-  return colour->ChannelCount() > 0 ? colour : nullptr;
-}
 
 }  // namespace
 
@@ -135,14 +108,9 @@ void SpotColorLibrary::readColours() {
   try {
     Sqlite::Statement rows = db->prepare(QStringLiteral("select id, name, data, type from colors order by rowid"));
     while (rows.step()) {
-      const std::shared_ptr<CMColor> colour = colourOfRow(rows.columnInt64(3), rows.columnText(2));
-      if (!colour) continue;
-      const QString rowName = rows.columnText(1);
-      if (!rowName.trimmed().isEmpty()) colour->name = rowName;
-      // The row's id is what finds the row again; a JSON that says otherwise does not win.
-      const QString rowID = rows.columnText(0);
-      if (!rowID.trimmed().isEmpty()) colour->GUID = rowID;
-      Colors.append(colour);
+      const auto colour = LibraryFiles::colourOfRow(rows.columnInt64(3), rows.columnText(2), rows.columnText(1),
+                                                    rows.columnText(0));
+      if (colour) Colors.append(colour);
     }
   } catch (const Sqlite::SqliteException&) {
     // A damaged page ends the load with the colours read so far.
