@@ -311,6 +311,66 @@ bool RenameWorkspaceColor(const QString& workspaceID, const QString& libraryID, 
 
 }  // namespace Libraries
 
+namespace {
+
+constexpr qsizetype kMaxSourceFileName = 255;
+
+std::optional<QJsonArray> importPayloads(const QList<std::shared_ptr<CMColor>>& colours, QString& error) {
+  QJsonArray payloads;
+  for (const auto& colour : colours) {
+    const auto payload = colour ? WorkspaceColorPayload(colour, error) : std::nullopt;
+    if (!payload) {
+      if (error.trimmed().isEmpty()) error = QStringLiteral("A color in the workspace library could not be prepared.");
+      return std::nullopt;
+    }
+    payloads.append(*payload);
+  }
+  return payloads;
+}
+
+void setHeldColourCount(const QString& workspaceID, const QString& libraryID, qint64 count) {
+  editHeldLibraries(workspaceID, [&](QJsonArray& libraries) {
+    for (qsizetype i = 0; i < libraries.size(); ++i) {
+      QJsonObject library = libraries[i].toObject();
+      if (!Connection::sameID(library.value("library_id").toString().trimmed(), libraryID.trimmed())) continue;
+      library.insert("color_count", count);
+      libraries[i] = library;
+    }
+  });
+}
+
+}  // namespace
+
+std::optional<QJsonObject> ImportWorkspaceColors(const QString& workspaceID, const QString& libraryID,
+                                                 const QList<std::shared_ptr<CMColor>>& colours,
+                                                 const QString& sourceFile, QString& error) {
+  return guarded(error, std::optional<QJsonObject>(), [&]() -> std::optional<QJsonObject> {
+    if (workspaceID.trimmed().isEmpty() || libraryID.trimmed().isEmpty() || colours.isEmpty() ||
+        colours.size() > kMaxImportedColors) {
+      error = QStringLiteral("The workspace library import is incomplete.");
+      return std::nullopt;
+    }
+    auto client = WorkspaceLibraryMutationClient(workspaceID, error);
+    if (!client) return std::nullopt;
+    const auto payloads = importPayloads(colours, error);
+    if (!payloads) return std::nullopt;
+    QJsonObject body{{"colors", *payloads}};
+    const QString source = sourceFile.trimmed().left(kMaxSourceFileName);
+    if (!source.isEmpty()) body.insert("source_file", source);
+    const QString path = libraryPath(workspaceID, libraryID) + QStringLiteral("/imports/normalized");
+    const auto reply = send(*client, Method::Post, path, body, error);
+    if (!reply) return std::nullopt;
+    const qint64 imported = reply->value("imported_count").toInteger(0);
+    if (imported != colours.size()) {
+      error = QStringLiteral("The portal confirmed %1 of %2 imported colors.").arg(imported).arg(colours.size());
+      return std::nullopt;
+    }
+    setHeldColourCount(workspaceID, libraryID, imported);
+    Connection::startBackgroundRefresh();
+    return reply;
+  });
+}
+
 void InstallWorkspaceLibraryCalls() {
   // The reconciliation of the portal's library files is not offered yet: a selection change
   // then leaves the files as they are.

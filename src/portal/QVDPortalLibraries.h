@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -50,6 +51,20 @@ std::optional<QVDAPIClient> WorkspaceLibraryMutationClient(const QString& worksp
 // colour's reflectances, and its notes when not blank. None with the reason for any other
 // colour, and for one whose Lab values are not finite numbers.
 std::optional<QJsonObject> WorkspaceColorPayload(const std::shared_ptr<const CMColor>& colour, QString& error);
+
+// --- Importing a file's colours into a new workspace library -----------------------------------
+
+// The most colours one import may send.
+constexpr qsizetype kMaxImportedColors = 10000;
+// Sends every colour to the library in one request ("source_file": the file name, trimmed and
+// cut to 255 characters, when not blank). The reply only when the portal confirms exactly the
+// colours sent; the library's count in the held list is then updated and a background refresh
+// begun. Otherwise none with the reason: an incomplete request (no ids, no colours, more than
+// kMaxImportedColors), a colour that cannot be sent, the client's failure, or a count that
+// differs.
+std::optional<QJsonObject> ImportWorkspaceColors(const QString& workspaceID, const QString& libraryID,
+                                                 const QList<std::shared_ptr<CMColor>>& colours,
+                                                 const QString& sourceFile, QString& error);
 
 // The portal's reason code of the last library change that failed ("HTTP_<status>" when it
 // gave none; empty when no answer came); empty before any.

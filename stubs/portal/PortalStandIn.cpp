@@ -224,7 +224,10 @@ QString routeOf(const QByteArray& method, const QStringList& parts) {
   case 4: return get ? resource : method == "POST" ? resource + verb : QString();
   case 5: return change ? resource + verb : QString();
   case 6: return colours && method == "POST" ? QStringLiteral("colors") + verb : QString();
-  case 7: return colours && change ? QStringLiteral("colors") + verb : QString();
+  case 7:
+    if (parts[5] == QLatin1String("imports") && parts[6] == QLatin1String("normalized"))
+      return method == "POST" ? QString::fromLatin1(PortalStandIn::kImportsPost) : QString();
+    return colours && change ? QStringLiteral("colors") + verb : QString();
   default: return {};
   }
 }
@@ -277,6 +280,8 @@ void PortalStandIn::handleRest(const Request& request, QTcpSocket* socket) {
     QJsonObject list{{"workspace_id", workspaceID}, {"libraries", mStore->libraries(workspaceID, route)}};
     if (route == QLatin1String(kColorLibraries)) list.insert("can_modify_libraries", member->canModifyLibraries);
     replyJson(socket, 200, list, swapped);
+  } else if (route == QLatin1String(kImportsPost)) {
+    handleImport(parts, request, *member, socket);
   } else {
     handleLibraryChange(route, parts, request, *member, socket);
   }

@@ -19,7 +19,7 @@ class PortalHttpListener;
 
 // A stand-in for the portal back end on 127.0.0.1: the token calls, the workspace list, the
 // settings (read and change), the two library lists of a workspace, and creating, renaming and
-// deleting its colour libraries and their colours, as the portal client speaks them. Every call
+// deleting its colour libraries and their colours, importing a file's colours, as the portal client speaks them. Every call
 // must carry the publishable key in "apikey"; REST calls a bearer token (401) of a member of the
 // workspace asked for (403); changes to colour libraries the member's right to modify them (403
 // "LIBRARY_READ_ONLY") and a known library or colour (404). Tests script faults per route and
@@ -45,6 +45,7 @@ public:
   static constexpr auto kColorsPost = "colors.post";
   static constexpr auto kColorsPatch = "colors.patch";
   static constexpr auto kColorsDelete = "colors.delete";
+  static constexpr auto kImportsPost = "imports.post";  // .../color-libraries/<library>/imports/normalized
   static constexpr auto kDownload = "download";
 
   struct Fault {
@@ -114,6 +115,8 @@ private:
                       const PortalStandInStore::Member& member, QTcpSocket* socket, const QString& swapWorkspace);
   void handleLibraryChange(const QString& route, const QStringList& parts, const Request& request,
                            const PortalStandInStore::Member& member, QTcpSocket* socket);
+  void handleImport(const QStringList& parts, const Request& request, const PortalStandInStore::Member& member,
+                    QTcpSocket* socket);
 
   std::unique_ptr<PortalStandInStore> mStore;
   std::unique_ptr<PortalHttpListener> mApi;
