@@ -28,6 +28,19 @@ QString openFile(const FileTypes::Type& type) {
   return ModalQuestions::ask(question).toString();
 }
 
+QString openFile(const QList<FileTypes::Type>& types, const QString& title, const QString& prompt) {
+  const QStringList filters = FileTypes::nameFilters(FileTypes::join(types));
+  ModalQuestions::Question question;
+  question.kind = QStringLiteral("open-file");
+  question.title = title;
+  question.text = prompt;
+  question.choices = filters;
+  question.showModal = [&] {
+    return QVariant(QFileDialog::getOpenFileName(MainGUI::current(), title, QString(), filters.join(QStringLiteral(";;"))));
+  };
+  return ModalQuestions::ask(question).toString();
+}
+
 QString saveFile(const SaveDialog& dialog) {
   const QStringList filters = nameFilters(dialog.type);
   ModalQuestions::Question question;

@@ -10,6 +10,9 @@ namespace FileChoosers {
 // Asked as kind "open-file", the dialog's name filters as choices. The file the user chose to
 // open among files of the type; empty when cancelled.
 QString openFile(const FileTypes::Type& type);
+// The same among files of any of the types, under a title, with a prompt for the user (the
+// question's text).
+QString openFile(const QList<FileTypes::Type>& types, const QString& title, const QString& prompt);
 
 struct SaveDialog {
   FileTypes::Type type;  // the filter; none shows every file

@@ -122,4 +122,33 @@ PasteConditions pasteConditions(const SpotColorLibrary& library) {
   return conditions;
 }
 
+std::optional<QString> addPastedColours(SpotColorLibrary& library, const QList<PastedLab>& lines) {
+  const PasteConditions conditions = pasteConditions(library);
+  QList<std::shared_ptr<CMColor>> colours;
+  for (const PastedLab& line : lines) {
+    auto colour = std::make_shared<CMLab>(line.L, line.a, line.b, conditions.illuminant, conditions.observer);
+    colour->name = line.name;
+    colour->MeasurementMode = conditions.measurementMode;
+    colours << colour;
+  }
+  // A local library takes the paste in one transaction: one write to the disk instead of one
+  // per colour, and a failure on the way stores none of it rather than a part.
+  if (library.PortalLibraryID.trimmed().isEmpty()) {
+    QString error;
+    return library.AddColorsToLocalCache(colours, error) < 0 ? std::optional<QString>(error) : std::nullopt;
+  }
+  std::optional<QString> firstRefusal;
+  for (const auto& colour : colours) {
+    QString refusal;
+    try {
+      if (library.addColor(colour)) continue;
+      refusal = library.LastMutationError;
+    } catch (const std::exception& failure) {
+      refusal = QString::fromUtf8(failure.what());
+    }
+    if (!firstRefusal) firstRefusal = refusal;
+  }
+  return firstRefusal;
+}
+
 }  // namespace LibraryFilesClipboard

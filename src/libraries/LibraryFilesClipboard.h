@@ -40,4 +40,10 @@ struct PasteConditions {
 };
 PasteConditions pasteConditions(const SpotColorLibrary& library);
 
+// Adds one Lab colour per line under the paste conditions. A workspace library stores each on
+// the portal before the next, and a line it refuses does not stop the others; a local library
+// stores all of them or, when that fails, none. The reason of the first refusal (a blank one
+// when the library gave none); none when every line was stored.
+std::optional<QString> addPastedColours(SpotColorLibrary& library, const QList<PastedLab>& lines);
+
 }  // namespace LibraryFilesClipboard

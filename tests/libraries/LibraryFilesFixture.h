@@ -13,27 +13,8 @@
 #include "portal/state/QVDPortal.h"
 #include "support/TempFolder.h"
 
-// A fresh home with the library store started on it and the default tolerance set, and the
-// colours and files that the library file tests write and read.
-class LibraryFilesTest : public TempFolderTest {
-protected:
-  void SetUp() override {
-    TempFolderTest::SetUp();
-    resetStore();
-    SpotColorLibrary::Init();
-    T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
-  }
-  void TearDown() override {
-    T7NCM::setDefaultTolerance(nullptr);
-    resetStore();
-    TempFolderTest::TearDown();
-  }
-  static void resetStore() {
-    SpotColorLibrary::reset();
-    LibrarySettings::reset();
-    QVDPortal::reset();
-  }
-
+// The colours and files that the library file tests write and read.
+struct LibraryFileMakers {
   static std::shared_ptr<CMLab> lab(const QString& name, double L = 50, double a = 10, double b = -20,
                                     const QString& illuminant = "D50", const QString& observer = "2") {
     auto colour = std::make_shared<CMLab>(L, a, b, illuminant, observer);
@@ -68,5 +49,27 @@ protected:
     QFile input(file);
     return input.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(input.readAll(), QCryptographicHash::Sha256) : QByteArray();
   }
+};
+
+// A fresh home with the library store started on it and the default tolerance set.
+class LibraryFilesTest : public TempFolderTest, public LibraryFileMakers {
+protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    resetStore();
+    SpotColorLibrary::Init();
+    T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
+  }
+  void TearDown() override {
+    T7NCM::setDefaultTolerance(nullptr);
+    resetStore();
+    TempFolderTest::TearDown();
+  }
+  static void resetStore() {
+    SpotColorLibrary::reset();
+    LibrarySettings::reset();
+    QVDPortal::reset();
+  }
+
   QString file(const QString& name) const { return path(name); }
 };

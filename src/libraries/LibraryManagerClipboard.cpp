@@ -1,0 +1,48 @@
+// The library page's colour clipboard: "~" in the colour list copies the selected colours, the
+// Edit menu's Paste adds Lab colours to the selected library.
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLocale>
+
+#include "colour/CMLab.h"
+#include "colour/T7NCMToleranceSet.h"
+#include "libraries/LibraryFilesClipboard.h"
+#include "libraries/LibraryManagerFiles.h"
+#include "libraries/store/SpotColorLibrary.h"
+#include "storage/T7NApp.h"
+#include "texts/Translations.h"
+
+namespace LibraryManagerFiles {
+
+bool CopyColours(const QString& key, bool showing, const QList<std::shared_ptr<CMColor>>& selected) {
+  if (key != QLatin1String("~") || !showing || selected.isEmpty()) return false;
+  const auto tolerances = T7NCM::defaultTolerance();
+  const QString text = LibraryFilesClipboard::colourClipboardText(
+      selected, tolerances ? tolerances->defaultIll : QString(), tolerances ? tolerances->DefaultObs : QString(), QLocale());
+  QGuiApplication::clipboard()->setText(text);
+  return true;
+}
+
+bool PasteColours(bool showing, const std::shared_ptr<SpotColorLibrary>& library,
+                  const std::function<void()>& showColours) {
+  if (!showing || !library) return false;
+  // Nothing is pasted into a library of spectral colours.
+  if (!library->Colors.isEmpty() && !std::dynamic_pointer_cast<CMLab>(library->Colors.first())) return false;
+  const auto lines = LibraryFilesClipboard::readPastedLines(QGuiApplication::clipboard()->text(), QLocale());
+  if (!lines) return false;
+  std::optional<QString> refusal;
+  try {
+    refusal = LibraryFilesClipboard::addPastedColours(*library, *lines);
+    library->ReloadColors();
+  } catch (const std::exception&) {
+    return false;  // the colours stored so far stay
+  }
+  if (showColours) showColours();
+  // One message for the whole paste: a read-only or failing library refuses every line alike.
+  if (refusal)
+    T7NApp::T7NMessageBox(Translations::kCannotAdd(), refusal->trimmed().isEmpty() ? Translations::kProblemAddingColor() : *refusal);
+  return true;
+}
+
+}  // namespace LibraryManagerFiles

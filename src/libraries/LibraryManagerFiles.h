@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class CMColor;
+class QWidget;
+class SpotColorLibrary;
+
+// What the library page's import, export and clipboard commands do, given what they read of
+// the page: the selected library, the selected colours in row order, whether the page is on
+// show. The page's handlers pass these on; every question and message goes through the modal
+// question hook.
+namespace LibraryManagerFiles {
+
+// --- Importing a file as a new workspace library ---------------------------------------------
+
+// A workspace is selected whose right and held library list allow changing its libraries.
+bool CanImportLibraryToSelectedWorkspace();
+// A library name that no registered library and no library of the workspace bears; empty when
+// the file gives none or no candidate is free.
+QString UniqueImportedLibraryName(const QString& file);
+bool WorkspaceLibraryNameExists(const QString& name);
+// The import command: asks for a CxF3 or library file, creates the workspace library and
+// uploads its colours, removing the library again when the upload fails. The page takes no
+// input while the portal is asked.
+void ImportColors(QWidget* page);
+
+// --- Exports -------------------------------------------------------------------------------
+
+enum class ExportFormat { ASE, Library, CxF3 };
+struct ExportSource {
+  std::shared_ptr<SpotColorLibrary> library;
+  QList<std::shared_ptr<CMColor>> selected;  // in row order
+  bool showing = false;
+};
+// The proposed file name of an export of the library.
+QString ExportLibraryFileName(const std::shared_ptr<SpotColorLibrary>& library, const QString& extension);
+// Runs one export command: false when the page is not on show, true otherwise.
+bool Export(const ExportSource& source, ExportFormat format);
+
+// --- The colour clipboard --------------------------------------------------------------------
+
+// "~" copies the selected colours; true when the clipboard was written.
+bool CopyColours(const QString& key, bool showing, const QList<std::shared_ptr<CMColor>>& selected);
+// Paste: Lab colours from the clipboard into the library, then `showColours` lists it anew;
+// true once a clipboard with text was read for a library that takes Lab colours.
+bool PasteColours(bool showing, const std::shared_ptr<SpotColorLibrary>& library,
+                  const std::function<void()>& showColours);
+
+}  // namespace LibraryManagerFiles

@@ -1,0 +1,130 @@
+// The library page's import: a CxF3 or library file turned into a new library of the selected
+// portal workspace, and the page's swatch and named-colour profile readers.
+
+#include <QFileInfo>
+
+#include "controls/FileTypes.h"
+#include "controls/SpotLibraryListBox.h"
+#include "dialogs/FileChoosers.h"
+#include "dialogs/T7NMessageBox.h"
+#include "libraries/LibraryFilesImport.h"
+#include "libraries/LibraryManagerFiles.h"
+#include "libraries/store/SpotColorLibrary.h"
+#include "platform/GA4.h"
+#include "platform/NumberFormat.h"
+#include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalLibraries.h"
+#include "portal/state/QVDPortal.h"
+#include "portal/state/QVDWorkspace.h"
+#include "storage/T7NApp.h"
+#include "texts/Translations.h"
+
+namespace {
+
+const QString kImportNeedsWorkspace = QStringLiteral(
+    "Library files can only be imported into a workspace where you can manage libraries. Select an eligible workspace, "
+    "refresh access, and try again.");
+const QString kNoFileName = QStringLiteral("The imported library needs a valid file name.");
+const QString kNotSavedToWorkspace = QStringLiteral("The colors could not be saved to the workspace.");
+const QString kNotRemoved = QStringLiteral(
+    " The incomplete library could not be removed automatically; refresh the workspace before trying again.");
+
+QString orFallback(const QString& text, const QString& fallback) { return text.trimmed().isEmpty() ? fallback : text; }
+
+void cannotImport(const QString& message) { T7NApp::T7NMessageBox(Translations::kCannotImport(), message); }
+
+QString importedMessage(qint64 imported, const QString& libraryName, qint64 repeats) {
+  QString message = QString::number(imported) + QStringLiteral(" colors were imported into “") + libraryName +
+                    QStringLiteral("”.");
+  if (repeats == 1) {
+    message += QLatin1Char('\n') + QStringLiteral("1 repeated record already present in the file was ignored.");
+  } else if (repeats > 1) {
+    message += QLatin1Char('\n') + NumberFormat::format(double(repeats), QStringLiteral("###,###,##0")) +
+               QStringLiteral(" repeated records already present in the file were ignored.");
+  }
+  return message;
+}
+
+// The page takes no input while it waits for the portal, so that no second press runs inside
+// the wait; it is enabled again however the wait ends.
+class PageWaiting {
+public:
+  explicit PageWaiting(QWidget* page) : mPage(page) { mPage->setEnabled(false); }
+  ~PageWaiting() { mPage->setEnabled(true); }
+  PageWaiting(const PageWaiting&) = delete;
+  PageWaiting& operator=(const PageWaiting&) = delete;
+
+private:
+  QWidget* mPage;
+};
+
+void importAsWorkspaceLibrary(QWidget* page, const LibraryFilesImport::ImportableFile& read, const QString& name,
+                              const QString& sourceFile) {
+  QString failure;
+  std::optional<QJsonObject> reply;
+  {
+    const PageWaiting waiting(page);
+    QString error;
+    const auto library = SpotColorLibrary::CreateWorkspaceLibrary(name, error);
+    if (!library) {
+      failure = orFallback(error, Translations::kProblemCreatingLibrary());
+    } else {
+      reply = QVDPortal::ImportWorkspaceColors(library->PortalWorkspaceID, library->PortalLibraryID, read.colours,
+                                               sourceFile, error);
+      if (!reply) {
+        failure = orFallback(error, kNotSavedToWorkspace);
+        if (!library->DeleteConfirmed()) failure += kNotRemoved;
+      }
+      library->disconnect();
+    }
+  }
+  if (!reply) return cannotImport(failure);
+  SpotLibraryListBox::LibraryAdded();
+  QVDPortal::BeginBackgroundRefresh();
+  const qint64 imported = reply->value(QStringLiteral("imported_count")).toInteger(0);
+  T7NMessageBox::ShowPlain(importedMessage(imported, name, read.ignoredDuplicateCount));
+  GA4::AddEvent(QStringLiteral("import_libraries"),
+                {{QStringLiteral("library_size"), QString::number(imported)},
+                 {QStringLiteral("import_count"), QString::number(imported)},
+                 {QStringLiteral("source_record_count"), QString::number(imported + read.ignoredDuplicateCount)},
+                 {QStringLiteral("ignored_duplicate_count"), QString::number(read.ignoredDuplicateCount)},
+                 {QStringLiteral("file_format"), read.fileFormat}});
+}
+
+}  // namespace
+
+namespace LibraryManagerFiles {
+
+bool CanImportLibraryToSelectedWorkspace() {
+  try {
+    const auto workspace = QVDPortal::SelectedWorkspace();
+    return workspace && workspace->CanModifyLibraries && QVDPortal::CanModifyWorkspaceLibraries(workspace->ID);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+QString UniqueImportedLibraryName(const QString& file) {
+  return LibraryFilesImport::UniqueImportedLibraryName(file, [](const QString& name) {
+    return SpotColorLibrary::CanAddLibraryWithName(name) && !WorkspaceLibraryNameExists(name);
+  });
+}
+
+bool WorkspaceLibraryNameExists(const QString& name) {
+  return LibraryFilesImport::WorkspaceLibraryNameExists(name, QVDPortal::WorkspaceColorLibrariesResponse());
+}
+
+void ImportColors(QWidget* page) {
+  if (!CanImportLibraryToSelectedWorkspace()) return cannotImport(kImportNeedsWorkspace);
+  const QString file = FileChoosers::openFile({FileTypes::CxF3(), FileTypes::VexoOrvelSpotColorLibrary()},
+                                              Translations::kImportColorReferences(), Translations::kSelectFileWithColor());
+  if (file.isEmpty()) return;
+  const LibraryFilesImport::ImportableFile read = LibraryFilesImport::ImportableColors(file);
+  if (read.colours.isEmpty()) return cannotImport(orFallback(read.failureMessage, Translations::kNoColorReferenceMessage()));
+  const QString name = UniqueImportedLibraryName(file);
+  if (name.isEmpty()) return cannotImport(kNoFileName);
+  importAsWorkspaceLibrary(page, read, name, QFileInfo(file).fileName());
+}
+
+}  // namespace LibraryManagerFiles
+
