@@ -41,6 +41,7 @@ LibraryManager::LibraryManager(QWidget* parent) : AwareContainer(parent) {
   bindEvents();
   bindOpenings();
   AddMenuHandlers();
+  bindFileCommands();
 }
 
 LibraryManager::~LibraryManager() = default;

@@ -88,6 +88,22 @@ public:
 
   // --- Imports, exports, clipboard (LibraryManagerImports.cpp, LibraryManagerExports.cpp, LibraryManagerClipboard.cpp)
 
+  // A CxF3 or library file chosen by the user becomes a new library of the selected workspace.
+  void ImportColors_Pressed();
+  // The swatch and named-colour profile readers, under the current library's conditions; no
+  // command calls them.
+  QList<std::shared_ptr<CMColor>> ImportFromAdobe(const QString& file) const;
+  QList<std::shared_ptr<CMColor>> importSpotFromICC(const QString& file) const;
+  // The menu's exports and paste: false when the page is not on show, else true.
+  bool _ExportASE_Action();
+  bool _ExportLibrary_Action();
+  bool _ExportSaveToCXF_Action();
+  bool _EditPaste_Action();
+  // "~" typed in the colour list copies its selected colours; true when the clipboard was written.
+  bool ColorList_KeyDown(const QString& key);
+  QString ExportLibraryFileName(const QString& extension) const;
+  void moveFileTo(const QString& file, const QString& folder) const;
+
   // --- Controls, in creation order (LibraryManagerLayout.cpp) --------------------------------------
 
   PagePanel* PagePanel2() const { return mPagePanel2; }
@@ -161,6 +177,11 @@ private:
     QPointer<LibraryManager> mPage;
     bool mWasEnabled, mWasBusy;
   };
+
+  // --- Imports, exports, clipboard --------------------------------------------------------------
+  // The import button, the menu items of the exports and paste, and the colour list's key.
+  void bindFileCommands();
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   // --- Layout (LibraryManagerLayout.cpp) --------------------------------------------------------
   void CreateControls();

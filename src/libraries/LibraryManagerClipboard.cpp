@@ -3,11 +3,14 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLocale>
 
 #include "colour/CMLab.h"
 #include "colour/T7NCMToleranceSet.h"
+#include "controls/LibraryColors.h"
 #include "libraries/LibraryFilesClipboard.h"
+#include "libraries/LibraryManager.h"
 #include "libraries/LibraryManagerFiles.h"
 #include "libraries/store/SpotColorLibrary.h"
 #include "storage/T7NApp.h"
@@ -46,3 +49,20 @@ bool PasteColours(bool showing, const std::shared_ptr<SpotColorLibrary>& library
 }
 
 }  // namespace LibraryManagerFiles
+
+// --- The page's handlers ---------------------------------------------------------------------
+
+bool LibraryManager::ColorList_KeyDown(const QString& key) {
+  return LibraryManagerFiles::CopyColours(key, isShowing, mColorList->getSelectedColors());
+}
+
+bool LibraryManager::_EditPaste_Action() {
+  return LibraryManagerFiles::PasteColours(isShowing, CurrentLibrary(), [this] { doShowColors(); });
+}
+
+bool LibraryManager::eventFilter(QObject* watched, QEvent* event) {
+  // The colour list goes on with a key only when the copy did not take it.
+  if (watched == mColorList && event->type() == QEvent::KeyPress)
+    return ColorList_KeyDown(static_cast<QKeyEvent*>(event)->text());
+  return AwareContainer::eventFilter(watched, event);
+}

@@ -1,10 +1,17 @@
 // The library page's exports: the colours chosen, the file asked for, the writer run, and the
 // user told when the file was not saved.
 
+#include <QAction>
+
+#include "controls/App.h"
 #include "controls/FileTypes.h"
+#include "controls/LibraryColors.h"
+#include "controls/MenuItems.h"
+#include "controls/SimpleButton.h"
 #include "dialogs/FileChoosers.h"
 #include "dialogs/T7NMessageBoxThreeWay.h"
 #include "libraries/LibraryFilesExport.h"
+#include "libraries/LibraryManager.h"
 #include "libraries/LibraryManagerFiles.h"
 #include "libraries/store/SpotColorLibrary.h"
 #include "storage/T7NApp.h"
@@ -75,3 +82,51 @@ bool Export(const ExportSource& source, ExportFormat format) {
 }
 
 }  // namespace LibraryManagerFiles
+
+// --- The page's handlers ---------------------------------------------------------------------
+
+QString LibraryManager::ExportLibraryFileName(const QString& extension) const {
+  return LibraryManagerFiles::ExportLibraryFileName(CurrentLibrary(), extension);
+}
+
+void LibraryManager::moveFileTo(const QString& file, const QString& folder) const {
+  LibraryFilesExport::moveFileTo(file, folder);
+}
+
+bool LibraryManager::_ExportASE_Action() {
+  return LibraryManagerFiles::Export({CurrentLibrary(), mColorList->getSelectedColors(), isShowing},
+                                     LibraryManagerFiles::ExportFormat::ASE);
+}
+
+bool LibraryManager::_ExportLibrary_Action() {
+  return LibraryManagerFiles::Export({CurrentLibrary(), mColorList->getSelectedColors(), isShowing},
+                                     LibraryManagerFiles::ExportFormat::Library);
+}
+
+bool LibraryManager::_ExportSaveToCXF_Action() {
+  return LibraryManagerFiles::Export({CurrentLibrary(), mColorList->getSelectedColors(), isShowing},
+                                     LibraryManagerFiles::ExportFormat::CxF3);
+}
+
+void LibraryManager::bindFileCommands() {
+  connect(mImportColors, &SimpleButton::Pressed, this, [this] { ImportColors_Pressed(); });
+  mColorList->installEventFilter(this);
+  if (!MenuItems::applicationMenuBar()) return;  // a page made without the menu bar (tests, tools)
+  using Action = bool (LibraryManager::*)();
+  const std::pair<const char*, Action> bindings[] = {{"ExportASE", &LibraryManager::_ExportASE_Action},
+                                                      {"ExportLibrary", &LibraryManager::_ExportLibrary_Action},
+                                                      {"ExportSaveToCXF", &LibraryManager::_ExportSaveToCXF_Action},
+                                                      {"EditPaste", &LibraryManager::_EditPaste_Action}};
+  for (const auto& [name, action] : bindings) {
+    QAction* item = MenuItems::find(QString::fromLatin1(name));
+    if (!item) continue;
+    // Every panel bound to the item hears it; those not on show answer false and do nothing.
+    connect(item, &QAction::triggered, this, [this, action = action] {
+      try {
+        (this->*action)();
+      } catch (const std::exception& error) {
+        AppCore::Event_UnhandledException(error);
+      }
+    });
+  }
+}

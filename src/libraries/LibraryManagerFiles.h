@@ -17,16 +17,15 @@ namespace LibraryManagerFiles {
 
 // --- Importing a file as a new workspace library ---------------------------------------------
 
-// A workspace is selected whose right and held library list allow changing its libraries.
-bool CanImportLibraryToSelectedWorkspace();
 // A library name that no registered library and no library of the workspace bears; empty when
 // the file gives none or no candidate is free.
 QString UniqueImportedLibraryName(const QString& file);
 bool WorkspaceLibraryNameExists(const QString& name);
-// The import command: asks for a CxF3 or library file, creates the workspace library and
-// uploads its colours, removing the library again when the upload fails. The page takes no
-// input while the portal is asked.
-void ImportColors(QWidget* page);
+// The import command: refused at once unless the selected workspace allows it (canImport);
+// else asks for a CxF3 or library file, creates the workspace library and uploads its colours,
+// removing the library again when the upload fails. The page takes no input while the portal
+// is asked.
+void ImportColors(QWidget* page, bool canImport);
 
 // --- Exports -------------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "dialogs/FileChoosers.h"
 #include "dialogs/T7NMessageBox.h"
 #include "libraries/LibraryFilesImport.h"
+#include "libraries/LibraryManager.h"
 #include "libraries/LibraryManagerFiles.h"
 #include "libraries/store/SpotColorLibrary.h"
 #include "platform/GA4.h"
@@ -15,7 +16,6 @@
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalLibraries.h"
 #include "portal/state/QVDPortal.h"
-#include "portal/state/QVDWorkspace.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"
 
@@ -95,15 +95,6 @@ void importAsWorkspaceLibrary(QWidget* page, const LibraryFilesImport::Importabl
 
 namespace LibraryManagerFiles {
 
-bool CanImportLibraryToSelectedWorkspace() {
-  try {
-    const auto workspace = QVDPortal::SelectedWorkspace();
-    return workspace && workspace->CanModifyLibraries && QVDPortal::CanModifyWorkspaceLibraries(workspace->ID);
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
 QString UniqueImportedLibraryName(const QString& file) {
   return LibraryFilesImport::UniqueImportedLibraryName(file, [](const QString& name) {
     return SpotColorLibrary::CanAddLibraryWithName(name) && !WorkspaceLibraryNameExists(name);
@@ -114,8 +105,8 @@ bool WorkspaceLibraryNameExists(const QString& name) {
   return LibraryFilesImport::WorkspaceLibraryNameExists(name, QVDPortal::WorkspaceColorLibrariesResponse());
 }
 
-void ImportColors(QWidget* page) {
-  if (!CanImportLibraryToSelectedWorkspace()) return cannotImport(kImportNeedsWorkspace);
+void ImportColors(QWidget* page, bool canImport) {
+  if (!canImport) return cannotImport(kImportNeedsWorkspace);
   const QString file = FileChoosers::openFile({FileTypes::CxF3(), FileTypes::VexoOrvelSpotColorLibrary()},
                                               Translations::kImportColorReferences(), Translations::kSelectFileWithColor());
   if (file.isEmpty()) return;
@@ -128,3 +119,16 @@ void ImportColors(QWidget* page) {
 
 }  // namespace LibraryManagerFiles
 
+// --- The page's handlers ---------------------------------------------------------------------
+
+void LibraryManager::ImportColors_Pressed() { LibraryManagerFiles::ImportColors(this, CanImportLibraryToSelectedWorkspace()); }
+
+QList<std::shared_ptr<CMColor>> LibraryManager::ImportFromAdobe(const QString& file) const {
+  const auto conditions = LibraryFilesImport::importConditions(CurrentLibrary().get());
+  return conditions ? LibraryFilesImport::ImportFromAdobe(file, *conditions) : QList<std::shared_ptr<CMColor>>();
+}
+
+QList<std::shared_ptr<CMColor>> LibraryManager::importSpotFromICC(const QString& file) const {
+  const auto conditions = LibraryFilesImport::importConditions(CurrentLibrary().get());
+  return conditions ? LibraryFilesImport::importSpotFromICC(file, *conditions) : QList<std::shared_ptr<CMColor>>();
+}

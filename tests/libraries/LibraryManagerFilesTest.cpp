@@ -83,7 +83,7 @@ TEST_F(LibraryManagerFilesTest, AnImportedLibraryFileBecomesAWorkspaceLibraryAnd
   mPortal->setRequestObserver([&](const PortalStandIn::Request& request) {
     if (request.path.endsWith("/imports/normalized")) enabledWhileSent = page.isEnabled();
   });
-  ImportColors(&page);
+  ImportColors(&page, true);
 
   EXPECT_EQ(joined(messages), " / 250 colors were imported into “Spot Inks”.\n"
                               "3 repeated records already present in the file were ignored.");
@@ -98,31 +98,29 @@ TEST_F(LibraryManagerFilesTest, AnImportedLibraryFileBecomesAWorkspaceLibraryAnd
 
   // The same file again gets the next free name.
   messages.clear();
-  ImportColors(&page);
+  ImportColors(&page, true);
   EXPECT_TRUE(messages.value(0).contains("“Spot Inks v1”")) << messages.join("|").toStdString();
 }
 
 TEST_F(LibraryManagerFilesTest, AnImportIsRefusedBeforeAnyDialogWithoutTheRightAndNothingHappensWhenCancelled) {
   QWidget page;
-  ImportColors(&page);  // cancelled: no file chosen
+  ImportColors(&page, true);  // cancelled: no file chosen
   EXPECT_EQ(asked, QStringList({"open-file"}));
   EXPECT_TRUE(messages.isEmpty());
 
   answers["open-file"] = path("Notes.txt");
   QFile(path("Notes.txt")).open(QIODevice::WriteOnly);
-  ImportColors(&page);
+  ImportColors(&page, true);
   answers["open-file"] = libraryFile(".vexo", 1);
-  ImportColors(&page);
+  ImportColors(&page, true);
   EXPECT_EQ(joined(messages), "Cannot import / Only CxF and Vexo Orvel library files are supported. | "
                               "Cannot import / The imported library needs a valid file name.");
 
   asked.clear();
   messages.clear();
-  QVDPortal::setUsingOfflineCache(true);
-  ImportColors(&page);
+  ImportColors(&page, false);
   EXPECT_EQ(asked, QStringList({"message"}));
   EXPECT_TRUE(messages.value(0).startsWith("Cannot import / Library files can only be imported into a workspace where"));
-  QVDPortal::setUsingOfflineCache(false);
   EXPECT_TRUE(portalLibraries().isEmpty());
   EXPECT_TRUE(events.isEmpty());
 }
@@ -146,7 +144,7 @@ TEST_F(LibraryManagerFilesTest, AnUploadThatFailsRemovesTheNewLibraryAndSaysWhy)
   for (const auto& c : cases) {
     messages.clear();
     mPortal->setFault(PortalStandIn::kImportsPost, c.fault);
-    ImportColors(&page);
+    ImportColors(&page, true);
     ASSERT_EQ(messages.size(), 1) << c.what;
     if (c.message.isEmpty())
       EXPECT_TRUE(messages[0].startsWith("Cannot import / ")) << c.what;
@@ -162,7 +160,7 @@ TEST_F(LibraryManagerFilesTest, AnUploadThatFailsRemovesTheNewLibraryAndSaysWhy)
   messages.clear();
   mPortal->setFault(PortalStandIn::kImportsPost, {Fault::Kind::Status, 500, R"({"message":"Down."})"});
   mPortal->setFault(PortalStandIn::kColorLibrariesDelete, {Fault::Kind::Status, 500, R"({"message":"Down."})"});
-  ImportColors(&page);
+  ImportColors(&page, true);
   EXPECT_EQ(joined(messages), "Cannot import / Down. The incomplete library could not be removed automatically; "
                               "refresh the workspace before trying again.");
   EXPECT_EQ(portalLibraries().size(), 1);
@@ -172,7 +170,7 @@ TEST_F(LibraryManagerFilesTest, AnUploadThatFailsRemovesTheNewLibraryAndSaysWhy)
 TEST_F(LibraryManagerFilesTest, MoreThanTenThousandColoursAreRefusedAndTheNewLibraryRemoved) {
   QWidget page;
   answers["open-file"] = libraryFile("Large.vexo", QVDPortal::kMaxImportedColors + 1);
-  ImportColors(&page);
+  ImportColors(&page, true);
   EXPECT_EQ(joined(messages), "Cannot import / The workspace library import is incomplete.");
   EXPECT_TRUE(portalLibraries().isEmpty());
 }
