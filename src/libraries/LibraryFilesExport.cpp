@@ -50,9 +50,9 @@ QString partFileBeside(const QString& path) {
                                            .arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
 }
 
-// Fills the part file; the reason when it cannot hold every colour.
-QString fillLibraryFile(const QString& part, const QList<std::shared_ptr<CMColor>>& copies) {
-  SpotColorLibrary library(part, false);
+// Adds the copies to the library file; the reason when it cannot hold every one of them.
+QString fillLibraryFile(const QString& file, const QList<std::shared_ptr<CMColor>>& copies) {
+  SpotColorLibrary library(file, false);
   if (!library.Live()) return QStringLiteral("The file is not a Vexo Orvel library, or it cannot be written here.");
   QString error;
   const qint64 added = library.AddColorsToLocalCache(copies, error);
@@ -116,14 +116,13 @@ QString writeASE(const QList<std::shared_ptr<CMColor>>& colours, const QString& 
 }
 
 QString writeLibraryFile(const QList<std::shared_ptr<CMColor>>& colours, const QString& path) {
+  // An existing library takes the colours in one transaction, which leaves it as it was when
+  // anything fails; it may be open elsewhere in the program, so it is never replaced.
+  if (QFileInfo::exists(path)) return fillLibraryFile(path, libraryCopies(colours));
   const QString part = partFileBeside(path);
-  if (QFileInfo::exists(path) && !QFile::copy(path, part)) {
-    LibraryFiles::removeDatabaseFile(part);
-    return QStringLiteral("The existing library could not be copied to add the colors to it.");
-  }
   QString reason = fillLibraryFile(part, libraryCopies(colours));
   if (reason.isEmpty() && std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0)
-    reason = QStringLiteral("The library file could not be replaced.");
+    reason = QStringLiteral("The library file could not be saved under its name.");
   if (!reason.isEmpty()) LibraryFiles::removeDatabaseFile(part);
   return reason;
 }

@@ -26,7 +26,8 @@ void moveFileTo(const QString& file, const QString& folder);
 // left out.
 QString writeASE(const QList<std::shared_ptr<CMColor>>& colours, const QString& path);
 // A library file: an existing one keeps its colours and gains copies of the Lab and spectral
-// colours with a name (others are left out), numbered where it holds the name already.
+// colours with a name (others are left out), numbered where it holds the name already; a new
+// one is made under another name and given its own only once complete.
 QString writeLibraryFile(const QList<std::shared_ptr<CMColor>>& colours, const QString& path);
 // A CxF3 document of every colour as a standard.
 QString writeCxF3(const QList<std::shared_ptr<CMColor>>& colours, const QString& path);

@@ -81,10 +81,13 @@ TEST_F(LibraryFilesExportTest, ALibraryFileGainsCopiesOfItsColoursAfterItsOwnAnd
   ASSERT_EQ(writeLibraryFile(mixed(), vexo), "");
   EXPECT_EQ(namesOf(SpotColorLibrary(vexo).Colors), QStringList({"Red", "Paper"}));
 
+  // The library is open on the page meanwhile; what it stores later still reaches its file.
+  SpotColorLibrary shown(vexo, false);
   const auto red = lab("Red", 60);
   red->GUID = "shown-red";
   ASSERT_EQ(writeLibraryFile({red, lab("Blue")}, vexo), "");
-  EXPECT_EQ(namesOf(SpotColorLibrary(vexo).Colors), QStringList({"Red", "Paper", "Red 2", "Blue"}));
+  ASSERT_TRUE(shown.addColor(lab("Later")));
+  EXPECT_EQ(namesOf(SpotColorLibrary(vexo).Colors), QStringList({"Red", "Paper", "Red 2", "Blue", "Later"}));
   EXPECT_EQ(red->name, "Red");
   EXPECT_EQ(red->GUID, "shown-red");
   EXPECT_TRUE(partFiles().isEmpty());
@@ -106,19 +109,24 @@ TEST_F(LibraryFilesExportTest, AFileThatIsNoLibraryOrAFullDiskIsNotSavedAndTheEa
   ASSERT_EQ(writeLibraryFile({lab("Red")}, vexo), "");
   ASSERT_EQ(writeASE({lab("Red")}, ase), "");
   ASSERT_EQ(writeCxF3({lab("Red")}, cxf), "");
-  const QByteArray before[] = {digest(vexo), digest(ase), digest(cxf)};
+  const QByteArray before[] = {digest(ase), digest(cxf)};
 
   QList<std::shared_ptr<CMColor>> many;
   for (int i = 0; i < 3000; ++i) many << spectral(QString("Ink %1").arg(i), 0.1 + i * 1e-4);
   {
     const FileSizeLimit fullDisk(QFileInfo(vexo).size() + 4096);
     EXPECT_NE(writeLibraryFile(many, vexo), "");
+    EXPECT_NE(writeLibraryFile(many, path("New.vexo")), "");
     EXPECT_NE(writeASE(many, ase), "");
     EXPECT_NE(writeCxF3(many, cxf), "");
   }
-  EXPECT_EQ(digest(vexo), before[0]);
-  EXPECT_EQ(digest(ase), before[1]);
-  EXPECT_EQ(digest(cxf), before[2]);
+  // The library rolled back: its pages are enciphered anew as they are restored, so its bytes
+  // may differ while its colours do not.
+  EXPECT_EQ(namesOf(SpotColorLibrary(vexo).Colors), QStringList({"Red"}));
+  EXPECT_FALSE(QFile::exists(vexo + "-journal"));
+  EXPECT_FALSE(QFile::exists(path("New.vexo")));
+  EXPECT_EQ(digest(ase), before[0]);
+  EXPECT_EQ(digest(cxf), before[1]);
   EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(", ").toStdString();
 }
 
