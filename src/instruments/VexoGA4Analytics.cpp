@@ -1,5 +1,7 @@
 #include "instruments/VexoGA4Analytics.h"
 
+#include <QHash>
+
 #include "colour/T7NCMDeltaE.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/T7NCMTypes.h"
@@ -109,9 +111,34 @@ void MeasurementToProperties(const std::shared_ptr<ColorBarPatchDefinition>& pat
   add(parameters, "tolerance_value",
       tolerance > T7NCM::kUncomputable ? QVariant(tolerance) : QVariant(QStringLiteral("na")));
   add(parameters, "qc_result", resultWord(patch->Result));
-  if (const QString name = workflow.trimmed(); !name.isEmpty())
-    add(parameters, "measurement_workflow", name.toLower().replace(QLatin1Char(' '), QLatin1Char('_')));
+  if (!workflow.isEmpty()) add(parameters, "measurement_workflow", ControlledFeatureID(workflow));
   add(parameters, "engagement_time_msec", qint64(100));
+}
+
+void MeasurementToProperties(const std::shared_ptr<cmSpectral>& spectrum,
+                             const std::shared_ptr<T7NCM::ToleranceSet>& tolerances, const QString& workflow,
+                             const QString&, GA4::Parameters& parameters) {
+  if (!spectrum || !tolerances) return;
+  add(parameters, "device_model", spectrum->DeviceName);
+  add(parameters, "aperture", T7NCM::ApertureToString(spectrum->aperture));
+  add(parameters, "illuminant", tolerances->defaultIll);
+  add(parameters, "observer", tolerances->DefaultObs);
+  add(parameters, "m_cond", T7NCM::MeasurementModeToString(tolerances->defaultMCondition));
+  add(parameters, "patch_type", QStringLiteral("spot"));
+  if (!workflow.isEmpty()) add(parameters, "measurement_workflow", ControlledFeatureID(workflow));
+  add(parameters, "engagement_time_msec", qint64(100));
+}
+
+QString ControlledFeatureID(const QString& workflow) {
+  static const QHash<QString, QString> identifiers{
+      {QStringLiteral("cmyk calculator"), QStringLiteral("cmyk_lookup")},
+      {QStringLiteral("cmyk lookup"), QStringLiteral("cmyk_lookup")},
+      {QStringLiteral("quick compare"), QStringLiteral("quick_compare")},
+      {QStringLiteral("library lookup"), QStringLiteral("library")},
+      {QStringLiteral("library manager"), QStringLiteral("library")},
+      {QStringLiteral("color bar"), QStringLiteral("color_bar")},
+  };
+  return identifiers.value(workflow.trimmed().toLower(), QStringLiteral("other"));
 }
 
 }  // namespace VexoGA4Analytics

@@ -1,7 +1,241 @@
+// The reading, the sample button, the source switch, and the local source: the colours of the
+// library picked in the local list, nearest the reading first, the picked colour shown as the
+// standard against the reading.
 #include "libraries/LibraryLookupControl.h"
 
+#include <QDebug>
+#include <QPainter>
+#include <QUrl>
+#include <exception>
+
+#include "colour/CMLab.h"
+#include "colour/T7NCMScreen.h"
+#include "colour/T7NCMToleranceSet.h"
+#include "colour/T7NGUI.h"
+#include "colour/cmSpectral.h"
 #include "colour/cmSpectralSet.h"
+#include "controls/CanvasButton.h"
+#include "controls/LibraryColors.h"
+#include "controls/OrvelTextField.h"
+#include "controls/PagePanel.h"
+#include "controls/SimpleButton.h"
+#include "controls/SpotLibraryListBox.h"
+#include "instruments/VexoGA4Analytics.h"
+#include "libraries/store/SpotColorLibrary.h"
+#include "model/ColorBarPatchDefinition.h"
+#include "platform/GA4.h"
+#include "storage/T7NApp.h"
+#include "storage/T7NDictionary.h"
+#include "texts/Translations.h"
 
-LibraryLookupControl::LibraryLookupControl(QWidget* parent) : QWidget(parent) { resize(1420, 647); }
+namespace {
 
-void LibraryLookupControl::SetMeasurement(const cmSpectralSet&) {}
+const QString kSourceKey = QStringLiteral("librarylookup");
+
+// The address as the analytics may see it: a login written into it ("user:pass@host") stays
+// on this computer.
+QString addressWithoutLogin(const QString& address) {
+  const QString trimmed = address.trimmed();
+  const int schemeEnd = trimmed.indexOf(QStringLiteral("://"));
+  const int hostStart = schemeEnd < 0 ? 0 : schemeEnd + 3;
+  int hostEnd = trimmed.indexOf(QLatin1Char('/'), hostStart);
+  if (hostEnd < 0) hostEnd = int(trimmed.size());
+  const int at = trimmed.lastIndexOf(QLatin1Char('@'), hostEnd - 1);
+  if (at < hostStart) return trimmed;
+  return trimmed.left(hostStart) + trimmed.mid(at + 1);
+}
+
+}  // namespace
+
+// --- Opening -------------------------------------------------------------------------------------
+
+void LibraryLookupControl::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (mOpened) return;
+  mOpened = true;
+  Opening();
+}
+
+// The tool paints its background in the theme's window colour, read at each paint so that it
+// follows a change of appearance.
+void LibraryLookupControl::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), T7NGUI::SmartWhite()->color());
+}
+
+// The labels take the theme's text colour when they are made. The buttons' captions are given
+// here, as the tool opens, since a button on the page not on show is not shown yet.
+void LibraryLookupControl::Opening() {
+  ReloadLibraries_Opening();
+  ReloadServerLibraryButton_Opening();
+  SelectedServerAddress_Opening();
+  serverUserName_Opening();
+  ServerPassword_Opening();
+  GA4::ScreenChanged(QStringLiteral("Library lookup"), QStringLiteral("LibraryLookup"), this, {});
+}
+
+void LibraryLookupControl::ReloadLibraries_Opening() {
+  ReloadLibraries->setCaption(Translations::kReloadLibraries());
+  ReloadLibraries->setAlignment(SimpleButton::Center);
+}
+
+// --- The reading ---------------------------------------------------------------------------------
+
+// A reading without a spectrum of the judged condition only forgets the spectrum: the sample on
+// show stays, and later comparisons show the library colour alone.
+bool LibraryLookupControl::SetMeasurement(const cmSpectralSet& measurement) {
+  try {
+    const std::shared_ptr<T7NCM::ToleranceSet> tolerances = T7NCM::defaultTolerance();
+    if (!tolerances) return true;
+    measurementSpectral =
+        measurement.getSpectralValueFor(T7NCM::MeasurementModeToString(tolerances->defaultMCondition));
+    if (!measurementSpectral) return true;
+    measurementSample = measurementSpectral->ToLab(tolerances->defaultIll, tolerances->DefaultObs);
+    showServerColors();
+    showLibraryColors();
+    showSample();
+    if (const std::shared_ptr<CMColor> nearest = nearestShownColour()) reportMeasurement(nearest);
+  } catch (const std::exception& failure) {
+    qWarning().noquote() << "The library lookup could not take the reading:" << failure.what();
+  }
+  return true;
+}
+
+// The sample's own colour fills the button, its caption in the colour that reads on it.
+void LibraryLookupControl::showSample() {
+  if (!measurementSample) return;
+  SampleButton->overrideTextColor = measurementSample->Contrastcolor();
+  SampleButton->overrideColor = true;
+  SampleButton->reversedColor = std::make_shared<T7NGUI::ColorGroup>(T7NCM::ScreenSimulation(measurementSample));
+  SampleButton->isReversed = true;
+  SampleButton->setFontSize(18);
+  SampleButton->setCaption(sampleText());
+  SampleButton->update();
+}
+
+// "M0 D50/2º 52.13, 10.20, 3.45", then the hint on the second line. The sign after the observer
+// is the ordinal indicator the product has always shown.
+QString LibraryLookupControl::sampleText() const {
+  const CMLab& sample = *measurementSample;
+  return sample.MeasurementMode + QLatin1Char(' ') + sample.Illuminant() + QLatin1Char('/') + sample.Observer() +
+         QChar(0x00BA) + QLatin1Char(' ') + sample.ToString(QStringLiteral("##0.00"), QStringLiteral(", ")) +
+         QLatin1Char('\n') + Translations::kClickToRemoveSample();
+}
+
+std::shared_ptr<CMColor> LibraryLookupControl::nearestShownColour() const {
+  const LibraryColors* shown = PagePanel1->currentIndex() == kLocalPage ? ColorList : ServerColorLIst;
+  return shown->RowCount() > 0 ? shown->getSelectedColor(0) : nullptr;
+}
+
+// The analytics learn where the nearest colour came from, never the login of a server.
+void LibraryLookupControl::reportMeasurement(const std::shared_ptr<CMColor>& nearest) {
+  const std::shared_ptr<ColorBarPatchDefinition> patch = ColorBarPatchDefinition::CreateGenericReference(nearest, 100);
+  patch->setSampleValue(measurementSpectral);
+  const QString source = PagePanel1->currentIndex() == kLocalPage ? QStringLiteral("local")
+                                                                  : addressWithoutLogin(SelectedServerAddress->getText());
+  GA4::Parameters parameters{{QStringLiteral("source"), source}};
+  VexoGA4Analytics::MeasurementToProperties(patch, QStringLiteral("library lookup"), parameters);
+  GA4::AddEvent(QStringLiteral("measurement"), parameters);
+}
+
+void LibraryLookupControl::SampleButton_Pressed() {
+  try {
+    const bool hadSample = measurementSample != nullptr;
+    measurementSample = nullptr;
+    measurementSpectral = nullptr;
+    if (!hadSample) return;
+    showServerColors();
+    showLibraryColors();
+    SampleButton->setCaption(Translations::kNoSample());
+    SampleButton->overrideColor = false;
+    SampleButton->isReversed = false;
+    SampleButton->reversedColor = T7NGUI::SmartBlack();
+    SampleButton->setFontSize(28);
+    SampleButton->update();
+  } catch (const std::exception& failure) {
+    qWarning().noquote() << "The library lookup could not remove the sample:" << failure.what();
+  }
+}
+
+// --- The local source ----------------------------------------------------------------------------
+
+std::shared_ptr<SpotColorLibrary> LibraryLookupControl::CurrentLibrary() const { return libraryList->CurrentLibrary; }
+
+void LibraryLookupControl::searchColor_TextChanged() { showLibraryColors(); }
+void LibraryLookupControl::libraryList_ShowColors() { showLibraryColors(); }
+
+void LibraryLookupControl::ReloadLibraries_Pressed() { libraryList->listLIbraries(QString()); }
+
+// The list always ends announcing its selection, so that the comparison follows the refill even
+// when it failed half-way.
+void LibraryLookupControl::showLibraryColors() {
+  try {
+    const std::shared_ptr<SpotColorLibrary> library = CurrentLibrary();
+    const QList<std::shared_ptr<CMColor>> colours = library ? library->Colors : QList<std::shared_ptr<CMColor>>();
+    ColorList->pauseUpdates = true;
+    ColorList->AddWIthFilters(searchColor->getText(), measurementSample, colours,
+                              T7NCM::defaultTolerance()->DeltaEType);
+  } catch (const std::exception& failure) {
+    qWarning().noquote() << "The library's colours could not be listed:" << failure.what();
+  }
+  ColorList->ping();
+}
+
+// The library colour is the standard, the reading its sample.
+void LibraryLookupControl::ColorList_ShowColor(const std::shared_ptr<CMColor>& colour) {
+  try {
+    if (!colour) {
+      ShowComparison(nullptr);
+      return;
+    }
+    auto patch = std::make_shared<ColorBarPatchDefinition>();
+    if (const auto lab = std::dynamic_pointer_cast<CMLab>(colour))
+      patch->ProcessLab = lab;
+    else if (const auto spectral = std::dynamic_pointer_cast<cmSpectral>(colour))
+      patch->setReferenceValue(spectral);
+    else
+      return;
+    if (measurementSpectral) patch->setSampleValue(measurementSpectral);
+    patch->Title = colour->name;
+    ShowComparison(patch);
+  } catch (const std::exception& failure) {
+    qWarning().noquote() << "The library colour could not be compared:" << failure.what();
+  }
+}
+
+void LibraryLookupControl::ShowComparison(const std::shared_ptr<ColorBarPatchDefinition>& patch) {
+  ShownComparison = patch;
+}
+
+// --- The source switch ---------------------------------------------------------------------------
+
+// A stored page the panel does not have counts as the local one.
+void LibraryLookupControl::LibrarySource_Opening(int index) {
+  CanvasButton* source = LibrarySource[size_t(index)];
+  source->FontName = QStringLiteral("Arial Narrow");
+  source->FontSize = 18;
+  source->hasRadioButton = true;
+  source->setSelected(false);
+  source->ButtonFillColor = T7NGUI::SmartWhite();
+  source->TextColor = T7NGUI::SmartBlack();
+  const T7NDictionary* preferences = T7NApp::Preferences();
+  qint64 stored = preferences ? preferences->integerValue(kSourceKey) : kLocalPage;
+  if (stored != kLocalPage && stored != kServerPage) stored = kLocalPage;
+  source->setTitle(index == kLocalPage ? Translations::kLocal() : Translations::kServer());
+  source->setTopline(false);
+  source->setSelected(index == stored);
+  PagePanel1->setCurrentIndex(int(stored));
+}
+
+void LibraryLookupControl::LibrarySource_Tapped(int index) {
+  PagePanel1->setCurrentIndex(index);
+  if (T7NDictionary* preferences = T7NApp::Preferences()) {
+    preferences->IntegerValue(kSourceKey, index);
+    if (!preferences->save()) qWarning().noquote() << "The library lookup's source could not be remembered.";
+  }
+  markSource(index);
+}
+
+void LibraryLookupControl::markSource(int index) {
+  for (size_t member = 0; member < LibrarySource.size(); ++member) LibrarySource[member]->setSelected(int(member) == index);
+}

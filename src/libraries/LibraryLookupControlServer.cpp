@@ -1,0 +1,209 @@
+// The server source: the server's address and login (remembered with the colour-bar builder's),
+// a chooser of saved servers, the server's libraries, the colours of the chosen one nearest the
+// reading, and a pressed colour shown against the reading; the server client's answers.
+#include <QDebug>
+#include <QSignalBlocker>
+#include <exception>
+
+#include "colour/CMLab.h"
+#include "colour/T7NCMToleranceSet.h"
+#include "colour/cmSpectral.h"
+#include "controls/LibraryColors.h"
+#include "controls/ListBox.h"
+#include "controls/OrvelTextField.h"
+#include "controls/SimpleButton.h"
+#include "dialogs/T7NMessageBox.h"
+#include "libraries/LibraryLookupControl.h"
+#include "model/ColorBarPatchDefinition.h"
+#include "services/ServerBookmark.h"
+#include "services/T7NServerSocket.h"
+#include "storage/RememberedPasswords.h"
+#include "storage/T7NApp.h"
+#include "storage/T7NDictionary.h"
+#include "texts/Translations.h"
+
+namespace {
+
+const QString kAddressKey = QStringLiteral("colorbarserver");
+const QString kUserKey = QStringLiteral("vexoprintserver_cb_user");
+// The credential store's entry, and the preference under which older versions kept it in the
+// clear, share one name.
+const QString kPasswordEntry = QStringLiteral("vexoprintserver_cb_password");
+
+QString preference(const QString& key) {
+  const T7NDictionary* preferences = T7NApp::Preferences();
+  return preferences ? preferences->StringValue(key) : QString();
+}
+
+// The password goes to the credential store, never into the preferences.
+void rememberLogin(const QString& address, const QString& user, const QString& password) {
+  T7NDictionary* preferences = T7NApp::Preferences();
+  if (preferences) {
+    preferences->StringValue(kAddressKey, address);
+    preferences->StringValue(kUserKey, user);
+  }
+  RememberedPasswords::write(kPasswordEntry, password);
+  if (preferences && !preferences->save())
+    qWarning().noquote() << "The colour-library server's address and user name could not be saved.";
+}
+
+}  // namespace
+
+// --- Opening -------------------------------------------------------------------------------------
+
+void LibraryLookupControl::SelectedServerAddress_Opening() {
+  SelectedServerAddress->setFont(QStringLiteral("Arial"), 14);
+  const QString remembered = preference(kAddressKey);
+  if (!remembered.isEmpty()) SelectedServerAddress->setText(remembered);
+}
+
+void LibraryLookupControl::serverUserName_Opening() {
+  serverUserName->setFont(QStringLiteral("Arial"), 14);
+  serverUserName->setText(preference(kUserKey));
+}
+
+void LibraryLookupControl::ServerPassword_Opening() {
+  ServerPassword->setFont(QStringLiteral("Arial"), 14);
+  ServerPassword->SetPassword(true);
+  ServerPassword->setText(RememberedPasswords::read(kPasswordEntry, kPasswordEntry));
+}
+
+void LibraryLookupControl::ReloadServerLibraryButton_Opening() {
+  ReloadServerLibraryButton->setCaption(Translations::kListLibraries());
+  ReloadServerLibraryButton->setAlignment(SimpleButton::Center);
+}
+
+// --- The login and the server's libraries --------------------------------------------------------
+
+// A library list belongs to the login it was listed with: any change of the login empties it.
+void LibraryLookupControl::SelectedServerAddress_TextChanged() { removeServerLibraries(); }
+void LibraryLookupControl::serverUserName_TextChanged() { removeServerLibraries(); }
+void LibraryLookupControl::ServerPassword_TextChanged() { removeServerLibraries(); }
+
+void LibraryLookupControl::Servers_ServerSelected(const std::shared_ptr<ServerBookmark>& bookmark) {
+  if (!bookmark) return;
+  SelectedServerAddress->setText(bookmark->URL);
+  serverUserName->setText(bookmark->UserName);
+  ServerPassword->setText(bookmark->Password);
+  if (bookmark->Valid()) ListRemoteLibraries();
+}
+
+void LibraryLookupControl::ReloadServerLibraryButton_Pressed() { ListRemoteLibraries(); }
+
+void LibraryLookupControl::ListRemoteLibraries() {
+  const QString address = SelectedServerAddress->getText().trimmed();
+  const QString user = serverUserName->getText().trimmed();
+  const QString password = ServerPassword->getText().trimmed();
+  if (address.isEmpty() || user.isEmpty() || password.isEmpty()) {
+    T7NApp::T7NMessageBox(Translations::kLoginRequired(), Translations::kEnterValidServerCredentials());
+    return;
+  }
+  rememberLogin(address, user, password);
+  LiveSocket->token.clear();
+  LiveSocket->usr = user;
+  LiveSocket->pwd = password;
+  LiveSocket->ListLibraries(address);
+}
+
+void LibraryLookupControl::LiveSocket_GotLibraries() {
+  removeServerLibraries();
+  for (const QString& name : std::as_const(LiveSocket->Libraries)) {
+    auto* row = new QListWidgetItem(name, serverLibraryList);
+    row->setToolTip(name);
+  }
+}
+
+// Qt's list clears without telling of the selection it drops; the colours of the library that
+// was chosen go as a change of choice would take them.
+void LibraryLookupControl::removeServerLibraries() {
+  const bool chosen = !serverLibraryList->selectedItems().isEmpty();
+  {
+    const QSignalBlocker quiet(serverLibraryList);
+    serverLibraryList->clear();
+  }
+  if (chosen) serverLibraryList_SelectionChanged();
+}
+
+QString LibraryLookupControl::chosenServerLibrary() const {
+  const QList<QListWidgetItem*> chosen = serverLibraryList->selectedItems();
+  return chosen.isEmpty() ? QString() : chosen.first()->text();
+}
+
+// --- The colours of the chosen library -----------------------------------------------------------
+
+// The request still on its way belongs to a library no longer chosen: it is abandoned, and the
+// colours of the new choice are asked for at once.
+void LibraryLookupControl::serverLibraryList_SelectionChanged() {
+  ServerColorLIst->Delete(-1);
+  ServerListedColors.clear();
+  const QString library = chosenServerLibrary();
+  if (library.isEmpty()) return;
+  if (LiveSocket->busy) {
+    LiveSocket->Disconnect();
+    LiveSocket->busy = false;
+  }
+  LiveSocket->myAddress = SelectedServerAddress->getText().trimmed();
+  const std::shared_ptr<T7NCM::ToleranceSet> tolerances = T7NCM::defaultTolerance();
+  LiveSocket->ListColors(library, tolerances->defaultIll, tolerances->DefaultObs);
+}
+
+// Only the colours of the library still chosen are shown; those of an earlier choice are
+// dropped.
+void LibraryLookupControl::LiveSocket_GotColors() {
+  ServerListedColors.clear();
+  ServerColorLIst->Delete(-1);
+  const QString library = chosenServerLibrary();
+  if (library.isEmpty()) return;
+  if (LiveSocket->CurrentLibrary.trimmed().compare(library.trimmed(), Qt::CaseInsensitive) != 0) return;
+  for (const std::shared_ptr<CMLab>& colour : std::as_const(LiveSocket->Colors))
+    if (colour) ServerListedColors.append(colour);
+  showServerColors();
+}
+
+void LibraryLookupControl::showServerColors() {
+  ServerColorLIst->AddWIthFilters(serverSearchcolor->getText(), measurementSample, ServerListedColors,
+                                  T7NCM::defaultTolerance()->DeltaEType);
+}
+
+void LibraryLookupControl::serverSearchcolor_TextChanged() { showServerColors(); }
+
+// The roles are the other way about from the local source: the reading is the standard and the
+// server's colour its sample. False always, so that the list selects the pressed row as usual.
+bool LibraryLookupControl::ServerColorLIst_CellPressed(int row) {
+  if (row < 0 || row >= ServerColorLIst->RowCount()) return false;
+  const std::shared_ptr<CMColor> colour = ServerColorLIst->getSelectedColor(row);
+  if (!colour) {
+    ShowComparison(nullptr);
+    return false;
+  }
+  const std::shared_ptr<ColorBarPatchDefinition> comparison =
+      ColorBarPatchDefinition::CreateGenericReference(measurementSpectral, 100);
+  comparison->Title = colour->name;
+  if (const auto spectral = std::dynamic_pointer_cast<cmSpectral>(colour)) {
+    comparison->setSampleValue(spectral);
+  } else if (const auto lab = std::dynamic_pointer_cast<CMLab>(colour)) {
+    comparison->simpleSample = lab;
+    comparison->tryCompute();
+  }
+  ShowComparison(comparison);
+  return false;
+}
+
+// --- The client's answers ------------------------------------------------------------------------
+
+// The lookup asks for no single colour.
+void LibraryLookupControl::LiveSocket_GotReference(const std::shared_ptr<CMColor>&) {}
+
+void LibraryLookupControl::LiveSocket_LoginResult(bool accepted, bool) {
+  T7NMessageBox::ShowPlain(accepted ? Translations::kLoggedIn() : Translations::kLoginFailed());
+}
+
+void LibraryLookupControl::LiveSocket_Denied() { LiveSocket_PermissionError(); }
+
+void LibraryLookupControl::LiveSocket_PermissionError() {
+  T7NApp::T7NMessageBox(Translations::kAccessDenied(), Translations::kNoAccessToServer());
+}
+
+void LibraryLookupControl::LiveSocket_CannotReachServer() {
+  T7NApp::T7NMessageBox(Translations::kServerNotAccessible(), Translations::kServerNotAvaialableMessage());
+}
