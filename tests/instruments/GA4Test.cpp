@@ -4,6 +4,8 @@
 #include "instruments/ExactFamily.h"
 #include "instruments/i1Pro.h"
 #include "instruments/MYIRO.h"
+#include "colour/T7NCMToleranceSet.h"
+#include "colour/cmSpectral.h"
 #include "instruments/VexoGA4Analytics.h"
 #include "support/InstrumentTestSupport.h"
 #include "support/SimulatedLibrary.h"
@@ -164,4 +166,43 @@ TEST_F(DeviceInfoTest, ADriverFailurePassesOnWithThePairsAppendedSoFar) {
   ThirdPartyLibraries::setFolder(QStringLiteral(ORVEL_INSTRUMENT_LIBRARY_DIR));
   EXPECT_EQ(rendered(parameters),
             QStringList({"engagement_time_msec=100 qlonglong", "feature=calibration QString"}));
+}
+
+// --- A spot reading outside a colour bar ---------------------------------------------------------
+
+TEST(GA4Test, ASpotReadingIsDescribedByItsInstrumentAndTheToleranceSetsLight) {
+  auto spectrum = std::make_shared<cmSpectral>(QList<double>(36, 0.5), QStringLiteral("M1"));
+  spectrum->DeviceName = QStringLiteral("Vexo One");
+  spectrum->aperture = T7NCM::apertures::Large5mm;
+  auto tolerances = std::make_shared<T7NCM::ToleranceSet>();
+  tolerances->defaultIll = QStringLiteral("D65");
+  tolerances->defaultMCondition = T7NCM::MeasurementModes::M1;
+  GA4::Parameters parameters{{QStringLiteral("source"), QStringLiteral("local")}};
+  VexoGA4Analytics::MeasurementToProperties(spectrum, tolerances, QStringLiteral("Library Manager "), {}, parameters);
+  const GA4::Parameters expected{{"source", "local"},          {"device_model", "Vexo One"},
+                                 {"aperture", "5 mm"},         {"illuminant", "D65"},
+                                 {"observer", "2"},            {"m_cond", "M1"},
+                                 {"patch_type", "spot"},       {"measurement_workflow", "library"},
+                                 {"engagement_time_msec", qint64(100)}};
+  EXPECT_EQ(parameters, expected);
+
+  // Without a spectrum or a tolerance set nothing is added; without a workflow no identifier.
+  VexoGA4Analytics::MeasurementToProperties(nullptr, tolerances, QStringLiteral("x"), {}, parameters);
+  VexoGA4Analytics::MeasurementToProperties(spectrum, nullptr, QStringLiteral("x"), {}, parameters);
+  EXPECT_EQ(parameters.size(), expected.size());
+  GA4::Parameters unnamed;
+  VexoGA4Analytics::MeasurementToProperties(spectrum, tolerances, {}, {}, unnamed);
+  EXPECT_FALSE(std::any_of(unnamed.begin(), unnamed.end(), [](const auto& pair) {
+    return pair.first == QLatin1String("measurement_workflow");
+  }));
+}
+
+TEST(GA4Test, EachMeasuringToolHasItsWorkflowIdentifier) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"cmyk calculator", "cmyk_lookup"}, {"CMYK Lookup", "cmyk_lookup"},   {" quick compare ", "quick_compare"},
+      {"library lookup", "library"},      {"library manager", "library"},  {"Color Bar", "color_bar"},
+      {"", "other"},                      {"   ", "other"},                {"library", "other"},
+  };
+  for (const auto& [name, identifier] : cases)
+    EXPECT_EQ(VexoGA4Analytics::ControlledFeatureID(QString::fromLatin1(name)), QString::fromLatin1(identifier)) << name;
 }
