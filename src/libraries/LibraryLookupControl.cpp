@@ -5,7 +5,7 @@
 
 #include <QDebug>
 #include <QPainter>
-#include <QUrl>
+#include <QTimer>
 #include <exception>
 
 #include "colour/CMLab.h"
@@ -94,7 +94,7 @@ bool LibraryLookupControl::SetMeasurement(const cmSpectralSet& measurement) {
     showServerColors();
     showLibraryColors();
     showSample();
-    if (const std::shared_ptr<CMColor> nearest = nearestShownColour()) reportMeasurement(nearest);
+    if (const std::shared_ptr<CMColor> nearest = nearestShownColour()) reportMeasurementSoon(nearest);
   } catch (const std::exception& failure) {
     qWarning().noquote() << "The library lookup could not take the reading:" << failure.what();
   }
@@ -127,15 +127,23 @@ std::shared_ptr<CMColor> LibraryLookupControl::nearestShownColour() const {
   return shown->RowCount() > 0 ? shown->getSelectedColor(0) : nullptr;
 }
 
-// The analytics learn where the nearest colour came from, never the login of a server.
-void LibraryLookupControl::reportMeasurement(const std::shared_ptr<CMColor>& nearest) {
-  const std::shared_ptr<ColorBarPatchDefinition> patch = ColorBarPatchDefinition::CreateGenericReference(nearest, 100);
-  patch->setSampleValue(measurementSpectral);
+// The analytics learn where the nearest colour came from, never the login of a server. Judging
+// the reading for them takes as long as listing it, so the list is drawn first; what they are
+// told is taken now.
+void LibraryLookupControl::reportMeasurementSoon(const std::shared_ptr<CMColor>& nearest) {
   const QString source = PagePanel1->currentIndex() == kLocalPage ? QStringLiteral("local")
                                                                   : addressWithoutLogin(SelectedServerAddress->getText());
-  GA4::Parameters parameters{{QStringLiteral("source"), source}};
-  VexoGA4Analytics::MeasurementToProperties(patch, QStringLiteral("library lookup"), parameters);
-  GA4::AddEvent(QStringLiteral("measurement"), parameters);
+  QTimer::singleShot(0, this, [nearest, sample = measurementSpectral, source] {
+    try {
+      const std::shared_ptr<ColorBarPatchDefinition> patch = ColorBarPatchDefinition::CreateGenericReference(nearest, 100);
+      patch->setSampleValue(sample);
+      GA4::Parameters parameters{{QStringLiteral("source"), source}};
+      VexoGA4Analytics::MeasurementToProperties(patch, QStringLiteral("library lookup"), parameters);
+      GA4::AddEvent(QStringLiteral("measurement"), parameters);
+    } catch (const std::exception& failure) {
+      qWarning().noquote() << "The library lookup's reading could not be reported:" << failure.what();
+    }
+  });
 }
 
 void LibraryLookupControl::SampleButton_Pressed() {
@@ -181,13 +189,18 @@ void LibraryLookupControl::showLibraryColors() {
   ColorList->ping();
 }
 
-// The library colour is the standard, the reading its sample.
+// The library colour is the standard, the reading its sample. A refill announces its first row
+// twice, as it is selected and as the refill ends; a comparison already on show is not built
+// again, since building one costs more than the whole refill.
 void LibraryLookupControl::ColorList_ShowColor(const std::shared_ptr<CMColor>& colour) {
   try {
     if (!colour) {
       ShowComparison(nullptr);
       return;
     }
+    if (ShownComparison && ShownComparison == mLocalComparison.patch && colour == mLocalComparison.colour &&
+        measurementSpectral == mLocalComparison.sample)
+      return;
     auto patch = std::make_shared<ColorBarPatchDefinition>();
     if (const auto lab = std::dynamic_pointer_cast<CMLab>(colour))
       patch->ProcessLab = lab;
@@ -198,6 +211,7 @@ void LibraryLookupControl::ColorList_ShowColor(const std::shared_ptr<CMColor>& c
     if (measurementSpectral) patch->setSampleValue(measurementSpectral);
     patch->Title = colour->name;
     ShowComparison(patch);
+    mLocalComparison = {colour, measurementSpectral, patch};
   } catch (const std::exception& failure) {
     qWarning().noquote() << "The library colour could not be compared:" << failure.what();
   }

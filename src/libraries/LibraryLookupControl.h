@@ -123,7 +123,7 @@ private:
   void showSample();
   QString sampleText() const;
   std::shared_ptr<CMColor> nearestShownColour() const;
-  void reportMeasurement(const std::shared_ptr<CMColor>& nearest);
+  void reportMeasurementSoon(const std::shared_ptr<CMColor>& nearest);
   void searchColor_TextChanged();
   void libraryList_ShowColors();
   void ReloadLibraries_Opening();
@@ -158,5 +158,12 @@ private:
   void removeServerLibraries();
   QString chosenServerLibrary() const;
 
+  // The local colour last compared, with the reading it was compared with.
+  struct LocalComparison {
+    std::shared_ptr<CMColor> colour;
+    std::shared_ptr<cmSpectral> sample;
+    std::shared_ptr<ColorBarPatchDefinition> patch;
+  };
+  LocalComparison mLocalComparison;
   bool mOpened = false;
 };

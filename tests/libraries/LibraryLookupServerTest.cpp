@@ -99,7 +99,7 @@ TEST_F(LibraryLookupServerTest, ListingRemembersTheLoginAndAReadingOrdersTheChos
 
   lookup->SetMeasurement(reading(0.55));
   EXPECT_EQ(names(lookup->ServerColorLIst), QStringList({"Light", "Mid", "Dark"}));
-  // The reading is reported with the server, never with a login written into its address.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !events.isEmpty(); }, 2000));
   ASSERT_EQ(events.size(), 1);
   EXPECT_EQ(events[0].second.first(), std::make_pair(QString("source"), QVariant(server->address())));
 
@@ -126,6 +126,7 @@ TEST_F(LibraryLookupServerTest, TheAnalyticsSourceLeavesOutALoginInTheAddress) {
   pickLibrary("Spot");
   settle();
   lookup->SetMeasurement(reading(0.55));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !events.isEmpty(); }, 2000));
   ASSERT_EQ(events.size(), 1);
   EXPECT_EQ(events[0].second.first().second.toString(), "http://" + server->address() + "/");
 }

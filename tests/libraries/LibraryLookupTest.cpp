@@ -206,6 +206,7 @@ TEST_F(LibraryLookupLocalTest, AReadingThatCannotBeUsedKeepsWhatIsShown) {
   EXPECT_TRUE(lookup->SampleButton->caption().startsWith("M0 D50/2"));
   EXPECT_EQ(lookup->ColorList->RowCount(), 0);
   EXPECT_FALSE(lookup->ShownComparison);
+  QTest::qWait(20);
   EXPECT_TRUE(events.isEmpty());
 
   // A reading without the judged condition forgets only the spectrum.
@@ -220,6 +221,8 @@ TEST_F(LibraryLookupLocalTest, AReadingThatCannotBeUsedKeepsWhatIsShown) {
 TEST_F(LibraryLookupLocalTest, AReadingIsReportedWithItsSourceAndTheNearestColour) {
   pickLibrary("Greys", {named("Dark", 30, 0, 0), named("Light", 80, 0, 0)});
   lookup->SetMeasurement(reading(0.55));
+  EXPECT_TRUE(events.isEmpty()) << "the list is drawn first";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !events.isEmpty(); }, 2000));
   ASSERT_EQ(events.size(), 1);
   EXPECT_EQ(events[0].first, "measurement");
   const GA4::Parameters& pairs = events[0].second;
