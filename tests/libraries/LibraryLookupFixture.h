@@ -65,6 +65,7 @@ protected:
     ASSERT_TRUE(QTest::qWaitForWindowExposed(lookup.get()));
   }
 
+public:
   static std::shared_ptr<CMLab> named(const QString& name, double L, double a, double b,
                                       const QString& illuminant = "D50", const QString& mode = "M0") {
     auto colour = std::make_shared<CMLab>(L, a, b, illuminant, "2");
@@ -82,6 +83,7 @@ protected:
     return cmSpectralSet(QList<std::shared_ptr<cmSpectral>>{grey("reading", level, mode)});
   }
 
+protected:
   // A user library holding the colours, picked in the lookup's local list.
   void pickLibrary(const QString& name, const QList<std::shared_ptr<CMColor>>& colours) {
     auto library = SpotColorLibrary::createLibrary(name);
