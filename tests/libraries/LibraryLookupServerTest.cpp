@@ -2,6 +2,9 @@
 // login and its messages, the server's libraries and the colours of the chosen one nearest the
 // reading, a change of library while colours are on their way, a pressed colour compared, and a
 // server that stalls, hangs up or answers with something that is no JSON.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 #include "LibraryLookupFixture.h"
@@ -12,6 +15,7 @@
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
 #include "model/ColorBarPatchDefinition.h"
+#include "platform/T7NPrivacy.h"
 #include "services/ServerBookmark.h"
 #include "services/popupServerList.h"
 #include "services/T7NServerSocket.h"
@@ -214,6 +218,25 @@ TEST_F(LibraryLookupServerTest, AServerThatStallsHangsUpOrAnswersNoJSONIsToldAnd
     EXPECT_EQ(lookup->ServerColorLIst->RowCount(), 0);
     EXPECT_TRUE(lookup->ServerListedColors.isEmpty());
   }
+}
+
+TEST_F(LibraryLookupServerTest, ColoursNoInstrumentCouldMeasureAreListedAndDrawnWithoutFault) {
+  listLibraries();
+  const QJsonArray colours{QJsonObject{{"name", "Huge"}, {"l", 50}, {"a", 1e300}, {"b", 0}},
+                           QJsonObject{{"name", "Dark"}, {"l", 30}, {"a", 0}, {"b", 0}},
+                           QJsonObject{{"name", "Beyond white"}, {"l", 4000}, {"a", 0}, {"b", 0}}};
+  const QString list = T7NPrivacy::Encrypt(
+      QString::fromUtf8(QJsonDocument(QJsonObject{{"colors", colours}}).toJson(QJsonDocument::Compact)),
+      server->keys().colorList);
+  server->setFault("library_colors",
+                   Fault::reply(200, QJsonDocument(QJsonObject{{"result", "success"}, {"list", list}}).toJson()));
+  pickLibrary("Spot");
+  settle();
+  EXPECT_EQ(names(lookup->ServerColorLIst), QStringList({"Huge", "Dark", "Beyond white"}));
+  lookup->ServerColorLIst->grab();
+  lookup->SetMeasurement(reading(0.2));
+  EXPECT_EQ(names(lookup->ServerColorLIst).first(), "Dark");
+  lookup->ServerColorLIst->grab();
 }
 
 TEST_F(LibraryLookupServerTest, ACompleteBookmarkListsItsLibrariesAndAnIncompleteOneOnlyFillsTheFields) {
