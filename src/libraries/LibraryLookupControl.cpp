@@ -21,6 +21,7 @@
 #include "controls/SimpleButton.h"
 #include "controls/SpotLibraryListBox.h"
 #include "instruments/VexoGA4Analytics.h"
+#include "libraries/MeasurementCompare.h"
 #include "libraries/store/SpotColorLibrary.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "platform/GA4.h"
@@ -219,6 +220,7 @@ void LibraryLookupControl::ColorList_ShowColor(const std::shared_ptr<CMColor>& c
 
 void LibraryLookupControl::ShowComparison(const std::shared_ptr<ColorBarPatchDefinition>& patch) {
   ShownComparison = patch;
+  MeasurementCompare1->setValues(patch);
 }
 
 // --- The source switch ---------------------------------------------------------------------------

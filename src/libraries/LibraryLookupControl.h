@@ -13,6 +13,7 @@ class CanvasButton;
 class ColorBarPatchDefinition;
 class LibraryColors;
 class ListBox;
+class MeasurementCompare;
 class OrvelTextField;
 class PagePanel;
 class ServerBookmark;
@@ -89,6 +90,7 @@ public:
   SimpleButton* SampleButton = nullptr;
   std::array<CanvasButton*, 2> LibrarySource{};
   ThemeLabel* LibraryListTitle2 = nullptr;
+  MeasurementCompare* MeasurementCompare1 = nullptr;
 
 protected:
   void showEvent(QShowEvent* event) override;

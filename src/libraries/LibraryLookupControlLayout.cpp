@@ -10,7 +10,9 @@
 #include "controls/SimpleButton.h"
 #include "controls/SpotLibraryListBox.h"
 #include "controls/ThemeLabel.h"
+#include "libraries/DesignPlacement.h"
 #include "libraries/LibraryLookupControl.h"
+#include "libraries/MeasurementCompare.h"
 #include "platform/Fonts.h"
 #include "services/T7NServerSocket.h"
 #include "services/popupServerList.h"
@@ -56,9 +58,7 @@ void LibraryLookupControl::CreateControls() {
 template <class Control>
 Control* LibraryLookupControl::place(Control* control, const QString& name, const QRect& frame, Locks locks) {
   control->setObjectName(name);
-  control->setGeometry(frame.translated(-control->parentWidget()->mapTo(this, QPoint(0, 0))));
-  LockingLayout::lock(control, locks);
-  return control;
+  return placeInDesign(this, control, frame, locks);
 }
 
 QWidget* LibraryLookupControl::parentOn(int page) const { return page == kOnTool ? const_cast<LibraryLookupControl*>(this) : PagePanel1->page(page); }
@@ -184,6 +184,10 @@ void LibraryLookupControl::createSourceControls() {
   }
   LibraryListTitle2 = label(QStringLiteral("LibraryListTitle2"), kOnTool, {13, 10, 219, 30}, kLT,
                             QStringLiteral("Arial Bold"), 18, Translations::kLibrarySource());
+  // Taller than its own design; its top frames and graphs take the difference.
+  MeasurementCompare1 = place(new MeasurementCompare(this), QStringLiteral("MeasurementCompare1"), {774, 20, 706, 716},
+                              kTRB);
+  MeasurementCompare1->setFocusPolicy(Qt::NoFocus);
 }
 
 void LibraryLookupControl::connectServerHandlers() {

@@ -12,6 +12,7 @@
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
 #include "controls/ThemeLabel.h"
+#include "libraries/MeasurementCompare.h"
 #include "LibraryLookupFixture.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "services/popupServerList.h"
@@ -55,6 +56,8 @@ TEST_F(LibraryLookupLayoutTest, ControlsSitWhereDesignedAndFollowTheToolsPanelsS
       {"local source", [](LibraryLookupControl& l) -> QWidget* { return l.LibrarySource[0]; }, {254, 0, 180, 40}, {254, 0, 180, 40}},
       {"server source", [](LibraryLookupControl& l) -> QWidget* { return l.LibrarySource[1]; }, {446, 0, 180, 40}, {446, 0, 180, 40}},
       {"heading", [](LibraryLookupControl& l) -> QWidget* { return l.LibraryListTitle2; }, {13, 10, 219, 30}, {13, 10, 219, 30}},
+      {"comparison", [](LibraryLookupControl& l) -> QWidget* { return l.MeasurementCompare1; }, {774, 20, 706, 716},
+       {694, 20, 706, 627}},
   };
   open();
   for (const Row& row : rows) EXPECT_EQ(frameOf(row.control(*lookup)), row.designed) << row.name;
@@ -141,6 +144,7 @@ TEST_F(LibraryLookupLocalTest, AReadingListsTheComparableLabColoursNearestFirstB
     EXPECT_EQ(names(lookup->ColorList), c.order);
     ASSERT_TRUE(lookup->ShownComparison);
     EXPECT_EQ(lookup->ShownComparison->Title, c.order.first());
+    EXPECT_EQ(lookup->MeasurementCompare1->ReferenceName, c.order.first()) << "the comparison view shows it";
     EXPECT_EQ(lookup->ShownComparison->ProcessLab->name, c.order.first()) << "the library colour is the standard";
     EXPECT_EQ(lookup->ShownComparison->SampleValue(), lookup->measurementSpectral);
   }
@@ -206,6 +210,7 @@ TEST_F(LibraryLookupLocalTest, AReadingThatCannotBeUsedKeepsWhatIsShown) {
   EXPECT_TRUE(lookup->SampleButton->caption().startsWith("M0 D50/2"));
   EXPECT_EQ(lookup->ColorList->RowCount(), 0);
   EXPECT_FALSE(lookup->ShownComparison);
+  EXPECT_EQ(lookup->MeasurementCompare1->ReferenceName, "");
   QTest::qWait(20);
   EXPECT_TRUE(events.isEmpty());
 
