@@ -77,6 +77,8 @@ public:
   static std::shared_ptr<cmSpectral> grey(const QString& name, double level, const QString& mode = "M0") {
     auto spectrum = std::make_shared<cmSpectral>(QList<double>(36, level), mode);
     spectrum->name = name;
+    spectrum->DefaultIll = "D50";
+    spectrum->DefaultObs = "2";
     return spectrum;
   }
   static cmSpectralSet reading(double level, const QString& mode = "M0") {

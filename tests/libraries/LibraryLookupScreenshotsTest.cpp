@@ -44,6 +44,8 @@ TEST_P(LibraryLookupScreenshots, ServerSource) {
   lookup->serverLibraryList->setCurrentRow(0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return lookup->ServerColorLIst->RowCount() == 5; }, 5000));
   lookup->SetMeasurement(reading(0.5));
+  const QRect first = lookup->ServerColorLIst->visualRect(lookup->ServerColorLIst->model()->index(0, 0));
+  QTest::mouseClick(lookup->ServerColorLIst->viewport(), Qt::LeftButton, {}, first.center());
   save(*lookup, QStringLiteral("library-lookup-server"));
   EXPECT_TRUE(takeMessages().isEmpty());
 }
