@@ -234,8 +234,13 @@ TEST_F(MainGUITest, AnAnalyticsStartThatFailsIsOnlyLoggedAndTheWindowOpensWithou
 
 TEST_F(MainGUITest, NavigationShowsOnePanelAndReportsEachScreenOnce) {
   Window& gui = make();
-  const QStringList screens = {"ColorTool.Measure", "Tools.Tools", "HistoryControl.History",
-                               "LibraryManager.Library", "ServerControl.Server", "Configuration.Settings"};
+  // The library lookup, the Tools panel's first page, records its own screen as it first opens.
+  const QList<QStringList> screens = {{"ColorTool.Measure"},
+                                      {"LibraryLookup.Library lookup", "Tools.Tools"},
+                                      {"HistoryControl.History"},
+                                      {"LibraryManager.Library"},
+                                      {"ServerControl.Server"},
+                                      {"Configuration.Settings"}};
   for (const int page : {3, 1, 2, 5, 4, 0}) {
     SCOPED_TRACE(page);
     const qsizetype reported = screenViews().size();
@@ -246,7 +251,7 @@ TEST_F(MainGUITest, NavigationShowsOnePanelAndReportsEachScreenOnce) {
       EXPECT_EQ(gui.tools[j]->isVisible(), j == page);
       EXPECT_EQ(gui.NavigationButton(j)->getSelected(), j == page);
     }
-    EXPECT_EQ(screenViews().mid(reported), QStringList({screens[page]}));
+    EXPECT_EQ(screenViews().mid(reported), screens[page]);
   }
   // The page on show again: nothing changes, nothing is reported.
   const qsizetype reported = screenViews().size();
