@@ -6,6 +6,8 @@
 #include <QDebug>
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "colour/CMLab.h"
@@ -46,6 +48,14 @@ QString addressWithoutLogin(const QString& address) {
   return trimmed.left(hostStart) + trimmed.mid(at + 1);
 }
 
+// No reflectance measured or printed comes near this bound; NaN fails it too.
+bool plausibleReflectances(const cmSpectral& spectrum) {
+  constexpr double kMaxReflectance = 10;
+  const QList<double> reflectances = spectrum.GetCoordinates();
+  return std::all_of(reflectances.begin(), reflectances.end(),
+                     [](double reflectance) { return std::abs(reflectance) <= kMaxReflectance; });
+}
+
 }  // namespace
 
 // --- Opening -------------------------------------------------------------------------------------
@@ -83,13 +93,19 @@ void LibraryLookupControl::ReloadLibraries_Opening() {
 // --- The reading ---------------------------------------------------------------------------------
 
 // A reading without a spectrum of the judged condition only forgets the spectrum: the sample on
-// show stays, and later comparisons show the library colour alone.
+// show stays, and later comparisons show the library colour alone. One whose reflectances are no
+// numbers an instrument gives changes nothing: as a colour it would rank the library wrongly.
 bool LibraryLookupControl::SetMeasurement(const cmSpectralSet& measurement) {
   try {
     const std::shared_ptr<T7NCM::ToleranceSet> tolerances = T7NCM::defaultTolerance();
     if (!tolerances) return true;
-    measurementSpectral =
+    const std::shared_ptr<cmSpectral> spectrum =
         measurement.getSpectralValueFor(T7NCM::MeasurementModeToString(tolerances->defaultMCondition));
+    if (spectrum && !plausibleReflectances(*spectrum)) {
+      qWarning().noquote() << "The library lookup left out a reading whose reflectances are no colour.";
+      return true;
+    }
+    measurementSpectral = spectrum;
     if (!measurementSpectral) return true;
     measurementSample = measurementSpectral->ToLab(tolerances->defaultIll, tolerances->DefaultObs);
     showServerColors();

@@ -223,6 +223,18 @@ TEST_F(LibraryLookupLocalTest, AReadingThatCannotBeUsedKeepsWhatIsShown) {
   EXPECT_EQ(lookup->SampleButton->caption(), shown);
 }
 
+TEST_F(LibraryLookupLocalTest, AReadingOfReflectancesNoInstrumentGivesChangesNothing) {
+  pickLibrary("Greys", {named("Dark", 30, 0, 0), named("Light", 80, 0, 0)});
+  for (const double level : {1e300, -20.0}) {
+    SCOPED_TRACE(level);
+    EXPECT_TRUE(lookup->SetMeasurement(reading(level)));
+    EXPECT_FALSE(lookup->measurementSpectral);
+    EXPECT_FALSE(lookup->measurementSample);
+    EXPECT_EQ(lookup->SampleButton->caption(), "No sample");
+    EXPECT_EQ(names(lookup->ColorList), QStringList({"Dark", "Light"}));
+  }
+}
+
 TEST_F(LibraryLookupLocalTest, AReadingIsReportedWithItsSourceAndTheNearestColour) {
   pickLibrary("Greys", {named("Dark", 30, 0, 0), named("Light", 80, 0, 0)});
   lookup->SetMeasurement(reading(0.55));
