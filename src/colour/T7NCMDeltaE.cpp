@@ -48,8 +48,6 @@ DeltaETypes resolved(DeltaETypes type) {
 // 1 up to a 50 % tint, then falling in a straight line to 0.25 at the solid.
 double tintWeight(double w) { return 1.0 - std::max(0.0, (w - 50.0) / 50.0 * 0.75); }
 
-using LabFormula = double (*)(double, double, double, double, double, double);
-
 double onLab(LabFormula formula, const std::shared_ptr<CMLab>& first, const std::shared_ptr<CMLab>& second) {
   const CMLab& p = requiredLab(first);
   const CMLab& q = requiredLab(second);
@@ -77,14 +75,19 @@ double dECMC(double l, double L1, double a1, double b1, double L2, double a2, do
 
 }  // namespace
 
-double calculateDeltaE(DeltaETypes type, const std::shared_ptr<CMLab>& first, const std::shared_ptr<CMLab>& second) {
+LabFormula labFormula(DeltaETypes type) {
   switch (resolved(type)) {
-    case DeltaETypes::CIE2000: return DeltaE2000(first, second);
-    case DeltaETypes::CMC: return DeltaECMC(first, second);
-    case DeltaETypes::CIE94: return DeltaE94(first, second);
-    case DeltaETypes::CIE76: return DeltaE76(first, second);
-    default: return -1.0;
+    case DeltaETypes::CIE2000: return dE2000;
+    case DeltaETypes::CMC: return dECMC21;
+    case DeltaETypes::CIE94: return dE1994_GA;
+    case DeltaETypes::CIE76: return dE1976;
+    default: return nullptr;
   }
+}
+
+double calculateDeltaE(DeltaETypes type, const std::shared_ptr<CMLab>& first, const std::shared_ptr<CMLab>& second) {
+  const LabFormula formula = labFormula(type);
+  return formula ? onLab(formula, first, second) : -1.0;
 }
 
 double Delta_E(const QString& name, double L1, double a1, double b1, double L2, double a2, double b2) {

@@ -17,6 +17,11 @@ namespace T7NCM {
 // A missing Lab value, or FromToleranceSet without a current set: NilObjectException.
 double calculateDeltaE(DeltaETypes type, const std::shared_ptr<CMLab>& first, const std::shared_ptr<CMLab>& second);
 
+// The formula calculateDeltaE applies for the type, on plain Lab numbers, for loops over many
+// colours; none for a type it answers -1 for. FromToleranceSet as there.
+using LabFormula = double (*)(double L1, double a1, double b1, double L2, double a2, double b2);
+LabFormula labFormula(DeltaETypes type);
+
 // The difference by formula name, case ignored: "CIE2000", "∆E2000", "dE2000" (CIEDE2000);
 // "DeltaECMC", "CMC", "dECMC11" (CMC 1:1); "dECMC21" (CMC 2:1); "DeltaE94", "CIE94", "dE1994";
 // "DeltaE76", "CIE76", "dE1976"; "dEDIN99". Any other name gives 0.

@@ -3,7 +3,9 @@
 #include <QDebug>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
+#include <optional>
 
 #include "colour/CMLab.h"
 #include "colour/T7NCMDeltaE.h"
@@ -14,8 +16,6 @@
 namespace {
 
 bool sameText(const QString& first, const QString& second) { return first.compare(second, Qt::CaseInsensitive) == 0; }
-
-bool contains(const QString& text, const QString& key) { return text.trimmed().toLower().contains(key); }
 
 // The colour's Lab value under the reference's conditions, or nothing when the colour was not
 // taken under them (a colorimeter's reference accepts any measurement condition) or is neither
@@ -34,6 +34,83 @@ std::shared_ptr<CMLab> sampleUnder(const CMLab& reference, const std::shared_ptr
     return spectral->ToLab(reference.Illuminant(), reference.Observer());
   }
   return nullptr;
+}
+
+// What of a reference decides which colours compare with it and how: the conditions it was
+// taken under.
+struct Conditions {
+  QString illuminant, observer, mode;
+  bool colorimeter;
+  bool operator==(const Conditions&) const = default;
+};
+
+struct LabNumbers {
+  double L, a, b;
+};
+
+// Every colour's Lab value under the reference's conditions, none for one that was not taken
+// under them. Readings follow one another under the same conditions, so the last answer is
+// kept: the list copy held with it keeps its identity, and a changed list is a new one.
+const std::vector<std::optional<LabNumbers>>& samplesUnder(const CMLab& reference,
+                                                           const QList<LibraryColors::Colour>& colours) {
+  struct Answer {
+    QList<LibraryColors::Colour> colours;
+    Conditions conditions;
+    std::vector<std::optional<LabNumbers>> samples;
+  };
+  static std::optional<Answer> last;
+  const Conditions asked{reference.Illuminant(), reference.Observer(), reference.MeasurementMode, reference.Colorimeter};
+  if (last && last->colours.constData() == colours.constData() && last->colours.size() == colours.size() &&
+      last->conditions == asked)
+    return last->samples;
+
+  std::vector<std::optional<LabNumbers>> samples(size_t(colours.size()));
+  for (qsizetype i = 0; i < colours.size(); ++i) {
+    const LibraryColors::Colour& colour = colours[i];
+    if (!colour) continue;
+    try {
+      if (const std::shared_ptr<CMLab> sample = sampleUnder(reference, colour))
+        samples[size_t(i)] = LabNumbers{sample->L(), sample->a(), sample->b()};
+    } catch (const std::exception& failure) {
+      qWarning() << "LibraryColors: left out" << colour->name << "-" << failure.what();
+    }
+  }
+  last = Answer{colours, asked, std::move(samples)};
+  return last->samples;
+}
+
+// Every colour's difference from the reference, NaN for one left out. A search keystroke asks
+// again for the same reading, list and formula, so the last answer is kept as well.
+const std::vector<double>& differencesTo(const CMLab& reference, const QList<LibraryColors::Colour>& colours,
+                                         T7NCM::DeltaETypes type) {
+  struct Answer {
+    QList<LibraryColors::Colour> colours;
+    LabNumbers reference;
+    Conditions conditions;
+    T7NCM::DeltaETypes type;
+    std::vector<double> differences;
+  };
+  static std::optional<Answer> last;
+  const LabNumbers value{reference.L(), reference.a(), reference.b()};
+  const Conditions conditions{reference.Illuminant(), reference.Observer(), reference.MeasurementMode,
+                              reference.Colorimeter};
+  if (last && last->type == type && last->colours.constData() == colours.constData() &&
+      last->colours.size() == colours.size() && last->conditions == conditions && last->reference.L == value.L &&
+      last->reference.a == value.a && last->reference.b == value.b)
+    return last->differences;
+
+  const std::vector<std::optional<LabNumbers>>& samples = samplesUnder(reference, colours);
+  const T7NCM::LabFormula formula = T7NCM::labFormula(type);
+  std::vector<double> differences(samples.size(), std::numeric_limits<double>::quiet_NaN());
+  for (size_t i = 0; i < samples.size(); ++i) {
+    if (!samples[i]) continue;
+    const LabNumbers& sample = *samples[i];
+    differences[i] = formula ? formula(value.L, value.a, value.b, sample.L, sample.a, sample.b) : -1.0;
+    if (std::isnan(differences[i]))
+      qWarning() << "LibraryColors: left out" << colours[qsizetype(i)]->name << "- no colour difference";
+  }
+  last = Answer{colours, value, conditions, type, std::move(differences)};
+  return last->differences;
 }
 
 }  // namespace
@@ -77,35 +154,25 @@ LibraryColors::Selection LibraryColors::filterAndOrder(const QString& searchText
     type = T7NCM::DeltaETypes::CIE2000;
   Selection kept;
   kept.demethname = T7NCM::DeltaETypeToString(type);
-  const QString key = searchText.trimmed().toLower();
-  for (const Colour& colour : colours) {
+  const std::vector<double>* differences = reference ? &differencesTo(*reference, colours, type) : nullptr;
+  const QString key = searchText.trimmed();
+  std::vector<size_t> order;
+  order.reserve(size_t(colours.size()));
+  for (qsizetype i = 0; i < colours.size(); ++i) {
+    const Colour& colour = colours[i];
     if (!colour) continue;
-    if (!key.isEmpty() && !contains(colour->name, key) && !contains(colour->Comment, key)) continue;
-    if (reference) {
-      try {
-        const std::shared_ptr<CMLab> sample = sampleUnder(*reference, colour);
-        if (!sample) continue;
-        const double difference = T7NCM::calculateDeltaE(type, reference, sample);
-        if (std::isnan(difference)) throw RuntimeException(QStringLiteral("no colour difference"));
-        kept.differences.push_back(difference);
-      } catch (const std::exception& failure) {
-        qWarning() << "LibraryColors: left out" << colour->name << "-" << failure.what();
-        continue;
-      }
-    }
-    kept.colours.push_back(colour);
+    if (!key.isEmpty() && !colour->name.contains(key, Qt::CaseInsensitive) &&
+        !colour->Comment.contains(key, Qt::CaseInsensitive))
+      continue;
+    if (differences && std::isnan((*differences)[size_t(i)])) continue;
+    order.push_back(size_t(i));
   }
-  if (!kept.differences.empty()) {
-    std::vector<size_t> order(kept.colours.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return kept.differences[a] < kept.differences[b]; });
-    Selection sorted{{}, {}, kept.demethname};
-    for (const size_t i : order) {
-      sorted.colours.push_back(kept.colours[i]);
-      sorted.differences.push_back(kept.differences[i]);
-    }
-    kept = std::move(sorted);
+  if (differences)
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return (*differences)[a] < (*differences)[b]; });
+  kept.colours.reserve(order.size());
+  for (const size_t i : order) {
+    kept.colours.push_back(colours[qsizetype(i)]);
+    if (differences) kept.differences.push_back((*differences)[i]);
   }
   return kept;
 }

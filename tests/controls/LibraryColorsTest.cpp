@@ -120,6 +120,23 @@ TEST_F(LibraryColorsTest, AReferenceListsColoursOfItsConditionsNearestFirst) {
   }
 }
 
+// A search keystroke asks again for the same reading and list: what is worked out for them is
+// kept, and must never answer for another reading or a changed list.
+TEST_F(LibraryColorsTest, AnotherReadingOrAChangedListIsOrderedAfresh) {
+  QList<Colour> colours{named(40, 0, 0, "Dark"), named(60, 0, 0, "Light")};
+  list.AddWIthFilters({}, lab(42, 0, 0), colours, T7NCM::DeltaETypes::CIE76);
+  EXPECT_EQ(names(list.GetAllColors()), QStringList({"Dark", "Light"}));
+  list.AddWIthFilters({}, lab(58, 0, 0), colours, T7NCM::DeltaETypes::CIE76);
+  EXPECT_EQ(names(list.GetAllColors()), QStringList({"Light", "Dark"}));
+  EXPECT_NEAR(list.cellTag(0).difference, 2, 1e-9);
+
+  colours.append(named(57, 0, 0, "Pale"));
+  list.AddWIthFilters(QStringLiteral("l"), lab(58, 0, 0), colours, T7NCM::DeltaETypes::CIE76);
+  EXPECT_EQ(names(list.GetAllColors()), QStringList({"Pale", "Light"}));
+  list.AddWIthFilters({}, lab(58, 0, 0), colours, T7NCM::DeltaETypes::CIE2000);
+  EXPECT_NEAR(list.cellTag(0).difference, T7NCM::dE2000(58, 0, 0, 57, 0, 0), 1e-9);
+}
+
 TEST_F(LibraryColorsTest, WindowHearsOfEveryRowUnlessUpdatesArePaused) {
   const QList<Colour> colours{named(50, 0, 0, "A"), named(60, 0, 0, "B")};
   list.AddWIthFilters({}, nullptr, colours, T7NCM::DeltaETypes::CIE2000);
