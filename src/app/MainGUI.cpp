@@ -26,6 +26,7 @@
 #include "platform/GA4.h"
 #include "qc/ColorTool.h"
 #include "services/ServerControl.h"
+#include "portal/QVDPortalWorkspaceSettings.h"
 #include "settings/Configuration.h"
 
 namespace Shell {
@@ -73,6 +74,11 @@ MainGUI::MainGUI() {
   setCentralWidget(scroller);
   CreateControls();
   createPanels();
+  // The settings panel follows the workspace's shared settings whenever the portal applies them.
+  QVDPortal::setWorkspaceSettingsUpdated([this] {
+    for (AwareContainer* panel : tools)
+      if (auto* settings = qobject_cast<Configuration*>(panel)) settings->WorkspaceSettingsUpdated();
+  });
   AddMenuHandlers();
   settingup = false;
   ping();
@@ -100,6 +106,7 @@ MainGUI::~MainGUI() {
     ::MainGUI::setCurrent(nullptr);
     ::MainGUI::setActions({});
   }
+  QVDPortal::setWorkspaceSettingsUpdated({});
   // The application's one menu bar outlives the window.
   if (QMenuBar* bar = menuBar()) bar->setParent(nullptr);
 }

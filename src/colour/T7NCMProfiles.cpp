@@ -43,6 +43,10 @@ ColourManagementState& state() {
 }
 
 bool isIccFileName(const QString& name) { return name.trimmed().toLower().endsWith(QLatin1String(".icc")); }
+// The store also keeps ".icm" profiles the user added, which must survive a restart.
+bool isProfileFileName(const QString& name) {
+  return isIccFileName(name) || name.trimmed().toLower().endsWith(QLatin1String(".icm"));
+}
 
 bool folderExists(const QString& folder) { return !folder.isEmpty() && QFileInfo(folder).isDir(); }
 
@@ -201,7 +205,7 @@ void EnsureProfilesLoaded() {
 void scanProfileStore() {
   const QDir resources(Folders::resources());
   for (const QFileInfo& entry : QDir(cmykFolder()).entryInfoList(QDir::Files, QDir::Name)) {
-    if (!isIccFileName(entry.fileName())) continue;
+    if (!isProfileFileName(entry.fileName())) continue;
     std::shared_ptr<ICCProfile> profile;
     try {
       profile = ICCProfile::openFile(entry.absoluteFilePath());

@@ -22,6 +22,10 @@ class DialogFrame : public QDialog {
 public:
   void setVisible(bool visible) override;
 
+  // Hands a trimmed web address (http or https) to the system's browser; anything else is only
+  // logged, so that a box never starts a program or opens a file, whatever its address says.
+  static void openWebAddress(const QString& address, const QString& what);
+
 protected:
   DialogFrame(int width, int height, QWidget* parent = nullptr);
 
@@ -34,10 +38,6 @@ protected:
   QLabel* addMessage(const QRect& where);
   // A square, outlined button with a centred caption, not bold, in 14 points.
   SimpleButton* addButton(const QRect& where, const QString& caption, bool reversed);
-
-  // Hands a trimmed web address (http or https) to the system's browser; anything else is only
-  // logged, so that a box never starts a program or opens a file, whatever its address says.
-  static void openWebAddress(const QString& address, const QString& what);
 
   // Runs once, on the first show, after the theme's colours are applied: centres the box over
   // the main window. Boxes that place themselves or reset a result here override it.

@@ -17,13 +17,22 @@ QStringList nameFilters(const FileTypes::Type& type) {
 
 }  // namespace
 
-QString openFile(const FileTypes::Type& type) {
-  const QStringList filters = nameFilters(type);
+QString openFile(const FileTypes::Type& type) { return openFile(OpenDialog{type, {}, {}, {}, {}}); }
+
+QString openFile(const OpenDialog& dialog) {
+  const QStringList filters = nameFilters(dialog.type);
   ModalQuestions::Question question;
   question.kind = QStringLiteral("open-file");
+  question.title = dialog.title;
+  question.text = dialog.prompt;
   question.choices = filters;
-  question.showModal = [&filters] {
-    return QVariant(QFileDialog::getOpenFileName(MainGUI::current(), QString(), QString(), filters.join(QStringLiteral(";;"))));
+  question.showModal = [&dialog, &filters] {
+    QFileDialog window(MainGUI::current(), dialog.title, dialog.folder);
+    window.setFileMode(QFileDialog::ExistingFile);
+    window.setNameFilters(filters);
+    if (!dialog.actionCaption.isEmpty()) window.setLabelText(QFileDialog::Accept, dialog.actionCaption);
+    if (!dialog.prompt.isEmpty()) window.setLabelText(QFileDialog::FileName, dialog.prompt);
+    return QVariant(window.exec() == QDialog::Accepted ? window.selectedFiles().value(0) : QString());
   };
   return ModalQuestions::ask(question).toString();
 }

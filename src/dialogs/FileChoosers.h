@@ -14,6 +14,16 @@ QString openFile(const FileTypes::Type& type);
 // question's text).
 QString openFile(const QList<FileTypes::Type>& types, const QString& title, const QString& prompt);
 
+struct OpenDialog {
+  FileTypes::Type type;   // the filter; none shows every file
+  QString title;          // empty: the platform's own
+  QString actionCaption;  // the confirming button; empty: the platform's own
+  QString prompt;         // asked as the question's text
+  QString folder;         // where the dialog starts; empty or missing: the platform's choice
+};
+// As openFile, with the dialog's title, button, prompt and starting folder.
+QString openFile(const OpenDialog& dialog);
+
 struct SaveDialog {
   FileTypes::Type type;  // the filter; none shows every file
   QString suffix;        // added by the dialog to a typed name without it, before it asks to replace

@@ -6,6 +6,7 @@
 #include <QTimeZone>
 
 #include "portal/QVDPortalConnectionModule.h"
+#include "portal/QVDPortalWorkspaceSettings.h"
 #include "portal/QVDPortalLibraries.h"
 #include "portal/QVDPortalSettings.h"
 #include "storage/T7NApp.h"
@@ -333,6 +334,7 @@ void setWorkspaceViewClearer(std::function<void()> clearer) { state().workspaceV
 
 void ClearWorkspaceVisibleState() {
   setHistorySuggestionData(std::nullopt);
+  Connection::discardPendingWorkspaceSettings();
   HideInitialContentSyncNotice();
   // Portal colour bars are not registered yet; the local list keeps the user's own bars.
   try {
@@ -389,6 +391,7 @@ void resetConnection() {
   s.worker.clear();
   s.workspaceViewClearer = nullptr;
   s.syncNotice = {};
+  Connection::discardPendingWorkspaceSettings();
   {
     std::lock_guard guard(s.reasonCodeMutex);
     s.libraryReasonCode.clear();

@@ -135,7 +135,8 @@ bool InitialContentSyncComplete(const QString& workspaceID);
 bool BackgroundRefreshPending();
 QVDPortalWorker* GeneralWorker();
 void WorkerFinished(QVDPortalWorker* worker);
-// Still a hook: applies the workspace's shared measurement settings (nothing yet).
+// Copies the held settings reply's measurement settings into the current tolerance set, saves
+// it and tells the main window (QVDPortalWorkspaceSettings.h). Nothing without a reply.
 void ApplyWorkspaceSettingsToApplication();
 
 // Back to a fresh start (tests): module state, the portal facts, the client's closing flag.

@@ -7,6 +7,7 @@
 
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalConnectionModule.h"
+#include "portal/QVDPortalWorkspaceSettings.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 
@@ -269,6 +270,7 @@ QVDPortalWorker* GeneralWorker() { return state().worker; }
 void WorkerFinished(QVDPortalWorker* worker) {
   if (IsShuttingDown() || !worker) return;
   if (state().worker == worker) state().worker.clear();
+  if (worker->Work == QVDPortalWorker::WorkTypes::SettingsSave) Connection::finishWorkspaceSettingsSave(*worker);
   if (worker->Work == QVDPortalWorker::WorkTypes::ContextRefresh)
     worker->Succeeded = CompleteContextRefresh(worker->Context, worker->ErrorMessage);
   if (state().backgroundRefreshPending) {
@@ -283,8 +285,8 @@ void WorkerFinished(QVDPortalWorker* worker) {
       SetContentSyncStatus(QStringLiteral("Data sync paused - Refresh access to retry"));
     }
   }
+  // A settings change queued while the slot was taken goes now.
+  BeginWorkspaceSettingsSave();
 }
-
-void ApplyWorkspaceSettingsToApplication() {}
 
 }  // namespace QVDPortal

@@ -99,8 +99,15 @@ PortalStandIn::Demo PortalStandIn::seedDemo() {
 
 QString PortalStandIn::addWorkspace(const QString& displayName, const QString& ownerID) {
   const QString id = mStore->addWorkspace(displayName, ownerID);
-  mStore->setSettings(id, QJsonObject{{"measurement_condition", "M1"}, {"illuminant", "D50"}, {"observer", "2"},
-                                      {"density_status", "T"}, {"delta_e_type", "dE2000"}, {"spot_tolerance", 3.0}});
+  // A new workspace measures as a fresh installation does.
+  mStore->setSettings(id, QJsonObject{{"schema_version", 1},
+                                      {"illuminant", "D50"},
+                                      {"observer", "2"},
+                                      {"measurement_mode", "M0"},
+                                      {"density_status", "T"},
+                                      {"delta_e_method", 0},
+                                      {"delta_e_tolerance", 3.0},
+                                      {"cmyk_profile", "Generic CMYK Profile"}});
   mStore->setLibraries(id, QString::fromLatin1(kLibraries), {});
   mStore->setLibraries(id, QString::fromLatin1(kColorLibraries), {});
   return id;
@@ -290,20 +297,22 @@ void PortalStandIn::handleRest(const Request& request, QTcpSocket* socket) {
 void PortalStandIn::handleSettings(const QString& route, const QString& workspaceID, const Request& request,
                                    const PortalStandInStore::Member& member, QTcpSocket* socket,
                                    const QString& swapWorkspace) {
+  // Owners and administrators manage a workspace's settings; its other members only read them.
+  const bool canManage = member.role == QLatin1String("owner") || member.role == QLatin1String("admin");
   if (route == QLatin1String(kSettingsPatch)) {
-    if (member.role != QLatin1String("owner") && member.role != QLatin1String("admin")) {
+    if (!canManage) {
       replyJson(socket, 403, error("SETTINGS_FORBIDDEN", "You may not change the settings of this workspace."));
       return;
     }
-    QJsonObject settings = mStore->settings(workspaceID);
-    const QJsonObject changes = QJsonDocument::fromJson(request.body).object();
-    for (auto it = changes.begin(); it != changes.end(); ++it) {
-      if (it.key() != QLatin1String("workspace_id")) settings.insert(it.key(), it.value());
+    const QJsonValue changed = QJsonDocument::fromJson(request.body).object().value("settings");
+    if (!changed.isObject()) {
+      replyJson(socket, 400, error("INVALID_SETTINGS", "The body must hold the settings as an object."));
+      return;
     }
-    mStore->setSettings(workspaceID, settings);
+    mStore->setSettings(workspaceID, changed.toObject());
   }
-  QJsonObject settings = mStore->settings(workspaceID);
-  settings.insert("workspace_id", workspaceID);
+  const QJsonObject settings{
+      {"workspace_id", workspaceID}, {"can_manage", canManage}, {"settings", mStore->settings(workspaceID)}};
   replyJson(socket, 200, settings, swapWorkspace);
 }
 

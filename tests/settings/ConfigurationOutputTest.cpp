@@ -1,0 +1,125 @@
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
+#include "controls/OrvelTextField.h"
+#include "controls/ThemeLabel.h"
+#include "io/OEMControl.h"
+#include "io/T7NApp.h"
+#include "platform/AppVersion.h"
+#include "settings/ConfigurationFixture.h"
+#include "support/ModalDialogs.h"
+
+namespace {
+
+class ConfigurationOutputTest : public ConfigurationTest {
+protected:
+  void SetUp() override {
+    ConfigurationTest::SetUp();
+    for (const char* scheme : {"http", "https", "file"}) QDesktopServices::setUrlHandler(scheme, &links, "open");
+  }
+  void TearDown() override {
+    for (const char* scheme : {"http", "https", "file"}) QDesktopServices::unsetUrlHandler(scheme);
+    OEMControl::reset();
+    ConfigurationTest::TearDown();
+  }
+  QString logo(const char* name) const { return QDir(Folders::preferences()).filePath(name); }
+
+  UrlRecorder links;
+};
+
+TEST_F(ConfigurationOutputTest, TheKeyIsStoredAsTypedAndOpeningStoresNothing) {
+  T7NApp::setShortcut(QString());
+  CountingConfiguration& settings = open();
+  EXPECT_EQ(settings.ShortCut->getText(), "");
+  EXPECT_EQ(settings.ShortCut->HintText(), "Undefined");
+  EXPECT_EQ(settings.saves, 0);
+  QTest::keyClicks(settings.ShortCut->theText, " F9");
+  EXPECT_EQ(settings.saves, 3);
+  EXPECT_EQ(T7NApp::Shortcut(), " F9");
+  EXPECT_EQ(mPreferences->StringValue("shortcut"), " F9");
+}
+
+TEST_F(ConfigurationOutputTest, AutoPrintFlipsTheStoredValueAndSavesAtOnce) {
+  CountingConfiguration& settings = open();
+  EXPECT_FALSE(settings.autoPrintReportButton->getSelected());
+  EXPECT_EQ(settings.autoPrintReportButton->getTitle(), "Enable auto-print");
+  for (const bool expected : {true, false}) {
+    click(settings.autoPrintReportButton);
+    EXPECT_EQ(settings.autoPrintReportButton->getSelected(), expected);
+    EXPECT_EQ(T7NDictionary(path("prefs.json"), QString()).BooleanValue("EnableAutoPrint"), expected);
+  }
+}
+
+TEST_F(ConfigurationOutputTest, TheTemplateIsImportedWholeAndRemovedAfterConfirmation) {
+  CountingConfiguration& settings = open();
+  EXPECT_EQ(settings.CustomTemplateButton->caption(), "Select custom file");
+  writeText(path("brand.pdf"), "%PDF-1.4 ours");
+  chosenFile = path("brand.pdf");
+  click(settings.CustomTemplateButton);
+  EXPECT_EQ(settings.CustomTemplateButton->caption(), "Remove custom file");
+  QFile installed(T7NApp::getReportTemplate());
+  ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+  EXPECT_EQ(installed.readAll(), "%PDF-1.4 ours");
+
+  confirm = false;
+  click(settings.CustomTemplateButton);
+  EXPECT_FALSE(T7NApp::getReportTemplate().isEmpty());
+  confirm = true;
+  click(settings.CustomTemplateButton);
+  EXPECT_TRUE(T7NApp::getReportTemplate().isEmpty());
+  EXPECT_EQ(settings.CustomTemplateButton->caption(), "Select custom file");
+
+  chosenFile = path("gone.pdf");  // chosen, then gone: nothing changes
+  click(settings.CustomTemplateButton);
+  EXPECT_EQ(settings.CustomTemplateButton->caption(), "Select custom file");
+}
+
+TEST_F(ConfigurationOutputTest, ALogoIsCopiedThenLoadedAndAPressOnAnInstalledOneRemovesIt) {
+  CountingConfiguration& settings = open();
+  EXPECT_EQ(settings.customLogoButtonDark->caption(), "Select custom file (Dark)");
+  QImage picture(40, 10, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(path("logo.png")));
+  chosenFile = path("logo.png");
+  click(settings.customLogoButtonDark);
+  EXPECT_EQ(settings.customLogoButtonDark->caption(), "Remove custom file (Dark)");
+  EXPECT_EQ(settings.customLogoButtonLight->caption(), "Select custom file (Light)");
+  EXPECT_EQ(OEMControl::bannerDark().size(), QSize(40, 10));
+  EXPECT_TRUE(QFileInfo::exists(logo("qvdbannerd.png")));
+
+  click(settings.customLogoButtonDark);
+  EXPECT_TRUE(OEMControl::bannerDark().isNull());
+  EXPECT_FALSE(QFileInfo::exists(logo("qvdbannerd.png")));
+  EXPECT_EQ(settings.customLogoButtonDark->caption(), "Select custom file (Dark)");
+
+  writeText(path("fake.png"), "no picture");
+  chosenFile = path("fake.png");
+  click(settings.customLogoButtonLight);
+  EXPECT_EQ(asked.last(), "message:  / There was a problem opening this file");
+  EXPECT_FALSE(QFileInfo::exists(logo("qvdbannerl.png")));
+  EXPECT_TRUE(OEMControl::bannerLight().isNull());
+}
+
+TEST_F(ConfigurationOutputTest, LinksOpenTheirPagesAndTheMissingGuidelinesAreSaidSo) {
+  OEMControl::setDownloadPageURL("https://downloads.example.org/orvel");
+  CountingConfiguration& settings = open();
+  EXPECT_EQ(settings.Label28->text(), T7NExtensions::applicationVersion());
+  click(settings.CheckForUpdates);
+  click(settings.Label32);
+  EXPECT_EQ(links.opened, QStringList({"https://downloads.example.org/orvel", Configuration::iccRegistryAddress()}));
+
+  for (ThemeLabel* label : {settings.Label30, settings.Label31}) {
+    asked.clear();
+    click(label);
+    EXPECT_EQ(asked, QStringList({"message: Missing file / The file is not present.\n\nPlease reinstall"}));
+  }
+  writeText(QDir(resources()).filePath(Configuration::kGuidelinesFileName), "%PDF-1.4");
+  // Pressed on the note and released outside it still opens the guidelines.
+  QTest::mousePress(settings.Label31, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseRelease(settings.Label31, Qt::LeftButton, {}, QPoint(-50, 400));
+  EXPECT_TRUE(links.opened.last().endsWith("Vexo%20Orvel%20Report%20Template.pdf")) << links.opened.last().toStdString();
+}
+
+}  // namespace

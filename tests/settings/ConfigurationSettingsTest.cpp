@@ -1,0 +1,158 @@
+#include <QFile>
+
+#include "settings/ConfigurationFixture.h"
+#include "support/FileSizeLimit.h"
+
+namespace {
+
+using Group = Configuration::Group;
+
+QByteArray fileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(ConfigurationTest, FieldsShowTheTolerancesToATenthAndOpeningStoresNothing) {
+  tolerances()->ToleranceSpot = 3.46;
+  tolerances()->ToleranceBlack = 4.27;
+  CountingConfiguration& settings = open();
+  EXPECT_EQ(settings.TheToleranceSpot->text(), "3.5");
+  EXPECT_EQ(settings.theToleranceBlack->text(), "4.3");
+  EXPECT_EQ(settings.TheToleranceAverageGray->text(), "1.5");
+  EXPECT_EQ(settings.saves + settings.queued, 0);
+  EXPECT_DOUBLE_EQ(tolerances()->ToleranceSpot, 3.46);
+  EXPECT_EQ(settings.TheToleranceSpot->placeholderText(), "0.0");
+}
+
+TEST_F(ConfigurationTest, EachKeystrokeThatReadsAsANumberIsStoredAndOnlyTheSpotFieldIsQueued) {
+  CountingConfiguration& settings = open();
+  settings.theToleranceBlack->clear();
+  EXPECT_EQ(settings.saves, 0);  // an empty field stores nothing
+  QTest::keyClicks(settings.theToleranceBlack, "4.57");
+  EXPECT_EQ(settings.theToleranceBlack->text(), "4.5");  // one digit after the separator
+  EXPECT_DOUBLE_EQ(tolerances()->ToleranceBlack, 4.5);
+  EXPECT_DOUBLE_EQ(toleranceJson()["toleranceblack"].toDouble(), 4.5);
+  EXPECT_GE(settings.saves, 2);  // 4 on the way, then 4.5
+  EXPECT_EQ(settings.queued, 0);
+
+  settings.TheToleranceSpot->setText("0.0");  // a text set in code stores too
+  EXPECT_DOUBLE_EQ(tolerances()->ToleranceSpot, 0.0);
+  EXPECT_EQ(settings.queued, 1);
+  QTest::keyClicks(settings.TheToleranceSubstrate, "x");
+  EXPECT_DOUBLE_EQ(tolerances()->ToleranceSubstrate, 3.0);  // refused by the field
+}
+
+TEST_F(ConfigurationTest, DefaultsRestoresTheNineWithNineSavesAndOneQueuedSave) {
+  CountingConfiguration& settings = open();
+  for (QLineEdit* field : settings.findChildren<QLineEdit*>()) {
+    if (field->validator()) field->setText("7.7");
+  }
+  tolerances()->DeltaEType = T7NCM::DeltaETypes::CIE76;
+  settings.saves = settings.queued = 0;
+  click(settings.DefaultButton);
+  EXPECT_EQ(settings.saves, 9);
+  EXPECT_EQ(settings.queued, 1);
+  const QJsonObject stored = toleranceJson();
+  const struct {
+    const char* key;
+    double value;
+  } expected[] = {{"tolerancespot", 3.0},    {"tolerancesubstrate", 3.0}, {"toleranceprimary", 3.5},
+                  {"toleranceoverpint", 4.2}, {"toleranceblack", 5.0},     {"tolerancegraymax", 3.0},
+                  {"tolerancegrayavg", 1.5},  {"toleranceallavg", 3.5},    {"toleranceallmax", 5.0}};
+  for (const auto& entry : expected) EXPECT_DOUBLE_EQ(stored[entry.key].toDouble(), entry.value) << entry.key;
+  EXPECT_EQ(tolerances()->DeltaEType, T7NCM::DeltaETypes::CIE76);  // the formula is not reset
+}
+
+TEST_F(ConfigurationTest, AGermanLocaleShowsReadsAndRestoresWithAComma) {
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  tolerances()->ToleranceSpot = 3.46;
+  CountingConfiguration& settings = open();
+  EXPECT_EQ(settings.TheToleranceSpot->text(), "3,5");
+  settings.theToleranceCMY->clear();
+  QTest::keyClicks(settings.theToleranceCMY, "2,5");
+  EXPECT_DOUBLE_EQ(tolerances()->TolerancePrimary, 2.5);
+  QTest::keyClicks(settings.theToleranceRGB, ".");
+  EXPECT_DOUBLE_EQ(tolerances()->ToleranceOverpint, 4.2);  // a full stop is no separator here
+
+  for (QLineEdit* field : settings.findChildren<QLineEdit*>()) {
+    if (field->validator()) field->setText("7,7");
+  }
+  settings.saves = 0;
+  click(settings.DefaultButton);
+  EXPECT_EQ(settings.saves, 9);
+  EXPECT_EQ(settings.TheToleranceAverageGray->text(), "1,5");
+  EXPECT_DOUBLE_EQ(tolerances()->ToleranceGrayAvg, 1.5);
+  EXPECT_DOUBLE_EQ(toleranceJson()["toleranceallmax"].toDouble(), 5.0);
+}
+
+TEST_F(ConfigurationTest, OnAFullDiskTheOldFileStaysWholeAndTheValueHoldsForTheRun) {
+  CountingConfiguration& settings = open();
+  T7NApp::save();
+  const QByteArray before = fileBytes(toleranceFile());
+  ASSERT_FALSE(before.isEmpty());
+  {
+    FileSizeLimit full(16);
+    settings.theToleranceBlack->setText("6.5");
+  }
+  EXPECT_EQ(fileBytes(toleranceFile()), before);
+  EXPECT_DOUBLE_EQ(tolerances()->ToleranceBlack, 6.5);
+}
+
+TEST_F(ConfigurationTest, EachGroupMarksStoresAndFollowsUpAsItsTableSays) {
+  CountingConfiguration& settings = open();
+  const struct {
+    Group group;
+    int member;
+    std::function<bool()> stored;
+    QString jsonKey;
+    QJsonValue jsonValue;
+    bool queued;
+  } taps[] = {
+      {Group::Illuminant, 4, [] { return tolerances()->defaultIll == "D65"; }, "ill", "D65", true},
+      {Group::Observer, 1, [] { return tolerances()->DefaultObs == "10"; }, "obs", "10", true},
+      {Group::Mcondition, 2, [] { return tolerances()->defaultMCondition == T7NCM::MeasurementModes::M2; }, "m", "M2", true},
+      {Group::DensityStatus, 1, [] { return tolerances()->DefaultDensitystatus == "E"; }, "densitystatus", "E", true},
+      {Group::Difference, 1, [] { return tolerances()->DeltaEType == T7NCM::DeltaETypes::CMC; }, "deltaetype", 1, true},
+      {Group::DotArea, 1, [] { return tolerances()->useMurrayDavies; }, "murraydavies", true, false},
+  };
+  for (const auto& tap : taps) {
+    for (int again = 0; again < 2; ++again) {  // the marked member stores and follows up again
+      const int saves = settings.saves, queued = settings.queued;
+      click(settings.member(tap.group, tap.member));
+      for (int i = 0; i < settings.memberCount(tap.group); ++i)
+        EXPECT_EQ(settings.member(tap.group, i)->getSelected(), i == tap.member);
+      EXPECT_TRUE(tap.stored()) << tap.jsonKey.toStdString();
+      EXPECT_EQ(toleranceJson()[tap.jsonKey], tap.jsonValue) << tap.jsonKey.toStdString();
+      EXPECT_EQ(settings.saves, saves + 1);
+      EXPECT_EQ(settings.queued, queued + (tap.queued ? 1 : 0));
+    }
+  }
+  settings.settingUP = true;
+  click(settings.Illuminant(0));
+  EXPECT_EQ(tolerances()->defaultIll, "D65");
+  EXPECT_FALSE(settings.Illuminant(0)->getSelected());
+}
+
+TEST_F(ConfigurationTest, StoredValuesMarkTheirMembersWithoutLetterCaseAndStrangeOnesMarkNone) {
+  const struct {
+    std::function<void()> store;
+    Group group;
+    int marked;  // -1: none
+  } cases[] = {
+      {[] { tolerances()->defaultMCondition = T7NCM::MeasurementModes(255); }, Group::Mcondition, 0},
+      {[] { tolerances()->defaultIll = "d65"; }, Group::Illuminant, 4},
+      {[] { tolerances()->defaultIll = "F12"; }, Group::Illuminant, -1},
+      {[] { tolerances()->DefaultObs = QString::fromUtf8("10\u00BA"); }, Group::Observer, -1},
+      {[] { tolerances()->DefaultDensitystatus = "e"; }, Group::DensityStatus, 1},
+      {[] { tolerances()->DeltaEType = T7NCM::DeltaETypes::EvaluatedOnly; }, Group::Difference, -1},
+  };
+  for (const auto& entry : cases) {
+    entry.store();
+    CountingConfiguration& settings = open();
+    for (int i = 0; i < settings.memberCount(entry.group); ++i)
+      EXPECT_EQ(settings.member(entry.group, i)->getSelected(), i == entry.marked) << int(entry.group) << " " << i;
+    EXPECT_EQ(settings.saves, 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#include <QJsonArray>
+#include <QTimer>
+
+#include "PortalStandIn.h"
+#include "platform/CredentialStore.h"
+#include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalSettings.h"
+#include "portal/QVDPortalWorker.h"
+#include "portal/QVDPortalWorkspaceSettings.h"
+#include "portal/state/QVDPortal.h"
+#include "settings/ConfigurationFixture.h"
+
+namespace {
+
+using Group = Configuration::Group;
+using Fault = PortalStandIn::Fault;
+
+// The settings window of the demo account, signed in to the stand-in portal in its own
+// workspace, told by the portal whenever workspace settings are applied.
+class ConfigurationWorkspaceTest : public ConfigurationTest {
+protected:
+  void SetUp() override {
+    ConfigurationTest::SetUp();
+    QVDPortal::resetConnection();
+    portal = std::make_unique<PortalStandIn>(path("portal.db"));
+    ASSERT_TRUE(portal->start());
+    demo = portal->seedDemo();
+    QVDPortal::ConnectionSettings settings;
+    settings.baseURL = portal->baseURL();
+    settings.publishableKey = portal->publishableKey();
+    settings.requestTimeoutMs = 3000;
+    QVDPortal::setSettings(settings);
+    Credentials::setStore(std::make_shared<InMemoryCredentialStore>());
+    QVDPortal::setWorkspaceSettingsUpdated([this] {
+      if (window) window->WorkspaceSettingsUpdated();
+    });
+  }
+  void TearDown() override {
+    QVDPortal::setWorkspaceSettingsUpdated({});
+    QVDPortal::resetConnection();
+    QVDPortal::setSettings({});
+    Credentials::setStore(nullptr);
+    portal.reset();
+    ConfigurationTest::TearDown();
+  }
+
+  void signIn(const QString& role = "owner") {
+    PortalStandInStore::Member member;
+    member.role = role;
+    member.canModifyLibraries = true;
+    portal->store().addMember(demo.workspaceID, demo.accountID, member);
+    std::optional<QJsonObject> signInReply, workspacesReply;
+    QString message;
+    ASSERT_TRUE(QVDPortal::RequestSignIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, signInReply,
+                                         workspacesReply, message))
+        << message.toStdString();
+    ASSERT_TRUE(QVDPortal::CompleteSignIn(PortalStandIn::kDemoEmail, signInReply, workspacesReply, message))
+        << message.toStdString();
+    ASSERT_TRUE(QVDPortal::SelectWorkspace(demo.workspaceID, message)) << message.toStdString();
+    ASSERT_TRUE(QVDPortal::WorkspaceSettings().has_value());
+  }
+
+  QList<QWidget*> sharedControls() const {
+    QList<QWidget*> shared = {window->Profiles, window->TheToleranceSpot, window->DefaultButton};
+    for (Group group : {Group::Difference, Group::DensityStatus, Group::Mcondition, Group::Illuminant, Group::Observer})
+      for (int i = 0; i < window->memberCount(group); ++i) shared << window->member(group, i);
+    return shared;
+  }
+  QList<QWidget*> localControls() const {
+    return {window->TheToleranceSubstrate, window->TheToleranceMaxCMYK, window->DotArea(0), window->DotArea(1),
+            window->AddProfileButton, window->customLogoButtonLight};
+  }
+  static bool saveRunning() { return QVDPortal::GeneralWorker() != nullptr; }
+
+  std::unique_ptr<PortalStandIn> portal;
+  PortalStandIn::Demo demo;
+};
+
+TEST_F(ConfigurationWorkspaceTest, SharedControlsFollowTheRightToManageAndTheOfflineState) {
+  const struct {
+    const char* name;
+    QString role;
+    bool offline;
+    bool enabled;
+  } cases[] = {{"owner", "owner", false, true},
+               {"admin", "admin", false, true},
+               {"member", "member", false, false},
+               {"owner offline", "owner", true, false}};
+  for (const auto& entry : cases) {
+    QVDPortal::resetConnection();
+    signIn(entry.role);
+    open();
+    QVDPortal::setUsingOfflineCache(entry.offline);
+    QVDPortal::ApplyWorkspaceSettingsToApplication();
+    for (QWidget* control : sharedControls()) EXPECT_EQ(control->isEnabled(), entry.enabled) << entry.name;
+    for (QWidget* control : localControls()) EXPECT_TRUE(control->isEnabled()) << entry.name;
+    if (!entry.enabled) EXPECT_FALSE(window->RemoveProfileButton->isEnabled()) << entry.name;
+    EXPECT_EQ(window->saves + window->queued, 0) << entry.name;  // showing the values stores nothing
+    QVDPortal::setUsingOfflineCache(false);
+  }
+}
+
+TEST_F(ConfigurationWorkspaceTest, AppliedSettingsAreMarkedAndAChangeReachesThePortal) {
+  QJsonObject settings = portal->store().settings(demo.workspaceID);
+  settings["illuminant"] = "d65";
+  settings["delta_e_tolerance"] = 4.27;
+  settings["delta_e_method"] = 5;
+  portal->store().setSettings(demo.workspaceID, settings);
+  signIn();
+  CountingConfiguration& window = open();
+  QVDPortal::ApplyWorkspaceSettingsToApplication();
+  EXPECT_TRUE(window.Illuminant(4)->getSelected());
+  EXPECT_EQ(window.TheToleranceSpot->text(), "4.3");
+  EXPECT_DOUBLE_EQ(tolerances()->ToleranceSpot, 4.27);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(window.Difference(i)->getSelected(), i == 0);  // 5 is read as CIE2000
+
+  click(window.Observer(1));
+  ASSERT_TRUE(QTest::qWaitFor([] { return !saveRunning(); }, 5000));
+  const QJsonObject stored = portal->store().settings(demo.workspaceID);
+  EXPECT_EQ(stored["observer"], "10");
+  EXPECT_EQ(stored["illuminant"], "d65");
+  EXPECT_EQ(stored["delta_e_method"], 0);
+  EXPECT_EQ(stored["schema_version"], 1);
+  EXPECT_TRUE(window.Observer(1)->getSelected());
+  EXPECT_EQ(tolerances()->DefaultObs, "10");
+}
+
+TEST_F(ConfigurationWorkspaceTest, ARefusedFailingOrStalledSaveKeepsTheLocalChangeAndTheWindowResponsive) {
+  const struct {
+    const char* name;
+    Fault fault;
+  } faults[] = {{"403", Fault(Fault::Kind::Status, 403, R"({"error":"SETTINGS_FORBIDDEN"})")},
+                {"500", Fault(Fault::Kind::Status, 500)},
+                {"stall", Fault(Fault::Kind::Stall)}};
+  auto settings = QVDPortal::Settings();
+  settings.requestTimeoutMs = 1500;
+  QVDPortal::setSettings(settings);
+  signIn();
+  CountingConfiguration& window = open();
+  for (const auto& entry : faults) {
+    portal->setFault(PortalStandIn::kSettingsPatch, entry.fault);
+    asked.clear();
+    click(window.Illuminant(4));
+    ASSERT_TRUE(saveRunning()) << entry.name;
+    bool ticked = false;
+    QTimer::singleShot(20, [&] { ticked = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticked; }, 1000)) << entry.name;  // the window goes on
+    ASSERT_TRUE(QTest::qWaitFor([] { return !saveRunning(); }, 8000)) << entry.name;
+    EXPECT_EQ(asked, QStringList({"message: The workspace settings could not be saved. / Choose Refresh access and "
+                                  "try again."}))
+        << entry.name;
+    EXPECT_EQ(tolerances()->defaultIll, "D65") << entry.name;
+    EXPECT_EQ(toleranceJson()["ill"], "D65") << entry.name;
+    EXPECT_EQ(portal->store().settings(demo.workspaceID)["illuminant"], "D50") << entry.name;
+    click(window.Illuminant(2));  // back, for the next fault, while the portal still refuses
+    ASSERT_TRUE(QTest::qWaitFor([] { return !saveRunning(); }, 8000)) << entry.name;
+    portal->clearFaults();
+  }
+}
+
+}  // namespace
