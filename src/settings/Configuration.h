@@ -187,6 +187,9 @@ private:
   void openICCRegistry();
 
   void setSharedControlsEnabled(bool enabled);
+  // The bytes of `from` written whole to `to` (its folder made first), or nothing there at all:
+  // a copy cut short never stays behind. False with the reason.
+  static bool copyWhole(const QString& from, const QString& to, QString& error);
 
   std::array<QList<CanvasButton*>, 6> mGroups;
   bool mOpened = false;

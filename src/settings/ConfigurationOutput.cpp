@@ -48,9 +48,16 @@ void setBanner(bool dark, const QImage& picture) {
   else OEMControl::setBannerLight(picture);
 }
 
+}  // namespace
+
+QString Configuration::iccRegistryAddress() { return iccRegistry(); }
+void Configuration::setIccRegistryAddress(const QString& address) {
+  iccRegistry() = address.trimmed().isEmpty() ? kDefaultICCRegistry : address.trimmed();
+}
+
 // The bytes of `from` written whole to `to`, its folder made first; false with the reason
 // otherwise.
-bool copyFile(const QString& from, const QString& to, QString& error) {
+bool Configuration::copyWhole(const QString& from, const QString& to, QString& error) {
   if (!QDir().mkpath(QFileInfo(to).absolutePath())) {
     error = QStringLiteral("The folder \"%1\" could not be made.").arg(QDir::toNativeSeparators(QFileInfo(to).absolutePath()));
     return false;
@@ -66,13 +73,6 @@ bool copyFile(const QString& from, const QString& to, QString& error) {
     return false;
   }
   return SafeFile::write(to, bytes, &error);
-}
-
-}  // namespace
-
-QString Configuration::iccRegistryAddress() { return iccRegistry(); }
-void Configuration::setIccRegistryAddress(const QString& address) {
-  iccRegistry() = address.trimmed().isEmpty() ? kDefaultICCRegistry : address.trimmed();
 }
 
 void Configuration::autoPrintReportButton_Opening() {
@@ -140,7 +140,7 @@ void Configuration::importTemplate() {
   if (QFileInfo::exists(destination) && !QFile::remove(destination))
     T7NApp::T7NMessageBox(Translations::kCannotImport(), Translations::kProblemRemovingTemplate());
   QString error;
-  if (!copyFile(chosen, destination, error))
+  if (!copyWhole(chosen, destination, error))
     return T7NApp::T7NMessageBox(Translations::kCannotImport(), error);
   CustomTemplateButton->setCaption(Translations::kRemovecustomfile());
 }
@@ -170,7 +170,7 @@ bool Configuration::chooseLogo(bool dark) {
   const QString chosen = FileChoosers::openFile(FileTypes::Png());
   if (chosen.isEmpty()) return false;
   QString error;
-  const bool copied = copyFile(chosen, logoFile(dark), error);
+  const bool copied = copyWhole(chosen, logoFile(dark), error);
   const QImage picture = copied ? QImage(logoFile(dark)) : QImage();
   if (picture.isNull()) {
     if (copied) QFile::remove(logoFile(dark));

@@ -18,7 +18,6 @@
 #include "platform/Errors.h"
 #include "platform/Folders.h"
 #include "platform/Fonts.h"
-#include "platform/SafeFile.h"
 #include "settings/Configuration.h"
 #include "settings/ProfileList.h"
 #include "storage/T7NApp.h"
@@ -67,22 +66,6 @@ public:
     return {option.rect.width(), ProfilesListBox::kDefaultRowHeight};
   }
 };
-
-// The bytes of `from` written whole to `to`, or nothing there at all: a copy cut short never
-// stays behind to be taken for an installed file.
-bool copyWhole(const QString& from, const QString& to, QString* error) {
-  QFile source(from);
-  if (!source.open(QIODevice::ReadOnly)) {
-    if (error) *error = source.errorString();
-    return false;
-  }
-  const QByteArray bytes = source.readAll();
-  if (source.error() != QFile::NoError) {
-    if (error) *error = source.errorString();
-    return false;
-  }
-  return SafeFile::write(to, bytes, error);
-}
 
 }  // namespace
 
@@ -214,7 +197,8 @@ void Configuration::AddProfileButton_Pressed() {
 // or not opened again, is taken away, so that trying again is not refused as a duplicate.
 bool Configuration::installProfile(const QString& chosen) {
   const QString installed = QDir(T7NCM::cmykFolder()).filePath(QFileInfo(chosen).fileName());
-  if (!copyWhole(chosen, installed, nullptr)) return false;
+  QString error;
+  if (!copyWhole(chosen, installed, error)) return false;
   try {
     T7NCM::AddedProfiles().append(ICCProfile::openFile(installed));
     return true;

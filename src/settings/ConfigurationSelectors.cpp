@@ -3,7 +3,6 @@
 
 #include "colour/T7NCMToleranceSet.h"
 #include "controls/CanvasButton.h"
-#include "platform/Errors.h"
 #include "settings/Configuration.h"
 
 namespace {
@@ -28,16 +27,14 @@ const QStringList kObservers = {QStringLiteral("2"), QStringLiteral("10")};
 
 bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-T7NCM::ToleranceSet& tolerances() {
-  const auto set = T7NCM::defaultTolerance();
-  if (!set) throw NilObjectException(QStringLiteral("There is no current tolerance set."));
-  return *set;
-}
+// Without a current set (colour science not started) nothing is marked or stored.
+T7NCM::ToleranceSet* tolerances() { return T7NCM::defaultTolerance().get(); }
 
 }  // namespace
 
 bool Configuration::optionMarked(Group group, int index, const QString& caption) {
-  const T7NCM::ToleranceSet& set = tolerances();
+  if (!tolerances()) return false;
+  const T7NCM::ToleranceSet& set = *tolerances();
   switch (group) {
   case Group::DotArea: return set.useMurrayDavies == (index == 1);
   case Group::Difference: return qint64(set.DeltaEType) == index;
@@ -54,7 +51,8 @@ bool Configuration::optionMarked(Group group, int index, const QString& caption)
 }
 
 void Configuration::storeOption(Group group, int index, const QString& caption) {
-  T7NCM::ToleranceSet& set = tolerances();
+  if (!tolerances()) return;
+  T7NCM::ToleranceSet& set = *tolerances();
   switch (group) {
   case Group::DotArea: set.useMurrayDavies = index != 0; break;
   case Group::Difference: set.DeltaEType = T7NCM::DeltaETypes(index); break;
