@@ -16,6 +16,7 @@
 #include "services/T7NServerSocket.h"
 #include "services/TintoryManager.h"
 #include "settings/AdminLock.h"
+#include "settings/Configuration.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NDictionary.h"
 
@@ -100,6 +101,7 @@ void apply(const T7NDictionary& preferences) {
   whenPresent(preferences, kWebAddress, OEMControl::setURL);
   whenPresent(preferences, kProductInfoAddress, OEMControl::setProductInfoURL);
   whenPresent(preferences, kDownloadPageAddress, OEMControl::setDownloadPageURL);
+  whenPresent(preferences, kICCRegistryAddress, Configuration::setIccRegistryAddress);
   whenPresent(preferences, kWorkbookCellLimit, [](const QString& limit) {
     bool ok = false;
     const qint64 number = limit.toLongLong(&ok);

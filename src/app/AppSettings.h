@@ -22,6 +22,7 @@ inline constexpr const char* kAdminLockPasswordIterations = "adminlockpasswordit
 inline constexpr const char* kUpdateCheckAddress = "updatecheckaddress";
 inline constexpr const char* kDownloadPageAddress = "downloadpageaddress";
 inline constexpr const char* kSupportPageAddress = "supportpageaddress";
+inline constexpr const char* kICCRegistryAddress = "iccregistryaddress";
 inline constexpr const char* kWebAddress = "webaddress";
 inline constexpr const char* kProductInfoAddress = "productinfoaddress";
 inline constexpr const char* kWorkbookCellLimit = "workbookcelllimit";

@@ -101,8 +101,9 @@ QList<std::shared_ptr<ICCProfile>>& AddedProfiles();
 // Copies every ".icc" file of the resources folder into cmykFolder unless a file of that name is
 // already there. IOException when a copy fails.
 void EnsureProfilesLoaded();
-// Fills appProfiles and AddedProfiles from the ".icc" and ".icm" files of cmykFolder: CMYK profiles only; a file that cannot be
-// opened is skipped. A profile counts as shipped when the resources folder has a file of its name.
+// Fills appProfiles and AddedProfiles from the ".icc" and ".icm" files of cmykFolder: CMYK
+// profiles only; a file that cannot be opened is skipped. A profile counts as shipped when the
+// resources folder has a file of its name.
 void scanProfileStore();
 // Sorts each list by itself by display name.
 void sortAppProfiles();

@@ -69,7 +69,7 @@ TEST_F(ColourManagementTest, TheScanListsCmykProfilesOnlyAndSortsShippedFromAdde
   add("mine.icc", "Alpha added");
   add("twin.icc", "Beta shipped");  // same display name as a shipped one
   add("Upper.ICC", "Gamma added");
-  add("old.icm", "Not a profile file name");
+  add("old.icm", "Delta added as icm");  // an ".icm" the user added comes back too
   ASSERT_TRUE(IccTestProfiles::writeSRGBProfile(QDir(store()).filePath("screen.icc")));
   writeText(QDir(store()).filePath("broken.icc"), "this is no ICC profile");
 
@@ -77,7 +77,7 @@ TEST_F(ColourManagementTest, TheScanListsCmykProfilesOnlyAndSortsShippedFromAdde
   sortAppProfiles();
 
   EXPECT_EQ(displayNames(appProfiles()), QStringList({"Beta shipped", "Replaced by the user", "Zulu shipped"}));
-  EXPECT_EQ(displayNames(AddedProfiles()), QStringList({"Alpha added", "Beta shipped", "Gamma added"}));
+  EXPECT_EQ(displayNames(AddedProfiles()), QStringList({"Alpha added", "Beta shipped", "Delta added as icm", "Gamma added"}));
 }
 
 TEST_F(ColourManagementTest, DisplayNameIsTheTrimmedDescriptionOrTheOwnName) {
