@@ -8,6 +8,7 @@ using ConfigurationScreenshots = ScreenshotsOf<ConfigurationTest>;
 // The settings page and the lock page on the theme's background, as the main window shows them.
 TEST_P(ConfigurationScreenshots, SettingsAndLockPages) {
   tolerances()->CMYKProfileName = "CGATS21_CRPC6.icc";
+  T7NGUI::ensureColorsLoaded();
   const auto page = host(1326, 794);
   auto* settings = new CountingConfiguration;
   settings->setParent(page.get());

@@ -94,7 +94,9 @@ TEST_F(ConfigurationWorkspaceTest, SharedControlsFollowTheRightToManageAndTheOff
     QVDPortal::ApplyWorkspaceSettingsToApplication();
     for (QWidget* control : sharedControls()) EXPECT_EQ(control->isEnabled(), entry.enabled) << entry.name;
     for (QWidget* control : localControls()) EXPECT_TRUE(control->isEnabled()) << entry.name;
-    if (!entry.enabled) EXPECT_FALSE(window->RemoveProfileButton->isEnabled()) << entry.name;
+    if (!entry.enabled) {
+      EXPECT_FALSE(window->RemoveProfileButton->isEnabled()) << entry.name;
+    }
     EXPECT_EQ(window->saves + window->queued, 0) << entry.name;  // showing the values stores nothing
     QVDPortal::setUsingOfflineCache(false);
   }
