@@ -15,39 +15,35 @@ QStringList nameFilters(const FileTypes::Type& type) {
   return type ? FileTypes::nameFilters(type->DisplayName) : QStringList();
 }
 
-}  // namespace
-
-QString openFile(const FileTypes::Type& type) { return openFile(OpenDialog{type, {}, {}, {}, {}}); }
-
-QString openFile(const OpenDialog& dialog) {
-  const QStringList filters = nameFilters(dialog.type);
-  ModalQuestions::Question question;
-  question.kind = QStringLiteral("open-file");
-  question.title = dialog.title;
-  question.text = dialog.prompt;
-  question.choices = filters;
-  question.showModal = [&dialog, &filters] {
-    QFileDialog window(MainGUI::current(), dialog.title, dialog.folder);
-    window.setFileMode(QFileDialog::ExistingFile);
-    window.setNameFilters(filters);
-    if (!dialog.actionCaption.isEmpty()) window.setLabelText(QFileDialog::Accept, dialog.actionCaption);
-    if (!dialog.prompt.isEmpty()) window.setLabelText(QFileDialog::FileName, dialog.prompt);
-    return QVariant(window.exec() == QDialog::Accepted ? window.selectedFiles().value(0) : QString());
-  };
-  return ModalQuestions::ask(question).toString();
-}
-
-QString openFile(const QList<FileTypes::Type>& types, const QString& title, const QString& prompt) {
-  const QStringList filters = FileTypes::nameFilters(FileTypes::join(types));
+// One open-file question for every overload: the filters, the window's title, its confirming
+// button and starting folder (empty: the platform's own), the prompt as the question's text.
+QString askOpenFile(const QStringList& filters, const QString& title, const QString& prompt,
+                    const QString& actionCaption = {}, const QString& folder = {}) {
   ModalQuestions::Question question;
   question.kind = QStringLiteral("open-file");
   question.title = title;
   question.text = prompt;
   question.choices = filters;
   question.showModal = [&] {
-    return QVariant(QFileDialog::getOpenFileName(MainGUI::current(), title, QString(), filters.join(QStringLiteral(";;"))));
+    QFileDialog window(MainGUI::current(), title, folder);
+    window.setFileMode(QFileDialog::ExistingFile);
+    window.setNameFilters(filters);
+    if (!actionCaption.isEmpty()) window.setLabelText(QFileDialog::Accept, actionCaption);
+    return QVariant(window.exec() == QDialog::Accepted ? window.selectedFiles().value(0) : QString());
   };
   return ModalQuestions::ask(question).toString();
+}
+
+}  // namespace
+
+QString openFile(const FileTypes::Type& type) { return askOpenFile(nameFilters(type), {}, {}); }
+
+QString openFile(const OpenDialog& dialog) {
+  return askOpenFile(nameFilters(dialog.type), dialog.title, dialog.prompt, dialog.actionCaption, dialog.folder);
+}
+
+QString openFile(const QList<FileTypes::Type>& types, const QString& title, const QString& prompt) {
+  return askOpenFile(FileTypes::nameFilters(FileTypes::join(types)), title, prompt);
 }
 
 QString saveFile(const SaveDialog& dialog) {

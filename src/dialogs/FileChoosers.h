@@ -18,7 +18,7 @@ struct OpenDialog {
   FileTypes::Type type;   // the filter; none shows every file
   QString title;          // empty: the platform's own
   QString actionCaption;  // the confirming button; empty: the platform's own
-  QString prompt;         // asked as the question's text
+  QString prompt;         // the question's text
   QString folder;         // where the dialog starts; empty or missing: the platform's choice
 };
 // As openFile, with the dialog's title, button, prompt and starting folder.
