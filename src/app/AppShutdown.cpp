@@ -81,13 +81,8 @@ void App::Event_MenuBarSelected() {
   const bool locked = AdminLock::GetIsLocked();
   menuSetAdminLockPassword()->setEnabled(true);
   menuRemoveAdminLockPassword()->setEnabled(hasPassword);
-  if (!hasPassword) {
-    MenuEnableAdminLock()->setEnabled(false);
-    MenuDisableAdminLock()->setEnabled(false);
-  } else if (locked) {
-    MenuDisableAdminLock()->setEnabled(true);
-  } else {
-    MenuEnableAdminLock()->setEnabled(true);
-  }
+  // Each menu opening starts from disabled items, so the item that does not apply is off.
+  MenuEnableAdminLock()->setEnabled(hasPassword && !locked);
+  MenuDisableAdminLock()->setEnabled(hasPassword && locked);
 }
 
