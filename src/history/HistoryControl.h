@@ -34,6 +34,7 @@ class QDate;
 class QDateEdit;
 class QPainter;
 class QTreeWidget;
+class QTreeWidgetItem;
 class RoundRectangle;
 class SimpleButton;
 class SpectralCurveWidget;
@@ -161,6 +162,31 @@ public:
   void loadMetadata();
   void ReloadColorUsage();
   void showFilteredCOlors();
+
+private:
+  void MergeHistoryMetadataFields();
+  void ReloadMetadataValues();
+  void CreatorFilter_SelectionChanged();
+  bool MetadataList_BlockEdit();
+  void MetadataList_SelectionChanged();
+  void MetaDataKeys_SelectionChanged();
+  void deleteButton_Opening();
+  void deleteButton_Pressed();
+  void ReloadMetadataButton_Opening();
+  void dateoption_Opening(int index);
+  void dateoption_Tapped(int index);
+  // The opening of every date picker: no date after the moment it opens can be picked.
+  void datePicker_Opening(QDateEdit* picker);
+  void firstDate_DateChanged(const QDate& date);
+  void secondDate_DateChanged(const QDate& date);
+  // Orders the count column by the counts in its cell tags; true when it compared the rows.
+  bool ColorUsage_RowComparison(const QTreeWidgetItem& row1, const QTreeWidgetItem& row2, int column,
+                                int& result) const;
+  void ColorUsage_SelectionChanged();
+  void colorSearch_TextChanged();
+  void ClearALL1_Pressed();
+
+public:
 
   // --- Controls, in the order of their accessors (HistoryControlLayout.cpp) --------------------
 

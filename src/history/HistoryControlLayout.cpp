@@ -376,5 +376,25 @@ void HistoryControl::connectRecordView() {
 }
 
 void HistoryControl::connectSearchPage() {
+  connect(mCreatorFilter, &QComboBox::currentIndexChanged, this, [this] { CreatorFilter_SelectionChanged(); });
+  mMetadataList->BlockEdit = [this] { return MetadataList_BlockEdit(); };
+  connect(mMetadataList, &MetaDataTableCtrl::SelectionChanged, this, [this] { MetadataList_SelectionChanged(); });
+  connect(mDeleteButton, &SimpleButton::Opening, this, [this] { deleteButton_Opening(); });
+  connect(mDeleteButton, &SimpleButton::Pressed, this, [this] { deleteButton_Pressed(); });
+  connect(mReloadMetadataButton, &SimpleButton::Opening, this, [this] { ReloadMetadataButton_Opening(); });
+  for (int index = 0; index < kDateOptions; ++index) {
+    CanvasButton* option = mDateoption.at(size_t(index));
+    connect(option, &CanvasButton::Opening, this, [this, index] { dateoption_Opening(index); });
+    connect(option, &CanvasButton::Tapped, this, [this, index] { dateoption_Tapped(index); });
+  }
+  for (QDateEdit* picker : {mOnDate, mAfterDate, mBeforeDate, mFirstDate, mSecondDate})
+    whenOpening(picker, [this, picker] { datePicker_Opening(picker); });
+  connect(mFirstDate, &QDateEdit::dateChanged, this, [this](const QDate& date) { firstDate_DateChanged(date); });
+  connect(mSecondDate, &QDateEdit::dateChanged, this, [this](const QDate& date) { secondDate_DateChanged(date); });
   connect(mApplyFilterButton1, &SimpleButton::Pressed, this, [this] { applyFilterButton1_Pressed(); });
+  connect(mClearALL1, &SimpleButton::Pressed, this, [this] { ClearALL1_Pressed(); });
+  whenOpening(mColorUsage, [this] { ReloadColorUsage(); });
+  connect(mColorUsage, &QTreeWidget::itemSelectionChanged, this, [this] { ColorUsage_SelectionChanged(); });
+  connect(mMetaDataKeys, &QListWidget::itemSelectionChanged, this, [this] { MetaDataKeys_SelectionChanged(); });
+  connect(mColorSearch, &OrvelTextField::TextChanged, this, [this] { colorSearch_TextChanged(); });
 }

@@ -21,7 +21,7 @@
 // running, the light theme loaded and nobody signed in to the portal. Modal questions are
 // recorded and answered with `answer`; analytics events are recorded.
 class HistoryTest : public GraphsTest {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(mRoot.isValid());
     Folders::setOverrideRoot(mRoot.path());
@@ -38,8 +38,9 @@ protected:
       questions.append(question);
       return answer;
     });
-    GA4::setEventRecorder(
-        [this](const QString& name, const GA4::Parameters& parameters) { events.append({name, parameters}); });
+    GA4::setEventRecorder([this](const QString& name, const GA4::Parameters& parameters) {
+      events.append({name, parameters});
+    });
     history = std::make_unique<HistoryControl>();
     history->resize(1440, 801);
     history->show();
@@ -77,7 +78,7 @@ protected:
   QVariant answer;
   QList<std::pair<QString, GA4::Parameters>> events;
 
-private:
+ private:
   QTemporaryDir mRoot;
   QString mPreviousRoot = Folders::overrideRoot();
 };

@@ -99,7 +99,7 @@ QRect followed(const Placement& placement, int dx, int dy) {
 }
 
 class HistoryControlLayoutTest : public HistoryTest {
-protected:
+ protected:
   PagePanel* innerPanel(int page) const {
     return page == 0 ? static_cast<PagePanel*>(control("PagePanel1")) : history->dateOptionPanel();
   }
@@ -157,9 +157,9 @@ TEST_F(HistoryControlLayoutTest, ConstructionState) {
   EXPECT_EQ(history->RecordNumber()->text(), "0/0");
   EXPECT_EQ(history->theTitle()->text(), "No patch selected");
   EXPECT_FALSE(history->exitbutton()->isVisibleTo(history.get()));
-  for (SimpleButton* button : {history->FirstRecord(), history->PrevousRecord(), history->nextRecord(),
-                               history->LastRecord(), history->ClearRecord(), history->ClearALL(),
-                               history->ResumeMeasurementButton()})
+  for (SimpleButton* button :
+       {history->FirstRecord(), history->PrevousRecord(), history->nextRecord(), history->LastRecord(),
+        history->ClearRecord(), history->ClearALL(), history->ResumeMeasurementButton()})
     EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
   EXPECT_TRUE(history->ModifyFIlterButton()->isEnabled());
   EXPECT_EQ(history->ModifyFIlterButton()->fontSize(), 32);

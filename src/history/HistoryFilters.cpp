@@ -1,0 +1,253 @@
+#include <QComboBox>
+#include <QDateEdit>
+#include <QTreeWidget>
+#include <array>
+
+#include "controls/CanvasButton.h"
+#include "controls/ListBox.h"
+#include "controls/MetaDataTableCtrl.h"
+#include "controls/OrvelTextField.h"
+#include "controls/PagePanel.h"
+#include "controls/SimpleButton.h"
+#include "history/HistoryControl.h"
+#include "platform/NumberFormat.h"
+#include "portal/state/QVDPortal.h"
+#include "storage/HistorySuggestions.h"
+#include "texts/Translations.h"
+
+namespace {
+
+constexpr int kNameColumn = 0;
+constexpr int kCountColumn = 1;
+constexpr int kCellTag = Qt::UserRole;
+constexpr int kSmallButtonFontSize = 14;
+constexpr int kLastDateOption = 6;
+
+QString normalisedID(const QVariant& tag) { return tag.toString().trimmed().toLower(); }
+
+QString dateOptionCaption(int index) {
+  switch (index) {
+    case 0:
+      return Translations::kLast30days();
+    case 1:
+      return Translations::kNoFilter();
+    case 2:
+      return Translations::kOnDate();
+    case 3:
+      return Translations::kAfterDate();
+    case 4:
+      return Translations::kBeforedate();
+    case 5:
+      return Translations::kWithinDates();
+    case kLastDateOption:
+      return Translations::kThisYear();
+    default:
+      return {};
+  }
+}
+
+// A row of the colour-usage list; the list's order comes from the panel's row comparison.
+class ColorUsageRow : public QTreeWidgetItem {
+ public:
+  using Comparison = std::function<bool(const QTreeWidgetItem&, const QTreeWidgetItem&, int, int&)>;
+  explicit ColorUsageRow(Comparison compare) : mCompare(std::move(compare)) {}
+
+  bool operator<(const QTreeWidgetItem& other) const override {
+    int result = 0;
+    const int column = treeWidget() ? treeWidget()->sortColumn() : kNameColumn;
+    if (mCompare(*this, other, column, result)) return result < 0;
+    return QTreeWidgetItem::operator<(other);
+  }
+
+ private:
+  Comparison mCompare;
+};
+
+// Sets a flag for as long as it lives, and clears it on every way out.
+class FlagHold {
+ public:
+  explicit FlagHold(bool& flag) : mFlag(flag) { mFlag = true; }
+  ~FlagHold() { mFlag = false; }
+  FlagHold(const FlagHold&) = delete;
+  FlagHold& operator=(const FlagHold&) = delete;
+
+ private:
+  bool& mFlag;
+};
+
+}  // namespace
+
+// --- Creator filter -----------------------------------------------------------------------------
+
+void HistoryControl::PopulateCreatorFilter(bool keepChoice) {
+  const bool keep = keepChoice && mCreatorFilter->currentIndex() >= 0;
+  const QString previousID = keep ? normalisedID(mCreatorFilter->currentData()) : QString();
+  const QString ownID = QVDPortal::AuthenticatedUserID();
+  QString ownLabel = QVDPortal::RememberedEmail().trimmed();
+  const QList<T7NApp::CreatorOption> choices = T7NApp::JobHistory::CreatorOptions();
+  if (!choices.isEmpty() && !choices.first().second.trimmed().isEmpty()) ownLabel = choices.first().second.trimmed();
+  if (ownLabel.isEmpty()) ownLabel = QStringLiteral("Me");
+
+  const FlagHold populating(populatingCreatorFilter);
+  mCreatorFilter->clear();
+  mCreatorFilter->addItem(QStringLiteral("My jobs \u2014 ") + ownLabel, ownID);
+  mCreatorFilter->addItem(QStringLiteral("All visible users"), QString());
+  for (const auto& [choiceID, choiceLabel] : choices) {
+    if (choiceID.isNull() || choiceLabel.isNull()) continue;
+    const QString id = choiceID.trimmed().toLower();
+    if (id.isEmpty() || id == ownID) continue;
+    const QString label = choiceLabel.trimmed();
+    mCreatorFilter->addItem(label.isEmpty() ? QStringLiteral("Workspace user") : label, id);
+  }
+
+  const QString wantedID = keep ? previousID : ownID;
+  mCreatorFilter->setCurrentIndex(0);
+  for (int row = 0; row < mCreatorFilter->count(); ++row) {
+    const QVariant tag = mCreatorFilter->itemData(row);
+    if (tag.isValid() && normalisedID(tag) == wantedID) {
+      mCreatorFilter->setCurrentIndex(row);
+      break;
+    }
+  }
+}
+
+QString HistoryControl::SelectedCreatorUserID() {
+  const QString ownID = QVDPortal::AuthenticatedUserID().trimmed().toLower();
+  if (mCreatorFilter->currentIndex() < 0) return ownID;
+  const QVariant tag = mCreatorFilter->currentData();
+  return tag.isValid() ? normalisedID(tag) : ownID;
+}
+
+void HistoryControl::CreatorFilter_SelectionChanged() {
+  if (populatingCreatorFilter) return;
+  MergeHistoryMetadataFields();
+  ReloadColorUsage();
+  ReloadMetadataValues();
+}
+
+// --- Metadata keys and values -------------------------------------------------------------------
+
+void HistoryControl::loadMetadata() {
+  mMetadataList->setFields(T7NApp::GetMetaDataFieldNames(SelectedCreatorUserID()));
+  mMetadataList->setValueColumnFormat(MetadataTable::CellTypes::TextField);
+}
+
+void HistoryControl::MergeHistoryMetadataFields() {
+  mMetadataList->MergeFields(T7NApp::GetMetaDataFieldNames(SelectedCreatorUserID()));
+  mMetadataList->setValueColumnFormat(MetadataTable::CellTypes::TextField);
+}
+
+void HistoryControl::ReloadMetadataValues() {
+  mMetaDataKeys->clear();
+  const QString key = mMetadataList->getSelectedKey().trimmed();
+  if (key.isEmpty()) return;
+  mMetaDataKeys->addItems(T7NApp::getMetaDataValuesForKey(key, SelectedCreatorUserID()));
+}
+
+void HistoryControl::MetadataList_SelectionChanged() { ReloadMetadataValues(); }
+
+bool HistoryControl::MetadataList_BlockEdit() { return false; }
+
+void HistoryControl::MetaDataKeys_SelectionChanged() {
+  const QList<QListWidgetItem*> selected = mMetaDataKeys->selectedItems();
+  if (selected.isEmpty()) return;
+  const QString value = selected.first()->text();
+  if (value.trimmed().isEmpty()) return;
+  mMetadataList->SetValueAtSelection(value);
+}
+
+void HistoryControl::deleteButton_Opening() { mDeleteButton->setFontSize(kSmallButtonFontSize); }
+
+void HistoryControl::deleteButton_Pressed() { mMetadataList->ClearAllValues(); }
+
+void HistoryControl::ReloadMetadataButton_Opening() { mReloadMetadataButton->setFontSize(kSmallButtonFontSize); }
+
+// --- Colour usage -------------------------------------------------------------------------------
+
+void HistoryControl::ReloadColorUsage() {
+  const QList<T7NApp::SuggestionPair> usage = T7NApp::getColorUsage(SelectedCreatorUserID());
+  mColorUsage->clear();
+  theColors = usage;
+  showFilteredCOlors();
+}
+
+void HistoryControl::showFilteredCOlors() {
+  // Sorting stays off while the rows go in, so that they are ordered once rather than per row.
+  mColorUsage->setSortingEnabled(false);
+  mColorUsage->clear();
+  const QString search = mColorSearch->getText().trimmed().toLower();
+  const auto compare = [this](const QTreeWidgetItem& row1, const QTreeWidgetItem& row2, int column, int& result) {
+    return ColorUsage_RowComparison(row1, row2, column, result);
+  };
+  QList<QTreeWidgetItem*> rows;
+  for (const auto& [name, count] : std::as_const(theColors)) {
+    if (!search.isEmpty() && !name.toLower().trimmed().contains(search)) continue;
+    auto* row = new ColorUsageRow(compare);
+    row->setText(kNameColumn, name);
+    row->setText(kCountColumn, NumberFormat::formatInvariant(double(count), QStringLiteral("###,###,##0")));
+    row->setData(kCountColumn, kCellTag, count);
+    rows.append(row);
+  }
+  mColorUsage->addTopLevelItems(rows);
+  // Most used first, the order the history gives them in.
+  mColorUsage->sortByColumn(kCountColumn, Qt::DescendingOrder);
+  mColorUsage->setSortingEnabled(true);
+}
+
+bool HistoryControl::ColorUsage_RowComparison(const QTreeWidgetItem& row1, const QTreeWidgetItem& row2, int column,
+                                              int& result) const {
+  if (column == kNameColumn) return false;
+  const qint64 first = row1.data(kCountColumn, kCellTag).toLongLong();
+  const qint64 second = row2.data(kCountColumn, kCellTag).toLongLong();
+  result = first > second ? 1 : (first < second ? -1 : 0);
+  return true;
+}
+
+// The name joins the colour filter unless the filter already names that colour; a name that
+// only contains it ("red" beside "dark red") is another colour.
+void HistoryControl::ColorUsage_SelectionChanged() {
+  const QList<QTreeWidgetItem*> selected = mColorUsage->selectedItems();
+  if (selected.isEmpty()) return;
+  const QString name = selected.first()->text(kNameColumn).trimmed();
+  if (name.isEmpty()) return;
+  const QString current = mFilterColors->getText();
+  for (const QString& listed : current.split(QLatin1Char(','))) {
+    if (listed.trimmed().compare(name, Qt::CaseInsensitive) == 0) return;
+  }
+  const QString trimmed = current.trimmed();
+  const bool needsSeparator = !trimmed.isEmpty() && !trimmed.endsWith(QLatin1Char(','));
+  mFilterColors->setText(current + (needsSeparator ? QStringLiteral(",") : QString()) + name);
+}
+
+void HistoryControl::colorSearch_TextChanged() { showFilteredCOlors(); }
+
+// --- Dates --------------------------------------------------------------------------------------
+
+void HistoryControl::dateoption_Opening(int index) {
+  CanvasButton* option = mDateoption.at(size_t(index));
+  option->FontName = QStringLiteral("Arial Narrow");
+  option->FontSize = 18;
+  option->hasRadioButton = true;
+  option->setSelected(false);
+  option->ButtonFillColor = T7NGUI::SmartWhite();
+  option->TextColor = T7NGUI::SmartBlack();
+  option->setTopline(false);
+  option->setTitle(dateOptionCaption(index));
+  if (index == 0) option->setSelected(true);
+  if (index == kLastDateOption) option->isBottom = true;
+}
+
+void HistoryControl::dateoption_Tapped(int index) {
+  for (int i = 0; i < int(mDateoption.size()); ++i) mDateoption.at(size_t(i))->setSelected(i == index);
+  mDateOptionPanel->setCurrentIndex(index);
+}
+
+void HistoryControl::datePicker_Opening(QDateEdit* picker) { picker->setMaximumDateTime(QDateTime::currentDateTime()); }
+
+void HistoryControl::firstDate_DateChanged(const QDate& date) { mSecondDate->setMinimumDate(date); }
+
+void HistoryControl::secondDate_DateChanged(const QDate& date) { mFirstDate->setMaximumDate(date); }
+
+// --- Page ---------------------------------------------------------------------------------------
+
+void HistoryControl::ClearALL1_Pressed() { mPagePanel2->setCurrentIndex(0); }

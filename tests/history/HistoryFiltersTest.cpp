@@ -1,0 +1,284 @@
+#include <QComboBox>
+#include <QDateEdit>
+#include <QJsonArray>
+#include <QTreeWidget>
+
+#include "HistoryControlFixture.h"
+#include "controls/CanvasButton.h"
+#include "controls/ListBox.h"
+#include "controls/MetaDataTableCtrl.h"
+#include "controls/OrvelTextField.h"
+#include "controls/PagePanel.h"
+#include "controls/SimpleButton.h"
+
+namespace {
+
+const QString kWorkspace = QStringLiteral("ws-1");
+const QString kOwnID = QStringLiteral("user-a");
+
+// The search page opened, with the workspace's cloud history values held: colour names, metadata
+// and creators as the portal collects them.
+class HistoryFiltersTest : public HistoryTest {
+ protected:
+  void SetUp() override {
+    HistoryTest::SetUp();
+    if (HasFatalFailure()) return;
+    showSearchPage();
+  }
+
+  static void signIn(const QString& user = kOwnID, const QString& email = QStringLiteral(" ann@example.org ")) {
+    auto workspace = std::make_shared<QVDWorkspace>();
+    workspace->ID = kWorkspace;
+    workspace->Role = QStringLiteral("owner");
+    workspace->CanViewAllHistory = true;
+    QVDPortal::setWorkspaces({workspace});
+    QVDPortal::setSelectedWorkspaceID(kWorkspace);
+    QVDPortal::setWorkspaceContentID(kWorkspace);
+    QVDPortal::setSignedInUser(user, email);
+    QVDPortal::setCache(std::make_shared<QVDCache>());
+  }
+
+  // One job record of the cloud history values a colour list, creator and metadata each.
+  struct Job {
+    QString creator;
+    QStringList colors;
+    QList<QPair<QString, QString>> fields;
+  };
+  static void holdCloudValues(const QList<Job>& jobs, const QJsonArray& creators = {}) {
+    QJsonArray records;
+    int number = 0;
+    for (const Job& job : jobs) {
+      QJsonArray fields;
+      for (const auto& [key, value] : job.fields) fields.append(QJsonObject{{"key", key}, {"value", value}});
+      records.append(QJsonObject{
+          {"capture_id", QStringLiteral("00000000-0000-5000-8000-%1").arg(++number, 12, 10, QLatin1Char('0'))},
+          {"created_by", job.creator},
+          {"colors", QJsonArray::fromStringList(job.colors)},
+          {"fields", fields}});
+    }
+    QVDPortal::setHistorySuggestionData(QJsonObject{
+        {"scope", QVDPortal::HistorySuggestionAccessKey()}, {"records", records}, {"creator_options", creators}});
+  }
+  static QJsonObject creator(const QString& id, const QString& name) {
+    return QJsonObject{{"user_id", id}, {"display_name", name}};
+  }
+
+  QStringList creatorRows() const {
+    QStringList rows;
+    for (int row = 0; row < history->CreatorFilter()->count(); ++row)
+      rows.append(history->CreatorFilter()->itemText(row));
+    return rows;
+  }
+  void chooseCreator(int row) { history->CreatorFilter()->setCurrentIndex(row); }
+
+  QStringList colourRows(int column = 0) const {
+    QStringList rows;
+    for (int row = 0; row < history->ColorUsage()->topLevelItemCount(); ++row)
+      rows.append(history->ColorUsage()->topLevelItem(row)->text(column));
+    return rows;
+  }
+  QStringList valueRows() const {
+    QStringList rows;
+    for (int row = 0; row < history->MetaDataKeys()->count(); ++row)
+      rows.append(history->MetaDataKeys()->item(row)->text());
+    return rows;
+  }
+  void pickColour(const QString& name) {
+    const QList<QTreeWidgetItem*> found = history->ColorUsage()->findItems(name, Qt::MatchExactly, 0);
+    ASSERT_EQ(found.size(), 1) << name.toStdString();
+    history->ColorUsage()->clearSelection();
+    found.first()->setSelected(true);
+  }
+  void selectMetadataKey(const QString& key) {
+    MetadataTable* table = history->MetadataList()->Table;
+    for (int row = 0; row < table->rowCount(); ++row) {
+      if (table->item(row, 0) && table->item(row, 0)->text() == key) {
+        table->selectRow(row);
+        return;
+      }
+    }
+    FAIL() << "no key " << key.toStdString();
+  }
+};
+
+TEST_F(HistoryFiltersTest, CreatorFilterRowsAndTheIdTheyGive) {
+  history->PopulateCreatorFilter(false);
+  EXPECT_EQ(creatorRows(), QStringList({"My jobs \u2014 Me", "All visible users"})) << "signed out";
+  EXPECT_EQ(history->CreatorFilter()->currentIndex(), 0);
+  EXPECT_EQ(history->SelectedCreatorUserID(), "");
+
+  signIn();
+  holdCloudValues({}, {creator("USER-B ", "Bea"), creator("user-c", ""), creator("user-a", "Ann A.")});
+  history->PopulateCreatorFilter(false);
+  EXPECT_EQ(creatorRows(), QStringList({"My jobs \u2014 Ann A.", "All visible users", "Bea", "Workspace user"}));
+  EXPECT_EQ(history->SelectedCreatorUserID(), kOwnID);
+  const QStringList ids = {kOwnID, "", "user-b", "user-c"};
+  for (int row = 0; row < ids.size(); ++row) {
+    chooseCreator(row);
+    EXPECT_EQ(history->SelectedCreatorUserID(), ids[row]) << row;
+  }
+  history->CreatorFilter()->setCurrentIndex(-1);
+  EXPECT_EQ(history->SelectedCreatorUserID(), kOwnID) << "no row chosen";
+}
+
+TEST_F(HistoryFiltersTest, ARefillKeepsTheChoiceWhileItIsStillOffered) {
+  signIn();
+  holdCloudValues({}, {creator("user-b", "Bea")});
+  history->PopulateCreatorFilter(false);
+  struct Case {
+    int chosen;
+    bool keep;
+    bool stillOffered;
+    int selected;
+  };
+  const Case cases[] = {
+      {1, true, true, 1},   // all visible users
+      {2, true, true, 2},   // another creator
+      {2, false, true, 0},  // not asked to keep
+      {2, true, false, 0},  // no longer offered: the own row
+  };
+  for (const Case& c : cases) {
+    holdCloudValues({}, {creator("user-b", "Bea")});
+    history->PopulateCreatorFilter(false);
+    chooseCreator(c.chosen);
+    if (!c.stillOffered) holdCloudValues({}, {});
+    history->PopulateCreatorFilter(c.keep);
+    EXPECT_EQ(history->CreatorFilter()->currentIndex(), c.selected) << c.chosen << c.keep << c.stillOffered;
+  }
+}
+
+// The lists follow the creator chosen by the user, never a row a refill passes through.
+TEST_F(HistoryFiltersTest, ChoosingACreatorReloadsTheListsForThatCreator) {
+  signIn();
+  holdCloudValues({{kOwnID, {"Cyan"}, {{"Press", "Night"}}}, {"user-b", {"Black"}, {{"Press", "Day"}, {"Shift", "1"}}}},
+                  {creator("user-b", "Bea")});
+  history->PopulateCreatorFilter(false);
+  history->loadMetadata();
+  history->ReloadColorUsage();
+  EXPECT_EQ(colourRows(), QStringList({"Cyan"}));
+  selectMetadataKey("Press");
+  EXPECT_EQ(valueRows(), QStringList({"Night"}));
+
+  chooseCreator(2);
+  EXPECT_EQ(colourRows(), QStringList({"Black"}));
+  EXPECT_EQ(valueRows(), QStringList({"Day"}));
+  EXPECT_EQ(history->MetadataList()->Table->rowCount(), 2) << "Shift merged in, Press kept";
+
+  history->ColorUsage()->clear();
+  history->PopulateCreatorFilter(false);
+  EXPECT_EQ(history->CreatorFilter()->currentIndex(), 0);
+  EXPECT_EQ(history->ColorUsage()->topLevelItemCount(), 0) << "a refill's selections run nothing";
+  chooseCreator(1);
+  EXPECT_EQ(colourRows(), QStringList({"Black", "Cyan"})) << "after the refill a choice runs the work again";
+}
+
+TEST_F(HistoryFiltersTest, ColourUsageCountsAndColourSearch) {
+  signIn();
+  QList<Job> jobs;
+  for (int i = 0; i < 100; ++i) jobs.append({kOwnID, {"Blue 072"}, {}});
+  for (int i = 0; i < 10; ++i) jobs.append({kOwnID, {"Reflex Red"}, {}});
+  for (int i = 0; i < 9; ++i) jobs.append({kOwnID, {"Warm red 2"}, {}});
+  holdCloudValues(jobs);
+  history->PopulateCreatorFilter(false);
+  history->ReloadColorUsage();
+  EXPECT_EQ(colourRows(), QStringList({"Blue 072", "Reflex Red", "Warm red 2"}));
+  EXPECT_EQ(colourRows(1), QStringList({"100", "10", "9"}));
+
+  QTreeWidget* list = history->ColorUsage();
+  list->sortByColumn(1, Qt::AscendingOrder);
+  EXPECT_EQ(colourRows(1), QStringList({"9", "10", "100"})) << "by number, not by text";
+  list->sortByColumn(0, Qt::AscendingOrder);
+  EXPECT_EQ(colourRows(), QStringList({"Blue 072", "Reflex Red", "Warm red 2"}));
+
+  history->colorSearch()->setText("  RED ");
+  EXPECT_EQ(colourRows(), QStringList({"Reflex Red", "Warm red 2"}));
+  history->colorSearch()->setText("   ");
+  EXPECT_EQ(colourRows().size(), 3);
+
+  history->theColors = {{"Process Black", 1234567}};
+  history->showFilteredCOlors();
+  EXPECT_EQ(colourRows(1), QStringList({"1,234,567"}));
+  EXPECT_EQ(list->topLevelItem(0)->data(1, Qt::UserRole).toLongLong(), 1234567);
+}
+
+TEST_F(HistoryFiltersTest, APickedColourJoinsTheFilterUnlessItIsListed) {
+  history->theColors = {{"Red", 3}, {" Cyan ", 2}, {"Dark Red", 1}};
+  history->showFilteredCOlors();
+  struct Case {
+    QString field, picked, result;
+  };
+  const Case cases[] = {
+      {"", "Red", "Red"},
+      {"Dark Red", "Red", "Dark Red,Red"},
+      {"dark red, RED ", "Red", "dark red, RED "},
+      {"Red,", "Dark Red", "Red,Dark Red"},
+      {"Red", " Cyan ", "Red,Cyan"},
+  };
+  for (const Case& c : cases) {
+    history->filterColors()->setText(c.field);
+    pickColour(c.picked);
+    EXPECT_EQ(history->filterColors()->getText(), c.result) << c.field.toStdString() << " + " << c.picked.toStdString();
+  }
+  history->ColorUsage()->clearSelection();
+  EXPECT_EQ(history->filterColors()->getText(), "Red,Cyan") << "losing the selection adds nothing";
+}
+
+TEST_F(HistoryFiltersTest, APickedValueFillsTheSelectedMetadataRow) {
+  signIn();
+  holdCloudValues({{kOwnID, {}, {{"Operator", " Jo "}}}, {kOwnID, {}, {{"Operator", "Kim"}}}});
+  history->PopulateCreatorFilter(false);
+  history->loadMetadata();
+  EXPECT_EQ(valueRows(), QStringList()) << "no key selected";
+  selectMetadataKey("Operator");
+  ASSERT_EQ(valueRows().size(), 2);
+
+  EXPECT_EQ(valueRows(), QStringList({"Jo", "Kim"}));
+  history->MetaDataKeys()->addItem(" Lee ");
+  history->MetaDataKeys()->addItem("   ");
+  history->MetaDataKeys()->item(2)->setSelected(true);
+  EXPECT_EQ(history->MetadataList()->getMetadata().value(0).second, "Lee") << "written without its blanks";
+  history->MetaDataKeys()->item(3)->setSelected(true);
+  EXPECT_EQ(history->MetadataList()->getMetadata().value(0).second, "Lee") << "a blank value changes nothing";
+
+  history->deleteButton()->Press();
+  EXPECT_EQ(history->MetadataList()->getMetadata().value(0), qMakePair(QStringLiteral("Operator"), QString()));
+}
+
+TEST_F(HistoryFiltersTest, DateOptionsAndPickers) {
+  const auto selected = [this] {
+    QList<int> on;
+    for (int i = 0; i < 7; ++i)
+      if (history->dateoption(i)->getSelected()) on.append(i);
+    return on;
+  };
+  EXPECT_EQ(selected(), QList<int>({0}));
+  EXPECT_EQ(history->dateOptionPanel()->currentIndex(), 0);
+  EXPECT_EQ(history->dateoption(5)->getTitle(), "Within dates");
+  EXPECT_TRUE(history->dateoption(6)->isBottom);
+
+  QTest::mouseClick(history->dateoption(5), Qt::LeftButton);
+  EXPECT_EQ(selected(), QList<int>({5}));
+  EXPECT_TRUE(history->firstDate()->isVisible());
+  EXPECT_TRUE(history->secondDate()->isVisible());
+  EXPECT_EQ(history->secondDate()->maximumDate(), QDate::currentDate()) << "no date after the opening";
+
+  const QDate march10(2025, 3, 10), march20(2025, 3, 20);
+  history->firstDate()->setDate(march10);
+  history->secondDate()->setDate(march20);
+  EXPECT_EQ(history->secondDate()->minimumDate(), march10);
+  EXPECT_EQ(history->firstDate()->maximumDate(), march20);
+
+  QTest::mouseClick(history->dateoption(1), Qt::LeftButton);
+  EXPECT_EQ(selected(), QList<int>({1}));
+  EXPECT_EQ(history->dateOptionPanel()->currentIndex(), 1);
+  EXPECT_EQ(history->firstDate()->date(), march10) << "the picked dates stay";
+
+  EXPECT_EQ(history->deleteButton()->fontSize(), 14);
+  EXPECT_EQ(history->ReloadMetadataButton()->fontSize(), 14);
+  history->filterName()->setText("Job 7");
+  history->ClearALL1()->Press();
+  EXPECT_EQ(history->PagePanel2()->currentIndex(), 0);
+  EXPECT_EQ(history->filterName()->getText(), "Job 7");
+}
+
+}  // namespace
