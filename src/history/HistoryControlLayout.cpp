@@ -13,6 +13,7 @@
 #include "controls/NumericWidget.h"
 #include "controls/OrvelTextField.h"
 #include "controls/PagePanel.h"
+#include "controls/ReadableItemDelegate.h"
 #include "controls/RoundRectangle.h"
 #include "controls/SimpleButton.h"
 #include "controls/ThemeLabel.h"
@@ -60,6 +61,19 @@ class FirstShow : public QObject {
 
  private:
   std::function<void()> mHandler;
+};
+
+// Rows of one height, their texts kept readable on the view's colours.
+class FixedRowHeightDelegate : public ReadableItemDelegate {
+ public:
+  FixedRowHeightDelegate(QObject* parent, int height) : ReadableItemDelegate(parent), mHeight(height) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {ReadableItemDelegate::sizeHint(option, index).width(), mHeight};
+  }
+
+ private:
+  int mHeight;
 };
 
 }  // namespace
@@ -283,7 +297,7 @@ void HistoryControl::createSuggestionLists(QWidget* search) {
   mColorUsage->setSelectionMode(QAbstractItemView::SingleSelection);
   mColorUsage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   mColorUsage->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  mColorUsage->setStyleSheet(QStringLiteral("QTreeView::item { height: %1px; }").arg(kListRowHeight));
+  mColorUsage->setItemDelegate(new FixedRowHeightDelegate(mColorUsage, kListRowHeight));
   QHeaderView* heading = mColorUsage->header();
   heading->setSectionsMovable(false);
   heading->setStretchLastSection(false);
