@@ -81,6 +81,17 @@ QStringList distinctColorNames() {
 
 }  // namespace
 
+QStringList HistorySearchSupport::storedColorNames() { return distinctColorNames(); }
+
+QStringList HistorySearchSupport::colorNamesMatching(const QStringList& names, const QString& colorName, bool wholeName) {
+  const LikePattern like(wholeName ? NormalizedText(colorName) : containsPattern(colorName));
+  QStringList matching;
+  for (const QString& name : names) {
+    if (like.matches(name)) matching << name;
+  }
+  return matching;
+}
+
 QStringList JobHistory::ListAll() {
   return firstColumnOf(QStringLiteral("select id from history order by stamp desc"), {});
 }
@@ -106,11 +117,9 @@ QStringList JobHistory::ListWithColors(const QStringList& colorNames, bool whole
   const auto lock = database->lock();  // one view of the history across all names
   const QStringList names = distinctColorNames();
   return everyCriterion<QString>(colorNames, [&](const QString& colorName) {
-    const LikePattern like(wholeName ? NormalizedText(colorName) : containsPattern(colorName));
     QStringList ids;
-    for (const QString& name : names) {
-      if (like.matches(name)) ids << firstColumnOf(QStringLiteral("select job_id from colors where color = ?"), {name});
-    }
+    for (const QString& name : HistorySearchSupport::colorNamesMatching(names, colorName, wholeName))
+      ids << firstColumnOf(QStringLiteral("select job_id from colors where color = ?"), {name});
     return ids;
   });
 }

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "storage/HistoryJobKeys.h"
 #include "storage/T7NApp.h"
 
 namespace T7NApp {
@@ -87,6 +88,18 @@ qint64 addCreatorColumns(Sqlite::Connection& database) {
   return 4;
 }
 
+// Version 4 to 5: the job keys, so that a job is found by its capture id and the local pages are
+// read without the jobs' records. Columns an older file may lack are added first, since the
+// triggers name them. The step rewrites no row of the history.
+qint64 addJobKeys(Sqlite::Connection& database) {
+  const QStringList columns = historyColumns(database);
+  for (const char* column : {"title", "workspace_id", "created_by_user_id", "created_by_email"}) {
+    if (!addMissingColumn(database, columns, QString::fromLatin1(column))) return -1;
+  }
+  HistoryJobKeys::create(database);
+  return 5;
+}
+
 }  // namespace
 
 HistoryDB::HistoryDB() {
@@ -100,6 +113,7 @@ bool HistoryDB::Event_AddInitialData(Sqlite::Connection&) { return true; }
 
 bool HistoryDB::Event_CreateTables(Sqlite::Connection& database) {
   for (const QString& statement : kCreateStatements) database.exec(statement);
+  HistoryJobKeys::create(database);
   return true;
 }
 
@@ -110,7 +124,8 @@ qint64 HistoryDB::Event_Update(Sqlite::Connection& database, qint64 currentVersi
     case 1: return nameTitles(database);
     case 2: return addWorkspaceColumn(database);
     case 3: return addCreatorColumns(database);
-    case 4: return 4;
+    case 4: return addJobKeys(database);
+    case 5: return 5;
     default: return -1;
   }
 }

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "model/PatchSet.h"
 #include "portal/state/QVDPortal.h"
+#include "storage/HistoryJobKeys.h"
 #include "storage/HistorySearchSupport.h"
 #include "storage/JobHistory.h"
 
@@ -18,10 +20,11 @@ namespace {
 
 constexpr qint64 kPageSize = 100;  // getList's page
 
-// Identifiers of the local jobs that satisfy every filled-in criterion; every job without one.
-// A criterion that leaves no job spares the queries of the rest.
-QStringList localCandidates(const QString& name, const QString& comment, const QStringList& colorNames,
-                            const QList<JobHistory::MetadataPair>& metadata, bool wholeName) {
+// Identifiers of the local jobs that satisfy every filled-in criterion; none without one. A
+// criterion that leaves no job spares the queries of the rest.
+std::optional<QStringList> criterionCandidates(const QString& name, const QString& comment,
+                                               const QStringList& colorNames,
+                                               const QList<JobHistory::MetadataPair>& metadata, bool wholeName) {
   QStringList ids;
   bool applied = false;
   const auto narrow = [&](const std::function<QStringList()>& query) {
@@ -33,7 +36,24 @@ QStringList localCandidates(const QString& name, const QString& comment, const Q
   if (!comment.isEmpty()) narrow([&] { return JobHistory::ListWithComments(comment); });
   if (!metadata.isEmpty()) narrow([&] { return JobHistory::ListWithMetadata(metadata); });
   if (!colorNames.isEmpty()) narrow([&] { return JobHistory::ListWithColors(colorNames, wholeName); });
-  return applied ? ids : JobHistory::ListAll();
+  if (!applied) return std::nullopt;
+  return ids;
+}
+
+// The local jobs to test: while a portal page is held, those of its capture ids in the workspace
+// (the others have local pages of their own); else every job. Narrowed by the criteria.
+QStringList localCandidates(const QString& workspace, bool includeUnbound, const QString& name,
+                            const QString& comment, const QStringList& colorNames,
+                            const QList<JobHistory::MetadataPair>& metadata, bool wholeName) {
+  const std::optional<QStringList> matching = criterionCandidates(name, comment, colorNames, metadata, wholeName);
+  const std::optional<QSet<QString>> pageCaptures = QVDPortal::HistorySearchPageCaptures();
+  if (!pageCaptures) return matching ? *matching : JobHistory::ListAll();
+  const auto database = HistorySearchSupport::searchableHistory();
+  if (!database) return {};
+  QStringList ofPage;
+  for (const auto& job : HistoryJobKeys::jobsOfCaptures(*database, workspace, includeUnbound, *pageCaptures))
+    ofPage << job.jobID;
+  return matching ? JobHistory::crossSectionArrays(ofPage, *matching) : ofPage;
 }
 
 // The result with its sort keys: each record travels with its key, so the two never part.
@@ -86,15 +106,13 @@ QList<JobHistoryPtr> JobHistory::Search(const QString& name, const QString& comm
   };
 
   HistorySearchSupport::CreatorVisibility visible;
-  const QVDPortal::HistorySearchLocalJobTest pageAllows;  // the portal's page, taken once
   DatedJobs found;
-  const QStringList ids = localCandidates(name, comment, colorNames, metadata, wholeName);
+  const QStringList ids = localCandidates(workspace, includeUnbound, name, comment, colorNames, metadata, wholeName);
   for (qint64 start = 0; start < ids.size(); start += kPageSize) {
     for (const JobHistoryPtr& record : getList(ids, start, dates)) {
       const bool inWorkspace = record->workspaceID.compare(workspace, Qt::CaseInsensitive) == 0 ||
                                (includeUnbound && record->workspaceID.isEmpty());
-      if (inWorkspace && pageAllows(record->jobID) && visible(record->createdByUserID) &&
-          creatorWanted(record->createdByUserID))
+      if (inWorkspace && visible(record->createdByUserID) && creatorWanted(record->createdByUserID))
         found.append(record);
     }
   }

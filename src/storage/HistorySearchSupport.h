@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "platform/Sqlite.h"
@@ -39,5 +40,11 @@ private:
 
 // The criterion normalised, with "%" before and after it: matches every text that contains it.
 QString containsPattern(const QString& criterion);
+
+// Every distinct colour name of the history, as stored (HistoryCriteria.cpp).
+QStringList storedColorNames();
+// Those of the names that a colour criterion matches: equal with wholeName, else containing it,
+// letter case ignored ("%" and "_" keep their meaning).
+QStringList colorNamesMatching(const QStringList& names, const QString& colorName, bool wholeName);
 
 }  // namespace T7NApp::HistorySearchSupport

@@ -62,7 +62,8 @@ public:
   // --- Search (HistorySearch.cpp) ---------------------------------------------------------------
 
   // The jobs of the history workspace matching every filled-in criterion, oldest first: local
-  // jobs the user may see that belong beside the portal page now held, then the page's portal
+  // jobs the user may see that belong beside the portal page now held (while one is held, those
+  // of the page's capture ids: the others have local pages of their own), then the page's portal
   // jobs not already listed (one entry per capture id, the local job first). Jobs without a date
   // come first. Empty without a history workspace.
   //
@@ -79,6 +80,26 @@ public:
   static bool MatchesSearchItem(const JobHistory* record, const QString& name, const QString& comment,
                                 const QStringList& colorNames, const QList<MetadataPair>& metadata,
                                 const OptionalDateConstraint& dates, bool wholeName);
+
+  // --- Local pages (HistoryLocalPages.cpp) -------------------------------------------------------
+  // The local jobs of the history workspace that the portal does not hold (MarkHistoryJobsOnPortal)
+  // follow the portal's pages in pages of their own. Each call is one indexed query; no job is
+  // decoded and nothing of the portal's cache is read. Database errors are raised.
+
+  struct SearchCriteria {
+    QString name;
+    QString comment;
+    QStringList colorNames;
+    QList<MetadataPair> metadata;
+    OptionalDateConstraint dates;
+    bool wholeName = false;
+    QString creator;
+  };
+  // At most `limit` of those jobs matching the criteria as Search matches local jobs, from
+  // position `start` in date order (oldest first, undated first), without details.
+  static QList<JobHistoryPtr> LocalOnlyPage(const SearchCriteria& criteria, qint64 start, qint64 limit);
+  // How many of those jobs match the criteria.
+  static qint64 LocalOnlyCount(const SearchCriteria& criteria);
 
   // --- Criterion queries (HistoryCriteria.cpp) --------------------------------------------------
   // Identifiers of local jobs; empty when there is no history database or a query fails.

@@ -10,6 +10,11 @@ using Sqlite::Connection;
 
 namespace {
 
+// How long an open waits for another copy of the program: while that copy upgrades the file, and
+// otherwise (as the connection itself does).
+constexpr int kUpgradeWaitMs = 60000;
+constexpr int kOrdinaryWaitMs = 5000;
+
 const QString kCreateVersionTable = QStringLiteral("create table version ( vers integer );");
 
 void recordVersion(Connection& database, qint64 version) {
@@ -92,10 +97,13 @@ std::shared_ptr<Connection> SQLiteHelper::OpenExisting(const QString& file, cons
       emit Error(SQLErrorType::VersionTableFailed);
       return nullptr;
     }
-    // A file already above the wanted version is returned unchanged.
+    // A file already above the wanted version is returned unchanged. While another copy of the
+    // program takes a step, this one waits for the file longer than for an ordinary write.
+    if (current < version) database->tryExec(QStringLiteral("PRAGMA busy_timeout=%1").arg(kUpgradeWaitMs));
     while (current < version) {
       if (!upgradeStep(*database, current)) return nullptr;
     }
+    database->tryExec(QStringLiteral("PRAGMA busy_timeout=%1").arg(kOrdinaryWaitMs));
     return database;
   } catch (const std::exception&) {
     emit Error(SQLErrorType::UnexpectedFailure);
@@ -124,6 +132,18 @@ bool SQLiteHelper::readVersion(Connection& database, qint64& version) {
 bool SQLiteHelper::upgradeStep(Connection& database, qint64& version) {
   // The step and its version row commit together: a step is either recorded or not applied.
   Sqlite::Transaction transaction(database);
+  // Another copy of the program may have taken the step while this one waited for the file:
+  // the version is read again under the write lock, and a step already taken is not repeated.
+  qint64 current = version;
+  if (!readVersion(database, current)) {
+    emit Error(SQLErrorType::VersionTableFailed);
+    return false;
+  }
+  if (current > version) {
+    transaction.commit();
+    version = current;
+    return true;
+  }
   const qint64 reached = Update ? Update(database, version) : 0;
   // A step that does not advance would be asked for again and again. One whose transaction has
   // ended (SQLite rolls back by itself on some failures) must not have its version recorded alone.

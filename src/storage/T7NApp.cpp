@@ -12,6 +12,7 @@
 #include "platform/Errors.h"
 #include "platform/ModalQuestions.h"
 #include "portal/state/QVDPortal.h"
+#include "storage/HistoryJobKeys.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NDictionary.h"
 #include "texts/Translations.h"
@@ -130,6 +131,8 @@ std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder) {
   SQLiteHelper::Optimize(database.get(), kPageCacheMegabytes);
   const auto lock = database->lock();
   ensureTitleColumn(*database);
+  // A job that came in without its key, however it did, is keyed before anything searches.
+  HistoryJobKeys::fillMissing(*database);
   return database;
 }
 

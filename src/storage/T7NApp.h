@@ -126,11 +126,11 @@ void sortColorBarList();
 
 // --- History database ----------------------------------------------------------------------
 
-// "history.db": tables history, metadata and colors with six indexes, schema version 4, with
-// one upgrade step from each of versions 1, 2 and 3.
+// "history.db": tables history, metadata and colors with six indexes and the job keys
+// (HistoryJobKeys.h), schema version 5, with one upgrade step from each of versions 1 to 4.
 class HistoryDB : public SQLiteHelper {
 public:
-  static constexpr qint64 kVersion = 4;
+  static constexpr qint64 kVersion = 5;
   HistoryDB();
 
   bool Event_AddInitialData(Sqlite::Connection& database);
@@ -156,10 +156,15 @@ bool UpdateHistoryJobFromPortal(const QString& jobID, const QString& workspaceID
 // account may upload, oldest first, as fixed patch sets.
 QList<PatchSetPtr> HistoryJobsForPortal(const QString& workspaceID, bool includeUnbound);
 // Of the jobs HistoryJobsForPortal lists, those whose capture ids are among the given ones:
-// capture id -> job id, the newest job where several give one capture id. Only those jobs are
-// decoded, found by their identifiers spelt as UUIDs (32 digits or 8-4-4-4-12, in one case).
+// capture id -> job id, the newest job where several give one capture id. Found by their stored
+// capture ids; no job is decoded.
 QHash<QString, QString> HistoryJobIDsForCaptures(const QString& workspaceID, bool includeUnbound,
                                                  const QSet<QString>& captureIDs);
+// Records that the portal holds the local jobs of these capture ids (capture id -> the portal's
+// job id) in the workspace (with includeUnbound also those bound to none): they leave the local
+// pages, since the portal's pages list them. False when nothing could be recorded.
+bool MarkHistoryJobsOnPortal(const QString& workspaceID, bool includeUnbound,
+                             const QHash<QString, QString>& portalJobIDs);
 
 // --- History creators ----------------------------------------------------------------------
 // JobHistory::CreatorLabel and JobHistory::CreatorOptions hand over to these two.

@@ -9,7 +9,7 @@
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "portal/state/QVDPortal.h"
-#include "storage/HistorySearchSupport.h"
+#include "storage/HistoryJobKeys.h"
 #include "storage/T7NApp.h"
 
 namespace T7NApp {
@@ -83,12 +83,11 @@ struct Binding {
 };
 
 // The jobs of a workspace that may travel to the portal, oldest first: with includeUnbound also
-// those bound to no workspace; narrowed by a further condition when one is given.
-QString jobsForPortalStatement(bool includeUnbound, const QString& narrowing = {}) {
-  QString condition = includeUnbound
-                          ? QStringLiteral("workspace_id = ? or workspace_id is null or trim(workspace_id) = ''")
-                          : QStringLiteral("workspace_id = ?");
-  if (!narrowing.isEmpty()) condition = QStringLiteral("(%1) and (%2)").arg(condition, narrowing);
+// those bound to no workspace.
+QString jobsForPortalStatement(bool includeUnbound) {
+  const QString condition = includeUnbound
+                                ? QStringLiteral("workspace_id = ? or workspace_id is null or trim(workspace_id) = ''")
+                                : QStringLiteral("workspace_id = ?");
   return QStringLiteral("select data, created_by_user_id from history where %1 order by stamp").arg(condition);
 }
 
@@ -112,20 +111,6 @@ void appendJobsForPortal(Sqlite::Statement& rows, QList<PatchSetPtr>& jobs) {
 
 bool isHistoryWorkspace(const QString& workspaceID) {
   return !workspaceID.isEmpty() && sameIgnoringCase(workspaceID, QVDPortal::HistoryWorkspaceID().trimmed());
-}
-
-// "?, ?, ..." for that many bound values.
-QString placeholders(qsizetype count) { return QStringList(count, QStringLiteral("?")).join(QStringLiteral(", ")); }
-
-// The spellings of a UUID that may be the identifier of a job with the capture id: 32 digits or
-// groups of 8, 4, 4, 4 and 12, in lower or upper case.
-QStringList identifierSpellings(const QString& captureID) {
-  QStringList spellings;
-  for (const QString& id : QVDPortal::JobIDsOfCapture(captureID)) {
-    const QString grouped = QStringList{id.left(8), id.mid(8, 4), id.mid(12, 4), id.mid(16, 4), id.mid(20)}.join(u'-');
-    spellings << id << id.toUpper() << grouped << grouped.toUpper();
-  }
-  return spellings;
 }
 
 std::optional<Binding> bindingOf(Sqlite::Connection& database, const QString& jobID) {
@@ -302,36 +287,42 @@ QHash<QString, QString> HistoryJobIDsForCaptures(const QString& workspaceIDText,
                                                  const QSet<QString>& captureIDs) {
   QHash<QString, QString> jobIDs;
   try {
-    // The search indexes include one on the job identifier, through which the rows are found.
-    const auto database = HistorySearchSupport::searchableHistory();
+    const auto database = history();
     const QString workspaceID = workspaceIDText.trimmed();
     if (!database || !isHistoryWorkspace(workspaceID)) return jobIDs;
-    const auto lock = database->lock();
-    for (const QString& capture : captureIDs) {
-      // The rows of the identifiers that give the capture id; of those, the jobs the listing
-      // gives, oldest first. Only these are decoded.
-      const QStringList spellings = identifierSpellings(capture);
-      if (spellings.isEmpty()) continue;
-      Sqlite::Statement find = prepareWithTexts(
-          *database, QStringLiteral("select rowid from history where id in (%1)").arg(placeholders(spellings.size())),
-          spellings);
-      QList<qint64> rows;
-      while (find.step()) rows << find.columnInt64(0);
-      if (rows.isEmpty()) continue;
-      Sqlite::Statement listing = prepareWithTexts(
-          *database, jobsForPortalStatement(includeUnbound, QStringLiteral("rowid in (%1)").arg(placeholders(rows.size()))),
-          {workspaceID});
-      for (qsizetype i = 0; i < rows.size(); ++i) listing.bindInt64(int(i) + 2, rows[i]);
-      QList<PatchSetPtr> jobs;
-      appendJobsForPortal(listing, jobs);
-      for (const PatchSetPtr& job : jobs) {
-        if (QVDPortal::CaptureIDForHistoryJob(job->ID) == capture) jobIDs.insert(capture, job->ID.trimmed());
-      }
+    // Oldest first, so that the newest job of a capture id is the one kept.
+    for (const auto& job : HistoryJobKeys::jobsOfCaptures(*database, workspaceID, includeUnbound, captureIDs)) {
+      if (!job.jobID.trimmed().isEmpty() && QVDPortal::HistoryCreatorMayUpload(job.creator))
+        jobIDs.insert(job.captureID, job.jobID.trimmed());
     }
   } catch (const std::exception&) {
     // The identifiers found so far are the answer.
   }
   return jobIDs;
+}
+
+bool MarkHistoryJobsOnPortal(const QString& workspaceIDText, bool includeUnbound,
+                             const QHash<QString, QString>& portalJobIDs) {
+  try {
+    const auto database = history();
+    const QString workspaceID = NormalizedText(workspaceIDText);
+    if (!database || workspaceID.isEmpty()) return false;
+    Sqlite::Transaction transaction(*database);
+    Sqlite::Statement mark = database->prepare(
+        QStringLiteral("update job_keys set portal_job_id = ? where capture_id = ? and portal_job_id is not ? and %1")
+            .arg(HistoryJobKeys::workspaceCondition(includeUnbound).remove(QStringLiteral("k."))));
+    for (auto entry = portalJobIDs.begin(); entry != portalJobIDs.end(); ++entry) {
+      const QString portalJobID = entry.value().trimmed();
+      if (entry.key().isEmpty() || portalJobID.isEmpty()) continue;
+      mark.bindText(1, portalJobID).bindText(2, entry.key()).bindText(3, portalJobID).bindText(4, workspaceID);
+      mark.step();
+      mark.reset();
+    }
+    transaction.commit();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 }  // namespace T7NApp

@@ -40,7 +40,8 @@ protected:
 TEST_F(HistorySearchTest, NothingIsListedWithoutAHistoryWorkspace) {
   signIn();
   insertJob(1, "press 1", 1);
-  holdPortalPage({{.capture = captureOf(7), .name = "Portal", .measuredAt = at(2)}});
+  holdPortalPage({{.capture = captureOf(1), .name = "Press 1", .measuredAt = at(1)},
+                  {.capture = captureOf(7), .name = "Portal", .measuredAt = at(2)}});
   ASSERT_EQ(search().size(), 2);
   QVDPortal::setWorkspaceContentID({});
   EXPECT_TRUE(search().isEmpty());
@@ -61,6 +62,9 @@ TEST_F(HistorySearchTest, SavedAndPortalJobsMergeOncePerCaptureOldestFirst) {
        .cacheKey = saved->ID},
       {.capture = captureOf(20), .name = "Épreuve 20", .measuredAt = at(4)},
       {.capture = captureOf(21), .name = "Other name", .measuredAt = at(3)},
+      // The undated local job is on the page too: the jobs the portal does not hold have pages
+      // of their own.
+      {.capture = captureOf(2), .name = "Portal copy", .measuredAt = at(1)},
   });
 
   const auto found = search("ÉPREUVE");
@@ -100,6 +104,7 @@ TEST_F(HistorySearchTest, PortalJobsFaceTheSameCriteriaInMemory) {
   signIn();
   insertJob(1, "press 1", 1, Row{.colors = {"Cyan"}});
   holdPortalPage({
+      {.capture = captureOf(1), .name = "Portal copy", .measuredAt = at(1)},
       {.capture = captureOf(30),
        .name = "Press A",
        .measuredAt = at(10),

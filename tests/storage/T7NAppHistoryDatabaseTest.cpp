@@ -30,7 +30,9 @@ protected:
     db.prepare("insert into history (id, stamp, data) values (?, '2024-03-05 14:07:09', ?)").bindText(1, id).bindText(2, data).step();
   }
 
-  std::shared_ptr<Sqlite::Connection> open() { return T7NApp::HistoryDB().GetDatabase(historyFile(), key(), 4); }
+  std::shared_ptr<Sqlite::Connection> open() {
+    return T7NApp::HistoryDB().GetDatabase(historyFile(), key(), T7NApp::HistoryDB::kVersion);
+  }
 
   static QStringList schema(Sqlite::Connection& db, const QString& type) {
     return rows(db, QString("select name from sqlite_master where type = '%1' order by name").arg(type));
@@ -41,14 +43,16 @@ protected:
 TEST_F(T7NAppHistoryDatabase, ANewFileHasTheCurrentSchemaAndNoRows) {
   const auto db = open();
   ASSERT_TRUE(db);
-  EXPECT_EQ(schema(*db, "table"), (QStringList{"colors", "history", "metadata", "version"}));
-  EXPECT_EQ(schema(*db, "index"), (QStringList{"job_comment", "job_metadata", "job_metadata_key", "job_metadata_value",
-                                               "job_workspace", "job_workspace_creator"}));
+  EXPECT_EQ(schema(*db, "table"), (QStringList{"colors", "history", "job_keys", "metadata", "version"}));
+  EXPECT_EQ(schema(*db, "index"),
+            (QStringList{"job_comment", "job_keys_capture", "job_keys_local", "job_metadata", "job_metadata_key",
+                         "job_metadata_value", "job_workspace", "job_workspace_creator", "sqlite_autoindex_job_keys_1"}));
+  EXPECT_EQ(schema(*db, "trigger"), (QStringList{"job_keys_delete", "job_keys_insert", "job_keys_update"}));
   EXPECT_EQ(historyColumns(*db), (QStringList{"id", "stamp", "title", "comment", "data", "workspace_id",
                                               "created_by_user_id", "created_by_email"}));
   EXPECT_EQ(db->columnNames("colors"), (QStringList{"job_id", "color"}));
-  EXPECT_EQ(rows(*db, "select vers from version"), QStringList{"4"});
-  for (const char* table : {"history", "metadata", "colors"}) EXPECT_EQ(count(*db, table), 0);
+  EXPECT_EQ(rows(*db, "select vers from version"), QStringList{"5"});
+  for (const char* table : {"history", "metadata", "colors", "job_keys"}) EXPECT_EQ(count(*db, table), 0);
 }
 
 TEST_F(T7NAppHistoryDatabase, AVersion1FileIsUpgradedStepByStepAndItsTitlesNamed) {
@@ -62,10 +66,10 @@ TEST_F(T7NAppHistoryDatabase, AVersion1FileIsUpgradedStepByStepAndItsTitlesNamed
 
   const auto db = open();
   ASSERT_TRUE(db);
-  EXPECT_EQ(rows(*db, "select vers from version order by rowid"), (QStringList{"1", "2", "3", "4"}));
+  EXPECT_EQ(rows(*db, "select vers from version order by rowid"), (QStringList{"1", "2", "3", "4", "5"}));
   EXPECT_EQ(historyColumns(*db), (QStringList{"id", "stamp", "comment", "data", "title", "workspace_id",
                                               "created_by_user_id", "created_by_email"}));
-  EXPECT_EQ(schema(*db, "index").size(), 6);
+  EXPECT_EQ(schema(*db, "index").size(), 9);
   EXPECT_EQ(rows(*db, "select id, title, workspace_id, created_by_user_id, created_by_email from history order by id"),
             (QStringList{"a|job a|<null>|<null>|<null>", "b|press 2|<null>|<null>|<null>", "c|<null>|<null>|<null>|<null>",
                          "d|<null>|<null>|<null>|<null>", "e|<null>|<null>|<null>|<null>", "f|épreuve|<null>|<null>|<null>"}));
@@ -95,7 +99,7 @@ TEST_F(T7NAppHistoryDatabase, ColumnsAlreadyPresentAreNotAddedAgain) {
     const auto db = open();
     ASSERT_TRUE(db);
     EXPECT_EQ(historyColumns(*db), c.expected);
-    EXPECT_EQ(rows(*db, "select max(vers) from version"), QStringList{"4"});
+    EXPECT_EQ(rows(*db, "select max(vers) from version"), QStringList{"5"});
     // The indexes the steps make are there even when the columns were.
     if (c.version <= 2) {
       EXPECT_TRUE(schema(*db, "index").contains("job_workspace"));
@@ -123,19 +127,19 @@ TEST_F(T7NAppHistoryDatabase, AFailedStepKeepsTheStepsBeforeItAndTheFileIsNotOpe
   EXPECT_FALSE(historyColumns(db).contains("created_by_user_id"));
 }
 
-TEST_F(T7NAppHistoryDatabase, OnlyVersionsOneToFourAreUpgradedAndLaterOnesOpenUnchanged) {
+TEST_F(T7NAppHistoryDatabase, OnlyVersionsOneToFiveAreUpgradedAndLaterOnesOpenUnchanged) {
   writeVersion(0, "id text");
   EXPECT_FALSE(open());
 
   QFile::remove(historyFile());
-  writeVersion(5, "id text, future text");
+  writeVersion(6, "id text, future text");
   const auto db = open();
   ASSERT_TRUE(db);
   EXPECT_EQ(historyColumns(*db), (QStringList{"id", "future"}));
-  EXPECT_EQ(rows(*db, "select vers from version"), QStringList{"5"});
+  EXPECT_EQ(rows(*db, "select vers from version"), QStringList{"6"});
 
   T7NApp::HistoryDB helper;
-  EXPECT_EQ(helper.Event_Update(*db, 4), 4);
+  EXPECT_EQ(helper.Event_Update(*db, 5), 5);
   EXPECT_EQ(helper.Event_Update(*db, -1), -1);
 }
 

@@ -285,7 +285,7 @@ TEST_F(T7NAppJobs, JobsForThePortalAreTheWorkspacesOwnOldestFirst) {
   EXPECT_EQ(ids(T7NApp::HistoryJobsForPortal(kWorkspace, false)), (QStringList{"after-bad", "late"}));
 }
 
-TEST_F(T7NAppJobs, JobIdentifiersOfCapturesAreThoseTheListingForThePortalGives) {
+TEST_F(T7NAppJobs, JobIdentifiersOfCapturesComeFromTheStoredCaptureIDsWithoutReadingRecords) {
   const QString lower = "0123456789ab4def8123456789abcdef";
   const QString upper = "FEDCBA9876543210FEDCBA9876543210";
   const QString grouped = "11111111-2222-4333-8444-555555555555";
@@ -305,29 +305,22 @@ TEST_F(T7NAppJobs, JobIdentifiersOfCapturesAreThoseTheListingForThePortalGives) 
   const auto capture = [](const QString& id) { return QVDPortal::CaptureIDForHistoryJob(id); };
   QSet<QString> asked{"99999999-9999-5999-8999-999999999999"};
   for (const QString& id : {lower, upper, grouped, older, elsewhere, colleagues, unreadable}) asked << capture(id);
-  // What the whole listing gives for those capture ids.
-  const auto fromListing = [&](bool includeUnbound) {
-    QHash<QString, QString> expected;
-    for (const PatchSetPtr& job : T7NApp::HistoryJobsForPortal(kWorkspace, includeUnbound)) {
-      if (asked.contains(capture(job->ID))) expected.insert(capture(job->ID), job->ID);
-    }
-    return expected;
-  };
 
   const QHash<QString, QString> found = T7NApp::HistoryJobIDsForCaptures(" ws-1 ", true, asked);
-  EXPECT_EQ(found, (QHash<QString, QString>{
-                       {capture(lower), lower}, {capture(upper), upper}, {capture(grouped), grouped},
-                       {capture(newer), newer}}));
-  EXPECT_EQ(found, fromListing(true));
-  EXPECT_EQ(T7NApp::HistoryJobIDsForCaptures(kWorkspace, false, asked), fromListing(false));
+  EXPECT_EQ(found, (QHash<QString, QString>{{capture(lower), lower},
+                                            {capture(upper), upper},
+                                            {capture(grouped), grouped},
+                                            {capture(newer), newer},
+                                            {capture(unreadable), unreadable}}))
+      << "the newest of one capture id; a record that is not JSON is never read";
   EXPECT_FALSE(T7NApp::HistoryJobIDsForCaptures(kWorkspace, false, asked).contains(capture(grouped)));
   EXPECT_EQ(T7NApp::HistoryJobIDsForCaptures(kWorkspace, true, {capture(lower)}).keys(), QList<QString>{capture(lower)});
   EXPECT_TRUE(T7NApp::HistoryJobIDsForCaptures(kWorkspace, true, {}).isEmpty());
   EXPECT_TRUE(T7NApp::HistoryJobIDsForCaptures("ws-2", true, asked).isEmpty());  // not the history workspace
 
   signIn(false);  // a member: no job without a creator
-  EXPECT_EQ(T7NApp::HistoryJobIDsForCaptures(kWorkspace, false, asked), fromListing(false));
   EXPECT_FALSE(T7NApp::HistoryJobIDsForCaptures(kWorkspace, false, asked).contains(capture(upper)));
+  EXPECT_TRUE(T7NApp::HistoryJobIDsForCaptures(kWorkspace, false, asked).contains(capture(lower)));
 }
 
 // --- Portal renames -----------------------------------------------------------------------------

@@ -135,6 +135,9 @@ bool HistorySearchPageMatches(const QJsonValue& page, const QString& workspaceID
 // Whether a local job belongs beside the held page: false only on evidence that the portal
 // holds it on another page (or, never uploaded, that this is not the first page).
 bool HistorySearchAllowsLocalJob(const QString& jobID);
+// The capture ids of the held page's records while it is a valid page of the history workspace;
+// none otherwise.
+std::optional<QSet<QString>> HistorySearchPageCaptures();
 // HistorySearchAllowsLocalJob for the many local jobs of one search: the held page, the history
 // workspace and the portal cache are taken, and the page's capture ids gathered, once, when it
 // is made; each job then costs a look-up rather than a pass over the page.

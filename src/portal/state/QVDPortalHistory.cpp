@@ -142,6 +142,19 @@ bool HistorySearchLocalJobTest::operator()(const QString& jobID) const {
   }
 }
 
+std::optional<QSet<QString>> HistorySearchPageCaptures() {
+  try {
+    const auto held = Module::heldSearchPage();
+    if (!held.page || !HistorySearchPageMatches(*held.page, HistoryWorkspaceID())) return std::nullopt;
+    QSet<QString> captures;
+    for (const QJsonValue& record : held.page->value(QLatin1String("records")).toArray())
+      captures.insert(JobCaptureID(record.toObject().value(QLatin1String("capture_id")).toString()));
+    return captures;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 bool HistorySearchAllowsLocalJob(const QString& jobID) { return HistorySearchLocalJobTest()(jobID); }
 
 }  // namespace QVDPortal

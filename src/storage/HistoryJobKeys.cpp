@@ -1,0 +1,120 @@
+#include "storage/HistoryJobKeys.h"
+
+#include "storage/T7NApp.h"
+
+namespace T7NApp::HistoryJobKeys {
+namespace {
+
+// The capture id of a job id in SQL, as QVDPortal::JobCaptureID forms it: 32 hexadecimal digits
+// once hyphens are removed, in lower case, the version digit kept when it is 1 to 8 (else 5) and
+// the variant digit when it is 8, 9, a or b (else 8); empty for anything else.
+QString captureOf(const QString& id) {
+  const QString digits = QStringLiteral("lower(replace(trim(%1), '-', ''))").arg(id);
+  return QStringLiteral(
+             "(case when length(%1) = 32 and %1 not glob '*[^0-9a-f]*' then "
+             "substr(%1, 1, 8) || '-' || substr(%1, 9, 4) || '-' || "
+             "(case when substr(%1, 13, 1) in ('1','2','3','4','5','6','7','8') then substr(%1, 13, 1) else '5' end) || "
+             "substr(%1, 14, 3) || '-' || "
+             "(case when substr(%1, 17, 1) in ('8','9','a','b') then substr(%1, 17, 1) else '8' end) || "
+             "substr(%1, 18, 3) || '-' || substr(%1, 21, 12) else '' end)")
+      .arg(digits);
+}
+
+// The values of a job_keys row from a history row (its columns prefixed as given), in the order
+// of kColumns: stamps as SQL date-time text of 19 characters (a "T" read as the blank), workspace
+// and creator trimmed and lower-cased; identifiers are ASCII, so SQL's lower() is enough for them.
+QStringList valuesOf(const QString& row) {
+  return {row + QStringLiteral("id"), captureOf(row + QStringLiteral("id")),
+          QStringLiteral("substr(replace(trim(coalesce(%1stamp, '')), 'T', ' '), 1, 19)").arg(row),
+          QStringLiteral("lower(trim(coalesce(%1workspace_id, '')))").arg(row),
+          QStringLiteral("lower(trim(coalesce(%1created_by_user_id, '')))").arg(row),
+          QStringLiteral("coalesce(%1title, '')").arg(row)};
+}
+
+const QStringList kColumns{QStringLiteral("job_id"),       QStringLiteral("capture_id"), QStringLiteral("stamp"),
+                           QStringLiteral("workspace_id"), QStringLiteral("creator"),    QStringLiteral("title")};
+
+QString insertValues(const QString& row) {
+  return QStringLiteral("(%1) values (%2)").arg(kColumns.join(QStringLiteral(", ")), valuesOf(row).join(QStringLiteral(", ")));
+}
+
+QString assignments(const QString& row) {
+  const QStringList values = valuesOf(row);
+  QStringList set;
+  for (qsizetype i = 0; i < kColumns.size(); ++i) set << kColumns[i] + QStringLiteral(" = ") + values[i];
+  return set.join(QStringLiteral(", "));
+}
+
+QStringList schemaStatements() {
+  return {
+      QStringLiteral("create table if not exists job_keys (job_id text primary key, capture_id text not null, "
+                     "stamp text not null, workspace_id text not null, creator text not null, title text not null, "
+                     "portal_job_id text)"),
+      QStringLiteral("create index if not exists job_keys_capture on job_keys (capture_id)"),
+      // The local pages: jobs of a workspace the portal does not hold, in date order.
+      QStringLiteral("create index if not exists job_keys_local on job_keys (workspace_id, stamp, creator, title, "
+                     "job_id) where portal_job_id is null"),
+      QStringLiteral("create trigger if not exists job_keys_insert after insert on history begin "
+                     "insert or replace into job_keys %1; end")
+          .arg(insertValues(QStringLiteral("new."))),
+      QStringLiteral("create trigger if not exists job_keys_update after update of id, stamp, title, workspace_id, "
+                     "created_by_user_id on history begin "
+                     "update job_keys set %1 where job_id = old.id; end")
+          .arg(assignments(QStringLiteral("new."))),
+      QStringLiteral("create trigger if not exists job_keys_delete after delete on history begin "
+                     "delete from job_keys where job_id = old.id; end"),
+  };
+}
+
+void fillRows(Sqlite::Connection& database) {
+  database.exec(QStringLiteral("insert or ignore into job_keys (%1) select %2 from history")
+                    .arg(kColumns.join(QStringLiteral(", ")), valuesOf(QString()).join(QStringLiteral(", "))));
+}
+
+}  // namespace
+
+void create(Sqlite::Connection& database) {
+  for (const QString& statement : schemaStatements()) database.exec(statement);
+  fillRows(database);
+}
+
+void fillMissing(Sqlite::Connection& database) {
+  try {
+    const auto lock = database.lock();
+    if (!database.tableNames().contains(QStringLiteral("job_keys"), Qt::CaseInsensitive)) return;
+    // Counting reads narrow indexes; the rows are only walked when a job has no key.
+    Sqlite::Statement counts = database.prepare(
+        QStringLiteral("select (select count(*) from history) - (select count(*) from job_keys)"));
+    if (!counts.step() || counts.columnInt64(0) == 0) return;
+    counts.reset();
+    Sqlite::Transaction transaction(database);
+    fillRows(database);
+    transaction.commit();
+  } catch (const std::exception&) {
+    // The jobs without a key stay out of the local pages until a later open fills them.
+  }
+}
+
+QString workspaceCondition(bool includeUnbound) {
+  return includeUnbound ? QStringLiteral("k.workspace_id in (?, '')") : QStringLiteral("k.workspace_id = ?");
+}
+
+QList<KeyedJob> jobsOfCaptures(Sqlite::Connection& database, const QString& workspaceID, bool includeUnbound,
+                               const QSet<QString>& captureIDs) {
+  QList<KeyedJob> jobs;
+  if (captureIDs.isEmpty()) return jobs;
+  const auto lock = database.lock();
+  const QStringList captures(captureIDs.begin(), captureIDs.end());
+  Sqlite::Statement query = database.prepare(
+      QStringLiteral("select k.job_id, k.capture_id, k.creator from job_keys k where k.capture_id in (%1) and %2 "
+                     "order by k.stamp, k.job_id")
+          .arg(QStringList(captures.size(), QStringLiteral("?")).join(QLatin1Char(',')),
+               workspaceCondition(includeUnbound)));
+  int index = 1;
+  for (const QString& capture : captures) query.bindText(index++, capture);
+  query.bindText(index, NormalizedText(workspaceID));
+  while (query.step()) jobs.append({query.columnText(0), query.columnText(1), query.columnText(2)});
+  return jobs;
+}
+
+}  // namespace T7NApp::HistoryJobKeys

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include "platform/Sqlite.h"
+
+// The table "job_keys" of the history: one narrow row per job with what finding jobs needs
+// without reading their records: the capture id, the stamp, the workspace, the creator, the
+// title and, once the portal has been seen to hold the job, its portal job id. Triggers on the
+// table "history" keep it in step with every writer of the file, also an older copy of the
+// program, using SQL's own functions only; a row missing all the same is filled at the next
+// open. The capture id is QVDPortal::JobCaptureID of the job id, written in SQL.
+namespace T7NApp::HistoryJobKeys {
+
+// Makes the table, its indexes and triggers where missing and fills the rows of jobs without
+// one. Raises on failure; run inside the caller's transaction.
+void create(Sqlite::Connection& database);
+// Fills the rows of jobs without one, when the table is there; a failure is passed over.
+void fillMissing(Sqlite::Connection& database);
+// The job ids (as stored) of the capture ids, among the jobs of the workspace (with
+// includeUnbound also those bound to none), oldest first, with their creators.
+struct KeyedJob {
+  QString jobID;
+  QString captureID;
+  QString creator;  // trimmed, lower-cased
+};
+QList<KeyedJob> jobsOfCaptures(Sqlite::Connection& database, const QString& workspaceID, bool includeUnbound,
+                               const QSet<QString>& captureIDs);
+// The condition that a job_keys row (alias k) belongs to the workspace (with includeUnbound
+// also to none), in a form its indexes serve; one value to bind, the workspace lower-cased.
+QString workspaceCondition(bool includeUnbound);
+
+}  // namespace T7NApp::HistoryJobKeys
