@@ -1,0 +1,277 @@
+#include <QFile>
+#include <csignal>
+
+#include "JobHistoryFixture.h"
+#include "support/ChildProcess.h"
+#include "support/FileSizeLimit.h"
+
+using T7NApp::JobHistory;
+
+namespace {
+
+// A history file as version 4 of the program wrote it (its schema, its rows), stepped to
+// version 5 by opening it; and the job keys the triggers keep from then on.
+class HistoryJobKeysTest : public JobHistoryTest {
+protected:
+  QString olderFile() const { return path("older.db"); }
+  QString key() const { return StorageSettings::historyDatabaseKey(); }
+
+  // Version 4's schema and `jobs` rows: bound to kWorkspace by kUser, unbound, by another
+  // creator, and one whose record is not JSON, in turn; each with a colour and a metadata pair.
+  void writeVersion4(int jobs) {
+    Sqlite::Connection older(olderFile(), key(), Sqlite::Connection::OpenMode::Create);
+    older.exec("create table version (vers integer); insert into version values (4);"
+               "create table history (id text, stamp datetime, title text, comment text, data text, "
+               "workspace_id text, created_by_user_id text, created_by_email text);"
+               "create table metadata (job_id text, key text, value text); create table colors (job_id, color text);"
+               "create index job_comment on history (comment); create index job_workspace on history (workspace_id);"
+               "create index job_workspace_creator on history (workspace_id, created_by_user_id);");
+    Sqlite::Transaction transaction(older);
+    for (int n = 1; n <= jobs; ++n) {
+      const QString id = jobID(n);
+      const int kind = n % 4;
+      insert(Row{.id = id,
+                 .title = QString("job %1").arg(n),
+                 .comment = "Épreuve",
+                 .stamp = QString("2024-03-05 %1:%2:00").arg(n / 60 % 24, 2, 10, QChar('0')).arg(n % 60, 2, 10, QChar('0')),
+                 .workspace = kind == 1 ? QString() : QString(kWorkspace),
+                 .creator = kind == 1 ? QString() : kind == 2 ? QString("user-b") : QString(kUser),
+                 .colors = {QString("Cyan %1").arg(n)},
+                 .metadata = {{"press", QString("press %1").arg(n % 3)}},
+                 .data = kind == 3 ? QString("not json") : QString(R"({"name":"job %1"})").arg(n)},
+             &older);
+    }
+    transaction.commit();
+  }
+
+  std::shared_ptr<Sqlite::Connection> openOlder() {
+    return T7NApp::HistoryDB().GetDatabase(olderFile(), key(), T7NApp::HistoryDB::kVersion);
+  }
+
+  static QStringList column(Sqlite::Connection& database, const QString& sql) {
+    QStringList values;
+    Sqlite::Statement query = database.prepare(sql);
+    while (query.step()) values << (query.isNull(0) ? QString("<null>") : query.columnText(0));
+    return values;
+  }
+  static qint64 number(Sqlite::Connection& database, const QString& sql) {
+    Sqlite::Statement query = database.prepare(sql);
+    return query.step() ? query.columnInt64(0) : -1;
+  }
+  static qint64 version(Sqlite::Connection& database) { return number(database, "select max(vers) from version"); }
+};
+
+TEST_F(HistoryJobKeysTest, AVersion4FileStepsToFiveKeepingEveryRowAndKeyingEveryJob) {
+  writeVersion4(8);
+  const auto older = openOlder();
+  ASSERT_TRUE(older);
+  EXPECT_EQ(version(*older), 5);
+  EXPECT_EQ(number(*older, "select count(*) from history"), 8);
+  EXPECT_EQ(number(*older, "select count(*) from colors"), 8);
+  EXPECT_EQ(number(*older, "select count(*) from metadata"), 8);
+  EXPECT_EQ(column(*older, "select data from history where id = '" + jobID(3) + "'"), QStringList{"not json"});
+  EXPECT_EQ(column(*older, "select job_id || '|' || capture_id || '|' || workspace_id || '|' || creator from job_keys "
+                           "where job_id in ('" + jobID(1) + "', '" + jobID(2) + "') order by job_id"),
+            (QStringList{jobID(1) + "|" + captureOf(1) + "||", jobID(2) + "|" + captureOf(2) + "|ws-1|user-b"}));
+
+  // Searching the stepped file answers as before: the owner sees all eight jobs.
+  T7NApp::setHistory(older);
+  signIn(true);
+  EXPECT_EQ(JobHistory::LocalOnlyCount({}), 8);
+  EXPECT_EQ(JobHistory::Search({}, {}, {}, {}, {}, false, {}).size(), 8);
+  EXPECT_EQ(namesOf(JobHistory::Search("job 3", {}, {"cyan 3"}, {{"press", "press 0"}}, {}, false, {})),
+            QStringList{"job 3"});
+  EXPECT_EQ(namesOf(JobHistory::Search({}, "épreuve", {}, {}, {}, false, "user-b")), (QStringList{"job 2", "job 6"}));
+}
+
+TEST_F(HistoryJobKeysTest, TheStoredCaptureIDIsThePortalsOwnForEverySpelling) {
+  const QStringList ids = {"0123456789ab4def8123456789abcdef", "0123456789AB0DEF0123456789ABCDEF",
+                           "01234567-89ab-9def-c123-456789abcdef", " 0123456789abfdef7123456789abcdef ",
+                           "0123456789ab4def8123456789abcde",  "0123456789ab4def8123456789abcdeg",
+                           "legacy-7",                          ""};
+  for (const QString& id : ids) insert(Row{.id = id, .title = "t", .stamp = "2024-03-05 12:00:00"});
+  for (const QString& id : ids) {
+    SCOPED_TRACE(id.toStdString());
+    Sqlite::Statement query = db().prepare("select capture_id from job_keys where job_id = ?");
+    query.bindText(1, id);
+    ASSERT_TRUE(query.step());
+    EXPECT_EQ(query.columnText(0), QVDPortal::JobCaptureID(id));
+  }
+}
+
+TEST_F(HistoryJobKeysTest, EveryWriterOfTheHistoryKeepsTheKeysInStep) {
+  signIn();
+  const PatchSetPtr saved = T7NApp::saveMeasuredJob(makeJob("Night Run"));
+  ASSERT_TRUE(saved);
+  const auto keyOf = [&](const QString& id) {
+    return column(db(), "select capture_id || '|' || workspace_id || '|' || creator || '|' || title || '|' || "
+                        "length(stamp) from job_keys where job_id = '" + id + "'");
+  };
+  EXPECT_EQ(keyOf(saved->ID), QStringList{QVDPortal::JobCaptureID(saved->ID) + "|ws-1|user-a|night run|19"});
+
+  insertJob(5, "unbound", 5, Row{.workspace = QString(), .creator = QString()});
+  ASSERT_TRUE(T7NApp::BindHistoryJobToWorkspace(jobID(5), kWorkspace));
+  ASSERT_TRUE(T7NApp::UpdateHistoryJobFromPortal(saved->ID, kWorkspace, kUser, "Day Run", "renamed"));
+  EXPECT_EQ(keyOf(jobID(5)), QStringList{captureOf(5) + "|ws-1|user-a|unbound|19"});
+  EXPECT_EQ(keyOf(saved->ID).value(0).section('|', 3, 3), "day run");
+
+  db().exec("delete from history where id = '" + jobID(5) + "'");
+  EXPECT_TRUE(keyOf(jobID(5)).isEmpty());
+
+  // A job that came in without its key (the triggers passed by) is keyed at the next open.
+  db().exec("drop trigger job_keys_insert");
+  insertJob(6, "keyless", 6);
+  EXPECT_TRUE(keyOf(jobID(6)).isEmpty());
+  T7NApp::reset();
+  const auto reopened = T7NApp::OpenHistoryDatabase(path("."));
+  ASSERT_TRUE(reopened);
+  T7NApp::setHistory(reopened);
+  EXPECT_EQ(keyOf(jobID(6)), QStringList{captureOf(6) + "|ws-1|user-a|keyless|19"});
+}
+
+TEST_F(HistoryJobKeysTest, AStepCutShortByAFullDiskLeavesVersion4Usable) {
+  writeVersion4(200);
+  const qint64 size = QFileInfo(olderFile()).size();
+  const int result = exitCodeOf(startChild([&] {
+    const FileSizeLimit limit(size + 1024);
+    return openOlder() ? 1 : 0;
+  }));
+  ASSERT_EQ(result, 0) << "the step must fail on a full disk";
+
+  Sqlite::Connection older(olderFile(), key(), Sqlite::Connection::OpenMode::OpenExisting);
+  EXPECT_EQ(version(older), 4);
+  EXPECT_EQ(number(older, "select count(*) from history"), 200);
+  EXPECT_FALSE(older.tableNames().contains("job_keys"));
+  EXPECT_TRUE(openOlder()) << "with room again the step is taken";
+}
+
+TEST_F(HistoryJobKeysTest, AStepCutShortByAKilledProgramLeavesVersion4Usable) {
+  writeVersion4(300);
+  exitCodeOf(startChild([&] {
+    // Pages spill to the file while the step runs: the file is changed before the program dies.
+    Sqlite::Connection older(olderFile(), key(), Sqlite::Connection::OpenMode::OpenExisting);
+    older.exec("PRAGMA cache_size=2");
+    older.exec("begin immediate");
+    T7NApp::HistoryDB().Event_Update(older, 4);
+    std::raise(SIGKILL);
+    return 0;
+  }));
+  ASSERT_TRUE(QFile::exists(olderFile() + "-journal")) << "the killed step leaves its journal";
+
+  Sqlite::Connection older(olderFile(), key(), Sqlite::Connection::OpenMode::OpenExisting);
+  EXPECT_EQ(version(older), 4);
+  EXPECT_EQ(number(older, "select count(*) from history"), 300);
+  EXPECT_FALSE(older.tableNames().contains("job_keys"));
+  const auto stepped = openOlder();
+  ASSERT_TRUE(stepped);
+  EXPECT_EQ(number(*stepped, "select count(*) from job_keys"), 300);
+}
+
+TEST_F(HistoryJobKeysTest, TwoProgramsOpeningAVersion4FileAtOnceBothReachVersion5) {
+  writeVersion4(3000);
+  const auto program = [&] {
+    const auto database = openOlder();
+    return database && version(*database) == 5 ? 0 : 1;
+  };
+  const pid_t first = startChild(program);
+  const pid_t second = startChild(program);
+  EXPECT_EQ(exitCodeOf(first), 0);
+  EXPECT_EQ(exitCodeOf(second), 0);
+
+  Sqlite::Connection stepped(olderFile(), key(), Sqlite::Connection::OpenMode::OpenExisting);
+  EXPECT_EQ(column(stepped, "select vers from version"), (QStringList{"4", "5"})) << "the step was taken once";
+  EXPECT_EQ(number(stepped, "select count(*) from job_keys"), 3000);
+}
+
+// --- Local pages -----------------------------------------------------------------------------
+
+class LocalPagesTest : public HistoryJobKeysTest {
+protected:
+  static QList<T7NApp::JobHistoryPtr> page(qint64 start, const JobHistory::SearchCriteria& criteria = {}) {
+    return JobHistory::LocalOnlyPage(criteria, start, 50);
+  }
+};
+
+TEST_F(LocalPagesTest, JobsThePortalDoesNotHoldComeInPagesOfFiftyOldestFirst) {
+  signIn();
+  for (int n = 1; n <= 60; ++n)
+    insertJob(n, QString("job %1").arg(n, 2, 10, QChar('0')), 1, Row{.stamp = QString("2024-03-01 10:%1:00").arg(60 - n, 2, 10, QChar('0'))});
+  insertJob(61, "elsewhere", 2, Row{.workspace = "ws-2"});
+  insertJob(62, "on the portal", 2);
+  ASSERT_TRUE(T7NApp::MarkHistoryJobsOnPortal(kWorkspace, true, {{captureOf(62), "portal-62"}}));
+
+  EXPECT_EQ(JobHistory::LocalOnlyCount({}), 60);
+  const auto first = page(0);
+  ASSERT_EQ(first.size(), 50);
+  EXPECT_EQ(first.first()->JobName, "job 60") << "the oldest first";
+  EXPECT_EQ(first.last()->JobName, "job 11");
+  EXPECT_EQ(namesOf(page(50)).size(), 10);
+  EXPECT_EQ(page(50).last()->JobName, "job 01");
+  EXPECT_TRUE(page(60).isEmpty());
+}
+
+TEST_F(LocalPagesTest, RightsAndCriteriaAreAppliedInTheQuery) {
+  using Criteria = JobHistory::SearchCriteria;
+  using T7NApp::DateConstraint;
+  // In Europe/Berlin the clocks went forward at 02:00 on 31 March 2024.
+  insertJob(1, "press a", 30, Row{.stamp = "2024-03-30 23:30:00", .colors = {"Rouge Éclat"}});
+  insertJob(2, "press b", 31, Row{.comment = "Épreuve OK", .stamp = "2024-03-31 01:30:00", .colors = {"Cyan"}});
+  insertJob(3, "press c", 31, Row{.stamp = "2024-03-31 03:30:00", .creator = "user-b", .colors = {"Light Cyan"},
+                                  .metadata = {{"shift", "night 2"}}});
+  insertJob(4, "other", 31, Row{.stamp = "2024-03-31 23:59:59", .workspace = "", .creator = ""});
+  insertJob(5, "undated", 1, Row{.stamp = "?"});
+  const QDateTime day(QDate(2024, 3, 31), QTime(0, 0));
+  const QDateTime dayEnd(QDate(2024, 3, 31), QTime(23, 59, 59));
+  struct Case {
+    const char* name;
+    bool owner;
+    bool canViewAll;
+    Criteria criteria;
+    QStringList expected;
+  };
+  const QList<Case> cases = {
+      {"owner, no criterion", true, false, {}, {"press a", "press b", "press c", "other", "undated"}},
+      {"member sees own jobs", false, false, {}, {"press a", "press b", "undated"}},
+      {"member seeing all creators", false, true, {}, {"press a", "press b", "press c", "undated"}},
+      {"creator", true, false, {.creator = " USER-B "}, {"press c"}},
+      {"name", true, false, {.name = "PRESS "}, {"press a", "press b", "press c"}},
+      {"comment, Unicode case", true, false, {.comment = "épreuve"}, {"press b"}},
+      {"colour contained", true, false, {.colorNames = {"cyan"}}, {"press b", "press c"}},
+      {"colour whole", true, false, {.colorNames = {"cyan"}, .wholeName = true}, {"press b"}},
+      {"colour, Unicode case", true, false, {.colorNames = {"éclat"}}, {"press a"}},
+      {"every colour", true, false, {.colorNames = {"cyan", "light"}}, {"press c"}},
+      {"metadata", true, false, {.metadata = {{" Shift", "NIGHT"}}}, {"press c"}},
+      {"on a day of summer time, undated jobs pass", true, false,
+       {.dates = DateConstraint::Range(day, dayEnd)}, {"press b", "press c", "other", "undated"}},
+      {"after", true, false, {.dates = DateConstraint::After(QDateTime(QDate(2024, 3, 31), QTime(1, 30)))},
+       {"press c", "other", "undated"}},
+      {"before", true, false, {.name = "press", .dates = DateConstraint::Before(day)}, {"press a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    signIn(c.owner, c.canViewAll);
+    QStringList names = namesOf(page(0, c.criteria));
+    EXPECT_EQ(names.size(), JobHistory::LocalOnlyCount(c.criteria));
+    std::sort(names.begin(), names.end());
+    QStringList expected = c.expected;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+  }
+  QVDPortal::setWorkspaceContentID({});
+  EXPECT_EQ(JobHistory::LocalOnlyCount({}), 0) << "no history workspace";
+  EXPECT_TRUE(page(0).isEmpty());
+}
+
+TEST_F(LocalPagesTest, APortalPageListsTheLocalCopiesOfItsJobsOnly) {
+  signIn();
+  insertJob(1, "local copy", 1);
+  insertJob(2, "local only", 2);
+  holdPortalPage({{.capture = captureOf(1), .name = "Portal copy", .measuredAt = at(1)},
+                  {.capture = captureOf(9), .name = "Portal only", .measuredAt = at(3)}});
+  EXPECT_EQ(namesOf(JobHistory::Search({}, {}, {}, {}, {}, false, {})), (QStringList{"local copy", "Portal only"}));
+  EXPECT_EQ(namesOf(page(0)), (QStringList{"local copy", "local only"})) << "until the portal is seen to hold it";
+  ASSERT_TRUE(T7NApp::MarkHistoryJobsOnPortal(kWorkspace, true, {{captureOf(1), "portal-job-0"}}));
+  EXPECT_EQ(namesOf(page(0)), QStringList{"local only"});
+}
+
+}  // namespace
