@@ -6,6 +6,7 @@
 #include <QTimeZone>
 
 #include "portal/QVDPortalConnectionModule.h"
+#include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalWorkspaceSettings.h"
 #include "portal/QVDPortalLibraries.h"
 #include "portal/QVDPortalSettings.h"
@@ -252,7 +253,9 @@ bool SelectWorkspace(const QString& workspaceID, QString& message) {
     return false;
   }
   if (!ActivateWorkspace(wanted, message)) return false;
-  if (!sameID(wanted, previous)) {
+  const bool changed = !sameID(wanted, previous);
+  if (changed) {
+    StopHistorySearch();
     ClearHistorySearchPage();
     ClearWorkspaceVisibleState();
   }
@@ -260,6 +263,7 @@ bool SelectWorkspace(const QString& workspaceID, QString& message) {
   SaveSelectedWorkspace();
   SaveWorkspaceSnapshot(std::nullopt);
   ApplyWorkspaceSettingsToApplication();
+  if (changed) NotifyPortalHistoryChanged();
   return true;
 }
 
@@ -356,6 +360,7 @@ void SignOut() {
   setWorkspaces({});
   Connection::holdReplies({});
   setWorkspaceContentID({});
+  StopHistorySearch();
   ClearHistorySearchPage();
   setSelectedWorkspaceID({});
   state().accessValidated = false;
@@ -373,12 +378,15 @@ void Shutdown() {
   state().backgroundRefreshPending = false;
   QVDAPIClient::AbortAll();
   state().worker.clear();
+  StopHistorySearch();
   QVDPortalWorker::StopAll();
 }
 
 bool IsShuttingDown() { return ShuttingDown(); }
 
 void resetConnection() {
+  StopHistorySearch();
+  setHistoryListener({});
   QVDPortalWorker::StopAll();
   auto& s = state();
   s.auth.reset();

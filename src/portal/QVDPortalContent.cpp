@@ -7,6 +7,7 @@
 
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalConnectionModule.h"
+#include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalWorkspaceSettings.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
@@ -269,6 +270,10 @@ QVDPortalWorker* GeneralWorker() { return state().worker; }
 
 void WorkerFinished(QVDPortalWorker* worker) {
   if (IsShuttingDown() || !worker) return;
+  if (worker->Work == QVDPortalWorker::WorkTypes::HistorySearch) {
+    HistorySearchWorkerFinished(worker);
+    return;
+  }
   if (state().worker == worker) state().worker.clear();
   if (worker->Work == QVDPortalWorker::WorkTypes::SettingsSave) Connection::finishWorkspaceSettingsSave(*worker);
   if (worker->Work == QVDPortalWorker::WorkTypes::ContextRefresh)

@@ -94,7 +94,9 @@ void PortalStandIn::addDownload(const QString& name, const QByteArray& bytes) { 
 
 PortalStandIn::Demo PortalStandIn::seedDemo() {
   const QString account = mStore->addAccount(QString::fromLatin1(kDemoEmail), QString::fromLatin1(kDemoPassword));
-  return {account, addWorkspace(QStringLiteral("Demo Print Shop"), account)};
+  const QString workspace = addWorkspace(QStringLiteral("Demo Print Shop"), account);
+  seedDemoJobs(workspace, account);
+  return {account, workspace};
 }
 
 QString PortalStandIn::addWorkspace(const QString& displayName, const QString& ownerID) {
@@ -148,6 +150,9 @@ bool PortalStandIn::applyFault(const QString& route, const Request&, QTcpSocket*
   case Fault::Kind::Drop:
     QTimer::singleShot(0, socket, [socket] { socket->abort(); });
     return true;
+  case Fault::Kind::EmptyPage:
+    mEmptyPageNext = true;  // answered by the route, which knows the page asked for
+    return false;
   }
   return false;
 }
@@ -225,6 +230,8 @@ QString routeOf(const QByteArray& method, const QStringList& parts) {
     return method == "PATCH" ? QString::fromLatin1(PortalStandIn::kSettingsPatch) : QString();
   }
   if (parts.size() == 4 && resource == QLatin1String(PortalStandIn::kLibraries)) return get ? resource : QString();
+  if (resource == QLatin1String(PortalStandIn::kQcJobs) && get && parts.size() <= 5)
+    return QString::fromLatin1(parts.size() == 4 ? PortalStandIn::kQcJobs : PortalStandIn::kQcJob);
   if (resource != QLatin1String(PortalStandIn::kColorLibraries)) return {};
   const bool colours = parts.value(5) == QLatin1String("colors");
   switch (parts.size()) {
@@ -283,6 +290,8 @@ void PortalStandIn::handleRest(const Request& request, QTcpSocket* socket) {
   const QString swapped = QString::fromLatin1(swap);
   if (route == QLatin1String(kSettings) || route == QLatin1String(kSettingsPatch)) {
     handleSettings(route, workspaceID, request, *member, socket, swapped);
+  } else if (route == QLatin1String(kQcJobs) || route == QLatin1String(kQcJob)) {
+    handleQcJobs(route, parts, request, *account, *member, socket, swapped);
   } else if (route == QLatin1String(kLibraries) || route == QLatin1String(kColorLibraries)) {
     QJsonObject list{{"workspace_id", workspaceID}, {"libraries", mStore->libraries(workspaceID, route)}};
     if (route == QLatin1String(kColorLibraries)) list.insert("can_modify_libraries", member->canModifyLibraries);

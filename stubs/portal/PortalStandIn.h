@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -47,10 +48,13 @@ public:
   static constexpr auto kColorsDelete = "colors.delete";
   static constexpr auto kImportsPost = "imports.post";  // .../color-libraries/<library>/imports/normalized
   static constexpr auto kDownload = "download";
+  static constexpr auto kQcJobs = "qc-jobs";      // the search page
+  static constexpr auto kQcJob = "qc-jobs.job";  // one full record
 
   struct Fault {
-    // EmptyObject: 200 with "{}", an answer without what was asked for.
-    enum class Kind { Status, Html502, Empty204, EmptyObject, ArrayBody, OtherWorkspace, Stall, Drop };
+    // EmptyObject: 200 with "{}", an answer without what was asked for. EmptyPage (qc-jobs): a
+    // page without records whose total says more follow.
+    enum class Kind { Status, Html502, Empty204, EmptyObject, ArrayBody, OtherWorkspace, Stall, Drop, EmptyPage };
     Fault(Kind kind = Kind::Status, int status = 500, QByteArray body = {}, int times = -1)
         : kind(kind), status(status), body(std::move(body)), times(times) {}
     Kind kind;
@@ -94,6 +98,19 @@ public:
   Demo seedDemo();
   // A further workspace with its settings and empty library lists.
   QString addWorkspace(const QString& displayName, const QString& ownerID);
+  // A QC job of the workspace as the portal keeps it, by the creator: its capture id, name,
+  // comments, measuring time, metadata fields and patches (spot Lab references with samples);
+  // the full record, which the store keeps (PortalStandInJobs.cpp).
+  struct QcJob {
+    QString captureID;
+    QString name;
+    QString comments;
+    QDateTime measuredAt;
+    QList<QPair<QString, QString>> metadata;
+    QStringList patches;
+    QString creatorName;
+  };
+  QJsonObject addQcJob(const QString& workspaceID, const QString& creatorID, const QcJob& job);
 
   void setFault(const QString& route, const Fault& fault) { mFaults.insert(route, fault); }
   void clearFaults() { mFaults.clear(); }
@@ -117,6 +134,10 @@ private:
                            const PortalStandInStore::Member& member, QTcpSocket* socket);
   void handleImport(const QStringList& parts, const Request& request, const PortalStandInStore::Member& member,
                     QTcpSocket* socket);
+  // The two qc-jobs routes (PortalStandInJobs.cpp).
+  void handleQcJobs(const QString& route, const QStringList& parts, const Request& request, const QString& account,
+                    const PortalStandInStore::Member& member, QTcpSocket* socket, const QString& swapWorkspace);
+  void seedDemoJobs(const QString& workspaceID, const QString& accountID);
 
   std::unique_ptr<PortalStandInStore> mStore;
   std::unique_ptr<PortalHttpListener> mApi;
@@ -128,4 +149,5 @@ private:
   std::function<void(const Request&)> mObserver;
   QHash<QString, QByteArray> mFiles;
   QList<QPointer<QTcpSocket>> mStalled;
+  bool mEmptyPageNext = false;
 };

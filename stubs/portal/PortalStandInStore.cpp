@@ -59,7 +59,9 @@ PortalStandInStore::PortalStandInStore(const QString& file)
       "CREATE TABLE IF NOT EXISTS libraries (workspace_id TEXT NOT NULL, kind TEXT NOT NULL, body TEXT NOT NULL,"
       " PRIMARY KEY (workspace_id, kind));"
       "CREATE TABLE IF NOT EXISTS colors (color_id TEXT PRIMARY KEY, workspace_id TEXT NOT NULL,"
-      " library_id TEXT NOT NULL, body TEXT NOT NULL);"));
+      " library_id TEXT NOT NULL, body TEXT NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS qc_jobs (workspace_id TEXT NOT NULL, job_id TEXT NOT NULL, body TEXT NOT NULL,"
+      " PRIMARY KEY (workspace_id, job_id));"));
 }
 
 QString PortalStandInStore::addAccount(const QString& email, const QString& password) {

@@ -69,6 +69,11 @@ public:
   // The library's colour records in the order they were added.
   QJsonArray colors(const QString& workspaceID, const QString& libraryID);
 
+  // QC jobs, as full records ("workspace_id" and "job_id" among them), in the order they were
+  // added; a record of a job id already there replaces it (PortalStandInJobs.cpp).
+  void addQcJob(const QJsonObject& record);
+  QList<QJsonObject> qcJobs(const QString& workspaceID);
+
 private:
   // The workspace's id as stored, or none when there is no such workspace.
   std::optional<QString> workspaceKey(const QString& workspaceID);

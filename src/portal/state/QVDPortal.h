@@ -121,8 +121,23 @@ std::shared_ptr<PatchSet> PatchSetFromPortalJobRecord(const QJsonValue& record);
 
 // Whether the history workspace is known, the cache exists and the client works online.
 bool HistorySearchReady();
+// The search last started (BeginHistorySearch): its criteria (the module's own copy), the
+// history workspace it was started for, and the offset and page size asked for. It changes only
+// while no search runs; the search worker reads it.
+struct HistorySearchRequest {
+  QJsonObject criteria;
+  QString workspaceID;
+  qint64 offset = 0;
+  qint64 limit = 50;
+};
+std::optional<HistorySearchRequest> HistorySearchRequested();
+void setHistorySearchRequested(std::optional<HistorySearchRequest> request);
+// True from the start of a history search until its end has been handled.
+bool HistorySearchInProgress();
+void setHistorySearchInProgress(bool running);
 // Publishes the page the search accepted, with its offset and page size, as one unit.
 void setHistorySearchPage(const QJsonObject& page, qint64 offset, qint64 limit);
+// Unless a search runs, forgets the search asked for and the page held.
 void ClearHistorySearchPage();
 // Offset, page size and total of the held page when it matches the history workspace, else 0,
 // 50 and 0.

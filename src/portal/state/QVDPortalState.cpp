@@ -21,6 +21,8 @@ struct State {
   QString syncStatus;
   std::function<void()> syncStatusListener;
   QVDPortal::Module::SearchPage searchPage;
+  std::optional<QVDPortal::HistorySearchRequest> searchRequest;
+  bool searching = false;
   std::optional<QJsonObject> suggestionData;
   QVDPortal::Module::HeldLocalHistory localHistory;
   std::optional<QVDPortal::Module::PageJobs> pageJobs;
@@ -141,7 +143,23 @@ void setHistorySearchPage(const QJsonObject& page, qint64 offset, qint64 limit) 
   withState([&](State& s) { s.searchPage = {page, offset, limit}; });
 }
 void ClearHistorySearchPage() {
-  withState([](State& s) { s.searchPage = {}; });
+  withState([](State& s) {
+    if (s.searching) return;
+    s.searchPage = {};
+    s.searchRequest.reset();
+  });
+}
+std::optional<HistorySearchRequest> HistorySearchRequested() {
+  return withState([](State& s) { return s.searchRequest; });
+}
+void setHistorySearchRequested(std::optional<HistorySearchRequest> request) {
+  withState([&](State& s) { s.searchRequest = std::move(request); });
+}
+bool HistorySearchInProgress() {
+  return withState([](State& s) { return s.searching; });
+}
+void setHistorySearchInProgress(bool running) {
+  withState([&](State& s) { s.searching = running; });
 }
 
 void setHistorySuggestionData(std::optional<QJsonObject> data) {

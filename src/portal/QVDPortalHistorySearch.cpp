@@ -1,0 +1,284 @@
+// The portal history search: starting and repeating it, the worker's run, its completion and the
+// history browser's listener.
+
+#include "portal/QVDPortalHistorySearch.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+#include <QUrl>
+#include <algorithm>
+
+#include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalWorker.h"
+#include "storage/T7NApp.h"
+
+namespace QVDPortal {
+namespace {
+
+constexpr qint64 kLargestPage = 500;
+const QString kUnavailable = QStringLiteral("History search is unavailable.");
+const QString kChangedBefore = QStringLiteral("The active workspace changed before History could be searched.");
+const QString kChangedWhile = QStringLiteral("The active workspace changed while History was being searched.");
+const QString kInvalidResults = QStringLiteral("The Portal returned invalid History search results.");
+const QString kInconsistentResults = QStringLiteral("The Portal returned inconsistent History search results.");
+const QString kInvalidRecord = QStringLiteral("The Portal returned an invalid History record.");
+const QString kNotCached = QStringLiteral("A History search result could not be saved in the local cache.");
+const QString kNotApplied = QStringLiteral("An updated History result could not be applied locally.");
+const QString kOfflineValues = QStringLiteral("Cloud history values are unavailable while offline.");
+
+QPointer<QVDPortalWorker>& searchWorker() {
+  static QPointer<QVDPortalWorker> worker;
+  return worker;
+}
+
+HistoryListener& listener() {
+  static HistoryListener installed;
+  return installed;
+}
+
+bool sameID(const QString& a, const QString& b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }
+
+QString segment(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text.trimmed())); }
+
+QString textOf(const QJsonValue& value) {
+  if (value.isString()) return value.toString();
+  if (value.isDouble()) return QString::number(value.toDouble(), 'g', 17);
+  return {};
+}
+
+// "/v1/workspaces/<ws>/qc-jobs?limit=..&offset=.." and each criterion that is set, its value
+// trimmed and percent-encoded as one component.
+QString pagePath(const HistorySearchRequest& request, const QString& workspaceID) {
+  QStringList parameters{QStringLiteral("limit=%1").arg(request.limit), QStringLiteral("offset=%1").arg(request.offset)};
+  for (const char* key : {"job", "comments", "color", "metadata", "user_id", "from", "to"}) {
+    const QString value = textOf(request.criteria.value(QLatin1String(key))).trimmed();
+    if (!value.isEmpty()) parameters << QLatin1String(key) + QLatin1Char('=') + segment(value);
+  }
+  return QStringLiteral("/v1/workspaces/") + segment(workspaceID) + QStringLiteral("/qc-jobs?") +
+         parameters.join(QLatin1Char('&'));
+}
+
+// The page the response gives, or none with the message.
+std::optional<QJsonObject> pageOf(const QJsonObject& response, const HistorySearchRequest& request,
+                                  const QString& workspaceID, QString& message) {
+  const QJsonValue records = response.value(QLatin1String("records"));
+  if (!records.isArray()) {
+    message = kInvalidResults;
+    return std::nullopt;
+  }
+  QJsonObject page{{QStringLiteral("workspace_id"), workspaceID},
+                   {QStringLiteral("records"), records},
+                   {QStringLiteral("offset"), request.offset},
+                   {QStringLiteral("limit"), request.limit},
+                   {QStringLiteral("total"), response.value(QLatin1String("total")).toInteger(-1)}};
+  if (response.value(QLatin1String("creator_options")).isArray())
+    page.insert(QStringLiteral("creator_options"), response.value(QLatin1String("creator_options")));
+  // A page that names another workspace is not this workspace's, whatever its records say.
+  const QJsonValue named = response.value(QLatin1String("workspace_id"));
+  if ((!named.isUndefined() && !sameID(named.toString(), workspaceID)) || !HistorySearchPageMatches(page, workspaceID)) {
+    message = kInconsistentResults;
+    return std::nullopt;
+  }
+  return page;
+}
+
+// A full record fetched, kept aside until the whole page has been fetched.
+struct FetchedRecord {
+  QString cacheKey;
+  QString localJobID;
+  QJsonObject record;
+};
+
+// What the run needs of one page record.
+struct ListedRecord {
+  QString capture;
+  qint64 patchCount = 0;
+  QString jobID;
+  QString updatedAt;
+};
+ListedRecord listed(const QJsonValue& entry) {
+  const QJsonObject record = entry.toObject();
+  return {JobCaptureID(record.value(QLatin1String("capture_id")).toString()),
+          record.value(QLatin1String("summary_snapshot")).toObject().value(QLatin1String("patch_count")).toInteger(0),
+          record.value(QLatin1String("job_id")).toString().trimmed(),
+          record.value(QLatin1String("updated_at")).toString().trimmed()};
+}
+
+// Whether the cached record is the current full record of the page's record.
+bool isCurrent(const QJsonValue& cached, const ListedRecord& record, const QString& workspaceID) {
+  return JobRecordMatches(cached, workspaceID, record.capture, record.patchCount, false, {}) &&
+         cached.toObject().value(QLatin1String("job_id")).toString().trimmed() == record.jobID &&
+         cached.toObject().value(QLatin1String("updated_at")).toString().trimmed() == record.updatedAt;
+}
+
+// The full records of the page that the cache lacks or holds out of date; false with the message
+// at the first that cannot be had.
+bool fetchStaleRecords(QVDAPIClient& client, const QJsonArray& records, const QString& workspaceID,
+                       const QHash<QString, QString>& localJobs, QList<FetchedRecord>& fetched, QString& message) {
+  const auto cache = Cache();
+  const QString email = RememberedEmail();
+  for (const QJsonValue& entry : records) {
+    const ListedRecord record = listed(entry);
+    const QString localJob = localJobs.value(record.capture);
+    const QString cacheKey = localJob.isEmpty() ? QString(record.capture).remove(QLatin1Char('-')) : localJob;
+    if (isCurrent(cache->LoadJobRecord(email, workspaceID, cacheKey), record, workspaceID)) continue;
+    const auto response = client.Get(QStringLiteral("/v1/workspaces/") + segment(workspaceID) +
+                                         QStringLiteral("/qc-jobs/") + segment(record.jobID),
+                                     message);
+    if (!response) return false;
+    const QJsonValue full = response->value(QLatin1String("record"));
+    if (!JobRecordMatches(full, workspaceID, record.capture, record.patchCount, false, {}) ||
+        full.toObject().value(QLatin1String("job_id")).toString().trimmed() != record.jobID) {
+      message = kInvalidRecord;
+      return false;
+    }
+    fetched.append({cacheKey, localJob, full.toObject()});
+  }
+  return true;
+}
+
+// Caches the fetched records and brings the signed-in user's own local jobs in line with them.
+bool keepFetched(const QList<FetchedRecord>& fetched, const QString& workspaceID, QString& message) {
+  const auto cache = Cache();
+  const QString email = RememberedEmail();
+  const QString user = AuthenticatedUserID();
+  for (const FetchedRecord& item : fetched) {
+    if (!cache->SaveJobRecord(email, workspaceID, item.cacheKey, item.record)) {
+      message = kNotCached;
+      return false;
+    }
+    const bool own = item.record.value(QLatin1String("created_by")).toString().trimmed().toLower() == user;
+    if (!item.localJobID.isEmpty() && own &&
+        !T7NApp::UpdateHistoryJobFromPortal(item.localJobID, workspaceID, user,
+                                            textOf(item.record.value(QLatin1String("job_name"))),
+                                            textOf(item.record.value(QLatin1String("comments"))))) {
+      message = kNotApplied;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Capture id -> the portal's job id, for every record of the page.
+QHash<QString, QString> portalJobsOf(const QJsonArray& records) {
+  QHash<QString, QString> jobs;
+  for (const QJsonValue& entry : records) {
+    const ListedRecord record = listed(entry);
+    jobs.insert(record.capture, record.jobID);
+  }
+  return jobs;
+}
+
+bool selectedIs(const QString& workspaceID) {
+  const auto workspace = SelectedWorkspace();
+  return workspace && sameID(workspace->ID, workspaceID);
+}
+
+bool runSearch(const HistorySearchRequest& request, const QString& workspaceID, QString& message) {
+  QVDAPIClient client = CreateAPIClient();
+  const auto response = client.Get(pagePath(request, workspaceID), message);
+  if (!response) return false;
+  const auto page = pageOf(*response, request, workspaceID, message);
+  if (!page) return false;
+  const QJsonArray records = page->value(QLatin1String("records")).toArray();
+  const QHash<QString, QString> portalJobs = portalJobsOf(records);
+  const QStringList captures = portalJobs.keys();
+  const bool includeUnbound = HistoryIncludesUnboundLocalJobs();
+  const QHash<QString, QString> localJobs =
+      T7NApp::HistoryJobIDsForCaptures(workspaceID, includeUnbound, QSet<QString>(captures.begin(), captures.end()));
+  QList<FetchedRecord> fetched;
+  if (!fetchStaleRecords(client, records, workspaceID, localJobs, fetched, message)) return false;
+  if (!selectedIs(workspaceID)) {
+    message = kChangedWhile;
+    return false;
+  }
+  if (!keepFetched(fetched, workspaceID, message)) return false;
+  T7NApp::MarkHistoryJobsOnPortal(workspaceID, includeUnbound, portalJobs);
+  setHistorySearchPage(*page, request.offset, request.limit);
+  return true;
+}
+
+}  // namespace
+
+bool BeginHistorySearch(const QJsonValue& criteria, qint64 offset, qint64 limit) {
+  if (!HistorySearchReady() || HistorySearchInProgress() || searchWorker()) return false;
+  const QString workspaceID = HistoryWorkspaceID();
+  if (workspaceID.isEmpty()) return false;
+  try {
+    setHistorySearchRequested(HistorySearchRequest{criteria.isObject() ? criteria.toObject() : QJsonObject(),
+                                                   workspaceID, std::max<qint64>(0, offset),
+                                                   std::clamp<qint64>(limit, 1, kLargestPage)});
+    auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::HistorySearch);
+    worker->Job = [](QVDPortalWorker&, QString& message) { return RunHistorySearch(message); };
+    searchWorker() = worker;
+    setHistorySearchInProgress(true);
+    worker->start();
+    return true;
+  } catch (const std::exception&) {
+    searchWorker().clear();
+    setHistorySearchInProgress(false);
+    return false;
+  }
+}
+
+bool RepeatHistorySearch(qint64 offset) {
+  const auto request = HistorySearchRequested();
+  if (!request || !sameID(request->workspaceID, HistoryWorkspaceID())) return false;
+  return BeginHistorySearch(request->criteria, offset, HistorySearchLimit());
+}
+
+bool RunHistorySearch(QString& message) {
+  message.clear();
+  try {
+    const auto request = HistorySearchRequested();
+    const QString workspaceID = request ? request->workspaceID.trimmed() : QString();
+    if (!selectedIs(workspaceID) || !sameID(HistoryWorkspaceID(), workspaceID)) {
+      message = kChangedBefore;
+      return false;
+    }
+    if (!Cache()) {
+      message = kUnavailable;
+      return false;
+    }
+    return runSearch(*request, workspaceID, message);
+  } catch (const std::exception& failure) {
+    message = QStringLiteral("History could not be searched: ") + QString::fromUtf8(failure.what());
+    return false;
+  }
+}
+
+void StopHistorySearch() {
+  if (QVDPortalWorker* worker = searchWorker()) worker->Stop();
+  searchWorker().clear();
+  setHistorySearchInProgress(false);
+}
+
+void HistorySearchWorkerFinished(QVDPortalWorker* worker) {
+  if (!worker || worker != searchWorker()) return;
+  searchWorker().clear();
+  setHistorySearchInProgress(false);
+  NotifyPortalHistorySearchFinished(worker->Succeeded, worker->ErrorMessage);
+}
+
+bool BeginHistorySuggestions(bool) { return false; }
+bool HistorySuggestionsInProgress() { return false; }
+QString HistorySuggestionStatus() { return HistorySearchReady() ? QString() : kOfflineValues; }
+
+void setHistoryListener(HistoryListener installed) { listener() = std::move(installed); }
+
+void NotifyPortalHistorySearchFinished(bool success, const QString& message) {
+  try {
+    if (const auto tell = listener().SearchFinished) tell(success, message);
+  } catch (const std::exception&) {
+  }
+}
+
+void NotifyPortalHistoryChanged() {
+  try {
+    if (const auto tell = listener().Changed) tell();
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace QVDPortal

@@ -1,0 +1,192 @@
+// The stand-in portal's QC jobs: the store's table, the demo jobs, and the two routes of the
+// history search: the page of a workspace's jobs matching the criteria, and one full record.
+//   GET /v1/workspaces/<ws>/qc-jobs?limit=&offset=[&job=&comments=&color=&metadata=&user_id=&from=&to=]
+//     {"workspace_id", "records": [search form: the full record without "job_snapshot" and
+//      "metadata"], "offset", "limit", "total", "creator_options": [{"user_id", "display_name",
+//      "verified_email"}]}, newest first. Texts match when the job's contains the criterion,
+//      letter case aside ("color" any patch name, "metadata" any field value); "user_id" the
+//      creator; "from" and "to" bound "measured_at" (UTC, both included).
+//   GET /v1/workspaces/<ws>/qc-jobs/<job id>  {"record": the full record}; 404 when not found.
+// A member sees the jobs of every creator when owner or allowed to view all history, else only
+// their own. Faults strike as on the other routes; EmptyPage answers a page without records
+// whose total says that more follow.
+
+#include <QJsonDocument>
+#include <QTimeZone>
+#include <QUrlQuery>
+#include <QUuid>
+#include <algorithm>
+
+#include "PortalStandIn.h"
+
+namespace {
+
+QJsonObject objectOf(const QString& text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
+
+bool containsText(const QString& text, const QString& criterion) { return text.contains(criterion, Qt::CaseInsensitive); }
+
+// Whether any element's member (or the element itself, for a member of "") contains the criterion.
+bool anyContains(const QJsonArray& elements, const char* member, const QString& criterion) {
+  return std::any_of(elements.begin(), elements.end(), [&](const QJsonValue& element) {
+    return containsText(element.toObject().value(QLatin1String(member)).toString(), criterion);
+  });
+}
+
+bool matches(const QJsonObject& job, const QUrlQuery& query) {
+  const auto criterion = [&](const char* key) { return query.queryItemValue(QLatin1String(key), QUrl::FullyDecoded).trimmed(); };
+  const QString name = criterion("job"), comments = criterion("comments"), color = criterion("color");
+  const QString metadata = criterion("metadata"), user = criterion("user_id"), from = criterion("from"), to = criterion("to");
+  if (!name.isEmpty() && !containsText(job.value("job_name").toString(), name)) return false;
+  if (!comments.isEmpty() && !containsText(job.value("comments").toString(), comments)) return false;
+  if (!color.isEmpty() && !anyContains(job.value("job_snapshot").toObject().value("patches").toArray(), "name", color))
+    return false;
+  if (!metadata.isEmpty() && !anyContains(job.value("metadata").toObject().value("fields").toArray(), "value", metadata))
+    return false;
+  if (!user.isEmpty() && job.value("created_by").toString().compare(user, Qt::CaseInsensitive) != 0) return false;
+  const QDateTime measured = QDateTime::fromString(job.value("measured_at").toString(), Qt::ISODateWithMs);
+  if (!from.isEmpty() && measured < QDateTime::fromString(from, Qt::ISODate)) return false;
+  if (!to.isEmpty() && measured > QDateTime::fromString(to, Qt::ISODate)) return false;
+  return true;
+}
+
+bool visibleTo(const QJsonObject& job, const QString& account, const PortalStandInStore::Member& member) {
+  return member.role == QLatin1String("owner") || member.canViewAllHistory ||
+         job.value("created_by").toString().compare(account, Qt::CaseInsensitive) == 0;
+}
+
+QJsonObject searchForm(QJsonObject job) {
+  job.remove("job_snapshot");
+  job.remove("metadata");
+  return job;
+}
+
+QJsonArray creatorOptions(const QList<QJsonObject>& jobs) {
+  QJsonArray options;
+  QStringList seen;
+  for (const QJsonObject& job : jobs) {
+    const QString user = job.value("created_by").toString().toLower();
+    if (seen.contains(user)) continue;
+    seen << user;
+    options.append(job.value("creator"));
+  }
+  return options;
+}
+
+qint64 queryNumber(const QUrlQuery& query, const char* key, qint64 fallback) {
+  bool ok = false;
+  const qint64 value = query.queryItemValue(QLatin1String(key)).toLongLong(&ok);
+  return ok ? value : fallback;
+}
+
+// A spot patch of the job: its Lab reference and a sample a little off it, as the desktop
+// writes patches.
+QJsonObject patchRecord(const QString& name, int index) {
+  const auto lab = [](double l, double a, double b) {
+    return QJsonObject{{"type", "lab"}, {"l", l}, {"a", a}, {"b", b}, {"ill", "D50"}, {"obs", "2"}, {"filter", "M1"}};
+  };
+  const double l = 40 + 7 * (index % 6), a = -30 + 11 * (index % 5), b = 25 - 9 * (index % 4);
+  return {{"type", "patch"},     {"colorspace", 0},   {"patchtype", 0}, {"name", name},
+          {"isbuild", false},    {"tinttype", 0},     {"tintvalue", 100}, {"comment", ""},
+          {"ignore", false},     {"referencevalue", lab(l, a, b)}, {"sample", lab(l + 0.8, a - 0.5, b + 0.3)}};
+}
+
+}  // namespace
+
+void PortalStandInStore::addQcJob(const QJsonObject& record) {
+  mDb->prepare(QStringLiteral("INSERT OR REPLACE INTO qc_jobs (workspace_id, job_id, body) VALUES (?, ?, ?)"))
+      .bindText(1, record.value("workspace_id").toString().toLower())
+      .bindText(2, record.value("job_id").toString())
+      .bindText(3, QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)))
+      .step();
+}
+
+QList<QJsonObject> PortalStandInStore::qcJobs(const QString& workspaceID) {
+  QList<QJsonObject> jobs;
+  auto statement = mDb->prepare(QStringLiteral("SELECT body FROM qc_jobs WHERE workspace_id = lower(?) ORDER BY rowid"));
+  statement.bindText(1, workspaceID);
+  while (statement.step()) jobs << objectOf(statement.columnText(0));
+  return jobs;
+}
+
+QJsonObject PortalStandIn::addQcJob(const QString& workspaceID, const QString& creatorID, const QcJob& job) {
+  QJsonArray patches, fields;
+  for (int i = 0; i < job.patches.size(); ++i) patches << patchRecord(job.patches[i], i);
+  for (const auto& [key, value] : job.metadata) fields << QJsonObject{{"key", key}, {"value", value}};
+  const QString stamp = job.measuredAt.toUTC().toString(Qt::ISODate);
+  const QJsonObject record{
+      {"workspace_id", workspaceID},
+      {"record_kind", "job"},
+      {"source_platform", "ios"},
+      {"job_id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+      {"capture_id", job.captureID},
+      {"created_by", creatorID},
+      {"creator", QJsonObject{{"user_id", creatorID},
+                              {"display_name", job.creatorName},
+                              {"verified_email", mStore->accountEmail(creatorID)}}},
+      {"updated_at", stamp},
+      {"measured_at", stamp},
+      {"job_name", job.name},
+      {"comments", job.comments},
+      {"summary_snapshot", QJsonObject{{"schema_version", 1}, {"patch_count", patches.size()}}},
+      {"job_snapshot", QJsonObject{{"schema_version", 1}, {"rows", 1}, {"patches", patches}}},
+      {"metadata", QJsonObject{{"fields", fields}}}};
+  mStore->addQcJob(record);
+  return record;
+}
+
+void PortalStandIn::seedDemoJobs(const QString& workspaceID, const QString& accountID) {
+  const QDateTime first(QDate(2026, 11, 2), QTime(7, 30), QTimeZone::utc());
+  const QStringList names{"Folding carton 1421", "Label run 88", "Brochure cover", "Folding carton 1422"};
+  for (int i = 0; i < names.size(); ++i) {
+    addQcJob(workspaceID, accountID,
+             {.captureID = QUuid::createUuidV5(QUuid(), names[i]).toString(QUuid::WithoutBraces),
+              .name = names[i],
+              .comments = i % 2 ? QStringLiteral("Customer approved") : QString(),
+              .measuredAt = first.addDays(i * 3),
+              .metadata = {{"Press", QStringLiteral("Press %1").arg(i % 2 + 1)}, {"Operator", "Demo"}},
+              .patches = {"Cyan", "Magenta", "Yellow", "Black", QStringLiteral("PANTONE %1 C").arg(185 + i)},
+              .creatorName = "Demo"});
+  }
+}
+
+void PortalStandIn::handleQcJobs(const QString& route, const QStringList& parts, const Request& request,
+                                 const QString& account, const PortalStandInStore::Member& member, QTcpSocket* socket,
+                                 const QString& swapWorkspace) {
+  const QString workspaceID = parts[2];
+  QList<QJsonObject> visible;
+  for (const QJsonObject& job : mStore->qcJobs(workspaceID)) {
+    if (visibleTo(job, account, member)) visible << job;
+  }
+  if (route == QLatin1String(kQcJob)) {
+    for (QJsonObject job : visible) {
+      if (job.value("job_id").toString() != parts[4]) continue;
+      if (!swapWorkspace.isEmpty()) job.insert("workspace_id", swapWorkspace);
+      replyJson(socket, 200, {{"record", job}});
+      return;
+    }
+    replyJson(socket, 404, {{"reason_code", "NOT_FOUND"}, {"message", "The QC job was not found."}});
+    return;
+  }
+  const QUrlQuery query(QUrl(request.path).query(QUrl::FullyEncoded));
+  const qint64 limit = std::clamp<qint64>(queryNumber(query, "limit", 50), 1, 500);
+  const qint64 offset = std::max<qint64>(0, queryNumber(query, "offset", 0));
+  QList<QJsonObject> found;
+  for (const QJsonObject& job : visible) {
+    if (matches(job, query)) found << job;
+  }
+  std::stable_sort(found.begin(), found.end(), [](const QJsonObject& a, const QJsonObject& b) {
+    return a.value("measured_at").toString() > b.value("measured_at").toString();
+  });
+  QJsonArray records;
+  const bool empty = std::exchange(mEmptyPageNext, false);
+  for (qint64 i = offset; !empty && i < found.size() && i < offset + limit; ++i) records << searchForm(found[i]);
+  const qint64 total = empty ? std::max<qint64>(found.size(), offset + limit + 1) : found.size();
+  replyJson(socket, 200,
+            {{"workspace_id", workspaceID},
+             {"records", records},
+             {"offset", offset},
+             {"limit", limit},
+             {"total", total},
+             {"creator_options", creatorOptions(found)}},
+            swapWorkspace);
+}

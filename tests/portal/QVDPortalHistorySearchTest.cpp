@@ -1,0 +1,171 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "model/PatchSet.h"
+#include "portal/QVDPortalHistorySearch.h"
+#include "storage/JobHistory.h"
+#include "storage/StorageSettings.h"
+#include "support/PortalFixture.h"
+
+namespace {
+
+// The history search against the stand-in portal, signed in to the demo workspace with its four
+// demo jobs, with a history database of its own and a listener in place of the history browser.
+class PortalHistorySearchTest : public PortalTest {
+protected:
+  void SetUp() override {
+    PortalTest::SetUp();
+    T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
+                                                       T7NApp::HistoryDB::kVersion));
+    ASSERT_TRUE(T7NApp::history());
+    QString message;
+    ASSERT_TRUE(signIn(message)) << message.toStdString();
+    ASSERT_TRUE(QVDPortal::HistorySearchReady());
+    QVDPortal::setHistoryListener({[this](bool success, const QString& message) { mEnds << qMakePair(success, message); },
+                                   [this] { ++mChanges; }});
+  }
+  void TearDown() override {
+    T7NApp::reset();
+    PortalTest::TearDown();
+  }
+
+  // Starts the search and waits for its end: the success and the message told.
+  QPair<bool, QString> search(const QJsonObject& criteria, qint64 offset = 0) {
+    mEnds.clear();
+    if (!QVDPortal::BeginHistorySearch(criteria, offset, 50)) return {false, "not started"};
+    EXPECT_TRUE(QVDPortal::HistorySearchInProgress());
+    if (!QTest::qWaitFor([this] { return !mEnds.isEmpty(); }, 10000)) return {false, "no end"};
+    EXPECT_FALSE(QVDPortal::HistorySearchInProgress());
+    return mEnds.first();
+  }
+  QStringList paths() const {
+    QStringList sent;
+    for (const auto& request : mPortal->requests()) {
+      if (request.path.contains("/qc-jobs")) sent << request.path.mid(request.path.indexOf("/qc-jobs"));
+    }
+    return sent;
+  }
+  static QStringList jobNames() {
+    QStringList names;
+    for (const auto& job : QVDPortal::RemoteHistoryJobs()) names << job->Name;
+    return names;
+  }
+
+  QList<QPair<bool, QString>> mEnds;
+  int mChanges = 0;
+};
+
+TEST_F(PortalHistorySearchTest, APageIsFetchedItsRecordsCachedAndPublishedThenRepeatedFromTheCache) {
+  mPortal->clearRequests();
+  EXPECT_EQ(search({{"job", " carton "}, {"from", "2026-11-01T00:00:00Z"}}), qMakePair(true, QString()));
+  const QStringList sent = paths();
+  ASSERT_EQ(sent.size(), 3) << "the page and its two full records";
+  EXPECT_EQ(sent[0], "/qc-jobs?limit=50&offset=0&job=carton&from=2026-11-01T00%3A00%3A00Z");
+  EXPECT_EQ(QVDPortal::HistorySearchTotal(), 2);
+  EXPECT_EQ(jobNames(), (QStringList{"Folding carton 1422", "Folding carton 1421"}));
+
+  mPortal->clearRequests();
+  EXPECT_TRUE(search({{"job", "carton"}, {"from", "2026-11-01T00:00:00Z"}}).first);
+  EXPECT_EQ(paths().size(), 1) << "current cached records are not fetched again";
+
+  mPortal->clearRequests();
+  ASSERT_TRUE(QVDPortal::RepeatHistorySearch(-7));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::HistorySearchInProgress(); }, 10000));
+  EXPECT_TRUE(paths().value(0).startsWith("/qc-jobs?limit=50&offset=0&job=carton")) << "same criteria, offset 0";
+}
+
+TEST_F(PortalHistorySearchTest, SearchesStartOnlyWhenReadyAndOneAtATime) {
+  EXPECT_FALSE(QVDPortal::RepeatHistorySearch(0)) << "nothing to repeat";
+  ASSERT_TRUE(QVDPortal::BeginHistorySearch(QJsonArray{1, 2}, -5, 9999));
+  EXPECT_FALSE(QVDPortal::BeginHistorySearch({}, 0, 50)) << "one search at a time";
+  QVDPortal::ClearHistorySearchPage();
+  EXPECT_TRUE(QVDPortal::HistorySearchRequested()) << "not cleared while a search runs";
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !mEnds.isEmpty(); }, 10000));
+  const auto request = QVDPortal::HistorySearchRequested();
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->criteria, QJsonObject());
+  EXPECT_EQ(request->offset, 0);
+  EXPECT_EQ(request->limit, 500);
+  EXPECT_EQ(QVDPortal::HistorySearchLimit(), 500);
+
+  QVDPortal::setUsingOfflineCache(true);
+  EXPECT_FALSE(QVDPortal::BeginHistorySearch({}, 0, 50));
+  EXPECT_FALSE(QVDPortal::BeginHistorySuggestions(true));
+  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(), "Cloud history values are unavailable while offline.");
+  QVDPortal::setUsingOfflineCache(false);
+  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(), "");
+}
+
+TEST_F(PortalHistorySearchTest, AHostilePortalPublishesNothingAndLeavesTheCacheAlone) {
+  ASSERT_TRUE(search({{"job", "label"}}).first);
+  const auto cache = QVDPortal::Cache();
+  QJsonObject listed = mPortal->store().qcJobs(mDemo.workspaceID).first();
+  listed.remove("job_snapshot");
+  const QByteArray shortTotal =
+      QJsonDocument(QJsonObject{{"records", QJsonArray{listed}}, {"offset", 0}, {"total", 0}}).toJson();
+  using Kind = PortalStandIn::Fault::Kind;
+  struct Case {
+    const char* name;
+    const char* route;
+    PortalStandIn::Fault fault;
+    QString message;  // empty: any
+  };
+  const QList<Case> cases = {
+      {"stall", PortalStandIn::kQcJob, {Kind::Stall}, "The Vexo Orvel portal did not answer in time."},
+      {"500", PortalStandIn::kQcJobs, {Kind::Status, 500, R"({"message":"Database unavailable"})"}, "Database unavailable"},
+      {"HTML 502", PortalStandIn::kQcJobs, {Kind::Html502}, "The Vexo Orvel portal returned an invalid response."},
+      {"another workspace's page", PortalStandIn::kQcJobs, {Kind::OtherWorkspace},
+       "The Portal returned inconsistent History search results."},
+      {"another workspace's record", PortalStandIn::kQcJob, {Kind::OtherWorkspace},
+       "The Portal returned an invalid History record."},
+      {"total below offset and records", PortalStandIn::kQcJobs, {Kind::Status, 200, shortTotal},
+       "The Portal returned inconsistent History search results."},
+      {"records not a list", PortalStandIn::kQcJobs, {Kind::EmptyObject},
+       "The Portal returned invalid History search results."},
+      {"hang-up mid-record", PortalStandIn::kQcJob, {Kind::Drop}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setRequestTimeout(c.fault.kind == Kind::Stall ? 300 : 2000);
+    mPortal->clearFaults();
+    mPortal->setFault(c.route, c.fault);
+    const qint64 revision = cache->Revision();
+    const auto [success, message] = search({{"job", "carton"}});
+    EXPECT_FALSE(success);
+    if (!c.message.isEmpty()) EXPECT_EQ(message, c.message);
+    EXPECT_FALSE(message.trimmed().isEmpty());
+    EXPECT_EQ(cache->Revision(), revision) << "the cache is untouched";
+    EXPECT_EQ(jobNames(), QStringList{"Label run 88"}) << "the page held before stays";
+  }
+}
+
+TEST_F(PortalHistorySearchTest, AnEmptyPageWhileMoreFollowIsPublishedForTheBrowserToSkip) {
+  mPortal->setFault(PortalStandIn::kQcJobs, {PortalStandIn::Fault::Kind::EmptyPage, 200, {}, 1});
+  EXPECT_TRUE(search({}).first);
+  EXPECT_EQ(QVDPortal::HistorySearchTotal(), 51);
+  EXPECT_TRUE(QVDPortal::RemoteHistoryJobs().isEmpty());
+}
+
+TEST_F(PortalHistorySearchTest, TheUsersOwnLocalCopyIsRenamedAndLeavesTheLocalPages) {
+  const QString id = "0123456789ab4def8123456789abcdef";
+  T7NApp::history()
+      ->prepare("insert into history (id, title, stamp, data, workspace_id, created_by_user_id) "
+                "values (?, 'old name', '2026-11-20 10:00:00', ?, ?, ?)")
+      .bindText(1, id)
+      .bindText(2, R"({"name":"Old name"})")
+      .bindText(3, mDemo.workspaceID)
+      .bindText(4, mDemo.accountID)
+      .step();
+  mPortal->addQcJob(mDemo.workspaceID, mDemo.accountID,
+                    {.captureID = QVDPortal::JobCaptureID(id), .name = "New name", .measuredAt = QDateTime::currentDateTimeUtc(),
+                     .patches = {"Cyan"}});
+  ASSERT_EQ(T7NApp::JobHistory::LocalOnlyCount({}), 1);
+  ASSERT_TRUE(search({{"job", "new"}}).first);
+  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount({}), 0) << "the portal holds it";
+  Sqlite::Statement title = T7NApp::history()->prepare("select title from history where id = ?");
+  title.bindText(1, id);
+  ASSERT_TRUE(title.step());
+  EXPECT_EQ(title.columnText(0), "new name");
+}
+
+}  // namespace
