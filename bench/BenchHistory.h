@@ -1,0 +1,225 @@
+#pragma once
+
+// The history of bench_history and bench_history_browser: 100,000 saved jobs of 20 patches
+// (ORVEL_BENCH_HISTORY_JOBS sets another number; 10000 for the smaller run), built once in the
+// system's temporary folder and reused by later runs, rebuilt when missing or incomplete. Its
+// first job is saved through the storage module; the rest copy that job's rows with their own
+// identifiers, names, colours, metadata and stamps, as saving writes them, which is what lets
+// 100,000 jobs be made in seconds. And the portal's first page of a name search, held.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+#include <functional>
+
+#include "BenchColourScience.h"
+#include "colour/T7NCMProfiles.h"
+#include "colour/T7NCMToleranceSet.h"
+#include "colour/cmSpectral.h"
+#include "model/ColorBarPatchDefinition.h"
+#include "model/PatchSet.h"
+#include "platform/Folders.h"
+#include "portal/state/QVDPortal.h"
+#include "storage/JobHistory.h"
+#include "storage/StorageSettings.h"
+#include "storage/T7NApp.h"
+
+
+namespace BenchHistory {
+
+
+inline constexpr int kDefaultJobs = 100000;
+// The number of saved jobs: kDefaultJobs unless the environment asks for another.
+inline int jobCount() {
+  bool ok = false;
+  const int count = qEnvironmentVariableIntValue("ORVEL_BENCH_HISTORY_JOBS", &ok);
+  return ok && count > 0 ? count : kDefaultJobs;
+}
+inline const int kJobs = jobCount();
+inline constexpr int kPortalPage = 50;
+inline constexpr int kPatches = 20;
+inline constexpr int kCustomers = 200;  // a customer's name is in 0.5 % of the job names
+inline constexpr int kSpotColours = 2000;
+inline constexpr int kOperators = 100;
+inline const QString kWorkspace = QStringLiteral("bench-workspace");
+inline const QString kUser = QStringLiteral("bench-user");
+
+// A folder of its own for every number of jobs, so that a smaller run keeps the full history.
+inline QString benchFolder() {
+  const QString name = QStringLiteral("orvel-bench-history");
+  return QDir::temp().filePath(kJobs == kDefaultJobs ? name : name + QStringLiteral("-%1").arg(kJobs));
+}
+inline QString historyFile() { return QDir(benchFolder()).filePath(QStringLiteral("history.db")); }
+inline QString completeMarker() { return QDir(benchFolder()).filePath(QStringLiteral("complete-%1").arg(kJobs)); }
+
+// Job n's identifier and the moment it was saved, a quarter of an hour after job n - 1.
+inline QDateTime stampOf(int n) { return QDateTime(QDate(2023, 1, 2), QTime(6, 0)).addSecs(qint64(n) * 900); }
+inline QString jobID(int n) { return QStringLiteral("%1").arg(n, 32, 16, QLatin1Char('0')); }
+inline QString customer(int n) { return QStringLiteral("Client %1").arg(n % kCustomers, 3, 10, QLatin1Char('0')); }
+inline QString spotColour(int n) { return QStringLiteral("PANTONE %1 C").arg(n % kSpotColours + 100); }
+inline QString operatorName(int n) { return QStringLiteral("Operator %1").arg(n % kOperators); }
+
+// The colours of job n: the four process inks and 16 spot colours spread over the pool.
+inline QStringList coloursOf(int n) {
+  QStringList colours{QStringLiteral("Cyan"), QStringLiteral("Magenta"), QStringLiteral("Yellow"),
+                      QStringLiteral("Black")};
+  for (int i = 0; colours.size() < kPatches; ++i) colours << spotColour(n * 7919 + i * 104729);
+  return colours;
+}
+
+inline QString jobName(int n) { return customer(n) + QStringLiteral(" run %1").arg(n); }
+inline QString jobNotes(int n) {
+  return n % 10 == 0 ? QStringLiteral("Épreuve contractuelle") : QStringLiteral("Production check");
+}
+
+inline QList<PatchSet::MetadataPair> metadataOf(int n) {
+  return {{QStringLiteral("Operator"), operatorName(n * 31)},
+          {QStringLiteral("Press"), QStringLiteral("Press %1").arg(n % 12)},
+          {QStringLiteral("Shift"), n % 3 == 0 ? QStringLiteral("Früh") : QStringLiteral("Spät")}};
+}
+
+// A measured job of 20 spot patches, each with a reference and a sample spectrum.
+inline T7NApp::PatchSetPtr measuredJob(int n) {
+  auto job = std::make_shared<PatchSet>();
+  job->Name = jobName(n);
+  job->Notes = jobNotes(n);
+  job->setMetadata(metadataOf(n));
+  const QStringList colours = coloursOf(n);
+  for (int p = 0; p < kPatches; ++p) {
+    QList<double> reference, sample;
+    for (int band = 0; band < 36; ++band) {
+      reference << 0.05 + 0.85 * ((band + p) % 36) / 36.0;
+      sample << reference.last() * 0.98 + 0.005;
+    }
+    auto patch = ColorBarPatchDefinition::CreateGenericReference(std::make_shared<cmSpectral>(reference, "M1"), 100);
+    patch->Title = colours[p];
+    job->addPatch(patch, false);
+    job->setMeasurement(patch, std::make_shared<cmSpectral>(sample, "M1"));
+  }
+  return job;
+}
+
+inline void signIn() {
+  auto workspace = std::make_shared<QVDWorkspace>();
+  workspace->ID = kWorkspace;
+  workspace->Role = QStringLiteral("owner");
+  QVDPortal::setWorkspaces({workspace});
+  QVDPortal::setSelectedWorkspaceID(kWorkspace);
+  QVDPortal::setWorkspaceContentID(kWorkspace);
+  QVDPortal::setSignedInUser(kUser, QStringLiteral("bench@example.com"));
+  QVDPortal::setCache(std::make_shared<QVDCache>());
+}
+
+inline void run(Sqlite::Connection& database, const QString& sql, const QStringList& values) {
+  Sqlite::Statement statement = database.prepare(sql);
+  for (int i = 0; i < values.size(); ++i) statement.bindText(i + 1, values[i]);
+  statement.step();
+}
+
+// Jobs 1 to kJobs - 1 as saving would write them, modelled on the saved job 0.
+inline void copySavedJob(Sqlite::Connection& database, const QJsonObject& saved) {
+  Sqlite::Transaction transaction(database);
+  for (int n = 1; n < kJobs; ++n) {
+    const QString id = jobID(n);
+    const QDateTime stamp = stampOf(n);
+    QJsonObject record = saved;
+    record.insert(QStringLiteral("id"), id);
+    record.insert(QStringLiteral("name"), jobName(n));
+    record.insert(QStringLiteral("notes"), jobNotes(n));
+    record.insert(QStringLiteral("stamp"), stamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    run(database,
+        QStringLiteral("insert into history (id, title, stamp, data, comment, workspace_id, created_by_user_id,"
+                       " created_by_email) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {id, T7NApp::NormalizedText(jobName(n)), stamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+         QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)), jobNotes(n), kWorkspace, kUser,
+         QStringLiteral("bench@example.com")});
+    for (const auto& [key, value] : metadataOf(n))
+      run(database, QStringLiteral("insert into metadata (job_id, key, value) values (?, ?, ?)"),
+          {id, T7NApp::NormalizedText(key), T7NApp::NormalizedText(value)});
+    for (const QString& colour : coloursOf(n))
+      run(database, QStringLiteral("insert into colors (job_id, color) values (?, ?)"), {id, colour});
+  }
+  transaction.commit();
+}
+
+inline void openHistory() {
+  T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(historyFile(), StorageSettings::historyDatabaseKey(),
+                                                     T7NApp::HistoryDB::kVersion));
+  if (!T7NApp::history()) throw RuntimeException(QStringLiteral("The benchmark history cannot be opened."));
+  SQLiteHelper::Optimize(T7NApp::history().get(), 10);
+}
+
+// Opens the benchmark history, building it first when a complete one is not there.
+inline void prepareHistory() {
+  QDir().mkpath(benchFolder());
+  const bool complete = QFile::exists(completeMarker()) && QFile::exists(historyFile());
+  if (!complete) {
+    QFile::remove(historyFile());
+    std::fprintf(stderr, "Building a history of %d jobs in %s ...\n", kJobs, qPrintable(historyFile()));
+  }
+  openHistory();
+  if (!complete) {
+    const T7NApp::PatchSetPtr saved = T7NApp::saveMeasuredJob(measuredJob(0));
+    if (!saved) throw RuntimeException(QStringLiteral("The first benchmark job was not saved."));
+    QJsonObject record = saved->toJSON(true, false, true, true);
+    std::fprintf(stderr, "One job's JSON: %lld bytes\n",
+                 qlonglong(QJsonDocument(record).toJson(QJsonDocument::Compact).size()));
+    copySavedJob(*T7NApp::history(), record);
+    QFile marker(completeMarker());
+    marker.open(QIODevice::WriteOnly);
+  }
+  // The first search adds its indexes; build them here, outside the timings.
+  T7NApp::JobHistory::ListWithName(QStringLiteral("warm-up"));
+}
+
+inline const QString kName = QStringLiteral("client 042");
+inline constexpr int kNamedCustomer = 42;
+
+// Job n as the portal lists it on a search page, and its full record as the portal cache keeps it.
+inline QJsonObject portalRecord(int n, const QJsonObject& patchSet) {
+  QJsonArray patches;
+  for (int p = 0; p < kPatches; ++p) patches << patchSet.value(QStringLiteral("patch_%1").arg(p));
+  QJsonArray fields;
+  for (const auto& [key, value] : metadataOf(n)) fields << QJsonObject{{"key", key}, {"value", value}};
+  return {{"workspace_id", kWorkspace},
+          {"record_kind", "job"},
+          {"source_platform", "windows"},
+          {"job_id", QStringLiteral("portal-%1").arg(n)},
+          {"capture_id", QVDPortal::CaptureIDForHistoryJob(jobID(n))},
+          {"created_by", kUser},
+          {"summary_snapshot", QJsonObject{{"schema_version", 1}, {"patch_count", kPatches}}},
+          {"job_snapshot", QJsonObject{{"schema_version", 1},
+                                       {"rows", 1},
+                                       {"tolerances", patchSet.value(QStringLiteral("tolerances"))},
+                                       {"patches", patches}}},
+          {"measured_at", stampOf(n).toUTC().toString(Qt::ISODate)},
+          {"job_name", jobName(n)},
+          {"comments", jobNotes(n)},
+          {"metadata", QJsonObject{{"fields", fields}}}};
+}
+
+// The portal's first page of the name search: the newest jobs of the named customer, uploaded from
+// here, with their full records cached under their local identifiers.
+inline void holdPortalPage() {
+  const QJsonObject patchSet = measuredJob(0)->toJSON(true, false, true, true);
+  QJsonArray records;
+  for (int n = kJobs - 1; n > 0 && records.size() < kPortalPage; --n) {
+    if (n % kCustomers != kNamedCustomer) continue;
+    const QJsonObject full = portalRecord(n, patchSet);
+    QVDPortal::Cache()->SaveJobRecord(QStringLiteral("bench@example.com"), kWorkspace, jobID(n), full);
+    QJsonObject listed = full;
+    for (const char* member : {"job_snapshot", "measured_at", "job_name", "comments", "metadata"})
+      listed.remove(QLatin1String(member));
+    records << listed;
+  }
+  QVDPortal::setHistorySearchPage(
+      {{"workspace_id", kWorkspace}, {"records", records}, {"offset", 0}, {"limit", kPortalPage}, {"total", records.size()}},
+      0, kPortalPage);
+}
+
+}  // namespace BenchHistory

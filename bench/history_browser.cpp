@@ -1,0 +1,119 @@
+// Speed of the history browser's searches and page turns on bench_history's 100,000 jobs
+// (BenchHistory.h) with the portal's first page of a name search held: every kind of search as
+// the browser runs it once the portal's page has arrived (the page merged with its local copies,
+// and the count of the local pages), turning to a portal page (its first search) and to a local
+// page, the first search after a save, and the step of the file from version 4 to 5.
+#include <QGuiApplication>
+
+#include "BenchHistory.h"
+
+namespace {
+
+using namespace BenchHistory;
+using Criteria = T7NApp::JobHistory::SearchCriteria;
+
+// What the browser asks of the history when a portal page has arrived: the page merged with its
+// local copies, and how many local jobs follow the portal's pages.
+qsizetype searchAsTheBrowserDoes(const Criteria& c) {
+  const auto page = T7NApp::JobHistory::Search(c.name, c.comment, c.colorNames, c.metadata, c.dates, c.wholeName, c.creator);
+  return page.size() + qsizetype(T7NApp::JobHistory::LocalOnlyCount(c));
+}
+
+void SearchKind(benchmark::State& state, const Criteria& criteria) {
+  holdPortalPage();
+  QVDPortal::RemoteHistoryJobs();  // the page's jobs decoded, as the first search after it arrived did
+  qsizetype found = 0;
+  for (auto _ : state) found = searchAsTheBrowserDoes(criteria);
+  state.counters["jobs found"] = double(found);
+}
+
+// Each turn a new portal page arrives: its records filed again, its jobs decoded anew.
+void TurnToPortalPage(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    holdPortalPage();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(searchAsTheBrowserDoes({.name = kName}));
+  }
+}
+
+// The last local page: the deepest offset the query walks.
+void TurnToLocalPage(benchmark::State& state) {
+  holdPortalPage();
+  const qint64 count = T7NApp::JobHistory::LocalOnlyCount({});
+  const qint64 last = 50 * ((count - 1) / 50);
+  for (auto _ : state) benchmark::DoNotOptimize(T7NApp::JobHistory::LocalOnlyPage({}, state.range(0) ? last : 50, 50));
+  state.counters["local jobs"] = double(count);
+}
+
+void FirstSearchAfterASave(benchmark::State& state) {
+  holdPortalPage();
+  QVDPortal::RemoteHistoryJobs();
+  const T7NApp::PatchSetPtr job = measuredJob(kJobs + 2);
+  QStringList added;
+  for (auto _ : state) {
+    state.PauseTiming();
+    added << T7NApp::saveMeasuredJob(job)->ID;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(searchAsTheBrowserDoes({.name = kName}));
+  }
+  Sqlite::Connection& database = *T7NApp::history();
+  Sqlite::Transaction transaction(database);
+  for (const QString& id : added) {
+    for (const char* table : {"history where id", "metadata where job_id", "colors where job_id"})
+      run(database, QStringLiteral("delete from %1 = ?").arg(QLatin1String(table)), {id});
+  }
+  transaction.commit();
+}
+
+// The file taken back to version 4 (its job keys dropped) and opened again, which steps it.
+void SchemaStep(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    T7NApp::reset();
+    {
+      Sqlite::Connection database(historyFile(), StorageSettings::historyDatabaseKey(),
+                                  Sqlite::Connection::OpenMode::OpenExisting);
+      database.exec(QStringLiteral("drop trigger job_keys_insert; drop trigger job_keys_update; "
+                                   "drop trigger job_keys_delete; drop table job_keys; delete from version where vers = 5;"));
+    }
+    state.ResumeTiming();
+    openHistory();
+  }
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(SearchKind, NoFilter, Criteria{})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchKind, Name, Criteria{.name = kName})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchKind, Colour, Criteria{.colorNames = {QStringLiteral("pantone 1234 c")}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchKind, Metadata, Criteria{.metadata = {{QStringLiteral("operator"), QStringLiteral("operator 17")}}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchKind, Date,
+                  Criteria{.dates = T7NApp::DateConstraint::Range(stampOf(kJobs / 2), stampOf(kJobs / 2).addDays(30))})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchKind, Creator, Criteria{.creator = kUser})->Unit(benchmark::kMillisecond);
+BENCHMARK(TurnToPortalPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(TurnToLocalPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstSearchAfterASave)->Unit(benchmark::kMillisecond);
+BENCHMARK(SchemaStep)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  try {
+    startColourScience(QDir(benchFolder()).filePath(QStringLiteral("home")));
+    T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
+    signIn();
+    prepareHistory();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  T7NApp::reset();
+  return 0;
+}
