@@ -75,7 +75,8 @@ void SchemaStep(benchmark::State& state) {
       Sqlite::Connection database(historyFile(), StorageSettings::historyDatabaseKey(),
                                   Sqlite::Connection::OpenMode::OpenExisting);
       database.exec(QStringLiteral("drop trigger job_keys_insert; drop trigger job_keys_update; "
-                                   "drop trigger job_keys_delete; drop table job_keys; delete from version where vers = 5;"));
+                                   "drop trigger job_keys_delete; drop table job_keys; delete from version where vers >= 5; "
+                                   "insert into version (vers) select 4 where not exists (select 1 from version);"));
     }
     state.ResumeTiming();
     openHistory();

@@ -2,7 +2,6 @@
 // not hold, found and counted in the job keys by one query each, criteria and rights in SQL.
 
 #include <QHash>
-#include <QVariant>
 
 #include "portal/state/QVDPortal.h"
 #include "storage/HistoryJobKeys.h"
@@ -13,18 +12,18 @@ namespace T7NApp {
 namespace {
 
 constexpr qint64 kRecordsPerQuery = 100;  // getList's page
+// Values listed in one statement, well within SQLite's limit of 999 with the others.
+constexpr qsizetype kMaxListedValues = 900;
 const QString kStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 // A stamp the history can read as a moment; any other counts as no date and passes date filters.
 const QString kDatedStamp =
     QStringLiteral("k.stamp glob '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'");
 
 // The condition on job_keys (alias k) that a search's criteria and the user's rights make, with
-// the values it binds in order. Colour criteria go through a temporary table of the stored
-// colour names each matches, and a comment through one of the jobs whose comment contains it
-// (letter case of all of Unicode ignored, which SQL cannot do).
+// the values it binds in order.
 class LocalJobCondition {
 public:
-  LocalJobCondition(Sqlite::Connection& database, const JobHistory::SearchCriteria& criteria) {
+  explicit LocalJobCondition(const JobHistory::SearchCriteria& criteria) {
     const QString workspace = QVDPortal::HistoryWorkspaceID();
     mMatchesNone = workspace.isEmpty();
     add(QStringLiteral("k.portal_job_id is null"));
@@ -38,8 +37,8 @@ public:
       add(QStringLiteral("k.job_id in (select job_id from metadata where lower(trim(key)) = ? and value like ?)"),
           {NormalizedText(key), HistorySearchSupport::containsPattern(value)});
     }
-    if (!criteria.colorNames.isEmpty()) addColors(database, criteria.colorNames, criteria.wholeName);
-    if (!criteria.comment.isEmpty()) addComment(database, criteria.comment);
+    if (!criteria.colorNames.isEmpty()) addColors(criteria.colorNames, criteria.wholeName);
+    if (!criteria.comment.isEmpty()) addComment(criteria.comment);
   }
 
   // True when no job can match (no history workspace, no one whose jobs may be seen).
@@ -48,17 +47,12 @@ public:
   // Binds the values from the first placeholder on; the next free placeholder.
   int bind(Sqlite::Statement& statement) const {
     int index = 1;
-    for (const QVariant& value : mValues) {
-      if (value.typeId() == QMetaType::LongLong)
-        statement.bindInt64(index++, value.toLongLong());
-      else
-        statement.bindText(index++, value.toString());
-    }
+    for (const QString& value : mValues) statement.bindText(index++, value);
     return index;
   }
 
 private:
-  void add(const QString& condition, const QVariantList& values = {}) {
+  void add(const QString& condition, const QStringList& values = {}) {
     mConditions << condition;
     mValues << values;
   }
@@ -92,38 +86,47 @@ private:
     }
   }
 
-  void addColors(Sqlite::Connection& database, const QStringList& colorNames, bool wholeName) {
-    database.exec(QStringLiteral("create temp table if not exists search_colors (criterion integer, color text); "
-                                 "delete from temp.search_colors;"));
+  // A colour criterion: the stored names it matches (letter case of all of Unicode ignored),
+  // found through the colour index. So many names that they would not fit the statement's values
+  // go to SQL's LIKE instead, which folds the letter case of A to Z only.
+  void addColors(const QStringList& colorNames, bool wholeName) {
     const QStringList stored = HistorySearchSupport::storedColorNames();
-    Sqlite::Statement insert =
-        database.prepare(QStringLiteral("insert into temp.search_colors (criterion, color) values (?, ?)"));
-    for (qsizetype criterion = 0; criterion < colorNames.size(); ++criterion) {
-      for (const QString& name : HistorySearchSupport::colorNamesMatching(stored, colorNames[criterion], wholeName)) {
-        insert.bindInt64(1, criterion).bindText(2, name).step();
-        insert.reset();
-      }
-      add(QStringLiteral("k.job_id in (select c.job_id from colors c where c.color in "
-                         "(select w.color from temp.search_colors w where w.criterion = ?))"),
-          {qint64(criterion)});
+    for (const QString& colorName : colorNames) {
+      const QStringList names = HistorySearchSupport::colorNamesMatching(stored, colorName, wholeName);
+      const QString pattern = wholeName ? NormalizedText(colorName) : HistorySearchSupport::containsPattern(colorName);
+      addListedOrLike(QStringLiteral("k.job_id in (select c.job_id from colors c where c.color in (%1))"),
+                      QStringLiteral("k.job_id in (select c.job_id from colors c where c.color like ?)"), names, pattern);
     }
   }
 
-  void addComment(Sqlite::Connection& database, const QString& comment) {
-    database.exec(QStringLiteral("create temp table if not exists search_comments (job_id text primary key); "
-                                 "delete from temp.search_comments;"));
-    Sqlite::Statement insert =
-        database.prepare(QStringLiteral("insert or ignore into temp.search_comments (job_id) values (?)"));
-    for (const QString& id : JobHistory::ListWithComments(comment)) {
-      insert.bindText(1, id).step();
-      insert.reset();
+  // A comment criterion: the jobs whose comment contains it, letter case of all of Unicode
+  // ignored; SQL's LIKE where there are too many to list.
+  void addComment(const QString& comment) {
+    addListedOrLike(QStringLiteral("k.job_id in (%1)"),
+                    QStringLiteral("k.job_id in (select h.id from history h where h.comment like ?)"),
+                    JobHistory::ListWithComments(comment), HistorySearchSupport::containsPattern(comment));
+  }
+
+  // The condition with the values listed ("%1" stands for their placeholders) while they fit the
+  // statement's values, else the LIKE condition with the pattern. Nothing is written, so the
+  // history's change mark, by which the portal's decoded page is kept, stays as it is.
+  void addListedOrLike(const QString& listed, const QString& like, const QStringList& values, const QString& pattern) {
+    if (mListedValues + values.size() > kMaxListedValues) {
+      add(like, {pattern});
+      return;
     }
-    add(QStringLiteral("k.job_id in (select job_id from temp.search_comments)"));
+    mListedValues += values.size();
+    if (values.isEmpty()) {
+      add(QStringLiteral("0"));
+      return;
+    }
+    add(listed.arg(QStringList(values.size(), QStringLiteral("?")).join(QLatin1Char(','))), values);
   }
 
   QStringList mConditions;
-  QVariantList mValues;
+  QStringList mValues;
   bool mMatchesNone = false;
+  qsizetype mListedValues = 0;
 };
 
 // The records of the jobs, in the order of the identifiers.
@@ -147,7 +150,7 @@ QList<JobHistoryPtr> JobHistory::LocalOnlyPage(const SearchCriteria& criteria, q
   QStringList ids;
   {
     const auto lock = database->lock();
-    const LocalJobCondition condition(*database, criteria);
+    const LocalJobCondition condition(criteria);
     if (condition.matchesNone()) return {};
     Sqlite::Statement query = database->prepare(
         QStringLiteral("select k.job_id from job_keys k where %1 order by k.stamp, k.job_id limit ? offset ?")
@@ -163,7 +166,7 @@ qint64 JobHistory::LocalOnlyCount(const SearchCriteria& criteria) {
   const auto database = HistorySearchSupport::searchableHistory();
   if (!database) return 0;
   const auto lock = database->lock();
-  const LocalJobCondition condition(*database, criteria);
+  const LocalJobCondition condition(criteria);
   if (condition.matchesNone()) return 0;
   Sqlite::Statement query =
       database->prepare(QStringLiteral("select count(*) from job_keys k where %1").arg(condition.text()));

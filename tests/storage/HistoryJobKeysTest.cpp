@@ -257,6 +257,12 @@ TEST_F(LocalPagesTest, RightsAndCriteriaAreAppliedInTheQuery) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
   }
+  // Searching writes nothing: the history's change mark, by which the portal's decoded page is
+  // kept, stays.
+  const auto mark = db().changeMark();
+  page(0, {.comment = "épreuve", .colorNames = {"cyan"}});
+  EXPECT_EQ(db().changeMark(), mark);
+
   QVDPortal::setWorkspaceContentID({});
   EXPECT_EQ(JobHistory::LocalOnlyCount({}), 0) << "no history workspace";
   EXPECT_TRUE(page(0).isEmpty());
