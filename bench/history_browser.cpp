@@ -2,10 +2,13 @@
 // (BenchHistory.h) with the portal's first page of a name search held: every kind of search as
 // the browser runs it once the portal's page has arrived (the page merged with its local copies,
 // and the count of the local pages), turning to a portal page (its first search) and to a local
-// page, the first search after a save, and the step of the file from version 4 to 5.
-#include <QGuiApplication>
+// page, the first search after a save, and the step of the file from version 4 to 5; and in the
+// history browser itself, from the portal's answer to the first record on screen.
+#include <QApplication>
 
 #include "BenchHistory.h"
+#include "controls/ThemeLabel.h"
+#include "history/HistoryControl.h"
 
 namespace {
 
@@ -83,8 +86,24 @@ void SchemaStep(benchmark::State& state) {
   }
 }
 
+// The press of the search button up to the first record shown, without the portal's round trip:
+// the browser's handling of the arrived page (its search, the count of the local pages, the first
+// job decoded and shown).
+void PressToFirstRecord(benchmark::State& state) {
+  holdPortalPage();
+  QVDPortal::setHistorySearchRequested(QVDPortal::HistorySearchRequest{{}, kWorkspace, 0, 50});
+  HistoryControl history;
+  history.resize(1440, 801);
+  for (auto _ : state) {
+    history.PortalHistorySearchFinished(true, {});
+    if (history.RecordNumber()->text() == QLatin1String("0/0")) state.SkipWithError("no record shown");
+  }
+  state.counters["records"] = double(history.records.size());
+}
+
 }  // namespace
 
+BENCHMARK(PressToFirstRecord)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchKind, NoFilter, Criteria{})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchKind, Name, Criteria{.name = kName})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchKind, Colour, Criteria{.colorNames = {QStringLiteral("pantone 1234 c")}})
@@ -102,7 +121,7 @@ BENCHMARK(SchemaStep)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication application(argc, argv);
+  QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   try {
     startColourScience(QDir(benchFolder()).filePath(QStringLiteral("home")));

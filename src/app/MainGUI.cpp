@@ -19,6 +19,7 @@
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
 #include "history/HistoryControl.h"
+#include "portal/QVDPortalHistorySearch.h"
 #include "instruments/DensitometerClient.h"
 #include "instruments/windows/QRCodeReader.h"
 #include "libraries/LibraryManager.h"
@@ -105,6 +106,7 @@ MainGUI::~MainGUI() {
   if (::MainGUI::current() == this) {
     ::MainGUI::setCurrent(nullptr);
     ::MainGUI::setActions({});
+    QVDPortal::setHistoryListener({});
   }
   QVDPortal::setWorkspaceSettingsUpdated({});
   // The application's one menu bar outlives the window.
@@ -199,6 +201,19 @@ void MainGUI::createPanels() {
     if (index == QCPage) panel->update();
     panel->isShowing = index == QCPage;
   }
+}
+
+void MainGUI::installHistoryListener() {
+  const auto eachHistory = [this](const std::function<void(HistoryControl&)>& tell) {
+    for (AwareContainer* panel : tools) {
+      if (auto* history = qobject_cast<HistoryControl*>(panel)) tell(*history);
+    }
+  };
+  QVDPortal::setHistoryListener(
+      {[eachHistory](bool success, const QString& message) {
+         eachHistory([&](HistoryControl& history) { history.PortalHistorySearchFinished(success, message); });
+       },
+       [eachHistory] { eachHistory([](HistoryControl& history) { history.PortalHistoryChanged(); }); }});
 }
 
 int MainGUI::selectedPage() const { return ToolTab->currentIndex(); }

@@ -185,6 +185,9 @@ private:
   void CreateControls();
   void createNavigationButton(int index, int left, int width);
   void createPanels();
+  // The portal tells the history browsers among the panels of its searches' ends and of changes
+  // of the portal history, through this window while it is open.
+  void installHistoryListener();
   void ConnectNotifier();
   void AddMenuHandlers();
 

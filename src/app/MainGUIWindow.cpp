@@ -65,6 +65,7 @@ void MainGUI::showEvent(QShowEvent* event) {
 void MainGUI::Event_Opening() {
   Notifier1->Register();
   ::MainGUI::setCurrent(this);
+  installHistoryListener();
   ::MainGUI::setActions({[this] { ping(); }, [this] { openConnectDialogue(); },
                          [this](const Jobs& jobs, const QString& patchName) { LoadJobsToHistory(jobs, patchName); },
                          [this](const Jobs& jobs) { ContinueMeasurement(jobs); }, [this] { BeginScan(); }});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -106,8 +107,6 @@ public:
 private:
   void PagePanel2_Opening() {}
   void ModifyFIlterButton_Pressed() {}
-  void ClearRecord_Pressed() {}
-  void ClearALL_Pressed() {}
   void theRecordTitle_Opening() {}
   void RecordCreator_Opening() {}
   void RecordNumber_Opening() {}
@@ -139,17 +138,45 @@ public:
   //     HistoryPrinting.cpp) -----------------------------------------------------------------
 
   // --- Search and paging (HistorySearch.cpp) ---------------------------------------------------
+  // After the portal's last result page come the pages of the local jobs the portal does not
+  // hold, 50 each in date order: positions run on across both, and turning among the local ones
+  // asks no portal.
 
-  bool doRunFilters(bool fromSearchPage, qint64 offset, bool portalPage);
+  bool doRunFilters(bool startPortalSearch, qint64 pageOffset, bool keepRecordsIfNone);
   void PortalHistorySearchFinished(bool success, const QString& message);
   void UpdateHistorySearchAvailability();
+  void ProblemSavingColorBarMessage();
+  // The instant in UTC as "YYYY-MM-DDTHH:MM:SSZ"; empty for none or an invalid one.
+  static QString PortalHistoryDate(const std::optional<QDateTime>& moment);
 
 private:
-  void applyFilterButton1_Pressed() {}
-  void FirstRecord_Pressed() {}
-  void PrevousRecord_Pressed() {}
-  void nextRecord_Pressed() {}
-  void LastRecord_Pressed() {}
+  static constexpr qint64 kLocalPageSize = 50;
+
+  void applyFilterButton1_Pressed();
+  void FirstRecord_Pressed();
+  void PrevousRecord_Pressed();
+  void nextRecord_Pressed();
+  void LastRecord_Pressed();
+  void ClearRecord_Pressed();
+  void ClearALL_Pressed();
+  void LoadHistoryPage(qint64 offset, bool selectLast);
+  // Reading the search page.
+  std::optional<DateFilter> selectedDateFilter() const;
+  QStringList typedColors() const;
+  QList<QPair<QString, QString>> typedMetadata() const;
+  QJsonObject portalCriteria() const;
+  T7NApp::JobHistory::SearchCriteria rememberedCriteria() const;
+  bool findLocalStage(bool keepRecordsIfNone);
+  // Local pages: whether they follow the portal's pages of the search now held, whether one is
+  // shown, and showing one (false when it holds no job).
+  bool localPagesApply() const;
+  bool showingLocalPage() const;
+  bool showLocalPage(qint64 start, bool selectLast);
+  void showFoundRecords(bool selectLast);
+  void showNoResults();
+  void updateNavigationButtons();
+  void showRecordCounter();
+  void showRecord(const T7NApp::JobHistoryPtr& record);
 
 public:
 
@@ -254,6 +281,8 @@ private:
   QString historySearchJobName;
   QList<QPair<QString, QString>> historySearchMetadata;
   bool historySelectLastAfterSearch = false;
+  qint64 historyLocalCount = 0;   // local jobs after the portal's pages, as last counted
+  qint64 historyLocalStart = -1;  // the local page shown, by its first position; -1 none
 
   // --- Filter state (HistoryFilters.cpp) -------------------------------------------------------
 

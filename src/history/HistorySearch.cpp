@@ -1,0 +1,410 @@
+// The history browser's search and paging: the search page read into criteria, the portal's page
+// asked for and merged with its local copies, the local pages after the portal's last one, the
+// record navigation and closing, and the record view's counter and buttons.
+
+#include <QDateEdit>
+#include <QLocale>
+#include <QTimeZone>
+
+#include "controls/CanvasButton.h"
+#include "controls/ColorBar.h"
+#include "controls/MetaDataTableCtrl.h"
+#include "controls/OrvelTextField.h"
+#include "controls/PagePanel.h"
+#include "controls/SimpleButton.h"
+#include "controls/ThemeLabel.h"
+#include "history/HistoryControl.h"
+#include "model/PatchSet.h"
+#include "platform/GA4.h"
+#include "platform/NumberFormat.h"
+#include "portal/QVDPortalHistorySearch.h"
+#include "portal/state/QVDPortal.h"
+#include "qc/ColorMeasurementDashboard.h"
+#include "qc/G7Results.h"
+#include "storage/T7NApp.h"
+#include "texts/Translations.h"
+
+namespace {
+
+const QString kSearching = QStringLiteral("Searching...");
+const QString kHistorySearch = QStringLiteral("History search");
+const QString kCount = QStringLiteral("###,###,##0");
+
+QDateTime startOf(const QDate& day) { return QDateTime(day, QTime(0, 0)); }
+
+QString counted(qint64 number) { return NumberFormat::format(double(number), kCount); }
+
+}  // namespace
+
+// --- Reading the search page ---------------------------------------------------------------------
+
+std::optional<HistoryControl::DateFilter> HistoryControl::selectedDateFilter() const {
+  int option = -1;
+  for (int index = 0; index <= 6 && option < 0; ++index) {
+    if (dateoption(index)->getSelected()) option = index;
+  }
+  const QDate today = QDate::currentDate();
+  switch (option) {
+  case 0: return DateFilter{startOf(QDateTime::currentDateTime().addDays(-30).date()), std::nullopt, 1};
+  case 2: return DateFilter{startOf(onDate()->date()), QDateTime(onDate()->date(), QTime(23, 59, 59)), 0};
+  case 3: return DateFilter{startOf(afterDate()->date()), std::nullopt, 1};
+  case 4: return DateFilter{startOf(BeforeDate()->date()), std::nullopt, -1};
+  // "Within dates" ends where the second day begins.
+  case 5: return DateFilter{startOf(firstDate()->date()), startOf(secondDate()->date()), 0};
+  case 6: return DateFilter{startOf(QDate(today.year(), 1, 1)), std::nullopt, 1};
+  default: return std::nullopt;
+  }
+}
+
+QStringList HistoryControl::typedColors() const {
+  QStringList colors = filterColors()->getText().trimmed().toLower().split(QLatin1Char(','));
+  for (qsizetype i = colors.size() - 1; i >= 0; --i) {
+    colors[i] = colors[i].trimmed();
+    if (colors[i].isEmpty()) colors.removeAt(i);
+  }
+  return colors;
+}
+
+QList<QPair<QString, QString>> HistoryControl::typedMetadata() const {
+  QList<QPair<QString, QString>> pairs;
+  for (const auto& [key, value] : MetadataList()->getMetadata()) {
+    if (!key.trimmed().isEmpty() && !value.trimmed().isEmpty()) pairs.append({key, value});
+  }
+  return pairs;
+}
+
+QJsonObject HistoryControl::portalCriteria() const {
+  QJsonObject criteria;
+  const auto set = [&](const char* key, const QString& value) {
+    if (!value.isEmpty()) criteria.insert(QLatin1String(key), value);
+  };
+  set("job", historySearchJobName);
+  set("comments", historySearchComments);
+  set("color", historySearchColors.value(0));
+  set("metadata", historySearchMetadata.isEmpty() ? QString() : historySearchMetadata.first().second.trimmed());
+  set("user_id", historySearchCreatorUserID);
+  if (const auto& dates = historySearchDateFilter) {
+    if (dates->second) {
+      set("from", PortalHistoryDate(dates->first));
+      set("to", PortalHistoryDate(dates->second));
+    } else {
+      set(dates->direction > 0 ? "from" : "to", PortalHistoryDate(dates->first));
+    }
+  }
+  return criteria;
+}
+
+T7NApp::JobHistory::SearchCriteria HistoryControl::rememberedCriteria() const {
+  T7NApp::OptionalDateConstraint dates;
+  if (const auto& filter = historySearchDateFilter) {
+    if (filter->second)
+      dates = T7NApp::DateConstraint::Range(filter->first, *filter->second);
+    else if (filter->direction > 0)
+      dates = T7NApp::DateConstraint::After(filter->first);
+    else
+      dates = T7NApp::DateConstraint::Before(filter->first);
+  }
+  return {historySearchJobName, historySearchComments, historySearchColors,
+          historySearchMetadata, dates, false, historySearchCreatorUserID};
+}
+
+QString HistoryControl::PortalHistoryDate(const std::optional<QDateTime>& moment) {
+  if (!moment || !moment->isValid()) return {};
+  return moment->toTimeZone(QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).replace(
+             QLatin1Char(' '), QLatin1Char('T')) +
+         QLatin1Char('Z');
+}
+
+// --- The search ------------------------------------------------------------------------------------
+
+void HistoryControl::applyFilterButton1_Pressed() {
+  if (!QVDPortal::HistorySearchReady() || QVDPortal::HistorySearchInProgress()) {
+    UpdateHistorySearchAvailability();
+    return;
+  }
+  historySelectLastAfterSearch = false;
+  doRunFilters(true, 0, false);
+}
+
+bool HistoryControl::doRunFilters(bool startPortalSearch, qint64 pageOffset, bool keepRecordsIfNone) {
+  if (startPortalSearch && !QVDPortal::HistorySearchReady()) {
+    UpdateHistorySearchAvailability();
+    return false;
+  }
+  ClearRecord()->setEnabled(false);
+  ClearALL()->setEnabled(false);
+  if (!startPortalSearch) return findLocalStage(keepRecordsIfNone);
+  // The criteria are remembered here: the pages that follow are searched with them, whatever the
+  // search page shows by then.
+  historySearchComments = filterComments()->getText().toLower().trimmed();
+  historySearchJobName = filterName()->getText().trimmed();
+  historySearchDateFilter = selectedDateFilter();
+  historySearchColors = typedColors();
+  historySearchMetadata = typedMetadata();
+  historySearchCreatorUserID = SelectedCreatorUserID();
+  const bool started = QVDPortal::BeginHistorySearch(portalCriteria(), pageOffset, 50);
+  UpdateHistorySearchAvailability();
+  return started;
+}
+
+bool HistoryControl::findLocalStage(bool keepRecordsIfNone) {
+  const auto criteria = rememberedCriteria();
+  const QList<T7NApp::JobHistoryPtr> found = T7NApp::JobHistory::Search(
+      criteria.name, criteria.comment, criteria.colorNames, criteria.metadata, criteria.dates, false, criteria.creator);
+  historyLocalCount = T7NApp::JobHistory::LocalOnlyCount(criteria);
+  if (found.isEmpty()) {
+    if (keepRecordsIfNone) return false;
+    records.clear();
+    currentRecordIdx = -1;
+    historyLocalStart = -1;
+    updateHistoryControls();
+    return false;
+  }
+  records = found;
+  historyLocalStart = -1;
+  currentRecordIdx = -1;
+  updateHistoryControls();
+  PagePanel1()->setCurrentIndex(0);
+  return true;
+}
+
+void HistoryControl::PortalHistorySearchFinished(bool success, const QString& message) {
+  UpdateHistorySearchAvailability();
+  if (!success) {
+    historySelectLastAfterSearch = false;
+    T7NApp::T7NMessageBox(kHistorySearch, message.trimmed().isEmpty()
+                                              ? QStringLiteral("History search could not be completed. Please try again.")
+                                              : message);
+    updateHistoryControls();
+    return;
+  }
+  PopulateCreatorFilter(true);
+  if (doRunFilters(false, 0, true)) {
+    showFoundRecords(historySelectLastAfterSearch);
+    return;
+  }
+  const qint64 offset = QVDPortal::HistorySearchOffset();
+  const qint64 limit = QVDPortal::HistorySearchLimit();
+  if (offset + limit < QVDPortal::HistorySearchTotal()) {
+    // A page that yields no job is skipped; the portal's last page hands on to the local pages.
+    LoadHistoryPage(offset + limit, false);
+  } else if (showLocalPage(0, false)) {
+    showFoundRecords(false);
+  } else {
+    showNoResults();
+  }
+}
+
+void HistoryControl::showFoundRecords(bool selectLast) {
+  if (selectLast && !records.isEmpty()) {
+    currentRecordIdx = records.size() - 1;
+    updateHistoryControls();
+  }
+  historySelectLastAfterSearch = false;
+  PagePanel2()->setCurrentIndex(0);
+  GA4::AddEvent(QStringLiteral("history_search_changed"), {{QStringLiteral("count"), qint64(records.size())}});
+}
+
+void HistoryControl::showNoResults() {
+  historySelectLastAfterSearch = false;
+  records.clear();
+  currentRecordIdx = -1;
+  historyLocalStart = -1;
+  updateHistoryControls();
+  T7NApp::T7NMessageBox(Translations::kNoResults(), Translations::kPleaseRefineFilters());
+}
+
+void HistoryControl::LoadHistoryPage(qint64 offset, bool selectLast) {
+  if (QVDPortal::HistorySearchInProgress()) return;
+  historySelectLastAfterSearch = selectLast;
+  if (QVDPortal::RepeatHistorySearch(std::max<qint64>(0, offset))) {
+    updateHistoryControls();
+    return;
+  }
+  historySelectLastAfterSearch = false;
+  UpdateHistorySearchAvailability();
+  T7NApp::T7NMessageBox(kHistorySearch,
+                        QStringLiteral("The next page of History could not be loaded. Please try the search again."));
+}
+
+// --- Local pages -----------------------------------------------------------------------------------
+
+bool HistoryControl::localPagesApply() const {
+  return historyLocalCount > 0 && QVDPortal::HistorySearchRequested().has_value();
+}
+
+bool HistoryControl::showingLocalPage() const { return historyLocalStart >= 0 && localPagesApply(); }
+
+bool HistoryControl::showLocalPage(qint64 start, bool selectLast) {
+  if (!localPagesApply()) return false;
+  const QList<T7NApp::JobHistoryPtr> page = T7NApp::JobHistory::LocalOnlyPage(rememberedCriteria(), start, kLocalPageSize);
+  if (page.isEmpty()) return false;
+  records = page;
+  historyLocalStart = start;
+  currentRecordIdx = selectLast ? page.size() - 1 : -1;
+  updateHistoryControls();
+  PagePanel1()->setCurrentIndex(0);
+  return true;
+}
+
+// --- Navigation and closing ------------------------------------------------------------------------
+
+void HistoryControl::FirstRecord_Pressed() {
+  if (QVDPortal::HistorySearchTotal() > 0 && (QVDPortal::HistorySearchOffset() > 0 || showingLocalPage())) {
+    LoadHistoryPage(0, false);
+  } else if (showingLocalPage() && historyLocalStart > 0) {
+    showLocalPage(0, false);
+  } else {
+    currentRecordIdx = 0;
+    updateHistoryControls();
+  }
+}
+
+void HistoryControl::PrevousRecord_Pressed() {
+  const qint64 offset = QVDPortal::HistorySearchOffset(), limit = QVDPortal::HistorySearchLimit();
+  const qint64 total = QVDPortal::HistorySearchTotal();
+  if (currentRecordIdx > 0) {
+    --currentRecordIdx;
+    updateHistoryControls();
+  } else if (showingLocalPage() && historyLocalStart > 0) {
+    showLocalPage(std::max<qint64>(0, historyLocalStart - kLocalPageSize), true);
+  } else if (showingLocalPage() && total > 0 && limit > 0) {
+    LoadHistoryPage(limit * ((total - 1) / limit), true);  // the portal's last page
+  } else if (!showingLocalPage() && offset > 0) {
+    LoadHistoryPage(std::max<qint64>(0, offset - limit), true);
+  } else {
+    updateHistoryControls();
+  }
+}
+
+void HistoryControl::nextRecord_Pressed() {
+  const qint64 offset = QVDPortal::HistorySearchOffset(), limit = QVDPortal::HistorySearchLimit();
+  if (currentRecordIdx < records.size() - 1) {
+    ++currentRecordIdx;
+    updateHistoryControls();
+  } else if (showingLocalPage()) {
+    if (!showLocalPage(historyLocalStart + kLocalPageSize, false)) updateHistoryControls();
+  } else if (offset + limit < QVDPortal::HistorySearchTotal()) {
+    LoadHistoryPage(offset + limit, false);
+  } else if (!showLocalPage(0, false)) {
+    updateHistoryControls();
+  }
+}
+
+void HistoryControl::LastRecord_Pressed() {
+  const qint64 offset = QVDPortal::HistorySearchOffset(), limit = QVDPortal::HistorySearchLimit();
+  const qint64 total = QVDPortal::HistorySearchTotal();
+  const qint64 lastLocal = kLocalPageSize * ((historyLocalCount - 1) / kLocalPageSize);
+  if (localPagesApply() && !(showingLocalPage() && historyLocalStart == lastLocal)) {
+    if (showLocalPage(lastLocal, true)) return;
+  }
+  if (!showingLocalPage() && total > 0 && limit > 0 && offset + limit < total) {
+    LoadHistoryPage(limit * ((total - 1) / limit), true);
+  } else {
+    currentRecordIdx = records.size() - 1;
+    updateHistoryControls();
+  }
+}
+
+void HistoryControl::ClearRecord_Pressed() {
+  if (currentRecordIdx < 0 || currentRecordIdx >= records.size()) return;
+  records.removeAt(currentRecordIdx);
+  currentRecordIdx = std::min<qint64>(currentRecordIdx, records.size() - 1);
+  updateHistoryControls();
+}
+
+void HistoryControl::ClearALL_Pressed() {
+  currentRecordIdx = -1;
+  records.clear();
+  updateHistoryControls();
+}
+
+// --- The record view's state -----------------------------------------------------------------------
+
+void HistoryControl::UpdateHistorySearchAvailability() {
+  const bool ready = QVDPortal::HistorySearchReady();
+  const bool searching = QVDPortal::HistorySearchInProgress();
+  ModifyFIlterButton()->setEnabled(ready);
+  ModifyFIlterButton()->setCaption(Translations::kModifySearchParameters());
+  applyFilterButton1()->setEnabled(ready && !searching);
+  applyFilterButton1()->setCaption(searching ? kSearching : Translations::kSearchHistory());
+}
+
+void HistoryControl::ProblemSavingColorBarMessage() {
+  T7NApp::T7NMessageBox(Translations::kCannotSave(), Translations::kProblemSavingColorBar());
+}
+
+void HistoryControl::updateHistoryControls() {
+  UpdateHistorySearchAvailability();
+  const bool any = !records.isEmpty();
+  for (SimpleButton* button : {ClearALL(), ClearRecord(), ResumeMeasurementButton()}) button->setEnabled(any);
+  ColorMeasurementDashboard1()->setComment({});
+  ColorMeasurementDashboard1()->setJobName({});
+  RecordCreator()->setText({});
+  ColorMeasurementDashboard1()->setMetadata({});
+  if (currentRecordIdx == -1 && any) currentRecordIdx = 0;
+  if (currentRecordIdx > records.size() - 1) currentRecordIdx = records.size() - 1;
+  updateNavigationButtons();
+  if (!any) {
+    TheColorBar()->setPatchSet(nullptr);
+    theRecordTitle()->setText(Translations::kNoSelection());
+    RecordNumber()->setText(QStringLiteral("0/0"));
+    G7Results1()->setPatchSet(nullptr, true);
+    return;
+  }
+  showRecordCounter();
+  showRecord(records.at(currentRecordIdx));
+}
+
+void HistoryControl::updateNavigationButtons() {
+  const qint64 offset = QVDPortal::HistorySearchOffset(), limit = QVDPortal::HistorySearchLimit();
+  const qint64 total = QVDPortal::HistorySearchTotal();
+  const bool searching = QVDPortal::HistorySearchInProgress();
+  const bool local = showingLocalPage();
+  const bool before = currentRecordIdx > 0 || offset > 0 || (local && (historyLocalStart > 0 || total > 0));
+  const bool after = currentRecordIdx < records.size() - 1 || (!local && offset + limit < total) ||
+                     (!local && localPagesApply()) || (local && historyLocalStart + records.size() < historyLocalCount);
+  FirstRecord()->setEnabled(!searching && before);
+  PrevousRecord()->setEnabled(!searching && before);
+  nextRecord()->setEnabled(!searching && currentRecordIdx >= 0 && after);
+  LastRecord()->setEnabled(!searching && currentRecordIdx >= 0 && after);
+}
+
+void HistoryControl::showRecordCounter() {
+  if (QVDPortal::HistorySearchInProgress()) {
+    RecordNumber()->setText(kSearching);
+    return;
+  }
+  const qint64 offset = QVDPortal::HistorySearchOffset();
+  const qint64 total = QVDPortal::HistorySearchTotal();
+  const qint64 local = localPagesApply() ? historyLocalCount : 0;
+  qint64 position = currentRecordIdx + 1;
+  qint64 count = records.size();
+  if (showingLocalPage()) {
+    position += total + historyLocalStart;
+    count = total + local;
+  } else if (total > 0) {
+    position += offset;
+    count = std::max(total, offset + qint64(records.size())) + local;
+  }
+  RecordNumber()->setText(counted(position) + QLatin1Char('/') + counted(count));
+}
+
+void HistoryControl::showRecord(const T7NApp::JobHistoryPtr& record) {
+  const PatchSetPtr job = record ? record->job() : nullptr;
+  TheColorBar()->setPatchSet(job);
+  G7Results1()->setPatchSet(job, true);
+  if (!job) {
+    ColorMeasurementDashboard1()->clearMetadata();
+    ColorMeasurementDashboard1()->setComment({});
+    ColorMeasurementDashboard1()->setJobName({});
+    theRecordTitle()->setText(Translations::kNoSelection());
+    return;
+  }
+  ColorMeasurementDashboard1()->setMetadata(job->getMetadata());
+  ColorMeasurementDashboard1()->setComment(job->Notes);
+  ColorMeasurementDashboard1()->setJobName(job->Name);
+  RecordCreator()->setText(Translations::kCreatedBy() + QLatin1Char(' ') + record->CreatorLabel());
+  theRecordTitle()->setText(record->jobDate.isValid() ? QLocale().toString(record->jobDate, QLocale::ShortFormat)
+                                                      : Translations::kDateNotRecorded());
+}

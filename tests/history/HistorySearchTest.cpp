@@ -1,0 +1,289 @@
+#include <QDateEdit>
+#include <QJsonArray>
+#include <QTimeZone>
+#include <QUuid>
+
+#include "HistoryControlFixture.h"
+#include "PortalStandIn.h"
+#include "controls/CanvasButton.h"
+#include "model/PatchSet.h"
+#include "platform/CredentialStore.h"
+#include "controls/MetaDataTableCtrl.h"
+#include "controls/OrvelTextField.h"
+#include "controls/SimpleButton.h"
+#include "controls/ThemeLabel.h"
+#include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalHistorySearch.h"
+#include "portal/QVDPortalSettings.h"
+
+namespace {
+
+// The search and paging of the history browser against the stand-in portal: the demo account
+// signed in to its workspace, the browser told of each search's end as the main window tells it.
+class HistorySearchTest : public HistoryTest {
+protected:
+  void SetUp() override {
+    HistoryTest::SetUp();
+    QVDPortal::resetConnection();
+    Credentials::setStore(std::make_shared<InMemoryCredentialStore>());
+    mPortal = std::make_unique<PortalStandIn>(path("portal.db"));
+    ASSERT_TRUE(mPortal->start());
+    mDemo = mPortal->seedDemo();
+    QVDPortal::ConnectionSettings settings;
+    settings.baseURL = mPortal->baseURL();
+    settings.publishableKey = mPortal->publishableKey();
+    settings.requestTimeoutMs = 3000;
+    QVDPortal::setSettings(settings);
+    std::optional<QJsonObject> signInReply, workspacesReply;
+    QString message;
+    ASSERT_TRUE(QVDPortal::RequestSignIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, signInReply,
+                                         workspacesReply, message));
+    ASSERT_TRUE(QVDPortal::CompleteSignIn(PortalStandIn::kDemoEmail, signInReply, workspacesReply, message))
+        << message.toStdString();
+    QVDPortal::setHistoryListener(
+        {[this](bool success, const QString& text) { history->PortalHistorySearchFinished(success, text); }, {}});
+  }
+  void TearDown() override {
+    QVDPortal::resetConnection();
+    Credentials::setStore(nullptr);
+    mPortal.reset();
+    HistoryTest::TearDown();
+  }
+
+  // Jobs of the demo account on the portal, measured a day apart, beside the four demo jobs.
+  void addPortalJobs(int count) {
+    for (int n = 0; n < count; ++n) {
+      mPortal->addQcJob(mDemo.workspaceID, mDemo.accountID,
+                        {.captureID = QUuid::createUuid().toString(QUuid::WithoutBraces).replace(14, 1, "4"),
+                         .name = QString("Portal %1").arg(n),
+                         .measuredAt = QDateTime(QDate(2025, 1, 1), QTime(8, 0), QTimeZone::utc()).addDays(n),
+                         .patches = {"Cyan"}});
+    }
+  }
+  // Jobs of the demo account saved here and never uploaded.
+  void addLocalJobs(int count) {
+    Sqlite::Transaction transaction(*T7NApp::history());
+    for (int n = 0; n < count; ++n) {
+      T7NApp::history()
+          ->prepare("insert into history (id, title, stamp, data, workspace_id, created_by_user_id) values (?, ?, ?, ?, ?, ?)")
+          .bindText(1, QString("%1").arg(n + 1, 32, 16, QChar('0')))
+          .bindText(2, QString("local %1").arg(n))
+          .bindText(3, QDateTime(QDate(2024, 6, 1), QTime(9, 0)).addSecs(60 * n).toString("yyyy-MM-dd HH:mm:ss"))
+          .bindText(4, QString(R"({"name":"Local %1"})").arg(n))
+          .bindText(5, mDemo.workspaceID)
+          .bindText(6, mDemo.accountID)
+          .step();
+    }
+    transaction.commit();
+  }
+
+  QString counter() const { return history->RecordNumber()->text(); }
+  // Presses the button and waits while a portal search runs.
+  void press(SimpleButton* button) {
+    emit button->Pressed();
+    QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 10000);
+    QApplication::processEvents();
+  }
+  int portalRequests() const { return int(mPortal->requests().size()); }
+  QStringList messages() const {
+    QStringList texts;
+    for (const auto& question : questions) texts << question.title + ": " + question.text;
+    return texts;
+  }
+
+  std::unique_ptr<PortalStandIn> mPortal;
+  PortalStandIn::Demo mDemo;
+};
+
+TEST_F(HistorySearchTest, PortalPagesThenLocalPagesWithOnePageHeldAtATime) {
+  addPortalJobs(116);  // 120 with the demo's four
+  addLocalJobs(60);
+  press(history->applyFilterButton1());
+  EXPECT_EQ(counter(), "1/180");
+  EXPECT_EQ(history->records.size(), 50);
+  EXPECT_EQ(history->PagePanel2()->currentIndex(), 0);
+
+  const int asked = portalRequests();
+  press(history->LastRecord());
+  EXPECT_EQ(counter(), "180/180");
+  EXPECT_EQ(history->records.size(), 10);
+  for (int i = 0; i < 59; ++i) emit history->PrevousRecord()->Pressed();
+  EXPECT_EQ(counter(), "121/180");
+  EXPECT_EQ(portalRequests(), asked) << "turning among the local pages asks no portal";
+
+  emit history->PrevousRecord()->Pressed();
+  EXPECT_EQ(counter(), "Searching...");
+  EXPECT_FALSE(history->nextRecord()->isEnabled());
+  EXPECT_EQ(history->applyFilterButton1()->caption(), "Searching...");
+  QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 10000);
+  EXPECT_EQ(counter(), "120/180") << "the portal's last page, on its last job";
+  EXPECT_EQ(history->records.size(), 20);
+
+  press(history->nextRecord());
+  EXPECT_EQ(counter(), "121/180") << "the first local page";
+  press(history->FirstRecord());
+  EXPECT_EQ(counter(), "1/180");
+  EXPECT_TRUE(questions.isEmpty()) << messages().join('\n').toStdString();
+}
+
+TEST_F(HistorySearchTest, EmptyPagesAreSkippedAndNothingFoundSaysSo) {
+  addPortalJobs(60);
+  mPortal->setFault(PortalStandIn::kQcJobs, {PortalStandIn::Fault::Kind::EmptyPage, 200, {}, 1});
+  press(history->applyFilterButton1());
+  QTest::qWaitFor([this] { return counter() != "0/0"; }, 10000);
+  EXPECT_EQ(counter(), "51/64") << "the empty first page skipped without a message";
+  EXPECT_TRUE(questions.isEmpty());
+
+  history->filterName()->setText("nothing like this");
+  press(history->applyFilterButton1());
+  EXPECT_EQ(counter(), "0/0");
+  EXPECT_EQ(messages(), QStringList{"No results: Please refine filters and try again."});
+}
+
+TEST_F(HistorySearchTest, AFailedSearchSaysWhyAndKeepsTheRecordsShown) {
+  press(history->applyFilterButton1());
+  ASSERT_EQ(counter(), "1/4");
+  mPortal->setFault(PortalStandIn::kQcJobs, {PortalStandIn::Fault::Kind::Status, 500, R"({"message":"Database down"})"});
+  press(history->applyFilterButton1());
+  EXPECT_EQ(counter(), "1/4");
+  EXPECT_EQ(history->records.size(), 4);
+  history->PortalHistorySearchFinished(false, "  ");
+  EXPECT_EQ(messages(), (QStringList{"History search: Database down",
+                                     "History search: History search could not be completed. Please try again."}));
+
+  QVDPortal::setUsingOfflineCache(true);
+  emit history->applyFilterButton1()->Pressed();
+  EXPECT_FALSE(QVDPortal::HistorySearchInProgress()) << "no search while offline";
+  EXPECT_FALSE(history->applyFilterButton1()->isEnabled());
+  EXPECT_FALSE(history->ModifyFIlterButton()->isEnabled());
+}
+
+// --- Criteria --------------------------------------------------------------------------------
+
+TEST_F(HistorySearchTest, TheSearchPageBecomesThePortalsCriteria) {
+  const QDate day(2024, 3, 31);  // summer time begins in Europe/Berlin
+  struct Case {
+    const char* name;
+    std::function<void(HistoryControl&)> fill;
+    QJsonObject expected;
+  };
+  const auto option = [](int index) {
+    return [index](HistoryControl& h) {
+      for (int i = 0; i <= 6; ++i) h.dateoption(i)->setSelected(i == index);
+    };
+  };
+  const QList<Case> cases = {
+      {"nothing", option(1), {}},
+      {"texts",
+       [](HistoryControl& h) {
+         h.filterName()->setText("  Press 4 ");
+         h.filterComments()->setText(" Épreuve ");
+         h.filterColors()->setText(" Red, , blue ,");
+         h.MetadataList()->setMetadata({{"shift", ""}, {"press", " Night "}, {"operator", "Ann"}});
+       },
+       {{"job", "Press 4"}, {"comments", "épreuve"}, {"color", "red"}, {"metadata", "Night"}}},
+      {"on a day of summer time",
+       [&](HistoryControl& h) {
+         h.onDate()->setDate(day);
+         option(2)(h);
+       },
+       {{"from", "2024-03-30T23:00:00Z"}, {"to", "2024-03-31T21:59:59Z"}}},
+      {"within one day",
+       [&](HistoryControl& h) {
+         h.firstDate()->setDate(day);
+         h.secondDate()->setDate(day);
+         option(5)(h);
+       },
+       {{"from", "2024-03-30T23:00:00Z"}, {"to", "2024-03-30T23:00:00Z"}}},
+      {"after", [&](HistoryControl& h) { h.afterDate()->setDate(day); option(3)(h); }, {{"from", "2024-03-30T23:00:00Z"}}},
+      {"before", [&](HistoryControl& h) { h.BeforeDate()->setDate(day); option(4)(h); }, {{"to", "2024-03-30T23:00:00Z"}}},
+      {"this year", option(6),
+       {{"from", HistoryControl::PortalHistoryDate(QDateTime(QDate(QDate::currentDate().year(), 1, 1), QTime(0, 0)))}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    history = std::make_unique<HistoryControl>();
+    c.fill(*history);
+    press(history->applyFilterButton1());
+    ASSERT_TRUE(QVDPortal::HistorySearchRequested());
+    EXPECT_EQ(QVDPortal::HistorySearchRequested()->criteria, c.expected);
+  }
+  EXPECT_EQ(HistoryControl::PortalHistoryDate(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59))), "2024-03-05T22:59:59Z");
+  EXPECT_EQ(HistoryControl::PortalHistoryDate(std::nullopt), "");
+}
+
+// --- The record view's state -------------------------------------------------------------------
+
+TEST_F(HistorySearchTest, CounterAndButtonsFollowTheRecordsAndThePortalsPage) {
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  // A held portal page of `count` visible records at the offset, out of `total`.
+  const auto holdPage = [this](qint64 offset, int count, qint64 total) {
+    QJsonArray records;
+    for (int i = 0; i < count; ++i) {
+      records.append(QJsonObject{{"workspace_id", mDemo.workspaceID}, {"record_kind", "job"},
+                                 {"source_platform", "ios"}, {"job_id", QString("job-%1").arg(i)},
+                                 {"capture_id", QUuid::createUuid().toString(QUuid::WithoutBraces).replace(14, 1, "4")},
+                                 {"created_by", mDemo.accountID},
+                                 {"summary_snapshot", QJsonObject{{"patch_count", 1}}}});
+    }
+    QVDPortal::setHistorySearchPage(QJsonObject{{"workspace_id", mDemo.workspaceID}, {"records", records},
+                                                {"offset", offset}, {"limit", 50}, {"total", total}},
+                                    offset, 50);
+  };
+  const auto show = [this](int jobs, qint64 index) {
+    history->records.clear();
+    for (int i = 0; i < jobs; ++i) {
+      auto job = std::make_shared<PatchSet>();
+      job->Name = QString("Job %1").arg(i);
+      history->records.append(std::make_shared<T7NApp::JobHistory>(job));
+    }
+    history->currentRecordIdx = index;
+    history->updateHistoryControls();
+  };
+  const auto enabled = [this] {
+    QString flags;
+    for (SimpleButton* b : {history->FirstRecord(), history->PrevousRecord(), history->nextRecord(),
+                            history->LastRecord(), history->ClearRecord(), history->ResumeMeasurementButton()})
+      flags += b->isEnabled() ? '1' : '0';
+    return flags;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> page;
+    int jobs;
+    qint64 index;
+    QString counter;
+    qint64 indexAfter;
+    QString enabled;  // first, previous, next, last, close, resume
+  };
+  const auto none = [] { QVDPortal::ClearHistorySearchPage(); };
+  const QList<Case> cases = {
+      {"three local jobs", none, 3, -1, "1/3", 0, "001111"},
+      {"an index past the end", none, 3, 7, "3/3", 2, "110011"},
+      {"nothing", none, 0, -1, "0/0", -1, "000000"},
+      {"nothing on a later page", [&] { holdPage(50, 0, 70); }, 0, -1, "0/0", -1, "110000"},
+      {"a later portal page", [&] { holdPage(50, 20, 70); }, 20, 0, "51/70", 0, "111111"},
+      {"the portal's last job", [&] { holdPage(50, 20, 70); }, 20, 19, "70/70", 19, "110011"},
+      {"local copies merged in", [&] { holdPage(0, 10, 10); }, 12, 0, "1/12", 0, "001111"},
+      {"grouped digits", [&] { holdPage(0, 1, 1234); }, 1, 0, "1/1,234", 0, "001111"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.page();
+    show(c.jobs, c.index);
+    EXPECT_EQ(counter(), c.counter);
+    EXPECT_EQ(history->currentRecordIdx, c.indexAfter);
+    EXPECT_EQ(enabled(), c.enabled);
+  }
+  show(0, -1);
+  EXPECT_EQ(history->theRecordTitle()->text(), "No selection");
+  // A record whose job cannot be read is counted, and shown as no selection.
+  none();
+  history->records = {std::make_shared<T7NApp::JobHistory>()};
+  history->updateHistoryControls();
+  EXPECT_EQ(counter(), "1/1");
+  EXPECT_EQ(history->theRecordTitle()->text(), "No selection");
+  QLocale::setDefault(QLocale::c());
+}
+
+}  // namespace
