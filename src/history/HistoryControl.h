@@ -191,6 +191,7 @@ public:
   void showFilteredCOlors();
 
 private:
+  void LoadHistorySuggestions(bool force);
   void MergeHistoryMetadataFields();
   void ReloadMetadataValues();
   void CreatorFilter_SelectionChanged();
@@ -200,6 +201,8 @@ private:
   void deleteButton_Opening();
   void deleteButton_Pressed();
   void ReloadMetadataButton_Opening();
+  // Also the Pressed handler of deleteButton1, which reloads the same suggestions.
+  void ReloadMetadataButton_Pressed();
   void dateoption_Opening(int index);
   void dateoption_Tapped(int index);
   // The opening of every date picker: no date after the moment it opens can be picked.

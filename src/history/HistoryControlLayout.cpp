@@ -396,6 +396,8 @@ void HistoryControl::connectSearchPage() {
   connect(mDeleteButton, &SimpleButton::Opening, this, [this] { deleteButton_Opening(); });
   connect(mDeleteButton, &SimpleButton::Pressed, this, [this] { deleteButton_Pressed(); });
   connect(mReloadMetadataButton, &SimpleButton::Opening, this, [this] { ReloadMetadataButton_Opening(); });
+  connect(mReloadMetadataButton, &SimpleButton::Pressed, this, [this] { ReloadMetadataButton_Pressed(); });
+  connect(mDeleteButton1, &SimpleButton::Pressed, this, [this] { ReloadMetadataButton_Pressed(); });
   for (int index = 0; index < kDateOptions; ++index) {
     CanvasButton* option = mDateoption.at(size_t(index));
     connect(option, &CanvasButton::Opening, this, [this, index] { dateoption_Opening(index); });

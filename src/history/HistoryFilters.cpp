@@ -9,8 +9,10 @@
 #include "controls/OrvelTextField.h"
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
+#include "controls/ThemeLabel.h"
 #include "history/HistoryControl.h"
 #include "platform/NumberFormat.h"
+#include "portal/QVDPortalHistorySearch.h"
 #include "portal/state/QVDPortal.h"
 #include "storage/HistorySuggestions.h"
 #include "texts/Translations.h"
@@ -22,6 +24,7 @@ constexpr int kCountColumn = 1;
 constexpr int kCellTag = Qt::UserRole;
 constexpr int kSmallButtonFontSize = 14;
 constexpr int kLastDateOption = 6;
+constexpr int kSearchPage = 1;
 
 QString normalisedID(const QVariant& tag) { return tag.toString().trimmed().toLower(); }
 
@@ -124,6 +127,45 @@ void HistoryControl::CreatorFilter_SelectionChanged() {
   ReloadColorUsage();
   ReloadMetadataValues();
 }
+
+// --- Filter suggestions -------------------------------------------------------------------------
+
+void HistoryControl::LoadHistorySuggestions(bool force) {
+  QVDPortal::BeginHistorySuggestions(force);
+  PortalHistorySuggestionsChanged(true);
+}
+
+void HistoryControl::PortalHistorySuggestionsChanged(bool refresh) {
+  const QString key = QVDPortal::HistorySuggestionAccessKey();
+  const bool sameScope = key.compare(historySuggestionScopeKey, Qt::CaseInsensitive) == 0;
+  if (!sameScope) {
+    // Nothing of another workspace or user may stay on show.
+    historySuggestionScopeKey = key;
+    mMetadataList->RemoveAll();
+    mMetaDataKeys->clear();
+    mColorUsage->clear();
+    theColors.clear();
+  }
+  const QString status = QVDPortal::HistorySuggestionStatus();
+  mHistorySuggestionNotice->setText(status);
+  mHistorySuggestionNotice->setToolTip(status);
+  const bool collecting = QVDPortal::HistorySuggestionsInProgress();
+  mReloadMetadataButton->setEnabled(!collecting);
+  mDeleteButton1->setEnabled(!collecting);
+  if (!refresh) return;
+  PopulateCreatorFilter(sameScope);
+  MergeHistoryMetadataFields();
+  ReloadColorUsage();
+  ReloadMetadataValues();
+}
+
+void HistoryControl::PortalHistoryChanged() {
+  UpdateHistorySearchAvailability();
+  PortalHistorySuggestionsChanged(true);
+  if (mPagePanel2->currentIndex() == kSearchPage) LoadHistorySuggestions(true);
+}
+
+void HistoryControl::ReloadMetadataButton_Pressed() { LoadHistorySuggestions(true); }
 
 // --- Metadata keys and values -------------------------------------------------------------------
 

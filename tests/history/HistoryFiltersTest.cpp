@@ -10,6 +10,7 @@
 #include "controls/OrvelTextField.h"
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
+#include "controls/ThemeLabel.h"
 
 namespace {
 
@@ -279,6 +280,48 @@ TEST_F(HistoryFiltersTest, DateOptionsAndPickers) {
   history->ClearALL1()->Press();
   EXPECT_EQ(history->PagePanel2()->currentIndex(), 0);
   EXPECT_EQ(history->filterName()->getText(), "Job 7");
+}
+
+// The lists belong to one scope (workspace, user and rights): a new scope empties them even on a
+// notification that only brings a status; the same scope keeps what the user chose and typed.
+TEST_F(HistoryFiltersTest, SuggestionScope) {
+  signIn();
+  holdCloudValues({{kOwnID, {"Cyan"}, {{"Press", "Night"}}}, {"user-b", {"Black"}, {{"Shift", "1"}}}},
+                  {creator("user-b", "Bea")});
+  history->ReloadMetadataButton()->Press();
+  chooseCreator(1);
+  selectMetadataKey("Press");
+  history->MetadataList()->SetValueAtSelection("Night");
+  ASSERT_EQ(colourRows(), QStringList({"Black", "Cyan"}));
+
+  holdCloudValues({{kOwnID, {"Cyan"}, {{"Press", "Night"}}}, {"user-b", {"Black", "Red"}, {{"Shift", "1"}}}},
+                  {creator("user-b", "Bea")});
+  history->deleteButton1()->Press();
+  EXPECT_EQ(history->CreatorFilter()->currentIndex(), 1) << "same scope: the choice stays";
+  EXPECT_EQ(history->MetadataList()->getMetadata().value(0),
+            qMakePair(QStringLiteral("Press"), QStringLiteral("Night")));
+  EXPECT_EQ(colourRows(), QStringList({"Black", "Cyan", "Red"})) << "reloaded by either button";
+  EXPECT_TRUE(history->ReloadMetadataButton()->isEnabled());
+  EXPECT_TRUE(history->deleteButton1()->isEnabled());
+
+  QVDPortal::setUsingOfflineCache(true);  // history values are out of reach while offline
+  history->PortalHistorySuggestionsChanged(false);
+  EXPECT_EQ(history->HistorySuggestionNotice()->text(), "Cloud history values are unavailable while offline.");
+  EXPECT_EQ(history->HistorySuggestionNotice()->toolTip(), history->HistorySuggestionNotice()->text());
+  EXPECT_EQ(colourRows(), QStringList({"Black", "Cyan", "Red"})) << "a status alone leaves the lists";
+  QVDPortal::setUsingOfflineCache(false);
+
+  signIn("user-z");
+  history->PortalHistorySuggestionsChanged(false);
+  EXPECT_TRUE(history->theColors.isEmpty()) << "another user: nothing of the last one stays";
+  EXPECT_EQ(history->ColorUsage()->topLevelItemCount(), 0);
+  EXPECT_EQ(history->MetadataList()->Table->rowCount(), 0);
+  EXPECT_EQ(history->MetaDataKeys()->count(), 0);
+  EXPECT_EQ(history->CreatorFilter()->currentIndex(), 1) << "the creator waits for a refresh";
+
+  signIn("user-y");
+  history->PortalHistoryChanged();
+  EXPECT_EQ(history->CreatorFilter()->currentIndex(), 0) << "a new scope starts on the own row";
 }
 
 }  // namespace
