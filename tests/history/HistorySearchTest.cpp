@@ -200,13 +200,18 @@ TEST_F(HistorySearchTest, TheSearchPageBecomesThePortalsCriteria) {
       {"this year", option(6),
        {{"from", HistoryControl::PortalHistoryDate(QDateTime(QDate(QDate::currentDate().year(), 1, 1), QTime(0, 0)))}}},
   };
+  // With no creator chosen the search is of the signed-in user's own jobs.
+  const QString me = QVDPortal::AuthenticatedUserID().trimmed().toLower();
+  ASSERT_FALSE(me.isEmpty());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     history = std::make_unique<HistoryControl>();
     c.fill(*history);
     press(history->applyFilterButton1());
     ASSERT_TRUE(QVDPortal::HistorySearchRequested());
-    EXPECT_EQ(QVDPortal::HistorySearchRequested()->criteria, c.expected);
+    QJsonObject expected = c.expected;
+    expected.insert("user_id", me);
+    EXPECT_EQ(QVDPortal::HistorySearchRequested()->criteria, expected);
   }
   EXPECT_EQ(HistoryControl::PortalHistoryDate(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59))), "2024-03-05T22:59:59Z");
   EXPECT_EQ(HistoryControl::PortalHistoryDate(std::nullopt), "");
