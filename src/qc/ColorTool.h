@@ -9,6 +9,7 @@
 #include "controls/AwareContainer.h"
 #include "controls/LockingLayout.h"
 #include "instruments/MeasurementContainer.h"
+#include "qc/JobExports.h"
 
 class CMLab;
 class Canvas;
@@ -26,7 +27,6 @@ class PagePanel;
 class PatchSet;
 class QCheckBox;
 class QMimeData;
-class QPrinter;
 class QPainter;
 class RoundRectangle;
 class SegmentedControl;
@@ -141,13 +141,6 @@ public:
   // Before the program quits, one question about unsaved measurements: saved as the Save button
   // saves them (a refusal shows its message) or discarded. The quit goes on either way.
   void saveOrDiscardBeforeQuit();
-
-  // When set, prints go to this PDF file instead of the system's printer (tests).
-  static inline QString PrintToFile;
-  // The report's pages, each rendered as a picture at the printer's resolution (at most 600 dots
-  // per inch) and drawn centred on a page of the printer, every page at the size worked out for
-  // the first. False when nothing was drawn.
-  static bool drawPages(const MyDynaPDFMBS& report, QPrinter& printer);
 
   // --- Clearing and resuming (ColorToolClearing.cpp) -------------------------------------------
 
@@ -321,12 +314,6 @@ private:
   void PrimarySaveButton_Pressed();
   // The Save button's face until the status indicator first recolours it.
   static std::shared_ptr<const T7NGUI::ColorGroup> saveButtonGrey();
-  // The indicator's colours and word for statusColor.
-  struct StatusLook {
-    std::shared_ptr<const T7NGUI::ColorGroup> fill, text;
-    QString word;
-  };
-  StatusLook statusLook() const;
   // Asks the indicator to repaint and gives the Save button its look and enabled state.
   void markStatusForRedraw();
   void statusButton_Paint(QPainter& painter);
@@ -369,9 +356,13 @@ private:
   // The bar last stored, and its change count just after: equal counts mean nothing new.
   std::weak_ptr<PatchSet> mStoredBar;
   qint64 mStoredVersion = 0;
-  // The page setup (asked for once per run), the print dialog when wanted, then the pages.
-  // False when nothing was printed.
-  bool printReport(const MyDynaPDFMBS& report, bool showPrintDialog);
+
+  // --- Exports (ColorToolExports.cpp) ---------------------------------------------------------
+
+  JobExports::Messages exportMessages();
+  JobExports::Entries dashboardEntries() const;
+  // Says so and answers true when a patch of the set is not measured yet.
+  bool refuseIncomplete(const PatchSetPtr& set);
 
   // --- Removing and clearing patches (ColorToolRemoving.cpp) -----------------------------------
 

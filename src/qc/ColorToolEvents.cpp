@@ -10,24 +10,22 @@
 #include "controls/Canvas.h"
 #include "controls/ColorBar.h"
 #include "controls/FileTypes.h"
-#include "controls/Graphics.h"
 #include "controls/MainGUI.h"
 #include "controls/MeasurementButton.h"
 #include "controls/PagePanel.h"
 #include "controls/RoundRectangle.h"
 #include "controls/SegmentedControl.h"
 #include "controls/SimpleButton.h"
-#include "controls/TextContrast.h"
 #include "controls/ThemeLabel.h"
 #include "dialogs/AveragingWindow.h"
 #include "dialogs/T7NExtensionsDialogs.h"
 #include "instruments/VEXODriver.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
-#include "platform/Fonts.h"
 #include "platform/GA4.h"
 #include "platform/NumberFormat.h"
 #include "qc/ColorTool.h"
+#include "qc/ResultTitleBar.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 #include "texts/Translations.h"
@@ -65,16 +63,6 @@ QString viewScreenName(int page) {
                                     QStringLiteral("density_de_tint"), QStringLiteral("table"),
                                     QString(),                        QStringLiteral("overview")};
   return page >= 0 && page < names.size() ? names.at(page) : QString();
-}
-
-// A cross inset by 30 % of the width, in the title's text colour.
-void drawCross(QPainter& painter, const QSize& size, const ThemeLabel& title) {
-  Graphics g(painter);
-  g.setColor(title.textColor());
-  g.setPenSize(1);
-  const double m = 0.3 * size.width();
-  g.drawLine(m, m, size.width() - m, size.height() - m);
-  g.drawLine(m, size.height() - m, size.width() - m, m);
 }
 
 // The nearest number of rows past `current` in the direction of `step` that the patches fill
@@ -239,16 +227,10 @@ bool ColorTool::ColorMeasurementDashboard1_getCanUpdate() {
   return true;
 }
 
-void ColorTool::CurrentSwatch_Opening(RoundRectangle* swatch) {
-  swatch->BorderThickness = 1;
-  swatch->BorderColor = T7NGUI::SmartBlack();
-  swatch->FillColor = T7NGUI::SmartWhite();
-  swatch->CornerSize = 10;
-  swatch->update();
-}
+void ColorTool::CurrentSwatch_Opening(RoundRectangle* swatch) { ResultTitleBar::openSwatch(*swatch); }
 
-void ColorTool::exitbutton_Paint(QPainter& painter) { drawCross(painter, mExitbutton->size(), *mTheTitle); }
-void ColorTool::exitbutton2_Paint(QPainter& painter) { drawCross(painter, mExitbutton2->size(), *mTheTitle1); }
+void ColorTool::exitbutton_Paint(QPainter& painter) { ResultTitleBar::drawCross(painter, mExitbutton->size(), *mTheTitle); }
+void ColorTool::exitbutton2_Paint(QPainter& painter) { ResultTitleBar::drawCross(painter, mExitbutton2->size(), *mTheTitle1); }
 
 void ColorTool::exitbutton_MouseUp(Canvas* button) {
   mPagePanel1->setCurrentIndex(kDashboardPage);
@@ -302,20 +284,10 @@ void ColorTool::PrimarySaveButton_Pressed() {
   storePreference(QStringLiteral("MeasurementClearedMessage"), true);
 }
 
-ColorTool::StatusLook ColorTool::statusLook() const {
-  switch (statusColor) {
-    case T7NCM::DEResults::Pass: return {T7NGUI::ColorPass(), T7NGUI::ColorPassContrast(), Translations::kPass()};
-    case T7NCM::DEResults::Fail: return {T7NGUI::ColorFail(), T7NGUI::ColorFailContrast(), Translations::kFail()};
-    case T7NCM::DEResults::Caution:
-      return {T7NGUI::ColorCaution(), T7NGUI::ColorCautionContrast(), Translations::kCaution()};
-    default: return {T7NGUI::SmartDarkGray(), T7NGUI::SmartWhite(), QStringLiteral("N/A")};
-  }
-}
-
 // The Save button wears the indicator's colours and is offered only for a complete job; done
 // where the indicator is marked for redrawing, so that painting stays free of side effects.
 void ColorTool::markStatusForRedraw() {
-  const StatusLook look = statusLook();
+  const ResultTitleBar::StatusLook look = ResultTitleBar::statusLook(statusColor);
   // Groups, not their colours of this moment, so that the button follows a change of appearance:
   // the grey look's text is the reversed button's own caption colour.
   mPrimarySaveButton->reversedColor = look.fill;
@@ -327,23 +299,7 @@ void ColorTool::markStatusForRedraw() {
 }
 
 void ColorTool::statusButton_Paint(QPainter& painter) {
-  const StatusLook look = statusLook();
-  Graphics g(painter);
-  const double w = mStatusButton->width();
-  const double h = mStatusButton->height();
-  g.setColor(look.fill);
-  g.fillRoundRect(0, 0, w, h, 10, 10);
-  g.setPenSize(1);
-  g.setColor(T7NGUI::SmartBlack());
-  g.drawRoundRect(0, 0, w, h, 10, 10);
-
-  // Both lines are small text.
-  g.setColor(TextContrast::readable(look.text, T7NGUI::themeColor(look.fill), true, 11));
-  g.setFont(Fonts::font(QStringLiteral("Arial"), 14));
-  g.drawText(look.word, w / 2 - g.metrics().horizontalAdvance(look.word) / 2, h / 2 - 4);
-  g.setFont(Fonts::font(QStringLiteral("Arial Narrow"), 11));
-  const QString hint = Translations::kClickToSeeReport();
-  g.drawText(hint, w / 2 - g.metrics().horizontalAdvance(hint) / 2, g.metrics().height() + h / 2 + 2);
+  ResultTitleBar::paintStatus(painter, mStatusButton->size(), statusColor);
 }
 
 void ColorTool::statusButton_MouseUp() { mPagePanel1->setCurrentIndex(kOverviewPage); }

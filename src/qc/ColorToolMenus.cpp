@@ -1,8 +1,6 @@
 // The panel's items of the application's menu bar: binding, enabling, and the saving and
 // printing commands.
 #include <QAction>
-#include <QMenu>
-#include <QMenuBar>
 
 #include "controls/App.h"
 #include "controls/ColorBar.h"
@@ -11,53 +9,31 @@
 #include "platform/GA4.h"
 #include "qc/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"
+#include "qc/PanelMenus.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"
 
-namespace {
-
-using Handler = bool (ColorTool::*)();
-
-void enable(QAction* item, bool enabled) {
-  if (item) item->setEnabled(enabled);
-}
-
-}  // namespace
+using PanelMenus::enable;
 
 void ColorTool::AddMenuHandlers() {
-  // A panel made without the application's menu bar (tests, tools) has nothing to bind.
-  QMenuBar* bar = MenuItems::applicationMenuBar();
-  if (!bar) return;
-  const std::pair<const char*, Handler> bindings[] = {
-      {"EditApplySCCA", &ColorTool::_EditApplySCCA_Action},
-      {"EditUpdatereferences", &ColorTool::_EditUpdatereferences_Action},
-      {"ExportExportColorBarTemplate", &ColorTool::_ExportExportColorBarTemplate_Action},
-      {"ExportExportQCResults", &ColorTool::_ExportExportQCResults_Action},
-      {"ExportkSaveTabDelim", &ColorTool::_ExportkSaveTabDelim_Action},
-      {"ExportSaveCSV", &ColorTool::_ExportSaveCSV_Action},
-      {"ExportSaveMSExcel", &ColorTool::_ExportSaveMSExcel_Action},
-      {"ExportSaveToCXF", &ColorTool::_ExportSaveToCXF_Action},
-      {"FileDirectPrint", &ColorTool::_FileDirectPrint_Action},
-      {"FileImportresultsfromfile", &ColorTool::_FileImportresultsfromfile_Action},
-      {"FilekImportCGATs", &ColorTool::_FilekImportCGATs_Action},
-      {"FilePrint", &ColorTool::_FilePrint_Action},
-      {"FileSave", &ColorTool::_FileSave_Action},
-      {"FileSaveColorBar", &ColorTool::_FileSaveColorBar_Action},
-  };
-  for (const auto& [name, handler] : bindings) {
-    QAction* item = MenuItems::find(QString::fromLatin1(name));
-    if (!item) continue;
-    // Every panel bound to the item hears it; those not on show answer false and do nothing.
-    connect(item, &QAction::triggered, this, [this, handler = handler] {
-      try {
-        (this->*handler)();
-      } catch (const std::exception& error) {
-        AppCore::Event_UnhandledException(error);
-      }
-    });
-  }
-  for (QAction* menu : bar->actions())
-    if (menu->menu()) connect(menu->menu(), &QMenu::aboutToShow, this, &ColorTool::Event_MenuBarSelected);
+  PanelMenus::bind(this,
+                   {
+                       {"EditApplySCCA", [this] { return _EditApplySCCA_Action(); }},
+                       {"EditUpdatereferences", [this] { return _EditUpdatereferences_Action(); }},
+                       {"ExportExportColorBarTemplate", [this] { return _ExportExportColorBarTemplate_Action(); }},
+                       {"ExportExportQCResults", [this] { return _ExportExportQCResults_Action(); }},
+                       {"ExportkSaveTabDelim", [this] { return _ExportkSaveTabDelim_Action(); }},
+                       {"ExportSaveCSV", [this] { return _ExportSaveCSV_Action(); }},
+                       {"ExportSaveMSExcel", [this] { return _ExportSaveMSExcel_Action(); }},
+                       {"ExportSaveToCXF", [this] { return _ExportSaveToCXF_Action(); }},
+                       {"FileDirectPrint", [this] { return _FileDirectPrint_Action(); }},
+                       {"FileImportresultsfromfile", [this] { return _FileImportresultsfromfile_Action(); }},
+                       {"FilekImportCGATs", [this] { return _FilekImportCGATs_Action(); }},
+                       {"FilePrint", [this] { return _FilePrint_Action(); }},
+                       {"FileSave", [this] { return _FileSave_Action(); }},
+                       {"FileSaveColorBar", [this] { return _FileSaveColorBar_Action(); }},
+                   },
+                   [this] { Event_MenuBarSelected(); });
 }
 
 void ColorTool::Event_MenuBarSelected() {

@@ -4,14 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPageSetupDialog>
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <functional>
-#include <poppler-qt6.h>
 
 #include "colour/T7NCMGrading.h"
 #include "controls/App.h"
@@ -19,16 +14,16 @@
 #include "controls/PagePanel.h"
 #include "dialogs/T7NExtensionsDialogs.h"
 #include "dialogs/T7NMessageBox.h"
-#include "dialogs/T7NNameBox.h"
 #include "io/Exporter.h"
 #include "io/G7Report.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "platform/Folders.h"
 #include "platform/GA4.h"
-#include "platform/ModalQuestions.h"
 #include "qc/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"
+#include "qc/JobExports.h"
+#include "qc/ReportPrinting.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"
 
@@ -62,59 +57,6 @@ void writeNewFile(const QString& folder, const QString& text, const std::functio
     }
     if (!QFileInfo::exists(target)) return;  // refused for another reason: no retry
   }
-}
-
-// Pages are rendered at the printer's resolution, but never finer than this: a letter page at
-// 1,200 dots per inch would be a picture of more than 500 megabytes, and no print shows more.
-constexpr double kFinestRendering = 600;
-
-}  // namespace
-
-bool ColorTool::drawPages(const MyDynaPDFMBS& report, QPrinter& printer) {
-  const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(report.PDF());
-  if (!document || document->numPages() == 0) return false;
-  document->setRenderHint(Poppler::Document::Antialiasing);
-  document->setRenderHint(Poppler::Document::TextAntialiasing);
-  QPainter painter;
-  if (!painter.begin(&printer)) return false;
-
-  const double printableWidth = printer.width();
-  const double printableHeight = printer.height();
-  const double rendering = std::min(1.0, kFinestRendering / std::max(1, printer.resolution()));
-  QSize printed;
-  bool drawn = false;
-  for (int i = 0; i < document->numPages(); ++i) {
-    const std::unique_ptr<Poppler::Page> page = document->page(i);
-    if (!page) continue;
-    const QSizeF box = page->pageSizeF();  // points, the crop box or else the media box, turned
-    if (i == 0) {
-      const double scale = std::min(printableWidth / box.width(), printableHeight / box.height());
-      printed = QSize(int(box.width() * scale), int(box.height() * scale));
-    }
-    if (printed.isEmpty() || box.isEmpty()) continue;
-    const QImage picture = page->renderToImage(72.0 * rendering * printed.width() / box.width(),
-                                               72.0 * rendering * printed.height() / box.height());
-    if (picture.isNull()) continue;
-    const QPointF topLeft(printableWidth / 2 - printed.width() / 2.0, printableHeight / 2 - printed.height() / 2.0);
-    painter.drawImage(QRectF(topLeft, QSizeF(printed)), picture, picture.rect());
-    drawn = true;
-    if (i < document->numPages() - 1) printer.newPage();
-  }
-  return drawn;
-}
-
-namespace {
-
-// A modal dialog on the printer, asked as a modal question of the dialog's class name: true when
-// the operator accepted it.
-template <typename Dialog>
-bool askPrinterDialog(QPrinter& printer, QWidget* parent) {
-  const QString kind = QString::fromLatin1(Dialog::staticMetaObject.className());
-  return ModalQuestions::ask({kind, {}, {}, {}, [&] {
-                                Dialog dialog(&printer, parent);
-                                return QVariant(dialog.exec() == QDialog::Accepted);
-                              }})
-      .toBool();
 }
 
 }  // namespace
@@ -190,23 +132,8 @@ bool ColorTool::doSave() {
 
 void ColorTool::doSaveColorBar() {
   const PatchSetPtr bar = mTheColorBar->GetPatchSet();
-  if (bar->count() == 0) {
-    T7NApp::T7NMessageBox(Translations::kCannotSave(), Translations::kColorBarDataNotDefined());
-    return;
-  }
-  bar->setMetadata(mColorMeasurementDashboard1->getMetadata());
-  QStringList namesInUse;
-  for (const PatchSetPtr& stored : T7NApp::ColorBarList()) namesInUse.append(stored->Name);
-  const QString name =
-      T7NNameBox::GetName(Translations::kSaveColorBarPrompt(), Translations::kColorBarUniqueName(), {}, namesInUse);
-  if (T7NNameBox::Cancelled()) return;
-  bar->Name = name;
-  if (!T7NApp::addColorBar(bar)) {
-    ProblemSavingColorBarMessage();
-    return;
-  }
-  mPagePanel1->setCurrentIndex(0);
-  GA4::AddEvent(QStringLiteral("save"), {{QStringLiteral("name"), QStringLiteral("color bar template")}});
+  if (JobExports::SaveAsColorBar(bar, mColorMeasurementDashboard1->getMetadata(), exportMessages()))
+    mPagePanel1->setCurrentIndex(0);
 }
 
 // --- Printing and the PDF report ------------------------------------------------------------------
@@ -230,34 +157,18 @@ bool ColorTool::doPrint(bool showPrintDialog) {
   if (!report) return true;
   ClearPatchesForNewJob();
   SavedMessage();
-  printReport(*report, showPrintDialog);
+  ReportPrinting::printReport(*report, showPrintDialog, this);
   return true;
 }
 
 bool ColorTool::printSavedJob(bool showPrintDialog) {
   try {
     const auto report = G7Report(mTheColorBar->GetPatchSet()).GetReportPDF();
-    return report && printReport(*report, showPrintDialog);
+    return report && ReportPrinting::printReport(*report, showPrintDialog, this);
   } catch (const std::exception& error) {
     AppCore::Event_UnhandledException(error);
     return false;
   }
-}
-
-bool ColorTool::printReport(const MyDynaPDFMBS& report, bool showPrintDialog) {
-  // No limit on the resolution: the printer's own.
-  QPrinter printer(QPrinter::PrinterResolution);
-  if (!PrintToFile.isEmpty()) printer.setOutputFileName(PrintToFile);
-  AppCore* app = AppCore::current();
-  std::optional<QPageLayout> setup = app ? app->SavedPrinterSetup() : std::nullopt;
-  if (!setup) {
-    if (!askPrinterDialog<QPageSetupDialog>(printer, this)) return false;
-    setup = printer.pageLayout();
-    if (app) app->SavedPrinterSetup() = setup;
-  }
-  printer.setPageLayout(*setup);
-  if (showPrintDialog && !askPrinterDialog<QPrintDialog>(printer, this)) return false;
-  return drawPages(report, printer);
 }
 
 // --- Hot folder -----------------------------------------------------------------------------------

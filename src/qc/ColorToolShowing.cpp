@@ -23,6 +23,7 @@
 #include "qc/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"
 #include "qc/G7Results.h"
+#include "qc/ResultTitleBar.h"
 #include "qc/trending.h"
 #include "texts/Translations.h"
 
@@ -30,14 +31,6 @@ namespace {
 
 constexpr int kMostChartedJobs = 30;
 constexpr int kSaveButtonGap = 20;
-
-// The profile's name without ".icc" and then without ".icm", letter case ignored.
-QString shortProfileName(const QString& name) {
-  QString shortened = name.trimmed();
-  for (const QString& extension : {QStringLiteral(".icc"), QStringLiteral(".icm")})
-    if (shortened.endsWith(extension, Qt::CaseInsensitive)) shortened.chop(extension.size());
-  return shortened;
-}
 
 }  // namespace
 
@@ -124,9 +117,7 @@ void ColorTool::updateTheTitle() {
     case 7: text = Translations::kOverallResults(); break;
     default:
       if (const Patch patch = mTheColorBar->getSelectedPatch(-1)) {
-        text = patch->Title;
-        if (patch->ProcessValue && !patch->ProcessValue->iccProfileName.trimmed().isEmpty())
-          text += QStringLiteral(" (") + shortProfileName(patch->ProcessValue->iccProfileName) + QLatin1Char(')');
+        text = ResultTitleBar::patchTitle(*patch);
         if (const auto reference = patch->hasReference() ? patch->ReferenceLab() : nullptr) {
           const QColor screen = T7NCM::ScreenSimulation(reference);
           textColour = std::make_shared<const T7NGUI::ColorGroup>(TextContrast::onPatch(screen));

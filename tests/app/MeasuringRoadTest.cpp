@@ -34,6 +34,7 @@
 #include "qc/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"
 #include "qc/G7Results.h"
+#include "qc/ReportPrinting.h"
 #include "storage/JobHistory.h"
 #include "storage/PortalSignIn.h"
 #include "storage/StorageSettings.h"
@@ -70,7 +71,7 @@ protected:
     ASSERT_TRUE(T7NApp::history());
     signInToPortal(QStringLiteral("ws-1"), QStringLiteral("user-a"), QStringLiteral("a@example.com"), true, false);
     MeasurementButton::wasPressed = nullptr;
-    ColorTool::PrintToFile = path("printed.pdf");
+    ReportPrinting::PrintToFile = path("printed.pdf");
     resetInstruments();
     make();
     qc = static_cast<ColorTool*>(window->tools[Shell::MainGUI::QCPage]);
@@ -83,7 +84,7 @@ protected:
   void TearDown() override {
     window.reset();
     releaseInstruments();
-    ColorTool::PrintToFile.clear();
+    ReportPrinting::PrintToFile.clear();
     MeasurementButton::wasPressed = nullptr;
     MainGUITest::TearDown();
   }

@@ -18,8 +18,10 @@
 #include "storage/T7NDictionary.h"
 #include "io/Exporter.h"
 #include "io/G7Report.h"
+#include "io/MyDynaPDFMBS.h"
 #include "platform/Errors.h"
 #include "qc/ColorMeasurementDashboard.h"
+#include "qc/ReportPrinting.h"
 #include "storage/PortalSignIn.h"
 #include "support/ModalDialogs.h"
 
@@ -50,11 +52,11 @@ protected:
       questions.append(question);
       return answers.value(question.kind, answer);
     });
-    ColorTool::PrintToFile = printed();
+    ReportPrinting::PrintToFile = printed();
   }
 
   void TearDown() override {
-    ColorTool::PrintToFile.clear();
+    ReportPrinting::PrintToFile.clear();
     ColorToolTest::TearDown();
   }
 
@@ -442,7 +444,7 @@ TEST_F(ColorToolSavingTest, PagesAreRenderedAtThePrintersResolutionUpTo600DotsPe
     printer.setResolution(resolution);
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A6), QPageLayout::Portrait, QMarginsF()));
     const int expectedWidth = printer.width() * rendering / resolution;
-    ASSERT_TRUE(ColorTool::drawPages(*report, printer));
+    ASSERT_TRUE(ReportPrinting::drawPages(*report, printer));
 
     QPDF printed;
     printed.processFile(QFile::encodeName(path("pages.pdf")).constData());
@@ -452,6 +454,37 @@ TEST_F(ColorToolSavingTest, PagesAreRenderedAtThePrintersResolutionUpTo600DotsPe
     ASSERT_EQ(widths.size(), 2) << "one picture per page";
     for (const int width : widths) EXPECT_NEAR(width, expectedWidth, 2);
   }
+}
+
+// A portrait page and a page turned to landscape: each fills its sheet by its own proportions,
+// one sheet each; the turned page is not squeezed into the first page's shape.
+TEST_F(ColorToolSavingTest, EveryPageIsFittedToItsSheetByItsOwnProportions) {
+  MyDynaPDFMBS report;
+  report.CreateNewPDF(QString());
+  for (int page = 1; page <= 2; ++page) {
+    report.Append();
+    auto g = report.PageGraphics();
+    g.FillRect(0, 0, g.Width(), g.Height(), Qt::black);
+  }
+  report.SetOrientationEx(2, 90);
+  ASSERT_TRUE(report.CloseFile());
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFileName(path("pages.pdf"));
+  printer.setResolution(72);
+  printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+
+  ASSERT_TRUE(ReportPrinting::drawPages(report, printer));
+
+  QPDF printed;
+  printed.processFile(QFile::encodeName(path("pages.pdf")).constData());
+  QList<double> proportions;
+  for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(printed).getAllPages())
+    for (auto& [name, image] : page.getImages())
+      proportions << double(image.getDict().getKey("/Width").getIntValue()) /
+                         double(image.getDict().getKey("/Height").getIntValue());
+  ASSERT_EQ(proportions.size(), 2) << "one sheet per page";
+  EXPECT_NEAR(proportions[0], 612.0 / 792.0, 0.01);
+  EXPECT_NEAR(proportions[1], 792.0 / 612.0, 0.01);
 }
 
 TEST_F(ColorToolSavingTest, ThePageSetupIsAskedOnceAndADirectPrintAsksNothing) {
@@ -553,7 +586,7 @@ TEST_F(ColorToolSavingTest, AFailingPrintOfASaveAnswersFalseAndTheBarCanStillBeC
     std::function<void()> breakPrinting;
   };
   const QList<Case> cases{
-      {"the printer cannot be opened", [this] { ColorTool::PrintToFile = path("missing/folder/printed.pdf"); }},
+      {"the printer cannot be opened", [this] { ReportPrinting::PrintToFile = path("missing/folder/printed.pdf"); }},
       {"the dialog fails",
        [] {
          ModalQuestions::setAnswerer([](const ModalQuestions::Question&) -> QVariant {
@@ -612,7 +645,7 @@ TEST_F(ColorToolSavingTest, TheSaveButtonPrintsTheStoredJobOnceAndSaysSavedOnlyT
 TEST_F(ColorToolSavingTest, AFailingAutomaticPrintStillClearsTheBarAndSaysSaved) {
   preferences->insert(QStringLiteral("EnableAutoPrint"), true);
   app.SavedPrinterSetup() = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
-  ColorTool::PrintToFile = path("missing/folder/printed.pdf");
+  ReportPrinting::PrintToFile = path("missing/folder/printed.pdf");
   const PatchSetPtr bar = loadMeasuredBar();
   tool->PrimarySaveButton()->setEnabled(true);
 
