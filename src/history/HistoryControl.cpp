@@ -5,15 +5,8 @@
 HistoryControl::HistoryControl(QWidget* parent) : AwareContainer(parent) {
   _Layout();
   CreateControls();
+  AddMenuHandlers();
+  whenOpening(this, [this] { Event_Opening(); });
 }
 
 HistoryControl::~HistoryControl() = default;
-
-void HistoryControl::LoadJobsToHistory(const QList<PatchSetPtr>& jobs, const QString&) {
-  records.clear();
-  for (const PatchSetPtr& job : jobs) {
-    auto record = std::make_shared<T7NApp::JobHistory>();
-    record->setJob(job);
-    records.append(record);
-  }
-}

@@ -14,6 +14,7 @@
 #include "colour/T7NCMTypes.h"
 #include "controls/AwareContainer.h"
 #include "controls/LockingLayout.h"
+#include "qc/JobExports.h"
 #include "storage/JobHistory.h"
 
 class Canvas;
@@ -105,37 +106,70 @@ public:
   void updateTheTitle();
 
 private:
-  void PagePanel2_Opening() {}
-  void ModifyFIlterButton_Pressed() {}
-  void theRecordTitle_Opening() {}
-  void RecordCreator_Opening() {}
-  void RecordNumber_Opening() {}
-  void statusButton_Paint(QPainter&) {}
+  void PagePanel2_Opening();
+  void ModifyFIlterButton_Pressed();
+  void theRecordTitle_Opening();
+  void RecordCreator_Opening();
+  void RecordNumber_Opening();
+  void statusButton_Paint(QPainter& painter);
   bool statusButton_MouseDown() { return true; }
-  void statusButton_MouseUp() {}
-  void CurrentSwatch_Opening() {}
-  void exitbutton_Paint(QPainter&) {}
+  void statusButton_MouseUp();
+  void CurrentSwatch_Opening();
+  void exitbutton_Paint(QPainter& painter);
   bool exitbutton_MouseDown() { return true; }
-  void exitbutton_MouseUp() {}
-  void PagePanel1_PanelChanged() {}
-  void PagePanel1_Opening() {}
+  void exitbutton_MouseUp();
+  void PagePanel1_PanelChanged();
+  void PagePanel1_Opening();
   bool curveWidget_Small() { return false; }
-  PatchSetPtr G7Results1_getPatchSet() { return nullptr; }
+  PatchSetPtr G7Results1_getPatchSet();
   void G7Results1_ReportComplete() {}
-  void ColorMeasurementDashboard1_ShowDensityDeltaE() {}
-  void ColorMeasurementDashboard1_showLCHGraph() {}
-  void ColorMeasurementDashboard1_ShowNumbers() {}
-  void ColorMeasurementDashboard1_showSpectralCurve() {}
+  void ColorMeasurementDashboard1_ShowDensityDeltaE();
+  void ColorMeasurementDashboard1_showLCHGraph();
+  void ColorMeasurementDashboard1_ShowNumbers();
+  void ColorMeasurementDashboard1_showSpectralCurve();
   bool ColorMeasurementDashboard1_isReadOnly() { return true; }
-  void TheColorBar_ShowPatch(const std::shared_ptr<ColorBarPatchDefinition>&) {}
+  void TheColorBar_ShowPatch(const std::shared_ptr<ColorBarPatchDefinition>& patch);
   void TheColorBar_Opening() {}
   qint64 TheColorBar_GetMode() { return 7; }
-  void ResumeMeasurementButton_Pressed() {}
+  // The resume button asks as the menu item does, without its "resume" event.
+  void ResumeMeasurementButton_Pressed() { callResumeMeasurements(); }
 
 public:
 
   // --- Menus, exports, printing, resuming (HistoryMenus.cpp, HistoryExports.cpp,
   //     HistoryPrinting.cpp) -----------------------------------------------------------------
+
+  bool _ExportExportColorBarTemplate_Action();
+  bool _ExportExportQCResults_Action();
+  bool _ExportkSaveTabDelim_Action();
+  bool _ExportSaveCSV_Action();
+  bool _ExportSaveMSExcel_Action();
+  bool _ExportSaveToCXF_Action();
+  bool _FileSaveColorBar_Action();
+  bool _FilePrint_Action();
+  bool _FileResumemeasurements_Action();
+  // Prints the shown job's report; false only while the panel is not on show.
+  bool doPrint();
+  // Hands the shown job, alone or with the compatible jobs of the list, to the QC panel.
+  void callResumeMeasurements();
+  void NoDataMessage();
+  void ProblemSavingMessage();
+
+private:
+  void AddMenuHandlers();
+  void Event_MenuBarSelected();
+  void Event_Opening();
+  // A job of `records` is on show: currentRecordIdx is a valid index.
+  bool recordShown() const;
+  // The job of the record on show; none when no record is shown or its job cannot be read.
+  PatchSetPtr shownRecordJob();
+  QList<PatchSetPtr> compatibleJobs(const PatchSetPtr& selected);
+  JobExports::Messages exportMessages();
+  JobExports::Entries dashboardEntries() const;
+  // A copy of the job in the colour-bar list, for the exports that change what they write.
+  PatchSetPtr shownJobCopy();
+
+public:
 
   // --- Search and paging (HistorySearch.cpp) ---------------------------------------------------
   // After the portal's last result page come the pages of the local jobs the portal does not

@@ -1,0 +1,43 @@
+// The history browser's items of the application's menu bar: binding and enabling.
+#include <QAction>
+
+#include "controls/ColorBar.h"
+#include "controls/MenuItems.h"
+#include "history/HistoryControl.h"
+#include "qc/PanelMenus.h"
+
+using PanelMenus::enable;
+
+void HistoryControl::AddMenuHandlers() {
+  PanelMenus::bind(this,
+                   {
+                       {"ExportExportColorBarTemplate", [this] { return _ExportExportColorBarTemplate_Action(); }},
+                       {"ExportExportQCResults", [this] { return _ExportExportQCResults_Action(); }},
+                       {"ExportkSaveTabDelim", [this] { return _ExportkSaveTabDelim_Action(); }},
+                       {"ExportSaveCSV", [this] { return _ExportSaveCSV_Action(); }},
+                       {"ExportSaveMSExcel", [this] { return _ExportSaveMSExcel_Action(); }},
+                       {"ExportSaveToCXF", [this] { return _ExportSaveToCXF_Action(); }},
+                       {"FilePrint", [this] { return _FilePrint_Action(); }},
+                       {"FileResumemeasurements", [this] { return _FileResumemeasurements_Action(); }},
+                       {"FileSaveColorBar", [this] { return _FileSaveColorBar_Action(); }},
+                   },
+                   [this] { Event_MenuBarSelected(); });
+}
+
+// Also run whenever the records change, so that a shortcut never acts on a state the menu no
+// longer shows.
+void HistoryControl::Event_MenuBarSelected() {
+  if (!isShowing || !MenuItems::applicationMenuBar()) return;
+  const bool hasRows = mTheColorBar->RowCount() > 0;
+  for (QAction* item : {FileSaveColorBar(), ExportExportQCResults(), ExportExportColorBarTemplate(), ExportSaveToCXF(),
+                        ExportSaveMSExcel(), ExportSaveCSV(), ExportkSaveTabDelim()})
+    enable(item, hasRows);
+  enable(ExportLibrary(), false);
+  enable(ExportASE(), false);
+  enable(FilePrint(), recordShown());
+  enable(FileResumemeasurements(), !records.isEmpty() && currentRecordIdx != -1);
+}
+
+void HistoryControl::Event_Opening() { UpdateHistorySearchAvailability(); }
+
+bool HistoryControl::recordShown() const { return currentRecordIdx >= 0 && currentRecordIdx < records.size(); }

@@ -1,0 +1,275 @@
+// The history browser's exports of the shown job and saving it as a colour bar, into real files
+// of a temporary folder read back with the program's own readers.
+#include <QFile>
+
+#include "HistoryControlFixture.h"
+#include "controls/ColorBar.h"
+#include "controls/FileTypes.h"
+#include "io/Exporter.h"
+#include "qc/ColorMeasurementDashboard.h"
+#include "storage/StorageSettings.h"
+#include "support/FileSizeLimit.h"
+
+namespace {
+
+using PatchSetPtr = HistoryControl::PatchSetPtr;
+using Action = bool (HistoryControl::*)();
+
+struct Export {
+  const char* name;
+  Action action;
+  QString file;   // chosen in the save dialog
+  QString event;  // the "name" of the export event
+};
+
+const QList<Export> kExports{
+    {"template", &HistoryControl::_ExportExportColorBarTemplate_Action, "bar.vexob", "color bar template"},
+    {"job file", &HistoryControl::_ExportExportQCResults_Action, "job.vexom", "QC Results"},
+    {"tab text", &HistoryControl::_ExportkSaveTabDelim_Action, "results.txt", "Tab Delim"},
+    {"CSV", &HistoryControl::_ExportSaveCSV_Action, "results.csv", "CSV"},
+    {"workbook", &HistoryControl::_ExportSaveMSExcel_Action, "Report.xlsx", "excel"},
+    {"CxF3", &HistoryControl::_ExportSaveToCXF_Action, "colours.cxf", "CxF3"},
+};
+
+const QString kCouldNotSave = "Could not save / There was a problem saving these measurements.";
+const QString kColorBarNotSaved = "Cannot save / There was a problem saving this color bar.";
+
+// The shown job is a measured job of spot colours with spectral aims. The save dialog is
+// answered with `saveAs` (empty: cancelled), the name box with `barName`, the rest with `answer`.
+class HistoryExportsTest : public HistoryTest {
+protected:
+  void SetUp() override {
+    HistoryTest::SetUp();
+    FileTypes::_Initialize();
+    ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) {
+      questions.append(question);
+      if (question.kind == "save-file") return QVariant(saveAs);
+      if (question.kind == "T7NNameBox") return QVariant(barName);
+      return answer;
+    });
+    ASSERT_TRUE(QDir().mkpath(out()));
+  }
+  void TearDown() override {
+    T7NApp::setColorBars(nullptr);
+    FileTypes::reset();
+    HistoryTest::TearDown();
+  }
+
+  QString out(const QString& name = {}) const { return path(QStringLiteral("out/") + name); }
+  QStringList written() const { return QDir(out()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); }
+
+  // `measured` patches with a sample, then `unmeasured` without, shown as the one record.
+  PatchSetPtr showJob(int measured, int unmeasured = 0) {
+    auto job = std::make_shared<PatchSet>();
+    job->Name = QStringLiteral("Press check");
+    job->Notes = QStringLiteral("As found");
+    job->setMetadata({{"Press", "2"}});
+    for (int i = 0; i < measured + unmeasured; ++i) {
+      auto patch = ColorBarPatchDefinition::CreateGenericReference(spectrum(inkBands(420 + 40 * i, 0.8)), 100);
+      patch->Title = QStringLiteral("Patch %1").arg(i + 1);
+      job->addPatch(patch, false);
+      if (i < measured) patch->setSampleValue(spectrum(inkBands(420 + 40 * i, 0.9)));
+    }
+    history->LoadJobsToHistory({job}, {});
+    return job;
+  }
+
+  void openColorBars() {
+    T7NApp::setColorBars(T7NApp::ColorBarDB().GetDatabase(path("colorbars.db"), StorageSettings::colorBarDatabaseKey(),
+                                                          T7NApp::ColorBarDB::kVersion));
+    ASSERT_TRUE(T7NApp::ColorBars());
+  }
+
+  const ModalQuestions::Question* question(const QString& kind) const {
+    for (const auto& asked : questions)
+      if (asked.kind == kind) return &asked;
+    return nullptr;
+  }
+  QString message() const {
+    QStringList shown;
+    for (const auto& asked : questions)
+      if (asked.kind == "message") shown << asked.title + " / " + asked.text;
+    return shown.join(" | ");
+  }
+  QStringList eventNames() const {
+    QStringList names;
+    for (const auto& [name, parameters] : events) names << name + ":" + parameters.value(0).second.toString();
+    return names;
+  }
+
+  QString saveAs;
+  QString barName;
+};
+
+TEST_F(HistoryExportsTest, EveryActionIsLeftToThePanelOnShow) {
+  showJob(3);
+  history->isShowing = false;
+  saveAs = out("any");
+  for (const Export& e : kExports) EXPECT_FALSE((history.get()->*e.action)()) << e.name;
+  EXPECT_FALSE(history->_FileSaveColorBar_Action());
+  EXPECT_TRUE(questions.isEmpty());
+  EXPECT_TRUE(written().isEmpty());
+}
+
+// Each file is written under the chosen name and announced once; the shown job keeps its notes
+// and metadata whatever the dashboard's entries put into the files.
+TEST_F(HistoryExportsTest, EachExportWritesItsFileAndLeavesTheShownJobAsFound) {
+  const PatchSetPtr job = showJob(3);
+  history->ColorMeasurementDashboard1()->setComment("Second run");
+  history->ColorMeasurementDashboard1()->setMetadata({{"Press", "4"}});
+  for (const Export& e : kExports) {
+    SCOPED_TRACE(e.name);
+    questions.clear();
+    events.clear();
+    saveAs = out(e.file);
+    EXPECT_TRUE((history.get()->*e.action)());
+    EXPECT_EQ(message(), "");
+    EXPECT_TRUE(QFile::exists(saveAs));
+    EXPECT_EQ(eventNames(), QStringList{"export:" + e.event});
+  }
+  const auto read = PatchSet::LoadJobFile(out("job.vexom"));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->count(), 3);
+  EXPECT_EQ(read->Notes, "Second run");
+  EXPECT_EQ(read->getMetadata(), (QList<PatchSet::MetadataPair>{{"Press", "4"}}));
+  EXPECT_EQ(job->Notes, "As found");
+  EXPECT_EQ(job->getMetadata(), (QList<PatchSet::MetadataPair>{{"Press", "2"}}));
+  EXPECT_EQ(question("save-file")->text, "Untitled.cxf") << "the CxF3 name never follows the job";
+
+  QFile csv(out("results.csv"));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(csv.readAll()), Exporter::patchesToText(job->getAllPatches(), Exporter::ExportTypes::CSV));
+}
+
+TEST_F(HistoryExportsTest, TextFilesTakeTheirExtensionsAsTheBrowserNamesThem) {
+  showJob(2);
+  struct Case {
+    Action action;
+    QString chosen, written;
+  };
+  const QList<Case> cases{
+      {&HistoryControl::_ExportkSaveTabDelim_Action, "Results", "Results.txt"},
+      {&HistoryControl::_ExportkSaveTabDelim_Action, "report.TXT", "report.TXT"},
+      {&HistoryControl::_ExportSaveCSV_Action, "plain", "plain"},
+      {&HistoryControl::_ExportSaveMSExcel_Action, "Report", "Report.xlsx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen.toStdString());
+    QDir(out()).removeRecursively();
+    QDir().mkpath(out());
+    saveAs = out(c.chosen);
+    EXPECT_TRUE((history.get()->*c.action)());
+    EXPECT_EQ(written(), QStringList{c.written});
+  }
+}
+
+TEST_F(HistoryExportsTest, ACancelledDialogWritesAndAnnouncesNothing) {
+  showJob(3);
+  saveAs.clear();
+  for (const Export& e : kExports) EXPECT_TRUE((history.get()->*e.action)()) << e.name;
+  EXPECT_EQ(questions.size(), kExports.size()) << "one dialog each, no message";
+  EXPECT_TRUE(written().isEmpty());
+  EXPECT_TRUE(events.isEmpty());
+}
+
+// A job with a patch never measured has no results table: CxF3 asks for the measurement, the
+// texts say they could not be saved before any dialog, the workbook once its file is chosen.
+TEST_F(HistoryExportsTest, AJobWithAnUnmeasuredPatchIsRefusedWithAMessage) {
+  showJob(2, 1);
+  struct Case {
+    Action action;
+    QString shown;
+    bool dialog;
+  };
+  const QList<Case> cases{
+      {&HistoryControl::_ExportSaveToCXF_Action, "Cannot save / Please measure all the patches before proceeding", false},
+      {&HistoryControl::_ExportkSaveTabDelim_Action, kCouldNotSave, false},
+      {&HistoryControl::_ExportSaveCSV_Action, kCouldNotSave, false},
+      {&HistoryControl::_ExportSaveMSExcel_Action, kCouldNotSave, true},
+  };
+  saveAs = out("unmeasured");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown.toStdString());
+    questions.clear();
+    EXPECT_TRUE((history.get()->*c.action)());
+    EXPECT_EQ(message(), c.shown);
+    EXPECT_EQ(question("save-file") != nullptr, c.dialog);
+  }
+  EXPECT_TRUE(written().isEmpty());
+  EXPECT_TRUE(events.isEmpty());
+}
+
+// A full disk: each export says it failed, leaves the earlier file as it was and announces
+// nothing; the spreadsheet says so too.
+TEST_F(HistoryExportsTest, OnAFullDiskTheEarlierFileIsKeptAndTheFailureSaid) {
+  showJob(3);
+  for (const Export& e : kExports) {
+    SCOPED_TRACE(e.name);
+    QFile old(out(e.file));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("earlier export");
+    old.close();
+    saveAs = out(e.file);
+    questions.clear();
+    {
+      const FileSizeLimit limit(300);
+      EXPECT_TRUE((history.get()->*e.action)());
+    }
+    EXPECT_EQ(message(), e.action == kExports.first().action ? kColorBarNotSaved : kCouldNotSave);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "earlier export");
+  }
+  EXPECT_TRUE(events.isEmpty());
+  EXPECT_EQ(written().size(), kExports.size()) << "no temporary file left: " << qPrintable(written().join(", "));
+}
+
+// --- Saving as a colour bar ------------------------------------------------------------------------
+
+TEST_F(HistoryExportsTest, SavingAsAColourBarStoresACopyUnderTheNewNameAndShowsTheDashboard) {
+  openColorBars();
+  const PatchSetPtr job = showJob(3);
+  history->ColorMeasurementDashboard1()->setMetadata({{"Press", "4"}});
+  history->findChild<PagePanel*>(QStringLiteral("PagePanel1"))->setCurrentIndex(3);
+  barName = QStringLiteral("Night");
+
+  EXPECT_TRUE(history->_FileSaveColorBar_Action());
+
+  EXPECT_EQ(message(), "");
+  ASSERT_EQ(T7NApp::ColorBarList().size(), 1);
+  EXPECT_EQ(T7NApp::ColorBarList().first()->Name, "Night");
+  EXPECT_EQ(T7NApp::ColorBarList().first()->getMetadata(), (QList<PatchSet::MetadataPair>{{"Press", "4"}}));
+  EXPECT_EQ(job->Name, "Press check") << "the shown job keeps its name";
+  EXPECT_EQ(job->getMetadata(), (QList<PatchSet::MetadataPair>{{"Press", "2"}}));
+  EXPECT_EQ(history->findChild<PagePanel*>(QStringLiteral("PagePanel1"))->currentIndex(), 0);
+  EXPECT_EQ(eventNames(), QStringList{"save:color bar template"});
+}
+
+TEST_F(HistoryExportsTest, SavingAsAColourBarRefusesOrFailsWithItsMessage) {
+  struct Case {
+    const char* name;
+    int patches;
+    bool fullDisk;
+    QString shown;
+  };
+  const QList<Case> cases{
+      {"no patches", 0, false, "Cannot save / No color bar data has been defined"},
+      {"a full disk", 3, true, kColorBarNotSaved},
+  };
+  openColorBars();
+  barName = QStringLiteral("Night");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    showJob(c.patches);
+    questions.clear();
+    {
+      std::optional<FileSizeLimit> limit;
+      if (c.fullDisk) limit.emplace(QFileInfo(path("colorbars.db")).size());
+      EXPECT_TRUE(history->_FileSaveColorBar_Action());
+    }
+    EXPECT_EQ(message(), c.shown);
+    EXPECT_TRUE(T7NApp::ColorBarList().isEmpty());
+  }
+  EXPECT_TRUE(events.isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// Printing the shown job's report to a PDF file, and resuming the shown job (with the compatible
+// jobs of the list) in the QC panel through the main window's hook.
+#include <QFile>
+#include <poppler-qt6.h>
+
+#include "HistoryControlFixture.h"
+#include "controls/App.h"
+#include "controls/MainGUI.h"
+#include "controls/SimpleButton.h"
+#include "io/G7Report.h"
+#include "qc/ReportPrinting.h"
+
+namespace {
+
+using PatchSetPtr = HistoryControl::PatchSetPtr;
+using Jobs = QList<PatchSetPtr>;
+
+// Printer dialogs and the resume question are answered from `answers` by kind; jobs resumed are
+// recorded as the main window would receive them.
+class HistoryPrintingTest : public HistoryTest {
+protected:
+  void SetUp() override {
+    HistoryTest::SetUp();
+    ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) {
+      questions.append(question);
+      return answers.value(question.kind, answer);
+    });
+    ReportPrinting::PrintToFile = path("printed.pdf");
+    MainGUI::setCurrent(history.get());
+    MainGUI::setActions({.ContinueMeasurement = [this](const Jobs& jobs) { resumed.append(jobs); }});
+  }
+  void TearDown() override {
+    MainGUI::setActions({});
+    MainGUI::setCurrent(nullptr);
+    ReportPrinting::PrintToFile.clear();
+    HistoryTest::TearDown();
+  }
+
+  // Paper and the process solids, measured unless `measured` is false; `black` swaps yellow for
+  // black, which makes the job incompatible with one that has yellow.
+  static PatchSetPtr job(const QString& name, bool black = false, bool measured = true) {
+    auto set = std::make_shared<PatchSet>();
+    set->Name = name;
+    const QList<Patch> patches{substratePatch(), processPatch(0), processPatch(1), processPatch(black ? 3 : 2)};
+    for (const Patch& patch : patches) set->addPatch(patch, false);
+    if (measured) {
+      for (int i = 0; i < patches.size(); ++i)
+        set->setMeasurement(patches[i], i == 0 ? paper() : ink(i == 3 && black ? 3 : i - 1, 1.0));
+    }
+    return set;
+  }
+
+  int printedPages() const {
+    const auto document = Poppler::Document::load(path("printed.pdf"));
+    return document ? document->numPages() : 0;
+  }
+  QStringList kindsAsked() const {
+    QStringList kinds;
+    for (const auto& asked : questions) kinds << asked.kind;
+    return kinds;
+  }
+  QStringList eventsSent() const {
+    QStringList sent;
+    for (const auto& [name, parameters] : events) sent << name + ":" + parameters.value(0).second.toString();
+    return sent;
+  }
+
+  AppCore app;  // holds no page setup until a print makes one
+  QHash<QString, QVariant> answers;
+  QList<Jobs> resumed;
+};
+
+// --- Printing --------------------------------------------------------------------------------------
+
+TEST_F(HistoryPrintingTest, TheShownJobsReportIsPrintedAfterThePageSetupAndThePrintDialog) {
+  const PatchSetPtr shown = job("Second");
+  history->LoadJobsToHistory({job("First"), shown}, {});
+  history->currentRecordIdx = 1;
+  answers["QPageSetupDialog"] = true;
+  answers["QPrintDialog"] = true;
+
+  EXPECT_TRUE(history->_FilePrint_Action());
+
+  EXPECT_EQ(kindsAsked(), (QStringList{"QPageSetupDialog", "QPrintDialog"}));
+  EXPECT_TRUE(app.SavedPrinterSetup().has_value());
+  EXPECT_EQ(printedPages(), int(G7Report(shown).GetReportPDF()->GetPageCount()));
+}
+
+// Without a complete job on show nothing is built or asked; off show the choice is left to the
+// panel on show.
+TEST_F(HistoryPrintingTest, PrintingWithoutAPrintableJobDoesNothing) {
+  struct Case {
+    const char* name;
+    Jobs jobs;
+    qint64 index;
+    bool showing;
+    bool handled;
+  };
+  const QList<Case> cases{
+      {"not complete", {job("Half", false, false)}, 0, true, true},
+      {"index past the list (a shortcut)", {job("Only")}, 3, true, true},
+      {"no job chosen", {job("Only")}, -1, true, true},
+      {"nothing found", {}, 0, true, true},
+      {"panel not on show", {job("Only")}, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    history->LoadJobsToHistory(c.jobs, {});
+    history->currentRecordIdx = c.index;
+    history->isShowing = c.showing;
+    EXPECT_EQ(history->doPrint(), c.handled);
+  }
+  EXPECT_TRUE(questions.isEmpty());
+  EXPECT_FALSE(QFile::exists(path("printed.pdf")));
+}
+
+// --- Resuming --------------------------------------------------------------------------------------
+
+// Five results, three of them (the shown one included) on the same bar: the question counts them,
+// All hands the three over in result order, Selected only the shown one; either way the event
+// counts three. A cancel hands over nothing and counts nothing.
+TEST_F(HistoryPrintingTest, ResumeOffersTheCompatibleResultsOrTheSelectionAlone) {
+  const Jobs jobs{job("A"), job("B", true), job("C"), job("D", true), job("E")};
+  struct Case {
+    const char* name;
+    int choice;
+    QList<int> handedOver;
+    QStringList events;
+  };
+  const QList<Case> cases{
+      {"All", 2, {0, 2, 4}, {"resume_job:3"}},
+      {"Selected", 1, {2}, {"resume_job:3"}},
+      {"Cancel", -1, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    history->LoadJobsToHistory(jobs, {});
+    history->currentRecordIdx = 2;
+    questions.clear();
+    events.clear();
+    resumed.clear();
+    answers["T7NMessageBoxThreeWay"] = c.choice;
+
+    history->ResumeMeasurementButton()->Press();
+
+    ASSERT_EQ(kindsAsked(), QStringList{"T7NMessageBoxThreeWay"});
+    EXPECT_EQ(questions.first().title, "Resume options");
+    EXPECT_TRUE(questions.first().text.endsWith("compatible results or only the selection?\n\n3 of 5 will be loaded."));
+    EXPECT_EQ(questions.first().choices.mid(0, 2), (QStringList{"All", "Selected"}));
+    Jobs expected;
+    for (const int i : c.handedOver) expected << jobs[i];
+    EXPECT_EQ(resumed, c.handedOver.isEmpty() ? QList<Jobs>{} : QList<Jobs>{expected});
+    EXPECT_EQ(eventsSent(), c.events);
+  }
+}
+
+TEST_F(HistoryPrintingTest, ResumeAsksWithoutCountsWhenAllFitAndNothingForOneResult) {
+  answers["T7NMessageBoxThreeWay"] = 2;
+  history->LoadJobsToHistory({job("A"), job("B")}, {});
+  history->currentRecordIdx = 1;
+  EXPECT_TRUE(history->_FileResumemeasurements_Action());
+  ASSERT_EQ(questions.size(), 1);
+  EXPECT_EQ(questions.first().text,
+            "Do you want to resume and load the history of all results or only the selection?");
+
+  questions.clear();
+  events.clear();
+  resumed.clear();
+  const PatchSetPtr only = job("Only");
+  history->LoadJobsToHistory({only}, {});
+  EXPECT_TRUE(history->_FileResumemeasurements_Action());
+  EXPECT_TRUE(questions.isEmpty());
+  EXPECT_EQ(resumed, QList<Jobs>{Jobs{only}});
+  EXPECT_EQ(eventsSent(), (QStringList{"resume_job:1", "resume:History"}));
+}
+
+TEST_F(HistoryPrintingTest, ResumeWithoutAShownJobDisablesTheButtonAndStillCountsTheMenuChoice) {
+  struct Case {
+    const char* name;
+    Jobs jobs;
+    qint64 index;
+  };
+  const QList<Case> cases{
+      {"no job chosen", {job("A")}, -1},
+      {"index past the list", {job("A")}, 1},
+      {"nothing found", {}, 0},
+      {"a job that cannot be read", {nullptr}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    history->LoadJobsToHistory(c.jobs, {});
+    history->currentRecordIdx = c.index;
+    history->ResumeMeasurementButton()->setEnabled(true);
+    events.clear();
+    EXPECT_TRUE(history->_FileResumemeasurements_Action());
+    EXPECT_FALSE(history->ResumeMeasurementButton()->isEnabled());
+    EXPECT_EQ(eventsSent(), QStringList{"resume:History"});
+  }
+  EXPECT_TRUE(questions.isEmpty());
+  EXPECT_TRUE(resumed.isEmpty());
+}
+
+}  // namespace
