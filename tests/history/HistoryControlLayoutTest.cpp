@@ -168,8 +168,9 @@ TEST_F(HistoryControlLayoutTest, ConstructionState) {
                          history->nextRecord()->caption(), history->LastRecord()->caption()}),
             (QStringList{"|<", "<", ">", ">|"}));
 
-  EXPECT_EQ(history->CreatorFilter()->count(), 0);
-  EXPECT_EQ(history->CreatorFilter()->currentIndex(), -1);
+  // The record view's opening fills the creator choices, the own jobs chosen.
+  EXPECT_EQ(history->CreatorFilter()->count(), 2);
+  EXPECT_EQ(history->CreatorFilter()->currentIndex(), 0);
   EXPECT_TRUE(history->HistorySuggestionNotice()->text().isEmpty());
   EXPECT_EQ(history->ColorUsage()->topLevelItemCount(), 0);
   EXPECT_EQ(history->ColorUsage()->headerItem()->text(0), "Color");
