@@ -345,8 +345,11 @@ void HistoryControl::updateHistoryControls() {
   if (currentRecordIdx == -1 && any) currentRecordIdx = 0;
   if (currentRecordIdx > records.size() - 1) currentRecordIdx = records.size() - 1;
   updateNavigationButtons();
+  // A shortcut reaches the menu's items without opening the menu.
+  Event_MenuBarSelected();
   if (!any) {
-    TheColorBar()->setPatchSet(nullptr);
+    // An empty set rather than none: only a set tells the views that no patch is shown.
+    TheColorBar()->setPatchSet(std::make_shared<PatchSet>());
     theRecordTitle()->setText(Translations::kNoSelection());
     RecordNumber()->setText(QStringLiteral("0/0"));
     G7Results1()->setPatchSet(nullptr, true);
@@ -392,7 +395,7 @@ void HistoryControl::showRecordCounter() {
 
 void HistoryControl::showRecord(const T7NApp::JobHistoryPtr& record) {
   const PatchSetPtr job = record ? record->job() : nullptr;
-  TheColorBar()->setPatchSet(job);
+  TheColorBar()->setPatchSet(job ? job : std::make_shared<PatchSet>());
   G7Results1()->setPatchSet(job, true);
   if (!job) {
     ColorMeasurementDashboard1()->clearMetadata();

@@ -161,7 +161,7 @@ TEST_F(HistoryControlLayoutTest, ConstructionState) {
        {history->FirstRecord(), history->PrevousRecord(), history->nextRecord(), history->LastRecord(),
         history->ClearRecord(), history->ClearALL(), history->ResumeMeasurementButton()})
     EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
-  EXPECT_TRUE(history->ModifyFIlterButton()->isEnabled());
+  EXPECT_FALSE(history->ModifyFIlterButton()->isEnabled()) << "no search without the portal";
   EXPECT_EQ(history->ModifyFIlterButton()->fontSize(), 32);
   EXPECT_EQ(history->ClearALL()->fontSize(), 16);
   EXPECT_EQ((QStringList{history->FirstRecord()->caption(), history->PrevousRecord()->caption(),
