@@ -177,6 +177,28 @@ inline void prepareHistory() {
   T7NApp::JobHistory::ListWithName(QStringLiteral("warm-up"));
 }
 
+// Runs a history benchmark program: the offscreen platform, colour management under the bench
+// folder, the signed-in user and the benchmark history, then the benchmarks.
+template <class Application>
+int runHistoryBenchmarks(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  Application application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  try {
+    startColourScience(QDir(benchFolder()).filePath(QStringLiteral("home")));
+    T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
+    signIn();
+    prepareHistory();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  T7NApp::reset();
+  return 0;
+}
+
 inline const QString kName = QStringLiteral("client 042");
 inline constexpr int kNamedCustomer = 42;
 

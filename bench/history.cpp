@@ -92,22 +92,4 @@ BENCHMARK_CAPTURE(Criterion, ListWithComments, [] {
   return T7NApp::JobHistory::ListWithComments(QStringLiteral("épreuve"));
 })->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  try {
-    // Colour management for the patches, with its folders under the benchmark's own.
-    startColourScience(QDir(benchFolder()).filePath(QStringLiteral("home")));
-    T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
-    signIn();
-    prepareHistory();
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s\n", error.what());
-    return 1;
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  T7NApp::reset();
-  return 0;
-}
+int main(int argc, char** argv) { return runHistoryBenchmarks<QGuiApplication>(argc, argv); }

@@ -119,21 +119,4 @@ BENCHMARK(TurnToLocalPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(FirstSearchAfterASave)->Unit(benchmark::kMillisecond);
 BENCHMARK(SchemaStep)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  try {
-    startColourScience(QDir(benchFolder()).filePath(QStringLiteral("home")));
-    T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
-    signIn();
-    prepareHistory();
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s\n", error.what());
-    return 1;
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  T7NApp::reset();
-  return 0;
-}
+int main(int argc, char** argv) { return runHistoryBenchmarks<QApplication>(argc, argv); }
