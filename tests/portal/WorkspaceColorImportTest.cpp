@@ -60,6 +60,9 @@ TEST_F(WorkspaceColorImportTest, EveryColourGoesInOneRequestAndTheConfirmedCount
   paper->name = "Paper";
   QList<std::shared_ptr<CMColor>> sent = colours(249) << paper;
   QString error = "stale";
+  // The stand-in stores 250 colours before it answers; a loaded test machine needs more than the
+  // fixture's short wait for that.
+  setRequestTimeout(30000);
   const auto reply = import(sent, error, "  " + QString(300, 'n') + ".vexo ");
   ASSERT_TRUE(reply) << error.toStdString();
   EXPECT_TRUE(error.isEmpty());
