@@ -115,10 +115,17 @@ bool RestoreOfflineSnapshot();
 
 void SetContentSyncStatus(const QString& status);
 QString WindowTitle(const QString& base);
-// The sync-progress window, as the windows above install it: BeginPreparation puts it up in its
-// preparation state when the main window is open; Hide takes it down. Without one, nothing shows.
+// The one sync-progress window, as the windows above install it. Open makes the window when none
+// is open and shows it (false when it cannot: no main window); the four calls go to the open
+// window and do nothing without one; Hide closes it; IsOpen tells whether one is open. Without
+// an installed notice nothing shows.
 struct SyncNotice {
+  std::function<bool()> Open;
+  std::function<bool()> IsOpen;
   std::function<void()> BeginPreparation;
+  std::function<void(qint64 units, qint64 colours, qint64 bytes)> BeginSynchronization;
+  std::function<void(qint64 completed, qint64 estimated)> UpdateEstimatedProgress;
+  std::function<void()> FinishProgress;
   std::function<void()> Hide;
 };
 void setSyncNotice(SyncNotice notice);

@@ -21,6 +21,9 @@ struct State {
   std::atomic<bool> accessValidated{false};
   std::atomic<bool> reconciliationRequired{false};
   std::atomic<bool> backgroundRefreshPending{false};
+  // The sync pass now running, or last run, did a unit of work: cleared at the start of each
+  // pass and prefetch job, set by the step that did it (worker), read at the end (UI thread).
+  std::atomic<bool> contentSyncDidWork{false};
   // Whether the last failed step failed for want of the portal (no reply, or 5xx), when the
   // offline snapshot may stand in.
   std::atomic<bool> portalUnavailable{false};

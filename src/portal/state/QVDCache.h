@@ -1,16 +1,29 @@
 #pragma once
 
-#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
-#include <mutex>
+#include <atomic>
 #include <optional>
 
-// The portal's store: the folder "Portal" in the application data folder with its kind folders,
-// the offline snapshot "workspace-access.cache" in it (enciphered with its own key), and the full
-// job records, filed by account e-mail, workspace and record id (a job's local id or its capture
-// id without hyphens), held in memory for now. Never throws; safe to use from several threads.
+// The portal's store on disk, the folder "Portal" in the application data folder:
+//   Color Bars/<user>/<workspace>/<source id>.cache         colour-bar records
+//   Job Records/<user>/<workspace>/<source id>.cache        measured-job records
+//   Job Records/<user>/<workspace>/manifest.cache           the job manifest
+//   QC History/<user>/<workspace>/<capture id>.cache        QC-history records
+//   Managed Libraries/<library>/<checksum>-<file name>      downloaded artifacts
+//   Managed Libraries/<library>/references.cache            the library's reference list
+//   Managed Libraries/<library>/Versions/<library>-<revision>.vexo   generated library files
+//   Managed Libraries/<library>/generated[-<revision>].cache        markers of what was generated
+//   workspace-access.cache                                  the offline snapshot
+// <user> is the SHA-256 of the e-mail address (trimmed, lower-cased) in hexadecimal; every other
+// component is made safe (SafePathComponent). Each document is JSON text enciphered with its
+// kind's key (a setting), written whole through T7NPrivacy::WriteFile, which replaces a file only
+// once the new text is on disk: a reader on another thread or in another copy of the program
+// finds the old document or the new one, never a torn one.
+//
+// The cache holds nothing in memory but its folders. It never throws: a failure comes back as
+// nothing or false. Every operation may be called from any thread.
 class QVDCache {
 public:
   // Creates the folders; when one cannot be made, every folder stays unset and the operations
@@ -24,31 +37,75 @@ public:
   QString JobRecordsFolder() const { return mJobRecordsFolder; }
   QString QCHistoryFolder() const { return mQCHistoryFolder; }
 
-  // The snapshot document written whole; false without a folder or when it cannot be written.
+  // --- Per-user documents ------------------------------------------------------------------
+  // Ids are trimmed (a capture id also lower-cased); an empty e-mail, workspace id or id gives
+  // nothing. A loaded record is an object or an array, as saved; an undefined value means none.
+
+  QJsonValue LoadQCHistoryRecord(const QString& email, const QString& workspaceID, const QString& captureID) const;
+  bool SaveQCHistoryRecord(const QString& email, const QString& workspaceID, const QString& captureID,
+                           const QJsonValue& record);
+  QJsonValue LoadColorBarRecord(const QString& email, const QString& workspaceID, const QString& sourceID) const;
+  bool SaveColorBarRecord(const QString& email, const QString& workspaceID, const QString& sourceID,
+                          const QJsonValue& record);
+  // A job record's id is a job id; "manifest" is refused, since the manifest has that file.
+  QJsonValue LoadJobRecord(const QString& email, const QString& workspaceID, const QString& sourceID) const;
+  bool SaveJobRecord(const QString& email, const QString& workspaceID, const QString& sourceID, const QJsonValue& record);
+  // True when no such record remains (also when there never was one).
+  bool RemoveJobRecord(const QString& email, const QString& workspaceID, const QString& sourceID);
+  std::optional<QJsonObject> LoadJobRecordManifest(const QString& email, const QString& workspaceID) const;
+  bool SaveJobRecordManifest(const QString& email, const QString& workspaceID, const QJsonObject& manifest);
+
+  // --- Catalogue libraries (shared by every user of the computer) ----------------------------
+
+  // Where the artifact belongs (it need not exist); empty when an id cannot be formed.
+  QString ManagedLibraryFile(const QString& libraryID, const QString& checksum, const QString& fileName) const;
+  // "Versions/<library>-<revision>.vexo" of the library (it need not exist); empty when it cannot be formed.
+  QString ManagedLibraryGeneratedFile(const QString& libraryID, const QString& revision) const;
+  // True while the generated file of the revision exists and its marker (or, without one, the
+  // last marker written) names that revision.
+  bool ManagedLibraryGeneratedIsCurrent(const QString& libraryID, const QString& revision) const;
+  bool MarkManagedLibraryGenerated(const QString& libraryID, const QString& revision, qint64 colourCount);
+  bool ManagedLibraryReferencesAreCurrent(const QString& libraryID, const QString& revision) const;
+  // The stored list when it was saved under exactly that revision.
+  QJsonValue LoadManagedLibraryReferences(const QString& libraryID, const QString& revision) const;
+  bool SaveManagedLibraryReferences(const QString& libraryID, const QString& revision, const QJsonValue& references);
+
+  // --- The offline snapshot -------------------------------------------------------------------
+
   bool SaveSnapshot(const QJsonObject& snapshot);
   // The stored snapshot, or nothing when missing, blank, unreadable under the key or not an object.
   std::optional<QJsonObject> LoadSnapshot() const;
-  // The cipher key of the snapshot: a built-in setting.
-  static QString SnapshotKey();
-  static void setSnapshotKey(const QString& key);
 
-  // A copy of the record filed under the three ids (each trimmed; the e-mail also case-folded);
-  // an undefined value when any id is empty or nothing is filed. A record may be an array.
-  QJsonValue LoadJobRecord(const QString& email, const QString& workspaceID, const QString& recordID) const;
-  // Files the record, replacing what was there. False when an id is empty or the record is none.
-  bool SaveJobRecord(const QString& email, const QString& workspaceID, const QString& recordID, const QJsonValue& record);
-  // Rises with every record filed, so that what was read from the cache can be kept while it stays.
-  qint64 Revision() const;
+  // Rises with every record saved or removed by this program, so that what was derived from the
+  // cache can be kept while it stays.
+  qint64 Revision() const { return mRevision.load(); }
+
+  // --- The cipher keys: settings with the program's defaults -----------------------------------
+  enum class Kind { QCHistoryRecord, ColorBarRecord, JobRecord, JobManifest, Snapshot, LibraryReferences, GeneratedMarker };
+  static QString Key(Kind kind);
+  static void setKey(Kind kind, const QString& key);
+  // Every key back to its default (tests).
+  static void resetKeys();
+  // The snapshot's key, as earlier callers name it.
+  static QString SnapshotKey() { return Key(Kind::Snapshot); }
+  static void setSnapshotKey(const QString& key) { setKey(Kind::Snapshot, key); }
+
+  // Trimmed; each of / \ : ? * " < > | becomes "_", and a text of dots only has each dot
+  // replaced, so no component names its own folder or the one above.
+  static QString SafePathComponent(const QString& text);
 
 private:
-  static QString fileKey(const QString& email, const QString& workspaceID, const QString& recordID);
+  QString QCHistoryRecordFile(const QString& email, const QString& workspaceID, const QString& captureID) const;
+  QString ColorBarRecordFile(const QString& email, const QString& workspaceID, const QString& sourceID) const;
+  QString JobRecordFile(const QString& email, const QString& workspaceID, const QString& sourceID) const;
+  QString JobRecordManifestFile(const QString& email, const QString& workspaceID) const;
+  QString ManagedLibraryFolder(const QString& libraryID) const;
+  QString ManagedLibraryGeneratedMarkerFile(const QString& libraryID, const QString& revision) const;
 
   QString mFolder;
   QString mManagedLibrariesFolder;
   QString mColorBarsFolder;
   QString mJobRecordsFolder;
   QString mQCHistoryFolder;
-  mutable std::mutex mMutex;
-  QHash<QString, QJsonValue> mJobRecords;
-  qint64 mRevision = 0;
+  std::atomic<qint64> mRevision{0};
 };

@@ -66,8 +66,10 @@ void setCache(std::shared_ptr<QVDCache> cache);
 // --- Content sync ----------------------------------------------------------------------------
 
 // Asks for a background content sync. Nothing while the client shuts down; while offline it only
-// sets the status "Working offline"; otherwise the request is counted for the sync loop.
+// sets the status "Working offline"; otherwise the request is counted and handed to the sync
+// loop, which the portal client installs as the starter (without one, only counted).
 void BeginContentSync();
+void setContentSyncStarter(std::function<void()> starter);
 // Set once the client shuts down at quit: no content sync starts afterwards.
 bool ShuttingDown();
 void setShuttingDown(bool shuttingDown);

@@ -20,6 +20,7 @@ struct State {
   qint64 syncRequests = 0;
   QString syncStatus;
   std::function<void()> syncStatusListener;
+  std::function<void()> syncStarter;
   QVDPortal::Module::SearchPage searchPage;
   std::optional<QVDPortal::HistorySearchRequest> searchRequest;
   bool searching = false;
@@ -109,12 +110,20 @@ void setCache(std::shared_ptr<QVDCache> cache) {
 }
 
 void BeginContentSync() {
-  const bool offline = withState([](State& s) {
+  std::function<void()> starter;
+  const bool offline = withState([&](State& s) {
     if (s.shuttingDown) return false;
-    if (!s.offline) ++s.syncRequests;
+    if (!s.offline) {
+      ++s.syncRequests;
+      starter = s.syncStarter;
+    }
     return s.offline;
   });
   if (offline) setContentSyncStatus(QStringLiteral("Working offline"));
+  if (starter) starter();  // outside the lock: the loop reads this state
+}
+void setContentSyncStarter(std::function<void()> starter) {
+  withState([&](State& s) { s.syncStarter = std::move(starter); });
 }
 void setContentSyncStatus(const QString& status) {
   const auto listener = withState([&](State& s) {

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+class QVDPortalWorker;
+
+// The content-sync loop of the selected workspace: the general worker's jobs that keep the
+// workspace's libraries (and later its colour bars and jobs) on this computer in step with the
+// portal, one unit of work per pass; the estimate that decides whether the sync-progress window
+// shows; the record that a workspace's first sync completed; the prefetch of the further
+// measurement conditions of catalogue libraries. Status, title, the worker's finish and the
+// workspace preparation are declared with the connection (QVDPortalConnection.h).
+//
+// Everything here runs on the user-interface thread except SyncNextManagedArtifact and
+// ContentSyncPassDidWork, which run on the general worker.
+namespace QVDPortal {
+
+// The loop's start, which portal/state's BeginContentSync hands over to once Initialize has
+// installed it: nothing while shutting down; "Working offline" while offline; remembered (and
+// started when the general slot frees, after a pending refresh) while the slot is busy;
+// otherwise a new run with its estimate, the progress window when due, and the worker.
+void StartContentSync();
+// Whether a content sync asked for while the slot was busy waits for it.
+bool ContentSyncPending();
+void BeginManagedVariantPrefetch();
+bool ManagedVariantPrefetchPending();
+
+// One pass: true after one unit of work (ContentSyncPassDidWork) or after finding nothing left;
+// false with a message when a step failed.
+bool SyncNextManagedArtifact(QString& message);
+bool ContentSyncPassDidWork();
+// The worker's count of units done in the run, on the user-interface thread.
+void WorkerProgress(QVDPortalWorker* worker, qint64 units);
+
+// Steps, colours and bytes the next run will probably do; sends no request.
+void EstimateContentSyncWork(qint64& units, qint64& colours, qint64& bytes);
+// A run of at least 4 units, 250 colours or 1,048,576 bytes shows the progress window.
+bool ContentSyncNoticeRequired(qint64 units, qint64 colours, qint64 bytes);
+qint64 ContentSyncCompletedUnits();
+qint64 ContentSyncEstimatedUnits();
+qint64 ContentSyncEstimatedColors();
+qint64 ContentSyncEstimatedBytes();
+bool ContentSyncCycleActive();
+
+// The record for the selected workspace.
+bool InitialContentSyncComplete();
+void MarkInitialContentSyncComplete();
+
+// The progress window: shown with the run's estimates unless there is no main window or the
+// user sent it away in this cycle ("Continue in background", DismissContentSyncNotice).
+void ShowInitialContentSyncNotice();
+void DismissContentSyncNotice();
+bool ContentSyncNoticeDismissed();
+
+}  // namespace QVDPortal
