@@ -1,17 +1,32 @@
 #include "portal/state/QVDCache.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonDocument>
+#include <algorithm>
 #include <mutex>
 
 #include "platform/Folders.h"
+#include "platform/JsonWriter.h"
 #include "platform/T7NPrivacy.h"
 
 namespace {
+// The shell's OEMControl names the program, but it lives above this library.
 const QString kApplicationTitle = QStringLiteral("Vexo Orvel 2");
 const QString kSnapshotFile = QStringLiteral("workspace-access.cache");
+const QString kCacheSuffix = QStringLiteral(".cache");
+const QString kManifestName = QStringLiteral("manifest");
+const QString kReferencesFile = QStringLiteral("references.cache");
+const QString kLastGeneratedMarker = QStringLiteral("generated.cache");
+const QLatin1String kWorkspaceIDMember("workspace_id");
+const QLatin1String kRecordMember("record");
+const QLatin1String kUpdatedAtMember("updated_at");
+const QLatin1String kRevisionMember("revision");
+
 std::mutex gKeyMutex;
 
 QString defaultKey(QVDCache::Kind kind) {
@@ -32,24 +47,72 @@ QHash<int, QString>& keys() {
   return set;
 }
 
-// Job records in memory until they move to their files.
-std::mutex gRecordsMutex;
-QHash<QString, QJsonValue>& jobRecords() {
-  static QHash<QString, QJsonValue> records;
-  return records;
+// How one kind of per-user record names itself inside its wrapper.
+struct RecordKind {
+  QVDCache::Kind key;
+  QLatin1String idMember;
+};
+const RecordKind kQCHistory{QVDCache::Kind::QCHistoryRecord, QLatin1String("capture_id")};
+const RecordKind kColorBar{QVDCache::Kind::ColorBarRecord, QLatin1String("source_id")};
+const RecordKind kJob{QVDCache::Kind::JobRecord, QLatin1String("source_id")};
+
+bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool isRecord(const QJsonValue& value) { return value.isObject() || value.isArray(); }
+
+// The job manifest has the file a job record of this id would have ("manifest.cache"; on a
+// file system that ignores letter case, whatever its spelling).
+bool isManifestID(const QString& sourceID) { return sameText(sourceID.trimmed(), kManifestName); }
+
+// The folder, made when missing; empty when it cannot be made.
+QString madeFolder(const QString& folder) { return !folder.isEmpty() && QDir().mkpath(folder) ? folder : QString(); }
+
+// Empty without a folder: an empty path would otherwise mean the working folder.
+QString child(const QString& folder, const QString& name) {
+  return folder.isEmpty() || name.isEmpty() ? QString() : QDir(folder).absoluteFilePath(name);
 }
+
+// The user's folder is named after the address's digest, which neither reveals the address nor
+// depends on its spelling.
+QString userFolderName(const QString& email) {
+  return QString::fromLatin1(QCryptographicHash::hash(email.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+double secondsSinceEpoch() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
+
+// The stored JSON object of a file read under the key; nothing when the file is missing, blank,
+// enciphered under another key, damaged or not an object.
+std::optional<QJsonObject> readObject(const QString& file, const QString& key) {
+  if (file.isEmpty() || !QFileInfo(file).isFile()) return std::nullopt;
+  const QString text = T7NPrivacy::ReadFile(file, key);
+  if (text.trimmed().isEmpty()) return std::nullopt;
+  const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+  if (!document.isObject()) return std::nullopt;
+  return document.object();
+}
+
+bool writeText(const QByteArray& json, const QString& key, const QString& file) {
+  return !file.isEmpty() && T7NPrivacy::WriteUtf8File(json, key, file);
+}
+
+// Whether a stored member holds the requested id; a member of another kind holds none.
+bool holds(const QJsonObject& stored, QLatin1String member, const QString& id) {
+  const QJsonValue value = stored.value(member);
+  return (value.isString() || value.isUndefined()) && sameText(value.toString().trimmed(), id);
+}
+
+QJsonValue none() { return QJsonValue(QJsonValue::Undefined); }
 }  // namespace
 
 QVDCache::QVDCache() {
   const QString data = Folders::applicationData();
   if (data.isEmpty()) return;
-  const QString portal = QDir(data).absoluteFilePath(kApplicationTitle + "/Portal");
+  const QString portal = child(child(data, kApplicationTitle), QStringLiteral("Portal"));
   QStringList folders{portal};
-  for (const char* kind : {"Managed Libraries", "Color Bars", "Job Records", "QC History"}) {
-    folders.append(QDir(portal).absoluteFilePath(QLatin1String(kind)));
-  }
+  for (const char* kind : {"Managed Libraries", "Color Bars", "Job Records", "QC History"})
+    folders.append(child(portal, QLatin1String(kind)));
   for (const QString& folder : folders) {
-    if (!QDir().mkpath(folder)) return;
+    if (madeFolder(folder).isEmpty()) return;
   }
   mFolder = folders[0];
   mManagedLibrariesFolder = folders[1];
@@ -71,70 +134,227 @@ void QVDCache::resetKeys() {
   keys().clear();
 }
 
+QString QVDCache::SafePathComponent(const QString& text) {
+  QString safe = text.trimmed();
+  for (const QChar reserved : QStringLiteral("/\\:?*\"<>|")) safe.replace(reserved, QLatin1Char('_'));
+  // "." and ".." name a folder itself and the one above. Windows also drops the dots and spaces
+  // that end a name, so ". ." or ".. ." would come to the same: their dots go as well.
+  const bool dotsOnly = std::all_of(safe.cbegin(), safe.cend(), [](QChar c) { return c == u'.' || c.isSpace(); });
+  if (dotsOnly) safe.replace(QLatin1Char('.'), QLatin1Char('_'));
+  return safe;
+}
+
+// --- Per-user documents --------------------------------------------------------------------
+
+namespace {
+// kind folder / user / workspace / <name>, its folders made when missing; empty when the kind
+// folder is unavailable, the address, workspace or name is blank, or a folder cannot be made.
+QString userFile(const QString& kindFolder, const QString& email, const QString& workspaceID, const QString& name) {
+  const QString account = email.trimmed().toLower();
+  const QString workspace = QVDCache::SafePathComponent(workspaceID);
+  if (kindFolder.isEmpty() || account.isEmpty() || workspace.isEmpty() || name.isEmpty()) return {};
+  return child(madeFolder(child(child(kindFolder, userFolderName(account)), workspace)), name);
+}
+
+QString recordFileName(const QString& id) {
+  const QString safe = QVDCache::SafePathComponent(id);
+  return safe.isEmpty() ? QString() : safe + kCacheSuffix;
+}
+
+QJsonValue loadRecord(const QString& file, const RecordKind& kind, const QString& workspaceID, const QString& id) {
+  const auto stored = readObject(file, QVDCache::Key(kind.key));
+  if (!stored || !holds(*stored, kWorkspaceIDMember, workspaceID.trimmed()) || !holds(*stored, kind.idMember, id))
+    return none();
+  const QJsonValue record = stored->value(kRecordMember);
+  return isRecord(record) ? record : none();
+}
+
+bool saveRecord(const QString& file, const RecordKind& kind, const QString& workspaceID, const QString& id,
+                const QJsonValue& record) {
+  if (!isRecord(record) || file.isEmpty()) return false;
+  JsonWriter::Object wrapper;
+  wrapper.add(kWorkspaceIDMember, workspaceID.trimmed())
+      .add(kind.idMember, id)
+      .add(kRecordMember, record)
+      .add(QStringLiteral("cached_at"), secondsSinceEpoch());
+  return writeText(wrapper.toJson(), QVDCache::Key(kind.key), file);
+}
+}  // namespace
+
+QString QVDCache::QCHistoryRecordFile(const QString& email, const QString& workspaceID, const QString& captureID) const {
+  return userFile(mQCHistoryFolder, email, workspaceID, recordFileName(captureID.trimmed().toLower()));
+}
+
+QString QVDCache::ColorBarRecordFile(const QString& email, const QString& workspaceID, const QString& sourceID) const {
+  return userFile(mColorBarsFolder, email, workspaceID, recordFileName(sourceID));
+}
+
+QString QVDCache::JobRecordFile(const QString& email, const QString& workspaceID, const QString& sourceID) const {
+  if (isManifestID(sourceID)) return {};
+  return userFile(mJobRecordsFolder, email, workspaceID, recordFileName(sourceID));
+}
+
+QString QVDCache::JobRecordManifestFile(const QString& email, const QString& workspaceID) const {
+  return userFile(mJobRecordsFolder, email, workspaceID, kManifestName + kCacheSuffix);
+}
+
+QJsonValue QVDCache::LoadQCHistoryRecord(const QString& email, const QString& workspaceID,
+                                         const QString& captureID) const {
+  return loadRecord(QCHistoryRecordFile(email, workspaceID, captureID), kQCHistory, workspaceID, captureID.trimmed());
+}
+
+bool QVDCache::SaveQCHistoryRecord(const QString& email, const QString& workspaceID, const QString& captureID,
+                                   const QJsonValue& record) {
+  const bool saved = saveRecord(QCHistoryRecordFile(email, workspaceID, captureID), kQCHistory, workspaceID,
+                                captureID.trimmed().toLower(), record);
+  if (saved) ++mRevision;
+  return saved;
+}
+
+QJsonValue QVDCache::LoadColorBarRecord(const QString& email, const QString& workspaceID, const QString& sourceID) const {
+  return loadRecord(ColorBarRecordFile(email, workspaceID, sourceID), kColorBar, workspaceID, sourceID.trimmed());
+}
+
+bool QVDCache::SaveColorBarRecord(const QString& email, const QString& workspaceID, const QString& sourceID,
+                                  const QJsonValue& record) {
+  const bool saved =
+      saveRecord(ColorBarRecordFile(email, workspaceID, sourceID), kColorBar, workspaceID, sourceID.trimmed(), record);
+  if (saved) ++mRevision;
+  return saved;
+}
+
+QJsonValue QVDCache::LoadJobRecord(const QString& email, const QString& workspaceID, const QString& sourceID) const {
+  return loadRecord(JobRecordFile(email, workspaceID, sourceID), kJob, workspaceID, sourceID.trimmed());
+}
+
+bool QVDCache::SaveJobRecord(const QString& email, const QString& workspaceID, const QString& sourceID,
+                             const QJsonValue& record) {
+  const bool saved = saveRecord(JobRecordFile(email, workspaceID, sourceID), kJob, workspaceID, sourceID.trimmed(), record);
+  // Raised only once the new file is in place, so that whoever reads the old revision after it
+  // also reads the new record.
+  if (saved) ++mRevision;
+  return saved;
+}
+
+bool QVDCache::RemoveJobRecord(const QString& email, const QString& workspaceID, const QString& sourceID) {
+  if (isManifestID(sourceID)) return false;
+  const QString file = JobRecordFile(email, workspaceID, sourceID);
+  if (file.isEmpty() || !QFileInfo::exists(file)) return true;
+  QFile::remove(file);
+  ++mRevision;
+  // Another thread or copy of the program may have removed it first: what counts is that it is gone.
+  return !QFileInfo::exists(file);
+}
+
+std::optional<QJsonObject> QVDCache::LoadJobRecordManifest(const QString& email, const QString& workspaceID) const {
+  const auto stored = readObject(JobRecordManifestFile(email, workspaceID), Key(Kind::JobManifest));
+  if (!stored || !holds(*stored, kWorkspaceIDMember, workspaceID.trimmed())) return std::nullopt;
+  const QJsonValue manifest = stored->value(QLatin1String("manifest"));
+  if (!manifest.isObject()) return std::nullopt;
+  return manifest.toObject();
+}
+
+bool QVDCache::SaveJobRecordManifest(const QString& email, const QString& workspaceID, const QJsonObject& manifest) {
+  const QString file = JobRecordManifestFile(email, workspaceID);
+  if (file.isEmpty()) return false;
+  JsonWriter::Object wrapper;
+  wrapper.add(kWorkspaceIDMember, workspaceID.trimmed())
+      .add(QStringLiteral("manifest"), QJsonValue(manifest))
+      .add(QStringLiteral("cached_at"), secondsSinceEpoch());
+  return writeText(wrapper.toJson(), Key(Kind::JobManifest), file);
+}
+
+// --- Catalogue libraries -----------------------------------------------------------------------
+
+QString QVDCache::ManagedLibraryFolder(const QString& libraryID) const {
+  const QString name = SafePathComponent(libraryID);
+  if (mManagedLibrariesFolder.isEmpty() || name.isEmpty()) return {};
+  return madeFolder(child(mManagedLibrariesFolder, name));
+}
+
+QString QVDCache::ManagedLibraryFile(const QString& libraryID, const QString& checksum, const QString& fileName) const {
+  const QString sum = SafePathComponent(checksum);
+  const QString name = SafePathComponent(fileName);
+  if (sum.isEmpty() || name.isEmpty()) return {};
+  return child(ManagedLibraryFolder(libraryID), sum + QLatin1Char('-') + name);
+}
+
+QString QVDCache::ManagedLibraryGeneratedFile(const QString& libraryID, const QString& revision) const {
+  const QString safeRevision = SafePathComponent(revision);
+  if (safeRevision.isEmpty()) return {};
+  const QString versions = madeFolder(child(ManagedLibraryFolder(libraryID), QStringLiteral("Versions")));
+  return child(versions, SafePathComponent(libraryID) + QLatin1Char('-') + safeRevision + QStringLiteral(".vexo"));
+}
+
+QString QVDCache::ManagedLibraryGeneratedMarkerFile(const QString& libraryID, const QString& revision) const {
+  const QString safeRevision = SafePathComponent(revision);
+  if (safeRevision.isEmpty()) return {};
+  return child(ManagedLibraryFolder(libraryID), QStringLiteral("generated-") + safeRevision + kCacheSuffix);
+}
+
+bool QVDCache::MarkManagedLibraryGenerated(const QString& libraryID, const QString& revision, qint64 colourCount) {
+  const QString marker = ManagedLibraryGeneratedMarkerFile(libraryID, revision);
+  if (marker.isEmpty()) return false;
+  JsonWriter::Object text;
+  text.add(kRevisionMember, revision).add(QStringLiteral("color_count"), colourCount);
+  const QByteArray json = text.toJson();
+  const QString key = Key(Kind::GeneratedMarker);
+  if (!writeText(json, key, marker)) return false;
+  // Only a fallback for a revision whose own marker went missing: its failure costs nothing.
+  writeText(json, key, child(ManagedLibraryFolder(libraryID), kLastGeneratedMarker));
+  return true;
+}
+
+bool QVDCache::ManagedLibraryGeneratedIsCurrent(const QString& libraryID, const QString& revision) const {
+  const QString generated = ManagedLibraryGeneratedFile(libraryID, revision);
+  if (generated.isEmpty() || !QFileInfo::exists(generated)) return false;
+  QString marker = ManagedLibraryGeneratedMarkerFile(libraryID, revision);
+  if (marker.isEmpty() || !QFileInfo::exists(marker))
+    marker = child(ManagedLibraryFolder(libraryID), kLastGeneratedMarker);
+  const auto stored = readObject(marker, Key(Kind::GeneratedMarker));
+  if (!stored) return false;
+  // Markers of earlier versions of the program name the revision "updated_at".
+  const QJsonValue named = stored->contains(kRevisionMember) ? stored->value(kRevisionMember)
+                                                              : stored->value(kUpdatedAtMember);
+  return named.isString() && sameText(named.toString(), revision);
+}
+
+namespace {
+// The stored references document when it was saved under the revision (neither side trimmed).
+std::optional<QJsonObject> referencesOf(const QString& folder, const QString& revision) {
+  auto stored = readObject(child(folder, kReferencesFile), QVDCache::Key(QVDCache::Kind::LibraryReferences));
+  const QJsonValue savedUnder = stored ? stored->value(kUpdatedAtMember) : QJsonValue();
+  if (!savedUnder.isString() || !sameText(savedUnder.toString(), revision)) return std::nullopt;
+  return stored;
+}
+}  // namespace
+
+bool QVDCache::ManagedLibraryReferencesAreCurrent(const QString& libraryID, const QString& revision) const {
+  return referencesOf(ManagedLibraryFolder(libraryID), revision).has_value();
+}
+
+QJsonValue QVDCache::LoadManagedLibraryReferences(const QString& libraryID, const QString& revision) const {
+  const auto stored = referencesOf(ManagedLibraryFolder(libraryID), revision);
+  const QJsonValue references = stored ? stored->value(QLatin1String("response")) : none();
+  return isRecord(references) ? references : none();
+}
+
+bool QVDCache::SaveManagedLibraryReferences(const QString& libraryID, const QString& revision,
+                                            const QJsonValue& references) {
+  if (!isRecord(references)) return false;
+  JsonWriter::Object text;
+  text.add(kUpdatedAtMember, revision).add(QStringLiteral("response"), references);
+  return writeText(text.toJson(), Key(Kind::LibraryReferences), child(ManagedLibraryFolder(libraryID), kReferencesFile));
+}
+
+// --- The offline snapshot ------------------------------------------------------------------------
+
 bool QVDCache::SaveSnapshot(const QJsonObject& snapshot) {
   if (mFolder.isEmpty()) return false;
-  const QString text = QString::fromUtf8(QJsonDocument(snapshot).toJson(QJsonDocument::Compact));
-  return T7NPrivacy::WriteFile(text, SnapshotKey(), QDir(mFolder).absoluteFilePath(kSnapshotFile));
+  return writeText(QJsonDocument(snapshot).toJson(QJsonDocument::Compact), SnapshotKey(), child(mFolder, kSnapshotFile));
 }
 
 std::optional<QJsonObject> QVDCache::LoadSnapshot() const {
   if (mFolder.isEmpty()) return std::nullopt;
-  const QString file = QDir(mFolder).absoluteFilePath(kSnapshotFile);
-  if (!QFileInfo::exists(file)) return std::nullopt;
-  const QString text = T7NPrivacy::ReadFile(file, SnapshotKey());
-  if (text.trimmed().isEmpty()) return std::nullopt;
-  const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-  if (!document.isObject()) return std::nullopt;
-  return document.object();
+  return readObject(child(mFolder, kSnapshotFile), SnapshotKey());
 }
-
-namespace {
-QString fileKey(const QString& email, const QString& workspaceID, const QString& recordID) {
-  const QString account = email.trimmed().toLower();
-  const QString workspace = workspaceID.trimmed();
-  const QString record = recordID.trimmed();
-  if (account.isEmpty() || workspace.isEmpty() || record.isEmpty()) return {};
-  // A separator that none of the three can contain once trimmed keeps the keys apart.
-  return account + QChar(0) + workspace + QChar(0) + record;
-}
-}  // namespace
-
-QJsonValue QVDCache::LoadJobRecord(const QString& email, const QString& workspaceID, const QString& recordID) const {
-  const QString key = fileKey(email, workspaceID, recordID);
-  if (key.isEmpty()) return QJsonValue(QJsonValue::Undefined);
-  std::lock_guard guard(gRecordsMutex);
-  return jobRecords().value(key, QJsonValue(QJsonValue::Undefined));
-}
-
-bool QVDCache::SaveJobRecord(const QString& email, const QString& workspaceID, const QString& recordID,
-                             const QJsonValue& record) {
-  const QString key = fileKey(email, workspaceID, recordID);
-  if (key.isEmpty() || record.isUndefined() || record.isNull()) return false;
-  std::lock_guard guard(gRecordsMutex);
-  jobRecords().insert(key, record);
-  ++mRevision;
-  return true;
-}
-
-// Not yet on disk: the rest of the store answers as an empty one.
-QJsonValue QVDCache::LoadQCHistoryRecord(const QString&, const QString&, const QString&) const { return QJsonValue(QJsonValue::Undefined); }
-bool QVDCache::SaveQCHistoryRecord(const QString&, const QString&, const QString&, const QJsonValue&) { return false; }
-QJsonValue QVDCache::LoadColorBarRecord(const QString&, const QString&, const QString&) const { return QJsonValue(QJsonValue::Undefined); }
-bool QVDCache::SaveColorBarRecord(const QString&, const QString&, const QString&, const QJsonValue&) { return false; }
-bool QVDCache::RemoveJobRecord(const QString&, const QString&, const QString&) { return true; }
-std::optional<QJsonObject> QVDCache::LoadJobRecordManifest(const QString&, const QString&) const { return std::nullopt; }
-bool QVDCache::SaveJobRecordManifest(const QString&, const QString&, const QJsonObject&) { return false; }
-QString QVDCache::ManagedLibraryFile(const QString&, const QString&, const QString&) const { return {}; }
-QString QVDCache::ManagedLibraryGeneratedFile(const QString&, const QString&) const { return {}; }
-bool QVDCache::ManagedLibraryGeneratedIsCurrent(const QString&, const QString&) const { return false; }
-bool QVDCache::MarkManagedLibraryGenerated(const QString&, const QString&, qint64) { return false; }
-bool QVDCache::ManagedLibraryReferencesAreCurrent(const QString&, const QString&) const { return false; }
-QJsonValue QVDCache::LoadManagedLibraryReferences(const QString&, const QString&) const { return QJsonValue(QJsonValue::Undefined); }
-bool QVDCache::SaveManagedLibraryReferences(const QString&, const QString&, const QJsonValue&) { return false; }
-QString QVDCache::SafePathComponent(const QString& text) { return text.trimmed(); }
-QString QVDCache::QCHistoryRecordFile(const QString&, const QString&, const QString&) const { return {}; }
-QString QVDCache::ColorBarRecordFile(const QString&, const QString&, const QString&) const { return {}; }
-QString QVDCache::JobRecordFile(const QString&, const QString&, const QString&) const { return {}; }
-QString QVDCache::JobRecordManifestFile(const QString&, const QString&) const { return {}; }
-QString QVDCache::ManagedLibraryFolder(const QString&) const { return {}; }
-QString QVDCache::ManagedLibraryGeneratedMarkerFile(const QString&, const QString&) const { return {}; }
