@@ -161,6 +161,8 @@ TEST_F(QVDCacheTest, RequestsWithoutUserWorkspaceIdOrRecordAreRefused) {
   };
   for (const Case& c : {Case{"no address", " ", kWorkspace, "id", record}, Case{"no workspace", kEmail, "", "id", record},
                         Case{"no id", kEmail, kWorkspace, "\t", record},
+                        Case{"id too long for a file name", kEmail, kWorkspace, QString(300, 'f'), record},
+                        Case{"workspace too long for a folder name", kEmail, QString(300, 'w'), "id", record},
                         Case{"undefined record", kEmail, kWorkspace, "id", QJsonValue(QJsonValue::Undefined)},
                         Case{"null record", kEmail, kWorkspace, "id", QJsonValue()},
                         Case{"text record", kEmail, kWorkspace, "id", "text"}}) {

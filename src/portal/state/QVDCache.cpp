@@ -98,7 +98,7 @@ bool writeText(const QByteArray& json, const QString& key, const QString& file) 
 // Whether a stored member holds the requested id; a member of another kind holds none.
 bool holds(const QJsonObject& stored, QLatin1String member, const QString& id) {
   const QJsonValue value = stored.value(member);
-  return (value.isString() || value.isUndefined()) && sameText(value.toString().trimmed(), id);
+  return value.isString() && sameText(value.toString().trimmed(), id);
 }
 
 QJsonValue none() { return QJsonValue(QJsonValue::Undefined); }
@@ -240,8 +240,7 @@ bool QVDCache::RemoveJobRecord(const QString& email, const QString& workspaceID,
   if (isManifestID(sourceID)) return false;
   const QString file = JobRecordFile(email, workspaceID, sourceID);
   if (file.isEmpty() || !QFileInfo::exists(file)) return true;
-  QFile::remove(file);
-  ++mRevision;
+  if (QFile::remove(file)) ++mRevision;
   // Another thread or copy of the program may have removed it first: what counts is that it is gone.
   return !QFileInfo::exists(file);
 }
