@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -61,6 +62,9 @@ QJsonObject jobRecord(int n) {
           {"job_snapshot", QJsonObject{{"schema_version", 1}, {"rows", 1}, {"patches", patches}}}};
 }
 
+// The size of one record as JSON text, before it is enciphered.
+double recordKiB() { return double(QJsonDocument(jobRecord(0)).toJson(QJsonDocument::Compact).size()) / 1024; }
+
 bool fileJobRecords(QVDCache& cache, int count) {
   for (int n = 0; n < count; ++n) {
     if (!cache.SaveJobRecord(kEmail, kWorkspace, jobID(n), jobRecord(n))) return false;
@@ -91,6 +95,7 @@ void BM_SaveJobRecord(benchmark::State& state) {
   for (auto _ : state) {
     if (!cache->SaveJobRecord(kEmail, kWorkspace, jobID(n++ % kJobRecords), record)) state.SkipWithError("A save failed.");
   }
+  state.counters["record KiB"] = recordKiB();
 }
 BENCHMARK(BM_SaveJobRecord)->Unit(benchmark::kMillisecond);
 
@@ -103,6 +108,7 @@ void BM_LoadJobRecord(benchmark::State& state) {
     if (!record.isObject()) state.SkipWithError("A record was not found.");
     benchmark::DoNotOptimize(record);
   }
+  state.counters["record KiB"] = recordKiB();
 }
 BENCHMARK(BM_LoadJobRecord)->Unit(benchmark::kMillisecond);
 
