@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+#include <filesystem>
 
 namespace SafeFile {
 
@@ -14,6 +16,23 @@ bool write(const QString& path, const QByteArray& bytes, QString* error) {
   if (written && file.commit()) return true;
   if (error) *error = file.errorString();
   file.cancelWriting();
+  return false;
+}
+
+bool writeRefetchable(const QString& path, const QByteArray& bytes, QString* error) {
+  const QFileInfo target(path);
+  QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+  const bool written = file.open() && file.write(bytes) == bytes.size() && file.flush();
+  file.close();
+  std::error_code renamed;
+  // std::filesystem::rename replaces the old file in one step, where QFile::rename refuses to.
+  if (written) std::filesystem::rename(QFile::encodeName(file.fileName()).toStdString(),
+                                       QFile::encodeName(target.absoluteFilePath()).toStdString(), renamed);
+  if (written && !renamed) {
+    file.setAutoRemove(false);
+    return true;
+  }
+  if (error) *error = written ? QString::fromStdString(renamed.message()) : file.errorString();
   return false;
 }
 

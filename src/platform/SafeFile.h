@@ -11,6 +11,12 @@ namespace SafeFile {
 // file could not be made or not every byte could be written (a full disk).
 bool write(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// As write, without waiting for the disk before the rename: for files the program can fetch or
+// build again (the portal's cache), where a flush would cost more than the write. Readers still
+// find the old content or the new, never a torn file; only a power cut may take the new content
+// (or, on some file systems, both).
+bool writeRefetchable(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
 // As write, for a file that only its owner may read or write (0600), from its first byte on: a
 // secret never lies in a file that others could read, not even for a moment.
 bool writeOwnerOnly(const QString& path, const QByteArray& bytes, QString* error = nullptr);

@@ -135,4 +135,9 @@ bool WriteUtf8File(const QByteArray& utf8, const QString& key, const QString& fi
   return SafeFile::write(file, key.isEmpty() ? utf8 : enciphered(utf8, key)) && QFileInfo::exists(file);
 }
 
+bool WriteRefetchableUtf8File(const QByteArray& utf8, const QString& key, const QString& file) {
+  if (file.isEmpty()) return false;
+  return SafeFile::writeRefetchable(file, key.isEmpty() ? utf8 : enciphered(utf8, key)) && QFileInfo::exists(file);
+}
+
 }  // namespace T7NPrivacy

@@ -27,5 +27,8 @@ QString ReadFile(const QString& file, const QString& key);
 bool WriteFile(const QString& text, const QString& key, const QString& file);
 // The same for text already in UTF-8, which spares a large text two conversions.
 bool WriteUtf8File(const QByteArray& utf8, const QString& key, const QString& file);
+// As WriteUtf8File, for a file the program can fetch again: it replaces the old file as safely
+// for readers but does not wait for the disk first (SafeFile::writeRefetchable).
+bool WriteRefetchableUtf8File(const QByteArray& utf8, const QString& key, const QString& file);
 
 }  // namespace T7NPrivacy

@@ -126,7 +126,10 @@ TEST_F(T7NPrivacyFileTest, TextInUtf8IsWrittenAsTheSameFile) {
     ASSERT_TRUE(WriteUtf8File(text.toUtf8(), key, path("utf8.json")));
     EXPECT_EQ(contentOf(path("utf8.json")), contentOf(path("text.json")));
     EXPECT_EQ(contentOf(path("utf8.json")), Encrypt(text, key).toUtf8());
+    ASSERT_TRUE(WriteRefetchableUtf8File(text.toUtf8(), key, path("refetchable.json")));
+    EXPECT_EQ(contentOf(path("refetchable.json")), contentOf(path("text.json")));
   }
+  EXPECT_EQ(QDir(root()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no temporary left";
   ASSERT_TRUE(WriteUtf8File({}, kKey, path("empty.json")));
   EXPECT_EQ(contentOf(path("empty.json")), Encrypt("", kKey).toLatin1());
   EXPECT_FALSE(WriteUtf8File("x", kKey, path("no such folder/file.json")));
@@ -142,7 +145,9 @@ TEST_F(T7NPrivacyFileTest, FailedWriteLeavesTheOldFileIntact) {
   old.write(Encrypt("old content", kKey).toUtf8());
   old.close();
   EXPECT_FALSE(WriteFile("new content", kKey, file));
+  EXPECT_FALSE(WriteRefetchableUtf8File("new content", kKey, file));
   EXPECT_EQ(ReadFile(file, kKey), "old content");
+  EXPECT_FALSE(WriteRefetchableUtf8File("x", kKey, root()));
 
   EXPECT_FALSE(WriteFile("x", kKey, path("no such folder/file.json")));
   EXPECT_FALSE(WriteFile("x", kKey, root()));  // a folder is not a file

@@ -91,7 +91,13 @@ std::optional<QJsonObject> readObject(const QString& file, const QString& key) {
   return document.object();
 }
 
+// Everything but the snapshot can be fetched or built again, so it is not worth a flush to disk
+// per document (which would triple the time of a save); the snapshot, which an offline start
+// depends on, is flushed.
 bool writeText(const QByteArray& json, const QString& key, const QString& file) {
+  return !file.isEmpty() && T7NPrivacy::WriteRefetchableUtf8File(json, key, file);
+}
+bool writeFlushedText(const QByteArray& json, const QString& key, const QString& file) {
   return !file.isEmpty() && T7NPrivacy::WriteUtf8File(json, key, file);
 }
 
@@ -350,7 +356,7 @@ bool QVDCache::SaveManagedLibraryReferences(const QString& libraryID, const QStr
 
 bool QVDCache::SaveSnapshot(const QJsonObject& snapshot) {
   if (mFolder.isEmpty()) return false;
-  return writeText(QJsonDocument(snapshot).toJson(QJsonDocument::Compact), SnapshotKey(), child(mFolder, kSnapshotFile));
+  return writeFlushedText(QJsonDocument(snapshot).toJson(QJsonDocument::Compact), SnapshotKey(), child(mFolder, kSnapshotFile));
 }
 
 std::optional<QJsonObject> QVDCache::LoadSnapshot() const {
