@@ -109,7 +109,7 @@ QString PortalStandIn::addWorkspace(const QString& displayName, const QString& o
                                       {"density_status", "T"},
                                       {"delta_e_method", 0},
                                       {"delta_e_tolerance", 3.0},
-                                      {"cmyk_profile", "Generic CMYK Profile"}});
+                                      {"cmyk_profile", "CGATS21_CRPC6.icc"}});
   mStore->setLibraries(id, QString::fromLatin1(kLibraries), {});
   mStore->setLibraries(id, QString::fromLatin1(kColorLibraries), {});
   return id;
@@ -119,6 +119,13 @@ void PortalStandIn::reply(QTcpSocket* socket, int status, const QByteArray& body
   QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " " + statusText(status) + "\r\n";
   if (!contentType.isEmpty()) head += "Content-Type: " + contentType + "\r\n";
   head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+  if (std::exchange(mCutShortNext, false)) {
+    // Closed a little later, once the peer has read the head: a connection closed before any
+    // answer arrived would be tried again by the peer's network layer rather than fail.
+    socket->write(head + body.left(body.size() / 2));
+    QTimer::singleShot(200, socket, [socket] { socket->disconnectFromHost(); });
+    return;
+  }
   socket->write(head + body);
 }
 
@@ -133,6 +140,10 @@ void PortalStandIn::replyJson(QTcpSocket* socket, int status, QJsonObject body, 
 bool PortalStandIn::applyFault(const QString& route, const Request&, QTcpSocket* socket, QByteArray* workspaceToSwap) {
   auto found = mFaults.find(route);
   if (found == mFaults.end()) return false;
+  if (found->after > 0) {
+    --found->after;
+    return false;
+  }
   const Fault fault = *found;
   if (found->times > 0 && --found->times == 0) mFaults.erase(found);
   switch (fault.kind) {
@@ -153,6 +164,9 @@ bool PortalStandIn::applyFault(const QString& route, const Request&, QTcpSocket*
   case Fault::Kind::EmptyPage:
     mEmptyPageNext = true;  // answered by the route, which knows the page asked for
     return false;
+  case Fault::Kind::CutShort:
+    mCutShortNext = true;  // the route answers, and reply() sends only part of it
+    return false;
   }
   return false;
 }
@@ -163,13 +177,7 @@ void PortalStandIn::handle(const Request& request, QTcpSocket* socket, bool secu
   QByteArray swap;
   if (secure) {
     if (applyFault(QString::fromLatin1(kDownload), request, socket, &swap)) return;
-    const QString prefix = QStringLiteral("/downloads/");
-    const QString name = request.path.startsWith(prefix) ? request.path.mid(prefix.size()) : QString();
-    if (request.method == "GET" && mFiles.contains(name)) {
-      reply(socket, 200, mFiles.value(name), "application/octet-stream");
-    } else {
-      reply(socket, 404, "Not found", "text/plain");
-    }
+    serveDownload(request, socket);
     return;
   }
   if (request.headers.value("apikey") != mPublishableKey.toUtf8()) {
@@ -230,6 +238,8 @@ QString routeOf(const QByteArray& method, const QStringList& parts) {
     return method == "PATCH" ? QString::fromLatin1(PortalStandIn::kSettingsPatch) : QString();
   }
   if (parts.size() == 4 && resource == QLatin1String(PortalStandIn::kLibraries)) return get ? resource : QString();
+  if (parts.size() == 6 && resource == QLatin1String(PortalStandIn::kLibraries) && parts[5] == QLatin1String("references"))
+    return get ? QString::fromLatin1(PortalStandIn::kLibraryReferences) : QString();
   if (resource == QLatin1String(PortalStandIn::kQcJobs) && get && parts.size() <= 5)
     return QString::fromLatin1(parts.size() == 4 ? PortalStandIn::kQcJobs : PortalStandIn::kQcJob);
   if (resource != QLatin1String(PortalStandIn::kColorLibraries)) return {};
@@ -237,7 +247,9 @@ QString routeOf(const QByteArray& method, const QStringList& parts) {
   switch (parts.size()) {
   case 4: return get ? resource : method == "POST" ? resource + verb : QString();
   case 5: return change ? resource + verb : QString();
-  case 6: return colours && method == "POST" ? QStringLiteral("colors") + verb : QString();
+  case 6:
+    if (colours && get) return QString::fromLatin1(PortalStandIn::kColorLibraryColors);
+    return colours && method == "POST" ? QStringLiteral("colors") + verb : QString();
   case 7:
     if (parts[5] == QLatin1String("imports") && parts[6] == QLatin1String("normalized"))
       return method == "POST" ? QString::fromLatin1(PortalStandIn::kImportsPost) : QString();
@@ -292,8 +304,12 @@ void PortalStandIn::handleRest(const Request& request, QTcpSocket* socket) {
     handleSettings(route, workspaceID, request, *member, socket, swapped);
   } else if (route == QLatin1String(kQcJobs) || route == QLatin1String(kQcJob)) {
     handleQcJobs(route, parts, request, *account, *member, socket, swapped);
+  } else if (route == QLatin1String(kLibraryReferences) || route == QLatin1String(kColorLibraryColors)) {
+    handleContentPage(route, parts, request, socket, swapped);
   } else if (route == QLatin1String(kLibraries) || route == QLatin1String(kColorLibraries)) {
-    QJsonObject list{{"workspace_id", workspaceID}, {"libraries", mStore->libraries(workspaceID, route)}};
+    const QJsonArray listed = route == QLatin1String(kLibraries) ? servedManagedLibraries(workspaceID)
+                                                                 : mStore->libraries(workspaceID, route);
+    QJsonObject list{{"workspace_id", workspaceID}, {"libraries", listed}};
     if (route == QLatin1String(kColorLibraries)) list.insert("can_modify_libraries", member->canModifyLibraries);
     replyJson(socket, 200, list, swapped);
   } else if (route == QLatin1String(kImportsPost)) {

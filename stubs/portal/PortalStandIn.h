@@ -9,6 +9,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -39,10 +40,12 @@ public:
   static constexpr auto kSettings = "settings";
   static constexpr auto kSettingsPatch = "settings.patch";
   static constexpr auto kLibraries = "libraries";
+  static constexpr auto kLibraryReferences = "libraries.references";  // .../libraries/<library>/references
   static constexpr auto kColorLibraries = "color-libraries";
   static constexpr auto kColorLibrariesPost = "color-libraries.post";
   static constexpr auto kColorLibrariesPatch = "color-libraries.patch";
   static constexpr auto kColorLibrariesDelete = "color-libraries.delete";
+  static constexpr auto kColorLibraryColors = "color-libraries.colors";  // GET .../color-libraries/<library>/colors
   static constexpr auto kColorsPost = "colors.post";
   static constexpr auto kColorsPatch = "colors.patch";
   static constexpr auto kColorsDelete = "colors.delete";
@@ -53,14 +56,19 @@ public:
 
   struct Fault {
     // EmptyObject: 200 with "{}", an answer without what was asked for. EmptyPage (qc-jobs): a
-    // page without records whose total says more follow.
-    enum class Kind { Status, Html502, Empty204, EmptyObject, ArrayBody, OtherWorkspace, Stall, Drop, EmptyPage };
-    Fault(Kind kind = Kind::Status, int status = 500, QByteArray body = {}, int times = -1)
-        : kind(kind), status(status), body(std::move(body)), times(times) {}
+    // page without records whose total says more follow. CutShort: the route's answer announced
+    // whole, half of its body sent, then the connection closed. Drop: the connection closed
+    // before any answer; the client's network layer repeats such a request by itself (up to
+    // three times over HTTPS), so a Drop meant to reach the client strikes every call until
+    // cleared.
+    enum class Kind { Status, Html502, Empty204, EmptyObject, ArrayBody, OtherWorkspace, Stall, Drop, EmptyPage, CutShort };
+    Fault(Kind kind = Kind::Status, int status = 500, QByteArray body = {}, int times = -1, int after = 0)
+        : kind(kind), status(status), body(std::move(body)), times(times), after(after) {}
     Kind kind;
     int status;
     QByteArray body;  // Status: the body sent with the status
     int times;        // how many calls it strikes; -1: every call
+    int after;        // calls answered normally before it first strikes
   };
 
   struct Request {
@@ -111,6 +119,24 @@ public:
     QString creatorName;
   };
   QJsonObject addQcJob(const QString& workspaceID, const QString& creatorID, const QcJob& job);
+  // A managed library listed for the workspace, with `colourCount` spot-ink-like references under
+  // each of its conditions, and with artifacts one library file per condition, whose bytes the
+  // download listener serves (PortalStandInLibraries.cpp). The same name and count always give
+  // the same colours. Answers the listed record.
+  struct ManagedLibrary {
+    QString displayName;
+    int colourCount = 0;
+    QStringList conditions = {QStringLiteral("M0")};
+    bool withArtifacts = false;
+    bool isAvailable = true;
+    QString updatedAt = QStringLiteral("2026-11-02T09:30:00Z");
+  };
+  QJsonObject addManagedLibrary(const QString& workspaceID, const ManagedLibrary& library);
+  // A workspace colour library holding `colourCount` colours; answers its id.
+  QString addWorkspaceColorLibrary(const QString& workspaceID, const QString& displayName, int colourCount);
+  // One library of each kind for the demo run: a managed library with artifacts (M0 and M1), a
+  // managed library read as reference pages, and a workspace colour library.
+  void seedDemoLibraries(const QString& workspaceID);
 
   void setFault(const QString& route, const Fault& fault) { mFaults.insert(route, fault); }
   void clearFaults() { mFaults.clear(); }
@@ -138,6 +164,12 @@ private:
   void handleQcJobs(const QString& route, const QStringList& parts, const Request& request, const QString& account,
                     const PortalStandInStore::Member& member, QTcpSocket* socket, const QString& swapWorkspace);
   void seedDemoJobs(const QString& workspaceID, const QString& accountID);
+  // The content pages of the sync and the managed-library list with its download addresses
+  // (PortalStandInLibraries.cpp).
+  void handleContentPage(const QString& route, const QStringList& parts, const Request& request, QTcpSocket* socket,
+                         const QString& swapWorkspace);
+  QJsonArray servedManagedLibraries(const QString& workspaceID) const;
+  void serveDownload(const Request& request, QTcpSocket* socket);
 
   std::unique_ptr<PortalStandInStore> mStore;
   std::unique_ptr<PortalHttpListener> mApi;
@@ -150,4 +182,5 @@ private:
   QHash<QString, QByteArray> mFiles;
   QList<QPointer<QTcpSocket>> mStalled;
   bool mEmptyPageNext = false;
+  bool mCutShortNext = false;
 };

@@ -60,6 +60,10 @@ PortalStandInStore::PortalStandInStore(const QString& file)
       " PRIMARY KEY (workspace_id, kind));"
       "CREATE TABLE IF NOT EXISTS colors (color_id TEXT PRIMARY KEY, workspace_id TEXT NOT NULL,"
       " library_id TEXT NOT NULL, body TEXT NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS managed_references (workspace_id TEXT NOT NULL, library_id TEXT NOT NULL,"
+      " condition TEXT NOT NULL, position INTEGER NOT NULL, body TEXT NOT NULL,"
+      " PRIMARY KEY (workspace_id, library_id, condition, position));"
+      "CREATE TABLE IF NOT EXISTS artifact_files (name TEXT PRIMARY KEY, bytes BLOB NOT NULL);"
       "CREATE TABLE IF NOT EXISTS qc_jobs (workspace_id TEXT NOT NULL, job_id TEXT NOT NULL, body TEXT NOT NULL,"
       " PRIMARY KEY (workspace_id, job_id));"));
 }

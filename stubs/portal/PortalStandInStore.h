@@ -69,6 +69,24 @@ public:
   // The library's colour records in the order they were added.
   QJsonArray colors(const QString& workspaceID, const QString& libraryID);
 
+  // A listed library of that kind ("libraries" or "color-libraries"), ids compared letter case
+  // aside; none when the workspace does not list it.
+  std::optional<QJsonObject> listedLibrary(const QString& workspaceID, const QString& kind, const QString& libraryID);
+  // A page of a colour library's colour records in the order they were added, and their number.
+  QJsonArray colorsPage(const QString& workspaceID, const QString& libraryID, qint64 offset, qint64 limit);
+  qint64 colorCount(const QString& workspaceID, const QString& libraryID);
+  // A managed library's colour references under one measurement condition, appended in order
+  // after those already kept; a page of them in that order, and their number
+  // (PortalStandInStoreLibraries.cpp).
+  void addReferences(const QString& workspaceID, const QString& libraryID, const QString& condition,
+                     const QJsonArray& references);
+  QJsonArray references(const QString& workspaceID, const QString& libraryID, const QString& condition,
+                        qint64 offset, qint64 limit);
+  qint64 referenceCount(const QString& workspaceID, const QString& libraryID, const QString& condition);
+  // The bytes of a managed library's artifact, served under its download name.
+  void setArtifactFile(const QString& downloadName, const QByteArray& bytes);
+  std::optional<QByteArray> artifactFile(const QString& downloadName);
+
   // QC jobs, as full records ("workspace_id" and "job_id" among them), in the order they were
   // added; a record of a job id already there replaces it (PortalStandInJobs.cpp).
   void addQcJob(const QJsonObject& record);

@@ -177,15 +177,8 @@ class PortalDownloadTest : public PortalTest {
 protected:
   void SetUp() override {
     PortalTest::SetUp();
-    const TestCertificate certificate = TestCertificate::make();
-    ASSERT_TRUE(mPortal->startDownloads(certificate.certificate, certificate.key));
-    QFile ca(path("ca.pem"));
-    ASSERT_TRUE(ca.open(QIODevice::WriteOnly));
-    ca.write(certificate.certificate.toPem());
-    ca.close();
-    auto settings = QVDPortal::Settings();
-    settings.caFile = path("ca.pem");
-    QVDPortal::setSettings(settings);
+    startTrustedDownloads();
+    if (HasFatalFailure()) return;
     mPortal->addDownload("lib.vexo", mBytes);
   }
   QString digest() const { return QString::fromLatin1(QCryptographicHash::hash(mBytes, QCryptographicHash::Sha256).toHex()); }

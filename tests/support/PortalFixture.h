@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
 #include <memory>
 
 #include "PortalStandIn.h"
+#include "TestCertificate.h"
 #include "platform/CredentialStore.h"
 #include "portal/QVDPortalAuth.h"
 #include "portal/QVDPortalConnection.h"
@@ -71,6 +73,19 @@ protected:
     owner.canModifyLibraries = canModify;
     owner.canViewAllHistory = true;
     mPortal->store().addMember(mDemo.workspaceID, mDemo.accountID, owner);
+  }
+
+  // Starts the stand-in's HTTPS download listener with a certificate the client trusts.
+  void startTrustedDownloads() {
+    const TestCertificate certificate = TestCertificate::make();
+    ASSERT_TRUE(mPortal->startDownloads(certificate.certificate, certificate.key));
+    QFile ca(path("ca.pem"));
+    ASSERT_TRUE(ca.open(QIODevice::WriteOnly));
+    ca.write(certificate.certificate.toPem());
+    ca.close();
+    auto settings = QVDPortal::Settings();
+    settings.caFile = path("ca.pem");
+    QVDPortal::setSettings(settings);
   }
 
   static bool refreshRunning() { return QVDPortal::GeneralWorker() || QVDPortal::BackgroundRefreshPending(); }
