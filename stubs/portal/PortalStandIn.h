@@ -20,12 +20,14 @@ class QTcpSocket;
 class PortalHttpListener;
 
 // A stand-in for the portal back end on 127.0.0.1: the token calls, the workspace list, the
-// settings (read and change), the two library lists of a workspace, and creating, renaming and
+// settings (read and change), the two library lists of a workspace with the pages of their
+// colours (stubs/portal/PROTOCOL.md), and creating, renaming and
 // deleting its colour libraries and their colours, importing a file's colours, as the portal client speaks them. Every call
 // must carry the publishable key in "apikey"; REST calls a bearer token (401) of a member of the
 // workspace asked for (403); changes to colour libraries the member's right to modify them (403
 // "LIBRARY_READ_ONLY") and a known library or colour (404). Tests script faults per route and
-// read the requests it received. An optional HTTPS listener serves downloads.
+// read the requests it received. An optional HTTPS listener serves downloads: the managed
+// libraries' artifacts, kept in the data file, and addDownload's files.
 class PortalStandIn : public QObject {
   Q_OBJECT
 public:

@@ -250,6 +250,17 @@ TEST_F(PortalStandInLibrariesTest, ADownloadCutShortOrDroppedLeavesNothingAndThe
   EXPECT_TRUE(download(artifact, file, message)) << message.toStdString();
 }
 
+TEST_F(PortalStandInLibrariesTest, AStandInOnTheSameDataFileServesTheArtifactsAtItsOwnAddress) {
+  const QJsonObject before = listedArtifact("M0");
+  mPortal = std::make_unique<PortalStandIn>(path("portal.db"));
+  ASSERT_TRUE(mPortal->start());
+  startTrustedDownloads();
+  const QJsonObject after = listedArtifact("M0");
+  EXPECT_NE(after.value("download_url"), before.value("download_url"));
+  QString message;
+  EXPECT_TRUE(download(after, path("inks.vexo"), message)) << message.toStdString();
+}
+
 TEST_F(PortalTest, TheSettingsReplySaysWhetherTheCallersRoleManagesTheWorkspace) {
   const struct {
     const char* role;
