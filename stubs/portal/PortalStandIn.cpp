@@ -334,7 +334,11 @@ void PortalStandIn::handleSettings(const QString& route, const QString& workspac
       replyJson(socket, 400, error("INVALID_SETTINGS", "The body must hold the settings as an object."));
       return;
     }
-    mStore->setSettings(workspaceID, changed.toObject());
+    // A change names the members it sets; those it leaves out keep their values.
+    QJsonObject settings = mStore->settings(workspaceID);
+    const QJsonObject members = changed.toObject();
+    for (auto member = members.begin(); member != members.end(); ++member) settings.insert(member.key(), member.value());
+    mStore->setSettings(workspaceID, settings);
   }
   const QJsonObject settings{
       {"workspace_id", workspaceID}, {"can_manage", canManage}, {"settings", mStore->settings(workspaceID)}};

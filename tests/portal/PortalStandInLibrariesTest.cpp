@@ -284,6 +284,17 @@ TEST_F(PortalTest, TheSettingsReplySaysWhetherTheCallersRoleManagesTheWorkspace)
     EXPECT_EQ(settings.keys(), QStringList({"cmyk_profile", "delta_e_method", "delta_e_tolerance", "density_status",
                                             "illuminant", "measurement_mode", "observer", "schema_version"}));
     EXPECT_EQ(settings.value("cmyk_profile"), "CGATS21_CRPC6.icc");
+
+    const auto patched = client.Patch("/v1/workspaces/" + mDemo.workspaceID + "/settings",
+                                      {{"settings", QJsonObject{{"observer", "10"}}}}, message);
+    EXPECT_EQ(patched.has_value(), c.canManage) << c.role;
+    if (patched) {
+      EXPECT_EQ(patched->value("settings").toObject().value("observer"), "10");
+      EXPECT_EQ(patched->value("settings").toObject().value("illuminant"), "D50") << "a member left out keeps its value";
+    } else {
+      EXPECT_EQ(client.LastHTTPStatusCode, 403);
+    }
+    mPortal->store().setSettings(mDemo.workspaceID, settings);
   }
 }
 
