@@ -124,21 +124,27 @@ void PortalStandIn::handleContentPage(const QString& route, const QStringList& p
                                       QTcpSocket* socket, const QString& swapWorkspace) {
   const bool managed = route == QLatin1String(kLibraryReferences);
   const QString workspace = parts[2];
-  const auto library = mStore->listedLibrary(workspace, QString::fromLatin1(managed ? kLibraries : kColorLibraries), parts[4]);
+  const QString kind = QString::fromLatin1(managed ? kLibraries : kColorLibraries);
+  const auto library = mStore->listedLibrary(workspace, kind, parts[4]);
+  const QUrlQuery query(QUrl(request.path).query());
+  const auto paging = pagingOf(query);
+  const QString condition = query.queryItemValue("measurement_condition").trimmed().toUpper();
   if (!library) {
     replyJson(socket, 404, refusal("NOT_FOUND", QStringLiteral("The library was not found.")));
     return;
   }
-  const QUrlQuery query(QUrl(request.path).query());
-  const auto paging = pagingOf(query);
-  const QString condition = query.queryItemValue("measurement_condition").trimmed().toUpper();
-  if (!paging || (managed && !kConditions.contains(condition))) {
-    replyJson(socket, 400, refusal("VALIDATION_FAILED", managed ? QStringLiteral("measurement_condition must be M0, M1 or M2; offset 0 or more; limit 1 or more.")
-                                                                 : QStringLiteral("offset must be 0 or more and limit 1 or more.")));
+  if (!paging) {
+    replyJson(socket, 400, refusal("VALIDATION_FAILED", QStringLiteral("The offset must be a whole number of 0 or "
+                                                                       "more and the limit one of 1 or more.")));
+    return;
+  }
+  if (managed && !kConditions.contains(condition)) {
+    replyJson(socket, 400, refusal("VALIDATION_FAILED", QStringLiteral("The measurement condition must be M0, M1 or M2.")));
     return;
   }
   const QString id = library->value("library_id").toString();
-  QJsonObject page{{"workspace_id", workspace}, {"library_id", id}, {"offset", paging->offset}, {"limit", paging->limit}};
+  QJsonObject page{
+      {"workspace_id", workspace}, {"library_id", id}, {"offset", paging->offset}, {"limit", paging->limit}};
   QJsonArray records;
   if (managed) {
     page.insert("measurement_condition", condition);

@@ -62,7 +62,8 @@ QJsonArray PortalStandInStore::references(const QString& workspaceID, const QStr
   auto statement = mDb->prepare(QStringLiteral(
       "SELECT body FROM managed_references WHERE workspace_id = lower(?) AND library_id = lower(?)"
       " AND condition = upper(?) ORDER BY position LIMIT ? OFFSET ?"));
-  statement.bindText(1, workspaceID).bindText(2, libraryID).bindText(3, condition).bindInt64(4, limit).bindInt64(5, offset);
+  statement.bindText(1, workspaceID).bindText(2, libraryID).bindText(3, condition);
+  statement.bindInt64(4, limit).bindInt64(5, offset);
   return objectsOf(statement);
 }
 

@@ -38,7 +38,8 @@ protected:
     startTrustedDownloads();
     if (HasFatalFailure()) return;
 
-    mWithArtifacts = mPortal->addManagedLibrary(mDemo.workspaceID, {.displayName = "Inks", .colourCount = 600, .conditions = {"M0", "m1"}, .withArtifacts = true});
+    mWithArtifacts = mPortal->addManagedLibrary(
+        mDemo.workspaceID, {.displayName = "Inks", .colourCount = 600, .conditions = {"M0", "m1"}, .withArtifacts = true});
     mPaged = mPortal->addManagedLibrary(mDemo.workspaceID, {.displayName = "Paged inks", .colourCount = 40});
     mColourLibrary = mPortal->addWorkspaceColorLibrary(mDemo.workspaceID, "Brand", 30);
     QString message;
@@ -125,10 +126,10 @@ TEST_F(PortalStandInLibrariesTest, TheArtifactsBytesMatchTheListingAndOpenAsTheL
   ASSERT_TRUE(library.Live());
   ASSERT_EQ(library.Colors.size(), 600);
   QJsonArray references;
-  for (int offset = 0; offset < 600; offset += 250)
-    for (const QJsonValue& record :
-         get(referencesPath(withArtifactsID(), QString("measurement_condition=M1&offset=%1").arg(offset))).body.value("references").toArray())
-      references.append(record);
+  for (int offset = 0; offset < 600; offset += 250) {
+    const QString page = referencesPath(withArtifactsID(), QString("measurement_condition=M1&offset=%1").arg(offset));
+    for (const QJsonValue& record : get(page).body.value("references").toArray()) references.append(record);
+  }
   ASSERT_EQ(references.size(), 600);
   for (int i : {0, 299, 599}) {
     const auto lab = std::dynamic_pointer_cast<CMLab>(library.Colors[i]);
@@ -156,7 +157,8 @@ TEST_F(PortalStandInLibrariesTest, PagesComeInTheLibrarysOrderCappedAt250AndEmpt
       {"no paging given", referencesPath(inks, "measurement_condition=m1"), "references", 600, 250, 250, "Yellow 100"},
       {"the last page", referencesPath(inks, "measurement_condition=M1&offset=590&limit=250"), "references", 600, 250,
        10, "Leaf Green 690"},
-      {"past the end", referencesPath(inks, "measurement_condition=M0&offset=600&limit=250"), "references", 600, 250, 0, {}},
+      {"past the end", referencesPath(inks, "measurement_condition=M0&offset=600&limit=250"), "references", 600, 250,
+       0, {}},
       {"a condition the library lacks", referencesPath(inks, "measurement_condition=M2"), "references", 0, 250, 0, {}},
       {"an id in other letter case", referencesPath(inks.toUpper(), "measurement_condition=M0&limit=3"), "references",
        600, 3, 3, "Yellow 100"},
