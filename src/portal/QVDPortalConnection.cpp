@@ -7,6 +7,7 @@
 
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalHistorySearch.h"
+#include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalWorkspaceSettings.h"
 #include "portal/QVDPortalLibraries.h"
 #include "portal/QVDPortalSettings.h"
@@ -354,11 +355,13 @@ void SignOut() {
   Initialize();
   HideInitialContentSyncNotice();
   stopGeneralWorker();
+  RemoveAllRegisteredPortalLibraries();
   ClearWorkspaceVisibleState();
   state().auth->SignOut();
   publishUser();
   setWorkspaces({});
   Connection::holdReplies({});
+  ApplyManagedLibraries(std::nullopt);
   setWorkspaceContentID({});
   StopHistorySearch();
   ClearHistorySearchPage();

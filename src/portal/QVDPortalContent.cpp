@@ -8,6 +8,7 @@
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalHistorySearch.h"
+#include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalWorkspaceSettings.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
@@ -82,6 +83,7 @@ void holdContent(const ContentReplies& fetched) {
     state().reconciliationRequired = true;
   }
   holdReplies(fetched);
+  ApplyManagedLibraries(fetched.managedLibraries);
 }
 
 }  // namespace Connection
@@ -211,6 +213,7 @@ bool RestoreOfflineSnapshot() {
   }
   Connection::holdReplies(replies);
   setWorkspaceContentID(selected);
+  ApplyManagedLibraries(replies.managedLibraries);
   const bool offline = SelectedWorkspace() != nullptr;
   setUsingOfflineCache(offline);
   return offline;

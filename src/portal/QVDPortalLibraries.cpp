@@ -12,6 +12,7 @@
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
 #include "portal/QVDPortalConnectionModule.h"
+#include "portal/QVDPortalManagedLibraries.h"
 
 namespace QVDPortal {
 
@@ -372,8 +373,6 @@ std::optional<QJsonObject> ImportWorkspaceColors(const QString& workspaceID, con
 }
 
 void InstallWorkspaceLibraryCalls() {
-  // The reconciliation of the portal's library files is not offered yet: a selection change
-  // then leaves the files as they are.
   setWorkspaceLibraryCalls({
       .CanModifyWorkspaceLibraries = Libraries::CanModifyWorkspaceLibraries,
       .CreateWorkspaceLibrary = Libraries::CreateWorkspaceLibrary,
@@ -383,7 +382,7 @@ void InstallWorkspaceLibraryCalls() {
       .DeleteWorkspaceColor = Libraries::DeleteWorkspaceColor,
       .RenameWorkspaceColor = Libraries::RenameWorkspaceColor,
       .BeginBackgroundRefresh = Connection::startBackgroundRefresh,
-      .ReconcilePortalLibraries = nullptr,
+      .ReconcilePortalLibraries = ReconcilePortalLibraries,
   });
 }
 

@@ -1,32 +1,198 @@
-// Placeholder bodies: nothing to sync until the portal libraries are built here.
+// The catalogue-library records of the managed-libraries reply, the list the sync works through,
+// the measurement conditions and revision texts of the generated files, the routes of the paged
+// requests, and the prefetch of the further conditions.
+
 #include "portal/QVDPortalManagedLibraries.h"
 
-std::optional<QVDLibraryArtifact> QVDLibraryArtifact::FromJson(const QJsonValue&) { return std::nullopt; }
-std::optional<QVDLibrary> QVDLibrary::FromJson(const QJsonValue&) { return std::nullopt; }
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUrl>
+#include <cmath>
+#include <exception>
+#include <mutex>
+
+#include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalConnectionModule.h"
+#include "portal/QVDPortalLibrarySyncModule.h"
+#include "portal/QVDPortalWorkspaceSettings.h"
+
+namespace {
+
+const QStringList kConditions{QStringLiteral("M0"), QStringLiteral("M1"), QStringLiteral("M2")};
+
+QString condition(const QJsonValue& value) { return value.toString().trimmed().toUpper(); }
+
+bool isHttps(const QString& address) {
+  const QUrl url(address, QUrl::StrictMode);
+  return url.isValid() && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+         !url.host().isEmpty();
+}
+
+bool isChecksum(const QString& text) {
+  static const QRegularExpression sha256(QStringLiteral("^[0-9a-fA-F]{64}$"));
+  return sha256.match(text).hasMatch();
+}
+
+struct ManagedList {
+  std::mutex mutex;
+  QList<std::shared_ptr<const QVDLibrary>> libraries;
+};
+
+ManagedList& managedList() {
+  static ManagedList list;
+  return list;
+}
+
+QString pathSegment(const QString& id) { return QString::fromLatin1(QUrl::toPercentEncoding(id.trimmed())); }
+
+QString paging(qint64 offset, qint64 limit) {
+  return QStringLiteral("offset=%1&limit=%2").arg(offset).arg(limit);
+}
+
+}  // namespace
+
+qint64 QVDPortal::LibrarySync::count(const QJsonValue& value) {
+  if (!value.isDouble()) return 0;
+  const double number = value.toDouble();
+  if (!(number > 0)) return 0;  // negative, zero and NaN alike
+  // A count past what 64 bits hold is as good as endless; the sums that use it saturate.
+  constexpr double kLargest = 9.0e18;
+  return number >= kLargest ? qint64(kLargest) : qint64(number);
+}
+
+std::optional<QVDLibraryArtifact> QVDLibraryArtifact::FromJson(const QJsonValue& value) {
+  if (!value.isObject()) return std::nullopt;
+  const QJsonObject json = value.toObject();
+  QVDLibraryArtifact artifact;
+  artifact.ChecksumSHA256 = json.value("checksum_sha256").toString().trimmed().toLower();
+  artifact.FileName = json.value("file_name").toString().trimmed();
+  artifact.MeasurementCondition = condition(json.value("measurement_condition"));
+  artifact.DownloadURL = json.value("download_url").toString().trimmed();
+  artifact.SizeBytes = QVDPortal::LibrarySync::count(json.value("size_bytes"));
+  // An artifact that could arrive over plain HTTP, or could not be checked, is not fetched at all.
+  if (!isHttps(artifact.DownloadURL) || !isChecksum(artifact.ChecksumSHA256) || artifact.FileName.isEmpty())
+    return std::nullopt;
+  return artifact;
+}
+
+std::optional<QVDLibrary> QVDLibrary::FromJson(const QJsonValue& value) {
+  if (!value.isObject()) return std::nullopt;
+  const QJsonObject json = value.toObject();
+  QVDLibrary library;
+  library.ID = json.value("library_id").toString().trimmed();
+  if (library.ID.isEmpty()) return std::nullopt;
+  library.DisplayName = json.value("display_name").toString().trimmed();
+  library.UpdatedAt = json.value("updated_at").toString();
+  library.IsAvailable = json.value("is_available").toBool(false);
+  library.ColorCount = QVDPortal::LibrarySync::count(json.value("color_count"));
+  const auto offer = [&](const QString& code) {
+    if (kConditions.contains(code) && !library.MeasurementConditions.contains(code)) library.MeasurementConditions << code;
+  };
+  for (const QJsonValue& code : json.value("measurement_conditions").toArray()) offer(condition(code));
+  for (const QJsonValue& element : json.value("artifacts").toArray()) {
+    if (auto artifact = QVDLibraryArtifact::FromJson(element)) {
+      offer(artifact->MeasurementCondition);
+      library.Artifacts << *artifact;
+    }
+  }
+  return library;
+}
 
 namespace QVDPortal {
-void ApplyManagedLibraries(const std::optional<QJsonObject>&) {}
-QList<std::shared_ptr<const QVDLibrary>> ManagedLibraries() { return {}; }
-QStringList ManagedLibraryMeasurementConditions(const QVDLibrary*) { return {}; }
-std::optional<QVDLibraryArtifact> PreferredManagedArtifact(const QVDLibrary&, const QString&) { return std::nullopt; }
-QString ManagedLibraryContentRevision(const QString&, qint64, const QString&) { return {}; }
-QString ManagedLibraryRevision(const QVDLibrary&, const std::optional<QVDLibraryArtifact>&, const QString&) { return {}; }
-bool SyncManagedLibraryCondition(QVDAPIClient&, const QVDLibrary&, const QString&, QString& message) {
-  message.clear();
-  return false;
+
+void ApplyManagedLibraries(const std::optional<QJsonObject>& reply) {
+  QList<std::shared_ptr<const QVDLibrary>> libraries;
+  QSet<QString> seen;
+  if (reply) {
+    for (const QJsonValue& element : reply->value("libraries").toArray()) {
+      auto library = QVDLibrary::FromJson(element);
+      // A second record of one id would build the same files twice over: the first one counts.
+      if (!library || seen.contains(library->ID.toLower())) continue;
+      seen.insert(library->ID.toLower());
+      libraries << std::make_shared<const QVDLibrary>(std::move(*library));
+    }
+  }
+  std::lock_guard guard(managedList().mutex);
+  managedList().libraries = std::move(libraries);
 }
-bool SyncNextWorkspaceLibrary(QVDAPIClient&, QString& message) {
-  message.clear();
-  return false;
+
+QList<std::shared_ptr<const QVDLibrary>> ManagedLibraries() {
+  std::lock_guard guard(managedList().mutex);
+  return managedList().libraries;
 }
+
+QStringList ManagedLibraryMeasurementConditions(const QVDLibrary* library) {
+  if (!library) return {};
+  QStringList conditions{WorkspaceMeasurementCondition()};
+  for (const QString& code : kConditions) {
+    if (library->MeasurementConditions.contains(code) && !conditions.contains(code)) conditions << code;
+  }
+  return conditions;
+}
+
+std::optional<QVDLibraryArtifact> PreferredManagedArtifact(const QVDLibrary& library, const QString& condition) {
+  const QString wanted = condition.trimmed().toUpper();
+  for (const QVDLibraryArtifact& artifact : library.Artifacts) {
+    if (artifact.MeasurementCondition == wanted && artifact.FileName.endsWith(QLatin1String(".vexo"), Qt::CaseInsensitive))
+      return artifact;
+  }
+  return std::nullopt;
+}
+
+QString ManagedLibraryContentRevision(const QString& updatedAt, qint64 colourCount, const QString& condition) {
+  QString code = condition.trimmed().toUpper();
+  if (!kConditions.contains(code)) code = WorkspaceMeasurementCondition();
+  return PortalLibraryRevision(updatedAt, colourCount) + QStringLiteral("-m") + code;
+}
+
+QString ManagedLibraryRevision(const QVDLibrary& library, const std::optional<QVDLibraryArtifact>& artifact,
+                               const QString& condition) {
+  QString revision = ManagedLibraryContentRevision(library.UpdatedAt, library.ColorCount, condition);
+  if (artifact && !artifact->ChecksumSHA256.isEmpty()) revision += QLatin1Char('-') + artifact->ChecksumSHA256.left(16);
+  return revision;
+}
+
 bool SyncNextManagedVariant(QString& message) {
   message.clear();
-  return true;
+  Connection::state().contentSyncDidWork = false;
+  try {
+    if (!Cache()) {
+      message = LibrarySync::kCacheUnavailable;
+      return false;
+    }
+    QVDAPIClient client = CreateAPIClient();
+    const QString own = WorkspaceMeasurementCondition();
+    for (const auto& library : ManagedLibraries()) {
+      if (!library || !library->IsAvailable) continue;
+      for (const QString& code : ManagedLibraryMeasurementConditions(library.get())) {
+        if (code == own) continue;
+        if (SyncManagedLibraryCondition(client, *library, code, message)) return true;
+        if (!message.trimmed().isEmpty()) return false;
+      }
+    }
+    return true;
+  } catch (const std::exception& failure) {
+    message = QStringLiteral("The catalogue library conditions could not be synchronized: ") +
+              QString::fromUtf8(failure.what());
+    return false;
+  }
 }
-void ReconcilePortalLibraries() {}
-void RemoveAllRegisteredPortalLibraries() {}
+
 namespace Routes {
-QString ManagedLibraryReferences(const QString&, const QString&, const QString&, qint64, qint64) { return {}; }
-QString WorkspaceLibraryColors(const QString&, const QString&, qint64, qint64) { return {}; }
+
+QString ManagedLibraryReferences(const QString& workspaceID, const QString& libraryID, const QString& condition,
+                                 qint64 offset, qint64 limit) {
+  return QStringLiteral("/v1/workspaces/") + pathSegment(workspaceID) + QStringLiteral("/libraries/") +
+         pathSegment(libraryID) + QStringLiteral("/references?measurement_condition=") + pathSegment(condition.toUpper()) +
+         QLatin1Char('&') + paging(offset, limit);
+}
+
+QString WorkspaceLibraryColors(const QString& workspaceID, const QString& libraryID, qint64 offset, qint64 limit) {
+  return QStringLiteral("/v1/workspaces/") + pathSegment(workspaceID) + QStringLiteral("/color-libraries/") +
+         pathSegment(libraryID) + QStringLiteral("/colors?") + paging(offset, limit);
+}
+
 }  // namespace Routes
+
 }  // namespace QVDPortal

@@ -1,0 +1,170 @@
+// Which library files stand for the portal's libraries in the library lists: on the
+// user-interface thread, the registered portal-backed files are brought in line with the held
+// replies and the workspace's measurement condition, and every library list is told.
+
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <atomic>
+
+#include "controls/SpotLibraryListBox.h"
+#include "libraries/store/SpotColorLibrary.h"
+#include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalConnectionModule.h"
+#include "portal/QVDPortalLibrarySyncModule.h"
+#include "portal/QVDPortalManagedLibraries.h"
+#include "portal/QVDPortalWorkspaceSettings.h"
+
+namespace QVDPortal {
+
+namespace {
+
+std::atomic<bool>& reconciling() {
+  static std::atomic<bool> running{false};
+  return running;
+}
+
+// Holds the flag for one reconciliation; false when one already runs (the lists it tells call
+// back in).
+class ReconcilingScope {
+public:
+  ReconcilingScope() : mEntered(!reconciling().exchange(true)) {}
+  ~ReconcilingScope() {
+    if (mEntered) reconciling() = false;
+  }
+  bool entered() const { return mEntered; }
+
+private:
+  bool mEntered;
+};
+
+// A portal library the workspace offers, with its identity and the file built for it now (empty
+// while none is built for the current revision).
+struct Wanted {
+  QString id;
+  QString displayName;
+  bool managed = false;
+  bool canModify = false;
+  QString condition;  // a managed library's: the workspace's
+  QString currentFile;
+};
+
+QString key(const QString& id) { return id.trimmed().toLower(); }
+
+QString currentFile(const QVDCache& cache, const QString& id, const QString& revision) {
+  return cache.ManagedLibraryGeneratedIsCurrent(id, revision) ? cache.ManagedLibraryGeneratedFile(id, revision) : QString();
+}
+
+void addWorkspaceLibraries(const QVDCache& cache, QHash<QString, Wanted>& wanted) {
+  const auto reply = WorkspaceColorLibrariesResponse();
+  if (!reply) return;
+  const bool canModify = reply->value("can_modify_libraries").toBool(false);
+  for (const QJsonValue& element : reply->value("libraries").toArray()) {
+    const QJsonObject library = element.toObject();
+    const QString id = library.value("library_id").toString().trimmed();
+    if (id.isEmpty() || wanted.contains(key(id))) continue;
+    const QString revision = PortalLibraryRevision(library.value("updated_at").toString(),
+                                                   LibrarySync::count(library.value("color_count")));
+    const QString name = library.value("display_name").toString().trimmed();
+    wanted.insert(key(id), {id, name.isEmpty() ? id : name, false, canModify, {}, currentFile(cache, id, revision)});
+  }
+}
+
+void addManagedLibraries(const QVDCache& cache, QHash<QString, Wanted>& wanted) {
+  const QString condition = WorkspaceMeasurementCondition();
+  for (const auto& library : ManagedLibraries()) {
+    if (!library || !library->IsAvailable || wanted.contains(key(library->ID))) continue;
+    const QString revision = ManagedLibraryRevision(*library, PreferredManagedArtifact(*library, condition), condition);
+    const QString name = library->DisplayName.isEmpty() ? library->ID : library->DisplayName;
+    wanted.insert(key(library->ID), {library->ID, name, true, false, condition, currentFile(cache, library->ID, revision)});
+  }
+}
+
+// The portal libraries the selected workspace offers, by id in lower case.
+QHash<QString, Wanted> wantedLibraries(const QString& workspaceID) {
+  QHash<QString, Wanted> wanted;
+  const auto cache = Cache();
+  if (!cache || !WorkspaceContentIsBoundTo(workspaceID)) return wanted;
+  addWorkspaceLibraries(*cache, wanted);
+  addManagedLibraries(*cache, wanted);
+  return wanted;
+}
+
+std::unique_ptr<SpotColorLibrary> openIdentity(const QString& file) {
+  if (file.isEmpty() || !QFileInfo::exists(file)) return nullptr;
+  auto library = std::make_unique<SpotColorLibrary>(file, true);
+  if (library->Live() && !library->PortalLibraryID.trimmed().isEmpty()) return library;
+  library->disconnect();
+  return nullptr;
+}
+
+// A registered file may stay while its library is offered for this workspace and, for a
+// catalogue library, was built for the workspace's condition; an older revision stays until the
+// sync has built the current one.
+bool mayStay(const SpotColorLibrary& registered, const QHash<QString, Wanted>& wanted, const QString& workspaceID) {
+  const auto found = wanted.constFind(key(registered.PortalLibraryID));
+  if (found == wanted.constEnd() || !Connection::sameID(registered.PortalWorkspaceID, workspaceID)) return false;
+  if (registered.PortalManaged != found->managed) return false;
+  return !found->managed || LibrarySync::revisionCondition(registered.PortalRevision) == found->condition;
+}
+
+// Releases and deregisters every registered file that may not stay; true when there was one.
+bool removeUnwanted(const QHash<QString, Wanted>& wanted, const QString& workspaceID) {
+  bool removed = false;
+  for (const QString& file : SpotColorLibrary::RegisteredPortalLibraries()) {
+    const auto registered = openIdentity(file);
+    if (!registered || mayStay(*registered, wanted, workspaceID)) continue;
+    SpotLibraryListBox::ReleasePortalLibrary(registered->PortalLibraryID, true);
+    SpotColorLibrary::LIbraryDeregister(registered.get());
+    registered->disconnect();
+    removed = true;
+  }
+  return removed;
+}
+
+// The portal's name and the account's right follow the workspace without a new revision.
+bool refreshIdentity(SpotColorLibrary& library, const Wanted& wanted, const QString& workspaceID) {
+  if (library.PortalDisplayName == wanted.displayName && library.PortalCanModify == wanted.canModify) return false;
+  return library.SetPortalMetadata(wanted.id, workspaceID, wanted.displayName, wanted.managed, wanted.canModify,
+                                   library.PortalRevision);
+}
+
+// Registers the current file of one library in place of the registered one, or brings the
+// registered one's identity up to date; true when the lists have something new to show.
+bool bringInLine(const Wanted& wanted, const QString& workspaceID) {
+  const QString registeredFile = SpotColorLibrary::RegisteredPortalLibraryFile(wanted.id);
+  const bool replacing = !wanted.currentFile.isEmpty() && !SpotColorLibrary::SameFile(registeredFile, wanted.currentFile);
+  const auto library = openIdentity(replacing ? wanted.currentFile : registeredFile);
+  if (!library) return false;
+  const bool renamed = refreshIdentity(*library, wanted, workspaceID);
+  if (!replacing && !renamed) {
+    library->disconnect();
+    return false;
+  }
+  const bool shown = replacing && SpotLibraryListBox::PortalLibraryIsSelected(wanted.id);
+  SpotColorLibrary::RegisterPortalLibrary(library.get());
+  if (shown) SpotLibraryListBox::SwitchPortalLibrary(wanted.id, wanted.currentFile);
+  if (renamed) SpotLibraryListBox::PortalLibraryContentChanged(wanted.id, library.get());
+  library->disconnect();
+  return true;
+}
+
+}  // namespace
+
+void ReconcilePortalLibraries() {
+  const ReconcilingScope scope;
+  if (!scope.entered()) return;
+  const QString workspaceID = Connection::selectedID().trimmed();
+  const QHash<QString, Wanted> wanted = wantedLibraries(workspaceID);
+  bool changed = removeUnwanted(wanted, workspaceID);
+  for (const Wanted& library : wanted) changed = bringInLine(library, workspaceID) || changed;
+  if (changed) SpotLibraryListBox::LibraryCatalogChanged();
+}
+
+void RemoveAllRegisteredPortalLibraries() {
+  const ReconcilingScope scope;
+  if (!scope.entered()) return;
+  if (removeUnwanted({}, {})) SpotLibraryListBox::LibraryCatalogChanged();
+}
+
+}  // namespace QVDPortal

@@ -1,0 +1,215 @@
+// The sync steps of portal libraries, one unit of work per call on the general worker: a
+// catalogue library's file for one measurement condition from its downloaded artifact or from
+// pages of its references, and a workspace colour library's file from pages of its colours.
+// What a page request brought is kept in the library's references file under the revision, so
+// a run that stops resumes where it was.
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <algorithm>
+#include <exception>
+
+#include "libraries/store/LibraryFiles.h"
+#include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalConnectionModule.h"
+#include "portal/QVDPortalLibrarySyncModule.h"
+#include "portal/QVDPortalManagedLibraries.h"
+#include "portal/QVDPortalWorkspaceSettings.h"
+
+namespace QVDPortal {
+
+namespace {
+
+using LibrarySync::GeneratedIdentity;
+
+struct Page {
+  QJsonArray records;
+  qint64 total = -1;  // unknown
+};
+
+// What the listed count needs, plus one: a portal whose pages never end stops there.
+qint64 pageLimit(qint64 listedCount) {
+  const qint64 needed = std::max<qint64>(1, listedCount / kLibraryPageSize + (listedCount % kLibraryPageSize ? 1 : 0));
+  return needed + 1;
+}
+
+// One page of a library's records under `member`, checked to be that library's; a page longer
+// than asked is cut to the size asked for.
+std::optional<Page> fetchPage(QVDAPIClient& client, const QString& path, const GeneratedIdentity& identity,
+                              const char* member, QString& message) {
+  const auto reply = client.Get(path, message);
+  if (!reply) {
+    Connection::noteFailure(client);
+    if (message.trimmed().isEmpty()) message = QStringLiteral("The portal did not answer.");
+    return std::nullopt;
+  }
+  const bool own = WorkspaceResponseMatches(reply, identity.workspaceID) &&
+                   Connection::sameID(reply->value("library_id").toString().trimmed(), identity.libraryID);
+  if (!own || !reply->value(QLatin1String(member)).isArray()) {
+    message = QStringLiteral("The portal returned an unexpected page of the library \"%1\".").arg(identity.displayName);
+    return std::nullopt;
+  }
+  Page page;
+  const QJsonArray records = reply->value(QLatin1String(member)).toArray();
+  for (qsizetype i = 0; i < std::min<qsizetype>(records.size(), kLibraryPageSize); ++i) page.records.append(records[i]);
+  if (reply->value("total").isDouble()) page.total = LibrarySync::count(reply->value("total"));
+  return page;
+}
+
+bool lastPage(const Page& page, qint64 received, qint64 pages, qint64 listedCount) {
+  return page.records.size() < kLibraryPageSize || (page.total >= 0 && received >= page.total) ||
+         pages >= pageLimit(listedCount);
+}
+
+void append(QJsonArray& to, const QJsonArray& from) {
+  for (const QJsonValue& record : from) to.append(record);
+}
+
+bool keep(QVDCache& cache, const GeneratedIdentity& identity, const QJsonObject& stored, QString& message) {
+  if (cache.SaveManagedLibraryReferences(identity.libraryID, identity.revision, stored)) return true;
+  message = QStringLiteral("The colors of the library \"%1\" could not be stored in the portal cache.").arg(identity.displayName);
+  return false;
+}
+
+QString nameOf(const QString& displayName, const QString& id) { return displayName.isEmpty() ? id : displayName; }
+
+// --- Catalogue libraries -------------------------------------------------------------------------
+
+bool syncFromArtifact(QVDAPIClient& client, QVDCache& cache, const QVDLibraryArtifact& artifact,
+                      const GeneratedIdentity& identity, QString& message) {
+  const QString file = cache.ManagedLibraryFile(identity.libraryID, artifact.ChecksumSHA256, artifact.FileName);
+  if (file.isEmpty()) {
+    message = QStringLiteral("The library \"%1\" could not be stored in the portal cache.").arg(identity.displayName);
+    return false;
+  }
+  if (!QVDAPIClient::FileMatches(file, artifact.ChecksumSHA256, artifact.SizeBytes)) {
+    if (!client.DownloadFile(artifact.DownloadURL, file, artifact.ChecksumSHA256, artifact.SizeBytes, message)) {
+      if (message.trimmed().isEmpty())
+        message = QStringLiteral("The library \"%1\" could not be downloaded.").arg(identity.displayName);
+      return false;
+    }
+    Connection::state().contentSyncDidWork = true;
+    return true;
+  }
+  // The artifact came from outside: it is only read, as a file the user picked would be, and
+  // its colours are copied into a file of our own.
+  QList<std::shared_ptr<CMColor>> colours;
+  if (!LibraryFiles::readChosenLibraryFile(file, colours)) {
+    message = QStringLiteral("The downloaded file of the library \"%1\" is no library file.").arg(identity.displayName);
+    return false;
+  }
+  return LibrarySync::buildGeneratedFile(cache, identity, LibrarySync::plausibleColours(colours),
+                                         LibrarySync::kManagedInUse, message);
+}
+
+bool syncFromReferences(QVDAPIClient& client, QVDCache& cache, const QVDLibrary& library, const QString& condition,
+                        const GeneratedIdentity& identity, QString& message) {
+  QJsonObject stored = cache.LoadManagedLibraryReferences(identity.libraryID, identity.revision).toObject();
+  QJsonArray references = stored.value("references").toArray();
+  if (stored.value("complete").toBool(false)) {
+    return LibrarySync::buildGeneratedFile(cache, identity, LibrarySync::coloursOfRecords(references, condition),
+                                           LibrarySync::kManagedInUse, message);
+  }
+  const QString path = Routes::ManagedLibraryReferences(identity.workspaceID, identity.libraryID, condition,
+                                                        references.size(), kLibraryPageSize);
+  const auto page = fetchPage(client, path, identity, "references", message);
+  if (!page) return false;
+  append(references, page->records);
+  const qint64 pages = stored.value("pages").toInteger(0) + 1;
+  stored = {{"references", references},
+            {"pages", pages},
+            {"complete", lastPage(*page, references.size(), pages, library.ColorCount)}};
+  if (!keep(cache, identity, stored, message)) return false;
+  Connection::state().contentSyncDidWork = true;
+  return true;
+}
+
+// --- Workspace colour libraries ------------------------------------------------------------------
+
+// Reads every page of the library's colours, as one unit.
+bool readWorkspaceColours(QVDAPIClient& client, QVDCache& cache, const GeneratedIdentity& identity, qint64 listedCount,
+                          QString& message) {
+  QJsonArray colours;
+  for (qint64 pages = 1;; ++pages) {
+    const QString path = Routes::WorkspaceLibraryColors(identity.workspaceID, identity.libraryID, colours.size(),
+                                                        kLibraryPageSize);
+    const auto page = fetchPage(client, path, identity, "colors", message);
+    if (!page) return false;
+    append(colours, page->records);
+    if (lastPage(*page, colours.size(), pages, listedCount)) break;
+  }
+  if (!keep(cache, identity, {{"colors", colours}, {"complete", true}}, message)) return false;
+  Connection::state().contentSyncDidWork = true;
+  return true;
+}
+
+bool syncWorkspaceLibrary(QVDAPIClient& client, QVDCache& cache, const GeneratedIdentity& identity, qint64 listedCount,
+                          QString& message) {
+  const QJsonObject stored = cache.LoadManagedLibraryReferences(identity.libraryID, identity.revision).toObject();
+  if (!stored.value("complete").toBool(false)) return readWorkspaceColours(client, cache, identity, listedCount, message);
+  const auto colours = LibrarySync::coloursOfRecords(stored.value("colors").toArray(), WorkspaceMeasurementCondition());
+  return LibrarySync::buildGeneratedFile(cache, identity, colours, LibrarySync::kWorkspaceInUse, message);
+}
+
+// Runs a step with the message cleared; what it raises becomes its message.
+template <typename Step>
+bool guardedStep(QString& message, Step step) {
+  message.clear();
+  try {
+    return step();
+  } catch (const std::exception& failure) {
+    message = QStringLiteral("The portal libraries could not be synchronized: ") + QString::fromUtf8(failure.what());
+    return false;
+  }
+}
+
+}  // namespace
+
+bool SyncManagedLibraryCondition(QVDAPIClient& client, const QVDLibrary& library, const QString& condition,
+                                 QString& message) {
+  return guardedStep(message, [&] {
+    const auto cache = Cache();
+    if (!cache) {
+      message = LibrarySync::kCacheUnavailable;
+      return false;
+    }
+    const QString workspaceID = Connection::selectedID().trimmed();
+    if (workspaceID.isEmpty() || library.ID.isEmpty()) return false;
+    const auto artifact = PreferredManagedArtifact(library, condition);
+    const GeneratedIdentity identity{library.ID, workspaceID, nameOf(library.DisplayName, library.ID), true, false,
+                                     ManagedLibraryRevision(library, artifact, condition)};
+    if (cache->ManagedLibraryGeneratedIsCurrent(identity.libraryID, identity.revision)) return false;
+    if (artifact) return syncFromArtifact(client, *cache, *artifact, identity, message);
+    return syncFromReferences(client, *cache, library, condition.trimmed().toUpper(), identity, message);
+  });
+}
+
+bool SyncNextWorkspaceLibrary(QVDAPIClient& client, QString& message) {
+  return guardedStep(message, [&] {
+    const auto cache = Cache();
+    if (!cache) {
+      message = LibrarySync::kCacheUnavailable;
+      return false;
+    }
+    const QString workspaceID = Connection::selectedID().trimmed();
+    const auto reply = WorkspaceColorLibrariesResponse();
+    if (!reply || !WorkspaceContentIsBoundTo(workspaceID)) return false;
+    const bool canModify = reply->value("can_modify_libraries").toBool(false);
+    QSet<QString> seen;
+    for (const QJsonValue& element : reply->value("libraries").toArray()) {
+      const QJsonObject library = element.toObject();
+      const QString id = library.value("library_id").toString().trimmed();
+      if (id.isEmpty() || seen.contains(id.toLower())) continue;
+      seen.insert(id.toLower());
+      const qint64 listedCount = LibrarySync::count(library.value("color_count"));
+      const QString revision = PortalLibraryRevision(library.value("updated_at").toString(), listedCount);
+      if (cache->ManagedLibraryGeneratedIsCurrent(id, revision)) continue;
+      const GeneratedIdentity identity{id, workspaceID, nameOf(library.value("display_name").toString().trimmed(), id),
+                                       false, canModify, revision};
+      return syncWorkspaceLibrary(client, *cache, identity, listedCount, message);
+    }
+    return false;
+  });
+}
+
+}  // namespace QVDPortal
