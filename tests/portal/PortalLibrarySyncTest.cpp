@@ -67,9 +67,11 @@ protected:
   }
 
   QJsonObject servedArtifact(const QString& name, const QByteArray& bytes, const QString& condition = "M0") {
-    mPortal->addDownload(name, bytes);
+    // The stand-in's addresses take the name as it stands: served under one without blanks.
+    const QString served = QString(name).replace(' ', '-');
+    mPortal->addDownload(served, bytes);
     return {{"measurement_condition", condition}, {"file_name", name}, {"size_bytes", bytes.size()},
-            {"checksum_sha256", sha256(bytes)}, {"download_url", mPortal->downloadURL(name)}};
+            {"checksum_sha256", sha256(bytes)}, {"download_url", mPortal->downloadURL(served)}};
   }
 
   static QJsonObject managed(const QString& id, qint64 count, const QJsonArray& artifacts = {},
