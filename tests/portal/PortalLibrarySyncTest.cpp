@@ -9,6 +9,7 @@
 
 #include "colour/CMLab.h"
 #include "colour/T7NCMToleranceSet.h"
+#include "controls/SpotLibraryListBox.h"
 #include "libraries/store/SpotColorLibrary.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalLibrarySyncModule.h"
@@ -273,6 +274,41 @@ TEST_F(PortalLibrarySyncTest, ARegisteredFileAtTheBuildsPlaceIsNotRebuiltUnderTh
   }
   EXPECT_FALSE(step(*catalogue, "M0", message));
   EXPECT_EQ(message, kManagedInUse);
+}
+
+TEST_F(PortalLibrarySyncTest, AListShowingACatalogueLibraryMovesToItsNewFileAndLetsGoAtSignOut) {
+  signInWith({managed("CAT-1", 2, {servedArtifact("First.vexo", vexoBytes(2))})});
+  QString message;
+  while (step(*library(), "M0", message)) {
+  }
+  QVDPortal::ReconcilePortalLibraries();
+  const QString first = generatedFile(*library(), "M0");
+  SpotLibraryListBox list;
+  list.resize(285, 514);
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  int row = -1;
+  for (int i = 0; i < list.count(); ++i)
+    if (SpotColorLibrary::SameFile(list.fileAt(i), first)) row = i;
+  ASSERT_GE(row, 0);
+  list.setCurrentRow(row);
+  ASSERT_TRUE(list.CurrentLibrary);
+
+  mPortal->store().setLibraries(mDemo.workspaceID, "libraries",
+                                {managed("CAT-1", 3, {servedArtifact("Second.vexo", vexoBytes(3, "second"))})});
+  ASSERT_TRUE(QVDPortal::RefreshContentMetadata(mDemo.workspaceID, message)) << message.toStdString();
+  while (step(*library(), "M0", message)) {
+  }
+  ASSERT_TRUE(message.isEmpty()) << message.toStdString();
+  QVDPortal::ReconcilePortalLibraries();
+  const QString second = generatedFile(*library(), "M0");
+  ASSERT_TRUE(list.CurrentLibrary);
+  EXPECT_TRUE(SpotColorLibrary::SameFile(list.CurrentLibrary->file(), second));
+  EXPECT_EQ(list.CurrentLibrary->Colors.size(), 3);
+  EXPECT_EQ(SpotColorLibrary::RegisteredPortalLibraries().size(), 1);
+
+  QVDPortal::SignOut();
+  EXPECT_FALSE(list.CurrentLibrary);
 }
 
 // The workspace's colour library "Brand" with `count` colours on the portal.
