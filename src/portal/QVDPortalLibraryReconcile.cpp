@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <atomic>
+#include <memory>
 
 #include "controls/SpotLibraryListBox.h"
 #include "libraries/store/SpotColorLibrary.h"
@@ -98,28 +99,56 @@ std::unique_ptr<SpotColorLibrary> openIdentity(const QString& file) {
   return nullptr;
 }
 
+// A registered portal-backed file as its portal row names it.
+struct Registered {
+  QString file;
+  QString id;
+  QString workspaceID;
+  bool managed = false;
+  QString revision;
+};
+
+// Every registered portal-backed file, each opened once: the lists ask for a reconciliation at
+// every pick, so no file is opened once per library.
+QList<Registered> registeredFiles() {
+  QList<Registered> registered;
+  for (const QString& file : SpotColorLibrary::RegisteredPortalLibraries()) {
+    if (const auto library = openIdentity(file)) {
+      registered.append({file, library->PortalLibraryID.trimmed(), library->PortalWorkspaceID, library->PortalManaged,
+                         library->PortalRevision});
+      library->disconnect();
+    }
+  }
+  return registered;
+}
+
 // A registered file may stay while its library is offered for this workspace and, for a
 // catalogue library, was built for the workspace's condition; an older revision stays until the
 // sync has built the current one.
-bool mayStay(const SpotColorLibrary& registered, const QHash<QString, Wanted>& wanted, const QString& workspaceID) {
-  const auto found = wanted.constFind(key(registered.PortalLibraryID));
-  if (found == wanted.constEnd() || !Connection::sameID(registered.PortalWorkspaceID, workspaceID)) return false;
-  if (registered.PortalManaged != found->managed) return false;
-  return !found->managed || LibrarySync::revisionCondition(registered.PortalRevision) == found->condition;
+bool mayStay(const Registered& registered, const QHash<QString, Wanted>& wanted, const QString& workspaceID) {
+  const auto found = wanted.constFind(key(registered.id));
+  if (found == wanted.constEnd() || !Connection::sameID(registered.workspaceID, workspaceID)) return false;
+  if (registered.managed != found->managed) return false;
+  return !found->managed || LibrarySync::revisionCondition(registered.revision) == found->condition;
 }
 
-// Releases and deregisters every registered file that may not stay; true when there was one.
-bool removeUnwanted(const QHash<QString, Wanted>& wanted, const QString& workspaceID) {
-  bool removed = false;
-  for (const QString& file : SpotColorLibrary::RegisteredPortalLibraries()) {
-    const auto registered = openIdentity(file);
-    if (!registered || mayStay(*registered, wanted, workspaceID)) continue;
-    SpotLibraryListBox::ReleasePortalLibrary(registered->PortalLibraryID, true);
-    SpotColorLibrary::LIbraryDeregister(registered.get());
-    registered->disconnect();
+// Releases and deregisters every registered file that may not stay; gives the files that stay
+// by library id.
+QHash<QString, QString> removeUnwanted(const QHash<QString, Wanted>& wanted, const QString& workspaceID, bool& removed) {
+  QHash<QString, QString> staying;
+  for (const Registered& registered : registeredFiles()) {
+    if (mayStay(registered, wanted, workspaceID)) {
+      staying.insert(key(registered.id), registered.file);
+      continue;
+    }
+    SpotLibraryListBox::ReleasePortalLibrary(registered.id, true);
+    if (const auto library = openIdentity(registered.file)) {
+      SpotColorLibrary::LIbraryDeregister(library.get());
+      library->disconnect();
+    }
     removed = true;
   }
-  return removed;
+  return staying;
 }
 
 // The portal's name and the account's right follow the workspace without a new revision.
@@ -131,8 +160,7 @@ bool refreshIdentity(SpotColorLibrary& library, const Wanted& wanted, const QStr
 
 // Registers the current file of one library in place of the registered one, or brings the
 // registered one's identity up to date; true when the lists have something new to show.
-bool bringInLine(const Wanted& wanted, const QString& workspaceID) {
-  const QString registeredFile = SpotColorLibrary::RegisteredPortalLibraryFile(wanted.id);
+bool bringInLine(const Wanted& wanted, const QString& registeredFile, const QString& workspaceID) {
   const bool replacing = !wanted.currentFile.isEmpty() && !SpotColorLibrary::SameFile(registeredFile, wanted.currentFile);
   const auto library = openIdentity(replacing ? wanted.currentFile : registeredFile);
   if (!library) return false;
@@ -156,15 +184,18 @@ void ReconcilePortalLibraries() {
   if (!scope.entered()) return;
   const QString workspaceID = Connection::selectedID().trimmed();
   const QHash<QString, Wanted> wanted = wantedLibraries(workspaceID);
-  bool changed = removeUnwanted(wanted, workspaceID);
-  for (const Wanted& library : wanted) changed = bringInLine(library, workspaceID) || changed;
+  bool changed = false;
+  const QHash<QString, QString> staying = removeUnwanted(wanted, workspaceID, changed);
+  for (const Wanted& library : wanted) changed = bringInLine(library, staying.value(key(library.id)), workspaceID) || changed;
   if (changed) SpotLibraryListBox::LibraryCatalogChanged();
 }
 
 void RemoveAllRegisteredPortalLibraries() {
   const ReconcilingScope scope;
   if (!scope.entered()) return;
-  if (removeUnwanted({}, {})) SpotLibraryListBox::LibraryCatalogChanged();
+  bool removed = false;
+  removeUnwanted({}, {}, removed);
+  if (removed) SpotLibraryListBox::LibraryCatalogChanged();
 }
 
 }  // namespace QVDPortal

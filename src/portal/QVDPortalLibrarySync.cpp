@@ -174,7 +174,7 @@ bool SyncManagedLibraryCondition(QVDAPIClient& client, const QVDLibrary& library
       return false;
     }
     const QString workspaceID = Connection::selectedID().trimmed();
-    if (workspaceID.isEmpty() || library.ID.isEmpty()) return false;
+    if (!WorkspaceContentIsBoundTo(workspaceID) || library.ID.isEmpty()) return false;
     const auto artifact = PreferredManagedArtifact(library, condition);
     const GeneratedIdentity identity{library.ID, workspaceID, nameOf(library.DisplayName, library.ID), true, false,
                                      ManagedLibraryRevision(library, artifact, condition)};
