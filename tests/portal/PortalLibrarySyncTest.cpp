@@ -19,8 +19,7 @@
 namespace {
 
 using QVDPortal::LibrarySync::kManagedInUse;
-// The stand-in's route of a workspace library's colour pages, as faults name it.
-const QString kColoursRoute = "colors";
+using Fault = PortalStandIn::Fault;
 
 QString sha256(const QByteArray& bytes) {
   return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
@@ -83,9 +82,12 @@ protected:
 
   void signInWith(const QJsonArray& managedLibraries) {
     mPortal->store().setLibraries(mDemo.workspaceID, "libraries", managedLibraries);
+    signInListed(managedLibraries.size());
+  }
+  void signInListed(qsizetype managedCount) {
     QString message;
     ASSERT_TRUE(signIn(message)) << message.toStdString();
-    ASSERT_EQ(QVDPortal::ManagedLibraries().size(), managedLibraries.size());
+    ASSERT_EQ(QVDPortal::ManagedLibraries().size(), managedCount);
   }
 
   std::shared_ptr<const QVDLibrary> library(int index = 0) const { return QVDPortal::ManagedLibraries().at(index); }
@@ -140,6 +142,31 @@ TEST_F(PortalLibrarySyncTest, AnArtifactIsDownloadedThenCopiedIntoALibraryOfOurO
   EXPECT_TRUE(message.isEmpty()) << message.toStdString();
   // The downloaded file itself never joins the library lists.
   EXPECT_TRUE(SpotColorLibrary::RegisteredPortalLibraries().isEmpty());
+}
+
+TEST_F(PortalLibrarySyncTest, ReferencePagesAreKeptSoThatAFailedRunResumesWithoutRedoingThem) {
+  mPortal->addManagedLibrary(mDemo.workspaceID, {"Spot inks", 600});
+  signInListed(1);
+  const auto catalogue = library();
+  mPortal->setFault(PortalStandIn::kLibraryReferences, Fault(Fault::Kind::Status, 500, {}, 1, 1));
+  QString message;
+  ASSERT_TRUE(step(*catalogue, "M0", message)) << message.toStdString();
+  EXPECT_FALSE(step(*catalogue, "M0", message));
+  EXPECT_FALSE(message.isEmpty());
+
+  mPortal->clearRequests();
+  int units = 0;
+  while (step(*catalogue, "M0", message)) ++units;
+  ASSERT_TRUE(message.isEmpty()) << message.toStdString();
+  EXPECT_EQ(units, 3);  // the two pages left and the build
+  QStringList pages;
+  for (const auto& request : mPortal->requests())
+    if (request.path.contains("/references?")) pages << request.path.section('?', 1);
+  EXPECT_EQ(pages, QStringList({"measurement_condition=M0&offset=250&limit=250", "measurement_condition=M0&offset=500&limit=250"}));
+  SpotColorLibrary built(generatedFile(*catalogue, "M0"));
+  EXPECT_EQ(built.Colors.size(), 600);
+  EXPECT_TRUE(built.PortalManaged);
+  built.disconnect();
 }
 
 TEST_F(PortalLibrarySyncTest, AnArtifactThatDoesNotMatchItsListingReplacesNothing) {
@@ -398,7 +425,7 @@ TEST_F(WorkspaceLibrarySyncTest, AFailedReadIsReadAgainAndAPortalWithoutEndIsCut
   const QString id = seedBrand(600);
   signInWith({});
   QString message;
-  mPortal->setFault(kColoursRoute, PortalStandIn::Fault(PortalStandIn::Fault::Kind::Status, 500, {}, 1));
+  mPortal->setFault(PortalStandIn::kColorLibraryColors, Fault(Fault::Kind::Status, 500, {}, 1));
   EXPECT_FALSE(step(message));
   EXPECT_FALSE(message.isEmpty());
   mPortal->clearFaults();
