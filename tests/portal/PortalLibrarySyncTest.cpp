@@ -169,6 +169,24 @@ TEST_F(PortalLibrarySyncTest, ReferencePagesAreKeptSoThatAFailedRunResumesWithou
   built.disconnect();
 }
 
+TEST_F(PortalLibrarySyncTest, ThePortalsOwnArtifactsGiveEveryConditionItsColours) {
+  mPortal->addManagedLibrary(mDemo.workspaceID, {"Process inks", 30, {"M0", "M1"}, true});
+  signInListed(1);
+  const auto catalogue = library();
+  ASSERT_EQ(catalogue->Artifacts.size(), 2);
+  QString message;
+  int units = 0;
+  for (const QString& condition : QVDPortal::ManagedLibraryMeasurementConditions(catalogue.get()))
+    while (step(*catalogue, condition, message)) ++units;
+  ASSERT_TRUE(message.isEmpty()) << message.toStdString();
+  EXPECT_EQ(units, 4);  // a download and a build each
+  for (const char* condition : {"M0", "M1"}) {
+    SpotColorLibrary built(generatedFile(*catalogue, condition));
+    EXPECT_EQ(built.Colors.size(), 30) << condition;
+    built.disconnect();
+  }
+}
+
 TEST_F(PortalLibrarySyncTest, AnArtifactThatDoesNotMatchItsListingReplacesNothing) {
   const QByteArray bytes = vexoBytes(3);
   QJsonObject cut = servedArtifact("Cut.vexo", bytes.left(bytes.size() / 2));
