@@ -87,7 +87,9 @@ bool PortalStandIn::startDownloads(const QSslCertificate& certificate, const QSs
 
 QString PortalStandIn::downloadURL(const QString& name) const {
   const auto ports = mDownloads ? mDownloads->serverPorts() : QList<quint16>();
-  return QStringLiteral("https://127.0.0.1:%1/downloads/%2").arg(ports.isEmpty() ? 0 : ports.first()).arg(name);
+  return QStringLiteral("https://127.0.0.1:%1/downloads/%2")
+      .arg(ports.isEmpty() ? 0 : ports.first())
+      .arg(QString::fromLatin1(QUrl::toPercentEncoding(name)));
 }
 
 void PortalStandIn::addDownload(const QString& name, const QByteArray& bytes) { mFiles.insert(name, bytes); }

@@ -179,7 +179,8 @@ QJsonArray PortalStandIn::servedManagedLibraries(const QString& workspaceID) con
 
 void PortalStandIn::serveDownload(const Request& request, QTcpSocket* socket) {
   const QString prefix = QStringLiteral("/downloads/");
-  const QString name = request.path.startsWith(prefix) ? request.path.mid(prefix.size()) : QString();
+  const QString name =
+      request.path.startsWith(prefix) ? QUrl::fromPercentEncoding(request.path.mid(prefix.size()).toUtf8()) : QString();
   const std::optional<QByteArray> bytes = mFiles.contains(name) ? mFiles.value(name) : mStore->artifactFile(name);
   if (request.method == "GET" && !name.isEmpty() && bytes) {
     reply(socket, 200, *bytes, "application/octet-stream");

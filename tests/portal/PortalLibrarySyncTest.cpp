@@ -67,11 +67,9 @@ protected:
   }
 
   QJsonObject servedArtifact(const QString& name, const QByteArray& bytes, const QString& condition = "M0") {
-    // The stand-in's addresses take the name as it stands: served under one without blanks.
-    const QString served = QString(name).replace(' ', '-');
-    mPortal->addDownload(served, bytes);
+    mPortal->addDownload(name, bytes);
     return {{"measurement_condition", condition}, {"file_name", name}, {"size_bytes", bytes.size()},
-            {"checksum_sha256", sha256(bytes)}, {"download_url", mPortal->downloadURL(served)}};
+            {"checksum_sha256", sha256(bytes)}, {"download_url", mPortal->downloadURL(name)}};
   }
 
   static QJsonObject managed(const QString& id, qint64 count, const QJsonArray& artifacts = {},
