@@ -1,6 +1,8 @@
 #include "portal/QVDPortalAuth.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSemaphore>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
@@ -142,15 +144,20 @@ bool QVDPortalAuth::ApplySessionResponse(const std::optional<QJsonObject>& reply
 
 bool QVDPortalAuth::Refresh(QString& message) {
   message.clear();
-  while (!mRefreshTurn.tryLock(50)) {
-    if (QVDPortal::ShuttingDown()) {
-      message = QStringLiteral("The application is closing.");
-      return false;
-    }
-  }
+  const qint64 seen = RenewalsFinished();
+  if (!TakeRefreshTurn(message)) return false;
   const std::unique_lock turn(mRefreshTurn, std::adopt_lock);
   const QVDSession current = session();
   if (current.AccessTokenIsUsable()) return true;
+  {
+    // A renewal ended while this one waited for its turn: that request answered for both, since
+    // the refresh token it spent is good once.
+    QMutexLocker lock(&mMutex);
+    if (mRenewals != seen) {
+      message = mRenewalMessage;
+      return mRenewalSucceeded;
+    }
+  }
   if (current.RefreshToken.trimmed().isEmpty()) {
     message = QStringLiteral("Sign-in is required.");
     QMutexLocker lock(&mMutex);
@@ -158,8 +165,50 @@ bool QVDPortalAuth::Refresh(QString& message) {
     mLastHTTPStatus = 0;
     return false;
   }
+  const bool renewed = Renew(current, message);
+  QMutexLocker lock(&mMutex);
+  ++mRenewals;
+  mRenewalSucceeded = renewed;
+  mRenewalMessage = message;
+  return renewed;
+}
+
+qint64 QVDPortalAuth::RenewalsFinished() const {
+  QMutexLocker lock(&mMutex);
+  return mRenewals;
+}
+
+bool QVDPortalAuth::TakeRefreshTurn(QString& message) {
+  const QCoreApplication* application = QCoreApplication::instance();
+  const bool onUIThread = application && QThread::currentThread() == application->thread();
+  while (!mRefreshTurn.tryLock(onUIThread ? 10 : 50)) {
+    if (QVDPortal::ShuttingDown()) {
+      message = QStringLiteral("The application is closing.");
+      return false;
+    }
+    // The user-interface thread keeps its events flowing while a worker renews: the windows
+    // stay drawn, and the worker may need this thread to read the credential store.
+    if (onUIThread) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  return true;
+}
+
+bool QVDPortalAuth::Renew(const QVDSession& current, QString& message) {
   QVDAPIClient client = CreateAPIClient();
-  const auto reply = client.RefreshSession(current.RefreshToken, message);
+  auto reply = client.RefreshSession(current.RefreshToken, message);
+  if (!reply && (client.LastHTTPStatusCode == 400 || client.LastHTTPStatusCode == 401)) {
+    // Another copy of the program may have spent the token and stored the one it got instead.
+    const QString stored = StoredRefreshToken();
+    if (!stored.isEmpty() && stored != current.RefreshToken) {
+      client = CreateAPIClient();
+      reply = client.RefreshSession(stored, message);
+    }
+  }
+  return AcceptRenewal(current, client, reply, message);
+}
+
+bool QVDPortalAuth::AcceptRenewal(const QVDSession& current, const QVDAPIClient& client,
+                                  const std::optional<QJsonObject>& reply, QString& message) {
   QMutexLocker lock(&mMutex);
   // The user may have signed out, or signed in afresh, while the request was under way: its
   // answer is about a sign-in that is gone and must neither bring it back nor end the new one.
@@ -192,6 +241,32 @@ bool QVDPortalAuth::Refresh(QString& message) {
   return false;
 }
 
+QString QVDPortalAuth::StoredRefreshToken() const {
+  const auto read = [] {
+    const auto stored = Credentials::store().read(kRefreshEntry);
+    return stored ? stored->trimmed() : QString();
+  };
+  QCoreApplication* application = QCoreApplication::instance();
+  if (!application || QThread::currentThread() == application->thread()) return read();
+  // The store is the user-interface thread's; that thread may be late, or gone at quit.
+  struct Answer {
+    QSemaphore ready;
+    QString token;
+  };
+  auto answer = std::make_shared<Answer>();
+  QMetaObject::invokeMethod(
+      application, [answer, read] {
+        answer->token = read();
+        answer->ready.release();
+      },
+      Qt::QueuedConnection);
+  QDeadlineTimer deadline(10000);
+  while (!answer->ready.tryAcquire(1, 50)) {
+    if (QVDPortal::ShuttingDown() || deadline.hasExpired()) return {};
+  }
+  return answer->token;
+}
+
 void QVDPortalAuth::SignOut() {
   {
     QMutexLocker lock(&mMutex);
@@ -221,8 +296,13 @@ void QVDPortalAuth::onUIThread(void (QVDPortalAuth::*change)()) {
   if (!application || QThread::currentThread() == application->thread()) {
     (this->*change)();
   } else {
-    // The authority lives as long as the portal module, past every worker.
-    QMetaObject::invokeMethod(application, [this, change] { (this->*change)(); }, Qt::QueuedConnection);
+    // A worker's change may arrive after the authority was replaced (tests reset the module).
+    QMetaObject::invokeMethod(
+        application,
+        [this, change, alive = std::weak_ptr<int>(mAlive)] {
+          if (!alive.expired()) (this->*change)();
+        },
+        Qt::QueuedConnection);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QRecursiveMutex>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QVDAPIClient;
@@ -48,9 +49,12 @@ public:
   void Configure(const QString& baseURL, const QString& publishableKey);
   bool SignIn(const QString& email, const QString& password, QString& message);
   bool AcceptSignInResponse(const std::optional<QJsonObject>& reply, const QString& email, QString& message);
-  // Refreshes run one at a time: the portal redeems a refresh token once, so a second refresh
-  // sent with the same token would end the sign-in. One that waited finds the token renewed.
-  // Waiting ends when the application quits, whose shut-down waits for the workers.
+  // Renews the access token unless it is still usable. Refreshes run one at a time: the portal
+  // redeems a refresh token once, so a second refresh sent with the same token would end the
+  // sign-in. One that waited while another renewed shares that renewal's outcome; on the
+  // user-interface thread it waits with events flowing. A refusal (400, 401) first tries the
+  // refresh token another copy of the program may have stored meanwhile. Waiting ends when the
+  // application quits, whose shut-down waits for the workers.
   bool Refresh(QString& message);
   void SignOut();
   bool HasSavedSignIn() const;
@@ -64,6 +68,13 @@ public:
 private:
   QVDAPIClient CreateAPIClient() const;
   QVDSession session() const;
+  qint64 RenewalsFinished() const;
+  bool TakeRefreshTurn(QString& message);
+  bool Renew(const QVDSession& current, QString& message);
+  bool AcceptRenewal(const QVDSession& current, const QVDAPIClient& client, const std::optional<QJsonObject>& reply,
+                     QString& message);
+  // The refresh token in the credential store, read on the user-interface thread.
+  QString StoredRefreshToken() const;
   // Under mMutex.
   bool ApplySessionResponse(const std::optional<QJsonObject>& reply, const QString& email);
   void RestoreSession();
@@ -73,6 +84,7 @@ private:
   // preferences are written: at once there, queued from a worker.
   void onUIThread(void (QVDPortalAuth::*change)());
 
+  std::shared_ptr<int> mAlive = std::make_shared<int>(0);  // expires with the authority
   QRecursiveMutex mRefreshTurn;  // held by the refresh under way
   mutable QMutex mMutex;         // guards the members below it
   QString mLastError;
@@ -80,4 +92,8 @@ private:
   QVDSession mSession;
   QString mBackendURL;
   qint64 mLastHTTPStatus = 0;
+  // The renewal requests answered so far and the outcome of the last.
+  qint64 mRenewals = 0;
+  bool mRenewalSucceeded = false;
+  QString mRenewalMessage;
 };

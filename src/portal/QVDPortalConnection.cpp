@@ -11,6 +11,7 @@
 #include "portal/QVDPortalWorkspaceSettings.h"
 #include "portal/QVDPortalLibraries.h"
 #include "portal/QVDPortalSettings.h"
+#include "portal/QVDPortalSync.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 
@@ -111,9 +112,19 @@ void publishUser() {
   setSignedInUser(state().auth->UserID(), state().auth->RememberedEmail());
 }
 
-void stopGeneralWorker() {
-  if (QVDPortalWorker* worker = state().worker) worker->Stop();
-  state().worker.clear();
+void stopWorkers() {
+  for (QPointer<QVDPortalWorker>* slot : {&state().worker, &state().historySuggestionWorker}) {
+    if (QVDPortalWorker* worker = *slot) worker->Stop();
+    slot->clear();
+  }
+}
+
+// The loop forgets the run it was in: the cycle ends and the window's dismissal is forgotten.
+void endSyncCycle() {
+  auto& s = state();
+  s.managedVariantPrefetchPending = false;
+  s.contentSyncCycleActive = false;
+  s.contentSyncNoticeDismissed = false;
 }
 
 }  // namespace
@@ -124,6 +135,7 @@ void Initialize() {
     state().auth = std::make_unique<QVDPortalAuth>();
     publishUser();
     InstallWorkspaceLibraryCalls();
+    setContentSyncStarter(StartContentSync);
   }
 }
 
@@ -340,6 +352,7 @@ void setWorkspaceViewClearer(std::function<void()> clearer) { state().workspaceV
 void ClearWorkspaceVisibleState() {
   setHistorySuggestionData(std::nullopt);
   Connection::discardPendingWorkspaceSettings();
+  endSyncCycle();
   HideInitialContentSyncNotice();
   // Portal colour bars are not registered yet; the local list keeps the user's own bars.
   try {
@@ -354,7 +367,7 @@ void PrepareWorkspaceVisibleState() { ClearWorkspaceVisibleState(); }
 void SignOut() {
   Initialize();
   HideInitialContentSyncNotice();
-  stopGeneralWorker();
+  stopWorkers();
   RemoveAllRegisteredPortalLibraries();
   ClearWorkspaceVisibleState();
   state().auth->SignOut();
@@ -370,6 +383,7 @@ void SignOut() {
   setUsingOfflineCache(false);
   state().forceWorkspaceChoice = false;
   state().backgroundRefreshPending = false;
+  state().contentSyncPending = false;
   state().reconciliationRequired = false;
   SetContentSyncStatus({});
 }
@@ -379,8 +393,10 @@ void Shutdown() {
   setHistorySuggestionData(std::nullopt);
   HideInitialContentSyncNotice();
   state().backgroundRefreshPending = false;
+  state().contentSyncPending = false;
   QVDAPIClient::AbortAll();
   state().worker.clear();
+  state().historySuggestionWorker.clear();
   StopHistorySearch();
   QVDPortalWorker::StopAll();
 }
@@ -400,6 +416,13 @@ void resetConnection() {
   s.backgroundRefreshPending = false;
   s.portalUnavailable = false;
   s.worker.clear();
+  s.historySuggestionWorker.clear();
+  s.contentSyncPending = false;
+  s.contentSyncDidWork = false;
+  s.contentSyncCompletedUnits = s.contentSyncEstimatedUnits = s.contentSyncEstimatedColors =
+      s.contentSyncEstimatedBytes = 0;
+  endSyncCycle();
+  setContentSyncPassForTests(nullptr);
   s.workspaceViewClearer = nullptr;
   s.syncNotice = {};
   Connection::discardPendingWorkspaceSettings();

@@ -27,6 +27,16 @@ struct State {
   // Whether the last failed step failed for want of the portal (no reply, or 5xx), when the
   // offline snapshot may stand in.
   std::atomic<bool> portalUnavailable{false};
+  // The content-sync cycle, run and progress window (user-interface thread only).
+  bool contentSyncCycleActive = false;
+  bool contentSyncPending = false;  // asked for while the general slot was busy
+  bool managedVariantPrefetchPending = false;
+  bool contentSyncNoticeDismissed = false;
+  qint64 contentSyncCompletedUnits = 0;
+  qint64 contentSyncEstimatedUnits = 0;
+  qint64 contentSyncEstimatedColors = 0;
+  qint64 contentSyncEstimatedBytes = 0;
+  QPointer<QVDPortalWorker> historySuggestionWorker;
   std::mutex repliesMutex;
   ContentReplies replies;
   QPointer<QVDPortalWorker> worker;

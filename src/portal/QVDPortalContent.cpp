@@ -1,17 +1,18 @@
-// The held content replies of the active workspace, the context refresh, the offline snapshot,
-// the sync status and the general worker's finish.
+// The held content replies of the active workspace, the context refresh, the offline snapshot
+// and the estimate of a content-sync run.
 
 #include <QDateTime>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
+#include <cmath>
+#include <limits>
 
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalConnectionModule.h"
-#include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalManagedLibraries.h"
-#include "portal/QVDPortalWorkspaceSettings.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
+#include "portal/QVDPortalSync.h"
 
 namespace QVDPortal {
 
@@ -219,82 +220,101 @@ bool RestoreOfflineSnapshot() {
   return offline;
 }
 
-void SetContentSyncStatus(const QString& status) { setContentSyncStatus(status); }
+namespace {
 
-QString WindowTitle(const QString& base) {
-  const QString b = base.trimmed();
-  const QString s = ContentSyncStatus().trimmed();
-  return s.isEmpty() ? b : b + QStringLiteral(" - ") + s;
+constexpr qint64 kMostCount = std::numeric_limits<qint64>::max();
+
+// The portal's counts and sizes: a negative one counts as none, so a lying reply cannot shrink
+// the estimate; sums stop at the largest count rather than overflow.
+void addCount(qint64& sum, qint64 amount) {
+  if (amount > 0) sum = amount > kMostCount - sum ? kMostCount : sum + amount;
 }
 
-void setSyncNotice(SyncNotice notice) { state().syncNotice = std::move(notice); }
-
-void BeginWorkspacePreparation(const QString& workspaceID) {
-  if (InitialContentSyncComplete(workspaceID) || !state().syncNotice.BeginPreparation) return;
-  state().syncNotice.BeginPreparation();
+// "color_count" as an integer; a number too large for one is the largest count.
+qint64 countOf(const QJsonValue& value) {
+  const double number = value.isString() ? value.toString().trimmed().toDouble() : value.toDouble();
+  if (!(number > 0)) return 0;
+  return number >= double(kMostCount) ? kMostCount : qint64(number);
 }
 
-void CancelWorkspacePreparation() { HideInitialContentSyncNotice(); }
+struct WorkEstimate {
+  qint64 units = 0;
+  qint64 colours = 0;
+  qint64 bytes = 0;
+};
 
-void HideInitialContentSyncNotice() {
-  if (state().syncNotice.Hide) state().syncNotice.Hide();
+bool artifactMissing(const QVDCache& cache, const QVDLibrary& library, const QVDLibraryArtifact& artifact) {
+  const QFileInfo file(cache.ManagedLibraryFile(library.ID, artifact.ChecksumSHA256, artifact.FileName));
+  if (file.filePath().isEmpty() || !file.exists()) return true;
+  return artifact.SizeBytes >= 1 && file.size() != artifact.SizeBytes;
 }
 
-QString InitialContentSyncKey(const QString& workspaceID) {
-  return QStringLiteral("qvdportal.initial-content-sync.") + Connection::accountKey() + '.' +
-         workspaceID.trimmed().toLower();
-}
-
-bool InitialContentSyncComplete(const QString& workspaceID) {
-  const T7NDictionary* preferences = T7NApp::Preferences();
-  if (!preferences || workspaceID.trimmed().isEmpty()) return true;
-  return preferences->BooleanValue(InitialContentSyncKey(workspaceID));
-}
-
-void Connection::startBackgroundRefresh() {
-  if (IsShuttingDown()) return;
-  if (state().worker) {
-    state().backgroundRefreshPending = true;
+void estimateManagedCondition(const QVDCache& cache, const QVDLibrary& library, const QString& condition,
+                              WorkEstimate& work) {
+  const auto artifact = PreferredManagedArtifact(library, condition);
+  if (!artifact) {
+    const QString revision = ManagedLibraryContentRevision(library.UpdatedAt, library.ColorCount, condition);
+    if (cache.ManagedLibraryGeneratedIsCurrent(library.ID, revision)) return;
+    const qint64 colours = std::max<qint64>(0, library.ColorCount);
+    // One unit per reference page and one for the library file built from them.
+    const qint64 pages = colours / kLibraryPageSize + (colours % kLibraryPageSize ? 1 : 0);
+    addCount(work.units, std::max<qint64>(1, pages));
+    addCount(work.units, 1);
+    addCount(work.colours, colours);
     return;
   }
-  state().backgroundRefreshPending = false;
-  // Made here, not on the worker: making the sign-in authority reads the preferences.
-  Initialize();
-  SetContentSyncStatus(QStringLiteral("Checking for updates..."));
-  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::ContextRefresh);
-  worker->Context.previousWorkspaceID = selectedID();
-  worker->Context.rememberedWorkspaceID = Connection::rememberedWorkspaceID();
-  state().worker = worker;
-  worker->start();
+  if (artifactMissing(cache, library, *artifact)) {
+    addCount(work.units, 1);
+    addCount(work.bytes, artifact->SizeBytes);
+  }
+  if (!cache.ManagedLibraryGeneratedIsCurrent(library.ID, ManagedLibraryRevision(library, artifact, condition))) {
+    addCount(work.units, 1);
+    addCount(work.colours, library.ColorCount);
+  }
 }
 
-bool BackgroundRefreshPending() { return state().backgroundRefreshPending; }
-QVDPortalWorker* GeneralWorker() { return state().worker; }
+// False when the reply is not what a colour-library list can be: the estimate ends there.
+bool estimateWorkspaceLibraries(const QVDCache& cache, WorkEstimate& work) {
+  const auto reply = WorkspaceColorLibrariesResponse();
+  const QJsonValue libraries = reply ? reply->value("libraries") : QJsonValue();
+  if (libraries.isObject() || libraries.isNull() || libraries.isUndefined()) return true;
+  if (!libraries.isArray()) return false;
+  for (const QJsonValue& element : libraries.toArray()) {
+    if (element.isNull()) continue;
+    if (!element.isObject()) return false;
+    const QJsonObject library = element.toObject();
+    const QString id = library.value("library_id").toString().trimmed();
+    if (id.isEmpty()) continue;
+    const qint64 colours = countOf(library.value("color_count"));
+    const QString revision = PortalLibraryRevision(library.value("updated_at").toString(), colours);
+    if (cache.ManagedLibraryGeneratedIsCurrent(id, revision)) continue;
+    addCount(work.units, 2);
+    addCount(work.colours, colours);
+  }
+  return true;
+}
 
-void WorkerFinished(QVDPortalWorker* worker) {
-  if (IsShuttingDown() || !worker) return;
-  if (worker->Work == QVDPortalWorker::WorkTypes::HistorySearch) {
-    HistorySearchWorkerFinished(worker);
-    return;
-  }
-  if (state().worker == worker) state().worker.clear();
-  if (worker->Work == QVDPortalWorker::WorkTypes::SettingsSave) Connection::finishWorkspaceSettingsSave(*worker);
-  if (worker->Work == QVDPortalWorker::WorkTypes::ContextRefresh)
-    worker->Succeeded = CompleteContextRefresh(worker->Context, worker->ErrorMessage);
-  if (state().backgroundRefreshPending) {
-    Connection::startBackgroundRefresh();
-    return;
-  }
-  if (worker->Work == QVDPortalWorker::WorkTypes::ContextRefresh) {
-    if (worker->Succeeded) {
-      ApplyWorkspaceSettingsToApplication();
-      BeginContentSync();
-    } else {
-      SetContentSyncStatus(QStringLiteral("Data sync paused - Refresh access to retry"));
+}  // namespace
+
+void EstimateContentSyncWork(qint64& units, qint64& colours, qint64& bytes) {
+  WorkEstimate work;
+  const auto cache = Cache();
+  try {
+    if (cache) {
+      for (const auto& library : ManagedLibraries()) {
+        if (!library || !library->IsAvailable) continue;
+        for (const QString& condition : ManagedLibraryMeasurementConditions(library.get()))
+          estimateManagedCondition(*cache, *library, condition, work);
+      }
+      // The passes that find the colour bars and the measured jobs up to date.
+      if (estimateWorkspaceLibraries(*cache, work)) addCount(work.units, 2);
     }
+  } catch (const std::exception&) {
+    // An estimate is a guess: what was counted before the failure stands.
   }
-  // A settings change queued while the slot was taken goes now.
-  BeginWorkspaceSettingsSave();
+  units = work.units;
+  colours = work.colours;
+  bytes = work.bytes;
 }
 
 }  // namespace QVDPortal

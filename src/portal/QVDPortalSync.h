@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class QVDPortalWorker;
 
@@ -29,6 +30,9 @@ bool ManagedVariantPrefetchPending();
 // false with a message when a step failed.
 bool SyncNextManagedArtifact(QString& message);
 bool ContentSyncPassDidWork();
+// Tests: a pass of their own in place of the steps (nullptr: the steps). It runs on the worker
+// as the real pass does, after the did-work flag was cleared.
+void setContentSyncPassForTests(std::function<bool(QString& message)> pass);
 // The worker's count of units done in the run, on the user-interface thread.
 void WorkerProgress(QVDPortalWorker* worker, qint64 units);
 

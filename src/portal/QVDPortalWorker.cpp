@@ -5,7 +5,10 @@
 #include <QSet>
 #include <exception>
 
+#include "portal/QVDPortalAuth.h"
 #include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalManagedLibraries.h"
+#include "portal/QVDPortalSync.h"
 
 namespace {
 QMutex gLiveMutex;
@@ -55,8 +58,7 @@ void QVDPortalWorker::AddUserInterfaceUpdate(const QVariantMap& update) {
 }
 
 bool QVDPortalWorker::runJob(QString& message) {
-  switch (Work) {
-  case WorkTypes::PortalSignIn: {
+  if (Work == WorkTypes::PortalSignIn) {
     std::optional<QJsonObject> signIn;
     std::optional<QJsonObject> workspaces;
     const bool ok = QVDPortal::RequestSignIn(PortalEmail, PortalPassword, signIn, workspaces, message);
@@ -65,11 +67,34 @@ bool QVDPortalWorker::runJob(QString& message) {
     WorkspacesResponse = jsonText(workspaces);
     return ok;
   }
-  case WorkTypes::ContextRefresh: return QVDPortal::RequestContextRefresh(Context, message);
+  if (Work == WorkTypes::ContextRefresh) return QVDPortal::RequestContextRefresh(Context, message);
+  if (!renewAccess(message)) return false;
+  switch (Work) {
+  case WorkTypes::ContentSync: return runContentSync(message);
+  case WorkTypes::ManagedVariantPrefetch: return QVDPortal::SyncNextManagedVariant(message);
   default:
     if (Job) return Job(*this, message);
     message = QStringLiteral("This portal work is not available in this version.");
     return false;
+  }
+}
+
+bool QVDPortalWorker::renewAccess(QString& message) {
+  QVDPortalAuth& auth = QVDPortal::Auth();
+  if (auth.Refresh(message)) return true;  // at once while the token is still usable
+  // A refused renewal ends the sign-in; an outage keeps it for the next attempt.
+  AccessRenewalRefused = !auth.HasSavedSignIn() && !QVDPortal::IsShuttingDown();
+  return false;
+}
+
+bool QVDPortalWorker::runContentSync(QString& message) {
+  qint64 passes = 0;
+  while (true) {
+    if (!renewAccess(message) || !QVDPortal::SyncNextManagedArtifact(message)) return false;
+    if (!QVDPortal::ContentSyncPassDidWork()) return true;
+    AddUserInterfaceUpdate({{"sync_units", ++passes}});
+    // Between units: a worker stopped at sign-out or shutdown posts nothing more anyway.
+    if (mStopped || QVDPortal::IsShuttingDown()) return true;
   }
 }
 
@@ -91,7 +116,10 @@ void QVDPortalWorker::run() {
 }
 
 void QVDPortalWorker::Event_UserInterfaceUpdate(const QVariantMap& update) {
-  if (QVDPortal::IsShuttingDown() || mStopped || !update.value("completed").toBool()) return;
+  if (QVDPortal::IsShuttingDown() || mStopped) return;
+  if (Work == WorkTypes::ContentSync && update.contains("sync_units"))
+    QVDPortal::WorkerProgress(this, update.value("sync_units").toLongLong());
+  if (!update.value("completed").toBool()) return;
   if (Work == WorkTypes::PortalSignIn) {
     emit PortalSignInFinished(this);
   } else {

@@ -39,7 +39,15 @@ public:
   // Work type 1: what the user-interface thread gave the refresh and what the worker fetched.
   // Succeeded and ErrorMessage end as what that thread made of it (QVDPortal::WorkerFinished).
   QVDPortal::ContextRefresh Context;
+  // Every job but the sign-in and the refresh (which falls back to the offline snapshot) first
+  // renews the access token when it is no longer usable, and the content-sync loop again before
+  // each pass. Set when the portal refused the renewal, so the sign-in is gone.
+  bool AccessRenewalRefused = false;
   QString ErrorMessage;
+  // Work type 7: the access key the values are collected for, and the collected values as JSON
+  // text, written by the collection's job.
+  QString HistorySuggestionResult;
+  QString HistorySuggestionScope;
   QString PortalEmail;
   QString PortalPassword;  // emptied right after the sign-in request
   QString SignInResponse;
@@ -62,5 +70,8 @@ private slots:
 
 private:
   bool runJob(QString& message);
+  bool renewAccess(QString& message);
+  // Work type 3: passes until one finds nothing left or fails, posting the units done.
+  bool runContentSync(QString& message);
   std::atomic<bool> mStopped{false};
 };

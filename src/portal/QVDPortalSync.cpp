@@ -1,0 +1,342 @@
+// The content-sync loop: starting the general worker's jobs, the sync pass, progress, the
+// workers' finish, the sync status and title, the progress window and the first-sync record.
+
+#include "portal/QVDPortalSync.h"
+
+#include <QJsonDocument>
+#include <exception>
+
+#include "controls/MainGUI.h"
+#include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalConnectionModule.h"
+#include "portal/QVDPortalHistorySearch.h"
+#include "portal/QVDPortalManagedLibraries.h"
+#include "portal/QVDPortalWorkspaceSettings.h"
+#include "storage/T7NApp.h"
+#include "storage/T7NDictionary.h"
+
+namespace QVDPortal {
+
+using Connection::state;
+using WorkTypes = QVDPortalWorker::WorkTypes;
+
+namespace {
+
+const QString kSynchronized = QStringLiteral("Data synchronized");
+const QString kRefreshAccess = QStringLiteral("Data sync paused - Refresh access to retry");
+
+std::function<bool(QString&)>& passForTests() {
+  static std::function<bool(QString&)> pass;
+  return pass;
+}
+
+void startGeneralWorker(WorkTypes work, const QString& status) {
+  SetContentSyncStatus(status);
+  auto* worker = new QVDPortalWorker(work);
+  state().worker = worker;
+  worker->start();
+}
+
+bool noticeOpen() { return state().syncNotice.IsOpen && state().syncNotice.IsOpen(); }
+
+// A step's message counts only when it says something.
+bool failed(const QString& message) { return !message.trimmed().isEmpty(); }
+
+// Step 1 of a pass: every missing condition of every available catalogue library.
+bool syncManagedLibraries(QVDAPIClient& client, QString& message) {
+  for (const auto& library : ManagedLibraries()) {
+    if (!library || !library->IsAvailable) continue;
+    for (const QString& condition : ManagedLibraryMeasurementConditions(library.get())) {
+      if (SyncManagedLibraryCondition(client, *library, condition, message)) return true;
+      if (failed(message)) return false;
+    }
+  }
+  message.clear();
+  return false;
+}
+
+// A library the workspace uses offers a condition other than the workspace's own: the prefetch
+// has something to build.
+bool managedLibrariesOfferOtherConditions() {
+  for (const auto& library : ManagedLibraries()) {
+    if (library && library->IsAvailable && ManagedLibraryMeasurementConditions(library.get()).size() > 1) return true;
+  }
+  return false;
+}
+
+void finishHistorySuggestions(QVDPortalWorker* worker) {
+  if (worker != state().historySuggestionWorker) return;
+  state().historySuggestionWorker.clear();
+  std::optional<QJsonObject> data;
+  if (worker->Succeeded && worker->HistorySuggestionScope == HistorySuggestionAccessKey()) {
+    const QJsonDocument parsed = QJsonDocument::fromJson(worker->HistorySuggestionResult.toUtf8());
+    if (parsed.isObject()) data = parsed.object();
+  }
+  setHistorySuggestionData(data);
+}
+
+void finishContentSync(const QVDPortalWorker& worker) {
+  if (!worker.Succeeded) {
+    HideInitialContentSyncNotice();
+    state().contentSyncCycleActive = false;
+    const bool inUse = worker.ErrorMessage.trimmed().endsWith(QStringLiteral("after it is closed."));
+    SetContentSyncStatus(inUse ? QStringLiteral("Data update pending") : QStringLiteral("Data sync paused"));
+    return;
+  }
+  if (state().reconciliationRequired) {
+    try {
+      ReconcilePortalLibraries();
+      state().reconciliationRequired = false;
+    } catch (const std::exception&) {
+      // The files stay as they were and the next run's end tries again.
+    }
+  }
+  MarkInitialContentSyncComplete();
+  if (noticeOpen() && state().syncNotice.FinishProgress) state().syncNotice.FinishProgress();
+  HideInitialContentSyncNotice();
+  state().contentSyncCycleActive = false;
+  SetContentSyncStatus(kSynchronized);
+  if (managedLibrariesOfferOtherConditions()) state().managedVariantPrefetchPending = true;
+}
+
+void finishPrefetch(const QVDPortalWorker& worker) {
+  if (worker.Succeeded && state().contentSyncDidWork) return;  // more to build: step 11 goes on
+  state().managedVariantPrefetchPending = false;
+  SetContentSyncStatus(worker.Succeeded ? kSynchronized : QStringLiteral("Library condition sync paused"));
+}
+
+void finishContextRefresh(QVDPortalWorker& worker) {
+  worker.Succeeded = CompleteContextRefresh(worker.Context, worker.ErrorMessage);
+  if (state().backgroundRefreshPending) return;
+  if (worker.Succeeded) {
+    ApplyWorkspaceSettingsToApplication();
+    NotifyPortalHistoryChanged();
+    StartContentSync();
+    return;
+  }
+  HideInitialContentSyncNotice();
+  state().contentSyncCycleActive = false;
+  // The user is asked to refresh access; a sync asked for meanwhile would only fail again.
+  state().contentSyncPending = false;
+  SetContentSyncStatus(kRefreshAccess);
+}
+
+// Steps 7 to 11 of a general job's end: its own follow-up, then whoever waits for the slot.
+void finishGeneralJob(QVDPortalWorker& worker) {
+  if (worker.Work == WorkTypes::ContentSync) finishContentSync(worker);
+  if (worker.Work == WorkTypes::ManagedVariantPrefetch) finishPrefetch(worker);
+  // A job that could not renew the sign-in pauses the sync whatever its type.
+  if (worker.AccessRenewalRefused) {
+    HideInitialContentSyncNotice();
+    state().contentSyncCycleActive = false;
+    SetContentSyncStatus(kRefreshAccess);
+  }
+  if (!state().worker && state().contentSyncPending) StartContentSync();
+  BeginWorkspaceSettingsSave();
+  if (!state().worker && state().managedVariantPrefetchPending) BeginManagedVariantPrefetch();
+}
+
+}  // namespace
+
+// --- Starting the general worker's jobs ------------------------------------------------------
+
+void Connection::startBackgroundRefresh() {
+  if (IsShuttingDown()) return;
+  if (state().worker) {
+    state().backgroundRefreshPending = true;
+    return;
+  }
+  state().backgroundRefreshPending = false;
+  // Made here, not on the worker: making the sign-in authority reads the preferences.
+  Initialize();
+  auto* worker = new QVDPortalWorker(WorkTypes::ContextRefresh);
+  worker->Context.previousWorkspaceID = selectedID();
+  worker->Context.rememberedWorkspaceID = Connection::rememberedWorkspaceID();
+  SetContentSyncStatus(QStringLiteral("Checking for updates..."));
+  state().worker = worker;
+  worker->start();
+}
+
+bool BackgroundRefreshPending() { return state().backgroundRefreshPending; }
+QVDPortalWorker* GeneralWorker() { return state().worker; }
+
+void StartContentSync() {
+  if (IsShuttingDown()) return;
+  if (UsingOfflineCache()) {
+    SetContentSyncStatus(QStringLiteral("Working offline"));
+    return;
+  }
+  if (state().worker) {
+    state().contentSyncPending = true;
+    return;
+  }
+  state().contentSyncPending = false;
+  if (!state().contentSyncCycleActive) {
+    state().contentSyncCycleActive = true;
+    state().contentSyncNoticeDismissed = false;
+  }
+  state().contentSyncCompletedUnits = 0;
+  EstimateContentSyncWork(state().contentSyncEstimatedUnits, state().contentSyncEstimatedColors,
+                          state().contentSyncEstimatedBytes);
+  if (!InitialContentSyncComplete() ||
+      ContentSyncNoticeRequired(state().contentSyncEstimatedUnits, state().contentSyncEstimatedColors,
+                                state().contentSyncEstimatedBytes)) {
+    ShowInitialContentSyncNotice();
+  }
+  startGeneralWorker(WorkTypes::ContentSync, QStringLiteral("Synchronizing data..."));
+}
+
+bool ContentSyncPending() { return state().contentSyncPending; }
+
+void BeginManagedVariantPrefetch() {
+  if (IsShuttingDown() || UsingOfflineCache()) return;
+  state().managedVariantPrefetchPending = true;
+  if (state().worker) return;
+  startGeneralWorker(WorkTypes::ManagedVariantPrefetch, QStringLiteral("Synchronizing library conditions..."));
+}
+
+bool ManagedVariantPrefetchPending() { return state().managedVariantPrefetchPending; }
+
+// --- The pass (general worker) ----------------------------------------------------------------
+
+bool SyncNextManagedArtifact(QString& message) {
+  message.clear();
+  state().contentSyncDidWork = false;
+  if (passForTests()) return passForTests()(message);
+  if (!Cache()) {
+    message = QStringLiteral("The portal content cache is unavailable.");
+    return false;
+  }
+  QVDAPIClient client = CreateAPIClient();
+  if (syncManagedLibraries(client, message) || SyncNextWorkspaceLibrary(client, message)) {
+    state().contentSyncDidWork = true;
+    return true;
+  }
+  if (failed(message)) return false;
+  // Colour bars and measured jobs have no steps yet: nothing is left once the libraries are done.
+  message.clear();
+  return true;
+}
+
+bool ContentSyncPassDidWork() { return state().contentSyncDidWork; }
+
+void setContentSyncPassForTests(std::function<bool(QString& message)> pass) { passForTests() = std::move(pass); }
+
+// --- Progress and the workers' finish (user-interface thread) ----------------------------------
+
+void WorkerProgress(QVDPortalWorker* worker, qint64 units) {
+  if (!worker || worker != state().worker || worker->Work != WorkTypes::ContentSync) return;
+  auto& s = state();
+  s.contentSyncCompletedUnits = std::max(s.contentSyncCompletedUnits, units);
+  if (!noticeOpen() && !s.contentSyncNoticeDismissed && s.contentSyncCompletedUnits >= 4) {
+    // A run estimated small that outgrows it shows the window after all, one unit ahead.
+    s.contentSyncEstimatedUnits = std::max(s.contentSyncEstimatedUnits, s.contentSyncCompletedUnits + 1);
+    ShowInitialContentSyncNotice();
+  }
+  if (noticeOpen() && s.syncNotice.UpdateEstimatedProgress)
+    s.syncNotice.UpdateEstimatedProgress(s.contentSyncCompletedUnits, s.contentSyncEstimatedUnits);
+}
+
+void WorkerFinished(QVDPortalWorker* worker) {
+  if (IsShuttingDown() || !worker) return;
+  if (worker->Work == WorkTypes::HistorySuggestions) {
+    finishHistorySuggestions(worker);
+    return;
+  }
+  if (worker->Work == WorkTypes::HistorySearch) {
+    HistorySearchWorkerFinished(worker);
+    return;
+  }
+  if (state().worker == worker) state().worker.clear();
+  if (worker->Work == WorkTypes::SettingsSave) Connection::finishWorkspaceSettingsSave(*worker);
+  if (worker->Work == WorkTypes::ContextRefresh) finishContextRefresh(*worker);
+  if (state().backgroundRefreshPending) {
+    // The refresh takes over; its success starts the next run of the same cycle.
+    Connection::startBackgroundRefresh();
+    return;
+  }
+  finishGeneralJob(*worker);
+}
+
+// --- Estimates and the progress window ---------------------------------------------------------
+
+bool ContentSyncNoticeRequired(qint64 units, qint64 colours, qint64 bytes) {
+  return bytes >= 1'048'576 || colours >= 250 || units >= 4;
+}
+
+qint64 ContentSyncCompletedUnits() { return state().contentSyncCompletedUnits; }
+qint64 ContentSyncEstimatedUnits() { return state().contentSyncEstimatedUnits; }
+qint64 ContentSyncEstimatedColors() { return state().contentSyncEstimatedColors; }
+qint64 ContentSyncEstimatedBytes() { return state().contentSyncEstimatedBytes; }
+bool ContentSyncCycleActive() { return state().contentSyncCycleActive; }
+
+void setSyncNotice(SyncNotice notice) { state().syncNotice = std::move(notice); }
+
+void ShowInitialContentSyncNotice() {
+  const auto& notice = state().syncNotice;
+  if (!MainGUI::current() || state().contentSyncNoticeDismissed) return;
+  if (!noticeOpen() && (!notice.Open || !notice.Open())) return;
+  if (notice.BeginSynchronization)
+    notice.BeginSynchronization(state().contentSyncEstimatedUnits, state().contentSyncEstimatedColors,
+                                state().contentSyncEstimatedBytes);
+}
+
+void HideInitialContentSyncNotice() {
+  if (state().syncNotice.Hide) state().syncNotice.Hide();
+}
+
+void DismissContentSyncNotice() {
+  state().contentSyncNoticeDismissed = true;
+  HideInitialContentSyncNotice();
+}
+
+bool ContentSyncNoticeDismissed() { return state().contentSyncNoticeDismissed; }
+
+void BeginWorkspacePreparation(const QString& workspaceID) {
+  if (InitialContentSyncComplete(workspaceID) || !MainGUI::current()) return;
+  state().contentSyncCycleActive = true;
+  state().contentSyncNoticeDismissed = false;
+  const auto& notice = state().syncNotice;
+  if (!noticeOpen() && (!notice.Open || !notice.Open())) return;
+  if (notice.BeginPreparation) notice.BeginPreparation();
+}
+
+void CancelWorkspacePreparation() {
+  HideInitialContentSyncNotice();
+  state().contentSyncCycleActive = false;
+}
+
+// --- Status and title ----------------------------------------------------------------------------
+
+void SetContentSyncStatus(const QString& status) { setContentSyncStatus(status); }
+
+QString WindowTitle(const QString& base) {
+  const QString b = base.trimmed();
+  const QString s = ContentSyncStatus().trimmed();
+  return s.isEmpty() ? b : b + QStringLiteral(" - ") + s;
+}
+
+// --- The first-sync record ------------------------------------------------------------------------
+
+QString InitialContentSyncKey(const QString& workspaceID) {
+  return QStringLiteral("qvdportal.initial-content-sync.") + Connection::accountKey() + '.' +
+         workspaceID.trimmed().toLower();
+}
+
+bool InitialContentSyncComplete(const QString& workspaceID) {
+  const T7NDictionary* preferences = T7NApp::Preferences();
+  if (!preferences || workspaceID.trimmed().isEmpty()) return true;
+  return preferences->BooleanValue(InitialContentSyncKey(workspaceID));
+}
+
+bool InitialContentSyncComplete() { return InitialContentSyncComplete(Connection::selectedID()); }
+
+void MarkInitialContentSyncComplete() {
+  T7NDictionary* preferences = T7NApp::Preferences();
+  const QString workspaceID = Connection::selectedID();
+  if (!preferences || workspaceID.trimmed().isEmpty()) return;
+  preferences->BooleanValue(InitialContentSyncKey(workspaceID), true);
+  preferences->save();
+}
+
+}  // namespace QVDPortal

@@ -1,0 +1,396 @@
+// The content-sync loop against the stand-in portal: starting runs, their statuses and title,
+// the progress window's thresholds and dismissal, the first-sync record, a refresh or a sync
+// asked for while a run goes, failures mid-run, and the access token renewed by the jobs.
+
+#include <QJsonArray>
+#include <QTimeZone>
+#include <QWidget>
+#include <atomic>
+
+#include "controls/MainGUI.h"
+#include "portal/QVDPortalConnectionModule.h"
+#include "portal/QVDPortalSync.h"
+#include "support/PortalFixture.h"
+
+namespace {
+
+const QString kRefreshEntry = "portal-refresh-token";
+const QString kInUse = "The current Portal library cache is in use and will be refreshed after it is closed.";
+
+// The progress window as the loop drives it: which calls arrived, with what.
+struct RecordedNotice {
+  bool open = false;
+  QStringList calls;
+  qint64 estimatedUnits = -1;  // of the last BeginSynchronization
+  QPair<qint64, qint64> progress{-1, -1};
+
+  QVDPortal::SyncNotice hook() {
+    return {.Open =
+                [this] {
+                  open = true;
+                  calls << "Open";
+                  return true;
+                },
+            .IsOpen = [this] { return open; },
+            .BeginPreparation = [this] { calls << "BeginPreparation"; },
+            .BeginSynchronization =
+                [this](qint64 units, qint64, qint64) {
+                  calls << "BeginSynchronization";
+                  estimatedUnits = units;
+                },
+            .UpdateEstimatedProgress = [this](qint64 completed, qint64 estimated) { progress = {completed, estimated}; },
+            .FinishProgress = [this] { calls << "FinishProgress"; },
+            .Hide =
+                [this] {
+                  if (open) calls << "Hide";
+                  open = false;
+                }};
+  }
+};
+
+}  // namespace
+
+class ContentSyncTest : public PortalTest {
+protected:
+  void SetUp() override {
+    PortalTest::SetUp();
+    mClockSeconds = QDateTime::currentSecsSinceEpoch();
+    QVDSession::setClock([this] { return QDateTime::fromSecsSinceEpoch(mClockSeconds, QTimeZone::utc()); });
+    QString message;
+    ASSERT_TRUE(signIn(message)) << message.toStdString();
+    MainGUI::setCurrent(&mMainWindow);
+    QVDPortal::setSyncNotice(mNotice.hook());
+    QVDPortal::setContentSyncStatusListener([this] { mStatuses << QVDPortal::ContentSyncStatus(); });
+    passesOf(0);
+  }
+  void TearDown() override {
+    ASSERT_TRUE(syncFinishes());
+    MainGUI::setCurrent(nullptr);
+    mPortal->setRequestObserver({});
+    PortalTest::TearDown();
+  }
+
+  // Passes that each fetch the workspace list as their unit of work, until `units` are done in
+  // all runs together; a failed fetch fails the pass with the client's message.
+  void passesOf(int units) {
+    mUnitsDone = 0;
+    QVDPortal::setContentSyncPassForTests([this, units](QString& message) {
+      if (mUnitsDone >= units) return true;
+      QVDAPIClient client = QVDPortal::CreateAPIClient();
+      if (!client.Get("/v1/workspaces", message)) return false;
+      ++mUnitsDone;
+      QVDPortal::Connection::state().contentSyncDidWork = true;
+      return true;
+    });
+  }
+  void failingPass(const QString& failure) {
+    QVDPortal::setContentSyncPassForTests([failure](QString& message) {
+      message = failure;
+      return false;
+    });
+  }
+  // Calls `act` on the stand-in's thread as the n-th workspace-list request arrives, before it is answered.
+  void onListRequest(int n, std::function<void()> act) {
+    auto seen = std::make_shared<int>(0);
+    mPortal->setRequestObserver([=](const PortalStandIn::Request& request) {
+      if (request.path.endsWith("/v1/workspaces") && ++*seen == n) act();
+    });
+  }
+  int refreshRequests() const {
+    int count = 0;
+    for (const auto& request : mPortal->requests()) count += request.path.contains("grant_type=refresh_token");
+    return count;
+  }
+  static bool syncFinishes() {
+    return QTest::qWaitFor(
+        [] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending() && !QVDPortal::ContentSyncPending(); },
+        15000);
+  }
+  void markFirstSyncComplete() {
+    mPreferences->BooleanValue(QVDPortal::InitialContentSyncKey(mDemo.workspaceID), true);
+  }
+
+  QWidget mMainWindow;
+  RecordedNotice mNotice;
+  QStringList mStatuses;
+  std::atomic<int> mUnitsDone{0};
+  std::atomic<qint64> mClockSeconds{0};
+};
+
+TEST_F(ContentSyncTest, EachWayARunEndsGivesItsStatusInTheTitle) {
+  const struct {
+    const char* name;
+    std::function<void()> arrange;
+    QString status;
+  } cases[] = {
+      {"nothing left", [&] { passesOf(0); }, "Data synchronized"},
+      {"three units", [&] { passesOf(3); }, "Data synchronized"},
+      {"a library file in use", [&] { failingPass(kInUse); }, "Data update pending"},
+      {"in use, with blanks after", [&] { failingPass(kInUse + "  "); }, "Data update pending"},
+      {"any other failure", [&] { failingPass("The portal is unavailable."); }, "Data sync paused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    mStatuses.clear();
+    QVDPortal::BeginContentSync();
+    ASSERT_TRUE(syncFinishes());
+    EXPECT_EQ(mStatuses, QStringList({"Synchronizing data...", c.status}));
+    EXPECT_EQ(QVDPortal::WindowTitle(" Vexo Orvel 2 (2026.11.13) ").toStdString(),
+              ("Vexo Orvel 2 (2026.11.13) - " + c.status).toStdString());
+    EXPECT_FALSE(QVDPortal::ContentSyncCycleActive());
+  }
+  // A pass without the portal cache fails before it asks anything.
+  QVDPortal::setContentSyncPassForTests(nullptr);
+  QVDPortal::setCache(nullptr);
+  QString message;
+  EXPECT_FALSE(QVDPortal::SyncNextManagedArtifact(message));
+  EXPECT_EQ(message, "The portal content cache is unavailable.");
+
+  QVDPortal::SetContentSyncStatus("  ");
+  EXPECT_EQ(QVDPortal::WindowTitle("Vexo Orvel 2 (2026.11.13)"), "Vexo Orvel 2 (2026.11.13)");
+
+  // Offline, a sync starts nothing; shutting down, not even the status changes.
+  QVDPortal::setUsingOfflineCache(true);
+  QVDPortal::BeginContentSync();
+  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Working offline");
+  EXPECT_EQ(QVDPortal::GeneralWorker(), nullptr);
+  QVDPortal::setUsingOfflineCache(false);
+  QVDPortal::setShuttingDown(true);
+  QVDPortal::BeginContentSync();
+  EXPECT_EQ(QVDPortal::GeneralWorker(), nullptr);
+  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Working offline");
+}
+
+TEST_F(ContentSyncTest, TheProgressWindowShowsForAFirstSyncOrALargeRun) {
+  const struct {
+    qint64 units, colours, bytes;
+    bool shown;
+  } thresholds[] = {
+      {3, 249, 1'048'575, false}, {4, 0, 0, true}, {0, 250, 0, true}, {0, 0, 1'048'576, true}, {-5, -1, -1, false},
+  };
+  for (const auto& t : thresholds) {
+    EXPECT_EQ(QVDPortal::ContentSyncNoticeRequired(t.units, t.colours, t.bytes), t.shown)
+        << t.units << " units, " << t.colours << " colours, " << t.bytes << " bytes";
+  }
+
+  // The first sync of a workspace shows it whatever the estimate, and the window finishes.
+  QVDPortal::BeginContentSync();
+  ASSERT_TRUE(syncFinishes());
+  EXPECT_EQ(mNotice.calls, QStringList({"Open", "BeginSynchronization", "FinishProgress", "Hide"}));
+  // Then a run estimated small shows none.
+  mNotice.calls.clear();
+  QVDPortal::BeginContentSync();
+  ASSERT_TRUE(syncFinishes());
+  EXPECT_EQ(mNotice.calls, QStringList());
+}
+
+TEST_F(ContentSyncTest, TheFirstSyncIsRecordedPerAccountAndWorkspaceOnlyWhenARunFinishes) {
+  const QString prefix = "qvdportal.initial-content-sync." + QString(QByteArray("demo@orvel.test").toHex().toUpper());
+  EXPECT_EQ(QVDPortal::InitialContentSyncKey("  WS-1 "), prefix + ".ws-1");
+  EXPECT_TRUE(QVDPortal::InitialContentSyncComplete("   "));
+  EXPECT_FALSE(QVDPortal::InitialContentSyncComplete());
+
+  failingPass("The portal is unavailable.");
+  QVDPortal::BeginContentSync();
+  ASSERT_TRUE(syncFinishes());
+  EXPECT_FALSE(QVDPortal::InitialContentSyncComplete());
+
+  passesOf(1);
+  QVDPortal::BeginContentSync();
+  ASSERT_TRUE(syncFinishes());
+  EXPECT_TRUE(QVDPortal::InitialContentSyncComplete());
+  // Saved at once, under the workspace's id in lower case.
+  T7NDictionary saved(path("prefs.json"), QString());
+  EXPECT_TRUE(saved.BooleanValue(prefix + "." + mDemo.workspaceID.toLower()));
+  EXPECT_FALSE(QVDPortal::InitialContentSyncComplete("another-workspace"));
+}
+
+TEST_F(ContentSyncTest, ARunThatOutgrowsItsEstimateBringsTheWindowUpOneUnitAhead) {
+  markFirstSyncComplete();
+  passesOf(6);
+  QVDPortal::BeginContentSync();
+  EXPECT_EQ(QVDPortal::ContentSyncEstimatedUnits(), 2);
+  ASSERT_TRUE(syncFinishes());
+  EXPECT_EQ(mNotice.calls, QStringList({"Open", "BeginSynchronization", "FinishProgress", "Hide"}));
+  EXPECT_EQ(mNotice.estimatedUnits, 5);  // opened at the fourth unit
+  EXPECT_EQ(mNotice.progress, qMakePair(qint64(6), qint64(5)));  // the window raises its own estimate
+  EXPECT_EQ(QVDPortal::ContentSyncCompletedUnits(), 6);
+}
+
+TEST_F(ContentSyncTest, AWindowSentAwayStaysAwayForTheRestOfTheCycle) {
+  passesOf(6);
+  onListRequest(1, [] { QVDPortal::DismissContentSyncNotice(); });
+  QVDPortal::BeginContentSync();
+  EXPECT_EQ(mNotice.calls, QStringList({"Open", "BeginSynchronization"}));
+  ASSERT_TRUE(syncFinishes());
+  EXPECT_EQ(mNotice.calls, QStringList({"Open", "BeginSynchronization", "Hide"}));
+  EXPECT_EQ(mUnitsDone, 6);
+
+  // A new cycle shows it again; so does a workspace preparation, which starts one.
+  mPortal->setRequestObserver({});
+  QVDPortal::DismissContentSyncNotice();
+  mPreferences->remove(QVDPortal::InitialContentSyncKey(mDemo.workspaceID));
+  mNotice.calls.clear();
+  QVDPortal::BeginWorkspacePreparation(mDemo.workspaceID);
+  EXPECT_TRUE(QVDPortal::ContentSyncCycleActive());
+  EXPECT_EQ(mNotice.calls, QStringList({"Open", "BeginPreparation"}));
+  QVDPortal::CancelWorkspacePreparation();
+  EXPECT_FALSE(QVDPortal::ContentSyncCycleActive());
+  EXPECT_FALSE(mNotice.open);
+
+  // Without a main window there is nothing to prepare over.
+  MainGUI::setCurrent(nullptr);
+  mNotice.calls.clear();
+  QVDPortal::BeginWorkspacePreparation(mDemo.workspaceID);
+  QVDPortal::BeginContentSync();
+  ASSERT_TRUE(syncFinishes());
+  EXPECT_EQ(mNotice.calls, QStringList());
+}
+
+TEST_F(ContentSyncTest, ARefreshAskedForDuringARunTakesOverBeforeTheRunsFollowUps) {
+  passesOf(2);
+  onListRequest(1, [] { QVDPortal::BeginBackgroundRefresh(); });
+  QVDPortal::BeginContentSync();
+  ASSERT_TRUE(syncFinishes());
+  // The run's own end (record, "Data synchronized", closing the window) gave way to the refresh,
+  // whose success started the next run of the same cycle.
+  EXPECT_EQ(mStatuses,
+            QStringList({"Synchronizing data...", "Checking for updates...", "Synchronizing data...", "Data synchronized"}));
+  EXPECT_EQ(mNotice.calls, QStringList({"Open", "BeginSynchronization", "BeginSynchronization", "FinishProgress", "Hide"}));
+  EXPECT_TRUE(QVDPortal::InitialContentSyncComplete());
+}
+
+TEST_F(ContentSyncTest, ASyncAskedForWhileTheSlotIsBusyRunsOnceItFrees) {
+  markFirstSyncComplete();
+  passesOf(2);
+  onListRequest(1, [] {
+    QVDPortal::BeginContentSync();
+    QVDPortal::BeginContentSync();
+  });
+  QVDPortal::BeginContentSync();
+  ASSERT_TRUE(syncFinishes());
+  EXPECT_EQ(mStatuses,
+            QStringList({"Synchronizing data...", "Data synchronized", "Synchronizing data...", "Data synchronized"}));
+}
+
+TEST_F(ContentSyncTest, AFailureMidRunPausesTheSyncAndTheNextTriggerGoesOn) {
+  markFirstSyncComplete();
+  setRequestTimeout(500);
+  using Fault = PortalStandIn::Fault;
+  const struct {
+    const char* name;
+    Fault fault;
+  } cases[] = {
+      {"server error", Fault(Fault::Kind::Status, 500, R"({"message":"boom"})")},
+      {"stall", Fault(Fault::Kind::Stall)},
+      {"dropped connection", Fault(Fault::Kind::Drop)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    passesOf(4);
+    onListRequest(3, [this, fault = c.fault] { mPortal->setFault(PortalStandIn::kWorkspaces, fault); });
+    mStatuses.clear();
+    QVDPortal::BeginContentSync();
+    ASSERT_TRUE(syncFinishes());
+    EXPECT_EQ(mStatuses, QStringList({"Synchronizing data...", "Data sync paused"}));
+    EXPECT_EQ(mUnitsDone, 2);
+    // Nothing is retried by itself; the next trigger does the rest.
+    mPortal->setRequestObserver({});
+    mPortal->clearFaults();
+    QVDPortal::BeginContentSync();
+    ASSERT_TRUE(syncFinishes());
+    EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data synchronized");
+    EXPECT_EQ(mUnitsDone, 4);
+  }
+}
+
+TEST_F(ContentSyncTest, AnAccessTokenExpiringMidRunIsRenewedOnceAndTheRunGoesOn) {
+  markFirstSyncComplete();
+  passesOf(4);
+  // The token runs out after the second unit; the portal forgets it as the renewal arrives.
+  mPortal->clearRequests();
+  auto listed = std::make_shared<int>(0);
+  mPortal->setRequestObserver([=, this](const PortalStandIn::Request& request) {
+    if (request.path.contains("grant_type=refresh_token")) mPortal->store().expireAccessTokens();
+    if (request.path.endsWith("/v1/workspaces") && ++*listed == 2) mClockSeconds += 3600;
+  });
+  QVDPortal::BeginContentSync();
+  ASSERT_TRUE(syncFinishes());
+  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data synchronized");
+  EXPECT_EQ(mUnitsDone, 4);
+  EXPECT_EQ(refreshRequests(), 1);
+}
+
+TEST_F(ContentSyncTest, ARefusedRenewalTriesTheTokenAnotherCopyStoredThenPausesTheSync) {
+  markFirstSyncComplete();
+  passesOf(1);
+  // Another copy of the program renews first and stores the token it got in return.
+  const QString spent = mCredentials->read(kRefreshEntry).value_or(QString());
+  QString message;
+  QVDAPIClient other(mPortal->baseURL(), mPortal->publishableKey());
+  const auto renewed = other.RefreshSession(spent, message);
+  ASSERT_TRUE(renewed) << message.toStdString();
+  const QString stored = renewed->value("refresh_token").toString();
+  mCredentials->write(kRefreshEntry, stored);
+  mClockSeconds += 3600;
+  mPortal->clearRequests();
+  QVDPortal::BeginContentSync();
+  ASSERT_TRUE(syncFinishes());
+  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data synchronized");
+  EXPECT_EQ(refreshRequests(), 2);  // the spent token, then the stored one
+  EXPECT_TRUE(QVDPortal::Auth().HasSavedSignIn());
+  EXPECT_NE(mCredentials->read(kRefreshEntry).value_or(stored), stored);
+
+  // Refused with nothing newer stored: the job ends and asks for "Refresh access".
+  mClockSeconds += 3600;
+  mPortal->clearRequests();
+  mPortal->setFault(PortalStandIn::kRefreshToken, PortalStandIn::Fault(PortalStandIn::Fault::Kind::Status, 400,
+                                                                       R"({"error_code":"refresh_token_not_found"})"));
+  mNotice.calls.clear();
+  mPreferences->remove(QVDPortal::InitialContentSyncKey(mDemo.workspaceID));
+  QVDPortal::BeginContentSync();
+  ASSERT_TRUE(syncFinishes());
+  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data sync paused - Refresh access to retry");
+  EXPECT_EQ(refreshRequests(), 1);
+  EXPECT_FALSE(QVDPortal::Auth().HasSavedSignIn());
+  EXPECT_EQ(mNotice.calls, QStringList({"Open", "BeginSynchronization", "Hide"}));
+}
+
+TEST_F(ContentSyncTest, RenewalsAtOnceShareOneRequestAndItsOutcome) {
+  const auto renewOnTwoThreads = [this] {
+    mPortal->clearRequests();
+    std::atomic<int> renewed{0};
+    const auto refresh = [&] {
+      QString failure;
+      if (QVDPortal::Auth().Refresh(failure)) ++renewed;
+    };
+    std::unique_ptr<QThread> first(QThread::create(refresh)), second(QThread::create(refresh));
+    first->start();
+    second->start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first->isFinished() && second->isFinished(); }, 10000));
+    return renewed.load();
+  };
+  // An outage answers both; the sign-in stays for the next try.
+  mClockSeconds += 3600;
+  mPortal->setFault(PortalStandIn::kRefreshToken, PortalStandIn::Fault(PortalStandIn::Fault::Kind::Status, 503, {}, 1));
+  EXPECT_EQ(renewOnTwoThreads(), 0);
+  EXPECT_EQ(refreshRequests(), 1);
+  EXPECT_TRUE(QVDPortal::Auth().HasSavedSignIn());
+
+  // The user-interface thread waits for a worker's renewal with its events flowing: the portal
+  // here answers on this thread, so a blocked wait would see the request time out.
+  mPortal->clearRequests();
+  std::atomic<bool> workerRenewed{false};
+  std::unique_ptr<QThread> worker(QThread::create([&] {
+    QString failure;
+    workerRenewed = QVDPortal::Auth().Refresh(failure);
+  }));
+  worker->start();
+  QThread::msleep(300);
+  QString message;
+  EXPECT_TRUE(QVDPortal::Auth().Refresh(message)) << message.toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return worker->isFinished(); }, 10000));
+  EXPECT_TRUE(workerRenewed);
+  EXPECT_EQ(refreshRequests(), 1);
+}
