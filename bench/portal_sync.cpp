@@ -1,15 +1,23 @@
 // Speed of the portal's content sync and of its cache on disk: saving one measured job's record
-// and loading one with 10,000 records of the workspace on disk. Each subject makes what it needs
+// and loading one with 10,000 records of the workspace on disk; the estimate a content-sync run
+// starts with, over 200 catalogue libraries of 3 measurement conditions whose artifacts and
+// library files are all present (it then only looks at files). Each subject makes what it needs
 // in one temporary home shared by the run.
 #include <benchmark/benchmark.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
 #include "platform/Folders.h"
+#include "portal/QVDPortalManagedLibraries.h"
+#include "portal/QVDPortalSync.h"
 #include "portal/state/QVDCache.h"
+#include "portal/state/QVDPortal.h"
 
 namespace {
 
@@ -111,6 +119,77 @@ void BM_LoadJobRecord(benchmark::State& state) {
   state.counters["record KiB"] = recordKiB();
 }
 BENCHMARK(BM_LoadJobRecord)->Unit(benchmark::kMillisecond);
+
+
+constexpr int kManagedLibraries = 200;
+constexpr qint64 kArtifactBytes = 4096;
+const QStringList kConditions{"M0", "M1", "M2"};
+
+QJsonObject managedArtifact(int library, const QString& condition) {
+  const QByteArray checksum = QByteArray::number(library).rightJustified(8, '0') + condition.toLatin1();
+  return {{"measurement_condition", condition},
+          {"file_name", QStringLiteral("Inks %1 %2.vexo").arg(library).arg(condition)},
+          {"size_bytes", kArtifactBytes},
+          {"checksum_sha256", QString::fromLatin1(checksum.rightJustified(64, 'a'))},
+          {"download_url", QStringLiteral("https://127.0.0.1/downloads/%1-%2.vexo").arg(library).arg(condition)}};
+}
+
+QJsonObject managedLibrariesReply() {
+  QJsonArray libraries;
+  for (int i = 0; i < kManagedLibraries; ++i) {
+    QJsonArray artifacts;
+    for (const QString& condition : kConditions) artifacts.append(managedArtifact(i, condition));
+    libraries.append(QJsonObject{{"library_id", QStringLiteral("library-%1").arg(i)},
+                                 {"display_name", QStringLiteral("Inks %1").arg(i)},
+                                 {"is_available", true},
+                                 {"color_count", 1200},
+                                 {"updated_at", "2026-11-02T09:30:00Z"},
+                                 {"measurement_conditions", QJsonArray::fromStringList(kConditions)},
+                                 {"artifacts", artifacts}});
+  }
+  return {{"workspace_id", kWorkspace}, {"libraries", libraries}};
+}
+
+bool writeFile(const QString& path, qint64 size) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(QByteArray(size, 'x')) == size;
+}
+
+// Every artifact downloaded and every library file generated and marked, as after a full sync.
+bool cacheEveryManagedLibrary(QVDCache& cache) {
+  for (const auto& library : QVDPortal::ManagedLibraries()) {
+    for (const QString& condition : QVDPortal::ManagedLibraryMeasurementConditions(library.get())) {
+      const auto file = QVDPortal::PreferredManagedArtifact(*library, condition);
+      if (!file) return false;
+      const QString revision = QVDPortal::ManagedLibraryRevision(*library, file, condition);
+      if (!writeFile(cache.ManagedLibraryFile(library->ID, file->ChecksumSHA256, file->FileName), file->SizeBytes) ||
+          !writeFile(cache.ManagedLibraryGeneratedFile(library->ID, revision), 64) ||
+          !cache.MarkManagedLibraryGenerated(library->ID, revision, library->ColorCount))
+        return false;
+    }
+  }
+  return true;
+}
+
+void BM_EstimateContentSyncWork(benchmark::State& state) {
+  if (!SyncHome::instance().ready()) return state.SkipWithError("No home for the run.");
+  auto cache = std::make_shared<QVDCache>();
+  QVDPortal::setCache(cache);
+  QVDPortal::ApplyManagedLibraries(managedLibrariesReply());
+  if (QVDPortal::ManagedLibraries().size() != kManagedLibraries || !cacheEveryManagedLibrary(*cache))
+    return state.SkipWithError("The catalogue libraries could not be set up.");
+  qint64 units = 0, colours = 0, bytes = 0;
+  for (auto _ : state) {
+    QVDPortal::EstimateContentSyncWork(units, colours, bytes);
+    benchmark::DoNotOptimize(units);
+  }
+  // With everything present only the two passes that find nothing are left.
+  state.counters["units"] = double(units);
+  state.counters["colours"] = double(colours);
+  state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_EstimateContentSyncWork)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
