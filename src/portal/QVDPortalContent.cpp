@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
-#include <cmath>
 #include <limits>
 
 #include "portal/QVDPortalConnection.h"

@@ -68,15 +68,12 @@ bool QVDPortalWorker::runJob(QString& message) {
     return ok;
   }
   if (Work == WorkTypes::ContextRefresh) return QVDPortal::RequestContextRefresh(Context, message);
+  if (Work == WorkTypes::ContentSync) return runContentSync(message);
   if (!renewAccess(message)) return false;
-  switch (Work) {
-  case WorkTypes::ContentSync: return runContentSync(message);
-  case WorkTypes::ManagedVariantPrefetch: return QVDPortal::SyncNextManagedVariant(message);
-  default:
-    if (Job) return Job(*this, message);
-    message = QStringLiteral("This portal work is not available in this version.");
-    return false;
-  }
+  if (Work == WorkTypes::ManagedVariantPrefetch) return QVDPortal::SyncNextManagedVariant(message);
+  if (Job) return Job(*this, message);
+  message = QStringLiteral("This portal work is not available in this version.");
+  return false;
 }
 
 bool QVDPortalWorker::renewAccess(QString& message) {

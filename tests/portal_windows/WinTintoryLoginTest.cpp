@@ -1,4 +1,5 @@
 #include "SignInWindowFixture.h"
+#include "controls/MainGUI.h"
 
 TEST_F(SignInWindowTest, TheDemoAccountWithOneWorkspaceSignsInWithoutAChoice) {
   bool choiceShown = true;
@@ -220,7 +221,12 @@ TEST_F(SignInWindowTest, AContinueThatFindsTheSavedSignInExpiredGoesBackToTheFor
 TEST_F(SignInWindowTest, AChoicePutsUpThePreparationNoticeUntilTheWorkspacesFirstSyncCompleted) {
   mPortal->addWorkspace(QStringLiteral("Second"), mDemo.accountID);
   QStringList notice;
-  QVDPortal::setSyncNotice({[&] { notice << "prepare"; }, [&] { notice << "hide"; }});
+  // The notice goes up over the main window: here, one opened earlier (the account menu's choice).
+  QWidget mainWindow;
+  MainGUI::setCurrent(&mainWindow);
+  QVDPortal::setSyncNotice({.Open = [] { return true; },
+                            .BeginPreparation = [&] { notice << "prepare"; },
+                            .Hide = [&] { notice << "hide"; }});
   duringNextModal<SignInWindow>([&](SignInWindow& window) {
     signInThroughForm(window, PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword);
     ASSERT_TRUE(window.choosingWorkspace);
@@ -238,6 +244,7 @@ TEST_F(SignInWindowTest, AChoicePutsUpThePreparationNoticeUntilTheWorkspacesFirs
     EXPECT_FALSE(notice.contains("prepare"));
   });
   EXPECT_TRUE(WinTintoryLogin::AuthenticatePortal(QString(), nullptr));
+  MainGUI::setCurrent(nullptr);
 }
 
 TEST_F(SignInWindowTest, TheRunOnlySignInIsTypedAndSentOnceWithoutTheUser) {
