@@ -111,7 +111,7 @@ void finishContextRefresh(QVDPortalWorker& worker) {
   if (worker.Succeeded) {
     ApplyWorkspaceSettingsToApplication();
     NotifyPortalHistoryChanged();
-    StartContentSync();
+    BeginContentSync();
     return;
   }
   HideInitialContentSyncNotice();

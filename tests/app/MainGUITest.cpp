@@ -847,7 +847,8 @@ TEST_F(AccountMenuTest, SwitchingWorkspaces) {
   QVDPortal::setSelectedWorkspaceID("w1");
   const QString title = gui.windowTitle();
   QStringList notice;
-  QVDPortal::setSyncNotice({[&] { notice << "opening"; }, [&] { notice << "hidden"; }});
+  QVDPortal::setSyncNotice(
+      {.Open = [] { return true; }, .BeginPreparation = [&] { notice << "opening"; }, .Hide = [&] { notice << "hidden"; }});
 
   choose("workspace:W1");  // the active one: nothing at all
   EXPECT_TRUE(questions.size() == 1 && asked().isEmpty());
@@ -891,7 +892,8 @@ TEST_F(PortalAccountMenuTest, ChoosingAnotherWorkspaceSwitchesToItAndSyncsItsCon
   const QString second = portal->addWorkspace("Second", demo.accountID);
   signInAndOpen();
   QStringList notice;
-  QVDPortal::setSyncNotice({[&] { notice << "opening"; }, [&] { notice << "hidden"; }});
+  QVDPortal::setSyncNotice(
+      {.Open = [] { return true; }, .BeginPreparation = [&] { notice << "opening"; }, .Hide = [&] { notice << "hidden"; }});
   const qint64 syncs = QVDPortal::ContentSyncRequestCount();
   window->setWindowTitle("stale");
   portal->clearRequests();

@@ -89,13 +89,16 @@ TEST_F(PortalStartUpTest, TheDemoAccountOpensTheMainWindowThenResumesThenStartsO
   EXPECT_EQ(startedCount, 1);
   EXPECT_EQ(asked, QStringList{"WinTintoryLogin"});
   ASSERT_TRUE(mMainWindow);
-  EXPECT_EQ(mainWindowTitle(), "Vexo Orvel 2 (2026.11.13)");
+  // The content sync the start began runs in the background and says how it ended.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return mainWindowTitle() == "Vexo Orvel 2 (2026.11.13) - Data synchronized"; }, 15000))
+      << mainWindowTitle().toStdString();
   EXPECT_TRUE(QVDPortal::AccessValidated());
 
   startAgain();
   EXPECT_EQ(startedCount, 1);
   EXPECT_TRUE(asked.isEmpty()) << asked.join(", ").toStdString();
-  EXPECT_EQ(mainWindowTitle(), "Vexo Orvel 2 (2026.11.13)");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return mainWindowTitle() == "Vexo Orvel 2 (2026.11.13) - Data synchronized"; }, 15000))
+      << mainWindowTitle().toStdString();
   EXPECT_FALSE(QVDPortal::UsingOfflineCache());
 
   mPortal.reset();  // nothing answers on its port any more
