@@ -5,6 +5,7 @@
 // in one temporary home shared by the run.
 #include <benchmark/benchmark.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -126,11 +127,12 @@ constexpr qint64 kArtifactBytes = 4096;
 const QStringList kConditions{"M0", "M1", "M2"};
 
 QJsonObject managedArtifact(int library, const QString& condition) {
-  const QByteArray checksum = QByteArray::number(library).rightJustified(8, '0') + condition.toLatin1();
+  const QByteArray checksum =
+      QCryptographicHash::hash(QByteArray::number(library) + condition.toLatin1(), QCryptographicHash::Sha256).toHex();
   return {{"measurement_condition", condition},
           {"file_name", QStringLiteral("Inks %1 %2.vexo").arg(library).arg(condition)},
           {"size_bytes", kArtifactBytes},
-          {"checksum_sha256", QString::fromLatin1(checksum.rightJustified(64, 'a'))},
+          {"checksum_sha256", QString::fromLatin1(checksum)},
           {"download_url", QStringLiteral("https://127.0.0.1/downloads/%1-%2.vexo").arg(library).arg(condition)}};
 }
 

@@ -394,3 +394,59 @@ TEST_F(ContentSyncTest, RenewalsAtOnceShareOneRequestAndItsOutcome) {
   EXPECT_TRUE(workerRenewed);
   EXPECT_EQ(refreshRequests(), 1);
 }
+
+TEST_F(ContentSyncTest, ARealRunBuildsTheSeededLibrariesAndLeavesNothingToEstimate) {
+  startTrustedDownloads();
+  mPortal->seedDemoLibraries(mDemo.workspaceID);
+  QVDPortal::setContentSyncPassForTests(nullptr);
+  QVDPortal::BeginBackgroundRefresh();  // brings the seeded lists, then runs the sync
+  ASSERT_TRUE(syncFinishes());
+  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data synchronized") << mStatuses.join(" / ").toStdString();
+  EXPECT_TRUE(mStatuses.contains("Synchronizing data..."));
+  EXPECT_GE(QVDPortal::ContentSyncCompletedUnits(), 3);
+  EXPECT_TRUE(QVDPortal::InitialContentSyncComplete());
+  EXPECT_EQ(mNotice.calls.value(0), "Open");
+  EXPECT_FALSE(mNotice.open);
+
+  // Everything is on disk now: only the passes that find nothing are left, and a new run does no
+  // unit and shows no window.
+  qint64 units = -1, colours = -1, bytes = -1;
+  QVDPortal::EstimateContentSyncWork(units, colours, bytes);
+  EXPECT_EQ(QList<qint64>({units, colours, bytes}), QList<qint64>({2, 0, 0}));
+  mNotice.calls.clear();
+  mPortal->clearRequests();
+  QVDPortal::BeginContentSync();
+  ASSERT_TRUE(syncFinishes());
+  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data synchronized");
+  EXPECT_EQ(QVDPortal::ContentSyncCompletedUnits(), 0);
+  EXPECT_EQ(mNotice.calls, QStringList());
+}
+
+TEST_F(ContentSyncTest, ARealRunCutShortGoesOnAtTheNextTriggerWithoutFetchingAgainWhatItBuilt) {
+  startTrustedDownloads();
+  mPortal->seedDemoLibraries(mDemo.workspaceID);
+  QVDPortal::setContentSyncPassForTests(nullptr);
+  // The workspace's own library fails; the catalogue libraries, built before it, stay built.
+  mPortal->setFault(PortalStandIn::kColorLibraryColors, PortalStandIn::Fault(PortalStandIn::Fault::Kind::Status, 500));
+  QVDPortal::BeginBackgroundRefresh();
+  ASSERT_TRUE(syncFinishes());
+  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data sync paused");
+  EXPECT_FALSE(QVDPortal::InitialContentSyncComplete());
+
+  mPortal->clearFaults();
+  mPortal->clearRequests();
+  // What the run itself asked, before a prefetch of further conditions may follow it.
+  qsizetype runRequests = -1;
+  QVDPortal::setContentSyncStatusListener([&] {
+    if (QVDPortal::ContentSyncStatus() == "Data synchronized" && runRequests < 0) runRequests = mPortal->requests().size();
+  });
+  QVDPortal::BeginContentSync();
+  ASSERT_TRUE(syncFinishes());
+  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data synchronized");
+  ASSERT_GT(runRequests, 0);
+  for (const auto& request : mPortal->requests().mid(0, runRequests)) {
+    EXPECT_FALSE(request.path.contains("/downloads/") || request.path.contains("/references"))
+        << request.path.toStdString();
+  }
+  EXPECT_TRUE(QVDPortal::InitialContentSyncComplete());
+}
