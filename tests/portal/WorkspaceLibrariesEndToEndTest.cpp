@@ -199,8 +199,11 @@ TEST_F(WorkspaceLibrariesEndToEndTest, ALibraryAndItsColoursChangeOnThePortalFir
   EXPECT_TRUE(library->LastMutationError.isEmpty());
   EXPECT_TRUE(portalLibraries().isEmpty());
   EXPECT_FALSE(QFile::exists(file));
-  EXPECT_TRUE(SpotColorLibrary::ListLibraries(false).isEmpty());
   EXPECT_EQ(told, QStringList{"release " + id});
+  // The content sync that followed the rename built the library's file in the portal cache; the
+  // sync after the deletion takes it out of the lists again.
+  ASSERT_TRUE(refreshFinishes());
+  EXPECT_TRUE(SpotColorLibrary::ListLibraries(false).isEmpty()) << SpotColorLibrary::ListLibraries(false).join(", ").toStdString();
   EXPECT_EQ(heldLibraryNames(), "");
 }
 
