@@ -10,6 +10,7 @@
 
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalConnectionModule.h"
+#include "portal/QVDPortalLibrarySyncModule.h"
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalSync.h"
 
@@ -229,13 +230,6 @@ void addCount(qint64& sum, qint64 amount) {
   if (amount > 0) sum = amount > kMostCount - sum ? kMostCount : sum + amount;
 }
 
-// "color_count" as an integer; a number too large for one is the largest count.
-qint64 countOf(const QJsonValue& value) {
-  const double number = value.isString() ? value.toString().trimmed().toDouble() : value.toDouble();
-  if (!(number > 0)) return 0;
-  return number >= double(kMostCount) ? kMostCount : qint64(number);
-}
-
 struct WorkEstimate {
   qint64 units = 0;
   qint64 colours = 0;
@@ -284,7 +278,7 @@ bool estimateWorkspaceLibraries(const QVDCache& cache, WorkEstimate& work) {
     const QJsonObject library = element.toObject();
     const QString id = library.value("library_id").toString().trimmed();
     if (id.isEmpty()) continue;
-    const qint64 colours = countOf(library.value("color_count"));
+    const qint64 colours = LibrarySync::count(library.value("color_count"));
     const QString revision = PortalLibraryRevision(library.value("updated_at").toString(), colours);
     if (cache.ManagedLibraryGeneratedIsCurrent(id, revision)) continue;
     addCount(work.units, 2);

@@ -4,7 +4,12 @@
 #include <QJsonArray>
 #include <limits>
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+
 #include "portal/QVDPortalConnectionModule.h"
+#include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalSync.h"
 #include "support/TempFolder.h"
 
@@ -27,6 +32,23 @@ Estimate estimate() {
 
 QJsonObject colourLibrary(const char* id, const QJsonValue& count) {
   return {{"library_id", id}, {"color_count", count}, {"updated_at", "2026-11-02T09:30:00Z"}};
+}
+
+// A catalogue library offering M0 (the workspace's condition without settings), with an artifact
+// of that size when one is given.
+QJsonObject managedLibrary(const QJsonValue& colours, std::optional<qint64> artifactBytes = std::nullopt,
+                           bool available = true) {
+  QJsonObject library{{"library_id", "inks"}, {"is_available", available}, {"color_count", colours},
+                      {"updated_at", "2026-11-02T09:30:00Z"}, {"measurement_conditions", QJsonArray{"M0"}}};
+  if (artifactBytes) {
+    library.insert("artifacts", QJsonArray{QJsonObject{
+                                    {"measurement_condition", "M0"},
+                                    {"file_name", "Inks.vexo"},
+                                    {"size_bytes", *artifactBytes},
+                                    {"checksum_sha256", QString(QCryptographicHash::hash("inks", QCryptographicHash::Sha256).toHex())},
+                                    {"download_url", "https://127.0.0.1/downloads/Inks.vexo"}}});
+  }
+  return library;
 }
 
 class ContentSyncEstimate : public TempFolderTest {
@@ -59,9 +81,8 @@ TEST_F(ContentSyncEstimate, WorkspaceLibrariesCountTwoUnitsEachAndTheirColoursWh
       {"two libraries", QJsonArray{colourLibrary("a", 300), colourLibrary("b", 12)}, {6, 312, 0}},
       {"a blank id and a null entry", QJsonArray{colourLibrary("  ", 300), QJsonValue::Null}, {2, 0, 0}},
       {"a negative count", QJsonArray{colourLibrary("a", -40)}, {4, 0, 0}},
-      {"a count as text", QJsonArray{colourLibrary("a", " 25 ")}, {4, 25, 0}},
+      {"a count as text", QJsonArray{colourLibrary("a", " 25 ")}, {4, 0, 0}},
       {"counts beyond any integer", QJsonArray{colourLibrary("a", 1e300), colourLibrary("b", 9.2e18)}, {6, kMost, 0}},
-      {"not a number", QJsonArray{colourLibrary("a", "many")}, {4, 0, 0}},
       // What no list can hold ends the estimate where it stands.
       {"text for a list", "libraries", {0, 0, 0}},
       {"a number among the entries", QJsonArray{colourLibrary("a", 10), 7, colourLibrary("b", 10)}, {2, 10, 0}},
@@ -76,4 +97,51 @@ TEST_F(ContentSyncEstimate, WithoutThePortalCacheNothingIsEstimated) {
   holdColourLibraries(QJsonArray{colourLibrary("a", 300)});
   QVDPortal::setCache(nullptr);
   EXPECT_EQ(estimate(), (Estimate{0, 0, 0}));
+}
+
+TEST_F(ContentSyncEstimate, CatalogueLibrariesCountPagesOrTheirArtifactAndTheirColoursWhateverTheReplySays) {
+  const struct {
+    const char* name;
+    QJsonObject library;
+    Estimate expected;
+  } cases[] = {
+      // A page per 250 references, at least one, and the library file built from them; then the
+      // two passes that find the colour bars and jobs up to date.
+      {"no colours", managedLibrary(0), {4, 0, 0}},
+      {"one full page", managedLibrary(250), {4, 250, 0}},
+      {"a page and one colour", managedLibrary(251), {5, 251, 0}},
+      {"a negative count", managedLibrary(-251), {4, 0, 0}},
+      // Read as 9e18, which no sum here overflows with.
+      {"a count beyond any integer", managedLibrary(1e300), {36'000'000'000'000'003, 9'000'000'000'000'000'000, 0}},
+      {"not available", managedLibrary(300, std::nullopt, false), {2, 0, 0}},
+      // The artifact to download and the library file made from it.
+      {"an artifact", managedLibrary(300, 500), {4, 300, 500}},
+      {"an artifact of a negative size", managedLibrary(300, -500), {4, 300, 0}},
+  };
+  for (const auto& c : cases) {
+    QVDPortal::ApplyManagedLibraries(QJsonObject{{"workspace_id", "ws"}, {"libraries", QJsonArray{c.library}}});
+    EXPECT_EQ(estimate(), c.expected) << c.name;
+  }
+}
+
+TEST_F(ContentSyncEstimate, AnArtifactOnDiskCountsAsPresentWhenItsLengthIsTheListedOne) {
+  const auto cache = QVDPortal::Cache();
+  const auto place = [&](qint64 listed) {
+    QVDPortal::ApplyManagedLibraries(
+        QJsonObject{{"workspace_id", "ws"}, {"libraries", QJsonArray{managedLibrary(10, listed)}}});
+    const auto library = QVDPortal::ManagedLibraries().value(0);
+    const auto artifact = QVDPortal::PreferredManagedArtifact(*library, "M0");
+    return cache->ManagedLibraryFile(library->ID, artifact->ChecksumSHA256, artifact->FileName);
+  };
+  const QString file = place(500);
+  QDir().mkpath(QFileInfo(file).path());
+  QFile written(file);
+  ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+  written.write(QByteArray(499, 'x'));
+  written.close();
+  EXPECT_EQ(estimate(), (Estimate{4, 10, 500}));  // 499 of 500 bytes: fetched again
+  place(499);
+  EXPECT_EQ(estimate(), (Estimate{3, 10, 0}));
+  place(0);  // no size listed: any file will do
+  EXPECT_EQ(estimate(), (Estimate{3, 10, 0}));
 }

@@ -402,7 +402,10 @@ TEST_F(ContentSyncTest, ARealRunBuildsTheSeededLibrariesAndLeavesNothingToEstima
   QVDPortal::BeginBackgroundRefresh();  // brings the seeded lists, then runs the sync
   ASSERT_TRUE(syncFinishes());
   EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data synchronized") << mStatuses.join(" / ").toStdString();
-  EXPECT_TRUE(mStatuses.contains("Synchronizing data..."));
+  // The run, then the catalogue library's further condition (M1) fetched in the background.
+  const qsizetype run = mStatuses.indexOf("Synchronizing data...");
+  EXPECT_GE(run, 0);
+  EXPECT_GT(mStatuses.indexOf("Synchronizing library conditions..."), run);
   EXPECT_GE(QVDPortal::ContentSyncCompletedUnits(), 3);
   EXPECT_TRUE(QVDPortal::InitialContentSyncComplete());
   EXPECT_EQ(mNotice.calls.value(0), "Open");
