@@ -244,6 +244,9 @@ bool DeleteWorkspaceLibrary(const QString& workspaceID, const QString& libraryID
     }
     if (!change(workspaceID, Method::Delete, libraryPath(workspaceID, libraryID), {}, error)) return false;
     editHeldLibraries(workspaceID, [&](QJsonArray& libraries) { removeLibrary(libraries, libraryID); });
+    // The copy the content sync built of the library goes from the lists now, not at the end of
+    // the next sync, so that its name is free again at once.
+    LibrarySelectionChanged();
     Connection::startBackgroundRefresh();
     return true;
   });

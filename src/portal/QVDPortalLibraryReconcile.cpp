@@ -43,7 +43,6 @@ private:
 // while none is built for the current revision).
 struct Wanted {
   QString id;
-  QString displayName;
   bool managed = false;
   bool canModify = false;
   QString condition;  // a managed library's: the workspace's
@@ -66,8 +65,7 @@ void addWorkspaceLibraries(const QVDCache& cache, QHash<QString, Wanted>& wanted
     if (id.isEmpty() || wanted.contains(key(id))) continue;
     const QString revision = PortalLibraryRevision(library.value("updated_at").toString(),
                                                    LibrarySync::count(library.value("color_count")));
-    const QString name = library.value("display_name").toString().trimmed();
-    wanted.insert(key(id), {id, name.isEmpty() ? id : name, false, canModify, {}, currentFile(cache, id, revision)});
+    wanted.insert(key(id), {id, false, canModify, {}, currentFile(cache, id, revision)});
   }
 }
 
@@ -76,8 +74,7 @@ void addManagedLibraries(const QVDCache& cache, QHash<QString, Wanted>& wanted) 
   for (const auto& library : ManagedLibraries()) {
     if (!library || !library->IsAvailable || wanted.contains(key(library->ID))) continue;
     const QString revision = ManagedLibraryRevision(*library, PreferredManagedArtifact(*library, condition), condition);
-    const QString name = library->DisplayName.isEmpty() ? library->ID : library->DisplayName;
-    wanted.insert(key(library->ID), {library->ID, name, true, false, condition, currentFile(cache, library->ID, revision)});
+    wanted.insert(key(library->ID), {library->ID, true, false, condition, currentFile(cache, library->ID, revision)});
   }
 }
 
@@ -151,10 +148,12 @@ QHash<QString, QString> removeUnwanted(const QHash<QString, Wanted>& wanted, con
   return staying;
 }
 
-// The portal's name and the account's right follow the workspace without a new revision.
+// The account's right follows the workspace without a new revision. The name does not: a
+// rename here reaches the file before the held list hears of it, and one on the portal gives the
+// library a new revision, whose file is built under the new name.
 bool refreshIdentity(SpotColorLibrary& library, const Wanted& wanted, const QString& workspaceID) {
-  if (library.PortalDisplayName == wanted.displayName && library.PortalCanModify == wanted.canModify) return false;
-  return library.SetPortalMetadata(wanted.id, workspaceID, wanted.displayName, wanted.managed, wanted.canModify,
+  if (library.PortalCanModify == wanted.canModify) return false;
+  return library.SetPortalMetadata(wanted.id, workspaceID, library.PortalDisplayName, wanted.managed, wanted.canModify,
                                    library.PortalRevision);
 }
 
@@ -164,15 +163,15 @@ bool bringInLine(const Wanted& wanted, const QString& registeredFile, const QStr
   const bool replacing = !wanted.currentFile.isEmpty() && !SpotColorLibrary::SameFile(registeredFile, wanted.currentFile);
   const auto library = openIdentity(replacing ? wanted.currentFile : registeredFile);
   if (!library) return false;
-  const bool renamed = refreshIdentity(*library, wanted, workspaceID);
-  if (!replacing && !renamed) {
+  const bool refreshed = refreshIdentity(*library, wanted, workspaceID);
+  if (!replacing && !refreshed) {
     library->disconnect();
     return false;
   }
   const bool shown = replacing && SpotLibraryListBox::PortalLibraryIsSelected(wanted.id);
   SpotColorLibrary::RegisterPortalLibrary(library.get());
   if (shown) SpotLibraryListBox::SwitchPortalLibrary(wanted.id, wanted.currentFile);
-  if (renamed) SpotLibraryListBox::PortalLibraryContentChanged(wanted.id, library.get());
+  if (refreshed) SpotLibraryListBox::PortalLibraryContentChanged(wanted.id, library.get());
   library->disconnect();
   return true;
 }

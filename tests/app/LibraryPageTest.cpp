@@ -13,6 +13,7 @@
 #include "controls/SpotLibraryListBox.h"
 #include "libraries/LibraryManager.h"
 #include "libraries/store/SpotColorLibrary.h"
+#include "portal/QVDPortalManagedLibraries.h"
 #include "portal/state/QVDCache.h"
 #include "support/LibraryListDriving.h"
 
@@ -30,11 +31,18 @@ protected:
     WithStandInPortal::SetUp();
     SpotColorLibrary::reset();
     SpotColorLibrary::Init();
+    // The portal lists the provided library, so that bringing the files in line with the
+    // workspace keeps it.
+    portal->store().setLibraries(demo.workspaceID, PortalStandIn::kLibraries,
+                                 {QJsonObject{{"library_id", "cat-1"}, {"display_name", "Catalogue Greens"},
+                                              {"is_available", true}, {"color_count", 0}, {"updated_at", "r7"},
+                                              {"measurement_conditions", QJsonArray{"M0"}}}});
     signIn();
     ASSERT_TRUE(SpotColorLibrary::createLibrary("Packaging 2026"));
     ASSERT_TRUE(SpotColorLibrary::createLibrary("Brand Colours"));
     SpotColorLibrary provided(QDir(QVDPortal::Cache()->ManagedLibrariesFolder()).filePath("cat-1.vexo"));
-    ASSERT_TRUE(provided.SetPortalMetadata("cat-1", demo.workspaceID, "Catalogue Greens", true, false, "r7"));
+    ASSERT_TRUE(provided.SetPortalMetadata("cat-1", demo.workspaceID, "Catalogue Greens", true, false,
+                                           QVDPortal::ManagedLibraryContentRevision("r7", 0, "M0")));
     ASSERT_TRUE(SpotColorLibrary::RegisterPortalLibrary(&provided));
     QString error;
     const auto workspace = SpotColorLibrary::CreateWorkspaceLibrary("Atelier Spots", error);
@@ -42,6 +50,9 @@ protected:
     workspaceLibraryID = workspace->PortalLibraryID;
 
     make();
+    // Renaming is under test, not the content sync, which would rebuild the libraries as files
+    // of the portal's cache and move the lists to them.
+    QVDPortal::setContentSyncStarter([] {});
     window->ToolTab->setCurrentIndex(Shell::MainGUI::LibraryPage);
     list = static_cast<LibraryManager*>(window->tools[Shell::MainGUI::LibraryPage])->libraryList();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible() && list->count() > 0; }, 2000));
