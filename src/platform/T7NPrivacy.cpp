@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
 #include <optional>
 
 // OpenSSL 3 keeps Blowfish in its legacy provider for the EVP interface; the low-level functions
@@ -25,14 +26,32 @@ constexpr int kBlock = BF_BLOCK;
 constexpr int kMaxKeyBytes = 56;
 const QLatin1String kMarker("t7n");
 
+// A key's schedule costs as much as enciphering a few kilobytes, and a run of small files (the
+// portal cache's markers and records) uses the same few keys again and again: the last schedules
+// made on each thread are kept.
+const BF_KEY& scheduleOf(const QString& key) {
+  struct Kept {
+    QString key;
+    BF_KEY schedule;
+  };
+  thread_local std::array<std::optional<Kept>, 4> kept;
+  thread_local size_t next = 0;
+  for (const auto& entry : kept) {
+    if (entry && entry->key == key) return entry->schedule;
+  }
+  auto& entry = kept[next++ % kept.size()];
+  entry.emplace();
+  entry->key = key;
+  const QByteArray keyBytes = key.toUtf8().left(kMaxKeyBytes);
+  BF_set_key(&entry->schedule, int(keyBytes.size()), reinterpret_cast<const unsigned char*>(keyBytes.constData()));
+  return entry->schedule;
+}
+
 // Bytes through Blowfish-CBC in one direction, in place; the size must be a whole number of blocks.
 void blowfishCbc(QByteArray& bytes, const QString& key, int direction) {
-  const QByteArray keyBytes = key.toUtf8().left(kMaxKeyBytes);
-  BF_KEY schedule;
-  BF_set_key(&schedule, int(keyBytes.size()), reinterpret_cast<const unsigned char*>(keyBytes.constData()));
   unsigned char chaining[kBlock] = {};
   auto* data = reinterpret_cast<unsigned char*>(bytes.data());
-  BF_cbc_encrypt(data, data, long(bytes.size()), &schedule, chaining, direction);
+  BF_cbc_encrypt(data, data, long(bytes.size()), &scheduleOf(key), chaining, direction);
 }
 
 qsizetype base64Size(qsizetype bytes) { return (bytes + 2) / 3 * 4; }

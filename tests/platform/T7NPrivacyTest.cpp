@@ -1,6 +1,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include "platform/T7NPrivacy.h"
 #include "support/TempFolder.h"
@@ -32,6 +33,21 @@ TEST(T7NPrivacy, RoundTripsEveryKindOfText) {
   EXPECT_EQ(Decrypt(Encrypt("x", QString::fromUtf8("schlüssel")), QString::fromUtf8("schlüssel")), "x");
   EXPECT_EQ(Decrypt(Encrypt("x", " "), " "), "x");
   EXPECT_NE(Encrypt("x", " "), "x");
+}
+
+TEST(T7NPrivacy, ManyKeysInTurnEachKeepTheirOwnText) {
+  // More keys than the schedules kept per thread, taken in turn: each must still be its own.
+  QStringList keys;
+  for (int i = 0; i < 7; ++i) keys << QStringLiteral("key-%1").arg(i);
+  QStringList enciphered;
+  for (const QString& key : keys) enciphered << Encrypt("text of " + key, key);
+  for (int round = 0; round < 3; ++round) {
+    for (qsizetype i = keys.size() - 1; i >= 0; --i) {
+      EXPECT_EQ(Decrypt(enciphered[i], keys[i]), "text of " + keys[i]);
+      EXPECT_EQ(Decrypt(enciphered[i], keys[(i + 1) % keys.size()]), "");
+    }
+  }
+  EXPECT_EQ(QSet<QString>(enciphered.begin(), enciphered.end()).size(), keys.size());
 }
 
 TEST(T7NPrivacy, BytesThatAreNoTextRoundTripAndMatchTheTextForm) {
