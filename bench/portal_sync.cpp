@@ -1,10 +1,12 @@
 // Speed of the portal's content sync and of its cache on disk: saving one measured job's record
 // and loading one with 10,000 records of the workspace on disk; the estimate a content-sync run
 // starts with, over 200 catalogue libraries of 3 measurement conditions whose artifacts and
-// library files are all present (it then only looks at files). Each subject makes what it needs
+// library files are all present (it then only looks at files); a first content sync of 50
+// workspace colour libraries of 250 colours each from the stand-in portal. Each subject makes what it needs
 // in one temporary home shared by the run.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -14,11 +16,18 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include "BenchColourScience.h"
+#include "PortalStandIn.h"
+#include "platform/CredentialStore.h"
 #include "platform/Folders.h"
+#include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalSync.h"
 #include "portal/state/QVDCache.h"
 #include "portal/state/QVDPortal.h"
+#include "storage/T7NApp.h"
+#include "storage/T7NDictionary.h"
 
 namespace {
 
@@ -193,6 +202,70 @@ void BM_EstimateContentSyncWork(benchmark::State& state) {
 }
 BENCHMARK(BM_EstimateContentSyncWork)->Unit(benchmark::kMillisecond);
 
+constexpr int kFirstSyncLibraries = 50;
+constexpr int kFirstSyncColours = 250;
+
+// The stand-in portal with the demo account signed in, its workspace holding 50 colour libraries
+// of 250 colours each.
+class FirstSyncPortal {
+public:
+  bool start(QString& message) {
+    mPortal = std::make_unique<PortalStandIn>(QDir(Folders::applicationData()).filePath("portal.db"));
+    if (!mPortal->start()) {
+      message = QStringLiteral("The stand-in portal could not start.");
+      return false;
+    }
+    const auto demo = mPortal->seedDemo();
+    for (int i = 0; i < kFirstSyncLibraries; ++i)
+      mPortal->addWorkspaceColorLibrary(demo.workspaceID, QStringLiteral("Inks %1").arg(i), kFirstSyncColours);
+    QVDPortal::ConnectionSettings settings;
+    settings.baseURL = mPortal->baseURL();
+    settings.publishableKey = mPortal->publishableKey();
+    QVDPortal::setSettings(settings);
+    Credentials::setStore(std::make_shared<InMemoryCredentialStore>());
+    mPreferences = std::make_unique<T7NDictionary>(QDir(Folders::applicationData()).filePath("prefs.json"), QString());
+    T7NApp::setPreferences(mPreferences.get());
+    std::optional<QJsonObject> signInReply, workspacesReply;
+    return QVDPortal::RequestSignIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, signInReply,
+                                    workspacesReply, message) &&
+           QVDPortal::CompleteSignIn(PortalStandIn::kDemoEmail, signInReply, workspacesReply, message);
+  }
+
+private:
+  std::unique_ptr<PortalStandIn> mPortal;
+  std::unique_ptr<T7NDictionary> mPreferences;
+};
+
+// Every pass of a first content sync of the workspace, on this thread, until nothing is left.
+bool syncEverything(qint64& units, QString& message) {
+  units = 0;
+  while (QVDPortal::SyncNextManagedArtifact(message)) {
+    if (!QVDPortal::ContentSyncPassDidWork()) return true;
+    ++units;
+  }
+  return false;
+}
+
+void BM_FirstSyncOf50LibrariesOf250Colours(benchmark::State& state) {
+  if (!SyncHome::instance().ready()) return state.SkipWithError("No home for the run.");
+  FirstSyncPortal portal;
+  QString message;
+  if (!portal.start(message)) return state.SkipWithError(qPrintable(message));
+  qint64 units = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // A first sync: nothing of the workspace's libraries on disk yet.
+    QDir(QVDPortal::Cache()->ManagedLibrariesFolder()).removeRecursively();
+    QVDPortal::setCache(std::make_shared<QVDCache>());
+    state.ResumeTiming();
+    if (!syncEverything(units, message)) return state.SkipWithError(qPrintable(message));
+  }
+  state.counters["units"] = double(units);
+  state.counters["libraries"] = kFirstSyncLibraries;
+  state.counters["colours"] = kFirstSyncLibraries * kFirstSyncColours;
+}
+BENCHMARK(BM_FirstSyncOf50LibrariesOf250Colours)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return runBenchmarksWithColourScience<QCoreApplication>(argc, argv); }
