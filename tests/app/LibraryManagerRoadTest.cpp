@@ -84,6 +84,10 @@ TEST_F(LibraryManagerRoadTest, UnlockedTheLibraryPageMakesAWorkspaceLibraryAndTa
   QTest::mouseClick(libraries.viewport(), Qt::LeftButton, {}, libraries.visualItemRect(row).center());
   ASSERT_TRUE(page->CurrentLibrary());
   ASSERT_EQ(page->CurrentLibrary()->DisplayName(), "Untitled library");
+  // The new library starts a content sync, which moves the list to the library's synced file;
+  // the colours are added once it has.
+  ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 15000));
+  ASSERT_TRUE(page->CurrentLibrary());
 
   answer("T7NLabDialogue", QVariantMap{{"name", "Brand Red"}, {"L", 48.0}, {"a", 68.0}, {"b", 45.0}});
   click(page->addColorButton());
