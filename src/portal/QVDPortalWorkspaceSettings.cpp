@@ -7,8 +7,12 @@
 
 #include "colour/ProfileExtensions.h"
 #include "colour/T7NCMToleranceSet.h"
+#include "colour/WeightingTables.h"
+#include "controls/MainGUI.h"
+#include "controls/SpotLibraryListBox.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalConnectionModule.h"
+#include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalWorker.h"
 #include "storage/T7NApp.h"
 
@@ -40,10 +44,41 @@ QJsonObject settingsOf(const QJsonObject& reply) {
   return settings.isObject() ? settings.toObject() : QJsonObject();
 }
 
-// A member given as text, or the default when it is absent, null or not text.
-QString textMember(const QJsonObject& settings, const char* key, const QString& fallback) {
+// A member given as text, or the default when it is absent or null. A number stands for its
+// text (an observer sent as 10); any other kind is no setting at all.
+std::optional<QString> textMember(const QJsonObject& settings, const char* key, const QString& fallback) {
   const QJsonValue value = settings.value(QLatin1String(key));
-  return value.isString() ? value.toString() : fallback;
+  if (value.isUndefined() || value.isNull()) return fallback;
+  if (value.isString()) return value.toString();
+  if (value.isDouble()) return QString::number(value.toDouble());
+  return std::nullopt;
+}
+
+// The densities every spectral value carries (cmSpectral::getDensity).
+bool supportedDensityStatus(const QString& status) {
+  return status.compare(QLatin1String("T"), Qt::CaseInsensitive) == 0 ||
+         status.compare(QLatin1String("E"), Qt::CaseInsensitive) == 0;
+}
+
+bool supportedColorimetry(const QString& illuminant, const QString& observer) {
+  return T7NCM::FindWeightingTable(illuminant, observer) != nullptr;
+}
+
+// Colour science computes only what it has weighting tables for, so a pair the portal sends
+// outside them keeps the current value of whichever half it cannot use.
+void applyColorimetry(T7NCM::ToleranceSet& tolerances, const std::optional<QString>& illuminant,
+                      const std::optional<QString>& observer) {
+  if (illuminant && observer && supportedColorimetry(*illuminant, *observer)) {
+    tolerances.defaultIll = *illuminant;
+    tolerances.DefaultObs = *observer;
+    return;
+  }
+  if (observer && supportedColorimetry(tolerances.defaultIll, *observer)) tolerances.DefaultObs = *observer;
+  if (illuminant && supportedColorimetry(*illuminant, tolerances.DefaultObs)) tolerances.defaultIll = *illuminant;
+}
+
+QString conditionOf(const QString& mode) {
+  return mode == QLatin1String("M1") || mode == QLatin1String("M2") ? mode : QStringLiteral("M0");
 }
 
 std::shared_ptr<T7NCM::ICCProfile> profileNamed(const QList<std::shared_ptr<T7NCM::ICCProfile>>& profiles,
@@ -64,10 +99,11 @@ void applyProfile(T7NCM::ToleranceSet& tolerances, const QString& name) {
 }
 
 void applySettings(T7NCM::ToleranceSet& tolerances, const QJsonObject& settings) {
-  tolerances.defaultIll = textMember(settings, "illuminant", QStringLiteral("D50"));
-  tolerances.DefaultObs = textMember(settings, "observer", QStringLiteral("2"));
-  tolerances.DefaultDensitystatus = textMember(settings, "density_status", QStringLiteral("T"));
-  const QString mode = textMember(settings, "measurement_mode", QStringLiteral("M0")).toUpper();
+  applyColorimetry(tolerances, textMember(settings, "illuminant", QStringLiteral("D50")),
+                   textMember(settings, "observer", QStringLiteral("2")));
+  const auto status = textMember(settings, "density_status", QStringLiteral("T"));
+  if (status && supportedDensityStatus(*status)) tolerances.DefaultDensitystatus = *status;
+  const QString mode = textMember(settings, "measurement_mode", QStringLiteral("M0")).value_or(QString()).toUpper();
   tolerances.defaultMCondition = mode == QLatin1String("M1")   ? T7NCM::MeasurementModes::M1
                                  : mode == QLatin1String("M2") ? T7NCM::MeasurementModes::M2
                                                                : T7NCM::MeasurementModes::M0;
@@ -76,7 +112,7 @@ void applySettings(T7NCM::ToleranceSet& tolerances, const QJsonObject& settings)
   const double spot = settings.value("delta_e_tolerance").toDouble(3.0);
   // NaN fails both comparisons, so it is caught by the positive test.
   tolerances.ToleranceSpot = spot > 0 && spot <= 8 ? spot : 3.0;
-  applyProfile(tolerances, textMember(settings, "cmyk_profile", kDefaultProfile));
+  if (const auto profile = textMember(settings, "cmyk_profile", kDefaultProfile)) applyProfile(tolerances, *profile);
 }
 
 // The worker's half of a save: the PATCH and its checks. The reply is left for the
@@ -143,16 +179,15 @@ bool CanModifyWorkspaceSettings(const QString& workspaceID) {
 QString WorkspaceMeasurementCondition() {
   const auto tolerances = T7NCM::defaultTolerance();
   if (!tolerances) return QStringLiteral("M0");
-  const QString mode = T7NCM::MeasurementModeToString(tolerances->defaultMCondition).trimmed().toUpper();
-  return mode == QLatin1String("M1") || mode == QLatin1String("M2") ? mode : QStringLiteral("M0");
+  return conditionOf(T7NCM::MeasurementModeToString(tolerances->defaultMCondition).trimmed().toUpper());
 }
 
 QString SettingsMeasurementCondition(const std::optional<QJsonObject>& settings) {
   if (!settings) return WorkspaceMeasurementCondition();
   const QJsonValue inner = settings->value("settings");
   const QJsonObject members = inner.isObject() ? inner.toObject() : *settings;
-  const QString mode = textMember(members, "measurement_mode", WorkspaceMeasurementCondition()).trimmed().toUpper();
-  return mode == QLatin1String("M1") || mode == QLatin1String("M2") ? mode : QStringLiteral("M0");
+  const auto mode = textMember(members, "measurement_mode", WorkspaceMeasurementCondition());
+  return mode ? conditionOf(mode->trimmed().toUpper()) : WorkspaceMeasurementCondition();
 }
 
 QJsonObject CurrentWorkspaceSettingsPayload() {
@@ -174,14 +209,32 @@ void QueueWorkspaceSettingsSave() {
   const auto workspace = SelectedWorkspace();
   if (!workspace || !CanModifyWorkspaceSettings(workspace->ID)) return;
   const QJsonObject payload = CurrentWorkspaceSettingsPayload();
-  if (SettingsMeasurementCondition(WorkspaceSettings()) != SettingsMeasurementCondition(payload))
-    Connection::state().reconciliationRequired = true;  // the next content sync brings the library files in line
+  const bool conditionChanged =
+      SettingsMeasurementCondition(WorkspaceSettings()) != SettingsMeasurementCondition(payload);
   {
     std::lock_guard guard(saves().mutex);
     saves().pending = payload;
     saves().pendingWorkspaceID = workspace->ID;
   }
+  // The library files follow the new condition at once, not only once the portal has answered.
+  RefreshLocalLibrariesForWorkspaceSettings(conditionChanged);
   BeginWorkspaceSettingsSave();
+}
+
+void RefreshLocalLibrariesForWorkspaceSettings(bool colourStandardChanged) {
+  auto& connection = Connection::state();
+  try {
+    if (colourStandardChanged) {
+      connection.reconciliationRequired = true;
+      ReconcilePortalLibraries();
+      connection.reconciliationRequired = false;
+    }
+    SpotLibraryListBox::RefreshForWorkspaceSettings();
+    MainGUI::ping();
+  } catch (const std::exception& error) {
+    connection.reconciliationRequired = false;
+    qWarning().noquote() << "The library lists could not follow the workspace settings:" << error.what();
+  }
 }
 
 void BeginWorkspaceSettingsSave() {
@@ -202,23 +255,33 @@ void BeginWorkspaceSettingsSave() {
 void Connection::finishWorkspaceSettingsSave(const QVDPortalWorker& worker) {
   std::optional<QJsonObject> reply;
   QString id;
+  bool newerChangePending = false;
   {
     std::lock_guard guard(saves().mutex);
     reply = std::exchange(saves().reply, std::nullopt);
     id = std::exchange(saves().runningWorkspaceID, QString());
     saves().running.reset();
+    newerChangePending = saves().pending.has_value();
   }
   if (!worker.Succeeded) {
     T7NApp::T7NMessageBox(QStringLiteral("The workspace settings could not be saved."),
                           QStringLiteral("Choose Refresh access and try again."));
     return;
   }
-  if (!reply || !sameID(id, selectedID())) return;
-  ContentReplies replies = heldReplies();
-  replies.settings = reply;
-  holdReplies(replies);
-  SaveContentSnapshot();
-  ApplyWorkspaceSettingsToApplication();
+  bool colourStandardChanged = false;
+  // A reply to a workspace no longer selected belongs to nothing on screen.
+  if (reply && sameID(id, selectedID())) {
+    ContentReplies replies = heldReplies();
+    colourStandardChanged = SettingsMeasurementCondition(replies.settings) != SettingsMeasurementCondition(reply);
+    replies.settings = reply;
+    holdReplies(replies);
+    SaveContentSnapshot();
+  }
+  // A change made while this save ran is already in force here and goes next; applying this
+  // older answer now would undo it on screen, and for good should that save fail.
+  if (!newerChangePending && WorkspaceResponseMatches(WorkspaceSettings(), selectedID()))
+    ApplyWorkspaceSettingsToApplication();
+  RefreshLocalLibrariesForWorkspaceSettings(colourStandardChanged);
 }
 
 void Connection::discardPendingWorkspaceSettings() {

@@ -10,7 +10,10 @@ class QVDPortalWorker;
 // The measurement settings a portal workspace shares with its members (illuminant, observer,
 // measurement condition, density status, colour-difference formula, spot tolerance and CMYK
 // profile): applying the held reply to the current tolerance set, who may change them, and
-// queuing a change for the portal, saved by a PATCH on the general worker.
+// queuing a change for the portal, saved by a PATCH on the general worker. The portal's values
+// are checked: an illuminant, observer or density status colour science cannot compute keeps the
+// current one. The worker never replaces the held reply: it hands its answer to the
+// user-interface thread, which keeps it with the other held replies.
 namespace QVDPortal {
 
 // True only online, for the selected workspace, when the held settings reply is that
@@ -23,6 +26,10 @@ QJsonObject CurrentWorkspaceSettingsPayload();
 // general worker unless that is busy, in which case it waits for the worker's end.
 void QueueWorkspaceSettingsSave();
 void BeginWorkspaceSettingsSave();
+// After the workspace's measurement condition changed (colourStandardChanged) the portal library
+// files are reconciled with it at once; in any case every library list redraws its colours and
+// the main window refreshes. A failure is logged and goes no further.
+void RefreshLocalLibrariesForWorkspaceSettings(bool colourStandardChanged);
 // "M0", "M1" or "M2" of a settings reply or bare payload; the current tolerance set's without one.
 QString SettingsMeasurementCondition(const std::optional<QJsonObject>& settings);
 QString WorkspaceMeasurementCondition();
@@ -32,8 +39,9 @@ QString WorkspaceMeasurementCondition();
 void setWorkspaceSettingsUpdated(std::function<void()> listener);
 
 namespace Connection {
-// The user-interface thread's end of a settings save: keeps and applies the reply, or says that
-// the save failed.
+// The user-interface thread's end of a settings save: keeps the reply when its workspace is still
+// selected, applies the held settings unless a newer change waits, and brings the library files
+// in line; or says in a message box that the save failed, leaving the local settings as they are.
 void finishWorkspaceSettingsSave(const QVDPortalWorker& worker);
 // Forgets a save that has not started (a workspace switch, sign-out, tests); one running goes on
 // and is dropped at its end when its workspace is no longer selected.
