@@ -1,0 +1,199 @@
+// The sync-progress window: its texts and bar, and the one window the portal module reaches
+// through its hook.
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <limits>
+
+#include "controls/MainGUI.h"
+#include "controls/ProgressWheel.h"
+#include "portal/QVDPortalConnectionModule.h"
+#include "portal/QVDPortalSync.h"
+#include "portal/windows/QVDPortalSyncNotice.h"
+#include "support/ControlsTestSupport.h"
+#include "support/ScreenshotsFixture.h"
+
+namespace {
+
+// An English locale, a main window to centre over and the window installed as the module's.
+class SyncNoticeTest : public ControlsTest {
+protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    mainWindow.setGeometry(100, 100, 1200, 800);
+    MainGUI::setCurrent(&mainWindow);
+    QVDPortalSyncNotice::Install();
+  }
+  void TearDown() override {
+    QVDPortalSyncNotice::Uninstall();
+    QVDPortal::resetConnection();  // the dismissal with the rest
+    MainGUI::setCurrent(nullptr);
+    QLocale::setDefault(QLocale::c());
+    ControlsTest::TearDown();
+  }
+
+  static QVDPortal::SyncNotice hook() { return QVDPortal::Connection::state().syncNotice; }
+  static QVDPortalSyncNotice& open() {
+    EXPECT_TRUE(hook().Open());
+    return *QVDPortalSyncNotice::Current();
+  }
+
+  QWidget mainWindow;
+};
+
+TEST_F(SyncNoticeTest, TheSizePhraseNamesMegabytesKilobytesAndColoursInTheUsersLocale) {
+  const QLocale english(QLocale::English, QLocale::UnitedStates), german(QLocale::German, QLocale::Germany);
+  const struct {
+    qint64 colors;
+    qint64 bytes;
+    QLocale locale;
+    const char* expected;
+  } cases[] = {{0, 1048576, english, "1.0 MB of library data"},
+               {0, 1048575, english, "1,024 KB of library data"},
+               {0, 500, english, "0 KB of library data"},
+               {0, 0, english, ""},
+               {-5, -1, english, ""},
+               {300, 0, english, "300 library colors"},
+               {1200, 2621440, english, "2.5 MB of library data and 1,200 library colors"},
+               {1200, 2621440, german, "2,5 MB of library data and 1.200 library colors"},
+               {0, std::numeric_limits<qint64>::max(), english, "8,796,093,022,208.0 MB of library data"}};
+  for (const auto& entry : cases) {
+    EXPECT_EQ(QVDPortalSyncNotice::SizePhrase(entry.colors, entry.bytes, entry.locale), entry.expected)
+        << entry.colors << " colours, " << entry.bytes << " bytes";
+  }
+}
+
+TEST_F(SyncNoticeTest, TheStagesSetHeadingExplanationBarAndStatus) {
+  QVDPortalSyncNotice& notice = open();
+  EXPECT_EQ(notice.Progress->value(), 5);
+  EXPECT_EQ(notice.ProgressStatus->text(), "Preparing workspace access...");
+
+  notice.BeginPreparation();
+  EXPECT_EQ(notice.Heading->text(), "Opening workspace");
+  EXPECT_EQ(notice.Explanation->text(), "Vexo Orvel is confirming access and preparing this workspace.\n"
+                                        "Synchronization will continue in the background.");
+  notice.BeginSynchronization(0, 0, 0);
+  EXPECT_EQ(notice.Heading->text(), "Synchronizing workspace");
+  EXPECT_EQ(notice.Explanation->text(), "Vexo Orvel is synchronizing this workspace's libraries and color bars.\n"
+                                        "You can continue working while synchronization finishes.");
+  EXPECT_EQ(notice.Progress->value(), 8);
+  EXPECT_EQ(notice.ProgressStatus->text(), "Preparing synchronization...");
+
+  notice.UpdateEstimatedProgress(5, 10);
+  notice.BeginSynchronization(6, 1200, 2621440);  // a new run in the same cycle
+  EXPECT_EQ(notice.Progress->value(), 50);        // a bar above 8 stays where it is
+  EXPECT_EQ(notice.mEstimatedUnits, 6);
+  EXPECT_EQ(notice.Explanation->text(),
+            "Vexo Orvel needs to synchronize about 2.5 MB of library data and 1,200 library colors for this workspace.\n"
+            "You can continue working while synchronization finishes.");
+
+  notice.FinishProgress();
+  EXPECT_EQ(notice.Progress->value(), 100);
+  EXPECT_EQ(notice.ProgressStatus->text(), "Workspace synchronized");
+}
+
+TEST_F(SyncNoticeTest, TheBarFollowsTheEstimateAndNeverPassesNinetyTwoBeforeTheEnd) {
+  constexpr qint64 kHuge = std::numeric_limits<qint64>::max();
+  const struct {
+    qint64 begun;  // the estimate the window opened with
+    qint64 completed;
+    qint64 estimated;
+    int value;
+    qint64 units;  // mEstimatedUnits afterwards
+    const char* status;
+  } cases[] = {{0, 0, 0, 8, 0, "0 synchronization steps completed"},
+               {0, 8, 0, 50, 0, "8 synchronization steps completed"},
+               {0, 1000, 0, 91, 0, "1000 synchronization steps completed"},
+               {0, 5, 10, 50, 10, "5 synchronization steps completed"},
+               {0, 10, 10, 92, 10, "10 synchronization steps completed"},
+               {0, 11, 10, 85, 12, "11 synchronization steps completed"},
+               {0, 1, 4, 29, 4, "1 synchronization step completed"},
+               {0, -3, 10, 8, 10, "0 synchronization steps completed"},
+               {10, 5, 4, 50, 10, "5 synchronization steps completed"},  // a smaller estimate lowers nothing
+               {-7, 0, -2, 8, 0, "0 synchronization steps completed"},
+               {0, kHuge, 0, 92, 0, "9223372036854775807 synchronization steps completed"},
+               {0, kHuge, 10, 92, kHuge, "9223372036854775807 synchronization steps completed"}};
+  for (const auto& entry : cases) {
+    QVDPortalSyncNotice notice;
+    notice.BeginSynchronization(entry.begun, 0, 0);
+    notice.UpdateEstimatedProgress(entry.completed, entry.estimated);
+    const std::string name = std::to_string(entry.completed) + " of " + std::to_string(entry.estimated);
+    EXPECT_EQ(notice.Progress->value(), entry.value) << name;
+    EXPECT_EQ(notice.mEstimatedUnits, entry.units) << name;
+    EXPECT_EQ(notice.ProgressStatus->text(), entry.status) << name;
+  }
+}
+
+TEST_F(SyncNoticeTest, TheHookKeepsOneFloatingWindowWithoutACloseButtonOverTheMainWindow) {
+  EXPECT_FALSE(hook().IsOpen());
+  hook().BeginPreparation();  // nothing open: nothing happens
+  hook().Hide();
+
+  MainGUI::setCurrent(nullptr);
+  EXPECT_FALSE(hook().Open());
+  EXPECT_FALSE(hook().IsOpen());
+  MainGUI::setCurrent(&mainWindow);
+
+  QVDPortalSyncNotice& notice = open();
+  EXPECT_TRUE(hook().Open());
+  EXPECT_EQ(QVDPortalSyncNotice::Current(), &notice);  // reused, not a second one
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&notice));
+  EXPECT_TRUE(notice.isVisible());
+  EXPECT_EQ(notice.parentWidget(), nullptr);
+  const Qt::WindowFlags flags = notice.windowFlags();
+  EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+  EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
+  EXPECT_FALSE(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint));
+  EXPECT_EQ(notice.minimumSize(), QSize(520, 232));
+  EXPECT_EQ(notice.maximumSize(), QSize(520, 232));
+  EXPECT_EQ(notice.windowTitle(), "Preparing your workspace");
+  EXPECT_LE((notice.geometry().center() - mainWindow.geometry().center()).manhattanLength(), 4);  // frames aside
+  EXPECT_TRUE(notice.Working->isTurning());
+  EXPECT_EQ(notice.ContinueInBackground->text(), "Continue in background");
+  EXPECT_FALSE(notice.ContinueInBackground->isDefault() || notice.ContinueInBackground->autoDefault());
+  EXPECT_EQ(notice.Progress->toolTip(), "Estimated synchronization progress");
+
+  hook().BeginSynchronization(2, 300, 0);
+  hook().UpdateEstimatedProgress(1, 2);
+  EXPECT_EQ(notice.Progress->value(), 50);
+  hook().FinishProgress();
+  EXPECT_EQ(notice.Progress->value(), 100);
+
+  const QPointer<QVDPortalSyncNotice> closing(&notice);
+  hook().Hide();
+  EXPECT_FALSE(hook().IsOpen());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }));
+}
+
+TEST_F(SyncNoticeTest, ContinueInBackgroundAndEscapeDismissTheWindowForTheCycle) {
+  for (const bool escape : {false, true}) {
+    QVDPortalSyncNotice& notice = open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&notice));
+    if (escape) {
+      QTest::keyClick(&notice, Qt::Key_Escape);
+    } else {
+      QTest::mouseClick(notice.ContinueInBackground, Qt::LeftButton);
+    }
+    EXPECT_FALSE(hook().IsOpen()) << escape;
+    EXPECT_TRUE(QVDPortal::ContentSyncNoticeDismissed()) << escape;
+  }
+}
+
+using SyncNoticeScreenshots = ScreenshotsOf<SyncNoticeTest>;
+
+TEST_P(SyncNoticeScreenshots, PreparationProgressAndFinish) {
+  QVDPortalSyncNotice& notice = open();
+  notice.BeginPreparation();
+  save(notice, "sync-notice-preparation");
+  notice.BeginSynchronization(24, 3000, 2621440);
+  notice.UpdateEstimatedProgress(9, 24);
+  save(notice, "sync-notice-progress");
+  notice.FinishProgress();
+  save(notice, "sync-notice-finish");
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, SyncNoticeScreenshots, ::testing::Bool(), appearanceName);
+
+}  // namespace
