@@ -19,6 +19,7 @@
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
 #include "history/HistoryControl.h"
+#include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "instruments/DensitometerClient.h"
 #include "instruments/windows/QRCodeReader.h"
@@ -28,6 +29,7 @@
 #include "qc/ColorTool.h"
 #include "services/ServerControl.h"
 #include "portal/QVDPortalWorkspaceSettings.h"
+#include "portal/windows/QVDPortalSyncNotice.h"
 #include "settings/Configuration.h"
 
 namespace Shell {
@@ -80,6 +82,13 @@ MainGUI::MainGUI() {
     for (AwareContainer* panel : tools)
       if (auto* settings = qobject_cast<Configuration*>(panel)) settings->WorkspaceSettingsUpdated();
   });
+  // Nothing of the previous workspace stays on the QC panels once the portal leaves it.
+  QVDPortal::setWorkspaceViewClearer([this] {
+    for (AwareContainer* panel : tools)
+      if (auto* qc = qobject_cast<ColorTool*>(panel)) qc->ClearForWorkspaceChange();
+    mContent->update();
+  });
+  QVDPortalSyncNotice::Install();
   AddMenuHandlers();
   settingup = false;
   ping();
@@ -109,6 +118,8 @@ MainGUI::~MainGUI() {
     QVDPortal::setHistoryListener({});
   }
   QVDPortal::setWorkspaceSettingsUpdated({});
+  QVDPortal::setWorkspaceViewClearer({});
+  QVDPortalSyncNotice::Uninstall();
   // The application's one menu bar outlives the window.
   if (QMenuBar* bar = menuBar()) bar->setParent(nullptr);
 }

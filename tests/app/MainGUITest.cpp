@@ -37,7 +37,9 @@
 #include "model/PatchSet.h"
 #include "platform/AppVersion.h"
 #include "platform/CredentialStore.h"
+#include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalSettings.h"
+#include "portal/windows/QVDPortalSyncNotice.h"
 #include "portal/windows/WinTintoryLogin.h"
 #include "qc/ColorTool.h"
 #include "settings/AdminLockDialogs.h"
@@ -209,6 +211,26 @@ TEST_F(MainGUITest, OpeningCaptionsTheButtonsInstallsTheWindowAndReportsTheQCScr
   EXPECT_EQ(::MainGUI::current(), &gui);
   EXPECT_EQ(screenViews(), QStringList({"ColorTool.Measure"}));
   EXPECT_TRUE(T7NDevice::Notifier::CopyQueue().contains(gui.Notifier1));
+}
+
+TEST_F(MainGUITest, WhileOpenItPutsUpTheSyncNoticeAndClearsTheQCPanelWhenThePortalLeavesAWorkspace) {
+  Window& gui = make();
+  auto* qc = qobject_cast<ColorTool*>(gui.tools.value(Window::QCPage));
+  ASSERT_TRUE(qc);
+  qc->PagePanel1()->setCurrentIndex(1);
+  QVDPortal::ClearWorkspaceVisibleState();
+  EXPECT_EQ(qc->PagePanel1()->currentIndex(), 0);
+
+  const QVDPortal::SyncNotice notice = QVDPortal::Connection::state().syncNotice;
+  ASSERT_TRUE(notice.Open && notice.Open());
+  const QPointer<QVDPortalSyncNotice> shown = QVDPortalSyncNotice::Current();
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(shown->isVisible());
+
+  window.reset();
+  EXPECT_FALSE(QVDPortal::Connection::state().syncNotice.Open);
+  EXPECT_FALSE(QVDPortal::Connection::state().workspaceViewClearer);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }));
 }
 
 TEST_F(MainGUITest, AnAnalyticsStartThatFailsIsOnlyLoggedAndTheWindowOpensWithoutIt) {
