@@ -29,6 +29,7 @@
 #include "platform/ModalQuestions.h"
 #include "platform/SafeFile.h"
 #include "portal/QVDPortalClient.h"
+#include "portal/QVDPortalManagedLibraries.h"
 #include "services/GA4Client.h"
 #include "services/GA4Settings.h"
 #include "services/ServerBookmark.h"
@@ -280,6 +281,7 @@ void App::showMainWindow() {
   if (hasMainWindow) titleMainWindow(MakeMainWindow());
   QVDPortal::ApplyWorkspaceSettingsToApplication();
   QVDPortal::PrepareWorkspaceVisibleState();
+  listCachedPortalLibraries();
   QVDPortal::BeginContentSync();
   Event_MenuBarSelected();
   emit started();
@@ -287,6 +289,17 @@ void App::showMainWindow() {
     std::fprintf(stderr, "%s started; this build has no main window yet, so it quits.\n",
                  qPrintable(OEMControl::GetAppTitle()));
     quit(0);
+  }
+}
+
+// The portal libraries built in earlier runs are listed from the start: working offline no sync
+// run comes to list them, and one that fails would leave the lists without them all session.
+// The run brings them up to date when it ends.
+void App::listCachedPortalLibraries() {
+  try {
+    QVDPortal::ReconcilePortalLibraries();
+  } catch (const std::exception& error) {
+    qWarning().noquote() << "The portal libraries kept on this computer could not be listed:" << error.what();
   }
 }
 

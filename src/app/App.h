@@ -78,6 +78,7 @@ private:
   bool passSignInGate();
   void finishWhenDatabasesAreOpen();
   void showMainWindow();
+  static void listCachedPortalLibraries();
   void titleMainWindow(QWidget* window);
   void fail(const QString& what, const QString& reason);
 
