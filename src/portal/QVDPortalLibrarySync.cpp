@@ -151,12 +151,18 @@ bool syncWorkspaceLibrary(QVDAPIClient& client, QVDCache& cache, const Generated
   return LibrarySync::buildGeneratedFile(cache, identity, colours, LibrarySync::kWorkspaceInUse, message);
 }
 
-// Runs a step with the message cleared; what it raises becomes its message.
+// Runs a step over the portal cache with the message cleared; without a cache the step fails,
+// and what it raises becomes its message.
 template <typename Step>
 bool guardedStep(QString& message, Step step) {
   message.clear();
   try {
-    return step();
+    const auto cache = Cache();
+    if (!cache) {
+      message = LibrarySync::kCacheUnavailable;
+      return false;
+    }
+    return step(cache);
   } catch (const std::exception& failure) {
     message = QStringLiteral("The portal libraries could not be synchronized: ") + QString::fromUtf8(failure.what());
     return false;
@@ -167,12 +173,7 @@ bool guardedStep(QString& message, Step step) {
 
 bool SyncManagedLibraryCondition(QVDAPIClient& client, const QVDLibrary& library, const QString& condition,
                                  QString& message) {
-  return guardedStep(message, [&] {
-    const auto cache = Cache();
-    if (!cache) {
-      message = LibrarySync::kCacheUnavailable;
-      return false;
-    }
+  return guardedStep(message, [&](const std::shared_ptr<QVDCache>& cache) {
     const QString workspaceID = Connection::selectedID().trimmed();
     if (!WorkspaceContentIsBoundTo(workspaceID) || library.ID.isEmpty()) return false;
     const auto artifact = PreferredManagedArtifact(library, condition);
@@ -185,12 +186,7 @@ bool SyncManagedLibraryCondition(QVDAPIClient& client, const QVDLibrary& library
 }
 
 bool SyncNextWorkspaceLibrary(QVDAPIClient& client, QString& message) {
-  return guardedStep(message, [&] {
-    const auto cache = Cache();
-    if (!cache) {
-      message = LibrarySync::kCacheUnavailable;
-      return false;
-    }
+  return guardedStep(message, [&](const std::shared_ptr<QVDCache>& cache) {
     const QString workspaceID = Connection::selectedID().trimmed();
     const auto reply = WorkspaceColorLibrariesResponse();
     if (!reply || !WorkspaceContentIsBoundTo(workspaceID)) return false;

@@ -39,6 +39,18 @@ void startGeneralWorker(WorkTypes work, const QString& status) {
 
 bool noticeOpen() { return state().syncNotice.IsOpen && state().syncNotice.IsOpen(); }
 
+// The open window, or a new one; false when none can be shown.
+bool openNotice() {
+  const auto& notice = state().syncNotice;
+  return noticeOpen() || (notice.Open && notice.Open());
+}
+
+// A sync cycle ends: its window goes, and the next run starts a new cycle.
+void endCycle() {
+  HideInitialContentSyncNotice();
+  state().contentSyncCycleActive = false;
+}
+
 // A step's message counts only when it says something.
 bool failed(const QString& message) { return !message.trimmed().isEmpty(); }
 
@@ -77,8 +89,7 @@ void finishHistorySuggestions(QVDPortalWorker* worker) {
 
 void finishContentSync(const QVDPortalWorker& worker) {
   if (!worker.Succeeded) {
-    HideInitialContentSyncNotice();
-    state().contentSyncCycleActive = false;
+    endCycle();
     const bool inUse = worker.ErrorMessage.trimmed().endsWith(QStringLiteral("after it is closed."));
     SetContentSyncStatus(inUse ? QStringLiteral("Data update pending") : QStringLiteral("Data sync paused"));
     return;
@@ -93,8 +104,7 @@ void finishContentSync(const QVDPortalWorker& worker) {
   }
   MarkInitialContentSyncComplete();
   if (noticeOpen() && state().syncNotice.FinishProgress) state().syncNotice.FinishProgress();
-  HideInitialContentSyncNotice();
-  state().contentSyncCycleActive = false;
+  endCycle();
   SetContentSyncStatus(kSynchronized);
   if (managedLibrariesOfferOtherConditions()) state().managedVariantPrefetchPending = true;
 }
@@ -114,8 +124,7 @@ void finishContextRefresh(QVDPortalWorker& worker) {
     BeginContentSync();
     return;
   }
-  HideInitialContentSyncNotice();
-  state().contentSyncCycleActive = false;
+  endCycle();
   // The user is asked to refresh access; a sync asked for meanwhile would only fail again.
   state().contentSyncPending = false;
   SetContentSyncStatus(kRefreshAccess);
@@ -127,8 +136,7 @@ void finishGeneralJob(QVDPortalWorker& worker) {
   if (worker.Work == WorkTypes::ManagedVariantPrefetch) finishPrefetch(worker);
   // A job that could not renew the sign-in pauses the sync whatever its type.
   if (worker.AccessRenewalRefused) {
-    HideInitialContentSyncNotice();
-    state().contentSyncCycleActive = false;
+    endCycle();
     SetContentSyncStatus(kRefreshAccess);
   }
   if (!state().worker && state().contentSyncPending) StartContentSync();
@@ -274,8 +282,7 @@ void setSyncNotice(SyncNotice notice) { state().syncNotice = std::move(notice); 
 
 void ShowInitialContentSyncNotice() {
   const auto& notice = state().syncNotice;
-  if (!MainGUI::current() || state().contentSyncNoticeDismissed) return;
-  if (!noticeOpen() && (!notice.Open || !notice.Open())) return;
+  if (!MainGUI::current() || state().contentSyncNoticeDismissed || !openNotice()) return;
   if (notice.BeginSynchronization)
     notice.BeginSynchronization(state().contentSyncEstimatedUnits, state().contentSyncEstimatedColors,
                                 state().contentSyncEstimatedBytes);
@@ -296,15 +303,10 @@ void BeginWorkspacePreparation(const QString& workspaceID) {
   if (InitialContentSyncComplete(workspaceID) || !MainGUI::current()) return;
   state().contentSyncCycleActive = true;
   state().contentSyncNoticeDismissed = false;
-  const auto& notice = state().syncNotice;
-  if (!noticeOpen() && (!notice.Open || !notice.Open())) return;
-  if (notice.BeginPreparation) notice.BeginPreparation();
+  if (openNotice() && state().syncNotice.BeginPreparation) state().syncNotice.BeginPreparation();
 }
 
-void CancelWorkspacePreparation() {
-  HideInitialContentSyncNotice();
-  state().contentSyncCycleActive = false;
-}
+void CancelWorkspacePreparation() { endCycle(); }
 
 // --- Status and title ----------------------------------------------------------------------------
 
