@@ -224,7 +224,10 @@ void MainGUI::installHistoryListener() {
       {[eachHistory](bool success, const QString& message) {
          eachHistory([&](HistoryControl& history) { history.PortalHistorySearchFinished(success, message); });
        },
-       [eachHistory] { eachHistory([](HistoryControl& history) { history.PortalHistoryChanged(); }); }});
+       [eachHistory] { eachHistory([](HistoryControl& history) { history.PortalHistoryChanged(); }); },
+       [eachHistory](bool reload) {
+         eachHistory([reload](HistoryControl& history) { history.PortalHistorySuggestionsChanged(reload); });
+       }});
 }
 
 int MainGUI::selectedPage() const { return ToolTab->currentIndex(); }

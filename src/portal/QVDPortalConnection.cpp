@@ -5,8 +5,10 @@
 #include <QJsonArray>
 #include <QTimeZone>
 
+#include "portal/QVDPortalColorBars.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalHistorySearch.h"
+#include "portal/QVDPortalJobs.h"
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalWorkspaceSettings.h"
 #include "portal/QVDPortalLibraries.h"
@@ -350,11 +352,14 @@ std::optional<std::pair<QString, QString>> TakeRunSignIn() {
 void setWorkspaceViewClearer(std::function<void()> clearer) { state().workspaceViewClearer = std::move(clearer); }
 
 void ClearWorkspaceVisibleState() {
-  setHistorySuggestionData(std::nullopt);
+  ClearHistorySuggestions();
   Connection::discardPendingWorkspaceSettings();
   endSyncCycle();
   HideInitialContentSyncNotice();
-  // Portal colour bars are not registered yet; the local list keeps the user's own bars.
+  // The colour-bar list is the workspace's: it starts empty for the next one, whose sync lists
+  // its portal colour bars again.
+  RemoveAllRegisteredPortalColorBars();
+  T7NApp::ColorBarList().clear();
   try {
     if (state().workspaceViewClearer) state().workspaceViewClearer();
   } catch (const std::exception&) {
@@ -376,6 +381,8 @@ void SignOut() {
   Connection::holdReplies({});
   ApplyManagedLibraries(std::nullopt);
   setWorkspaceContentID({});
+  ClearWorkspaceColorBarManifest();
+  ClearPortalJobManifest();
   StopHistorySearch();
   ClearHistorySearchPage();
   setSelectedWorkspaceID({});
@@ -390,7 +397,7 @@ void SignOut() {
 
 void Shutdown() {
   setShuttingDown(true);
-  setHistorySuggestionData(std::nullopt);
+  ClearHistorySuggestions();
   HideInitialContentSyncNotice();
   state().backgroundRefreshPending = false;
   state().contentSyncPending = false;

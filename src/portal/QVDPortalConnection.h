@@ -46,8 +46,8 @@ void SaveSelectedWorkspace();
 bool SelectWorkspace(const QString& workspaceID, QString& message);
 bool ActivateWorkspace(const QString& workspaceID, QString& message);
 // Forgets what the view shows of the previous workspace: the history suggestions, the content
-// notice and whatever the view clearer forgets. Nothing installs a view clearer yet; the
-// workspace sync will, for the panels' part.
+// notice, the colour-bar list (portal colour bars and local ones alike) and whatever the view
+// clearer, which the main window installs, forgets on the QC panels.
 void ClearWorkspaceVisibleState();
 void PrepareWorkspaceVisibleState();
 void setWorkspaceViewClearer(std::function<void()> clearer);

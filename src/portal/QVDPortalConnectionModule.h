@@ -37,6 +37,9 @@ struct State {
   qint64 contentSyncEstimatedColors = 0;
   qint64 contentSyncEstimatedBytes = 0;
   QPointer<QVDPortalWorker> historySuggestionWorker;
+  // The first bad local item's message of the run (DeferContentSyncFailure).
+  std::mutex deferredFailureMutex;
+  QString deferredFailure;
   std::mutex repliesMutex;
   ContentReplies replies;
   QPointer<QVDPortalWorker> worker;

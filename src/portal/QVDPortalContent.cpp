@@ -9,7 +9,9 @@
 #include <limits>
 
 #include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalColorBars.h"
 #include "portal/QVDPortalConnectionModule.h"
+#include "portal/QVDPortalJobs.h"
 #include "portal/QVDPortalLibrarySyncModule.h"
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalSync.h"
@@ -97,6 +99,9 @@ bool RefreshContentMetadata(const QString& workspaceID, QString& message) {
     return false;
   }
   Connection::holdContent(*fetched);
+  // Each refresh pages the workspace's colour bars again and starts its job manifest anew.
+  ResetWorkspaceColorBarManifest(workspaceID);
+  ResetPortalJobManifest(workspaceID);
   return true;
 }
 
@@ -147,6 +152,8 @@ bool CompleteContextRefresh(const ContextRefresh& refresh, QString& message) {
   if (!refresh.content) return false;
   Connection::holdContent(*refresh.content);
   setWorkspaceContentID(selected);
+  ResetWorkspaceColorBarManifest(selected);
+  ResetPortalJobManifest(selected);
   SaveContentSnapshot();
   return true;
 }
@@ -215,6 +222,7 @@ bool RestoreOfflineSnapshot() {
   Connection::holdReplies(replies);
   setWorkspaceContentID(selected);
   ApplyManagedLibraries(replies.managedLibraries);
+  RestorePortalJobManifest();
   const bool offline = SelectedWorkspace() != nullptr;
   setUsingOfflineCache(offline);
   return offline;

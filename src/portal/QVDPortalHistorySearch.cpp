@@ -25,7 +25,6 @@ const QString kInconsistentResults = QStringLiteral("The Portal returned inconsi
 const QString kInvalidRecord = QStringLiteral("The Portal returned an invalid History record.");
 const QString kNotCached = QStringLiteral("A History search result could not be saved in the local cache.");
 const QString kNotApplied = QStringLiteral("An updated History result could not be applied locally.");
-const QString kOfflineValues = QStringLiteral("Cloud history values are unavailable while offline.");
 
 QPointer<QVDPortalWorker>& searchWorker() {
   static QPointer<QVDPortalWorker> worker;
@@ -261,9 +260,6 @@ void HistorySearchWorkerFinished(QVDPortalWorker* worker) {
   NotifyPortalHistorySearchFinished(worker->Succeeded, worker->ErrorMessage);
 }
 
-bool BeginHistorySuggestions(bool) { return false; }
-bool HistorySuggestionsInProgress() { return false; }
-QString HistorySuggestionStatus() { return HistorySearchReady() ? QString() : kOfflineValues; }
 
 void setHistoryListener(HistoryListener installed) { listener() = std::move(installed); }
 
@@ -277,6 +273,13 @@ void NotifyPortalHistorySearchFinished(bool success, const QString& message) {
 void NotifyPortalHistoryChanged() {
   try {
     if (const auto tell = listener().Changed) tell();
+  } catch (const std::exception&) {
+  }
+}
+
+void NotifyPortalHistorySuggestionsChanged(bool reload) {
+  try {
+    if (const auto tell = listener().SuggestionsChanged) tell(reload);
   } catch (const std::exception&) {
   }
 }

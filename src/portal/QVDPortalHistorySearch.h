@@ -31,21 +31,39 @@ void StopHistorySearch();
 // The search worker's completion, handed over by the portal's worker handling.
 void HistorySearchWorkerFinished(QVDPortalWorker* worker);
 
-// The cloud history values are not collected yet: starting starts nothing, no collection runs,
-// and the status is the offline text while search is not ready, else empty.
+// --- The cloud history values (QVDPortalHistorySuggestions.cpp) ---------------------------------
+
+// Starts collecting the values of every job of the history workspace on a worker of its own:
+// true when current values exist (and force is false) or a collection for the current access key
+// runs or was started; false when nothing was started.
 bool BeginHistorySuggestions(bool force);
 bool HistorySuggestionsInProgress();
+// The status line: the stored text while search is ready, else the offline text.
 QString HistorySuggestionStatus();
+// Forgets the values, the status and the collection (which is asked to stop).
+void ClearHistorySuggestions();
+// A progress dictionary of a collection, on the user-interface thread.
+void HistorySuggestionProgress(QVDPortalWorker* worker, qint64 completed, qint64 total);
+// Whether what the worker collects is still wanted: not shutting down, still the registered
+// collection, search still ready and the access key unchanged. Any thread.
+bool HistorySuggestionRequestIsCurrent(const QVDPortalWorker* worker);
+// The collection's run, on its worker: pages of 500 jobs, values reused or read from the cache
+// where unchanged. True with the values in the worker's HistorySuggestionResult.
+bool RunHistorySuggestions(QVDPortalWorker& worker, QString& message);
+// The collection's completion, handed over by the portal's worker handling.
+void HistorySuggestionWorkerFinished(QVDPortalWorker* worker);
 
 // The history browsers of the main window, as the main window reaches them.
 struct HistoryListener {
   std::function<void(bool success, const QString& message)> SearchFinished;
   std::function<void()> Changed;
+  std::function<void(bool reload)> SuggestionsChanged;
 };
 // Installed when the main window opens, removed when it closes; before that nothing is told.
 void setHistoryListener(HistoryListener listener);
 // Tell the listener; what its handlers raise is swallowed.
 void NotifyPortalHistorySearchFinished(bool success, const QString& message);
 void NotifyPortalHistoryChanged();
+void NotifyPortalHistorySuggestionsChanged(bool reload);
 
 }  // namespace QVDPortal

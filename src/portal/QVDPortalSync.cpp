@@ -3,13 +3,15 @@
 
 #include "portal/QVDPortalSync.h"
 
-#include <QJsonDocument>
 #include <exception>
+#include <utility>
 
 #include "controls/MainGUI.h"
+#include "portal/QVDPortalColorBars.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalHistorySearch.h"
+#include "portal/QVDPortalJobs.h"
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalWorkspaceSettings.h"
 #include "storage/T7NApp.h"
@@ -76,15 +78,9 @@ bool managedLibrariesOfferOtherConditions() {
   return false;
 }
 
-void finishHistorySuggestions(QVDPortalWorker* worker) {
-  if (worker != state().historySuggestionWorker) return;
-  state().historySuggestionWorker.clear();
-  std::optional<QJsonObject> data;
-  if (worker->Succeeded && worker->HistorySuggestionScope == HistorySuggestionAccessKey()) {
-    const QJsonDocument parsed = QJsonDocument::fromJson(worker->HistorySuggestionResult.toUtf8());
-    if (parsed.isObject()) data = parsed.object();
-  }
-  setHistorySuggestionData(data);
+QString takeDeferredFailure() {
+  std::lock_guard guard(state().deferredFailureMutex);
+  return std::exchange(state().deferredFailure, QString());
 }
 
 void finishContentSync(const QVDPortalWorker& worker) {
@@ -102,6 +98,10 @@ void finishContentSync(const QVDPortalWorker& worker) {
       // The files stay as they were and the next run's end tries again.
     }
   }
+  // The list's portal colour bars follow a settled catalogue that changed, and the history
+  // browser reloads once the manifest moved to another workspace.
+  if (TakeWorkspaceColorBarsReady()) ReconcileWorkspaceColorBars(WorkspaceColorBarManifestWorkspaceID());
+  if (TakePortalHistoryChanged()) NotifyPortalHistoryChanged();
   MarkInitialContentSyncComplete();
   if (noticeOpen() && state().syncNotice.FinishProgress) state().syncNotice.FinishProgress();
   endCycle();
@@ -184,6 +184,10 @@ void StartContentSync() {
     state().contentSyncNoticeDismissed = false;
   }
   state().contentSyncCompletedUnits = 0;
+  // The run works from its own copies of the local colour bars and its own list of jobs.
+  takeDeferredFailure();
+  CaptureLocalColorBarsForSync();
+  BeginPortalJobRun();
   EstimateContentSyncWork(state().contentSyncEstimatedUnits, state().contentSyncEstimatedColors,
                           state().contentSyncEstimatedBytes);
   if (!InitialContentSyncComplete() ||
@@ -221,9 +225,18 @@ bool SyncNextManagedArtifact(QString& message) {
     return true;
   }
   if (failed(message)) return false;
-  // Colour bars and measured jobs have no steps yet: nothing is left once the libraries are done.
-  message.clear();
-  return true;
+  // The colour-bar and job steps mark their own work.
+  if (SyncNextWorkspaceColorBar(client, message)) return true;
+  if (failed(message)) return false;
+  if (SyncNextPortalJob(client, message)) return true;
+  if (failed(message)) return false;
+  message = takeDeferredFailure();
+  return message.isEmpty();
+}
+
+void DeferContentSyncFailure(const QString& message) {
+  std::lock_guard guard(state().deferredFailureMutex);
+  if (state().deferredFailure.isEmpty()) state().deferredFailure = message.trimmed();
 }
 
 bool ContentSyncPassDidWork() { return state().contentSyncDidWork; }
@@ -248,7 +261,7 @@ void WorkerProgress(QVDPortalWorker* worker, qint64 units) {
 void WorkerFinished(QVDPortalWorker* worker) {
   if (IsShuttingDown() || !worker) return;
   if (worker->Work == WorkTypes::HistorySuggestions) {
-    finishHistorySuggestions(worker);
+    HistorySuggestionWorkerFinished(worker);
     return;
   }
   if (worker->Work == WorkTypes::HistorySearch) {

@@ -30,6 +30,10 @@ bool ManagedVariantPrefetchPending();
 // false with a message when a step failed.
 bool SyncNextManagedArtifact(QString& message);
 bool ContentSyncPassDidWork();
+// A local item that cannot be sent (a colour bar or job with a bad name, id, date or patch) is
+// passed over for the rest of the run, so that the others still go up; the first such message is
+// kept here and ends the run once no step finds anything else. A new run forgets it. Any thread.
+void DeferContentSyncFailure(const QString& message);
 // Tests: a pass of their own in place of the steps (nullptr: the steps). It runs on the worker
 // as the real pass does, after the did-work flag was cleared.
 void setContentSyncPassForTests(std::function<bool(QString& message)> pass);

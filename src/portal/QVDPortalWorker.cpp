@@ -7,6 +7,7 @@
 
 #include "portal/QVDPortalAuth.h"
 #include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalSync.h"
 
@@ -72,6 +73,7 @@ bool QVDPortalWorker::runJob(QString& message) {
   if (!renewAccess(message)) return false;
   if (Work == WorkTypes::ManagedVariantPrefetch) return QVDPortal::SyncNextManagedVariant(message);
   if (Job) return Job(*this, message);
+  if (Work == WorkTypes::HistorySuggestions) return QVDPortal::RunHistorySuggestions(*this, message);
   message = QStringLiteral("This portal work is not available in this version.");
   return false;
 }
@@ -116,6 +118,9 @@ void QVDPortalWorker::Event_UserInterfaceUpdate(const QVariantMap& update) {
   if (QVDPortal::IsShuttingDown() || mStopped) return;
   if (Work == WorkTypes::ContentSync && update.contains("sync_units"))
     QVDPortal::WorkerProgress(this, update.value("sync_units").toLongLong());
+  if (Work == WorkTypes::HistorySuggestions && update.contains("suggestion_completed"))
+    QVDPortal::HistorySuggestionProgress(this, update.value("suggestion_completed").toLongLong(),
+                                         update.value("suggestion_total").toLongLong());
   if (!update.value("completed").toBool()) return;
   if (Work == WorkTypes::PortalSignIn) {
     emit PortalSignInFinished(this);

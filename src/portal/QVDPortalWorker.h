@@ -44,10 +44,16 @@ public:
   // each pass. Set when the portal refused the renewal, so the sign-in is gone.
   bool AccessRenewalRefused = false;
   QString ErrorMessage;
-  // Work type 7: the access key the values are collected for, and the collected values as JSON
-  // text, written by the collection's job.
+  // Work type 7, filled before the start: the access key the values are collected for, the
+  // account's e-mail, the history workspace, the local jobs (capture id -> local id, JSON text)
+  // and, on a forced reload, the values loaded before (JSON text). The collected values as JSON
+  // text are written by the run.
+  QString HistorySuggestionEmail;
+  QString HistorySuggestionLocalSources;
+  QString HistorySuggestionPrevious;
   QString HistorySuggestionResult;
   QString HistorySuggestionScope;
+  QString HistorySuggestionWorkspaceID;
   QString PortalEmail;
   QString PortalPassword;  // emptied right after the sign-in request
   QString SignInResponse;

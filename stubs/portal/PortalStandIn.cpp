@@ -169,6 +169,10 @@ bool PortalStandIn::applyFault(const QString& route, const Request&, QTcpSocket*
   case Fault::Kind::CutShort:
     mCutShortNext = true;  // the route answers, and reply() sends only part of it
     return false;
+  case Fault::Kind::DropAfterStore: mDropAfterStoreNext = true; return false;
+  case Fault::Kind::TotalShift: mTotalShiftNext = true; return false;
+  case Fault::Kind::BumpRevision: mBumpRevisionNext = true; return false;
+  case Fault::Kind::Overfull: mOverfullNext = true; return false;
   }
   return false;
 }
@@ -194,6 +198,8 @@ void PortalStandIn::handle(const Request& request, QTcpSocket* socket, bool secu
     replyJson(socket, 404, error("NOT_FOUND", "Not found."));
   }
 }
+
+void PortalStandIn::expireAccessTokens() {}
 
 void PortalStandIn::handleToken(const Request& request, QTcpSocket* socket) {
   const QString grant = QUrlQuery(QUrl(request.path).query()).queryItemValue("grant_type");
@@ -244,6 +250,12 @@ QString routeOf(const QByteArray& method, const QStringList& parts) {
     return get ? QString::fromLatin1(PortalStandIn::kLibraryReferences) : QString();
   if (resource == QLatin1String(PortalStandIn::kQcJobs) && get && parts.size() <= 5)
     return QString::fromLatin1(parts.size() == 4 ? PortalStandIn::kQcJobs : PortalStandIn::kQcJob);
+  if (resource == QLatin1String(PortalStandIn::kQcJobs) && method == "POST" && parts.size() == 4)
+    return QString::fromLatin1(PortalStandIn::kQcJobsPost);
+  if (resource == QLatin1String(PortalStandIn::kColorBars) && parts.size() == 4)
+    return get ? resource : method == "POST" ? QString::fromLatin1(PortalStandIn::kColorBarsPost) : QString();
+  if (resource == QLatin1String(PortalStandIn::kColorBars) && parts.size() == 5 && get)
+    return QString::fromLatin1(PortalStandIn::kColorBar);
   if (resource != QLatin1String(PortalStandIn::kColorLibraries)) return {};
   const bool colours = parts.value(5) == QLatin1String("colors");
   switch (parts.size()) {
@@ -306,6 +318,11 @@ void PortalStandIn::handleRest(const Request& request, QTcpSocket* socket) {
     handleSettings(route, workspaceID, request, *member, socket, swapped);
   } else if (route == QLatin1String(kQcJobs) || route == QLatin1String(kQcJob)) {
     handleQcJobs(route, parts, request, *account, *member, socket, swapped);
+  } else if (route == QLatin1String(kQcJobsPost)) {
+    handleQcJobUpload(parts, request, *account, *member, socket, swapped);
+  } else if (route == QLatin1String(kColorBars) || route == QLatin1String(kColorBar) ||
+             route == QLatin1String(kColorBarsPost)) {
+    handleColorBars(route, parts, request, *account, *member, socket, swapped);
   } else if (route == QLatin1String(kLibraryReferences) || route == QLatin1String(kColorLibraryColors)) {
     handleContentPage(route, parts, request, socket, swapped);
   } else if (route == QLatin1String(kLibraries) || route == QLatin1String(kColorLibraries)) {

@@ -53,8 +53,12 @@ public:
   static constexpr auto kColorsDelete = "colors.delete";
   static constexpr auto kImportsPost = "imports.post";  // .../color-libraries/<library>/imports/normalized
   static constexpr auto kDownload = "download";
-  static constexpr auto kQcJobs = "qc-jobs";      // the search page
-  static constexpr auto kQcJob = "qc-jobs.job";  // one full record
+  static constexpr auto kQcJobs = "qc-jobs";            // the search page
+  static constexpr auto kQcJob = "qc-jobs.job";        // one full record
+  static constexpr auto kQcJobsPost = "qc-jobs.post";  // the upload
+  static constexpr auto kColorBars = "color-bars";            // the catalogue page
+  static constexpr auto kColorBar = "color-bars.bar";         // one record
+  static constexpr auto kColorBarsPost = "color-bars.post";   // the upload
 
   struct Fault {
     // EmptyObject: 200 with "{}", an answer without what was asked for. EmptyPage (qc-jobs): a
@@ -62,8 +66,16 @@ public:
     // whole, half of its body sent, then the connection closed. Drop: the connection closed
     // before any answer; the client's network layer repeats such a request by itself (up to
     // three times over HTTPS), so a Drop meant to reach the client strikes every call until
-    // cleared.
-    enum class Kind { Status, Html502, Empty204, EmptyObject, ArrayBody, OtherWorkspace, Stall, Drop, EmptyPage, CutShort };
+    // cleared. The kinds below it are answered by the routes that know them (PROTOCOL.md):
+    // DropAfterStore (uploads) stores the upload, then closes the connection before the answer;
+    // TotalShift (pages) reports a total one higher than the true one; BumpRevision (pages)
+    // answers the page, then changes the revision (colour bars) or "updated_at" (jobs) of each
+    // record on it, as another user's edit would; Overfull (qc-jobs) answers 501 records for a
+    // page of 500.
+    enum class Kind {
+      Status, Html502, Empty204, EmptyObject, ArrayBody, OtherWorkspace, Stall, Drop, EmptyPage, CutShort,
+      DropAfterStore, TotalShift, BumpRevision, Overfull
+    };
     Fault(Kind kind = Kind::Status, int status = 500, QByteArray body = {}, int times = -1, int after = 0)
         : kind(kind), status(status), body(std::move(body)), times(times), after(after) {}
     Kind kind;
@@ -98,6 +110,9 @@ public:
   QString publishableKey() const { return mPublishableKey; }
   void setPublishableKey(const QString& key) { mPublishableKey = key; }
   void setAccessTokenLifetime(qint64 seconds) { mAccessLifetime = seconds; }
+  // Every access token issued so far stops being accepted (401), as when the portal revokes
+  // them before their time; refresh tokens stay good.
+  void expireAccessTokens();
 
   struct Demo {
     QString accountID;
@@ -166,6 +181,12 @@ private:
   void handleQcJobs(const QString& route, const QStringList& parts, const Request& request, const QString& account,
                     const PortalStandInStore::Member& member, QTcpSocket* socket, const QString& swapWorkspace);
   void seedDemoJobs(const QString& workspaceID, const QString& accountID);
+  // The QC-job upload (PortalStandInJobUpload.cpp).
+  void handleQcJobUpload(const QStringList& parts, const Request& request, const QString& account,
+                         const PortalStandInStore::Member& member, QTcpSocket* socket, const QString& swapWorkspace);
+  // The colour-bar catalogue, records and upload (PortalStandInColorBars.cpp).
+  void handleColorBars(const QString& route, const QStringList& parts, const Request& request, const QString& account,
+                       const PortalStandInStore::Member& member, QTcpSocket* socket, const QString& swapWorkspace);
   // The content pages of the sync and the managed-library list with its download addresses
   // (PortalStandInLibraries.cpp).
   void handleContentPage(const QString& route, const QStringList& parts, const Request& request, QTcpSocket* socket,
@@ -185,4 +206,9 @@ private:
   QList<QPointer<QTcpSocket>> mStalled;
   bool mEmptyPageNext = false;
   bool mCutShortNext = false;
+  // Set by a fault of the kinds the routes answer, taken by the next route that knows it.
+  bool mDropAfterStoreNext = false;
+  bool mTotalShiftNext = false;
+  bool mBumpRevisionNext = false;
+  bool mOverfullNext = false;
 };

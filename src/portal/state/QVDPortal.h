@@ -119,6 +119,18 @@ bool JobRecordMatches(const QJsonValue& record, const QString& workspaceID, cons
 // when the record cannot give one.
 std::shared_ptr<PatchSet> PatchSetFromPortalJobRecord(const QJsonValue& record);
 
+// --- The QC job manifest -----------------------------------------------------------------------
+
+// The workspace's job records as a manifest: the content refresh starts an empty one, an offline
+// start restores the one the portal cache keeps. Complete only when every record is present
+// (restored and accepted by PortalJobManifestMatches). Read as a copy; replaced whole.
+std::optional<QJsonObject> PortalJobManifest();
+bool PortalJobManifestComplete();
+void setPortalJobManifest(std::optional<QJsonObject> manifest, bool complete);
+// Whether a manifest is the complete list of that workspace's visible job records, each with a
+// platform, a unique job id, a capture id and patches.
+bool PortalJobManifestMatches(const QJsonValue& manifest, const QString& workspaceID);
+
 // --- Cloud history search --------------------------------------------------------------------
 
 // Whether the history workspace is known, the cache exists and the client works online.

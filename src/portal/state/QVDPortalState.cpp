@@ -25,6 +25,8 @@ struct State {
   std::optional<QVDPortal::HistorySearchRequest> searchRequest;
   bool searching = false;
   std::optional<QJsonObject> suggestionData;
+  std::optional<QJsonObject> jobManifest;
+  bool jobManifestComplete = false;
   QVDPortal::Module::HeldLocalHistory localHistory;
   std::optional<QVDPortal::Module::PageJobs> pageJobs;
 };
@@ -173,6 +175,19 @@ void setHistorySearchInProgress(bool running) {
 
 void setHistorySuggestionData(std::optional<QJsonObject> data) {
   withState([&](State& s) { s.suggestionData = std::move(data); });
+}
+
+std::optional<QJsonObject> PortalJobManifest() {
+  return withState([](State& s) { return s.jobManifest; });
+}
+bool PortalJobManifestComplete() {
+  return withState([](State& s) { return s.jobManifestComplete; });
+}
+void setPortalJobManifest(std::optional<QJsonObject> manifest, bool complete) {
+  withState([&](State& s) {
+    s.jobManifest = std::move(manifest);
+    s.jobManifestComplete = complete && s.jobManifest.has_value();
+  });
 }
 
 void setLocalHistory(LocalHistory history) {
