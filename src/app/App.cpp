@@ -30,8 +30,6 @@
 #include "platform/SafeFile.h"
 #include "portal/QVDPortalClient.h"
 #include "portal/QVDPortalManagedLibraries.h"
-#include "services/GA4Client.h"
-#include "services/GA4Settings.h"
 #include "services/ServerBookmark.h"
 #include "services/T7NServerSocket.h"
 #include "settings/AdminLock.h"
@@ -275,8 +273,6 @@ void App::finishWhenDatabasesAreOpen() {
 }
 
 void App::showMainWindow() {
-  const GA4::PropertySettings analytics = GA4::Settings();
-  GA4::Init(OEMControl::GetAppTitle(), analytics.measurementID, analytics.apiSecret);
   const bool hasMainWindow = bool(MakeMainWindow);
   if (hasMainWindow) titleMainWindow(MakeMainWindow());
   QVDPortal::ApplyWorkspaceSettingsToApplication();

@@ -15,6 +15,7 @@
 #include "dialogs/T7NLabDialogue.h"
 #include "instruments/MYIRO.h"
 #include "instruments/VEXODriver.h"
+#include "instruments/VexoGA4Analytics.h"
 #include "instruments/windows/CalibrationWindow.h"
 #include "instruments/windows/CalibrationWindowMYIRO.h"
 #include "libraries/LibraryManager.h"
@@ -103,7 +104,9 @@ void LibraryManager::SetMeasurement(const cmSpectralSet& measurement) {
     return;
   }
   showLibraryColors(library->lastAddedColorName);
-  GA4::AddEvent(QStringLiteral("measurement"));
+  GA4::Parameters parameters;
+  VexoGA4Analytics::MeasurementToProperties(measured, tolerance, QStringLiteral("library manager"), {}, parameters);
+  GA4::AddEvent(QStringLiteral("measurement"), parameters);
 }
 
 // --- Adding and removing colours -------------------------------------------------------------------

@@ -13,6 +13,11 @@ GA4::EventRecorder& eventRecorder() {
   return recorder;
 }
 
+GA4::ContextClearer& contextClearer() {
+  static GA4::ContextClearer clearer;
+  return clearer;
+}
+
 }  // namespace
 
 namespace GA4 {
@@ -27,8 +32,14 @@ void AddEvent(const QString& eventName, const Parameters& parameters) {
   if (record && !eventName.trimmed().isEmpty()) record(eventName, parameters);
 }
 
+void ClearAnalyticsContext() {
+  if (const ContextClearer& clear = contextClearer()) clear();
+}
+
 void setScreenRecorder(ScreenRecorder recorder) { screenRecorder() = std::move(recorder); }
 
 void setEventRecorder(EventRecorder recorder) { eventRecorder() = std::move(recorder); }
+
+void setContextClearer(ContextClearer clearer) { contextClearer() = std::move(clearer); }
 
 }  // namespace GA4

@@ -18,6 +18,7 @@ using Parameters = QList<std::pair<QString, QVariant>>;
 using ScreenRecorder = std::function<void(const QString& screenTitle, const QString& className, QWidget* window,
                                           const Parameters& parameters)>;
 using EventRecorder = std::function<void(const QString& eventName, const Parameters& parameters)>;
+using ContextClearer = std::function<void()>;
 
 // Records a view of the screen; does nothing before the analytics client is initialised.
 void ScreenChanged(const QString& screenTitle, const QString& className, QWidget* window,
@@ -27,8 +28,13 @@ void ScreenChanged(const QString& screenTitle, const QString& className, QWidget
 // analytics client is initialised, nor for a name that is blank.
 void AddEvent(const QString& eventName, const Parameters& parameters = {});
 
+// Forgets who is signed in: the analytics user becomes the installation's anonymous one again.
+// Called as the portal signs out; does nothing before the analytics client is initialised.
+void ClearAnalyticsContext();
+
 // Installed by the analytics client once initialised; an empty recorder stops the recording.
 void setScreenRecorder(ScreenRecorder recorder);
 void setEventRecorder(EventRecorder recorder);
+void setContextClearer(ContextClearer clearer);
 
 }  // namespace GA4

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QTimeZone>
 
+#include "platform/GA4.h"
 #include "portal/QVDPortalColorBars.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalHistorySearch.h"
@@ -393,6 +394,7 @@ void SignOut() {
   state().contentSyncPending = false;
   state().reconciliationRequired = false;
   SetContentSyncStatus({});
+  GA4::ClearAnalyticsContext();
 }
 
 void Shutdown() {

@@ -209,7 +209,7 @@ TEST_F(MainGUITest, OpeningCaptionsTheButtonsInstallsTheWindowAndReportsTheQCScr
   EXPECT_EQ(captions, QStringList({"QC", "Tools", "History", "Library", "Server", "Settings"}));
   EXPECT_EQ(Window::current(), &gui);
   EXPECT_EQ(::MainGUI::current(), &gui);
-  EXPECT_EQ(screenViews(), QStringList({"ColorTool.Measure"}));
+  EXPECT_EQ(screenViews(), QStringList({"qc_color_bar"}));
   EXPECT_TRUE(T7NDevice::Notifier::CopyQueue().contains(gui.Notifier1));
 }
 
@@ -257,12 +257,8 @@ TEST_F(MainGUITest, AnAnalyticsStartThatFailsIsOnlyLoggedAndTheWindowOpensWithou
 TEST_F(MainGUITest, NavigationShowsOnePanelAndReportsEachScreenOnce) {
   Window& gui = make();
   // The library lookup, the Tools panel's first page, records its own screen as it first opens.
-  const QList<QStringList> screens = {{"ColorTool.Measure"},
-                                      {"LibraryLookup.Library lookup", "Tools.Tools"},
-                                      {"HistoryControl.History"},
-                                      {"LibraryManager.Library"},
-                                      {"ServerControl.Server"},
-                                      {"Configuration.Settings"}};
+  const QList<QStringList> screens = {{"qc_color_bar"}, {"library_lookup", "tools"}, {"history"},
+                                      {"library"},      {"server"},                   {"settings"}};
   for (const int page : {3, 1, 2, 5, 4, 0}) {
     SCOPED_TRACE(page);
     const qsizetype reported = screenViews().size();

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <poppler-qt6.h>
 
+#include "AnalyticsCollectorStandIn.h"
 #include "MainGUIFixture.h"
 #include "colour/T7NCMGrading.h"
 #include "colour/T7NCMScreen.h"
@@ -35,6 +36,7 @@
 #include "qc/ColorTool.h"
 #include "qc/G7Results.h"
 #include "qc/ReportPrinting.h"
+#include "services/GA4Settings.h"
 #include "storage/JobHistory.h"
 #include "storage/PortalSignIn.h"
 #include "storage/StorageSettings.h"
@@ -279,6 +281,46 @@ TEST_F(MeasuringRoadTest, ASheetMeasuredPatchByPatchIsJudgedSavedOnceAndLeftRead
   QTest::mouseClick(qc->PrimarySaveButton(), Qt::LeftButton);
   EXPECT_TRUE(questions.isEmpty());
   EXPECT_EQ(T7NApp::JobHistory::ListAll().size(), 2);
+}
+
+// The same road with a collector set: each reading's "measurement" event reaches it.
+class MeasuringRoadAnalyticsTest : public MeasuringRoadTest {
+protected:
+  void SetUp() override {
+    GA4::setSettings({QStringLiteral("G-TEST000001"), QStringLiteral("secretsecretsecret0001"), collector.baseURL()});
+    MeasuringRoadTest::SetUp();
+  }
+  void TearDown() override {
+    MeasuringRoadTest::TearDown();
+    GA4::setSettings({});
+  }
+
+  // Each "measurement" event the collector received, as its parameters.
+  QList<QJsonObject> measurements() const {
+    QList<QJsonObject> found;
+    for (const QJsonObject& batch : collector.batches())
+      for (const QJsonValue event : batch.value("events").toArray())
+        if (event.toObject().value("name") == QLatin1String("measurement"))
+          found << event.toObject().value("params").toObject();
+    return found;
+  }
+
+  AnalyticsCollectorStandIn collector;
+};
+
+TEST_F(MeasuringRoadAnalyticsTest, EachReadingOfTheSheetReachesTheCollector) {
+  connectVexo(log);
+  measureSheet(showSheetBar());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return measurements().size() == SheetSize; }, 10000)) << measurements().size();
+  const QJsonObject cyan = measurements().value(Cyan);
+  EXPECT_EQ(cyan.value("measurement_workflow").toString(), "color_bar");
+  EXPECT_EQ(cyan.value("patch_type").toString(), "primary");
+  EXPECT_EQ(cyan.value("engagement_time_msec").toInt(), 100);
+  EXPECT_EQ(cyan.value("client_platform").toString(), "linux");
+  for (const QJsonObject& batch : collector.batches()) {
+    EXPECT_FALSE(QJsonDocument(batch).toJson().contains("a@example.com")) << "the account is never sent";
+    EXPECT_FALSE(QJsonDocument(batch).toJson().contains("user-a"));
+  }
 }
 
 // --- Where a routed reading lands ------------------------------------------------------------------

@@ -1,11 +1,13 @@
 // The start-up end to end against the stand-in portal: the run-only demo sign-in on a fresh
 // home, the saved sign-in of a second start, and the offline start once the portal is gone.
+#include <QJsonArray>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
 
+#include "AnalyticsCollectorStandIn.h"
 #include "AppFixture.h"
 #include "PortalStandIn.h"
 #include "platform/CredentialStore.h"
@@ -167,6 +169,8 @@ TEST(ProgramStartUp, TheProgramSignsInWithTheRunOnlyDemoAccountAndReachesTheMain
   environment.insert("ORVEL_PORTAL_KEY", portal.publishableKey());
   environment.insert("ORVEL_PORTAL_EMAIL", PortalStandIn::kDemoEmail);
   environment.insert("ORVEL_PORTAL_PASSWORD", PortalStandIn::kDemoPassword);
+  AnalyticsCollectorStandIn collector;
+  environment.insert("ORVEL_GA4_COLLECTOR_URL", collector.baseURL());
   // No session bus, so no system credential store: the sign-in goes to the program's own file.
   environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QDir(home.path()).filePath("no-session-bus"));
   program.setProcessEnvironment(environment);
@@ -177,13 +181,18 @@ TEST(ProgramStartUp, TheProgramSignsInWithTheRunOnlyDemoAccountAndReachesTheMain
   const bool opened = QTest::qWaitFor(
       [&] {
         output += QString::fromLocal8Bit(program.readAllStandardOutput() + program.readAllStandardError());
-        return output.contains("App.opening GA4.Init") || program.state() == QProcess::NotRunning;
+        return (output.contains("App.opening GA4.Init") && !collector.requests().isEmpty()) ||
+               program.state() == QProcess::NotRunning;
       },
       60000);
   program.kill();
   program.waitForFinished();
   output += QString::fromLocal8Bit(program.readAllStandardOutput() + program.readAllStandardError());
   EXPECT_TRUE(opened && output.contains("App.opening GA4.Init")) << output.toStdString();
+  // Analytics starts with the main window, which reports its first screen with the installation.
+  const QJsonArray events = collector.batches().value(0).value("events").toArray();
+  EXPECT_EQ(events.at(1).toObject().value("name").toString(), "new_installation");
+  EXPECT_FALSE(output.contains(collector.baseURL())) << "the collect address carries the secret";
   EXPECT_FALSE(output.contains(PortalStandIn::kDemoPassword));
   EXPECT_TRUE(output.contains("credential store cannot be reached")) << output.toStdString();
   EXPECT_TRUE(QFile::exists(QDir(home.path()).filePath("ApplicationData/Vexo Orvel 2/credentials.enc")));

@@ -30,7 +30,8 @@ TEST_F(AppTest, FreshHomeStartsWithFoldersDatabasesAndEmptyPreferences) {
   EXPECT_TRUE(app().Preferences()->isEmpty());
   EXPECT_FALSE(app().SavedPrinterSetup().has_value());
   EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), 1);
-  EXPECT_TRUE(GA4::isInitialized());
+  // Analytics starts with the main window alone, which this start made none of.
+  EXPECT_FALSE(GA4::isInitialized());
 }
 
 TEST_F(AppTest, TheUserLibrariesAreRegisteredAndADamagedOneLeftOutQuietly) {

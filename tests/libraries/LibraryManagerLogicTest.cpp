@@ -432,6 +432,12 @@ TEST_F(LibraryManagerLogicTest, AReadingAddsTheSpectrumOfTheToleranceConditionAs
   // The instrument's set keeps its own names.
   EXPECT_EQ(full.getSpectralValueFor("M1")->name, QString());
   EXPECT_EQ(eventNames(), QStringList({"measurement", "measurement", "measurement"}));
+  // Each described as a spot reading of the library manager's workflow, in the default set's light.
+  const GA4::Parameters& described = events.last().second;
+  ASSERT_GE(described.size(), 3);
+  EXPECT_EQ(described.at(0), (std::pair<QString, QVariant>("device_model", "Vexo One")));
+  EXPECT_EQ(described.at(described.size() - 3), (std::pair<QString, QVariant>("patch_type", "spot")));
+  EXPECT_EQ(described.at(described.size() - 2), (std::pair<QString, QVariant>("measurement_workflow", "library")));
 
   page->SetMeasurement(cmSpectralSet(spectrum("M0", 0.2)));
   EXPECT_EQ(messages, QStringList{"Wrong mode / A measurement value for M1 is not available in this measurement."});

@@ -83,7 +83,7 @@ TEST_F(BookmarkEditorTest, OpensWithTheSharedListsRowsAndReportsTheScreen) {
                                                {"", "10.0.0.3", "cy", "pw-3"}}));
   EXPECT_FALSE(window->buttonDelete->isEnabled());
   ASSERT_FALSE(GA4::recordedEvents().isEmpty());
-  EXPECT_EQ(GA4::recordedEvents().last().parameters.first().second.toString(), "ServerBookmark.Server bookmark");
+  EXPECT_EQ(GA4::recordedEvents().last().parameters.first().second.toString(), "server_bookmarks");
 
   // Resizing keeps the buttons at their edges and stretches the list.
   window->resize(800, 500);

@@ -149,9 +149,12 @@ protected:
     for (const auto& request : server->requests()) actions << request.action;
     return actions;
   }
+  // The panel's own events, without the opening event analytics queues as it starts.
   QStringList eventsRecorded() const {
     QStringList events;
-    for (const auto& event : GA4::recordedEvents()) events << event.name;
+    for (const auto& event : GA4::recordedEvents())
+      if (event.name != QLatin1String("new_installation") && event.name != QLatin1String("session_start"))
+        events << event.name;
     return events;
   }
   // Answers every question of that kind with the value.
