@@ -17,7 +17,9 @@
 #include "controls/SimpleButton.h"
 #include "controls/ThemeLabel.h"
 #include "libraries/MeasurementCompare.h"
+#include "instruments/VexoGA4Analytics.h"
 #include "model/ColorBarPatchDefinition.h"
+#include "platform/GA4.h"
 #include "platform/NumberFormat.h"
 #include "settings/ProfileList.h"
 #include "texts/Translations.h"
@@ -144,6 +146,10 @@ void CMYKLookupControl::SetMeasurement(const cmSpectralSet& measurement) {
   MeasurementSpectral = spectrum;
   measurementSample = spectrum->ToLab(tolerances->defaultIll, tolerances->DefaultObs);
   updateResults();
+  if (!mComparedPatch) return;  // no profile chosen yet: nothing was compared
+  GA4::Parameters parameters;
+  VexoGA4Analytics::MeasurementToProperties(mComparedPatch, QStringLiteral("cmyk calculator"), parameters);
+  GA4::AddEvent(QStringLiteral("measurement"), parameters);
 }
 
 void CMYKLookupControl::SampleButton_Pressed() {
@@ -205,5 +211,6 @@ void CMYKLookupControl::setValueTexts(const QStringList& texts) {
 }
 
 void CMYKLookupControl::showComparison(const std::shared_ptr<ColorBarPatchDefinition>& patch) {
+  mComparedPatch = patch;
   mMeasurementCompare1->setValues(patch);
 }

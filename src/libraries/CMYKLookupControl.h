@@ -75,6 +75,9 @@ protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
+  // The patch the comparison view shows, which a reading's analytics event describes.
+  std::shared_ptr<ColorBarPatchDefinition> mComparedPatch;
+
   struct Transforms {
     std::shared_ptr<T7NCM::ColorTransform> forward, backward;
   };

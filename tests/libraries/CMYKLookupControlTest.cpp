@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QtTest/QTest>
@@ -170,11 +171,20 @@ TEST_F(CMYKLookupControlTest, ASampleWithoutAProfileWaitsForOne) {
   EXPECT_TRUE(tool->MeasurementSpectral);
   EXPECT_EQ(values(*tool), kNone);
   EXPECT_EQ(tool->SampleButton()->caption(), Translations::kNoSample());
+  EXPECT_TRUE(events.isEmpty()) << "nothing was compared, so no measurement is reported";
 
   tool->Profiles()->setCurrentRow(1);
   EXPECT_NE(values(*tool), kNone);
   EXPECT_TRUE(tool->SampleButton()->caption().startsWith("M0 D50/2"));
   EXPECT_FALSE(tool->MeasurementCompare1()->ReferenceName.isEmpty());
+
+  // With a profile chosen, each reading reports the compared patch as the calculator's workflow.
+  tool->SetMeasurement(reading({grey(0.4)}));
+  ASSERT_EQ(events, QStringList({"measurement"}));
+  const GA4::Parameters& parameters = eventParameters.first();
+  EXPECT_TRUE(std::any_of(parameters.begin(), parameters.end(), [](const auto& pair) {
+    return pair.first == "measurement_workflow" && pair.second.toString() == "cmyk_lookup";
+  }));
 }
 
 TEST_F(CMYKLookupControlTest, NoProfilesAtAllLeavesEveryValueNotAvailable) {
