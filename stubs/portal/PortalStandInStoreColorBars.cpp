@@ -24,6 +24,9 @@ std::optional<QJsonObject> firstRecord(Sqlite::Statement& statement) {
   return QJsonDocument::fromJson(statement.columnText(0).toUtf8()).object();
 }
 
+// Ids are matched letter case aside, folded here over all of Unicode (SQLite's lower() knows ASCII).
+QString folded(const QString& id) { return id.trimmed().toLower(); }
+
 QString timestamp() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
 }  // namespace
@@ -31,8 +34,8 @@ QString timestamp() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODat
 QList<QJsonObject> PortalStandInStore::colorBars(const QString& workspaceID) {
   ensureTable(*mDb);
   auto statement =
-      mDb->prepare(QStringLiteral("SELECT body FROM color_bars WHERE workspace_id = lower(?) ORDER BY rowid"));
-  statement.bindText(1, workspaceID.trimmed());
+      mDb->prepare(QStringLiteral("SELECT body FROM color_bars WHERE workspace_id = ? ORDER BY rowid"));
+  statement.bindText(1, folded(workspaceID));
   QList<QJsonObject> records;
   while (statement.step()) records << QJsonDocument::fromJson(statement.columnText(0).toUtf8()).object();
   return records;
@@ -41,8 +44,8 @@ QList<QJsonObject> PortalStandInStore::colorBars(const QString& workspaceID) {
 std::optional<QJsonObject> PortalStandInStore::colorBar(const QString& workspaceID, const QString& colorBarID) {
   ensureTable(*mDb);
   auto statement = mDb->prepare(
-      QStringLiteral("SELECT body FROM color_bars WHERE workspace_id = lower(?) AND color_bar_id = lower(?)"));
-  statement.bindText(1, workspaceID.trimmed()).bindText(2, colorBarID.trimmed());
+      QStringLiteral("SELECT body FROM color_bars WHERE workspace_id = ? AND color_bar_id = ?"));
+  statement.bindText(1, folded(workspaceID)).bindText(2, folded(colorBarID));
   return firstRecord(statement);
 }
 
@@ -50,8 +53,8 @@ std::optional<QJsonObject> PortalStandInStore::colorBarOfSource(const QString& w
                                                                 const QString& sourceID) {
   ensureTable(*mDb);
   auto statement = mDb->prepare(QStringLiteral(
-      "SELECT body FROM color_bars WHERE workspace_id = lower(?) AND source_app = lower(?) AND source_id = lower(?)"));
-  statement.bindText(1, workspaceID.trimmed()).bindText(2, sourceApp.trimmed()).bindText(3, sourceID.trimmed());
+      "SELECT body FROM color_bars WHERE workspace_id = ? AND source_app = ? AND source_id = ?"));
+  statement.bindText(1, folded(workspaceID)).bindText(2, folded(sourceApp)).bindText(3, folded(sourceID));
   return firstRecord(statement);
 }
 
@@ -68,11 +71,11 @@ QJsonObject PortalStandInStore::addColorBar(const QString& workspaceID, const QJ
                            {"updated_at", timestamp()},
                            {"definition", members.value("definition")}};
   mDb->prepare(QStringLiteral("INSERT INTO color_bars (workspace_id, color_bar_id, source_app, source_id, body)"
-                              " VALUES (lower(?), lower(?), lower(?), lower(?), ?)"))
-      .bindText(1, workspaceID.trimmed())
-      .bindText(2, record.value("color_bar_id").toString())
-      .bindText(3, record.value("source_app").toString())
-      .bindText(4, record.value("source_id").toString())
+                              " VALUES (?, ?, ?, ?, ?)"))
+      .bindText(1, folded(workspaceID))
+      .bindText(2, folded(record.value("color_bar_id").toString()))
+      .bindText(3, folded(record.value("source_app").toString()))
+      .bindText(4, folded(record.value("source_id").toString()))
       .bindText(5, jsonText(record))
       .step();
   return record;
@@ -86,10 +89,10 @@ std::optional<QJsonObject> PortalStandInStore::editColorBar(const QString& works
   record->insert("revision", record->value("revision").toInteger() + 1);
   record->insert("updated_at", timestamp());
   mDb->prepare(
-         QStringLiteral("UPDATE color_bars SET body = ? WHERE workspace_id = lower(?) AND color_bar_id = lower(?)"))
+         QStringLiteral("UPDATE color_bars SET body = ? WHERE workspace_id = ? AND color_bar_id = ?"))
       .bindText(1, jsonText(*record))
-      .bindText(2, workspaceID.trimmed())
-      .bindText(3, colorBarID.trimmed())
+      .bindText(2, folded(workspaceID))
+      .bindText(3, folded(colorBarID))
       .step();
   return record;
 }
