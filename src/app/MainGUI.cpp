@@ -26,6 +26,7 @@
 #include "libraries/LibraryManager.h"
 #include "libraries/ToolsControl.h"
 #include "platform/GA4.h"
+#include "qc/ColorBarBuilder.h"
 #include "qc/ColorTool.h"
 #include "services/ServerControl.h"
 #include "portal/QVDPortalWorkspaceSettings.h"
@@ -285,6 +286,9 @@ void MainGUI::ping() {
     DeviceStatus->update();
     Canvas1->update();
     setWindowTitle(App::MainWindowTitle());
+    // The portal changes the colour-bar list and then pings: the QC panel lists the bars anew.
+    if (auto* qc = static_cast<ColorTool*>(tools.value(QCPage)); qc && qc->ColorBarBuilder1())
+      qc->ColorBarBuilder1()->ColorBarListChanged();
   } catch (const std::exception& error) {
     qWarning().noquote() << "The main window's title could not be refreshed:" << error.what();
   }

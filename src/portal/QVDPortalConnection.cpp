@@ -433,6 +433,8 @@ void resetConnection() {
   endSyncCycle();
   setContentSyncPassForTests(nullptr);
   s.workspaceViewClearer = nullptr;
+  ClearWorkspaceColorBarManifest();
+  RemoveAllRegisteredPortalColorBars();
   s.syncNotice = {};
   Connection::discardPendingWorkspaceSettings();
   {

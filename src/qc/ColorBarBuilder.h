@@ -107,6 +107,8 @@ public:
 
   // Refills the list of stored colour bars from the application's colour-bar list.
   void LoadColorBars();
+  // Refills it only when the application's list no longer matches what it shows.
+  void ColorBarListChanged();
   // Whether the page shown can use a measurement.
   bool WantsMeasurement() const;
   // Whether the host listens to the builder event of that name.
@@ -458,6 +460,8 @@ private:
   void UpdateSelectedColorBar();
   // The stored bar of the chosen row; none without one.
   std::shared_ptr<PatchSet> selectedColorBar() const;
+  QList<std::shared_ptr<PatchSet>> filteredColorBars() const;
+  void fillColorBars(const std::shared_ptr<PatchSet>& keep);
 
   qint64 TheColorBar_GetMode();
   void ColorBarFilter_TextChanged();

@@ -51,22 +51,43 @@ void ColorBarBuilder::importColorBar_Opening() { centerCaption(importColorBar(),
 void ColorBarBuilder::colorBarList_SelectionChanged() { UpdateSelectedColorBar(); }
 
 // The rows refer to the stored bars themselves; the filter matches part of a name, letter case
-// and surrounding blanks ignored. The list is rebuilt quietly and shown once, on its first row.
-void ColorBarBuilder::LoadColorBars() {
-  ListBox* bars = colorBarList();
+// and surrounding blanks ignored.
+QList<std::shared_ptr<PatchSet>> ColorBarBuilder::filteredColorBars() const {
   const QString filter = T7NApp::NormalizedText(ColorBarFilter()->getText());
+  QList<std::shared_ptr<PatchSet>> shown;
+  for (const std::shared_ptr<PatchSet>& bar : T7NApp::ColorBarList()) {
+    if (bar && (filter.isEmpty() || T7NApp::NormalizedText(bar->Name).contains(filter))) shown << bar;
+  }
+  return shown;
+}
+
+// The list is rebuilt quietly and shown once, on the row of the bar to keep, else its first row.
+void ColorBarBuilder::fillColorBars(const std::shared_ptr<PatchSet>& keep) {
+  ListBox* bars = colorBarList();
   {
     const QSignalBlocker quiet(bars);
     bars->clear();
-    for (const std::shared_ptr<PatchSet>& bar : T7NApp::ColorBarList()) {
-      if (!bar || (!filter.isEmpty() && !T7NApp::NormalizedText(bar->Name).contains(filter))) continue;
+    for (const std::shared_ptr<PatchSet>& bar : filteredColorBars()) {
       auto* row = new QListWidgetItem(bar->Name, bars);
       row->setData(kColorBarRole, QVariant::fromValue(bar));
       row->setToolTip(bar->Name);
+      if (keep && bar == keep) bars->setCurrentItem(row);
     }
     if (selectedRow(bars) < 0 && bars->count() > 0) bars->setCurrentRow(0);
   }
   UpdateSelectedColorBar();
+}
+
+void ColorBarBuilder::LoadColorBars() { fillColorBars(nullptr); }
+
+// The portal adds and removes its colour bars behind the list's back: the list follows, keeping
+// the chosen bar chosen while it is still there. A bar already handed to the host stays with it.
+void ColorBarBuilder::ColorBarListChanged() {
+  const ListBox* bars = colorBarList();
+  QList<std::shared_ptr<PatchSet>> listed;
+  for (int row = 0; row < bars->count(); ++row)
+    listed << bars->item(row)->data(kColorBarRole).value<std::shared_ptr<PatchSet>>();
+  if (listed != filteredColorBars()) fillColorBars(selectedColorBar());
 }
 
 std::shared_ptr<PatchSet> ColorBarBuilder::selectedColorBar() const {
