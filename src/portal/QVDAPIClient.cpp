@@ -171,6 +171,24 @@ std::optional<QJsonObject> QVDAPIClient::RefreshSession(const QString& refreshTo
 std::optional<QJsonObject> QVDAPIClient::Execute(const QByteArray& method, const QString& path,
                                                  const std::optional<QJsonObject>& body, bool signInRequired,
                                                  QString& message) {
+  auto reply = ExecuteOnce(method, path, body, signInRequired, message);
+  if (reply || !signInRequired || LastHTTPStatusCode != 401 || !RenewAccess) return reply;
+  // The portal may revoke a token before its time. A refused call changed nothing there, so even
+  // an upload may go again; once only, since a new token refused as well says the account, not
+  // the token, is turned away.
+  QString renewal;
+  const std::optional<QString> renewed = RenewAccess(AccessToken.trimmed(), renewal);
+  if (!renewed) {
+    message = renewal.trimmed().isEmpty() ? message : renewal;
+    return std::nullopt;
+  }
+  AccessToken = *renewed;
+  return ExecuteOnce(method, path, body, signInRequired, message);
+}
+
+std::optional<QJsonObject> QVDAPIClient::ExecuteOnce(const QByteArray& method, const QString& path,
+                                                     const std::optional<QJsonObject>& body, bool signInRequired,
+                                                     QString& message) {
   message.clear();
   LastHTTPStatusCode = 0;
   LastReasonCode.clear();

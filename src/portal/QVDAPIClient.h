@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The portal back end's HTTP JSON client. One request at a time, sent synchronously on the
@@ -34,6 +35,12 @@ public:
   static void AbortAll();
   static void setClosing(bool closing);
 
+  // Renews the sign-in after the portal refused the access token given (401): the token to
+  // repeat the request with, or none with the reason. A REST call refused once renews through it
+  // and is sent once more, whatever that second answer is; without it a 401 is the call's failure.
+  using AccessRenewal = std::function<std::optional<QString>(const QString& refusedToken, QString& message)>;
+  AccessRenewal RenewAccess;
+
   QString AccessToken;
   QString LastCorrelationID;
   qint64 LastHTTPStatusCode = 0;
@@ -42,6 +49,8 @@ public:
 private:
   std::optional<QJsonObject> Execute(const QByteArray& method, const QString& path, const std::optional<QJsonObject>& body,
                                      bool signInRequired, QString& message);
+  std::optional<QJsonObject> ExecuteOnce(const QByteArray& method, const QString& path,
+                                         const std::optional<QJsonObject>& body, bool signInRequired, QString& message);
   static QString NormalizeBaseURL(const QString& address);
 
   QString mBaseURL;

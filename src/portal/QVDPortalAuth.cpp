@@ -149,6 +149,21 @@ bool QVDPortalAuth::Refresh(QString& message) {
   const std::unique_lock turn(mRefreshTurn, std::adopt_lock);
   const QVDSession current = session();
   if (current.AccessTokenIsUsable()) return true;
+  return RenewInTurn(current, seen, message);
+}
+
+bool QVDPortalAuth::RenewRefusedAccess(const QString& refusedToken, QString& message) {
+  message.clear();
+  const qint64 seen = RenewalsFinished();
+  if (!TakeRefreshTurn(message)) return false;
+  const std::unique_lock turn(mRefreshTurn, std::adopt_lock);
+  const QVDSession current = session();
+  const QString token = current.AccessToken.trimmed();
+  if (!token.isEmpty() && token != refusedToken.trimmed()) return true;
+  return RenewInTurn(current, seen, message);
+}
+
+bool QVDPortalAuth::RenewInTurn(const QVDSession& current, qint64 seen, QString& message) {
   {
     // A renewal ended while this one waited for its turn: that request answered for both, since
     // the refresh token it spent is good once.

@@ -56,6 +56,12 @@ public:
   // refresh token another copy of the program may have stored meanwhile. Waiting ends when the
   // application quits, whose shut-down waits for the workers.
   bool Refresh(QString& message);
+  // Renews the access token after the portal refused `refusedToken` before its expiry, as when
+  // the portal revokes tokens. Takes turns with Refresh: when the session already holds another
+  // token, someone renewed meanwhile and that token is the answer; one that waited while another
+  // renewed the same token shares that renewal's outcome. True when the session's token
+  // (AccessToken) may be sent again.
+  bool RenewRefusedAccess(const QString& refusedToken, QString& message);
   void SignOut();
   bool HasSavedSignIn() const;
   QString AccessToken() const;
@@ -70,6 +76,9 @@ private:
   QVDSession session() const;
   qint64 RenewalsFinished() const;
   bool TakeRefreshTurn(QString& message);
+  // Under the refresh turn: the renewal for a session whose token is not to be sent again, unless
+  // a renewal that ended since `seen` already answered for it.
+  bool RenewInTurn(const QVDSession& current, qint64 seen, QString& message);
   bool Renew(const QVDSession& current, QString& message);
   bool AcceptRenewal(const QVDSession& current, const QVDAPIClient& client, const std::optional<QJsonObject>& reply,
                      QString& message);

@@ -2,7 +2,9 @@
 
 #include "portal/QVDPortalConnection.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
+#include <QThread>
 #include <QTimeZone>
 
 #include "platform/GA4.h"
@@ -151,6 +153,15 @@ QVDAPIClient CreateAPIClient() {
   const auto settings = Settings();
   QVDAPIClient client(settings.baseURL, settings.publishableKey);
   client.AccessToken = state().auth ? state().auth->AccessToken() : QString();
+  // Only a worker renews a refused token by itself. On the user-interface thread the refusal is
+  // the answer: a start falls back to the sign-in window, a library change tells the user.
+  const QCoreApplication* application = QCoreApplication::instance();
+  if (!application || QThread::currentThread() == application->thread()) return client;
+  client.RenewAccess = [](const QString& refusedToken, QString& message) -> std::optional<QString> {
+    QVDPortalAuth& auth = Auth();
+    if (!auth.RenewRefusedAccess(refusedToken, message)) return std::nullopt;
+    return auth.AccessToken();
+  };
   return client;
 }
 

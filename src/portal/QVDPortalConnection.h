@@ -58,7 +58,9 @@ bool IsShuttingDown();
 bool ForceWorkspaceChoice();
 bool AccessValidated();
 
-// A client with the portal settings and the session's current access token.
+// A client with the portal settings and the session's current access token. Made on a worker,
+// a call the portal refuses (401) renews the sign-in once and goes again
+// (QVDAPIClient::RenewAccess).
 QVDAPIClient CreateAPIClient();
 QVDPortalAuth& Auth();
 bool IsUUID(const QString& text);

@@ -69,8 +69,17 @@ bool QVDPortalWorker::runJob(QString& message) {
     return ok;
   }
   if (Work == WorkTypes::ContextRefresh) return QVDPortal::RequestContextRefresh(Context, message);
+  const bool done = runSignedInJob(message);
+  // A refused renewal ends the sign-in, whether it came before the work or after a request the
+  // portal refused; an outage keeps it for the next attempt.
+  if (!done) AccessRenewalRefused = !QVDPortal::Auth().HasSavedSignIn() && !QVDPortal::IsShuttingDown();
+  return done;
+}
+
+bool QVDPortalWorker::runSignedInJob(QString& message) {
   if (Work == WorkTypes::ContentSync) return runContentSync(message);
-  if (!renewAccess(message)) return false;
+  // At once while the token is still usable.
+  if (!QVDPortal::Auth().Refresh(message)) return false;
   if (Work == WorkTypes::ManagedVariantPrefetch) return QVDPortal::SyncNextManagedVariant(message);
   if (Job) return Job(*this, message);
   if (Work == WorkTypes::HistorySuggestions) return QVDPortal::RunHistorySuggestions(*this, message);
@@ -78,18 +87,10 @@ bool QVDPortalWorker::runJob(QString& message) {
   return false;
 }
 
-bool QVDPortalWorker::renewAccess(QString& message) {
-  QVDPortalAuth& auth = QVDPortal::Auth();
-  if (auth.Refresh(message)) return true;  // at once while the token is still usable
-  // A refused renewal ends the sign-in; an outage keeps it for the next attempt.
-  AccessRenewalRefused = !auth.HasSavedSignIn() && !QVDPortal::IsShuttingDown();
-  return false;
-}
-
 bool QVDPortalWorker::runContentSync(QString& message) {
   qint64 passes = 0;
   while (true) {
-    if (!renewAccess(message) || !QVDPortal::SyncNextManagedArtifact(message)) return false;
+    if (!QVDPortal::Auth().Refresh(message) || !QVDPortal::SyncNextManagedArtifact(message)) return false;
     if (!QVDPortal::ContentSyncPassDidWork()) return true;
     AddUserInterfaceUpdate({{"sync_units", ++passes}});
     // Between units: a worker stopped at sign-out or shutdown posts nothing more anyway.

@@ -41,7 +41,8 @@ public:
   QVDPortal::ContextRefresh Context;
   // Every job but the sign-in and the refresh (which falls back to the offline snapshot) first
   // renews the access token when it is no longer usable, and the content-sync loop again before
-  // each pass. Set when the portal refused the renewal, so the sign-in is gone.
+  // each pass; a request the portal refuses renews it too (CreateAPIClient). Set when the portal
+  // refused a renewal, so the sign-in is gone.
   bool AccessRenewalRefused = false;
   QString ErrorMessage;
   // Work type 7, filled before the start: the access key the values are collected for, the
@@ -76,7 +77,8 @@ private slots:
 
 private:
   bool runJob(QString& message);
-  bool renewAccess(QString& message);
+  // Every work type but the sign-in and the context refresh.
+  bool runSignedInJob(QString& message);
   // Work type 3: passes until one finds nothing left or fails, posting the units done.
   bool runContentSync(QString& message);
   std::atomic<bool> mStopped{false};

@@ -121,6 +121,39 @@ std::optional<Binding> bindingOf(Sqlite::Connection& database, const QString& jo
   return Binding{query.columnText(0).trimmed(), NormalizedUserID(query.columnText(1))};
 }
 
+// Writes the job's rows in one transaction and answers the stored copy; nullptr, with nothing
+// written, when no workspace and creator are active for history.
+PatchSetPtr insertMeasuredJob(Sqlite::Connection& database, const PatchSetPtr& job, const QString& id,
+                              const QByteArray& data, StoredCopy& copy) {
+  Sqlite::Transaction transaction(database);
+  const QString workspaceID = QVDPortal::ActiveWorkspaceIDForHistory();
+  const QString creator = QVDPortal::ActiveHistoryCreatorUserID();
+  const QString email = QVDPortal::ActiveHistoryCreatorEmail();
+  if (workspaceID.isEmpty() || creator.isEmpty()) return nullptr;  // rolled back
+
+  prepareWithTexts(database,
+                   QStringLiteral("insert into history (id, title, stamp, comment, workspace_id, created_by_user_id, "
+                                  "created_by_email, data) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {id, NormalizedText(job->Name), job->stamp.toString(kStampFormat), job->Notes, workspaceID, creator,
+                    email})
+      .bindUtf8(8, data)
+      .step();
+  Sqlite::Statement metadata =
+      database.prepare(QStringLiteral("insert into metadata (job_id, key, value) values (?, ?, ?)"));
+  for (const auto& [key, value] : job->getMetadata())
+    insertRow(metadata, {id, NormalizedText(key), NormalizedText(value)});
+  Sqlite::Statement colors = database.prepare(QStringLiteral("insert into colors (job_id, color) values (?, ?)"));
+  for (qint64 i = 0; i < job->count(); ++i) {
+    const auto patch = job->getPatchAtIdx(i);
+    if (patch) insertRow(colors, {id, patch->Title.trimmed()});
+  }
+  // The copy is taken before the commit: a save either stores the job and returns it, or
+  // stores nothing.
+  const PatchSetPtr stored = copy.take();
+  transaction.commit();
+  return stored;
+}
+
 }  // namespace
 
 PatchSetPtr saveMeasuredJob(const PatchSetPtr& job) {
@@ -141,34 +174,11 @@ PatchSetPtr saveMeasuredJob(const PatchSetPtr& job) {
     const QByteArray data = job->toJSONText(true, record.value(QLatin1String("id")).toString(), true, true);
     // From here only the decoding holds the record, so its megabytes are freed off this thread.
     record = QJsonObject();
+    const PatchSetPtr stored = insertMeasuredJob(*database, job, id, data, copy);
+    if (!stored) return nullptr;
 
-    Sqlite::Transaction transaction(*database);
-    const QString workspaceID = QVDPortal::ActiveWorkspaceIDForHistory();
-    const QString creator = QVDPortal::ActiveHistoryCreatorUserID();
-    const QString email = QVDPortal::ActiveHistoryCreatorEmail();
-    if (workspaceID.isEmpty() || creator.isEmpty()) return nullptr;  // rolled back
-
-    prepareWithTexts(*database,
-                     QStringLiteral("insert into history (id, title, stamp, comment, workspace_id, created_by_user_id, "
-                                    "created_by_email, data) values (?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {id, NormalizedText(job->Name), job->stamp.toString(kStampFormat), job->Notes, workspaceID,
-                      creator, email})
-        .bindUtf8(8, data)
-        .step();
-    Sqlite::Statement metadata =
-        database->prepare(QStringLiteral("insert into metadata (job_id, key, value) values (?, ?, ?)"));
-    for (const auto& [key, value] : job->getMetadata())
-      insertRow(metadata, {id, NormalizedText(key), NormalizedText(value)});
-    Sqlite::Statement colors = database->prepare(QStringLiteral("insert into colors (job_id, color) values (?, ?)"));
-    for (qint64 i = 0; i < job->count(); ++i) {
-      const auto patch = job->getPatchAtIdx(i);
-      if (patch) insertRow(colors, {id, patch->Title.trimmed()});
-    }
-    // The copy is taken before the commit: a save either stores the job and returns it, or
-    // stores nothing.
-    const PatchSetPtr stored = copy.take();
-    transaction.commit();
-
+    // Only once the history is let go of: the sync's start reads the history, and its worker
+    // needs it at once.
     try {
       QVDPortal::BeginContentSync();
     } catch (const std::exception&) {

@@ -199,7 +199,7 @@ void PortalStandIn::handle(const Request& request, QTcpSocket* socket, bool secu
   }
 }
 
-void PortalStandIn::expireAccessTokens() {}
+void PortalStandIn::expireAccessTokens() { mStore->expireAccessTokens(); }
 
 void PortalStandIn::handleToken(const Request& request, QTcpSocket* socket) {
   const QString grant = QUrlQuery(QUrl(request.path).query()).queryItemValue("grant_type");
