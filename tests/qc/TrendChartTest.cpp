@@ -65,6 +65,7 @@ TEST_F(TrendChartTest, ValuesOfAPatchAndTheMarksThatStandForNone) {
       {"dot gain of a tint", [](auto& p) { p.TintValue = 40, p.MD = 52.5; }, Type::DotGain, 12.5},
       {"dot gain not computed", [](auto& p) { p.TintValue = 40, p.MD = -1000; }, Type::DotGain, std::nullopt},
       {"tone value increase", [](auto& p) { p.TintValue = 50, p.SCTV = 47; }, Type::ToneValueIncrease, -3},
+      {"tone value that cannot be computed", [](auto& p) { p.TintValue = 50, p.SCTV = -255; }, Type::ToneValue, std::nullopt},
       {"weighted L not computed", [](auto& p) { p.ComputedWL = -1000; }, Type::WeightedDeltaL, std::nullopt},
       {"density without a sample", [](auto&) {}, Type::Density, std::nullopt},
       {"a test beyond the list", [](auto& p) { p.computedDE = 1; }, Type(19), std::nullopt},

@@ -175,6 +175,14 @@ class TrendViewScreenshotsTest : public ScreenshotsOf<TrendViewTest> {};
 
 TEST_P(TrendViewScreenshotsTest, TheViewWithEachChart) {
   Jobs jobs = run({0.4, 1.1, -0.6, 2.2, 0.9, 1.7});
+  // Each colour drifts its own way, so that every line and bar can be told apart.
+  for (qsizetype i = 0; i < jobs.size(); ++i) {
+    for (qsizetype k = 1; k < 3; ++k) {
+      const Aim aim = aims()[k];
+      sampleAs(jobs[i]->getAllPatches()[k],
+               std::array<double, 3>{aim.L + std::sin(double(i + 3 * k)) * 1.5, aim.a + k * 0.4, aim.b});
+    }
+  }
   sampleAs(jobs[3]->getAllPatches()[1], std::nullopt);
   auto window = host(1269, 596);
   view->setParent(window.get());
