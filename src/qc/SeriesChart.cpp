@@ -1,0 +1,284 @@
+#include "qc/SeriesChart.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+#include "platform/Fonts.h"
+
+namespace {
+
+constexpr double kMargin = 8;
+constexpr double kPointRadius = 3;
+constexpr double kHitRadius = 7;
+constexpr double kLegendSwatch = 10;
+
+bool hasValue(double value) { return std::isfinite(value); }
+
+// A step of 1, 2 or 5 times a power of ten giving about `wanted` grid lines over the span.
+double tickStep(double span, int wanted) {
+  const double raw = span / std::max(wanted, 1);
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  for (const double factor : {1.0, 2.0, 5.0})
+    if (raw <= factor * power) return factor * power;
+  return 10 * power;
+}
+
+QColor colourOf(const std::shared_ptr<const T7NGUI::ColorGroup>& group, const QColor& fallback) {
+  return group ? group->color() : fallback;
+}
+
+}  // namespace
+
+struct SeriesChart::Frame {
+  QRectF plot;
+  QRectF legend;
+  double low = 0, high = 1, step = 1;
+  int positions = 0;
+  int barSeries = 0;
+
+  double x(int position) const { return plot.left() + (position + 0.5) * plot.width() / positions; }
+  double y(double value) const { return plot.bottom() - (value - low) / (high - low) * plot.height(); }
+};
+
+SeriesChart::SeriesChart(QWidget* parent) : QWidget(parent) { T7NGUI::ensureColorsLoaded(); }
+
+void SeriesChart::addSeries(Series series) {
+  mSeries.append(std::move(series));
+  update();
+}
+
+void SeriesChart::clearContent() {
+  mSeries.clear();
+  mLabels.clear();
+  update();
+}
+
+// No title, Arial 12 for text and legend, a transparent background, the axis from zero, a mid-grey
+// grid, legend and grid shown.
+void SeriesChart::resetStyle() {
+  title.clear();
+  fontFace = QStringLiteral("Arial");
+  fontSize = 12;
+  titleColour = T7NGUI::SmartBlack();
+  backgroundColour.reset();
+  startAtZero = true;
+  gridColour = std::make_shared<const T7NGUI::ColorGroup>(QColor(127, 127, 127));
+  legendShown = true;
+  gridShown = true;
+  legendFontSize = 12;
+  legendColour = T7NGUI::SmartBlack();
+  update();
+}
+
+int SeriesChart::positionCount() const {
+  qsizetype count = mLabels.size();
+  for (const Series& series : mSeries) count = std::max(count, series.values.size());
+  return int(count);
+}
+
+SeriesChart::Frame SeriesChart::frame(const QSize& size) const {
+  Frame frame;
+  frame.positions = std::max(positionCount(), 1);
+  double low = 0, high = 0;
+  bool any = false;
+  for (const Series& series : mSeries) {
+    if (series.type == DrawType::Bar) ++frame.barSeries;
+    for (const double value : series.values) {
+      if (!hasValue(value)) continue;
+      low = any ? std::min(low, value) : value;
+      high = any ? std::max(high, value) : value;
+      any = true;
+    }
+  }
+  if (startAtZero) low = std::min(low, 0.0), high = std::max(high, 0.0);
+  if (high - low < 1e-9) high = low + 1;
+  const QFontMetricsF text(Fonts::font(fontFace, fontSize));
+  const double plotHeight = size.height() - 2 * kMargin - text.height() - 4;
+  frame.step = tickStep(high - low, std::max(int(plotHeight / (2 * text.height())), 1));
+  frame.low = std::floor(low / frame.step) * frame.step;
+  frame.high = std::ceil(high / frame.step) * frame.step;
+
+  double legendWidth = 0;
+  if (legendShown && !mSeries.isEmpty()) {
+    const QFontMetricsF legend(Fonts::font(fontFace, legendFontSize));
+    for (const Series& series : mSeries) legendWidth = std::max(legendWidth, legend.horizontalAdvance(series.label));
+    legendWidth = std::min(legendWidth + kLegendSwatch + 6, size.width() * 0.3);
+  }
+  const double axisWidth =
+      std::max(text.horizontalAdvance(QString::number(frame.low)), text.horizontalAdvance(QString::number(frame.high))) +
+      6;
+  frame.plot = QRectF(kMargin + axisWidth, kMargin, size.width() - 2 * kMargin - axisWidth - legendWidth - 6,
+                      std::max(plotHeight, 1.0));
+  frame.legend = QRectF(frame.plot.right() + 6, kMargin, legendWidth, size.height() - 2 * kMargin);
+  return frame;
+}
+
+QRectF SeriesChart::barRect(const Frame& frame, int series, int position) const {
+  const double value = mSeries[series].values.value(position, NAN);
+  if (!hasValue(value)) return {};
+  int order = 0;
+  for (int i = 0; i < series; ++i) order += mSeries[i].type == DrawType::Bar;
+  const double slot = frame.plot.width() / frame.positions;
+  const double width = 0.8 * slot / std::max(frame.barSeries, 1);
+  const double left = frame.x(position) - 0.4 * slot + order * width;
+  const double base = frame.y(std::clamp(0.0, frame.low, frame.high));
+  return QRectF(QPointF(left, std::min(base, frame.y(value))), QPointF(left + width, std::max(base, frame.y(value))));
+}
+
+std::optional<QPointF> SeriesChart::valuePoint(int series, int position) const {
+  if (series < 0 || series >= mSeries.size()) return std::nullopt;
+  const double value = mSeries[series].values.value(position, NAN);
+  if (!hasValue(value)) return std::nullopt;
+  const Frame chart = frame(size());
+  if (mSeries[series].type == DrawType::Bar) {
+    const QRectF bar = barRect(chart, series, position);
+    return QPointF(bar.center().x(), value < 0 ? bar.bottom() : bar.top());
+  }
+  return QPointF(chart.x(position), chart.y(value));
+}
+
+// Bars are hit inside (a bar of almost no height a little around its base); points within a
+// few pixels, the nearest winning, so that a press between two lines picks the closer one, and
+// of points on one spot the one drawn last, which is the one seen.
+std::optional<SeriesChart::Hit> SeriesChart::hitTest(const QPointF& point) const {
+  const Frame chart = frame(size());
+  std::optional<Hit> best;
+  double bestDistance = kHitRadius;
+  for (int s = int(mSeries.size()) - 1; s >= 0; --s) {
+    const Series& series = mSeries[s];
+    for (int position = 0; position < series.values.size(); ++position) {
+      if (!hasValue(series.values[position])) continue;
+      if (series.type == DrawType::Bar) {
+        if (barRect(chart, s, position).adjusted(0, -2, 0, 2).contains(point)) return Hit{s, position};
+        continue;
+      }
+      const double distance = std::hypot(point.x() - chart.x(position), point.y() - chart.y(series.values[position]));
+      if (distance < bestDistance) best = Hit{s, position}, bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+void SeriesChart::mousePressEvent(QMouseEvent* event) {
+  if (const auto hit = hitTest(event->position())) emit pressed(hit->series, hit->position);
+}
+
+void SeriesChart::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  draw(painter, size());
+}
+
+void SeriesChart::draw(QPainter& painter, const QSize& size) const {
+  if (backgroundColour) painter.fillRect(QRect(QPoint(), size), backgroundColour->color());
+  const Frame chart = frame(size);
+  painter.setFont(Fonts::font(fontFace, fontSize));
+  drawAxes(painter, chart);
+  drawLabels(painter, chart);
+  drawSeries(painter, chart);
+  if (legendShown) drawLegend(painter, chart);
+}
+
+void SeriesChart::drawAxes(QPainter& painter, const Frame& chart) const {
+  const QColor text = colourOf(textColour, Qt::black);
+  const QFontMetricsF metrics(painter.font());
+  for (double value = chart.low; value <= chart.high + chart.step / 2; value += chart.step) {
+    const double y = chart.y(value);
+    if (gridShown) {
+      painter.setPen(QPen(colourOf(gridColour, QColor(127, 127, 127)), 0));
+      painter.drawLine(QPointF(chart.plot.left(), y), QPointF(chart.plot.right(), y));
+    }
+    painter.setPen(text);
+    const QString number = QString::number(std::abs(value) < chart.step / 1e6 ? 0.0 : value);
+    painter.drawText(QRectF(0, y - metrics.height() / 2, chart.plot.left() - 4, metrics.height()),
+                     Qt::AlignRight | Qt::AlignVCenter, number);
+  }
+  painter.setPen(QPen(text, 0));
+  painter.drawLine(chart.plot.bottomLeft(), chart.plot.bottomRight());
+  painter.drawLine(chart.plot.bottomLeft(), chart.plot.topLeft());
+}
+
+// Labels that would run into one another are thinned to every second, fifth, tenth ... one.
+void SeriesChart::drawLabels(QPainter& painter, const Frame& chart) const {
+  if (mLabels.isEmpty()) return;
+  const QFontMetricsF metrics(painter.font());
+  double widest = 0;
+  for (const QString& label : mLabels) widest = std::max(widest, metrics.horizontalAdvance(label));
+  const double slot = chart.plot.width() / chart.positions;
+  const int every = std::max(1, int(std::ceil((widest + 8) / std::max(slot, 1e-3))));
+  painter.setPen(colourOf(textColour, Qt::black));
+  for (int position = 0; position < mLabels.size(); position += every) {
+    const QRectF box(chart.x(position) - widest / 2 - 4, chart.plot.bottom() + 2, widest + 8, metrics.height());
+    painter.drawText(box, Qt::AlignCenter, mLabels[position]);
+  }
+}
+
+void SeriesChart::drawSeries(QPainter& painter, const Frame& chart) const {
+  // Beyond one position per pixel the points would only blot the lines.
+  const bool dense = chart.positions > chart.plot.width() / 4;
+  painter.setRenderHint(QPainter::Antialiasing, !dense);
+  painter.save();
+  painter.setClipRect(chart.plot.adjusted(-kPointRadius, -kPointRadius, kPointRadius, kPointRadius));
+  for (int s = 0; s < mSeries.size(); ++s) {
+    const Series& series = mSeries[s];
+    const QColor colour = colourOf(series.colour, Qt::black);
+    if (series.type == DrawType::Bar) {
+      painter.setPen(series.fill ? QPen(Qt::NoPen) : QPen(colour, 1));
+      painter.setBrush(series.fill ? QBrush(colour) : QBrush(Qt::NoBrush));
+      for (int position = 0; position < series.values.size(); ++position)
+        if (hasValue(series.values[position])) painter.drawRect(barRect(chart, s, position));
+      painter.setBrush(Qt::NoBrush);
+      continue;
+    }
+    painter.setPen(QPen(colour, 2));
+    QPolygonF run;
+    const auto flush = [&] {
+      if (run.size() > 1) painter.drawPolyline(run);
+      run.clear();
+    };
+    for (int position = 0; position < series.values.size(); ++position) {
+      const double value = series.values[position];
+      if (!hasValue(value)) {
+        flush();
+        continue;
+      }
+      const QPointF point(chart.x(position), chart.y(value));
+      run.append(point);
+      if (!dense) {
+        painter.setBrush(colour);
+        painter.drawEllipse(point, kPointRadius, kPointRadius);
+        painter.setBrush(Qt::NoBrush);
+      }
+    }
+    flush();
+  }
+  painter.restore();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+// One entry per series from the top; those that do not fit are counted in a last line.
+void SeriesChart::drawLegend(QPainter& painter, const Frame& chart) const {
+  if (mSeries.isEmpty() || chart.legend.width() <= kLegendSwatch) return;
+  painter.setFont(Fonts::font(fontFace, legendFontSize));
+  const QFontMetricsF metrics(painter.font());
+  const double line = metrics.height() + 2;
+  const int fits = std::max(int(chart.legend.height() / line), 1);
+  const int shown = mSeries.size() > fits ? fits - 1 : int(mSeries.size());
+  const QColor text = colourOf(legendColour, Qt::black);
+  for (int s = 0; s < shown; ++s) {
+    const double top = chart.legend.top() + s * line;
+    painter.fillRect(QRectF(chart.legend.left(), top + (line - kLegendSwatch) / 2, kLegendSwatch, kLegendSwatch),
+                     colourOf(mSeries[s].colour, Qt::black));
+    painter.setPen(text);
+    const QRectF box(chart.legend.left() + kLegendSwatch + 4, top, chart.legend.width() - kLegendSwatch - 4, line);
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(mSeries[s].label, Qt::ElideRight, box.width()));
+  }
+  if (shown < mSeries.size()) {
+    painter.setPen(text);
+    painter.drawText(QRectF(chart.legend.left(), chart.legend.top() + shown * line, chart.legend.width(), line),
+                     Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("+%1").arg(mSeries.size() - shown));
+  }
+}
