@@ -15,9 +15,11 @@
 #include "instruments/ThirdPartyLibraries.h"
 #include "instruments/VEXODriver.h"
 
-// Waits, letting events run, until the condition holds; false after the time-out.
+// Waits, letting events run, until the condition holds; false after the time-out. The time-out is
+// generous because a loaded machine running sanitized builds can take seconds to deliver a
+// simulated reading; a condition that holds returns at once.
 template <class Condition>
-bool eventually(Condition condition, int timeoutMs = 3000) {
+bool eventually(Condition condition, int timeoutMs = 15000) {
   return QTest::qWaitFor(condition, timeoutMs);
 }
 
