@@ -46,6 +46,7 @@ QAction* entry(QMenu& menu, const QString& caption, const QString& tag) {
 // --- Migration -----------------------------------------------------------------------------------
 
 bool MainGUI::_FileMigrateQVD1_Action() {
+  if (mMigrationRunning) return true;
   const std::shared_ptr<QVDWorkspace> workspace = QVDPortal::SelectedWorkspace();
   if (!workspace) {
     T7NApp::T7NMessageBox(QStringLiteral("Workspace required"),
@@ -68,7 +69,14 @@ bool MainGUI::_FileMigrateQVD1_Action() {
   const QList<QVDMigrationItemPtr> chosen = QVDMigrationPicker::Choose(inventory, this);
   if (chosen.isEmpty()) return true;
   QString summary, reason;
-  if (inventory->Migrate(chosen, summary, reason)) {
+  // The portal requests of a run wait in local event loops, where the menu still answers: the
+  // command stays off until the run ends, so that a second run cannot start inside the first.
+  mMigrationRunning = true;
+  menuItem("FileMigrateQVD1")->setEnabled(false);
+  const bool migrated = inventory->Migrate(chosen, summary, reason);
+  mMigrationRunning = false;
+  menuItem("FileMigrateQVD1")->setEnabled(true);
+  if (migrated) {
     T7NApp::T7NMessageBox(QStringLiteral("Migration complete"), summary);
     QVDPortal::BeginBackgroundRefresh();
     ping();
