@@ -54,7 +54,7 @@ void CaptureLocalColorBarsForSync();
 bool SyncNextWorkspaceColorBar(QVDAPIClient& client, QString& message);
 // A new, empty manifest for the workspace (after each content refresh and each migrated bar).
 void ResetWorkspaceColorBarManifest(const QString& workspaceID);
-// No manifest, no previous manifest, no ready mark (sign-out).
+// No manifest, no previous manifest, no ready mark, no copies of local bars (sign-out).
 void ClearWorkspaceColorBarManifest();
 // Set when a settled manifest differs from the previous one: the list's portal colour bars need
 // rebuilding. Take reads and clears it.

@@ -431,6 +431,8 @@ void resetConnection() {
   endSyncCycle();
   setContentSyncPassForTests(nullptr);
   s.workspaceViewClearer = nullptr;
+  ClearWorkspaceColorBarManifest();
+  RemoveAllRegisteredPortalColorBars();
   s.syncNotice = {};
   Connection::discardPendingWorkspaceSettings();
   {

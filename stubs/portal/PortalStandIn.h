@@ -187,6 +187,10 @@ private:
   // The colour-bar catalogue, records and upload (PortalStandInColorBars.cpp).
   void handleColorBars(const QString& route, const QStringList& parts, const Request& request, const QString& account,
                        const PortalStandInStore::Member& member, QTcpSocket* socket, const QString& swapWorkspace);
+  void answerColorBarPage(const QString& workspaceID, const Request& request, QTcpSocket* socket,
+                          const QString& swapWorkspace);
+  void uploadColorBar(const QString& workspaceID, const Request& request, const QString& account, QTcpSocket* socket,
+                      const QString& swapWorkspace);
   // The content pages of the sync and the managed-library list with its download addresses
   // (PortalStandInLibraries.cpp).
   void handleContentPage(const QString& route, const QStringList& parts, const Request& request, QTcpSocket* socket,

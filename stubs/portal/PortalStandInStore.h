@@ -92,6 +92,23 @@ public:
   void addQcJob(const QJsonObject& record);
   QList<QJsonObject> qcJobs(const QString& workspaceID);
 
+  // --- Colour bars (PortalStandInStoreColorBars.cpp) ---------------------------------------------
+  // Full records ("workspace_id", "color_bar_id", "source_app", "source_id", "revision",
+  // "display_name", "created_by", "updated_at", "definition") in the order they were created. The
+  // pair ("source_app" lower-cased, "source_id") is a bar's identity in its workspace; ids compare
+  // letter case aside.
+  QList<QJsonObject> colorBars(const QString& workspaceID);
+  std::optional<QJsonObject> colorBar(const QString& workspaceID, const QString& colorBarID);
+  std::optional<QJsonObject> colorBarOfSource(const QString& workspaceID, const QString& sourceApp,
+                                              const QString& sourceID);
+  // A new bar at revision 1 from the members "display_name", "source_app", "source_id" and
+  // "definition", made by that account (tests: a bar another user or app added); the record.
+  QJsonObject addColorBar(const QString& workspaceID, const QJsonObject& members, const QString& createdBy);
+  // A change on the portal: the members given replace the record's, the revision moves on by one
+  // and "updated_at" is new; none for an unknown bar.
+  std::optional<QJsonObject> editColorBar(const QString& workspaceID, const QString& colorBarID,
+                                          const QJsonObject& changes);
+
 private:
   // The workspace's id as stored, or none when there is no such workspace.
   std::optional<QString> workspaceKey(const QString& workspaceID);

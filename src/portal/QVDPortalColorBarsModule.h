@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// What the colour-bar files of the portal client share: the checks of names and ids, the
+// requests' path and upload body, and the local colour bars a run of the content sync works from.
+namespace QVDPortal::ColorBars {
+
+// A local colour bar as the user-interface thread copied it for the worker: its trimmed id and
+// name and its record without measurements (empty when it could not be written).
+struct LocalColorBar {
+  QString id;
+  QString name;
+  QJsonObject record;
+};
+
+// The colour bars the next run uploads or refreshes, replaced whole (any thread).
+void setCapturedLocalColorBars(QList<LocalColorBar> bars);
+
+// The manifest as held, for the list side and tests; none when no manifest is held.
+struct HeldManifest {
+  QJsonObject manifest;
+  QString workspaceID;
+  qint64 offset = 0;
+  bool complete = false;
+};
+std::optional<HeldManifest> heldManifest();
+
+// Characters, not UTF-16 units: what the portal counts in names and ids.
+qint64 characterCount(const QString& text);
+// Text equality of this part of the client: trimmed, letter case aside.
+bool sameText(const QString& a, const QString& b);
+// "revision" as a whole number; 0 when missing or not one.
+qint64 revisionOf(const QJsonObject& entryOrRecord);
+// "/v1/workspaces/<workspace>/color-bars", the workspace encoded as one path component.
+QString colorBarsPath(const QString& workspaceID);
+// The upload's body, its members in the portal's order.
+QJsonObject uploadBody(const QString& displayName, const QString& sourceID, const QJsonObject& definition);
+
+}  // namespace QVDPortal::ColorBars
