@@ -12,6 +12,7 @@
 
 #include "app/MainGUI.h"
 #include "controls/App.h"
+#include "controls/MenuItems.h"
 #include "controls/TextContrast.h"
 #include "platform/ModalQuestions.h"
 #include "portal/QVDPortalClient.h"
@@ -71,11 +72,12 @@ bool MainGUI::_FileMigrateQVD1_Action() {
   QString summary, reason;
   // The portal requests of a run wait in local event loops, where the menu still answers: the
   // command stays off until the run ends, so that a second run cannot start inside the first.
+  QAction* command = MenuItems::find(QStringLiteral("FileMigrateQVD1"));
   mMigrationRunning = true;
-  menuItem("FileMigrateQVD1")->setEnabled(false);
+  if (command) command->setEnabled(false);
   const bool migrated = inventory->Migrate(chosen, summary, reason);
   mMigrationRunning = false;
-  menuItem("FileMigrateQVD1")->setEnabled(true);
+  if (command) command->setEnabled(true);
   if (migrated) {
     T7NApp::T7NMessageBox(QStringLiteral("Migration complete"), summary);
     QVDPortal::BeginBackgroundRefresh();

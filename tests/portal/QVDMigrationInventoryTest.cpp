@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include "colour/T7NCMToleranceSet.h"
+#include "model/PatchSet.h"
 #include "portal/QVDMigrationInventory.h"
 #include "portal/QVDPortalClient.h"
 #include "support/ColourManagement.h"
@@ -189,6 +191,16 @@ TEST_F(MigrationTest, AWronglyKeyedLibraryOrNoRoomForTheCopiesCannotBeOpened) {
                                 "Foreign | library | 0/0 | Could not be opened", "Third | library | 2/2 | Ready"}));
 }
 
+TEST_F(MigrationTest, TheStartUpScanReadsTheFilesOnAWorkerForTheOneInventory) {
+  LegacyData::writeLibrary("Brand.vexo", 3);
+  QThreadPool workers;
+  QVDPortal::BeginMigrationScan(workers);
+  workers.waitForDone();
+  const auto inventory = QVDPortal::MigrationInventory();
+  EXPECT_EQ(QVDPortal::MigrationInventory(), inventory);
+  EXPECT_EQ(described(inventory->Items()), QStringList{"Brand | library | 4/4 | Ready"});
+}
+
 TEST_F(MigrationTest, ThreeIdenticalLibrariesBecomeOneWorkspaceLibraryAndARecordThatSurvivesARestart) {
   const QString first = LegacyData::writeLibrary("Brand.vexo", 3);
   QFile::copy(first, LegacyData::library("Brand copy.vexo"));
@@ -271,6 +283,15 @@ TEST_F(MigrationTest, APortalThatRefusesStallsOrHangsUpLeavesNoHalfMadeLibrary) 
     EXPECT_TRUE(migrationRecords().isEmpty()) << c.what;
     EXPECT_TRUE(SpotColorLibrary::RegisteredPortalLibraries().isEmpty()) << c.what;
   }
+
+  // The right withdrawn on the portal while the workspace held here still grants it: the
+  // portal's refusal is what the user reads.
+  setLibraryRight(false);
+  QString summary, error;
+  EXPECT_FALSE(migrate({libraryItem(brand)}, summary, error));
+  EXPECT_EQ(error.toStdString(),
+            "The library “Brand” could not be created: You may not change the libraries of this workspace.");
+  EXPECT_TRUE(workspaceLibraries().isEmpty());
 }
 
 TEST_F(MigrationTest, AHalfMadeLibraryLeftByACrashOrARefusedDeletionIsReplacedOnTheNextRun) {
@@ -302,6 +323,93 @@ TEST_F(MigrationTest, AHalfMadeLibraryLeftByACrashOrARefusedDeletionIsReplacedOn
   ASSERT_TRUE(migrate(mInventory.Items(), summary, error)) << error.toStdString();
   EXPECT_EQ(workspaceLibraries(), QStringList{"Brand: 4"});
   EXPECT_EQ(migrationRecords().size(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// With the program's own colour-bar database open, holding the local bar "press a".
+class ColorBarMigrationTest : public MigrationTest {
+protected:
+  void SetUp() override {
+    MigrationTest::SetUp();
+    QDir().mkpath(path("data"));
+    T7NApp::setColorBars(T7NApp::OpenColorBarDatabase(path("data")));
+    ASSERT_TRUE(T7NApp::ColorBars());
+    const QJsonObject record = QJsonDocument::fromJson(LegacyData::colorBarRecord("", "press a", 1).toUtf8()).object();
+    ASSERT_TRUE(T7NApp::AddMigratedColorBar(std::make_shared<PatchSet>(&record, false)));
+  }
+  void TearDown() override {
+    T7NApp::setColorBars(nullptr);
+    MigrationTest::TearDown();
+  }
+  QStringList localNames() const {
+    QStringList names;
+    for (const auto& bar : T7NApp::ColorBarList()) names << bar->Name;
+    names.sort();
+    return names;
+  }
+  QStringList portalNames() {
+    QStringList names;
+    for (const QJsonObject& bar : mPortal->store().colorBars(mDemo.workspaceID))
+      names << bar.value("display_name").toString();
+    names.sort();
+    return names;
+  }
+};
+
+TEST_F(ColorBarMigrationTest, BarsAreStoredUnderFreeNamesUploadedAndRecordedOnce) {
+  ASSERT_TRUE(LegacyData::writeColorBars({LegacyData::colorBarRecord("", "Press A ", 2),
+                                          LegacyData::colorBarRecord("", " ", 1),
+                                          LegacyData::colorBarRecord("", "", 1)}));
+  mInventory.Refresh();
+  ASSERT_EQ(mInventory.ColorBarCount, 3);
+  QString summary, error;
+  ASSERT_TRUE(migrate(mInventory.Items(), summary, error)) << error.toStdString();
+  EXPECT_TRUE(summary.startsWith("0 libraries and 3 color bars were migrated to ")) << summary.toStdString();
+  EXPECT_EQ(localNames(), (QStringList{"Press A v1", "Untitled color bar", "Untitled color bar v1", "press a"}));
+  EXPECT_EQ(portalNames(), (QStringList{"Press A v1", "Untitled color bar", "Untitled color bar v1"}));
+  EXPECT_EQ(migrationRecords().size(), 3);
+  for (const QString& key : migrationRecords()) EXPECT_EQ(key.size(), 93);
+
+  // Read again, the bars (which have no id or stamp of their own) are still known as migrated.
+  mInventory.Refresh();
+  for (const auto& item : mInventory.Items()) EXPECT_EQ(item->Status, "Already migrated");
+
+  // A migrated bar deleted locally is offered again, and its record goes.
+  for (const auto& bar : T7NApp::ColorBarList())
+    if (bar->Name == "Untitled color bar") {
+      ASSERT_TRUE(T7NApp::removeColorbar(bar));
+      break;
+    }
+  mInventory.Refresh();
+  EXPECT_EQ(mInventory.Items().size(), 3);
+  EXPECT_EQ(migrationRecords().size(), 2);
+}
+
+TEST_F(ColorBarMigrationTest, AnUploadThePortalDoesNotConfirmLeavesNoLocalCopy) {
+  ASSERT_TRUE(LegacyData::writeColorBars({LegacyData::colorBarRecord("", "Daily", 2)}));
+  setRequestTimeout(500);
+  const struct {
+    const char* what;
+    Fault fault;
+    QString reason;
+  } cases[] = {
+      {"another workspace", {Fault::Kind::OtherWorkspace}, "The portal returned the migrated color bar for a different workspace."},
+      {"no answer", {Fault::Kind::Stall}, "The Vexo Orvel portal did not answer in time."},
+      {"refused", {Fault::Kind::Status, 403, R"({"reason_code":"LIBRARY_READ_ONLY","message":"Read only."})"}, "Read only."},
+  };
+  for (const auto& c : cases) {
+    mPortal->setFault(PortalStandIn::kColorBarsPost, c.fault);
+    mInventory.Refresh();
+    QString summary, error;
+    EXPECT_FALSE(migrate(mInventory.Items(), summary, error)) << c.what;
+    EXPECT_EQ(error.toStdString(), ("The color bar \u201CDaily\u201D could not be uploaded. " + c.reason).toStdString());
+    EXPECT_EQ(localNames(), QStringList{"press a"}) << c.what;
+    EXPECT_TRUE(migrationRecords().isEmpty()) << c.what;
+    mPortal->clearFaults();
+  }
 }
 
 }  // namespace
