@@ -123,7 +123,8 @@ void App::Event_Opening() {
                      runStep(QStringLiteral("Restoring the page setup"), [this] { restorePageSetup(); }) &&
                      runStep(QStringLiteral("Loading the server bookmarks"), [this] { loadServerBookmarks(); });
   if (!ready || !passSignInGate()) return;
-  if (!runStep(QStringLiteral("Taking stock of the earlier version's data"), [] { QVDPortal::MigrationInventory(); }))
+  if (!runStep(QStringLiteral("Taking stock of the earlier version's data"),
+               [this] { QVDPortal::BeginMigrationScan(mWorkers); }))
     return;
   mDatabases->waitingForThem = true;
   finishWhenDatabasesAreOpen();

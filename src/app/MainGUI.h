@@ -155,6 +155,8 @@ public:
   void Event_MenuBarSelected();
   bool Event_KeyDown(const QString& key);
   bool _FileMigrateQVD1_Action();
+  // Set while a migration run waits for the portal; the command stays off meanwhile.
+  bool MigrationRunning() const { return mMigrationRunning; }
   bool _FilePageSetup_Action();
   bool _MenuEnableAdminLock_Action();
   bool _MenuDisableAdminLock_Action();
@@ -176,6 +178,7 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  bool mMigrationRunning = false;
   // Layout (MainGUI.cpp).
   // The size the window opens at where the screen holds it: the content's and the menu bar's.
   QSize openingSize() const;

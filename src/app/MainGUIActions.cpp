@@ -12,6 +12,7 @@
 
 #include "app/MainGUI.h"
 #include "controls/App.h"
+#include "controls/MenuItems.h"
 #include "controls/TextContrast.h"
 #include "platform/ModalQuestions.h"
 #include "portal/QVDPortalClient.h"
@@ -46,6 +47,7 @@ QAction* entry(QMenu& menu, const QString& caption, const QString& tag) {
 // --- Migration -----------------------------------------------------------------------------------
 
 bool MainGUI::_FileMigrateQVD1_Action() {
+  if (mMigrationRunning) return true;
   const std::shared_ptr<QVDWorkspace> workspace = QVDPortal::SelectedWorkspace();
   if (!workspace) {
     T7NApp::T7NMessageBox(QStringLiteral("Workspace required"),
@@ -68,7 +70,15 @@ bool MainGUI::_FileMigrateQVD1_Action() {
   const QList<QVDMigrationItemPtr> chosen = QVDMigrationPicker::Choose(inventory, this);
   if (chosen.isEmpty()) return true;
   QString summary, reason;
-  if (inventory->Migrate(chosen, summary, reason)) {
+  // The portal requests of a run wait in local event loops, where the menu still answers: the
+  // command stays off until the run ends, so that a second run cannot start inside the first.
+  QAction* command = MenuItems::find(QStringLiteral("FileMigrateQVD1"));
+  mMigrationRunning = true;
+  if (command) command->setEnabled(false);
+  const bool migrated = inventory->Migrate(chosen, summary, reason);
+  mMigrationRunning = false;
+  if (command) command->setEnabled(true);
+  if (migrated) {
     T7NApp::T7NMessageBox(QStringLiteral("Migration complete"), summary);
     QVDPortal::BeginBackgroundRefresh();
     ping();

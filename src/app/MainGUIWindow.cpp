@@ -228,6 +228,7 @@ void MainGUI::Event_MenuBarSelected() {
   if (page != QCPage && page != HistoryPage) menuItem("FilePrint")->setEnabled(false);
   menuItem("FileExport")->setEnabled(true);
   menuItem("FilePageSetup")->setEnabled(true);
+  if (mMigrationRunning) menuItem("FileMigrateQVD1")->setEnabled(false);
 }
 
 void MainGUI::keyPressEvent(QKeyEvent* event) {

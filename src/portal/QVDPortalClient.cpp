@@ -1,5 +1,6 @@
 #include "portal/QVDPortalClient.h"
 
+#include <QThreadPool>
 #include <cstdio>
 
 namespace {
@@ -11,10 +12,21 @@ WinTintoryLogin::SignInWindow& signInWindow() {
 
 namespace QVDPortal {
 
-std::shared_ptr<QVDMigrationInventory> MigrationInventory() {
+namespace {
+std::shared_ptr<QVDMigrationInventory> theInventory() {
   static const auto inventory = std::make_shared<QVDMigrationInventory>();
+  return inventory;
+}
+}  // namespace
+
+std::shared_ptr<QVDMigrationInventory> MigrationInventory() {
+  const auto inventory = theInventory();
   inventory->Refresh();
   return inventory;
+}
+
+void BeginMigrationScan(QThreadPool& pool) {
+  pool.start([inventory = theInventory()] { inventory->ScanSources(); });
 }
 
 }  // namespace QVDPortal

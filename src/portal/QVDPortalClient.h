@@ -8,12 +8,17 @@
 #include "portal/QVDPortalConnection.h"
 #include "portal/state/QVDPortal.h"
 
+class QThreadPool;
 class QWidget;
 
 namespace QVDPortal {
 
 // The one inventory of the run, re-read on every call.
 std::shared_ptr<QVDMigrationInventory> MigrationInventory();
+// Reads the earlier version's files for that inventory on a worker of the pool: opening each
+// legacy database costs a key derivation, which start-up must not wait for. The next
+// MigrationInventory call waits for the scan if it still runs, then reuses what it read.
+void BeginMigrationScan(QThreadPool& pool);
 
 }  // namespace QVDPortal
 
