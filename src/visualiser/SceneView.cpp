@@ -5,6 +5,7 @@
 #include <QOpenGLWidget>
 #include <QResizeEvent>
 #include <map>
+#include <string>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -129,6 +130,7 @@ private:
   std::map<QString, GpuMesh> mShapes;
   std::map<const Geometry*, GpuMesh> mMeshes;
   std::map<qint64, GLuint> mTextures;
+  std::map<std::string, GLint> mUniforms;
 };
 
 bool SceneView::openGLAvailable() {
@@ -273,6 +275,7 @@ void SceneView::Canvas::releaseGl() {
   mShapes.clear();
   mMeshes.clear();
   mTextures.clear();
+  mUniforms.clear();
   mProgram = 0;
   doneCurrent();
 }
@@ -317,7 +320,12 @@ bool SceneView::Canvas::buildProgram() {
   return false;
 }
 
-GLint SceneView::Canvas::uniform(const char* name) { return glGetUniformLocation(mProgram, name); }
+GLint SceneView::Canvas::uniform(const char* name) {
+  // Looked up once per name: every draw sets several, and the driver's lookup goes by text.
+  const auto found = mUniforms.find(name);
+  if (found != mUniforms.end()) return found->second;
+  return mUniforms[name] = glGetUniformLocation(mProgram, name);
+}
 
 SceneView::Canvas::GpuMesh& SceneView::Canvas::meshOf(const std::shared_ptr<Geometry>& geometry) {
   const bool shared = !geometry->shapeKey.isEmpty();
