@@ -220,6 +220,7 @@ private:
   void SearchLibrary_TextChanged();
   void ColorList_ShowColor(const std::shared_ptr<CMColor>& colour);
   void reloadButton_Pressed();
+  void visualizeButton_Pressed();
   void SaveColorButton_Pressed();
   void TheColorname_enterPressed();
   void showNoColour();

@@ -18,6 +18,7 @@
 #include "model/ColorBarPatchDefinition.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"
+#include "visualiser/Visualizer3D.h"
 
 namespace {
 
@@ -63,6 +64,14 @@ void LibraryManager::SearchLibrary_TextChanged() {
 }
 
 void LibraryManager::reloadButton_Pressed() { mlibraryList->listLIbraries(QString()); }
+
+// Every colour listed, in row order, in a new visualiser window under the library's name.
+void LibraryManager::visualizeButton_Pressed() {
+  const QList<std::shared_ptr<CMColor>> colours = mColorList->GetAllColors();
+  if (colours.isEmpty()) return;
+  const auto library = CurrentLibrary();
+  (new Visualizer3D(colours, library ? library->DisplayName() : QString(), false))->show();
+}
 
 // --- The colour list -----------------------------------------------------------------------------
 

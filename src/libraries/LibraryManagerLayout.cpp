@@ -234,6 +234,9 @@ void LibraryManager::bindOpenings() {
   Label1_Opening(mLabel2);
   mcolorNotes->setFont(QStringLiteral("Arial"), 10);
   SaveColorButton_Opening();
-  mvisualizeButton->setVisible(false);  // the page offers no 3D view; nothing shows it again
+  // Offered while the colour list holds colours to show.
+  connect(mColorList, &LibraryColors::Updated, mvisualizeButton,
+          [this](qint64 rows) { mvisualizeButton->setEnabled(rows > 0); });
+  connect(mvisualizeButton, &SimpleButton::Pressed, this, [this] { visualizeButton_Pressed(); });
   for (ThemeLabel* each : mSmartBlackLabels) each->setTextColor(T7NGUI::SmartBlack());
 }

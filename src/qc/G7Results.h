@@ -168,6 +168,7 @@ private:
   void Event_Opening();
   void allDotGain_Opening();
   void visualizeButton_Opening();
+  void visualizeButton_Pressed();
   void SimpleButton1_Pressed();
   void ReportButton_Pressed();
   void exportReport();

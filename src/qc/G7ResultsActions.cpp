@@ -15,6 +15,7 @@
 #include "qc/G7Results.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"
+#include "visualiser/Visualizer3D.h"
 
 // --- Opening -------------------------------------------------------------------------------------
 
@@ -26,8 +27,13 @@ void G7Results::Event_Opening() {
 // A patch set handed to the chart shows the curves of all its patches, not only the last one's.
 void G7Results::allDotGain_Opening() { mallDotGain->setIsMulti(true); }
 
-// The panel offers no 3-D view.
-void G7Results::visualizeButton_Opening() { mvisualizeButton->hide(); }
+// The 3-D view is offered at all times: before a job was shown it opens empty.
+void G7Results::visualizeButton_Opening() {
+  mvisualizeButton->setEnabled(true);
+  connect(mvisualizeButton, &SimpleButton::Pressed, this, &G7Results::visualizeButton_Pressed);
+}
+
+void G7Results::visualizeButton_Pressed() { (new Visualizer3D(mThePatchSet))->show(); }
 
 // --- Pages ---------------------------------------------------------------------------------------
 

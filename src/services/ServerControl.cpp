@@ -326,7 +326,11 @@ void ServerControl::ReloadRemoteLibraries_Opening() {
   mReloadRemoteLibraries->setAlignment(SimpleButton::Center);
 }
 
-void ServerControl::visualizeButton_Opening() { mVisualizeButton->hide(); }
+void ServerControl::visualizeButton_Opening() {
+  // Offered while the server list holds colours to show.
+  connect(mServerColorLIst, &LibraryColors::Updated, mVisualizeButton,
+          [this](qint64 rows) { mVisualizeButton->setEnabled(rows > 0); });
+}
 
 bool ServerControl::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Resize && watched == mPagePanel1->page(kLibraryPage)) handleResize();

@@ -1,6 +1,9 @@
 // The library manager end to end in the real main window: the administrator lock's cover and
 // unlocking it, then a new library of the stand-in portal's workspace that gets a colour typed
 // in as Lab values and one measured with the simulated instrument, its due calibration first.
+#include <QFile>
+#include <QPointer>
+#include <QSlider>
 #include <QTest>
 
 #include "MainGUIFixture.h"
@@ -16,6 +19,9 @@
 #include "support/LibraryListDriving.h"
 #include "support/ModalDialogs.h"
 #include "support/SimulatedInstruments.h"
+#include "visualiser/GamutCollection.h"
+#include "visualiser/SceneView.h"
+#include "visualiser/Visualizer3D.h"
 
 namespace {
 
@@ -111,6 +117,42 @@ TEST_F(LibraryManagerRoadTest, UnlockedTheLibraryPageMakesAWorkspaceLibraryAndTa
   EXPECT_EQ(selected(), "Untitled color");
   EXPECT_EQ(portal->store().colors(demo.workspaceID, page->CurrentLibrary()->PortalLibraryID).size(), 2);
   EXPECT_TRUE(asked().isEmpty()) << asked().join("; ").toStdString();
+
+  // The library's colours in the 3D view: a CxF3 file imported there, one colour removed, the
+  // camera stepped and the gamut faded, and the library itself left as it was.
+  click(page->visualizeButton());
+  QPointer<Visualizer3D> view = openWindow<Visualizer3D>();
+  ASSERT_TRUE(view);
+  EXPECT_TRUE(view->windowTitle().endsWith(" - Untitled library")) << view->windowTitle().toStdString();
+  ASSERT_EQ(view->ColorList()->RowCount(), 2);
+  ASSERT_EQ(view->sourceColors.size(), 2);
+  EXPECT_EQ(view->sourceColors[0]->position(), QVector3D(68, 48, -45));
+  const QString cxf = path("Swatches.cxf");
+  QFile file(cxf);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("<?xml version=\"1.0\"?><cc:CxF xmlns:cc=\"http://colorexchangeformat.com/CxF3-core\"><cc:Resources>"
+             "<cc:ObjectCollection><cc:Object ObjectType=\"Standard\" Name=\"Imported\" Id=\"1\"><cc:ColorValues>"
+             "<cc:ColorCIELab><cc:L>70</cc:L><cc:A>-20</cc:A><cc:B>30</cc:B></cc:ColorCIELab></cc:ColorValues>"
+             "</cc:Object></cc:ObjectCollection></cc:Resources></cc:CxF>");
+  file.close();
+  answer("open-file", cxf);
+  click(view->ImportColors());
+  ASSERT_EQ(view->ColorList()->RowCount(), 3);
+  EXPECT_EQ(view->ColorList()->getSelectedColor(2)->name, "Imported");
+  view->ColorList()->setSelectedRowIndex(0);
+  click(view->deleteColorButton());
+  EXPECT_EQ(view->ColorList()->RowCount(), 2);
+  EXPECT_EQ(view->sourceColors.size(), 2);
+  QTest::keyClick(view->MyControl(), Qt::Key_Up);
+  EXPECT_EQ(view->zoomOffset, 80);
+  if (view->theActiveGamut) {
+    view->Slider1()->setValue(40);
+    EXPECT_DOUBLE_EQ(view->theActiveGamut->node->opacity(), 0.4);
+  }
+  QTest::keyClick(view->MyControl(), Qt::Key_W, Qt::ControlModifier);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(view);
+  EXPECT_EQ(listed(), QStringList({"Brand Red", "Untitled color"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QPointer>
 #include <cmath>
 #include <poppler-qt6.h>
 
@@ -44,6 +45,8 @@
 #include "support/ScreenshotsFixture.h"
 #include "support/SimulatedInstruments.h"
 #include "texts/Translations.h"
+#include "visualiser/SceneView.h"
+#include "visualiser/Visualizer3D.h"
 
 namespace {
 
@@ -780,6 +783,32 @@ TEST_F(MeasuringRoadTest, TheStatusTileOpensTheSheetsG7VerdictWhoseReportIsSaved
   EXPECT_EQ(T7NApp::JobHistory::ListAll().size(), 1);
   EXPECT_EQ(measured(patches), "");
   EXPECT_FALSE(g7.ReportButton()->isEnabled());
+}
+
+TEST_F(MeasuringRoadTest, TheG7VerdictsButtonShowsTheMeasuredJobIn3D) {
+  connectVexo(log);
+  const PatchSet::PatchList patches = showSheetBar();
+  dashboard().setJobName(QStringLiteral("Sheet 12"));
+  measureSheet(patches);
+  QTest::mouseClick(qc->statusButton(), Qt::LeftButton);
+  G7Results& g7 = *qc->G7();
+  ASSERT_TRUE(g7.visualizeButton()->isVisible() && g7.visualizeButton()->isEnabled());
+  QTest::mouseClick(g7.visualizeButton(), Qt::LeftButton);
+  QPointer<Visualizer3D> view = openWindow<Visualizer3D>();
+  ASSERT_TRUE(view);
+  const auto shown = g7.thePatchSet()->getAllPatches();
+  // One sphere and one box for each patch of the job, in strip order.
+  ASSERT_EQ(view->sourceColors.size(), shown.size());
+  ASSERT_EQ(view->destinationColours.size(), shown.size());
+  EXPECT_EQ(view->ColorBar1()->RowCount(), shown.size());
+  int samples = 0;
+  for (const auto& box : view->destinationColours) samples += box ? 1 : 0;
+  EXPECT_GT(samples, 0);
+  QTest::keyClick(view->MyControl(), Qt::Key_Down);
+  EXPECT_EQ(view->zoomOffset, 120);
+  view->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(view);
 }
 
 // --- Pictures -------------------------------------------------------------------------------------

@@ -119,7 +119,8 @@ TEST_F(LibraryManagerTest, ControlsOpenWithTheirCaptionsFacesAndFirstStates) {
   auto page = shownPage();
   EXPECT_EQ(page->PagePanel2()->currentIndex(), 0);
   EXPECT_EQ(page->PagePanel1()->currentIndex(), 0);
-  EXPECT_FALSE(page->visualizeButton()->isVisible());
+  EXPECT_FALSE(page->visualizeButton()->isHidden());
+  EXPECT_FALSE(page->visualizeButton()->isEnabled());  // until colours are listed
   EXPECT_TRUE(page->reloadButton()->isEnabled());
   // Without a selected workspace nothing may be created or imported.
   for (QWidget* disabled : std::initializer_list<QWidget*>{page->SaveColorButton(), page->deleteColorButton(),

@@ -194,11 +194,11 @@ TEST_F(G7ResultsActionsTest, AnErrorOfTheExportGoesToTheUnhandledErrorHandlerAnd
   EXPECT_TRUE(logged.join('\n').contains("the host failed"));
 }
 
-TEST_F(G7ResultsActionsTest, TheThreeDButtonIsNeverSeenAndAPressOnTheChartChangesNothing) {
+TEST_F(G7ResultsActionsTest, TheThreeDButtonIsOfferedAndAPressOnTheChartChangesNothing) {
   panel->resize(1008, 720);
   showAndWait(*panel);
-  EXPECT_FALSE(panel->visualizeButton()->isVisible());
-  EXPECT_FALSE(panel->visualizeButton()->isEnabled());
+  EXPECT_TRUE(panel->visualizeButton()->isVisible());
+  EXPECT_TRUE(panel->visualizeButton()->isEnabled());
   ASSERT_TRUE(panel->allDotGain()->isVisible());
   const QImage before = panel->grab().toImage();
   QTest::mouseClick(panel->allDotGain(), Qt::LeftButton, {}, QPoint(75, 75));

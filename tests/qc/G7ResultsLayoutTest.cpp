@@ -46,8 +46,8 @@ TEST_F(G7ResultsLayoutTest, ANewPanelShowsTheSummaryPageWithEveryFigureNA) {
   for (const QWidget* chart : QList<QWidget*>{panel->allDotGain(), panel->ToneValueLabel(), panel->outputValue(0),
                                                panel->InputValue(4)})
     EXPECT_TRUE(chart->isHidden());
-  EXPECT_TRUE(panel->visualizeButton()->isHidden());
-  EXPECT_FALSE(panel->visualizeButton()->isEnabled());
+  EXPECT_FALSE(panel->visualizeButton()->isHidden());
+  EXPECT_TRUE(panel->visualizeButton()->isEnabled());  // before a job it opens an empty 3D view
   EXPECT_FALSE(panel->ReportButton()->isEnabled());
   EXPECT_EQ(panel->ReportButton()->caption(), "Export report to PDF");
   EXPECT_TRUE(panel->SimpleButton1()->isEnabled());

@@ -67,7 +67,8 @@ TEST_F(ServerControlTest, ANewPanelShowsTheSignInPageAndOpensItsControls) {
     EXPECT_EQ(reload->caption(), "Reload libraries");
     EXPECT_EQ(reload->alignment(), 1);
   }
-  EXPECT_TRUE(p.visualizeButton()->isHidden());
+  EXPECT_FALSE(p.visualizeButton()->isHidden());
+  EXPECT_FALSE(p.visualizeButton()->isEnabled());  // until the server list holds colours
   // Every label follows the theme, the credential captions too.
   for (ThemeLabel* label : {p.VexoPrintServerAdminLbl(), p.serverAddressLabel(), p.LoginCredentialLabel(),
                             p.UserNamelabel(), p.passwordLabel(), p.LocalLibraryLabel(), p.ColorReferencesLabel(),

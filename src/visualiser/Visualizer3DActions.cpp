@@ -1,0 +1,150 @@
+// What the user does in the visualiser: choosing colours and patches shakes their markers,
+// removing and importing colours, the keys of the scene and the solid's opacity.
+#include <QKeyEvent>
+#include <QSlider>
+
+#include "colour/CMLab.h"
+#include "controls/ColorBar.h"
+#include "controls/FileTypes.h"
+#include "controls/LibraryColors.h"
+#include "controls/SimpleButton.h"
+#include "dialogs/FileChoosers.h"
+#include "io/CxF3.h"
+#include "storage/ColorLibraryCsvImport.h"
+#include "storage/T7NApp.h"
+#include "texts/Translations.h"
+#include "visualiser/GamutCollection.h"
+#include "visualiser/SceneView.h"
+#include "visualiser/Visualizer3D.h"
+
+namespace {
+
+constexpr double kZoomStep = 20;
+
+bool isCloseKey(const QKeyEvent* event) {
+  return event->key() == Qt::Key_W && (event->modifiers() & Qt::ControlModifier);
+}
+
+// The last piece of the trimmed, lower-cased name split at every ".": a name without a dot is
+// its own extension.
+QString extensionOf(const QString& file) { return file.trimmed().toLower().split(u'.').last(); }
+
+}  // namespace
+
+void Visualizer3D::ColorList_ShowColor(const std::shared_ptr<CMColor>& colour) {
+  bool anySelected = false;
+  for (int row = 0; row < mColorList->RowCount() && !anySelected; ++row) anySelected = mColorList->RowSelectedAt(row);
+  mdeleteColorButton->setEnabled(anySelected);
+  if (!colour) return;
+  for (int row = 0; row < mColorList->RowCount(); ++row)
+    if (mColorList->RowSelectedAt(row)) Wiggle(sourceColors.value(row));
+}
+
+void Visualizer3D::ColorBar1_ShowPatch(const std::shared_ptr<ColorBarPatchDefinition>& patch) {
+  if (!patch) return;
+  // A row without a marker (or none at that index) shakes nothing.
+  Wiggle(sourceColors.value(mColorBar1->SelectedRowIndex()));
+}
+
+void Visualizer3D::SimpleButton1_Pressed() {
+  for (const auto& marker : sourceColors) Wiggle(marker);
+}
+
+void Visualizer3D::deleteColorButton_Pressed() {
+  // The selection is read first, as the list moves it when a row goes; then the rows go from the
+  // last up, so that a removal never shifts a row still to be removed.
+  QList<int> selected;
+  for (int row = 0; row < mColorList->RowCount(); ++row)
+    if (mColorList->RowSelectedAt(row)) selected.prepend(row);
+  for (const int row : selected) {
+    if (row < sourceColors.size()) {
+      if (sourceColors[row]) sourceColors[row]->removeFromParent();
+      sourceColors.removeAt(row);
+    }
+    mColorList->Delete(row);
+  }
+}
+
+void Visualizer3D::ImportColors_Pressed() {
+  const QString file = FileChoosers::openFile({FileTypes::CxF3(), FileTypes::Text(), FileTypes::VexoOrvelSpotColorLibrary()},
+                                              Translations::kImportColorReferences(),
+                                              QStringLiteral("Select a file with color references to import."));
+  if (file.isEmpty()) return;
+  const QString extension = extensionOf(file);
+  if (extension != QLatin1String("cxf") && extension != QLatin1String("csv") && extension != QLatin1String("vexo")) {
+    T7NApp::T7NMessageBox(Translations::kNOtSupported(), Translations::klOnlyCXF(), {}, {});
+    return;
+  }
+  QList<std::shared_ptr<CMColor>> colours;
+  try {
+    colours = readColourFile(file);
+  } catch (const std::exception& failure) {
+    T7NApp::T7NMessageBox(Translations::kNoColors(),
+                          Translations::kNoColorReferenceMessage() + QStringLiteral(": ") + QString::fromUtf8(failure.what()),
+                          {}, {});
+    return;
+  }
+  if (colours.isEmpty()) {
+    T7NApp::T7NMessageBox(Translations::kNoColors(), Translations::kNoColorReferenceMessage(), {}, {});
+    return;
+  }
+  for (const auto& colour : colours) {
+    std::shared_ptr<CMLab> lab;
+    try {
+      lab = colour ? labOf(colour) : nullptr;
+    } catch (const std::exception& failure) {
+      qWarning().noquote() << "An imported colour without Lab values is left out:" << failure.what();
+    }
+    if (!lab) continue;
+    AddLabValues(lab, 1);
+    mColorList->addColor(colour, false);
+  }
+}
+
+QList<std::shared_ptr<CMColor>> Visualizer3D::readColourFile(const QString& file) {
+  const QString extension = extensionOf(file);
+  if (extension == QLatin1String("cxf")) return CxF3::ImportCxF(file);
+  if (extension == QLatin1String("csv")) return T7NApp::ToolboxFile::Import(file);
+  return {};  // the program's own library files have no reader here
+}
+
+bool Visualizer3D::MyControl_KeyDown(QKeyEvent* event) {
+  if (isCloseKey(event)) {
+    close();
+    return true;
+  }
+  double step = 0;
+  switch (event->key()) {
+    case Qt::Key_Up:
+      zoomOffset -= kZoomStep;
+      step = -kZoomStep;
+      break;
+    case Qt::Key_Down:
+      zoomOffset += kZoomStep;
+      step = kZoomStep;
+      break;
+    case Qt::Key_Space:
+      step = 100 - zoomOffset;
+      zoomOffset = 100;
+      break;
+    default:
+      return false;  // Tab and every other key go on to the window
+  }
+  MyView->translateInCameraSpace(QVector3D(0, 0, float(step)));
+  return true;
+}
+
+void Visualizer3D::keyPressEvent(QKeyEvent* event) {
+  if (!Event_KeyDown(event)) QWidget::keyPressEvent(event);
+}
+
+bool Visualizer3D::Event_KeyDown(QKeyEvent* event) {
+  if (!isCloseKey(event)) return false;
+  close();
+  return true;
+}
+
+void Visualizer3D::Slider1_ValueChanged() {
+  if (!theActiveGamut || !theActiveGamut->node) return;
+  theActiveGamut->node->setOpacity(mSlider1->value() / 100.0);
+}

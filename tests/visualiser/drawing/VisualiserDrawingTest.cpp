@@ -1,0 +1,134 @@
+// The scene as OpenGL draws it, probed in the view's pixels, and the window's pictures in both
+// appearances.
+#include <QSlider>
+#include <QTest>
+
+#include "model/ColorBarPatchDefinition.h"
+#include "model/PatchSet.h"
+#include "support/ScreenshotsFixture.h"
+#include "../VisualiserFixture.h"
+#include "visualiser/GamutCollection.h"
+#include "visualiser/SceneView.h"
+
+namespace {
+
+using Colours = QList<std::shared_ptr<CMColor>>;
+
+class VisualiserDrawingTest : public VisualiserTest {
+protected:
+  // The view's picture once the window is on screen and drawn.
+  static QImage drawn(Visualizer3D& window) {
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50);
+    EXPECT_TRUE(window.MyControl()->isValid()) << "no OpenGL context";
+    return window.MyControl()->grabFramebuffer();
+  }
+  static bool near(const QColor& colour, const QColor& expected, int tolerance) {
+    return std::abs(colour.red() - expected.red()) <= tolerance && std::abs(colour.green() - expected.green()) <= tolerance &&
+           std::abs(colour.blue() - expected.blue()) <= tolerance;
+  }
+  // Whether any pixel within `reach` of `at` satisfies `test`.
+  static bool anyAround(const QImage& picture, QPoint at, int reach, const std::function<bool(QColor)>& test) {
+    for (int dy = -reach; dy <= reach; ++dy)
+      for (int dx = -reach; dx <= reach; ++dx)
+        if (picture.rect().contains(at + QPoint(dx, dy)) && test(picture.pixelColor(at + QPoint(dx, dy)))) return true;
+    return false;
+  }
+  static void lookFrom(Visualizer3D& window, const QVector3D& eye) {
+    window.CameraNode->setPosition(eye);
+    window.CameraNode->setOrientation(Scene3D::lookRotation(eye, {0, 0, 0}));
+  }
+};
+
+TEST_F(VisualiserDrawingTest, AMarkerAtMidGreyStandsInTheMiddleAndThePlusATubeOnTheRight) {
+  useNoProfile();
+  Visualizer3D empty(Colours{}, QStringLiteral("None"));
+  Visualizer3D marked(Colours{lab(50, 0, 0)}, QStringLiteral("Grey"));
+  const QImage without = drawn(empty);
+  const QImage with = drawn(marked);
+  const QPoint centre = marked.MyControl()->project({0, 50, 0}).toPoint();
+  EXPECT_NEAR(centre.x(), marked.MyControl()->width() / 2, 1);
+  EXPECT_NEAR(centre.y(), marked.MyControl()->height() / 2, 1);
+  // Where the thin axis tubes meet the marked scene shows a disc of the marker's grey that the
+  // empty one lacks.
+  int changed = 0;
+  for (int dy = -3; dy <= 3; ++dy)
+    for (int dx = -3; dx <= 3; ++dx) {
+      const QColor before = without.pixelColor(centre + QPoint(dx, dy));
+      const QColor after = with.pixelColor(centre + QPoint(dx, dy));
+      if (before == after) continue;
+      ++changed;
+      EXPECT_NEAR(after.red(), after.green(), 8);
+      EXPECT_NEAR(after.green(), after.blue(), 8);
+      EXPECT_LT(after.red(), 200);
+    }
+  EXPECT_GT(changed, 15);
+  EXPECT_EQ(without.pixelColor(centre + QPoint(20, 20)), QColor(255, 255, 255));
+  EXPECT_EQ(with.pixelColor(centre + QPoint(20, 20)), QColor(255, 255, 255));
+
+  auto reddish = [](QColor c) { return c.red() > c.green() + 60 && c.red() > c.blue() + 60; };
+  auto greenish = [](QColor c) { return c.green() > c.red() + 60 && c.green() > c.blue() + 60; };
+  const QPoint right = marked.MyControl()->project({64, 50, 0}).toPoint();
+  const QPoint left = marked.MyControl()->project({-64, 50, 0}).toPoint();
+  EXPECT_GT(right.x(), centre.x() + 50);
+  EXPECT_TRUE(anyAround(with, right, 2, reddish));
+  EXPECT_FALSE(anyAround(with, right, 2, greenish));
+  EXPECT_TRUE(anyAround(with, left, 2, greenish));
+}
+
+TEST_F(VisualiserDrawingTest, FromAboveOnlyTheBottomPlanesPictureShowsAndFromBelowOnlyTheTopOnes) {
+  useNoProfile();
+  Visualizer3D window(Colours{}, QStringLiteral("Planes"));
+  window.show();
+  auto magenta = [](QColor c) { return c.red() > 120 && c.blue() > 120 && c.green() < 60; };
+  auto cyan = [](QColor c) { return c.green() > 80 && c.blue() > 80 && c.red() < 60; };
+  struct Case {
+    QVector3D eye;
+    std::function<bool(QColor)> seen, hidden;
+  };
+  const Case cases[] = {{{0, 400, 1}, magenta, cyan}, {{0, -300, 1}, cyan, magenta}};
+  for (const Case& c : cases) {
+    lookFrom(window, c.eye);
+    const QImage picture = drawn(window);
+    // A point of both planes away from the axes and markers.
+    const QPoint probe = window.MyControl()->project({60, c.eye.y() > 0 ? -5.0f : 105.0f, -60}).toPoint();
+    EXPECT_TRUE(c.seen(picture.pixelColor(probe))) << c.eye.y();
+    EXPECT_FALSE(c.hidden(picture.pixelColor(probe))) << c.eye.y();
+  }
+}
+
+class VisualiserScreenshotsTest : public ScreenshotsOf<VisualiserDrawingTest> {};
+
+TEST_P(VisualiserScreenshotsTest, ColourListAndColourBarWithTheSolidFullAndFaded) {
+  useCmykProfile(QStringLiteral("Coated Press"));
+  Colours colours;
+  for (int hue = 0; hue < 12; ++hue)
+    colours << lab(55, 60 * std::cos(hue * M_PI / 6), 60 * std::sin(hue * M_PI / 6));
+  Visualizer3D list(colours, QStringLiteral("Brand colours"));
+  QTest::qWait(1);
+  drawn(list);
+  save(list, QStringLiteral("visualiser-list-solid-100"));
+  list.Slider1()->setValue(30);
+  QTest::qWait(50);
+  save(list, QStringLiteral("visualiser-list-solid-30"));
+
+  auto set = std::make_shared<PatchSet>();
+  set->Name = QStringLiteral("Press check");
+  set->setTolerances(T7NCM::defaultTolerance());
+  for (int i = 0; i < 8; ++i) {
+    auto patch = std::make_shared<ColorBarPatchDefinition>();
+    patch->Title = QStringLiteral("Patch %1").arg(i + 1);
+    patch->ProcessLab = lab(30 + 8 * i, 50 - 12 * i, -40 + 10 * i);
+    patch->simpleSample = lab(32 + 8 * i, 46 - 12 * i, -37 + 10 * i);
+    set->addPatch(patch, false);
+  }
+  Visualizer3D bar(set);
+  QTest::qWait(1);
+  drawn(bar);
+  save(bar, QStringLiteral("visualiser-bar-solid-100"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, VisualiserScreenshotsTest, ::testing::Bool());
+
+}  // namespace
