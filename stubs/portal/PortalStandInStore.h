@@ -91,6 +91,8 @@ public:
   // added; a record of a job id already there replaces it (PortalStandInJobs.cpp).
   void addQcJob(const QJsonObject& record);
   QList<QJsonObject> qcJobs(const QString& workspaceID);
+  // Another user's edit of the job: a new "updated_at" and the next revision.
+  void bumpQcJob(const QString& workspaceID, const QString& jobID);
 
 private:
   // The workspace's id as stored, or none when there is no such workspace.
