@@ -131,12 +131,32 @@ QList<QJsonObject> PortalStandInStore::qcJobs(const QString& workspaceID) {
   return jobs;
 }
 
+void PortalStandInStore::addQcJobs(const QList<QJsonObject>& records) {
+  Sqlite::Transaction transaction(*mDb);
+  for (const QJsonObject& record : records) addQcJob(record);
+  transaction.commit();
+}
+
 QJsonObject PortalStandIn::addQcJob(const QString& workspaceID, const QString& creatorID, const QcJob& job) {
+  const QJsonObject record = qcJobRecord(workspaceID, creatorID, job);
+  mStore->addQcJob(record);
+  return record;
+}
+
+QList<QJsonObject> PortalStandIn::addQcJobs(const QString& workspaceID, const QString& creatorID,
+                                            const QList<QcJob>& jobs) {
+  QList<QJsonObject> records;
+  for (const QcJob& job : jobs) records << qcJobRecord(workspaceID, creatorID, job);
+  mStore->addQcJobs(records);
+  return records;
+}
+
+QJsonObject PortalStandIn::qcJobRecord(const QString& workspaceID, const QString& creatorID, const QcJob& job) {
   QJsonArray patches, fields;
   for (int i = 0; i < job.patches.size(); ++i) patches << patchRecord(job.patches[i], i);
   for (const auto& [key, value] : job.metadata) fields << QJsonObject{{"key", key}, {"value", value}};
   const QString stamp = job.measuredAt.toUTC().toString(Qt::ISODate);
-  const QJsonObject record{
+  return {
       {"workspace_id", workspaceID},
       {"record_kind", "job"},
       {"source_platform", "ios"},
@@ -157,8 +177,6 @@ QJsonObject PortalStandIn::addQcJob(const QString& workspaceID, const QString& c
                                    {"patches", patches},
                                    {"metadata", QJsonObject{{"fields", fields}}}}},
       {"metadata", QJsonObject{{"fields", fields}}}};
-  mStore->addQcJob(record);
-  return record;
 }
 
 void PortalStandIn::seedDemoJobs(const QString& workspaceID, const QString& accountID) {
