@@ -24,7 +24,6 @@ const QString kInvalidResults = QStringLiteral("The Portal returned invalid Hist
 const QString kInconsistentResults = QStringLiteral("The Portal returned inconsistent History search results.");
 const QString kInvalidRecord = QStringLiteral("The Portal returned an invalid History record.");
 const QString kNotCached = QStringLiteral("A History search result could not be saved in the local cache.");
-const QString kNotApplied = QStringLiteral("An updated History result could not be applied locally.");
 
 QPointer<QVDPortalWorker>& searchWorker() {
   static QPointer<QVDPortalWorker> worker;
@@ -148,13 +147,12 @@ bool keepFetched(const QList<FetchedRecord>& fetched, const QString& workspaceID
       return false;
     }
     const bool own = item.record.value(QLatin1String("created_by")).toString().trimmed().toLower() == user;
-    if (!item.localJobID.isEmpty() && own &&
-        !T7NApp::UpdateHistoryJobFromPortal(item.localJobID, workspaceID, user,
-                                            textOf(item.record.value(QLatin1String("job_name"))),
-                                            textOf(item.record.value(QLatin1String("comments"))))) {
-      message = kNotApplied;
-      return false;
-    }
+    // A title or comment the local history refuses (too long, blank) leaves the local job as it
+    // is: the page is the portal's and still shows; the local job follows at the record's next change.
+    if (!item.localJobID.isEmpty() && own)
+      T7NApp::UpdateHistoryJobFromPortal(item.localJobID, workspaceID, user,
+                                         textOf(item.record.value(QLatin1String("job_name"))),
+                                         textOf(item.record.value(QLatin1String("comments"))));
   }
   return true;
 }

@@ -1,30 +1,144 @@
-// The cloud history values: starting, tracking and clearing their collection, and its run.
+// The cloud history values: starting, tracking and clearing their collection, and taking its
+// end. The collection itself runs in QVDPortalHistoryValues.cpp.
+
+#include <QJsonDocument>
+#include <atomic>
 
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalWorker.h"
+#include "storage/HistorySuggestions.h"
 
 namespace QVDPortal {
 
 namespace {
+
 const QString kOfflineValues = QStringLiteral("Cloud history values are unavailable while offline.");
+const QString kLoading = QStringLiteral("Loading cloud history values...");
+const QString kLoaded = QStringLiteral("Cloud history values loaded for all dates.");
+const QString kNotLoaded = QStringLiteral("Cloud values could not be loaded. Reload to retry.");
+
+// User-interface thread only.
+QString& storedStatus() {
+  static QString status;
+  return status;
+}
+
+// The registered collection as the collection's own thread compares itself with it: only its
+// identity is read there, never the object.
+std::atomic<const QVDPortalWorker*>& registeredIdentity() {
+  static std::atomic<const QVDPortalWorker*> identity{nullptr};
+  return identity;
+}
+
+QVDPortalWorker* registeredWorker() { return Connection::state().historySuggestionWorker; }
+
+void registerWorker(QVDPortalWorker* worker) {
+  Connection::state().historySuggestionWorker = worker;
+  registeredIdentity() = worker;
+}
+
+QString jsonText(const QJsonObject& object) {
+  return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// A new collection for the access key, its inputs filled; the values held are handed over on a
+// forced reload so that unchanged jobs cost nothing.
+QVDPortalWorker* newCollection(const QString& key, const std::optional<QJsonObject>& previous) {
+  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::HistorySuggestions);
+  worker->HistorySuggestionScope = key;
+  worker->HistorySuggestionWorkspaceID = HistoryWorkspaceID();
+  worker->HistorySuggestionEmail = RememberedEmail();
+  worker->HistorySuggestionLocalSources = jsonText(T7NApp::HistorySuggestionLocalSources());
+  if (previous) worker->HistorySuggestionPrevious = jsonText(*previous);
+  return worker;
+}
+
+// The values of a collection that ended well, or none.
+std::optional<QJsonObject> valuesOf(const QVDPortalWorker& worker) {
+  if (!worker.Succeeded || worker.HistorySuggestionResult.isEmpty()) return std::nullopt;
+  const QJsonDocument document = QJsonDocument::fromJson(worker.HistorySuggestionResult.toUtf8());
+  return document.isObject() ? std::optional(document.object()) : std::nullopt;
+}
+
 }  // namespace
 
-bool BeginHistorySuggestions(bool) { return false; }
-bool HistorySuggestionsInProgress() { return false; }
-QString HistorySuggestionStatus() { return HistorySearchReady() ? QString() : kOfflineValues; }
+bool BeginHistorySuggestions(bool force) {
+  QVDPortalWorker* created = nullptr;
+  try {
+    if (IsShuttingDown() || !HistorySearchReady()) return false;
+    const QString key = HistorySuggestionAccessKey();
+    if (key.isEmpty()) return false;
+    if (QVDPortalWorker* running = registeredWorker()) {
+      if (running->HistorySuggestionScope.compare(key, Qt::CaseInsensitive) == 0) return true;
+      ClearHistorySuggestions();
+    }
+    const std::optional<QJsonObject> current = CloudHistorySuggestionData();
+    if (current && !force) return true;
+    created = newCollection(key, current);
+    setHistorySuggestionData(std::nullopt);
+    storedStatus() = kLoading;
+    registerWorker(created);
+    NotifyPortalHistorySuggestionsChanged(false);
+    created->start();
+    return true;
+  } catch (const std::exception&) {
+    registerWorker(nullptr);
+    if (created && !created->isRunning()) delete created;
+    storedStatus() = kNotLoaded;
+    NotifyPortalHistorySuggestionsChanged(true);
+    return false;
+  }
+}
+
+bool HistorySuggestionsInProgress() { return registeredWorker() != nullptr; }
+
+QString HistorySuggestionStatus() { return HistorySearchReady() ? storedStatus() : kOfflineValues; }
+
 void ClearHistorySuggestions() {
+  QVDPortalWorker* taken = registeredWorker();
+  registerWorker(nullptr);
   setHistorySuggestionData(std::nullopt);
-  Connection::state().historySuggestionWorker.clear();
+  storedStatus().clear();
+  try {
+    if (taken) taken->Stop();
+  } catch (const std::exception&) {
+    // A collection that cannot be stopped is forgotten all the same: nothing it sends is taken.
+  }
 }
-void HistorySuggestionProgress(QVDPortalWorker*, qint64, qint64) {}
-bool HistorySuggestionRequestIsCurrent(const QVDPortalWorker*) { return false; }
-bool RunHistorySuggestions(QVDPortalWorker&, QString& message) {
-  message.clear();
-  return false;
+
+void HistorySuggestionProgress(QVDPortalWorker* worker, qint64 completed, qint64 total) {
+  if (!HistorySuggestionRequestIsCurrent(worker)) return;
+  storedStatus() = QStringLiteral("Loading cloud history values: %1 of %2 jobs...").arg(completed).arg(total);
+  NotifyPortalHistorySuggestionsChanged(false);
 }
+
+bool HistorySuggestionRequestIsCurrent(const QVDPortalWorker* worker) {
+  try {
+    if (!worker || IsShuttingDown() || worker != registeredIdentity().load() || !HistorySearchReady()) return false;
+    const QString key = HistorySuggestionAccessKey();
+    return !key.isEmpty() && worker->HistorySuggestionScope.compare(key, Qt::CaseInsensitive) == 0;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 void HistorySuggestionWorkerFinished(QVDPortalWorker* worker) {
-  if (worker == Connection::state().historySuggestionWorker) Connection::state().historySuggestionWorker.clear();
+  if (!worker) return;
+  if (HistorySuggestionRequestIsCurrent(worker)) {
+    const std::optional<QJsonObject> values = valuesOf(*worker);
+    setHistorySuggestionData(values);
+    if (values)
+      storedStatus() = kLoaded;
+    else
+      storedStatus() = worker->ErrorMessage.trimmed().isEmpty() ? kNotLoaded : worker->ErrorMessage;
+    registerWorker(nullptr);
+    NotifyPortalHistorySuggestionsChanged(true);
+  } else if (worker == registeredWorker()) {
+    // The account, workspace or rights changed while it ran: what it found belongs to no one.
+    ClearHistorySuggestions();
+    NotifyPortalHistorySuggestionsChanged(true);
+  }
 }
 
 }  // namespace QVDPortal

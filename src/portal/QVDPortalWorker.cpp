@@ -40,7 +40,11 @@ QVDPortalWorker::~QVDPortalWorker() {
   wait();
 }
 
-void QVDPortalWorker::Stop() { mStopped = true; }
+void QVDPortalWorker::Stop() {
+  mStopped = true;
+  // Long jobs (the collection of history values) look at this between their requests.
+  requestInterruption();
+}
 
 void QVDPortalWorker::StopAll() {
   QList<QVDPortalWorker*> workers;

@@ -136,6 +136,8 @@ public:
     QString creatorName;
   };
   QJsonObject addQcJob(const QString& workspaceID, const QString& creatorID, const QcJob& job);
+  // Many jobs at once, stored in one transaction (benchmarks); their full records in order.
+  QList<QJsonObject> addQcJobs(const QString& workspaceID, const QString& creatorID, const QList<QcJob>& jobs);
   // A managed library listed for the workspace, with `colourCount` spot-ink-like references under
   // each of its conditions, and with artifacts one library file per condition, whose bytes the
   // download listener serves (PortalStandInLibraries.cpp). The same name and count always give
@@ -178,6 +180,8 @@ private:
   void handleImport(const QStringList& parts, const Request& request, const PortalStandInStore::Member& member,
                     QTcpSocket* socket);
   // The two qc-jobs routes (PortalStandInJobs.cpp).
+  // The full record of a job as the store keeps it (PortalStandInJobs.cpp).
+  QJsonObject qcJobRecord(const QString& workspaceID, const QString& creatorID, const QcJob& job);
   void handleQcJobs(const QString& route, const QStringList& parts, const Request& request, const QString& account,
                     const PortalStandInStore::Member& member, QTcpSocket* socket, const QString& swapWorkspace);
   void seedDemoJobs(const QString& workspaceID, const QString& accountID);

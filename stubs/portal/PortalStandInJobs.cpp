@@ -8,8 +8,10 @@
 //      creator; "from" and "to" bound "measured_at" (UTC, both included).
 //   GET /v1/workspaces/<ws>/qc-jobs/<job id>  {"record": the full record}; 404 when not found.
 // A member sees the jobs of every creator when owner or allowed to view all history, else only
-// their own. Faults strike as on the other routes; EmptyPage answers a page without records
-// whose total says that more follow.
+// their own. Faults strike as on the other routes; the page also answers EmptyPage (no records,
+// a total that says more follow), TotalShift (a total one above the true one), Overfull (501
+// records, made-up jobs filling the page) and BumpRevision (the listed jobs change right after
+// the page was sent: new "updated_at", next revision); see PROTOCOL.md.
 
 #include <QJsonDocument>
 #include <QTimeZone>
@@ -90,6 +92,18 @@ QJsonObject patchRecord(const QString& name, int index) {
           {"ignore", false},     {"referencevalue", lab(l, a, b)}, {"sample", lab(l + 0.8, a - 0.5, b + 0.3)}};
 }
 
+// The page size an Overfull fault answers with: one more than the client may ask for.
+constexpr qint64 kOverfullPage = 501;
+
+// A job of the account that the store does not hold, for a page the portal overfills.
+QJsonObject madeUpJob(const QString& workspaceID, const QString& account) {
+  const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  return {{"workspace_id", workspaceID}, {"record_kind", "job"},  {"source_platform", "ios"},
+          {"job_id", id},                {"capture_id", id},      {"created_by", account},
+          {"updated_at", "2026-11-01T00:00:00Z"},
+          {"summary_snapshot", QJsonObject{{"schema_version", 1}, {"patch_count", 1}}}};
+}
+
 }  // namespace
 
 void PortalStandInStore::addQcJob(const QJsonObject& record) {
@@ -100,6 +114,15 @@ void PortalStandInStore::addQcJob(const QJsonObject& record) {
       .step();
 }
 
+void PortalStandInStore::bumpQcJob(const QString& workspaceID, const QString& jobID) {
+  for (QJsonObject job : qcJobs(workspaceID)) {
+    if (job.value("job_id").toString() != jobID) continue;
+    job.insert("updated_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    job.insert("revision", job.value("revision").toInteger(1) + 1);
+    addQcJob(job);
+  }
+}
+
 QList<QJsonObject> PortalStandInStore::qcJobs(const QString& workspaceID) {
   QList<QJsonObject> jobs;
   auto statement = mDb->prepare(QStringLiteral("SELECT body FROM qc_jobs WHERE workspace_id = lower(?) ORDER BY rowid"));
@@ -108,12 +131,32 @@ QList<QJsonObject> PortalStandInStore::qcJobs(const QString& workspaceID) {
   return jobs;
 }
 
+void PortalStandInStore::addQcJobs(const QList<QJsonObject>& records) {
+  Sqlite::Transaction transaction(*mDb);
+  for (const QJsonObject& record : records) addQcJob(record);
+  transaction.commit();
+}
+
 QJsonObject PortalStandIn::addQcJob(const QString& workspaceID, const QString& creatorID, const QcJob& job) {
+  const QJsonObject record = qcJobRecord(workspaceID, creatorID, job);
+  mStore->addQcJob(record);
+  return record;
+}
+
+QList<QJsonObject> PortalStandIn::addQcJobs(const QString& workspaceID, const QString& creatorID,
+                                            const QList<QcJob>& jobs) {
+  QList<QJsonObject> records;
+  for (const QcJob& job : jobs) records << qcJobRecord(workspaceID, creatorID, job);
+  mStore->addQcJobs(records);
+  return records;
+}
+
+QJsonObject PortalStandIn::qcJobRecord(const QString& workspaceID, const QString& creatorID, const QcJob& job) {
   QJsonArray patches, fields;
   for (int i = 0; i < job.patches.size(); ++i) patches << patchRecord(job.patches[i], i);
   for (const auto& [key, value] : job.metadata) fields << QJsonObject{{"key", key}, {"value", value}};
   const QString stamp = job.measuredAt.toUTC().toString(Qt::ISODate);
-  const QJsonObject record{
+  return {
       {"workspace_id", workspaceID},
       {"record_kind", "job"},
       {"source_platform", "ios"},
@@ -128,10 +171,12 @@ QJsonObject PortalStandIn::addQcJob(const QString& workspaceID, const QString& c
       {"job_name", job.name},
       {"comments", job.comments},
       {"summary_snapshot", QJsonObject{{"schema_version", 1}, {"patch_count", patches.size()}}},
-      {"job_snapshot", QJsonObject{{"schema_version", 1}, {"rows", 1}, {"patches", patches}}},
+      // The snapshot carries the metadata as the desktop's upload sends it; the record repeats it.
+      {"job_snapshot", QJsonObject{{"schema_version", 1},
+                                   {"rows", 1},
+                                   {"patches", patches},
+                                   {"metadata", QJsonObject{{"fields", fields}}}}},
       {"metadata", QJsonObject{{"fields", fields}}}};
-  mStore->addQcJob(record);
-  return record;
 }
 
 void PortalStandIn::seedDemoJobs(const QString& workspaceID, const QString& accountID) {
@@ -177,10 +222,17 @@ void PortalStandIn::handleQcJobs(const QString& route, const QStringList& parts,
   std::stable_sort(found.begin(), found.end(), [](const QJsonObject& a, const QJsonObject& b) {
     return a.value("measured_at").toString() > b.value("measured_at").toString();
   });
-  QJsonArray records;
   const bool empty = std::exchange(mEmptyPageNext, false);
-  for (qint64 i = offset; !empty && i < found.size() && i < offset + limit; ++i) records << searchForm(found[i]);
-  const qint64 total = empty ? std::max<qint64>(found.size(), offset + limit + 1) : found.size();
+  const bool overfull = std::exchange(mOverfullNext, false);
+  const qint64 shown = empty ? 0 : overfull ? kOverfullPage : limit;
+  QJsonArray records;
+  for (qint64 i = offset; i < found.size() && i < offset + shown; ++i) records << searchForm(found[i]);
+  // Overfull: the page is filled up to 501 with jobs made up for it, each its own.
+  while (overfull && records.size() < shown) records << searchForm(madeUpJob(workspaceID, account));
+  qint64 total = found.size();
+  if (empty) total = std::max<qint64>(total, offset + limit + 1);
+  if (overfull) total = std::max<qint64>(total, offset + records.size());
+  if (std::exchange(mTotalShiftNext, false)) ++total;
   replyJson(socket, 200,
             {{"workspace_id", workspaceID},
              {"records", records},
@@ -189,4 +241,8 @@ void PortalStandIn::handleQcJobs(const QString& route, const QStringList& parts,
              {"total", total},
              {"creator_options", creatorOptions(found)}},
             swapWorkspace);
+  // BumpRevision: the jobs just listed change, as another user's edit would change them.
+  if (std::exchange(mBumpRevisionNext, false)) {
+    for (const QJsonValue& listed : records) mStore->bumpQcJob(workspaceID, listed.toObject().value("job_id").toString());
+  }
 }

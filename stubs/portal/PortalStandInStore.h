@@ -90,7 +90,10 @@ public:
   // QC jobs, as full records ("workspace_id" and "job_id" among them), in the order they were
   // added; a record of a job id already there replaces it (PortalStandInJobs.cpp).
   void addQcJob(const QJsonObject& record);
+  void addQcJobs(const QList<QJsonObject>& records);
   QList<QJsonObject> qcJobs(const QString& workspaceID);
+  // Another user's edit of the job: a new "updated_at" and the next revision.
+  void bumpQcJob(const QString& workspaceID, const QString& jobID);
 
   // --- Colour bars (PortalStandInStoreColorBars.cpp) ---------------------------------------------
   // Full records ("workspace_id", "color_bar_id", "source_app", "source_id", "revision",

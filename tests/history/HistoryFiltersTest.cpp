@@ -288,7 +288,8 @@ TEST_F(HistoryFiltersTest, SuggestionScope) {
   signIn();
   holdCloudValues({{kOwnID, {"Cyan"}, {{"Press", "Night"}}}, {"user-b", {"Black"}, {{"Shift", "1"}}}},
                   {creator("user-b", "Bea")});
-  history->ReloadMetadataButton()->Press();
+  // As the end of a collection tells the browser (the reload button would start a new one).
+  history->PortalHistorySuggestionsChanged(true);
   chooseCreator(1);
   selectMetadataKey("Press");
   history->MetadataList()->SetValueAtSelection("Night");
@@ -296,11 +297,11 @@ TEST_F(HistoryFiltersTest, SuggestionScope) {
 
   holdCloudValues({{kOwnID, {"Cyan"}, {{"Press", "Night"}}}, {"user-b", {"Black", "Red"}, {{"Shift", "1"}}}},
                   {creator("user-b", "Bea")});
-  history->deleteButton1()->Press();
+  history->PortalHistorySuggestionsChanged(true);
   EXPECT_EQ(history->CreatorFilter()->currentIndex(), 1) << "same scope: the choice stays";
   EXPECT_EQ(history->MetadataList()->getMetadata().value(0),
             qMakePair(QStringLiteral("Press"), QStringLiteral("Night")));
-  EXPECT_EQ(colourRows(), QStringList({"Black", "Cyan", "Red"})) << "reloaded by either button";
+  EXPECT_EQ(colourRows(), QStringList({"Black", "Cyan", "Red"})) << "reloaded";
   EXPECT_TRUE(history->ReloadMetadataButton()->isEnabled());
   EXPECT_TRUE(history->deleteButton1()->isEnabled());
 

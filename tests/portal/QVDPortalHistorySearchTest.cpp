@@ -51,6 +51,18 @@ protected:
     return names;
   }
 
+  // A local job of the demo account in the demo workspace, titled "Old name".
+  void addLocalJob(const QString& id) {
+    T7NApp::history()
+        ->prepare("insert into history (id, title, stamp, data, workspace_id, created_by_user_id) "
+                  "values (?, 'old name', '2026-11-20 10:00:00', ?, ?, ?)")
+        .bindText(1, id)
+        .bindText(2, R"({"name":"Old name"})")
+        .bindText(3, mDemo.workspaceID)
+        .bindText(4, mDemo.accountID)
+        .step();
+  }
+
   QList<QPair<bool, QString>> mEnds;
   int mChanges = 0;
 };
@@ -148,14 +160,7 @@ TEST_F(PortalHistorySearchTest, AnEmptyPageWhileMoreFollowIsPublishedForTheBrows
 
 TEST_F(PortalHistorySearchTest, TheUsersOwnLocalCopyIsRenamedAndLeavesTheLocalPages) {
   const QString id = "0123456789ab4def8123456789abcdef";
-  T7NApp::history()
-      ->prepare("insert into history (id, title, stamp, data, workspace_id, created_by_user_id) "
-                "values (?, 'old name', '2026-11-20 10:00:00', ?, ?, ?)")
-      .bindText(1, id)
-      .bindText(2, R"({"name":"Old name"})")
-      .bindText(3, mDemo.workspaceID)
-      .bindText(4, mDemo.accountID)
-      .step();
+  addLocalJob(id);
   mPortal->addQcJob(mDemo.workspaceID, mDemo.accountID,
                     {.captureID = QVDPortal::JobCaptureID(id), .name = "New name", .measuredAt = QDateTime::currentDateTimeUtc(),
                      .patches = {"Cyan"}});
@@ -166,6 +171,62 @@ TEST_F(PortalHistorySearchTest, TheUsersOwnLocalCopyIsRenamedAndLeavesTheLocalPa
   title.bindText(1, id);
   ASSERT_TRUE(title.step());
   EXPECT_EQ(title.columnText(0), "new name");
+}
+
+TEST_F(PortalHistorySearchTest, CriteriaAreSentTrimmedAndEncodedInTheirOrderAndThePageKeptInBounds) {
+  struct Case {
+    const char* name;
+    QJsonValue criteria;
+    qint64 offset;
+    qint64 limit;
+    QString query;
+  };
+  const QList<Case> cases = {
+      {"no criteria", QJsonObject(), 0, 50, "limit=50&offset=0"},
+      {"blank criteria", QJsonObject{{"job", "  "}, {"color", ""}}, 0, 50, "limit=50&offset=0"},
+      {"a list instead of criteria", QJsonArray{"job"}, 0, 50, "limit=50&offset=0"},
+      {"every criterion, in the portal's order",
+       QJsonObject{{"to", "2026-12-01T00:00:00Z"}, {"user_id", "u"}, {"metadata", "Press 1"}, {"color", "Cyan"},
+                   {"comments", "ok"}, {"job", "carton"}, {"from", "2026-11-01T00:00:00Z"}},
+       0, 50,
+       "limit=50&offset=0&job=carton&comments=ok&color=Cyan&metadata=Press%201&user_id=u&from=2026-11-01T00%3A00%3A00Z"
+       "&to=2026-12-01T00%3A00%3A00Z"},
+      {"a text with reserved characters", QJsonObject{{"job", " a&b=c/d?e "}}, 0, 50, "limit=50&offset=0&job=a%26b%3Dc%2Fd%3Fe"},
+      {"a page size of 0 and a negative offset", QJsonObject(), -3, 0, "limit=1&offset=0"},
+      {"a page size above 500", QJsonObject(), 1000, 501, "limit=500&offset=1000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mEnds.clear();
+    mPortal->clearRequests();
+    ASSERT_TRUE(QVDPortal::BeginHistorySearch(c.criteria, c.offset, c.limit));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !mEnds.isEmpty(); }, 10000));
+    EXPECT_EQ(paths().value(0), "/qc-jobs?" + c.query);
+  }
+}
+
+TEST_F(PortalHistorySearchTest, ARefusedLocalTitleIsSkippedAndThePageStillShows) {
+  const QString id = "0123456789ab4def8123456789abcdef";
+  addLocalJob(id);
+  const QString tooLong = "Renamed " + QString(160, 'x');
+  mPortal->addQcJob(mDemo.workspaceID, mDemo.accountID,
+                    {.captureID = QVDPortal::JobCaptureID(id), .name = tooLong, .measuredAt = QDateTime::currentDateTimeUtc(),
+                     .patches = {"Cyan"}});
+  EXPECT_EQ(search({{"job", "renamed"}}), qMakePair(true, QString()));
+  EXPECT_EQ(jobNames(), QStringList{tooLong}) << "the portal's job is listed";
+  Sqlite::Statement title = T7NApp::history()->prepare("select title from history where id = ?");
+  title.bindText(1, id);
+  ASSERT_TRUE(title.step());
+  EXPECT_EQ(title.columnText(0), "old name") << "the local job is left as it was";
+}
+
+TEST_F(PortalHistorySearchTest, ARecordChangedAfterItsPageIsShownAsItNowStands) {
+  mPortal->setFault(PortalStandIn::kQcJobs, {PortalStandIn::Fault::Kind::BumpRevision, 200, {}, 1});
+  ASSERT_TRUE(search({{"job", "label"}}).first);
+  EXPECT_EQ(jobNames(), QStringList{"Label run 88"});
+  mPortal->clearRequests();
+  ASSERT_TRUE(search({{"job", "label"}}).first);
+  EXPECT_EQ(paths().size(), 1) << "the record cached is the one the portal now lists";
 }
 
 }  // namespace

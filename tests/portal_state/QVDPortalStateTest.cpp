@@ -1,4 +1,5 @@
 #include <QJsonArray>
+#include <QDirIterator>
 #include <QJsonDocument>
 #include <limits>
 
@@ -294,8 +295,9 @@ TEST_F(QVDPortalStateTest, RemoteJobsComeFromCachedFullRecordsInPageOrder) {
   EXPECT_EQ(jobs[1]->getMetadata(), (QList<PatchSet::MetadataPair>{{"Press", "KBA"}}));
   // Only the page's jobs are looked for locally.
   EXPECT_EQ(asked, (QSet<QString>{kCaptureA, kCaptureB, uncachedCapture, "22222222-2222-5222-8222-222222222222"}));
-  // The signed-in user's own local jobs, also one whose full record is not cached yet.
-  EXPECT_EQ(bound, (QStringList{localOfUncached + "@" + kWorkspace, localOfA + "@" + kWorkspace}));
+  // The signed-in user's own local job that is listed; one whose full record is not cached yet
+  // waits until it is.
+  EXPECT_EQ(bound, (QStringList{localOfA + "@" + kWorkspace}));
 
   QVDPortal::setCache(nullptr);
   EXPECT_TRUE(QVDPortal::RemoteHistoryJobs().isEmpty());
@@ -385,8 +387,9 @@ TEST_F(QVDPortalStateTest, RemoteJobsAreDecodedOnceAndAgainAfterWhatTheyComeFrom
                   offerLocalHistory();
                 },
                 {"Local A"}, {localOfA}},
+           // Its cache holds no full record: nothing is listed, so nothing is bound.
            Case{"another account e-mail", true, nothing, [] { QVDPortal::setSignedInUser(kUser, "b@example.com"); }, {},
-                {localOfA}},
+                {}},
            Case{"the job's creator signs in", true, [] { QVDPortal::setSignedInUser("user-b", kEmail); },
                 [] { QVDPortal::setSignedInUser(kUser, kEmail); }, {"Local A"}, {localOfA}},
            Case{"back online", true, [] { QVDPortal::setUsingOfflineCache(true); },
@@ -444,6 +447,98 @@ TEST_F(QVDPortalStateTest, CreatorOptionsAndHistoryValuesBelongToTheCurrentAcces
   EXPECT_TRUE(QVDPortal::VisibleHistoryCreatorOptions().isEmpty());
   QVDPortal::setUsingOfflineCache(true);
   EXPECT_FALSE(QVDPortal::CloudHistorySuggestionData());
+}
+
+// The workspace's job manifest as the portal cache or an offline start holds it.
+QJsonObject manifest(const QJsonArray& records, bool complete = true) {
+  return {{"workspace_id", kWorkspace}, {"complete", complete}, {"records", records}, {"total", records.size()}};
+}
+
+TEST_F(QVDPortalStateTest, WithoutASearchPageHistoryComesFromTheCompleteJobManifest) {
+  signIn("owner");
+  const auto cache = QVDPortal::Cache();
+  QJsonObject ann = pageRecord(kCaptureA, "job-1");
+  ann.insert("creator", QJsonObject{{"user_id", kUser}, {"display_name", "Ann"}});
+  QJsonObject bea = pageRecord(kCaptureB, "job-2", "user-b");
+  bea.insert("creator", QJsonObject{{"user_id", "user-b"}, {"display_name", "Bea"}});
+  cache->SaveJobRecord(kEmail, kWorkspace, QString(kCaptureA).remove('-'), fullRecord(ann, "Ann's job"));
+  cache->SaveJobRecord(kEmail, kWorkspace, QString(kCaptureB).remove('-'), fullRecord(bea, "Bea's job"));
+  QJsonObject wrongTotal = manifest({bea});
+  wrongTotal.insert("total", 2);
+
+  struct Case {
+    const char* name;
+    std::optional<QJsonObject> page;
+    std::optional<QJsonObject> inMemory;
+    bool inMemoryComplete;
+    std::optional<QJsonObject> cached;
+    QStringList jobs;
+    QString creatorOfB;  // display name of the creator of capture B, "-" for none
+  };
+  const QList<Case> cases = {
+      {"the search page first", page({bea}), manifest({ann}), true, manifest({ann}), {"Bea's job"}, "Bea"},
+      {"then the complete manifest in memory", {}, manifest({ann, bea}), true, manifest({ann}), {"Ann's job", "Bea's job"}, "Bea"},
+      {"then the cached manifest", {}, manifest({ann}), false, manifest({bea}), {"Bea's job"}, "Bea"},
+      {"an incomplete cached manifest", {}, {}, false, manifest({bea}, false), {}, "-"},
+      {"a cached manifest short of its total", {}, {}, false, wrongTotal, {}, "-"},
+      {"a cached manifest listing a job twice", {}, {}, false, manifest({bea, bea}), {}, "-"},
+      {"nothing", {}, {}, false, {}, {}, "-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QVDPortal::ClearHistorySearchPage();
+    if (c.page) holdPage(*c.page);
+    QVDPortal::setPortalJobManifest(c.inMemory, c.inMemoryComplete);
+    cache->SaveJobRecordManifest(kEmail, kWorkspace, c.cached.value_or(QJsonObject{{"workspace_id", kWorkspace}}));
+    QStringList names;
+    for (const auto& job : QVDPortal::RemoteHistoryJobs()) names << job->Name;
+    EXPECT_EQ(names, c.jobs);
+    const auto creator = QVDPortal::RemoteHistoryCreator(kJobB);
+    EXPECT_EQ(creator ? creator->value("display_name").toString() : "-", c.creatorOfB);
+  }
+}
+
+TEST_F(QVDPortalStateTest, CreatorOptionsWithoutListedCreatorsComeFromTheManifestsRecords) {
+  signIn("owner");
+  QJsonObject named = pageRecord(kCaptureA, "job-1", "user-b");
+  named.insert("creator", QJsonObject{{"user_id", "user-b"}, {"display_name", "Bea"}, {"verified_email", "BEA"}});
+  QJsonObject unnamed = pageRecord(kCaptureB, "job-2", " User-B ");
+  const QJsonObject own = pageRecord("22222222-2222-5222-8222-222222222222", "job-3");
+  QVDPortal::Cache()->SaveJobRecordManifest(kEmail, kWorkspace, manifest({named, own, unnamed}));
+  EXPECT_EQ(QVDPortal::VisibleHistoryCreatorOptions(),
+            (QList<QPair<QString, QString>>{{"user-b", "Workspace user"}, {"user-a", "Workspace user"}}))
+      << "one option per creator, labelled by its last record";
+
+  QVDPortal::setPortalJobManifest(manifest({named}), true);
+  EXPECT_EQ(QVDPortal::VisibleHistoryCreatorOptions(), (QList<QPair<QString, QString>>{{"user-b", "Bea"}}))
+      << "the complete manifest in memory first; name and e-mail alike in letters give the name";
+
+  // A search page that lists no creators leaves the options to the manifest; one that lists
+  // none at all (an empty list) gives none.
+  QJsonObject held = page({named});
+  holdPage(held);
+  EXPECT_EQ(QVDPortal::VisibleHistoryCreatorOptions().size(), 1);
+  held.insert("creator_options", QJsonArray{});
+  holdPage(held);
+  EXPECT_TRUE(QVDPortal::VisibleHistoryCreatorOptions().isEmpty());
+}
+
+TEST_F(QVDPortalStateTest, ADamagedCachedManifestReadsAsMissing) {
+  signIn("owner");
+  const auto cache = QVDPortal::Cache();
+  const QJsonObject listed = pageRecord(kCaptureA, "job-1");
+  cache->SaveJobRecord(kEmail, kWorkspace, QString(kCaptureA).remove('-'), fullRecord(listed));
+  ASSERT_TRUE(cache->SaveJobRecordManifest(kEmail, kWorkspace, manifest({listed})));
+  ASSERT_EQ(QVDPortal::RemoteHistoryJobs().size(), 1);
+  QDirIterator files(cache->JobRecordsFolder(), {"manifest.cache"}, QDir::Files, QDirIterator::Subdirectories);
+  ASSERT_TRUE(files.hasNext());
+  QFile file(files.next());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(QByteArray(40, '\x01'));
+  file.close();
+  EXPECT_TRUE(QVDPortal::RemoteHistoryJobs().isEmpty());
+  EXPECT_FALSE(QVDPortal::RemoteHistoryCreator(kJobA));
+  EXPECT_TRUE(QVDPortal::VisibleHistoryCreatorOptions().isEmpty());
 }
 
 }  // namespace

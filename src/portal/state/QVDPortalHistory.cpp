@@ -66,9 +66,9 @@ qint64 HistorySearchTotal() {
   return held.page->value(QLatin1String("total")).toInteger(0);
 }
 
-namespace {
+namespace Module {
 
-bool recordFitsPage(const QJsonValue& entry, const QString& workspaceID, QSet<QString>& seenJobs) {
+bool listedJobFits(const QJsonValue& entry, const QString& workspaceID, QSet<QString>& seenJobs) {
   if (!entry.isObject()) return false;
   const QJsonObject record = entry.toObject();
   if (!sameText(record.value(QLatin1String("workspace_id")).toString(), workspaceID)) return false;
@@ -85,7 +85,7 @@ bool recordFitsPage(const QJsonValue& entry, const QString& workspaceID, QSet<QS
   return summary.isObject() && summary.toObject().value(QLatin1String("patch_count")).toInteger(0) >= 1;
 }
 
-}  // namespace
+}  // namespace Module
 
 bool HistorySearchPageMatches(const QJsonValue& pageValue, const QString& workspaceID) {
   if (!pageValue.isObject()) return false;
@@ -103,7 +103,7 @@ bool HistorySearchPageMatches(const QJsonValue& pageValue, const QString& worksp
   if (!list.isEmpty() && (qAddOverflow(offset, qint64(list.size()), &end) || total < end)) return false;
   QSet<QString> seenJobs;
   for (const QJsonValue& entry : list) {
-    if (!recordFitsPage(entry, workspaceID, seenJobs)) return false;
+    if (!Module::listedJobFits(entry, workspaceID, seenJobs)) return false;
   }
   return true;
 }

@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QSet>
 
 #include "model/PatchSet.h"
 #include "portal/state/QVDPortalModule.h"
@@ -161,6 +162,24 @@ std::shared_ptr<PatchSet> PatchSetFromPortalJobRecord(const QJsonValue& recordVa
   }
 }
 
-bool PortalJobManifestMatches(const QJsonValue&, const QString&) { return false; }
+bool PortalJobManifestMatches(const QJsonValue& manifestValue, const QString& workspaceID) {
+  try {
+    if (!manifestValue.isObject()) return false;
+    const QJsonObject manifest = manifestValue.toObject();
+    if (!sameText(manifest.value(QLatin1String("workspace_id")).toString(), workspaceID)) return false;
+    if (!manifest.value(QLatin1String("complete")).toBool(false)) return false;
+    const QJsonValue records = manifest.value(QLatin1String("records"));
+    if (!records.isArray()) return false;
+    const QJsonArray list = records.toArray();
+    if (manifest.value(QLatin1String("total")).toInteger(list.size()) != list.size()) return false;
+    QSet<QString> seenJobs;
+    for (const QJsonValue& entry : list) {
+      if (!Module::listedJobFits(entry, workspaceID, seenJobs)) return false;
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
 
 }  // namespace QVDPortal

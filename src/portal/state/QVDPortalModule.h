@@ -50,6 +50,11 @@ struct PageJobs {
 std::optional<PageJobs> heldPageJobs();
 void holdPageJobs(PageJobs jobs);
 
+// Whether one record of a search page or a job manifest (its search form) is a visible job of
+// the workspace with a platform, a job id not among those seen so far (added to them), a capture
+// id and patches.
+bool listedJobFits(const QJsonValue& entry, const QString& workspaceID, QSet<QString>& seenJobs);
+
 // No workspace-library calls installed (reset).
 void resetWorkspaceLibraryCalls();
 

@@ -21,7 +21,24 @@ std::optional<QJsonObject> matchingPage(const QString& workspaceID) {
   return held.page;
 }
 
-// A visible record of the held page with a capture id, as RemoteHistoryJobs reads it.
+// The workspace's job manifest: the one in memory while complete (restored at an offline start),
+// else the one the portal cache keeps for the account; none unless it is a complete manifest of
+// the workspace.
+std::optional<QJsonObject> matchingManifest(const QString& workspaceID, const QVDCache& cache) {
+  std::optional<QJsonObject> manifest = PortalJobManifest();
+  if (!PortalJobManifestComplete() || !manifest || !PortalJobManifestMatches(*manifest, workspaceID))
+    manifest = cache.LoadJobRecordManifest(RememberedEmail(), workspaceID);
+  if (!manifest || !PortalJobManifestMatches(*manifest, workspaceID)) return std::nullopt;
+  return manifest;
+}
+
+// Where the cloud history's jobs are read from: the held search page, else the job manifest.
+std::optional<QJsonObject> historySource(const QString& workspaceID, const QVDCache& cache) {
+  if (auto page = matchingPage(workspaceID)) return page;
+  return matchingManifest(workspaceID, cache);
+}
+
+// A visible record of the page or manifest with a capture id, as RemoteHistoryJobs reads it.
 struct PageRecord {
   QJsonObject record;
   QString creator;  // normalised
@@ -35,6 +52,35 @@ QString creatorLabel(const QString& name, const QString& email) {
   if (!name.isEmpty()) return name;
   if (!email.isEmpty()) return email;
   return QStringLiteral("Workspace user");
+}
+
+// The display name and e-mail address of the record's "creator" when it describes the record's
+// creator, each trimmed.
+std::optional<QPair<QString, QString>> describedCreator(const QJsonObject& record, const QString& creator) {
+  const QJsonValue about = record.value(QLatin1String("creator"));
+  if (!about.isObject() || userKey(about.toObject().value(QLatin1String("user_id"))) != creator) return std::nullopt;
+  return qMakePair(about.toObject().value(QLatin1String("display_name")).toString().trimmed(),
+                   about.toObject().value(QLatin1String("verified_email")).toString().trimmed());
+}
+
+// Creator options from the job manifest's records, one per visible creator (the label of its
+// last record), in the order of first appearance. Empty when any record cannot be read.
+QList<QPair<QString, QString>> manifestCreatorOptions(const QString& workspaceID, const QVDCache& cache) {
+  const auto manifest = matchingManifest(workspaceID, cache);
+  if (!manifest) return {};
+  QStringList order;
+  QHash<QString, QString> labels;
+  for (const QJsonValue& entry : manifest->value(QLatin1String("records")).toArray()) {
+    const QJsonObject record = entry.toObject();
+    const QString creator = userKey(record.value(QLatin1String("created_by")));
+    if (creator.isEmpty() || !HistoryCreatorIsVisible(creator)) continue;
+    const auto about = describedCreator(record, creator).value_or(QPair<QString, QString>());
+    if (!labels.contains(creator)) order << creator;
+    labels.insert(creator, creatorLabel(about.first, about.second));
+  }
+  QList<QPair<QString, QString>> options;
+  for (const QString& creator : order) options.append({creator, labels.value(creator)});
+  return options;
 }
 
 // What the held page's jobs would be decoded from now. The local history's mark is taken before
@@ -78,10 +124,6 @@ void appendPageJobs(const Module::PageJobsBasis& basis, const LocalHistory& loca
 
   for (const PageRecord& listed : records) {
     const QString localJob = localJobs.value(listed.capture);
-    // The portal holds this job of the signed-in user: its local copy belongs to the workspace.
-    if (!localJob.isEmpty() && listed.creator == basis.userID && local.BindJobToWorkspace)
-      local.BindJobToWorkspace(localJob, basis.workspaceID);
-
     const QJsonValue summary = listed.record.value(QLatin1String("summary_snapshot"));
     if (!summary.isObject()) continue;
     const qint64 patchCount = summary.toObject().value(QLatin1String("patch_count")).toInteger(0);
@@ -93,6 +135,9 @@ void appendPageJobs(const Module::PageJobsBasis& basis, const LocalHistory& loca
         listed.record.value(QLatin1String("job_id")).toString().trimmed())
       continue;
     if (userKey(fullRecord.value(QLatin1String("created_by"))) != listed.creator) continue;
+    // The portal holds this job of the signed-in user: its local copy belongs to the workspace.
+    if (!localJob.isEmpty() && listed.creator == basis.userID && local.BindJobToWorkspace)
+      local.BindJobToWorkspace(localJob, basis.workspaceID);
     if (auto job = PatchSetFromPortalJobRecord(fullRecord)) jobs.append(job);
   }
 }
@@ -106,7 +151,7 @@ QList<std::shared_ptr<PatchSet>> RemoteHistoryJobs() {
     const auto workspace = SelectedWorkspace();
     const auto cache = Cache();
     if (workspaceID.isEmpty() || !workspace || !cache) return jobs;
-    auto page = matchingPage(workspaceID);
+    auto page = historySource(workspaceID, *cache);
     if (!page) return jobs;
 
     // Decoding costs far more than a search: the jobs of a page are kept while what they come
@@ -128,19 +173,19 @@ std::optional<QJsonObject> RemoteHistoryCreator(const QString& jobID) {
   try {
     const QString workspaceID = HistoryWorkspaceID();
     const QString capture = JobCaptureID(jobID);
-    if (workspaceID.isEmpty() || capture.isEmpty() || !Cache()) return std::nullopt;
-    const auto page = matchingPage(workspaceID);
-    if (!page) return std::nullopt;
-    for (const QJsonValue& entry : page->value(QLatin1String("records")).toArray()) {
+    const auto cache = Cache();
+    if (workspaceID.isEmpty() || capture.isEmpty() || !cache) return std::nullopt;
+    const auto source = historySource(workspaceID, *cache);
+    if (!source) return std::nullopt;
+    for (const QJsonValue& entry : source->value(QLatin1String("records")).toArray()) {
       const QJsonObject record = entry.toObject();
       if (JobCaptureID(record.value(QLatin1String("capture_id")).toString()) != capture) continue;
       const QString creator = userKey(record.value(QLatin1String("created_by")));
       if (creator.isEmpty() || !HistoryCreatorIsVisible(creator)) return std::nullopt;
       QJsonObject result{{QStringLiteral("user_id"), creator}};
-      const QJsonValue about = record.value(QLatin1String("creator"));
-      if (about.isObject() && userKey(about.toObject().value(QLatin1String("user_id"))) == creator) {
-        result.insert(QStringLiteral("display_name"), about.toObject().value(QLatin1String("display_name")).toString().trimmed());
-        result.insert(QStringLiteral("verified_email"), about.toObject().value(QLatin1String("verified_email")).toString().trimmed());
+      if (const auto about = describedCreator(record, creator)) {
+        result.insert(QStringLiteral("display_name"), about->first);
+        result.insert(QStringLiteral("verified_email"), about->second);
       }
       return result;
     }
@@ -153,12 +198,12 @@ QList<QPair<QString, QString>> VisibleHistoryCreatorOptions() {
   QList<QPair<QString, QString>> options;
   try {
     const QString workspaceID = HistoryWorkspaceID();
-    if (workspaceID.isEmpty() || !Cache()) return options;
+    const auto cache = Cache();
+    if (workspaceID.isEmpty() || !cache) return options;
     std::optional<QJsonObject> source = CloudHistorySuggestionData();
     if (!source) source = matchingPage(workspaceID);
-    if (!source) return options;
-    const QJsonValue creators = source->value(QLatin1String("creator_options"));
-    if (!creators.isArray()) return options;
+    const QJsonValue creators = source ? source->value(QLatin1String("creator_options")) : QJsonValue();
+    if (!creators.isArray()) return manifestCreatorOptions(workspaceID, *cache);
     for (const QJsonValue& entry : creators.toArray()) {
       if (!entry.isObject()) continue;
       const QJsonObject creator = entry.toObject();

@@ -1,0 +1,244 @@
+// The collection of the cloud history values, on its own worker: every QC job of the history
+// workspace, page by page, reduced to its colour names and metadata fields for the history
+// browser's suggestions. Values of unchanged jobs are taken over from the previous collection,
+// records that the cache holds unchanged are read from there, and only the rest is fetched.
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+#include <QUrl>
+#include <stdexcept>
+
+#include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalHistorySearch.h"
+#include "portal/QVDPortalWorker.h"
+
+namespace QVDPortal {
+
+namespace {
+
+constexpr qint64 kValuesPage = 500;
+const QString kChanged = QStringLiteral("History changed while its values were loading. Reload to retry.");
+const QString kInvalidValues = QStringLiteral("The Portal returned invalid history values.");
+const QString kInvalidRecord = QStringLiteral("The Portal returned an invalid history record.");
+
+// A stop that is no failure: the collection is no longer wanted, and nothing is told.
+struct NoLongerCurrent {};
+// A failure with the message the user is shown.
+struct Refused {
+  QString message;
+};
+
+QString segment(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+QString key(const QString& text) { return text.toLower(); }
+
+QJsonObject objectOf(const QString& text, const char* what) {
+  if (text.trimmed().isEmpty()) return {};
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+  if (!document.isObject()) throw std::runtime_error(std::string(what) + " are not a JSON object.");
+  return document.object();
+}
+
+// A value as text: strings as they are, numbers and Booleans written out, anything else empty.
+QString textOf(const QJsonValue& value) {
+  if (value.isString()) return value.toString();
+  if (value.isDouble()) return QString::number(value.toDouble(), 'g', 17);
+  if (value.isBool()) return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+  return {};
+}
+
+// What the collection compares of a page record: identity, creator and change time.
+struct Listed {
+  QString jobID;
+  QString capture;
+  QString creator;
+  QString updatedAt;
+  qint64 patchCount = 0;
+};
+Listed listedOf(const QJsonObject& record) {
+  return {record.value(QLatin1String("job_id")).toString().trimmed(),
+          JobCaptureID(record.value(QLatin1String("capture_id")).toString()),
+          record.value(QLatin1String("created_by")).toString().trimmed().toLower(),
+          record.value(QLatin1String("updated_at")).toString().trimmed(),
+          record.value(QLatin1String("summary_snapshot")).toObject().value(QLatin1String("patch_count")).toInteger(0)};
+}
+
+bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// The record is the page record's job as it stands now: same job, change time and creator.
+bool sameJob(const QJsonObject& record, const Listed& listed) {
+  const Listed other = listedOf(record);
+  return sameText(other.jobID, listed.jobID) && sameText(other.updatedAt, listed.updatedAt) &&
+         other.creator == listed.creator;
+}
+
+// The colour names of the job's patches, trimmed, blank ones left out, repeats kept.
+QJsonArray colorsOf(const QJsonObject& snapshot) {
+  QJsonArray colors;
+  for (const QJsonValue& patch : snapshot.value(QLatin1String("patches")).toArray()) {
+    if (!patch.isObject()) throw std::runtime_error("A patch of a job record is not an object.");
+    const QString name = patch.toObject().value(QLatin1String("name")).toString().trimmed();
+    if (!name.isEmpty()) colors.append(name);
+  }
+  return colors;
+}
+
+// The metadata fields with a key; null and list elements are passed over.
+QJsonArray fieldsOf(const QJsonObject& snapshot) {
+  QJsonArray fields;
+  const QJsonValue metadata = snapshot.value(QLatin1String("metadata"));
+  if (!metadata.isObject()) return fields;
+  const QJsonValue listed = metadata.toObject().value(QLatin1String("fields"));
+  if (!listed.isArray()) return fields;
+  for (const QJsonValue& field : listed.toArray()) {
+    if (field.isNull() || field.isArray()) continue;
+    if (!field.isObject()) throw std::runtime_error("A metadata field of a job record is not an object.");
+    const QString name = field.toObject().value(QLatin1String("key")).toString().trimmed();
+    if (name.isEmpty()) continue;
+    fields.append(QJsonObject{{QStringLiteral("key"), name},
+                              {QStringLiteral("value"), textOf(field.toObject().value(QLatin1String("value"))).trimmed()}});
+  }
+  return fields;
+}
+
+class Collection {
+public:
+  explicit Collection(QVDPortalWorker& worker)
+      : mWorker(worker),
+        mWorkspaceID(worker.HistorySuggestionWorkspaceID),
+        mCache(Cache()),
+        mClient(CreateAPIClient()),
+        mLocalSources(objectOf(worker.HistorySuggestionLocalSources, "The local history sources")) {
+    const QJsonObject previous = objectOf(worker.HistorySuggestionPrevious, "The previous history values");
+    for (const QJsonValue& record : previous.value(QLatin1String("records")).toArray())
+      mPrevious.insert(key(textOf(record.toObject().value(QLatin1String("job_id")))), record.toObject());
+  }
+
+  QJsonObject run() {
+    QJsonObject result{{QStringLiteral("scope"), mWorker.HistorySuggestionScope},
+                       {QStringLiteral("workspace_id"), mWorkspaceID}};
+    qint64 offset = 0;
+    do {
+      const QJsonObject page = nextPage(offset);
+      if (offset == 0 && page.value(QLatin1String("creator_options")).isArray())
+        result.insert(QStringLiteral("creator_options"), page.value(QLatin1String("creator_options")));
+      const QJsonArray records = page.value(QLatin1String("records")).toArray();
+      for (const QJsonValue& record : records) take(record.toObject());
+      offset += records.size();
+    } while (offset < mExpectedTotal);
+    checkCurrent();
+    result.insert(QStringLiteral("records"), mValues);
+    result.insert(QStringLiteral("total"), mExpectedTotal);
+    return result;
+  }
+
+private:
+  void checkCurrent() const {
+    if (mWorker.isInterruptionRequested() || !HistorySuggestionRequestIsCurrent(&mWorker)) throw NoLongerCurrent{};
+  }
+
+  QJsonObject get(const QString& path) {
+    checkCurrent();
+    QString message;
+    const auto answer = mClient.Get(QStringLiteral("/v1/workspaces/") + segment(mWorkspaceID) + path, message);
+    if (!answer) throw Refused{message};
+    checkCurrent();
+    return *answer;
+  }
+
+  // The page at the offset, held to the page rule and to the first page's total.
+  QJsonObject nextPage(qint64 offset) {
+    const QJsonObject answer = get(QStringLiteral("/qc-jobs?limit=%1&offset=%2").arg(kValuesPage).arg(offset));
+    const qint64 total = answer.value(QLatin1String("total")).toInteger(-1);
+    QJsonObject page{{QStringLiteral("workspace_id"), mWorkspaceID},
+                     {QStringLiteral("offset"), offset},
+                     {QStringLiteral("limit"), kValuesPage},
+                     {QStringLiteral("total"), total}};
+    if (answer.contains(QLatin1String("records"))) page.insert(QStringLiteral("records"), answer.value(QLatin1String("records")));
+    if (!HistorySearchPageMatches(page, mWorkspaceID)) throw Refused{kInvalidValues};
+    if (mExpectedTotal < 0) mExpectedTotal = total;
+    const qint64 count = page.value(QLatin1String("records")).toArray().size();
+    if (total != mExpectedTotal || count > kValuesPage || (count == 0 && offset < total)) throw Refused{kChanged};
+    return answer;
+  }
+
+  // One page record: its values, reused, read from the cache or fetched.
+  void take(const QJsonObject& record) {
+    checkCurrent();
+    const Listed listed = listedOf(record);
+    if (mJobIDs.contains(key(listed.jobID)) || mCaptures.contains(listed.capture)) throw Refused{kChanged};
+    mJobIDs.insert(key(listed.jobID));
+    mCaptures.insert(listed.capture);
+    const QJsonObject previous = mPrevious.value(key(listed.jobID));
+    const bool unchanged = !previous.isEmpty() && sameText(textOf(previous.value(QLatin1String("updated_at"))), listed.updatedAt) &&
+                           sameText(textOf(previous.value(QLatin1String("capture_id"))), listed.capture) &&
+                           sameText(textOf(previous.value(QLatin1String("created_by"))), listed.creator);
+    mValues.append(unchanged ? previous : valuesOf(listed, fullRecord(listed)));
+    const qint64 done = mValues.size();
+    if (done % 10 == 0 || done == mExpectedTotal)
+      mWorker.AddUserInterfaceUpdate({{"suggestion_completed", done}, {"suggestion_total", mExpectedTotal}});
+  }
+
+  bool usable(const QJsonValue& record, const Listed& listed) const {
+    return JobRecordMatches(record, mWorkspaceID, listed.capture, listed.patchCount, false, {}) &&
+           sameJob(record.toObject(), listed);
+  }
+
+  // The job's full record: the cached one while it is the page record's job unchanged, else the
+  // portal's (which is not cached here: the search and the upload keep the cache).
+  QJsonObject fullRecord(const Listed& listed) {
+    const QString local = mLocalSources.value(listed.capture).toString().trimmed();
+    const QString cacheKey = local.isEmpty() ? QString(listed.capture).remove(QLatin1Char('-')) : local;
+    const QJsonValue cached = mCache->LoadJobRecord(mWorker.HistorySuggestionEmail, mWorkspaceID, cacheKey);
+    if (usable(cached, listed)) return cached.toObject();
+    const QJsonValue fetched = get(QStringLiteral("/qc-jobs/") + segment(listed.jobID)).value(QLatin1String("record"));
+    if (!JobRecordMatches(fetched, mWorkspaceID, listed.capture, listed.patchCount, false, {})) throw Refused{kInvalidRecord};
+    if (!sameJob(fetched.toObject(), listed)) throw Refused{kChanged};
+    return fetched.toObject();
+  }
+
+  static QJsonObject valuesOf(const Listed& listed, const QJsonObject& record) {
+    const QJsonObject snapshot = record.value(QLatin1String("job_snapshot")).toObject();
+    return {{QStringLiteral("job_id"), listed.jobID},
+            {QStringLiteral("capture_id"), listed.capture},
+            {QStringLiteral("created_by"), listed.creator},
+            {QStringLiteral("updated_at"), listed.updatedAt},
+            {QStringLiteral("colors"), colorsOf(snapshot)},
+            {QStringLiteral("fields"), fieldsOf(snapshot)}};
+  }
+
+  QVDPortalWorker& mWorker;
+  const QString mWorkspaceID;
+  const std::shared_ptr<QVDCache> mCache;
+  QVDAPIClient mClient;
+  const QJsonObject mLocalSources;
+  QHash<QString, QJsonObject> mPrevious;  // by job id, letter case aside
+  QSet<QString> mJobIDs;
+  QSet<QString> mCaptures;
+  qint64 mExpectedTotal = -1;
+  QJsonArray mValues;
+};
+
+}  // namespace
+
+bool RunHistorySuggestions(QVDPortalWorker& worker, QString& message) {
+  message.clear();
+  try {
+    if (!HistorySuggestionRequestIsCurrent(&worker) || !Cache()) return false;
+    const QJsonObject values = Collection(worker).run();
+    worker.HistorySuggestionResult = QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact));
+    return true;
+  } catch (const NoLongerCurrent&) {
+    return false;
+  } catch (const Refused& refused) {
+    message = refused.message;
+    return false;
+  } catch (const std::exception& failure) {
+    message = QStringLiteral("Cloud history values could not be loaded: ") + QString::fromUtf8(failure.what());
+    return false;
+  }
+}
+
+}  // namespace QVDPortal

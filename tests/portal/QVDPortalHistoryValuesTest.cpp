@@ -1,0 +1,213 @@
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUuid>
+
+#include "portal/QVDPortalHistorySearch.h"
+#include "storage/StorageSettings.h"
+#include "support/PortalFixture.h"
+
+namespace {
+
+const QString kChanged = "History changed while its values were loading. Reload to retry.";
+
+// The cloud history values of the demo workspace (four jobs of the demo account), collected
+// against the stand-in with a history database of its own; the listener stands in for the
+// history browser and keeps every status it was shown.
+class PortalHistoryValuesTest : public PortalTest {
+protected:
+  void SetUp() override {
+    PortalTest::SetUp();
+    T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
+                                                       T7NApp::HistoryDB::kVersion));
+    QString message;
+    ASSERT_TRUE(signIn(message)) << message.toStdString();
+    ASSERT_TRUE(QVDPortal::HistorySearchReady());
+    QVDPortal::setHistoryListener(
+        {{}, {}, [this](bool) { mStatuses << QVDPortal::HistorySuggestionStatus(); }});
+  }
+  void TearDown() override {
+    T7NApp::reset();
+    PortalTest::TearDown();
+  }
+
+  // Starts a collection and waits for its end; false when none started or it did not end.
+  bool collect(bool force = true) {
+    mStatuses.clear();
+    if (!QVDPortal::BeginHistorySuggestions(force)) return false;
+    return QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 60000);
+  }
+  QStringList requested(const QString& part) const {
+    QStringList paths;
+    for (const auto& request : mPortal->requests()) {
+      const qsizetype at = request.path.indexOf("/qc-jobs");
+      if (at >= 0 && request.path.mid(at).startsWith(part)) paths << request.path.mid(at);
+    }
+    return paths;
+  }
+  QStringList pageRequests() const { return requested("/qc-jobs?"); }
+  QStringList recordRequests() const { return requested("/qc-jobs/"); }
+  static QJsonArray values() {
+    const auto data = QVDPortal::CloudHistorySuggestionData();
+    return data ? data->value("records").toArray() : QJsonArray();
+  }
+  // More jobs of the demo account, their full records cached as the search would cache them.
+  void addCachedJobs(int count) {
+    const auto cache = QVDPortal::Cache();
+    for (int i = 0; i < count; ++i) {
+      const QJsonObject record = mPortal->addQcJob(
+          mDemo.workspaceID, mDemo.accountID,
+          {.captureID = QUuid::createUuid().toString(QUuid::WithoutBraces), .name = QStringLiteral("Job %1").arg(i),
+           .measuredAt = QDateTime::currentDateTimeUtc().addSecs(-i), .patches = {"Cyan"}});
+      const QString key = QVDPortal::JobCaptureID(record.value("capture_id").toString()).remove('-');
+      ASSERT_TRUE(cache->SaveJobRecord(QVDPortal::RememberedEmail(), mDemo.workspaceID, key, record));
+    }
+  }
+
+  QStringList mStatuses;
+};
+
+TEST_F(PortalHistoryValuesTest, EveryJobsColoursAndFieldsAreCollectedThenReusedWhileUnchanged) {
+  mPortal->clearRequests();
+  ASSERT_TRUE(collect(false));
+  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(), "Cloud history values loaded for all dates.");
+  EXPECT_EQ(pageRequests(), QStringList{"/qc-jobs?limit=500&offset=0"});
+  EXPECT_EQ(recordRequests().size(), 4) << "nothing cached yet: each record is fetched";
+  const auto data = QVDPortal::CloudHistorySuggestionData();
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->value("scope").toString(), QVDPortal::HistorySuggestionAccessKey());
+  EXPECT_EQ(data->value("total").toInteger(), 4);
+  EXPECT_EQ(data->value("creator_options").toArray().size(), 1);
+  const QJsonArray records = values();
+  ASSERT_EQ(records.size(), 4);
+  const QJsonObject newest = records.first().toObject();
+  EXPECT_EQ(newest.value("created_by").toString(), mDemo.accountID.toLower());
+  EXPECT_EQ(newest.value("colors").toArray(),
+            (QJsonArray{"Cyan", "Magenta", "Yellow", "Black", "PANTONE 188 C"}));
+  EXPECT_EQ(newest.value("fields").toArray(),
+            (QJsonArray{QJsonObject{{"key", "Press"}, {"value", "Press 2"}}, QJsonObject{{"key", "Operator"}, {"value", "Demo"}}}));
+
+  mPortal->clearRequests();
+  EXPECT_TRUE(QVDPortal::BeginHistorySuggestions(false)) << "current values";
+  EXPECT_FALSE(QVDPortal::HistorySuggestionsInProgress());
+  EXPECT_TRUE(mPortal->requests().isEmpty());
+
+  ASSERT_TRUE(collect(true));
+  EXPECT_EQ(recordRequests(), QStringList()) << "a forced reload takes unchanged values over";
+  EXPECT_EQ(values(), records);
+
+  const QString edited = records.at(1).toObject().value("job_id").toString();
+  mPortal->store().bumpQcJob(mDemo.workspaceID, edited);
+  mPortal->clearRequests();
+  ASSERT_TRUE(collect(true));
+  EXPECT_EQ(recordRequests(), QStringList{"/qc-jobs/" + edited}) << "only the changed job";
+  EXPECT_EQ(values().size(), 4);
+}
+
+TEST_F(PortalHistoryValuesTest, ProgressIsToldEveryTenJobsAndAtTheLast) {
+  addCachedJobs(21);
+  ASSERT_TRUE(collect());
+  EXPECT_EQ(mStatuses, (QStringList{"Loading cloud history values...", "Loading cloud history values: 10 of 25 jobs...",
+                                    "Loading cloud history values: 20 of 25 jobs...",
+                                    "Loading cloud history values: 25 of 25 jobs...",
+                                    "Cloud history values loaded for all dates."}));
+}
+
+TEST_F(PortalHistoryValuesTest, ThousandsOfJobsArePagedByFiveHundred) {
+  addCachedJobs(1230);
+  mPortal->clearRequests();
+  ASSERT_TRUE(collect());
+  EXPECT_EQ(pageRequests(), (QStringList{"/qc-jobs?limit=500&offset=0", "/qc-jobs?limit=500&offset=500",
+                                         "/qc-jobs?limit=500&offset=1000"}));
+  EXPECT_EQ(recordRequests().size(), 4) << "cached records are read from the cache";
+  EXPECT_EQ(values().size(), 1234);
+  EXPECT_EQ(mStatuses.filter("of 1234 jobs").size(), 124);
+}
+
+TEST_F(PortalHistoryValuesTest, ALyingPortalEndsInItsMessageAndLeavesNoValues) {
+  using Kind = PortalStandIn::Fault::Kind;
+  QJsonObject foreign = mPortal->store().qcJobs(mDemo.workspaceID).first();
+  foreign.insert("workspace_id", QUuid::createUuid().toString(QUuid::WithoutBraces));
+  const QByteArray foreignPage = QJsonDocument(QJsonObject{{"records", QJsonArray{foreign}}, {"total", 1}}).toJson();
+  struct Case {
+    const char* name;
+    const char* route;
+    PortalStandIn::Fault fault;
+    QString message;
+  };
+  const QList<Case> cases = {
+      {"empty page before the total", PortalStandIn::kQcJobs, {Kind::EmptyPage, 200, {}, 1}, kChanged},
+      {"total changes between pages", PortalStandIn::kQcJobs, {Kind::TotalShift, 200, {}, 1}, kChanged},
+      {"501 records", PortalStandIn::kQcJobs, {Kind::Overfull, 200, {}, 1}, kChanged},
+      {"record changed after its page", PortalStandIn::kQcJobs, {Kind::BumpRevision, 200, {}, 1}, kChanged},
+      {"500", PortalStandIn::kQcJobs, {Kind::Status, 500, R"({"message":"Database unavailable"})", 1}, "Database unavailable"},
+      {"500 on a record", PortalStandIn::kQcJob, {Kind::Status, 500, R"({"message":"Database unavailable"})", 1},
+       "Database unavailable"},
+      {"another workspace's record", PortalStandIn::kQcJob, {Kind::OtherWorkspace, 200, {}, 1},
+       "The Portal returned an invalid history record."},
+      {"a page of another workspace's jobs", PortalStandIn::kQcJobs, {Kind::Status, 200, foreignPage, 1},
+       "The Portal returned invalid history values."},
+      {"records not a list", PortalStandIn::kQcJobs, {Kind::EmptyObject, 200, {}, 1},
+       "The Portal returned invalid history values."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mPortal->clearFaults();
+    mPortal->setFault(c.route, c.fault);
+    ASSERT_TRUE(collect());
+    EXPECT_EQ(QVDPortal::HistorySuggestionStatus(), c.message);
+    EXPECT_FALSE(QVDPortal::CloudHistorySuggestionData());
+  }
+  mPortal->clearFaults();
+  ASSERT_TRUE(collect());
+  EXPECT_EQ(values().size(), 4) << "the portal's own jobs, each once";
+}
+
+TEST_F(PortalHistoryValuesTest, ValuesOfAnotherWorkspaceOrAStaleCollectionAreNeverHandedOut) {
+  ASSERT_TRUE(collect());
+  const QString workspace = mDemo.workspaceID;
+  QVDPortal::setSelectedWorkspaceID(QUuid::createUuid().toString(QUuid::WithoutBraces));
+  EXPECT_FALSE(QVDPortal::CloudHistorySuggestionData()) << "another access key";
+  QVDPortal::setSelectedWorkspaceID(workspace);
+  EXPECT_TRUE(QVDPortal::CloudHistorySuggestionData());
+
+  // The workspace changes while the page is on its way: whatever the collection found is dropped.
+  bool switched = false;
+  mPortal->setRequestObserver([&](const PortalStandIn::Request& request) {
+    if (!switched && request.path.contains("/qc-jobs?")) {
+      switched = true;
+      QVDPortal::setSelectedWorkspaceID(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    }
+  });
+  ASSERT_TRUE(collect());
+  mPortal->setRequestObserver({});
+  EXPECT_TRUE(switched);
+  QVDPortal::setSelectedWorkspaceID(workspace);
+  EXPECT_FALSE(QVDPortal::CloudHistorySuggestionData());
+  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(), "");
+
+  ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(true));
+  QVDPortal::ClearWorkspaceVisibleState();
+  EXPECT_FALSE(QVDPortal::HistorySuggestionsInProgress()) << "a workspace change forgets the collection";
+  QTest::qWait(300);
+  EXPECT_FALSE(QVDPortal::CloudHistorySuggestionData());
+  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(), "");
+}
+
+TEST_F(PortalHistoryValuesTest, DamagedCachedRecordsReadAsMissing) {
+  addCachedJobs(3);
+  QDirIterator files(QVDPortal::Cache()->JobRecordsFolder(), {"*.cache"}, QDir::Files, QDirIterator::Subdirectories);
+  int damaged = 0;
+  while (files.hasNext()) {
+    QFile file(files.next());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(damaged++ % 2 ? QByteArray("{\"record\":") : QByteArray(64, '\x7f'));
+  }
+  ASSERT_EQ(damaged, 3);
+  mPortal->clearRequests();
+  ASSERT_TRUE(collect());
+  EXPECT_EQ(recordRequests().size(), 7) << "every record fetched again";
+  EXPECT_EQ(values().size(), 7);
+}
+
+}  // namespace
