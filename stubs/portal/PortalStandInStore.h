@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/Sqlite.h"
 
@@ -91,6 +92,11 @@ public:
   // added; a record of a job id already there replaces it (PortalStandInJobs.cpp).
   void addQcJob(const QJsonObject& record);
   QList<QJsonObject> qcJobs(const QString& workspaceID);
+  // Uploaded QC jobs (PortalStandInStoreJobs.cpp): the workspace's job of a capture id (letter
+  // case aside), and an upload stored only when the workspace holds no job of its capture id:
+  // the record held afterwards, and whether it is the new one.
+  std::optional<QJsonObject> qcJobOfCapture(const QString& workspaceID, const QString& captureID);
+  std::pair<QJsonObject, bool> addUploadedQcJob(const QJsonObject& record);
 
 private:
   // The workspace's id as stored, or none when there is no such workspace.

@@ -108,6 +108,27 @@ bool HistorySearchPageMatches(const QJsonValue& pageValue, const QString& worksp
   return true;
 }
 
+bool PortalJobManifestMatches(const QJsonValue& manifestValue, const QString& workspaceID) {
+  try {
+    if (!manifestValue.isObject()) return false;
+    const QJsonObject manifest = manifestValue.toObject();
+    if (!sameText(manifest.value(QLatin1String("workspace_id")).toString(), workspaceID)) return false;
+    if (!manifest.value(QLatin1String("complete")).toBool(false)) return false;
+    const QJsonValue records = manifest.value(QLatin1String("records"));
+    if (!records.isArray()) return false;
+    const QJsonArray list = records.toArray();
+    const QJsonValue total = manifest.value(QLatin1String("total"));
+    if (!total.isUndefined() && total.toInteger(-1) != list.size()) return false;
+    QSet<QString> seenJobs;
+    for (const QJsonValue& entry : list) {
+      if (!recordFitsPage(entry, workspaceID, seenJobs)) return false;
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 HistorySearchLocalJobTest::HistorySearchLocalJobTest() {
   try {
     mWorkspaceID = HistoryWorkspaceID();

@@ -161,6 +161,4 @@ std::shared_ptr<PatchSet> PatchSetFromPortalJobRecord(const QJsonValue& recordVa
   }
 }
 
-bool PortalJobManifestMatches(const QJsonValue&, const QString&) { return false; }
-
 }  // namespace QVDPortal
