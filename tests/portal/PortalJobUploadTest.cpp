@@ -364,3 +364,81 @@ TEST_F(PortalJobUploadTest, AFailedOrDamagedCacheWriteLeadsToAnotherPostButNoSec
   EXPECT_EQ(uploads().size(), 1);
   EXPECT_EQ(portalCaptures(), QStringList{capture(0xD1)});
 }
+
+TEST_F(PortalJobUploadTest, AResetStartsAnEmptyManifestAndMarksTheHistoryChangedOnlyForAnotherWorkspace) {
+  QVDPortal::ClearPortalJobManifest();
+  QVDPortal::ResetPortalJobManifest(" " + mDemo.workspaceID + " ");
+  EXPECT_FALSE(QVDPortal::PortalHistoryChanged()) << "no manifest was held";
+  const QJsonObject fresh{{"workspace_id", mDemo.workspaceID}, {"records", QJsonArray()}, {"total", 0}, {"complete", false}};
+  EXPECT_EQ(QVDPortal::PortalJobManifest(), fresh);
+  EXPECT_FALSE(QVDPortal::PortalJobManifestComplete());
+
+  QVDPortal::ResetPortalJobManifest(mDemo.workspaceID.toUpper() + "  ");
+  EXPECT_FALSE(QVDPortal::PortalHistoryChanged()) << "the same workspace in other letters";
+  QVDPortal::ResetPortalJobManifest("ws-other");
+  EXPECT_TRUE(QVDPortal::TakePortalHistoryChanged());
+  EXPECT_FALSE(QVDPortal::PortalHistoryChanged()) << "taken";
+  QVDPortal::ResetPortalJobManifest(mDemo.workspaceID);
+  EXPECT_TRUE(QVDPortal::PortalHistoryChanged());
+  QVDPortal::ClearPortalJobManifest();
+  EXPECT_FALSE(QVDPortal::PortalHistoryChanged());
+  EXPECT_FALSE(QVDPortal::PortalJobManifest());
+}
+
+TEST_F(PortalJobUploadTest, AnOfflineStartRestoresTheCachedManifestOnlyWhenItIsCompleteAndSound) {
+  const auto record = [&](const QString& jobID, int patches = 2) {
+    return QJsonObject{{"workspace_id", mDemo.workspaceID}, {"record_kind", "Job"}, {"source_platform", "ios"},
+                       {"job_id", jobID}, {"capture_id", capture(0xE0 + jobID.size())},
+                       {"created_by", mDemo.accountID},
+                       {"summary_snapshot", QJsonObject{{"schema_version", 1}, {"patch_count", patches}}}};
+  };
+  const QJsonObject sound{{"workspace_id", mDemo.workspaceID},
+                          {"records", QJsonArray{record("j-1"), record("j-22")}},
+                          {"total", 2},
+                          {"complete", true}};
+  struct Case {
+    const char* name;
+    std::function<void(QJsonObject&)> spoil;  // nullptr: the sound manifest
+    bool restored;
+  };
+  const QList<Case> cases = {
+      {"sound", nullptr, true},
+      {"no total", [](QJsonObject& m) { m.remove("total"); }, true},
+      {"not complete", [](QJsonObject& m) { m["complete"] = false; }, false},
+      {"total differs", [](QJsonObject& m) { m["total"] = 3; }, false},
+      {"another workspace", [](QJsonObject& m) { m["workspace_id"] = "ws-other"; }, false},
+      {"records not a list", [](QJsonObject& m) { m["records"] = QJsonObject(); }, false},
+      {"a job id twice", [&](QJsonObject& m) { m["records"] = QJsonArray{record("J-1"), record("j-1")}; }, false},
+      {"a record without patches", [&](QJsonObject& m) { m["records"] = QJsonArray{record("j-1", 0), record("j-22")}; },
+       false},
+      {"a record without creator",
+       [&](QJsonObject& m) {
+         QJsonObject other = record("j-1");
+         other["created_by"] = " ";
+         m["records"] = QJsonArray{other, record("j-22")};
+       },
+       false},
+  };
+  const auto cache = QVDPortal::Cache();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QJsonObject manifest = sound;
+    if (c.spoil) c.spoil(manifest);
+    ASSERT_TRUE(cache->SaveJobRecordManifest(PortalStandIn::kDemoEmail, mDemo.workspaceID, manifest));
+    QVDPortal::RestorePortalJobManifest();
+    EXPECT_EQ(QVDPortal::PortalJobManifestComplete(), c.restored);
+    EXPECT_EQ(QVDPortal::PortalJobManifest(), c.restored ? std::optional(manifest) : std::nullopt);
+  }
+
+  // A damaged file reads as none.
+  ASSERT_TRUE(cache->SaveJobRecordManifest(PortalStandIn::kDemoEmail, mDemo.workspaceID, sound));
+  QDirIterator files(cache->JobRecordsFolder(), {"manifest.cache"}, QDir::Files, QDirIterator::Subdirectories);
+  ASSERT_TRUE(files.hasNext());
+  QFile damaged(files.next());
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  damaged.write("not a manifest");
+  damaged.close();
+  QVDPortal::RestorePortalJobManifest();
+  EXPECT_FALSE(QVDPortal::PortalJobManifest());
+  EXPECT_FALSE(QVDPortal::PortalJobManifestComplete());
+}
