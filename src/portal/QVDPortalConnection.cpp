@@ -453,6 +453,8 @@ void resetConnection() {
     s.libraryReasonCode.clear();
   }
   Connection::holdReplies({});
+  ClearPortalJobManifest();
+  BeginPortalJobRun();
   QVDAPIClient::setClosing(false);
   reset();
   InstallWorkspaceLibraryCalls();

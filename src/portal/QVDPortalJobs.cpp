@@ -2,28 +2,498 @@
 
 #include "portal/QVDPortalJobs.h"
 
+#include <QJsonArray>
+#include <QUrl>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+#include <mutex>
+
 #include "model/PatchSet.h"
+#include "portal/QVDAPIClient.h"
+#include "portal/QVDPortalConnectionModule.h"
+#include "portal/QVDPortalSync.h"
+#include "portal/state/QVDPortal.h"
 #include "portal/state/QVDWorkspace.h"
+#include "storage/T7NApp.h"
 
 namespace QVDPortal {
 
-std::optional<QJsonObject> PortalJobSnapshot(const PatchSet*, qint64& measuredPatches, QString& message) {
-  measuredPatches = 0;
-  message = QStringLiteral("The local QC job is unavailable.");
+namespace {
+
+using PatchSetPtr = std::shared_ptr<PatchSet>;
+
+// The portal's limits on what one job may carry.
+constexpr qsizetype kMaxJobNameLength = 160;
+constexpr qsizetype kMaxNotesLength = 5000;
+constexpr qsizetype kMaxPatches = 10000;
+constexpr qint64 kMaxRows = 64;
+constexpr qint64 kLowestPatchType = -1;
+constexpr qint64 kHighestPatchType = 6;
+
+const QString kStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// --- The run's list of jobs -------------------------------------------------------------------
+
+// The jobs the signed-in account may upload to the workspace, listed once per run of the content
+// sync and walked from unit to unit: each unit starts where the last one stopped, so that the
+// thousands of jobs already on the portal are not listed, decoded and looked up again for each
+// upload. A job passed over (already uploaded, or one that cannot be sent) is not looked at again
+// in the run; one whose upload failed is where the next run's walk comes back to, as that run
+// lists the jobs afresh.
+struct JobRun {
+  std::mutex mutex;
+  bool listed = false;
+  QString workspaceID;
+  bool owned = false;
+  QList<PatchSetPtr> jobs;
+  qsizetype next = 0;
+};
+
+JobRun& jobRun() {
+  static JobRun run;
+  return run;
+}
+
+// The job at the cursor, listing the jobs first when the run has none for this workspace yet;
+// false once every job was walked.
+bool jobAtCursor(const QString& workspaceID, bool owned, PatchSetPtr& job) {
+  JobRun& run = jobRun();
+  {
+    std::lock_guard guard(run.mutex);
+    if (run.listed && run.workspaceID == workspaceID && run.owned == owned) {
+      if (run.next >= run.jobs.size()) return false;
+      job = run.jobs.at(run.next);
+      return true;
+    }
+  }
+  // The history is read outside this lock: it takes the history's own lock.
+  QList<PatchSetPtr> jobs = T7NApp::HistoryJobsForPortal(workspaceID, owned);
+  std::lock_guard guard(run.mutex);
+  run.listed = true;
+  run.workspaceID = workspaceID;
+  run.owned = owned;
+  run.jobs = std::move(jobs);
+  run.next = 0;
+  if (run.jobs.isEmpty()) return false;
+  job = run.jobs.first();
+  return true;
+}
+
+void advanceCursor() {
+  JobRun& run = jobRun();
+  std::lock_guard guard(run.mutex);
+  ++run.next;
+}
+
+// --- The manifest's companions ------------------------------------------------------------------
+
+// The module's own fields beside the manifest (held in portal/state): the mark that the history
+// shown belongs to another workspace now, and the previous valid manifest of the workspace with
+// its paging offset, kept for later comparison.
+struct ManifestCompanions {
+  std::mutex mutex;
+  bool historyChanged = false;
+  std::optional<QJsonObject> previousManifest;
+  qint64 manifestOffset = 0;
+};
+
+ManifestCompanions& companions() {
+  static ManifestCompanions held;
+  return held;
+}
+
+// The workspace's valid manifest to keep across a reset: the one held, else the portal cache's.
+std::optional<QJsonObject> validManifestOf(const QString& workspaceID, const std::optional<QJsonObject>& held) {
+  if (held && PortalJobManifestComplete() && PortalJobManifestMatches(*held, workspaceID)) return held;
+  const auto cache = Cache();
+  if (!cache) return std::nullopt;
+  const auto cached = cache->LoadJobRecordManifest(RememberedEmail(), workspaceID);
+  if (cached && PortalJobManifestMatches(*cached, workspaceID)) return cached;
   return std::nullopt;
 }
-QString LocalJobSourceIDForCapture(const QVDWorkspace*, const QString&) { return {}; }
 
-void BeginPortalJobRun() {}
-bool SyncNextPortalJob(QVDAPIClient&, QString& message) {
-  message.clear();
-  return false;
+// --- The job snapshot -------------------------------------------------------------------------
+
+QString snapshotFailure(const char* text) { return QString::fromLatin1(text); }
+
+// The job's own JSON form with its measurements. Writing the form gives a job without stamp or
+// identifier one of each; the job is put back as it was, since the upload tells a job without a
+// stamp by its missing stamp.
+QJsonObject jobForm(const PatchSet& job) {
+  auto& writable = const_cast<PatchSet&>(job);
+  const QDateTime stamp = writable.stamp;
+  const QString id = writable.ID;
+  QJsonObject form;
+  try {
+    form = writable.toJSON(true, false, true, true);
+  } catch (...) {
+    writable.stamp = stamp;
+    writable.ID = id;
+    throw;
+  }
+  writable.stamp = stamp;
+  writable.ID = id;
+  return form;
 }
 
-void ResetPortalJobManifest(const QString&) {}
-void ClearPortalJobManifest() {}
-void RestorePortalJobManifest() {}
-bool PortalHistoryChanged() { return false; }
-bool TakePortalHistoryChanged() { return false; }
+// The patches stored under "patch_0", "patch_1", ... up to the first index missing; false with
+// the message when one cannot be sent.
+bool snapshotPatches(const QJsonObject& form, QJsonArray& patches, qint64& measured, QString& message) {
+  for (qsizetype index = 0;; ++index) {
+    const QJsonValue patch = form.value(QStringLiteral("patch_%1").arg(index));
+    if (patch.isUndefined()) break;
+    if (index >= kMaxPatches) {
+      message = snapshotFailure("The local QC job contains too many patches.");
+      return false;
+    }
+    if (!patch.isObject()) {
+      message = snapshotFailure("A local QC job patch is invalid.");
+      return false;
+    }
+    const QJsonValue type = patch.toObject().value(QLatin1String("patchtype"));
+    if (type.isUndefined() || type.isNull()) {
+      message = snapshotFailure("A local QC job patch does not identify its patch type.");
+      return false;
+    }
+    const double number = type.toDouble(-100);
+    if (!type.isDouble() || number != std::floor(number) || number < kLowestPatchType || number > kHighestPatchType) {
+      message = snapshotFailure("A local QC job patch has an unsupported patch type.");
+      return false;
+    }
+    if (patch.toObject().contains(QLatin1String("sample"))) ++measured;
+    patches.append(patch);
+  }
+  if (patches.isEmpty()) {
+    message = snapshotFailure("The local QC job does not contain any patches.");
+    return false;
+  }
+  return true;
+}
+
+// "metadata": the stamp as "source_timestamp" and the metadata pairs as "fields"; empty when
+// there is neither.
+QJsonObject snapshotMetadata(const QJsonObject& form) {
+  QJsonObject metadata;
+  const QString stamp = form.value(QLatin1String("stamp")).toString();
+  if (!stamp.isEmpty()) metadata.insert(QStringLiteral("source_timestamp"), stamp);
+  QJsonArray fields;
+  for (qsizetype index = 0; form.contains(QStringLiteral("metadata_key_%1").arg(index)); ++index) {
+    fields.append(QJsonObject{{"key", form.value(QStringLiteral("metadata_key_%1").arg(index))},
+                              {"value", form.value(QStringLiteral("metadata_value_%1").arg(index))}});
+  }
+  if (!fields.isEmpty()) metadata.insert(QStringLiteral("fields"), fields);
+  return metadata;
+}
+
+std::optional<QJsonObject> snapshotOfForm(const QJsonObject& form, qint64& measured, QString& message) {
+  const QJsonValue rows = form.value(QLatin1String("rows"));
+  const double rowCount = rows.toDouble(0);
+  if (!rows.isDouble() || rowCount != std::floor(rowCount) || rowCount < 1 || rowCount > kMaxRows) {
+    message = snapshotFailure("The local QC job row count is not supported by the portal.");
+    return std::nullopt;
+  }
+  const QJsonValue tolerances = form.value(QLatin1String("tolerances"));
+  if (!tolerances.isObject()) {
+    message = snapshotFailure("The local QC job tolerances are invalid.");
+    return std::nullopt;
+  }
+  const QString notes = form.value(QLatin1String("notes")).toString();
+  if (notes.toUcs4().size() > kMaxNotesLength) {
+    message = snapshotFailure("The local QC job notes are too long for synchronization.");
+    return std::nullopt;
+  }
+  QJsonArray patches;
+  if (!snapshotPatches(form, patches, measured, message)) return std::nullopt;
+
+  QJsonObject snapshot{{"schema_version", 1},
+                       {"rows", qint64(rowCount)},
+                       {"tolerances", tolerances},
+                       {"scca", form.value(QLatin1String("scca")).toBool(false)},
+                       {"patches", patches}};
+  if (!notes.isEmpty()) snapshot.insert(QStringLiteral("notes"), notes);
+  const QJsonObject metadata = snapshotMetadata(form);
+  if (!metadata.isEmpty()) snapshot.insert(QStringLiteral("metadata"), metadata);
+  return snapshot;
+}
+
+// --- The upload -------------------------------------------------------------------------------
+
+// What every job of one unit is checked and uploaded against.
+struct UploadTarget {
+  QString workspaceID;
+  bool owned = false;
+  QString email;
+  std::shared_ptr<QVDCache> cache;
+  QString jobsPath;  // "/v1/workspaces/<ws>/qc-jobs"
+};
+
+enum class Offer { PassedOver, Uploaded, Failed };
+
+Offer failWith(QString& message, const char* text) {
+  message = QString::fromLatin1(text);
+  return Offer::Failed;
+}
+
+// A job that cannot be sent as it is stays out of this run, so that the jobs after it still go
+// up; the run ends with the first such message once nothing else is left.
+Offer passOver(const QString& why, QString& message) {
+  DeferContentSyncFailure(why);
+  message.clear();
+  return Offer::PassedOver;
+}
+
+// A request the client answered with nothing: its message, which a failure must never lack, or
+// the run would read it as "nothing left".
+Offer requestFailed(QString& message) {
+  if (message.trimmed().isEmpty())
+    message = QStringLiteral("The local QC job could not be synchronized: the portal gave no answer.");
+  return Offer::Failed;
+}
+
+QString jobName(const PatchSet& job) {
+  const QString name = job.Name.trimmed();
+  if (!name.isEmpty() || !job.stamp.isValid()) return name;
+  return QStringLiteral("QC Job - ") + job.stamp.toString(kStampFormat);
+}
+
+QJsonValue passedOf(T7NCM::DEResults status) {
+  switch (status) {
+  case T7NCM::DEResults::Pass: return true;
+  case T7NCM::DEResults::Fail:
+  case T7NCM::DEResults::Caution: return false;
+  default: return QJsonValue::Null;
+  }
+}
+
+// The first sample that names an instrument or a serial number gives both.
+QJsonObject deviceSnapshot(const QJsonArray& patches) {
+  QJsonObject device{{"platform", DesktopPlatformName()}};
+  for (const QJsonValue& patch : patches) {
+    const QJsonValue sampleValue = patch.toObject().value(QLatin1String("sample"));
+    if (!sampleValue.isObject()) continue;
+    const QJsonObject sample = sampleValue.toObject();
+    const QJsonValue named = sample.contains(QLatin1String("device")) ? sample.value(QLatin1String("device"))
+                                                                      : sample.value(QLatin1String("devicename"));
+    const QString name = named.toString().trimmed();
+    const QString serial = sample.value(QLatin1String("devicesn")).toString().trimmed();
+    if (!name.isEmpty()) device.insert(QStringLiteral("device_name"), name);
+    if (!serial.isEmpty()) device.insert(QStringLiteral("serial_number"), serial);
+    if (!name.isEmpty() || !serial.isEmpty()) break;
+  }
+  return device;
+}
+
+QJsonObject uploadBody(const PatchSet& job, const QString& captureID, const QString& name, const QJsonObject& snapshot,
+                       qint64 measured) {
+  const QJsonArray patches = snapshot.value(QLatin1String("patches")).toArray();
+  const QJsonValue tolerances = snapshot.value(QLatin1String("tolerances"));
+  return {{"capture_id", captureID},
+          {"source_platform", DesktopPlatformName()},
+          {"source_app", "desktop"},
+          {"job_name", name},
+          {"comments", job.Notes},
+          {"measured_at", job.stamp.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"))},
+          {"job_snapshot", snapshot},
+          {"summary_snapshot", QJsonObject{{"schema_version", 1},
+                                           {"patch_count", qint64(patches.size())},
+                                           {"measured_patch_count", measured},
+                                           {"passed", passedOf(job.getOveralStatus())}}},
+          {"settings_snapshot", QJsonObject{{"tolerances", tolerances.isObject() ? tolerances : QJsonObject()},
+                                            {"scca", snapshot.value(QLatin1String("scca")).toBool(false)}}},
+          {"device_snapshot", deviceSnapshot(patches)}};
+}
+
+// POST, read back, bind, cache. A failure leaves the job for the next run, which posts it again
+// under the same capture id.
+Offer uploadJob(QVDAPIClient& client, const UploadTarget& target, const PatchSet& job, const QString& captureID,
+                const QJsonObject& body, qint64 patchCount, QString& message) {
+  const auto answer = client.Post(target.jobsPath, body, message);
+  if (!answer) return requestFailed(message);
+  const QJsonValue record = answer->value(QLatin1String("record"));
+  if (!JobRecordMatches(record, target.workspaceID, captureID, patchCount, false, QStringLiteral("local")))
+    return failWith(message, "The portal returned an invalid QC job after synchronization.");
+  const QString jobID = record.toObject().value(QLatin1String("job_id")).toString().trimmed();
+  const auto readBack =
+      client.Get(target.jobsPath + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(jobID)), message);
+  if (!readBack) return requestFailed(message);
+  const QJsonValue verified = readBack->value(QLatin1String("record"));
+  if (!JobRecordMatches(verified, target.workspaceID, captureID, patchCount, true, QStringLiteral("local")))
+    return failWith(message, "The synchronized QC job could not be verified.");
+  const QString localID = job.ID.trimmed();
+  if (!T7NApp::BindHistoryJobToWorkspace(localID, target.workspaceID))
+    return failWith(message, "The synchronized QC job could not be bound to the active workspace.");
+  if (!target.cache->SaveJobRecord(target.email, target.workspaceID, localID, verified))
+    return failWith(message, "The synchronized QC job could not be saved in the local workspace cache.");
+  return Offer::Uploaded;
+}
+
+// One listed job: passed over (incomplete, already on the portal, or not sendable), uploaded, or
+// failed with the message.
+Offer offerJob(QVDAPIClient& client, const UploadTarget& target, const PatchSet& job, QString& message) {
+  if (!job.complete()) return Offer::PassedOver;
+  const QString localID = job.ID.trimmed();
+  const QString captureID = JobCaptureID(localID);
+  const QString name = jobName(job);
+  if (captureID.isEmpty())
+    return passOver(QStringLiteral("A saved QC job has an unsupported local identifier and was not synchronized."),
+                    message);
+  if (name.toUcs4().size() > kMaxJobNameLength)
+    return passOver(QStringLiteral("A saved QC job name is too long and was not synchronized."), message);
+  qint64 measured = 0;
+  const auto snapshot = PortalJobSnapshot(&job, measured, message);
+  if (!snapshot) return passOver(message, message);
+  const qint64 patchCount = snapshot->value(QLatin1String("patches")).toArray().size();
+
+  const QJsonValue cached = target.cache->LoadJobRecord(target.email, target.workspaceID, localID);
+  if (JobRecordMatches(cached, target.workspaceID, captureID, patchCount, true, QStringLiteral("local"))) {
+    if (!T7NApp::BindHistoryJobToWorkspace(localID, target.workspaceID))
+      return failWith(message, "The synchronized QC job could not be bound to the active workspace.");
+    return Offer::PassedOver;
+  }
+  if (!job.stamp.isValid())
+    return passOver(QStringLiteral("A saved QC job does not include a valid measurement date."), message);
+  const QJsonObject body = uploadBody(job, captureID, name, *snapshot, measured);
+  return uploadJob(client, target, job, captureID, body, patchCount, message);
+}
+
+}  // namespace
+
+std::optional<QJsonObject> PortalJobSnapshot(const PatchSet* job, qint64& measuredPatches, QString& message) {
+  measuredPatches = 0;
+  message.clear();
+  if (!job) {
+    message = snapshotFailure("The local QC job is unavailable.");
+    return std::nullopt;
+  }
+  try {
+    const QJsonObject form = jobForm(*job);
+    if (form.isEmpty()) {
+      message = snapshotFailure("The local QC job could not be prepared.");
+      return std::nullopt;
+    }
+    auto snapshot = snapshotOfForm(form, measuredPatches, message);
+    if (!snapshot) measuredPatches = 0;
+    return snapshot;
+  } catch (const std::exception& error) {
+    measuredPatches = 0;
+    message = QStringLiteral("The local QC job could not be prepared: ") + QString::fromUtf8(error.what());
+    return std::nullopt;
+  }
+}
+
+QString LocalJobSourceIDForCapture(const QVDWorkspace* workspace, const QString& captureID) {
+  try {
+    const QString wanted = captureID.trimmed().toLower();
+    if (!workspace || wanted.isEmpty()) return {};
+    for (const auto& job : T7NApp::HistoryJobsForPortal(workspace->ID, workspace->IsOwnedWorkspace())) {
+      if (job && JobCaptureID(job->ID) == wanted) return job->ID.trimmed();
+    }
+  } catch (const std::exception&) {
+    // No job is the answer.
+  }
+  return {};
+}
+
+void BeginPortalJobRun() {
+  JobRun& run = jobRun();
+  std::lock_guard guard(run.mutex);
+  run.listed = false;
+  run.workspaceID.clear();
+  run.jobs.clear();
+  run.next = 0;
+}
+
+bool SyncNextPortalJob(QVDAPIClient& client, QString& message) {
+  message.clear();
+  try {
+    const auto workspace = SelectedWorkspace();
+    if (!workspace || UsingOfflineCache()) return false;
+    if (!WorkspaceContentIsBoundTo(workspace->ID)) {
+      message = QStringLiteral(
+          "QC jobs cannot be synchronized because the workspace content is not bound to the active workspace.");
+      return false;
+    }
+    UploadTarget target{workspace->ID.trimmed(), workspace->IsOwnedWorkspace(), RememberedEmail(), Cache(), {}};
+    if (!target.cache) throw std::runtime_error("The portal content cache is unavailable.");
+    target.jobsPath = QStringLiteral("/v1/workspaces/") +
+                      QString::fromLatin1(QUrl::toPercentEncoding(target.workspaceID)) + QStringLiteral("/qc-jobs");
+    PatchSetPtr job;
+    while (jobAtCursor(target.workspaceID, target.owned, job)) {
+      const Offer offer = job ? offerJob(client, target, *job, message) : Offer::PassedOver;
+      if (offer == Offer::Failed) return false;
+      advanceCursor();
+      if (offer == Offer::Uploaded) {
+        Connection::state().contentSyncDidWork = true;
+        return true;
+      }
+    }
+    return false;
+  } catch (const std::exception& error) {
+    message = QStringLiteral("The local QC job could not be synchronized: ") + QString::fromUtf8(error.what());
+    return false;
+  }
+}
+
+void ResetPortalJobManifest(const QString& workspaceID) {
+  try {
+    const QString id = workspaceID.trimmed();
+    const auto held = PortalJobManifest();
+    const QString previousID = held ? held->value(QLatin1String("workspace_id")).toString().trimmed() : QString();
+    auto previous = validManifestOf(id, held && previousID.compare(id, Qt::CaseInsensitive) == 0 ? held : std::nullopt);
+    {
+      ManifestCompanions& kept = companions();
+      std::lock_guard guard(kept.mutex);
+      if (!previousID.isEmpty() && previousID.compare(id, Qt::CaseInsensitive) != 0) kept.historyChanged = true;
+      kept.previousManifest = std::move(previous);
+      kept.manifestOffset = 0;
+    }
+    setPortalJobManifest(QJsonObject{{"workspace_id", id}, {"records", QJsonArray()}, {"total", 0}, {"complete", false}},
+                         false);
+  } catch (const std::exception&) {
+    // A reset has no failure of its own: the manifest is simply not complete.
+    setPortalJobManifest(std::nullopt, false);
+  }
+}
+
+void ClearPortalJobManifest() {
+  setPortalJobManifest(std::nullopt, false);
+  ManifestCompanions& kept = companions();
+  std::lock_guard guard(kept.mutex);
+  kept.historyChanged = false;
+  kept.previousManifest.reset();
+  kept.manifestOffset = 0;
+}
+
+void RestorePortalJobManifest() {
+  std::optional<QJsonObject> manifest;
+  try {
+    const auto workspace = SelectedWorkspace();
+    const auto cache = Cache();
+    if (workspace && cache && WorkspaceContentIsBoundTo(workspace->ID)) {
+      manifest = cache->LoadJobRecordManifest(RememberedEmail(), workspace->ID);
+      if (manifest && !PortalJobManifestMatches(*manifest, workspace->ID)) manifest.reset();
+    }
+  } catch (const std::exception&) {
+    manifest.reset();
+  }
+  setPortalJobManifest(manifest, manifest.has_value());
+  ManifestCompanions& kept = companions();
+  std::lock_guard guard(kept.mutex);
+  kept.manifestOffset = manifest ? manifest->value(QLatin1String("total")).toInteger(0) : 0;
+}
+
+bool PortalHistoryChanged() {
+  ManifestCompanions& kept = companions();
+  std::lock_guard guard(kept.mutex);
+  return kept.historyChanged;
+}
+
+bool TakePortalHistoryChanged() {
+  ManifestCompanions& kept = companions();
+  std::lock_guard guard(kept.mutex);
+  return std::exchange(kept.historyChanged, false);
+}
 
 }  // namespace QVDPortal

@@ -132,6 +132,7 @@ void PortalStandIn::reply(QTcpSocket* socket, int status, const QByteArray& body
 }
 
 void PortalStandIn::replyJson(QTcpSocket* socket, int status, QJsonObject body, const QString& swapWorkspace) {
+  body = withJobRights(std::move(body));
   if (!swapWorkspace.isEmpty() && body.contains("workspace_id")) body.insert("workspace_id", swapWorkspace);
   body.insert("correlation_id", QUuid::createUuid().toString(QUuid::WithoutBraces));
   reply(socket, status, QJsonDocument(body).toJson(QJsonDocument::Compact));
@@ -178,6 +179,7 @@ bool PortalStandIn::applyFault(const QString& route, const Request&, QTcpSocket*
 }
 
 void PortalStandIn::handle(const Request& request, QTcpSocket* socket, bool secure) {
+  mAsking.reset();
   mRequests.append(request);
   if (mObserver) mObserver(request);
   QByteArray swap;
@@ -314,6 +316,7 @@ void PortalStandIn::handleRest(const Request& request, QTcpSocket* socket) {
     return;
   }
   const QString swapped = QString::fromLatin1(swap);
+  mAsking = Asking{*account, *member};
   if (route == QLatin1String(kSettings) || route == QLatin1String(kSettingsPatch)) {
     handleSettings(route, workspaceID, request, *member, socket, swapped);
   } else if (route == QLatin1String(kQcJobs) || route == QLatin1String(kQcJob)) {

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "PortalStandInStore.h"
@@ -188,6 +189,14 @@ private:
   // The QC-job upload (PortalStandInJobUpload.cpp).
   void handleQcJobUpload(const QStringList& parts, const Request& request, const QString& account,
                          const PortalStandInStore::Member& member, QTcpSocket* socket, const QString& swapWorkspace);
+  // The account asking the REST call now answered, once known: every job record an answer
+  // carries ("record", "records") shows its "can_edit" for that account (PortalStandInJobUpload.cpp).
+  struct Asking {
+    QString account;
+    PortalStandInStore::Member member;
+  };
+  std::optional<Asking> mAsking;
+  QJsonObject withJobRights(QJsonObject body) const;
   // The colour-bar catalogue, records and upload (PortalStandInColorBars.cpp).
   void handleColorBars(const QString& route, const QStringList& parts, const Request& request, const QString& account,
                        const PortalStandInStore::Member& member, QTcpSocket* socket, const QString& swapWorkspace);

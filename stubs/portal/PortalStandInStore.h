@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/Sqlite.h"
 
@@ -111,6 +112,12 @@ public:
   // and "updated_at" is new; none for an unknown bar.
   std::optional<QJsonObject> editColorBar(const QString& workspaceID, const QString& colorBarID,
                                           const QJsonObject& changes);
+
+  // Uploaded QC jobs (PortalStandInStoreJobs.cpp): the workspace's job of a capture id (letter
+  // case aside), and an upload stored only when the workspace holds no job of its capture id:
+  // the record held afterwards, and whether it is the new one.
+  std::optional<QJsonObject> qcJobOfCapture(const QString& workspaceID, const QString& captureID);
+  std::pair<QJsonObject, bool> addUploadedQcJob(const QJsonObject& record);
 
 private:
   // The workspace's id as stored, or none when there is no such workspace.

@@ -1,0 +1,115 @@
+// A job measured on the QC panel of the real main window, with the simulated instrument, and
+// saved reaches the workspace of the stand-in portal once: the save starts the content sync,
+// whose unit posts the job, reads it back and caches its record; a later sync sends nothing.
+#include <QDir>
+
+#include "MainGUIFixture.h"
+#include "PortalMainGUIFixture.h"
+#include "controls/ColorBar.h"
+#include "controls/MeasurementButton.h"
+#include "controls/SegmentedControl.h"
+#include "controls/SimpleButton.h"
+#include "platform/Folders.h"
+#include "portal/QVDPortalSync.h"
+#include "portal/state/QVDPortal.h"
+#include "qc/ColorMeasurementDashboard.h"
+#include "qc/ColorTool.h"
+#include "storage/StorageSettings.h"
+#include "support/SimulatedInstruments.h"
+
+namespace {
+
+using Bands = QList<double>;
+using Mode = ColorTool::AdvanceMode;
+
+class JobUploadRoadTest : public WithStandInPortal<MainGUITest>, protected SimulatedInstruments {
+protected:
+  void SetUp() override {
+    WithStandInPortal::SetUp();
+    // Saving also writes the job's export into the hot folder on the desktop.
+    ASSERT_TRUE(QDir().mkpath(QDir(Folders::desktop()).filePath(QStringLiteral("Vexo Orvel Output"))));
+    T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
+                                                       T7NApp::HistoryDB::kVersion));
+    ASSERT_TRUE(T7NApp::history());
+    resetInstruments();
+    signInAndOpen();
+    ASSERT_TRUE(syncSettles());
+    qc = static_cast<ColorTool*>(window->tools[Shell::MainGUI::QCPage]);
+    ASSERT_TRUE(qc->isVisible());
+    clickMode(Mode::Manual);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(syncSettles());
+    window.reset();
+    releaseInstruments();
+    WithStandInPortal::TearDown();
+  }
+
+  static bool syncSettles() {
+    return QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::ContentSyncPending(); }, 20000);
+  }
+  QList<QJsonObject> uploadedJobs() const {
+    QList<QJsonObject> jobs;
+    for (const QJsonObject& job : portal->store().qcJobs(demo.workspaceID)) {
+      if (job.value("source_app") == QLatin1String("desktop")) jobs << job;
+    }
+    return jobs;
+  }
+  int posts() const {
+    int count = 0;
+    for (const auto& request : portal->requests()) count += request.method == "POST" && request.path.endsWith("/qc-jobs");
+    return count;
+  }
+
+  void clickMode(Mode mode) {
+    SegmentedControl* control = qc->AdvanceModeControl();
+    int left = 0;
+    for (int i = 0; i < int(mode); ++i) left += control->segment(i).width;
+    QTest::mouseClick(control, Qt::LeftButton, {},
+                      QPoint(left + control->segment(int(mode)).width / 2, control->height() / 2));
+  }
+  void measureRow(const PatchSet::PatchList& patches, int row) {
+    ColorBar* list = qc->TheColorBar();
+    const QModelIndex index = list->model()->index(row, 0);
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    const auto before = patches[row]->SampleValue();
+    QTest::mouseClick(qc->MeasurementButton1()->PressButton, Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return patches[row]->SampleValue() != before; }));
+  }
+
+  EventLog log;
+  ColorTool* qc = nullptr;
+};
+
+TEST_F(JobUploadRoadTest, AJobMeasuredAndSavedOnTheQCPanelGoesUpOnce) {
+  connectVexo(log);
+  auto bar = std::make_shared<PatchSet>();
+  for (const Patch& patch : {substratePatch(), processPatch(0), processPatch(1)}) bar->addPatch(patch, false);
+  qc->TheColorBar()->setPatchSet(bar);
+  const PatchSet::PatchList patches = bar->getAllPatches();
+  qc->ColorMeasurementDashboard1()->setJobName(QStringLiteral("Proof 7"));
+  scriptReadings({{{"M0", nearly(paperBands())}}, {{"M0", nearly(inkBands(620, 1))}}, {{"M0", nearly(inkBands(530, 1))}}});
+  for (int row = 0; row < patches.size(); ++row) measureRow(patches, row);
+  portal->clearRequests();
+
+  ASSERT_TRUE(qc->PrimarySaveButton()->isEnabled());
+  QTest::mouseClick(qc->PrimarySaveButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !uploadedJobs().isEmpty(); }, 20000));
+  ASSERT_TRUE(syncSettles());
+  const QList<QJsonObject> jobs = uploadedJobs();
+  ASSERT_EQ(jobs.size(), 1);
+  EXPECT_EQ(jobs[0].value("job_name"), "Proof 7");
+  EXPECT_EQ(jobs[0].value("summary_snapshot").toObject().value("patch_count"), 3);
+  EXPECT_EQ(jobs[0].value("device_snapshot").toObject().value("platform"), "windows");
+  EXPECT_EQ(posts(), 1);
+  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data synchronized");
+
+  // Another sync finds the job's record cached and sends nothing.
+  QVDPortal::BeginContentSync();
+  ASSERT_TRUE(syncSettles());
+  EXPECT_EQ(posts(), 1);
+  EXPECT_EQ(uploadedJobs().size(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,444 @@
+// Measured jobs shared with the workspace against the stand-in portal: what one upload sends,
+// the record it checks and caches, the jobs it passes over, and that nothing is lost or sent
+// twice when the portal fails, drops, restarts or a second copy of the program uploads too.
+
+#include <QJsonArray>
+#include <QDirIterator>
+#include <QJsonDocument>
+#include <QSet>
+#include <cmath>
+
+#include "colour/T7NCMToleranceSet.h"
+#include "colour/cmSpectral.h"
+#include "model/ColorBarPatchDefinition.h"
+#include "model/PatchSet.h"
+#include "portal/QVDAPIClient.h"
+#include "portal/QVDPortalJobs.h"
+#include "portal/QVDPortalSync.h"
+#include "portal/state/QVDPortal.h"
+#include "storage/StorageSettings.h"
+#include "support/ColourManagement.h"
+#include "support/FileSizeLimit.h"
+#include "support/PortalFixture.h"
+
+// Texts as they read in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+using PatchSetPtr = std::shared_ptr<PatchSet>;
+using Kind = PortalStandIn::Fault::Kind;
+
+std::shared_ptr<cmSpectral> spectrum(double centre, double lift, const QString& device, const QString& serial) {
+  QList<double> bands;
+  for (int nm = 380; nm <= 730; nm += 10) bands << 0.88 - 0.75 * std::exp(-std::pow((nm - centre) / 60.0, 2)) + lift;
+  auto colour = std::make_shared<cmSpectral>(bands, QStringLiteral("M0"));
+  colour->DeviceName = device;
+  colour->DeviceSN = serial;
+  return colour;
+}
+
+// A measured job of spot patches with a 32-digit id of the number and a stamp; the first sample
+// names the instrument, the second only a serial number.
+PatchSetPtr measuredJob(int number, const QString& name, int patches = 3) {
+  auto job = std::make_shared<PatchSet>();
+  job->ID = QStringLiteral("%1").arg(number, 32, 16, QChar('0'));
+  job->Name = name;
+  job->Notes = QStringLiteral("  press 4 ");
+  job->stamp = QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9));
+  for (int i = 0; i < patches; ++i) {
+    auto patch = ColorBarPatchDefinition::CreateGenericReference(spectrum(420 + 40 * i, 0, {}, {}), 100);
+    patch->Title = QStringLiteral("Spot %1").arg(i + 1);
+    job->addPatch(patch, false);
+    patch->setSampleValue(spectrum(420 + 40 * i, 0.01, i == 0 ? "Spectro A" : "", i == 1 ? "SN-2" : ""));
+  }
+  return job;
+}
+
+}  // namespace
+
+class PortalJobUploadTest : public PortalTest {
+protected:
+  void SetUp() override {
+    PortalTest::SetUp();
+    ASSERT_TRUE(startColourManagement(path("data")));
+    T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
+    openHistory();
+    QString message;
+    ASSERT_TRUE(signIn(message)) << message.toStdString();
+    ASSERT_TRUE(refreshFinishes());
+    // The tests run the passes themselves, on this thread.
+    QVDPortal::setContentSyncStarter([] {});
+  }
+  void TearDown() override {
+    T7NApp::reset();
+    T7NCM::setDefaultTolerance(nullptr);
+    PortalTest::TearDown();
+  }
+
+  void openHistory() {
+    T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
+                                                       T7NApp::HistoryDB::kVersion));
+    ASSERT_TRUE(T7NApp::history());
+  }
+
+  // Writes the job's row as saving does; `edit` may change the stored record first. An empty
+  // workspace leaves the job unbound.
+  void store(const PatchSetPtr& job, const std::function<void(QJsonObject&)>& edit = {},
+             const QString& workspace = "demo", const QString& creator = "demo") {
+    QJsonObject record = job->toJSON(true, false, true, true);
+    if (edit) edit(record);
+    const QString ws = workspace == "demo" ? mDemo.workspaceID : workspace;
+    const QString by = creator == "demo" ? mDemo.accountID : creator;
+    auto statement = T7NApp::history()->prepare(
+        "insert into history (id, title, stamp, comment, data, workspace_id, created_by_user_id, created_by_email)"
+        " values (?, ?, ?, ?, ?, ?, ?, ?)");
+    const QStringList values{job->ID, job->Name.toLower(), record.value("stamp").toString(), job->Notes,
+                             QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)), ws, by,
+                             by.isEmpty() ? QString() : QString(PortalStandIn::kDemoEmail)};
+    for (int i = 0; i < values.size(); ++i) {
+      if (values[i].isEmpty())
+        statement.bindNull(i + 1);
+      else
+        statement.bindText(i + 1, values[i]);
+    }
+    statement.step();
+  }
+
+  // One run of the content sync's passes on this thread, as the worker runs them: the units
+  // done, and the run's message (empty when it ended well).
+  struct Run {
+    int units = 0;
+    QString message;
+  };
+  Run runSync() {
+    QVDPortal::BeginPortalJobRun();
+    Run run;
+    for (;;) {
+      if (!QVDPortal::SyncNextManagedArtifact(run.message)) return run;
+      if (!QVDPortal::ContentSyncPassDidWork()) return run;
+      ++run.units;
+    }
+  }
+
+  QList<QJsonObject> uploads() const {
+    QList<QJsonObject> bodies;
+    for (const auto& request : mPortal->requests()) {
+      if (request.method == "POST" && request.path.endsWith("/qc-jobs"))
+        bodies << QJsonDocument::fromJson(request.body).object();
+    }
+    return bodies;
+  }
+  // The workspace's jobs on the portal other than the demo's own four, by capture id.
+  QStringList portalCaptures() const {
+    QStringList captures;
+    for (const QJsonObject& job : mPortal->store().qcJobs(mDemo.workspaceID)) {
+      if (job.value("source_app").toString() == "desktop") captures << job.value("capture_id").toString();
+    }
+    return captures;
+  }
+  QJsonValue cachedRecord(const PatchSetPtr& job) const {
+    return QVDPortal::Cache()->LoadJobRecord(PortalStandIn::kDemoEmail, mDemo.workspaceID, job->ID);
+  }
+  static QString capture(int number) { return QVDPortal::JobCaptureID(QStringLiteral("%1").arg(number, 32, 16, QChar('0'))); }
+};
+
+TEST_F(PortalJobUploadTest, AJobGoesUpOnceWithItsSnapshotsIsReadBackBoundAndCached) {
+  const PatchSetPtr job = measuredJob(0xA1, "  Carton 7  ");
+  store(job, {}, {}, {});  // unbound and without creator: the owner's to upload
+  mPortal->clearRequests();
+  EXPECT_EQ(runSync().message, "");
+
+  const QList<QJsonObject> sent = uploads();
+  ASSERT_EQ(sent.size(), 1);
+  const QJsonObject body = sent.first();
+  EXPECT_EQ(body.keys(), (QStringList{"capture_id", "comments", "device_snapshot", "job_name", "job_snapshot",
+                                      "measured_at", "settings_snapshot", "source_app", "source_platform",
+                                      "summary_snapshot"}));
+  EXPECT_EQ(body.value("capture_id"), capture(0xA1));
+  EXPECT_EQ(body.value("source_platform"), "windows");
+  EXPECT_EQ(body.value("source_app"), "desktop");
+  EXPECT_EQ(body.value("job_name"), "Carton 7") << "trimmed";
+  EXPECT_EQ(body.value("comments"), "  press 4 ") << "as stored";
+  EXPECT_EQ(body.value("measured_at"), "2026-03-05T13:07:09Z") << "Berlin is an hour ahead of UTC in March";
+  const QJsonObject snapshot = body.value("job_snapshot").toObject();
+  EXPECT_EQ(snapshot.value("schema_version"), 1);
+  EXPECT_EQ(snapshot.value("patches").toArray().size(), 3);
+  EXPECT_EQ(snapshot.value("metadata").toObject().value("source_timestamp"), "2026-03-05 14:07:09");
+  const QJsonObject summary = body.value("summary_snapshot").toObject();
+  EXPECT_EQ(summary.value("patch_count"), 3);
+  EXPECT_EQ(summary.value("measured_patch_count"), 3);
+  EXPECT_TRUE(summary.contains("passed"));
+  EXPECT_TRUE(body.value("settings_snapshot").toObject().value("tolerances").isObject());
+  EXPECT_EQ(body.value("device_snapshot").toObject(),
+            (QJsonObject{{"platform", "windows"}, {"device_name", "Spectro A"}}))
+      << "the first sample naming an instrument gives both fields; a later serial is not taken";
+
+  EXPECT_EQ(portalCaptures(), QStringList{capture(0xA1)});
+  EXPECT_TRUE(QVDPortal::JobRecordMatches(cachedRecord(job), mDemo.workspaceID, capture(0xA1), 3, true, "local"));
+  auto bound = T7NApp::history()->prepare("select workspace_id, created_by_user_id from history where id = ?");
+  bound.bindText(1, job->ID);
+  ASSERT_TRUE(bound.step());
+  EXPECT_EQ(bound.columnText(0), mDemo.workspaceID);
+  EXPECT_EQ(bound.columnText(1).toLower(), mDemo.accountID.toLower());
+
+  mPortal->clearRequests();
+  EXPECT_EQ(runSync().units, 0) << "a cached job is only bound again";
+  EXPECT_TRUE(uploads().isEmpty());
+}
+
+TEST_F(PortalJobUploadTest, NamesIdentifiersAndStampsDecideWhatIsSent) {
+  const PatchSetPtr unnamed = measuredJob(1, " ");
+  const PatchSetPtr upper = measuredJob(2, "Upper");
+  upper->ID = "0000000A-0000-0000-0000-0000000000B2";
+  const PatchSetPtr exact = measuredJob(3, QString(160, QChar(0x00E9)));
+  store(unnamed);
+  store(upper);
+  store(exact);
+  mPortal->clearRequests();
+  EXPECT_EQ(runSync().message, "");
+  const QList<QJsonObject> sent = uploads();
+  ASSERT_EQ(sent.size(), 3);
+  EXPECT_EQ(sent[0].value("job_name"), "QC Job - 2026-03-05 14:07:09") << "the stamp's own local time";
+  EXPECT_EQ(sent[1].value("capture_id"), QVDPortal::JobCaptureID("0000000a0000000000000000000000b2"))
+      << "upper case and hyphens name the same capture";
+  EXPECT_EQ(sent[2].value("job_name").toString().size(), 160) << "160 characters are sent";
+}
+
+TEST_F(PortalJobUploadTest, AJobThatCannotBeSentIsPassedOverAndTheRunEndsWithItsMessage) {
+  struct Case {
+    const char* name;
+    std::function<void(PatchSet&, QJsonObject&)> spoil;
+    QString message;
+  };
+  const QList<Case> cases = {
+      {"id of 31 digits", [](PatchSet& job, QJsonObject&) { job.ID.chop(1); },
+       "A saved QC job has an unsupported local identifier and was not synchronized."},
+      {"name of 161 characters", [](PatchSet& job, QJsonObject& record) { record["name"] = QString(161, 'n'); },
+       "A saved QC job name is too long and was not synchronized."},
+      {"no stamp", [](PatchSet&, QJsonObject& record) { record.remove("stamp"); record["name"] = ""; },
+       "A saved QC job does not include a valid measurement date."},
+      {"notes of 5001 characters", [](PatchSet&, QJsonObject& record) { record["notes"] = QString(5001, 'x'); },
+       "The local QC job notes are too long for synchronization."},
+  };
+  int number = 0x100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    T7NApp::history()->prepare("delete from history").step();  // the last case's bad job
+    const PatchSetPtr bad = measuredJob(++number, "Bad");
+    std::function<void(QJsonObject&)> edit = [&](QJsonObject& record) {
+      c.spoil(*bad, record);
+      record["id"] = bad->ID;
+    };
+    store(bad, edit);
+    const PatchSetPtr good = measuredJob(++number, "Good");
+    good->stamp = good->stamp.addSecs(number);
+    store(good);
+    const qsizetype before = portalCaptures().size();
+    const Run run = runSync();
+    EXPECT_EQ(run.message, c.message);
+    EXPECT_EQ(run.units, 1);
+    EXPECT_EQ(portalCaptures().size(), before + 1) << "the job after it still went up";
+    EXPECT_TRUE(cachedRecord(good).isObject());
+    EXPECT_EQ(runSync().message, c.message) << "the bad job stays and is reported again";
+  }
+}
+
+TEST_F(PortalJobUploadTest, TheUploadAnswerMayBeReadOnlyButTheReadBackMustBeEditable) {
+  // The first POST stores the job and hangs up: nothing is bound or cached.
+  const PatchSetPtr job = measuredJob(0xB1, "Drop");
+  store(job);
+  // The network layer repeats a dropped request by itself: every POST drops until cleared.
+  mPortal->setFault(PortalStandIn::kQcJobsPost, {Kind::DropAfterStore});
+  EXPECT_FALSE(runSync().message.isEmpty());
+  ASSERT_EQ(portalCaptures(), QStringList{capture(0xB1)});
+  EXPECT_FALSE(cachedRecord(job).isObject());
+
+  // The next run posts it again and gets the stored record, here answered as not editable: that
+  // is accepted, and the editable read-back completes it. Still one job on the portal.
+  QJsonObject held = *mPortal->store().qcJobOfCapture(mDemo.workspaceID, capture(0xB1));
+  held.insert("can_edit", false);
+  mPortal->setFault(PortalStandIn::kQcJobsPost,
+                    {Kind::Status, 200, QJsonDocument(QJsonObject{{"record", held}}).toJson(), 1});
+  EXPECT_EQ(runSync().message, "");
+  EXPECT_EQ(portalCaptures(), QStringList{capture(0xB1)});
+  EXPECT_TRUE(cachedRecord(job).isObject());
+
+  // A read-back that is not editable fails the verification; nothing is cached.
+  const PatchSetPtr other = measuredJob(0xB2, "Read only");
+  store(other);
+  mPortal->setRequestObserver([&](const PortalStandIn::Request& request) {
+    if (request.method != "GET" || !request.path.contains("/qc-jobs/")) return;
+    QJsonObject stored = *mPortal->store().qcJobOfCapture(mDemo.workspaceID, capture(0xB2));
+    stored.insert("can_edit", false);
+    mPortal->setFault(PortalStandIn::kQcJob,
+                      {Kind::Status, 200, QJsonDocument(QJsonObject{{"record", stored}}).toJson(), 1});
+  });
+  EXPECT_EQ(runSync().message, "The synchronized QC job could not be verified.") << uploads().size();
+  mPortal->setRequestObserver({});
+  EXPECT_FALSE(cachedRecord(other).isObject());
+  EXPECT_EQ(runSync().message, "");
+  EXPECT_EQ(portalCaptures(), (QStringList{capture(0xB1), capture(0xB2)}));
+}
+
+TEST_F(PortalJobUploadTest, OnlyTheSignedInCreatorsJobsGoUpAndOnlyToItsWorkspace) {
+  store(measuredJob(0xC1, "Someone else's"), {}, "demo", "another-user");
+  store(measuredJob(0xC2, "Other workspace"), {}, "ws-elsewhere");
+  const PatchSetPtr own = measuredJob(0xC3, "Own");
+  store(own);
+  EXPECT_EQ(runSync().message, "");
+  EXPECT_EQ(portalCaptures(), QStringList{capture(0xC3)});
+
+  QVDPortal::setUsingOfflineCache(true);
+  store(measuredJob(0xC4, "Offline"));
+  QString message;
+  QVDAPIClient client = QVDPortal::CreateAPIClient();
+  mPortal->clearRequests();
+  EXPECT_FALSE(QVDPortal::SyncNextPortalJob(client, message));
+  EXPECT_EQ(message, "");
+  EXPECT_TRUE(mPortal->requests().isEmpty()) << "nothing is sent while offline";
+}
+
+TEST_F(PortalJobUploadTest, TwentyJobsSavedWhileThePortalFailsAllArriveOnceAfterBothRestart) {
+  mPortal->setFault(PortalStandIn::kQcJobsPost, {Kind::Status, 500, R"({"message":"Database unavailable"})"});
+  for (int n = 1; n <= 20; ++n) {
+    const PatchSetPtr job = measuredJob(0x200 + n, QStringLiteral("Run %1").arg(n));
+    job->stamp = job->stamp.addSecs(n);
+    store(job);
+    EXPECT_EQ(runSync().message, "Database unavailable");
+  }
+  const quint16 port = mPortal->port();
+  mPortal.reset();  // stopped
+  EXPECT_FALSE(runSync().message.isEmpty());
+  EXPECT_TRUE(QVDPortal::Cache()->LoadJobRecord(PortalStandIn::kDemoEmail, mDemo.workspaceID,
+                                                 QStringLiteral("%1").arg(0x201, 32, 16, QChar('0')))
+                  .isUndefined());
+
+  // Both programs start again on their files.
+  T7NApp::reset();
+  restart();
+  mPortal = std::make_unique<PortalStandIn>(path("portal.db"));
+  ASSERT_TRUE(mPortal->start(port));
+  openHistory();
+  QString message;
+  ASSERT_TRUE(signIn(message)) << message.toStdString();
+  ASSERT_TRUE(refreshFinishes());
+  QVDPortal::setContentSyncStarter([] {});
+  mPortal->clearRequests();
+  const Run run = runSync();
+  EXPECT_EQ(run.message, "");
+  EXPECT_EQ(uploads().size(), 20);
+  QStringList expected;
+  for (int n = 1; n <= 20; ++n) expected << capture(0x200 + n);
+  EXPECT_EQ(portalCaptures(), expected) << "each once, oldest first";
+}
+
+TEST_F(PortalJobUploadTest, AFailedOrDamagedCacheWriteLeadsToAnotherPostButNoSecondJob) {
+  // Full disk while the record is cached: the job is on the portal and bound, not cached.
+  const PatchSetPtr job = measuredJob(0xD1, "Large", 120);
+  store(job);
+  std::unique_ptr<FileSizeLimit> fullDisk;
+  mPortal->setRequestObserver([&](const PortalStandIn::Request& request) {
+    if (request.method == "GET" && request.path.contains("/qc-jobs/")) fullDisk = std::make_unique<FileSizeLimit>(16384);
+  });
+  EXPECT_EQ(runSync().message, "The synchronized QC job could not be saved in the local workspace cache.");
+  fullDisk.reset();
+  mPortal->setRequestObserver({});
+  EXPECT_FALSE(cachedRecord(job).isObject());
+  EXPECT_EQ(runSync().message, "");
+  EXPECT_TRUE(cachedRecord(job).isObject());
+
+  // A damaged record file reads as missing: the job is posted again and the portal keeps one.
+  QString file;
+  QDirIterator files(QVDPortal::Cache()->JobRecordsFolder(), {job->ID + ".cache"}, QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext()) file = files.next();
+  ASSERT_FALSE(file.isEmpty());
+  QFile damaged(file);
+  ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+  damaged.seek(damaged.size() / 2);
+  damaged.write("garbage");
+  damaged.close();
+  EXPECT_TRUE(cachedRecord(job).isUndefined());
+  mPortal->clearRequests();
+  EXPECT_EQ(runSync().message, "");
+  EXPECT_EQ(uploads().size(), 1);
+  EXPECT_EQ(portalCaptures(), QStringList{capture(0xD1)});
+}
+
+TEST_F(PortalJobUploadTest, AResetStartsAnEmptyManifestAndMarksTheHistoryChangedOnlyForAnotherWorkspace) {
+  QVDPortal::ClearPortalJobManifest();
+  QVDPortal::ResetPortalJobManifest(" " + mDemo.workspaceID + " ");
+  EXPECT_FALSE(QVDPortal::PortalHistoryChanged()) << "no manifest was held";
+  const QJsonObject fresh{{"workspace_id", mDemo.workspaceID}, {"records", QJsonArray()}, {"total", 0}, {"complete", false}};
+  EXPECT_EQ(QVDPortal::PortalJobManifest(), fresh);
+  EXPECT_FALSE(QVDPortal::PortalJobManifestComplete());
+
+  QVDPortal::ResetPortalJobManifest(mDemo.workspaceID.toUpper() + "  ");
+  EXPECT_FALSE(QVDPortal::PortalHistoryChanged()) << "the same workspace in other letters";
+  QVDPortal::ResetPortalJobManifest("ws-other");
+  EXPECT_TRUE(QVDPortal::TakePortalHistoryChanged());
+  EXPECT_FALSE(QVDPortal::PortalHistoryChanged()) << "taken";
+  QVDPortal::ResetPortalJobManifest(mDemo.workspaceID);
+  EXPECT_TRUE(QVDPortal::PortalHistoryChanged());
+  QVDPortal::ClearPortalJobManifest();
+  EXPECT_FALSE(QVDPortal::PortalHistoryChanged());
+  EXPECT_FALSE(QVDPortal::PortalJobManifest());
+}
+
+TEST_F(PortalJobUploadTest, AnOfflineStartRestoresTheCachedManifestOnlyWhenItIsCompleteAndSound) {
+  const auto record = [&](const QString& jobID, int patches = 2) {
+    return QJsonObject{{"workspace_id", mDemo.workspaceID}, {"record_kind", "Job"}, {"source_platform", "ios"},
+                       {"job_id", jobID}, {"capture_id", capture(0xE0 + jobID.size())},
+                       {"created_by", mDemo.accountID},
+                       {"summary_snapshot", QJsonObject{{"schema_version", 1}, {"patch_count", patches}}}};
+  };
+  const QJsonObject sound{{"workspace_id", mDemo.workspaceID},
+                          {"records", QJsonArray{record("j-1"), record("j-22")}},
+                          {"total", 2},
+                          {"complete", true}};
+  struct Case {
+    const char* name;
+    std::function<void(QJsonObject&)> spoil;  // nullptr: the sound manifest
+    bool restored;
+  };
+  const QList<Case> cases = {
+      {"sound", nullptr, true},
+      {"no total", [](QJsonObject& m) { m.remove("total"); }, true},
+      {"not complete", [](QJsonObject& m) { m["complete"] = false; }, false},
+      {"total differs", [](QJsonObject& m) { m["total"] = 3; }, false},
+      {"another workspace", [](QJsonObject& m) { m["workspace_id"] = "ws-other"; }, false},
+      {"records not a list", [](QJsonObject& m) { m["records"] = QJsonObject(); }, false},
+      {"a job id twice", [&](QJsonObject& m) { m["records"] = QJsonArray{record("J-1"), record("j-1")}; }, false},
+      {"a record without patches", [&](QJsonObject& m) { m["records"] = QJsonArray{record("j-1", 0), record("j-22")}; },
+       false},
+      {"a record without creator",
+       [&](QJsonObject& m) {
+         QJsonObject other = record("j-1");
+         other["created_by"] = " ";
+         m["records"] = QJsonArray{other, record("j-22")};
+       },
+       false},
+  };
+  const auto cache = QVDPortal::Cache();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QJsonObject manifest = sound;
+    if (c.spoil) c.spoil(manifest);
+    ASSERT_TRUE(cache->SaveJobRecordManifest(PortalStandIn::kDemoEmail, mDemo.workspaceID, manifest));
+    QVDPortal::RestorePortalJobManifest();
+    EXPECT_EQ(QVDPortal::PortalJobManifestComplete(), c.restored);
+    EXPECT_EQ(QVDPortal::PortalJobManifest(), c.restored ? std::optional(manifest) : std::nullopt);
+  }
+
+  // A damaged file reads as none.
+  ASSERT_TRUE(cache->SaveJobRecordManifest(PortalStandIn::kDemoEmail, mDemo.workspaceID, sound));
+  QDirIterator files(cache->JobRecordsFolder(), {"manifest.cache"}, QDir::Files, QDirIterator::Subdirectories);
+  ASSERT_TRUE(files.hasNext());
+  QFile damaged(files.next());
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  damaged.write("not a manifest");
+  damaged.close();
+  QVDPortal::RestorePortalJobManifest();
+  EXPECT_FALSE(QVDPortal::PortalJobManifest());
+  EXPECT_FALSE(QVDPortal::PortalJobManifestComplete());
+}
