@@ -51,6 +51,8 @@ protected:
                         .patches = {"Cyan", "Magenta", "Yellow", "Black"},
                         .creatorName = "Demo"});
     }
+    // The local jobs stay on this computer: the portal refuses their upload.
+    portal->setFault(PortalStandIn::kQcJobsPost, PortalStandIn::Fault(PortalStandIn::Fault::Kind::Status, 503));
     signIn();
     for (int i = 0; i < kLocalJobs; ++i) ASSERT_TRUE(T7NApp::saveMeasuredJob(localJob(i)));
     ReportPrinting::PrintToFile = path("printed.pdf");

@@ -221,6 +221,7 @@ TEST_F(PortalJobUploadTest, AJobThatCannotBeSentIsPassedOverAndTheRunEndsWithIts
       {"notes of 5001 characters", [](PatchSet&, QJsonObject& record) { record["notes"] = QString(5001, 'x'); },
        "The local QC job notes are too long for synchronization."},
   };
+  runSync();  // the workspace's colour-bar catalogue is paged in first, so each run below counts jobs alone
   int number = 0x100;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
