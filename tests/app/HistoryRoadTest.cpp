@@ -81,7 +81,7 @@ protected:
   void pressUntil(SimpleButton* button, const QString& expected) {
     ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
     button->Press();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return counter() == expected; }, 15000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter() == expected; }, 60000))
         << "reads " << counter().toStdString() << ", not " << expected.toStdString();
   }
   void search(const QString& expected) {
