@@ -147,15 +147,18 @@ Instrument instrumentFrom(const QJsonObject& json) {
   return made;
 }
 
-// The instruments a search finds unless a script names others: a Bluetooth instrument that is
-// due for calibration and a USB one on external power.
+// The instruments a search finds unless a script names others: the maker's two spectral models,
+// which the program itself triggers, each measured and calibrated here. A Vexo Torvik 2 (model 5)
+// in Bluetooth range that is due for calibration, and a Vexo Torvik L (model 7) on its cable, on
+// external power. (The maker's other models measure on their own trigger, which the program
+// leaves to the instrument: it neither measures nor calibrates them.)
 std::vector<Instrument> defaultInstruments() {
   static const char* builtIn = R"([
     {"id": "BLE-5A1C-0042", "name": "Vexo Torvik 2 0042", "serial": "VT2-100042", "firmware": "F2.4.1",
      "hardware": "H3", "note": "B1-5MM", "tile": "K7Q2M", "interfaceType": 1, "type": 5, "rssi": -58,
      "battery": 80, "calibrationDue": true},
-    {"id": "USB-0001", "name": "Vexo Ombra 3", "serial": "VO3-200017", "firmware": "F1.9.0", "hardware": "H2",
-     "note": "6A-2MM", "tile": "R4T9X", "interfaceType": 2, "type": 6, "rssi": 0, "battery": 100}])";
+    {"id": "USB-0001", "name": "Vexo Torvik L 0017", "serial": "VTL-200017", "firmware": "F1.9.0", "hardware": "H2",
+     "note": "6A-2MM", "tile": "R4T9X", "interfaceType": 2, "type": 7, "rssi": 0, "battery": 100}])";
   std::vector<Instrument> instruments;
   for (const QJsonValue& item : QJsonDocument::fromJson(builtIn).array())
     instruments.push_back(instrumentFrom(item.toObject()));

@@ -9,11 +9,13 @@
 
 #include "controls/Canvas.h"
 #include "controls/CanvasButton.h"
+#include "controls/MeasurementButton.h"
 #include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"
 #include "instrument_windows/ConnectionTestSupport.h"
 #include "instrument_windows/OwnedWindows.h"
 #include "instruments/windows/ConnectionWindow.h"
+#include "instruments/windows/deviceStatus.h"
 #include "texts/Translations.h"
 
 namespace {
@@ -328,6 +330,45 @@ TEST_F(ConnectionWindowTest, SearchesConnectsSetsTheFeedbackUpAndCloses) {
   EXPECT_EQ(analytics->records.filter("device_connected").size(), 2);
   EXPECT_EQ(older.count("CommandCompleteStatus"), 0) << "the set-up's completions are the window's";
   EXPECT_EQ(older.count("DeviceConnected"), 1);
+}
+
+// Each instrument that a search of the stand-in library lists, on its cable as well as in
+// Bluetooth range, connects as one the program drives: the device card tells its facts and the
+// measure button offers to measure or to calibrate it.
+TEST_F(ConnectionWindowTest, EveryInstrumentASearchListsConnectsForTheProgramToMeasure) {
+  const struct {
+    VEXO::InterfaceType interface;
+    QString battery, measure;
+  } cases[] = {{VEXO::InterfaceType::Bluetooth, "80%", "Click to calibrate"},  // it is due
+               {VEXO::InterfaceType::USB, "Charging", "Click to measure"}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(int(each.interface));
+    if (!window) window = open();
+    searchAndSelect(each.interface);
+    const QString name = window->DeviceLIst_RowTag(ConnectionWindow::selectedRow(window->DeviceLIst))->name;
+    messages.clear();
+    click(window->ConnectButton);
+    ASSERT_TRUE(eventually([&] { return window.isNull(); }));
+    EXPECT_EQ(messages, QStringList({"Connected|" + name + " is connected"}));
+
+    deviceStatus card;  // as a device menu opened now shows it
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    EXPECT_EQ(card.DeviceConnectionStatusMessage->text(), name + " Connected");
+    EXPECT_FALSE(VEXO::getSerialNumber().isEmpty());
+    EXPECT_EQ(card.theSN->text(), VEXO::getSerialNumber());
+    EXPECT_EQ(card.BatteryLevel->text(), each.battery);
+    EXPECT_TRUE(card.CalibrationButton->isEnabled());
+    EXPECT_EQ(card.ConnectDisconnectButton->caption(), "Disconnect");
+
+    MeasurementButton measure;
+    measure.ping();
+    EXPECT_EQ(measure.PressButton->caption(), each.measure);
+    EXPECT_TRUE(measure.PressButton->isEnabled());
+
+    VEXO::Disconnect();
+    ASSERT_TRUE(eventually([] { return !VEXO::isConnected(); }));
+  }
 }
 
 // The window belongs to the main window, and the box that tells of a failed connection belongs to

@@ -111,7 +111,7 @@ TEST_F(DeviceInfoTest, TheMakersInstrumentIsDescribedInFull) {
         "firmware_family=F2.4.1 QString", "battery_percent=80 qlonglong", "life_scan_count=1 qlonglong",
         "ref_temp=25 double"}},
       {VEXO::InterfaceType::USB,
-       {"device_model=Vexo Ombra 3 QString", "aperture=2 mm QString", "device_interface=usb QString",
+       {"device_model=Vexo Torvik L QString", "aperture=2 mm QString", "device_interface=usb QString",
         "firmware_family=F1.9.0 QString", "battery_percent=100 qlonglong", "life_scan_count=1 qlonglong",
         "ref_temp=25 double"}},
   };

@@ -57,10 +57,10 @@ TEST_F(VEXOCalibrationTest, QuestionsToTheConnectedInstrument) {
   EXPECT_EQ(VEXO::GetNote(), "");
   EXPECT_FALSE(VEXO::isExternalPower());
   connectInstrument(log, VEXO::InterfaceType::USB);
-  EXPECT_EQ(VEXO::GetDeviceType(), VEXO::DeviceType::VexoOmbra3);
+  EXPECT_EQ(VEXO::GetDeviceType(), VEXO::DeviceType::VexoTorvikL);
   EXPECT_EQ(VEXO::GetID(), "USB-0001");
-  EXPECT_EQ(VEXO::SerialNumber(), "VO3-200017");
-  EXPECT_EQ(VEXO::getSerialNumber(), "VO3-200017");
+  EXPECT_EQ(VEXO::SerialNumber(), "VTL-200017");
+  EXPECT_EQ(VEXO::getSerialNumber(), "VTL-200017");
   EXPECT_EQ(VEXO::FirmwareVersion(), "F1.9.0");
   EXPECT_EQ(VEXO::HardwareVersion(), "H2");
   EXPECT_EQ(VEXO::GetBatteryLevel(), 100);
