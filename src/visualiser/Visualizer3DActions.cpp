@@ -1,5 +1,6 @@
 // What the user does in the visualiser: choosing colours and patches shakes their markers,
 // removing and importing colours, the keys of the scene and the solid's opacity.
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QSlider>
 
@@ -32,12 +33,12 @@ QString extensionOf(const QString& file) { return file.trimmed().toLower().split
 }  // namespace
 
 void Visualizer3D::ColorList_ShowColor(const std::shared_ptr<CMColor>& colour) {
-  bool anySelected = false;
-  for (int row = 0; row < mColorList->RowCount() && !anySelected; ++row) anySelected = mColorList->RowSelectedAt(row);
-  mdeleteColorButton->setEnabled(anySelected);
+  // The selection as the list keeps it, not row by row: the list raises this for every colour
+  // added, and a long list would be read whole each time.
+  const QModelIndexList selected = mColorList->selectionModel()->selectedRows();
+  mdeleteColorButton->setEnabled(!selected.isEmpty());
   if (!colour) return;
-  for (int row = 0; row < mColorList->RowCount(); ++row)
-    if (mColorList->RowSelectedAt(row)) Wiggle(sourceColors.value(row));
+  for (const QModelIndex& row : selected) Wiggle(sourceColors.value(row.row()));
 }
 
 void Visualizer3D::ColorBar1_ShowPatch(const std::shared_ptr<ColorBarPatchDefinition>& patch) {

@@ -84,6 +84,41 @@ TEST(SceneGraphTest, AMeshIndexOutsideItsCornersIsRefused) {
   EXPECT_THROW(Geometry::mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {}, 16, indices), OutOfBoundsException);
 }
 
+TEST(SceneGraphTest, LighterVersionsOfTheMarkerShapesKeepTheirSizeWithFewerTrianglesAndKeysOfTheirOwn) {
+  // The extent of a shape's corners: its lighter versions must stand in for it exactly.
+  auto extent = [](const Geometry& g) {
+    QVector3D low(1e9f, 1e9f, 1e9f), high(-1e9f, -1e9f, -1e9f);
+    for (const QVector3D& p : g.positions)
+      for (int axis = 0; axis < 3; ++axis) {
+        low[axis] = std::min(low[axis], p[axis]);
+        high[axis] = std::max(high[axis], p[axis]);
+      }
+    return std::pair(low, high);
+  };
+  const struct {
+    std::shared_ptr<Geometry> shape;
+    int lighter;
+  } cases[] = {{Geometry::sphere(1.8), 2}, {Geometry::roundedBox(3, 3, 3, 0.5), 1}};
+  for (const auto& c : cases) {
+    std::set<QString> keys{c.shape->shapeKey};
+    const auto [low, high] = extent(*c.shape);
+    const Geometry* before = c.shape.get();
+    int versions = 0;
+    for (const Geometry* version = c.shape->distant.get(); version; version = version->distant.get(), ++versions) {
+      SCOPED_TRACE(version->shapeKey.toStdString());
+      EXPECT_LT(version->indices.size(), before->indices.size());
+      EXPECT_TRUE(keys.insert(version->shapeKey).second);
+      const auto [lighterLow, lighterHigh] = extent(*version);
+      for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(lighterLow[axis], low[axis], 1e-4);
+        EXPECT_NEAR(lighterHigh[axis], high[axis], 1e-4);
+      }
+      before = version;
+    }
+    EXPECT_EQ(versions, c.lighter) << c.shape->shapeKey.toStdString();
+  }
+}
+
 // --- Facets --------------------------------------------------------------------------------
 
 class FacetTest : public VisualiserTest {};

@@ -77,6 +77,34 @@ TEST_F(VisualiserDrawingTest, AMarkerAtMidGreyStandsInTheMiddleAndThePlusATubeOn
   EXPECT_TRUE(anyAround(with, left, 2, greenish));
 }
 
+TEST_F(VisualiserDrawingTest, MarkersDrawnTogetherEachShowTheirOwnColourAtTheirOwnPlaceFarAndNear) {
+  useNoProfile();
+  struct Marker {
+    std::shared_ptr<CMLab> value;
+    std::function<bool(QColor)> looks;
+  };
+  const Marker markers[] = {
+      {lab(30, 60, 40), [](QColor c) { return c.red() > c.green() + 40 && c.red() > c.blue() + 40; }},
+      {lab(70, -60, 40), [](QColor c) { return c.green() > c.red() + 40 && c.green() > c.blue() + 40; }},
+      {lab(35, 30, -70), [](QColor c) { return c.blue() > c.red() + 40 && c.blue() > c.green() + 40; }}};
+  Colours colours;
+  for (const Marker& marker : markers) colours << marker.value;
+  Visualizer3D window(colours, QStringLiteral("Three"));
+  auto place = [](const CMLab& value) { return QVector3D(float(value.a()), float(value.L()), float(-value.b())); };
+  // From the opening camera the markers are a few pixels wide; from close up the first fills
+  // the middle of the view.
+  const QImage far = drawn(window);
+  for (const Marker& marker : markers) {
+    const QPoint at = window.MyControl()->project(place(*marker.value)).toPoint();
+    EXPECT_TRUE(marker.looks(far.pixelColor(at))) << marker.value->L() << " " << far.pixelColor(at).name().toStdString();
+  }
+  lookFrom(window, place(*markers[0].value) * 1.3f);
+  const QImage near = drawn(window);
+  const QPoint middle = window.MyControl()->project(place(*markers[0].value)).toPoint();
+  for (const QPoint offset : {QPoint(0, 0), QPoint(15, 0), QPoint(0, -15)})
+    EXPECT_TRUE(markers[0].looks(near.pixelColor(middle + offset))) << near.pixelColor(middle + offset).name().toStdString();
+}
+
 TEST_F(VisualiserDrawingTest, FromAboveOnlyTheBottomPlanesPictureShowsAndFromBelowOnlyTheTopOnes) {
   useNoProfile();
   Visualizer3D window(Colours{}, QStringLiteral("Planes"));
