@@ -16,6 +16,7 @@ class LibraryColors;
 class PagePanel;
 class PatchSet;
 class QLabel;
+class QMenuBar;
 class QSlider;
 class SceneView;
 class SimpleButton;
@@ -117,6 +118,8 @@ private:
   std::shared_ptr<CMLab> labOf(const std::shared_ptr<CMColor>& colour) const;
   QList<std::shared_ptr<CMColor>> readColourFile(const QString& file);
 
+  QMenuBar* mMenuBar = nullptr;  // the application's, when the shell has one
+  QWidget* mContent = nullptr;    // the area below the menu bar that holds the controls
   PagePanel* mPagePanel1 = nullptr;
   LibraryColors* mColorList = nullptr;
   SimpleButton* mdeleteColorButton = nullptr;
