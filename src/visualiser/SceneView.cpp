@@ -607,7 +607,9 @@ void SceneView::Canvas::drawItems() {
   glDepthMask(GL_TRUE);
   drawInOrder(items, items + opaque);
   glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  // The colours blend; the surface's own alpha stays opaque, since the window lays the view's
+  // picture over its background and would otherwise show that through every translucent shape.
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
   glDepthMask(GL_FALSE);
   drawInOrder(items + opaque, items + mItems.size());
   glDepthMask(GL_TRUE);
