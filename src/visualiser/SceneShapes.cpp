@@ -17,8 +17,8 @@ constexpr int kTubeSlices = 24;
 constexpr int kRoundingSteps = 3;
 // Markers seen from afar are a few pixels wide, where far fewer triangles look the same: a
 // sphere has two lighter versions, a rounded box one.
-constexpr int kDistantSphereSlices = 8;
-constexpr int kDistantSphereStacks = 6;
+constexpr int kDistantSphereSlices = 12;
+constexpr int kDistantSphereStacks = 8;
 constexpr int kFarSphereSlices = 8;
 constexpr int kFarSphereStacks = 4;
 constexpr int kDistantRoundingSteps = 1;

@@ -120,6 +120,7 @@ private:
     QMatrix4x4 world;
     float opacity;
     float depth;  // distance from the eye, for blending back to front
+    int order;    // in the tree, for shapes at the same distance
   };
   struct Uniforms {
     GLint viewProjection, ambient, spotOn, spotPosition, spotDirection, spotColour, cosInner, cosOuter, headlight,
@@ -296,7 +297,7 @@ namespace {
 enum Attribute : GLuint { kPosition = 0, kNormal = 1, kColour = 2, kUv = 3, kModel = 4, kOpacity = 8 };
 constexpr int kFloatsPerInstance = 16 + 4 + 1;  // transform, colour, opacity
 // The radius on screen below which a shape's lighter version is drawn.
-constexpr float kDistantBelowPixels = 8;
+constexpr float kDistantBelowPixels = 12;
 
 }  // namespace
 
@@ -429,7 +430,7 @@ void SceneView::Canvas::collect(const NodePtr& node, const QMatrix4x4& parent) {
   const float opacity = float(node->effectiveOpacity());
   if (opacity <= 0) return;  // nothing of it or below it shows
   if (node->geometry && !node->geometry->indices.empty())
-    mItems.push_back({node.get(), drawnMesh(*node, world), world, opacity, 0});
+    mItems.push_back({node.get(), drawnMesh(*node, world), world, opacity, 0, int(mItems.size())});
   for (const NodePtr& child : node->children()) collect(child, world);
 }
 
@@ -586,10 +587,17 @@ void SceneView::Canvas::drawItems() {
     return item.opacity < 1 || !item.node->geometry->material.picture.isNull() ||
            item.node->geometry->material.diffuse.w() < 1;
   };
-  const auto split = std::stable_partition(mItems.begin(), mItems.end(), [&](const DrawItem& i) { return !translucent(i); });
-  std::stable_sort(mItems.begin(), split, [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+  // Sorted in place (the stable algorithms would take a buffer every frame). The shapes of their
+  // own (the solid's facets) come before the shared ones, so that markers hidden inside an
+  // opaque solid fail the depth test before they are shaded.
+  const auto split = std::partition(mItems.begin(), mItems.end(), [&](const DrawItem& i) { return !translucent(i); });
+  std::sort(mItems.begin(), split, [](const DrawItem& a, const DrawItem& b) {
+    return a.mesh->shared != b.mesh->shared ? b.mesh->shared : a.mesh < b.mesh;
+  });
   for (auto it = split; it != mItems.end(); ++it) it->depth = (it->world.map(it->mesh->centre) - mEye).length();
-  std::stable_sort(split, mItems.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+  std::sort(split, mItems.end(), [](const DrawItem& a, const DrawItem& b) {
+    return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
+  });
 
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_CULL_FACE);
