@@ -121,6 +121,7 @@ private:
     float opacity;
     float depth;  // distance from the eye, for blending back to front
     int order;    // in the tree, for shapes at the same distance
+    bool textured;
   };
   struct Uniforms {
     GLint viewProjection, ambient, spotOn, spotPosition, spotDirection, spotColour, cosInner, cosOuter, headlight,
@@ -430,7 +431,8 @@ void SceneView::Canvas::collect(const NodePtr& node, const QMatrix4x4& parent) {
   const float opacity = float(node->effectiveOpacity());
   if (opacity <= 0) return;  // nothing of it or below it shows
   if (node->geometry && !node->geometry->indices.empty())
-    mItems.push_back({node.get(), drawnMesh(*node, world), world, opacity, 0, int(mItems.size())});
+    mItems.push_back({node.get(), drawnMesh(*node, world), world, opacity, 0, int(mItems.size()),
+                      !node->geometry->material.picture.isNull()});
   for (const NodePtr& child : node->children()) collect(child, world);
 }
 
@@ -500,9 +502,8 @@ void SceneView::Canvas::bindMesh(const GpuMesh& mesh) {
 
 void SceneView::Canvas::drawOne(const DrawItem& item) {
   const Geometry& geometry = *item.node->geometry;
-  const bool textured = !geometry.material.picture.isNull();
-  glUniform1i(mUniforms.textured, textured);
-  if (textured) glBindTexture(GL_TEXTURE_2D, textureOf(geometry.material.picture));
+  glUniform1i(mUniforms.textured, item.textured);
+  if (item.textured) glBindTexture(GL_TEXTURE_2D, textureOf(geometry.material.picture));
   bindMesh(*item.mesh);
   const QVector4D& colour = geometry.material.diffuse;
   if (!item.mesh->cornerColours) glVertexAttrib4f(kColour, colour.x(), colour.y(), colour.z(), colour.w());
@@ -544,7 +545,7 @@ void SceneView::Canvas::drawInstances(const DrawItem* first, const DrawItem* las
 // draws its instances in order, so back-to-front blending holds within it too.
 void SceneView::Canvas::drawInOrder(const DrawItem* first, const DrawItem* last) {
   auto instanced = [](const DrawItem& item) {
-    return item.mesh->shared && !item.mesh->cornerColours && item.node->geometry->material.picture.isNull();
+    return item.mesh->shared && !item.mesh->cornerColours && !item.textured;
   };
   while (first != last) {
     const DrawItem* end = first + 1;
@@ -584,7 +585,7 @@ void SceneView::Canvas::drawItems() {
   // and pictures (which may hold transparent pixels) from the farthest to the nearest, blended
   // over what is behind them.
   auto translucent = [](const DrawItem& item) {
-    return item.opacity < 1 || !item.node->geometry->material.picture.isNull() ||
+    return item.opacity < 1 || item.textured ||
            item.node->geometry->material.diffuse.w() < 1;
   };
   // Sorted in place (the stable algorithms would take a buffer every frame). The shapes of their
