@@ -135,6 +135,16 @@ bool Visualizer3D::MyControl_KeyDown(QKeyEvent* event) {
   return true;
 }
 
+bool Visualizer3D::event(QEvent* event) {
+  // The menus shown here are the main window's, whose items act on the main window's panels: a
+  // key typed here goes to the controls of this window, never to one of those items.
+  if (event->type() == QEvent::ShortcutOverride) {
+    event->accept();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
 void Visualizer3D::keyPressEvent(QKeyEvent* event) {
   if (!Event_KeyDown(event)) QWidget::keyPressEvent(event);
 }

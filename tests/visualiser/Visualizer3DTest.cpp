@@ -108,7 +108,10 @@ TEST_F(Visualizer3DTest, LayoutKeepsItsDistancesAtTheMinimumSize) {
 TEST_F(Visualizer3DTest, EachWindowShowsTheApplicationsMenusAboveItsControlsAndCascadesFromTheLast) {
   QMenuBar application;
   QPointer<QMenu> file = application.addMenu(QStringLiteral("File"));
-  file->addAction(QStringLiteral("Save"));
+  QAction* save = file->addAction(QStringLiteral("Save"));
+  save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+  int saves = 0;
+  QObject::connect(save, &QAction::triggered, [&saves] { ++saves; });
   application.addMenu(QStringLiteral("Help"));
   const QList<QAction*> entries = application.actions();
   MenuItems::setApplicationMenuBar(&application);
@@ -131,6 +134,16 @@ TEST_F(Visualizer3DTest, EachWindowShowsTheApplicationsMenusAboveItsControlsAndC
       EXPECT_EQ(window->SimpleButton1()->mapTo(window, QPoint()), QPoint(412, 745 + bar->height()));
     }
     EXPECT_EQ(second.pos(), first.pos() + QPoint(22, 22));
+    // The menus' items are the main window's: their keys typed here reach none of them, while
+    // the window's own keys still work.
+    second.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&second));
+    QTest::keyClick(second.ColorList(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(saves, 0);
+    QTest::keyClick(second.MyControl(), Qt::Key_Up);
+    EXPECT_EQ(second.zoomOffset, 80);
+    save->trigger();
+    EXPECT_EQ(saves, 1);
   }
   // The menus stay the application's when the windows go.
   ASSERT_TRUE(file);
