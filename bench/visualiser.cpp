@@ -1,5 +1,5 @@
 // The 3D visualiser drawn by OpenGL: run under a display with OpenGL, such as
-//   xvfb-run -a build/release/bench/bench_visualiser
+//   xvfb-run -a build/run/bench/bench_visualiser
 // A frame with the gamut solid and 2,000 markers should take under 33 ms, opening a window with
 // 2,000 colours to its first frame under a second; 10,000 markers are reported for scale.
 #include <QApplication>
@@ -32,7 +32,7 @@ std::unique_ptr<Visualizer3D> openWindow(int count) {
   auto window = std::make_unique<Visualizer3D>(colours(count), QStringLiteral("Bench"));
   window->setAttribute(Qt::WA_DeleteOnClose, false);
   window->show();
-  QTest::qWaitForWindowExposed(window.get());
+  if (!QTest::qWaitForWindowExposed(window.get())) qWarning("The visualiser window was not exposed.");
   return window;
 }
 
@@ -57,7 +57,7 @@ void BM_OpeningWith2000ColoursToTheFirstFrame(benchmark::State& state) {
     Visualizer3D window(list, QStringLiteral("Bench"));
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!QTest::qWaitForWindowExposed(&window)) return state.SkipWithError("window not exposed");
     benchmark::DoNotOptimize(window.MyControl()->grabFramebuffer());
   }
 }

@@ -30,6 +30,15 @@ namespace MenuItems {
 void setApplicationMenuBar(QMenuBar* menuBar) { bar() = menuBar; }
 QMenuBar* applicationMenuBar() { return bar(); }
 
+QMenuBar* showApplicationMenuBar(QWidget* window) {
+  if (!bar()) return nullptr;
+  auto* shown = new QMenuBar(window);
+  shown->setObjectName(bar()->objectName());
+  // The application bar's own top-level entries: each opens the one menu both bars share.
+  shown->addActions(bar()->actions());
+  return shown;
+}
+
 QAction* find(const QString& name) {
   if (!bar()) throw NilObjectException(QStringLiteral("The application has no menu bar."));
   return findIn(bar()->actions(), name);

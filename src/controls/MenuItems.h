@@ -4,6 +4,7 @@
 
 class QAction;
 class QMenuBar;
+class QWidget;
 
 // The items of the application's menu bar as the windows enable them. The shell builds the bar
 // and hands it over here; every accessor looks its item up afresh, by name without regard to
@@ -12,6 +13,11 @@ namespace MenuItems {
 
 void setApplicationMenuBar(QMenuBar* bar);
 QMenuBar* applicationMenuBar();
+
+// A menu bar in `window` (its child) that shows the application's bar: the very same menus, so
+// their items, their enabling and whoever handles them are shared with every other window that
+// shows it. nullptr while the shell has installed no bar (tests and tools without the shell).
+QMenuBar* showApplicationMenuBar(QWidget* window);
 
 // The item of that name, or nullptr when the bar has none. NilObjectException without a bar.
 QAction* find(const QString& name);

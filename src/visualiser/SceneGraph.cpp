@@ -218,11 +218,18 @@ void Scene::advance(double seconds) {
   });
 }
 
-bool Scene::hasRunningActions() const {
-  bool any = false;
-  walk(mRoot, [&any](Node& node) { any = any || node.hasActions(); });
-  return any;
+namespace {
+
+bool anyActions(const Node& node) {
+  if (node.hasActions()) return true;
+  return std::any_of(node.children().begin(), node.children().end(),
+                     [](const NodePtr& child) { return anyActions(*child); });
 }
+
+}  // namespace
+
+// Only read: the tree is walked as it stands, without the copies that `walk` makes.
+bool Scene::hasRunningActions() const { return anyActions(*mRoot); }
 
 void Scene::setChangeListener(std::function<void()> listener) { mRoot->changed = std::move(listener); }
 

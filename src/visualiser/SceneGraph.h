@@ -27,7 +27,9 @@ struct Material {
 };
 
 // Triangles with one normal and, for meshes, one colour per corner. Shapes made by the
-// factories share one key per size, so the view uploads each size once.
+// factories share one key per size, so the view uploads each size once. Spheres and boxes also
+// carry a version with fewer triangles (which may carry a lighter one again) that the view draws
+// in their place where they come out only a few pixels wide.
 struct Geometry {
   enum class Kind { Sphere, RoundedBox, Tube, Plane, Mesh };
   Kind kind = Kind::Mesh;
@@ -38,6 +40,7 @@ struct Geometry {
   std::vector<QVector2D> texCoords;
   std::vector<quint32> indices;
   Material material;
+  std::shared_ptr<const Geometry> distant;  // the same shape with fewer triangles, or none
 
   static std::shared_ptr<Geometry> sphere(double radius);
   // A box whose edges and corners are rounded with `chamfer`.

@@ -15,6 +15,13 @@ constexpr int kSphereSlices = 16;
 constexpr int kSphereStacks = 10;
 constexpr int kTubeSlices = 24;
 constexpr int kRoundingSteps = 3;
+// Markers seen from afar are a few pixels wide, where far fewer triangles look the same: a
+// sphere has two lighter versions, a rounded box one.
+constexpr int kDistantSphereSlices = 12;
+constexpr int kDistantSphereStacks = 8;
+constexpr int kFarSphereSlices = 8;
+constexpr int kFarSphereStacks = 4;
+constexpr int kDistantRoundingSteps = 1;
 
 using GeometryPtr = std::shared_ptr<Geometry>;
 
@@ -77,39 +84,36 @@ void addRingCap(Geometry& g, double inner, double outer, double y, bool up) {
 
 // The sample positions along one face axis of a rounded box, from -1 to 1: the rounded bands
 // get several steps, the flat middle none, so that edges look round and faces stay flat.
-std::vector<double> roundedSamples(double flatShare) {
+std::vector<double> roundedSamples(double flatShare, int steps) {
   std::vector<double> samples;
-  for (int i = 0; i <= kRoundingSteps; ++i) samples.push_back(-1 + (1 - flatShare) * i / kRoundingSteps);
-  for (int i = 0; i <= kRoundingSteps; ++i) samples.push_back(flatShare + (1 - flatShare) * i / kRoundingSteps);
+  for (int i = 0; i <= steps; ++i) samples.push_back(-1 + (1 - flatShare) * i / steps);
+  for (int i = 0; i <= steps; ++i) samples.push_back(flatShare + (1 - flatShare) * i / steps);
   return samples;
 }
 
-}  // namespace
-
-GeometryPtr Geometry::sphere(double radius) {
-  auto g = shape(Kind::Sphere, QStringLiteral("sphere %1").arg(radius));
-  for (int stack = 0; stack <= kSphereStacks; ++stack) {
-    const double polar = M_PI * stack / kSphereStacks;
-    for (int slice = 0; slice <= kSphereSlices; ++slice) {
-      const double around = 2 * M_PI * slice / kSphereSlices;
+GeometryPtr sphereOf(double radius, int slices, int stacks, const QString& key) {
+  auto g = shape(Geometry::Kind::Sphere, key);
+  for (int stack = 0; stack <= stacks; ++stack) {
+    const double polar = M_PI * stack / stacks;
+    for (int slice = 0; slice <= slices; ++slice) {
+      const double around = 2 * M_PI * slice / slices;
       const QVector3D normal(float(std::sin(polar) * std::sin(around)), float(std::cos(polar)),
                              float(std::sin(polar) * std::cos(around)));
       addVertex(*g, normal * float(radius), normal);
     }
   }
   // Rows run from the top down and columns counter-clockwise seen from outside.
-  for (int stack = 0; stack < kSphereStacks; ++stack)
-    for (int slice = 0; slice < kSphereSlices; ++slice) {
-      const auto a = quint32(stack * (kSphereSlices + 1) + slice);
-      const quint32 below = a + kSphereSlices + 1;
+  for (int stack = 0; stack < stacks; ++stack)
+    for (int slice = 0; slice < slices; ++slice) {
+      const auto a = quint32(stack * (slices + 1) + slice);
+      const quint32 below = a + quint32(slices) + 1;
       addQuad(*g, a, below, below + 1, a + 1);
     }
   return g;
 }
 
-GeometryPtr Geometry::roundedBox(double width, double height, double length, double chamfer) {
-  auto g = shape(Kind::RoundedBox, QStringLiteral("box %1 %2 %3 %4").arg(width).arg(height).arg(length).arg(chamfer));
-  const QVector3D half(float(width / 2), float(height / 2), float(length / 2));
+GeometryPtr roundedBoxOf(const QVector3D& half, double chamfer, int steps, const QString& key) {
+  auto g = shape(Geometry::Kind::RoundedBox, key);
   const float radius = float(std::clamp(chamfer, 0.0, double(std::min({half.x(), half.y(), half.z()}))));
   const QVector3D inner = half - QVector3D(radius, radius, radius);
   // Each point of the outer box's faces goes to the nearest point of the inner box pushed out
@@ -118,8 +122,8 @@ GeometryPtr Geometry::roundedBox(double width, double height, double length, dou
   for (int axis = 0; axis < 3; ++axis)
     for (const float side : {1.0f, -1.0f}) {
       const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-      const auto us = roundedSamples(half[u] > 0 ? inner[u] / half[u] : 0);
-      const auto vs = roundedSamples(half[v] > 0 ? inner[v] / half[v] : 0);
+      const auto us = roundedSamples(half[u] > 0 ? inner[u] / half[u] : 0, steps);
+      const auto vs = roundedSamples(half[v] > 0 ? inner[v] / half[v] : 0, steps);
       const auto first = quint32(g->positions.size());
       for (const double sv : vs)
         for (const double su : us) {
@@ -134,6 +138,25 @@ GeometryPtr Geometry::roundedBox(double width, double height, double length, dou
         }
       addGrid(*g, first, int(us.size()) - 1, int(vs.size()) - 1);
     }
+  return g;
+}
+
+}  // namespace
+
+GeometryPtr Geometry::sphere(double radius) {
+  const QString key = QStringLiteral("sphere %1").arg(radius);
+  auto g = sphereOf(radius, kSphereSlices, kSphereStacks, key);
+  auto distant = sphereOf(radius, kDistantSphereSlices, kDistantSphereStacks, key + QStringLiteral(" distant"));
+  distant->distant = sphereOf(radius, kFarSphereSlices, kFarSphereStacks, key + QStringLiteral(" far"));
+  g->distant = distant;
+  return g;
+}
+
+GeometryPtr Geometry::roundedBox(double width, double height, double length, double chamfer) {
+  const QString key = QStringLiteral("box %1 %2 %3 %4").arg(width).arg(height).arg(length).arg(chamfer);
+  const QVector3D half(float(width / 2), float(height / 2), float(length / 2));
+  auto g = roundedBoxOf(half, chamfer, kRoundingSteps, key);
+  g->distant = roundedBoxOf(half, chamfer, kDistantRoundingSteps, key + QStringLiteral(" distant"));
   return g;
 }
 

@@ -73,6 +73,7 @@ private:
   bool mDefaultLighting = false;
   bool mCameraControl = false;
   bool mStopped = false;
+  bool mActionCheckPending = false;
   QPoint mLastPointer;
   QTimer mClock;
   QElapsedTimer mSinceTick;

@@ -4,10 +4,12 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
 #include <QSlider>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <cmath>
 
 #include "colour/CMLab.h"
@@ -18,6 +20,7 @@
 #include "controls/ColorBar.h"
 #include "controls/LibraryColors.h"
 #include "controls/LockingLayout.h"
+#include "controls/MenuItems.h"
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
 #include "model/ColorBarPatchDefinition.h"
@@ -113,12 +116,26 @@ void Visualizer3D::_Layout() {
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, QColor(255, 255, 255));  // until the window opens
   setPalette(palette);
+  // The application's menu bar on top; the controls on a content area below it, in whose
+  // coordinates they are designed. Sizes and limits are those of the content area.
+  auto* frame = new QVBoxLayout(this);
+  frame->setContentsMargins(0, 0, 0, 0);
+  frame->setSpacing(0);
+  mMenuBar = MenuItems::showApplicationMenuBar(this);
+  if (mMenuBar) frame->setMenuBar(mMenuBar);
+  mContent = new QWidget(this);
+  mContent->setObjectName(QStringLiteral("Content"));
+  mContent->setMinimumSize(kMinimumSize);
+  mContent->setMaximumSize(kMaximumSide, kMaximumSide);
+  mContent->resize(kDesignSize);
+  frame->addWidget(mContent);
+  const QSize bar(0, mMenuBar ? mMenuBar->sizeHint().height() : 0);
   setWindowTitle(QString());
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowFullscreenButtonHint);
-  resize(kDesignSize);
-  setMinimumSize(kMinimumSize);
-  setMaximumSize(kMaximumSide, kMaximumSide);
+  resize(kDesignSize + bar);
+  setMinimumSize(kMinimumSize + bar);
+  setMaximumSize(QSize(kMaximumSide, kMaximumSide) + bar);
   placeCascaded();
 }
 
@@ -128,12 +145,12 @@ void Visualizer3D::placeCascaded() {
 }
 
 void Visualizer3D::CreateControls() {
-  mPagePanel1 = new PagePanel(this, 2, QRect(0, kPageTop, 408, 695));
+  mPagePanel1 = new PagePanel(mContent, 2, QRect(0, kPageTop, 408, 695));
   mPagePanel1->setObjectName(QStringLiteral("PagePanel1"));
   mPagePanel1->setFocusPolicy(Qt::NoFocus);
   LockingLayout::lock(mPagePanel1, L::LockLeft | L::LockTop | L::LockBottom);
   createPageControls();
-  mMyControl = new SceneView(this);
+  mMyControl = new SceneView(mContent);
   place(mMyControl, QStringLiteral("MyControl"), QRect(412, 52, 768, 695), L::LockAll);
   createBottomControls();
   setTabOrder(mMyControl, mSlider1);
@@ -167,7 +184,7 @@ void Visualizer3D::createPageControls() {
 }
 
 void Visualizer3D::createBottomControls() {
-  mSlider1 = new QSlider(Qt::Horizontal, this);
+  mSlider1 = new QSlider(Qt::Horizontal, mContent);
   place(mSlider1, QStringLiteral("Slider1"), QRect(893, 761, 100, 23), L::LockLeft | L::LockBottom);
   mSlider1->setRange(0, 100);
   mSlider1->setValue(100);
@@ -175,15 +192,15 @@ void Visualizer3D::createBottomControls() {
   mSlider1->setSingleStep(1);
   mSlider1->setTracking(true);
   mSlider1->setTickPosition(QSlider::NoTicks);
-  mProfileOpacityLabel = legendLabel(this, QStringLiteral("ProfileOpacityLabel"), Translations::kProfileOpacity(),
+  mProfileOpacityLabel = legendLabel(mContent, QStringLiteral("ProfileOpacityLabel"), Translations::kProfileOpacity(),
                                      QRect(778, 759, 103, 20));
-  mConvertedSample = new LegendShape(this, false);
+  mConvertedSample = new LegendShape(mContent, false);
   place(mConvertedSample, QStringLiteral("ConvertedSample"), QRect(153, 761, 24, 24), L::LockLeft | L::LockBottom);
-  mLabel1 = legendLabel(this, QStringLiteral("Label1"), Translations::kReference(), QRect(56, 762, 85, 20));
-  mLabel2 = legendLabel(this, QStringLiteral("Label2"), Translations::kMeasuredSample(), QRect(189, 762, 197, 20));
-  mSpotSample = new LegendShape(this, true);
+  mLabel1 = legendLabel(mContent, QStringLiteral("Label1"), Translations::kReference(), QRect(56, 762, 85, 20));
+  mLabel2 = legendLabel(mContent, QStringLiteral("Label2"), Translations::kMeasuredSample(), QRect(189, 762, 197, 20));
+  mSpotSample = new LegendShape(mContent, true);
   place(mSpotSample, QStringLiteral("SpotSample"), QRect(20, 759, 24, 24), L::LockLeft | L::LockBottom);
-  mSimpleButton1 = outlinedButton(this, QStringLiteral("SimpleButton1"), Translations::kIdentifyReferences(),
+  mSimpleButton1 = outlinedButton(mContent, QStringLiteral("SimpleButton1"), Translations::kIdentifyReferences(),
                                   QRect(412, 745, 286, 40));
 }
 

@@ -16,6 +16,7 @@ class LibraryColors;
 class PagePanel;
 class PatchSet;
 class QLabel;
+class QMenuBar;
 class QSlider;
 class SceneView;
 class SimpleButton;
@@ -80,6 +81,7 @@ protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
 
 private:
   explicit Visualizer3D(QWidget* parent);
@@ -117,6 +119,8 @@ private:
   std::shared_ptr<CMLab> labOf(const std::shared_ptr<CMColor>& colour) const;
   QList<std::shared_ptr<CMColor>> readColourFile(const QString& file);
 
+  QMenuBar* mMenuBar = nullptr;  // the application's, when the shell has one
+  QWidget* mContent = nullptr;    // the area below the menu bar that holds the controls
   PagePanel* mPagePanel1 = nullptr;
   LibraryColors* mColorList = nullptr;
   SimpleButton* mdeleteColorButton = nullptr;

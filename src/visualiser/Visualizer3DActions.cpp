@@ -1,5 +1,6 @@
 // What the user does in the visualiser: choosing colours and patches shakes their markers,
 // removing and importing colours, the keys of the scene and the solid's opacity.
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QSlider>
 
@@ -32,12 +33,12 @@ QString extensionOf(const QString& file) { return file.trimmed().toLower().split
 }  // namespace
 
 void Visualizer3D::ColorList_ShowColor(const std::shared_ptr<CMColor>& colour) {
-  bool anySelected = false;
-  for (int row = 0; row < mColorList->RowCount() && !anySelected; ++row) anySelected = mColorList->RowSelectedAt(row);
-  mdeleteColorButton->setEnabled(anySelected);
+  // The selection as the list keeps it, not row by row: the list raises this for every colour
+  // added, and a long list would be read whole each time.
+  const QModelIndexList selected = mColorList->selectionModel()->selectedRows();
+  mdeleteColorButton->setEnabled(!selected.isEmpty());
   if (!colour) return;
-  for (int row = 0; row < mColorList->RowCount(); ++row)
-    if (mColorList->RowSelectedAt(row)) Wiggle(sourceColors.value(row));
+  for (const QModelIndex& row : selected) Wiggle(sourceColors.value(row.row()));
 }
 
 void Visualizer3D::ColorBar1_ShowPatch(const std::shared_ptr<ColorBarPatchDefinition>& patch) {
@@ -132,6 +133,16 @@ bool Visualizer3D::MyControl_KeyDown(QKeyEvent* event) {
   }
   MyView->translateInCameraSpace(QVector3D(0, 0, float(step)));
   return true;
+}
+
+bool Visualizer3D::event(QEvent* event) {
+  // The menus shown here are the main window's, whose items act on the main window's panels: a
+  // key typed here goes to the controls of this window, never to one of those items.
+  if (event->type() == QEvent::ShortcutOverride) {
+    event->accept();
+    return true;
+  }
+  return QWidget::event(event);
 }
 
 void Visualizer3D::keyPressEvent(QKeyEvent* event) {

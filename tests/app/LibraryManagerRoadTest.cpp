@@ -2,12 +2,14 @@
 // unlocking it, then a new library of the stand-in portal's workspace that gets a colour typed
 // in as Lab values and one measured with the simulated instrument, its due calibration first.
 #include <QFile>
+#include <QMenuBar>
 #include <QPointer>
 #include <QSlider>
 #include <QTest>
 
 #include "MainGUIFixture.h"
 #include "PortalMainGUIFixture.h"
+#include "app/MainMenuBar.h"
 #include "controls/LibraryColors.h"
 #include "controls/MeasurementButton.h"
 #include "controls/PagePanel.h"
@@ -124,6 +126,10 @@ TEST_F(LibraryManagerRoadTest, UnlockedTheLibraryPageMakesAWorkspaceLibraryAndTa
   QPointer<Visualizer3D> view = openWindow<Visualizer3D>();
   ASSERT_TRUE(view);
   EXPECT_TRUE(view->windowTitle().endsWith(" - Untitled library")) << view->windowTitle().toStdString();
+  // Above its controls the application's menu bar, the very menus the main window shows.
+  const auto* bar = view->findChild<QMenuBar*>();
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->actions(), MainMenuBar::instance()->actions());
   ASSERT_EQ(view->ColorList()->RowCount(), 2);
   ASSERT_EQ(view->sourceColors.size(), 2);
   EXPECT_EQ(view->sourceColors[0]->position(), QVector3D(68, 48, -45));

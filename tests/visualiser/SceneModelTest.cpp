@@ -84,6 +84,40 @@ TEST(SceneGraphTest, AMeshIndexOutsideItsCornersIsRefused) {
   EXPECT_THROW(Geometry::mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {}, 16, indices), OutOfBoundsException);
 }
 
+TEST(SceneGraphTest, LighterVersionsOfTheMarkerShapesKeepTheirSizeWithFewerTrianglesAndKeysOfTheirOwn) {
+  // A lighter version stands in for its shape: it reaches as far from the middle and no corner
+  // lies beyond the shape's own extent.
+  auto reach = [](const Geometry& g) {
+    float farthest = 0;
+    for (const QVector3D& p : g.positions) farthest = std::max(farthest, p.length());
+    return farthest;
+  };
+  auto extent = [](const Geometry& g) {
+    QVector3D high;
+    for (const QVector3D& p : g.positions)
+      for (int axis = 0; axis < 3; ++axis) high[axis] = std::max(high[axis], std::abs(p[axis]));
+    return high;
+  };
+  const struct {
+    std::shared_ptr<Geometry> shape;
+    int lighter;
+  } cases[] = {{Geometry::sphere(1.8), 2}, {Geometry::roundedBox(3, 3, 3, 0.5), 1}};
+  for (const auto& c : cases) {
+    std::set<QString> keys{c.shape->shapeKey};
+    const Geometry* before = c.shape.get();
+    int versions = 0;
+    for (const Geometry* version = c.shape->distant.get(); version; version = version->distant.get(), ++versions) {
+      SCOPED_TRACE(version->shapeKey.toStdString());
+      EXPECT_LT(version->indices.size(), before->indices.size());
+      EXPECT_TRUE(keys.insert(version->shapeKey).second);
+      EXPECT_NEAR(reach(*version), reach(*c.shape), 1e-4);
+      for (int axis = 0; axis < 3; ++axis) EXPECT_LE(extent(*version)[axis], extent(*c.shape)[axis] + 1e-4);
+      before = version;
+    }
+    EXPECT_EQ(versions, c.lighter) << c.shape->shapeKey.toStdString();
+  }
+}
+
 // --- Facets --------------------------------------------------------------------------------
 
 class FacetTest : public VisualiserTest {};

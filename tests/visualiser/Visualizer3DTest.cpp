@@ -1,5 +1,7 @@
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QSlider>
 #include <QTest>
@@ -8,6 +10,7 @@
 #include "colour/cmSpectral.h"
 #include "controls/ColorBar.h"
 #include "controls/LibraryColors.h"
+#include "controls/MenuItems.h"
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
 #include "model/ColorBarPatchDefinition.h"
@@ -26,6 +29,7 @@ class Visualizer3DTest : public VisualiserTest {
 protected:
   void TearDown() override {
     ModalQuestions::setAnswerer({});
+    MenuItems::setApplicationMenuBar(nullptr);
     VisualiserTest::TearDown();
   }
 
@@ -99,6 +103,52 @@ TEST_F(Visualizer3DTest, LayoutKeepsItsDistancesAtTheMinimumSize) {
   EXPECT_EQ(window.deleteColorButton()->caption(), QStringLiteral("Remove \nselection"));
   EXPECT_FALSE(window.deleteColorButton()->isEnabled());
   EXPECT_EQ(window.Slider1()->value(), 100);
+}
+
+TEST_F(Visualizer3DTest, EachWindowShowsTheApplicationsMenusAboveItsControlsAndCascadesFromTheLast) {
+  QMenuBar application;
+  QPointer<QMenu> file = application.addMenu(QStringLiteral("File"));
+  QAction* save = file->addAction(QStringLiteral("Save"));
+  save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+  int saves = 0;
+  QObject::connect(save, &QAction::triggered, [&saves] { ++saves; });
+  application.addMenu(QStringLiteral("Help"));
+  const QList<QAction*> entries = application.actions();
+  MenuItems::setApplicationMenuBar(&application);
+  {
+    Visualizer3D first(Colours{}, QStringLiteral("One"));
+    Visualizer3D second(Colours{}, QStringLiteral("Two"));
+    for (Visualizer3D* window : {&first, &second}) {
+      const auto* bar = window->findChild<QMenuBar*>();
+      ASSERT_TRUE(bar);
+      EXPECT_EQ(bar->actions(), entries);
+      EXPECT_EQ(bar->actions().first()->menu(), file.data());
+      window->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+      // The controls keep their designed places and sizes on the area below the bar.
+      EXPECT_GT(bar->height(), 0);
+      EXPECT_EQ(window->size(), QSize(1200, 800 + bar->height()));
+      EXPECT_EQ(window->minimumSize(), QSize(1100, 400 + bar->height()));
+      EXPECT_EQ(window->MyControl()->mapTo(window, QPoint()), QPoint(412, 52 + bar->height()));
+      EXPECT_EQ(window->MyControl()->size(), QSize(768, 695));
+      EXPECT_EQ(window->SimpleButton1()->mapTo(window, QPoint()), QPoint(412, 745 + bar->height()));
+    }
+    EXPECT_EQ(second.pos(), first.pos() + QPoint(22, 22));
+    // The menus' items are the main window's: their keys typed here reach none of them, while
+    // the window's own keys still work.
+    second.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&second));
+    QTest::keyClick(second.ColorList(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(saves, 0);
+    QTest::keyClick(second.MyControl(), Qt::Key_Up);
+    EXPECT_EQ(second.zoomOffset, 80);
+    save->trigger();
+    EXPECT_EQ(saves, 1);
+  }
+  // The menus stay the application's when the windows go.
+  ASSERT_TRUE(file);
+  EXPECT_EQ(application.actions(), entries);
+  MenuItems::setApplicationMenuBar(nullptr);
 }
 
 TEST_F(Visualizer3DTest, ColourListBecomesRowsAndSpheresAtTheirLabPlacesWithTheSolidAttachedLast) {

@@ -1,8 +1,10 @@
 // The scene as OpenGL draws it, probed in the view's pixels, and the window's pictures in both
 // appearances.
+#include <QMenuBar>
 #include <QSlider>
 #include <QTest>
 
+#include "controls/MenuItems.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "support/ScreenshotsFixture.h"
@@ -77,6 +79,34 @@ TEST_F(VisualiserDrawingTest, AMarkerAtMidGreyStandsInTheMiddleAndThePlusATubeOn
   EXPECT_TRUE(anyAround(with, left, 2, greenish));
 }
 
+TEST_F(VisualiserDrawingTest, MarkersDrawnTogetherEachShowTheirOwnColourAtTheirOwnPlaceFarAndNear) {
+  useNoProfile();
+  struct Marker {
+    std::shared_ptr<CMLab> value;
+    std::function<bool(QColor)> looks;
+  };
+  const Marker markers[] = {
+      {lab(30, 60, 40), [](QColor c) { return c.red() > c.green() + 40 && c.red() > c.blue() + 40; }},
+      {lab(70, -60, 40), [](QColor c) { return c.green() > c.red() + 40 && c.green() > c.blue() + 40; }},
+      {lab(35, 30, -70), [](QColor c) { return c.blue() > c.red() + 40 && c.blue() > c.green() + 40; }}};
+  Colours colours;
+  for (const Marker& marker : markers) colours << marker.value;
+  Visualizer3D window(colours, QStringLiteral("Three"));
+  auto place = [](const CMLab& value) { return QVector3D(float(value.a()), float(value.L()), float(-value.b())); };
+  // From the opening camera the markers are a few pixels wide; from close up the first fills
+  // the middle of the view.
+  const QImage far = drawn(window);
+  for (const Marker& marker : markers) {
+    const QPoint at = window.MyControl()->project(place(*marker.value)).toPoint();
+    EXPECT_TRUE(marker.looks(far.pixelColor(at))) << marker.value->L() << " " << far.pixelColor(at).name().toStdString();
+  }
+  lookFrom(window, place(*markers[0].value) * 1.3f);
+  const QImage near = drawn(window);
+  const QPoint middle = window.MyControl()->project(place(*markers[0].value)).toPoint();
+  for (const QPoint offset : {QPoint(0, 0), QPoint(15, 0), QPoint(0, -15)})
+    EXPECT_TRUE(markers[0].looks(near.pixelColor(middle + offset))) << near.pixelColor(middle + offset).name().toStdString();
+}
+
 TEST_F(VisualiserDrawingTest, FromAboveOnlyTheBottomPlanesPictureShowsAndFromBelowOnlyTheTopOnes) {
   useNoProfile();
   Visualizer3D window(Colours{}, QStringLiteral("Planes"));
@@ -98,10 +128,31 @@ TEST_F(VisualiserDrawingTest, FromAboveOnlyTheBottomPlanesPictureShowsAndFromBel
   }
 }
 
+TEST_F(VisualiserDrawingTest, AFadedSolidLeavesTheViewOpaqueSoTheWindowShowsWhatWasDrawn) {
+  useCmykProfile(QStringLiteral("Coated Press"));
+  Visualizer3D window(Colours{lab(50, 20, 20), lab(70, -30, 10)}, QStringLiteral("Faded"));
+  window.Slider1()->setValue(30);
+  const QImage view = drawn(window);
+  // Where the view's own alpha fell below opaque, the window's background would show through
+  // the solid and the labels' clear pixels, and the colours on screen would be off. (The button
+  // under the view overlaps its last rows, as designed.)
+  const QImage shown = window.grab().toImage();
+  const QPoint origin = window.MyControl()->mapTo(&window, QPoint());
+  int changed = 0;
+  for (int y = 0; y < view.height() - 4; y += 3)
+    for (int x = 0; x < view.width(); x += 3)
+      changed += !near(view.pixelColor(x, y), shown.pixelColor(origin + QPoint(x, y)), 2);
+  EXPECT_EQ(changed, 0);
+}
+
 class VisualiserScreenshotsTest : public ScreenshotsOf<VisualiserDrawingTest> {};
 
 TEST_P(VisualiserScreenshotsTest, ColourListAndColourBarWithTheSolidFullAndFaded) {
   useCmykProfile(QStringLiteral("Coated Press"));
+  // The application's menu bar as the shell installs it, its four menus by their captions.
+  QMenuBar application;
+  for (const char* menu : {"File", "Edit", "Tools", "Help"}) application.addMenu(QString::fromLatin1(menu));
+  MenuItems::setApplicationMenuBar(&application);
   Colours colours;
   for (int hue = 0; hue < 12; ++hue)
     colours << lab(55, 60 * std::cos(hue * M_PI / 6), 60 * std::sin(hue * M_PI / 6));
@@ -127,6 +178,10 @@ TEST_P(VisualiserScreenshotsTest, ColourListAndColourBarWithTheSolidFullAndFaded
   QTest::qWait(1);
   drawn(bar);
   save(bar, QStringLiteral("visualiser-bar-solid-100"));
+  bar.Slider1()->setValue(30);
+  QTest::qWait(50);
+  save(bar, QStringLiteral("visualiser-bar-solid-30"));
+  MenuItems::setApplicationMenuBar(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, VisualiserScreenshotsTest, ::testing::Bool());
