@@ -1,6 +1,7 @@
 #include "qc/SeriesChart.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -28,6 +29,82 @@ double tickStep(double span, int wanted) {
 
 QColor colourOf(const std::shared_ptr<const T7NGUI::ColorGroup>& group, const QColor& fallback) {
   return group ? group->color() : fallback;
+}
+
+// A wide pen's outline is filled as one shape, whose cost grows with the square of the edges
+// that cross each pixel row: a long line that zigzags over the chart takes seconds. Stroked in
+// short pieces that share their end points it costs little and looks the same.
+void drawLine(QPainter& painter, const QPolygonF& line) {
+  constexpr qsizetype kPiece = 64;
+  for (qsizetype start = 0; start + 1 < line.size(); start += kPiece - 1)
+    painter.drawPolyline(line.constData() + start, int(std::min(kPiece, line.size() - start)));
+}
+
+// More positions than pixel columns: each column of a line is the span from where the line
+// enters it to the lowest and highest point it reaches there, two pixels wide and a pixel taller
+// at each end as the stroke is: the pixels its stroke would cover, without tracing thousands of
+// points.
+template <class Frame>
+void drawColumns(QPainter& painter, const Frame& chart, const QList<double>& values, const QColor& colour) {
+  QList<QRect> spans;
+  int column = 0;
+  double low = 0, high = 0;
+  bool open = false;
+  std::optional<double> entry;  // where the line leaves the column before, unless a gap follows it
+  const auto close = [&] {
+    if (open) spans.append(QRect(QPoint(column, int(std::floor(low)) - 1), QPoint(column + 1, int(std::ceil(high)))));
+    open = false;
+  };
+  for (int position = 0; position < values.size(); ++position) {
+    if (!hasValue(values[position])) {
+      close();
+      entry.reset();
+      continue;
+    }
+    const double x = chart.x(position), y = chart.y(values[position]);
+    const int here = int(std::floor(x));
+    if (open && here != column) close();
+    if (!open) {
+      column = here;
+      low = high = entry.value_or(y);
+      open = true;
+    }
+    low = std::min(low, y);
+    high = std::max(high, y);
+    entry = y;
+  }
+  close();
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(colour);
+  painter.drawRects(spans.constData(), int(spans.size()));
+  painter.restore();
+}
+
+// The width of the widest label. Beyond a few hundred, from the advances of their characters:
+// shaping thousands of labels one by one would cost more than drawing the chart. The widest by
+// that count is then measured as drawn.
+double widestLabel(const QFontMetricsF& metrics, const QStringList& labels) {
+  constexpr qsizetype kMeasuredOneByOne = 256;
+  if (labels.size() <= kMeasuredOneByOne) {
+    double widest = 0;
+    for (const QString& label : labels) widest = std::max(widest, metrics.horizontalAdvance(label));
+    return widest;
+  }
+  QHash<char16_t, double> advances;
+  double widest = 0;
+  qsizetype widestAt = -1;
+  for (qsizetype i = 0; i < labels.size(); ++i) {
+    double width = 0;
+    for (const QChar c : labels[i]) {
+      auto advance = advances.find(c.unicode());
+      if (advance == advances.end()) advance = advances.insert(c.unicode(), metrics.horizontalAdvance(c));
+      width += *advance;
+    }
+    if (width > widest) widest = width, widestAt = i;
+  }
+  return widestAt < 0 ? 0 : std::max(widest, metrics.horizontalAdvance(labels[widestAt]));
 }
 
 }  // namespace
@@ -204,8 +281,7 @@ void SeriesChart::drawAxes(QPainter& painter, const Frame& chart) const {
 void SeriesChart::drawLabels(QPainter& painter, const Frame& chart) const {
   if (mLabels.isEmpty()) return;
   const QFontMetricsF metrics(painter.font());
-  double widest = 0;
-  for (const QString& label : mLabels) widest = std::max(widest, metrics.horizontalAdvance(label));
+  const double widest = widestLabel(metrics, mLabels);
   const double slot = chart.plot.width() / chart.positions;
   const int every = std::max(1, int(std::ceil((widest + 8) / std::max(slot, 1e-3))));
   painter.setPen(colourOf(textColour, Qt::black));
@@ -232,10 +308,14 @@ void SeriesChart::drawSeries(QPainter& painter, const Frame& chart) const {
       painter.setBrush(Qt::NoBrush);
       continue;
     }
+    if (chart.positions > chart.plot.width()) {
+      drawColumns(painter, chart, series.values, colour);
+      continue;
+    }
     painter.setPen(QPen(colour, 2));
     QPolygonF run;
     const auto flush = [&] {
-      if (run.size() > 1) painter.drawPolyline(run);
+      drawLine(painter, run);
       run.clear();
     };
     for (int position = 0; position < series.values.size(); ++position) {
