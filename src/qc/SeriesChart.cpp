@@ -285,9 +285,17 @@ void SeriesChart::drawLabels(QPainter& painter, const Frame& chart) const {
   const double slot = chart.plot.width() / chart.positions;
   const int every = std::max(1, int(std::ceil((widest + 8) / std::max(slot, 1e-3))));
   painter.setPen(colourOf(textColour, Qt::black));
+  // A label under the first or last position would stand out of the chart: it is moved in, and
+  // a label it then runs into is left out.
+  const double rightmost = chart.legend.right() + kMargin;
+  double taken = -1;
   for (int position = 0; position < mLabels.size(); position += every) {
-    const QRectF box(chart.x(position) - widest / 2 - 4, chart.plot.bottom() + 2, widest + 8, metrics.height());
+    QRectF box(chart.x(position) - widest / 2 - 4, chart.plot.bottom() + 2, widest + 8, metrics.height());
+    if (box.left() < 0) box.moveLeft(0);
+    if (box.right() > rightmost) box.moveRight(rightmost);
+    if (box.left() < taken) continue;
     painter.drawText(box, Qt::AlignCenter, mLabels[position]);
+    taken = box.right();
   }
 }
 
