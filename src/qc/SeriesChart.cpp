@@ -32,12 +32,28 @@ QColor colourOf(const std::shared_ptr<const T7NGUI::ColorGroup>& group, const QC
 }
 
 // A wide pen's outline is filled as one shape, whose cost grows with the square of the edges
-// that cross each pixel row: a long line that zigzags over the chart takes seconds. Stroked in
-// short pieces that share their end points it costs little and looks the same.
+// that cross each pixel row and with the rows it spans: a long line that zigzags over the chart
+// takes seconds. Stroked segment by segment with round ends, which join as round corners, it
+// costs little.
 void drawLine(QPainter& painter, const QPolygonF& line) {
-  constexpr qsizetype kPiece = 64;
+  constexpr qsizetype kPiece = 2;
   for (qsizetype start = 0; start + 1 < line.size(); start += kPiece - 1)
     painter.drawPolyline(line.constData() + start, int(std::min(kPiece, line.size() - start)));
+}
+
+// The point of a line, filled and ringed by the line's pen, drawn once and stamped at every
+// value: thousands of small round shapes each traced afresh would cost more than the lines.
+QImage dotImage(const QColor& colour, qreal ratio) {
+  const double size = 2 * (kPointRadius + 1) + 2;  // the ring and a pixel for its soft edge
+  QImage image(QSize(int(std::ceil(size * ratio)), int(std::ceil(size * ratio))), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(colour, 2));
+  painter.setBrush(colour);
+  painter.drawEllipse(QPointF(size / 2, size / 2), kPointRadius, kPointRadius);
+  return image;
 }
 
 // More positions than pixel columns: each column of a line is the span from where the line
@@ -320,7 +336,9 @@ void SeriesChart::drawSeries(QPainter& painter, const Frame& chart) const {
       drawColumns(painter, chart, series.values, colour);
       continue;
     }
-    painter.setPen(QPen(colour, 2));
+    painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QImage dot = dense ? QImage() : dotImage(colour, painter.device()->devicePixelRatio());
+    const QPointF toCorner(dot.width() / dot.devicePixelRatio() / 2, dot.height() / dot.devicePixelRatio() / 2);
     QPolygonF run;
     const auto flush = [&] {
       drawLine(painter, run);
@@ -334,11 +352,7 @@ void SeriesChart::drawSeries(QPainter& painter, const Frame& chart) const {
       }
       const QPointF point(chart.x(position), chart.y(value));
       run.append(point);
-      if (!dense) {
-        painter.setBrush(colour);
-        painter.drawEllipse(point, kPointRadius, kPointRadius);
-        painter.setBrush(Qt::NoBrush);
-      }
+      if (!dense) painter.drawImage(point - toCorner, dot);
     }
     flush();
   }
