@@ -12,6 +12,7 @@
 #include "BenchColourScience.h"
 #include "colour/CMLab.h"
 #include "colour/T7NGUI.h"
+#include "model/CHGraphRoutines.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "qc/TrendChart.h"
@@ -27,22 +28,49 @@ std::shared_ptr<CMLab> labAt(double L, double a, double b) {
   return std::make_shared<CMLab>(L, a, b, QStringLiteral("D50"), QStringLiteral("2"));
 }
 
+double lightnessOf(int patch) { return 30 + (patch % 7) * 9; }
+std::shared_ptr<CMLab> aimOf(int patch) {
+  const double hue = patch * 3.6 * M_PI / 180;
+  auto aim = labAt(lightnessOf(patch), 50 * std::cos(hue), 50 * std::sin(hue));
+  aim->name = QStringLiteral("Spot %1").arg(patch + 1);
+  return aim;
+}
+
+// The tolerance contours of the bar's patches. A saved job keeps each patch's contour and reads
+// it back with the job; worked out afresh for a million patches it would take minutes, so every
+// sheet starts from a copy of these (the points shared, its own sample and grade).
+const QList<std::shared_ptr<CHGraphRoutines::PointSet>>& contours() {
+  static const QList<std::shared_ptr<CHGraphRoutines::PointSet>> made = [] {
+    QList<std::shared_ptr<CHGraphRoutines::PointSet>> list;
+    for (int i = 0; i < kPatches; ++i) {
+      auto patch = ColorBarPatchDefinition::CreateGenericReference(aimOf(i), 100);
+      auto job = std::make_shared<PatchSet>();
+      job->addPatch(patch, false);
+      list.append(patch->Oval());
+    }
+    return list;
+  }();
+  return made;
+}
+
 // Spot colours round the hue circle, measured a little off their aims, differently on each sheet.
 std::shared_ptr<PatchSet> savedJob(int number) {
   auto job = std::make_shared<PatchSet>();
   job->Name = QStringLiteral("Press check");
   job->stamp = QDateTime(QDate(2026, 1, 5), QTime(6, 0)).addSecs(qint64(number) * 90);
   for (int i = 0; i < kPatches; ++i) {
-    const double hue = i * 3.6 * M_PI / 180, L = 30 + (i % 7) * 9;
-    auto aim = labAt(L, 50 * std::cos(hue), 50 * std::sin(hue));
-    aim->name = QStringLiteral("Spot %1").arg(i + 1);
+    const auto aim = aimOf(i);
     auto patch = ColorBarPatchDefinition::CreateGenericReference(aim, 100);
     patch->Title = aim->name;
     job->addPatch(patch, false);
+    if (const auto contour = contours()[i]) patch->setOval(std::make_shared<CHGraphRoutines::PointSet>(*contour));
     const double drift = std::sin(number * 0.37 + i) * 1.5;
-    patch->simpleSample = labAt(L + drift, aim->a() - drift / 2, aim->b() + drift / 3);
+    patch->simpleSample = labAt(lightnessOf(i) + drift, aim->a() - drift / 2, aim->b() + drift / 3);
     patch->ping();
   }
+  // The QC panel has matched every saved job against its bar by the patch keys, which each patch
+  // then keeps.
+  job->getGeneralizedPatches();
   return job;
 }
 
@@ -66,6 +94,7 @@ QList<std::shared_ptr<PatchSet>> lastCompatible(const std::shared_ptr<PatchSet>&
 
 void BM_TrendPageOfTheLast30CompatibleJobs(benchmark::State& state) {
   T7NGUI::loadColors();
+  savedJobs();  // made before the clock runs
   const auto bar = savedJob(kJobs);
   trending view;
   view.resize(1400, 636);

@@ -83,6 +83,8 @@ public:
   // The matching key: made from the type and the process CMYK or reference Lab on first read
   // and kept from then on. Two patches match when their keys are equal ignoring letter case.
   QString generalized() const;
+  // The same key without a copy, for walks over many patches; it lives as long as the patch.
+  const QString& generalizedKey() const;
   // Replaces the key; an empty text makes the next read build it from the patch.
   void setGeneralized(const QString& key);
 

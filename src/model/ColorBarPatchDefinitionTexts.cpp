@@ -89,7 +89,9 @@ QColor ColorBarPatchDefinition::toRGB(PatchValueTypes value, RGBTypes kind) cons
   }
 }
 
-QString ColorBarPatchDefinition::generalized() const {
+QString ColorBarPatchDefinition::generalized() const { return generalizedKey(); }
+
+const QString& ColorBarPatchDefinition::generalizedKey() const {
   if (mgeneralized.isEmpty()) mgeneralized = buildGeneralized();
   return mgeneralized;
 }

@@ -37,9 +37,18 @@ bool PatchSet::compatible(const std::shared_ptr<PatchSet>& other, bool withToler
     if (!mine || !mine->isSame(other->getTolerances())) return false;
   }
 
+  const PatchList& mine = Strip;
+  const PatchList& theirs = other->Strip;
+  if (mine.size() != theirs.size()) return false;
+  // Jobs of one bar mostly list their keys in the same order, each key then its own partner;
+  // told without copying or folding a key, as the QC panel asks this of every saved job.
+  const auto match = [](const QString& a, const QString& b) { return a == b || a.compare(b, Qt::CaseInsensitive) == 0; };
+  qsizetype same = 0;
+  while (same < mine.size() && match(mine[same]->generalizedKey(), theirs[same]->generalizedKey())) ++same;
+  if (same == mine.size()) return true;
+
   const QStringList mineKeys = getGeneralizedPatches();
   const QStringList theirKeys = other->getGeneralizedPatches();
-  if (mineKeys.size() != theirKeys.size()) return false;
   // Each key needs a partner of its own: a key that occurs twice needs two matching patches.
   QHash<QString, qint64> unmatched;
   for (const QString& key : theirKeys) ++unmatched[key.toCaseFolded()];

@@ -1,6 +1,7 @@
 #include "qc/SeriesChart.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -28,6 +29,98 @@ double tickStep(double span, int wanted) {
 
 QColor colourOf(const std::shared_ptr<const T7NGUI::ColorGroup>& group, const QColor& fallback) {
   return group ? group->color() : fallback;
+}
+
+// A wide pen's outline is filled as one shape, whose cost grows with the square of the edges
+// that cross each pixel row and with the rows it spans: a long line that zigzags over the chart
+// takes seconds. Stroked segment by segment with round ends, which join as round corners, it
+// costs little.
+void drawLine(QPainter& painter, const QPolygonF& line) {
+  constexpr qsizetype kPiece = 2;
+  for (qsizetype start = 0; start + 1 < line.size(); start += kPiece - 1)
+    painter.drawPolyline(line.constData() + start, int(std::min(kPiece, line.size() - start)));
+}
+
+// The point of a line, filled and ringed by the line's pen, drawn once and stamped at every
+// value: thousands of small round shapes each traced afresh would cost more than the lines.
+QImage dotImage(const QColor& colour, qreal ratio) {
+  const double size = 2 * (kPointRadius + 1) + 2;  // the ring and a pixel for its soft edge
+  QImage image(QSize(int(std::ceil(size * ratio)), int(std::ceil(size * ratio))), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(colour, 2));
+  painter.setBrush(colour);
+  painter.drawEllipse(QPointF(size / 2, size / 2), kPointRadius, kPointRadius);
+  return image;
+}
+
+// More positions than pixel columns: each column of a line is the span from where the line
+// enters it to the lowest and highest point it reaches there, two pixels wide and a pixel taller
+// at each end as the stroke is: the pixels its stroke would cover, without tracing thousands of
+// points.
+template <class Frame>
+void drawColumns(QPainter& painter, const Frame& chart, const QList<double>& values, const QColor& colour) {
+  QList<QRect> spans;
+  int column = 0;
+  double low = 0, high = 0;
+  bool open = false;
+  std::optional<double> entry;  // where the line leaves the column before, unless a gap follows it
+  const auto close = [&] {
+    if (open) spans.append(QRect(QPoint(column, int(std::floor(low)) - 1), QPoint(column + 1, int(std::ceil(high)))));
+    open = false;
+  };
+  for (int position = 0; position < values.size(); ++position) {
+    if (!hasValue(values[position])) {
+      close();
+      entry.reset();
+      continue;
+    }
+    const double x = chart.x(position), y = chart.y(values[position]);
+    const int here = int(std::floor(x));
+    if (open && here != column) close();
+    if (!open) {
+      column = here;
+      low = high = entry.value_or(y);
+      open = true;
+    }
+    low = std::min(low, y);
+    high = std::max(high, y);
+    entry = y;
+  }
+  close();
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(colour);
+  painter.drawRects(spans.constData(), int(spans.size()));
+  painter.restore();
+}
+
+// The width of the widest label. Beyond a few hundred, from the advances of their characters:
+// shaping thousands of labels one by one would cost more than drawing the chart. The widest by
+// that count is then measured as drawn.
+double widestLabel(const QFontMetricsF& metrics, const QStringList& labels) {
+  constexpr qsizetype kMeasuredOneByOne = 256;
+  if (labels.size() <= kMeasuredOneByOne) {
+    double widest = 0;
+    for (const QString& label : labels) widest = std::max(widest, metrics.horizontalAdvance(label));
+    return widest;
+  }
+  QHash<char16_t, double> advances;
+  double widest = 0;
+  qsizetype widestAt = -1;
+  for (qsizetype i = 0; i < labels.size(); ++i) {
+    double width = 0;
+    for (const QChar c : labels[i]) {
+      auto advance = advances.find(c.unicode());
+      if (advance == advances.end()) advance = advances.insert(c.unicode(), metrics.horizontalAdvance(c));
+      width += *advance;
+    }
+    if (width > widest) widest = width, widestAt = i;
+  }
+  return widestAt < 0 ? 0 : std::max(widest, metrics.horizontalAdvance(labels[widestAt]));
 }
 
 }  // namespace
@@ -204,14 +297,21 @@ void SeriesChart::drawAxes(QPainter& painter, const Frame& chart) const {
 void SeriesChart::drawLabels(QPainter& painter, const Frame& chart) const {
   if (mLabels.isEmpty()) return;
   const QFontMetricsF metrics(painter.font());
-  double widest = 0;
-  for (const QString& label : mLabels) widest = std::max(widest, metrics.horizontalAdvance(label));
+  const double widest = widestLabel(metrics, mLabels);
   const double slot = chart.plot.width() / chart.positions;
   const int every = std::max(1, int(std::ceil((widest + 8) / std::max(slot, 1e-3))));
   painter.setPen(colourOf(textColour, Qt::black));
+  // A label under the first or last position would stand out of the chart: it is moved in, and
+  // a label it then runs into is left out.
+  const double rightmost = chart.legend.right() + kMargin;
+  double taken = -1;
   for (int position = 0; position < mLabels.size(); position += every) {
-    const QRectF box(chart.x(position) - widest / 2 - 4, chart.plot.bottom() + 2, widest + 8, metrics.height());
+    QRectF box(chart.x(position) - widest / 2 - 4, chart.plot.bottom() + 2, widest + 8, metrics.height());
+    if (box.left() < 0) box.moveLeft(0);
+    if (box.right() > rightmost) box.moveRight(rightmost);
+    if (box.left() < taken) continue;
     painter.drawText(box, Qt::AlignCenter, mLabels[position]);
+    taken = box.right();
   }
 }
 
@@ -232,10 +332,16 @@ void SeriesChart::drawSeries(QPainter& painter, const Frame& chart) const {
       painter.setBrush(Qt::NoBrush);
       continue;
     }
-    painter.setPen(QPen(colour, 2));
+    if (chart.positions > chart.plot.width()) {
+      drawColumns(painter, chart, series.values, colour);
+      continue;
+    }
+    painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QImage dot = dense ? QImage() : dotImage(colour, painter.device()->devicePixelRatio());
+    const QPointF toCorner(dot.width() / dot.devicePixelRatio() / 2, dot.height() / dot.devicePixelRatio() / 2);
     QPolygonF run;
     const auto flush = [&] {
-      if (run.size() > 1) painter.drawPolyline(run);
+      drawLine(painter, run);
       run.clear();
     };
     for (int position = 0; position < series.values.size(); ++position) {
@@ -246,11 +352,7 @@ void SeriesChart::drawSeries(QPainter& painter, const Frame& chart) const {
       }
       const QPointF point(chart.x(position), chart.y(value));
       run.append(point);
-      if (!dense) {
-        painter.setBrush(colour);
-        painter.drawEllipse(point, kPointRadius, kPointRadius);
-        painter.setBrush(Qt::NoBrush);
-      }
+      if (!dense) painter.drawImage(point - toCorner, dot);
     }
     flush();
   }

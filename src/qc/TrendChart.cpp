@@ -10,22 +10,18 @@ namespace {
 
 constexpr qint64 kOneDay = 86400;
 
-// Each wanted key's patch in each job, by the job's position: the job's first patch with that
-// key, none where the job lacks it.
-QHash<QString, QList<std::shared_ptr<ColorBarPatchDefinition>>> patchesByKey(const TrendChart::Jobs& jobs,
-                                                                             const QStringList& keys) {
-  QHash<QString, QList<std::shared_ptr<ColorBarPatchDefinition>>> byKey;
-  for (const QString& key : keys) byKey.insert(key, QList<std::shared_ptr<ColorBarPatchDefinition>>(jobs.size()));
-  for (qsizetype position = 0; position < jobs.size(); ++position) {
-    if (!jobs[position]) continue;
-    for (const auto& patch : jobs[position]->getAllPatches()) {
-      if (!patch) continue;
-      const auto entry = byKey.find(patch->generalized());
-      if (entry != byKey.end() && !(*entry)[position]) (*entry)[position] = patch;
+// The wanted keys, each once, in the order given, and where each stands in that list.
+struct KeyList {
+  explicit KeyList(const QStringList& keys) {
+    for (const QString& key : keys) {
+      if (index.contains(key)) continue;
+      index.insert(key, int(distinct.size()));
+      distinct.append(key);
     }
   }
-  return byKey;
-}
+  QStringList distinct;
+  QHash<QString, int> index;
+};
 
 }  // namespace
 
@@ -43,25 +39,47 @@ void TrendChart::buildData(const Jobs& jobList, const QStringList& keys, TestTyp
   if (!DataPoints) DataPoints.emplace();
   const qsizetype offset = mJobs.size();
   mJobs += jobList;
-  const auto byKey = patchesByKey(jobList, keys);
-  QStringList done;
-  for (const QString& key : keys) {
-    if (done.contains(key)) continue;
-    done.append(key);
-    const auto& patches = byKey[key];
-    const auto first = std::find_if(patches.begin(), patches.end(), [](const auto& patch) { return bool(patch); });
-    Series series;
-    series.label = first != patches.end() ? (*first)->Title : QString();
-    series.colour = first != patches.end() ? seriesColour(**first) : T7NGUI::SmartBlack();
-    series.values = QList<double>(offset, NAN);
-    QList<double> plotted;
-    for (const auto& patch : patches) {
-      const std::optional<double> value = patch ? testValue(*patch, testType) : std::nullopt;
-      series.values.append(value.value_or(NAN));
-      if (value) plotted.append(*value);
+  const KeyList wanted(keys);
+  const qsizetype keyCount = wanted.distinct.size();
+
+  // One walk over every patch of every job, reading its key and its value together: over
+  // thousands of jobs the time goes into fetching the patches, so each is fetched once. The
+  // key's place is first looked for where the same strip place found it in the job before,
+  // which for the jobs of one bar is nearly always right.
+  QList<QList<double>> values(keyCount, QList<double>(offset + jobList.size(), NAN));
+  QList<std::shared_ptr<ColorBarPatchDefinition>> firsts(keyCount);
+  QList<int> guesses;
+  QList<bool> met(keyCount);
+  for (qsizetype position = 0; position < jobList.size(); ++position) {
+    const auto& job = jobList[position];
+    if (!job) continue;
+    met.fill(false);
+    const auto& patches = job->getAllPatches();
+    if (guesses.size() < patches.size()) guesses.resize(patches.size(), -1);
+    for (qsizetype place = 0; place < patches.size(); ++place) {
+      const auto& patch = patches[place];
+      if (!patch) continue;
+      const QString& key = patch->generalizedKey();
+      int k = guesses[place];
+      if (k < 0 || wanted.distinct[k] != key) k = guesses[place] = wanted.index.value(key, -1);
+      if (k < 0 || met[k]) continue;  // not wanted, or a later patch of a key already met
+      met[k] = true;
+      if (!firsts[k]) firsts[k] = patch;
+      if (const std::optional<double> value = testValue(*patch, testType)) values[k][offset + position] = *value;
     }
-    series.tag = key;
-    DataPoints->insert(key, plotted);
+  }
+
+  for (qsizetype k = 0; k < keyCount; ++k) {
+    const auto& first = firsts[k];
+    Series series;
+    series.label = first ? first->Title : QString();
+    series.colour = first ? seriesColour(*first) : T7NGUI::SmartBlack();
+    QList<double> plotted;
+    for (qsizetype i = offset; i < values[k].size(); ++i)
+      if (!std::isnan(values[k][i])) plotted.append(values[k][i]);
+    series.values = std::move(values[k]);
+    series.tag = wanted.distinct[k];
+    DataPoints->insert(wanted.distinct[k], plotted);
     addSeries(std::move(series));
   }
   addLabels(labelsFor(jobList));
@@ -74,11 +92,23 @@ QStringList TrendChart::labelsFor(const Jobs& jobList) const {
   const auto stampOf = [](const std::shared_ptr<PatchSet>& job) { return job ? job->stamp : QDateTime(); };
   const bool dates = stampOf(jobList.first()).secsTo(stampOf(jobList.last())) > kOneDay;
   const QLocale locale;
+  // Many jobs share a day, or a time: each is written once.
+  QHash<QDate, QString> days;
+  QHash<QTime, QString> times;
   QStringList labels;
+  labels.reserve(jobList.size());
   for (qsizetype i = 0; i < jobList.size(); ++i) {
     const QDateTime stamp = stampOf(jobList[i]);
-    const QString when = dates ? locale.toString(stamp.date(), QLocale::ShortFormat)
-                               : locale.toString(stamp.time(), QLocale::ShortFormat);
+    QString when;
+    if (dates) {
+      auto day = days.find(stamp.date());
+      if (day == days.end()) day = days.insert(stamp.date(), locale.toString(stamp.date(), QLocale::ShortFormat));
+      when = *day;
+    } else {
+      auto time = times.find(stamp.time());
+      if (time == times.end()) time = times.insert(stamp.time(), locale.toString(stamp.time(), QLocale::ShortFormat));
+      when = *time;
+    }
     labels.append(QString::number(i + 1) + QStringLiteral(") ") + when);
   }
   return labels;

@@ -17,6 +17,15 @@ VariabilityReport::VariabilityReport(const Jobs& jobs) {
   for (const auto& patch : model->getAllPatches())
     if (patch) Colors.append(patch->generalized());
   for (qsizetype i = 1; i < jobs.size(); ++i) (model->compatible(jobs[i], true) ? usedJobs : unusedJobs).append(jobs[i]);
+  // Each used job's first patch of each key, letter case ignored, as PatchSet::getGeneralized
+  // finds it, looked up once per job rather than once per colour.
+  for (const auto& job : usedJobs) {
+    QHash<QString, std::shared_ptr<ColorBarPatchDefinition>>& patches = mPatchesByKey.emplace_back();
+    for (const auto& patch : job->getAllPatches()) {
+      const QString folded = patch->generalized().toCaseFolded();
+      if (!patches.contains(folded)) patches.insert(folded, patch);
+    }
+  }
   const auto tolerances = model->getTolerances();
   const T7NCM::DeltaETypes formula = tolerances ? tolerances->DeltaEType : T7NCM::DeltaETypes::CIE2000;
   for (const QString& key : Colors)
@@ -27,8 +36,9 @@ VariabilityReport::VariabilityReport(const Jobs& jobs) {
 QList<deData::Point> VariabilityReport::pointsOf(const QString& key, T7NCM::DeltaETypes formula) const {
   QList<std::shared_ptr<CMLab>> samples;
   samples.reserve(usedJobs.size());
-  for (const auto& job : usedJobs) {
-    const auto patch = job->getGeneralized(key);
+  const QString folded = key.toCaseFolded();
+  for (const auto& patches : mPatchesByKey) {
+    const auto patch = patches.value(folded);
     samples.append(patch ? patch->getSampleLab() : nullptr);
   }
   QList<deData::Point> points;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -35,4 +36,6 @@ public:
 
 private:
   QList<deData::Point> pointsOf(const QString& key, T7NCM::DeltaETypes formula) const;
+
+  QList<QHash<QString, std::shared_ptr<ColorBarPatchDefinition>>> mPatchesByKey;  // by used job
 };

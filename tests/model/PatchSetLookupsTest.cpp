@@ -40,6 +40,8 @@ TEST_F(PatchSetCompatibilityTest, SamePatchesInAnyOrderMatchOncePerKey) {
   EXPECT_FALSE(set->compatible(nullptr, false));
   EXPECT_FALSE(bar({keyed("a"), keyed("a"), keyed("b")})->compatible(bar({keyed("A"), keyed("b"), keyed("b")}), false));
   EXPECT_TRUE(bar({})->compatible(bar({}), true));
+  EXPECT_TRUE(bar({keyed("a"), keyed("B")})->compatible(bar({keyed("A"), keyed("b")}), false));
+  EXPECT_FALSE(bar({keyed("a"), keyed("b")})->compatible(bar({keyed("a"), keyed("c")}), false));
 }
 
 TEST_F(PatchSetCompatibilityTest, ToleranceCheckAsksForEquivalentSets) {

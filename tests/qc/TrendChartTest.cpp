@@ -148,6 +148,33 @@ TEST_F(TrendChartTest, TheLineBreaksAtAGap) {
   EXPECT_TRUE(onLine(first));
 }
 
+// Thousands of sheets on a few hundred pixels: the line still covers each column it passes,
+// from its lowest to its highest value there, and still breaks at a gap.
+TEST_F(TrendChartTest, ACrowdedLineFillsTheColumnsItCrossesAndBreaksAtAGap) {
+  SeriesChart crowded;
+  crowded.resize(400, 200);
+  crowded.legendShown = false;
+  SeriesChart::Series zigzag;
+  zigzag.colour = std::make_shared<const T7NGUI::ColorGroup>(QColor(255, 0, 0));
+  for (int position = 0; position < 4000; ++position)
+    zigzag.values.append(position >= 1500 && position < 2500 ? NAN : (position % 2 ? 10.0 : 0.0));
+  crowded.addSeries(zigzag);
+  const QImage picture = crowded.grab().toImage();
+  const auto redIn = [&](int position) {
+    const QPointF top = *crowded.valuePoint(0, position % 2 ? position : position + 1);
+    const QPointF bottom = *crowded.valuePoint(0, position % 2 ? position + 1 : position);
+    int red = 0;
+    for (int y = int(top.y()); y <= int(bottom.y()); ++y) red += picture.pixelColor(int(top.x()), y) == QColor(255, 0, 0);
+    return double(red) / (int(bottom.y()) - int(top.y()) + 1);
+  };
+  EXPECT_GT(redIn(200), 0.9);   // the whole swing, from 0 to 10, in one column
+  EXPECT_GT(redIn(3600), 0.9);
+  int inGap = 0;
+  const int gapColumn = int((*crowded.valuePoint(0, 1499)).x() + (*crowded.valuePoint(0, 2500)).x()) / 2;
+  for (int y = 0; y < picture.height(); ++y) inGap += picture.pixelColor(gapColumn, y) == QColor(255, 0, 0);
+  EXPECT_EQ(inGap, 0);
+}
+
 TEST_F(TrendChartTest, AJobWithoutTheKeyLeavesItsPositionEmpty) {
   Jobs jobs = run({1, 2});
   auto other = std::make_shared<PatchSet>();

@@ -195,6 +195,32 @@ TEST_P(TrendViewScreenshotsTest, TheViewWithEachChart) {
   (void)view.release();  // the window deletes it
 }
 
+// Far more sheets than the chart has pixel columns: each line drawn as a band over the columns
+// it crosses, Blue's unmeasured sheets left open, the date labels thinned and kept inside.
+TEST_P(TrendViewScreenshotsTest, ACrowdedTrendChart) {
+  static const Jobs jobs = [] {
+    Jobs made;
+    const QList<Aim> bar = aims();
+    for (int i = 0; i < 450; ++i) {
+      QList<Sample> samples;
+      for (qsizetype k = 0; k < bar.size(); ++k) {
+        const double shift = std::sin(i * 0.37 + k * 2.0) * (0.5 + k * 0.4) + (k - 1) * 1.5 + i / 300.0;
+        samples.append(i >= 200 && i < 240 && k == 1 ? Sample() : Sample(std::array<double, 3>{bar[k].L + shift, bar[k].a, bar[k].b}));
+      }
+      made.append(job(start().addSecs(3600 * i), samples));
+    }
+    return made;
+  }();
+  auto window = host(460, 211);
+  TrendChart chart(window.get());
+  chart.setGeometry(20, 20, 420, 171);
+  QStringList keys;
+  for (qsizetype k = 0; k < 3; ++k) keys.append(keyOf(jobs[0], k));
+  chart.buildData(jobs, keys, Type::DeltaL, true);
+  ASSERT_GT(chart.labels().size(), 400);
+  save(*window, "trend-chart-crowded");
+}
+
 INSTANTIATE_TEST_SUITE_P(Appearances, TrendViewScreenshotsTest, ::testing::Bool(), appearanceName);
 
 }  // namespace
