@@ -1,7 +1,7 @@
-// The trend page over 10,000 saved jobs of one 100-patch colour bar: the QC panel's choice of the
-// last 30 jobs that fit the loaded bar, then the page built from them (trend chart, variability
-// report and chart, scatter column) and drawn; and the trend chart alone given all 10,000 jobs,
-// built and drawn.
+// The trend page over 10,000 saved jobs of one 100-patch colour bar: the page built from the last
+// 30 jobs that fit the loaded bar (trend chart, variability report and chart, scatter column) and
+// drawn; the QC panel's choice of those 30, on its own; and the trend chart alone given all 10,000
+// jobs, built and drawn.
 
 #include <benchmark/benchmark.h>
 
@@ -96,15 +96,24 @@ void BM_TrendPageOfTheLast30CompatibleJobs(benchmark::State& state) {
   T7NGUI::loadColors();
   savedJobs();  // made before the clock runs
   const auto bar = savedJob(kJobs);
+  const auto charted = lastCompatible(bar);
   trending view;
   view.resize(1400, 636);
   view.show();
   for (auto _ : state) {
-    view.BuildData(lastCompatible(bar));
+    view.BuildData(charted);
     benchmark::DoNotOptimize(view.grab());
   }
 }
 BENCHMARK(BM_TrendPageOfTheLast30CompatibleJobs)->Unit(benchmark::kMillisecond);
+
+// The QC panel's own pick of those 30 out of 10,000 jobs in its trend list, apart from the page.
+void BM_PickOfTheLast30CompatibleJobs(benchmark::State& state) {
+  savedJobs();
+  const auto bar = savedJob(kJobs);
+  for (auto _ : state) benchmark::DoNotOptimize(lastCompatible(bar));
+}
+BENCHMARK(BM_PickOfTheLast30CompatibleJobs)->Unit(benchmark::kMillisecond);
 
 void BM_TrendChartOfAll10000Jobs(benchmark::State& state) {
   T7NGUI::loadColors();
