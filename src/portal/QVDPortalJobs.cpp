@@ -326,6 +326,10 @@ Offer uploadJob(QVDAPIClient& client, const UploadTarget& target, const PatchSet
     return failWith(message, "The synchronized QC job could not be bound to the active workspace.");
   if (!target.cache->SaveJobRecord(target.email, target.workspaceID, localID, verified))
     return failWith(message, "The synchronized QC job could not be saved in the local workspace cache.");
+  // The history's local pages leave out the jobs the portal holds, or the job would be listed
+  // there and on the portal's pages too. A mark that fails is made by the next search page that
+  // lists the job; the upload itself is done.
+  T7NApp::MarkHistoryJobsOnPortal(target.workspaceID, false, {{captureID, jobID}});
   return Offer::Uploaded;
 }
 

@@ -13,9 +13,11 @@
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "portal/QVDAPIClient.h"
+#include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalJobs.h"
 #include "portal/QVDPortalSync.h"
 #include "portal/state/QVDPortal.h"
+#include "storage/JobHistory.h"
 #include "storage/StorageSettings.h"
 #include "support/ColourManagement.h"
 #include "support/FileSizeLimit.h"
@@ -185,6 +187,25 @@ TEST_F(PortalJobUploadTest, AJobGoesUpOnceWithItsSnapshotsIsReadBackBoundAndCach
   mPortal->clearRequests();
   EXPECT_EQ(runSync().units, 0) << "a cached job is only bound again";
   EXPECT_TRUE(uploads().isEmpty());
+}
+
+TEST_F(PortalJobUploadTest, AnUploadedJobLeavesTheLocalPagesSoASearchCountsItOnce) {
+  const PatchSetPtr job = measuredJob(0xA2, "Counted once");
+  store(job);
+  const T7NApp::JobHistory::SearchCriteria everything;
+  ASSERT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything), 1);
+  EXPECT_EQ(runSync().message, "");
+  ASSERT_TRUE(cachedRecord(job).isObject());
+  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything), 0) << "the portal holds it now";
+
+  // A page of one holds the newest of the demo's jobs, not this older one: the portal's total
+  // counts it, the local pages do not.
+  ASSERT_TRUE(QVDPortal::BeginHistorySearch(QJsonObject(), 0, 1));
+  ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 20000));
+  ASSERT_EQ(QVDPortal::RemoteHistoryJobs().size(), 1);
+  EXPECT_NE(QVDPortal::RemoteHistoryJobs().first()->Name, "Counted once");
+  const qint64 onPortal = mPortal->store().qcJobs(mDemo.workspaceID).size();
+  EXPECT_EQ(QVDPortal::HistorySearchTotal() + T7NApp::JobHistory::LocalOnlyCount(everything), onPortal);
 }
 
 TEST_F(PortalJobUploadTest, NamesIdentifiersAndStampsDecideWhatIsSent) {
