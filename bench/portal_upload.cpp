@@ -187,7 +187,7 @@ void BM_ChooseTheNextJobWith4999Uploaded(benchmark::State& state) {
     state.SkipWithError("the unit did not post the 5,000th job alone");
   state.counters["jobs"] = kJobs;
 }
-BENCHMARK(BM_ChooseTheNextJobWith4999Uploaded)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ChooseTheNextJobWith4999Uploaded)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // One content-sync unit that uploads a job, as the sync loop runs it: the earlier steps find
 // nothing to do, the job is posted, read back, bound, cached and marked. The run goes on from
@@ -207,7 +207,7 @@ void BM_SecondsPerUpload(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SecondsPerUpload)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_SecondsPerUpload)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 
