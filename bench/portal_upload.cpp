@@ -14,28 +14,17 @@
 
 #include "BenchColourScience.h"
 #include "BenchMeasuredJob.h"
-#include "PortalStandIn.h"
-#include "platform/CredentialStore.h"
-#include "platform/Folders.h"
+#include "BenchPortalHome.h"
 #include "portal/QVDAPIClient.h"
-#include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalJobs.h"
-#include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalSync.h"
 #include "portal/state/QVDPortal.h"
 #include "storage/StorageSettings.h"
-#include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
 
 namespace {
 
 constexpr int kJobs = 5000;
 constexpr int kPatchesPerJob = 20;
-
-bool fail(QString& message, const char* text) {
-  message = QString::fromLatin1(text);
-  return false;
-}
 
 QString jobID(int n) { return QStringLiteral("%1").arg(n, 32, 16, QLatin1Char('0')); }
 
@@ -55,7 +44,7 @@ public:
     message = mMessage;
     return mReady;
   }
-  PortalStandIn& portal() { return *mPortal; }
+  PortalStandIn& portal() { return mHome.portal(); }
 
   // Saves a job of the account's after every other, not yet uploaded.
   bool addNewJob(QString& message) {
@@ -64,31 +53,15 @@ public:
 
 private:
   bool start(QString& message) {
-    if (!mRoot.isValid()) return fail(message, "No home for the run.");
-    Folders::setOverrideRoot(mRoot.path());
-    mPortal = std::make_unique<PortalStandIn>(QDir(mRoot.path()).filePath("portal.db"));
-    if (!mPortal->start()) return fail(message, "The stand-in portal could not start.");
-    mDemo = mPortal->seedDemo();
-    QVDPortal::ConnectionSettings settings;
-    settings.baseURL = mPortal->baseURL();
-    settings.publishableKey = mPortal->publishableKey();
-    QVDPortal::setSettings(settings);
-    Credentials::setStore(std::make_shared<InMemoryCredentialStore>());
-    mPreferences = std::make_unique<T7NDictionary>(QDir(mRoot.path()).filePath("prefs.json"), QString());
-    T7NApp::setPreferences(mPreferences.get());
-    T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(QDir(mRoot.path()).filePath("history.db"),
-                                                       StorageSettings::historyDatabaseKey(),
+    if (!mHome.start(message)) return false;
+    mDemo = mHome.demo();
+    T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(mHome.path("history.db"), StorageSettings::historyDatabaseKey(),
                                                        T7NApp::HistoryDB::kVersion));
-    if (!T7NApp::history()) return fail(message, "The history could not be opened.");
-    // The benchmarks run the sync's units themselves.
-    QVDPortal::setContentSyncStarter([] {});
-    std::optional<QJsonObject> signInReply, workspacesReply;
-    if (!QVDPortal::RequestSignIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, signInReply, workspacesReply,
-                                  message) ||
-        !QVDPortal::CompleteSignIn(PortalStandIn::kDemoEmail, signInReply, workspacesReply, message))
-      return false;
+    if (!T7NApp::history()) return benchFail(message, "The history could not be opened.");
     while (QVDPortal::GeneralWorker() || QVDPortal::BackgroundRefreshPending())
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // The benchmarks run the sync's units themselves.
+    QVDPortal::setContentSyncStarter([] {});
     // The run's first unit pages the colour-bar catalogue in; the units measured below only upload.
     QVDPortal::BeginPortalJobRun();
     while (QVDPortal::SyncNextManagedArtifact(message) && QVDPortal::ContentSyncPassDidWork()) {
@@ -141,19 +114,17 @@ private:
             {"summary_snapshot", QJsonObject{{"schema_version", 1}, {"patch_count", kPatchesPerJob},
                                              {"measured_patch_count", measured}, {"passed", true}}}};
         if (!cache->SaveJobRecord(QVDPortal::RememberedEmail(), mDemo.workspaceID, job->ID, record))
-          return fail(message, "A job record could not be cached.");
+          return benchFail(message, "A job record could not be cached.");
         onPortal.insert(capture, QStringLiteral("job-%1").arg(n));
       }
       transaction.commit();
     }
     if (!onPortal.isEmpty() && !T7NApp::MarkHistoryJobsOnPortal(mDemo.workspaceID, false, onPortal))
-      return fail(message, "The uploaded jobs could not be marked.");
+      return benchFail(message, "The uploaded jobs could not be marked.");
     return true;
   }
 
-  QTemporaryDir mRoot;
-  std::unique_ptr<PortalStandIn> mPortal;
-  std::unique_ptr<T7NDictionary> mPreferences;
+  BenchPortalHome mHome;
   PortalStandIn::Demo mDemo;
   int mNextJob = 0;
   bool mStarted = false;
