@@ -27,6 +27,8 @@ const QString kInvalidResponse = QStringLiteral("The Vexo Orvel portal returned 
 // Replies of the JSON calls larger than this are refused rather than held in memory.
 constexpr qint64 kMaxReplyBytes = 32 * 1024 * 1024;
 
+QByteArray compact(const QJsonObject& body) { return QJsonDocument(body).toJson(QJsonDocument::Compact); }
+
 std::atomic<bool> gClosing{false};
 QMutex gInFlightMutex;
 QSet<QNetworkReply*>& inFlight() {
@@ -149,10 +151,13 @@ std::optional<QJsonObject> QVDAPIClient::Get(const QString& path, QString& messa
   return Execute("GET", kRestPrefix + path, std::nullopt, true, message);
 }
 std::optional<QJsonObject> QVDAPIClient::Post(const QString& path, const QJsonObject& body, QString& message) {
-  return Execute("POST", kRestPrefix + path, body, true, message);
+  return Execute("POST", kRestPrefix + path, compact(body), true, message);
+}
+std::optional<QJsonObject> QVDAPIClient::Post(const QString& path, const QByteArray& json, QString& message) {
+  return Execute("POST", kRestPrefix + path, json, true, message);
 }
 std::optional<QJsonObject> QVDAPIClient::Patch(const QString& path, const QJsonObject& body, QString& message) {
-  return Execute("PATCH", kRestPrefix + path, body, true, message);
+  return Execute("PATCH", kRestPrefix + path, compact(body), true, message);
 }
 std::optional<QJsonObject> QVDAPIClient::Delete(const QString& path, QString& message) {
   return Execute("DELETE", kRestPrefix + path, std::nullopt, true, message);
@@ -160,16 +165,16 @@ std::optional<QJsonObject> QVDAPIClient::Delete(const QString& path, QString& me
 
 std::optional<QJsonObject> QVDAPIClient::SignIn(const QString& email, const QString& password, QString& message) {
   return Execute("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
-                 QJsonObject{{"email", email.trimmed()}, {"password", password}}, false, message);
+                 compact(QJsonObject{{"email", email.trimmed()}, {"password", password}}), false, message);
 }
 
 std::optional<QJsonObject> QVDAPIClient::RefreshSession(const QString& refreshToken, QString& message) {
   return Execute("POST", QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
-                 QJsonObject{{"refresh_token", refreshToken.trimmed()}}, false, message);
+                 compact(QJsonObject{{"refresh_token", refreshToken.trimmed()}}), false, message);
 }
 
 std::optional<QJsonObject> QVDAPIClient::Execute(const QByteArray& method, const QString& path,
-                                                 const std::optional<QJsonObject>& body, bool signInRequired,
+                                                 const std::optional<QByteArray>& body, bool signInRequired,
                                                  QString& message) {
   auto reply = ExecuteOnce(method, path, body, signInRequired, message);
   if (reply || !signInRequired || LastHTTPStatusCode != 401 || !RenewAccess) return reply;
@@ -187,7 +192,7 @@ std::optional<QJsonObject> QVDAPIClient::Execute(const QByteArray& method, const
 }
 
 std::optional<QJsonObject> QVDAPIClient::ExecuteOnce(const QByteArray& method, const QString& path,
-                                                     const std::optional<QJsonObject>& body, bool signInRequired,
+                                                     const std::optional<QByteArray>& body, bool signInRequired,
                                                      QString& message) {
   message.clear();
   LastHTTPStatusCode = 0;
@@ -215,7 +220,7 @@ std::optional<QJsonObject> QVDAPIClient::ExecuteOnce(const QByteArray& method, c
   send.url = QUrl(mBaseURL + path);
   send.headers = {{"apikey", mPublishableKey.toUtf8()}, {"Accept", "application/json"}};
   if (signInRequired) send.headers.append({"Authorization", "Bearer " + token.toUtf8()});
-  if (body) send.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+  send.body = body;
   send.timeoutMs = QVDPortal::Settings().requestTimeoutMs;
   const Exchange reply = exchange(send);
   if (reply.tooLarge) {

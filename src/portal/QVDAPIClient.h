@@ -17,6 +17,8 @@ public:
   // REST calls under "/functions/v1/qvd-api"; each needs AccessToken.
   std::optional<QJsonObject> Get(const QString& path, QString& message);
   std::optional<QJsonObject> Post(const QString& path, const QJsonObject& body, QString& message);
+  // A body already written as JSON text, for one whose members go in a given order.
+  std::optional<QJsonObject> Post(const QString& path, const QByteArray& json, QString& message);
   std::optional<QJsonObject> Patch(const QString& path, const QJsonObject& body, QString& message);
   std::optional<QJsonObject> Delete(const QString& path, QString& message);
   // The two token calls; they carry no "Authorization".
@@ -47,10 +49,10 @@ public:
   QString LastReasonCode;
 
 private:
-  std::optional<QJsonObject> Execute(const QByteArray& method, const QString& path, const std::optional<QJsonObject>& body,
+  std::optional<QJsonObject> Execute(const QByteArray& method, const QString& path, const std::optional<QByteArray>& body,
                                      bool signInRequired, QString& message);
   std::optional<QJsonObject> ExecuteOnce(const QByteArray& method, const QString& path,
-                                         const std::optional<QJsonObject>& body, bool signInRequired, QString& message);
+                                         const std::optional<QByteArray>& body, bool signInRequired, QString& message);
   static QString NormalizeBaseURL(const QString& address);
 
   QString mBaseURL;

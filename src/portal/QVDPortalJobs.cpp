@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "model/PatchSet.h"
+#include "platform/JsonWriter.h"
 #include "portal/QVDAPIClient.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalSync.h"
@@ -268,8 +269,9 @@ QJsonValue passedOf(T7NCM::DEResults status) {
 }
 
 // The first sample that names an instrument or a serial number gives both.
-QJsonObject deviceSnapshot(const QJsonArray& patches) {
-  QJsonObject device{{"platform", DesktopPlatformName()}};
+JsonWriter::Object deviceSnapshot(const QJsonArray& patches) {
+  JsonWriter::Object device;
+  device.add(QStringLiteral("platform"), DesktopPlatformName());
   for (const QJsonValue& patch : patches) {
     const QJsonValue sampleValue = patch.toObject().value(QLatin1String("sample"));
     if (!sampleValue.isObject()) continue;
@@ -278,37 +280,73 @@ QJsonObject deviceSnapshot(const QJsonArray& patches) {
                                                                       : sample.value(QLatin1String("devicename"));
     const QString name = named.toString().trimmed();
     const QString serial = sample.value(QLatin1String("devicesn")).toString().trimmed();
-    if (!name.isEmpty()) device.insert(QStringLiteral("device_name"), name);
-    if (!serial.isEmpty()) device.insert(QStringLiteral("serial_number"), serial);
+    if (!name.isEmpty()) device.add(QStringLiteral("device_name"), name);
+    if (!serial.isEmpty()) device.add(QStringLiteral("serial_number"), serial);
     if (!name.isEmpty() || !serial.isEmpty()) break;
   }
   return device;
 }
 
-QJsonObject uploadBody(const PatchSet& job, const QString& captureID, const QString& name, const QJsonObject& snapshot,
-                       qint64 measured) {
+// The snapshot's members in the portal's order; the tolerances and the patches as the job's own
+// form gives them.
+JsonWriter::Object orderedSnapshot(const QJsonObject& snapshot) {
+  JsonWriter::Object ordered;
+  for (const char* key : {"schema_version", "rows", "tolerances", "scca", "notes", "patches"}) {
+    const QJsonValue value = snapshot.value(QLatin1String(key));
+    if (!value.isUndefined()) ordered.add(QLatin1String(key), value);
+  }
+  const QJsonValue metadataValue = snapshot.value(QLatin1String("metadata"));
+  if (metadataValue.isObject()) {
+    const QJsonObject metadata = metadataValue.toObject();
+    JsonWriter::Object written;
+    const QJsonValue stamp = metadata.value(QLatin1String("source_timestamp"));
+    if (!stamp.isUndefined()) written.add(QStringLiteral("source_timestamp"), stamp);
+    const QJsonValue fields = metadata.value(QLatin1String("fields"));
+    if (fields.isArray()) {
+      JsonWriter::Array pairs;
+      for (const QJsonValue& field : fields.toArray()) {
+        pairs.add(JsonWriter::Object()
+                      .add(QStringLiteral("key"), field.toObject().value(QLatin1String("key")))
+                      .add(QStringLiteral("value"), field.toObject().value(QLatin1String("value"))));
+      }
+      written.add(QStringLiteral("fields"), pairs);
+    }
+    ordered.add(QStringLiteral("metadata"), written);
+  }
+  return ordered;
+}
+
+// The upload's JSON text, its members in the order the portal documents them.
+QByteArray uploadBody(const PatchSet& job, const QString& captureID, const QString& name, const QJsonObject& snapshot,
+                      qint64 measured) {
   const QJsonArray patches = snapshot.value(QLatin1String("patches")).toArray();
   const QJsonValue tolerances = snapshot.value(QLatin1String("tolerances"));
-  return {{"capture_id", captureID},
-          {"source_platform", DesktopPlatformName()},
-          {"source_app", "desktop"},
-          {"job_name", name},
-          {"comments", job.Notes},
-          {"measured_at", job.stamp.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"))},
-          {"job_snapshot", snapshot},
-          {"summary_snapshot", QJsonObject{{"schema_version", 1},
-                                           {"patch_count", qint64(patches.size())},
-                                           {"measured_patch_count", measured},
-                                           {"passed", passedOf(job.getOveralStatus())}}},
-          {"settings_snapshot", QJsonObject{{"tolerances", tolerances.isObject() ? tolerances : QJsonObject()},
-                                            {"scca", snapshot.value(QLatin1String("scca")).toBool(false)}}},
-          {"device_snapshot", deviceSnapshot(patches)}};
+  JsonWriter::Object summary;
+  summary.add(QStringLiteral("schema_version"), 1)
+      .add(QStringLiteral("patch_count"), qint64(patches.size()))
+      .add(QStringLiteral("measured_patch_count"), measured)
+      .add(QStringLiteral("passed"), passedOf(job.getOveralStatus()));
+  JsonWriter::Object settings;
+  settings.add(QStringLiteral("tolerances"), tolerances.isObject() ? tolerances : QJsonObject())
+      .add(QStringLiteral("scca"), snapshot.value(QLatin1String("scca")).toBool(false));
+  JsonWriter::Object body;
+  body.add(QStringLiteral("capture_id"), captureID)
+      .add(QStringLiteral("source_platform"), DesktopPlatformName())
+      .add(QStringLiteral("source_app"), "desktop")
+      .add(QStringLiteral("job_name"), name)
+      .add(QStringLiteral("comments"), job.Notes)
+      .add(QStringLiteral("measured_at"), job.stamp.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")))
+      .add(QStringLiteral("job_snapshot"), orderedSnapshot(snapshot))
+      .add(QStringLiteral("summary_snapshot"), summary)
+      .add(QStringLiteral("settings_snapshot"), settings)
+      .add(QStringLiteral("device_snapshot"), deviceSnapshot(patches));
+  return body.toJson();
 }
 
 // POST, read back, bind, cache. A failure leaves the job for the next run, which posts it again
 // under the same capture id.
 Offer uploadJob(QVDAPIClient& client, const UploadTarget& target, const PatchSet& job, const QString& captureID,
-                const QJsonObject& body, qint64 patchCount, QString& message) {
+                const QByteArray& body, qint64 patchCount, QString& message) {
   const auto answer = client.Post(target.jobsPath, body, message);
   if (!answer) return requestFailed(message);
   const QJsonValue record = answer->value(QLatin1String("record"));
@@ -326,6 +364,10 @@ Offer uploadJob(QVDAPIClient& client, const UploadTarget& target, const PatchSet
     return failWith(message, "The synchronized QC job could not be bound to the active workspace.");
   if (!target.cache->SaveJobRecord(target.email, target.workspaceID, localID, verified))
     return failWith(message, "The synchronized QC job could not be saved in the local workspace cache.");
+  // The history's local pages leave out the jobs the portal holds, or the job would be listed
+  // there and on the portal's pages too. A mark that fails is made by the next search page that
+  // lists the job; the upload itself is done.
+  T7NApp::MarkHistoryJobsOnPortal(target.workspaceID, false, {{captureID, jobID}});
   return Offer::Uploaded;
 }
 
@@ -354,7 +396,7 @@ Offer offerJob(QVDAPIClient& client, const UploadTarget& target, const PatchSet&
   }
   if (!job.stamp.isValid())
     return passOver(QStringLiteral("A saved QC job does not include a valid measurement date."), message);
-  const QJsonObject body = uploadBody(job, captureID, name, *snapshot, measured);
+  const QByteArray body = uploadBody(job, captureID, name, *snapshot, measured);
   return uploadJob(client, target, job, captureID, body, patchCount, message);
 }
 

@@ -10,6 +10,7 @@
 #include "model/PatchSet.h"
 #include "portal/state/QVDPortal.h"
 #include "storage/HistoryJobKeys.h"
+#include "storage/HistorySearchSupport.h"
 #include "storage/T7NApp.h"
 
 namespace T7NApp {
@@ -88,7 +89,8 @@ QString jobsForPortalStatement(bool includeUnbound) {
   const QString condition = includeUnbound
                                 ? QStringLiteral("workspace_id = ? or workspace_id is null or trim(workspace_id) = ''")
                                 : QStringLiteral("workspace_id = ?");
-  return QStringLiteral("select data, created_by_user_id from history where %1 order by stamp").arg(condition);
+  // Jobs of one stamp in the order they were saved, whichever index serves the query.
+  return QStringLiteral("select data, created_by_user_id from history where %1 order by stamp, rowid").arg(condition);
 }
 
 // The rows' jobs (columns data and created_by_user_id) that the signed-in account may upload, in
@@ -192,7 +194,9 @@ PatchSetPtr saveMeasuredJob(const PatchSetPtr& job) {
 
 bool BindHistoryJobToWorkspace(const QString& jobIDText, const QString& workspaceIDText) {
   try {
-    const auto database = history();
+    // Found by its identifier through the search's index: the upload binds every job it walks
+    // again, and without the index each lookup reads the whole history with the jobs' records.
+    const auto database = HistorySearchSupport::searchableHistory();
     if (!database) return false;
     const QString jobID = jobIDText.trimmed();
     const QString workspaceID = workspaceIDText.trimmed();
@@ -229,7 +233,7 @@ bool BindHistoryJobToWorkspace(const QString& jobIDText, const QString& workspac
 
 bool UpdateHistoryJobFromPortal(const QString& jobIDText, const QString& workspaceIDText, const QString& creatorText,
                                 const QString& jobNameText, const QString& commentText) {
-  const auto database = history();
+  const auto database = HistorySearchSupport::searchableHistory();
   if (!database) return false;
   const QString jobID = jobIDText.trimmed();
   const QString workspaceID = workspaceIDText.trimmed();
@@ -280,7 +284,9 @@ bool UpdateHistoryJobFromPortal(const QString& jobIDText, const QString& workspa
 QList<PatchSetPtr> HistoryJobsForPortal(const QString& workspaceIDText, bool includeUnbound) {
   QList<PatchSetPtr> jobs;
   try {
-    const auto database = history();
+    // The upload binds each listed job again by its identifier: the search's indexes serve those
+    // lookups, made here, at the run's start, rather than in the middle of an upload.
+    const auto database = HistorySearchSupport::searchableHistory();
     const QString workspaceID = workspaceIDText.trimmed();
     if (!database || !isHistoryWorkspace(workspaceID)) return jobs;
     const auto lock = database->lock();

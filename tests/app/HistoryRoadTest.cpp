@@ -1,7 +1,8 @@
 // The history browser end to end: the real main window against the stand-in portal, which holds
-// 120 jobs of the demo workspace beside 60 jobs only this computer holds. A search is paged
-// through, a job opened, exported as CSV, printed and resumed in the QC panel, and a job saved
-// there is found by the next search.
+// 120 jobs of the demo workspace, and 60 jobs saved on this computer, which the content sync
+// shares with the workspace. A search counts each job once, is paged through, a job opened,
+// exported as CSV, printed and resumed in the QC panel, and a job saved there is found by the
+// next search.
 #include <QFile>
 #include <QMenu>
 #include <QUuid>
@@ -16,6 +17,7 @@
 #include "history/HistoryControl.h"
 #include "io/Exporter.h"
 #include "portal/QVDPortalHistorySearch.h"
+#include "portal/QVDPortalSync.h"
 #include "qc/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"
 #include "qc/ReportPrinting.h"
@@ -51,14 +53,14 @@ protected:
                         .patches = {"Cyan", "Magenta", "Yellow", "Black"},
                         .creatorName = "Demo"});
     }
-    // The local jobs stay on this computer: the portal refuses their upload.
-    portal->setFault(PortalStandIn::kQcJobsPost, PortalStandIn::Fault(PortalStandIn::Fault::Kind::Status, 503));
     signIn();
     for (int i = 0; i < kLocalJobs; ++i) ASSERT_TRUE(T7NApp::saveMeasuredJob(localJob(i)));
     ReportPrinting::PrintToFile = path("printed.pdf");
     make();
     qc = static_cast<ColorTool*>(window->tools[Shell::MainGUI::QCPage]);
     history = static_cast<HistoryControl*>(window->tools[Shell::MainGUI::HistoryPage]);
+    // A search while jobs go up counts those on neither side of it; this one starts once all are up.
+    ASSERT_TRUE(sharedSettle(kLocalJobs));
   }
   void TearDown() override {
     ReportPrinting::PrintToFile.clear();
@@ -66,7 +68,7 @@ protected:
     WithStandInPortal::TearDown();
   }
 
-  // A measured job of paper and the four solids, not on the portal.
+  // A measured job of paper and the four solids, not yet on the portal.
   PatchSetPtr localJob(int i) const {
     auto job = std::make_shared<PatchSet>();
     job->Name = QStringLiteral("Local job %1").arg(i + 1);
@@ -74,6 +76,21 @@ protected:
     for (const Patch& patch : patches) job->addPatch(patch, false);
     for (int p = 0; p < patches.size(); ++p) job->setMeasurement(patches[p], p == 0 ? paper() : ink(p - 1, 1.0));
     return job;
+  }
+
+  // The content sync has finished with `count` of this computer's jobs on the portal.
+  ::testing::AssertionResult sharedSettle(int count) const {
+    // The portal's jobs are read once the sync is over: reading them costs this thread, which
+    // also answers the sync's requests.
+    const bool settled =
+        QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::ContentSyncPending(); }, 120000);
+    qsizetype shared = 0;
+    for (const QJsonObject& job : portal->store().qcJobs(demo.workspaceID))
+      shared += job.value("source_app") == QLatin1String("desktop");
+    if (settled && shared == count) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << shared << " shared, the sync "
+                                         << (settled ? "over: " : "still running: ")
+                                         << QVDPortal::ContentSyncStatus().toStdString();
   }
 
   QString counter() const { return history->RecordNumber()->text(); }
@@ -115,9 +132,11 @@ TEST_F(HistoryRoadTest, ASearchIsPagedOpenedExportedPrintedAndResumedAndASavedJo
   // Across the end of the first portal page.
   for (int position = 2; position <= 51; ++position)
     pressUntil(history->nextRecord(), QString::number(position) + "/" + total);
-  // The last job, one only this computer holds.
+  // The last job, the portal's oldest; then the newest, one measured here and shared since.
   pressUntil(history->LastRecord(), total + "/" + total);
   ASSERT_GT(history->TheColorBar()->RowCount(), 0);
+  pressUntil(history->FirstRecord(), "1/" + total);
+  ASSERT_TRUE(history->TheColorBar()->GetPatchSet()->Name.startsWith("Local job "));
 
   const QString csv = path("shown.csv");
   answer(QStringLiteral("save-file"), csv);
@@ -142,6 +161,7 @@ TEST_F(HistoryRoadTest, ASearchIsPagedOpenedExportedPrintedAndResumedAndASavedJo
   for (const Patch& patch : resumed->getAllPatches()) resumed->setMeasurement(patch, ink(0, 0.9));
   qc->ColorMeasurementDashboard1()->setJobName(QStringLiteral("Resumed run"));
   ASSERT_TRUE(qc->doSave());
+  ASSERT_TRUE(sharedSettle(kLocalJobs + 1));
   search("1/" + QString::number(kPortalJobs + kLocalJobs + 1));
   EXPECT_TRUE(asked().isEmpty()) << asked().join(", ").toStdString();
 }

@@ -5,9 +5,7 @@
 
 #include "MainGUIFixture.h"
 #include "PortalMainGUIFixture.h"
-#include "controls/ColorBar.h"
-#include "controls/MeasurementButton.h"
-#include "controls/SegmentedControl.h"
+#include "QCPanelOperator.h"
 #include "controls/SimpleButton.h"
 #include "platform/Folders.h"
 #include "portal/QVDPortalSync.h"
@@ -22,7 +20,8 @@ namespace {
 using Bands = QList<double>;
 using Mode = ColorTool::AdvanceMode;
 
-class JobUploadRoadTest : public WithStandInPortal<MainGUITest>, protected SimulatedInstruments {
+class JobUploadRoadTest : public WithStandInPortal<MainGUITest>, protected SimulatedInstruments,
+                          protected QCPanelOperator {
 protected:
   void SetUp() override {
     WithStandInPortal::SetUp();
@@ -61,25 +60,7 @@ protected:
     return count;
   }
 
-  void clickMode(Mode mode) {
-    SegmentedControl* control = qc->AdvanceModeControl();
-    int left = 0;
-    for (int i = 0; i < int(mode); ++i) left += control->segment(i).width;
-    QTest::mouseClick(control, Qt::LeftButton, {},
-                      QPoint(left + control->segment(int(mode)).width / 2, control->height() / 2));
-  }
-  void measureRow(const PatchSet::PatchList& patches, int row) {
-    ColorBar* list = qc->TheColorBar();
-    const QModelIndex index = list->model()->index(row, 0);
-    list->scrollTo(index);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-    const auto before = patches[row]->SampleValue();
-    QTest::mouseClick(qc->MeasurementButton1()->PressButton, Qt::LeftButton);
-    ASSERT_TRUE(eventually([&] { return patches[row]->SampleValue() != before; }));
-  }
-
   EventLog log;
-  ColorTool* qc = nullptr;
 };
 
 TEST_F(JobUploadRoadTest, AJobMeasuredAndSavedOnTheQCPanelGoesUpOnce) {

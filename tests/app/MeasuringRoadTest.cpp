@@ -13,6 +13,7 @@
 
 #include "AnalyticsCollectorStandIn.h"
 #include "MainGUIFixture.h"
+#include "QCPanelOperator.h"
 #include "colour/T7NCMGrading.h"
 #include "colour/T7NCMScreen.h"
 #include "colour/T7NGUI.h"
@@ -65,7 +66,7 @@ QByteArray contentOf(const QString& file) {
 // open and in front with the QC panel on show, and both simulated instrument libraries ready.
 // The bar is a sheet's: paper, the four process solids, a cyan tint and a spot orange, each
 // aiming at a known spectrum.
-class MeasuringRoadTest : public MainGUITest, protected SimulatedInstruments {
+class MeasuringRoadTest : public MainGUITest, protected SimulatedInstruments, protected QCPanelOperator {
 protected:
   enum Sheet { Paper, Cyan, Magenta, Yellow, Black, CyanTint, Orange, SheetSize };
 
@@ -151,27 +152,6 @@ protected:
 
   // --- The operator ----------------------------------------------------------------------------
 
-  void clickRow(int row) {
-    ColorBar* list = qc->TheColorBar();
-    const QModelIndex index = list->model()->index(row, 0);
-    list->scrollTo(index);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-  }
-  void clickMeasure() { QTest::mouseClick(qc->MeasurementButton1()->PressButton, Qt::LeftButton); }
-  void clickMode(Mode mode) {
-    SegmentedControl* control = qc->AdvanceModeControl();
-    int left = 0;
-    for (int i = 0; i < int(mode); ++i) left += control->segment(i).width;
-    QTest::mouseClick(control, Qt::LeftButton, {},
-                      QPoint(left + control->segment(int(mode)).width / 2, control->height() / 2));
-  }
-  // Clicks the row, then the measure button, and waits for the reading to land on the patch.
-  void measureRow(const PatchSet::PatchList& patches, int row) {
-    clickRow(row);
-    const auto before = patches[row]->SampleValue();
-    clickMeasure();
-    ASSERT_TRUE(eventually([&] { return patches[row]->SampleValue() != before; }));
-  }
   // The whole sheet, patch by patch; `afterEach` looks at the panel after every reading.
   void measureSheet(const PatchSet::PatchList& patches, const std::function<void(int)>& afterEach = {}) {
     QList<QMap<QString, Bands>> steps;
@@ -202,7 +182,6 @@ protected:
   }
 
   EventLog log;  // older than the main window's listener: hears only what the window lets through
-  ColorTool* qc = nullptr;
 };
 
 // --- The main road ---------------------------------------------------------------------------------

@@ -131,6 +131,21 @@ TEST_F(PortalAccessRenewalTest, ATokenRevokedMidSearchIsRenewedOnceAndThePagePub
   EXPECT_EQ(QVDPortal::RemoteHistoryJobs().size(), 2);
 }
 
+TEST_F(PortalAccessRenewalTest, ATokenRevokedMidCollectionIsRenewedOnceAndEveryValueCollected) {
+  mPortal->clearRequests();
+  expireTokensAt("/qc-jobs/");  // the first full record after the page of 500
+  ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(true));
+  ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 20000));
+  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(), "Cloud history values loaded for all dates.");
+  EXPECT_EQ(renewals(), 1);
+  ASSERT_EQ(refusedRequests().size(), 1);
+  EXPECT_TRUE(refusedRequests().first().contains("/qc-jobs/"));
+  const auto values = QVDPortal::CloudHistorySuggestionData();
+  ASSERT_TRUE(values);
+  EXPECT_EQ(values->value("records").toArray().size(), 4) << "the demo's jobs, each once";
+  EXPECT_TRUE(QVDPortal::Auth().HasSavedSignIn());
+}
+
 TEST_F(PortalAccessRenewalTest, WorkersRefusedAtOnceShareOneRenewal) {
   mPortal->expireAccessTokens();
   mPortal->clearRequests();

@@ -5,7 +5,9 @@
 #include <QJsonArray>
 #include <QDirIterator>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QSet>
+#include <cctype>
 #include <cmath>
 
 #include "colour/T7NCMToleranceSet.h"
@@ -13,9 +15,11 @@
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "portal/QVDAPIClient.h"
+#include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalJobs.h"
 #include "portal/QVDPortalSync.h"
 #include "portal/state/QVDPortal.h"
+#include "storage/JobHistory.h"
 #include "storage/StorageSettings.h"
 #include "support/ColourManagement.h"
 #include "support/FileSizeLimit.h"
@@ -54,6 +58,59 @@ PatchSetPtr measuredJob(int number, const QString& name, int patches = 3) {
   }
   return job;
 }
+
+// The member names of every object of JSON text in the order they were written, by the path of
+// member names leading to it ("" the outer object, "job_snapshot/metadata"); the objects in an
+// array share the array's path followed by "[]". Qt's reader sorts them, so the text is walked.
+class WrittenOrder {
+public:
+  explicit WrittenOrder(const QByteArray& json) : mText(json) { value({}); }
+  QStringList of(const QString& path) const { return mMembers.value(path); }
+
+private:
+  char peek() {
+    while (mAt < mText.size() && std::isspace(static_cast<unsigned char>(mText[mAt]))) ++mAt;
+    return mAt < mText.size() ? mText[mAt] : '\0';
+  }
+  QString text() {
+    QByteArray read;
+    for (++mAt; mAt < mText.size() && mText[mAt] != '"'; ++mAt) {
+      if (mText[mAt] == '\\') read += mText[mAt++];
+      read += mText.mid(mAt, 1);
+    }
+    ++mAt;
+    return QString::fromUtf8(read);
+  }
+  // One value at the path, and everything inside it.
+  void value(const QString& path) {
+    const char first = peek();
+    if (first == '{' || first == '[') {
+      ++mAt;
+      const char close = first == '{' ? '}' : ']';
+      while (peek() != close && peek() != '\0') {
+        if (first == '{') {
+          const QString key = text();
+          mMembers[path] << key;
+          peek();
+          ++mAt;  // the colon
+          value(path.isEmpty() ? key : path + '/' + key);
+        } else {
+          value(path + "[]");
+        }
+        if (peek() == ',') ++mAt;
+      }
+      ++mAt;
+    } else if (first == '"') {
+      text();
+    } else {
+      while (mAt < mText.size() && !QByteArray(",}] \t\r\n").contains(mText[mAt])) ++mAt;
+    }
+  }
+
+  QByteArray mText;
+  qsizetype mAt = 0;
+  QHash<QString, QStringList> mMembers;
+};
 
 }  // namespace
 
@@ -121,12 +178,16 @@ protected:
     }
   }
 
+  QList<QByteArray> uploadTexts() const {
+    QList<QByteArray> bodies;
+    for (const auto& request : mPortal->requests()) {
+      if (request.method == "POST" && request.path.endsWith("/qc-jobs")) bodies << request.body;
+    }
+    return bodies;
+  }
   QList<QJsonObject> uploads() const {
     QList<QJsonObject> bodies;
-    for (const auto& request : mPortal->requests()) {
-      if (request.method == "POST" && request.path.endsWith("/qc-jobs"))
-        bodies << QJsonDocument::fromJson(request.body).object();
-    }
+    for (const QByteArray& text : uploadTexts()) bodies << QJsonDocument::fromJson(text).object();
     return bodies;
   }
   // The workspace's jobs on the portal other than the demo's own four, by capture id.
@@ -145,6 +206,7 @@ protected:
 
 TEST_F(PortalJobUploadTest, AJobGoesUpOnceWithItsSnapshotsIsReadBackBoundAndCached) {
   const PatchSetPtr job = measuredJob(0xA1, "  Carton 7  ");
+  job->setMetadata({{"Press", "4"}});
   store(job, {}, {}, {});  // unbound and without creator: the owner's to upload
   mPortal->clearRequests();
   EXPECT_EQ(runSync().message, "");
@@ -152,9 +214,21 @@ TEST_F(PortalJobUploadTest, AJobGoesUpOnceWithItsSnapshotsIsReadBackBoundAndCach
   const QList<QJsonObject> sent = uploads();
   ASSERT_EQ(sent.size(), 1);
   const QJsonObject body = sent.first();
-  EXPECT_EQ(body.keys(), (QStringList{"capture_id", "comments", "device_snapshot", "job_name", "job_snapshot",
-                                      "measured_at", "settings_snapshot", "source_app", "source_platform",
-                                      "summary_snapshot"}));
+  // The members in the order the portal documents them, as the stand-in received them.
+  const WrittenOrder order(uploadTexts().first());
+  EXPECT_EQ(order.of(""), (QStringList{"capture_id", "source_platform", "source_app", "job_name", "comments",
+                                       "measured_at", "job_snapshot", "summary_snapshot", "settings_snapshot",
+                                       "device_snapshot"}));
+  EXPECT_EQ(order.of("job_snapshot"),
+            (QStringList{"schema_version", "rows", "tolerances", "scca", "notes", "patches", "metadata"}));
+  EXPECT_EQ(order.of("job_snapshot/metadata"), (QStringList{"source_timestamp", "fields"}));
+  EXPECT_EQ(order.of("job_snapshot/metadata/fields[]"), (QStringList{"key", "value"}));
+  EXPECT_EQ(order.of("summary_snapshot"),
+            (QStringList{"schema_version", "patch_count", "measured_patch_count", "passed"}));
+  EXPECT_EQ(order.of("settings_snapshot"), (QStringList{"tolerances", "scca"}));
+  EXPECT_EQ(order.of("device_snapshot"), (QStringList{"platform", "device_name"}));
+  EXPECT_EQ(body.value("job_snapshot").toObject().value("metadata").toObject().value("fields"),
+            (QJsonArray{QJsonObject{{"key", "Press"}, {"value", "4"}}}));
   EXPECT_EQ(body.value("capture_id"), capture(0xA1));
   EXPECT_EQ(body.value("source_platform"), "windows");
   EXPECT_EQ(body.value("source_app"), "desktop");
@@ -185,6 +259,25 @@ TEST_F(PortalJobUploadTest, AJobGoesUpOnceWithItsSnapshotsIsReadBackBoundAndCach
   mPortal->clearRequests();
   EXPECT_EQ(runSync().units, 0) << "a cached job is only bound again";
   EXPECT_TRUE(uploads().isEmpty());
+}
+
+TEST_F(PortalJobUploadTest, AnUploadedJobLeavesTheLocalPagesSoASearchCountsItOnce) {
+  const PatchSetPtr job = measuredJob(0xA2, "Counted once");
+  store(job);
+  const T7NApp::JobHistory::SearchCriteria everything;
+  ASSERT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything), 1);
+  EXPECT_EQ(runSync().message, "");
+  ASSERT_TRUE(cachedRecord(job).isObject());
+  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything), 0) << "the portal holds it now";
+
+  // A page of one holds the newest of the demo's jobs, not this older one: the portal's total
+  // counts it, the local pages do not.
+  ASSERT_TRUE(QVDPortal::BeginHistorySearch(QJsonObject(), 0, 1));
+  ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 20000));
+  ASSERT_EQ(QVDPortal::RemoteHistoryJobs().size(), 1);
+  EXPECT_NE(QVDPortal::RemoteHistoryJobs().first()->Name, "Counted once");
+  const qint64 onPortal = mPortal->store().qcJobs(mDemo.workspaceID).size();
+  EXPECT_EQ(QVDPortal::HistorySearchTotal() + T7NApp::JobHistory::LocalOnlyCount(everything), onPortal);
 }
 
 TEST_F(PortalJobUploadTest, NamesIdentifiersAndStampsDecideWhatIsSent) {
@@ -364,6 +457,45 @@ TEST_F(PortalJobUploadTest, AFailedOrDamagedCacheWriteLeadsToAnotherPostButNoSec
   EXPECT_EQ(runSync().message, "");
   EXPECT_EQ(uploads().size(), 1);
   EXPECT_EQ(portalCaptures(), QStringList{capture(0xD1)});
+}
+
+TEST_F(PortalJobUploadTest, TwoProgramsUploadingFromOneHomeMakeNoDuplicate) {
+  constexpr int kJobs = 16;
+  QStringList expected;
+  QList<PatchSetPtr> jobs;
+  for (int n = 1; n <= kJobs; ++n) {
+    jobs << measuredJob(0x300 + n, QStringLiteral("Shared %1").arg(n));
+    jobs.last()->stamp = jobs.last()->stamp.addSecs(n);
+    store(jobs.last());
+    expected << capture(0x300 + n);
+  }
+  // The second program signs in on this home, then both run their content sync at once; both
+  // walk the same jobs from the oldest.
+  QProcess peer;
+  peer.start(QStringLiteral(ORVEL_PORTAL_PEER), {root(), mPortal->baseURL(), mPortal->publishableKey()});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return peer.canReadLine() || peer.state() == QProcess::NotRunning; }, 60000));
+  ASSERT_EQ(peer.readLine().trimmed(), "ready") << peer.readAllStandardError().toStdString();
+  mPortal->clearRequests();
+  peer.write("go\n");
+  QVDPortal::setContentSyncStarter(QVDPortal::StartContentSync);
+  QVDPortal::BeginContentSync();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return peer.state() == QProcess::NotRunning && !QVDPortal::GeneralWorker() && !QVDPortal::ContentSyncPending();
+      },
+      120000));
+  EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardOutput().toStdString()
+                                << peer.readAllStandardError().toStdString();
+  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data synchronized");
+
+  EXPECT_GE(uploads().size(), kJobs);
+  EXPECT_EQ(portalCaptures(), expected) << "each job once";
+  for (const PatchSetPtr& job : jobs) EXPECT_TRUE(cachedRecord(job).isObject()) << job->Name.toStdString();
+  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount({}), 0) << "every job counted on the portal's pages alone";
+  auto rows = T7NApp::history()->prepare("select count(*) from history");
+  ASSERT_TRUE(rows.step());
+  EXPECT_EQ(rows.columnInt64(0), kJobs);
 }
 
 TEST_F(PortalJobUploadTest, AResetStartsAnEmptyManifestAndMarksTheHistoryChangedOnlyForAnotherWorkspace) {

@@ -1,3 +1,4 @@
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -79,6 +80,25 @@ TEST_F(PortalHistorySearchTest, APageIsFetchedItsRecordsCachedAndPublishedThenRe
   mPortal->clearRequests();
   EXPECT_TRUE(search({{"job", "carton"}, {"from", "2026-11-01T00:00:00Z"}}).first);
   EXPECT_EQ(paths().size(), 1) << "current cached records are not fetched again";
+
+  // Damaged records read as missing: fetched again, and the page still shows both jobs.
+  QDirIterator files(QVDPortal::Cache()->JobRecordsFolder(), {"*.cache"}, QDir::Files, QDirIterator::Subdirectories);
+  int damaged = 0;
+  while (files.hasNext()) {
+    QFile file(files.next());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    if (damaged++ == 0) {
+      file.resize(file.size() / 2);  // cut short
+    } else {
+      file.seek(file.size() / 2);
+      file.write("garbage");
+    }
+  }
+  ASSERT_EQ(damaged, 2);
+  mPortal->clearRequests();
+  EXPECT_TRUE(search({{"job", "carton"}, {"from", "2026-11-01T00:00:00Z"}}).first);
+  EXPECT_EQ(paths().size(), 3) << "the page and both records again";
+  EXPECT_EQ(jobNames(), (QStringList{"Folding carton 1422", "Folding carton 1421"}));
 
   mPortal->clearRequests();
   ASSERT_TRUE(QVDPortal::RepeatHistorySearch(-7));

@@ -10,6 +10,7 @@
 #include "platform/CredentialStore.h"
 #include "portal/QVDPortalAuth.h"
 #include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalWorker.h"
 #include "storage/T7NApp.h"
@@ -37,6 +38,7 @@ protected:
     T7NApp::setPreferences(mPreferences.get());
   }
   void TearDown() override {
+    QVDPortal::ClearHistorySuggestions();  // module state a new start of the program would not have
     QVDPortal::resetConnection();
     QVDSession::setClock(nullptr);
     T7NApp::setPreferences(nullptr);

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+#include "PortalStandIn.h"
+#include "platform/CredentialStore.h"
+#include "platform/Folders.h"
+#include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalSettings.h"
+#include "storage/T7NApp.h"
+#include "storage/T7NDictionary.h"
+
+inline bool benchFail(QString& message, const char* text) {
+  message = QString::fromLatin1(text);
+  return false;
+}
+
+// The stand-in portal on loopback with the demo account signed in, and every folder of the
+// program in a temporary home with preferences of its own.
+class BenchPortalHome {
+public:
+  bool start(QString& message) {
+    if (!mRoot.isValid()) return benchFail(message, "No home for the run.");
+    Folders::setOverrideRoot(mRoot.path());
+    mPortal = std::make_unique<PortalStandIn>(path("portal.db"));
+    if (!mPortal->start()) return benchFail(message, "The stand-in portal could not start.");
+    mDemo = mPortal->seedDemo();
+    QVDPortal::ConnectionSettings settings;
+    settings.baseURL = mPortal->baseURL();
+    settings.publishableKey = mPortal->publishableKey();
+    QVDPortal::setSettings(settings);
+    Credentials::setStore(std::make_shared<InMemoryCredentialStore>());
+    mPreferences = std::make_unique<T7NDictionary>(path("prefs.json"), QString());
+    T7NApp::setPreferences(mPreferences.get());
+    std::optional<QJsonObject> signInReply, workspacesReply;
+    return QVDPortal::RequestSignIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, signInReply,
+                                    workspacesReply, message) &&
+           QVDPortal::CompleteSignIn(PortalStandIn::kDemoEmail, signInReply, workspacesReply, message);
+  }
+
+  PortalStandIn& portal() { return *mPortal; }
+  const PortalStandIn::Demo& demo() const { return mDemo; }
+  QString path(const QString& name) const { return QDir(mRoot.path()).filePath(name); }
+
+private:
+  QTemporaryDir mRoot;
+  std::unique_ptr<PortalStandIn> mPortal;
+  std::unique_ptr<T7NDictionary> mPreferences;
+  PortalStandIn::Demo mDemo;
+};

@@ -1,0 +1,92 @@
+// A second copy of the program on a test's home, as a user starting the program twice would:
+//   portal_peer <home> <portal base address> <publishable key>
+// It opens the home's history and portal cache, signs the demo account in to the stand-in
+// portal, prints "ready" and waits for a line on its input, then runs its content sync to the
+// end. It prints the sync's status and exits with 0 when that is "Data synchronized".
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "PortalStandIn.h"
+#include "colour/T7NCMToleranceSet.h"
+#include "platform/CredentialStore.h"
+#include "platform/Folders.h"
+#include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalSettings.h"
+#include "portal/QVDPortalSync.h"
+#include "portal/QVDPortalWorker.h"
+#include "portal/state/QVDPortal.h"
+#include "storage/StorageSettings.h"
+#include "storage/T7NApp.h"
+#include "storage/T7NDictionary.h"
+#include "support/ColourManagement.h"
+
+namespace {
+
+bool workersFinish() {
+  return QTest::qWaitFor(
+      [] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending() && !QVDPortal::ContentSyncPending(); },
+      120000);
+}
+
+int run(const QString& home, const QString& baseURL, const QString& publishableKey) {
+  Folders::setOverrideRoot(home);
+  if (!startColourManagement(QDir(home).filePath("data"))) return 3;
+  T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
+  QVDPortal::ConnectionSettings settings;
+  settings.baseURL = baseURL;
+  settings.publishableKey = publishableKey;
+  settings.requestTimeoutMs = 20000;
+  QVDPortal::setSettings(settings);
+  Credentials::setStore(std::make_shared<InMemoryCredentialStore>());
+  T7NDictionary preferences(QDir(home).filePath("prefs.json"), QString());
+  T7NApp::setPreferences(&preferences);
+  T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(QDir(home).filePath("history.db"),
+                                                     StorageSettings::historyDatabaseKey(), T7NApp::HistoryDB::kVersion));
+  int result = 4;
+  if (T7NApp::history()) {
+    // The sync starts when the test says so, so that both programs upload at once.
+    QVDPortal::setContentSyncStarter([] {});
+    std::optional<QJsonObject> signInReply, workspacesReply;
+    QString message;
+    if (QVDPortal::RequestSignIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, signInReply, workspacesReply,
+                                 message) &&
+        QVDPortal::CompleteSignIn(PortalStandIn::kDemoEmail, signInReply, workspacesReply, message) &&
+        workersFinish()) {
+      std::printf("ready\n");
+      std::fflush(stdout);
+      std::string go;
+      std::getline(std::cin, go);
+      QVDPortal::setContentSyncStarter(QVDPortal::StartContentSync);
+      QVDPortal::BeginContentSync();
+      const bool finished = workersFinish();
+      std::printf("%s\n", qPrintable(QVDPortal::ContentSyncStatus()));
+      result = finished && QVDPortal::ContentSyncStatus() == QLatin1String("Data synchronized") ? 0 : 1;
+    } else {
+      std::printf("sign-in failed: %s\n", qPrintable(message));
+      result = 2;
+    }
+  }
+  QVDPortal::resetConnection();
+  T7NApp::reset();
+  T7NApp::setPreferences(nullptr);
+  Credentials::setStore(nullptr);
+  T7NCM::setDefaultTolerance(nullptr);
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const QStringList arguments = QApplication::arguments();
+  if (arguments.size() != 4) {
+    std::fprintf(stderr, "usage: portal_peer <home> <portal base address> <publishable key>\n");
+    return 64;
+  }
+  return run(arguments[1], arguments[2], arguments[3]);
+}
