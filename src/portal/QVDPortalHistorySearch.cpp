@@ -206,6 +206,7 @@ bool BeginHistorySearch(const QJsonValue& criteria, qint64 offset, qint64 limit)
     setHistorySearchRequested(HistorySearchRequest{criteria.isObject() ? criteria.toObject() : QJsonObject(),
                                                    workspaceID, std::max<qint64>(0, offset),
                                                    std::clamp<qint64>(limit, 1, kLargestPage)});
+    Initialize();  // here, not on the worker: making the sign-in authority reads the preferences
     auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::HistorySearch);
     worker->Job = [](QVDPortalWorker&, QString& message) { return RunHistorySearch(message); };
     searchWorker() = worker;

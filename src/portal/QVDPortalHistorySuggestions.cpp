@@ -75,6 +75,7 @@ bool BeginHistorySuggestions(bool force) {
     }
     const std::optional<QJsonObject> current = CloudHistorySuggestionData();
     if (current && !force) return true;
+    Initialize();  // here, not on the worker: making the sign-in authority reads the preferences
     created = newCollection(key, current);
     setHistorySuggestionData(std::nullopt);
     storedStatus() = kLoading;

@@ -34,6 +34,7 @@ std::function<bool(QString&)>& passForTests() {
 
 void startGeneralWorker(WorkTypes work, const QString& status) {
   SetContentSyncStatus(status);
+  Initialize();  // here, not on the worker: making the sign-in authority reads the preferences
   auto* worker = new QVDPortalWorker(work);
   state().worker = worker;
   worker->start();

@@ -246,6 +246,7 @@ void BeginWorkspaceSettingsSave() {
     saves().runningWorkspaceID = std::exchange(saves().pendingWorkspaceID, QString());
     saves().reply.reset();
   }
+  Initialize();  // here, not on the worker: making the sign-in authority reads the preferences
   auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::SettingsSave);
   worker->Job = [](QVDPortalWorker&, QString& message) { return saveWorkspaceSettings(message); };
   Connection::state().worker = worker;

@@ -10,6 +10,7 @@
 #include "platform/Folders.h"
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
+#include "portal/QVDPortalConnection.h"
 #include "portal/state/QVDPortal.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NApp.h"
@@ -48,11 +49,13 @@ class HistoryTest : public GraphsTest {
   }
 
   void TearDown() override {
+    // First the portal's workers: a search or a collection the test started may still read the
+    // preferences and the history that go below.
+    QVDPortal::resetConnection();
     history.reset();
     GA4::setEventRecorder({});
     ModalQuestions::setAnswerer({});
     T7NApp::reset();
-    QVDPortal::reset();
     StorageSettings::reset();
     preferences.reset();
     GraphsTest::TearDown();
