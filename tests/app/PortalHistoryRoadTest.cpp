@@ -1,6 +1,7 @@
 // The cloud history from a second home on the same workspace: a job measured elsewhere and put
-// on the portal is found by the history browser of this computer once, beside the jobs only this
-// computer holds, and opened; pictures of the browser on the portal's job and on a local one.
+// on the portal is found by the history browser of this computer once, beside the jobs this
+// computer measured and its sync took up, and opened; pictures of the browser on the portal's job
+// and on a local one.
 #include <QUuid>
 
 #include "MainGUIFixture.h"
@@ -11,6 +12,7 @@
 #include "controls/ThemeLabel.h"
 #include "history/HistoryControl.h"
 #include "portal/QVDPortalHistorySearch.h"
+#include "portal/QVDPortalSync.h"
 #include "storage/StorageSettings.h"
 #include "support/ScreenshotsFixture.h"
 
@@ -40,6 +42,12 @@ protected:
     for (int i = 0; i < kLocalJobs; ++i) ASSERT_TRUE(T7NApp::saveMeasuredJob(localJob(i)));
     make();
     history = static_cast<HistoryControl*>(window->tools[Shell::MainGUI::HistoryPage]);
+    // The background sync takes this computer's jobs up; a search made meanwhile would find one
+    // that went up after its page on neither its page nor the local pages.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !QVDPortal::GeneralWorker() && !QVDPortal::ContentSyncPending() && sharedJobs() == kLocalJobs; },
+        120000))
+        << sharedJobs() << " of " << kLocalJobs << " local jobs on the portal";
   }
   void TearDown() override {
     EXPECT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 15000));
@@ -55,6 +63,13 @@ protected:
     for (const Patch& patch : patches) job->addPatch(patch, false);
     for (int p = 0; p < patches.size(); ++p) job->setMeasurement(patches[p], p == 0 ? paper() : ink(p - 1, 1.0));
     return job;
+  }
+
+  qsizetype sharedJobs() const {
+    qsizetype shared = 0;
+    for (const QJsonObject& job : portal->store().qcJobs(demo.workspaceID))
+      shared += job.value("source_app") == QLatin1String("desktop");
+    return shared;
   }
 
   QString counter() const { return history->RecordNumber()->text(); }
