@@ -4,7 +4,8 @@
 // cache holds (portal_upload_values.cpp).
 //
 // The history holds 5,000 measured jobs of 20 patches of the signed-in account in its workspace,
-// the oldest 4,999 already uploaded: bound, their records cached and marked as on the portal.
+// the oldest 4,999 already uploaded as an upload leaves them: bound, their records cached, and
+// noted as on the portal with their records cached.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -79,6 +80,7 @@ private:
     const auto cache = QVDPortal::Cache();
     const QDateTime start = QDateTime::currentDateTime().addDays(-60);
     QHash<QString, QString> onPortal;
+    QHash<QString, QString> cachedRecords;  // job id -> portal job id
     {
       const auto lock = database->lock();
       Sqlite::Transaction transaction(*database);
@@ -116,11 +118,16 @@ private:
         if (!cache->SaveJobRecord(QVDPortal::RememberedEmail(), mDemo.workspaceID, job->ID, record))
           return benchFail(message, "A job record could not be cached.");
         onPortal.insert(capture, QStringLiteral("job-%1").arg(n));
+        cachedRecords.insert(job->ID, QStringLiteral("job-%1").arg(n));
       }
       transaction.commit();
     }
     if (!onPortal.isEmpty() && !T7NApp::MarkHistoryJobsOnPortal(mDemo.workspaceID, false, onPortal))
       return benchFail(message, "The uploaded jobs could not be marked.");
+    for (auto job = cachedRecords.begin(); job != cachedRecords.end(); ++job) {
+      if (!T7NApp::MarkHistoryJobRecordCached(job.key(), mDemo.workspaceID, job.value()))
+        return benchFail(message, "An uploaded job could not be noted as cached.");
+    }
     return true;
   }
 
@@ -158,7 +165,7 @@ void BM_ChooseTheNextJobWith4999Uploaded(benchmark::State& state) {
     state.SkipWithError("the unit did not post the 5,000th job alone");
   state.counters["jobs"] = kJobs;
 }
-BENCHMARK(BM_ChooseTheNextJobWith4999Uploaded)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ChooseTheNextJobWith4999Uploaded)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // One content-sync unit that uploads a job, as the sync loop runs it: the earlier steps find
 // nothing to do, the job is posted, read back, bound, cached and marked. The run goes on from

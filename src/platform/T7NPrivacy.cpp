@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 // OpenSSL 3 keeps Blowfish in its legacy provider for the EVP interface; the low-level functions
 // need no provider at run time, so they are used here despite their deprecation.
@@ -88,9 +89,8 @@ QByteArray enciphered(QByteArrayView utf8, const QString& key) {
   return out;
 }
 
-std::optional<QByteArray> decipher(const QByteArray& cipher, const QString& key) {
-  if (cipher.isEmpty() || cipher.size() % kBlock != 0) return std::nullopt;
-  QByteArray plain = cipher;
+std::optional<QByteArray> decipher(QByteArray plain, const QString& key) {
+  if (plain.isEmpty() || plain.size() % kBlock != 0) return std::nullopt;
   blowfishCbc(plain, key, BF_DECRYPT);
   const int pad = static_cast<unsigned char>(plain.back());
   if (pad < 1 || pad > kBlock) return std::nullopt;
@@ -104,6 +104,26 @@ std::optional<QByteArray> fromBase64(const QByteArray& text) {
   auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded) return std::nullopt;
   return *decoded;
+}
+
+// The plain bytes of an enciphered body (what follows the marker); empty when it cannot be
+// deciphered.
+QByteArray plainOf(const QByteArray& body, const QString& key) {
+  if (body.isEmpty()) return {};
+  auto cipher = fromBase64(body);
+  const auto inner = cipher ? decipher(std::move(*cipher), key) : std::nullopt;
+  const auto plain = inner ? fromBase64(*inner) : std::nullopt;
+  return plain.value_or(QByteArray());
+}
+
+// The file's whole content; none when it is missing or cannot be read.
+std::optional<QByteArray> contentOf(const QString& file) {
+  if (file.isEmpty()) return std::nullopt;
+  QFile input(file);
+  if (!input.open(QIODevice::ReadOnly)) return std::nullopt;
+  QByteArray content = input.readAll();
+  if (input.error() != QFileDevice::NoError) return std::nullopt;
+  return content;
 }
 
 }  // namespace
@@ -128,21 +148,20 @@ QString EncryptBytes(QByteArrayView bytes, const QString& key) {
 QByteArray DecryptBytes(const QString& text, const QString& key) {
   if (key.isEmpty() || !text.startsWith(kMarker, Qt::CaseInsensitive)) return text.toUtf8();
   // Trimmed, so that a line ending an editor added to a stored file does no harm.
-  const QByteArray body = text.mid(kMarker.size()).trimmed().toLatin1();
-  if (body.isEmpty()) return {};
-  const auto cipher = fromBase64(body);
-  const auto inner = cipher ? decipher(*cipher, key) : std::nullopt;
-  const auto plain = inner ? fromBase64(*inner) : std::nullopt;
-  return plain.value_or(QByteArray());
+  return plainOf(text.mid(kMarker.size()).trimmed().toLatin1(), key);
 }
 
 QString ReadFile(const QString& file, const QString& key) {
-  if (file.isEmpty()) return {};
-  QFile input(file);
-  if (!input.open(QIODevice::ReadOnly)) return {};
-  const QByteArray content = input.readAll();
-  if (input.error() != QFileDevice::NoError) return {};
-  return Decrypt(QString::fromUtf8(content), key);
+  const auto content = contentOf(file);
+  return content ? Decrypt(QString::fromUtf8(*content), key) : QString();
+}
+
+QByteArray ReadUtf8File(const QString& file, const QString& key) {
+  const auto content = contentOf(file);
+  if (!content) return {};
+  // The marker in any letter case, as Decrypt accepts it.
+  if (key.isEmpty() || content->left(kMarker.size()).toLower() != QByteArrayView(kMarker)) return *content;
+  return plainOf(content->mid(kMarker.size()).trimmed(), key);
 }
 
 bool WriteFile(const QString& text, const QString& key, const QString& file) {

@@ -20,6 +20,8 @@ QByteArray DecryptBytes(const QString& text, const QString& key);
 
 // The file's plain text, or empty text when it is missing, unreadable or cannot be deciphered.
 QString ReadFile(const QString& file, const QString& key);
+// The same as UTF-8 bytes, which spares a large document the conversions to and from text.
+QByteArray ReadUtf8File(const QString& file, const QString& key);
 
 // Writes the text (enciphered when a key is given) as the file's whole content, replacing any
 // old file only once the new content is safely on disk. True when the file exists afterwards;

@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QSet>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentMap>
+#include <optional>
 #include <stdexcept>
 
 #include "portal/QVDPortalConnection.h"
@@ -125,6 +127,7 @@ public:
       if (offset == 0 && page.value(QLatin1String("creator_options")).isArray())
         result.insert(QStringLiteral("creator_options"), page.value(QLatin1String("creator_options")));
       const QJsonArray records = page.value(QLatin1String("records")).toArray();
+      mCached = cachedRecordsOf(records);
       for (const QJsonValue& record : records) take(record.toObject());
       offset += records.size();
     } while (offset < mExpectedTotal);
@@ -171,14 +174,48 @@ private:
     if (mJobIDs.contains(key(listed.jobID)) || mCaptures.contains(listed.capture)) throw Refused{kChanged};
     mJobIDs.insert(key(listed.jobID));
     mCaptures.insert(listed.capture);
-    const QJsonObject previous = mPrevious.value(key(listed.jobID));
-    const bool unchanged = !previous.isEmpty() && sameText(textOf(previous.value(QLatin1String("updated_at"))), listed.updatedAt) &&
-                           sameText(textOf(previous.value(QLatin1String("capture_id"))), listed.capture) &&
-                           sameText(textOf(previous.value(QLatin1String("created_by"))), listed.creator);
-    mValues.append(unchanged ? previous : valuesOf(listed, fullRecord(listed)));
+    const auto previous = unchangedPrevious(listed);
+    mValues.append(previous ? *previous : valuesOf(listed, fullRecord(listed)));
     const qint64 done = mValues.size();
     if (done % 10 == 0 || done == mExpectedTotal)
       mWorker.AddUserInterfaceUpdate({{"suggestion_completed", done}, {"suggestion_total", mExpectedTotal}});
+  }
+
+  // The previous collection's values of the job while its change time, capture and creator stay.
+  std::optional<QJsonObject> unchangedPrevious(const Listed& listed) const {
+    const QJsonObject previous = mPrevious.value(key(listed.jobID));
+    if (previous.isEmpty() || !sameText(textOf(previous.value(QLatin1String("updated_at"))), listed.updatedAt) ||
+        !sameText(textOf(previous.value(QLatin1String("capture_id"))), listed.capture) ||
+        !sameText(textOf(previous.value(QLatin1String("created_by"))), listed.creator))
+      return std::nullopt;
+    return previous;
+  }
+
+  // The key the job's full record is cached under: the local job's id when the job is one of
+  // this computer's, else its capture id without hyphens.
+  QString cacheKeyOf(const Listed& listed) const {
+    const QString local = mLocalSources.value(listed.capture).toString().trimmed();
+    return local.isEmpty() ? QString(listed.capture).remove(QLatin1Char('-')) : local;
+  }
+
+  // The cached records of the page's jobs whose values are not taken over, by cache key. Each is
+  // a file to decipher and parse, and a page holds hundreds: they are read side by side. The
+  // cache is files only and may be read from any thread.
+  QHash<QString, QJsonValue> cachedRecordsOf(const QJsonArray& records) const {
+    QStringList keys;
+    for (const QJsonValue& record : records) {
+      const Listed listed = listedOf(record.toObject());
+      if (!unchangedPrevious(listed)) keys.append(cacheKeyOf(listed));
+    }
+    const auto cache = mCache;
+    const QString email = mWorker.HistorySuggestionEmail;
+    const QString workspaceID = mWorkspaceID;
+    const QList<QJsonValue> loaded = QtConcurrent::blockingMapped(keys, [cache, email, workspaceID](const QString& cacheKey) {
+      return cache->LoadJobRecord(email, workspaceID, cacheKey);
+    });
+    QHash<QString, QJsonValue> cached;
+    for (qsizetype i = 0; i < keys.size(); ++i) cached.insert(keys.at(i), loaded.at(i));
+    return cached;
   }
 
   bool usable(const QJsonValue& record, const Listed& listed) const {
@@ -189,9 +226,7 @@ private:
   // The job's full record: the cached one while it is the page record's job unchanged, else the
   // portal's (which is not cached here: the search and the upload keep the cache).
   QJsonObject fullRecord(const Listed& listed) {
-    const QString local = mLocalSources.value(listed.capture).toString().trimmed();
-    const QString cacheKey = local.isEmpty() ? QString(listed.capture).remove(QLatin1Char('-')) : local;
-    const QJsonValue cached = mCache->LoadJobRecord(mWorker.HistorySuggestionEmail, mWorkspaceID, cacheKey);
+    const QJsonValue cached = mCached.value(cacheKeyOf(listed));
     if (usable(cached, listed)) return cached.toObject();
     const QJsonValue fetched = get(QStringLiteral("/qc-jobs/") + segment(listed.jobID)).value(QLatin1String("record"));
     if (!JobRecordMatches(fetched, mWorkspaceID, listed.capture, listed.patchCount, false, {})) throw Refused{kInvalidRecord};
@@ -219,6 +254,7 @@ private:
   QSet<QString> mCaptures;
   qint64 mExpectedTotal = -1;
   QJsonArray mValues;
+  QHash<QString, QJsonValue> mCached;  // the current page's cached records, by cache key
 };
 
 }  // namespace

@@ -38,17 +38,21 @@ const QString kStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 // --- The run's list of jobs -------------------------------------------------------------------
 
 // The jobs the signed-in account may upload to the workspace, listed once per run of the content
-// sync and walked from unit to unit: each unit starts where the last one stopped, so that the
-// thousands of jobs already on the portal are not listed, decoded and looked up again for each
-// upload. A job passed over (already uploaded, or one that cannot be sent) is not looked at again
-// in the run; one whose upload failed is where the next run's walk comes back to, as that run
-// lists the jobs afresh.
+// sync and walked from unit to unit: each unit starts where the last one stopped. A job passed
+// over (already uploaded, or one that cannot be sent) is not looked at again in the run; one
+// whose upload failed is where the next run's walk comes back to, as that run lists the jobs
+// afresh.
+//
+// The list holds the jobs' keys, not the jobs: a job is read only when the walk reaches it, and
+// one that the history notes as uploaded is passed over without reading it or its cached record.
+// The history row is the queue: the note is made only once the portal's record of the job is
+// cached, so the thousands of jobs already on the portal cost a run nothing but their keys.
 struct JobRun {
   std::mutex mutex;
   bool listed = false;
   QString workspaceID;
   bool owned = false;
-  QList<PatchSetPtr> jobs;
+  QList<T7NApp::PortalUploadEntry> entries;
   qsizetype next = 0;
 };
 
@@ -57,29 +61,30 @@ JobRun& jobRun() {
   return run;
 }
 
-// The job at the cursor, listing the jobs first when the run has none for this workspace yet;
-// false once every job was walked.
-bool jobAtCursor(const QString& workspaceID, bool owned, PatchSetPtr& job) {
+// The identifier of the next job at the cursor that may still need uploading, listing the jobs
+// first when the run has none for this workspace yet; false once every job was walked. The
+// cursor then rests on that job.
+bool jobAtCursor(const QString& workspaceID, bool owned, QString& jobID) {
   JobRun& run = jobRun();
-  {
-    std::lock_guard guard(run.mutex);
-    if (run.listed && run.workspaceID == workspaceID && run.owned == owned) {
-      if (run.next >= run.jobs.size()) return false;
-      job = run.jobs.at(run.next);
+  std::unique_lock guard(run.mutex);
+  if (!run.listed || run.workspaceID != workspaceID || run.owned != owned) {
+    guard.unlock();
+    // The history is read outside this lock: it takes the history's own lock.
+    QList<T7NApp::PortalUploadEntry> entries = T7NApp::HistoryUploadEntries(workspaceID, owned);
+    guard.lock();
+    run.listed = true;
+    run.workspaceID = workspaceID;
+    run.owned = owned;
+    run.entries = std::move(entries);
+    run.next = 0;
+  }
+  for (; run.next < run.entries.size(); ++run.next) {
+    if (!run.entries.at(run.next).uploaded) {
+      jobID = run.entries.at(run.next).jobID;
       return true;
     }
   }
-  // The history is read outside this lock: it takes the history's own lock.
-  QList<PatchSetPtr> jobs = T7NApp::HistoryJobsForPortal(workspaceID, owned);
-  std::lock_guard guard(run.mutex);
-  run.listed = true;
-  run.workspaceID = workspaceID;
-  run.owned = owned;
-  run.jobs = std::move(jobs);
-  run.next = 0;
-  if (run.jobs.isEmpty()) return false;
-  job = run.jobs.first();
-  return true;
+  return false;
 }
 
 void advanceCursor() {
@@ -343,6 +348,13 @@ QByteArray uploadBody(const PatchSet& job, const QString& captureID, const QStri
   return body.toJson();
 }
 
+// Notes in the history that the job is on the portal with its record cached, so that later runs
+// pass over it. A note that fails costs the next run a look at the job and its record.
+void markRecordCached(const UploadTarget& target, const QString& localID, const QJsonValue& record) {
+  const QString portalJobID = record.toObject().value(QLatin1String("job_id")).toString().trimmed();
+  T7NApp::MarkHistoryJobRecordCached(localID, target.workspaceID, portalJobID);
+}
+
 // POST, read back, bind, cache. A failure leaves the job for the next run, which posts it again
 // under the same capture id.
 Offer uploadJob(QVDAPIClient& client, const UploadTarget& target, const PatchSet& job, const QString& captureID,
@@ -368,6 +380,7 @@ Offer uploadJob(QVDAPIClient& client, const UploadTarget& target, const PatchSet
   // there and on the portal's pages too. A mark that fails is made by the next search page that
   // lists the job; the upload itself is done.
   T7NApp::MarkHistoryJobsOnPortal(target.workspaceID, false, {{captureID, jobID}});
+  markRecordCached(target, localID, verified);
   return Offer::Uploaded;
 }
 
@@ -392,6 +405,7 @@ Offer offerJob(QVDAPIClient& client, const UploadTarget& target, const PatchSet&
   if (JobRecordMatches(cached, target.workspaceID, captureID, patchCount, true, QStringLiteral("local"))) {
     if (!T7NApp::BindHistoryJobToWorkspace(localID, target.workspaceID))
       return failWith(message, "The synchronized QC job could not be bound to the active workspace.");
+    markRecordCached(target, localID, cached);
     return Offer::PassedOver;
   }
   if (!job.stamp.isValid())
@@ -429,8 +443,8 @@ QString LocalJobSourceIDForCapture(const QVDWorkspace* workspace, const QString&
   try {
     const QString wanted = captureID.trimmed().toLower();
     if (!workspace || wanted.isEmpty()) return {};
-    for (const auto& job : T7NApp::HistoryJobsForPortal(workspace->ID, workspace->IsOwnedWorkspace())) {
-      if (job && JobCaptureID(job->ID) == wanted) return job->ID.trimmed();
+    for (const auto& entry : T7NApp::HistoryUploadEntries(workspace->ID, workspace->IsOwnedWorkspace())) {
+      if (JobCaptureID(entry.jobID) == wanted) return entry.jobID;
     }
   } catch (const std::exception&) {
     // No job is the answer.
@@ -443,7 +457,7 @@ void BeginPortalJobRun() {
   std::lock_guard guard(run.mutex);
   run.listed = false;
   run.workspaceID.clear();
-  run.jobs.clear();
+  run.entries.clear();
   run.next = 0;
 }
 
@@ -461,8 +475,9 @@ bool SyncNextPortalJob(QVDAPIClient& client, QString& message) {
     if (!target.cache) throw std::runtime_error("The portal content cache is unavailable.");
     target.jobsPath = QStringLiteral("/v1/workspaces/") +
                       QString::fromLatin1(QUrl::toPercentEncoding(target.workspaceID)) + QStringLiteral("/qc-jobs");
-    PatchSetPtr job;
-    while (jobAtCursor(target.workspaceID, target.owned, job)) {
+    QString jobID;
+    while (jobAtCursor(target.workspaceID, target.owned, jobID)) {
+      const PatchSetPtr job = T7NApp::HistoryJobForPortal(jobID);
       const Offer offer = job ? offerJob(client, target, *job, message) : Offer::PassedOver;
       if (offer == Offer::Failed) return false;
       advanceCursor();

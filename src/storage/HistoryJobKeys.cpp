@@ -49,7 +49,7 @@ QStringList schemaStatements() {
   return {
       QStringLiteral("create table if not exists job_keys (job_id text primary key, capture_id text not null, "
                      "stamp text not null, workspace_id text not null, creator text not null, title text not null, "
-                     "portal_job_id text)"),
+                     "portal_job_id text, portal_record_cached integer)"),
       QStringLiteral("create index if not exists job_keys_capture on job_keys (capture_id)"),
       // The local pages: jobs of a workspace the portal does not hold, in date order.
       QStringLiteral("create index if not exists job_keys_local on job_keys (workspace_id, stamp, creator, title, "
@@ -75,13 +75,27 @@ void fillRows(Sqlite::Connection& database) {
 
 void create(Sqlite::Connection& database) {
   for (const QString& statement : schemaStatements()) database.exec(statement);
+  completeSchema(database);
   fillRows(database);
+}
+
+void completeSchema(Sqlite::Connection& database) {
+  const auto lock = database.lock();
+  // An added column is null in every row, which is what a job not yet seen uploaded has; the
+  // triggers of any version leave it alone or, replacing a row, null.
+  if (!database.columnNames(QStringLiteral("job_keys")).contains(QStringLiteral("portal_record_cached"), Qt::CaseInsensitive))
+    database.exec(QStringLiteral("alter table job_keys add column portal_record_cached integer"));
+  // The upload's list: a workspace's jobs in date order with what tells the uploaded ones, read
+  // from the index alone.
+  database.exec(QStringLiteral("create index if not exists job_keys_upload on job_keys (workspace_id, stamp, creator, "
+                               "portal_job_id, portal_record_cached, job_id)"));
 }
 
 void fillMissing(Sqlite::Connection& database) {
   try {
     const auto lock = database.lock();
     if (!database.tableNames().contains(QStringLiteral("job_keys"), Qt::CaseInsensitive)) return;
+    completeSchema(database);
     // Counting reads narrow indexes; the rows are only walked when a job has no key.
     Sqlite::Statement counts = database.prepare(
         QStringLiteral("select (select count(*) from history) - (select count(*) from job_keys)"));

@@ -9,7 +9,9 @@
 
 // The table "job_keys" of the history: one narrow row per job with what finding jobs needs
 // without reading their records: the capture id, the stamp, the workspace, the creator, the
-// title and, once the portal has been seen to hold the job, its portal job id. Triggers on the
+// title and, once the portal has been seen to hold the job, its portal job id, and whether the
+// upload has cached the portal's record of it, which lets later uploads pass over the job
+// without reading its record or the cached one. Triggers on the
 // table "history" keep it in step with every writer of the file, also an older copy of the
 // program, using SQL's own functions only; a row missing all the same is filled at the next
 // open. The capture id is QVDPortal::JobCaptureID of the job id, written in SQL.
@@ -20,6 +22,9 @@ namespace T7NApp::HistoryJobKeys {
 void create(Sqlite::Connection& database);
 // Fills the rows of jobs without one, when the table is there; a failure is passed over.
 void fillMissing(Sqlite::Connection& database);
+// Adds the columns and indexes that a table made by an earlier version of the program lacks.
+// Raises on failure.
+void completeSchema(Sqlite::Connection& database);
 // The job ids (as stored) of the capture ids, among the jobs of the workspace (with
 // includeUnbound also those bound to none), oldest first, with their creators.
 struct KeyedJob {

@@ -93,22 +93,39 @@ QString jobsForPortalStatement(bool includeUnbound) {
   return QStringLiteral("select data, created_by_user_id from history where %1 order by stamp, rowid").arg(condition);
 }
 
+// The job of a stored record as a fixed patch set; nullptr when the record cannot become a job
+// with an identifier.
+PatchSetPtr jobForPortal(const QString& data) {
+  if (data.trimmed().isEmpty()) return nullptr;
+  try {
+    const QJsonDocument document = QJsonDocument::fromJson(data.toUtf8());
+    if (!document.isObject()) return nullptr;
+    const QJsonObject record = document.object();
+    auto job = std::make_shared<PatchSet>(&record, true);
+    return job->ID.trimmed().isEmpty() ? nullptr : job;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
 // The rows' jobs (columns data and created_by_user_id) that the signed-in account may upload, in
 // row order, as fixed patch sets. A row that cannot become a job is left out.
 void appendJobsForPortal(Sqlite::Statement& rows, QList<PatchSetPtr>& jobs) {
   while (rows.step()) {
-    const QString data = rows.columnText(0);
-    if (!QVDPortal::HistoryCreatorMayUpload(NormalizedUserID(rows.columnText(1))) || data.trimmed().isEmpty()) continue;
-    try {
-      const QJsonDocument document = QJsonDocument::fromJson(data.toUtf8());
-      if (!document.isObject()) continue;
-      const QJsonObject record = document.object();
-      auto job = std::make_shared<PatchSet>(&record, true);
-      if (!job->ID.trimmed().isEmpty()) jobs.append(job);
-    } catch (const std::exception&) {
-      // The jobs after it are still listed.
-    }
+    if (!QVDPortal::HistoryCreatorMayUpload(NormalizedUserID(rows.columnText(1)))) continue;
+    if (auto job = jobForPortal(rows.columnText(0))) jobs.append(std::move(job));
   }
+}
+
+// The job keys of a workspace's jobs that may travel to the portal, as jobsForPortalStatement
+// orders them: by stamp, then in the order they were saved (the keys' rows are written with the
+// jobs' rows). A job counts as uploaded only while bound to this workspace and creator (bound
+// first, then the workspace condition's value).
+QString uploadEntriesStatement(bool includeUnbound) {
+  return QStringLiteral(
+             "select k.job_id, k.creator, k.portal_job_id is not null and k.portal_record_cached = 1 and "
+             "k.workspace_id = ? and k.creator = ? from job_keys k where %1 order by k.stamp, k.rowid")
+      .arg(HistoryJobKeys::workspaceCondition(includeUnbound));
 }
 
 bool isHistoryWorkspace(const QString& workspaceID) {
@@ -297,6 +314,75 @@ QList<PatchSetPtr> HistoryJobsForPortal(const QString& workspaceIDText, bool inc
     // The jobs read so far are the answer.
   }
   return jobs;
+}
+
+QList<PortalUploadEntry> HistoryUploadEntries(const QString& workspaceIDText, bool includeUnbound) {
+  QList<PortalUploadEntry> entries;
+  try {
+    const auto database = HistorySearchSupport::searchableHistory();
+    const QString workspaceID = NormalizedText(workspaceIDText);
+    if (!database || !isHistoryWorkspace(workspaceID)) return entries;
+    const QString creator = NormalizedUserID(QVDPortal::ActiveHistoryCreatorUserID());
+    const auto lock = database->lock();
+    HistoryJobKeys::completeSchema(*database);
+    Sqlite::Statement query = database->prepare(uploadEntriesStatement(includeUnbound));
+    bindTexts(query, {workspaceID, creator, workspaceID});
+    QHash<QString, bool> mayUpload;  // by creator: a history holds few, and thousands of jobs
+    while (query.step()) {
+      const QString jobID = query.columnText(0).trimmed();
+      const QString jobCreator = query.columnText(1);
+      auto allowed = mayUpload.constFind(jobCreator);
+      if (allowed == mayUpload.constEnd())
+        allowed = mayUpload.insert(jobCreator, QVDPortal::HistoryCreatorMayUpload(jobCreator));
+      if (jobID.isEmpty() || !allowed.value()) continue;
+      entries.append({jobID, !creator.isEmpty() && query.columnInt64(2) == 1});
+    }
+  } catch (const std::exception&) {
+    // The entries read so far are the answer.
+  }
+  return entries;
+}
+
+PatchSetPtr HistoryJobForPortal(const QString& jobIDText) {
+  try {
+    const auto database = HistorySearchSupport::searchableHistory();
+    const QString jobID = jobIDText.trimmed();
+    if (!database || jobID.isEmpty()) return nullptr;
+    QString data;
+    {
+      const auto lock = database->lock();
+      Sqlite::Statement query =
+          database->prepare(QStringLiteral("select data from history where id = ? order by rowid limit 1"));
+      query.bindText(1, jobID);
+      if (!query.step()) return nullptr;
+      data = query.columnText(0);
+    }
+    // Decoded once the history is let go of: a job of many patches takes a while.
+    return jobForPortal(data);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+bool MarkHistoryJobRecordCached(const QString& jobIDText, const QString& workspaceIDText, const QString& portalJobIDText) {
+  try {
+    const auto database = history();
+    const QString jobID = jobIDText.trimmed();
+    const QString workspaceID = NormalizedText(workspaceIDText);
+    const QString portalJobID = portalJobIDText.trimmed();
+    if (!database || jobID.isEmpty() || workspaceID.isEmpty() || portalJobID.isEmpty()) return false;
+    const auto lock = database->lock();
+    HistoryJobKeys::completeSchema(*database);
+    // A job already noted is not written again: every later upload run finds it noted.
+    prepareWithTexts(*database,
+                     QStringLiteral("update job_keys set portal_job_id = ?, portal_record_cached = 1 where job_id = ? "
+                                    "and workspace_id = ? and (portal_job_id is not ? or portal_record_cached is not 1)"),
+                     {portalJobID, jobID, workspaceID, portalJobID})
+        .step();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 QHash<QString, QString> HistoryJobIDsForCaptures(const QString& workspaceIDText, bool includeUnbound,

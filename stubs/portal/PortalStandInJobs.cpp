@@ -107,11 +107,29 @@ QJsonObject madeUpJob(const QString& workspaceID, const QString& account) {
 }  // namespace
 
 void PortalStandInStore::addQcJob(const QJsonObject& record) {
+  const auto lock = mDb->lock();
+  const QString workspaceKey = record.value("workspace_id").toString().toLower();
+  const QString jobID = record.value("job_id").toString();
+  const QString body = QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
+  // The memo made current first, so that it can follow the write: an upload then does not cost
+  // the next request a parse of every job.
+  qcJobs(workspaceKey);
   mDb->prepare(QStringLiteral("INSERT OR REPLACE INTO qc_jobs (workspace_id, job_id, body) VALUES (?, ?, ?)"))
-      .bindText(1, record.value("workspace_id").toString().toLower())
-      .bindText(2, record.value("job_id").toString())
-      .bindText(3, QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)))
+      .bindText(1, workspaceKey)
+      .bindText(2, jobID)
+      .bindText(3, body)
       .step();
+  // A replaced row gets a new rowid, which puts the job last.
+  QList<QJsonObject>& held = mQcJobsByWorkspace[workspaceKey];
+  held.removeIf([&](const QJsonObject& job) { return job.value("job_id").toString() == jobID; });
+  held.append(objectOf(body));  // as a later read of the file gives it
+  mQcJobsMark = mDb->changeMark();
+}
+
+void PortalStandInStore::forgetQcJobs() {
+  const auto lock = mDb->lock();
+  mQcJobsByWorkspace.clear();
+  mQcJobsMark = {-1, -1};
 }
 
 void PortalStandInStore::bumpQcJob(const QString& workspaceID, const QString& jobID) {
@@ -124,17 +142,33 @@ void PortalStandInStore::bumpQcJob(const QString& workspaceID, const QString& jo
 }
 
 QList<QJsonObject> PortalStandInStore::qcJobs(const QString& workspaceID) {
+  // Every request of the QC-job routes reads the workspace's jobs: parsed once for as long as
+  // the file stays as it is, or a workspace of thousands of jobs would cost seconds per page.
+  const auto lock = mDb->lock();
+  const auto mark = mDb->changeMark();
+  if (mark != mQcJobsMark) {
+    mQcJobsByWorkspace.clear();
+    mQcJobsMark = mark;
+  }
+  const QString key = workspaceID.toLower();
+  if (const auto held = mQcJobsByWorkspace.constFind(key); held != mQcJobsByWorkspace.constEnd()) return *held;
   QList<QJsonObject> jobs;
   auto statement = mDb->prepare(QStringLiteral("SELECT body FROM qc_jobs WHERE workspace_id = lower(?) ORDER BY rowid"));
   statement.bindText(1, workspaceID);
   while (statement.step()) jobs << objectOf(statement.columnText(0));
+  mQcJobsByWorkspace.insert(key, jobs);
   return jobs;
 }
 
 void PortalStandInStore::addQcJobs(const QList<QJsonObject>& records) {
-  Sqlite::Transaction transaction(*mDb);
-  for (const QJsonObject& record : records) addQcJob(record);
-  transaction.commit();
+  try {
+    Sqlite::Transaction transaction(*mDb);
+    for (const QJsonObject& record : records) addQcJob(record);
+    transaction.commit();
+  } catch (...) {
+    forgetQcJobs();  // rolled back: the memo holds what the file does not
+    throw;
+  }
 }
 
 QJsonObject PortalStandIn::addQcJob(const QString& workspaceID, const QString& creatorID, const QcJob& job) {
@@ -215,13 +249,15 @@ void PortalStandIn::handleQcJobs(const QString& route, const QStringList& parts,
   const QUrlQuery query(QUrl(request.path).query(QUrl::FullyEncoded));
   const qint64 limit = std::clamp<qint64>(queryNumber(query, "limit", 50), 1, 500);
   const qint64 offset = std::max<qint64>(0, queryNumber(query, "offset", 0));
-  QList<QJsonObject> found;
+  // Newest first; the times are read once, not at each of the sort's comparisons.
+  QList<std::pair<QString, QJsonObject>> dated;
   for (const QJsonObject& job : visible) {
-    if (matches(job, query)) found << job;
+    if (matches(job, query)) dated.append({job.value("measured_at").toString(), job});
   }
-  std::stable_sort(found.begin(), found.end(), [](const QJsonObject& a, const QJsonObject& b) {
-    return a.value("measured_at").toString() > b.value("measured_at").toString();
-  });
+  std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  QList<QJsonObject> found;
+  found.reserve(dated.size());
+  for (const auto& [measuredAt, job] : dated) found << job;
   const bool empty = std::exchange(mEmptyPageNext, false);
   const bool overfull = std::exchange(mOverfullNext, false);
   const qint64 shown = empty ? 0 : overfull ? kOverfullPage : limit;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -127,8 +128,14 @@ private:
   std::optional<QJsonObject> editColorLibrary(const QString& workspaceID, const QString& libraryID,
                                               const std::function<bool(QJsonObject&)>& edit);
 
+  // Drops the memo of parsed QC jobs; the next read parses the file's again.
+  void forgetQcJobs();
+
   QString storeToken(const QString& kind, const QString& accountID, qint64 lifetimeSeconds);
   std::optional<QString> tokenAccount(const QString& kind, const QString& token, bool spend);
 
   std::unique_ptr<Sqlite::Connection> mDb;
+  // The QC jobs read last, by lower-cased workspace id, while the file's change mark stays.
+  std::pair<qint64, qint64> mQcJobsMark{-1, -1};
+  QHash<QString, QList<QJsonObject>> mQcJobsByWorkspace;
 };

@@ -12,11 +12,16 @@ std::optional<QJsonObject> PortalStandInStore::qcJobOfCapture(const QString& wor
 }
 
 std::pair<QJsonObject, bool> PortalStandInStore::addUploadedQcJob(const QJsonObject& record) {
-  // One transaction: the look-up and the insert cannot be split by another connection to the file.
-  Sqlite::Transaction transaction(*mDb);
-  const QString workspaceID = record.value("workspace_id").toString();
-  if (auto held = qcJobOfCapture(workspaceID, record.value("capture_id").toString())) return {*held, false};
-  addQcJob(record);
-  transaction.commit();
-  return {record, true};
+  try {
+    // One transaction: the look-up and the insert cannot be split by another connection to the file.
+    Sqlite::Transaction transaction(*mDb);
+    const QString workspaceID = record.value("workspace_id").toString();
+    if (auto held = qcJobOfCapture(workspaceID, record.value("capture_id").toString())) return {*held, false};
+    addQcJob(record);
+    transaction.commit();
+    return {record, true};
+  } catch (...) {
+    forgetQcJobs();  // rolled back: the memo holds what the file does not
+    throw;
+  }
 }

@@ -135,6 +135,36 @@ TEST_F(T7NPrivacyFileTest, WritesAndReadsEncipheredAndPlainFiles) {
   EXPECT_FALSE(WriteFile("x", kKey, ""));
 }
 
+TEST_F(T7NPrivacyFileTest, ReadingUtf8GivesWhatReadingTextGives) {
+  const QString text = QString::fromUtf8("{\"name\":\"Grün 日本 🎨\"}");
+  const QString enciphered = Encrypt(text, kKey);
+  QString damaged = enciphered;
+  damaged[5] = damaged[5] == u'A' ? u'B' : u'A';
+  const struct {
+    const char* name;
+    QString content;
+    QString key;
+  } cases[] = {
+      {"enciphered", enciphered, kKey},
+      {"marker in capitals, line ending", "T7N" + enciphered.mid(3) + "\r\n", kKey},
+      {"plain with a key", text, kKey},
+      {"plain without a key", text, ""},
+      {"enciphered read without a key", enciphered, ""},
+      {"wrong key", enciphered, "other"},
+      {"damaged", damaged, kKey},
+      {"marker alone", "t7n", kKey},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile file(path("case.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(c.content.toUtf8());
+    file.close();
+    EXPECT_EQ(ReadUtf8File(path("case.json"), c.key), ReadFile(path("case.json"), c.key).toUtf8());
+  }
+  EXPECT_EQ(ReadUtf8File(path("missing.json"), kKey), QByteArray());
+}
+
 TEST_F(T7NPrivacyFileTest, TextInUtf8IsWrittenAsTheSameFile) {
   const QString text = QString::fromUtf8("{\"name\":\"Grün 日本 🎨\",\"notes\":\"a\\nb\"}");
   for (const QString& key : {kKey, QString()}) {

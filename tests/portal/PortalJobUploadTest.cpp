@@ -442,7 +442,25 @@ TEST_F(PortalJobUploadTest, AFailedOrDamagedCacheWriteLeadsToAnotherPostButNoSec
   EXPECT_EQ(runSync().message, "");
   EXPECT_TRUE(cachedRecord(job).isObject());
 
-  // A damaged record file reads as missing: the job is posted again and the portal keeps one.
+  // A job uploaded without the history's note of it (as by an earlier version) is proved by its
+  // cached record: it is bound, noted and not sent.
+  const auto forgetNote = [&] {
+    T7NApp::history()->prepare("update job_keys set portal_record_cached = null").step();
+  };
+  const auto noted = [&] {
+    auto note = T7NApp::history()->prepare("select portal_record_cached from job_keys where job_id = ?");
+    note.bindText(1, job->ID);
+    return note.step() && note.columnInt64(0) == 1;
+  };
+  ASSERT_TRUE(noted());
+  forgetNote();
+  mPortal->clearRequests();
+  EXPECT_EQ(runSync().message, "");
+  EXPECT_TRUE(uploads().isEmpty());
+  EXPECT_TRUE(noted());
+
+  // A damaged record file reads as missing. A noted job is on the portal all the same and is not
+  // sent again; without the note, the job is posted again and the portal keeps one.
   QString file;
   QDirIterator files(QVDPortal::Cache()->JobRecordsFolder(), {job->ID + ".cache"}, QDir::Files, QDirIterator::Subdirectories);
   while (files.hasNext()) file = files.next();
@@ -455,8 +473,13 @@ TEST_F(PortalJobUploadTest, AFailedOrDamagedCacheWriteLeadsToAnotherPostButNoSec
   EXPECT_TRUE(cachedRecord(job).isUndefined());
   mPortal->clearRequests();
   EXPECT_EQ(runSync().message, "");
+  EXPECT_TRUE(uploads().isEmpty());
+  forgetNote();
+  EXPECT_EQ(runSync().message, "");
   EXPECT_EQ(uploads().size(), 1);
   EXPECT_EQ(portalCaptures(), QStringList{capture(0xD1)});
+  EXPECT_TRUE(cachedRecord(job).isObject());
+  EXPECT_TRUE(noted());
 }
 
 TEST_F(PortalJobUploadTest, TwoProgramsUploadingFromOneHomeMakeNoDuplicate) {

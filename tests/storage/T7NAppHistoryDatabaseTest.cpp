@@ -45,12 +45,15 @@ TEST_F(T7NAppHistoryDatabase, ANewFileHasTheCurrentSchemaAndNoRows) {
   ASSERT_TRUE(db);
   EXPECT_EQ(schema(*db, "table"), (QStringList{"colors", "history", "job_keys", "metadata", "version"}));
   EXPECT_EQ(schema(*db, "index"),
-            (QStringList{"job_comment", "job_keys_capture", "job_keys_local", "job_metadata", "job_metadata_key",
-                         "job_metadata_value", "job_workspace", "job_workspace_creator", "sqlite_autoindex_job_keys_1"}));
+            (QStringList{"job_comment", "job_keys_capture", "job_keys_local", "job_keys_upload", "job_metadata",
+                         "job_metadata_key", "job_metadata_value", "job_workspace", "job_workspace_creator",
+                         "sqlite_autoindex_job_keys_1"}));
   EXPECT_EQ(schema(*db, "trigger"), (QStringList{"job_keys_delete", "job_keys_insert", "job_keys_update"}));
   EXPECT_EQ(historyColumns(*db), (QStringList{"id", "stamp", "title", "comment", "data", "workspace_id",
                                               "created_by_user_id", "created_by_email"}));
   EXPECT_EQ(db->columnNames("colors"), (QStringList{"job_id", "color"}));
+  EXPECT_EQ(db->columnNames("job_keys"), (QStringList{"job_id", "capture_id", "stamp", "workspace_id", "creator", "title",
+                                                      "portal_job_id", "portal_record_cached"}));
   EXPECT_EQ(rows(*db, "select vers from version"), QStringList{"5"});
   for (const char* table : {"history", "metadata", "colors", "job_keys"}) EXPECT_EQ(count(*db, table), 0);
 }
@@ -69,7 +72,7 @@ TEST_F(T7NAppHistoryDatabase, AVersion1FileIsUpgradedStepByStepAndItsTitlesNamed
   EXPECT_EQ(rows(*db, "select vers from version order by rowid"), (QStringList{"1", "2", "3", "4", "5"}));
   EXPECT_EQ(historyColumns(*db), (QStringList{"id", "stamp", "comment", "data", "title", "workspace_id",
                                               "created_by_user_id", "created_by_email"}));
-  EXPECT_EQ(schema(*db, "index").size(), 9);
+  EXPECT_EQ(schema(*db, "index").size(), 10);
   EXPECT_EQ(rows(*db, "select id, title, workspace_id, created_by_user_id, created_by_email from history order by id"),
             (QStringList{"a|job a|<null>|<null>|<null>", "b|press 2|<null>|<null>|<null>", "c|<null>|<null>|<null>|<null>",
                          "d|<null>|<null>|<null>|<null>", "e|<null>|<null>|<null>|<null>", "f|épreuve|<null>|<null>|<null>"}));

@@ -285,6 +285,54 @@ TEST_F(T7NAppJobs, JobsForThePortalAreTheWorkspacesOwnOldestFirst) {
   EXPECT_EQ(ids(T7NApp::HistoryJobsForPortal(kWorkspace, false)), (QStringList{"after-bad", "late"}));
 }
 
+TEST_F(T7NAppJobs, UploadEntriesFollowTheJobsOrderWithoutReadingRecordsAndTellTheUploadedOnes) {
+  addRow("late", "2024-03-01 10:00:00", kWorkspace, kUser);
+  addRow("early", "2024-01-01 10:00:00", kWorkspace, "");
+  addRow("null-ws", "2024-02-01 10:00:00", QString(), QString());
+  addRow("same-stamp-first", "2024-02-02 10:00:00", kWorkspace, kUser);
+  addRow("same-stamp-second", "2024-02-02 10:00:00", kWorkspace, kUser);
+  addRow("other-ws", "2024-02-04 10:00:00", "ws-2", kUser);
+  addRow("not-json", "2024-02-06 10:00:00", kWorkspace, kUser, "{oops");
+  addRow("other-user", "2024-02-07 10:00:00", kWorkspace, "user-b");
+  const auto entries = [](bool includeUnbound) {
+    QStringList listed;
+    for (const auto& entry : T7NApp::HistoryUploadEntries(" ws-1 ", includeUnbound))
+      listed << entry.jobID + (entry.uploaded ? "*" : "");
+    return listed;
+  };
+  // The listing of the jobs, in its order; a record that cannot become a job is found out only
+  // when the job is read.
+  EXPECT_EQ(entries(true), (QStringList{"early", "null-ws", "same-stamp-first", "same-stamp-second", "not-json", "late"}));
+  EXPECT_EQ(entries(false), (QStringList{"early", "same-stamp-first", "same-stamp-second", "not-json", "late"}));
+  EXPECT_FALSE(T7NApp::HistoryJobForPortal("not-json"));
+  EXPECT_FALSE(T7NApp::HistoryJobForPortal("missing"));
+  ASSERT_TRUE(T7NApp::HistoryJobForPortal(" late "));
+  EXPECT_EQ(T7NApp::HistoryJobForPortal(" late ")->ID, "late");
+
+  // Noted only in the job's own workspace, and counted as uploaded only while the job is bound to
+  // it and to the signed-in creator.
+  EXPECT_TRUE(T7NApp::MarkHistoryJobRecordCached("late", kWorkspace, "portal-1"));
+  EXPECT_TRUE(T7NApp::MarkHistoryJobRecordCached("early", kWorkspace, "portal-2"));
+  EXPECT_TRUE(T7NApp::MarkHistoryJobRecordCached("null-ws", kWorkspace, "portal-3"));
+  EXPECT_FALSE(T7NApp::MarkHistoryJobRecordCached("late", kWorkspace, " "));
+  EXPECT_EQ(entries(true), (QStringList{"early", "null-ws", "same-stamp-first", "same-stamp-second", "not-json", "late*"}));
+  EXPECT_EQ(rows(db(), "select portal_job_id from job_keys where job_id in ('late', 'early', 'null-ws') order by job_id"),
+            (QStringList{"portal-2", "portal-1", "<null>"}));
+  // Saving the job again under its identifier forgets the note with the old row.
+  db().exec("delete from history where id = 'late'");
+  addRow("late", "2024-03-01 10:00:00", kWorkspace, kUser);
+  EXPECT_EQ(entries(true).last(), "late");
+
+  // A history whose keys were made before the note existed gets it when listed.
+  db().exec("create table earlier_keys as select job_id, capture_id, stamp, workspace_id, creator, title, "
+            "portal_job_id from job_keys");
+  db().exec("drop table job_keys");
+  db().exec("alter table earlier_keys rename to job_keys");
+  EXPECT_EQ(entries(false).size(), 5);
+  EXPECT_TRUE(T7NApp::MarkHistoryJobRecordCached("late", kWorkspace, "portal-1"));
+  EXPECT_EQ(entries(false).last(), "late*");
+}
+
 TEST_F(T7NAppJobs, JobIdentifiersOfCapturesComeFromTheStoredCaptureIDsWithoutReadingRecords) {
   const QString lower = "0123456789ab4def8123456789abcdef";
   const QString upper = "FEDCBA9876543210FEDCBA9876543210";

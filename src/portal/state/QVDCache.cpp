@@ -84,9 +84,9 @@ double secondsSinceEpoch() { return double(QDateTime::currentMSecsSinceEpoch()) 
 // enciphered under another key, damaged or not an object.
 std::optional<QJsonObject> readObject(const QString& file, const QString& key) {
   if (file.isEmpty() || !QFileInfo(file).isFile()) return std::nullopt;
-  const QString text = T7NPrivacy::ReadFile(file, key);
+  const QByteArray text = T7NPrivacy::ReadUtf8File(file, key);
   if (text.trimmed().isEmpty()) return std::nullopt;
-  const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+  const QJsonDocument document = QJsonDocument::fromJson(text);
   if (!document.isObject()) return std::nullopt;
   return document.object();
 }
