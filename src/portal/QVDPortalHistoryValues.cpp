@@ -9,7 +9,9 @@
 #include <QSet>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentMap>
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <stdexcept>
 
 #include "portal/QVDPortalConnection.h"
@@ -21,6 +23,7 @@ namespace QVDPortal {
 namespace {
 
 constexpr qint64 kValuesPage = 500;
+constexpr qsizetype kCacheBatch = 128;  // cached records read ahead at once
 const QString kChanged = QStringLiteral("History changed while its values were loading. Reload to retry.");
 const QString kInvalidValues = QStringLiteral("The Portal returned invalid history values.");
 const QString kInvalidRecord = QStringLiteral("The Portal returned an invalid history record.");
@@ -127,8 +130,7 @@ public:
       if (offset == 0 && page.value(QLatin1String("creator_options")).isArray())
         result.insert(QStringLiteral("creator_options"), page.value(QLatin1String("creator_options")));
       const QJsonArray records = page.value(QLatin1String("records")).toArray();
-      mCached = cachedRecordsOf(records);
-      for (const QJsonValue& record : records) take(record.toObject());
+      takePage(records);
       offset += records.size();
     } while (offset < mExpectedTotal);
     checkCurrent();
@@ -167,10 +169,22 @@ private:
     return answer;
   }
 
+  // The page's records in order. Their cached records are read batch by batch, each just before
+  // its jobs are taken, so that a page of large records is never held in memory all at once.
+  void takePage(const QJsonArray& records) {
+    QList<Listed> listed;
+    listed.reserve(records.size());
+    for (const QJsonValue& record : records) listed.append(listedOf(record.toObject()));
+    for (qsizetype start = 0; start < listed.size(); start += kCacheBatch) {
+      const std::span<const Listed> batch(listed.constData() + start, size_t(std::min(kCacheBatch, listed.size() - start)));
+      mCached = cachedRecordsOf(batch);
+      for (const Listed& job : batch) take(job);
+    }
+  }
+
   // One page record: its values, reused, read from the cache or fetched.
-  void take(const QJsonObject& record) {
+  void take(const Listed& listed) {
     checkCurrent();
-    const Listed listed = listedOf(record);
     if (mJobIDs.contains(key(listed.jobID)) || mCaptures.contains(listed.capture)) throw Refused{kChanged};
     mJobIDs.insert(key(listed.jobID));
     mCaptures.insert(listed.capture);
@@ -198,13 +212,12 @@ private:
     return local.isEmpty() ? QString(listed.capture).remove(QLatin1Char('-')) : local;
   }
 
-  // The cached records of the page's jobs whose values are not taken over, by cache key. Each is
-  // a file to decipher and parse, and a page holds hundreds: they are read side by side. The
-  // cache is files only and may be read from any thread.
-  QHash<QString, QJsonValue> cachedRecordsOf(const QJsonArray& records) const {
+  // The cached records of the jobs whose values are not taken over, by cache key. Each is a file
+  // to decipher and parse, and a page holds hundreds: they are read side by side. The cache is
+  // files only and may be read from any thread.
+  QHash<QString, QJsonValue> cachedRecordsOf(std::span<const Listed> jobs) const {
     QStringList keys;
-    for (const QJsonValue& record : records) {
-      const Listed listed = listedOf(record.toObject());
+    for (const Listed& listed : jobs) {
       if (!unchangedPrevious(listed)) keys.append(cacheKeyOf(listed));
     }
     const auto cache = mCache;
@@ -254,7 +267,7 @@ private:
   QSet<QString> mCaptures;
   qint64 mExpectedTotal = -1;
   QJsonArray mValues;
-  QHash<QString, QJsonValue> mCached;  // the current page's cached records, by cache key
+  QHash<QString, QJsonValue> mCached;  // the current batch's cached records, by cache key
 };
 
 }  // namespace

@@ -372,8 +372,8 @@ bool MarkHistoryJobRecordCached(const QString& jobIDText, const QString& workspa
     const QString portalJobID = portalJobIDText.trimmed();
     if (!database || jobID.isEmpty() || workspaceID.isEmpty() || portalJobID.isEmpty()) return false;
     const auto lock = database->lock();
-    HistoryJobKeys::completeSchema(*database);
-    // A job already noted is not written again: every later upload run finds it noted.
+    // A job already noted is not written again: every later upload run finds it noted. The
+    // column is there: the run's listing, which comes first, completed the keys.
     prepareWithTexts(*database,
                      QStringLiteral("update job_keys set portal_job_id = ?, portal_record_cached = 1 where job_id = ? "
                                     "and workspace_id = ? and (portal_job_id is not ? or portal_record_cached is not 1)"),
