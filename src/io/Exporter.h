@@ -33,7 +33,9 @@ Rows patchesToRowsSimplified(const Patches& patches);
 
 // The whole export text: a header line, then one line per patch in order. The comma forms
 // quote a field that holds the separator, a quote or a line break (RFC 4180); the tab form
-// turns tabs and line breaks inside a field into blanks. Lines end in CR LF.
+// turns tabs and line breaks inside a field into blanks. A text field that begins with "=", "+",
+// "-", "@", a tab or a carriage return gets a leading apostrophe in every form, so that a
+// spreadsheet program does not run it as a formula. Lines end in CR LF.
 QString patchesToText(const Patches& patches, ExportTypes type);
 
 // --- Text writers of a table -------------------------------------------------------------------

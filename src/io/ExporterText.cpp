@@ -32,10 +32,20 @@ QString tabField(const QString& text, QChar) {
   return field;
 }
 
+// Spreadsheet programs read a field that begins with one of these as a formula. A text (a patch
+// or colour name from an imported file, a comment) is kept a text by a leading apostrophe, which
+// they hide; numbers are written as they are, a negative one included.
+QString asText(const Cell& cell) {
+  QString text = cell.ToString();
+  static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+  if (cell.isText() && !text.isEmpty() && formulaStarts.contains(text.front())) text.prepend(u'\'');
+  return text;
+}
+
 QString line(const Row& row, QChar separator, FieldWriter writeField) {
   QStringList fields;
   fields.reserve(row.count());
-  for (const CellRef& cell : row.Cells) fields << (cell ? writeField(cell->ToString(), separator) : QString());
+  for (const CellRef& cell : row.Cells) fields << (cell ? writeField(asText(*cell), separator) : QString());
   return fields.join(separator);
 }
 

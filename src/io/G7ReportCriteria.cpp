@@ -1,5 +1,6 @@
 // The summary page's criteria table: one row per test with its criterion, value and result,
 // its rules, and the spot-colour tally under it.
+#include <cmath>
 #include <functional>
 
 #include "colour/T7NCMDeltaE.h"
@@ -78,6 +79,13 @@ const QList<CriteriaRow>& criteriaRows() {
   return rows;
 }
 
+// A figure of the table, rounded and written by the pattern; "N/A" for one never computed or not
+// a number at all, as the panel shows it.
+QString figure(double value, double factor, const QString& pattern) {
+  if (!std::isfinite(value) || value <= kNoValue) return QStringLiteral("N/A");
+  return NumberFormat::format(T7NCM::roundTo(value, factor), pattern);
+}
+
 // The profile's name without a ".icc" and then a ".icm" ending, in any letter case.
 QString profileHeading(const QString& profileName) {
   QString name = profileName.trimmed();
@@ -110,7 +118,7 @@ void drawCentred(G7Report::Graphics& g, const QString& text, double centre, doub
 }  // namespace
 
 QString G7Report::BuildCriteriaString(const QString& label, double tolerance) {
-  return label + QStringLiteral(" ≤ ") + NumberFormat::format(T7NCM::roundTo(tolerance, 10), QStringLiteral("##0.0"));
+  return label + QStringLiteral(" ≤ ") + figure(tolerance, 10, QStringLiteral("##0.0"));
 }
 
 void G7Report::drawCriteriaNames(Graphics& g) {
@@ -176,8 +184,7 @@ void G7Report::DrawDataLine(Graphics& g, const QString& criterion, double value,
   g.setColor(QColor(110, 110, 110));
   g.setFont(QStringLiteral("Arial"), 10);
   g.DrawText(criterion, columns.at(0), y);
-  const QString valueText =
-      value <= kNoValue ? QStringLiteral("N/A") : NumberFormat::format(T7NCM::roundTo(value, 100), QStringLiteral("##0.00"));
+  const QString valueText = figure(value, 100, QStringLiteral("##0.00"));
   g.setFontName(QStringLiteral("Courier New Bold"));
   g.DrawText(valueText, columns.at(1) - g.TextWidth(valueText), y);
   g.setFontName(QStringLiteral("Arial"));

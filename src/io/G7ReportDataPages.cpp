@@ -106,16 +106,14 @@ void G7Report::drawRow(const Exporter::Row* row, bool header, Graphics& g, doubl
   g.setFontSize(kFontSize);
   for (qint64 k = 0; k < row->count(); ++k) {
     const auto cell = row->at(k);
-    QString text;
+    QString text = cell ? cell->ToString() : QString();
     if (header) {
       g.setFontName(QStringLiteral("Arial Bold"));
-      text = cell ? cell->ToString() : QString();
-    } else if (!cell) {
+    } else if (text.isEmpty()) {  // absent, or a figure that is not a number
       text = QStringLiteral("-");
       g.setFontName(QStringLiteral("Arial"));
       g.setColor(black50);
     } else {
-      text = cell->ToString();
       g.setFontName(k == 0 ? QStringLiteral("Arial Bold") : cell->isText() ? QStringLiteral("Arial") : QStringLiteral("Courier New Bold"));
       g.setColor(!patch ? QColor(Qt::black) : onSample(k) ? sampleText : referenceText);
     }

@@ -17,7 +17,8 @@ void G7Report::DrawTemplate(Graphics& g) {
   g.DrawText(OEMControl::GetAppTitle(), kMargin, 78);
   g.setFont(QStringLiteral("Arial Bold"), 18);
   g.DrawText(Translations::kMeasurementResults(), kMargin, 100);
-  if (OEMControl::oem() == 1) {
+  // The note points the reader at the address under it: without an address it says nothing.
+  if (OEMControl::oem() == 1 && !OEMControl::getProductInfoURL().trimmed().isEmpty()) {
     g.setFont(QStringLiteral("Arial"), 9.5);
     const QString note = Translations::kCheckoutOurWebSite() + u' ' + Translations::kForMoreInfoOnThe() + u' ' +
                          Translations::kVexoOrvelSoftware();

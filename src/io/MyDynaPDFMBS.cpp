@@ -7,6 +7,7 @@
 #include <QTextLayout>
 #include <cmath>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFMatrix.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -61,6 +62,20 @@ QSizeF formSize(QPDFObjectHandle form) {
   return {placed.urx - placed.llx, placed.ury - placed.lly};
 }
 
+// Why a template is refused, and what to do.
+const char* const kUnreadableTemplate =
+    "The file is not a PDF document, or it is damaged. Choose another PDF file as the report template.";
+const char* const kLockedTemplate =
+    "The PDF file is protected by a password. Save a copy without a password and choose that copy.";
+const char* const kTemplateWithoutPage = "The PDF file has no page. Choose a PDF file with the template as its first page.";
+const char* const kTemplateOutOfSize =
+    "The first page of the PDF file is smaller than 1 inch or larger than 200 inches on a side. Choose a PDF file "
+    "whose first page has the size of a sheet of paper.";
+
+void refuse(QString* reason, const char* text) {
+  if (reason) *reason = QString::fromUtf8(text);
+}
+
 bool acceptableSide(double side) { return std::isfinite(side) && side >= kSmallestSide && side <= kLargestSide; }
 
 // The page keeps Qt's top edge, where its drawing starts, and gets the exact size asked for:
@@ -70,6 +85,26 @@ void setExactSize(QPDFPageObjectHelper& page, const QSizeF& size) {
   const double top = box.ury;
   page.getObjectHandle().replaceKey(
       "/MediaBox", QPDFObjectHandle::newFromRectangle({box.llx, top - size.height(), box.llx + size.width(), top}));
+}
+
+// Turns the page's drawing clockwise by `degrees` (90, 180 or 270) onto a sheet of the turned
+// size, and marks the page to be shown turned back, so that viewers show the drawing upright
+// while a printer prints the sheet as it lies.
+void turnOntoSheet(QPDF& pdf, QPDFPageObjectHelper& page, int degrees) {
+  const QPDFObjectHandle::Rectangle box = page.getMediaBox().getArrayAsRectangle();
+  const double radians = degrees * M_PI / 180;
+  const double c = std::round(std::cos(radians));
+  const double s = std::round(std::sin(radians));
+  // x' = c x + s y, y' = -s x + c y, then moved so that the turned box starts at the origin.
+  QPDFMatrix turn(c, -s, s, c, 0, 0);
+  const QPDFObjectHandle::Rectangle turned = turn.transformRectangle(box);
+  turn = QPDFMatrix(c, -s, s, c, -turned.llx, -turned.lly);
+  page.addPageContents(pdf.newStream("q " + turn.unparse() + " cm\n"), true);
+  page.addPageContents(pdf.newStream("\nQ\n"), false);
+  QPDFObjectHandle pageObject = page.getObjectHandle();
+  pageObject.replaceKey("/MediaBox",
+                        QPDFObjectHandle::newFromRectangle({0, 0, turned.urx - turned.llx, turned.ury - turned.lly}));
+  pageObject.replaceKey("/Rotate", QPDFObjectHandle::newInteger((360 - degrees) % 360));
 }
 
 // Puts the form under the page's content, filling `target` (top-down page coordinates).
@@ -115,9 +150,7 @@ void MyDynaPDFMBS::CreateNewPDF(const QString& file) {
   mWriter->setResolution(72);  // one unit of the painter is one point of the page
   mWriter->setCreator(OEMControl::GetAppTitle());
   mPageOpen = false;
-  mPageCount = 0;
-  mTurns.clear();
-  mPlacements.clear();
+  mPages.clear();
   Template = -1;
 }
 
@@ -127,52 +160,106 @@ MyDynaPDFMBS::Graphics MyDynaPDFMBS::PageGraphics() {
   if (!mWriter || !mFinished.isEmpty()) throw UnsupportedOperationException(QStringLiteral("The report is not open."));
   if (!mPageOpen) {
     mWriter->setPageLayout(layoutOf(mNextPageSize));
-    if (mPageCount == 0) {
+    if (mPages.isEmpty()) {
       if (!mPainter.begin(mWriter.get())) throw IOException(QStringLiteral("The report could not be started."));
     } else {
       mWriter->newPage();
     }
     mPainter.setRenderHint(QPainter::Antialiasing);
-    mPageSize = mNextPageSize;
-    mExactSizes.insert(++mPageCount, mPageSize);
+    mPages.append(Page{mNextPageSize});
     mPageOpen = true;
   }
-  return Graphics(&mPainter, mPageSize);
+  return Graphics(this, mPages.last().size);
 }
 
-void MyDynaPDFMBS::SetOrientationEx(qint64 page, int degrees) { mTurns.insert(page, ((degrees % 360) + 360) % 360); }
+void MyDynaPDFMBS::SetOrientationEx(qint64 page, int degrees) {
+  if (page >= 1 && page <= mPages.size()) mPages[page - 1].turn = ((degrees / 90 * 90 % 360) + 360) % 360;
+}
 
-bool MyDynaPDFMBS::OpenImportFile(const QString& file) {
+void MyDynaPDFMBS::paint(const Step& step) {
+  if (!mPageOpen) return;
+  step(mPainter);
+  mPages.last().steps.append(step);
+}
+
+QSizeF MyDynaPDFMBS::DrawnSize(qint64 page) const {
+  return page >= 1 && page <= mPages.size() ? mPages.at(page - 1).size : QSizeF();
+}
+
+QByteArray MyDynaPDFMBS::TemplateUnder(qint64 page, QRectF* target) const {
+  if (page < 1 || page > mPages.size() || !mPages.at(page - 1).placement) return {};
+  const Placement& placement = *mPages.at(page - 1).placement;
+  if (target) *target = placement.target;
+  return mImported.at(placement.handle);
+}
+
+void MyDynaPDFMBS::Repaint(qint64 page, QPainter& painter) const {
+  if (page < 1 || page > mPages.size()) return;
+  painter.save();
+  for (const Step& step : mPages.at(page - 1).steps) step(painter);
+  painter.restore();
+}
+
+bool MyDynaPDFMBS::OpenImportFile(const QString& file, QString* reason) {
   mImportFile.reset();
   try {
     auto pdf = newQpdf();
     pdf->processFile(QFile::encodeName(file).constData());
     mImportFile = std::make_unique<Imported>(Imported{std::move(pdf)});
     return true;
+  } catch (const QPDFExc& failure) {
+    refuse(reason, failure.getErrorCode() == qpdf_e_password ? kLockedTemplate : kUnreadableTemplate);
   } catch (const std::exception&) {
-    return false;  // not a PDF, damaged or truncated, or locked by a password
+    refuse(reason, kUnreadableTemplate);  // not a PDF, damaged or truncated
   }
+  return false;
 }
 
-int MyDynaPDFMBS::ImportPage(int page) {
-  if (!mImportFile) return -1;
+int MyDynaPDFMBS::ImportPage(int page, QString* reason) {
+  if (!mImportFile) {
+    refuse(reason, kUnreadableTemplate);
+    return -1;
+  }
   try {
     const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*mImportFile->pdf).getAllPages();
-    if (page < 1 || size_t(page) > pages.size()) return -1;
+    if (page < 1 || size_t(page) > pages.size()) {
+      refuse(reason, kTemplateWithoutPage);
+      return -1;
+    }
     QPDFPageObjectHelper source = pages.at(size_t(page - 1));
     QPDFObjectHandle form = source.getFormXObjectForPage(true);
     const QSizeF size = formSize(form);
-    if (!acceptableSide(size.width()) || !acceptableSide(size.height())) return -1;
-    // Copied out whole now, so that every part of it has been read once it is accepted.
+    if (!acceptableSide(size.width()) || !acceptableSide(size.height())) {
+      refuse(reason, kTemplateOutOfSize);
+      return -1;
+    }
+    // Copied out whole now, so that every part of it has been read once it is accepted, and
+    // shown on a page of its own for the printer.
     const auto copy = newQpdf();
     copy->emptyPDF();
-    copy->getRoot().replaceKey(kTemplateKey, copy->copyForeignObject(form));
+    QPDFObjectHandle copied = copy->copyForeignObject(form);
+    copy->getRoot().replaceKey(kTemplateKey, copied);
+    QPDFObjectHandle pageObject = copy->makeIndirectObject(QPDFObjectHandle::newDictionary());
+    pageObject.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+    pageObject.replaceKey("/MediaBox", QPDFObjectHandle::newFromRectangle({0, 0, size.width(), size.height()}));
+    pageObject.replaceKey("/Contents", copy->newStream(""));
+    QPDFPageDocumentHelper(*copy).addPage(QPDFPageObjectHelper(pageObject), false);
+    QPDFPageObjectHelper shown(pageObject);
+    underlay(*copy, shown, copied, QRectF(QPointF(0, 0), size));
     mImported.append(written(*copy));
     mImportedSizes.append(size);
     return int(mImported.size() - 1);
   } catch (const std::exception&) {
+    refuse(reason, kUnreadableTemplate);
     return -1;
   }
+}
+
+QString MyDynaPDFMBS::TemplateFault(const QString& file) {
+  MyDynaPDFMBS probe;
+  QString reason;
+  if (!probe.OpenImportFile(file, &reason) || probe.ImportPage(1, &reason) < 0) return reason;
+  return {};
 }
 
 double MyDynaPDFMBS::GetTemplWidth(int handle) const { return mImportedSizes.value(handle).width(); }
@@ -180,7 +267,7 @@ double MyDynaPDFMBS::GetTemplHeight(int handle) const { return mImportedSizes.va
 
 void MyDynaPDFMBS::PlaceTemplateEx(int handle, double x, double y, double width, double height) {
   if (handle < 0 || handle >= mImported.size() || !mPageOpen) return;
-  mPlacements.insert(mPageCount, Placement{handle, QRectF(x, y, width, height)});
+  mPages.last().placement = Placement{handle, QRectF(x, y, width, height)};
 }
 
 void MyDynaPDFMBS::InsertImage(const QImage& picture, const QRectF& target) {
@@ -189,25 +276,24 @@ void MyDynaPDFMBS::InsertImage(const QImage& picture, const QRectF& target) {
   const QImage placed = picture.width() > densest.width() || picture.height() > densest.height()
                             ? picture.scaled(densest.boundedTo(picture.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                             : picture;
-  mPainter.drawImage(target, placed);
+  paint([placed, target](QPainter& painter) { painter.drawImage(target, placed); });
 }
 
 QByteArray MyDynaPDFMBS::finishWithQpdf(const QByteArray& painted) const {
   const auto pdf = newQpdf();
   pdf->processMemoryFile("report", painted.constData(), size_t(painted.size()));
   std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*pdf).getAllPages();
-  for (size_t i = 0; i < pages.size(); ++i) {
-    const qint64 number = qint64(i + 1);
+  for (size_t i = 0; i < pages.size() && qsizetype(i) < mPages.size(); ++i) {
+    const Page& drawn = mPages.at(qsizetype(i));
     QPDFPageObjectHelper& page = pages.at(i);
-    setExactSize(page, mExactSizes.value(number));
-    if (mPlacements.contains(number)) {
-      const Placement placement = mPlacements.value(number);
-      const QByteArray& imported = mImported.at(placement.handle);
+    setExactSize(page, drawn.size);
+    if (drawn.placement) {
+      const QByteArray& imported = mImported.at(drawn.placement->handle);
       const auto source = newQpdf();
       source->processMemoryFile("template", imported.constData(), size_t(imported.size()));
-      underlay(*pdf, page, pdf->copyForeignObject(source->getRoot().getKey(kTemplateKey)), placement.target);
+      underlay(*pdf, page, pdf->copyForeignObject(source->getRoot().getKey(kTemplateKey)), drawn.placement->target);
     }
-    if (mTurns.contains(number)) page.getObjectHandle().replaceKey("/Rotate", QPDFObjectHandle::newInteger(mTurns.value(number)));
+    if (drawn.turn != 0) turnOntoSheet(*pdf, page, drawn.turn);
   }
   return written(*pdf);
 }
@@ -228,16 +314,13 @@ bool MyDynaPDFMBS::CloseFile(QString* error) {
 
 // --- Graphics ---------------------------------------------------------------------------------------
 
-MyDynaPDFMBS::Graphics::Graphics(QPainter* painter, const QSizeF& size) : mPainter(painter), mSize(size) {}
+MyDynaPDFMBS::Graphics::Graphics(MyDynaPDFMBS* document, const QSizeF& size) : mDocument(document), mSize(size) {}
 
-QFont MyDynaPDFMBS::Graphics::font(const QString& face, double size) {
+Fonts::ScaledFont MyDynaPDFMBS::Graphics::currentFont() const {
   // The heavy face the layouts name is not installed: its bold sister stands in.
-  const bool black = face.compare(QStringLiteral("Arial Black"), Qt::CaseInsensitive) == 0;
-  QFont result = Fonts::font(black ? QStringLiteral("Arial Bold") : face, size);
-  result.setPointSizeF(size);  // on the 72-unit page a point is a unit, half points kept
+  const bool black = mFace.compare(QStringLiteral("Arial Black"), Qt::CaseInsensitive) == 0;
   // Unhinted, so that a text measures on the page what it measures here.
-  result.setHintingPreference(QFont::PreferNoHinting);
-  return result;
+  return Fonts::ScaledFont(black ? QStringLiteral("Arial Bold") : mFace, mFontSize, QFont::PreferNoHinting);
 }
 
 void MyDynaPDFMBS::Graphics::setFont(const QString& face, double size) {
@@ -249,30 +332,25 @@ void MyDynaPDFMBS::Graphics::setFontSize(double size) { mFontSize = size; }
 void MyDynaPDFMBS::Graphics::setColor(const QColor& colour) { mColour = colour; }
 void MyDynaPDFMBS::Graphics::setPenSize(double width) { mPenSize = width; }
 
-void MyDynaPDFMBS::Graphics::applyFont() {
-  mPainter->setFont(currentFont());
-  mPainter->setPen(mColour);
-}
-
-void MyDynaPDFMBS::Graphics::applyPen() {
+QPen MyDynaPDFMBS::Graphics::pen() const {
   QPen pen(mColour, mPenSize);
   pen.setCapStyle(Qt::FlatCap);
-  mPainter->setPen(pen);
-  mPainter->setBrush(Qt::NoBrush);
+  return pen;
 }
 
-double MyDynaPDFMBS::Graphics::TextWidth(const QString& text) const {
-  return QFontMetricsF(currentFont(), mPainter->device()).horizontalAdvance(text);
-}
+double MyDynaPDFMBS::Graphics::TextWidth(const QString& text) const { return currentFont().horizontalAdvance(text); }
 
 void MyDynaPDFMBS::Graphics::DrawText(const QString& text, double x, double y) {
-  applyFont();
-  mPainter->drawText(QPointF(x, y), text);
+  mDocument->paint([font = currentFont(), colour = mColour, text, x, y](QPainter& painter) {
+    painter.setPen(colour);
+    font.draw(painter, QPointF(x, y), text);
+  });
 }
 
 void MyDynaPDFMBS::Graphics::DrawShortenedText(const QString& text, double x, double y, double width) {
-  const QFontMetricsF metrics(currentFont(), mPainter->device());
-  DrawText(metrics.elidedText(text, Qt::ElideRight, std::max(0.0, width)), x, y);
+  const Fonts::ScaledFont font = currentFont();
+  const QFontMetricsF metrics(font.wholeFont());
+  DrawText(metrics.elidedText(text, Qt::ElideRight, std::max(0.0, width) / font.scale()), x, y);
 }
 
 void MyDynaPDFMBS::Graphics::DrawWrappedText(const QString& text, double x, double y, double width,
@@ -280,49 +358,56 @@ void MyDynaPDFMBS::Graphics::DrawWrappedText(const QString& text, double x, doub
   if (y > lastBaseline) return;
   QString flowing = text;
   flowing.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator)).replace(u'\n', QChar::LineSeparator);
-  const QFont textFont = currentFont();
-  const QFontMetricsF metrics(textFont, mPainter->device());
-  QTextLayout layout(flowing, textFont, mPainter->device());
+  // Laid out in the whole-sized font, whose measures are the text's scaled up.
+  const Fonts::ScaledFont font = currentFont();
+  const double wholeWidth = width / font.scale();
+  const QFontMetricsF metrics(font.wholeFont());
+  QTextLayout layout(flowing, font.wholeFont());
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   layout.setTextOption(option);
   layout.beginLayout();
   QList<std::pair<int, int>> lines;  // start, length
   for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-    line.setLineWidth(width);
+    line.setLineWidth(wholeWidth);
     lines.append({line.textStart(), line.textLength()});
   }
   layout.endLayout();
 
-  applyFont();
+  const double spacing = metrics.lineSpacing() * font.scale();
   double baseline = y;
-  for (qsizetype i = 0; i < lines.size(); ++i, baseline += metrics.lineSpacing()) {
+  for (qsizetype i = 0; i < lines.size(); ++i, baseline += spacing) {
     const bool more = i + 1 < lines.size();
-    if (more && baseline + metrics.lineSpacing() > lastBaseline) {
+    if (more && baseline + spacing > lastBaseline) {
       const QString rest = flowing.mid(lines.at(i).first).replace(QChar::LineSeparator, u' ').simplified();
-      mPainter->drawText(QPointF(x, baseline), metrics.elidedText(rest + QChar(0x2026), Qt::ElideRight, width));
+      DrawText(metrics.elidedText(rest + QChar(0x2026), Qt::ElideRight, wholeWidth), x, baseline);
       return;
     }
     QString shown = flowing.mid(lines.at(i).first, lines.at(i).second);
     shown.remove(QChar::LineSeparator);
-    mPainter->drawText(QPointF(x, baseline), shown.trimmed());
+    DrawText(shown.trimmed(), x, baseline);
   }
 }
 
 void MyDynaPDFMBS::Graphics::DrawLine(double x1, double y1, double x2, double y2) {
-  applyPen();
-  mPainter->drawLine(QPointF(x1, y1), QPointF(x2, y2));
+  mDocument->paint([pen = pen(), from = QPointF(x1, y1), to = QPointF(x2, y2)](QPainter& painter) {
+    painter.setPen(pen);
+    painter.drawLine(from, to);
+  });
 }
 
 void MyDynaPDFMBS::Graphics::DrawRect(double x, double y, double width, double height) {
-  applyPen();
-  mPainter->drawRect(QRectF(x, y, width, height));
+  mDocument->paint([pen = pen(), rect = QRectF(x, y, width, height)](QPainter& painter) {
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect);
+  });
 }
 
 void MyDynaPDFMBS::Graphics::FillRect(double x, double y, double width, double height, const QColor& colour) {
-  mPainter->fillRect(QRectF(x, y, width, height), colour);
+  mDocument->paint([rect = QRectF(x, y, width, height), colour](QPainter& painter) { painter.fillRect(rect, colour); });
 }
 
 void MyDynaPDFMBS::Graphics::DrawPicture(const QImage& picture, const QRectF& target) {
-  mPainter->drawImage(target, picture);
+  mDocument->paint([picture, target](QPainter& painter) { painter.drawImage(target, picture); });
 }

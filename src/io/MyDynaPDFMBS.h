@@ -4,19 +4,24 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
-#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
+
+#include "platform/Fonts.h"
 
 // The report document. Pages are painted in points (1/72 inch), origin at the top-left corner,
 // through one QPainter on one PDF writer into memory. Two things Qt's writer cannot do are done
 // when the document is closed: a page of another PDF (the user's report template) is placed
-// under a page as a form XObject, and finished pages are turned (their /Rotate).
+// under a page as a form XObject, and pages are turned onto their sheet (see SetOrientationEx).
+// Each page's drawing is also kept, so that a printer gets the same drawing, text and lines as
+// they are, rather than a picture of the page.
 //
 // Use: CreateNewPDF, then for each page Append, its size, PageGraphics and drawing; last
 // CloseFile. A page is begun by PageGraphics, so an Append that is never drawn on leaves no page.
@@ -41,17 +46,24 @@ public:
   // The graphics of the open page, begun here when it is not yet.
   Graphics PageGraphics();
   // Pages begun so far.
-  qint64 GetPageCount() const { return mPageCount; }
-  // Turns a page by a multiple of 90 degrees (negative: counter-clockwise) when the document
-  // is closed.
+  qint64 GetPageCount() const { return mPages.size(); }
+  // Turns a page's drawing by a multiple of 90 degrees (negative: counter-clockwise) onto its
+  // sheet when the document is closed, and marks the page with the opposite turn (its /Rotate),
+  // so that a viewer shows the drawing upright: a page drawn wider than high and turned by -90
+  // is a portrait sheet that viewers show as a landscape page.
   void SetOrientationEx(qint64 page, int degrees);
 
   // The template pages of a PDF file. False when the file cannot be read as a PDF without a
-  // password (damaged, truncated, encrypted, not a PDF at all).
-  bool OpenImportFile(const QString& file);
+  // password (damaged, truncated, encrypted, not a PDF at all), with `reason` saying which and
+  // what to do.
+  bool OpenImportFile(const QString& file, QString* reason = nullptr);
   // The handle of page `page` (from 1) of the open import file, fully read; -1 when the page is
-  // missing or cannot be read, or when its page box is under 72 or over 14,400 points a side.
-  int ImportPage(int page);
+  // missing or cannot be read, or when its page box is under 72 or over 14,400 points a side,
+  // with `reason` saying which.
+  int ImportPage(int page, QString* reason = nullptr);
+  // Why the file cannot stand as the report template, by the checks a report makes of it
+  // (OpenImportFile, then ImportPage of its first page); empty when it can.
+  static QString TemplateFault(const QString& file);
   // The size of an imported page in points, its rotation taken into account; 0 for no page.
   double GetTemplWidth(int handle) const;
   double GetTemplHeight(int handle) const;
@@ -69,6 +81,15 @@ public:
   // The finished document in the PDF format; empty before CloseFile.
   QByteArray PDF() const { return mFinished; }
 
+  // For painting the pages again on another device, pages numbered from 1. The size of a page
+  // as it was drawn, before any turn (empty for no page).
+  QSizeF DrawnSize(qint64 page) const;
+  // The template under a page as a PDF of one page of its own, and where that page lies on
+  // the drawn page; empty without a template.
+  QByteArray TemplateUnder(qint64 page, QRectF* target) const;
+  // Paints the page's own drawing, its template left out, in points from the painter's origin.
+  void Repaint(qint64 page, QPainter& painter) const;
+
   // The handle of the imported template page, -1 for none ("template" is a keyword of C++).
   int Template = -1;
 
@@ -78,34 +99,41 @@ private:
     int handle;
     QRectF target;  // top-down page coordinates
   };
+  using Step = std::function<void(QPainter&)>;
+  struct Page {
+    QSizeF size;  // as asked for: Qt's writer rounds page sizes to whole points
+    int turn = 0;  // degrees
+    std::optional<Placement> placement;
+    QList<Step> steps;  // its drawing, in order
+  };
 
+  // Paints on the open page and keeps the step for Repaint.
+  void paint(const Step& step);
   QByteArray finishWithQpdf(const QByteArray& painted) const;
 
   QString mFile;
   int mResolution = 300;
   QSizeF mNextPageSize{612, 792};
-  QSizeF mPageSize;  // of the page being painted
   bool mPageOpen = false;
-  qint64 mPageCount = 0;
+  QList<Page> mPages;
   QByteArray mPainted;
   QBuffer mBuffer{&mPainted};
   std::unique_ptr<QPdfWriter> mWriter;
   QPainter mPainter;
-  QHash<qint64, QSizeF> mExactSizes;    // page number to the size asked for
-  QHash<qint64, int> mTurns;            // page number to degrees
-  QHash<qint64, Placement> mPlacements;  // page number to the template under it
   std::unique_ptr<Imported> mImportFile;
-  QList<QByteArray> mImported;  // by handle: a one-page PDF holding the page as a form
+  // By handle: a one-page PDF showing the page, its form also kept under the catalogue.
+  QList<QByteArray> mImported;
   QList<QSizeF> mImportedSizes;
   QByteArray mFinished;
 };
 
 // The drawing state of one page, as the report's drawing steps expect it: a face name and size,
 // one colour for text and lines, and a pen width, each kept until set again. Texts stand on
-// their baseline. Valid while its document is painting that page.
+// their baseline, at their size to the fraction of a point. Valid while its document is
+// painting that page.
 class MyDynaPDFMBS::Graphics {
 public:
-  Graphics(QPainter* painter, const QSizeF& size);
+  Graphics(MyDynaPDFMBS* document, const QSizeF& size);
 
   double Width() const { return mSize.width(); }
   double Height() const { return mSize.height(); }
@@ -134,15 +162,13 @@ public:
   // The whole picture stretched over the rectangle.
   void DrawPicture(const QImage& picture, const QRectF& target);
 
-  // The font of a face name at a size in points, as the report draws it.
-  static QFont font(const QString& face, double size);
-
 private:
-  void applyFont();
-  void applyPen();
-  QFont currentFont() const { return font(mFace, mFontSize); }
+  // The font of the face at a whole multiple of the size, and the scale that brings it back down:
+  // Qt loads fonts at whole sizes only.
+  Fonts::ScaledFont currentFont() const;
+  QPen pen() const;
 
-  QPainter* mPainter;
+  MyDynaPDFMBS* mDocument;
   QSizeF mSize;
   QString mFace = QStringLiteral("Arial");
   double mFontSize = 12;

@@ -50,9 +50,11 @@ QFont font(const QString& face, double size) {
   return result;
 }
 
-ScaledFont::ScaledFont(const QString& face, double size) : mSize(std::isfinite(size) ? std::max(size, 1.0) : 1.0) {
+ScaledFont::ScaledFont(const QString& face, double size, QFont::HintingPreference hinting)
+    : mSize(std::isfinite(size) ? std::max(size, 1.0) : 1.0) {
   const double whole = std::round(mSize * wholeMultiple(mSize));
   mFont = font(face, whole);
+  mFont.setHintingPreference(hinting);
   mScale = mSize / whole;
 }
 

@@ -25,9 +25,12 @@ QFont font(const QString& face, double size);
 // back down. Sizes below 1 count as 1.
 class ScaledFont {
 public:
-  ScaledFont(const QString& face, double size);
+  ScaledFont(const QString& face, double size, QFont::HintingPreference hinting = QFont::PreferDefaultHinting);
 
   double size() const { return mSize; }
+  // The whole-sized font and the factor from its measures to those of the size asked for.
+  const QFont& wholeFont() const { return mFont; }
+  double scale() const { return mScale; }
   double horizontalAdvance(const QString& text) const;
   double ascent() const;
   // Draws the text in the painter's pen with its baseline starting at `baseline`.

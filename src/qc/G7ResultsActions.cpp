@@ -74,12 +74,16 @@ void G7Results::exportReport() {
     emit ReportComplete();
     return;
   }
-  const bool written = G7Report(mThePatchSet).BuildReport(file);
-  emit ReportComplete();
-  if (!written) {
-    T7NApp::T7NMessageBox(Translations::kNotSaved(), Translations::kProblemSavingFile());
-    return;
+  // A failed write answers false; a report that cannot be built at all raises, and is told the
+  // same way with its reason, so that the host never goes on as if it had been written.
+  QString failure;
+  try {
+    if (!G7Report(mThePatchSet).BuildReport(file)) failure = Translations::kProblemSavingFile();
+  } catch (const std::exception& error) {
+    failure = Translations::kProblemSavingFile() + QStringLiteral("\n\n") + QString::fromUtf8(error.what());
   }
+  emit ReportComplete();
+  if (!failure.isEmpty()) return T7NApp::T7NMessageBox(Translations::kNotSaved(), failure);
   if (reportOpener()) reportOpener()(file);
   else QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }

@@ -14,8 +14,10 @@
 namespace ReportPrinting {
 namespace {
 
-// Pages are rendered at the printer's resolution, but never finer than this: a letter page at
-// 1,200 dots per inch would be a picture of more than 500 megabytes, and no print shows more.
+// A template is rendered at the printer's resolution within these bounds: a letter page at
+// 1,200 dots per inch would be a picture of more than 500 megabytes, and no print shows more;
+// a coarser one would blur its text.
+constexpr double kCoarsestRendering = 300;
 constexpr double kFinestRendering = 600;
 
 // A modal dialog on the printer, asked as a modal question of the dialog's class name: true when
@@ -30,46 +32,62 @@ bool askPrinterDialog(QPrinter& printer, QWidget* parent) {
       .toBool();
 }
 
-// Draws one page fitted to the sheet by its own size, so that a turned page keeps its
-// proportions, and centred on it; false when it gave no picture.
-bool drawPage(Poppler::Page& page, const QSizeF& box, QPrinter& printer, QPainter& painter) {
+bool wide(const QSizeF& size) { return size.width() > size.height(); }
+
+QPageLayout::Orientation turned(QPageLayout::Orientation orientation) {
+  return orientation == QPageLayout::Portrait ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+// The page's template as a picture dense enough for the printer, drawn over `target` (points)
+// of a page printed at `scale` printer dots per point.
+void drawTemplate(const QByteArray& pdf, const QRectF& target, double scale, int printerResolution,
+                  QPainter& painter) {
+  const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
+  const std::unique_ptr<Poppler::Page> page = document && document->numPages() > 0 ? document->page(0) : nullptr;
+  if (!page || page->pageSizeF().isEmpty()) return;
+  document->setRenderHint(Poppler::Document::Antialiasing);
+  document->setRenderHint(Poppler::Document::TextAntialiasing);
+  const double density =
+      std::clamp(double(std::max(1, printerResolution)), kCoarsestRendering, kFinestRendering) / std::max(1, printerResolution);
+  const QImage picture = page->renderToImage(72.0 * scale * density * target.width() / page->pageSizeF().width(),
+                                             72.0 * scale * density * target.height() / page->pageSizeF().height());
+  if (!picture.isNull()) painter.drawImage(target, picture);
+}
+
+// Draws the page fitted to the sheet by its own size and centred on it.
+void drawPage(const MyDynaPDFMBS& report, qint64 number, QPrinter& printer, QPainter& painter) {
+  const QSizeF size = report.DrawnSize(number);
   const double sheetWidth = printer.width();
   const double sheetHeight = printer.height();
-  const double scale = std::min(sheetWidth / box.width(), sheetHeight / box.height());
-  const QSize printed(int(box.width() * scale), int(box.height() * scale));
-  if (printed.isEmpty()) return false;
-  const double rendering = std::min(1.0, kFinestRendering / std::max(1, printer.resolution()));
-  const QImage picture = page.renderToImage(72.0 * rendering * printed.width() / box.width(),
-                                            72.0 * rendering * printed.height() / box.height());
-  if (picture.isNull()) return false;
-  const QPointF topLeft(sheetWidth / 2 - printed.width() / 2.0, sheetHeight / 2 - printed.height() / 2.0);
-  painter.drawImage(QRectF(topLeft, QSizeF(printed)), picture, picture.rect());
-  return true;
+  const double scale = std::min(sheetWidth / size.width(), sheetHeight / size.height());
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate((sheetWidth - size.width() * scale) / 2, (sheetHeight - size.height() * scale) / 2);
+  painter.scale(scale, scale);
+  QRectF target;
+  const QByteArray templatePdf = report.TemplateUnder(number, &target);
+  if (!templatePdf.isEmpty()) drawTemplate(templatePdf, target, scale, printer.resolution(), painter);
+  report.Repaint(number, painter);
+  painter.restore();
 }
 
 }  // namespace
 
 bool drawPages(const MyDynaPDFMBS& report, QPrinter& printer) {
-  const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(report.PDF());
-  if (!document || document->numPages() == 0) return false;
-  document->setRenderHint(Poppler::Document::Antialiasing);
-  document->setRenderHint(Poppler::Document::TextAntialiasing);
+  const QSizeF first = report.DrawnSize(1);
+  const QPageLayout::Orientation setUp = printer.pageLayout().orientation();
   QPainter painter;
-  bool drawn = false;
-  bool sheetUsed = false;  // the current sheet holds a page
-  for (int i = 0; i < document->numPages(); ++i) {
-    const std::unique_ptr<Poppler::Page> page = document->page(i);
-    if (!page) continue;
-    const QSizeF box = page->pageSizeF();  // points, the crop box or else the media box, turned
-    if (box.isEmpty()) continue;
-    if (!painter.isActive() && !painter.begin(&printer)) return false;
-    // A page that gives no picture is skipped and leaves its sheet to the next one, so that no
-    // blank sheet comes out.
-    if (sheetUsed) printer.newPage();
-    sheetUsed = drawPage(*page, box, printer, painter);
-    drawn = drawn || sheetUsed;
+  for (qint64 number = 1; number <= report.GetPageCount(); ++number) {
+    const QSizeF size = report.DrawnSize(number);
+    if (size.isEmpty()) continue;
+    // A landscape page goes on a sheet turned the other way than the first page's, so that it
+    // prints as large, and is shown upright where the print is viewed.
+    printer.setPageOrientation(wide(size) == wide(first) ? setUp : turned(setUp));
+    if (painter.isActive()) printer.newPage();
+    else if (!painter.begin(&printer)) return false;
+    drawPage(report, number, printer, painter);
   }
-  return drawn;
+  return painter.isActive();
 }
 
 bool printReport(const MyDynaPDFMBS& report, bool showPrintDialog, QWidget* parent) {

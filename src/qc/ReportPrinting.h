@@ -8,15 +8,19 @@ class QWidget;
 
 // Printing a PDF report, shared by the QC panel and the history browser: the page setup (asked
 // for once per run and kept by the application), the print dialog when wanted, then every page
-// of the report rendered as a picture and drawn centred on a sheet of its own, fitted by its own
-// size and orientation. Both dialogs are asked through ModalQuestions under their class names.
+// of the report drawn again on a sheet of its own, centred and fitted by its own size, so that
+// text stays text and lines stay lines. Both dialogs are asked through ModalQuestions under their
+// class names.
 namespace ReportPrinting {
 
 // When set, prints go to this PDF file instead of the system's printer (tests).
 inline QString PrintToFile;
 
-// The report's pages, each rendered at the printer's resolution (at most 600 dots per inch),
-// scaled by its own size to fit its sheet and centred on it. False when nothing was drawn.
+// The report's pages, each scaled by its own size to fit its sheet and centred on it. The sheets
+// lie as the printer's page layout says for pages shaped like the first, and turned for pages of
+// the other shape (the data pages, landscape). A template under a page is drawn as a picture of
+// the printer's resolution, at least 300 and at most 600 dots per inch. False when nothing was
+// drawn.
 bool drawPages(const MyDynaPDFMBS& report, QPrinter& printer);
 
 // The page setup when none is kept yet, the print dialog when asked for, then the pages. False

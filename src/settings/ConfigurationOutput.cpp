@@ -18,6 +18,7 @@
 #include "dialogs/DialogFrame.h"
 #include "dialogs/FileChoosers.h"
 #include "dialogs/T7NExtensionsDialogs.h"
+#include "io/MyDynaPDFMBS.h"
 #include "io/OEMControl.h"
 #include "io/T7NApp.h"
 #include "platform/AppVersion.h"
@@ -131,11 +132,15 @@ void Configuration::CustomTemplateButton_Pressed() {
   CustomTemplateButton->setCaption(Translations::kSelectcustomfile());
 }
 
-// The old file is told about first and the copy still tried; the copy replaces it whole or not
-// at all, and a copy that fails says why.
+// A file that a report could not build on is refused with the reason before anything is
+// touched, so that reports never fall back to the built-in page without a word. The old file is
+// told about first and the copy still tried; the copy replaces it whole or not at all, and a copy
+// that fails says why.
 void Configuration::importTemplate() {
   const QString chosen = FileChoosers::openFile(FileTypes::Pdf());
   if (chosen.isEmpty() || !QFileInfo::exists(chosen)) return;
+  if (const QString fault = MyDynaPDFMBS::TemplateFault(chosen); !fault.isEmpty())
+    return T7NApp::T7NMessageBox(Translations::kCannotImport(), fault);
   const QString destination = QDir(T7NCM::systemFolder()).filePath(kGuidelinesFileName);
   if (QFileInfo::exists(destination) && !QFile::remove(destination))
     T7NApp::T7NMessageBox(Translations::kCannotImport(), Translations::kProblemRemovingTemplate());

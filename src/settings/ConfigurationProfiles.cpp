@@ -172,6 +172,21 @@ void Configuration::useProfile(const ProfilePtr& profile) {
   queueWorkspaceSave();
 }
 
+namespace {
+
+// Rows and tolerance sets name a profile by its display name, as the list compares it: a second
+// profile of a listed name (a copy of a built-in one under another file name) could be neither
+// told apart in the list nor chosen.
+bool listed(const ProfilePtr& profile) {
+  const QString name = normalised(T7NExtensions::DisplayName(profile));
+  for (const auto* list : {&T7NCM::appProfiles(), &T7NCM::AddedProfiles()})
+    for (const ProfilePtr& known : *list)
+      if (normalised(T7NExtensions::DisplayName(known)) == name) return true;
+  return false;
+}
+
+}  // namespace
+
 void Configuration::AddProfileButton_Pressed() {
   const QString chosen = FileChoosers::openFile(
       FileChoosers::OpenDialog{FileTypes::ICC(), Translations::kICCProfile(), Translations::kImport(),
@@ -185,7 +200,7 @@ void Configuration::AddProfileButton_Pressed() {
   if (!profile) return T7NApp::T7NMessageBox(Translations::kProfileError(), Translations::kProblemLoadingProfile());
   if (normalised(T7NCM::ColorSpaceName(profile)) != QLatin1String("cmyk"))
     return T7NApp::T7NMessageBox(Translations::kUnsupportedColorSpace(), Translations::kOnlyCMYKProfiles());
-  if (QFileInfo::exists(QDir(T7NCM::cmykFolder()).filePath(QFileInfo(chosen).fileName())))
+  if (QFileInfo::exists(QDir(T7NCM::cmykFolder()).filePath(QFileInfo(chosen).fileName())) || listed(profile))
     return T7NApp::T7NMessageBox(Translations::kDuplicateProfile(), Translations::kDuplicateProfileExplanation());
   if (!installProfile(chosen))
     return T7NApp::T7NMessageBox(Translations::kCouldNotInstall(), Translations::kProblemInstallingProfile());

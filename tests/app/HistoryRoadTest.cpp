@@ -149,7 +149,12 @@ TEST_F(HistoryRoadTest, ASearchIsPagedOpenedExportedPrintedAndResumedAndASavedJo
   choose("FilePrint");
   const auto printed = Poppler::Document::load(path("printed.pdf"));
   ASSERT_TRUE(printed);
-  EXPECT_GE(printed->numPages(), 1);
+  ASSERT_GE(printed->numPages(), 2);
+  EXPECT_TRUE(printed->page(0)->text(QRectF()).contains("Tolerance"));
+  const QString dataText = printed->page(1)->text(QRectF());
+  for (const auto& patch : history->TheColorBar()->GetPatchSet()->getAllPatches())
+    EXPECT_TRUE(dataText.contains(patch->Title)) << patch->Title.toStdString();
+  EXPECT_GT(printed->page(1)->pageSizeF().width(), printed->page(1)->pageSizeF().height());
 
   const qint64 patches = history->TheColorBar()->RowCount();
   answer(QStringLiteral("T7NMessageBoxThreeWay"), 1);  // the selection alone

@@ -566,7 +566,13 @@ TEST_F(MeasuringRoadTest, ASheetPrintedFromTheFileMenuReadsBackAsItsReport) {
     }
     return count;
   };
-  // The printed pictures are compressed: the thin strokes of the verdict keep their hue only.
+  // The print is drawn, not a picture of the pages: its texts are found, and the data page lies
+  // on a landscape sheet.
+  const QString summaryText = printed->page(0)->text(QRectF());
+  EXPECT_TRUE(summaryText.contains("Tolerance") && summaryText.contains("Overall results")) << summaryText.toStdString();
+  const QString dataText = printed->page(1)->text(QRectF());
+  for (const Patch& patch : patches) EXPECT_TRUE(dataText.contains(patch->Title)) << patch->Title.toStdString();
+  EXPECT_GT(printed->page(1)->pageSizeF().width(), printed->page(1)->pageSizeF().height());
   const QImage summary = printed->page(0)->renderToImage(72, 72);
   int red = 0;
   for (int y = 0; y < summary.height(); ++y) {

@@ -86,6 +86,38 @@ TEST_F(HistoryPrintingTest, TheShownJobsReportIsPrintedAfterThePageSetupAndThePr
   EXPECT_EQ(printedPages(), int(G7Report(shown).GetReportPDF()->GetPageCount()));
 }
 
+// A sheet of 40 patches prints as the summary and two data pages: text that can be found on
+// every page, the data pages on landscape sheets.
+TEST_F(HistoryPrintingTest, APrintedSheetKeepsItsTextAndItsDataPagesAreLandscape) {
+  auto shown = std::make_shared<PatchSet>();
+  shown->Name = QStringLiteral("Forty");
+  for (int i = 1; i <= 40; ++i) {
+    const Patch patch = processPatch(i % 4, 10 + i * 2);
+    patch->Title = QStringLiteral("Tint %1").arg(i);
+    shown->addPatch(patch, false);
+    shown->setMeasurement(patch, ink(i % 4, 0.1 + i / 50.0));
+  }
+  history->LoadJobsToHistory({shown}, {});
+  history->currentRecordIdx = 0;
+  answers["QPageSetupDialog"] = true;
+  answers["QPrintDialog"] = true;
+  EXPECT_TRUE(history->_FilePrint_Action());
+
+  const auto document = Poppler::Document::load(path("printed.pdf"));
+  ASSERT_TRUE(document);
+  ASSERT_EQ(document->numPages(), 3);
+  const QString summary = document->page(0)->text(QRectF());
+  EXPECT_TRUE(summary.contains("Tolerance") && summary.contains("Primary and overprint")) << summary.toStdString();
+  EXPECT_LT(document->page(0)->pageSizeF().width(), document->page(0)->pageSizeF().height());
+  QString data;
+  for (int page : {1, 2}) {
+    const QSizeF size = document->page(page)->pageSizeF();
+    EXPECT_GT(size.width(), size.height()) << "page " << page + 1 << " is landscape";
+    data += document->page(page)->text(QRectF()) + u' ';
+  }
+  for (int i = 1; i <= 40; ++i) EXPECT_TRUE(data.contains(QStringLiteral("Tint %1").arg(i))) << i;
+}
+
 // Without a complete job on show nothing is built or asked; off show the choice is left to the
 // panel on show.
 TEST_F(HistoryPrintingTest, PrintingWithoutAPrintableJobDoesNothing) {

@@ -119,6 +119,46 @@ TEST(ExporterWriterTest, EachFormHasItsSeparatorLeadingLineAndQuoting) {
   EXPECT_EQ(rows.size(), 1) << "the caller's rows stay as they were";
 }
 
+// A text that a spreadsheet program would run as a formula keeps a leading apostrophe in every
+// form; numbers, negative ones too, and other texts are written as they are.
+TEST(ExporterWriterTest, TextsThatWouldBeFormulasAreKeptAsText) {
+  struct Case {
+    QVariant value;
+    Kind kind;
+    QString written;  // in the comma form
+  };
+  const Case cases[] = {
+      {QStringLiteral("=1+2"), Kind::Text, "'=1+2"},
+      {QStringLiteral("+49 30"), Kind::Text, "'+49 30"},
+      {QStringLiteral("-Cyan"), Kind::Text, "'-Cyan"},
+      {QStringLiteral("@SUM(A1)"), Kind::Text, "'@SUM(A1)"},
+      {QStringLiteral("\tTabbed"), Kind::Text, "'\tTabbed"},
+      {QStringLiteral("\rReturn"), Kind::Text, "\"'\rReturn\""},
+      {QStringLiteral("Cyan = 100"), Kind::Text, "Cyan = 100"},
+      {QStringLiteral("'quoted"), Kind::Text, "'quoted"},
+      {-1.5, Kind::Difference, "-1.50"},
+      {-0.001, Kind::LabValue, "0.00"},
+  };
+  Exporter::Row header;
+  header.add(std::make_shared<Cell>(QStringLiteral("Value"), Kind::Text));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value.toString().toStdString());
+    Exporter::Row row(1);
+    row.addAt(c.value, c.kind, 0);
+    EXPECT_EQ(Exporter::exportCSV(header, {row}).section(QStringLiteral("\r\n"), 2), c.written);
+    const QString tabbed = Exporter::exportTab(header, {row}).section(QStringLiteral("\r\n"), 1);
+    EXPECT_EQ(tabbed.startsWith(u'\''), c.written.startsWith(u'\'') || c.written.startsWith(QStringLiteral("\"'")))
+        << tabbed.toStdString();
+  }
+}
+
+TEST_F(ExporterTest, APatchNameThatLooksLikeAFormulaIsExportedAsText) {
+  const QString text = Exporter::patchesToText({spot(QStringLiteral("=HYPERLINK(\"x\")"), 600)}, ExportTypes::SpreadsheetCSV);
+  const auto records = readCsv(text, u';');
+  ASSERT_EQ(records.size(), 3);
+  EXPECT_EQ(records.at(2).first(), "'=HYPERLINK(\"x\")");
+}
+
 TEST_F(ExporterTest, TextFormsHaveOneHeaderAndOneLinePerPatchOfEqualWidth) {
   const auto set = job(3);
   const struct {

@@ -13,6 +13,7 @@
 #include "colour/T7NCMProfiles.h"
 #include "colour/T7NGUI.h"
 #include "io/G7Report.h"
+#include "io/OEMControl.h"
 #include "io/T7NApp.h"
 #include "platform/Errors.h"
 
@@ -65,13 +66,6 @@ protected:
     for (const Word& word : words(document, index)) texts << word.text;
     return texts.join(u' ');
   }
-  // The words of a page turned by -90 where they stood before it was turned (`width` wide).
-  static QList<Word> unturned(const QList<Word>& list, double width) {
-    QList<Word> turned;
-    for (const Word& word : list)
-      turned << Word{word.text, QRectF(width - word.box.bottom(), word.box.left(), word.box.height(), word.box.width())};
-    return turned;
-  }
   // The words standing on the baseline y, left to right.
   static QString lineAt(const QList<Word>& list, double y) {
     QList<Word> line;
@@ -119,7 +113,9 @@ G7Report::JobPainter flat(const QColor& colour, bool paints = true) {
   };
 }
 
-TEST_F(G7ReportTest, TheBuiltInTemplateGivesALetterPageAndTurnedDataPages) {
+// The data pages are portrait sheets marked to be shown turned by 90 degrees: viewers show them
+// upright as landscape pages, and a printer prints the sheet as it lies.
+TEST_F(G7ReportTest, TheBuiltInTemplateGivesALetterPageAndLandscapeDataPages) {
   G7Report report(job(40));
   const auto document = load(report.GetReportPDF());
   ASSERT_EQ(document->numPages(), 3);
@@ -127,8 +123,8 @@ TEST_F(G7ReportTest, TheBuiltInTemplateGivesALetterPageAndTurnedDataPages) {
   EXPECT_EQ(document->page(0)->pageSizeF(), QSizeF(612, 792));
   EXPECT_EQ(document->page(0)->orientation(), Poppler::Page::Portrait);
   for (int i : {1, 2}) {
-    EXPECT_EQ(document->page(i)->pageSizeF(), QSizeF(612, 792)) << "792 by 612 turned by -90, page " << i;
-    EXPECT_EQ(document->page(i)->orientation(), Poppler::Page::Seascape) << i;
+    EXPECT_EQ(document->page(i)->pageSizeF(), QSizeF(792, 612)) << "shown as drawn, page " << i;
+    EXPECT_EQ(document->page(i)->orientation(), Poppler::Page::Landscape) << i;
   }
   EXPECT_EQ(QList<double>({report.ToleranceColumnLeft, report.ValueColumnRight, report.ResultColumnCenter,
                            report.DataRightMargin}),
@@ -150,7 +146,7 @@ TEST_F(G7ReportTest, TheBuiltInTemplateGivesALetterPageAndTurnedDataPages) {
   EXPECT_EQ(patchNames(pageText(*document, 1)).size(), 39);
   EXPECT_EQ(patchNames(pageText(*document, 2)), QStringList{"Patch 40"});
   for (int i : {1, 2}) {
-    const QList<Word> data = unturned(words(*document, i), 792);
+    const QList<Word> data = words(*document, i);
     EXPECT_EQ(lineAt(data, 78), "Color measurement data");
     EXPECT_EQ(lineAt(data, 612 - 36), QStringLiteral("Created by Vexo Orvel 2 %1").arg(i + 1));
     EXPECT_NEAR(boxOf(data, "Name", 110)->left(), 41, 1);
@@ -182,8 +178,9 @@ TEST_F(G7ReportTest, ATemplatePageLiesUnderTheSummaryAtItsOwnSize) {
     EXPECT_EQ(report.ToleranceColumnLeft, c.size.width() - 436);
     EXPECT_EQ(report.DataRightMargin, c.size.width() - 223);
     const QSizeF data = document->page(1)->pageSizeF();
-    EXPECT_NEAR(data.width(), c.size.width(), 0.01) << "the data page is the summary page turned";
-    EXPECT_NEAR(data.height(), c.size.height(), 0.01);
+    EXPECT_NEAR(data.width(), c.size.height(), 0.01) << "the data page is the summary page turned on its side";
+    EXPECT_NEAR(data.height(), c.size.width(), 0.01);
+    EXPECT_EQ(document->page(1)->orientation(), Poppler::Page::Landscape);
 
     const QList<Word> summary = words(*document, 0);
     EXPECT_FALSE(pageText(*document, 0).contains("Measurement results")) << "no built-in template over it";
@@ -210,6 +207,20 @@ TEST_F(G7ReportTest, ABrokenTemplateGivesTheBuiltInOne) {
     EXPECT_TRUE(text.contains("Measurement results"));
     EXPECT_FALSE(text.contains("TEMPLATE"));
   }
+}
+
+TEST_F(G7ReportTest, ABrokenTemplateIsToldWhyAndAGoodOneIsAccepted) {
+  for (const auto& [what, pdf] : ReportTemplates::broken()) {
+    SCOPED_TRACE(what);
+    useTemplate(pdf);
+    const QString fault = MyDynaPDFMBS::TemplateFault(T7NApp::getReportTemplate());
+    EXPECT_TRUE(fault.startsWith("The ")) << fault.toStdString();
+    EXPECT_TRUE(fault.contains("hoose")) << "says what to do: " << fault.toStdString();
+    EXPECT_EQ(fault.contains("password"), QByteArray(what) == "encrypted") << fault.toStdString();
+  }
+  useTemplate(ReportTemplates::a4());
+  EXPECT_EQ(MyDynaPDFMBS::TemplateFault(T7NApp::getReportTemplate()), "");
+  EXPECT_NE(MyDynaPDFMBS::TemplateFault(path("missing.pdf")), "");
 }
 
 TEST_F(G7ReportTest, TheTemplateFileIsFoundOnlyWhenPresent) {
@@ -280,6 +291,54 @@ TEST_F(G7ReportTest, TheCriteriaTableReadsAsATable) {
     EXPECT_EQ(lineAt(page, 630), "Spot color results 3 0 1 FAIL");
     for (double y : {240, 290, 310, 360, 380, 400, 450, 470, 520, 540, 560, 580})
       EXPECT_NEAR(boxOf(page, "N/A", y)->right(), 303, 1) << "values end at the value column, row " << y;
+  }
+}
+
+// Figures that are not numbers print as the panel shows them, and a data cell without a
+// figure as a grey dash, on either kind of page.
+TEST_F(G7ReportTest, FiguresThatAreNoNumbersPrintAsNotAvailableOrADash) {
+  auto set = job(2);
+  auto odd = spot("Odd one", 500);
+  odd->TintValue = std::numeric_limits<double>::quiet_NaN();
+  set->addPatch(odd, false);
+  set->getTolerances()->ToleranceSubstrate = std::numeric_limits<double>::quiet_NaN();
+  set->getTolerances()->TolerancePrimary = std::numeric_limits<double>::infinity();
+  const auto document = load(G7Report(set).GetReportPDF());
+  for (int i : {0, 1}) {
+    const QString text = pageText(*document, i);
+    EXPECT_FALSE(text.contains("nan", Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_FALSE(text.contains("inf", Qt::CaseInsensitive)) << text.toStdString();
+  }
+  const QList<Word> summary = words(*document, 0);
+  EXPECT_EQ(lineAt(summary, 240), "Substrate CIE2000 ≤ N/A N/A N/A");
+  EXPECT_EQ(lineAt(summary, 290), "CMY ∆E max CIE2000 ≤ N/A N/A N/A");
+
+  const QList<Word> data = words(*document, 1);
+  const auto name = boxOf(data, "Odd", 110 + 3 * 11);
+  ASSERT_TRUE(name);
+  const QStringList cells = lineAt(data, 110 + 3 * 11).split(u' ');
+  EXPECT_EQ(cells.mid(0, 7), QStringList({"Odd", "one", "-", "-", "-", "-", "-"}))
+      << "the tint that is no number, then the process CMYK a spot has not";
+}
+
+// The note of the built-in page at 9.5 points stands beside 10-point text exactly that much
+// smaller, and is left out without the address it points to.
+TEST_F(G7ReportTest, TheWebsiteNoteIsDrawnAtItsHalfPointSizeAndOnlyWithAnAddress) {
+  for (const QString& address : {QStringLiteral("orvel.test/info"), QStringLiteral(" ")}) {
+    SCOPED_TRACE(address.toStdString());
+    OEMControl::setProductInfoURL(address);
+    const auto document = load(G7Report(job(1)).GetReportPDF());
+    const QList<Word> summary = words(*document, 0);
+    const auto note = boxOf(summary, "Check", 130);
+    OEMControl::setProductInfoURL({});
+    if (address.trimmed().isEmpty()) {
+      EXPECT_FALSE(note);
+      EXPECT_FALSE(pageText(*document, 0).contains("website"));
+      continue;
+    }
+    const auto tenPoints = boxOf(summary, "CIE2000", 450);
+    ASSERT_TRUE(note && tenPoints);
+    EXPECT_NEAR(note->height() / tenPoints->height(), 0.95, 0.01);
   }
 }
 

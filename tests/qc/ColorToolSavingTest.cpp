@@ -10,6 +10,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include "ColorToolFixture.h"
+#include "io/ReportTemplates.h"
 #include "colour/T7NCMGrading.h"
 #include "controls/App.h"
 #include "controls/ColorBar.h"
@@ -432,59 +433,65 @@ TEST_F(ColorToolSavingTest, PrintingStoresTheJobClearsTheBarSaysSavedAndPrintsEv
   for (int page = 0; page < pages; ++page) EXPECT_GT(inkedPixels(page), 100) << "page " << page;
 }
 
-// The pictures of the pages that reach the printer: a 300-dpi printer gets pictures of its own
-// resolution, a 1,200-dpi one pictures of 600 dpi drawn at twice their size.
-TEST_F(ColorToolSavingTest, PagesAreRenderedAtThePrintersResolutionUpTo600DotsPerInch) {
+// The printer gets the report's drawing, not pictures of its pages: the texts can be found in the
+// print, and a data page comes out on a landscape sheet of the portrait setup.
+TEST_F(ColorToolSavingTest, PrintedPagesKeepTheirTextAndDataPagesComeOutLandscape) {
   const auto report = G7Report(measuredBar()).GetReportPDF();
   ASSERT_TRUE(report);
-  for (const auto& [resolution, rendering] : {std::pair{300, 300}, std::pair{1200, 600}}) {
-    SCOPED_TRACE(resolution);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFileName(path("pages.pdf"));
-    printer.setResolution(resolution);
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A6), QPageLayout::Portrait, QMarginsF()));
-    const int expectedWidth = printer.width() * rendering / resolution;
-    ASSERT_TRUE(ReportPrinting::drawPages(*report, printer));
+  QPrinter printer(QPrinter::PrinterResolution);
+  printer.setOutputFileName(path("pages.pdf"));
+  printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+  ASSERT_TRUE(ReportPrinting::drawPages(*report, printer));
 
-    QPDF printed;
-    printed.processFile(QFile::encodeName(path("pages.pdf")).constData());
-    QList<int> widths;
-    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(printed).getAllPages())
-      for (auto& [name, image] : page.getImages()) widths << int(image.getDict().getKey("/Width").getIntValue());
-    ASSERT_EQ(widths.size(), 2) << "one picture per page";
-    for (const int width : widths) EXPECT_NEAR(width, expectedWidth, 2);
-  }
+  const auto document = Poppler::Document::load(path("pages.pdf"));
+  ASSERT_TRUE(document);
+  ASSERT_EQ(document->numPages(), 2);
+  EXPECT_EQ(document->page(0)->pageSizeF().toSize(), QSize(595, 842));
+  EXPECT_EQ(document->page(1)->pageSizeF().toSize(), QSize(842, 595));
+  const QString summary = document->page(0)->text(QRectF());
+  for (const char* word : {"Tolerance", "Value", "Substrate", "Primary and overprint"})
+    EXPECT_TRUE(summary.contains(QLatin1String(word))) << word;
+  const QString data = document->page(1)->text(QRectF());
+  EXPECT_TRUE(data.contains("Color measurement data")) << data.toStdString();
+  EXPECT_TRUE(data.contains("Name")) << data.toStdString();
 }
 
-// A portrait page and a page turned to landscape: each fills its sheet by its own proportions,
-// one sheet each; the turned page is not squeezed into the first page's shape.
-TEST_F(ColorToolSavingTest, EveryPageIsFittedToItsSheetByItsOwnProportions) {
+// A template is the one part of a page that reaches the printer as a picture: at least 300 dots
+// per inch even for a printer of 72, and under the page's own drawing.
+TEST_F(ColorToolSavingTest, ATemplateIsPrintedAsAPictureOfAtLeast300DotsPerInch) {
+  QFile file(path("template.pdf"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(ReportTemplates::a4());
+  file.close();
   MyDynaPDFMBS report;
   report.CreateNewPDF(QString());
-  for (int page = 1; page <= 2; ++page) {
-    report.Append();
-    auto g = report.PageGraphics();
-    g.FillRect(0, 0, g.Width(), g.Height(), Qt::black);
-  }
-  report.SetOrientationEx(2, 90);
+  report.Append();
+  ASSERT_TRUE(report.OpenImportFile(path("template.pdf")));
+  report.Template = report.ImportPage(1);
+  ASSERT_GE(report.Template, 0);
+  report.SetPageWidth(report.GetTemplWidth(report.Template));
+  report.SetPageHeight(report.GetTemplHeight(report.Template));
+  auto g = report.PageGraphics();
+  report.PlaceTemplateEx(report.Template, 0, 0, g.Width(), g.Height());
+  g.DrawText(QStringLiteral("Drawn over it"), 36, 300);
   ASSERT_TRUE(report.CloseFile());
-  QPrinter printer(QPrinter::HighResolution);
+
+  QPrinter printer(QPrinter::PrinterResolution);
   printer.setOutputFileName(path("pages.pdf"));
   printer.setResolution(72);
   printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-
   ASSERT_TRUE(ReportPrinting::drawPages(report, printer));
 
   QPDF printed;
   printed.processFile(QFile::encodeName(path("pages.pdf")).constData());
-  QList<double> proportions;
+  QList<int> widths;
   for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(printed).getAllPages())
-    for (auto& [name, image] : page.getImages())
-      proportions << double(image.getDict().getKey("/Width").getIntValue()) /
-                         double(image.getDict().getKey("/Height").getIntValue());
-  ASSERT_EQ(proportions.size(), 2) << "one sheet per page";
-  EXPECT_NEAR(proportions[0], 612.0 / 792.0, 0.01);
-  EXPECT_NEAR(proportions[1], 792.0 / 612.0, 0.01);
+    for (auto& [name, image] : page.getImages()) widths << int(image.getDict().getKey("/Width").getIntValue());
+  ASSERT_EQ(widths.size(), 1);
+  EXPECT_GE(widths.first(), 595 * 300 / 72 - 2);
+  const auto document = Poppler::Document::load(path("pages.pdf"));
+  EXPECT_TRUE(document->page(0)->text(QRectF()).contains("Drawn over it"));
+  EXPECT_LT(document->page(0)->renderToImage(72, 72).pixelColor(100, 830).green(), 80) << "the template's red band";
 }
 
 TEST_F(ColorToolSavingTest, ThePageSetupIsAskedOnceAndADirectPrintAsksNothing) {

@@ -3,6 +3,7 @@
 // opener of written reports answered or recorded.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <optional>
@@ -14,6 +15,8 @@
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
 #include "graphs/DotGainCanvas.h"
+#include "io/G7Report.h"
+#include "platform/Errors.h"
 #include "platform/ModalQuestions.h"
 #include "support/FileSizeLimit.h"
 
@@ -141,6 +144,9 @@ TEST_F(G7ResultsActionsTest, AWrittenReportIsOfTheJobOnShowAndOpensAfterTheHostH
   const QString summary = document->page(0)->text(QRectF());
   EXPECT_TRUE(summary.contains("Press check")) << summary.toStdString();
   EXPECT_FALSE(summary.contains("Another job"));
+  ASSERT_GT(document->numPages(), 1);
+  EXPECT_EQ(document->page(1)->orientation(), Poppler::Page::Landscape) << "shown upright";
+  EXPECT_TRUE(document->page(1)->text(QRectF()).contains("Orange"));
 }
 
 TEST_F(G7ResultsActionsTest, AReportThatCannotBeWrittenIsToldAfterTheHostHeardAndLeavesTheOldFile) {
@@ -177,6 +183,23 @@ TEST_F(G7ResultsActionsTest, AReportThatCannotBeWrittenIsToldAfterTheHostHeardAn
   // The panel is as it was: the user may try again.
   EXPECT_TRUE(panel->ReportButton()->isEnabled());
   EXPECT_EQ(panel->thePatchSet(), job);
+}
+
+// A report that fails while it is built, not while it is written, is told as "Not saved" with
+// its reason, and the host hears of the end first.
+TEST_F(G7ResultsActionsTest, AReportThatCannotBeBuiltIsToldWithItsReason) {
+  G7Report::setPicturePainters(
+      [](QPainter&, const std::shared_ptr<PatchSet>&, double) -> bool {
+        throw NilObjectException(QStringLiteral("The plot has no profile."));
+      },
+      {});
+  hostAnswer = job;
+  saveAs = path("Result.pdf");
+  panel->ReportButton()->Press();
+  G7Report::setPicturePainters({}, {});
+  EXPECT_EQ(happened, (QStringList{"asked", kProposed, "complete", kNotSaved + "\n\nThe plot has no profile."}));
+  EXPECT_FALSE(QFileInfo::exists(saveAs));
+  EXPECT_TRUE(panel->ReportButton()->isEnabled());
 }
 
 TEST_F(G7ResultsActionsTest, AnErrorOfTheExportGoesToTheUnhandledErrorHandlerAndEndsTheRun) {

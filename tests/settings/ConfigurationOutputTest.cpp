@@ -1,7 +1,10 @@
+#include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 
 #include "controls/OrvelTextField.h"
 #include "controls/ThemeLabel.h"
@@ -52,16 +55,31 @@ TEST_F(ConfigurationOutputTest, AutoPrintFlipsTheStoredValueAndSavesAtOnce) {
   }
 }
 
+// A one-page PDF of the given size in points.
+QByteArray pdfPage(const QSizeF& size) {
+  QByteArray pdf;
+  QBuffer buffer(&pdf);
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(size, QPageSize::Point));
+    QPainter painter(&writer);
+    painter.drawText(QPointF(100, 100), QStringLiteral("Our letterhead"));
+  }
+  return pdf;
+}
+
 TEST_F(ConfigurationOutputTest, TheTemplateIsImportedWholeAndRemovedAfterConfirmation) {
   CountingConfiguration& settings = open();
   EXPECT_EQ(settings.CustomTemplateButton->caption(), "Select custom file");
-  writeText(path("brand.pdf"), "%PDF-1.4 ours");
+  const QByteArray letterhead = pdfPage(QSizeF(595, 842));
+  writeText(path("brand.pdf"), letterhead);
   chosenFile = path("brand.pdf");
   click(settings.CustomTemplateButton);
   EXPECT_EQ(settings.CustomTemplateButton->caption(), "Remove custom file");
   QFile installed(T7NApp::getReportTemplate());
   ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
-  EXPECT_EQ(installed.readAll(), "%PDF-1.4 ours");
+  EXPECT_EQ(installed.readAll(), letterhead);
 
   confirm = false;
   click(settings.CustomTemplateButton);
@@ -74,6 +92,30 @@ TEST_F(ConfigurationOutputTest, TheTemplateIsImportedWholeAndRemovedAfterConfirm
   chosenFile = path("gone.pdf");  // chosen, then gone: nothing changes
   click(settings.CustomTemplateButton);
   EXPECT_EQ(settings.CustomTemplateButton->caption(), "Select custom file");
+}
+
+// A file no report could build on is refused when chosen, with the reason, and installs nothing.
+TEST_F(ConfigurationOutputTest, ATemplateTheReportCannotUseIsRefusedWithTheReason) {
+  CountingConfiguration& settings = open();
+  const struct {
+    const char* name;
+    QByteArray content;
+    const char* reason;
+  } cases[] = {
+      {"notes.pdf", "%PDF-1.4 ours", "The file is not a PDF document, or it is damaged."},
+      {"stamp.pdf", pdfPage(QSizeF(36, 36)), "The first page of the PDF file is smaller than 1 inch"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeText(path(c.name), c.content);
+    chosenFile = path(c.name);
+    asked.clear();
+    click(settings.CustomTemplateButton);
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(asked.last().startsWith(QStringLiteral("message: Cannot import / ") + c.reason)) << asked.last().toStdString();
+    EXPECT_TRUE(T7NApp::getReportTemplate().isEmpty());
+    EXPECT_EQ(settings.CustomTemplateButton->caption(), "Select custom file");
+  }
 }
 
 TEST_F(ConfigurationOutputTest, ALogoIsCopiedThenLoadedAndAPressOnAnInstalledOneRemovesIt) {

@@ -68,11 +68,18 @@ TEST_F(ConfigurationTest, AddingRefusesWhatIsNoCMYKProfileOrAlreadyInstalled) {
   writeText(garbage, "this is no profile");
   ASSERT_TRUE(IccTestProfiles::writeSRGBProfile(path("Screen.icc"), "Screen"));
   ASSERT_TRUE(IccTestProfiles::writeCmykProfile(path("Mine.icc"), "Another of mine"));
+  // Copies under other file names of a shipped and of an added profile: the list could not tell
+  // them apart.
+  ASSERT_TRUE(IccTestProfiles::writeCmykProfile(path("Generic copy.icc"), "Generic CMYK Profile"));
+  ASSERT_TRUE(IccTestProfiles::writeCmykProfile(path("Press copy.icc"), " my PRESS"));
   const struct {
     QString file;
     QString title;
-  } refusals[] = {{garbage, "Profile error"}, {path("Screen.icc"), "Unsupported color space"},
-                  {path("Mine.icc"), "Duplicate profile"}};
+  } refusals[] = {{garbage, "Profile error"},
+                  {path("Screen.icc"), "Unsupported color space"},
+                  {path("Mine.icc"), "Duplicate profile"},
+                  {path("Generic copy.icc"), "Duplicate profile"},
+                  {path("Press copy.icc"), "Duplicate profile"}};
   for (const auto& refusal : refusals) {
     chosenFile = refusal.file;
     asked.clear();
@@ -83,6 +90,7 @@ TEST_F(ConfigurationTest, AddingRefusesWhatIsNoCMYKProfileOrAlreadyInstalled) {
   }
   EXPECT_EQ(T7NCM::AddedProfiles().size(), 1);
   EXPECT_FALSE(QFileInfo::exists(QDir(store()).filePath("Broken.icc")));
+  EXPECT_FALSE(QFileInfo::exists(QDir(store()).filePath("Generic copy.icc")));
 }
 
 TEST_F(ConfigurationTest, AnAddedProfileIsListedInOrderKeptAcrossARestartAndNeverHalfCopied) {
