@@ -6,6 +6,7 @@
 
 #include "colour/T7NGUI.h"
 #include "controls/ReadableItemDelegate.h"
+#include "controls/RequiredSelection.h"
 
 namespace {
 
@@ -74,4 +75,9 @@ void ListBox::paintEvent(QPaintEvent* event) {
     qWarning() << "ListBox: background left to the platform -" << failure.what();
   }
   QListWidget::paintEvent(event);
+}
+
+QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index, const QEvent* event) const {
+  const auto command = QListWidget::selectionCommand(index, event);
+  return mSelectionRequired && event ? RequiredSelection::kept(*this, index, command) : command;
 }

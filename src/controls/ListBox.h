@@ -13,11 +13,15 @@ public:
   void setDefaultRowHeight(int height);
   bool hasHorizontalGridLines() const { return mGridLines; }
   void setHorizontalGridLines(bool lines);
+  // Once a row is selected, the user cannot leave the list without one (RequiredSelection).
+  void setSelectionRequired(bool required) { mSelectionRequired = required; }
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override;
 
 private:
   int mRowHeight = 22;
   bool mGridLines = false;
+  bool mSelectionRequired = false;
 };

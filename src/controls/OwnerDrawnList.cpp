@@ -8,6 +8,7 @@
 #include "controls/Graphics.h"
 #include "controls/GraphicsEffects.h"
 #include "controls/KeyKeeping.h"
+#include "controls/RequiredSelection.h"
 #include "platform/Appearance.h"
 #include "platform/Fonts.h"
 
@@ -98,7 +99,21 @@ void OwnerDrawnList::outlineSwatch(Graphics& g, QPainter& painter, double width,
   g.setPenSize(penBefore);
 }
 
-void OwnerDrawnList::setRows(QAbstractItemModel* rows) { setModel(rows); }
+void OwnerDrawnList::setRows(QAbstractItemModel* rows) {
+  setModel(rows);
+  // Rows taken away take the user's choice with them: what stays selected is the code's.
+  const auto forgetChoice = [this] { mSelectionChosen = false; };
+  connect(rows, &QAbstractItemModel::rowsRemoved, this, forgetChoice);
+  connect(rows, &QAbstractItemModel::modelReset, this, forgetChoice);
+}
+
+QItemSelectionModel::SelectionFlags OwnerDrawnList::selectionCommand(const QModelIndex& index, const QEvent* event) const {
+  auto command = QListView::selectionCommand(index, event);
+  if (!event) return command;  // the code's own change of the current row
+  if (mSelectionRequired) command = RequiredSelection::kept(*this, index, command);
+  if (command != QItemSelectionModel::NoUpdate) mSelectionChosen = true;
+  return command;
+}
 
 int OwnerDrawnList::RowCount() const { return model() ? model()->rowCount() : 0; }
 
@@ -110,6 +125,7 @@ int OwnerDrawnList::SelectedRowIndex() const {
 }
 
 void OwnerDrawnList::setSelectedRowIndex(int row) {
+  mSelectionChosen = false;
   if (row < 0 || row >= RowCount()) {
     selectionModel()->clear();
     return;

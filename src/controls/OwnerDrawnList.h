@@ -20,6 +20,11 @@ public:
   int SelectedRowIndex() const;
   // Selects only that row and makes it current; -1 clears the selection.
   void setSelectedRowIndex(int row);
+  // Once a row is selected, the user cannot leave the list without one (RequiredSelection).
+  void setSelectionRequired(bool required) { mSelectionRequired = required; }
+  // The selection is the user's: a click or key chose it since the code last selected a row or
+  // the rows last changed. A row the code selects when it fills the list is no choice of the user.
+  bool SelectionChosen() const { return mSelectionChosen; }
   bool RowSelectedAt(int row) const;
   int DefaultRowHeight() const { return mRowHeight; }
   void setDefaultRowHeight(int height);
@@ -53,9 +58,13 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
   // The row tags live in the subclass's model; it is given to the view here.
   void setRows(QAbstractItemModel* rows);
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override;
 
 private:
   int mRowHeight = 20;
+  bool mSelectionRequired = false;
+  // Set by the user's input, which reaches the view through the const selectionCommand.
+  mutable bool mSelectionChosen = false;
 };
 
 // The hatched grey picture that fills a row without content, built once for its size and

@@ -35,6 +35,8 @@ CMYKLookupControl::CMYKLookupControl(QWidget* parent) : QWidget(parent) {
   resize(kDesignSize);
   setFocusPolicy(Qt::NoFocus);
   CreateControls();
+  connect(&ProfilesNotifier::instance(), &ProfilesNotifier::ProfilesChanged, this,
+          &CMYKLookupControl::followLoadedProfiles);
 }
 
 CMYKLookupControl::~CMYKLookupControl() = default;
@@ -100,6 +102,16 @@ void CMYKLookupControl::ShowLoadedProfiles() {
     std::erase_if(mTransformCache, [this](const auto& entry) { return !mRowProfiles.contains(entry.first); });
     if (MeasurementSpectral) updateResults();
   });
+}
+
+// The list follows at once, keeping the profile the user chose while it is still loaded; a
+// removed one gives way to the tolerance set's profile, as on Reload.
+void CMYKLookupControl::followLoadedProfiles() {
+  if (!mOpened) return;  // the list is filled when the calculator opens
+  const Profile chosen = mCMYKProfile;
+  ShowLoadedProfiles();
+  const qsizetype row = chosen ? mRowProfiles.indexOf(chosen) : -1;
+  if (row >= 0 && mProfiles->currentRow() != row) mProfiles->setCurrentRow(int(row));
 }
 
 void CMYKLookupControl::Profiles_SelectionChanged() {

@@ -93,6 +93,8 @@ private:
   void Profiles_SelectionChanged();
   void SampleButton_Pressed();
   void ShowLoadedProfiles();
+  // The settings window added or removed a profile.
+  void followLoadedProfiles();
   void BuildTransforms();
   const Transforms& transformsFor(const Profile& profile);
   void updateResults();

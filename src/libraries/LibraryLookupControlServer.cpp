@@ -136,6 +136,8 @@ QString LibraryLookupControl::chosenServerLibrary() const {
 void LibraryLookupControl::serverLibraryList_SelectionChanged() {
   ServerColorLIst->Delete(-1);
   ServerListedColors.clear();
+  // The colour compared so far, local or of another library, is no colour of this choice.
+  ShowComparison(nullptr);
   const QString library = chosenServerLibrary();
   if (library.isEmpty()) return;
   if (LiveSocket->busy) {

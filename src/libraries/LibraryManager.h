@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -156,31 +155,11 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
-  // Disables the page while a call that may wait on the portal runs (the portal client waits in
-  // a local event loop, in which a second press must find nothing to press), and enables it
-  // again on every way out.
-  class Busy {
-  public:
-    explicit Busy(LibraryManager* page) : mPage(page), mWasEnabled(page->isEnabled()), mWasBusy(page->mBusy) {
-      page->setEnabled(false);
-      page->mBusy = true;
-    }
-    ~Busy() {
-      if (!mPage) return;
-      mPage->mBusy = mWasBusy;
-      mPage->setEnabled(mWasEnabled);
-    }
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
-
-  private:
-    QPointer<LibraryManager> mPage;
-    bool mWasEnabled, mWasBusy;
-  };
-
   // --- Imports, exports, clipboard --------------------------------------------------------------
   // The import button, the menu items of the exports and paste, and the colour list's key.
   void bindFileCommands();
+  // The colours the user selected, in row order; none while the selection is the list's own.
+  QList<std::shared_ptr<CMColor>> coloursChosenForExport() const;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   // --- Layout (LibraryManagerLayout.cpp) --------------------------------------------------------
@@ -233,9 +212,14 @@ private:
   void deleteColorButton_Pressed();
   void NewLibraryButton_Pressed();
   void DeleteLibraryButton_Pressed();
-  // Deletes the selected colours from the last row up; the reason of the top failing row, or
-  // nothing when every deletion went through.
-  std::optional<QString> deleteSelectedColours(SpotColorLibrary& library);
+  // Deletes the colours, given in row order, from the last up; the reason of the top failing one,
+  // or nothing when every deletion went through.
+  std::optional<QString> deleteColours(SpotColorLibrary& library, const QList<std::shared_ptr<CMColor>>& colours);
+  // Asks the question of a deletion ("This cannot be undone." follows), taking no reading meanwhile.
+  bool confirmed(const QString& question);
+  // After a change made through `changed`, the library the list holds now reads its file again
+  // when the list took up another object meanwhile, which read the file before the change.
+  void catchUpWith(const std::shared_ptr<SpotColorLibrary>& changed);
 
   PagePanel* mPagePanel2 = nullptr;
   ThemeLabel* mLibraryListTitle1 = nullptr;
@@ -282,5 +266,5 @@ private:
   // The labels that take SmartBlack when they open.
   QList<ThemeLabel*> mSmartBlackLabels;
   bool mOpened = false;
-  bool mBusy = false;  // a change is waiting for the portal
+  bool mBusy = false;  // a change is waiting for the portal (PortalWait)
 };

@@ -12,6 +12,7 @@
 #include "libraries/LibraryFilesClipboard.h"
 #include "libraries/LibraryManager.h"
 #include "libraries/LibraryManagerFiles.h"
+#include "libraries/PortalWait.h"
 #include "libraries/store/SpotColorLibrary.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"
@@ -28,7 +29,7 @@ bool CopyColours(const QString& key, bool showing, const QList<std::shared_ptr<C
 }
 
 bool PasteColours(bool showing, const std::shared_ptr<SpotColorLibrary>& library,
-                  const std::function<void()>& showColours) {
+                  const std::function<void()>& showColours, QWidget* page, bool* busy) {
   if (!showing || !library) return false;
   // Nothing is pasted into a library of spectral colours.
   if (!library->Colors.isEmpty() && !std::dynamic_pointer_cast<CMLab>(library->Colors.first())) return false;
@@ -36,6 +37,7 @@ bool PasteColours(bool showing, const std::shared_ptr<SpotColorLibrary>& library
   if (!lines) return false;
   std::optional<QString> refusal;
   try {
+    const PortalWait waiting(page, busy);
     refusal = LibraryFilesClipboard::addPastedColours(*library, *lines);
     library->ReloadColors();
   } catch (const std::exception&) {
@@ -57,7 +59,14 @@ bool LibraryManager::ColorList_KeyDown(const QString& key) {
 }
 
 bool LibraryManager::_EditPaste_Action() {
-  return LibraryManagerFiles::PasteColours(isShowing, CurrentLibrary(), [this] { doShowColors(); });
+  const auto library = CurrentLibrary();
+  return LibraryManagerFiles::PasteColours(
+      isShowing, library,
+      [this, library] {
+        catchUpWith(library);
+        doShowColors();
+      },
+      this, &mBusy);
 }
 
 bool LibraryManager::eventFilter(QObject* watched, QEvent* event) {

@@ -14,6 +14,7 @@
 #include "controls/ThemeLabel.h"
 #include "graphs/SpectralCurveWidget.h"
 #include "libraries/LibraryManager.h"
+#include "libraries/PortalWait.h"
 #include "libraries/store/SpotColorLibrary.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "storage/T7NApp.h"
@@ -193,7 +194,7 @@ void LibraryManager::SaveColorButton_Pressed() {
   if (library->PortalLibraryID.trimmed().isEmpty()) colour->Comment = mcolorNotes->getText();
   bool stored = false;
   {
-    Busy busy(this);
+    const PortalWait waiting(this, &mBusy);
     stored = library->UpdateColorConfirmed(colour);
   }
   if (!stored) {

@@ -2,6 +2,7 @@
 // selected colours, and creating and removing whole libraries. The store asks the portal first
 // for a workspace library; the page stays disabled while it waits.
 #include <QDebug>
+#include <QScopedValueRollback>
 #include <optional>
 
 #include "colour/CMLab.h"
@@ -19,6 +20,7 @@
 #include "instruments/windows/CalibrationWindow.h"
 #include "instruments/windows/CalibrationWindowMYIRO.h"
 #include "libraries/LibraryManager.h"
+#include "libraries/PortalWait.h"
 #include "libraries/store/SpotColorLibrary.h"
 #include "platform/GA4.h"
 #include "portal/state/QVDPortal.h"
@@ -95,7 +97,7 @@ void LibraryManager::SetMeasurement(const cmSpectralSet& measurement) {
   colour->name = Translations::kUntitledColor();
   bool added = false;
   {
-    Busy busy(this);
+    const PortalWait waiting(this, &mBusy);
     added = library->addColor(colour);
   }
   if (!added) {
@@ -118,7 +120,7 @@ void LibraryManager::addColorButton_Pressed() {
   if (!lab) return;
   bool added = false;
   {
-    Busy busy(this);
+    const PortalWait waiting(this, &mBusy);
     added = library->addColor(lab);
   }
   if (!added) {
@@ -131,15 +133,19 @@ void LibraryManager::addColorButton_Pressed() {
   GA4::AddEvent(QStringLiteral("add_manual_lab"), {{QStringLiteral("library_size"), qint64(library->Colors.size())}});
 }
 
+// The colours and the library are those the user confirmed: a synchronisation or a list refill
+// that arrives while a deletion waits for the portal refills the list with another selection,
+// and may hand the list another object of the library, and neither changes what is deleted.
 void LibraryManager::deleteColorButton_Pressed() {
   const auto library = CurrentLibrary();
   const QList<std::shared_ptr<CMColor>> selected = mColorList->getSelectedColors();
   if (!currentColor || !library || mColorList->SelectedRowIndex() < 0) return;
   const QString question =
       selected.size() == 1 ? Translations::kConfirmDeleteColor() : Translations::kConfirmDeleteColors();
-  if (!T7NExtensions::Confirm(question, false)) return;
-  const std::optional<QString> failure = deleteSelectedColours(*library);
+  if (!confirmed(question)) return;
+  const std::optional<QString> failure = deleteColours(*library, selected);
   if (failure) T7NApp::T7NMessageBox(Translations::kCannotRemove(), reasonOr(*failure, Translations::kProblemDeletingColor()));
+  catchUpWith(library);
   currentColor = nullptr;
   mColorList->Delete(-1);
   showLibraryColors(QString());
@@ -148,17 +154,25 @@ void LibraryManager::deleteColorButton_Pressed() {
                   {{QStringLiteral("library_size"), QString::number(still->Colors.size())}});
 }
 
-// From the bottom up, every row whatever an earlier one did, so that the reason kept is that of
-// the failing row nearest the top.
-std::optional<QString> LibraryManager::deleteSelectedColours(SpotColorLibrary& library) {
-  Busy busy(this);
+// From the bottom up, every colour whatever an earlier one did, so that the reason kept is that
+// of the failing colour nearest the top.
+std::optional<QString> LibraryManager::deleteColours(SpotColorLibrary& library,
+                                                     const QList<std::shared_ptr<CMColor>>& colours) {
+  const PortalWait waiting(this, &mBusy);
   std::optional<QString> failure;
-  for (int row = mColorList->RowCount() - 1; row >= 0; --row) {
-    if (!mColorList->RowSelectedAt(row)) continue;
-    const std::shared_ptr<CMColor> colour = mColorList->getSelectedColor(row);
-    if (colour && !library.DeleteColor(colour)) failure = library.LastMutationError;
-  }
+  for (auto colour = colours.crbegin(); colour != colours.crend(); ++colour)
+    if (*colour && !library.DeleteColor(*colour)) failure = library.LastMutationError;
   return failure;
+}
+
+// A reading that arrives while the user is asked would change the library being decided on.
+bool LibraryManager::confirmed(const QString& question) {
+  const QScopedValueRollback<bool> asking(mBusy, true);
+  return T7NExtensions::Confirm(question, false);
+}
+
+void LibraryManager::catchUpWith(const std::shared_ptr<SpotColorLibrary>& changed) {
+  if (const auto listed = CurrentLibrary(); listed && listed != changed) listed->ReloadColors();
 }
 
 // --- Libraries ---------------------------------------------------------------------------------------
@@ -182,7 +196,7 @@ void LibraryManager::AddNewLibrary() {
     QString error;
     std::shared_ptr<SpotColorLibrary> created;
     {
-      Busy busy(this);
+      const PortalWait waiting(this, &mBusy);
       created = SpotColorLibrary::CreateWorkspaceLibrary(candidate, error);
     }
     if (!created) {
@@ -200,11 +214,10 @@ void LibraryManager::AddNewLibrary() {
 void LibraryManager::DeleteLibraryButton_Pressed() {
   const auto library = CurrentLibrary();
   if (!library) return;
-  if (!T7NExtensions::Confirm(Translations::fill(Translations::kConfirmDeleteLibrary(), library->DisplayName()), false))
-    return;
+  if (!confirmed(Translations::fill(Translations::kConfirmDeleteLibrary(), library->DisplayName()))) return;
   bool deleted = false;
   {
-    Busy busy(this);
+    const PortalWait waiting(this, &mBusy);
     deleted = library->DeleteConfirmed();
   }
   if (!deleted) {

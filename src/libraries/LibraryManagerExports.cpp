@@ -93,18 +93,23 @@ void LibraryManager::moveFileTo(const QString& file, const QString& folder) cons
   LibraryFilesExport::moveFileTo(file, folder);
 }
 
+// The row a refill selects by itself is no choice: only colours the user selected are offered.
+QList<std::shared_ptr<CMColor>> LibraryManager::coloursChosenForExport() const {
+  return mColorList->SelectionChosen() ? mColorList->getSelectedColors() : QList<std::shared_ptr<CMColor>>();
+}
+
 bool LibraryManager::_ExportASE_Action() {
-  return LibraryManagerFiles::Export({CurrentLibrary(), mColorList->getSelectedColors(), isShowing},
+  return LibraryManagerFiles::Export({CurrentLibrary(), coloursChosenForExport(), isShowing},
                                      LibraryManagerFiles::ExportFormat::ASE);
 }
 
 bool LibraryManager::_ExportLibrary_Action() {
-  return LibraryManagerFiles::Export({CurrentLibrary(), mColorList->getSelectedColors(), isShowing},
+  return LibraryManagerFiles::Export({CurrentLibrary(), coloursChosenForExport(), isShowing},
                                      LibraryManagerFiles::ExportFormat::Library);
 }
 
 bool LibraryManager::_ExportSaveToCXF_Action() {
-  return LibraryManagerFiles::Export({CurrentLibrary(), mColorList->getSelectedColors(), isShowing},
+  return LibraryManagerFiles::Export({CurrentLibrary(), coloursChosenForExport(), isShowing},
                                      LibraryManagerFiles::ExportFormat::CxF3);
 }
 

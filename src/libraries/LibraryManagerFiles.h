@@ -23,9 +23,9 @@ QString UniqueImportedLibraryName(const QString& file);
 bool WorkspaceLibraryNameExists(const QString& name);
 // The import command: refused at once unless the selected workspace allows it (canImport);
 // else asks for a CxF3 or library file, creates the workspace library and uploads its colours,
-// removing the library again when the upload fails. The page takes no input while the portal
-// is asked.
-void ImportColors(QWidget* page, bool canImport);
+// removing the library again when the upload fails. The page waits for the portal with its busy
+// mark `busy` set (PortalWait).
+void ImportColors(QWidget* page, bool canImport, bool* busy = nullptr);
 
 // --- Exports -------------------------------------------------------------------------------
 
@@ -45,8 +45,9 @@ bool Export(const ExportSource& source, ExportFormat format);
 // "~" copies the selected colours; true when the clipboard was written.
 bool CopyColours(const QString& key, bool showing, const QList<std::shared_ptr<CMColor>>& selected);
 // Paste: Lab colours from the clipboard into the library, then `showColours` lists it anew;
-// true once a clipboard with text was read for a library that takes Lab colours.
+// true once a clipboard with text was read for a library that takes Lab colours. The page waits
+// for the portal, one request a line of a workspace library, with its busy mark `busy` set.
 bool PasteColours(bool showing, const std::shared_ptr<SpotColorLibrary>& library,
-                  const std::function<void()>& showColours);
+                  const std::function<void()>& showColours, QWidget* page = nullptr, bool* busy = nullptr);
 
 }  // namespace LibraryManagerFiles

@@ -10,6 +10,7 @@
 #include "libraries/LibraryFilesImport.h"
 #include "libraries/LibraryManager.h"
 #include "libraries/LibraryManagerFiles.h"
+#include "libraries/PortalWait.h"
 #include "libraries/store/SpotColorLibrary.h"
 #include "platform/GA4.h"
 #include "platform/NumberFormat.h"
@@ -45,25 +46,12 @@ QString importedMessage(qint64 imported, const QString& libraryName, qint64 repe
   return message;
 }
 
-// The page takes no input while it waits for the portal, so that no second press runs inside
-// the wait; it is enabled again however the wait ends.
-class PageWaiting {
-public:
-  explicit PageWaiting(QWidget* page) : mPage(page) { mPage->setEnabled(false); }
-  ~PageWaiting() { mPage->setEnabled(true); }
-  PageWaiting(const PageWaiting&) = delete;
-  PageWaiting& operator=(const PageWaiting&) = delete;
-
-private:
-  QWidget* mPage;
-};
-
-void importAsWorkspaceLibrary(QWidget* page, const LibraryFilesImport::ImportableFile& read, const QString& name,
-                              const QString& sourceFile) {
+void importAsWorkspaceLibrary(QWidget* page, bool* busy, const LibraryFilesImport::ImportableFile& read,
+                              const QString& name, const QString& sourceFile) {
   QString failure;
   std::optional<QJsonObject> reply;
   {
-    const PageWaiting waiting(page);
+    const PortalWait waiting(page, busy);
     QString error;
     const auto library = SpotColorLibrary::CreateWorkspaceLibrary(name, error);
     if (!library) {
@@ -105,7 +93,7 @@ bool WorkspaceLibraryNameExists(const QString& name) {
   return LibraryFilesImport::WorkspaceLibraryNameExists(name, QVDPortal::WorkspaceColorLibrariesResponse());
 }
 
-void ImportColors(QWidget* page, bool canImport) {
+void ImportColors(QWidget* page, bool canImport, bool* busy) {
   if (!canImport) return cannotImport(kImportNeedsWorkspace);
   const QString file = FileChoosers::openFile({FileTypes::CxF3(), FileTypes::VexoOrvelSpotColorLibrary()},
                                               Translations::kImportColorReferences(), Translations::kSelectFileWithColor());
@@ -114,14 +102,16 @@ void ImportColors(QWidget* page, bool canImport) {
   if (read.colours.isEmpty()) return cannotImport(orFallback(read.failureMessage, Translations::kNoColorReferenceMessage()));
   const QString name = UniqueImportedLibraryName(file);
   if (name.isEmpty()) return cannotImport(kNoFileName);
-  importAsWorkspaceLibrary(page, read, name, QFileInfo(file).fileName());
+  importAsWorkspaceLibrary(page, busy, read, name, QFileInfo(file).fileName());
 }
 
 }  // namespace LibraryManagerFiles
 
 // --- The page's handlers ---------------------------------------------------------------------
 
-void LibraryManager::ImportColors_Pressed() { LibraryManagerFiles::ImportColors(this, CanImportLibraryToSelectedWorkspace()); }
+void LibraryManager::ImportColors_Pressed() {
+  LibraryManagerFiles::ImportColors(this, CanImportLibraryToSelectedWorkspace(), &mBusy);
+}
 
 QList<std::shared_ptr<CMColor>> LibraryManager::ImportFromAdobe(const QString& file) const {
   const auto conditions = LibraryFilesImport::importConditions(CurrentLibrary().get());

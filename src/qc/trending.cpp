@@ -21,7 +21,14 @@ void trending::BuildData(const Jobs& jobs) {
   allJobs.clear();
   Cols.clear();
   CIDS.clear();
-  if (jobs.isEmpty()) return;
+  if (jobs.isEmpty()) {
+    // Nothing of the jobs before stays to be pressed: their report would name sheets that are
+    // no longer listed and open jobs no longer shown.
+    mReport.reset();
+    mVariabilityReportDisplay1->BuildData(nullptr, true);
+    mScatterColumn1->setup({});
+    return;
+  }
   allJobs = jobs;
   for (const auto& job : allJobs) {
     if (!job) continue;

@@ -77,6 +77,7 @@ void trending::CreateControls() {
   mTheTest->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   mTheTest->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   mTheTest->setSelectionMode(QAbstractItemView::SingleSelection);
+  mTheTest->setSelectionRequired(true);
   mTheTest->setAttribute(Qt::WA_MacShowFocusRect, false);
   connect(mTheTest, &QListWidget::itemSelectionChanged, this, &trending::theTest_SelectionChanged);
   connect(mTrendChart1, &TrendChart::SelectedPatch, this, &trending::TrendChart1_SelectedPatch);

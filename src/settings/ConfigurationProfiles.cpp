@@ -206,6 +206,7 @@ void Configuration::AddProfileButton_Pressed() {
     return T7NApp::T7NMessageBox(Translations::kCouldNotInstall(), Translations::kProblemInstallingProfile());
   T7NCM::sortAppProfiles();
   ShowLoadedProfiles();
+  emit ProfilesNotifier::instance().ProfilesChanged();
 }
 
 // Copies the file into the profile store and lists the copy. A copy that cannot be made whole,
@@ -229,7 +230,8 @@ void Configuration::RemoveProfileButton_Pressed() {
   if (QFileInfo::exists(QDir(Folders::resources()).filePath(QFileInfo(profile->file()).fileName()))) return;
   if (!T7NExtensions::Confirm(Translations::kConfirmRemoveProfile(), false)) return;
   QList<ProfilePtr>& added = T7NCM::AddedProfiles();
-  if (added.removeOne(profile)) {
+  const bool removed = added.removeOne(profile);
+  if (removed) {
     if (!QFile::remove(profile->file()) && QFileInfo::exists(profile->file()))
       qWarning().noquote() << "The removed profile's file could not be deleted:" << profile->file();
     // With no shipped profile left there is none to fall back on; the set keeps its own.
@@ -241,4 +243,5 @@ void Configuration::RemoveProfileButton_Pressed() {
     queueWorkspaceSave();
   }
   ShowLoadedProfiles();
+  if (removed) emit ProfilesNotifier::instance().ProfilesChanged();
 }

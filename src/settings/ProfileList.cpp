@@ -35,3 +35,8 @@ void paintCellBackground(QPainter& painter, const QSize& cell, bool rowExists, b
 bool pressHitsNoRow(const QAbstractItemView& list, const QPoint& point) { return !list.indexAt(point).isValid(); }
 
 }  // namespace ProfileList
+
+ProfilesNotifier& ProfilesNotifier::instance() {
+  static ProfilesNotifier notifier;
+  return notifier;
+}

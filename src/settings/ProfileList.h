@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 class QAbstractItemView;
 class QPainter;
 class QPoint;
@@ -20,3 +22,14 @@ void paintCellBackground(QPainter& painter, const QSize& cell, bool rowExists, b
 bool pressHitsNoRow(const QAbstractItemView& list, const QPoint& point);
 
 }  // namespace ProfileList
+
+// Tells every list of CMYK profiles that the settings window added or removed one, so that the
+// lists follow the loaded profiles without waiting for a reload.
+class ProfilesNotifier : public QObject {
+  Q_OBJECT
+public:
+  static ProfilesNotifier& instance();
+
+signals:
+  void ProfilesChanged();
+};

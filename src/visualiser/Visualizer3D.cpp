@@ -166,6 +166,7 @@ void Visualizer3D::createPageControls() {
   mColorList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   mColorList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   mColorList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  mColorList->setSelectionRequired(true);
   mColorList->setFrameShape(QFrame::NoFrame);
   mdeleteColorButton = outlinedButton(colours, QStringLiteral("deleteColorButton"), Translations::kRemoveSelection(),
                                       QRect(208, 674 - kPageTop, 178, 60));

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <QDir>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QtTest/QTest>
@@ -12,6 +13,7 @@
 #include "graphs/LStarGraph.h"
 #include "libraries/CMYKLookupControl.h"
 #include "libraries/MeasurementCompare.h"
+#include "settings/ProfileList.h"
 #include "texts/Translations.h"
 
 namespace {
@@ -80,6 +82,29 @@ TEST_F(CMYKLookupControlTest, ListsShippedThenAddedAndReloadReturnsToTheToleranc
   // A press below the last row is consumed: the chosen profile stays.
   QTest::mouseClick(tool->Profiles()->viewport(), Qt::LeftButton, {}, QPoint(100, 4 * 45 + 30));
   EXPECT_EQ(tool->Profiles()->selectedItems().size(), 1);
+}
+
+// The settings window tells of a profile added or removed: the list follows without Reload and
+// keeps the user's choice while its profile stays; a removed choice gives way to the set's.
+TEST_F(CMYKLookupControlTest, AProfileAddedOrRemovedInTheSettingsIsListedAtOnce) {
+  makeStore(QStringLiteral("Mine"));
+  const auto tool = open();
+  add("Yours.icc", "Yours", {100, 0, 0});
+  T7NCM::AddedProfiles().append(T7NCM::ICCProfile::openFile(QDir(store()).filePath("Yours.icc")));
+  T7NCM::sortAppProfiles();
+  tool->Profiles()->setCurrentRow(1);
+  emit ProfilesNotifier::instance().ProfilesChanged();
+  EXPECT_EQ(rows(*tool), QStringList({"CGATS21_CRPC4.icc", "Coated FOGRA", "Coated FOGRA", "Mine", "Yours"}));
+  EXPECT_EQ(tool->Profiles()->currentRow(), 1);
+  EXPECT_EQ(tool->CMYKProfile(), T7NCM::appProfiles().at(1));
+
+  tool->Profiles()->setCurrentRow(4);
+  T7NCM::AddedProfiles().removeLast();
+  emit ProfilesNotifier::instance().ProfilesChanged();
+  EXPECT_EQ(rows(*tool), QStringList({"CGATS21_CRPC4.icc", "Coated FOGRA", "Coated FOGRA", "Mine"}));
+  EXPECT_EQ(tool->Profiles()->currentRow(), 3);
+  EXPECT_EQ(tool->CMYKProfile(), T7NCM::AddedProfiles().last());
+  EXPECT_TRUE(tool->hasTransforms());
 }
 
 TEST_F(CMYKLookupControlTest, OnlyTheSevenReferencePrintingConditionsShowASecondLine) {

@@ -118,6 +118,11 @@ TEST_F(LibraryLookupServerTest, ListingRemembersTheLoginAndAReadingOrdersTheChos
   EXPECT_EQ(lookup->ShownComparison->simpleSample->name, "Mid");
   EXPECT_EQ(lookup->ServerColorLIst->SelectedRowIndex(), 1);
 
+  // Another library chosen takes the colour of the one before off the comparison.
+  pickLibrary("Brand");
+  EXPECT_FALSE(lookup->ShownComparison);
+  settle();
+
   // Any change of the login empties both lists.
   lookup->serverUserName->setText("bob");
   EXPECT_TRUE(libraries().isEmpty());

@@ -79,27 +79,34 @@ TEST_F(LibraryManagerFilesTest, AnImportedLibraryFileBecomesAWorkspaceLibraryAnd
   setRequestTimeout(30000);  // the stand-in stores each colour on its own
   answers["open-file"] = libraryFile("Spot Inks.vexo", 250, 3);
   QWidget page;
-  bool enabledWhileSent = true;
+  bool busy = false, enabledWhileSent = true, busyWhileSent = false;
   mPortal->setRequestObserver([&](const PortalStandIn::Request& request) {
-    if (request.path.endsWith("/imports/normalized")) enabledWhileSent = page.isEnabled();
+    if (!request.path.endsWith("/imports/normalized")) return;
+    enabledWhileSent = page.isEnabled();
+    busyWhileSent = busy;
   });
-  ImportColors(&page, true);
+  ImportColors(&page, true, &busy);
 
   EXPECT_EQ(joined(messages), " / 250 colors were imported into “Spot Inks”.\n"
                               "3 repeated records already present in the file were ignored.");
   EXPECT_EQ(joined(events), "import_libraries library_size=250 import_count=250 source_record_count=253 "
                             "ignored_duplicate_count=3 file_format=VEXO");
   EXPECT_FALSE(enabledWhileSent);
+  EXPECT_TRUE(busyWhileSent);  // a reading that arrives meanwhile is not taken
   EXPECT_TRUE(page.isEnabled());
+  EXPECT_FALSE(busy);
   ASSERT_EQ(portalLibraries().size(), 1);
   EXPECT_EQ(portalLibraries()[0].toObject().value("display_name").toString(), "Spot Inks");
   EXPECT_EQ(portalLibraries()[0].toObject().value("color_count").toInteger(), 250);
   EXPECT_FALSE(SpotColorLibrary::CanAddLibraryWithName("Spot Inks"));
 
-  // The same file again gets the next free name.
+  // The same file again gets the next free name; a page disabled before stays disabled.
   messages.clear();
-  ImportColors(&page, true);
+  page.setEnabled(false);
+  ImportColors(&page, true, &busy);
   EXPECT_TRUE(messages.value(0).contains("“Spot Inks v1”")) << messages.join("|").toStdString();
+  EXPECT_FALSE(page.isEnabled());
+  EXPECT_FALSE(busy);
 }
 
 TEST_F(LibraryManagerFilesTest, AnImportIsRefusedBeforeAnyDialogWithoutTheRightAndNothingHappensWhenCancelled) {

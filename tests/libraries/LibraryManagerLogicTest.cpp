@@ -1,6 +1,9 @@
 // The library manager page at work: the lock cover, the menu items, the workspace's rights, the
 // Save rule and saving, adding, measuring and removing colours, and naming new libraries.
 #include <QAction>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
 #include <QJsonObject>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -43,6 +46,7 @@ protected:
         return QVariant(0);
       }
       questions << question.kind + QStringLiteral(" / ") + question.text;
+      if (duringWait) duringWait();
       return answers.value(question.kind);
     });
     portalColours();
@@ -60,6 +64,7 @@ protected:
         // A reading the instrument sends meanwhile.
         watched->SetMeasurement(cmSpectralSet(spectrum("M0", 0.3)));
       }
+      if (duringWait) duringWait();
       if (!portalRefusal.isEmpty()) {
         error = portalRefusal;
         return std::nullopt;
@@ -67,7 +72,9 @@ protected:
       return QJsonObject{{"color_id", QStringLiteral("c%1").arg(++portalColourCount)}, {"display_name", colour->name}};
     };
     calls.DeleteWorkspaceColor = [this](const QString&, const QString&, const QString& id, QString& error) {
+      if (duringWait) duringWait();
       error = undeletable.value(id);
+      if (!undeletable.contains(id)) deletedOnPortal << id;
       return !undeletable.contains(id);
     };
     calls.CreateWorkspaceLibrary = [this](const QString& name, QString& error) -> std::optional<QJsonObject> {
@@ -75,7 +82,11 @@ protected:
       createdLibraries << name;
       return QJsonObject{{"library_id", QStringLiteral("new-%1").arg(createdLibraries.size())}, {"display_name", name}};
     };
-    calls.DeleteWorkspaceLibrary = [](const QString&, const QString&, QString&) { return true; };
+    calls.DeleteWorkspaceLibrary = [this](const QString& workspace, const QString& library, QString&) {
+      if (duringWait) duringWait();
+      deletedOnPortal << workspace + " " + library;
+      return true;
+    };
     calls.BeginBackgroundRefresh = [this] { ++refreshes; };
     calls.ReconcilePortalLibraries = [] {};
     QVDPortal::setWorkspaceLibraryCalls(calls);
@@ -118,6 +129,10 @@ protected:
   QList<bool> enabledDuringPortalCalls;
   QString portalRefusal;
   QHash<QString, QString> undeletable;
+  // Run inside every question and portal call: what a synchronisation or a reading does while
+  // the page waits.
+  std::function<void()> duringWait;
+  QStringList deletedOnPortal;
   QStringList createdLibraries;
   int portalColourCount = 0;
   int refreshes = 0;
@@ -475,6 +490,126 @@ TEST_F(LibraryManagerLogicTest, RemovingThreeColoursWhoseMiddleOneFailsRemovesTh
   ASSERT_EQ(eventNames(), QStringList{"remove_colors"});
   EXPECT_EQ(events[0].second.value(0).second, QVariant(QStringLiteral("2")));
   EXPECT_TRUE(page->isEnabled());
+}
+
+// A synchronisation finishing while the page waits refills the library list, which hands the list
+// a new object of the library (closing the one the page holds) and selects the first colour; a
+// reading arrives as well. Neither changes what the user confirmed.
+TEST_F(LibraryManagerLogicTest, ARefillOrAReadingDuringEachWaitOfAMultiDeleteChangesOnlyTheConfirmedColours) {
+  auto library = portalLibrary("ws-spots", "lib-1", "Workspace Spots");
+  for (const char* name : {"One", "Two", "Three", "Four"}) ASSERT_TRUE(library->addColor(lab(name, 40)));
+  library.reset();
+  auto page = shownPage();
+  pick(*page, "Workspace Spots");
+  watched = page.get();
+  QList<bool> busyWaits;
+  duringWait = [&] {
+    busyWaits << !page->isEnabled();
+    page->libraryList()->listLIbraries("Workspace Spots");
+    page->SetMeasurement(cmSpectralSet(spectrum("M0", 0.3)));
+  };
+  selectRows(*page, {1, 3});
+  page->currentColor = page->ColorList()->getSelectedColor();
+  answers["T7NMessageBoxConfirm"] = true;
+  page->deleteColorButton()->Press();
+
+  EXPECT_EQ(deletedOnPortal, QStringList({"c4", "c2"}));
+  EXPECT_EQ(busyWaits, QList<bool>({false, true, true}));  // the question, then each portal call
+  EXPECT_EQ(listed(*page), QStringList({"One", "Three"}));
+  SpotColorLibrary stored(libraryFile("ws-spots"));
+  QStringList names;
+  for (const auto& colour : stored.Colors) names << colour->name;
+  EXPECT_EQ(names, QStringList({"One", "Three"}));
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+  EXPECT_TRUE(page->isEnabled());
+}
+
+// The library deleted is the one confirmed, whatever a refill did meanwhile: closed the object the
+// page holds, or chose another library of the list.
+TEST_F(LibraryManagerLogicTest, ALibraryIsDeletedAsConfirmedWhateverARefillDidDuringTheQuestion) {
+  const struct {
+    const char* kind;
+    bool portal;
+    const char* refillTo;
+  } cases[] = {{"local, taken up again", false, "Inks"}, {"local, another chosen", false, "Brand"},
+               {"workspace, taken up again", true, "Inks"}, {"workspace, another chosen", true, "Brand"}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.kind);
+    if (row.portal) {
+      portalLibrary("inks", "lib-inks", "Inks");
+    } else {
+      userLibrary("Inks");
+    }
+    const QString file = libraryFile(row.portal ? "inks" : "Inks");
+    userLibrary("Brand");
+    auto page = shownPage();
+    pick(*page, "Inks");
+    duringWait = [&] {
+      if (questions.size() == 1) page->libraryList()->listLIbraries(row.refillTo);
+    };
+    questions.clear();
+    deletedOnPortal.clear();
+    answers["T7NMessageBoxConfirm"] = true;
+    page->DeleteLibraryButton()->Press();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(deletedOnPortal, row.portal ? QStringList{"ws-1 lib-inks"} : QStringList());
+    EXPECT_EQ(SpotColorLibrary::ListLibraries(false), QStringList{libraryFile("Brand")});
+    EXPECT_TRUE(page->isEnabled());
+    duringWait = {};
+    page.reset();
+    SpotColorLibrary::RemoveLocalWithName("Brand");
+  }
+}
+
+// A paste into a workspace library asks the portal once a line: the page waits for every one of
+// them, a refill or a reading meanwhile changes nothing, and exactly the pasted lines are stored.
+TEST_F(LibraryManagerLogicTest, APasteWaitsForEachLineAndStoresExactlyThePastedColours) {
+  portalLibrary("ws-spots", "lib-1", "Workspace Spots")->addColor(lab("Old", 40));
+  auto page = shownPage();
+  pick(*page, "Workspace Spots");
+  enabledDuringPortalCalls.clear();
+  watched = page.get();
+  duringWait = [&] { page->libraryList()->listLIbraries("Workspace Spots"); };
+  QGuiApplication::clipboard()->setText("Red\t50\t60\t30\nBlue\t30\t10\t-60\nGrey\t50\t0\t0");
+  EXPECT_TRUE(page->_EditPaste_Action());
+  EXPECT_EQ(enabledDuringPortalCalls, QList<bool>({false, false, false}));
+  EXPECT_EQ(listed(*page), QStringList({"Old", "Red", "Blue", "Grey"}));
+  EXPECT_EQ(portalColourCount, 4);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+  EXPECT_TRUE(page->isEnabled());
+}
+
+// --- Exports ---------------------------------------------------------------------------------------
+
+// The row the list selects by itself when it fills is no choice of the user's: only colours the
+// user selected make the export ask.
+TEST_F(LibraryManagerLogicTest, AnExportAsksAboutTheSelectionOnlyWhenTheUserMadeOne) {
+  auto inks = userLibrary("Inks");
+  for (const char* name : {"One", "Two", "Three"}) ASSERT_TRUE(inks->addColor(lab(name, 40)));
+  auto page = shownPage();
+  pick(*page, "Inks");
+  ASSERT_EQ(page->ColorList()->SelectedRowIndex(), 0);
+  const auto kinds = [&] {
+    QStringList asked;
+    for (const QString& question : questions) asked << question.section(" / ", 0, 0);
+    questions.clear();
+    return asked;
+  };
+  answers["save-file"] = QString();  // cancelled: nothing is written
+  answers["T7NMessageBoxThreeWay"] = 2;  // "All"
+  EXPECT_TRUE(page->_ExportLibrary_Action());
+  EXPECT_EQ(kinds(), QStringList{"save-file"});
+
+  LibraryColors* list = page->ColorList();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+  EXPECT_TRUE(page->_ExportASE_Action());
+  EXPECT_EQ(kinds(), QStringList({"T7NMessageBoxThreeWay", "save-file"}));
+
+  // A refill takes the choice away again.
+  page->showLibraryColors(QString());
+  EXPECT_TRUE(page->_ExportSaveToCXF_Action());
+  EXPECT_EQ(kinds(), QStringList{"save-file"});
 }
 
 // --- Libraries -------------------------------------------------------------------------------------

@@ -121,10 +121,15 @@ TEST_F(LibraryColoursTest, ABatchForAPortalOrClosedLibraryIsRefused) {
   SpotColorLibrary closed;
   EXPECT_EQ(closed.AddColorsToLocalCache({lab("Red")}, error), -1);
   EXPECT_EQ(error, "The local library cache is unavailable.");
+  // Closed by another holder, the object opens its file again; with the file gone it cannot.
   auto disconnected = library("Disconnected");
   disconnected->disconnect();
-  EXPECT_EQ(disconnected->AddColorsToLocalCache({lab("Red")}, error), -1);
+  EXPECT_EQ(disconnected->AddColorsToLocalCache({lab("Red")}, error), 1);
+  disconnected->disconnect();
+  ASSERT_TRUE(QFile::remove(fileOf("Disconnected")));
+  EXPECT_EQ(disconnected->AddColorsToLocalCache({lab("Blue")}, error), -1);
   EXPECT_EQ(error, "The local library cache is unavailable.");
+  EXPECT_FALSE(QFile::exists(fileOf("Disconnected")));
 }
 
 TEST_F(LibraryColoursTest, UpdatesAndRenamesRewriteTheRowFoundByItsId) {

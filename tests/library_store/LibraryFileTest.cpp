@@ -165,13 +165,18 @@ TEST_F(LibraryFileTest, TheNameDropsAsManyCharactersAsTheExtensionHas) {
   EXPECT_TRUE(SpotColorLibrary().name.isEmpty());
 }
 
-TEST_F(LibraryFileTest, DisconnectClosesTheFileWhileLiveStaysTrue) {
+// A list closes the object it drops while a window may still hold it for a change under way.
+TEST_F(LibraryFileTest, DisconnectClosesTheFileAndAChangeOpensItAgain) {
   auto made = library("Closed", {lab("One")});
   made->disconnect();
   EXPECT_TRUE(made->Live());
   EXPECT_TRUE(made->file().isEmpty());
-  EXPECT_FALSE(made->addColor(lab("Two")));
-  EXPECT_EQ(rowCount(fileOf("Closed")), 1);
+  EXPECT_TRUE(made->addColor(lab("Two")));
+  EXPECT_EQ(made->file(), fileOf("Closed"));
+  EXPECT_EQ(rowCount(fileOf("Closed")), 2);
+  made->disconnect();
+  made->ReloadColors();
+  EXPECT_EQ(made->Colors.size(), 2);
 }
 
 TEST_F(LibraryFileTest, AFileWrittenWithTheKeyOpensOnlyWithIt) {

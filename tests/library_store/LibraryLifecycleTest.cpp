@@ -91,12 +91,26 @@ TEST_F(LibraryLifecycleTest, ImportTakesTheFirstFreeNameAndAlwaysTheLowerCaseExt
   EXPECT_EQ(SpotColorLibrary::ImportLibrary(path("elsewhere/Spot.txt"), ""), nullptr);
   EXPECT_EQ(SpotColorLibrary::ImportLibrary({}, "Named"), nullptr);
 
-  // A file that only carries the extension is copied but neither opens nor joins the lists.
+  // A file that only carries the extension, or a library with a page overwritten, is refused
+  // and leaves nothing in the library folder, not even under a hidden name.
   write(path("elsewhere/Fake.vexo"), QByteArray(4096, 'x'));
-  auto fake = SpotColorLibrary::ImportLibrary(path("elsewhere/Fake.vexo"), "");
-  ASSERT_NE(fake, nullptr);
-  EXPECT_FALSE(fake->Live());
-  EXPECT_TRUE(QFile::exists(fileOf("Fake")));
+  QList<std::shared_ptr<CMColor>> many;
+  for (int i = 0; i < 300; ++i) many << lab(QString("Ink %1").arg(i));
+  library("Damaged", many);
+  QFile damaged(fileOf("Damaged"));
+  ASSERT_TRUE(damaged.copy(path("elsewhere/Damaged.vexo")));
+  SpotColorLibrary::RemoveLocalWithName("Damaged");
+  QFile copy(path("elsewhere/Damaged.vexo"));
+  ASSERT_GT(copy.size(), 4 * 4096);
+  ASSERT_TRUE(copy.open(QIODevice::ReadWrite) && copy.seek(2 * 4096));
+  copy.write(QByteArray(4096, 'x'));
+  copy.close();
+  const QStringList before = QDir(SpotColorLibrary::LibraryFolder()).entryList(QDir::Files | QDir::Hidden);
+  for (const char* refused : {"Fake", "Damaged"}) {
+    EXPECT_EQ(SpotColorLibrary::ImportLibrary(path(QString("elsewhere/%1.vexo").arg(refused)), ""), nullptr) << refused;
+    EXPECT_FALSE(QFile::exists(fileOf(refused))) << refused;
+  }
+  EXPECT_EQ(QDir(SpotColorLibrary::LibraryFolder()).entryList(QDir::Files | QDir::Hidden), before);
   EXPECT_FALSE(SpotColorLibrary::UserLibraries().contains(fileOf("Fake")));
 }
 
@@ -147,6 +161,18 @@ TEST_F(LibraryLifecycleTest, DeletingALocalLibraryRemovesItsOwnFile) {
   auto gone = library("Gone");
   ASSERT_TRUE(QFile::remove(fileOf("Gone")));
   EXPECT_TRUE(gone->DeleteConfirmed());
+  EXPECT_TRUE(SpotColorLibrary::ListLibraries(false).isEmpty());
+
+  // Closed by a list since the user confirmed, the object still deletes the file it opened.
+  auto closed = library("Closed");
+  closed->disconnect();
+  EXPECT_TRUE(closed->DeleteConfirmed());
+  EXPECT_FALSE(QFile::exists(fileOf("Closed")));
+  EXPECT_TRUE(SpotColorLibrary::ListLibraries(false).isEmpty());
+  // One that never opened a file has nothing to delete, and says so.
+  SpotColorLibrary none;
+  EXPECT_FALSE(none.DeleteConfirmed());
+  EXPECT_EQ(none.LastMutationError, "The library could not be removed.");
 }
 
 TEST_F(LibraryLifecycleTest, AProvidedLibraryIsNeitherDeletedNorRenamed) {

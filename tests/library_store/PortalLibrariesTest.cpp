@@ -290,6 +290,26 @@ TEST_F(PortalLibrariesTest, DeletingAWorkspaceLibraryGoesToThePortalFirst) {
   EXPECT_TRUE(portal.calls.isEmpty());
 }
 
+// A list that takes up the library again while the user confirms closes the object the window
+// holds; a synchronisation may meanwhile have moved the library's cache to another file.
+TEST_F(PortalLibrariesTest, ADeletionConfirmedOnALibraryClosedSinceDeletesItOnThePortalAndEveryCache) {
+  auto made = workspaceLibrary("Studio inks");
+  auto moved = library("Studio inks moved");
+  ASSERT_TRUE(moved->SetPortalMetadata("lib-new", "ws-1", "Studio inks", false, true, "r2"));
+  ASSERT_TRUE(SpotColorLibrary::RegisterPortalLibrary(moved.get()));
+  moved->disconnect();
+  made->disconnect();
+  ASSERT_TRUE(made->DeleteConfirmed()) << made->LastMutationError.toStdString();
+  EXPECT_EQ(portal.calls, QStringList{"DeleteWorkspaceLibrary ws-1 lib-new"});
+  EXPECT_EQ(told, QStringList{"ReleasePortalLibrary lib-new false"});
+  EXPECT_FALSE(QFile::exists(fileOf("Studio inks")));
+  EXPECT_FALSE(QFile::exists(fileOf("Studio inks moved")));
+  EXPECT_TRUE(SpotColorLibrary::ListLibraries(false).isEmpty());
+  // Gone, the object opens nothing again.
+  EXPECT_FALSE(made->addColor(lab("Late")));
+  EXPECT_FALSE(QFile::exists(fileOf("Studio inks")));
+}
+
 TEST_F(PortalLibrariesTest, RenamingAWorkspaceLibraryChangesItsDisplayNameAndKeepsItsFile) {
   auto made = workspaceLibrary("Studio inks");
   portal.libraryRenameSucceeds = false;

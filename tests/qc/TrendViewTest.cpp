@@ -113,13 +113,43 @@ TEST_F(TrendViewTest, AJobWithoutSamplesAndAnEmptyList) {
   EXPECT_EQ(view->getDataSetForGeneralized(keyOf(jobs[0], 0))->size(), 2);
   EXPECT_EQ(view->VariabilityReportDisplay1()->labels(), (QStringList{"1 - 2", "2 - 3"}));
 
+  const auto leftover = std::any_cast<std::shared_ptr<deData>>(view->VariabilityReportDisplay1()->series()[0].tag);
   view->BuildData({});
   EXPECT_TRUE(view->jobs().isEmpty());
   EXPECT_TRUE(view->keys().isEmpty());
   EXPECT_TRUE(view->TrendChart1()->series().isEmpty());
-  // The other two views keep what they showed.
-  EXPECT_EQ(view->VariabilityReportDisplay1()->series().size(), 3);
-  EXPECT_EQ(view->ScatterColumn1()->count(), 3);
+  // Nothing of the jobs before stays to be pressed.
+  EXPECT_TRUE(view->VariabilityReportDisplay1()->series().isEmpty());
+  EXPECT_TRUE(view->VariabilityReportDisplay1()->labels().isEmpty());
+  EXPECT_EQ(view->ScatterColumn1()->count(), 0);
+  emit view->VariabilityReportDisplay1()->selectedPoint(leftover, std::make_shared<DeDataPoint>(leftover->gColor, 0, 1, 1.0));
+  EXPECT_TRUE(questions.isEmpty());
+  EXPECT_TRUE(opened.isEmpty());
+}
+
+// The list requires a selection: Ctrl+click and Ctrl+Space on the chosen test, or a press below
+// the rows, keep it, so that the chart still shows after the next rebuild.
+TEST_F(TrendViewTest, TheChosenTestStaysChosenWhateverTheUserPresses) {
+  const Jobs jobs = run({1, 2, 3});
+  view->resize(1229, 556);
+  view->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+  view->BuildData(jobs);
+  ListBox* tests = view->theTest();
+  const QPoint first = tests->visualItemRect(tests->item(0)).center();
+  QTest::mouseClick(tests->viewport(), Qt::LeftButton, Qt::ControlModifier, first);
+  EXPECT_EQ(tests->selectedItems().size(), 1);
+  tests->setFocus();
+  QTest::keyClick(tests, Qt::Key_Space, Qt::ControlModifier);
+  EXPECT_EQ(tests->selectedItems().size(), 1);
+  view->BuildData(jobs);
+  EXPECT_EQ(view->getTestType(), Type::DeltaE);
+  EXPECT_FALSE(view->TrendChart1()->series().isEmpty());
+  // Another row is chosen as before.
+  const QPoint second = tests->visualItemRect(tests->item(1)).center();
+  QTest::mouseClick(tests->viewport(), Qt::LeftButton, {}, second);
+  EXPECT_EQ(tests->currentRow(), 1);
+  EXPECT_EQ(tests->selectedItems().size(), 1);
 }
 
 TEST_F(TrendViewTest, TwoSheetsOpenInTheHistoryOnlyWhenConfirmed) {

@@ -116,6 +116,31 @@ TEST_F(ServerLibrariesTest, ADownloadThatIsNoLibraryStoresNothing) {
   EXPECT_TRUE(temporaryFiles().isEmpty());
 }
 
+// A real library file with one page of its colours overwritten: its schema reads, so it passes
+// the first look, but it cannot be read whole.
+TEST_F(ServerLibrariesTest, ADownloadWithADamagedPageStoresNothing) {
+  QList<std::shared_ptr<CMColor>> more;
+  for (int i = 0; i < 300; ++i) more << lab(QString("Colour %1").arg(i), 50, i % 80, -i % 70);
+  ASSERT_EQ(server->shelf().addColours("Spot", more), 0);
+  QByteArray damaged = *server->shelf().file("Spot");
+  ASSERT_GT(damaged.size(), 4 * 4096);
+  damaged.replace(2 * 4096, 4096, QByteArray(4096, 'x'));
+  const QByteArray data = T7NPrivacy::EncryptBytes(damaged, server->keys().libraryData).toUtf8();
+  server->setFault("get_library", Fault::reply(200, R"({"result":"success","data":")" + data + R"("})"));
+  download("Spot");
+  EXPECT_EQ(events, QStringList{"GotLibrary()"});
+  EXPECT_TRUE(libraryFiles().isEmpty());
+  EXPECT_TRUE(QDir(SpotColorLibrary::LibraryFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  EXPECT_TRUE(SpotColorLibrary::UserLibraries().isEmpty());
+  EXPECT_TRUE(temporaryFiles().isEmpty());
+
+  // The whole library is taken under the name the refused one would have had.
+  server->clearFaults();
+  download("Spot");
+  EXPECT_EQ(events.last(), "GotLibrary(Spot)");
+  EXPECT_EQ(libraryFiles(), QStringList{"Spot.vexo"});
+}
+
 TEST_F(ServerLibrariesTest, AHostileLibraryNameStaysOneFileNameInTheLibraryFolder) {
   for (const QString& name : QStringList{"../../../Escaped", "/tmp/Absolute", "..", "Sub\\Folder", QString("Bell") + QChar(7)}) {
     ASSERT_TRUE(server->shelf().create(name));

@@ -1,7 +1,9 @@
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalSpy>
 
 #include "settings/ConfigurationFixture.h"
+#include "settings/ProfileList.h"
 #include "support/FileSizeLimit.h"
 
 namespace {
@@ -49,12 +51,16 @@ TEST_F(ConfigurationTest, ChoosingARowStoresTheProfileAndOnlyAddedOnesCanBeRemov
   click(settings.Profiles->viewport());  // below the last row: the choice stays
   EXPECT_EQ(selectedRow(*settings.Profiles), "My press");
 
+  // The other lists of profiles are told of a removal, not of a declined one.
+  QSignalSpy told(&ProfilesNotifier::instance(), &ProfilesNotifier::ProfilesChanged);
   confirm = false;
   click(settings.RemoveProfileButton);
   EXPECT_TRUE(QFileInfo::exists(QDir(store()).filePath("Mine.icc")));
+  EXPECT_EQ(told.count(), 0);
   confirm = true;
   click(settings.RemoveProfileButton);
   EXPECT_FALSE(QFileInfo::exists(QDir(store()).filePath("Mine.icc")));
+  EXPECT_EQ(told.count(), 1);
   EXPECT_EQ(rows(*settings.Profiles), QStringList({"CGATS21_CRPC6.icc", "Generic CMYK Profile"}));
   EXPECT_EQ(selectedRow(*settings.Profiles), "CGATS21_CRPC6.icc");
   EXPECT_EQ(toleranceJson()["cmykprofilename"].toString(), "CGATS21_CRPC6.icc");
@@ -100,14 +106,17 @@ TEST_F(ConfigurationTest, AnAddedProfileIsListedInOrderKeptAcrossARestartAndNeve
   QDir().mkpath(path("system"));
   ASSERT_TRUE(IccTestProfiles::writeCmykProfile(chosen, "Alpha press"));
   chosenFile = chosen;
+  QSignalSpy told(&ProfilesNotifier::instance(), &ProfilesNotifier::ProfilesChanged);
   {
     FileSizeLimit full(64);
     click(settings.AddProfileButton);
   }
   EXPECT_TRUE(asked.last().startsWith("message: Could not install")) << asked.last().toStdString();
   EXPECT_FALSE(QFileInfo::exists(QDir(store()).filePath("Alpha.icm")));
+  EXPECT_EQ(told.count(), 0);
 
   click(settings.AddProfileButton);  // not refused as a duplicate
+  EXPECT_EQ(told.count(), 1);
   EXPECT_EQ(rows(*settings.Profiles),
             QStringList({"CGATS21_CRPC6.icc", "Generic CMYK Profile", "Alpha press", "My press"}));
   EXPECT_EQ(selectedRow(*settings.Profiles), marked);  // the new row is not chosen

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QSlider>
 #include <QTest>
+#include <functional>
 #include <limits>
 
 #include "colour/cmSpectral.h"
@@ -309,6 +310,42 @@ TEST_F(Visualizer3DTest, RemovingRowsTwoAndFiveOfSevenTakesExactlyTheirMarkers) 
   EXPECT_DOUBLE_EQ(window.theActiveGamut->node->opacity(), 0.3);
   window.Slider1()->setValue(0);
   EXPECT_DOUBLE_EQ(window.theActiveGamut->node->opacity(), 0);
+}
+
+// The colour list requires a selection: no gesture of the user leaves it without one, so that
+// "Remove selection" stays on; a second row is added and taken away as usual.
+TEST_F(Visualizer3DTest, TheColourListKeepsASelectionWhateverTheUserPresses) {
+  useCmykProfile(QStringLiteral("Coated Press"));
+  Visualizer3D window({lab(30, 0, 0), lab(50, 0, 0), lab(70, 0, 0)}, QStringLiteral("Three"));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  LibraryColors* list = window.ColorList();
+  const auto rowCentre = [&](int row) { return list->visualRect(list->model()->index(row, 0)).center(); };
+  const QPoint belowRows(list->viewport()->width() / 2, list->viewport()->height() - 5);
+  ASSERT_LT(list->indexAt(belowRows).row(), 0);
+  const struct {
+    const char* gesture;
+    std::function<void()> press;
+  } gestures[] = {
+      {"Ctrl+click on the selected row", [&] { QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(1)); }},
+      {"Ctrl+Space on the selected row", [&] { QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier); }},
+      {"a press below the rows", [&] { QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, belowRows); }},
+      {"Ctrl+click below the rows", [&] { QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, belowRows); }},
+  };
+  for (const auto& gesture : gestures) {
+    SCOPED_TRACE(gesture.gesture);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(1));
+    list->setFocus();
+    gesture.press();
+    EXPECT_EQ(list->getSelectedColors().size(), 1);
+    EXPECT_TRUE(list->RowSelectedAt(1));
+    EXPECT_TRUE(window.deleteColorButton()->isEnabled());
+  }
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(2));
+  EXPECT_EQ(list->getSelectedColors().size(), 2);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(1));
+  EXPECT_EQ(list->getSelectedColors().size(), 1);
+  EXPECT_TRUE(list->RowSelectedAt(2));
 }
 
 TEST_F(Visualizer3DTest, ImportReadsByExtensionAndTellsWhyNothingWasAdded) {

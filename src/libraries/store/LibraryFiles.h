@@ -55,4 +55,9 @@ std::shared_ptr<CMColor> colourOfRow(qint64 type, const QString& data, const QSt
 // table inside, no colour table); a SqliteException when a page cannot be read on the way.
 bool readChosenLibraryFile(const QString& path, QList<std::shared_ptr<CMColor>>& colours);
 
+// Why a library file from outside cannot be taken in whole: empty when it opens with the library
+// key, holds the colour table and every page of it reads (SQLite's integrity check); else what
+// failed, in words for the log.
+QString unreadableLibraryReason(const QString& path);
+
 }  // namespace LibraryFiles

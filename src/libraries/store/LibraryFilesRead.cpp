@@ -80,4 +80,22 @@ bool readChosenLibraryFile(const QString& path, QList<std::shared_ptr<CMColor>>&
   return true;
 }
 
+QString unreadableLibraryReason(const QString& path) {
+  try {
+    // Distrusted as every library from outside, and read-only, so that nothing in it changes.
+    Sqlite::Connection database(QFileInfo(path).absoluteFilePath(), cipherKey(), Sqlite::Connection::OpenMode::ReadOnly,
+                                Sqlite::Connection::Origin::Outside);
+    if (!holdsColourTable(database)) return QStringLiteral("it holds no colour table");
+    // A damaged page may lie under a schema that reads: every page is visited.
+    Sqlite::Statement check = database.prepare(QStringLiteral("pragma integrity_check"));
+    if (!check.step()) return QStringLiteral("its integrity could not be checked");
+    const QString verdict = check.columnText(0);
+    if (verdict != QLatin1String("ok")) return QStringLiteral("it is damaged (%1)").arg(verdict);
+    return {};
+  } catch (const std::exception& error) {
+    const QString message = messageOf(error);
+    return message.isEmpty() ? QStringLiteral("it does not open as a library") : message;
+  }
+}
+
 }  // namespace LibraryFiles

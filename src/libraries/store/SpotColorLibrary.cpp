@@ -60,6 +60,7 @@ void SpotColorLibrary::open(const QString& file, bool metadataOnly) {
   db = nullptr;
   name.clear();
   Colors.clear();
+  mOpenedFile.clear();
   if (file.isEmpty()) return;
   const QString path = QFileInfo(file).absoluteFilePath();
   std::shared_ptr<Connection> opened;
@@ -72,6 +73,7 @@ void SpotColorLibrary::open(const QString& file, bool metadataOnly) {
   const QString fileName = QFileInfo(path).fileName();
   name = fileName.left(qMax<qsizetype>(0, fileName.size() - LibraryFiles::kExtension.size()));
   db = opened;
+  mOpenedFile = path;
   OpenExisting(metadataOnly);
 }
 
@@ -117,7 +119,24 @@ void SpotColorLibrary::readColours() {
   }
 }
 
-void SpotColorLibrary::ReloadColors() { OpenExisting(false); }
+void SpotColorLibrary::ReloadColors() {
+  reopenIfClosed();
+  OpenExisting(false);
+}
+
+bool SpotColorLibrary::reopenIfClosed() {
+  if (db && db->isOpen()) return true;
+  // Opening a missing file would make an empty library under the old name.
+  if (!db || mOpenedFile.isEmpty() || !QFileInfo::exists(mOpenedFile)) return false;
+  try {
+    const auto opened = GetDatabase(mOpenedFile, LibraryFiles::cipherKey(), LibraryFiles::kSchemaVersion);
+    if (!opened) return false;
+    db = opened;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
 
 QString SpotColorLibrary::file() const { return db && db->isOpen() ? db->file() : QString(); }
 

@@ -40,8 +40,9 @@ public:
   // The open file's path; empty without a database and after disconnect.
   QString file() const;
   std::shared_ptr<Sqlite::Connection> getDB() const { return db; }
-  // Closes the database; Live stays true while file() answers empty: the object is only good
-  // for being dropped.
+  // Closes the database; Live stays true while file() answers empty. A list closes the object it
+  // drops while a window may still hold it for a change under way: the changes below then go
+  // on over a connection of their own to the file the object opened, while that file is there.
   void disconnect();
 
   // The portal's display name for a portal library, else `name`.
@@ -162,6 +163,8 @@ private:
   void readPortalRow();
   void readColours();
   bool isPortalBacked() const;
+  // Opens the file this object opened again when another holder closed it; false when it cannot.
+  bool reopenIfClosed();
   // A library on the file when it exists; lookups never make a file.
   static std::shared_ptr<SpotColorLibrary> openIfPresent(const QString& file, bool metadataOnly);
 
@@ -196,6 +199,8 @@ private:
   void tellListsContentChanged();
 
   std::optional<BatchIndex> mBatch;
+  // The file this object opened, kept when it is closed: what a confirmed change refers to.
+  QString mOpenedFile;
 };
 
 // The library files' key: a setting with the program's default. Every file is opened with a raw

@@ -65,7 +65,7 @@ bool SpotColorLibrary::addColor(const std::shared_ptr<CMColor>& colour) {
     LastMutationError = kReadOnly;
     return false;
   }
-  if (!Live() || !colour || !storable(*colour)) return false;
+  if (!colour || !storable(*colour) || !reopenIfClosed()) return false;
   try {
     giveUniqueName(*colour);
     if (!CanAddSpot(colour)) return false;
@@ -85,7 +85,7 @@ qint64 SpotColorLibrary::AddColorsToLocalCache(const QList<std::shared_ptr<CMCol
     error = QStringLiteral("Portal library colors must be imported through the Portal.");
     return -1;
   }
-  if (!Live() || !db->isOpen()) {
+  if (!reopenIfClosed()) {
     error = QStringLiteral("The local library cache is unavailable.");
     return -1;
   }
@@ -125,7 +125,7 @@ bool SpotColorLibrary::UpdateColorConfirmed(const std::shared_ptr<CMColor>& colo
     LastMutationError = kReadOnly;
     return false;
   }
-  if (!colour || colour->GUID.trimmed().isEmpty() || !listHoldsGUID(colour->GUID)) return false;
+  if (!colour || colour->GUID.trimmed().isEmpty() || !listHoldsGUID(colour->GUID) || !reopenIfClosed()) return false;
   try {
     const std::optional<StoredRow> row = storedRow(colour->GUID);
     if (!row) return false;
@@ -134,7 +134,7 @@ bool SpotColorLibrary::UpdateColorConfirmed(const std::shared_ptr<CMColor>& colo
       LastMutationError = kCouldNotUpdate;
       return false;
     }
-    if (!rewriteRow(row->rowid, *colour, true)) {
+    if (!reopenIfClosed() || !rewriteRow(row->rowid, *colour, true)) {
       if (isPortalBacked())
         reportPortalStepWithoutCache(QStringLiteral(
             "The color was updated on the portal, but the local cache could not be updated. Synchronization will refresh it."));
@@ -158,11 +158,11 @@ bool SpotColorLibrary::RenameColor(const std::shared_ptr<CMColor>& colour, const
     return false;
   }
   try {
-    const std::optional<StoredRow> row = colour ? storedRow(colour->GUID) : std::nullopt;
+    const std::optional<StoredRow> row = colour && reopenIfClosed() ? storedRow(colour->GUID) : std::nullopt;
     if (!row) return false;
     if (isPortalBacked() && !renameOnPortal(*colour, newName)) return false;
     colour->name = newName;
-    if (!rewriteRow(row->rowid, *colour, false)) return false;
+    if (!reopenIfClosed() || !rewriteRow(row->rowid, *colour, false)) return false;
     if (isPortalBacked()) tellListsContentChanged();
     return true;
   } catch (const std::exception&) {
@@ -176,9 +176,10 @@ bool SpotColorLibrary::DeleteColor(const std::shared_ptr<CMColor>& colour) {
     LastMutationError = kReadOnly;
     return false;
   }
-  if (!colour || !Live()) return false;
+  if (!colour || !reopenIfClosed()) return false;
   if (isPortalBacked() && !deleteOnPortal(*colour)) return false;
-  if (!deleteRow(*colour)) {
+  // The portal's answer may have come while a list closed this object.
+  if (!reopenIfClosed() || !deleteRow(*colour)) {
     if (isPortalBacked())
       reportPortalStepWithoutCache(QStringLiteral(
           "The color was removed from the portal, but the local cache could not be updated. Synchronization will refresh it."));

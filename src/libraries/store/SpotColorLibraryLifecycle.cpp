@@ -1,8 +1,11 @@
 // Whole libraries: creating, importing, removing, deleting and renaming them. Names that become
 // file names are made one file-name component in the user's library folder first.
 
+#include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 
 #include "colour/CMColor.h"
 #include "io/CxF3.h"
@@ -22,6 +25,33 @@ std::shared_ptr<SpotColorLibrary> openAndRegister(const QString& file) {
   auto library = std::make_shared<SpotColorLibrary>(file, false);
   SpotColorLibrary::LibraryRegister(library.get(), true);
   return library;
+}
+
+// The copy is made under a hidden name beside the target, which no library list takes up, and
+// is put in place only once it opens and every page of it reads: a file that does not leaves
+// nothing behind, so that it neither takes the name nor lies in the folder unlisted. A file of
+// the target's name that no registered library shows is left alone: the move fails.
+std::shared_ptr<SpotColorLibrary> placeCheckedCopy(const QString& file, const QString& target) {
+  const QFileInfo placed(target);
+  const QString staging =
+      placed.dir().filePath(QLatin1Char('.') + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".part"));
+  if (!QFile::copy(file, staging)) {
+    qWarning().noquote() << "The library file could not be copied into the library folder:" << file;
+    return nullptr;
+  }
+  const QString reason = LibraryFiles::unreadableLibraryReason(staging);
+  if (!reason.isEmpty() || !QFile::rename(staging, target)) {
+    qWarning().noquote() << "The library file was not taken in:"
+                         << (reason.isEmpty() ? QStringLiteral("its name is taken") : reason);
+    LibraryFiles::removeDatabaseFile(staging);
+    return nullptr;
+  }
+  auto library = openAndRegister(target);
+  if (library->Live()) return library;
+  qWarning().noquote() << "The library file was not taken in: it does not open as a library.";
+  library->disconnect();
+  LibraryFiles::removeDatabaseFile(target);
+  return nullptr;
 }
 
 }  // namespace
@@ -57,9 +87,8 @@ std::shared_ptr<SpotColorLibrary> SpotColorLibrary::ImportLibrary(const QString&
     const QString component = LibraryFiles::fileNameComponent(base);
     if (component.isEmpty()) return nullptr;
     const QString target = LibraryFiles::libraryFileFor(LibraryFiles::firstFreeLibraryName(component));
-    // A file of that name that no registered library shows is left alone: the copy fails.
-    if (target.isEmpty() || !QFile::copy(file, target)) return nullptr;
-    return openAndRegister(target);
+    if (target.isEmpty()) return nullptr;
+    return placeCheckedCopy(file, target);
   } catch (const std::exception&) {
     return nullptr;
   }
@@ -126,12 +155,19 @@ bool SpotColorLibrary::DeleteConfirmed() {
 void SpotColorLibrary::Delete() { DeleteConfirmed(); }
 
 bool SpotColorLibrary::deleteLocalLibrary() {
-  // This library's own file, whatever letter case its name has on disk.
-  const QString ownFile = file();
-  LIbraryDeregister(this);
+  // The file this object opened, whatever letter case its name has on disk, and also when a list
+  // has closed the object since the user confirmed. An object that never opened one has nothing
+  // to delete.
+  const QString ownFile = mOpenedFile;
+  if (ownFile.isEmpty()) {
+    LastMutationError = kCouldNotRemove;
+    return false;
+  }
+  forgetFile(ownFile);
   disconnect();
   db = nullptr;
-  if (!ownFile.isEmpty() && !LibraryFiles::removeDatabaseFile(ownFile)) {
+  mOpenedFile.clear();
+  if (!LibraryFiles::removeDatabaseFile(ownFile)) {
     LastMutationError = QStringLiteral("The local library file could not be removed.");
     return false;
   }

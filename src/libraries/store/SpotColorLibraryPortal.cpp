@@ -175,18 +175,28 @@ QString SpotColorLibrary::RegisteredPortalLibraryFile(const QString& libraryID) 
   return {};
 }
 
+// By the portal identity and the file this object opened, which a list closing the object
+// meanwhile leaves as they were; a synchronisation that moved the library's cache to another
+// file meanwhile has that file removed as well.
 bool SpotColorLibrary::deletePortalLibrary() {
-  const QString ownFile = file();
+  const QString libraryID = PortalLibraryID;
   QString error;
-  if (!QVDPortal::DeleteWorkspaceLibrary(PortalWorkspaceID, PortalLibraryID, error)) {
+  if (!QVDPortal::DeleteWorkspaceLibrary(PortalWorkspaceID, libraryID, error)) {
     LastMutationError = error;
     return false;
   }
-  LIbraryDeregister(this);
-  if (const auto release = broadcasts().ReleasePortalLibrary) release(PortalLibraryID, false);
+  QStringList caches;
+  if (!mOpenedFile.isEmpty()) caches << mOpenedFile;
+  if (const QString registered = RegisteredPortalLibraryFile(libraryID);
+      !registered.isEmpty() && (mOpenedFile.isEmpty() || !SameFile(registered, mOpenedFile)))
+    caches << registered;
+  for (const QString& cache : caches) forgetFile(cache);
+  if (const auto release = broadcasts().ReleasePortalLibrary) release(libraryID, false);
   disconnect();
-  if (!ownFile.isEmpty() && !LibraryFiles::removeDatabaseFile(ownFile))
-    LastMutationError = QStringLiteral("The cloud library was removed, but its local cache could not be removed.");
+  mOpenedFile.clear();
+  for (const QString& cache : caches)
+    if (!LibraryFiles::removeDatabaseFile(cache))
+      LastMutationError = QStringLiteral("The cloud library was removed, but its local cache could not be removed.");
   return true;
 }
 

@@ -37,7 +37,8 @@ bool SpotColorLibrary::addPortalColour(const std::shared_ptr<CMColor>& colour) {
   colour->GUID = colourID;
   const QString portalName = LibraryFiles::jsonText(saved->value(QStringLiteral("display_name")));
   if (!portalName.trimmed().isEmpty()) colour->name = portalName;
-  if (!insertRow(*colour)) {
+  // The portal's answer may have come while a list closed this object.
+  if (!reopenIfClosed() || !insertRow(*colour)) {
     undoPortalColour(*colour);
     return false;
   }
