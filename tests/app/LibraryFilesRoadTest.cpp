@@ -129,7 +129,7 @@ TEST_F(LibraryFilesRoadTest, AnAseExportReadsBackAndAFullDiskKeepsTheEarlierFile
   pick("Brand Colours");
   const QString ase = path("Brand.ase");
   answer("save-file", ase);
-  answer("T7NMessageBoxThreeWay", 2);  // the list keeps its first row selected: all colours
+  // The first row the list selects by itself is no choice of the user's: no question, all colours.
   choose("ExportASE");
   EXPECT_EQ(aseNames(ase), QStringList({"Brand 0", "Brand 1", "Brand 2"}));
   const auto& saveQuestion = questions.last();
