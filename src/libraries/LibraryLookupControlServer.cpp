@@ -11,6 +11,7 @@
 #include "controls/LibraryColors.h"
 #include "controls/ListBox.h"
 #include "controls/OrvelTextField.h"
+#include "controls/PanelMessage.h"
 #include "controls/SimpleButton.h"
 #include "dialogs/T7NMessageBox.h"
 #include "libraries/LibraryLookupControl.h"
@@ -207,5 +208,5 @@ void LibraryLookupControl::LiveSocket_PermissionError() {
 }
 
 void LibraryLookupControl::LiveSocket_CannotReachServer() {
-  T7NApp::T7NMessageBox(Translations::kServerNotAccessible(), Translations::kServerNotAvaialableMessage());
+  ShowPanelMessage(this, Translations::kServerNotAccessible(), Translations::kServerNotAvaialableMessage());
 }

@@ -1,6 +1,7 @@
 #include "portal/QVDAPIClient.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
@@ -22,7 +23,16 @@
 namespace {
 
 const QString kRestPrefix = QStringLiteral("/functions/v1/qvd-api");
-const QString kUnreachable = QStringLiteral("The Vexo Orvel portal could not be reached.");
+// What the user sees when no answer came: what happened and what to do, never the network
+// layer's own wording, which goes to the log.
+const QString kKeptLocally =
+    QStringLiteral("your work is kept on this computer and is sent when the portal answers again.");
+const QString kUnreachable = QStringLiteral("The portal cannot be reached. Check the network connection; ") + kKeptLocally;
+const QString kTimedOut = QStringLiteral("The portal did not answer in time. Check the network connection; ") + kKeptLocally;
+const QString kUntrusted = QStringLiteral(
+                               "The portal's certificate was not accepted. Check the network connection and this "
+                               "computer's date and time; ") +
+                           kKeptLocally;
 const QString kInvalidResponse = QStringLiteral("The Vexo Orvel portal returned an invalid response.");
 // Replies of the JSON calls larger than this are refused rather than held in memory.
 constexpr qint64 kMaxReplyBytes = 32 * 1024 * 1024;
@@ -40,7 +50,7 @@ struct Exchange {
   bool received = false;  // a reply with a status arrived
   int status = 0;
   QByteArray body;
-  QString failure;  // the transport's description when nothing arrived
+  QString failure;  // for the user, when nothing arrived
   bool tooLarge = false;
 };
 
@@ -54,13 +64,7 @@ struct Send {
   qint64 maxBytes = kMaxReplyBytes;
 };
 
-Exchange exchange(const Send& send) {
-  Exchange result;
-  if (gClosing) {
-    result.failure = QStringLiteral("The application is closing.");
-    return result;
-  }
-  QNetworkAccessManager manager;
+QNetworkRequest requestOf(const Send& send) {
   QNetworkRequest request(send.url);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, send.redirects);
   for (const auto& [name, value] : send.headers) request.setRawHeader(name, value);
@@ -71,6 +75,17 @@ Exchange exchange(const Send& send) {
     request.setSslConfiguration(configuration);
   }
   if (send.body) request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+  return request;
+}
+
+Exchange exchange(const Send& send) {
+  Exchange result;
+  if (gClosing) {
+    result.failure = QStringLiteral("The application is closing.");
+    return result;
+  }
+  QNetworkAccessManager manager;
+  const QNetworkRequest request = requestOf(send);
   QNetworkReply* reply = send.body ? manager.sendCustomRequest(request, send.method, *send.body)
                                    : manager.sendCustomRequest(request, send.method);
   {
@@ -101,7 +116,7 @@ Exchange exchange(const Send& send) {
   }
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (timedOut) {
-    result.failure = QStringLiteral("The Vexo Orvel portal did not answer in time.");
+    result.failure = kTimedOut;
   } else if (gClosing) {
     result.failure = QStringLiteral("The application is closing.");
   } else if (!result.tooLarge && status.isValid() && reply->error() != QNetworkReply::RemoteHostClosedError) {
@@ -109,7 +124,8 @@ Exchange exchange(const Send& send) {
     result.status = status.toInt();
     result.body = reply->readAll();
   } else if (!result.tooLarge) {
-    result.failure = reply->errorString().trimmed();
+    qInfo().noquote() << "No answer from" << send.url.host() << ":" << reply->errorString();
+    result.failure = reply->error() == QNetworkReply::SslHandshakeFailedError ? kUntrusted : kUnreachable;
   }
   delete reply;
   return result;
@@ -229,8 +245,10 @@ std::optional<QJsonObject> QVDAPIClient::ExecuteOnce(const QByteArray& method, c
   }
   if (!reply.received) {
     message = reply.failure.isEmpty() ? kUnreachable : reply.failure;
+    if (const Reachability listener = ReachabilityListener(); listener && !gClosing) listener(false);
     return std::nullopt;
   }
+  if (const Reachability listener = ReachabilityListener()) listener(true);
   LastHTTPStatusCode = reply.status;
   QJsonObject parsed;
   if (!reply.body.trimmed().isEmpty()) {
@@ -314,3 +332,50 @@ void QVDAPIClient::AbortAll() {
 }
 
 void QVDAPIClient::setClosing(bool closing) { gClosing = closing; }
+
+namespace {
+QMutex gReachabilityMutex;
+QVDAPIClient::Reachability& reachabilityListener() {
+  static QVDAPIClient::Reachability listener;
+  return listener;
+}
+}  // namespace
+
+void QVDAPIClient::setReachabilityListener(Reachability listener) {
+  QMutexLocker lock(&gReachabilityMutex);
+  reachabilityListener() = std::move(listener);
+}
+
+QVDAPIClient::Reachability QVDAPIClient::ReachabilityListener() {
+  QMutexLocker lock(&gReachabilityMutex);
+  return reachabilityListener();
+}
+
+void QVDAPIClient::Probe(QObject* context) {
+  const auto settings = QVDPortal::Settings();
+  const QString base = NormalizeBaseURL(settings.baseURL);
+  const QUrl address(base);
+  // The key travels in the clear only to this computer, as with every other call.
+  const bool allowed = address.scheme() == QLatin1String("https") ||
+                       (address.scheme() == QLatin1String("http") && QVDPortal::IsLoopbackURL(base));
+  if (gClosing || !address.isValid() || address.host().isEmpty() || !allowed || !context) return;
+  Send send;
+  send.method = "GET";
+  send.url = QUrl(base + kRestPrefix + QStringLiteral("/v1/workspaces"));
+  send.headers = {{"apikey", settings.publishableKey.trimmed().toUtf8()}, {"Accept", "application/json"}};
+  auto* manager = new QNetworkAccessManager(context);
+  QNetworkReply* reply = manager->get(requestOf(send));
+  QTimer::singleShot(settings.requestTimeoutMs, reply, &QNetworkReply::abort);
+  QObject::connect(reply, &QNetworkReply::finished, manager, [manager, reply] {
+    // Without a token the portal refuses the call, and that refusal is the answer looked for.
+    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    reply->deleteLater();
+    manager->deleteLater();
+    if (const Reachability listener = ReachabilityListener(); listener && !gClosing) listener(answered);
+  });
+}
+
+bool QVDAPIClient::Refused() const {
+  return LastHTTPStatusCode >= 400 && LastHTTPStatusCode <= 499 && LastHTTPStatusCode != 401 &&
+         LastHTTPStatusCode != 408 && LastHTTPStatusCode != 429;
+}

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+class QObject;
+
 // The portal back end's HTTP JSON client. One request at a time, sent synchronously on the
 // calling thread (a local event loop with a total time limit); cheap to make, made for one piece
 // of work. Every failure comes back as no object (or false) with a message for the user; the
@@ -37,6 +39,19 @@ public:
   static void AbortAll();
   static void setClosing(bool closing);
 
+  // Told after each REST or token call whether the portal answered at all (any status) or gave
+  // no answer (no connection, time-out, certificate refused), on the calling thread; an empty
+  // function tells nobody.
+  using Reachability = std::function<void(bool answered)>;
+  static void setReachabilityListener(Reachability listener);
+  // Asks the portal, without waiting and without a token, whether it answers at all; the
+  // reachability listener hears the outcome on the context's thread.
+  static void Probe(QObject* context);
+
+  // The portal answered and turned the request down for what it carried (a 4xx status other
+  // than 401, 408 and 429): sending the same again would fail again, unlike after an outage.
+  bool Refused() const;
+
   // Renews the sign-in after the portal refused the access token given (401): the token to
   // repeat the request with, or none with the reason. A REST call refused once renews through it
   // and is sent once more, whatever that second answer is; without it a 401 is the call's failure.
@@ -54,6 +69,7 @@ private:
   std::optional<QJsonObject> ExecuteOnce(const QByteArray& method, const QString& path,
                                          const std::optional<QByteArray>& body, bool signInRequired, QString& message);
   static QString NormalizeBaseURL(const QString& address);
+  static Reachability ReachabilityListener();
 
   QString mBaseURL;
   QString mPublishableKey;

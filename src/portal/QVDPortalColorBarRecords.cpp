@@ -140,11 +140,40 @@ QString colorBarsPath(const QString& workspaceID) {
          QStringLiteral("/color-bars");
 }
 
-QJsonObject uploadBody(const QString& displayName, const QString& sourceID, const QJsonObject& definition) {
-  return {{"display_name", displayName.trimmed()},
-          {"source_app", "desktop"},
-          {"source_id", sourceID.trimmed()},
-          {"definition", definition}};
+QByteArray uploadBody(const QString& displayName, const QString& sourceID, const QJsonObject& definition) {
+  return JsonWriter::Object()
+      .add(QStringLiteral("display_name"), displayName.trimmed())
+      .add(QStringLiteral("source_app"), "desktop")
+      .add(QStringLiteral("source_id"), sourceID.trimmed())
+      .add(QStringLiteral("definition"), orderedDefinition(definition))
+      .toJson();
+}
+
+JsonWriter::Object orderedDefinition(const QJsonObject& definition) {
+  JsonWriter::Object ordered;
+  for (const char* key : {"schema_version", "rows", "tolerances", "scca", "notes", "patches"}) {
+    const QJsonValue value = definition.value(QLatin1String(key));
+    if (!value.isUndefined()) ordered.add(QLatin1String(key), value);
+  }
+  const QJsonValue metadataValue = definition.value(QLatin1String("metadata"));
+  if (metadataValue.isObject()) {
+    const QJsonObject metadata = metadataValue.toObject();
+    JsonWriter::Object written;
+    const QJsonValue stamp = metadata.value(QLatin1String("source_timestamp"));
+    if (!stamp.isUndefined()) written.add(QStringLiteral("source_timestamp"), stamp);
+    const QJsonValue fields = metadata.value(QLatin1String("fields"));
+    if (fields.isArray()) {
+      JsonWriter::Array pairs;
+      for (const QJsonValue& field : fields.toArray()) {
+        pairs.add(JsonWriter::Object()
+                      .add(QStringLiteral("key"), field.toObject().value(QLatin1String("key")))
+                      .add(QStringLiteral("value"), field.toObject().value(QLatin1String("value"))));
+      }
+      written.add(QStringLiteral("fields"), pairs);
+    }
+    ordered.add(QStringLiteral("metadata"), written);
+  }
+  return ordered;
 }
 
 }  // namespace ColorBars

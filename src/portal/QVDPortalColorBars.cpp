@@ -4,6 +4,8 @@
 
 #include "portal/QVDPortalColorBars.h"
 
+#include <QCryptographicHash>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
@@ -238,11 +240,37 @@ qsizetype desktopEntryIndex(const QJsonArray& entries, const QString& sourceID) 
   return -1;
 }
 
+// What to change in a local bar the portal cannot take for that reason.
+QString changeFor(const QString& why) {
+  static const QHash<QString, QString> changes = {
+      {kInvalidLocalBar, QStringLiteral("Give it a name of 1 to 160 characters, or save it as a new color bar.")},
+      {QStringLiteral("The local color bar row count is not supported by the portal."),
+       QStringLiteral("Give it 1 to 64 rows.")},
+      {QStringLiteral("The local color bar notes are too long for synchronization."),
+       QStringLiteral("Shorten its notes to 5,000 characters.")},
+      {QStringLiteral("The local color bar contains too many patches."),
+       QStringLiteral("Give it fewer than 10,000 patches.")},
+      {QStringLiteral("The local color bar tolerances are invalid."), QStringLiteral("Choose its tolerances again.")},
+  };
+  return changes.value(why, QStringLiteral("Change it as the message says and save it again."));
+}
+
+// Leaves the bar out of the run, named to the user; the step goes on with the next bar.
+bool leaveOut(const LocalColorBar& bar, const QString& why, QString& message) {
+  LeaveOutOfContentSync(bar.item, LeftOutMessage(QStringLiteral("color bar"), bar.name.isEmpty() ? bar.id : bar.name,
+                                                 why, changeFor(why)));
+  message.clear();
+  return false;
+}
+
+// Uploads the bar; false with an empty message when it was left out.
 bool upload(Unit& unit, const LocalColorBar& bar, QString& message) {
   const auto definition = PortalColorBarDefinitionFromJSON(bar.record, message);
-  if (!definition) return false;
+  if (!definition) return leaveOut(bar, message, message);
   const auto reply = unit.client.Post(ColorBars::colorBarsPath(unit.workspaceID),
                                       ColorBars::uploadBody(bar.name, bar.id, *definition), message);
+  if (!reply && unit.client.Refused())
+    return leaveOut(bar, QStringLiteral("The portal did not take it: ") + message, message);
   if (!reply) {
     requestFailed(unit.client, message);
     return false;
@@ -275,16 +303,21 @@ bool sendable(const LocalColorBar& bar) {
 }
 
 // Uploads the first local colour bar the catalogue lacks, or refreshes the record of the first
-// one already there whose cached record is not current. A bar that cannot be sent is passed over
-// for the rest of the run, so that the others still go up; its message ends the run.
+// one already there whose cached record is not current. A bar that cannot be sent, or that the
+// portal refuses, is left out of the run, so that the others still go up.
 bool localStep(Unit& unit, QString& message) {
   for (const LocalColorBar& bar : localBars()) {
+    if (IsLeftOutOfContentSync(bar.item)) continue;
     if (!sendable(bar)) {
-      DeferContentSyncFailure(kInvalidLocalBar);
+      leaveOut(bar, kInvalidLocalBar, message);
       continue;
     }
     const qsizetype index = desktopEntryIndex(unit.entries(), bar.id);
-    if (index < 0) return upload(unit, bar, message);
+    if (index < 0) {
+      if (upload(unit, bar, message)) return true;
+      if (!message.isEmpty()) return false;
+      continue;
+    }
     if (recordIsCached(unit, unit.entries().at(index), bar.id)) continue;
     return cacheRecord(unit, index, bar.id, kOtherWorkspaceBar,
                        QStringLiteral("The synchronized color bar could not be cached."), message);
@@ -335,6 +368,11 @@ bool runUnit(QVDAPIClient& client, QString& message) {
 namespace ColorBars {
 
 void setCapturedLocalColorBars(QList<LocalColorBar> bars) {
+  for (LocalColorBar& bar : bars) {
+    const QByteArray form = QJsonDocument(bar.record).toJson(QJsonDocument::Compact) + bar.name.toUtf8();
+    bar.item = QStringLiteral("color-bar:%1:%2")
+                   .arg(bar.id, QString::fromLatin1(QCryptographicHash::hash(form, QCryptographicHash::Sha1).toHex()));
+  }
   SyncState& state = syncState();
   std::lock_guard guard(state.mutex);
   state.localBars = std::move(bars);

@@ -5,16 +5,20 @@
 #include <QString>
 #include <optional>
 
+#include "platform/JsonWriter.h"
+
 // What the colour-bar files of the portal client share: the checks of names and ids, the
 // requests' path and upload body, and the local colour bars a run of the content sync works from.
 namespace QVDPortal::ColorBars {
 
 // A local colour bar as the user-interface thread copied it for the worker: its trimmed id and
-// name and its record without measurements (empty when it could not be written).
+// name, its record without measurements (empty when it could not be written), and the name of
+// the bar in this form for a run that leaves it out (set by setCapturedLocalColorBars).
 struct LocalColorBar {
   QString id;
   QString name;
   QJsonObject record;
+  QString item;
 };
 
 // The colour bars the next run uploads or refreshes, replaced whole (any thread).
@@ -37,7 +41,10 @@ bool sameText(const QString& a, const QString& b);
 qint64 revisionOf(const QJsonObject& entryOrRecord);
 // "/v1/workspaces/<workspace>/color-bars", the workspace encoded as one path component.
 QString colorBarsPath(const QString& workspaceID);
-// The upload's body, its members in the portal's order.
-QJsonObject uploadBody(const QString& displayName, const QString& sourceID, const QJsonObject& definition);
+// The upload's body as JSON text, its members in the portal's order.
+QByteArray uploadBody(const QString& displayName, const QString& sourceID, const QJsonObject& definition);
+// A colour bar's definition, or a job's snapshot, which share their form, with the members in
+// the portal's order; the tolerances and patches as the bar's or job's own form gives them.
+JsonWriter::Object orderedDefinition(const QJsonObject& definition);
 
 }  // namespace QVDPortal::ColorBars

@@ -32,6 +32,11 @@ ContentReplies heldReplies() {
 }
 void holdReplies(ContentReplies replies) {
   std::lock_guard guard(state().repliesMutex);
+  // Whom the content belongs to is read from the replies themselves, as they change.
+  const auto owner = [](const std::optional<QJsonObject>& reply) {
+    return reply ? reply->value("workspace_id").toString() : QString();
+  };
+  setWorkspaceContentReplyIDs(owner(replies.settings), owner(replies.managedLibraries), owner(replies.colorLibraries));
   state().replies = std::move(replies);
 }
 void noteFailure(const QVDAPIClient& client) {
@@ -112,6 +117,22 @@ namespace {
 
 std::shared_ptr<QVDWorkspace> listedWorkspace(const QString& id) { return Connection::listedIn(Workspaces(), id); }
 
+// Working from the offline snapshot, only the workspace whose content it holds can be opened:
+// no other one can be activated without the portal.
+bool selectOffline(const QString& wanted, QString& message) {
+  if (!sameID(wanted, selectedID()) || !WorkspaceContentIsBoundTo(wanted)) {
+    message = QStringLiteral(
+        "While working offline only the workspace used last can be opened. Choose it, or connect to the portal "
+        "to open another one.");
+    return false;
+  }
+  state().forceWorkspaceChoice = false;
+  SaveSelectedWorkspace();
+  SaveWorkspaceSnapshot(std::nullopt);
+  ApplyWorkspaceSettingsToApplication();
+  return true;
+}
+
 // The portal facts that other modules read follow the session.
 void publishUser() {
   setSignedInUser(state().auth->UserID(), state().auth->RememberedEmail());
@@ -141,6 +162,12 @@ void Initialize() {
     publishUser();
     InstallWorkspaceLibraryCalls();
     setContentSyncStarter(StartContentSync);
+    // Requests run on workers too; what their answers say of the portal reaches the title on
+    // the user-interface thread.
+    QVDAPIClient::setReachabilityListener([](bool answered) {
+      if (QCoreApplication* application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(application, [answered] { PortalAnswered(answered); }, Qt::QueuedConnection);
+    });
   }
 }
 
@@ -279,6 +306,7 @@ bool SelectWorkspace(const QString& workspaceID, QString& message) {
     message = QStringLiteral("That workspace is no longer available.");
     return false;
   }
+  if (UsingOfflineCache()) return selectOffline(wanted, message);
   if (!ActivateWorkspace(wanted, message)) return false;
   const bool changed = !sameID(wanted, previous);
   if (changed) {
@@ -319,7 +347,6 @@ bool ActivateWorkspace(const QString& workspaceID, QString& message) {
     return false;
   }
   setSelectedWorkspaceID(id);
-  setWorkspaceContentID(id);
   SaveContentSnapshot();
   return true;
 }
@@ -392,7 +419,6 @@ void SignOut() {
   setWorkspaces({});
   Connection::holdReplies({});
   ApplyManagedLibraries(std::nullopt);
-  setWorkspaceContentID({});
   ClearWorkspaceColorBarManifest();
   ClearPortalJobManifest();
   StopHistorySearch();
@@ -404,6 +430,7 @@ void SignOut() {
   state().backgroundRefreshPending = false;
   state().contentSyncPending = false;
   state().reconciliationRequired = false;
+  state().contentSyncPaused = state().contextRefreshPaused = false;
   SetContentSyncStatus({});
   GA4::ClearAnalyticsContext();
 }
@@ -439,6 +466,17 @@ void resetConnection() {
   s.historySuggestionWorker.clear();
   s.contentSyncPending = false;
   s.contentSyncDidWork = false;
+  s.contentSyncPaused = s.contextRefreshPaused = false;
+  s.portalAway = false;
+  s.statusWhileAway.clear();
+  if (s.reachabilityProbe) s.reachabilityProbe->stop();
+  QVDAPIClient::setReachabilityListener({});
+  {
+    std::lock_guard guard(s.leftOutMutex);
+    s.leftOut.clear();
+    s.untold.clear();
+    s.told.clear();
+  }
   s.contentSyncCompletedUnits = s.contentSyncEstimatedUnits = s.contentSyncEstimatedColors =
       s.contentSyncEstimatedBytes = 0;
   endSyncCycle();

@@ -2,6 +2,9 @@
 
 #include <QJsonObject>
 #include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QTimer>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -37,9 +40,21 @@ struct State {
   qint64 contentSyncEstimatedColors = 0;
   qint64 contentSyncEstimatedBytes = 0;
   QPointer<QVDPortalWorker> historySuggestionWorker;
-  // The first bad local item's message of the run (DeferContentSyncFailure).
-  std::mutex deferredFailureMutex;
-  QString deferredFailure;
+  // Local items left out of the content sync (LeaveOutOfContentSync): the run's items, the
+  // messages of those not yet told, and the items told to the user while they stay as they are.
+  std::mutex leftOutMutex;
+  QSet<QString> leftOut;
+  QStringList untold;
+  QSet<QString> told;
+  // The portal gave no answer to the last request (user-interface thread): the title says
+  // "Working offline", the loop's own status waits in statusWhileAway, and a probe asks again.
+  bool portalAway = false;
+  QString statusWhileAway;
+  QPointer<QTimer> reachabilityProbe;
+  // The last run, or the last context refresh, ended for a fault that may pass: it starts again
+  // once the portal answers after having been away.
+  bool contentSyncPaused = false;
+  bool contextRefreshPaused = false;
   std::mutex repliesMutex;
   ContentReplies replies;
   QPointer<QVDPortalWorker> worker;

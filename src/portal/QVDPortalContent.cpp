@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
+#include <exception>
 #include <limits>
 
 #include "portal/QVDPortalConnection.h"
@@ -92,17 +93,22 @@ void holdContent(const ContentReplies& fetched) {
 }  // namespace Connection
 
 bool RefreshContentMetadata(const QString& workspaceID, QString& message) {
-  QVDAPIClient client = CreateAPIClient();
-  const auto fetched = Connection::fetchContent(client, workspaceID, message);
-  if (!fetched) {
-    Connection::noteFailure(client);
+  try {
+    QVDAPIClient client = CreateAPIClient();
+    const auto fetched = Connection::fetchContent(client, workspaceID, message);
+    if (!fetched) {
+      Connection::noteFailure(client);
+      return false;
+    }
+    Connection::holdContent(*fetched);
+    // Each refresh pages the workspace's colour bars again and starts its job manifest anew.
+    ResetWorkspaceColorBarManifest(workspaceID);
+    ResetPortalJobManifest(workspaceID);
+    return true;
+  } catch (const std::exception& failure) {
+    message = QStringLiteral("Workspace content could not be prepared: ") + QString::fromUtf8(failure.what());
     return false;
   }
-  Connection::holdContent(*fetched);
-  // Each refresh pages the workspace's colour bars again and starts its job manifest anew.
-  ResetWorkspaceColorBarManifest(workspaceID);
-  ResetPortalJobManifest(workspaceID);
-  return true;
 }
 
 bool RequestContextRefresh(ContextRefresh& refresh, QString& message) {
@@ -151,7 +157,6 @@ bool CompleteContextRefresh(const ContextRefresh& refresh, QString& message) {
   state().accessValidated = refresh.content.has_value() || sameID(selected, refresh.previousWorkspaceID);
   if (!refresh.content) return false;
   Connection::holdContent(*refresh.content);
-  setWorkspaceContentID(selected);
   ResetWorkspaceColorBarManifest(selected);
   ResetPortalJobManifest(selected);
   SaveContentSnapshot();
@@ -201,8 +206,7 @@ bool RestoreOfflineSnapshot() {
   if (snapshot->contains("workspaces_response") && !snapshot->value("workspaces_response").isObject()) return false;
 
   ApplyWorkspaces(objectMember(*snapshot, "workspaces_response"));
-  // A restored snapshot asks for no choice: the start goes on in the workspace it names.
-  state().forceWorkspaceChoice = false;
+  state().forceWorkspaceChoice = Workspaces().size() > 1;
   setSelectedWorkspaceID(snapshot->value("selected_workspace_id").toString().trimmed());
   if (!SelectedWorkspace()) ChoosePreferredWorkspace();
   const QString selected = selectedID();
@@ -216,11 +220,9 @@ bool RestoreOfflineSnapshot() {
                      WorkspaceResponseMatches(replies.colorLibraries, selected);
   if (!bound) {
     Connection::holdReplies({});
-    setWorkspaceContentID({});
     return false;
   }
   Connection::holdReplies(replies);
-  setWorkspaceContentID(selected);
   ApplyManagedLibraries(replies.managedLibraries);
   RestorePortalJobManifest();
   const bool offline = SelectedWorkspace() != nullptr;

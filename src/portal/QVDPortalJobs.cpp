@@ -2,6 +2,7 @@
 
 #include "portal/QVDPortalJobs.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QUrl>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "model/PatchSet.h"
 #include "platform/JsonWriter.h"
 #include "portal/QVDAPIClient.h"
+#include "portal/QVDPortalColorBarsModule.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalSync.h"
 #include "portal/state/QVDPortal.h"
@@ -242,17 +244,31 @@ Offer failWith(QString& message, const char* text) {
   return Offer::Failed;
 }
 
-// A job that cannot be sent as it is stays out of this run, so that the jobs after it still go
-// up; the run ends with the first such message once nothing else is left.
-Offer passOver(const QString& why, QString& message) {
-  DeferContentSyncFailure(why);
+// What to change in a saved job the portal cannot take for that reason.
+QString changeFor(const QString& why) {
+  static const QHash<QString, QString> changes = {
+      {QStringLiteral("A saved QC job name is too long and was not synchronized."),
+       QStringLiteral("Shorten its name to 160 characters.")},
+      {QStringLiteral("The local QC job notes are too long for synchronization."),
+       QStringLiteral("Shorten its notes to 5,000 characters.")},
+  };
+  return changes.value(why, QStringLiteral("Change it in the history as the message says, or remove it."));
+}
+
+// A job that cannot be sent as it is, or that the portal refused, stays out of this run, so that
+// the jobs after it still go up, and is named to the user; the next run offers it again.
+Offer passOver(const PatchSet& job, const QString& name, const QString& why, QString& message) {
+  const QString shown = name.isEmpty() ? job.ID.trimmed() : name;
+  LeaveOutOfContentSync(QStringLiteral("qc-job:%1:%2").arg(job.ID.trimmed(), why),
+                        LeftOutMessage(QStringLiteral("QC job"), shown, why, changeFor(why)));
   message.clear();
   return Offer::PassedOver;
 }
 
 // A request the client answered with nothing: its message, which a failure must never lack, or
 // the run would read it as "nothing left".
-Offer requestFailed(QString& message) {
+Offer requestFailed(const QVDAPIClient& client, QString& message) {
+  Connection::noteFailure(client);
   if (message.trimmed().isEmpty())
     message = QStringLiteral("The local QC job could not be synchronized: the portal gave no answer.");
   return Offer::Failed;
@@ -292,35 +308,6 @@ JsonWriter::Object deviceSnapshot(const QJsonArray& patches) {
   return device;
 }
 
-// The snapshot's members in the portal's order; the tolerances and the patches as the job's own
-// form gives them.
-JsonWriter::Object orderedSnapshot(const QJsonObject& snapshot) {
-  JsonWriter::Object ordered;
-  for (const char* key : {"schema_version", "rows", "tolerances", "scca", "notes", "patches"}) {
-    const QJsonValue value = snapshot.value(QLatin1String(key));
-    if (!value.isUndefined()) ordered.add(QLatin1String(key), value);
-  }
-  const QJsonValue metadataValue = snapshot.value(QLatin1String("metadata"));
-  if (metadataValue.isObject()) {
-    const QJsonObject metadata = metadataValue.toObject();
-    JsonWriter::Object written;
-    const QJsonValue stamp = metadata.value(QLatin1String("source_timestamp"));
-    if (!stamp.isUndefined()) written.add(QStringLiteral("source_timestamp"), stamp);
-    const QJsonValue fields = metadata.value(QLatin1String("fields"));
-    if (fields.isArray()) {
-      JsonWriter::Array pairs;
-      for (const QJsonValue& field : fields.toArray()) {
-        pairs.add(JsonWriter::Object()
-                      .add(QStringLiteral("key"), field.toObject().value(QLatin1String("key")))
-                      .add(QStringLiteral("value"), field.toObject().value(QLatin1String("value"))));
-      }
-      written.add(QStringLiteral("fields"), pairs);
-    }
-    ordered.add(QStringLiteral("metadata"), written);
-  }
-  return ordered;
-}
-
 // The upload's JSON text, its members in the order the portal documents them.
 QByteArray uploadBody(const PatchSet& job, const QString& captureID, const QString& name, const QJsonObject& snapshot,
                       qint64 measured) {
@@ -341,7 +328,7 @@ QByteArray uploadBody(const PatchSet& job, const QString& captureID, const QStri
       .add(QStringLiteral("job_name"), name)
       .add(QStringLiteral("comments"), job.Notes)
       .add(QStringLiteral("measured_at"), job.stamp.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")))
-      .add(QStringLiteral("job_snapshot"), orderedSnapshot(snapshot))
+      .add(QStringLiteral("job_snapshot"), ColorBars::orderedDefinition(snapshot))
       .add(QStringLiteral("summary_snapshot"), summary)
       .add(QStringLiteral("settings_snapshot"), settings)
       .add(QStringLiteral("device_snapshot"), deviceSnapshot(patches));
@@ -357,17 +344,19 @@ void markRecordCached(const UploadTarget& target, const QString& localID, const 
 
 // POST, read back, bind, cache. A failure leaves the job for the next run, which posts it again
 // under the same capture id.
-Offer uploadJob(QVDAPIClient& client, const UploadTarget& target, const PatchSet& job, const QString& captureID,
-                const QByteArray& body, qint64 patchCount, QString& message) {
+Offer uploadJob(QVDAPIClient& client, const UploadTarget& target, const PatchSet& job, const QString& name,
+                const QString& captureID, const QByteArray& body, qint64 patchCount, QString& message) {
   const auto answer = client.Post(target.jobsPath, body, message);
-  if (!answer) return requestFailed(message);
+  if (!answer && client.Refused())
+    return passOver(job, name, QStringLiteral("The portal did not take it: ") + message, message);
+  if (!answer) return requestFailed(client, message);
   const QJsonValue record = answer->value(QLatin1String("record"));
   if (!JobRecordMatches(record, target.workspaceID, captureID, patchCount, false, QStringLiteral("local")))
     return failWith(message, "The portal returned an invalid QC job after synchronization.");
   const QString jobID = record.toObject().value(QLatin1String("job_id")).toString().trimmed();
   const auto readBack =
       client.Get(target.jobsPath + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(jobID)), message);
-  if (!readBack) return requestFailed(message);
+  if (!readBack) return requestFailed(client, message);
   const QJsonValue verified = readBack->value(QLatin1String("record"));
   if (!JobRecordMatches(verified, target.workspaceID, captureID, patchCount, true, QStringLiteral("local")))
     return failWith(message, "The synchronized QC job could not be verified.");
@@ -392,13 +381,14 @@ Offer offerJob(QVDAPIClient& client, const UploadTarget& target, const PatchSet&
   const QString captureID = JobCaptureID(localID);
   const QString name = jobName(job);
   if (captureID.isEmpty())
-    return passOver(QStringLiteral("A saved QC job has an unsupported local identifier and was not synchronized."),
+    return passOver(job, name,
+                    QStringLiteral("A saved QC job has an unsupported local identifier and was not synchronized."),
                     message);
   if (name.toUcs4().size() > kMaxJobNameLength)
-    return passOver(QStringLiteral("A saved QC job name is too long and was not synchronized."), message);
+    return passOver(job, name, QStringLiteral("A saved QC job name is too long and was not synchronized."), message);
   qint64 measured = 0;
   const auto snapshot = PortalJobSnapshot(&job, measured, message);
-  if (!snapshot) return passOver(message, message);
+  if (!snapshot) return passOver(job, name, message, message);
   const qint64 patchCount = snapshot->value(QLatin1String("patches")).toArray().size();
 
   const QJsonValue cached = target.cache->LoadJobRecord(target.email, target.workspaceID, localID);
@@ -409,9 +399,9 @@ Offer offerJob(QVDAPIClient& client, const UploadTarget& target, const PatchSet&
     return Offer::PassedOver;
   }
   if (!job.stamp.isValid())
-    return passOver(QStringLiteral("A saved QC job does not include a valid measurement date."), message);
+    return passOver(job, name, QStringLiteral("A saved QC job does not include a valid measurement date."), message);
   const QByteArray body = uploadBody(job, captureID, name, *snapshot, measured);
-  return uploadJob(client, target, job, captureID, body, patchCount, message);
+  return uploadJob(client, target, job, name, captureID, body, patchCount, message);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ struct ConnectionSettings {
   QString caFile;          // PEM certificates trusted besides the system's; empty: system only
   int requestTimeoutMs = 30000;
   int downloadTimeoutMs = 60000;
+  // While the portal gives no answer, how often it is asked again whether it answers.
+  int reachabilityProbeMs = 15000;
   // Run-only sign-in for the stand-in portal: honoured only for a loopback base address, never
   // stored or logged.
   QString runEmail;

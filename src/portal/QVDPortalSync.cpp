@@ -3,6 +3,8 @@
 
 #include "portal/QVDPortalSync.h"
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <exception>
 #include <utility>
 
@@ -13,6 +15,7 @@
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalJobs.h"
 #include "portal/QVDPortalManagedLibraries.h"
+#include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalWorkspaceSettings.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
@@ -25,7 +28,9 @@ using WorkTypes = QVDPortalWorker::WorkTypes;
 namespace {
 
 const QString kSynchronized = QStringLiteral("Data synchronized");
+const QString kPaused = QStringLiteral("Data sync paused");
 const QString kRefreshAccess = QStringLiteral("Data sync paused - Refresh access to retry");
+const QString kWorkingOffline = QStringLiteral("Working offline");
 
 std::function<bool(QString&)>& passForTests() {
   static std::function<bool(QString&)> pass;
@@ -79,16 +84,46 @@ bool managedLibrariesOfferOtherConditions() {
   return false;
 }
 
-QString takeDeferredFailure() {
-  std::lock_guard guard(state().deferredFailureMutex);
-  return std::exchange(state().deferredFailure, QString());
+// A new run offers every item again.
+void forgetLeftOutItems() {
+  std::lock_guard guard(state().leftOutMutex);
+  state().leftOut.clear();
+  state().untold.clear();
+}
+
+// The run's left-out items: how many, and the messages of those not told yet, which count as
+// told from here. After a run that went through every item, the items told are only those still
+// left out, so that one mended and then spoilt again is told again.
+struct LeftOutItems {
+  qsizetype count = 0;
+  QStringList untold;
+};
+LeftOutItems takeLeftOutItems(bool runComplete) {
+  std::lock_guard guard(state().leftOutMutex);
+  if (runComplete) state().told = state().leftOut;
+  return {state().leftOut.size(), std::exchange(state().untold, QStringList())};
+}
+
+// Names the new ones to the user in one box, once the title says how the run ended.
+void tellLeftOutItems(QStringList untold) {
+  if (untold.isEmpty()) return;
+  untold << QStringLiteral("Everything else was sent. These items are offered to the portal again at each sync.");
+  T7NApp::T7NMessageBox(QStringLiteral("Some items were not sent to the portal."), untold.join(QStringLiteral("\n\n")));
+}
+
+QString synchronizedStatus(qsizetype leftOut) {
+  if (leftOut == 0) return kSynchronized;
+  return leftOut == 1 ? QStringLiteral("Data synchronized, 1 item left out")
+                      : QStringLiteral("Data synchronized, %1 items left out").arg(leftOut);
 }
 
 void finishContentSync(const QVDPortalWorker& worker) {
   if (!worker.Succeeded) {
     endCycle();
     const bool inUse = worker.ErrorMessage.trimmed().endsWith(QStringLiteral("after it is closed."));
-    SetContentSyncStatus(inUse ? QStringLiteral("Data update pending") : QStringLiteral("Data sync paused"));
+    state().contentSyncPaused = !inUse && !worker.AccessRenewalRefused;
+    SetContentSyncStatus(inUse ? QStringLiteral("Data update pending") : kPaused);
+    tellLeftOutItems(takeLeftOutItems(false).untold);
     return;
   }
   if (state().reconciliationRequired) {
@@ -106,8 +141,10 @@ void finishContentSync(const QVDPortalWorker& worker) {
   MarkInitialContentSyncComplete();
   if (noticeOpen() && state().syncNotice.FinishProgress) state().syncNotice.FinishProgress();
   endCycle();
-  SetContentSyncStatus(kSynchronized);
+  const LeftOutItems leftOut = takeLeftOutItems(true);
+  SetContentSyncStatus(synchronizedStatus(leftOut.count));
   if (managedLibrariesOfferOtherConditions()) state().managedVariantPrefetchPending = true;
+  tellLeftOutItems(leftOut.untold);
 }
 
 void finishPrefetch(const QVDPortalWorker& worker) {
@@ -126,9 +163,12 @@ void finishContextRefresh(QVDPortalWorker& worker) {
     return;
   }
   endCycle();
-  // The user is asked to refresh access; a sync asked for meanwhile would only fail again.
+  // A sync asked for meanwhile would only fail again. An outage passes by itself: the refresh
+  // goes again once the portal answers; anything else asks the user to refresh access.
   state().contentSyncPending = false;
-  SetContentSyncStatus(kRefreshAccess);
+  state().contextRefreshPaused = state().portalUnavailable && !worker.AccessRenewalRefused;
+  SetContentSyncStatus(state().contextRefreshPaused ? kPaused : kRefreshAccess);
+  NotifyPortalHistorySuggestionsChanged(true);
 }
 
 // Steps 7 to 11 of a general job's end: its own follow-up, then whoever waits for the slot.
@@ -138,6 +178,7 @@ void finishGeneralJob(QVDPortalWorker& worker) {
   // A job that could not renew the sign-in pauses the sync whatever its type.
   if (worker.AccessRenewalRefused) {
     endCycle();
+    state().contentSyncPaused = state().contextRefreshPaused = false;
     SetContentSyncStatus(kRefreshAccess);
   }
   if (!state().worker && state().contentSyncPending) StartContentSync();
@@ -156,6 +197,8 @@ void Connection::startBackgroundRefresh() {
     return;
   }
   state().backgroundRefreshPending = false;
+  state().contextRefreshPaused = false;
+  state().portalUnavailable = false;
   // Made here, not on the worker: making the sign-in authority reads the preferences.
   Initialize();
   auto* worker = new QVDPortalWorker(WorkTypes::ContextRefresh);
@@ -185,8 +228,10 @@ void StartContentSync() {
     state().contentSyncNoticeDismissed = false;
   }
   state().contentSyncCompletedUnits = 0;
+  state().contentSyncPaused = false;
+  state().portalUnavailable = false;
   // The run works from its own copies of the local colour bars and its own list of jobs.
-  takeDeferredFailure();
+  forgetLeftOutItems();
   CaptureLocalColorBarsForSync();
   BeginPortalJobRun();
   EstimateContentSyncWork(state().contentSyncEstimatedUnits, state().contentSyncEstimatedColors,
@@ -230,14 +275,24 @@ bool SyncNextManagedArtifact(QString& message) {
   if (SyncNextWorkspaceColorBar(client, message)) return true;
   if (failed(message)) return false;
   if (SyncNextPortalJob(client, message)) return true;
-  if (failed(message)) return false;
-  message = takeDeferredFailure();
-  return message.isEmpty();
+  return !failed(message);
 }
 
-void DeferContentSyncFailure(const QString& message) {
-  std::lock_guard guard(state().deferredFailureMutex);
-  if (state().deferredFailure.isEmpty()) state().deferredFailure = message.trimmed();
+void LeaveOutOfContentSync(const QString& item, const QString& message) {
+  std::lock_guard guard(state().leftOutMutex);
+  auto& s = state();
+  if (s.leftOut.contains(item)) return;
+  s.leftOut.insert(item);
+  if (!s.told.contains(item)) s.untold << message.trimmed();
+}
+
+QString LeftOutMessage(const QString& kind, const QString& name, const QString& why, const QString& change) {
+  return QStringLiteral("The %1 \u201C%2\u201D was not sent to the portal. %3 %4").arg(kind, name, why.trimmed(), change);
+}
+
+bool IsLeftOutOfContentSync(const QString& item) {
+  std::lock_guard guard(state().leftOutMutex);
+  return state().leftOut.contains(item);
 }
 
 bool ContentSyncPassDidWork() { return state().contentSyncDidWork; }
@@ -324,7 +379,64 @@ void CancelWorkspacePreparation() { endCycle(); }
 
 // --- Status and title ----------------------------------------------------------------------------
 
-void SetContentSyncStatus(const QString& status) { setContentSyncStatus(status); }
+void SetContentSyncStatus(const QString& status) {
+  auto& s = state();
+  // While the portal is away the title says so; the loop's own word shows once it answers.
+  if (s.portalAway && !status.trimmed().isEmpty() && status != kWorkingOffline) {
+    s.statusWhileAway = status.trimmed();
+    return;
+  }
+  if (status.trimmed().isEmpty()) s.portalAway = false;  // signed out: nothing to be away from
+  setContentSyncStatus(status);
+}
+
+namespace {
+
+void probeReachability() {
+  if (!state().portalAway || IsShuttingDown()) return;
+  if (!state().reachabilityProbe) {
+    auto* probe = new QTimer(QCoreApplication::instance());
+    probe->setSingleShot(true);
+    QObject::connect(probe, &QTimer::timeout, probe, [probe] {
+      if (state().portalAway && !IsShuttingDown()) QVDAPIClient::Probe(probe);
+    });
+    state().reachabilityProbe = probe;
+  }
+  state().reachabilityProbe->start(Settings().reachabilityProbeMs);
+}
+
+// The portal answers again: a sync or refresh that its absence paused goes on, else the title
+// shows what the loop last said.
+void portalBack() {
+  auto& s = state();
+  s.portalAway = false;
+  if (s.reachabilityProbe) s.reachabilityProbe->stop();
+  const QString status = std::exchange(s.statusWhileAway, QString());
+  if (!status.isEmpty()) setContentSyncStatus(status);
+  if (IsShuttingDown() || UsingOfflineCache()) return;
+  if (s.contextRefreshPaused) {
+    Connection::startBackgroundRefresh();
+  } else if (s.contentSyncPaused) {
+    StartContentSync();
+  }
+}
+
+}  // namespace
+
+void PortalAnswered(bool answered) {
+  auto& s = state();
+  if (IsShuttingDown() || UsingOfflineCache() || !state().auth) return;
+  if (answered) {
+    if (s.portalAway) portalBack();
+    return;
+  }
+  if (!s.portalAway) {
+    s.statusWhileAway = ContentSyncStatus();
+    SetContentSyncStatus(kWorkingOffline);
+    s.portalAway = true;
+  }
+  probeReachability();
+}
 
 QString WindowTitle(const QString& base) {
   const QString b = base.trimmed();

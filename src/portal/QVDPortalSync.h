@@ -30,10 +30,21 @@ bool ManagedVariantPrefetchPending();
 // false with a message when a step failed.
 bool SyncNextManagedArtifact(QString& message);
 bool ContentSyncPassDidWork();
-// A local item that cannot be sent (a colour bar or job with a bad name, id, date or patch) is
-// passed over for the rest of the run, so that the others still go up; the first such message is
-// kept here and ends the run once no step finds anything else. A new run forgets it. Any thread.
-void DeferContentSyncFailure(const QString& message);
+// A local item that cannot be sent (a colour bar or job that cannot be built, or that the portal
+// refused) is left out of the run, so that the others still go up and the run still finishes:
+// its status then says items were left out, and each item is named to the user once, with the
+// message, while it stays as it is. `item` names the item in its present form; a step asks
+// IsLeftOutOfContentSync so as not to offer it twice in one run. The next run offers it again.
+// Any thread.
+void LeaveOutOfContentSync(const QString& item, const QString& message);
+bool IsLeftOutOfContentSync(const QString& item);
+// What the user reads of an item left out: "The <kind> “<name>” was not sent to the portal."
+// followed by why and what to change.
+QString LeftOutMessage(const QString& kind, const QString& name, const QString& why, const QString& change);
+// Whether the portal answered a request at all (user-interface thread): no answer says "Working
+// offline" in the title until one comes, which also resumes a sync or a refresh that a passing
+// fault had paused.
+void PortalAnswered(bool answered);
 // Tests: a pass of their own in place of the steps (nullptr: the steps). It runs on the worker
 // as the real pass does, after the did-work flag was cleared.
 void setContentSyncPassForTests(std::function<bool(QString& message)> pass);

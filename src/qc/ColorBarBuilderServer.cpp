@@ -14,6 +14,7 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/cmSpectral.h"
 #include "controls/OrvelTextField.h"
+#include "controls/PanelMessage.h"
 #include "controls/SimpleButton.h"
 #include "dialogs/T7NMessageBox.h"
 #include "model/PatchSet.h"
@@ -310,7 +311,7 @@ void ColorBarBuilder::addServerReference(const std::shared_ptr<CMColor>& referen
 // A library chosen meanwhile is not asked for: the server has just shown it cannot answer.
 void ColorBarBuilder::LiveSocket_CannotReachServer() {
   mServerColoursWanted = false;
-  T7NApp::T7NMessageBox(Translations::kServerNotAccessible(), Translations::kServerNotAvaialableMessage());
+  ShowPanelMessage(this, Translations::kServerNotAccessible(), Translations::kServerNotAvaialableMessage());
 }
 
 void ColorBarBuilder::LiveSocket_LoginResult(bool accepted, bool) {

@@ -192,6 +192,10 @@ void ServerControl::_CreateSignInPage() {
   mLoginButton = button(page, Translations::kLogin(), 0, {694, 234, 267, 40}, L::LockLeft | L::LockTop);
   mLoginButton->setBold(true);
   mLoginButton->isReversed = true;
+  mSignInProgress = place(new QProgressBar(page), {694, 284, 267, 12}, L::LockLeft | L::LockTop);
+  mSignInProgress->setRange(0, 0);  // no measure of the wait: a sign that it goes on
+  mSignInProgress->setTextVisible(false);
+  mSignInProgress->hide();
 }
 
 void ServerControl::_CreateLibraryPage() {

@@ -68,6 +68,7 @@ public:
   // for an empty name.
   void listLIbraries(const QString& name);
   void UpdateControls();
+  void showRequestUnderWay(bool underWay);
 
   // --- Controls, page by page in keyboard order --------------------------------------------------
 
@@ -94,6 +95,7 @@ public:
   SimpleButton* ReloadRemoteLibraries() const { return mReloadRemoteLibraries; }
   OrvelTextField* serverSearchcolor() const { return mServerSearchcolor; }
   QProgressBar* ProgressBar1() const { return mProgressBar1; }
+  QProgressBar* SignInProgress() const { return mSignInProgress; }
   SpotLibraryListBox* libraryList() const { return mLibraryList; }
   LibraryColors* ColorList() const { return mColorList; }
   QListWidget* RemoteLibraryList() const { return mRemoteLibraryList; }
@@ -221,6 +223,12 @@ private:
   SimpleButton* mReloadRemoteLibraries = nullptr;
   OrvelTextField* mServerSearchcolor = nullptr;
   QProgressBar* mProgressBar1 = nullptr;
+  // A request under way on the sign-in page: its busy sign, and the button's own caption while
+  // it offers to stop the request.
+  QProgressBar* mSignInProgress = nullptr;
+  QString mLoginCaption;
+  bool mProgressShownForRequest = false;  // the library page's bar shows a request under way
+  int mProgressKept = 0;                  // its value from before
   SpotLibraryListBox* mLibraryList = nullptr;
   LibraryColors* mColorList = nullptr;
   QListWidget* mRemoteLibraryList = nullptr;

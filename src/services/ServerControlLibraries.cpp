@@ -136,6 +136,7 @@ void ServerControl::LiveSocket_GotLibraries() {
 void ServerControl::LiveSocket_SendingProgressed(qint64 bytesSent, qint64 bytesLeft) {
   const double total = double(bytesSent) + double(bytesLeft);
   if (total <= 0) return;  // nothing to tell yet
+  mProgressBar1->setRange(0, 100);  // from a sign of waiting to a measure
   mProgressBar1->setValue(int(double(bytesSent) / total * 100));
 }
 

@@ -8,6 +8,7 @@
 
 #include "controls/LibraryColors.h"
 #include "controls/OrvelTextField.h"
+#include "controls/PanelMessage.h"
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
 #include "controls/SpotLibraryListBox.h"
@@ -77,7 +78,18 @@ void ServerControl::Servers_ServerSelected(const std::shared_ptr<ServerBookmark>
 
 // --- Signing in and out --------------------------------------------------------------------------
 
-void ServerControl::LoginButton_Pressed() { doTryConnect(); }
+// While a request is under way the button stops it: a server that accepted the connection may
+// never answer.
+void ServerControl::LoginButton_Pressed() {
+  if (!mLiveSocket->busy) {
+    doTryConnect();
+    return;
+  }
+  mLiveSocket->Disconnect();
+  mLiveSocket->busy = false;
+  doLogout();
+  UpdateControls();
+}
 
 // What was typed is kept for the next time before anything is sent, also when the server then
 // refuses or the client is busy: the password in the credential store, never in the preferences.
@@ -130,6 +142,9 @@ void ServerControl::LiveSocket_LoginResult(bool accepted, bool admin) {
   if (!accepted) {
     mPagePanel1->setCurrentIndex(kSignInPage);
     UpdateControls();
+    ShowPanelMessage(this, Translations::kLoginFailed(),
+                     QStringLiteral("The server did not accept the user name and password. Check them and sign in "
+                                    "again."));
   } else if (admin) {
     mPagePanel1->setCurrentIndex(kLibraryPage);
     QTimer::singleShot(100, this, &ServerControl::getLibraryLIst);
@@ -146,8 +161,8 @@ void ServerControl::LiveSocket_CannotReachServer() {
   // An upload cut off by the failure will not finish: its progress must not stay on show.
   mProgressBar1->setValue(0);
   mProgressBar1->hide();
-  T7NApp::T7NMessageBox(Translations::kServerNotAccessible(), Translations::kServerNotAvaialableMessage());
   UpdateControls();
+  ShowPanelMessage(this, Translations::kServerNotAccessible(), Translations::kServerNotAvaialableMessage());
 }
 
 void ServerControl::LiveSocket_AboutToGetBusy() { UpdateControls(); }
@@ -182,4 +197,34 @@ void ServerControl::UpdateControls() {
   mDeleteSelectionButton->setEnabled(idle && serverColoursSelected > 0);
   mDownloadLibraryButton->setEnabled(idle && serverColoursSelected == 1);
   mUploadLibraryButton->setEnabled(local && idle && !readOnly);
+  showRequestUnderWay(!idle);
+}
+
+void ServerControl::showRequestUnderWay(bool underWay) {
+  const bool signingIn = mPagePanel1->currentIndex() == kSignInPage;
+  mSignInProgress->setVisible(underWay && signingIn);
+  // A colour upload shows its own progress; any other request shows that it goes on, with no
+  // measure until one comes (a library upload's).
+  if (underWay && !signingIn && mProgressBar1->isHidden()) {
+    mProgressKept = mProgressBar1->value();
+    mProgressBar1->setRange(0, 0);
+    mProgressBar1->show();
+    mProgressShownForRequest = true;
+  } else if (!underWay && std::exchange(mProgressShownForRequest, false)) {
+    mProgressBar1->hide();
+    // Unmeasured, the bar goes back to what the last measured transfer left on it.
+    if (mProgressBar1->maximum() == 0) {
+      mProgressBar1->setRange(0, 100);
+      mProgressBar1->setValue(mProgressKept);
+    }
+  }
+  const bool offersStop = !mLoginCaption.isEmpty();
+  if (underWay && signingIn && !offersStop) {
+    mLoginCaption = mLoginButton->caption();
+    mLoginButton->setCaption(Translations::kCancel());
+    mLoginButton->setEnabled(true);
+  } else if (!underWay && offersStop) {
+    mLoginButton->setCaption(std::exchange(mLoginCaption, QString()));
+    theUserName_TextChanged();
+  }
 }

@@ -106,6 +106,13 @@ protected:
         [] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending() && !QVDPortal::ContentSyncPending(); },
         15000);
   }
+  // A silent portal is noticed within half a second, and asked again every tenth of one.
+  static void missAnswersSoon() {
+    setRequestTimeout(500);
+    auto settings = QVDPortal::Settings();
+    settings.reachabilityProbeMs = 100;
+    QVDPortal::setSettings(settings);
+  }
   void markFirstSyncComplete() {
     mPreferences->BooleanValue(QVDPortal::InitialContentSyncKey(mDemo.workspaceID), true);
   }
@@ -278,13 +285,16 @@ TEST_F(ContentSyncTest, AFailureMidRunPausesTheSyncAndTheNextTriggerGoesOn) {
   markFirstSyncComplete();
   setRequestTimeout(500);
   using Fault = PortalStandIn::Fault;
+  // A portal that answers with an error pauses the sync; one that gives no answer at all is
+  // told as being away.
   const struct {
     const char* name;
     Fault fault;
+    QString status;
   } cases[] = {
-      {"server error", Fault(Fault::Kind::Status, 500, R"({"message":"boom"})")},
-      {"stall", Fault(Fault::Kind::Stall)},
-      {"dropped connection", Fault(Fault::Kind::Drop)},
+      {"server error", Fault(Fault::Kind::Status, 500, R"({"message":"boom"})"), "Data sync paused"},
+      {"stall", Fault(Fault::Kind::Stall), "Working offline"},
+      {"dropped connection", Fault(Fault::Kind::Drop), "Working offline"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -293,9 +303,10 @@ TEST_F(ContentSyncTest, AFailureMidRunPausesTheSyncAndTheNextTriggerGoesOn) {
     mStatuses.clear();
     QVDPortal::BeginContentSync();
     ASSERT_TRUE(syncFinishes());
-    EXPECT_EQ(mStatuses, QStringList({"Synchronizing data...", "Data sync paused"}));
+    EXPECT_EQ(mStatuses.value(0), "Synchronizing data...");
+    EXPECT_EQ(QVDPortal::ContentSyncStatus(), c.status) << mStatuses.join(" / ").toStdString();
     EXPECT_EQ(mUnitsDone, 2);
-    // Nothing is retried by itself; the next trigger does the rest.
+    // The next trigger does the rest.
     mPortal->setRequestObserver({});
     mPortal->clearFaults();
     QVDPortal::BeginContentSync();
@@ -303,6 +314,69 @@ TEST_F(ContentSyncTest, AFailureMidRunPausesTheSyncAndTheNextTriggerGoesOn) {
     EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data synchronized");
     EXPECT_EQ(mUnitsDone, 4);
   }
+}
+
+TEST_F(ContentSyncTest, APortalThatStopsAnsweringIsToldInTheTitleAndTheSyncGoesOnOnceItAnswers) {
+  markFirstSyncComplete();
+  missAnswersSoon();
+  const quint16 port = mPortal->port();
+  const struct {
+    const char* name;
+    std::function<void()> stop;
+    std::function<void()> start;
+  } cases[] = {
+      {"stalled", [this] { mPortal->setFault(PortalStandIn::kWorkspaces, PortalStandIn::Fault(PortalStandIn::Fault::Kind::Stall)); },
+       [this] { mPortal->clearFaults(); }},
+      {"gone and started again",
+       [this] { mPortal.reset(); },
+       [this, port] {
+         mPortal = std::make_unique<PortalStandIn>(path("portal.db"));
+         ASSERT_TRUE(mPortal->start(port));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    passesOf(2);
+    c.stop();
+    mStatuses.clear();
+    QVDPortal::BeginContentSync();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QVDPortal::ContentSyncStatus() == "Working offline"; }, 10000));
+    ASSERT_TRUE(syncFinishes());
+    QTest::qWait(400);  // the probes find no answer either
+    EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Working offline") << mStatuses.join(" / ").toStdString();
+    EXPECT_EQ(mUnitsDone, 0);
+    // Nothing else asks the portal meanwhile: its answer to a probe resumes the paused run.
+    c.start();
+    EXPECT_TRUE(QTest::qWaitFor([] { return QVDPortal::ContentSyncStatus() == "Data synchronized"; }, 10000))
+        << mStatuses.join(" / ").toStdString();
+    ASSERT_TRUE(syncFinishes());
+    EXPECT_EQ(mUnitsDone, 2);
+  }
+}
+
+TEST_F(ContentSyncTest, AFailedRefreshTellsTheHistoryAndAsksForAccessOnlyWhenThePortalRefused) {
+  markFirstSyncComplete();
+  missAnswersSoon();
+  int suggestionReloads = 0;
+  QVDPortal::setHistoryListener({.SuggestionsChanged = [&](bool reload) { suggestionReloads += reload; }});
+  using Fault = PortalStandIn::Fault;
+  // Turned away, the refresh waits for the user.
+  mPortal->setFault(PortalStandIn::kSettings, Fault(Fault::Kind::Status, 403, R"({"message":"Not a member."})"));
+  QVDPortal::BeginBackgroundRefresh();
+  ASSERT_TRUE(syncFinishes());
+  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data sync paused - Refresh access to retry");
+  EXPECT_EQ(suggestionReloads, 1);
+  // Without an answer it goes again by itself once the portal answers another request.
+  mPortal->setFault(PortalStandIn::kSettings, Fault(Fault::Kind::Stall, 0, {}, 1));
+  mStatuses.clear();
+  QVDPortal::BeginBackgroundRefresh();
+  EXPECT_TRUE(QTest::qWaitFor([] { return QVDPortal::ContentSyncStatus() == "Data synchronized"; }, 10000))
+      << mStatuses.join(" / ").toStdString();
+  ASSERT_TRUE(syncFinishes());
+  EXPECT_TRUE(mStatuses.contains("Working offline")) << mStatuses.join(" / ").toStdString();
+  EXPECT_EQ(mStatuses.count("Checking for updates..."), 2) << mStatuses.join(" / ").toStdString();
+  EXPECT_EQ(suggestionReloads, 2);
+  QVDPortal::setHistoryListener({});
 }
 
 TEST_F(ContentSyncTest, AnAccessTokenExpiringMidRunIsRenewedOnceAndTheRunGoesOn) {

@@ -19,6 +19,7 @@
 #include "support/ColourManagement.h"
 #include "support/FileSizeLimit.h"
 #include "support/PortalFixture.h"
+#include "support/SpotColorBar.h"
 
 namespace {
 
@@ -49,15 +50,7 @@ protected:
 
   // A local colour bar of spot patches, as the colour-bar store lists one.
   static std::shared_ptr<PatchSet> localBar(const QString& id, const QString& name, int patches = 2) {
-    auto bar = std::make_shared<PatchSet>();
-    for (int i = 0; i < patches; ++i) {
-      auto lab = std::make_shared<CMLab>(60 - i, 40 + i, 50, QStringLiteral("D50"), QStringLiteral("2"));
-      lab->name = QStringLiteral("Spot %1").arg(i + 1);
-      bar->addPatch(ColorBarPatchDefinition::CreateGenericReference(lab, 100), false);
-    }
-    bar->ID = id;
-    bar->Name = name;
-    return bar;
+    return spotColorBar(id, name, patches);
   }
   static void listLocal(const std::shared_ptr<PatchSet>& bar) {
     T7NApp::ColorBarList().append(bar);
@@ -409,6 +402,17 @@ TEST_F(PortalColorBarSyncTest, LocalBarsGoUpOnceAndEditsAfterwardsStayLocal) {
   EXPECT_EQ(stored[0]["source_app"].toString(), "desktop");
   EXPECT_EQ(stored[0]["display_name"].toString(), "Press bar");
   EXPECT_TRUE(cached("local-1").isObject());
+  // The body's members go in the portal's order, the definition's too.
+  QByteArray body;
+  for (const auto& request : mPortal->requests())
+    if (request.method == "POST") body = request.body;
+  qsizetype last = -1;
+  for (const char* member : {"\"display_name\"", "\"source_app\"", "\"source_id\"", "\"definition\"",
+                             "\"schema_version\"", "\"rows\"", "\"tolerances\"", "\"scca\"", "\"patches\""}) {
+    const qsizetype at = body.indexOf(member);
+    EXPECT_GT(at, last) << member;
+    last = at;
+  }
 
   bar->Name = "Renamed";
   QVDPortal::ResetWorkspaceColorBarManifest(mDemo.workspaceID);
@@ -430,8 +434,12 @@ TEST_F(PortalColorBarSyncTest, NamesAndIdsAtTheirLimitsGoUpAndOneMoreCharacterIs
       {"emoji-name", QString(160, QChar(0x263A)), true},
   };
   for (const auto& c : cases) listLocal(localBar(c.id, c.name));
-  // The bad ones are passed over so the others still go up; the run then ends with the message.
-  EXPECT_EQ(runPasses(), kInvalidLocal);
+  // The bad ones are left out so the others still go up, and the run ends well.
+  EXPECT_EQ(runPasses(), "");
+  const QStringList told = QVDPortal::Connection::state().untold;
+  ASSERT_EQ(told.size(), 2);
+  EXPECT_EQ(told[0], "The color bar \u201CLong id\u201D was not sent to the portal. " + kInvalidLocal +
+                         " Give it a name of 1 to 160 characters, or save it as a new color bar.");
   QStringList sent;
   for (const auto& record : mPortal->store().colorBars(mDemo.workspaceID)) sent << record["source_id"].toString();
   for (const auto& c : cases) EXPECT_EQ(sent.contains(c.id), c.sent) << c.id.left(12).toStdString();

@@ -15,8 +15,10 @@
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "portal/QVDAPIClient.h"
+#include "portal/QVDPortalColorBars.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalJobs.h"
+#include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalSync.h"
 #include "portal/state/QVDPortal.h"
 #include "storage/JobHistory.h"
@@ -24,6 +26,7 @@
 #include "support/ColourManagement.h"
 #include "support/FileSizeLimit.h"
 #include "support/PortalFixture.h"
+#include "support/SpotColorBar.h"
 
 // Texts as they read in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -32,6 +35,7 @@ namespace {
 
 using PatchSetPtr = std::shared_ptr<PatchSet>;
 using Kind = PortalStandIn::Fault::Kind;
+using Fault = PortalStandIn::Fault;
 
 std::shared_ptr<cmSpectral> spectrum(double centre, double lift, const QString& device, const QString& serial) {
   QList<double> bands;
@@ -298,7 +302,7 @@ TEST_F(PortalJobUploadTest, NamesIdentifiersAndStampsDecideWhatIsSent) {
   EXPECT_EQ(sent[2].value("job_name").toString().size(), 160) << "160 characters are sent";
 }
 
-TEST_F(PortalJobUploadTest, AJobThatCannotBeSentIsPassedOverAndTheRunEndsWithItsMessage) {
+TEST_F(PortalJobUploadTest, AJobThatCannotBeSentIsLeftOutWithItsMessageAndTheOthersStillGoUp) {
   struct Case {
     const char* name;
     std::function<void(PatchSet&, QJsonObject&)> spoil;
@@ -329,13 +333,88 @@ TEST_F(PortalJobUploadTest, AJobThatCannotBeSentIsPassedOverAndTheRunEndsWithIts
     good->stamp = good->stamp.addSecs(number);
     store(good);
     const qsizetype before = portalCaptures().size();
+    QVDPortal::Connection::state().untold.clear();
     const Run run = runSync();
-    EXPECT_EQ(run.message, c.message);
+    EXPECT_EQ(run.message, "");
     EXPECT_EQ(run.units, 1);
     EXPECT_EQ(portalCaptures().size(), before + 1) << "the job after it still went up";
     EXPECT_TRUE(cachedRecord(good).isObject());
-    EXPECT_EQ(runSync().message, c.message) << "the bad job stays and is reported again";
+    const QStringList told = QVDPortal::Connection::state().untold;
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(c.message)) << told[0].toStdString();
+    EXPECT_EQ(runSync().units, 0) << "the bad job stays out";
   }
+}
+
+TEST_F(PortalJobUploadTest, ItemsThePortalCannotTakeAreLeftOutNamedOnceAndOfferedAgainWhileTheRunFinishes) {
+  QStringList told;
+  T7NApp::setMessageWindow([&](const QString&, const QString& message, const QString&, const QString&) { told << message; });
+  // Ten local bars, the fourth with more rows than the portal takes, and ten jobs; a colleague's
+  // bar on the portal for the list.
+  for (int i = 1; i <= 10; ++i) {
+    const auto bar = spotColorBar(QStringLiteral("bar-%1").arg(i), QStringLiteral("Bar %1").arg(i));
+    if (i == 4) bar->Rows = 65;
+    T7NApp::ColorBarList().append(bar);
+    const PatchSetPtr job = measuredJob(0x300 + i, QStringLiteral("Job %1").arg(i));
+    job->stamp = job->stamp.addSecs(i);
+    store(job);
+  }
+  QString message;
+  const auto definition = QVDPortal::PortalColorBarDefinition(spotColorBar("web", "Web bar").get(), message);
+  ASSERT_TRUE(definition) << message.toStdString();
+  mPortal->store().addColorBar(
+      mDemo.workspaceID,
+      {{"display_name", "Web bar"}, {"source_app", "web"}, {"source_id", "w-1"}, {"definition", *definition}},
+      mDemo.accountID);
+  // The portal turns "Bar 7" and "Job 3" down whenever they are sent.
+  mPortal->setRequestObserver([this](const PortalStandIn::Request& request) {
+    mPortal->clearFaults();
+    if (request.method != "POST" || !(request.body.contains("\"Bar 7\"") || request.body.contains("\"Job 3\""))) return;
+    const Fault refusal(Kind::Status, 422, R"({"message":"The portal does not take this item."})", 1);
+    mPortal->setFault(PortalStandIn::kColorBarsPost, refusal);
+    mPortal->setFault(PortalStandIn::kQcJobsPost, refusal);
+  });
+  QVDPortal::setContentSyncStarter(QVDPortal::StartContentSync);
+  const auto run = [] {
+    QVDPortal::BeginContentSync();
+    return QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::ContentSyncPending(); }, 120000);
+  };
+  ASSERT_TRUE(run());
+  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data synchronized, 3 items left out");
+  QStringList sentBars;
+  for (const auto& record : mPortal->store().colorBars(mDemo.workspaceID)) sentBars << record["display_name"].toString();
+  sentBars.sort();
+  EXPECT_EQ(sentBars, QStringList({"Bar 1", "Bar 10", "Bar 2", "Bar 3", "Bar 5", "Bar 6", "Bar 8", "Bar 9", "Web bar"}));
+  EXPECT_EQ(portalCaptures().size(), 9);
+  EXPECT_FALSE(portalCaptures().contains(capture(0x303)));
+  QStringList listed;
+  for (const auto& bar : QVDPortal::RegisteredPortalColorBars()) listed << bar->Name;
+  EXPECT_EQ(listed, QStringList({"Web bar"})) << "the run's end brought the portal's bars into the list";
+  EXPECT_TRUE(QVDPortal::InitialContentSyncComplete());
+  ASSERT_EQ(told.size(), 1);
+  for (const QString& part :
+       {QString("The color bar \u201CBar 4\u201D was not sent to the portal. The local color bar row count is not "
+                "supported by the portal. Give it 1 to 64 rows."),
+        QString("The color bar \u201CBar 7\u201D was not sent to the portal. The portal did not take it: The portal "
+                "does not take this item."),
+        QString("The QC job \u201CJob 3\u201D was not sent to the portal. The portal did not take it: The portal does "
+                "not take this item.")}) {
+    EXPECT_TRUE(told[0].contains(part)) << told[0].toStdString();
+  }
+
+  // The next run offers them again and tells nothing new.
+  mPortal->clearRequests();
+  ASSERT_TRUE(run());
+  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data synchronized, 3 items left out");
+  EXPECT_EQ(told.size(), 1);
+  int offered = 0;
+  for (const auto& request : mPortal->requests())
+    offered += request.method == "POST" && (request.body.contains("\"Bar 7\"") || request.body.contains("\"Job 3\""));
+  EXPECT_EQ(offered, 2);
+  mPortal->setRequestObserver({});
+  T7NApp::setMessageWindow({});
+  QVDPortal::RemoveAllRegisteredPortalColorBars();
+  T7NApp::ColorBarList().clear();
 }
 
 TEST_F(PortalJobUploadTest, TheUploadAnswerMayBeReadOnlyButTheReadBackMustBeEditable) {

@@ -1,6 +1,10 @@
 #include <QCryptographicHash>
 #include <QFile>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QTimer>
+#include <QUrl>
+#include <optional>
 
 #include "support/PortalFixture.h"
 #include "TestCertificate.h"
@@ -163,7 +167,7 @@ TEST_F(PortalTest, AStalledReplyEndsAtTheTimeLimitAndShutdownAbortsARequest) {
   QString message;
   QVDAPIClient stalled = client(*mPortal);
   EXPECT_FALSE(stalled.SignIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, message));
-  EXPECT_EQ(message, "The Vexo Orvel portal did not answer in time.");
+  EXPECT_EQ(message, "The portal did not answer in time. Check the network connection; your work is kept on this computer and is sent when the portal answers again.");
 
   settings.requestTimeoutMs = 60000;
   QVDPortal::setSettings(settings);
@@ -231,4 +235,64 @@ TEST_F(PortalDownloadTest, AnUntrustedCertificateIsRefused) {
   EXPECT_FALSE(api.DownloadFile(mPortal->downloadURL("lib.vexo"), path("lib.vexo"), digest(), mBytes.size(), message));
   EXPECT_FALSE(message.isEmpty());
   EXPECT_FALSE(QFile::exists(path("lib.vexo")));
+}
+
+TEST_F(PortalDownloadTest, NoAnswerIsToldAsWhatHappenedAndWhatToDoNeverInTheNetworkLayersWords) {
+  const QString advice =
+      " Check the network connection; your work is kept on this computer and is sent when the portal answers again.";
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const quint16 closedPort = closed.serverPort();
+  closed.close();
+  const QUrl downloads(mPortal->downloadURL("lib.vexo"));
+  auto settings = QVDPortal::Settings();
+  settings.requestTimeoutMs = 400;
+  settings.caFile.clear();  // the downloads' certificate is then no one's we trust
+  QVDPortal::setSettings(settings);
+  QList<bool> told;
+  QVDAPIClient::setReachabilityListener([&](bool answered) { told << answered; });
+  const struct {
+    const char* name;
+    QString base;
+    std::optional<Fault> fault;
+    QString message;
+  } cases[] = {
+      {"refused", QStringLiteral("http://127.0.0.1:%1").arg(closedPort), {}, "The portal cannot be reached." + advice},
+      {"reset", mPortal->baseURL(), Fault(Fault::Kind::Drop), "The portal cannot be reached." + advice},
+      {"time-out", mPortal->baseURL(), Fault(Fault::Kind::Stall), "The portal did not answer in time." + advice},
+      {"certificate refused", QStringLiteral("https://127.0.0.1:%1").arg(downloads.port()), {},
+       "The portal's certificate was not accepted. Check the network connection and this computer's date and time; "
+       "your work is kept on this computer and is sent when the portal answers again."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    mPortal->clearFaults();
+    if (c.fault) mPortal->setFault(PortalStandIn::kWorkspaces, *c.fault);
+    told.clear();
+    QVDAPIClient api(c.base, mPortal->publishableKey());
+    api.AccessToken = "token";
+    QString message;
+    EXPECT_FALSE(api.Get("/v1/workspaces", message));
+    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(api.LastHTTPStatusCode, 0);
+    EXPECT_FALSE(api.Refused()) << "an outage is no refusal of what was sent";
+    EXPECT_EQ(told, QList<bool>({false}));
+  }
+  mPortal->clearFaults();
+  // Only a refusal of what was sent counts as one; any answer says the portal is there.
+  const struct {
+    int status;
+    bool refused;
+  } answers[] = {{400, true}, {403, true}, {413, true}, {422, true}, {401, false}, {408, false}, {429, false}, {503, false}};
+  for (const auto& a : answers) {
+    SCOPED_TRACE(a.status);
+    mPortal->setFault(PortalStandIn::kWorkspaces, Fault(Fault::Kind::Status, a.status, R"({"message":"No."})"));
+    told.clear();
+    QVDAPIClient api = client(*mPortal, "token");
+    QString message;
+    EXPECT_FALSE(api.Get("/v1/workspaces", message));
+    EXPECT_EQ(api.Refused(), a.refused);
+    EXPECT_EQ(told, QList<bool>({true}));
+  }
+  QVDAPIClient::setReachabilityListener({});
 }

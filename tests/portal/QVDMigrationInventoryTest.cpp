@@ -266,7 +266,7 @@ TEST_F(MigrationTest, APortalThatRefusesStallsOrHangsUpLeavesNoHalfMadeLibrary) 
       {"no library id", PortalStandIn::kColorLibrariesPost, {Fault::Kind::EmptyObject},
        "The library \u201CBrand\u201D could not be created: The portal did not return the created workspace library."},
       {"stall", PortalStandIn::kImportsPost, {Fault::Kind::Stall},
-       "The colors in \u201CBrand\u201D could not be migrated. The Vexo Orvel portal did not answer in time."},
+       "The colors in \u201CBrand\u201D could not be migrated. The portal did not answer in time. Check the network connection; your work is kept on this computer and is sent when the portal answers again."},
       {"hung up", PortalStandIn::kImportsPost, {Fault::Kind::Drop}, {}},
   };
   for (const auto& c : cases) {
@@ -397,7 +397,7 @@ TEST_F(ColorBarMigrationTest, AnUploadThePortalDoesNotConfirmLeavesNoLocalCopy) 
     QString reason;
   } cases[] = {
       {"another workspace", {Fault::Kind::OtherWorkspace}, "The portal returned the migrated color bar for a different workspace."},
-      {"no answer", {Fault::Kind::Stall}, "The Vexo Orvel portal did not answer in time."},
+      {"no answer", {Fault::Kind::Stall}, "The portal did not answer in time. Check the network connection; your work is kept on this computer and is sent when the portal answers again."},
       {"refused", {Fault::Kind::Status, 403, R"({"reason_code":"LIBRARY_READ_ONLY","message":"Read only."})"}, "Read only."},
   };
   for (const auto& c : cases) {

@@ -97,15 +97,28 @@ TEST_F(PortalTest, StartPaths) {
   EXPECT_FALSE(QVDPortal::WorkspaceSelectionRequired());
   EXPECT_EQ(mPreferences->StringValue(QVDPortal::SelectedWorkspaceKey()), mDemo.workspaceID);
 
-  // No network: the snapshot stands in, the failure text stays.
+  // No network: the snapshot stands in, the failure text stays. With several workspaces listed
+  // the user is asked, and only the one whose content the snapshot holds can be opened.
+  const QString third = mPortal->addWorkspace("Third", mDemo.accountID);
+  ASSERT_TRUE(QVDPortal::LoadWorkspaces(message)) << message.toStdString();
+  ASSERT_TRUE(QVDPortal::SelectWorkspace(mDemo.workspaceID, message)) << message.toStdString();
+  ASSERT_EQ(QVDPortal::Workspaces().size(), 3);
   restart();
   mPortal->setFault(PortalStandIn::kRefreshToken, {Fault::Kind::Drop});  // also the retry of a reused connection
   ASSERT_TRUE(QVDPortal::PrepareStartup(message));
   EXPECT_FALSE(message.isEmpty());
   EXPECT_TRUE(QVDPortal::UsingOfflineCache());
   EXPECT_FALSE(QVDPortal::NeedsSignIn());
+  EXPECT_TRUE(QVDPortal::WorkspaceSelectionRequired());
+  EXPECT_TRUE(QVDPortal::WorkspaceContentIsBoundTo(mDemo.workspaceID));
+  mPortal->clearRequests();
+  EXPECT_FALSE(QVDPortal::SelectWorkspace(third, message));
+  EXPECT_EQ(message, "While working offline only the workspace used last can be opened. Choose it, or connect to "
+                     "the portal to open another one.");
+  ASSERT_TRUE(QVDPortal::SelectWorkspace(mDemo.workspaceID, message)) << message.toStdString();
   EXPECT_FALSE(QVDPortal::WorkspaceSelectionRequired());
   EXPECT_TRUE(QVDPortal::WorkspaceContentIsBoundTo(mDemo.workspaceID));
+  EXPECT_TRUE(mPortal->requests().isEmpty()) << "an offline choice asks nothing of the portal";
 
   // Refused (401): no cached access, the sign-in window must open.
   restart();

@@ -143,7 +143,7 @@ TEST_F(PortalHistorySearchTest, AHostilePortalPublishesNothingAndLeavesTheCacheA
     QString message;  // empty: any
   };
   const QList<Case> cases = {
-      {"stall", PortalStandIn::kQcJob, {Kind::Stall}, "The Vexo Orvel portal did not answer in time."},
+      {"stall", PortalStandIn::kQcJob, {Kind::Stall}, "The portal did not answer in time. Check the network connection; your work is kept on this computer and is sent when the portal answers again."},
       {"500", PortalStandIn::kQcJobs, {Kind::Status, 500, R"({"message":"Database unavailable"})"}, "Database unavailable"},
       {"HTML 502", PortalStandIn::kQcJobs, {Kind::Html502}, "The Vexo Orvel portal returned an invalid response."},
       {"another workspace's page", PortalStandIn::kQcJobs, {Kind::OtherWorkspace},

@@ -248,8 +248,9 @@ TEST_F(WorkspaceLibrariesEndToEndTest, WhateverThePortalFailsWithNothingLocalCha
        "You may not change the libraries of this workspace."},
       {"server error", [&](const char* route) { mPortal->setFault(route, Fault()); }, "The portal request failed."},
       {"stalled past the time-out", [&](const char* route) { mPortal->setFault(route, {Fault::Kind::Stall}); },
-       "The Vexo Orvel portal did not answer in time."},
-      {"hung up", [&](const char* route) { mPortal->setFault(route, {Fault::Kind::Drop}); }, "Connection closed"},
+       "The portal did not answer in time. Check the network connection; your work is kept on this computer and is sent when the portal answers again."},
+      {"hung up", [&](const char* route) { mPortal->setFault(route, {Fault::Kind::Drop}); },
+       "The portal cannot be reached. Check the network connection; your work is kept on this computer and is sent when the portal answers again."},
       {"200 without the record", [&](const char* route) { mPortal->setFault(route, {Fault::Kind::EmptyObject}); }, {}},
   };
   const LocalState before = local(*library, file);

@@ -139,6 +139,17 @@ TEST_F(QVDPortalStateTest, HistoryWorkspaceNeedsASelectedWorkspaceWithItsContent
   QVDPortal::setWorkspaceContentID("ws-2");
   EXPECT_TRUE(QVDPortal::HistoryWorkspaceID().isEmpty());
   EXPECT_FALSE(QVDPortal::HistoryIncludesUnboundLocalJobs());
+
+  // The content is bound only while each of the three replies names the selected workspace, as
+  // during a switch, when some already belong to the next one.
+  for (const QStringList& owners : {QStringList{"ws-2", kWorkspace, kWorkspace}, QStringList{kWorkspace, "ws-2", kWorkspace},
+                                    QStringList{kWorkspace, kWorkspace, ""}}) {
+    QVDPortal::setWorkspaceContentReplyIDs(owners[0], owners[1], owners[2]);
+    EXPECT_FALSE(QVDPortal::WorkspaceContentIsBoundTo(kWorkspace)) << owners.join(",").toStdString();
+    EXPECT_FALSE(QVDPortal::WorkspaceContentIsBoundTo("ws-2")) << owners.join(",").toStdString();
+  }
+  QVDPortal::setWorkspaceContentReplyIDs(" " + kWorkspace.toUpper(), kWorkspace, kWorkspace);
+  EXPECT_TRUE(QVDPortal::WorkspaceContentIsBoundTo(kWorkspace));
 }
 
 TEST_F(QVDPortalStateTest, CreatorVisibilityAndUploadFollowTheWorkspaceRights) {

@@ -9,6 +9,9 @@ namespace {
 
 using Fault = LibraryServerStandIn::Fault;
 
+const QString kRefused = "Login failed|The server did not accept the user name and password. Check them and sign in again.";
+const QString kUnreachable = "Server not accessible|The server is not available. Please verify the address.";
+
 QByteArray contentOf(const QString& file) {
   QFile in(file);
   return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
@@ -82,7 +85,7 @@ TEST_F(ServerControlTest, SigningInOpensTheLibraryPageOnlyForAnAdministrator) {
   };
   const QList<Case> cases{
       {"ann", "pw-ann", 1, {}},
-      {"ann", "wrong", 0, {}},
+      {"ann", "wrong", 0, {kRefused}},
       {"bo", "pw-bo", 0, {"Admin Required|Your login does not permit administration of the server."}},
   };
   ServerControl& p = make();
@@ -127,7 +130,7 @@ TEST_F(ServerControlTest, SigningInKeepsTheFormTrimmedAndThePasswordOnlyInTheCre
 TEST_F(ServerControlTest, AServerThatCannotBeReachedIsSaidSoAndTheWindowStaysResponsive) {
   T7NServerSocket::setSettings({.timeoutMs = 300});
   ServerControl& p = make();
-  const QStringList unreachable{"Server not accessible|The server is not available. Please verify the address."};
+  const QStringList unreachable{kUnreachable};
   for (const Fault& fault : {Fault::stall(), Fault::reply(200, "<html>not json</html>"), Fault::dropMidway("{}")}) {
     asked.clear();
     server->setFault("login", fault);
@@ -145,6 +148,38 @@ TEST_F(ServerControlTest, AServerThatCannotBeReachedIsSaidSoAndTheWindowStaysRes
   EXPECT_EQ(asked, unreachable);
 }
 
+TEST_F(ServerControlTest, ASignInUnderWayShowsItAndCanBeStoppedAndALateFailureWaitsForItsPanel) {
+  T7NServerSocket::setSettings({.timeoutMs = 300});
+  ServerControl& p = make();
+  server->setFault("login", Fault::stall());
+  p.SelectedServerAddress()->setText(server->address());
+  p.theUserName()->setText("ann");
+  p.thePassword()->setText("pw-ann");
+  const QString caption = p.LoginButton()->caption();
+  p.LoginButton()->Press();
+  ASSERT_TRUE(p.LiveSocket()->busy);
+  EXPECT_TRUE(p.SignInProgress()->isVisible());
+  EXPECT_EQ(p.LoginButton()->caption(), "Cancel");
+  EXPECT_TRUE(p.LoginButton()->isEnabled());
+
+  p.LoginButton()->Press();
+  EXPECT_FALSE(p.LiveSocket()->busy);
+  EXPECT_FALSE(p.SignInProgress()->isVisible());
+  EXPECT_EQ(p.LoginButton()->caption(), caption);
+  QTest::qWait(500);
+  EXPECT_TRUE(asked.isEmpty()) << "a stopped request tells nothing";
+
+  // The user turned to another panel meanwhile: the failure is told once this one shows again.
+  p.LoginButton()->Press();
+  p.hide();
+  ASSERT_TRUE(idle());
+  QTest::qWait(100);
+  EXPECT_TRUE(asked.isEmpty());
+  showAndWait(p);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 2000));
+  EXPECT_EQ(asked, QStringList{kUnreachable});
+}
+
 TEST_F(ServerControlTest, ExitAbandonsARequestInFlightAndEndsTheSession) {
   ServerControl& p = make();
   ASSERT_TRUE(server->shelf().create("Spot"));
@@ -156,10 +191,12 @@ TEST_F(ServerControlTest, ExitAbandonsARequestInFlightAndEndsTheSession) {
   for (QWidget* control : QList<QWidget*>{p.ReloadRemoteLibraries(), p.RemoteLibraryList(), p.NewLibraryButton()})
     EXPECT_FALSE(control->isEnabled());
   EXPECT_TRUE(p.LoginButton1()->isEnabled());
+  EXPECT_TRUE(p.ProgressBar1()->isVisible()) << "the request shows that it goes on";
 
   p.LoginButton1()->Press();
   EXPECT_EQ(p.PagePanel1()->currentIndex(), 0);
   EXPECT_FALSE(p.LiveSocket()->busy);
+  EXPECT_FALSE(p.ProgressBar1()->isVisible());
   EXPECT_TRUE(p.currentServer.isEmpty());
   EXPECT_TRUE(p.CurrentLibrary.isEmpty());
   for (const QString& value : {p.LiveSocket()->token, p.LiveSocket()->usr, p.LiveSocket()->pwd, p.LiveSocket()->myAddress})
@@ -170,7 +207,7 @@ TEST_F(ServerControlTest, ExitAbandonsARequestInFlightAndEndsTheSession) {
 }
 
 // Answers that end the session sign out first and then say why; an answer that the user is not
-// accepted only shows the sign-in page.
+// accepted shows the sign-in page and says so.
 TEST_F(ServerControlTest, AnswersThatEndTheSession) {
   struct Case {
     const char* result;
@@ -180,7 +217,7 @@ TEST_F(ServerControlTest, AnswersThatEndTheSession) {
   const QList<Case> cases{
       {"no_permission", {"No Permission|You do not have permission to perform this action."}, false},
       {"denied", {"Access denied|You do not have access to this server"}, false},
-      {"invalid_user", {}, true},
+      {"invalid_user", {kRefused}, true},
   };
   ServerControl& p = make();
   ASSERT_TRUE(server->shelf().create("Spot"));

@@ -52,11 +52,14 @@ QString DesktopPlatformName();
 bool UsingOfflineCache();
 void setUsingOfflineCache(bool offline);
 
-// The workspace that the cached workspace content (settings, managed and colour libraries)
-// belongs to; the content refresh sets it, and an empty id means none is held.
+// The workspaces that the held content replies (settings, managed libraries, colour libraries)
+// each name in their "workspace_id", published by the portal module whenever it replaces them;
+// an empty id stands for a reply not held. The one-id form says all three belong to it.
+void setWorkspaceContentReplyIDs(const QString& settings, const QString& managedLibraries,
+                                 const QString& colorLibraries);
 void setWorkspaceContentID(const QString& workspaceID);
-// True when the trimmed id is not empty, is the selected workspace and the cached content
-// belongs to it (letter case ignored).
+// True when the trimmed id is not empty, is the selected workspace and each of the three held
+// replies names it (letter case ignored).
 bool WorkspaceContentIsBoundTo(const QString& workspaceID);
 
 // The portal cache; nullptr until the client initialises it.

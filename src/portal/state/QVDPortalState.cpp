@@ -15,7 +15,7 @@ struct State {
   QString selectedWorkspaceID;
   bool offline = false;
   bool shuttingDown = false;
-  QString contentWorkspaceID;
+  QStringList contentReplyWorkspaceIDs{QString(), QString(), QString()};
   std::shared_ptr<QVDCache> cache;
   qint64 syncRequests = 0;
   QString syncStatus;
@@ -92,15 +92,24 @@ void setUsingOfflineCache(bool offline) {
   withState([&](State& s) { s.offline = offline; });
 }
 
+void setWorkspaceContentReplyIDs(const QString& settings, const QString& managedLibraries,
+                                 const QString& colorLibraries) {
+  withState([&](State& s) {
+    s.contentReplyWorkspaceIDs = {settings.trimmed(), managedLibraries.trimmed(), colorLibraries.trimmed()};
+  });
+}
 void setWorkspaceContentID(const QString& workspaceID) {
-  withState([&](State& s) { s.contentWorkspaceID = workspaceID.trimmed(); });
+  setWorkspaceContentReplyIDs(workspaceID, workspaceID, workspaceID);
 }
 bool WorkspaceContentIsBoundTo(const QString& workspaceID) {
   const QString id = workspaceID.trimmed();
   if (id.isEmpty()) return false;
   return withState([&](State& s) {
-    return id.compare(s.selectedWorkspaceID.trimmed(), Qt::CaseInsensitive) == 0 &&
-           id.compare(s.contentWorkspaceID, Qt::CaseInsensitive) == 0;
+    if (id.compare(s.selectedWorkspaceID.trimmed(), Qt::CaseInsensitive) != 0) return false;
+    for (const QString& replyID : s.contentReplyWorkspaceIDs) {
+      if (id.compare(replyID, Qt::CaseInsensitive) != 0) return false;
+    }
+    return true;
   });
 }
 
