@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -154,6 +155,17 @@ inline void openHistory() {
   SQLiteHelper::Optimize(T7NApp::history().get(), 10);
 }
 
+// What a job's record is made of: each member's size as compact JSON, largest first.
+inline void printMembers(const QJsonObject& record) {
+  QList<QPair<qsizetype, QString>> members;
+  for (auto it = record.begin(); it != record.end(); ++it) {
+    const QJsonArray wrapped{it.value()};
+    members.append({QJsonDocument(wrapped).toJson(QJsonDocument::Compact).size() - 2 + it.key().size() + 4, it.key()});
+  }
+  std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [bytes, name] : members) std::fprintf(stderr, "  %-28s %8lld bytes\n", qPrintable(name), qlonglong(bytes));
+}
+
 // Opens the benchmark history, building it first when a complete one is not there.
 inline void prepareHistory() {
   QDir().mkpath(benchFolder());
@@ -169,6 +181,7 @@ inline void prepareHistory() {
     QJsonObject record = saved->toJSON(true, false, true, true);
     std::fprintf(stderr, "One job's JSON: %lld bytes\n",
                  qlonglong(QJsonDocument(record).toJson(QJsonDocument::Compact).size()));
+    printMembers(record);
     copySavedJob(*T7NApp::history(), record);
     QFile marker(completeMarker());
     marker.open(QIODevice::WriteOnly);

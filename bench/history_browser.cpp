@@ -2,9 +2,14 @@
 // (BenchHistory.h) with the portal's first page of a name search held: every kind of search as
 // the browser runs it once the portal's page has arrived (the page merged with its local copies,
 // and the count of the local pages), turning to a portal page (its first search) and to a local
-// page, the first search after a save, and the step of the file from version 4 to 5; and in the
-// history browser itself, from the portal's answer to the first record on screen.
+// page, the first search after a save, and the step of the file from version 4; and in the
+// history browser itself, from the portal's answer to the first record on screen (with the
+// creator list filled again) and the opening of the search page with its suggestions. The file's
+// size and the program's peak memory are printed at the end.
+#include <sys/resource.h>
+
 #include <QApplication>
+#include <QFileInfo>
 
 #include "BenchHistory.h"
 #include "controls/ThemeLabel.h"
@@ -80,6 +85,15 @@ void SchemaStep(benchmark::State& state) {
       database.exec(QStringLiteral("drop trigger job_keys_insert; drop trigger job_keys_update; "
                                    "drop trigger job_keys_delete; drop table job_keys; delete from version where vers >= 5; "
                                    "insert into version (vers) select 4 where not exists (select 1 from version);"));
+    for (const char* table : {"creators", "colors", "metadata"}) {
+      database.exec(QStringLiteral("drop table usage_%1").arg(QLatin1String(table)));
+      for (const char* event : {"insert", "update", "delete"})
+        database.exec(QStringLiteral("drop trigger usage_%1_%2")
+                          .arg(QLatin1String(table == QLatin1String("creators") ? "history" : table), QLatin1String(event)));
+    }
+    for (const char* index : {"search_job_id", "search_job_date", "search_title", "search_comment", "search_color_name",
+                              "search_color_job", "search_metadata_job", "search_metadata_value"})
+      database.exec(QStringLiteral("drop index %1").arg(QLatin1String(index)));
     }
     state.ResumeTiming();
     openHistory();
@@ -101,8 +115,33 @@ void PressToFirstRecord(benchmark::State& state) {
   state.counters["records"] = double(history.records.size());
 }
 
+// The press of "Modify search filters": the creator list, the metadata keys and values and the
+// colour usage filled for the search page.
+void OpenSearchPage(benchmark::State& state) {
+  holdPortalPage();
+  QVDPortal::setHistorySearchRequested(QVDPortal::HistorySearchRequest{{}, kWorkspace, 0, 50});
+  HistoryControl history;
+  history.resize(1440, 801);
+  for (auto _ : state) {
+    state.PauseTiming();
+    history.PagePanel2()->setCurrentIndex(0);
+    state.ResumeTiming();
+    emit history.ModifyFIlterButton()->Pressed();
+    if (history.PagePanel2()->currentIndex() == 0) state.SkipWithError("the search page did not open");
+  }
+}
+
+// What the run leaves behind: the history file and the most memory the program held.
+void printFileAndMemory() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::fprintf(stderr, "History file: %.1f MB for %d jobs; peak memory %.1f MB\n",
+               double(QFileInfo(historyFile()).size()) / 1e6, kJobs, double(usage.ru_maxrss) / 1024);
+}
+
 }  // namespace
 
+BENCHMARK(OpenSearchPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(PressToFirstRecord)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchKind, NoFilter, Criteria{})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchKind, Name, Criteria{.name = kName})->Unit(benchmark::kMillisecond);
@@ -119,4 +158,8 @@ BENCHMARK(TurnToLocalPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(FirstSearchAfterASave)->Unit(benchmark::kMillisecond);
 BENCHMARK(SchemaStep)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) { return runHistoryBenchmarks<QApplication>(argc, argv); }
+int main(int argc, char** argv) {
+  const int result = runHistoryBenchmarks<QApplication>(argc, argv);
+  printFileAndMemory();
+  return result;
+}

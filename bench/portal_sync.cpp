@@ -210,7 +210,11 @@ constexpr int kFirstSyncColours = 250;
 class FirstSyncPortal {
 public:
   bool start(QString& message) {
-    mPortal = std::make_unique<PortalStandIn>(QDir(Folders::applicationData()).filePath("portal.db"));
+    // Each run seeds a portal of its own: a repetition would find the demo account already there.
+    const QString data = QDir(Folders::applicationData()).filePath("portal.db");
+    QFile::remove(data);
+    QFile::remove(data + QStringLiteral("-journal"));
+    mPortal = std::make_unique<PortalStandIn>(data);
     if (!mPortal->start()) {
       message = QStringLiteral("The stand-in portal could not start.");
       return false;

@@ -4,17 +4,22 @@
 #include <QJsonObject>
 
 #include "storage/HistoryJobKeys.h"
+#include "storage/HistorySearchSupport.h"
+#include "storage/HistoryUsage.h"
 #include "storage/T7NApp.h"
 
 namespace T7NApp {
 
 namespace {
 
+const QString kMetadataTable = QStringLiteral("create table if not exists metadata (job_id text, key text, value text)");
+const QString kColorsTable = QStringLiteral("create table if not exists colors (job_id, color text)");
+
 const QStringList kCreateStatements = {
     QStringLiteral("create table history (id text, stamp datetime, title text, comment text, data text, "
                    "workspace_id text, created_by_user_id text, created_by_email text)"),
-    QStringLiteral("create table metadata (job_id text, key text, value text)"),
-    QStringLiteral("create table colors (job_id, color text)"),
+    kMetadataTable,
+    kColorsTable,
     QStringLiteral("create index job_comment on history (comment)"),
     QStringLiteral("create index job_workspace on history (workspace_id)"),
     QStringLiteral("create index job_workspace_creator on history (workspace_id, created_by_user_id)"),
@@ -100,6 +105,25 @@ qint64 addJobKeys(Sqlite::Connection& database) {
   return 5;
 }
 
+// The search's indexes, the usage tables and the planner's statistics of the narrow tables. The
+// indexes go first: they let the usage tables be filled without reading the jobs' records.
+void addSearchSchema(Sqlite::Connection& database) {
+  HistorySearchSupport::createIndexes(database);
+  HistoryUsage::create(database);
+  HistoryJobKeys::analyze(database);
+}
+
+// Version 5 to 6: what makes searching a large history fast. The step rewrites no row of the
+// history, and an older copy of the program keeps every new table in step through its triggers.
+qint64 addUsage(Sqlite::Connection& database) {
+  // The usage tables' triggers name both tables, which a file from before the first version may
+  // lack.
+  database.exec(kMetadataTable);
+  database.exec(kColorsTable);
+  addSearchSchema(database);
+  return 6;
+}
+
 }  // namespace
 
 HistoryDB::HistoryDB() {
@@ -114,6 +138,7 @@ bool HistoryDB::Event_AddInitialData(Sqlite::Connection&) { return true; }
 bool HistoryDB::Event_CreateTables(Sqlite::Connection& database) {
   for (const QString& statement : kCreateStatements) database.exec(statement);
   HistoryJobKeys::create(database);
+  addSearchSchema(database);
   return true;
 }
 
@@ -125,7 +150,8 @@ qint64 HistoryDB::Event_Update(Sqlite::Connection& database, qint64 currentVersi
     case 2: return addWorkspaceColumn(database);
     case 3: return addCreatorColumns(database);
     case 4: return addJobKeys(database);
-    case 5: return 5;
+    case 5: return addUsage(database);
+    case 6: return 6;
     default: return -1;
   }
 }

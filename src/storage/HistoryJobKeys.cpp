@@ -71,6 +71,16 @@ void fillRows(Sqlite::Connection& database) {
                     .arg(kColumns.join(QStringLiteral(", ")), valuesOf(QString()).join(QStringLiteral(", "))));
 }
 
+// Whether the table holds more than twice the rows its statistics were gathered on, or has none.
+bool hasGrown(Sqlite::Connection& database) {
+  if (!database.tableNames().contains(QStringLiteral("sqlite_stat1"), Qt::CaseInsensitive)) return true;
+  Sqlite::Statement statistics = database.prepare(
+      QStringLiteral("select (select count(*) from job_keys) > 2 * coalesce((select cast(stat as integer) "
+                     "from sqlite_stat1 where tbl = 'job_keys' and idx is null), (select max(cast(stat as integer)) "
+                     "from sqlite_stat1 where tbl = 'job_keys'), 0)"));
+  return statistics.step() && statistics.columnInt64(0) != 0;
+}
+
 }  // namespace
 
 void create(Sqlite::Connection& database) {
@@ -99,14 +109,21 @@ void fillMissing(Sqlite::Connection& database) {
     // Counting reads narrow indexes; the rows are only walked when a job has no key.
     Sqlite::Statement counts = database.prepare(
         QStringLiteral("select (select count(*) from history) - (select count(*) from job_keys)"));
-    if (!counts.step() || counts.columnInt64(0) == 0) return;
-    counts.reset();
-    Sqlite::Transaction transaction(database);
-    fillRows(database);
-    transaction.commit();
+    if (counts.step() && counts.columnInt64(0) != 0) {
+      counts.reset();
+      Sqlite::Transaction transaction(database);
+      fillRows(database);
+      transaction.commit();
+    }
+    if (hasGrown(database)) analyze(database);
   } catch (const std::exception&) {
     // The jobs without a key stay out of the local pages until a later open fills them.
   }
+}
+
+void analyze(Sqlite::Connection& database) {
+  const auto lock = database.lock();
+  database.exec(QStringLiteral("analyze job_keys"));
 }
 
 QString workspaceCondition(bool includeUnbound) {

@@ -20,8 +20,12 @@ namespace T7NApp::HistoryJobKeys {
 // Makes the table, its indexes and triggers where missing and fills the rows of jobs without
 // one. Raises on failure; run inside the caller's transaction.
 void create(Sqlite::Connection& database);
-// Fills the rows of jobs without one, when the table is there; a failure is passed over.
+// Fills the rows of jobs without one, when the table is there, and renews the planner's
+// statistics once the history has grown to twice what they tell; a failure is passed over.
 void fillMissing(Sqlite::Connection& database);
+// Gathers the planner's statistics of the table: without them SQLite takes a workspace to be
+// rare and sorts every job for each local page. Raises on failure.
+void analyze(Sqlite::Connection& database);
 // Adds the columns and indexes that a table made by an earlier version of the program lacks.
 // Raises on failure.
 void completeSchema(Sqlite::Connection& database);

@@ -12,22 +12,23 @@ namespace T7NApp {
 namespace {
 
 constexpr qint64 kRecordsPerQuery = 100;  // getList's page
-// Values listed in one statement, well within SQLite's limit of 999 with the others.
-constexpr qsizetype kMaxListedValues = 900;
+// Values listed in one condition; a statement may hold two conditions, well within SQLite's
+// limit of 999 with the others.
+constexpr qsizetype kMaxListedValues = 450;
 const QString kStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 // A stamp the history can read as a moment; any other counts as no date and passes date filters.
 const QString kDatedStamp =
     QStringLiteral("k.stamp glob '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'");
 
-// The condition on job_keys (alias k) that a search's criteria and the user's rights make, with
-// the values it binds in order.
+// The condition on job_keys (alias k) that a search's criteria and the user's rights make for the
+// jobs bound to one workspace (the empty one: bound to none), with the values it binds in order.
+// One workspace at a time lets the local index give the jobs in date order.
 class LocalJobCondition {
 public:
-  explicit LocalJobCondition(const JobHistory::SearchCriteria& criteria) {
-    const QString workspace = QVDPortal::HistoryWorkspaceID();
-    mMatchesNone = workspace.isEmpty();
+  LocalJobCondition(const JobHistory::SearchCriteria& criteria, const QString& workspace) {
+    mMatchesNone = QVDPortal::HistoryWorkspaceID().isEmpty();
     add(QStringLiteral("k.portal_job_id is null"));
-    add(HistoryJobKeys::workspaceCondition(QVDPortal::HistoryIncludesUnboundLocalJobs()), {NormalizedText(workspace)});
+    add(QStringLiteral("k.workspace_id = ?"), {NormalizedText(workspace)});
     addVisibility();
     if (!criteria.creator.trimmed().isEmpty()) add(QStringLiteral("k.creator = ?"), {NormalizedUserID(criteria.creator)});
     if (!criteria.name.isEmpty())
@@ -41,12 +42,19 @@ public:
     if (!criteria.comment.isEmpty()) addComment(criteria.comment);
   }
 
+  // The same condition for the jobs bound to another workspace (the empty one: bound to none).
+  LocalJobCondition forWorkspace(const QString& workspace) const {
+    LocalJobCondition condition = *this;
+    condition.mValues[0] = NormalizedText(workspace);
+    return condition;
+  }
+
   // True when no job can match (no history workspace, no one whose jobs may be seen).
   bool matchesNone() const { return mMatchesNone; }
   QString text() const { return mConditions.join(QStringLiteral(" and ")); }
-  // Binds the values from the first placeholder on; the next free placeholder.
-  int bind(Sqlite::Statement& statement) const {
-    int index = 1;
+  // Binds the values from the placeholder given on; the next free placeholder.
+  int bind(Sqlite::Statement& statement, int first) const {
+    int index = first;
     for (const QString& value : mValues) statement.bindText(index++, value);
     return index;
   }
@@ -142,6 +150,28 @@ QList<JobHistoryPtr> recordsInOrder(const QStringList& ids) {
   return records;
 }
 
+// The conditions of the history workspace and, where its local jobs bound to none belong to it,
+// of those.
+QList<LocalJobCondition> localConditions(const JobHistory::SearchCriteria& criteria) {
+  QList<LocalJobCondition> conditions{LocalJobCondition(criteria, QVDPortal::HistoryWorkspaceID())};
+  if (conditions.first().matchesNone()) return {};
+  if (QVDPortal::HistoryIncludesUnboundLocalJobs()) conditions.append(conditions.first().forWorkspace(QString()));
+  return conditions;
+}
+
+// The statement of one part per condition, joined by the given text between head and end, with
+// every value bound; next is set to the next free placeholder.
+Sqlite::Statement joinedStatement(Sqlite::Connection& database, const QList<LocalJobCondition>& conditions,
+                                  const QString& head, const QString& part, const QString& joint, const QString& end,
+                                  int& next) {
+  QStringList parts;
+  for (const LocalJobCondition& condition : conditions) parts << part.arg(condition.text());
+  Sqlite::Statement statement = database.prepare(head + parts.join(joint) + end);
+  next = 1;
+  for (const LocalJobCondition& condition : conditions) next = condition.bind(statement, next);
+  return statement;
+}
+
 }  // namespace
 
 QList<JobHistoryPtr> JobHistory::LocalOnlyPage(const SearchCriteria& criteria, qint64 start, qint64 limit) {
@@ -150,12 +180,12 @@ QList<JobHistoryPtr> JobHistory::LocalOnlyPage(const SearchCriteria& criteria, q
   QStringList ids;
   {
     const auto lock = database->lock();
-    const LocalJobCondition condition(criteria);
-    if (condition.matchesNone()) return {};
-    Sqlite::Statement query = database->prepare(
-        QStringLiteral("select k.job_id from job_keys k where %1 order by k.stamp, k.job_id limit ? offset ?")
-            .arg(condition.text()));
-    const int next = condition.bind(query);
+    const QList<LocalJobCondition> conditions = localConditions(criteria);
+    if (conditions.isEmpty()) return {};
+    // A compound query is ordered by merging its parts, each read in date order from the index.
+    int next = 1;
+    Sqlite::Statement query = joinedStatement(*database, conditions, QString(), QStringLiteral("select k.job_id, k.stamp from job_keys k where %1"),
+                                              QStringLiteral(" union all "), QStringLiteral(" order by 2, 1 limit ? offset ?"), next);
     query.bindInt64(next, limit).bindInt64(next + 1, start);
     while (query.step()) ids << query.columnText(0);
   }
@@ -166,11 +196,11 @@ qint64 JobHistory::LocalOnlyCount(const SearchCriteria& criteria) {
   const auto database = HistorySearchSupport::searchableHistory();
   if (!database) return 0;
   const auto lock = database->lock();
-  const LocalJobCondition condition(criteria);
-  if (condition.matchesNone()) return 0;
-  Sqlite::Statement query =
-      database->prepare(QStringLiteral("select count(*) from job_keys k where %1").arg(condition.text()));
-  condition.bind(query);
+  const QList<LocalJobCondition> conditions = localConditions(criteria);
+  if (conditions.isEmpty()) return 0;
+  int next = 1;
+  Sqlite::Statement query = joinedStatement(*database, conditions, QStringLiteral("select "), QStringLiteral("(select count(*) from job_keys k where %1)"),
+                                            QStringLiteral(" + "), QString(), next);
   return query.step() ? query.columnInt64(0) : 0;
 }
 

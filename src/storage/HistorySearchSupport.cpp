@@ -1,7 +1,5 @@
 #include "storage/HistorySearchSupport.h"
 
-#include <mutex>
-
 #include "portal/state/QVDPortal.h"
 #include "storage/T7NApp.h"
 
@@ -32,21 +30,11 @@ QList<char32_t> lowerCaseCharacters(const QString& text) {
 
 }  // namespace
 
-std::shared_ptr<Sqlite::Connection> searchableHistory() {
-  static std::mutex mutex;
-  static std::weak_ptr<Sqlite::Connection> indexed;  // the connection that got the indexes last
-  const auto database = T7NApp::history();
-  if (!database) return nullptr;
-
-  // The connection's lock first, as every history operation takes it, then this module's.
-  const auto lock = database->lock();
-  const std::lock_guard guard(mutex);
-  if (indexed.owner_before(database) || database.owner_before(indexed)) {
-    for (const char* statement : kSearchIndexes) database->tryExec(QString::fromLatin1(statement));
-    indexed = database;
-  }
-  return database;
+void createIndexes(Sqlite::Connection& database) {
+  for (const char* statement : kSearchIndexes) database.tryExec(QString::fromLatin1(statement));
 }
+
+std::shared_ptr<Sqlite::Connection> searchableHistory() { return T7NApp::history(); }
 
 LikePattern::LikePattern(const QString& pattern) : mPattern(lowerCaseCharacters(pattern)) {}
 

@@ -11,10 +11,11 @@
 // What the history search, its criterion queries, its records and the suggestions share.
 namespace T7NApp::HistorySearchSupport {
 
-// The open history database, or nullptr. The first time a connection is seen here it gets the
-// indexes that searching a large history needs (lookups by job, ordered listing, colour names,
-// normalised metadata keys); they change no table, so the schema version stays as it is, and a
-// file that cannot take them is still searched, only more slowly.
+// Makes the indexes that searching a large history needs (lookups by job, ordered listing, colour
+// names, normalised metadata keys) where missing: once, by the schema, as building them reads
+// every job's row. A file that cannot take one is still searched, only more slowly.
+void createIndexes(Sqlite::Connection& database);
+// The open history database, or nullptr; its schema has the search's indexes.
 std::shared_ptr<Sqlite::Connection> searchableHistory();
 
 // A LIKE pattern as SQLite reads one ("%" any run of characters, "_" any one character, no

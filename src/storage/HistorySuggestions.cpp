@@ -87,30 +87,48 @@ struct Request {
   QString creator;  // normalised; empty: every creator the user may see
 };
 
-// One row per suggestion text, creator and job, with the number of that job's rows giving the
-// text. Only the kind chooses the statement; everything from the user is a bound value.
-std::optional<QString> statementFor(const QString& kind) {
-  QString expression, source, keyCondition;
+// The workspace and creator filter of the statements below, over rows of alias r: four values.
+const QString kOwnerFilter = QStringLiteral(
+    " where (r.workspace_id = ? or (? = 1 and coalesce(trim(r.workspace_id), '') = ''))"
+    " and (? = '' or r.creator = ?)");
+
+// One row per suggestion text as stored and creator, with how often it occurs, read from the
+// usage tables. Only the kind chooses the statement; everything from the user is a bound value.
+std::optional<QString> usageStatementFor(const QString& kind) {
+  QString column, table, keyCondition;
   if (kind == kColor) {
-    expression = QStringLiteral("trim(c.color)");
-    source = QStringLiteral("colors c join history h on h.id = c.job_id");
+    column = QStringLiteral("r.color");
+    table = QStringLiteral("usage_colors r");
   } else if (kind == kKey || kind == kValue) {
-    expression = QStringLiteral("trim(m.%1)").arg(kind);
-    source = QStringLiteral("metadata m join history h on h.id = m.job_id");
+    column = QStringLiteral("r.%1").arg(kind);
+    table = QStringLiteral("usage_metadata r");
     // Keys are stored normalised, so the normalised key finds them for all of Unicode.
-    if (kind == kValue) keyCondition = QStringLiteral(" and lower(trim(m.key)) = ?");
+    if (kind == kValue) keyCondition = QStringLiteral(" and lower(trim(r.key)) = ?");
   } else {
     return std::nullopt;
   }
-  return QStringLiteral("select ") + expression +
-         QStringLiteral(
-             " as suggestion, lower(trim(coalesce(h.created_by_user_id, ''))) as creator, count(*) as cnt,"
-             " h.id as job_id from ") +
-         source +
-         QStringLiteral(
-             " where (h.workspace_id = ? or (? = 1 and coalesce(trim(h.workspace_id), '') = ''))"
-             " and (? = '' or lower(trim(coalesce(h.created_by_user_id, ''))) = ?)") +
-         keyCondition + QStringLiteral(" group by ") + expression + QStringLiteral(", creator, h.id");
+  return QStringLiteral("select %1 as suggestion, r.creator as creator, sum(r.uses) as cnt from %2").arg(column, table) +
+         kOwnerFilter + keyCondition + QStringLiteral(" group by %1, r.creator").arg(column);
+}
+
+// The same counts for the jobs whose identifiers bind to the placeholders, one row per suggestion
+// text, creator and job, read from the jobs' rows.
+QString jobStatementFor(const QString& kind, const QString& placeholders) {
+  QString column, table, keyCondition;
+  if (kind == kColor) {
+    column = QStringLiteral("c.color");
+    table = QStringLiteral("colors c");
+  } else {
+    column = QStringLiteral("c.%1").arg(kind);
+    table = QStringLiteral("metadata c");
+    if (kind == kValue) keyCondition = QStringLiteral(" and lower(trim(c.key)) = ?");
+  }
+  return QStringLiteral("select %1 as suggestion, r.creator as creator, count(*) as cnt, r.job_id as job_id from %2"
+                        " join (select h.id as job_id, coalesce(h.workspace_id, '') as workspace_id,"
+                        " lower(trim(coalesce(h.created_by_user_id, ''))) as creator from history h where h.id in (%3)) r"
+                        " on r.job_id = c.job_id")
+             .arg(column, table, placeholders) +
+         kOwnerFilter + keyCondition + QStringLiteral(" group by %1, r.creator, r.job_id").arg(column);
 }
 
 QJsonArray arrayMember(const QJsonObject& object, const QString& name) {
@@ -157,7 +175,35 @@ void tallyPortal(const QJsonObject& data, const Request& request, CreatorVisibil
   }
 }
 
-// Counts the local rows of jobs the portal records do not already count. A failure leaves the
+// Values bound in one statement, well within SQLite's limit of 999 with the others.
+constexpr qsizetype kListedJobs = 900;
+
+// Binds the request's values from the placeholder given on.
+void bindRequest(Sqlite::Statement& query, const Request& request, int first = 1) {
+  query.bindText(first, request.workspace).bindInt64(first + 1, request.includeUnbound ? 1 : 0);
+  query.bindText(first + 2, request.creator).bindText(first + 3, request.creator);
+  if (request.kind == kValue) query.bindText(first + 4, request.metadataKey);
+}
+
+QString placeholdersFor(qsizetype count) { return QStringList(count, QStringLiteral("?")).join(QLatin1Char(',')); }
+
+// The local jobs whose capture identifier is one of the portal's, looked up in the job keys.
+QStringList localJobsOf(Sqlite::Connection& database, const QSet<QString>& captures) {
+  QStringList jobs;
+  const QStringList listed(captures.begin(), captures.end());
+  for (qsizetype start = 0; start < listed.size(); start += kListedJobs) {
+    const QStringList part = listed.mid(start, kListedJobs);
+    Sqlite::Statement query = database.prepare(
+        QStringLiteral("select job_id from job_keys where capture_id in (%1)")
+            .arg(placeholdersFor(part.size())));
+    for (qsizetype i = 0; i < part.size(); ++i) query.bindText(int(i) + 1, part[i]);
+    while (query.step()) jobs << query.columnText(0);
+  }
+  return jobs;
+}
+
+// Counts the local rows of jobs the portal records do not already count: every local row from
+// the usage tables, less the rows of the local copies of the portal's jobs. A failure leaves the
 // local count empty.
 void tallyLocal(const QString& statement, const Request& request, const QSet<QString>& captures,
                 CreatorVisibility& visible, Tally& tally) {
@@ -165,19 +211,30 @@ void tallyLocal(const QString& statement, const Request& request, const QSet<QSt
     const auto database = HistorySearchSupport::searchableHistory();
     if (!database) return;
     const auto lock = database->lock();
+    // By the text as stored: a spelling's count less its count in the portal's local copies.
+    QHash<QString, qint64> counts;
     Sqlite::Statement query = database->prepare(statement);
-    query.bindText(1, request.workspace).bindInt64(2, request.includeUnbound ? 1 : 0);
-    query.bindText(3, request.creator).bindText(4, request.creator);
-    if (request.kind == kValue) query.bindText(5, request.metadataKey);
-    const int suggestion = query.columnIndex("suggestion");
-    const int creator = query.columnIndex("creator");
-    const int count = query.columnIndex("cnt");
-    const int job = query.columnIndex("job_id");
+    bindRequest(query, request);
     while (query.step()) {
-      const QString text = query.columnText(suggestion).trimmed();
-      if (text.isEmpty() || !visible(query.columnText(creator))) continue;
-      if (!captures.isEmpty() && captures.contains(QVDPortal::CaptureIDForHistoryJob(query.columnText(job)))) continue;
-      tally.add(text, query.columnInt64(count));
+      if (visible(query.columnText(1))) counts[query.columnText(0)] += query.columnInt64(2);
+    }
+    const QStringList copies = captures.isEmpty() ? QStringList() : localJobsOf(*database, captures);
+    for (qsizetype start = 0; start < copies.size(); start += kListedJobs) {
+      const QStringList part = copies.mid(start, kListedJobs);
+      Sqlite::Statement rows = database->prepare(
+          jobStatementFor(request.kind, placeholdersFor(part.size())));
+      int index = 1;
+      for (const QString& job : part) rows.bindText(index++, job);
+      bindRequest(rows, request, index);
+      while (rows.step()) {
+        if (!visible(rows.columnText(1))) continue;
+        if (!captures.contains(QVDPortal::CaptureIDForHistoryJob(rows.columnText(3)))) continue;
+        counts[rows.columnText(0)] -= rows.columnInt64(2);
+      }
+    }
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+      const QString text = it.key().trimmed();
+      if (!text.isEmpty() && it.value() > 0) tally.add(text, it.value());
     }
   } catch (const std::exception&) {
     tally = Tally();
@@ -198,7 +255,7 @@ QList<SuggestionPair> HistorySuggestionUsage(const QString& kind, const QString&
     if (request.workspace.isEmpty()) return {};
     request.includeUnbound = QVDPortal::HistoryIncludesUnboundLocalJobs();
     request.creator = NormalizedUserID(creator);
-    const std::optional<QString> statement = statementFor(kind);
+    const std::optional<QString> statement = usageStatementFor(kind);
     if (!statement) return {};
 
     CreatorVisibility visible;

@@ -126,11 +126,12 @@ void sortColorBarList();
 
 // --- History database ----------------------------------------------------------------------
 
-// "history.db": tables history, metadata and colors with six indexes and the job keys
-// (HistoryJobKeys.h), schema version 5, with one upgrade step from each of versions 1 to 4.
+// "history.db": tables history, metadata and colors with six indexes, the search's indexes, the
+// job keys (HistoryJobKeys.h) and the usage tables (HistoryUsage.h), schema version 6, with one
+// upgrade step from each of versions 1 to 5.
 class HistoryDB : public SQLiteHelper {
 public:
-  static constexpr qint64 kVersion = 5;
+  static constexpr qint64 kVersion = 6;
   HistoryDB();
 
   bool Event_AddInitialData(Sqlite::Connection& database);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "portal/state/QVDPortal.h"
+#include "storage/HistoryUsage.h"
 #include "storage/T7NApp.h"
 
 namespace T7NApp {
@@ -15,20 +16,15 @@ const QString kWorkspaceUser = QStringLiteral("Workspace user");
 const QString kCreatorNotRecorded = QStringLiteral("Creator not recorded");
 
 // Creators of the history workspace's local jobs that the signed-in account may see, into the
-// label table. A failure ends this source only.
+// label table, from the usage table rather than the jobs' rows. A failure ends this source only.
 void addLocalCreators(QHash<QString, QString>& labels) {
   try {
     const QString workspaceID = QVDPortal::HistoryWorkspaceID();
     const auto database = history();
     if (workspaceID.isEmpty() || !database) return;
-    const auto lock = database->lock();
-    Sqlite::Statement query = database->prepare(QStringLiteral(
-        "select distinct created_by_user_id, created_by_email from history where workspace_id = ? and "
-        "created_by_user_id is not null and trim(created_by_user_id) <> ''"));
-    query.bindText(1, workspaceID);
-    while (query.step()) {
-      const QString id = NormalizedUserID(query.columnText(0));
-      const QString email = query.columnText(1).trimmed();
+    for (const HistoryUsage::Creator& creator : HistoryUsage::creatorsOf(*database, workspaceID)) {
+      const QString id = NormalizedUserID(creator.userID);
+      const QString email = creator.email.trimmed();
       if (!id.isEmpty() && QVDPortal::HistoryCreatorIsVisible(id)) labels.insert(id, email.isEmpty() ? kWorkspaceUser : email);
     }
   } catch (const std::exception&) {

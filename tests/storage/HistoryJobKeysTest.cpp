@@ -9,8 +9,8 @@ using T7NApp::JobHistory;
 
 namespace {
 
-// A history file as version 4 of the program wrote it (its schema, its rows), stepped to
-// version 5 by opening it; and the job keys the triggers keep from then on.
+// A history file as version 4 of the program wrote it (its schema, its rows), stepped to the
+// current version by opening it; and the job keys the triggers keep from then on.
 class HistoryJobKeysTest : public JobHistoryTest {
 protected:
   QString olderFile() const { return path("older.db"); }
@@ -61,11 +61,11 @@ protected:
   static qint64 version(Sqlite::Connection& database) { return number(database, "select max(vers) from version"); }
 };
 
-TEST_F(HistoryJobKeysTest, AVersion4FileStepsToFiveKeepingEveryRowAndKeyingEveryJob) {
+TEST_F(HistoryJobKeysTest, AVersion4FileStepsKeepingEveryRowAndKeyingEveryJob) {
   writeVersion4(8);
   const auto older = openOlder();
   ASSERT_TRUE(older);
-  EXPECT_EQ(version(*older), 5);
+  EXPECT_EQ(version(*older), 6);
   EXPECT_EQ(number(*older, "select count(*) from history"), 8);
   EXPECT_EQ(number(*older, "select count(*) from colors"), 8);
   EXPECT_EQ(number(*older, "select count(*) from metadata"), 8);
@@ -167,11 +167,11 @@ TEST_F(HistoryJobKeysTest, AStepCutShortByAKilledProgramLeavesVersion4Usable) {
   EXPECT_EQ(number(*stepped, "select count(*) from job_keys"), 300);
 }
 
-TEST_F(HistoryJobKeysTest, TwoProgramsOpeningAVersion4FileAtOnceBothReachVersion5) {
+TEST_F(HistoryJobKeysTest, TwoProgramsOpeningAVersion4FileAtOnceBothReachTheCurrentVersion) {
   writeVersion4(3000);
   const auto program = [&] {
     const auto database = openOlder();
-    return database && version(*database) == 5 ? 0 : 1;
+    return database && version(*database) == 6 ? 0 : 1;
   };
   const pid_t first = startChild(program);
   const pid_t second = startChild(program);
@@ -179,7 +179,7 @@ TEST_F(HistoryJobKeysTest, TwoProgramsOpeningAVersion4FileAtOnceBothReachVersion
   EXPECT_EQ(exitCodeOf(second), 0);
 
   Sqlite::Connection stepped(olderFile(), key(), Sqlite::Connection::OpenMode::OpenExisting);
-  EXPECT_EQ(column(stepped, "select vers from version"), (QStringList{"4", "5"})) << "the step was taken once";
+  EXPECT_EQ(column(stepped, "select vers from version"), (QStringList{"4", "5", "6"})) << "each step was taken once";
   EXPECT_EQ(number(stepped, "select count(*) from job_keys"), 3000);
 }
 

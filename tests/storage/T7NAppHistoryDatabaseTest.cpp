@@ -43,19 +43,25 @@ protected:
 TEST_F(T7NAppHistoryDatabase, ANewFileHasTheCurrentSchemaAndNoRows) {
   const auto db = open();
   ASSERT_TRUE(db);
-  EXPECT_EQ(schema(*db, "table"), (QStringList{"colors", "history", "job_keys", "metadata", "version"}));
+  EXPECT_EQ(schema(*db, "table"), (QStringList{"colors", "history", "job_keys", "metadata", "sqlite_stat1",
+                                               "usage_colors", "usage_creators", "usage_metadata", "version"}));
   EXPECT_EQ(schema(*db, "index"),
             (QStringList{"job_comment", "job_keys_capture", "job_keys_local", "job_keys_upload", "job_metadata",
                          "job_metadata_key", "job_metadata_value", "job_workspace", "job_workspace_creator",
-                         "sqlite_autoindex_job_keys_1"}));
-  EXPECT_EQ(schema(*db, "trigger"), (QStringList{"job_keys_delete", "job_keys_insert", "job_keys_update"}));
+                         "search_color_job", "search_color_name", "search_comment", "search_job_date", "search_job_id",
+                         "search_metadata_job", "search_metadata_value", "search_title", "sqlite_autoindex_job_keys_1"}));
+  EXPECT_EQ(schema(*db, "trigger"),
+            (QStringList{"job_keys_delete", "job_keys_insert", "job_keys_update", "usage_colors_delete",
+                         "usage_colors_insert", "usage_colors_update", "usage_history_delete", "usage_history_insert",
+                         "usage_history_update", "usage_metadata_delete", "usage_metadata_insert", "usage_metadata_update"}));
   EXPECT_EQ(historyColumns(*db), (QStringList{"id", "stamp", "title", "comment", "data", "workspace_id",
                                               "created_by_user_id", "created_by_email"}));
   EXPECT_EQ(db->columnNames("colors"), (QStringList{"job_id", "color"}));
   EXPECT_EQ(db->columnNames("job_keys"), (QStringList{"job_id", "capture_id", "stamp", "workspace_id", "creator", "title",
                                                       "portal_job_id", "portal_record_cached"}));
-  EXPECT_EQ(rows(*db, "select vers from version"), QStringList{"5"});
-  for (const char* table : {"history", "metadata", "colors", "job_keys"}) EXPECT_EQ(count(*db, table), 0);
+  EXPECT_EQ(rows(*db, "select vers from version"), QStringList{"6"});
+  for (const char* table : {"history", "metadata", "colors", "job_keys", "usage_creators", "usage_colors", "usage_metadata"})
+    EXPECT_EQ(count(*db, table), 0);
 }
 
 TEST_F(T7NAppHistoryDatabase, AVersion1FileIsUpgradedStepByStepAndItsTitlesNamed) {
@@ -69,10 +75,10 @@ TEST_F(T7NAppHistoryDatabase, AVersion1FileIsUpgradedStepByStepAndItsTitlesNamed
 
   const auto db = open();
   ASSERT_TRUE(db);
-  EXPECT_EQ(rows(*db, "select vers from version order by rowid"), (QStringList{"1", "2", "3", "4", "5"}));
+  EXPECT_EQ(rows(*db, "select vers from version order by rowid"), (QStringList{"1", "2", "3", "4", "5", "6"}));
   EXPECT_EQ(historyColumns(*db), (QStringList{"id", "stamp", "comment", "data", "title", "workspace_id",
                                               "created_by_user_id", "created_by_email"}));
-  EXPECT_EQ(schema(*db, "index").size(), 10);
+  EXPECT_EQ(schema(*db, "index").size(), 18);
   EXPECT_EQ(rows(*db, "select id, title, workspace_id, created_by_user_id, created_by_email from history order by id"),
             (QStringList{"a|job a|<null>|<null>|<null>", "b|press 2|<null>|<null>|<null>", "c|<null>|<null>|<null>|<null>",
                          "d|<null>|<null>|<null>|<null>", "e|<null>|<null>|<null>|<null>", "f|épreuve|<null>|<null>|<null>"}));
@@ -102,7 +108,7 @@ TEST_F(T7NAppHistoryDatabase, ColumnsAlreadyPresentAreNotAddedAgain) {
     const auto db = open();
     ASSERT_TRUE(db);
     EXPECT_EQ(historyColumns(*db), c.expected);
-    EXPECT_EQ(rows(*db, "select max(vers) from version"), QStringList{"5"});
+    EXPECT_EQ(rows(*db, "select max(vers) from version"), QStringList{"6"});
     // The indexes the steps make are there even when the columns were.
     if (c.version <= 2) {
       EXPECT_TRUE(schema(*db, "index").contains("job_workspace"));
@@ -130,19 +136,19 @@ TEST_F(T7NAppHistoryDatabase, AFailedStepKeepsTheStepsBeforeItAndTheFileIsNotOpe
   EXPECT_FALSE(historyColumns(db).contains("created_by_user_id"));
 }
 
-TEST_F(T7NAppHistoryDatabase, OnlyVersionsOneToFiveAreUpgradedAndLaterOnesOpenUnchanged) {
+TEST_F(T7NAppHistoryDatabase, OnlyVersionsOneToSixAreUpgradedAndLaterOnesOpenUnchanged) {
   writeVersion(0, "id text");
   EXPECT_FALSE(open());
 
   QFile::remove(historyFile());
-  writeVersion(6, "id text, future text");
+  writeVersion(7, "id text, future text");
   const auto db = open();
   ASSERT_TRUE(db);
   EXPECT_EQ(historyColumns(*db), (QStringList{"id", "future"}));
-  EXPECT_EQ(rows(*db, "select vers from version"), QStringList{"6"});
+  EXPECT_EQ(rows(*db, "select vers from version"), QStringList{"7"});
 
   T7NApp::HistoryDB helper;
-  EXPECT_EQ(helper.Event_Update(*db, 5), 5);
+  EXPECT_EQ(helper.Event_Update(*db, 6), 6);
   EXPECT_EQ(helper.Event_Update(*db, -1), -1);
 }
 

@@ -18,7 +18,7 @@ TEST_F(T7NAppStartUp, FirstStartCreatesBothDatabasesEmpty) {
   EXPECT_EQ(rows(*colorBars, "select max(vers) from version"), QStringList{"1"});
   EXPECT_EQ(count(*colorBars, "colorbar"), 0);
   auto history = openHistory();
-  EXPECT_EQ(rows(*history, "select max(vers) from version"), QStringList{"5"});
+  EXPECT_EQ(rows(*history, "select max(vers) from version"), QStringList{"6"});
 }
 
 TEST_F(T7NAppStartUp, DatabasesWrittenWithAKeyDoNotOpenWithoutIt) {
