@@ -12,6 +12,8 @@
 #include <QFileInfo>
 
 #include "BenchHistory.h"
+#include "controls/PagePanel.h"
+#include "controls/SimpleButton.h"
 #include "controls/ThemeLabel.h"
 #include "history/HistoryControl.h"
 
@@ -61,7 +63,9 @@ void FirstSearchAfterASave(benchmark::State& state) {
   QStringList added;
   for (auto _ : state) {
     state.PauseTiming();
-    added << T7NApp::saveMeasuredJob(job)->ID;
+    const T7NApp::PatchSetPtr saved = T7NApp::saveMeasuredJob(job);
+    if (!saved) return state.SkipWithError("the job was not saved");
+    added << saved->ID;
     state.ResumeTiming();
     benchmark::DoNotOptimize(searchAsTheBrowserDoes({.name = kName}));
   }
