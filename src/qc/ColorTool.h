@@ -69,6 +69,9 @@ public:
   static AdvanceMode AutoSelect();
   static void setAutoSelect(AdvanceMode mode);
 
+  // The trend charts the newest jobs that fit the bar on show, at most this many.
+  static constexpr int kMostChartedJobs = 30;
+
   Patch measurementPatch;  // the selected patch when the user asked for a measurement
   Jobs recent;             // the jobs of the trend page, oldest first
   T7NCM::DEResults statusColor = T7NCM::DEResults::None;  // overall result of the bar

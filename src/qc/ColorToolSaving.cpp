@@ -87,8 +87,16 @@ ColorTool::PatchSetPtr ColorTool::storeJob(const PatchSetPtr& bar) {
   return job;
 }
 
+// A saved job joins the trend list. Jobs that fit one bar fit each other, and the trend charts only
+// the newest of them, so older ones beyond that can never be charted again: they leave the list,
+// which would otherwise keep every job of a day's work, each with its colour transforms.
 void ColorTool::rememberStoredJob(const PatchSetPtr& job, const PatchSetPtr& bar) {
   recent.append(job);
+  qsizetype fitting = 0;
+  for (qsizetype i = recent.size() - 1; i >= 0; --i) {
+    if (!job->compatible(recent.at(i), true)) continue;
+    if (++fitting > kMostChartedJobs) recent.removeAt(i);
+  }
   bar->UpdateVersion = -1;
   mStoredBar = bar;
   mStoredVersion = bar->UpdateVersion;

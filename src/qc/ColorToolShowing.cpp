@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr int kMostChartedJobs = 30;
 constexpr int kSaveButtonGap = 20;
 
 }  // namespace

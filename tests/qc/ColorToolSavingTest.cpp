@@ -23,6 +23,7 @@
 #include "platform/Errors.h"
 #include "qc/ColorMeasurementDashboard.h"
 #include "qc/ReportPrinting.h"
+#include "qc/trending.h"
 #include "storage/PortalSignIn.h"
 #include "support/ModalDialogs.h"
 
@@ -234,6 +235,24 @@ TEST_F(ColorToolSavingTest, EachSaveStoresANewRecordAndReportsTheJobsResultInLow
   ASSERT_EQ(events.last().second.size(), 1);
   EXPECT_EQ(events.last().second.first().first, QStringLiteral("qc_result"));
   EXPECT_EQ(events.last().second.first().second.toString(), result);
+}
+
+// A day of saves without a restart: the trend list keeps the newest jobs it can chart and lets go
+// of the older ones, which it could never chart again.
+TEST_F(ColorToolSavingTest, ADayOfSavesKeepsOnlyTheJobsTheTrendCanChart) {
+  loadMeasuredBar();
+  QStringList saved;
+  for (int i = 0; i < ColorTool::kMostChartedJobs + 5; ++i) {
+    ASSERT_TRUE(tool->doSave());
+    saved << tool->recent.last()->ID;
+  }
+
+  EXPECT_EQ(storedJobs(), ColorTool::kMostChartedJobs + 5);
+  QStringList kept;
+  for (const PatchSetPtr& job : tool->recent) kept << job->ID;
+  EXPECT_EQ(kept, saved.mid(5)) << "the newest, oldest first";
+  tool->tryShowGraph();
+  EXPECT_EQ(tool->trending1()->jobs(), tool->recent) << "the chart is unchanged";
 }
 
 TEST_F(ColorToolSavingTest, StorageRefusingTheJobSaysCouldNotSaveAndTouchesNothingElse) {
