@@ -10,6 +10,7 @@
 #include "instruments/DensitometerClient.h"
 #include "instruments/ThirdPartyLibraries.h"
 #include "io/IoSettings.h"
+#include "libraries/LibraryFilesClipboard.h"
 #include "libraries/store/SpotColorLibrary.h"
 #include "model/ModelSettings.h"
 #include "services/ServerBookmark.h"
@@ -45,6 +46,7 @@ void applyServerSettings(const T7NDictionary& preferences) {
   whenPositive(preferences, AppSettings::kServerRequestTimeout,
                [&](qint64 ms) { server.timeoutMs = int(std::min<qint64>(ms, std::numeric_limits<int>::max())); });
   whenPositive(preferences, AppSettings::kServerReplyLimit, [&](qint64 bytes) { server.replyLimitBytes = bytes; });
+  whenPositive(preferences, T7NServerSocket::kColourListLimitSetting, [&](qint64 colours) { server.colourListLimit = colours; });
   whenPresent(preferences, AppSettings::kServerLibraryDataKey, [&](const QString& key) { server.libraryDataKey = key; });
   whenPresent(preferences, AppSettings::kServerColorUploadKey, [&](const QString& key) { server.colorUploadKey = key; });
   whenPresent(preferences, AppSettings::kServerColorListKey, [&](const QString& key) { server.colorListKey = key; });
@@ -53,6 +55,7 @@ void applyServerSettings(const T7NDictionary& preferences) {
   whenPresent(preferences, AppSettings::kServerBookmarkFilePassword, ServerBookmark::setFilePassword);
   Tintory::ServiceSettings cloud = Tintory::Settings();
   whenPresent(preferences, AppSettings::kCloudCacheKey, [&](const QString& key) { cloud.cacheKey = key; });
+  whenPositive(preferences, Tintory::kColourLimitSetting, [&](qint64 colours) { cloud.maxColours = colours; });
   Tintory::setSettings(cloud);
 }
 
@@ -107,6 +110,7 @@ void apply(const T7NDictionary& preferences) {
     const qint64 number = limit.toLongLong(&ok);
     if (ok) IoSettings::setWorkbookCellLimit(number);
   });
+  whenPositive(preferences, LibraryFilesClipboard::kPasteLineLimitSetting, LibraryFilesClipboard::setPasteLineLimit);
   applyServerSettings(preferences);
 }
 

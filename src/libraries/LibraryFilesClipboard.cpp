@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <atomic>
 #include <cmath>
 
 #include "colour/CMLab.h"
@@ -19,6 +20,8 @@ constexpr int kFirstWavelength = 380;
 constexpr int kLastWavelength = 730;
 constexpr int kWavelengthStep = 10;
 constexpr qsizetype kLabFields = 4;
+constexpr qint64 kDefaultPasteLineLimit = 10000;
+std::atomic<qint64> gPasteLineLimit{kDefaultPasteLineLimit};
 
 QString header() {
   QStringList fields{QStringLiteral("name"), QStringLiteral("L*"), QStringLiteral("a*"), QStringLiteral("b*")};
@@ -83,6 +86,27 @@ std::optional<PastedLab> pastedLab(const QString& line, const QLocale& locale) {
 }
 
 }  // namespace
+
+qint64 pasteLineLimit() { return gPasteLineLimit; }
+
+void setPasteLineLimit(qint64 lines) {
+  if (lines >= 1) gPasteLineLimit = lines;
+}
+
+bool exceedsPasteLineLimit(const QString& text) {
+  const qint64 limit = pasteLineLimit();
+  qint64 lines = 0;
+  bool blank = true;
+  for (const QChar c : text) {
+    if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+      if (!blank && ++lines > limit) return true;
+      blank = true;
+    } else if (!c.isSpace()) {
+      blank = false;
+    }
+  }
+  return !blank && ++lines > limit;
+}
 
 QString colourClipboardText(const QList<std::shared_ptr<CMColor>>& colours, const QString& illuminant,
                             const QString& observer, const QLocale& locale) {

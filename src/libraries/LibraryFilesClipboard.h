@@ -27,6 +27,14 @@ struct PastedLab {
   double a = 0;
   double b = 0;
 };
+// The most lines a paste reads: a setting ("pastelinelimit", 10,000 unless set), since reading and
+// storing a line takes its time on the user-interface thread. Only a limit of 1 or more is taken.
+inline constexpr const char* kPasteLineLimitSetting = "pastelinelimit";
+qint64 pasteLineLimit();
+void setPasteLineLimit(qint64 lines);
+// Whether the text holds more lines that are not blank than a paste reads.
+bool exceedsPasteLineLimit(const QString& text);
+
 // The Lab lines of a pasted text, in order; every other line is passed over. None when the
 // text holds no line that is not blank.
 std::optional<QList<PastedLab>> readPastedLines(const QString& text, const QLocale& locale);

@@ -2,11 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
-#include <array>
-#include <lcms2.h>
 
 #include "colour/CMLab.h"
+#include "colour/NamedColourProfile.h"
 #include "colour/T7NCMProfiles.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/cmSpectral.h"
@@ -18,13 +16,6 @@ namespace LibraryFilesImport {
 
 namespace {
 
-// The fixed part of the ICC namedColor2Type: signature, reserved, vendor flag, count, device
-// coordinates, prefix and suffix; then per entry a 32-byte root name, three PCS words and the
-// device coordinates' words.
-constexpr qint64 kNamedColorHeaderBytes = 84;
-constexpr qint64 kRootNameBytes = 32;
-constexpr qint64 kPcsBytes = 6;
-
 std::shared_ptr<CMColor> labColour(const QString& name, double L, double a, double b, const ImportConditions& conditions) {
   auto colour = std::make_shared<CMLab>(L, a, b, conditions.illuminant, conditions.observer);
   colour->MeasurementMode = conditions.measurementMode;
@@ -32,50 +23,10 @@ std::shared_ptr<CMColor> labColour(const QString& name, double L, double a, doub
   return colour;
 }
 
-// Whether the tag's bytes hold every entry its count claims. Little CMS sizes its list by that
-// count before it reads an entry, so a crafted count would otherwise cost memory of its choosing.
-bool namedColourCountFits(cmsHPROFILE profile) {
-  const cmsUInt32Number tagBytes = cmsReadRawTag(profile, cmsSigNamedColor2Tag, nullptr, 0);
-  if (tagBytes < kNamedColorHeaderBytes) return false;
-  std::array<uchar, kNamedColorHeaderBytes> header{};
-  if (cmsReadRawTag(profile, cmsSigNamedColor2Tag, header.data(), cmsUInt32Number(header.size())) < header.size())
-    return false;
-  const quint32 count = qFromBigEndian<quint32>(header.data() + 12);
-  const quint32 deviceCoordinates = qFromBigEndian<quint32>(header.data() + 16);
-  if (deviceCoordinates > cmsMAXCHANNELS) return false;
-  const qint64 entryBytes = kRootNameBytes + kPcsBytes + 2 * qint64(deviceCoordinates);
-  return qint64(count) * entryBytes <= qint64(tagBytes) - kNamedColorHeaderBytes;
-}
-
-// The PCS words of a named colour as Lab: CIELAB as version 4 encodes it, or, for a profile
-// whose PCS is XYZ, its XYZ converted to Lab under D50 rather than misread as Lab.
-cmsCIELab pcsToLab(const cmsUInt16Number pcs[3], bool xyzPcs) {
-  cmsCIELab lab;
-  if (xyzPcs) {
-    cmsCIEXYZ xyz;
-    cmsXYZEncoded2Float(&xyz, pcs);
-    cmsXYZ2Lab(cmsD50_XYZ(), &lab, &xyz);
-    return lab;
-  }
-  lab.L = pcs[0] / 65535.0 * 100.0;
-  lab.a = pcs[1] / 65535.0 * 255.0 - 128.0;
-  lab.b = pcs[2] / 65535.0 * 255.0 - 128.0;
-  return lab;
-}
-
 QList<std::shared_ptr<CMColor>> namedColours(cmsHPROFILE profile, const ImportConditions& conditions) {
   QList<std::shared_ptr<CMColor>> colours;
-  if (!namedColourCountFits(profile)) return colours;
-  auto* list = static_cast<cmsNAMEDCOLORLIST*>(cmsReadTag(profile, cmsSigNamedColor2Tag));
-  if (!list) return colours;
-  const bool xyzPcs = cmsGetPCS(profile) == cmsSigXYZData;
-  for (cmsUInt32Number index = 0; index < cmsNamedColorCount(list); ++index) {
-    char name[cmsMAX_PATH] = {};
-    cmsUInt16Number pcs[3] = {};
-    if (!cmsNamedColorInfo(list, index, name, nullptr, nullptr, pcs, nullptr)) break;
-    const cmsCIELab lab = pcsToLab(pcs, xyzPcs);
-    colours.append(labColour(QString::fromLatin1(name), lab.L, lab.a, lab.b, conditions));
-  }
+  for (const T7NCM::NamedColourEntry& entry : T7NCM::namedColourEntries(profile))
+    colours.append(labColour(entry.name, entry.L, entry.a, entry.b, conditions));
   return colours;
 }
 

@@ -33,7 +33,16 @@ bool PasteColours(bool showing, const std::shared_ptr<SpotColorLibrary>& library
   if (!showing || !library) return false;
   // Nothing is pasted into a library of spectral colours.
   if (!library->Colors.isEmpty() && !std::dynamic_pointer_cast<CMLab>(library->Colors.first())) return false;
-  const auto lines = LibraryFilesClipboard::readPastedLines(QGuiApplication::clipboard()->text(), QLocale());
+  const QString text = QGuiApplication::clipboard()->text();
+  if (LibraryFilesClipboard::exceedsPasteLineLimit(text)) {
+    T7NApp::T7NMessageBox(QStringLiteral("Too many colors"),
+                          QStringLiteral("The clipboard holds more than %1 lines. Paste at most %1 colors at a time, "
+                                         "or raise the setting \u201C%2\u201D.")
+                              .arg(LibraryFilesClipboard::pasteLineLimit())
+                              .arg(QLatin1String(LibraryFilesClipboard::kPasteLineLimitSetting)));
+    return true;
+  }
+  const auto lines = LibraryFilesClipboard::readPastedLines(text, QLocale());
   if (!lines) return false;
   std::optional<QString> refusal;
   try {

@@ -36,6 +36,14 @@ void QVDMigrationInventory::Refresh() {
 void QVDMigrationInventory::setStatus(QVDMigrationItem& item) {
   const bool library = item.ItemKind == QVDMigrationItem::ItemKinds::Library;
   const qint64 n = item.DecodedCount, m = item.SourceCount;
+  if (library && m < 0 && n > 0) {
+    // The colour table could not be counted, yet colours read: the file is damaged, and what it
+    // still gives may be taken.
+    item.Status = item.AlreadyMigrated ? QStringLiteral("Already migrated")
+                                       : QStringLiteral("Damaged file: %1 colors can be read").arg(n);
+    item.Selectable = !item.AlreadyMigrated;
+    return;
+  }
   if (m <= 0)
     item.Status = library ? QStringLiteral("No colors found") : QStringLiteral("No patches found");
   else if (n != m)

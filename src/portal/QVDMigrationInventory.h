@@ -26,7 +26,7 @@ struct QVDMigrationItem {
   qint64 DecodedCount = 0;  // the colours or patches that could be read
   QString DisplayName;
   ItemKinds ItemKind = ItemKinds::Library;
-  bool Selectable = false;  // ready to migrate; only such items may be chosen
+  bool Selectable = false;  // ready to migrate, or a damaged library offering what reads; only such items may be chosen
   qint64 SourceCount = 0;   // the colour rows or patch records the source holds
   QString SourceFile;       // library items: the legacy file itself, never a copy
   QString Status;           // in words, why the item is ready or not
@@ -60,6 +60,10 @@ public:
   // Larger legacy files are passed over; a setting, so that a site with huge libraries can raise it.
   static qint64 MaximumSourceBytes();
   static void setMaximumSourceBytes(qint64 bytes);
+  // How much colour-bar text the scan of the previous version's colour-bar database reads at
+  // most (64 MiB unless set).
+  static qint64 MaximumColorBarBytes();
+  static void setMaximumColorBarBytes(qint64 bytes);
 
   // Stands for what a refresh finds (tests of the windows).
   void setItems(const QList<QVDMigrationItemPtr>& items) { mItems = items; }

@@ -3,6 +3,7 @@
 // fingerprint. Nothing here writes to a legacy file.
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,9 @@ namespace {
 
 constexpr qint64 kChunkBytes = 1 << 20;
 std::atomic<qint64> gMaximumSourceBytes{qint64(512) << 20};
+std::atomic<qint64> gMaximumColorBarBytes{qint64(64) << 20};
+// More colour bars than any user keeps; a database beyond it is read no further.
+constexpr qsizetype kMaxLegacyColorBars = 10000;
 
 bool isRegularFile(const QFileInfo& info) { return info.exists() && info.isFile() && !info.isSymLink(); }
 
@@ -47,10 +51,18 @@ bool copyCapped(QFile& source, QFile& target, qint64 limit) {
   return target.flush();
 }
 
+// The colour-bar table with its data column, as a plain table.
+bool holdsColorBarTable(Sqlite::Connection& database) {
+  if (!database.tableNames().contains(QStringLiteral("colorbar"), Qt::CaseInsensitive)) return false;
+  return database.columnNames(QStringLiteral("colorbar")).contains(QStringLiteral("data"), Qt::CaseInsensitive);
+}
+
 }  // namespace
 
 qint64 QVDMigrationInventory::MaximumSourceBytes() { return gMaximumSourceBytes; }
 void QVDMigrationInventory::setMaximumSourceBytes(qint64 bytes) { gMaximumSourceBytes = bytes; }
+qint64 QVDMigrationInventory::MaximumColorBarBytes() { return gMaximumColorBarBytes; }
+void QVDMigrationInventory::setMaximumColorBarBytes(qint64 bytes) { gMaximumColorBarBytes = bytes; }
 
 QString QVDMigrationInventory::LegacyRoot() {
   const QString data = Folders::applicationData();
@@ -183,6 +195,10 @@ QVDMigrationInventory::LibraryScan QVDMigrationInventory::ScanLibrary(const QStr
   return scan;
 }
 
+// The previous version's colour-bar database is outside input like any file from outside: it is
+// opened read-only as an untrusted database (no views, no triggers, no functions of its own) and
+// read within the bounds, as a view or a crafted row could otherwise make the scan at every start
+// read without end.
 std::optional<QVDMigrationInventory::ColorBarScan> QVDMigrationInventory::ScanColorBars(const QString& file) const {
   const QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("qvd1-migration-XXXXXX")));
   const QString copy = TemporaryCopy(folder, file, QString::fromLatin1(T7NApp::kColorBarFileName));
@@ -192,13 +208,25 @@ std::optional<QVDMigrationInventory::ColorBarScan> QVDMigrationInventory::ScanCo
   scan.size = info.size();
   scan.modified = info.lastModified();
   try {
-    const auto database =
-        T7NApp::ColorBarDB().GetDatabase(copy, StorageSettings::colorBarDatabaseKey(), T7NApp::ColorBarDB::kVersion);
-    if (!database) return std::nullopt;
-    Sqlite::Statement query = database->prepare(QStringLiteral("select data from colorbar order by rowid"));
-    while (query.step()) scan.records << query.columnText("data");
-  } catch (const std::exception&) {
+    const QString key = StorageSettings::colorBarDatabaseKey();
+    Sqlite::Connection database(copy, key.trimmed().isEmpty() ? QString() : key, Sqlite::Connection::OpenMode::ReadOnly,
+                                Sqlite::Connection::Origin::Untrusted);
+    if (!holdsColorBarTable(database)) return scan;
+    Sqlite::Statement query = database.prepare(QStringLiteral("select data from colorbar order by rowid"));
+    qint64 bytes = 0;
+    while (query.step()) {
+      const QByteArray data = query.columnBlob(0);
+      bytes += data.size();
+      if (scan.records.size() >= kMaxLegacyColorBars || bytes > MaximumColorBarBytes()) {
+        qWarning().noquote() << "The previous version's color bars were read up to" << scan.records.size()
+                             << "records; the rest lies beyond what the migration reads.";
+        break;
+      }
+      scan.records << QString::fromUtf8(data);
+    }
+  } catch (const std::exception& failure) {
     // The rows read before the failure stay.
+    qWarning().noquote() << "The previous version's color bars could not all be read:" << failure.what();
   }
   return scan;
 }

@@ -87,7 +87,9 @@ bool QVDMigrationInventory::MigrateOneLibrary(const QTemporaryDir& folder, const
   }
   const qint64 sourceCount = RawLibraryColorCount(&source);
   const QList<std::shared_ptr<CMColor>> colours = migratableColours(source);
-  if (sourceCount <= 0 || colours.size() != sourceCount) {
+  // A damaged file that cannot count its colours gives what it reads; the user chose it so.
+  const bool damagedButReadable = sourceCount < 0 && !colours.isEmpty();
+  if (!damagedButReadable && (sourceCount <= 0 || colours.size() != sourceCount)) {
     errorText = QStringLiteral("The library %1 could not be migrated safely because %2 of %3 stored colors could be "
                                "read. The original file was not changed.")
                     .arg(quoted(SourceLibraryName(file)))

@@ -1,9 +1,11 @@
 // The portal's colour-bar records: their checks and cache keys, the definition a local colour
 // bar is sent with, the portal colour bar a record gives, and the migration's single upload.
 
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
+#include <cmath>
 #include <exception>
 
 #include "model/PatchSet.h"
@@ -30,11 +32,13 @@ QString trimmedText(const QJsonObject& object, const char* key) {
 
 bool isPlainObject(const QJsonValue& value) { return value.isObject(); }
 
-// A whole number in range, else none: "rows" may not be 1.5 or "2".
+// A whole number in range, else none: "rows" may not be 1.5, "2" or 1e300. The range is checked
+// before the conversion, which is undefined for a double beyond 64 bits.
 std::optional<qint64> wholeNumber(const QJsonValue& value) {
   if (!value.isDouble()) return std::nullopt;
   const double number = value.toDouble();
-  if (number != double(qint64(number))) return std::nullopt;
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  if (!(number >= -kTwoTo63 && number < kTwoTo63) || std::trunc(number) != number) return std::nullopt;
   return qint64(number);
 }
 
@@ -210,7 +214,7 @@ bool ColorBarRecordMatches(const QJsonValue& record, const QString& workspaceID,
          !trimmedText(answer, "color_bar_id").isEmpty() && revisionOf(answer) >= 1 &&
          answer.value("definition").isObject() && wholeNumber(definition.value("schema_version")) == 1 && rows &&
          *rows >= 1 && *rows <= kMaxRows && definition.value("tolerances").isObject() &&
-         definition.value("patches").isArray();
+         definition.value("patches").isArray() && definition.value("patches").toArray().size() <= kMaxPatches;
 }
 
 std::optional<QJsonObject> PortalColorBarDefinitionFromJSON(const QJsonObject& colorBarJSON, QString& message) {
@@ -244,6 +248,28 @@ std::shared_ptr<PatchSet> PortalColorBarPatchSet(const QJsonValue& record) {
     const QJsonObject definition = answer.value("definition").toObject();
     if (!answer.value("definition").isObject() || !definition.value("patches").isArray() ||
         !definition.value("tolerances").isObject()) {
+      return nullptr;
+    }
+    const QString name = trimmedText(answer, "display_name");
+    if (definition.contains("rows")) {
+      const auto rows = wholeNumber(definition.value("rows"));
+      if (!rows || *rows < 1 || *rows > kMaxRows) {
+        qWarning().noquote() << QStringLiteral("The portal color bar \"%1\" is not listed: its row count is not a whole "
+                                               "number from 1 to %2.")
+                                    .arg(name)
+                                    .arg(kMaxRows);
+        return nullptr;
+      }
+    }
+    // A received bar is held to the size a bar may be sent with: building a larger one costs
+    // seconds on every rebuild of the colour-bar list.
+    const qsizetype patchCount = definition.value("patches").toArray().size();
+    if (patchCount > kMaxPatches) {
+      qWarning().noquote() << QStringLiteral("The portal color bar \"%1\" is not listed: it holds %2 patches, more "
+                                             "than the %3 a color bar may have.")
+                                  .arg(name)
+                                  .arg(patchCount)
+                                  .arg(kMaxPatches);
       return nullptr;
     }
     const QJsonObject colorBar = patchSetRecordOf(answer, definition);

@@ -164,7 +164,7 @@ bool buildGeneratedFile(QVDCache& cache, const GeneratedIdentity& identity, cons
   const QString target = cache.ManagedLibraryGeneratedFile(identity.libraryID, identity.revision);
   const QString failed = QStringLiteral("The library \"%1\" could not be stored in the portal cache: ")
                              .arg(identity.displayName.isEmpty() ? identity.libraryID : identity.displayName);
-  if (target.isEmpty()) {
+  if (target.isEmpty() || !cache.MakeManagedLibraryFolder(identity.libraryID)) {
     message = failed + QStringLiteral("its folder could not be made.");
     return false;
   }

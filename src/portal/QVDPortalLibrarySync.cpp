@@ -78,7 +78,7 @@ QString nameOf(const QString& displayName, const QString& id) { return displayNa
 bool syncFromArtifact(QVDAPIClient& client, QVDCache& cache, const QVDLibraryArtifact& artifact,
                       const GeneratedIdentity& identity, QString& message) {
   const QString file = cache.ManagedLibraryFile(identity.libraryID, artifact.ChecksumSHA256, artifact.FileName);
-  if (file.isEmpty()) {
+  if (file.isEmpty() || !cache.MakeManagedLibraryFolder(identity.libraryID)) {
     message = QStringLiteral("The library \"%1\" could not be stored in the portal cache.").arg(identity.displayName);
     return false;
   }
@@ -105,6 +105,13 @@ bool syncFromArtifact(QVDAPIClient& client, QVDCache& cache, const QVDLibraryArt
 bool syncFromReferences(QVDAPIClient& client, QVDCache& cache, const QVDLibrary& library, const QString& condition,
                         const GeneratedIdentity& identity, QString& message) {
   QJsonObject stored = cache.LoadManagedLibraryReferences(identity.libraryID, identity.revision).toObject();
+  // A page count that no reading of this library reaches is no record of ours: the reading
+  // starts again rather than counting on from it.
+  qint64 pagesRead = stored.contains("pages") ? stored.value("pages").toInteger(-1) : 0;
+  if (pagesRead < 0 || pagesRead > pageLimit(library.ColorCount)) {
+    stored = {};
+    pagesRead = 0;
+  }
   QJsonArray references = stored.value("references").toArray();
   if (stored.value("complete").toBool(false)) {
     return LibrarySync::buildGeneratedFile(cache, identity, LibrarySync::coloursOfRecords(references, condition),
@@ -115,7 +122,7 @@ bool syncFromReferences(QVDAPIClient& client, QVDCache& cache, const QVDLibrary&
   const auto page = fetchPage(client, path, identity, "references", message);
   if (!page) return false;
   append(references, page->records);
-  const qint64 pages = stored.value("pages").toInteger(0) + 1;
+  const qint64 pages = pagesRead + 1;
   stored = {{"references", references},
             {"pages", pages},
             {"complete", lastPage(*page, references.size(), pages, library.ColorCount)}};

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
@@ -38,19 +39,30 @@ QString textOf(const QJsonObject& record, const QString& key) {
   return {};
 }
 
+// The stored password of a bookmark under its key. A later bookmark of one account whose key
+// holds nothing yet takes the account's first key, which all of them shared before they had
+// keys of their own.
+QString storedPassword(const ServerBookmark& bookmark, const QString& key) {
+  if (const auto password = Credentials::store().read(key)) return *password;
+  if (key == bookmark.CredentialKey()) return {};
+  return Credentials::store().read(bookmark.CredentialKey()).value_or(QString());
+}
+
 // Reads the records in order, up to the first that is neither an object nor null. The bookmarks
-// that took their password from the file are listed in `fromFile`.
-bool readRecords(const QJsonArray& records, QList<std::shared_ptr<ServerBookmark>>& fromFile) {
+// that took their password from the file are listed in `fromFile` with their keys.
+bool readRecords(const QJsonArray& records, QList<std::pair<std::shared_ptr<ServerBookmark>, QString>>& fromFile) {
+  QHash<QString, int> occurrences;
   for (const QJsonValue& element : records) {
     if (element.isNull()) continue;
     if (!element.isObject()) return false;
     const QJsonObject record = element.toObject();
     auto bookmark = std::make_shared<ServerBookmark>(&record);
-    const bool passwordInFile = !bookmark->Password.trimmed().isEmpty();
-    if (!passwordInFile) bookmark->Password = Credentials::store().read(bookmark->CredentialKey()).value_or(QString());
     if (bookmark->URL.trimmed().isEmpty() || bookmark->UserName.trimmed().isEmpty()) continue;
+    const QString key = bookmark->CredentialKey(++occurrences[bookmark->CredentialKey()]);
+    const bool passwordInFile = !bookmark->Password.trimmed().isEmpty();
+    if (!passwordInFile) bookmark->Password = storedPassword(*bookmark, key);
     ServerBookmark::bookmarks().append(bookmark);
-    if (passwordInFile) fromFile.append(bookmark);
+    if (passwordInFile) fromFile.append({bookmark, key});
   }
   return true;
 }
@@ -84,15 +96,26 @@ bool ServerBookmark::hasAddressAndUser() const { return !UserName.trimmed().isEm
 
 bool ServerBookmark::Valid() const { return hasAddressAndUser() && !Password.trimmed().isEmpty(); }
 
-QString ServerBookmark::CredentialKey() const {
-  // Percent-encoded, so that no address and user name pair reads as another.
-  return QStringLiteral("Server bookmark %1 %2")
-      .arg(QString::fromLatin1(QUrl::toPercentEncoding(URL.trimmed())),
-           QString::fromLatin1(QUrl::toPercentEncoding(UserName.trimmed())));
+QString ServerBookmark::CredentialKey(int occurrence) const {
+  // Percent-encoded, so that no address and user name pair reads as another, nor as a pair with
+  // a place.
+  const QString key = QStringLiteral("Server bookmark %1 %2")
+                          .arg(QString::fromLatin1(QUrl::toPercentEncoding(URL.trimmed())),
+                               QString::fromLatin1(QUrl::toPercentEncoding(UserName.trimmed())));
+  return occurrence <= 1 ? key : key + QLatin1Char(' ') + QString::number(occurrence);
 }
 
-bool ServerBookmark::storePassword() const {
-  const QString key = CredentialKey();
+QStringList ServerBookmark::CredentialKeys(const QList<std::shared_ptr<ServerBookmark>>& list) {
+  QStringList keys;
+  QHash<QString, int> occurrences;
+  for (const auto& bookmark : list) {
+    const QString first = bookmark ? bookmark->CredentialKey() : QString();
+    keys << (bookmark ? bookmark->CredentialKey(++occurrences[first]) : QString());
+  }
+  return keys;
+}
+
+bool ServerBookmark::storePassword(const QString& key) const {
   Credentials::store().write(key, Password);
   return Credentials::store().read(key) == Password;
 }
@@ -120,11 +143,11 @@ void ServerBookmark::Load() {
                            << shared().damagedFile;
       return;
     }
-    QList<std::shared_ptr<ServerBookmark>> fromFile;
+    QList<std::pair<std::shared_ptr<ServerBookmark>, QString>> fromFile;
     const bool readToTheEnd = readRecords(document.array(), fromFile);
     if (fromFile.isEmpty()) return;
     bool allStored = true;
-    for (const auto& bookmark : std::as_const(fromFile)) allStored = bookmark->storePassword() && allStored;
+    for (const auto& [bookmark, key] : std::as_const(fromFile)) allStored = bookmark->storePassword(key) && allStored;
     if (allStored && readToTheEnd) Sync();
   } catch (const std::exception& error) {
     qWarning().noquote() << "The server bookmarks were not all read:" << error.what();
@@ -138,9 +161,11 @@ void ServerBookmark::Sync() {
     return;
   }
   JsonWriter::Array records;
-  for (const auto& bookmark : std::as_const(bookmarks())) {
+  const QStringList keys = CredentialKeys(bookmarks());
+  for (qsizetype i = 0; i < bookmarks().size(); ++i) {
+    const auto& bookmark = bookmarks()[i];
     // A bookmark kept without its password has none to store, and must not wipe one stored since.
-    if (!bookmark->Password.isEmpty() && !bookmark->storePassword())
+    if (!bookmark->Password.isEmpty() && !bookmark->storePassword(keys[i]))
       qWarning().noquote() << "The credential store did not keep the password of the server bookmark"
                            << bookmark->DisplayName();
     records.add(bookmark->ToJSON());

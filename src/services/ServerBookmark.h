@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "platform/JsonWriter.h"
@@ -12,9 +13,10 @@
 // in the application data folder and written back by the bookmark editor.
 //
 // The file holds the records without their passwords, enciphered with a setting; each password
-// lives in the credential store under a key made of the trimmed address and user name, so two
-// bookmarks of one account share it. Values are kept exactly as typed or read; only Valid and
-// DisplayName look at trimmed text.
+// lives in the credential store under a key made of the trimmed address and user name and, for
+// the second and later bookmark of one account in the list, its place among them, so that two
+// bookmarks of one account keep two passwords. Values are kept exactly as typed or read; only
+// Valid and DisplayName look at trimmed text.
 class ServerBookmark {
 public:
   static constexpr const char* kFileName = "ServerBookmarks";
@@ -30,7 +32,11 @@ public:
   JsonWriter::Object ToJSON() const;
   // Address, user name and password all not blank; the nickname is not needed.
   bool Valid() const;
-  QString CredentialKey() const;
+  // The key of the first bookmark of this address and user name; `occurrence` 2 and up give the
+  // keys of the later ones.
+  QString CredentialKey(int occurrence = 1) const;
+  // The credential key of each bookmark of the list, in its order.
+  static QStringList CredentialKeys(const QList<std::shared_ptr<ServerBookmark>>& list);
 
   // "ServerBookmarks" in the application data folder; NilObjectException before that folder is
   // fixed.
@@ -66,6 +72,6 @@ public:
 
 private:
   bool hasAddressAndUser() const;
-  // Stores the password and reads it back: false when the store did not keep it.
-  bool storePassword() const;
+  // Stores the password under the key and reads it back: false when the store did not keep it.
+  bool storePassword(const QString& key) const;
 };

@@ -75,6 +75,8 @@ void ServerControl::LiveSocket_GotColors() {
     if (colour) serverListedColors.append(colour);
   showServerColors();
   UpdateControls();
+  if (!mLiveSocket->ColourListRefusal.isEmpty())
+    T7NApp::T7NMessageBox(QStringLiteral("Too many colors"), mLiveSocket->ColourListRefusal);
 }
 
 // --- Uploading and deleting colours --------------------------------------------------------------

@@ -45,10 +45,13 @@ public:
   struct Settings {
     int timeoutMs = 30000;                        // a request that stays silent this long fails
     qint64 replyLimitBytes = 256LL * 1024 * 1024;  // a larger reply fails (a download's library too)
+    qint64 colourListLimit = 20000;               // a colour list of more colours is refused
     QString libraryDataKey = QStringLiteral("#%Kqw$?=*T+mo4#");   // library downloads, colour references
     QString colorUploadKey = QStringLiteral("7[]%%tuYbnkw==?@^");  // the body of an add of colours
     QString colorListKey = QStringLiteral("?&*%#!k-7R^+");         // colour lists
   };
+  // The preference that sets colourListLimit, named in the refusal.
+  static constexpr const char* kColourListLimitSetting = "servercolorlistlimit";
   static Settings settings();
   static void setSettings(const Settings& settings);
 
@@ -88,6 +91,7 @@ public:
 
   bool busy = false;
   QList<std::shared_ptr<CMLab>> Colors;  // of the last colour list
+  QString ColourListRefusal;             // why the last colour list was refused; empty when it was not
   QString CurrentCommand;                // the action of the request being made or last made
   QString CurrentLibrary;                // the server library of colour requests and downloads
   bool done = false;                     // a reply or failure has been handled

@@ -42,6 +42,7 @@ void T7NServerSocket::ListColors(const QString& library, const QString& illumina
   if (busy) return;
   ClearRequestHeaders();
   Colors.clear();
+  ColourListRefusal.clear();
   emit GotColors();
   CurrentLibrary = library.trimmed();
   if (CurrentLibrary.isEmpty()) return;
@@ -56,6 +57,7 @@ void T7NServerSocket::ListColors(const QString& library, const QString& illumina
 
 void T7NServerSocket::processColorList(const QJsonObject& reply) {
   Colors.clear();
+  ColourListRefusal.clear();
   try {
     if (ServerReply::is(ServerReply::text(reply, QStringLiteral("result")), "empty")) return;
     const QString list = ServerReply::text(reply, QStringLiteral("list"));
@@ -63,6 +65,18 @@ void T7NServerSocket::processColorList(const QJsonObject& reply) {
     const QJsonDocument document = QJsonDocument::fromJson(T7NPrivacy::Decrypt(list, settings().colorListKey).toUtf8());
     const QJsonValue colours = document.object().value(QStringLiteral("colors"));
     if (!colours.isArray()) return;
+    // Reading a colour costs time on this thread and memory: a list beyond the setting is
+    // refused whole rather than read for minutes.
+    if (colours.toArray().size() > settings().colourListLimit) {
+      ColourListRefusal = QStringLiteral("The library \u201C%1\u201D holds %2 colors, more than the %3 a server's list "
+                                         "may give. Raise the setting \u201C%4\u201D to read it.")
+                              .arg(CurrentLibrary)
+                              .arg(colours.toArray().size())
+                              .arg(settings().colourListLimit)
+                              .arg(QLatin1String(kColourListLimitSetting));
+      qWarning().noquote() << ColourListRefusal;
+      return;
+    }
     for (const QJsonValue& entry : colours.toArray()) {
       if (entry.isNull()) continue;
       if (!entry.isObject()) throw ServerReply::WrongMember(QStringLiteral("A colour of the list is no object."));

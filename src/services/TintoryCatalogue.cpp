@@ -1,5 +1,8 @@
 #include "services/TintoryCatalogue.h"
 
+#include <QDebug>
+#include <QJsonArray>
+
 #include "services/TintoryCache.h"
 #include "services/TintoryManager.h"
 
@@ -42,6 +45,22 @@ std::optional<QJsonObject> fetch(const QString& path) {
 QString libraryPath(const LibraryPtr& library, const QString& tail = {}) {
   const QString id = Tintory::CatalogueRead(library, [](const Library& l) { return l.ID; });
   return QStringLiteral("libraries/") + Tintory::Manager::PathSegment(id) + tail;
+}
+
+// A library beyond the setting is refused whole, and nothing of it is kept: reading it would take
+// minutes and gigabytes.
+bool tooManyColours(const LibraryPtr& library, const QJsonObject& reply) {
+  const qint64 listed = reply.value(QLatin1String("data")).toArray().size();
+  const qint64 limit = Tintory::Settings().maxColours;
+  if (listed <= limit) return false;
+  const QString name = Tintory::CatalogueRead(library, [](const Library& l) { return l.Name; });
+  qWarning().noquote() << QStringLiteral("The cloud library \u201C%1\u201D holds %2 colors, more than the %3 that are "
+                                         "read; raise the setting \u201C%4\u201D to load it.")
+                              .arg(name)
+                              .arg(listed)
+                              .arg(limit)
+                              .arg(QLatin1String(Tintory::kColourLimitSetting));
+  return true;
 }
 
 void setCollectionsAndColours(const LibraryPtr& library, const QList<Tintory::CollectionPtr>& collections) {
@@ -164,7 +183,7 @@ bool Manager::LoadLibrary(const LibraryPtr& library) {
     setCollectionsAndColours(library, collections);
     if (collections.isEmpty()) return false;
     const std::optional<QJsonObject> coloursReply = fetch(libraryPath(library, QStringLiteral("/colors")));
-    if (!coloursReply) return false;
+    if (!coloursReply || tooManyColours(library, *coloursReply)) return false;
     const QList<ColorPtr> colours = VexoColor::ColorsFromJSON(&*coloursReply);
     CatalogueChange([&] { library->Colors = colours; });
     UpdateLibraryColors(library, &*coloursReply);

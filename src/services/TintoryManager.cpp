@@ -37,6 +37,9 @@ bool sendable(const QByteArray& value) {
   return !value.contains('\r') && !value.contains('\n') && !value.contains('\0');
 }
 
+bool succeeded(int status) { return status >= 200 && status < 300; }
+bool refusesAccount(int status) { return status == 401 || status == 403; }
+
 }  // namespace
 
 namespace Tintory {
@@ -138,6 +141,17 @@ std::optional<QJsonObject> Manager::GetData(const QString& path, bool post) {
       tOutcome.failedToConnect = true;
       return std::nullopt;
     }
+    // An error status is no answer, whatever its body holds: taken as data, a 503 would stand in
+    // the cache as a library without colours.
+    if (!succeeded(reply.status)) {
+      qWarning().noquote() << "The cloud colour-library service refused the request with HTTP" << reply.status;
+      if (refusesAccount(reply.status)) {
+        tOutcome.unauthorized = true;
+      } else {
+        tOutcome.failedToConnect = true;
+      }
+      return std::nullopt;
+    }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(CleanEncoding(reply.body, reply.charset), &error);
     if (document.isNull()) {
@@ -202,10 +216,10 @@ void Manager::ReplyFinished(QNetworkReply* reply) {
   reply->deleteLater();
   const TintoryTransport::Reply result = TintoryTransport::finish(*reply);
   // A transfer that failed raises nothing: no reply arrived to be handled.
-  if (result.received) ContentReceived(result.body, result.charset);
+  if (result.received) ContentReceived(result.status, result.body, result.charset);
 }
 
-void Manager::ContentReceived(const QByteArray& content, const QByteArray& charset) {
+void Manager::ContentReceived(int status, const QByteArray& content, const QByteArray& charset) {
   if (!isAsync) return;
   const Functions kind = FunctionCalled;
   if (kind != Functions::LibraryList && kind != Functions::OneLibrary && kind != Functions::CollectionList &&
@@ -218,6 +232,7 @@ void Manager::ContentReceived(const QByteArray& content, const QByteArray& chars
     NotBusy();
   };
   try {
+    if (!succeeded(status)) throw IOException(QStringLiteral("The service answered with HTTP %1.").arg(status));
     const bool decode = kind == Functions::LibraryList || kind == Functions::CollectionList;
     const QJsonDocument document = QJsonDocument::fromJson(decode ? CleanEncoding(content, charset) : content);
     if (document.isNull()) throw JSONException(QStringLiteral("The reply is not JSON."));

@@ -17,12 +17,16 @@ namespace Tintory {
 
 // The settings of the cloud colour-library service: the application shell sets them at
 // start-up; every request reads the ones in force when it starts.
+// The preference that sets ServiceSettings::maxColours, named in the refusal.
+inline constexpr const char* kColourLimitSetting = "cloudcolorlimit";
+
 struct ServiceSettings {
   QString baseURL;  // the service's API address: https, path "/api"; nothing is sent while empty
   QString caFile;   // PEM certificates trusted besides the system's; empty: the system's only
   QString cacheKey = QStringLiteral("Kzvmb-6183:9047[=]tq53#^&hyx#");  // the cache files' key
   QString countryID = QStringLiteral("5c9e1f0a3b7d2e4f6a8c0b1d");      // sent with a new library
   qint64 maxReplyBytes = 64LL * 1024 * 1024;  // a longer reply is refused as a failed transfer
+  qint64 maxColours = 20000;                  // a library of more colours is refused
   int requestTimeoutMs = 30000;
   int asyncTimeoutMs = 60000;
 };
@@ -117,7 +121,7 @@ signals:
 private:
   void APICall(const QString& path);
   void SetHeaders();
-  void ContentReceived(const QByteArray& content, const QByteArray& charset);
+  void ContentReceived(int status, const QByteArray& content, const QByteArray& charset);
   void ReplyFinished(QNetworkReply* reply);
   void NotBusy() { emit Freed(); }
   // The reply text as UTF-8, converted from the character set the reply declares.

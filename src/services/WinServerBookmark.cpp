@@ -1,7 +1,6 @@
 #include "services/WinServerBookmark.h"
 
 #include <QHeaderView>
-#include <QSet>
 
 #include "colour/T7NGUI.h"
 #include "controls/LockingLayout.h"
@@ -151,10 +150,9 @@ void WinServerBookmark::buttonSave_Pressed() {
       return;
     }
   }
-  QSet<QString> keptKeys;
-  for (const auto& bookmark : std::as_const(saved)) keptKeys.insert(bookmark->CredentialKey());
-  for (const auto& bookmark : std::as_const(ServerBookmark::bookmarks())) {
-    if (!keptKeys.contains(bookmark->CredentialKey())) Credentials::store().remove(bookmark->CredentialKey());
+  const QStringList keptKeys = ServerBookmark::CredentialKeys(saved);
+  for (const QString& key : ServerBookmark::CredentialKeys(ServerBookmark::bookmarks())) {
+    if (!keptKeys.contains(key)) Credentials::store().remove(key);
   }
   ServerBookmark::bookmarks().clear();
   ServerBookmark::bookmarks().append(saved);

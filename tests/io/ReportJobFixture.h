@@ -10,26 +10,14 @@
 #include "colour/cmSpectral.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
-#include "support/ColourManagement.h"
-#include "support/TempFolder.h"
+#include "support/ColourManagedTest.h"
 
 // Measured jobs for the reports and exports: spot colours with spectral references, each
 // measured a little lighter than its aim, under a fresh default tolerance set.
-class ReportJobTest : public TempFolderTest {
+// The swatch colours of the spreadsheet report need colour management.
+class ReportJobTest : public ColourManagedTest {
 protected:
   using Patch = PatchSet::Patch;
-
-  void SetUp() override {
-    TempFolderTest::SetUp();
-    // The swatch colours of the spreadsheet report need colour management.
-    ASSERT_TRUE(startColourManagement(path("data")));
-    T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
-  }
-
-  void TearDown() override {
-    T7NCM::setDefaultTolerance(nullptr);
-    TempFolderTest::TearDown();
-  }
 
   // An ink film absorbing around `centre` nm on a light paper, 36 bands from 380 nm.
   static std::shared_ptr<cmSpectral> spectrum(double centre, double lift = 0) {

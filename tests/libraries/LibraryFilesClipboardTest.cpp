@@ -97,6 +97,24 @@ TEST_F(LibraryFilesClipboardTest, APasteTakesOnlyLinesOfANameAndThreeFiniteNumbe
   EXPECT_TRUE(spectralOnly->isEmpty());
 }
 
+TEST_F(LibraryFilesClipboardTest, APasteIsBoundedByItsLinesThatAreNotBlank) {
+  setPasteLineLimit(2);
+  const struct {
+    const char* text;
+    bool exceeds;
+  } cases[] = {
+      {"Red\t1\t2\t3\nBlue\t1\t2\t3", false},
+      {"Red\t1\t2\t3\r\n \r\n\t\nBlue\t1\t2\t3\n\n", false},
+      {"Red\t1\t2\t3\nBlue\t1\t2\t3\nGreen", true},
+      {"a\rb\rc", true},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(exceedsPasteLineLimit(c.text), c.exceeds) << c.text;
+  setPasteLineLimit(0);  // not taken
+  EXPECT_EQ(pasteLineLimit(), 2);
+  setPasteLineLimit(10000);
+}
+
 TEST_F(LibraryFilesClipboardTest, PastedColoursTakeTheFirstColoursConditionsOrAllThreeOfTheToleranceSet) {
   auto tolerances = std::make_shared<T7NCM::ToleranceSet>();
   tolerances->defaultIll = "D65";

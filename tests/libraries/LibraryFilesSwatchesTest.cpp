@@ -1,6 +1,8 @@
 // Swatch files and named-colour profiles read into Lab colours: which swatches count, the
 // conditions the colours get, the profile's encoding, and profiles that claim more than they hold.
 #include <QDataStream>
+#include <QFile>
+#include <lcms2.h>
 
 #include "io/AdobeColor.h"
 #include "libraries/LibraryFilesImport.h"
@@ -112,17 +114,52 @@ TEST_F(LibraryFilesSwatchesTest, TheConditionsAreTheToleranceSetsUnlessTheLibrar
   EXPECT_FALSE(importConditions(nullptr));
 }
 
-TEST_F(LibraryFilesSwatchesTest, NamedColoursAreDecodedAsVersion4LabInProfileOrder) {
-  ASSERT_TRUE(IccTestProfiles::writeNamedColourProfile(
-      file("Named.icc"), {{"White", {65535, 32896, 32896}}, {"Corner", {0, 0, 0}}, {"Mid", {32768, 16384, 49152}}}));
-  const auto colours = importSpotFromICC(file("Named.icc"), conditions);
-  ASSERT_EQ(namesOf(colours), QStringList({"White", "Corner", "Mid"}));
-  const QList<double> white = colours[0]->GetCoordinates();
-  EXPECT_DOUBLE_EQ(white[0], 100);
-  EXPECT_NEAR(white[1], 0, 0.002);
-  EXPECT_NEAR(white[2], 0, 0.002);
-  EXPECT_EQ(colours[1]->GetCoordinates(), QList<double>({0, -128, -128}));
-  EXPECT_EQ(dynamic_cast<const CMLab&>(*colours[2]).Illuminant(), "D65");
+// What Little CMS's own transform makes of each entry of a named-colour profile.
+QList<cmsCIELab> littleCmsLabOf(const QString& path, int entries) {
+  QList<cmsCIELab> labs;
+  cmsHPROFILE named = cmsOpenProfileFromFile(QFile::encodeName(path).constData(), "r");
+  cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+  cmsHTRANSFORM transform =
+      named ? cmsCreateTransform(named, TYPE_NAMED_COLOR_INDEX, lab, TYPE_Lab_DBL, INTENT_PERCEPTUAL, 0) : nullptr;
+  for (cmsUInt16Number index = 0; transform && index < entries; ++index) {
+    cmsCIELab out;
+    cmsDoTransform(transform, &index, &out, 1);
+    labs << out;
+  }
+  if (transform) cmsDeleteTransform(transform);
+  cmsCloseProfile(lab);
+  if (named) cmsCloseProfile(named);
+  return labs;
+}
+
+TEST_F(LibraryFilesSwatchesTest, NamedColoursAreReadAsLittleCmsReadsThemInProfileOrderWhateverTheVersion) {
+  const QList<IccTestProfiles::NamedColour> entries{
+      {"Red", {30000, 50000, 40000}}, {"Top", {65535, 65535, 65535}}, {"Corner", {0, 0, 0}},
+      IccTestProfiles::namedLab("White", 100, 0, 0), IccTestProfiles::namedLab("Mid", 52.5, -40.25, 60.75)};
+  for (const double version : {2.1, 4.3}) {
+    SCOPED_TRACE(version);
+    const QString path = file(QStringLiteral("Named %1.icc").arg(version));
+    ASSERT_TRUE(IccTestProfiles::writeNamedColourProfile(path, entries, false, version));
+    const QList<cmsCIELab> expected = littleCmsLabOf(path, int(entries.size()));
+    ASSERT_EQ(expected.size(), entries.size());
+    const auto colours = importSpotFromICC(path, conditions);
+    ASSERT_EQ(namesOf(colours), QStringList({"Red", "Top", "Corner", "White", "Mid"}));
+    for (qsizetype i = 0; i < colours.size(); ++i) {
+      const QList<double> read = colours[i]->GetCoordinates();
+      EXPECT_NEAR(read[0], expected[i].L, 0.01) << i;
+      EXPECT_NEAR(read[1], expected[i].a, 0.01) << i;
+      EXPECT_NEAR(read[2], expected[i].b, 0.01) << i;
+    }
+    const QList<double> red = colours[0]->GetCoordinates();
+    EXPECT_NEAR(red[0], 45.956, 0.001);
+    EXPECT_NEAR(red[1], 67.312, 0.001);
+    EXPECT_NEAR(red[2], 28.250, 0.001);
+    const QList<double> mid = colours[4]->GetCoordinates();
+    EXPECT_NEAR(mid[0], 52.5, 0.01);
+    EXPECT_NEAR(mid[1], -40.25, 0.01);
+    EXPECT_NEAR(mid[2], 60.75, 0.01);
+    EXPECT_EQ(dynamic_cast<const CMLab&>(*colours[4]).Illuminant(), "D65");
+  }
 
   // XYZ words of the D50 white are that white, not a Lab value read from them.
   cmsUInt16Number d50[3];

@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 #include "portal/QVDPortalConnectionModule.h"
@@ -62,6 +63,14 @@ protected:
     QVDPortal::resetConnection();
     TempFolderTest::TearDown();
   }
+  // Every folder under the test's root: an estimate only reads, so it leaves these as they were.
+  QStringList folders() const {
+    QStringList found;
+    QDirIterator walk(root(), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (walk.hasNext()) found << walk.next();
+    found.sort();
+    return found;
+  }
   static void holdColourLibraries(const QJsonValue& libraries) {
     QVDPortal::Connection::holdReplies({.colorLibraries = QJsonObject{{"workspace_id", "ws"}, {"libraries", libraries}}});
   }
@@ -87,10 +96,12 @@ TEST_F(ContentSyncEstimate, WorkspaceLibrariesCountTwoUnitsEachAndTheirColoursWh
       {"text for a list", "libraries", {0, 0, 0}},
       {"a number among the entries", QJsonArray{colourLibrary("a", 10), 7, colourLibrary("b", 10)}, {2, 10, 0}},
   };
+  const QStringList before = folders();
   for (const auto& c : cases) {
     holdColourLibraries(c.libraries);
     EXPECT_EQ(estimate(), c.expected) << c.name;
   }
+  EXPECT_EQ(folders(), before);
 }
 
 TEST_F(ContentSyncEstimate, WithoutThePortalCacheNothingIsEstimated) {
@@ -118,10 +129,12 @@ TEST_F(ContentSyncEstimate, CatalogueLibrariesCountPagesOrTheirArtifactAndTheirC
       {"an artifact", managedLibrary(300, 500), {4, 300, 500}},
       {"an artifact of a negative size", managedLibrary(300, -500), {4, 300, 0}},
   };
+  const QStringList before = folders();
   for (const auto& c : cases) {
     QVDPortal::ApplyManagedLibraries(QJsonObject{{"workspace_id", "ws"}, {"libraries", QJsonArray{c.library}}});
     EXPECT_EQ(estimate(), c.expected) << c.name;
   }
+  EXPECT_EQ(folders(), before);
 }
 
 TEST_F(ContentSyncEstimate, AnArtifactOnDiskCountsAsPresentWhenItsLengthIsTheListedOne) {

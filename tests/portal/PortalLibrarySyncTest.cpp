@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <csignal>
+#include <limits>
 #include <sys/resource.h>
 
 #include "colour/CMLab.h"
@@ -165,6 +167,33 @@ TEST_F(PortalLibrarySyncTest, ReferencePagesAreKeptSoThatAFailedRunResumesWithou
   EXPECT_EQ(built.Colors.size(), 600);
   EXPECT_TRUE(built.PortalManaged);
   built.disconnect();
+}
+
+TEST_F(PortalLibrarySyncTest, KeptPagesThatNoReadingReachesAreReadAgainFromTheStart) {
+  mPortal->addManagedLibrary(mDemo.workspaceID, {"Spot inks", 600});
+  signInListed(1);
+  const auto catalogue = library();
+  const QString revision =
+      QVDPortal::ManagedLibraryRevision(*catalogue, QVDPortal::PreferredManagedArtifact(*catalogue, "M0"), "M0");
+  const QJsonObject stray{{"reference_id", "stray"}, {"display_name", "Stray"}};
+  for (const QJsonValue pages : {QJsonValue(qint64(std::numeric_limits<qint64>::max())), QJsonValue(-1), QJsonValue(1e300),
+                                 QJsonValue("2"), QJsonValue(5)}) {
+    SCOPED_TRACE(QJsonDocument(QJsonArray{pages}).toJson().toStdString());
+    ASSERT_TRUE(QVDPortal::Cache()->SaveManagedLibraryReferences(
+        catalogue->ID, revision, QJsonObject{{"references", QJsonArray{stray}}, {"pages", pages}, {"complete", false}}));
+    mPortal->clearRequests();
+    QString message;
+    int units = 0;
+    while (step(*catalogue, "M0", message)) ++units;
+    ASSERT_TRUE(message.isEmpty()) << message.toStdString();
+    EXPECT_EQ(units, 4);  // three pages from the first and the build
+    ASSERT_FALSE(mPortal->requests().isEmpty());
+    EXPECT_TRUE(mPortal->requests().first().path.contains("offset=0&")) << mPortal->requests().first().path.toStdString();
+    SpotColorLibrary built(generatedFile(*catalogue, "M0"));
+    EXPECT_EQ(built.Colors.size(), 600);
+    built.disconnect();
+    QFile::remove(generatedFile(*catalogue, "M0"));
+  }
 }
 
 TEST_F(PortalLibrarySyncTest, ThePortalsOwnArtifactsGiveEveryConditionItsColours) {

@@ -68,6 +68,7 @@ protected:
     T7NApp::ColorBarList().clear();
     T7NCM::setDefaultTolerance(nullptr);
     QVDMigrationInventory::setMaximumSourceBytes(qint64(512) << 20);
+    QVDMigrationInventory::setMaximumColorBarBytes(qint64(64) << 20);
     qputenv("TMPDIR", mPreviousTemp.toUtf8());
     PortalTest::TearDown();
   }
@@ -189,6 +190,90 @@ TEST_F(MigrationTest, AWronglyKeyedLibraryOrNoRoomForTheCopiesCannotBeOpened) {
   found.sort();
   EXPECT_EQ(found, (QStringList{"Brand | library | 0/0 | Could not be opened",
                                 "Foreign | library | 0/0 | Could not be opened", "Third | library | 2/2 | Ready"}));
+}
+
+TEST_F(MigrationTest, ALibraryThatCannotCountItsColoursIsToldAsDamagedAndGivesWhatReads) {
+  // An index of the colour table whose page no longer reads: counting goes through it and fails,
+  // while the colours themselves are read from the table.
+  const QString file = LegacyData::writeLibrary("Worn.vexo", 3);
+  qint64 indexPage = 0, pageSize = 0;
+  {
+    SpotColorLibrary made(file, false);
+    ASSERT_TRUE(made.Live());
+    made.getDB()->exec("create index colours_by_type on colors(type)");
+    Sqlite::Statement root = made.getDB()->prepare("select rootpage from sqlite_master where name = 'colours_by_type'");
+    ASSERT_TRUE(root.step());
+    indexPage = root.columnInt64(0);
+    Sqlite::Statement size = made.getDB()->prepare("pragma page_size");
+    ASSERT_TRUE(size.step());
+    pageSize = size.columnInt64(0);
+    made.disconnect();
+  }
+  QFile worn(file);
+  ASSERT_TRUE(worn.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(worn.seek((indexPage - 1) * pageSize + pageSize / 2));
+  worn.write(QByteArray(16, '\x5a'));
+  worn.close();
+
+  mInventory.Refresh();
+  ASSERT_EQ(mInventory.TotalItemCount(), 1);
+  const QVDMigrationItemPtr item = mInventory.Items().first();
+  EXPECT_EQ(describe(item), "Worn | library | -1/4 | Damaged file: 4 colors can be read");
+  EXPECT_TRUE(item->Selectable);
+
+  QString summary, error;
+  ASSERT_TRUE(migrate({item}, summary, error)) << error.toStdString();
+  ASSERT_EQ(workspaceLibraries().size(), 1);
+  EXPECT_TRUE(workspaceLibraries()[0].endsWith(": 4")) << workspaceLibraries()[0].toStdString();
+  mInventory.Refresh();
+  EXPECT_EQ(mInventory.Items().first()->Status, "Already migrated");
+  EXPECT_FALSE(mInventory.Items().first()->Selectable);
+}
+
+// A legacy colour-bar database of the schema given, as another program might have left it; each
+// one a second newer than the last, so that the scan never takes it for the one before.
+void writeCraftedColorBars(const QString& schema) {
+  static int written = 0;
+  QDir().mkpath(LegacyData::root());
+  QFile::remove(LegacyData::colorBarsFile());
+  {
+    Sqlite::Connection database(LegacyData::colorBarsFile(), StorageSettings::colorBarDatabaseKey(),
+                                Sqlite::Connection::OpenMode::Create);
+    database.exec(schema);
+  }
+  QFile file(LegacyData::colorBarsFile());
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(++written), QFileDevice::FileModificationTime));
+}
+
+TEST_F(MigrationTest, TheLegacyColorBarDatabaseIsReadAsOutsideInputWithinItsBounds) {
+  const QString record = LegacyData::colorBarRecord("a", "Daily", 2);
+  const QString insert = QStringLiteral("insert into colorbar (id, data) values ('', '%1');").arg(record);
+  const struct {
+    const char* what;
+    QString schema;
+    qsizetype bars;
+  } cases[] = {
+      {"an endless view",
+       "create view colorbar as with recursive n(x) as (select 1 union all select x + 1 from n) "
+       "select '' as id, randomblob(1000) as data from n;",
+       0},
+      {"a table beside a view", "create table colorbar (id text, data text);" + insert +
+                                    "create view spare as select * from colorbar;",
+       0},
+      {"a table without its data", "create table colorbar (id text, notes text);", 0},
+      {"three records within the bound", "create table colorbar (id text, data text);" + insert + insert + insert, 3},
+  };
+  for (const auto& c : cases) {
+    writeCraftedColorBars(c.schema);
+    mInventory.Refresh();
+    EXPECT_EQ(mInventory.ColorBarCount, c.bars) << c.what;
+  }
+  // Beyond the bound on what it reads the scan stops, keeping what came before.
+  QVDMigrationInventory::setMaximumColorBarBytes(2 * record.toUtf8().size());
+  writeCraftedColorBars("create table colorbar (id text, data text);" + insert + insert + insert + insert);
+  mInventory.Refresh();
+  EXPECT_EQ(mInventory.ColorBarCount, 2);
 }
 
 TEST_F(MigrationTest, TheStartUpScanReadsTheFilesOnAWorkerForTheOneInventory) {

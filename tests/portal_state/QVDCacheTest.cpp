@@ -281,6 +281,7 @@ TEST_F(QVDCacheTest, DamagedFilesReadAsMissing) {
     Kind key;
     std::function<bool()> found;
   };
+  ASSERT_TRUE(mCache->MakeManagedLibraryFolder(kLibrary));
   ASSERT_TRUE(QFile(mCache->ManagedLibraryGeneratedFile(kLibrary, "r1")).open(QIODevice::WriteOnly));
   const QList<Reader> readers{
       {"job record", jobFile(), Kind::JobRecord, [&] { return !loadJob().isUndefined(); }},
@@ -349,10 +350,12 @@ TEST_F(QVDCacheTest, StoredMembersOfTheWrongKindOrForAnotherRequestReadAsMissing
 
 TEST_F(QVDCacheTest, ManagedLibraryFilesAreNamedFromTheirIds) {
   EXPECT_EQ(mCache->ManagedLibraryFile(" " + kLibrary, " ab12 ", "colours.zip"), libraryFile("ab12-colours.zip"));
-  EXPECT_TRUE(QFileInfo(libraryFile("")).isDir());
-  EXPECT_FALSE(QFileInfo::exists(libraryFile("ab12-colours.zip"))) << "the caller fills it";
   EXPECT_EQ(mCache->ManagedLibraryGeneratedFile(kLibrary, "2024-05-01T10:00:00Z"),
             libraryFile("Versions/lib-1-2024-05-01T10_00_00Z.vexo"));
+  EXPECT_FALSE(QFileInfo::exists(libraryFile(""))) << "naming a file makes no folder";
+  ASSERT_TRUE(mCache->MakeManagedLibraryFolder(kLibrary));
+  EXPECT_TRUE(QFileInfo(libraryFile("Versions")).isDir());
+  EXPECT_FALSE(QFileInfo::exists(libraryFile("ab12-colours.zip"))) << "the caller fills it";
   for (const QStringList& parts : QList<QStringList>{{"", "s", "n"}, {"l", " ", "n"}, {"l", "s", ""}})
     EXPECT_TRUE(mCache->ManagedLibraryFile(parts[0], parts[1], parts[2]).isEmpty());
   EXPECT_TRUE(mCache->ManagedLibraryGeneratedFile(kLibrary, " ").isEmpty());

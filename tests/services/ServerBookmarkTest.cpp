@@ -156,6 +156,22 @@ TEST_F(ServerBookmarkTest, ABookmarkKeptWithoutItsPasswordDoesNotWipeTheStoredOn
   EXPECT_EQ(mStore->read(keyOf("10.0.0.9", "nobody")), QString("given-later"));
 }
 
+TEST_F(ServerBookmarkTest, TwoBookmarksOfOneAccountKeepTwoPasswords) {
+  add("Day", "10.0.0.1", "ann", "pw-day");
+  add("Other", "10.0.0.2", "ann", "pw-other");
+  add("Night", " 10.0.0.1", "ann ", "pw-night");
+  ServerBookmark::Sync();
+  ServerBookmark::Load();
+  EXPECT_EQ(listed(), (QStringList{"Day|10.0.0.1|ann|pw-day", "Other|10.0.0.2|ann|pw-other", "Night| 10.0.0.1|ann |pw-night"}));
+  EXPECT_EQ(mStore->read(keyOf("10.0.0.1", "ann")), QString("pw-day"));
+
+  // Bookmarks of one account that shared the account's entry keep it until each has its own.
+  ServerBookmark::bookmarks().clear();
+  mStore->remove(ServerBookmark("", "10.0.0.1", "ann", "").CredentialKey(2));
+  ServerBookmark::Load();
+  EXPECT_EQ(listed().last(), "Night| 10.0.0.1|ann |pw-day");
+}
+
 TEST_F(ServerBookmarkTest, BeforeTheDataFolderIsFixedTheFileCannotBeNamed) {
   T7NCM::setSystemFolder({});
   EXPECT_THROW(ServerBookmark::GetServerBookmarkFile(), NilObjectException);

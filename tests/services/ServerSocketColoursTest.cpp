@@ -83,6 +83,24 @@ TEST_F(ServerColoursTest, DecodesColourListsAsTheServerSendsThem) {
   EXPECT_TRUE(colours().isEmpty());
 }
 
+TEST_F(ServerColoursTest, AListOfMoreColoursThanTheSettingIsRefusedWithItsReason) {
+  T7NServerSocket::Settings limited = T7NServerSocket::settings();
+  limited.colourListLimit = 2;
+  T7NServerSocket::setSettings(limited);
+  listReplying(enciphered(R"({"colors":[{"l":1,"name":"A"},{"l":2,"name":"B"}]})"));
+  EXPECT_EQ(colours().size(), 2);
+  EXPECT_TRUE(socket->ColourListRefusal.isEmpty());
+  listReplying(enciphered(R"({"colors":[{"l":1,"name":"A"},{"l":2,"name":"B"},{"l":3,"name":"C"}]})"));
+  EXPECT_TRUE(colours().isEmpty());
+  EXPECT_EQ(socket->ColourListRefusal, QStringLiteral("The library \u201CSpot\u201D holds 3 colors, more than the 2 a "
+                                                      "server's list may give. Raise the setting \u201Cservercolorlistlimit\u201D "
+                                                      "to read it."));
+  socket->ListColors("Spot", "", "");  // asked again, the refusal goes
+  EXPECT_TRUE(socket->ColourListRefusal.isEmpty());
+  ASSERT_TRUE(idle());
+  T7NServerSocket::setSettings({});
+}
+
 TEST_F(ServerColoursTest, FetchesOneReferenceOfTheCurrentLibrary) {
   socket->CurrentLibrary = "Spot";
   for (const char* name : {"Red", "Grey", "Missing"}) {

@@ -116,6 +116,32 @@ TEST_F(TintoryCatalogue, ALibraryWithoutCollectionsOrWhoseColoursFailLoadsNothin
   EXPECT_FALSE(failing->hasLoaded);
   EXPECT_EQ(failing->Collections.size(), 1);
 
+  // An error status with a body of JSON is a failure too, and leaves nothing in the cache to be
+  // taken for the library's colours on the next load.
+  Tintory::Initialize(kEmail);
+  CloudLibraryStandIn::Fault unavailable = fault(Kind::Status);
+  unavailable.status = 503;
+  unavailable.text = R"({"data": []})";
+  mService->setFault(CloudLibraryStandIn::kColors, unavailable);
+  EXPECT_FALSE(Manager::LoadLibrary(failing));
+  EXPECT_FALSE(failing->hasLoaded);
+  EXPECT_FALSE(Tintory::HasLibraryColorsCached(failing));
+  mService->clearFaults();
+  EXPECT_TRUE(Manager::LoadLibrary(failing));
+  EXPECT_EQ(failing->Colors.size(), 3);
+
+  // A library of more colours than the setting is refused whole, and nothing of it is cached.
+  settings = Tintory::Settings();
+  settings.maxColours = 2;
+  Tintory::setSettings(settings);
+  failing->hasLoaded = false;
+  failing->Colors.clear();
+  Tintory::EmptyCache();
+  EXPECT_FALSE(Manager::LoadLibrary(failing));
+  EXPECT_FALSE(failing->hasLoaded);
+  EXPECT_TRUE(failing->Colors.isEmpty());
+  EXPECT_FALSE(Tintory::HasLibraryColorsCached(failing));
+
   auto blank = std::make_shared<Tintory::Library>();
   blank->ID = QStringLiteral("  ");
   mService->clearRequests();

@@ -45,8 +45,11 @@ TEST_F(TintoryClient, WhatARequestComesToByTheReplyItGets) {
     CloudLibraryStandIn::Fault fault;
     bool data, failedToConnect, unauthorized;
   };
-  CloudLibraryStandIn::Fault errorStatus = fault(Kind::Status);
-  errorStatus.text = R"({"data": []})";
+  CloudLibraryStandIn::Fault unavailable = fault(Kind::Status);
+  unavailable.status = 503;
+  unavailable.text = R"({"data": []})";
+  CloudLibraryStandIn::Fault forbidden = unavailable;
+  forbidden.status = 403;
   CloudLibraryStandIn::Fault oversize = fault(Kind::Oversize);
   oversize.size = 5000;
   const Case cases[] = {
@@ -54,7 +57,8 @@ TEST_F(TintoryClient, WhatARequestComesToByTheReplyItGets) {
       {"an HTML page", fault(Kind::NotJson), false, true, false},
       {"an empty body", okReply(""), false, true, false},
       {"a top-level array", fault(Kind::TopLevelArray), false, false, false},
-      {"an error status with data", errorStatus, true, false, false},
+      {"an error status with data", unavailable, false, true, false},
+      {"a refusal of the account by its status", forbidden, false, false, true},
       {"a reply over the size allowed", oversize, false, true, false},
       {"no answer in time", fault(Kind::Stall), false, true, false},
   };

@@ -107,10 +107,21 @@ struct NamedColour {
   std::array<cmsUInt16Number, 3> pcs;
 };
 
-// A named-colour profile (class "nmcl") of the entries, with a Lab PCS or, given xyzPcs, an XYZ one.
-inline bool writeNamedColourProfile(const QString& path, const QList<NamedColour>& entries, bool xyzPcs = false) {
+// The entry of a Lab colour: its words in the legacy encoding, which the named-colour tag keeps
+// in profiles of every version.
+inline NamedColour namedLab(const QString& name, double L, double a, double b) {
+  const cmsCIELab lab{L, a, b};
+  NamedColour entry{name, {}};
+  cmsFloat2LabEncodedV2(entry.pcs.data(), &lab);
+  return entry;
+}
+
+// A named-colour profile (class "nmcl") of the entries, with a Lab PCS or, given xyzPcs, an XYZ
+// one, of the ICC version given.
+inline bool writeNamedColourProfile(const QString& path, const QList<NamedColour>& entries, bool xyzPcs = false,
+                                    double version = 4.3) {
   cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
-  cmsSetProfileVersion(profile, 4.3);
+  cmsSetProfileVersion(profile, version);
   cmsSetDeviceClass(profile, cmsSigNamedColorClass);
   cmsSetColorSpace(profile, cmsSigCmykData);
   cmsSetPCS(profile, xyzPcs ? cmsSigXYZData : cmsSigLabData);

@@ -274,7 +274,15 @@ bool QVDCache::SaveJobRecordManifest(const QString& email, const QString& worksp
 QString QVDCache::ManagedLibraryFolder(const QString& libraryID) const {
   const QString name = SafePathComponent(libraryID);
   if (mManagedLibrariesFolder.isEmpty() || name.isEmpty()) return {};
-  return madeFolder(child(mManagedLibrariesFolder, name));
+  return child(mManagedLibrariesFolder, name);
+}
+
+QString QVDCache::ManagedLibraryVersionsFolder(const QString& libraryID) const {
+  return child(ManagedLibraryFolder(libraryID), QStringLiteral("Versions"));
+}
+
+bool QVDCache::MakeManagedLibraryFolder(const QString& libraryID) const {
+  return !madeFolder(ManagedLibraryVersionsFolder(libraryID)).isEmpty();
 }
 
 QString QVDCache::ManagedLibraryFile(const QString& libraryID, const QString& checksum, const QString& fileName) const {
@@ -287,8 +295,7 @@ QString QVDCache::ManagedLibraryFile(const QString& libraryID, const QString& ch
 QString QVDCache::ManagedLibraryGeneratedFile(const QString& libraryID, const QString& revision) const {
   const QString safeRevision = SafePathComponent(revision);
   if (safeRevision.isEmpty()) return {};
-  const QString versions = madeFolder(child(ManagedLibraryFolder(libraryID), QStringLiteral("Versions")));
-  return child(versions, SafePathComponent(libraryID) + QLatin1Char('-') + safeRevision + QStringLiteral(".vexo"));
+  return child(ManagedLibraryVersionsFolder(libraryID), SafePathComponent(libraryID) + QLatin1Char('-') + safeRevision + QStringLiteral(".vexo"));
 }
 
 QString QVDCache::ManagedLibraryGeneratedMarkerFile(const QString& libraryID, const QString& revision) const {
@@ -299,7 +306,7 @@ QString QVDCache::ManagedLibraryGeneratedMarkerFile(const QString& libraryID, co
 
 bool QVDCache::MarkManagedLibraryGenerated(const QString& libraryID, const QString& revision, qint64 colourCount) {
   const QString marker = ManagedLibraryGeneratedMarkerFile(libraryID, revision);
-  if (marker.isEmpty()) return false;
+  if (marker.isEmpty() || !MakeManagedLibraryFolder(libraryID)) return false;
   JsonWriter::Object text;
   text.add(kRevisionMember, revision).add(QStringLiteral("color_count"), colourCount);
   const QByteArray json = text.toJson();
@@ -346,7 +353,7 @@ QJsonValue QVDCache::LoadManagedLibraryReferences(const QString& libraryID, cons
 
 bool QVDCache::SaveManagedLibraryReferences(const QString& libraryID, const QString& revision,
                                             const QJsonValue& references) {
-  if (!isRecord(references)) return false;
+  if (!isRecord(references) || !MakeManagedLibraryFolder(libraryID)) return false;
   JsonWriter::Object text;
   text.add(kUpdatedAtMember, revision).add(QStringLiteral("response"), references);
   return writeText(text.toJson(), Key(Kind::LibraryReferences), child(ManagedLibraryFolder(libraryID), kReferencesFile));

@@ -57,10 +57,15 @@ public:
 
   // --- Catalogue libraries (shared by every user of the computer) ----------------------------
 
+  // The paths below make nothing on disk: asking where a file belongs (as the sync's estimate
+  // does for every listed library) must leave no folder behind. A writer makes the library's
+  // folders first with MakeManagedLibraryFolder.
   // Where the artifact belongs (it need not exist); empty when an id cannot be formed.
   QString ManagedLibraryFile(const QString& libraryID, const QString& checksum, const QString& fileName) const;
   // "Versions/<library>-<revision>.vexo" of the library (it need not exist); empty when it cannot be formed.
   QString ManagedLibraryGeneratedFile(const QString& libraryID, const QString& revision) const;
+  // Makes the library's folder and its "Versions" folder when missing; false when they cannot be made.
+  bool MakeManagedLibraryFolder(const QString& libraryID) const;
   // True while the generated file of the revision exists and its marker (or, without one, the
   // last marker written) names that revision.
   bool ManagedLibraryGeneratedIsCurrent(const QString& libraryID, const QString& revision) const;
@@ -100,6 +105,7 @@ private:
   QString JobRecordFile(const QString& email, const QString& workspaceID, const QString& sourceID) const;
   QString JobRecordManifestFile(const QString& email, const QString& workspaceID) const;
   QString ManagedLibraryFolder(const QString& libraryID) const;
+  QString ManagedLibraryVersionsFolder(const QString& libraryID) const;
   QString ManagedLibraryGeneratedMarkerFile(const QString& libraryID, const QString& revision) const;
 
   QString mFolder;

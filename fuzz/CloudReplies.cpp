@@ -1,0 +1,16 @@
+// The cloud colour-library service's answers: library lists, collections and colours.
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "fuzz/FuzzTarget.h"
+#include "services/Tintory.h"
+
+ORVEL_FUZZ_TARGET(CloudReplies) {
+  const QJsonDocument document = QJsonDocument::fromJson(FuzzInput::bytes(data, size));
+  const QJsonObject answer = document.object();
+  const QJsonObject* given = document.isObject() ? &answer : nullptr;
+  for (const auto& library : Tintory::Library::LibraryListFromJSON(given)) library->Copy();
+  Tintory::Collection::CollectionsFromJSON(given);
+  Tintory::VexoColor::ColorsFromJSON(given);
+  if (given) Tintory::Library library(given);
+}
