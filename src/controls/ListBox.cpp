@@ -22,11 +22,7 @@ public:
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     ReadableItemDelegate::paint(painter, option, index);
-    if (!mList->hasHorizontalGridLines()) return;
-    painter->save();
-    painter->setPen(T7NGUI::themeColor(T7NGUI::smartGray()));
-    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-    painter->restore();
+    if (mList->hasHorizontalGridLines()) drawGridLine(painter, option);
   }
 
 protected:

@@ -1,7 +1,9 @@
 #include "controls/ReadableItemDelegate.h"
 
 #include <QFontInfo>
+#include <QPainter>
 
+#include "colour/T7NGUI.h"
 #include "controls/TextContrast.h"
 
 void ReadableItemDelegate::makeReadable(QStyleOptionViewItem& option) {
@@ -21,4 +23,11 @@ void ReadableItemDelegate::makeReadable(QStyleOptionViewItem& option) {
 void ReadableItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
   QStyledItemDelegate::initStyleOption(option, index);
   makeReadable(*option);
+}
+
+void ReadableItemDelegate::drawGridLine(QPainter* painter, const QStyleOptionViewItem& option) {
+  painter->save();
+  painter->setPen(T7NGUI::themeColor(T7NGUI::smartGray()));
+  painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+  painter->restore();
 }

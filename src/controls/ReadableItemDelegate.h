@@ -10,6 +10,8 @@ public:
   using QStyledItemDelegate::QStyledItemDelegate;
 
   static void makeReadable(QStyleOptionViewItem& option);
+  // The theme's grey line along the bottom of a row, for lists drawn with horizontal grid lines.
+  static void drawGridLine(QPainter* painter, const QStyleOptionViewItem& option);
 
 protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;

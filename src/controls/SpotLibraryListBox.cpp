@@ -24,10 +24,15 @@ namespace {
 // keeps the selection colour with its text moved only as far as it must be to read on it.
 class LibraryRowDelegate : public ReadableItemDelegate {
 public:
-  using ReadableItemDelegate::ReadableItemDelegate;
+  explicit LibraryRowDelegate(SpotLibraryListBox* list) : ReadableItemDelegate(list), mList(list) {}
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     return {QStyledItemDelegate::sizeHint(option, index).width(), SpotLibraryListBox::RowHeight};
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    ReadableItemDelegate::paint(painter, option, index);
+    if (mList->hasHorizontalGridLines()) drawGridLine(painter, option);
   }
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -61,6 +66,9 @@ protected:
     }
     makeReadable(*option);
   }
+
+private:
+  SpotLibraryListBox* mList;
 };
 
 }  // namespace
@@ -195,6 +203,21 @@ bool SpotLibraryListBox::announceSelection() {
 void SpotLibraryListBox::mouseDoubleClickEvent(QMouseEvent* event) {
   QListWidget::mouseDoubleClickEvent(event);
   DoublePressed();
+}
+
+void SpotLibraryListBox::setHorizontalGridLines(bool lines) {
+  mGridLines = lines;
+  viewport()->update();
+}
+
+// A list that requires a selection refuses only the user's clearing of its row (a Control-press
+// on it); choosing another row, and every change made in code, go through.
+QItemSelectionModel::SelectionFlags SpotLibraryListBox::selectionCommand(const QModelIndex& index,
+                                                                         const QEvent* event) const {
+  const QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
+  const bool clears = command.testAnyFlags(QItemSelectionModel::Deselect | QItemSelectionModel::Toggle);
+  if (SelectionRequired && clears && selectionModel()->isSelected(index)) return QItemSelectionModel::NoUpdate;
+  return command;
 }
 
 void SpotLibraryListBox::keyPressEvent(QKeyEvent* event) {

@@ -81,8 +81,13 @@ public:
   std::shared_ptr<SpotColorLibrary> CurrentLibrary;
   // When set, a double press on the selected row starts renaming its library in place.
   bool UserCanEdit = false;
-  // The embedding window's label for the list; the list does not read it.
+  // The embedding window's label for the list and its search text; the list reads neither.
   QString identifier;
+  QString searchString;
+  // When set, the user cannot clear the selected row; picking another one still changes it.
+  bool SelectionRequired = false;
+  bool hasHorizontalGridLines() const { return mGridLines; }
+  void setHorizontalGridLines(bool lines);
 
 signals:
   void LibrarySelectionChanged();
@@ -95,6 +100,8 @@ protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   // Moves through the rows; no key goes on to the window around the list.
   void keyPressEvent(QKeyEvent* event) override;
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event = nullptr) const override;
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
@@ -114,6 +121,7 @@ private:
   // refills find it again.
   static void FileRenamed(const QString& oldFile, const QString& newFile);
 
+  bool mGridLines = false;
   bool mReloadingCatalog = false;
   bool mRegistered = false;
   QPersistentModelIndex mEditedCell;  // lost when its row goes while it is edited

@@ -1,7 +1,9 @@
 #include "instruments/VexoGA4Analytics.h"
 
 #include <QHash>
+#include <cmath>
 
+#include "colour/CMLab.h"
 #include "colour/T7NCMDeltaE.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/T7NCMTypes.h"
@@ -75,6 +77,11 @@ QString resultWord(T7NCM::DEResults result) {
   return QStringLiteral("not_applicable");
 }
 
+// A number as text without the locale: "100", "12.5", and "NaN" for a value that is none.
+QString plainNumber(double value) {
+  return std::isnan(value) ? QStringLiteral("NaN") : QString::number(value, 'g', 15);
+}
+
 }  // namespace
 
 namespace VexoGA4Analytics {
@@ -92,24 +99,26 @@ void AddDeviceInfo(GA4::Parameters& parameters, const QString& feature) {
 void MeasurementToProperties(const std::shared_ptr<ColorBarPatchDefinition>& patch, const QString& workflow,
                              GA4::Parameters& parameters) {
   if (!patch) return;
-  const std::shared_ptr<cmSpectral> sample = patch->SampleValue();
-  const auto tolerances = patch->getTolerances();
-  add(parameters, "device_model", sample ? sample->DeviceName : QString());
-  add(parameters, "aperture",
-      T7NCM::ApertureToString(sample ? sample->aperture : T7NCM::apertures::NotRecorded));
-  add(parameters, "illuminant", tolerances ? tolerances->defaultIll : QString());
-  add(parameters, "observer", tolerances ? tolerances->DefaultObs : QString());
-  add(parameters, "m_cond", T7NCM::MeasurementModeToString(patch->getMCondition()));
+  const std::shared_ptr<T7NCM::ToleranceSet> tolerances = patch->getTolerances();
+  if (!tolerances) return;
+  const std::shared_ptr<CMLab> sample = patch->getSampleLab();
+  if (!sample || !patch->ReferenceLab()) return;
+  add(parameters, "device_model", sample->DeviceName);
+  add(parameters, "aperture", T7NCM::ApertureToString(sample->aperture));
+  add(parameters, "illuminant", tolerances->defaultIll);
+  add(parameters, "observer", tolerances->DefaultObs);
+  add(parameters, "m_cond", T7NCM::MeasurementModeToString(tolerances->defaultMCondition));
   add(parameters, "patch_type", ColorBarPatchDefinition::PatchTypeToString(patch->PatchType).trimmed().toLower());
-  add(parameters, "tint", patch->TintValue);
-  if (patch->isTint())
+  add(parameters, "tint", plainNumber(patch->TintValue));
+  if (patch->TintValue != 100 && patch->PatchType != ColorBarPatchDefinition::PatchTypes::Substrate)
     add(parameters, "tint_type",
-        tolerances && tolerances->useMurrayDavies ? QStringLiteral("murray-davies") : QStringLiteral("tone value"));
-  add(parameters, "density_status", patch->getDensityStatus());
-  add(parameters, "delta_e_formula", T7NCM::DeltaETypeToString(patch->getDEMethod()));
-  const double tolerance = patch->getTolerance();
+        tolerances->useMurrayDavies ? QStringLiteral("murray-davies") : QStringLiteral("tone value"));
+  add(parameters, "density_status", tolerances->DefaultDensitystatus);
+  add(parameters, "delta_e_formula", T7NCM::DeltaETypeToString(tolerances->DeltaEType));
+  // Written so that a tolerance that is not a number gives "na" too.
+  const double tolerance = tolerances->Tolerance(patch->PatchType, patch->isTint());
   add(parameters, "tolerance_value",
-      tolerance > T7NCM::kUncomputable ? QVariant(tolerance) : QVariant(QStringLiteral("na")));
+      tolerance > 0 ? plainNumber(T7NCM::roundTo(tolerance, 10)) : QStringLiteral("na"));
   add(parameters, "qc_result", resultWord(patch->Result));
   if (!workflow.isEmpty()) add(parameters, "measurement_workflow", ControlledFeatureID(workflow));
   add(parameters, "engagement_time_msec", qint64(100));

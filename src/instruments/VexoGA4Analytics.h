@@ -23,12 +23,14 @@ namespace VexoGA4Analytics {
 // so far.
 void AddDeviceInfo(GA4::Parameters& parameters, const QString& feature);
 
-// Appends the pairs that describe a measured patch: the instrument and aperture of its sample,
-// the illuminant, observer, measurement condition and density status of its tolerance set, its
-// type and tint (with how a tint's tone value is computed), its difference formula, tolerance
-// ("na" for none) and result ("not_applicable" for none), the workflow's identifier unless the
-// workflow is empty (ControlledFeatureID; blanks give "other"), and a fixed engagement time. No patch:
-// nothing is appended.
+// Appends the pairs that describe a measured patch, every value as text but the engagement
+// time: the instrument and aperture of its sample Lab, the illuminant, observer, measurement
+// condition and density status of its tolerance set, its type and tint (with, for a tint other
+// than of the substrate, how its tone value is computed), its difference formula, tolerance to a
+// tenth ("na" for none: zero, as every tint has) and result ("not_applicable" for none), the
+// workflow's identifier unless the workflow is empty (ControlledFeatureID; blanks give
+// "other"), and a fixed engagement time. No patch, tolerance set, reference or sample: nothing is
+// appended.
 void MeasurementToProperties(const std::shared_ptr<ColorBarPatchDefinition>& patch, const QString& workflow,
                              GA4::Parameters& parameters);
 

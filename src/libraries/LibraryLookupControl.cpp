@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QPainter>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -27,6 +28,7 @@
 #include "libraries/store/SpotColorLibrary.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "platform/GA4.h"
+#include "services/T7NServerSocket.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 #include "texts/Translations.h"
@@ -35,17 +37,14 @@ namespace {
 
 const QString kSourceKey = QStringLiteral("librarylookup");
 
-// The address as the analytics may see it: a login written into it ("user:pass@host") stays
-// on this computer.
-QString addressWithoutLogin(const QString& address) {
-  const QString trimmed = address.trimmed();
-  const int schemeEnd = trimmed.indexOf(QStringLiteral("://"));
-  const int hostStart = schemeEnd < 0 ? 0 : schemeEnd + 3;
-  int hostEnd = trimmed.indexOf(QLatin1Char('/'), hostStart);
-  if (hostEnd < 0) hostEnd = int(trimmed.size());
-  const int at = trimmed.lastIndexOf(QLatin1Char('@'), hostEnd - 1);
-  if (at < hostStart) return trimmed;
-  return trimmed.left(hostStart) + trimmed.mid(at + 1);
+// The server as the analytics may see it: the scheme, host and port the client reaches it at
+// ("http://press-server:8080"), never a login, path or query written into the address; empty for
+// an address the client could not reach.
+QString serverWithoutDetails(const QString& address) {
+  const QUrl reached = T7NServerSocket::RequestURL(address);
+  if (reached.isEmpty()) return {};
+  return reached.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+      .toString();
 }
 
 // No reflectance measured or printed comes near this bound; NaN fails it too.
@@ -144,12 +143,12 @@ std::shared_ptr<CMColor> LibraryLookupControl::nearestShownColour() const {
   return shown->RowCount() > 0 ? shown->getSelectedColor(0) : nullptr;
 }
 
-// The analytics learn where the nearest colour came from, never the login of a server. Judging
+// The analytics learn where the nearest colour came from, never more of a server's address. Judging
 // the reading for them takes as long as listing it, so the list is drawn first; what they are
 // told is taken now.
 void LibraryLookupControl::reportMeasurementSoon(const std::shared_ptr<CMColor>& nearest) {
   const QString source = PagePanel1->currentIndex() == kLocalPage ? QStringLiteral("local")
-                                                                  : addressWithoutLogin(SelectedServerAddress->getText());
+                                                                  : serverWithoutDetails(SelectedServerAddress->getText());
   QTimer::singleShot(0, this, [nearest, sample = measurementSpectral, source] {
     try {
       const std::shared_ptr<ColorBarPatchDefinition> patch = ColorBarPatchDefinition::CreateGenericReference(nearest, 100);

@@ -329,11 +329,14 @@ private:
   void spotTintList_Opening(CheckBoxListMultiple* list);
   // The tints ticked in the list, from the top.
   static QList<double> tickedTints(const CheckBoxListMultiple* list);
+  // Whether the colours still have to be tested for the bar's light: a server's reference is
+  // not, its listed colour was tested before the reference was asked for.
+  enum class LightTest { Test, AlreadyTested };
   // The spot patches of the colours at the ticked tints, colour by colour, for the bar; none,
   // after telling the user why, when one colour is refused: all or nothing.
   std::optional<QList<Patch>> spotPatches(const std::shared_ptr<PatchSet>& bar,
                                           const QList<std::shared_ptr<CMColor>>& colours,
-                                          const CheckBoxListMultiple* tints);
+                                          const CheckBoxListMultiple* tints, LightTest lightTest = LightTest::Test);
   // Hands the spot patches of the colours to the host in one event, or nothing.
   void addSpotColors(const QList<std::shared_ptr<CMColor>>& colours, const CheckBoxListMultiple* tints);
   void handOver(const QList<Patch>& patches);

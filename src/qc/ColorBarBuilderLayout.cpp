@@ -372,7 +372,6 @@ void ColorBarBuilder::createServerAddressControls() {
       place(new ListBox(parentOn(kServerPage)), QStringLiteral("serverLibraryList"), {257, 264, 307, 326}, kLTB);
   libraries->setFont(Fonts::font(QStringLiteral("Arial "), 12));
   libraries->setDefaultRowHeight(45);
-  libraries->setHorizontalGridLines(true);
   libraries->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   connect(libraries, &QListWidget::itemSelectionChanged, this, &ColorBarBuilder::serverLibraryList_SelectionChanged);
 }
@@ -388,6 +387,8 @@ void ColorBarBuilder::_CreateControls2() {
   libraries->setFont(Fonts::font(QStringLiteral("Arial"), 12));
   libraries->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   libraries->UserCanEdit = false;
+  libraries->SelectionRequired = true;
+  libraries->setHorizontalGridLines(true);
   connect(libraries, &SpotLibraryListBox::ShowColors, this, &ColorBarBuilder::libraryList_ShowColors);
   label(QStringLiteral("SelectionTypeLabel"), kOnBuilder, {257, 0, 662, 28}, kLT, QStringLiteral("Arial Bold"), 18,
         Translations::kNoSelection());

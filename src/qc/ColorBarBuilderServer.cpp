@@ -303,7 +303,8 @@ void ColorBarBuilder::addServerReference(const std::shared_ptr<CMColor>& referen
     messageNoReference();
     return;
   }
-  if (const auto patches = spotPatches(bar, {reference}, ServerSelectedSpotTints())) handOver(*patches);
+  if (const auto patches = spotPatches(bar, {reference}, ServerSelectedSpotTints(), LightTest::AlreadyTested))
+    handOver(*patches);
 }
 
 // --- The client's failures -----------------------------------------------------------------------

@@ -46,7 +46,7 @@ QList<double> ColorBarBuilder::tickedTints(const CheckBoxListMultiple* list) {
 
 std::optional<QList<ColorBarBuilder::Patch>> ColorBarBuilder::spotPatches(
     const std::shared_ptr<PatchSet>& bar, const QList<std::shared_ptr<CMColor>>& colours,
-    const CheckBoxListMultiple* tints) {
+    const CheckBoxListMultiple* tints, LightTest lightTest) {
   if (colours.size() > kMaxColoursPerPress) {
     T7NApp::T7NMessageBox(Translations::kSpotColorPatchLimit(), Translations::kSpotColorPatchLimitExplanation());
     return std::nullopt;
@@ -54,7 +54,7 @@ std::optional<QList<ColorBarBuilder::Patch>> ColorBarBuilder::spotPatches(
   const QList<double> ticked = tickedTints(tints);
   QList<Patch> patches;
   for (const auto& colour : colours) {
-    if (!bar->isCompatible(colour)) {
+    if (lightTest == LightTest::Test && !bar->isCompatible(colour)) {
       messageIncompatible(colour);
       return std::nullopt;
     }

@@ -1,6 +1,9 @@
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
+#include <cstring>
 
 #include "services/GA4ClientState.h"
 #include "services/GA4Settings.h"
@@ -36,6 +39,37 @@ QUrl collectURL() {
                            "&api_secret=" + QUrl::toPercentEncoding(s.secret));
 }
 
+// The body of one post, readable once. Qt's HTTP layer sends a request again
+// when the connection closes before an answer; a body that cannot be read a
+// second time makes it give up instead, so that a collector that hangs up after
+// reading a batch never counts it twice.
+class OneTimeBody : public QIODevice {
+public:
+  OneTimeBody(const QByteArray &bytes, QObject *parent)
+      : QIODevice(parent), mBytes(bytes) {
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  }
+  bool isSequential() const override { return true; }
+  qint64 bytesAvailable() const override {
+    return mBytes.size() - mPosition + QIODevice::bytesAvailable();
+  }
+
+protected:
+  qint64 readData(char *data, qint64 maxSize) override {
+    const qint64 count = qMin(maxSize, mBytes.size() - mPosition);
+    if (count <= 0)
+      return mPosition < mBytes.size() ? 0 : -1;
+    memcpy(data, mBytes.constData() + mPosition, size_t(count));
+    mPosition += count;
+    return count;
+  }
+  qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+  QByteArray mBytes;
+  qint64 mPosition = 0;
+};
+
 } // namespace
 
 Sender::~Sender() {
@@ -59,11 +93,14 @@ void Send(const QString &body) {
   Sender *sender = owned.get();
   sender->data = body;
   s.senders.push_back(std::move(owned));
+  const QByteArray bytes = body.toUtf8();
   QNetworkRequest request(url);
   request.setHeader(QNetworkRequest::ContentTypeHeader,
                     QByteArrayLiteral("application/json"));
-  request.setTransferTimeout(s.hooks.sendTimeoutMs);
-  sender->reply = network().post(request, body.toUtf8());
+  request.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
+  // Buffered, the body could be sent again; it is read from the device once.
+  request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+  sender->reply = network().post(request, new OneTimeBody(bytes, sender));
   // A request that never started gets no answer to end it; it is finished as it
   // stands.
   if (!sender->reply) {
@@ -74,6 +111,16 @@ void Send(const QString &body) {
   // retried.
   QObject::connect(sender->reply.data(), &QNetworkReply::finished, sender,
                    [sender] { sender->done = true; });
+  // The time-out bounds the whole exchange: Qt's own transfer time-out starts
+  // afresh with every byte, so a collector trickling an answer would hold the
+  // request open for as long as it liked.
+  auto *deadline = new QTimer(sender);
+  deadline->setSingleShot(true);
+  QObject::connect(deadline, &QTimer::timeout, sender, [sender] {
+    if (sender->reply)
+      sender->reply->abort();
+  });
+  deadline->start(s.hooks.sendTimeoutMs);
 }
 
 void purgeSenders() {

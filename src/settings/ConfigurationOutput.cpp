@@ -157,9 +157,11 @@ void Configuration::customLogoButton_Opening(bool dark) {
                      QStringLiteral(")"));
 }
 
-// A press follows the file: it removes a logo file that exists, and otherwise installs one.
+// A press follows the loaded picture, as the caption does: it removes the logo in use, and
+// otherwise installs one. A logo file that could not be loaded is not the user's to lose unasked:
+// it is kept aside when a new one takes its place.
 void Configuration::customLogoButton_Pressed(bool dark) {
-  if (QFileInfo::exists(logoFile(dark))) {
+  if (!banner(dark).isNull()) {
     setBanner(dark, QImage());
     QFile::remove(logoFile(dark));
   } else if (!chooseLogo(dark)) {
@@ -174,6 +176,7 @@ void Configuration::customLogoButton_Pressed(bool dark) {
 bool Configuration::chooseLogo(bool dark) {
   const QString chosen = FileChoosers::openFile(FileTypes::Png());
   if (chosen.isEmpty()) return false;
+  if (QFileInfo::exists(logoFile(dark))) SafeFile::keepAside(logoFile(dark));
   QString error;
   const bool copied = copyWhole(chosen, logoFile(dark), error);
   const QImage picture = copied ? QImage(logoFile(dark)) : QImage();

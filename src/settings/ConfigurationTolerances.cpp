@@ -46,8 +46,16 @@ void Configuration::ToleranceField_TextChanged(const ToleranceField& entry) {
 }
 
 // Writes the factory texts, each in the locale's own form so that a comma locale reads them too;
-// each field's change handler stores its value.
+// each field's change handler stores its value. A field that already shows the factory text (a
+// stored 2.96 shows "3.0") raises no change of its own, so its handler is run here: every value
+// is reset and saved whatever the fields showed.
 void Configuration::DefaultButton_Pressed() {
-  for (const ToleranceField& entry : kToleranceFields)
-    (this->*entry.field)->setText(QLocale().toString(QByteArray(entry.defaultText).toDouble(), 'f', 1));
+  for (const ToleranceField& entry : kToleranceFields) {
+    QLineEdit* field = this->*entry.field;
+    const QString text = QLocale().toString(QByteArray(entry.defaultText).toDouble(), 'f', 1);
+    if (field->text() == text)
+      ToleranceField_TextChanged(entry);
+    else
+      field->setText(text);
+  }
 }

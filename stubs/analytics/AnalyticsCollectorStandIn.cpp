@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 
 AnalyticsCollectorStandIn::AnalyticsCollectorStandIn() {
   QObject::connect(&mServer, &QTcpServer::newConnection, [this] {
@@ -113,5 +114,14 @@ void AnalyticsCollectorStandIn::answer(QTcpSocket *socket) {
   case Answer::HangUp:
     socket->abort();
     return;
+  case Answer::Trickle: {
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"
+                  "Content-Length: 100000\r\n\r\n");
+    auto *drip = new QTimer(socket);
+    QObject::connect(drip, &QTimer::timeout, socket,
+                     [socket] { socket->write("."); });
+    drip->start(50);
+    return;
+  }
   }
 }

@@ -13,10 +13,11 @@
 // HTTP. It records every request it reads whole and answers it as told: 204
 // with no body (the collector's acknowledgement), 400 or 500 with a short body,
 // no answer at all (a stall, the connection kept open until the stand-in goes),
-// or a hang-up without an answer.
+// a hang-up without an answer, or a 200 whose long body comes one byte every
+// 50 ms (a trickle).
 class AnalyticsCollectorStandIn {
 public:
-  enum class Answer { Acknowledge, BadRequest, ServerError, Stall, HangUp };
+  enum class Answer { Acknowledge, BadRequest, ServerError, Stall, HangUp, Trickle };
 
   struct Request {
     QByteArray method;

@@ -172,7 +172,7 @@ TEST_F(ColorBarTest, MeasurementGoesToTheSelectedPatchAndIsReported) {
   EXPECT_EQ(values["patch_type"].toString(), "spot");
   EXPECT_EQ(values["illuminant"].toString(), "D50");
   EXPECT_EQ(values["delta_e_formula"].toString(), "CIE2000");
-  EXPECT_DOUBLE_EQ(values["tolerance_value"].toDouble(), 3.0);
+  EXPECT_EQ(values["tolerance_value"], QVariant(QStringLiteral("3")));
   EXPECT_NE(values["qc_result"].toString(), "not_applicable");
   EXPECT_EQ(values["measurement_workflow"].toString(), "color_bar");
   EXPECT_EQ(values["engagement_time_msec"].toLongLong(), 100);
@@ -184,20 +184,64 @@ TEST_F(ColorBarTest, MeasurementGoesToTheSelectedPatchAndIsReported) {
   EXPECT_EQ(sent.size(), 2);
 }
 
-TEST_F(ColorBarTest, ATintReportsItsToneValueMethodAndNoTolerance) {
-  GA4::Parameters pairs;
-  auto tint = processPatch(0, 50);
-  ASSERT_TRUE(tint);
-  current()->useMurrayDavies = true;
-  VexoGA4Analytics::MeasurementToProperties(tint, {}, pairs);
-  QVariantMap values;
-  for (const auto& [key, value] : pairs) values[key] = value;
-  EXPECT_EQ(values["tint_type"].toString(), "murray-davies");
-  EXPECT_EQ(values["tolerance_value"].toString(), "na");
-  EXPECT_EQ(values["qc_result"].toString(), "not_applicable");
-  EXPECT_FALSE(values.contains("measurement_workflow"));
-  VexoGA4Analytics::MeasurementToProperties(nullptr, QStringLiteral("color bar"), pairs);
-  EXPECT_EQ(pairs.size(), values.size());
+// What a measured patch tells the collector, every value but the engagement time as text: the
+// instrument of its sample Lab, its tint, how a tint other than of the substrate is computed, and
+// its tolerance to a tenth, "na" where it has none.
+TEST_F(ColorBarTest, AMeasuredPatchIsDescribedInTextAndAnUnmeasuredOneNotAtAll) {
+  struct Case {
+    const char* what;
+    Types type;
+    double tint;
+    double spotTolerance;
+    bool murrayDavies;
+    const char* tintText;
+    const char* tintType;  // nullptr: not sent
+    const char* tolerance;
+  };
+  const Case cases[] = {
+      {"a solid spot", Types::Spot, 100, 2.54, false, "100", nullptr, "2.5"},
+      {"a spot of no tolerance", Types::Spot, 100, 0, false, "100", nullptr, "na"},
+      {"a tone-value tint", Types::Primary, 50, 3, false, "50", "tone value", "na"},
+      {"a Murray-Davies tint", Types::Primary, 12.5, 3, true, "12.5", "murray-davies", "na"},
+      {"a substrate tint", Types::Substrate, 50, 3, true, "50", nullptr, "na"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    current()->ToleranceSpot = c.spotTolerance;
+    current()->useMurrayDavies = c.murrayDavies;
+    const auto patch = gradedPatch(c.type, Results::Pass, 1, c.tint);
+    patch->ProcessLab = lab(50, 10, 10);
+    auto sample = lab(51, 10, 10);
+    sample->DeviceName = QStringLiteral("Lab reader");
+    sample->aperture = T7NCM::apertures::Small2mm;
+    patch->simpleSample = sample;
+    GA4::Parameters pairs;
+    VexoGA4Analytics::MeasurementToProperties(patch, {}, pairs);
+    QVariantMap values;
+    for (const auto& [key, value] : pairs) {
+      values[key] = value;
+      if (key != "engagement_time_msec") EXPECT_EQ(value.typeId(), QMetaType::QString) << key.toStdString();
+    }
+    EXPECT_EQ(values["device_model"].toString(), "Lab reader");
+    EXPECT_EQ(values["aperture"].toString(), "2 mm");
+    EXPECT_EQ(values["tint"].toString(), c.tintText);
+    EXPECT_EQ(values.contains("tint_type"), c.tintType != nullptr);
+    if (c.tintType) EXPECT_EQ(values["tint_type"].toString(), c.tintType);
+    EXPECT_EQ(values["tolerance_value"].toString(), c.tolerance);
+    EXPECT_EQ(values["qc_result"].toString(), "pass");
+    EXPECT_FALSE(values.contains("measurement_workflow"));
+  }
+
+  // Not measured, or without a reference: nothing at all, not even the engagement time.
+  const auto unmeasured = gradedPatch(Types::Spot, Results::None);
+  unmeasured->ProcessLab = lab(50, 10, 10);
+  const auto unreferenced = gradedPatch(Types::Spot, Results::None);
+  unreferenced->simpleSample = lab(50, 10, 10);
+  for (const Patch& patch : {unmeasured, unreferenced, Patch()}) {
+    GA4::Parameters pairs;
+    VexoGA4Analytics::MeasurementToProperties(patch, QStringLiteral("color bar"), pairs);
+    EXPECT_TRUE(pairs.isEmpty());
+  }
 }
 
 TEST_F(ColorBarTest, EditsKeepRowsAndSetInStep) {

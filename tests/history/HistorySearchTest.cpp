@@ -197,8 +197,15 @@ TEST_F(HistorySearchTest, TheSearchPageBecomesThePortalsCriteria) {
        {{"from", "2024-03-30T23:00:00Z"}, {"to", "2024-03-30T23:00:00Z"}}},
       {"after", [&](HistoryControl& h) { h.afterDate()->setDate(day); option(3)(h); }, {{"from", "2024-03-30T23:00:00Z"}}},
       {"before", [&](HistoryControl& h) { h.BeforeDate()->setDate(day); option(4)(h); }, {{"to", "2024-03-30T23:00:00Z"}}},
-      {"this year", option(6),
-       {{"from", HistoryControl::PortalHistoryDate(QDateTime(QDate(QDate::currentDate().year(), 1, 1), QTime(0, 0)))}}},
+      {"this year, from the first of January in Berlin", option(6),
+       {{"from", QString("%1-12-31T23:00:00Z").arg(QDate::currentDate().year() - 1)}}},
+      {"the last 30 days, as the page opens",
+       [](HistoryControl& h) {
+         h.PagePanel2()->setCurrentIndex(1);  // the search page
+         h.show();
+         ASSERT_TRUE(QTest::qWaitForWindowExposed(&h));
+       },
+       {{"from", QDateTime(QDate::currentDate().addDays(-30), QTime(0, 0)).toUTC().toString("yyyy-MM-ddTHH:mm:ssZ")}}},
   };
   // With no creator chosen the search is of the signed-in user's own jobs.
   const QString me = QVDPortal::AuthenticatedUserID().trimmed().toLower();

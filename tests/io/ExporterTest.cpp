@@ -1,11 +1,16 @@
 // The results tables and their text forms: columns, number forms, quoting and the failures
 // the export commands and the hot folder rely on.
 #include <QLocale>
+#include <QtMath>
 #include <QStringList>
 #include <cmath>
 #include <limits>
 
 #include "ReportJobFixture.h"
+#include "colour/CMCMYK.h"
+#include "colour/CMLab.h"
+#include "colour/T7NCMColorimetry.h"
+#include "colour/cmSpectral.h"
 #include "io/Exporter.h"
 #include "platform/Errors.h"
 
@@ -289,6 +294,77 @@ TEST_F(ExporterTest, ResultsRowsCarryTypedValuesAndTheShortFormIsTheirFirstColum
       EXPECT_EQ(simplified.at(i).at(k) ? simplified.at(i).at(k)->ToString() : "-none-",
                 rows.at(i).at(k) ? rows.at(i).at(k)->ToString() : "-none-") << i << "/" << k;
   }
+}
+
+// --- Cell builders -------------------------------------------------------------------------------
+
+// Each difference is the sample's minus the reference's, but the hue's, which is the reference's
+// minus the sample's; differences the patch has not computed stay empty.
+TEST_F(ExporterTest, TheDifferenceCellsAreSampleMinusReferenceAndTheHueTheOtherWay) {
+  const struct {
+    double lighter, richer, turned;  // the reference against the sample: L*, C*, hue in degrees
+  } cases[] = {{-2, -1.5, 20}, {3, 2, -20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lighter << " " << c.richer << " " << c.turned);
+    auto patch = spot(QStringLiteral("Aim"), 600);
+    const auto sample = patch->SampleValue()->ToLab({}, {});
+    const double hue = qDegreesToRadians(T7NCM::Hue(sample) + c.turned);
+    const double chroma = T7NCM::Chroma(sample) + c.richer;
+    patch->ProcessLab = std::make_shared<CMLab>(sample->L() + c.lighter, chroma * std::cos(hue), chroma * std::sin(hue),
+                                                sample->Illuminant(), sample->Observer());
+    patch->computedDE = 1.25;
+    patch->ComputedWCH = -1000;
+    patch->ComputedWL = 0.5;
+    Exporter::Row row(9);
+    Exporter::addLabCHDelta(*patch, row, 0);
+    ASSERT_TRUE(row.at(0));
+    EXPECT_EQ(row.at(0)->value.toString(), "CIE2000");
+    EXPECT_DOUBLE_EQ(row.at(1)->value.toDouble(), 1.25);
+    EXPECT_NEAR(row.at(2)->value.toDouble(), -c.lighter, 1e-9);
+    EXPECT_NEAR(row.at(3)->value.toDouble(), sample->a() - patch->ProcessLab->a(), 1e-9);
+    EXPECT_NEAR(row.at(4)->value.toDouble(), sample->b() - patch->ProcessLab->b(), 1e-9);
+    EXPECT_NEAR(row.at(5)->value.toDouble(), -c.richer, 1e-9);
+    EXPECT_NEAR(row.at(6)->value.toDouble(), c.turned, 1e-9);
+    EXPECT_FALSE(row.at(7));
+    EXPECT_DOUBLE_EQ(row.at(8)->value.toDouble(), 0.5);
+    for (qint64 column = 1; column < 9; ++column)
+      if (row.at(column)) EXPECT_EQ(row.at(column)->DataType, Kind::Difference) << column;
+
+    Exporter::Row simplified(3);
+    Exporter::addLabCHDeltaSimplified(*patch, simplified, 0);
+    EXPECT_DOUBLE_EQ(simplified.at(0)->value.toDouble(), 1.25);
+    EXPECT_FALSE(simplified.at(1));
+    EXPECT_DOUBLE_EQ(simplified.at(2)->value.toDouble(), 0.5);
+  }
+}
+
+// A builder fills only the positions the row has, from wherever it starts; the differences start
+// only inside the row, and a 36-band spectrum gives 400 to 700 nm.
+TEST_F(ExporterTest, TheCellBuildersFillOnlyThePositionsOfTheRow) {
+  const auto cmyk = std::make_shared<CMCMYK>(10, 20, 30, 40);
+  const auto filled = [](const Exporter::Row& row) {
+    QStringList texts;
+    for (qint64 column = 0; column < row.count(); ++column) texts << (row.at(column) ? row.at(column)->ToString() : "-");
+    return texts.join(u'|');
+  };
+  Exporter::Row atThree(5), beforeStart(5);
+  Exporter::addCMYK(cmyk, atThree, 3);
+  Exporter::addCMYK(cmyk, beforeStart, -2);
+  EXPECT_EQ(filled(atThree), "-|-|-|10.0|20.0");
+  EXPECT_EQ(filled(beforeStart), "30.0|40.0|-|-|-");
+
+  const auto patch = spot(QStringLiteral("Aim"), 600);
+  Exporter::Row past(9);
+  Exporter::addLabCHDelta(*patch, past, 9);
+  Exporter::addLabCHDelta(*patch, past, -1);
+  EXPECT_EQ(filled(past), "-|-|-|-|-|-|-|-|-");
+
+  QList<double> bands;
+  for (int band = 0; band < 36; ++band) bands << 0.01 * band;  // 380 nm ... 730 nm
+  Exporter::Row reflectances(31);
+  Exporter::addReflectance(std::make_shared<cmSpectral>(bands, QStringLiteral("M0")), reflectances, 0);
+  EXPECT_DOUBLE_EQ(reflectances.at(0)->value.toDouble(), 0.02);
+  EXPECT_DOUBLE_EQ(reflectances.at(30)->value.toDouble(), 0.32);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QtMath>
 #include <csignal>
 #include <poppler-qt6.h>
 #include <sys/resource.h>
@@ -12,6 +13,9 @@
 #include "colour/CMLab.h"
 #include "colour/T7NCMProfiles.h"
 #include "colour/T7NGUI.h"
+#include "colour/T7NCMGrading.h"
+#include "colour/T7NCMScreen.h"
+#include "io/Exporter.h"
 #include "io/G7Report.h"
 #include "io/OEMControl.h"
 #include "io/T7NApp.h"
@@ -21,6 +25,13 @@
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
+
+// Whether two colours agree within a step in every channel (the PDF's colours pass through
+// Poppler's rendering).
+bool near(const QColor& actual, const QColor& expected) {
+  return std::abs(actual.red() - expected.red()) <= 2 && std::abs(actual.green() - expected.green()) <= 2 &&
+         std::abs(actual.blue() - expected.blue()) <= 2;
+}
 
 struct Word {
   QString text;
@@ -100,6 +111,23 @@ protected:
     sample->NetProfilerStatus = netProfiler;
     patch->setSampleValue(sample);
     return patch;
+  }
+
+  // How often each colour is painted inside the box of a page rendered at `dpi`, white left out.
+  static QMap<QRgb, int> coloursIn(const Poppler::Document& document, int index, const QRectF& box, int dpi = 144) {
+    const QImage page = document.page(index)->renderToImage(dpi, dpi);
+    const double scale = dpi / 72.0;
+    const QRect inside(QPoint(qCeil(box.left() * scale), qCeil(box.top() * scale)),
+                       QPoint(qFloor(box.right() * scale), qFloor(box.bottom() * scale)));
+    QMap<QRgb, int> colours;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+      for (int x = inside.left(); x <= inside.right(); ++x) ++colours[page.pixel(x, y)];
+    colours.remove(qRgb(255, 255, 255));
+    return colours;
+  }
+  static QColor commonest(const QMap<QRgb, int>& colours) {
+    if (colours.isEmpty()) return {};
+    return QColor(std::max_element(colours.begin(), colours.end()).key());
   }
 
   QString mSystemFolder;
@@ -416,15 +444,62 @@ TEST_F(G7ReportTest, TheOverallResultIsWrittenInItsColour) {
   const auto document = load(G7Report(set).GetReportPDF());
   const auto word = boxOf(words(*document, 0), "FAIL", 155);
   ASSERT_TRUE(word);
-  const QImage page = document->page(0)->renderToImage(144, 144);
-  QMap<QRgb, int> colours;
-  const QRect inside(word->topLeft().toPoint() * 2, word->bottomRight().toPoint() * 2);
-  for (int y = inside.top(); y <= inside.bottom(); ++y)
-    for (int x = inside.left(); x <= inside.right(); ++x) ++colours[page.pixel(x, y)];
-  colours.remove(qRgb(255, 255, 255));
-  ASSERT_FALSE(colours.isEmpty());
-  const QRgb commonest = std::max_element(colours.begin(), colours.end()).key();
-  EXPECT_EQ(QColor(commonest), QColor(206, 0, 0));
+  EXPECT_EQ(commonest(coloursIn(*document, 0, *word)), QColor(206, 0, 0));
+}
+
+// A criteria row of a measured substrate: its ∆E to two decimals in the locale's form and its
+// result word in the result's colour.
+TEST_F(G7ReportTest, ACriteriaRowShowsTheJobsValueAndItsResultInTheResultsColour) {
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  const struct {
+    double lift;
+    T7NCM::DEResults result;
+    const char* word;
+  } cases[] = {{0.002, T7NCM::DEResults::Pass, "Pass"}, {0.25, T7NCM::DEResults::Fail, "Fail"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    auto set = std::make_shared<PatchSet>();
+    const auto paper = ColorBarPatchDefinition::CreateSubstrate(false, nullptr);
+    paper->setReferenceValue(spectrum(560));
+    paper->setSampleValue(spectrum(560, c.lift));
+    set->addPatch(paper, false);
+    set->addPatch(measuredSpot("Spot", 600, 0.002), false);
+    ASSERT_EQ(paper->Result, c.result);
+    ASSERT_GT(paper->computedDE, 0.1);
+    const auto document = load(G7Report(set).GetReportPDF());
+    const QList<Word> page = words(*document, 0);
+    const QString value = QLocale().toString(paper->computedDE, 'f', 2);
+    EXPECT_EQ(lineAt(page, 240), "Substrate CIE2000 ≤ 3,0 " + value + " " + c.word);
+    const auto word = boxOf(page, c.word, 240);
+    ASSERT_TRUE(word);
+    EXPECT_EQ(commonest(coloursIn(*document, 0, *word)), T7NCM::DEResultToColor(c.result, false));
+  }
+}
+
+// A data row lies on its reference's colour, its sample's columns on the sample's, and a cell
+// without a value (a spot has no process CMYK) shows a grey dash.
+TEST_F(G7ReportTest, ADataRowIsPaintedInItsReferenceAndSampleColoursWithGreyDashesForNoValue) {
+  auto set = std::make_shared<PatchSet>();
+  const auto patch = measuredSpot("Orange", 600, 0.1);
+  set->addPatch(patch, false);
+  const Exporter::Row row = Exporter::patchesToRowsSimplified(set->getAllPatches()).at(1);
+  ASSERT_FALSE(row.at(2));
+  const QString sampleL = row.at(11)->ToString();
+  ASSERT_NE(sampleL, row.at(6)->ToString());
+  const auto document = load(G7Report(set).GetReportPDF());
+  const QList<Word> page = words(*document, 1);
+  const auto find = [&](const QString& text) {
+    const auto found = std::find_if(page.begin(), page.end(), [&](const Word& word) { return word.text == text; });
+    return found == page.end() ? std::optional<QRectF>() : found->box;
+  };
+  const auto name = find("Orange"), sample = find(sampleL), dash = find("-");
+  ASSERT_TRUE(name && sample && dash);
+  const QColor reference = T7NCM::ScreenSimulation(patch->ReferenceLab());
+  EXPECT_TRUE(near(commonest(coloursIn(*document, 1, *name)), reference)) << commonest(coloursIn(*document, 1, *name)).name().toStdString();
+  EXPECT_TRUE(near(commonest(coloursIn(*document, 1, *sample)), T7NCM::ScreenSimulation(patch->getSampleLab())));
+  QMap<QRgb, int> onDash = coloursIn(*document, 1, *dash, 600);
+  onDash.remove(commonest(onDash).rgb());  // the band the dash stands on
+  EXPECT_TRUE(near(commonest(onDash), QColor(110, 110, 110))) << commonest(onDash).name().toStdString();
 }
 
 TEST_F(G7ReportTest, NoReportWithoutJobOrWithAnUnmeasuredPatch) {

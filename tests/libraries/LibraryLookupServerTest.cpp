@@ -105,7 +105,7 @@ TEST_F(LibraryLookupServerTest, ListingRemembersTheLoginAndAReadingOrdersTheChos
   EXPECT_EQ(names(lookup->ServerColorLIst), QStringList({"Light", "Mid", "Dark"}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !events.isEmpty(); }, 2000));
   ASSERT_EQ(events.size(), 1);
-  EXPECT_EQ(events[0].second.first(), std::make_pair(QString("source"), QVariant(server->address())));
+  EXPECT_EQ(events[0].second.first(), std::make_pair(QString("source"), QVariant("http://" + server->address())));
 
   // A pressed colour is the sample of the reading.
   lookup->ServerColorLIst->setSelectedRowIndex(-1);
@@ -130,14 +130,26 @@ TEST_F(LibraryLookupServerTest, ListingRemembersTheLoginAndAReadingOrdersTheChos
   EXPECT_TRUE(takeMessages().isEmpty());
 }
 
-TEST_F(LibraryLookupServerTest, TheAnalyticsSourceLeavesOutALoginInTheAddress) {
-  listLibraries("http://ann:secret@" + server->address() + "/");
-  pickLibrary("Spot");
-  settle();
-  lookup->SetMeasurement(reading(0.55));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !events.isEmpty(); }, 2000));
-  ASSERT_EQ(events.size(), 1);
-  EXPECT_EQ(events[0].second.first().second.toString(), "http://" + server->address() + "/");
+// Of the address typed the analytics learn the scheme, host and port the client reaches.
+TEST_F(LibraryLookupServerTest, TheAnalyticsSourceIsTheServersSchemeHostAndPortOnly) {
+  const struct {
+    QString typed;
+    QString source;
+  } cases[] = {
+      {"http://ann:secret@" + server->address() + "/?team=press#top", "http://" + server->address()},
+      {" " + server->address() + " ", "http://" + server->address()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    events.clear();
+    listLibraries(c.typed);
+    pickLibrary("Spot");
+    settle();
+    lookup->SetMeasurement(reading(0.55));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.isEmpty(); }, 2000));
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].second.first(), std::make_pair(QString("source"), QVariant(c.source)));
+  }
 }
 
 TEST_F(LibraryLookupServerTest, ALoginThatIsIncompleteOrRefusedIsTold) {

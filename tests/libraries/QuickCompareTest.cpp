@@ -64,7 +64,10 @@ TEST_F(QuickCompareTest, TheFirstReadingIsTheReferenceAndEveryLaterOneTheSample)
     EXPECT_EQ(swatch(false), screen(reference));
     EXPECT_EQ(swatch(true), screen(sample));
   }
-  for (const GA4::Parameters& parameters : eventParameters)
+  // The reference alone is no measured patch: its event carries no pairs. Every later one does.
+  ASSERT_EQ(eventParameters.size(), 5);
+  EXPECT_TRUE(eventParameters.first().isEmpty());
+  for (const GA4::Parameters& parameters : eventParameters.mid(1))
     EXPECT_TRUE(parameters.contains({QStringLiteral("measurement_workflow"), QStringLiteral("quick_compare")}));
 
   tool.startOverButton()->Press();

@@ -1,5 +1,6 @@
 // The registry of library files: lists, names, look-ups.
 #include <QFile>
+#include <QSet>
 #include <atomic>
 #include <thread>
 
@@ -113,23 +114,38 @@ TEST_F(LibraryRegistryTest, SameFileComparesWhereThePathsLead) {
 }
 
 // The portal worker reads the lists while the user-interface thread changes them.
+// Every read on the other thread, made while the lists are emptied and filled again, gives a
+// list of this test's files, each at most once.
 TEST_F(LibraryRegistryTest, TheListsMayBeReadFromAnotherThreadWhileTheyChange) {
   QList<std::shared_ptr<SpotColorLibrary>> libraries;
-  for (int i = 0; i < 10; ++i) libraries << library(QString("Library %1").arg(i));
-  std::atomic<bool> done{false};
-  std::atomic<qint64> reads{0};
+  QSet<QString> files;
+  for (int i = 0; i < 10; ++i) {
+    libraries << library(QString("Library %1").arg(i));
+    files << fileOf(QString("Library %1").arg(i));
+  }
+  std::atomic<bool> started{false}, done{false};
+  std::atomic<qint64> reads{0}, wrongReads{0};
+  const auto wrong = [&](const QStringList& listed) {
+    const QSet<QString> distinct(listed.begin(), listed.end());
+    return distinct.size() != listed.size() || !files.contains(distinct);
+  };
   std::thread reader([&] {
-    while (!done) {
-      reads += SpotColorLibrary::ListLibraries(false).size() + SpotColorLibrary::UserLibraries().size();
+    started = true;
+    do {
+      if (wrong(SpotColorLibrary::ListLibraries(false)) || wrong(SpotColorLibrary::UserLibraries())) ++wrongReads;
       SpotColorLibrary::CanAddLibraryWithName("Library 3");
-    }
+      ++reads;
+    } while (!done);
   });
+  while (!started) std::this_thread::yield();
   for (int round = 0; round < 100; ++round) {
     for (const auto& made : libraries) SpotColorLibrary::LIbraryDeregister(made.get());
     for (const auto& made : libraries) SpotColorLibrary::LibraryRegister(made.get(), round % 2 == 0);
   }
   done = true;
   reader.join();
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(wrongReads, 0);
   EXPECT_EQ(SpotColorLibrary::UserLibraries().size(), 10);
 }
 

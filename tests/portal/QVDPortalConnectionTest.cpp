@@ -1,5 +1,6 @@
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -7,6 +8,7 @@
 #include <atomic>
 
 #include "portal/QVDPortalWorker.h"
+#include "portal/state/QVDCache.h"
 #include "support/PortalFixture.h"
 
 namespace {
@@ -126,6 +128,46 @@ TEST_F(PortalTest, StartPaths) {
   EXPECT_FALSE(QVDPortal::PrepareStartup(message));
   EXPECT_EQ(message, "Your saved sign-in has expired. Please enter your password again.");
   EXPECT_FALSE(QVDPortal::UsingOfflineCache());
+}
+
+// Without the portal a start goes on from the snapshot only while it is at most seven days old,
+// was saved for the account signing in, and holds the content of the workspace it names.
+TEST_F(PortalTest, TheOfflineSnapshotStandsInOnlyWhileFreshTheOwnersAndBoundToItsWorkspace) {
+  QString message;
+  ASSERT_TRUE(signIn(message)) << message.toStdString();
+  restart();
+  ASSERT_TRUE(QVDPortal::PrepareStartup(message)) << message.toStdString();
+  const std::optional<QJsonObject> saved = QVDCache().LoadSnapshot();
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->value("content_workspace_id").toString(), mDemo.workspaceID);
+  const double now = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+  const QJsonObject otherSettings{{"workspace_id", "another-workspace"}};
+  const struct {
+    const char* what;
+    QString key;
+    QJsonValue value;
+    bool standsIn;
+  } cases[] = {
+      {"as saved", {}, {}, true},
+      {"six days old", "cached_at", now - 6 * 86400, true},
+      {"eight days old", "cached_at", now - 8 * 86400, false},
+      {"the owner in other letters", "user_email", " " + QString(PortalStandIn::kDemoEmail).toUpper() + " ", true},
+      {"another account's", "user_email", "someone@orvel.test", false},
+      {"no owner", "user_email", "", false},
+      {"content of another workspace", "content_workspace_id", "another-workspace", false},
+      {"settings of another workspace", "workspace_settings_response", otherSettings, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QJsonObject snapshot = *saved;
+    if (!c.key.isEmpty()) snapshot.insert(c.key, c.value);
+    ASSERT_TRUE(QVDCache().SaveSnapshot(snapshot));
+    restart();
+    mPortal->setFault(PortalStandIn::kRefreshToken, {Fault::Kind::Drop});
+    EXPECT_EQ(QVDPortal::PrepareStartup(message), c.standsIn);
+    EXPECT_EQ(QVDPortal::UsingOfflineCache(), c.standsIn);
+    EXPECT_EQ(QVDPortal::WorkspaceContentIsBoundTo(mDemo.workspaceID), c.standsIn);
+  }
 }
 
 TEST_F(PortalTest, AFailedChoiceKeepsTheCurrentWorkspaceAndSignOutForgetsTheSession) {

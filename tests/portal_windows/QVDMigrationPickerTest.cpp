@@ -169,6 +169,19 @@ TEST_F(QVDMigrationPickerTest, MigrateReturnsTheCheckedItemsInListOrder) {
   EXPECT_EQ(QVDMigrationPicker::Choose(mInventory, nullptr), (QList<QVDMigrationItemPtr>{items[0], items[2]}));
 }
 
+// Return is the default button's key: it does nothing while Migrate is disabled, then migrates.
+TEST_F(QVDMigrationPickerTest, ReturnPressesMigrateOnceItIsEnabled) {
+  duringNextModal<QVDMigrationPicker>([](QVDMigrationPicker& picker) {
+    picker.ItemList->setFocus();
+    QTest::keyClick(picker.ItemList, Qt::Key_Return);
+    EXPECT_TRUE(picker.isVisible());
+    click(picker, 2);
+    QTest::keyClick(picker.ItemList, Qt::Key_Return);
+    EXPECT_FALSE(picker.isVisible());
+  });
+  EXPECT_EQ(QVDMigrationPicker::Choose(mInventory, nullptr), QList<QVDMigrationItemPtr>{mInventory->Items()[2]});
+}
+
 TEST_F(QVDMigrationPickerTest, CancelEscapeOrNoInventoryChooseNothing) {
   duringNextModal<QVDMigrationPicker>([](QVDMigrationPicker& picker) {
     check(picker, 0, true);

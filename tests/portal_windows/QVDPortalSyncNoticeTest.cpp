@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 #include <limits>
 
+#include "colour/T7NGUI.h"
 #include "controls/MainGUI.h"
 #include "controls/ProgressWheel.h"
 #include "portal/QVDPortalConnectionModule.h"
@@ -183,15 +185,41 @@ TEST_F(SyncNoticeTest, ContinueInBackgroundAndEscapeDismissTheWindowForTheCycle)
 
 using SyncNoticeScreenshots = ScreenshotsOf<SyncNoticeTest>;
 
+// The middle row of the bar as drawn, inside its frame.
+QList<QColor> barAsDrawn(QVDPortalSyncNotice& notice) {
+  const QImage shown = notice.grab().toImage();
+  const QRect bar = notice.Progress->geometry().adjusted(3, 0, -3, 0);
+  QList<QColor> row;
+  for (int x = bar.left(); x <= bar.right(); ++x) row << shown.pixelColor(x, bar.center().y());
+  return row;
+}
+
+// The share of the bar drawn otherwise than its empty groove.
+double filledShare(const QList<QColor>& row, const QColor& groove) {
+  return double(std::count_if(row.begin(), row.end(), [&](const QColor& colour) { return colour != groove; })) /
+         double(row.size());
+}
+
+// Each stage is drawn as it is told: on the theme's field colour, and the bar filled a little
+// while preparing, about two fifths at 9 of 24 steps, and wholly at the finish.
 TEST_P(SyncNoticeScreenshots, PreparationProgressAndFinish) {
   QVDPortalSyncNotice& notice = open();
   notice.BeginPreparation();
   save(notice, "sync-notice-preparation");
+  const QList<QColor> preparing = barAsDrawn(notice);
+  const QColor groove = preparing.last();
+  EXPECT_EQ(notice.grab().toImage().pixelColor(4, 4), T7NGUI::themeColor(T7NGUI::SmartWhite()));
   notice.BeginSynchronization(24, 3000, 2621440);
   notice.UpdateEstimatedProgress(9, 24);
   save(notice, "sync-notice-progress");
+  const double atNine = filledShare(barAsDrawn(notice), groove);
   notice.FinishProgress();
   save(notice, "sync-notice-finish");
+  const double finished = filledShare(barAsDrawn(notice), groove);
+
+  EXPECT_LT(filledShare(preparing, groove), 0.1);
+  EXPECT_NEAR(atNine, 0.4, 0.05);
+  EXPECT_GT(finished, 0.97);
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, SyncNoticeScreenshots, ::testing::Bool(), appearanceName);

@@ -6,6 +6,7 @@
 
 #include "BuilderHostFixture.h"
 #include "colour/CMLab.h"
+#include "colour/T7NGUI.h"
 #include "colour/cmSpectral.h"
 #include "libraries/store/SpotColorLibrary.h"
 #include "model/ColorBarPatchDefinition.h"
@@ -106,6 +107,28 @@ TEST_F(ColorBarBuilderLibraryTest, EverySpotTintListOpensWithTwentyFourTintsAndO
     ASSERT_EQ(list->selectedItems().size(), 1);
     EXPECT_EQ(list->selectedItems().first()->text(), "100%");
   }
+}
+
+// The library list keeps its pick against a Control-click, which clears the pick of an ordinary
+// list, and only it of the two library lists draws a line under each row.
+TEST_F(ColorBarBuilderLibraryTest, TheLibraryListKeepsItsPickAndOnlyItDrawsRowLines) {
+  library("Inks", {labColour("Alpha")});
+  library("Paper", {labColour("Bravo")});
+  open("Inks");
+  SpotLibraryListBox* libraries = builder->libraryList();
+  const QRect inks = libraries->visualItemRect(libraries->findItems("Inks", Qt::MatchExactly).first());
+  QTest::mouseClick(libraries->viewport(), Qt::LeftButton, Qt::ControlModifier, inks.center());
+  ASSERT_EQ(libraries->selectedItems().size(), 1);
+  EXPECT_EQ(libraries->selectedItems().first()->text(), "Inks");
+  EXPECT_EQ(listed(), QStringList{"Alpha"});
+  const QRect paper = libraries->visualItemRect(libraries->findItems("Paper", Qt::MatchExactly).first());
+  QTest::mouseClick(libraries->viewport(), Qt::LeftButton, {}, paper.center());
+  EXPECT_EQ(listed(), QStringList{"Bravo"});
+
+  const QImage picture = libraries->viewport()->grab().toImage();
+  EXPECT_EQ(picture.pixelColor(paper.center().x(), paper.bottom()), T7NGUI::themeColor(T7NGUI::smartGray()));
+  EXPECT_TRUE(libraries->hasHorizontalGridLines());
+  EXPECT_FALSE(builder->serverLibraryList()->hasHorizontalGridLines());
 }
 
 TEST_F(ColorBarBuilderLibraryTest, FiveColoursComeColourByColourEachInTheTintListsOrder) {

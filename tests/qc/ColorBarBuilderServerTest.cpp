@@ -346,7 +346,9 @@ TEST_F(ColorBarBuilderServerTest, TheReferenceBecomesOneSpotPatchPerTintAndIsNot
   ASSERT_EQ(takeHandedOver().size(), 1);
 }
 
-TEST_F(ColorBarBuilderServerTest, AColourOfOtherLightIsRefusedBeforeItsReferenceIsAsked) {
+// Only the listed colour is tested for the bar's light, before its reference is asked for: the
+// reference as it arrives is added, whatever light the server gives it.
+TEST_F(ColorBarBuilderServerTest, AColourOfOtherLightIsRefusedBeforeItsReferenceIsAskedAndOnlyThen) {
   auto d65 = std::make_shared<CMLab>(50, 10, 10, "D65", "2");
   d65->name = "Daylight";
   ASSERT_EQ(server->shelf().addColours("Spot", {d65}), 0);
@@ -358,6 +360,13 @@ TEST_F(ColorBarBuilderServerTest, AColourOfOtherLightIsRefusedBeforeItsReference
                                         "measurement condition can be added to a color bar."});
   EXPECT_TRUE(server->requests().isEmpty());
   EXPECT_TRUE(takeHandedOver().isEmpty());
+
+  auto arriving = std::make_shared<CMLab>(52.1, 68.4, 52.0, "D65", "10");
+  arriving->name = "Warm Red";
+  answerReferenceWith(arriving->toJson());
+  addColour("Warm Red", {100});
+  EXPECT_TRUE(takeMessages().isEmpty());
+  EXPECT_EQ(takeHandedOver().size(), 1);
 }
 
 TEST_F(ColorBarBuilderServerTest, ASpectralReferenceTakesTheBarsIlluminantAndObserver) {

@@ -364,11 +364,14 @@ TEST_F(GA4ClientTest, TheQueueKeepsTheNewestFiveHundredEvents) {
 // 400, 500, a stall past the time-out, a hang-up and a refused connection: each
 // batch is posted once, and its request is let go at the next run of the
 // trigger.
+// Every answer, none, a hang-up or an answer trickling in for longer than the
+// time-out ends the request within it, and each batch reaches the collector
+// once.
 TEST_F(GA4ClientTest, NoAnswerLeavesASenderBehindNorSendsABatchTwice) {
   using Answer = AnalyticsCollectorStandIn::Answer;
   for (const Answer answer :
        {Answer::Acknowledge, Answer::BadRequest, Answer::ServerError,
-        Answer::Stall, Answer::HangUp}) {
+        Answer::Stall, Answer::HangUp, Answer::Trickle}) {
     SCOPED_TRACE(int(answer));
     startRun();
     collector.setAnswer(answer);
@@ -382,9 +385,7 @@ TEST_F(GA4ClientTest, NoAnswerLeavesASenderBehindNorSendsABatchTwice) {
     const qsizetype settled = collector.requests().size();
     QTest::qWait(150);
     EXPECT_EQ(collector.requests().size(), settled);
-    // Qt's HTTP layer itself sends a request once more when the connection
-    // closes before any answer; the client never does.
-    EXPECT_EQ(settled, before + (answer == Answer::HangUp ? 2 : 1));
+    EXPECT_EQ(settled, before + 1);
   }
   startRun();
   {

@@ -23,6 +23,8 @@ public:
     bool onUserInterfaceThread = false;
   };
   QList<Answer> answers;
+  // Every answer of every receiver, counted where it outlives them.
+  static inline int sAnswersGiven = 0;
 
   void TintoryFailedToConnect(quint64 job) override { record("FailedToConnect", job); }
   void TintoryUnauthorized(quint64 job) override { record("Unauthorized", job); }
@@ -40,6 +42,7 @@ public:
 
 private:
   Answer& record(const QString& kind, quint64 job) {
+    ++sAnswersGiven;
     Answer answer;
     answer.kind = kind;
     answer.job = job;
@@ -128,17 +131,19 @@ TEST_F(TintoryLoader, AFailedJobAnswersOnlyWithItsFailure) {
   }
 }
 
-TEST_F(TintoryLoader, AReceiverThatIsGoneIsNotCalledAndNotKeptAlive) {
+// The receiver goes before its job can answer (answers arrive through the event loop): the job
+// still runs to its end and reports to no one.
+TEST_F(TintoryLoader, AReceiverThatIsGoneIsNotCalled) {
   addLibrary("custom", "House");
-  QPointer<RecordingReceiver> watched;
+  RecordingReceiver::sAnswersGiven = 0;
   {
     auto receiver = std::make_unique<RecordingReceiver>();
-    watched = receiver.get();
-    TintoryThread::GetCategories(receiver.get(), true);
+    ASSERT_NE(TintoryThread::GetCategories(receiver.get(), true), 0u);
   }
-  EXPECT_TRUE(watched.isNull());
   ASSERT_TRUE(settled());
+  QTest::qWait(50);
   EXPECT_EQ(mService->requestCount(CloudLibraryStandIn::kCategory), 4);
+  EXPECT_EQ(RecordingReceiver::sAnswersGiven, 0);
 }
 
 TEST_F(TintoryLoader, AnotherRequestForALibraryUnderWayJoinsTheJobUnderWay) {

@@ -1,6 +1,7 @@
 #include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -28,6 +29,13 @@ protected:
     ConfigurationTest::TearDown();
   }
   QString logo(const char* name) const { return QDir(Folders::preferences()).filePath(name); }
+  // A picture of 40 by 10 in the colour, written to a file the chooser then answers with.
+  void chooseLogo(const QColor& colour) {
+    QImage picture(40, 10, QImage::Format_RGB32);
+    picture.fill(colour);
+    ASSERT_TRUE(picture.save(path("logo.png")));
+    chosenFile = path("logo.png");
+  }
 
   UrlRecorder links;
 };
@@ -121,10 +129,7 @@ TEST_F(ConfigurationOutputTest, ATemplateTheReportCannotUseIsRefusedWithTheReaso
 TEST_F(ConfigurationOutputTest, ALogoIsCopiedThenLoadedAndAPressOnAnInstalledOneRemovesIt) {
   CountingConfiguration& settings = open();
   EXPECT_EQ(settings.customLogoButtonDark->caption(), "Select custom file (Dark)");
-  QImage picture(40, 10, QImage::Format_RGB32);
-  picture.fill(Qt::red);
-  ASSERT_TRUE(picture.save(path("logo.png")));
-  chosenFile = path("logo.png");
+  chooseLogo(Qt::red);
   click(settings.customLogoButtonDark);
   EXPECT_EQ(settings.customLogoButtonDark->caption(), "Remove custom file (Dark)");
   EXPECT_EQ(settings.customLogoButtonLight->caption(), "Select custom file (Light)");
@@ -142,6 +147,28 @@ TEST_F(ConfigurationOutputTest, ALogoIsCopiedThenLoadedAndAPressOnAnInstalledOne
   EXPECT_EQ(asked.last(), "message:  / There was a problem opening this file");
   EXPECT_FALSE(QFileInfo::exists(logo("qvdbannerl.png")));
   EXPECT_TRUE(OEMControl::bannerLight().isNull());
+}
+
+// A logo file that was not loaded at start (damaged) leaves the caption offering a choice: the
+// press opens the chooser, and the damaged file is kept aside when the new one is installed.
+TEST_F(ConfigurationOutputTest, ALogoFileThatDidNotLoadIsKeptAsideAndThePressChoosesANewOne) {
+  ASSERT_TRUE(QDir().mkpath(Folders::preferences()));
+  writeText(logo("qvdbannerl.png"), "damaged");
+  CountingConfiguration& settings = open();
+  EXPECT_EQ(settings.customLogoButtonLight->caption(), "Select custom file (Light)");
+  chosenFile.clear();
+  click(settings.customLogoButtonLight);
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_TRUE(asked.first().startsWith("open-file")) << asked.first().toStdString();
+  EXPECT_TRUE(QFileInfo::exists(logo("qvdbannerl.png")));  // cancelled: nothing touched
+
+  chooseLogo(Qt::blue);
+  click(settings.customLogoButtonLight);
+  EXPECT_EQ(settings.customLogoButtonLight->caption(), "Remove custom file (Light)");
+  EXPECT_EQ(OEMControl::bannerLight().size(), QSize(40, 10));
+  QFile aside(logo("qvdbannerl.png.damaged"));
+  ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+  EXPECT_EQ(aside.readAll(), "damaged");
 }
 
 TEST_F(ConfigurationOutputTest, LinksOpenTheirPagesAndTheMissingGuidelinesAreSaidSo) {

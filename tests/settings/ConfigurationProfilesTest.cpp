@@ -129,14 +129,21 @@ TEST_F(ConfigurationTest, AnAddedProfileIsListedInOrderKeptAcrossARestartAndNeve
   EXPECT_EQ(T7NCM::AddedProfiles().size(), 2);  // the ".icm" one too
 }
 
+// With no shipped profile to fall back on, the set keeps the profile it had, in the run and in
+// its file, while the list no longer offers it.
 TEST_F(ConfigurationTest, RemovingTheLastAddedProfileWithNoShippedOneKeepsTheSetsProfile) {
   T7NCM::appProfiles().clear();
-  tolerances()->setDefaultProfile(T7NCM::AddedProfiles().first());
+  const auto mine = T7NCM::AddedProfiles().first();
+  tolerances()->setDefaultProfile(mine);
   CountingConfiguration& settings = open();
   ASSERT_EQ(selectedRow(*settings.Profiles), "My press");
   click(settings.RemoveProfileButton);
   EXPECT_EQ(settings.Profiles->count(), 0);
   EXPECT_FALSE(settings.RemoveProfileButton->isEnabled());
+  EXPECT_TRUE(T7NCM::AddedProfiles().isEmpty());
+  EXPECT_EQ(tolerances()->selectedProfile, mine);
+  EXPECT_EQ(tolerances()->CMYKProfileName, "My press");
+  EXPECT_EQ(toleranceJson()["cmykprofilename"].toString(), "My press");
 }
 
 TEST_F(ConfigurationTest, RowsDrawTheirRingDotAndSeparatorAsTheSharedLookSays) {

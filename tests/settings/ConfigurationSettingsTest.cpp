@@ -42,16 +42,25 @@ TEST_F(ConfigurationTest, EachKeystrokeThatReadsAsANumberIsStoredAndOnlyTheSpotF
   EXPECT_DOUBLE_EQ(tolerances()->ToleranceSubstrate, 3.0);  // refused by the field
 }
 
+// Half the fields show another value, half already show the factory text of a value that is not
+// the factory one (2.96 shows "3.0"): each is reset and saved all the same.
 TEST_F(ConfigurationTest, DefaultsRestoresTheNineWithNineSavesAndOneQueuedSave) {
+  tolerances()->ToleranceSpot = 2.96;
+  tolerances()->ToleranceSubstrate = 7.7;
+  tolerances()->TolerancePrimary = 3.46;
+  tolerances()->ToleranceOverpint = 7.7;
+  tolerances()->ToleranceBlack = 5.04;
+  tolerances()->ToleranceGrayMax = 7.7;
+  tolerances()->ToleranceGrayAvg = 1.54;
+  tolerances()->toleranceAllAvg = 7.7;
+  tolerances()->ToleranceAllMax = 4.96;
   CountingConfiguration& settings = open();
-  for (QLineEdit* field : settings.findChildren<QLineEdit*>()) {
-    if (field->validator()) field->setText("7.7");
-  }
+  ASSERT_EQ(settings.TheToleranceSpot->text(), "3.0");
   tolerances()->DeltaEType = T7NCM::DeltaETypes::CIE76;
-  settings.saves = settings.queued = 0;
   click(settings.DefaultButton);
   EXPECT_EQ(settings.saves, 9);
   EXPECT_EQ(settings.queued, 1);
+  EXPECT_DOUBLE_EQ(tolerances()->ToleranceSpot, 3.0);
   const QJsonObject stored = toleranceJson();
   const struct {
     const char* key;

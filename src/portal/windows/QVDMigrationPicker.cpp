@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "colour/T7NGUI.h"
+#include "controls/ConfirmationKey.h"
 #include "controls/SimpleButton.h"
 #include "platform/Fonts.h"
 #include "platform/ModalQuestions.h"
@@ -215,6 +216,14 @@ void QVDMigrationPicker::ClearButton_Pressed() {
 }
 
 void QVDMigrationPicker::CancelButton_Pressed() { reject(); }
+
+// The buttons take no focus, so Return reaches the window from the list; while Migrate is
+// disabled it does nothing, and never closes the window as a cancel.
+void QVDMigrationPicker::keyPressEvent(QKeyEvent* event) {
+  if (!isConfirmationKey(event)) return DialogFrame::keyPressEvent(event);
+  MigrateButton->Press();
+  event->accept();
+}
 
 void QVDMigrationPicker::MigrateButton_Pressed() {
   mSelectedRows = CheckedRows();

@@ -56,6 +56,8 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Return presses Migrate, the window's default button, wherever the focus is.
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   void ItemList_CellPressed(int row);
