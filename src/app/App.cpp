@@ -15,6 +15,7 @@
 #include <lcms2.h>
 
 #include "app/AppSettings.h"
+#include "app/MainGUI.h"
 #include "app/PageSetup.h"
 #include "colour/SpectralBands.h"
 #include "colour/T7NCMProfiles.h"
@@ -278,6 +279,8 @@ void App::showMainWindow() {
   if (hasMainWindow) titleMainWindow(MakeMainWindow());
   QVDPortal::ApplyWorkspaceSettingsToApplication();
   QVDPortal::PrepareWorkspaceVisibleState();
+  // After the panels were emptied for the workspace, which would empty what comes back.
+  if (Shell::MainGUI* window = Shell::MainGUI::current()) window->restoreUnsavedMeasurements();
   listCachedPortalLibraries();
   QVDPortal::BeginContentSync();
   Event_MenuBarSelected();

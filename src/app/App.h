@@ -57,6 +57,10 @@ public:
   // once, then exitRequested(exitCode).
   void quit(int exitCode = 0);
   bool isQuitting() const { return mQuitting; }
+  // The session ends (the system's termination signal, a logout): the same quit with exit code
+  // 0, but no box can be shown any more, so unsaved measurements are kept without a question.
+  void endSession();
+  bool isSessionEnding() const { return mSessionEnding; }
 
 signals:
   // Start-up reached the main window (or where it would be made).
@@ -86,5 +90,6 @@ private:
   std::unique_ptr<DatabaseOpening> mDatabases;
   QThreadPool mWorkers;
   bool mQuitting = false;
+  bool mSessionEnding = false;
   bool mStarted = false;
 };

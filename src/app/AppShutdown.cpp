@@ -28,13 +28,18 @@ void ignoringErrors(Step step) {
 
 }  // namespace
 
+void App::endSession() {
+  mSessionEnding = true;
+  quit(0);
+}
+
 void App::quit(int exitCode) {
   if (mQuitting) return;
   mQuitting = true;
   // A quit is never cancelled, so the work nobody saved is settled first, while everything that
   // saving reaches (the history, the portal's sync) still runs.
   try {
-    if (Shell::MainGUI* window = Shell::MainGUI::current()) window->settleUnsavedMeasurements();
+    if (Shell::MainGUI* window = Shell::MainGUI::current()) window->settleUnsavedMeasurements(!mSessionEnding);
   } catch (const std::exception& error) {
     Event_UnhandledException(error);
   }

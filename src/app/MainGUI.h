@@ -166,9 +166,16 @@ public:
   // The account menu while it is up; nullptr otherwise.
   QMenu* accountMenu() const { return mAccountMenu; }
 
-  // Closing (MainGUIWindow.cpp). The application asks before it quits, however the quit came (the
-  // window closed, File > Quit): the QC panel's unsaved measurements are saved or discarded.
-  void settleUnsavedMeasurements();
+  // Closing (MainGUIWindow.cpp). Before anything is let go of, however the quit came (the window
+  // closed, File > Exit, the session ending), the QC panel's unsaved measurements are settled
+  // once: saved, kept for the next start or discarded as the user answers, or kept without a
+  // question when none may be asked.
+  void settleUnsavedMeasurements(bool mayAsk);
+  // Brings the QC panel's file of unsaved measurements up to date, without a question.
+  void keepUnsavedMeasurements();
+  // Start-up, once the panels have been emptied for the workspace: the QC panel takes back what
+  // an earlier run left unsaved.
+  void restoreUnsavedMeasurements();
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -200,6 +207,7 @@ private:
   void themeNavigationButtons();
   void Event_Activated();
   void Event_Closing();
+  bool mSettled = false;  // the unsaved measurements were settled for the quit
   void paintBand(QPainter& g);
 
   // Header drawing (MainGUIHeader.cpp).

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <utility>
 
 #include "app/App.h"
 #include "app/MainGUI.h"
@@ -173,6 +174,8 @@ void MainGUI::paintBand(QPainter& g) {
 // --- Closing -------------------------------------------------------------------------------------
 
 void MainGUI::closeEvent(QCloseEvent* event) {
+  // The window's close button: the question comes while the instrument is still connected.
+  settleUnsavedMeasurements(!App::exists() || !App::instance().isSessionEnding());
   Event_Closing();
   event->accept();
 }
@@ -189,8 +192,17 @@ void MainGUI::Event_Closing() {
   quitApplication();
 }
 
-void MainGUI::settleUnsavedMeasurements() {
-  if (auto* qc = qobject_cast<ColorTool*>(tools.value(QCPage))) qc->saveOrDiscardBeforeQuit();
+void MainGUI::settleUnsavedMeasurements(bool mayAsk) {
+  if (std::exchange(mSettled, true)) return;
+  if (auto* qc = qobject_cast<ColorTool*>(tools.value(QCPage))) qc->settleBeforeQuit(mayAsk);
+}
+
+void MainGUI::restoreUnsavedMeasurements() {
+  if (auto* qc = qobject_cast<ColorTool*>(tools.value(QCPage))) qc->restoreUnsavedMeasurements();
+}
+
+void MainGUI::keepUnsavedMeasurements() {
+  if (auto* qc = qobject_cast<ColorTool*>(tools.value(QCPage))) qc->keepUnsavedMeasurements();
 }
 
 void MainGUI::quitApplication() {

@@ -7,6 +7,7 @@
 #include "app/App.h"
 #include "app/MainGUI.h"
 #include "app/MainMenuBar.h"
+#include "app/TerminationSignals.h"
 #include "controls/FileTypes.h"
 #include "controls/MenuItems.h"
 #include "graphs/ReportPictures.h"
@@ -28,6 +29,9 @@ std::unique_ptr<App> EarlyStartup() {
   App* application = app.get();
   QObject::connect(MenuItems::find(QStringLiteral("FileQuit")), &QAction::triggered, application,
                    [application] { application->quit(0); });
+  // Owned by the application object: the default handling returns when it goes.
+  QObject::connect(new TerminationSignals(application), &TerminationSignals::received, application,
+                   &App::endSession);
   for (QMenu* menu : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
     QObject::connect(menu, &QMenu::aboutToShow, application, &App::Event_MenuBarSelected);
   MessageBoxWindow::install();
@@ -58,8 +62,13 @@ OrvelApplication::OrvelApplication(int& argc, char** argv) : QApplication(argc, 
     return mMainWindow.get();
   };
   connect(mApp.get(), &App::exitRequested, this, &QCoreApplication::exit, Qt::QueuedConnection);
-  // A quit that does not come through the application object (the session ending) still closes it.
-  connect(this, &QCoreApplication::aboutToQuit, mApp.get(), [this] { mApp->quit(0); });
+  // A quit that does not come through the application object (the session manager ending the
+  // session) still closes it, with no box shown any more.
+  connect(this, &QCoreApplication::aboutToQuit, mApp.get(), [this] { mApp->endSession(); });
+  // Asked to save before a logout, which may still be cancelled: unsaved measurements are kept.
+  connect(this, &QGuiApplication::commitDataRequest, mApp.get(), [] {
+    if (Shell::MainGUI* window = Shell::MainGUI::current()) window->keepUnsavedMeasurements();
+  });
 }
 
 OrvelApplication::~OrvelApplication() {

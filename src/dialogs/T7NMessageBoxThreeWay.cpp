@@ -7,6 +7,10 @@
 #include "texts/Translations.h"
 
 namespace {
+QString cancelCaptionOr(const QString& caption) {
+  return caption.trimmed().isEmpty() ? Translations::kCancel() : caption.trimmed();
+}
+
 int& userSelection() {
   static int value = T7NMessageBoxThreeWay::Cancelled;
   return value;
@@ -15,7 +19,8 @@ int& userSelection() {
 
 // Each button overlaps the one above it by a point; the later, lower one is drawn over it.
 T7NMessageBoxThreeWay::T7NMessageBoxThreeWay(const QString& title, const QString& message,
-                                             const QString& actionCaption, const QString& alternateCaption)
+                                             const QString& actionCaption, const QString& alternateCaption,
+                                             const QString& cancelCaption)
     : DialogFrame(338, 364) {
   TheTitle = addLabel(QRect(20, 11, 298, 35), QStringLiteral("Arial Bold"), 16, QStringLiteral("Untitled"), false,
                       Qt::AlignCenter);
@@ -31,14 +36,17 @@ T7NMessageBoxThreeWay::T7NMessageBoxThreeWay(const QString& title, const QString
   theMessage->setText(message);
   ActionButton->setCaption(actionCaption);
   alternateActionButton->setCaption(alternateCaption);
+  CancelButton->setCaption(cancelCaptionOr(cancelCaption));
 }
 
 int T7NMessageBoxThreeWay::Ask(const QString& title, const QString& message, const QString& actionCaption,
-                               const QString& alternateCaption) {
+                               const QString& alternateCaption, const QString& cancelCaption) {
   const QVariant answer = ModalQuestions::ask({QStringLiteral("T7NMessageBoxThreeWay"), title, message,
-                                               {actionCaption.trimmed(), alternateCaption.trimmed(), Translations::kCancel()},
+                                               {actionCaption.trimmed(), alternateCaption.trimmed(),
+                                                cancelCaptionOr(cancelCaption)},
                                                [&] {
-                                                 T7NMessageBoxThreeWay box(title, message, actionCaption, alternateCaption);
+                                                 T7NMessageBoxThreeWay box(title, message, actionCaption,
+                                                                           alternateCaption, cancelCaption);
                                                  box.exec();
                                                  return QVariant(UserSelection());
                                                }});

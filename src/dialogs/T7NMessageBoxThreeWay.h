@@ -15,15 +15,16 @@ class T7NMessageBoxThreeWay : public DialogFrame {
 public:
   enum Selection { Cancelled = -1, Alternate = 1, Action = 2 };
 
-  // The captions are shown trimmed.
+  // The captions are shown trimmed. The third button says Cancel unless the caller names what
+  // choosing neither action does.
   T7NMessageBoxThreeWay(const QString& title, const QString& message, const QString& actionCaption,
-                        const QString& alternateCaption);
+                        const QString& alternateCaption, const QString& cancelCaption = {});
 
   // Asks through ModalQuestions (kind "T7NMessageBoxThreeWay", choices action, alternate,
-  // Cancel) and returns UserSelection: an answer of 2 or 1 chooses that button, any other
-  // answer or none is -1.
+  // Cancel or the caption given) and returns UserSelection: an answer of 2 or 1 chooses that
+  // button, any other answer or none is -1.
   static int Ask(const QString& title, const QString& message, const QString& actionCaption,
-                 const QString& alternateCaption);
+                 const QString& alternateCaption, const QString& cancelCaption = {});
 
   // 2 the action, 1 the alternate action, -1 Cancel, a close without a button, or no box yet.
   static int UserSelection();

@@ -1,8 +1,9 @@
 #include "qc/ColorTool.h"
 
 #include <QCheckBox>
-#include <QMimeData>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QTimer>
 #include <utility>
 
 #include "colour/T7NGUI.h"
@@ -71,6 +72,10 @@ ColorTool::ColorTool(QWidget* parent) : AwareContainer(parent) {
   T7NGUI::ensureColorsLoaded();
   _Layout();
   CreateControls();
+  mRecoveryTimer = new QTimer(this);
+  mRecoveryTimer->setSingleShot(true);
+  mRecoveryTimer->setInterval(0);
+  connect(mRecoveryTimer, &QTimer::timeout, this, &ColorTool::keepUnsavedMeasurements);
 }
 
 ColorTool::~ColorTool() = default;

@@ -10,6 +10,7 @@
 #include "controls/LockingLayout.h"
 #include "instruments/MeasurementContainer.h"
 #include "qc/JobExports.h"
+#include "qc/UnsavedBarRecovery.h"
 
 class CMLab;
 class Canvas;
@@ -28,6 +29,7 @@ class PatchSet;
 class QCheckBox;
 class QMimeData;
 class QPainter;
+class QTimer;
 class RoundRectangle;
 class SegmentedControl;
 class SimpleButton;
@@ -141,9 +143,20 @@ public:
   void ProblemSavingColorBarMessage();
   // The confirmation after a job was stored and the bar cleared for the next sheet.
   void SavedMessage();
-  // Before the program quits, one question about unsaved measurements: saved as the Save button
-  // saves them (a refusal shows its message) or discarded. The quit goes on either way.
-  void saveOrDiscardBeforeQuit();
+
+  // --- Unsaved measurements kept on disk (ColorToolRecovery.cpp) -------------------------------
+
+  // Once, when the program has started and the panel has been emptied for the workspace: claims
+  // this copy's file of unsaved measurements, restores what it holds (saying so once) and from
+  // then on keeps it in step with the panel after every change of the bar.
+  void restoreUnsavedMeasurements();
+  // Writes the file now, or removes it when nothing is unsaved; without a question.
+  void keepUnsavedMeasurements();
+  // Before the program quits: unsaved measurements are saved as the Save button saves them (only
+  // offered when the bar can be stored), kept for the next start, or discarded; without a
+  // question (the session ending) they are kept. The quit goes on either way, and the file is
+  // no longer kept in step afterwards.
+  void settleBeforeQuit(bool mayAsk);
 
   // --- Clearing and resuming (ColorToolClearing.cpp) -------------------------------------------
 
@@ -359,6 +372,19 @@ private:
   // The bar last stored, and its change count just after: equal counts mean nothing new.
   std::weak_ptr<PatchSet> mStoredBar;
   qint64 mStoredVersion = 0;
+
+  // --- Unsaved measurements kept on disk (ColorToolRecovery.cpp) -------------------------------
+
+  enum class QuitChoice { Save, Keep, Discard };
+  QuitChoice askBeforeQuit();
+  void restoreKept(const UnsavedBarRecovery::Kept& kept);
+  // After any change the list shows: when the bar or its change count moved, the file is brought
+  // in step on the next turn of the event loop.
+  void noteBarChanged();
+  std::unique_ptr<UnsavedBarRecovery> mRecovery;  // none until restoreUnsavedMeasurements
+  QTimer* mRecoveryTimer = nullptr;
+  std::weak_ptr<PatchSet> mNotedBar;  // the bar and change count the file was last brought to
+  qint64 mNotedVersion = 0;
 
   // --- Exports (ColorToolExports.cpp) ---------------------------------------------------------
 

@@ -71,6 +71,7 @@ void ColorTool::ClearForWorkspaceChange() {
   ProcessStripReference(nullptr);
   checkColorBarButton();
   updateTheTitle();
+  noteBarChanged();
 }
 
 void ColorTool::removedPatches() {}

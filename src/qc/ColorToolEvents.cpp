@@ -296,6 +296,7 @@ void ColorTool::markStatusForRedraw() {
   mPrimarySaveButton->setEnabled(canOfferSave());
   mPrimarySaveButton->update();
   mStatusButton->update();
+  noteBarChanged();
 }
 
 void ColorTool::statusButton_Paint(QPainter& painter) {

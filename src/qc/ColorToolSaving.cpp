@@ -12,7 +12,6 @@
 #include "controls/App.h"
 #include "controls/ColorBar.h"
 #include "controls/PagePanel.h"
-#include "dialogs/T7NExtensionsDialogs.h"
 #include "dialogs/T7NMessageBox.h"
 #include "io/Exporter.h"
 #include "io/G7Report.h"
@@ -100,6 +99,7 @@ void ColorTool::rememberStoredJob(const PatchSetPtr& job, const PatchSetPtr& bar
   bar->UpdateVersion = -1;
   mStoredBar = bar;
   mStoredVersion = bar->UpdateVersion;
+  noteBarChanged();
 }
 
 bool ColorTool::hasUnsavedMeasurements() const {
@@ -107,15 +107,6 @@ bool ColorTool::hasUnsavedMeasurements() const {
   if (!bar || (bar == mStoredBar.lock() && bar->UpdateVersion == mStoredVersion)) return false;
   const auto patches = bar->getAllPatches();
   return std::any_of(patches.begin(), patches.end(), [](const Patch& patch) { return patch && patch->SampleValue(); });
-}
-
-// Discarding is the step that loses data, so it is the one to confirm: a box closed without a
-// choice saves.
-void ColorTool::saveOrDiscardBeforeQuit() {
-  if (!hasUnsavedMeasurements()) return;
-  const bool discard = T7NExtensions::Confirm(Translations::kUnsavedMeasurements(), false, Translations::kDiscard(),
-                                              Translations::kSave());
-  if (!discard) PrimarySaveButton_Pressed();
 }
 
 bool ColorTool::doSave() {

@@ -2,13 +2,19 @@
 // simulated instrument libraries bound at run time, readings routed by the main window to the
 // panel, and the measured sheet saved to the history, the hot folder and the analytics.
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QProcess>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <poppler-qt6.h>
 
 #include "AnalyticsCollectorStandIn.h"
@@ -29,6 +35,7 @@
 #include "controls/SimpleButton.h"
 #include "controls/ThemeLabel.h"
 #include "dialogs/AveragingWindow.h"
+#include "dialogs/T7NMessageBoxThreeWay.h"
 #include "graphs/TintContainer.h"
 #include "instruments/T7NDeviceQueries.h"
 #include "instruments/windows/CalibrationWindow.h"
@@ -38,10 +45,12 @@
 #include "qc/ColorTool.h"
 #include "qc/G7Results.h"
 #include "qc/ReportPrinting.h"
+#include "qc/UnsavedBarRecovery.h"
 #include "services/GA4Settings.h"
 #include "storage/JobHistory.h"
 #include "storage/PortalSignIn.h"
 #include "storage/StorageSettings.h"
+#include "support/FileSizeLimit.h"
 #include "support/ModalDialogs.h"
 #include "support/ScreenshotsFixture.h"
 #include "support/SimulatedInstruments.h"
@@ -131,15 +140,16 @@ protected:
     patch->setReferenceValue(reference);
   }
 
-  // The sheet's bar on the panel, judged under M0, in `rows` rows, its first patch selected.
-  PatchSet::PatchList showSheetBar(qint64 rows = 1) {
+  // The sheet's bar on the panel, judged under M0, in `rows` rows, its first patch selected;
+  // without the spot, the six process patches alone.
+  PatchSet::PatchList showSheetBar(qint64 rows = 1, bool withSpot = true) {
     const QList<Bands> aimed = aims();
     PatchSet::PatchList patches = {substratePatch(), processPatch(0), processPatch(1), processPatch(2),
                                    processPatch(3),  processPatch(0, 50)};
     for (int i = 0; i < patches.size(); ++i) aimAt(patches[i], aimed[i]);
     Patch orange = ColorBarPatchDefinition::CreateGenericReference(spectrum(aimed[Orange]), 100);
     orange->Title = QStringLiteral("Orange");
-    patches << orange;
+    if (withSpot) patches << orange;
     auto bar = std::make_shared<PatchSet>();
     const auto tolerances = current()->Copy();
     tolerances->defaultMCondition = T7NCM::MeasurementModes::M0;
@@ -666,65 +676,259 @@ TEST_F(MeasuringRoadTest, KeysGivenToAFieldListOrTableNeverMeasureAndAKeyOnTheDa
   EXPECT_EQ(bandsOf(patches[Cyan]->SampleValue()), before[Cyan]);
 }
 
-// --- Unsaved measurements at the end -----------------------------------------------------------------
+// --- Unsaved measurements at the end ---------------------------------------------------------------
 
-TEST_F(MeasuringRoadTest, ClosingOrQuittingWithUnsavedMeasurementsAsksOnceToSaveOrDiscard) {
-  const QString question = "Confirm|" + Translations::kUnsavedMeasurements() + "\n\n" + Translations::kCannotBeUndone();
-  const QString saved = "Saved|These measurements have been saved to the history database.\n\n"
-                        "You may continue measuring additional sheets now.";
-  struct Row {
-    const char* name;
-    int measured;   // patches measured, from the first
-    bool savedFirst;  // with the Save button before the end
-    bool quit;      // File > Quit; else the window's close button
-    QVariant answer;  // true: Discard
-    int asked;
-    QStringList messages;
-    int jobs;
-  };
-  const QList<Row> rows = {
-      {"close, save", SheetSize, false, false, false, 1, {saved}, 1},
-      {"quit, save", SheetSize, false, true, QVariant(), 1, {saved}, 1},
-      {"quit, discard", SheetSize, false, true, true, 1, {}, 0},
-      {"close, discard", 2, false, false, true, 1, {}, 0},
-      {"a save refused shows why and the quit goes on", 2, false, true, false, 1,
-       {Translations::kIncomoplete() + "|" + Translations::kMeasureAllPatches()}, 0},
-      {"nothing measured", 0, false, false, true, 0, {}, 0},
-      {"everything saved", SheetSize, true, true, true, 0, {saved}, 1},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    // Each row in a new main window and application object, in the same home.
+// Half a sheet's work on a home started as the program starts: the panel keeps what it has not
+// saved in this copy's file, and a later start in the same home takes it back.
+class UnsavedSheetTest : public MeasuringRoadTest {
+protected:
+  static constexpr int kProcessPatches = CyanTint + 1;
+  static constexpr int kHalf = 3;
+
+  // The copy that the test of a killed copy starts keeps its file in that test's data folder.
+  static constexpr const char* kCopyDataFolder = "ORVEL_TEST_COPY_DATA_FOLDER";
+  static constexpr const char* kCopyMidWrite = "ORVEL_TEST_COPY_MID_WRITE";
+  static constexpr const char* kCopyReady = "half a sheet kept";
+
+  void SetUp() override {
+    MeasuringRoadTest::SetUp();
+    if (!qEnvironmentVariableIsEmpty(kCopyDataFolder)) T7NCM::setSystemFolder(qEnvironmentVariable(kCopyDataFolder));
     questions.clear();
-    exitCodes.clear();
-    preferences->remove(QStringLiteral("MeasurementClearedMessage"));
-    const qsizetype jobsBefore = T7NApp::JobHistory::ListAll().size();
-    connectVexo(log);
-    const PatchSet::PatchList patches = showSheetBar();
-    QList<QMap<QString, Bands>> steps;
-    for (int i = 0; i < row.measured; ++i) steps << QMap<QString, Bands>{{"M0", readings()[i]}};
-    scriptReadings(steps);
-    for (int i = 0; i < row.measured; ++i) measureRow(patches, i);
-    if (row.savedFirst) QTest::mouseClick(qc->PrimarySaveButton(), Qt::LeftButton);
-    answer("T7NMessageBoxConfirm", row.answer);
-
-    if (row.quit)
-      application->quit(0);
-    else
-      window->close();
-
-    EXPECT_EQ(asked("T7NMessageBoxConfirm"), QStringList(row.asked, question));
-    if (row.asked > 0) {
-      const auto asking = std::find_if(questions.begin(), questions.end(),
-                                       [](const auto& q) { return q.kind == "T7NMessageBoxConfirm"; });
-      EXPECT_EQ(asking->choices, (QStringList{Translations::kSave(), Translations::kDiscard()}));
-    }
-    EXPECT_EQ(asked(), row.messages);
-    EXPECT_EQ(exitCodes, QList<int>{0});
-    EXPECT_EQ(T7NApp::JobHistory::ListAll().size(), jobsBefore + row.jobs);
+    window->restoreUnsavedMeasurements();
+  }
+  // The next start in the same home: a new application object and main window.
+  void startAgain() {
     TearDown();
     SetUp();
   }
+
+  static QString keptFile() { return QDir(T7NCM::systemFolder()).filePath("unsaved-measurements.json"); }
+  // How many patches the file holds samples for; -1 without a readable file.
+  static int keptSamples() {
+    const auto kept = UnsavedBarRecovery::read(contentOf(keptFile()));
+    if (!kept) return -1;
+    int samples = 0;
+    for (const Patch& patch : kept->bar->getAllPatches()) samples += patch->SampleValue() ? 1 : 0;
+    return samples;
+  }
+
+  // The six process patches with the job's details, the first `count` measured; the samples as
+  // their records.
+  QList<QJsonObject> measureSheet(int count) {
+    if (!VEXO::isConnected()) connectVexo(log);
+    const PatchSet::PatchList patches = showSheetBar(1, false);
+    dashboard().setJobName(QStringLiteral("Sheet 12"));
+    dashboard().setComment(QStringLiteral("first pull"));
+    dashboard().setMetadata({{QStringLiteral("Press"), QStringLiteral("KBA 5")}});
+    QList<QMap<QString, Bands>> steps;
+    for (int i = 0; i < count; ++i) steps << QMap<QString, Bands>{{"M0", readings()[i]}};
+    scriptReadings(steps);
+    QList<QJsonObject> samples;
+    for (int row = 0; row < count; ++row) {
+      measureRow(patches, row);
+      samples << patches[row]->SampleValue()->toJson();
+    }
+    EXPECT_TRUE(eventually([&] { return keptSamples() == count; })) << keptSamples();
+    return samples;
+  }
+
+  static QString firstTitles(const PatchSet::PatchList& patches, int count) {
+    QStringList titles;
+    for (int i = 0; i < count; ++i) titles << patches[i]->Title;
+    return titles.join(' ');
+  }
+
+  // The panel holds the six patches with exactly these samples and the job's details.
+  void expectRestored(const QList<QJsonObject>& samples) {
+    const QString restored = "The measurements of \"Sheet 12\" that were not saved have been restored.";
+    EXPECT_EQ(asked().filter(restored).size(), 1);
+    const auto bar = qc->TheColorBar()->patches;
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->count(), kProcessPatches);
+    for (int row = 0; row < kProcessPatches; ++row) {
+      const auto sample = bar->getPatchAtIdx(row)->SampleValue();
+      EXPECT_EQ(sample ? sample->toJson() : QJsonObject(), samples.value(row)) << row;
+    }
+    EXPECT_EQ(dashboard().getJobName(), "Sheet 12");
+    EXPECT_EQ(dashboard().getComment(), "first pull");
+    EXPECT_EQ(dashboard().getMetadata(), (Pairs{{"Press", "KBA 5"}}));
+    EXPECT_EQ(qc->statusColor, bar->getOveralStatus());
+  }
+};
+
+TEST_F(UnsavedSheetTest, HalfASheetOutlivesEveryWayOutButADiscard) {
+  enum class Way { Exit, CloseButton, SessionEnd };
+  struct Row {
+    const char* name;
+    Way way;
+    QVariant answer;  // true: Discard; false: Keep; none: the box closed
+    bool kept;
+  };
+  const QList<Row> rows = {
+      {"File > Exit, Keep", Way::Exit, false, true},
+      {"File > Exit, box closed", Way::Exit, QVariant(), true},
+      {"File > Exit, Discard", Way::Exit, true, false},
+      {"close button, Keep", Way::CloseButton, false, true},
+      {"close button, box closed", Way::CloseButton, QVariant(), true},
+      {"close button, Discard", Way::CloseButton, true, false},
+      {"the session ends", Way::SessionEnd, QVariant(), true},
+  };
+  const QString question = "Confirm|" + Translations::kUnsavedMeasurementsIncomplete() + "\n\n" +
+                           Translations::kCannotBeUndone();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QList<QJsonObject> samples = measureSheet(kHalf);
+    questions.clear();
+    exitCodes.clear();
+    QList<bool> connectedWhenAsked;
+    answers["T7NMessageBoxConfirm"] = [&](const ModalQuestions::Question&) {
+      connectedWhenAsked << VEXO::isConnected();
+      return row.answer;
+    };
+
+    switch (row.way) {
+      case Way::Exit: MenuItems::find("FileQuit")->trigger(); break;
+      case Way::CloseButton: window->close(); break;
+      case Way::SessionEnd: ::kill(::getpid(), SIGTERM); break;
+    }
+    ASSERT_TRUE(eventually([&] { return !exitCodes.isEmpty(); }));
+
+    EXPECT_EQ(exitCodes, QList<int>{0});
+    if (row.way == Way::SessionEnd) {
+      EXPECT_TRUE(questions.isEmpty());
+    } else {
+      EXPECT_EQ(asked("T7NMessageBoxConfirm"), QStringList{question});
+      EXPECT_EQ(questions.value(0).choices, (QStringList{Translations::kKeep(), Translations::kDiscard()}));
+      EXPECT_EQ(connectedWhenAsked, QList<bool>{true});
+    }
+    EXPECT_EQ(keptSamples(), row.kept ? kHalf : -1);
+    EXPECT_EQ(T7NApp::JobHistory::ListAll().size(), 0);
+
+    startAgain();
+    if (row.kept) {
+      expectRestored(samples);
+      // Still unsaved, so still kept.
+      EXPECT_EQ(keptSamples(), kHalf);
+    } else {
+      EXPECT_TRUE(asked().isEmpty());
+      EXPECT_FALSE(qc->TheColorBar()->patches && qc->TheColorBar()->patches->count() > 0);
+    }
+  }
+}
+
+TEST_F(UnsavedSheetTest, ASheetSavedWithTheSaveButtonOrAtTheQuitLeavesNothingToRestore) {
+  measureSheet(kProcessPatches);
+  QTest::mouseClick(qc->PrimarySaveButton(), Qt::LeftButton);
+  EXPECT_TRUE(eventually([] { return !QFile::exists(keptFile()); }));
+  EXPECT_EQ(T7NApp::JobHistory::ListAll().size(), 1);
+
+  // The next sheet, whole, at the quit: Save is offered first and stores it.
+  measureSheet(kProcessPatches);
+  questions.clear();
+  answer("T7NMessageBoxThreeWay", int(T7NMessageBoxThreeWay::Action));
+  MenuItems::find("FileQuit")->trigger();
+  EXPECT_EQ(asked("T7NMessageBoxThreeWay"), QStringList{"Confirm|" + Translations::kUnsavedMeasurements() +
+                                                        "\n\n" + Translations::kCannotBeUndone()});
+  EXPECT_EQ(questions.value(0).choices,
+            (QStringList{Translations::kSave(), Translations::kDiscard(), Translations::kKeep()}));
+  EXPECT_EQ(T7NApp::JobHistory::ListAll().size(), 2);
+  EXPECT_FALSE(QFile::exists(keptFile()));
+
+  startAgain();
+  EXPECT_TRUE(asked().isEmpty());
+  EXPECT_FALSE(qc->TheColorBar()->patches && qc->TheColorBar()->patches->count() > 0);
+  // Nothing unsaved, nothing asked.
+  exitCodes.clear();
+  MenuItems::find("FileQuit")->trigger();
+  EXPECT_TRUE(questions.isEmpty());
+  EXPECT_EQ(exitCodes, QList<int>{0});
+}
+
+TEST_F(UnsavedSheetTest, AFullDiskKeepsThePreviousFileAndThePanelMeasuringOn) {
+  const QList<QJsonObject> samples = measureSheet(2);
+  const QByteArray before = contentOf(keptFile());
+  PatchSet::PatchList patches = qc->TheColorBar()->patches->getAllPatches();
+  scriptReadings({{{"M0", readings()[2]}}, {{"M0", readings()[3]}}});
+  {
+    // No file may grow past what it holds now: the next record, one sample longer, cannot be written.
+    const FileSizeLimit full(before.size());
+    measureRow(patches, 2);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(contentOf(keptFile()), before);
+    EXPECT_EQ(measured(patches), firstTitles(patches, 3));
+    EXPECT_EQ(dashboard().ReferenceName, patches[2]->Title);
+  }
+  measureRow(patches, 3);
+  EXPECT_TRUE(eventually([] { return keptSamples() == 4; })) << keptSamples();
+}
+
+// A copy of the program that dies with half a sheet measured, run as a process of its own (a
+// forked copy cannot paint): killed outright once it has kept three readings, or killed by its
+// file-size limit while it writes the third, halfway through the record.
+TEST_F(UnsavedSheetTest, ACopyKilledAfterItsReadingsOrInTheMiddleOfWritingThemLeavesAWholeFile) {
+  struct Row {
+    const char* name;
+    bool midWrite;
+    int restored;
+  };
+  for (const Row& row : {Row{"killed after three readings", false, kHalf}, Row{"killed writing the third", true, 2}}) {
+    SCOPED_TRACE(row.name);
+    // The copy that dies is the only one running: this one lets go of its file first.
+    window.reset();
+    QProcess copy;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kCopyDataFolder, T7NCM::systemFolder());
+    if (row.midWrite) environment.insert(kCopyMidWrite, "1");
+    copy.setProcessEnvironment(environment);
+    copy.start(QCoreApplication::applicationFilePath(),
+               {"--gtest_filter=UnsavedSheetTest.CopyThatDiesWithHalfASheet"});
+    ASSERT_TRUE(copy.waitForStarted());
+    if (!row.midWrite) {
+      QByteArray said;
+      ASSERT_TRUE(eventually(
+          [&] {
+            said += copy.readAllStandardOutput();
+            return said.contains(kCopyReady) || copy.state() == QProcess::NotRunning;
+          },
+          120000));
+      ASSERT_EQ(copy.state(), QProcess::Running);
+      copy.kill();
+    }
+    ASSERT_TRUE(copy.waitForFinished(120000));
+    EXPECT_EQ(copy.exitStatus(), QProcess::CrashExit);
+
+    EXPECT_EQ(keptSamples(), row.restored);
+    startAgain();
+    const auto bar = qc->TheColorBar()->patches;
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(measured(bar->getAllPatches()), firstTitles(bar->getAllPatches(), row.restored));
+    EXPECT_EQ(dashboard().getJobName(), "Sheet 12");
+  }
+}
+
+// The copy the test above starts and kills; it runs only there.
+TEST_F(UnsavedSheetTest, CopyThatDiesWithHalfASheet) {
+  if (qEnvironmentVariableIsEmpty(kCopyDataFolder)) GTEST_SKIP() << "started by the test of a killed copy";
+  if (qEnvironmentVariableIsEmpty(kCopyMidWrite)) {
+    measureSheet(kHalf);
+    ASSERT_FALSE(HasFailure());
+    std::printf("%s\n", kCopyReady);
+    std::fflush(stdout);
+    for (;;) ::pause();
+  }
+  measureSheet(2);
+  ASSERT_FALSE(HasFailure());
+  const rlimit noCore{0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  std::signal(SIGXFSZ, SIG_DFL);
+  // The next record is one sample longer than the file: writing it passes the limit.
+  const rlimit limit{rlim_t(QFileInfo(keptFile()).size()), RLIM_INFINITY};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  scriptReadings({{{"M0", readings()[2]}}});
+  measureRow(qc->TheColorBar()->patches->getAllPatches(), 2);
+  for (int turn = 0; turn < 10; ++turn) QCoreApplication::processEvents();
+  FAIL() << "the copy outlived a write past its limit";
 }
 
 // --- The G7 verdict and its report ------------------------------------------------------------------

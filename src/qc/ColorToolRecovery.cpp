@@ -1,0 +1,114 @@
+// Measurements no save has stored yet: kept on disk while the panel holds them, restored at the
+// next start, and settled when the program quits.
+#include <QTimer>
+
+#include "colour/T7NCMProfiles.h"
+#include "controls/ColorBar.h"
+#include "controls/PagePanel.h"
+#include "dialogs/T7NExtensionsDialogs.h"
+#include "dialogs/T7NMessageBoxThreeWay.h"
+#include "io/OEMControl.h"
+#include "model/PatchSet.h"
+#include "qc/ColorMeasurementDashboard.h"
+#include "qc/ColorTool.h"
+#include "qc/UnsavedBarRecovery.h"
+#include "storage/T7NApp.h"
+#include "texts/Translations.h"
+
+namespace {
+
+void tell(const QString& message) { T7NApp::T7NMessageBox(OEMControl::GetAppTitle(), message); }
+
+}  // namespace
+
+void ColorTool::restoreUnsavedMeasurements() {
+  if (mRecovery) return;
+  auto recovery = std::make_unique<UnsavedBarRecovery>(T7NCM::systemFolder());
+  UnsavedBarRecovery::Found found;
+  if (!recovery->claim(found)) return;
+  mRecovery = std::move(recovery);
+  if (!found.damagedFile.isEmpty()) {
+    const QString kept = found.keptAside.isEmpty() ? QStringLiteral("It was left where it is.")
+                                                   : QStringLiteral("It was kept as \"%1\".").arg(found.keptAside);
+    tell(QStringLiteral("The file of unsaved measurements \"%1\" could not be read. %2 The QC panel starts without "
+                        "them; measure the sheet again.")
+             .arg(found.damagedFile, kept));
+  }
+  if (found.kept) restoreKept(*found.kept);
+  // What the panel now holds is what the file holds.
+  mNotedBar = mTheColorBar->patches;
+  mNotedVersion = mTheColorBar->patches ? mTheColorBar->patches->UpdateVersion : 0;
+}
+
+void ColorTool::restoreKept(const UnsavedBarRecovery::Kept& kept) {
+  {
+    StripUpdatesSuppressed suppressed(*this);
+    mTheColorBar->setPatchSet(kept.bar);
+    mColorMeasurementDashboard1->setJobName(kept.entries.jobName);
+    mColorMeasurementDashboard1->setComment(kept.entries.comment);
+    mColorMeasurementDashboard1->setMetadata(kept.entries.metadata);
+    mPagePanel1->setCurrentIndex(0);
+    checkColorBarButton();
+    checkCanGraph();
+  }
+  ProcessStripReference(mTheColorBar->GetStripReference());
+  const QString name = !kept.entries.jobName.trimmed().isEmpty() ? kept.entries.jobName.trimmed()
+                       : !kept.bar->Name.trimmed().isEmpty()      ? kept.bar->Name.trimmed()
+                                                                   : Translations::kUntitled();
+  tell(Translations::fill(Translations::kUnsavedMeasurementsRestored(), name));
+}
+
+void ColorTool::noteBarChanged() {
+  if (!mRecovery) return;
+  const PatchSetPtr& bar = mTheColorBar->patches;
+  if (bar == mNotedBar.lock() && (!bar || bar->UpdateVersion == mNotedVersion)) return;
+  mNotedBar = bar;
+  mNotedVersion = bar ? bar->UpdateVersion : 0;
+  // Written once the reading or edit has been handled in full, never inside it.
+  mRecoveryTimer->start();
+}
+
+void ColorTool::keepUnsavedMeasurements() {
+  mRecoveryTimer->stop();
+  if (!mRecovery) return;
+  const PatchSetPtr& bar = mTheColorBar->patches;
+  if (!hasUnsavedMeasurements()) {
+    mRecovery->forget();
+    return;
+  }
+  mRecovery->keep(*bar, {mColorMeasurementDashboard1->getJobName(), mColorMeasurementDashboard1->getComment(),
+                         mColorMeasurementDashboard1->getMetadata()});
+}
+
+// Only a bar that can be stored offers Save. Discarding is the step that loses data, so a box
+// closed without a choice keeps.
+ColorTool::QuitChoice ColorTool::askBeforeQuit() {
+  const auto warned = [](const QString& question) {
+    return question + QStringLiteral("\n\n") + Translations::kCannotBeUndone();
+  };
+  if (!canOfferSave()) {
+    const bool discard = T7NExtensions::Confirm(Translations::kUnsavedMeasurementsIncomplete(), false,
+                                                Translations::kDiscard(), Translations::kKeep());
+    return discard ? QuitChoice::Discard : QuitChoice::Keep;
+  }
+  switch (T7NMessageBoxThreeWay::Ask(Translations::kConfirm(), warned(Translations::kUnsavedMeasurements()),
+                                     Translations::kSave(), Translations::kDiscard(), Translations::kKeep())) {
+    case T7NMessageBoxThreeWay::Action: return QuitChoice::Save;
+    case T7NMessageBoxThreeWay::Alternate: return QuitChoice::Discard;
+    default: return QuitChoice::Keep;
+  }
+}
+
+void ColorTool::settleBeforeQuit(bool mayAsk) {
+  mRecoveryTimer->stop();
+  if (mayAsk && hasUnsavedMeasurements()) {
+    const QuitChoice choice = askBeforeQuit();
+    if (choice == QuitChoice::Discard) {
+      if (mRecovery) mRecovery->forget();
+      return;
+    }
+    // A save refused or failed has said why; what it left unsaved is kept.
+    if (choice == QuitChoice::Save) PrimarySaveButton_Pressed();
+  }
+  keepUnsavedMeasurements();
+}

@@ -1,0 +1,126 @@
+#include "qc/UnsavedBarRecovery.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "model/PatchSet.h"
+#include "platform/SafeFile.h"
+
+namespace {
+
+const QString kBaseName = QStringLiteral("unsaved-measurements");
+const QLatin1String kBar("bar"), kEntries("entries"), kJobName("job"), kComment("comment"), kMetadata("metadata");
+
+// Far more than one bar's record: a larger file is not one of ours and is not read whole.
+constexpr qint64 kLargestRecord = 256 * 1024 * 1024;
+
+QByteArray entriesText(const UnsavedBarRecovery::Entries& entries) {
+  QJsonArray metadata;
+  for (const auto& [key, value] : entries.metadata) metadata.append(QJsonArray{key, value});
+  const QJsonObject object{{kJobName, entries.jobName}, {kComment, entries.comment}, {kMetadata, metadata}};
+  return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+UnsavedBarRecovery::Entries entriesFrom(const QJsonObject& object) {
+  UnsavedBarRecovery::Entries entries{object.value(kJobName).toString(), object.value(kComment).toString(), {}};
+  for (const QJsonValue pair : object.value(kMetadata).toArray()) {
+    const QJsonArray both = pair.toArray();
+    entries.metadata.append({both.at(0).toString(), both.at(1).toString()});
+  }
+  return entries;
+}
+
+}  // namespace
+
+UnsavedBarRecovery::UnsavedBarRecovery(const QString& folder) : mFolder(folder) {}
+
+QString UnsavedBarRecovery::slotFile(int slot) const {
+  const QString name = slot == 1 ? kBaseName : kBaseName + QLatin1Char('-') + QString::number(slot);
+  return QDir(mFolder).filePath(name + QStringLiteral(".json"));
+}
+
+bool UnsavedBarRecovery::claim(Found& found) {
+  found = {};
+  if (claimed()) return true;
+  if (mFolder.isEmpty() || !QFileInfo(mFolder).isDir()) return false;
+  std::unique_ptr<QLockFile> firstFree;
+  int firstFreeSlot = 0;
+  for (int slot = 1; slot <= kMostCopies; ++slot) {
+    auto lock = std::make_unique<QLockFile>(slotFile(slot) + QStringLiteral(".lock"));
+    // Only a lock whose copy no longer runs is stale, however old it is: a copy may run for weeks.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) continue;
+    if (QFileInfo::exists(slotFile(slot))) {
+      mLock = std::move(lock);
+      mFile = slotFile(slot);
+      found = readClaimed();
+      return true;
+    }
+    if (!firstFree) {
+      firstFree = std::move(lock);
+      firstFreeSlot = slot;
+    }
+  }
+  if (!firstFree) {
+    qWarning().noquote() << "Every file for unsaved measurements in" << mFolder
+                         << "is held by a running copy; this copy keeps none.";
+    return false;
+  }
+  mLock = std::move(firstFree);
+  mFile = slotFile(firstFreeSlot);
+  return true;
+}
+
+UnsavedBarRecovery::Found UnsavedBarRecovery::readClaimed() const {
+  Found found;
+  QFile input(mFile);
+  const bool readable = input.open(QIODevice::ReadOnly) && input.size() <= kLargestRecord;
+  found.kept = readable ? read(input.readAll()) : std::nullopt;
+  input.close();
+  if (!found.kept) {
+    found.damagedFile = mFile;
+    found.keptAside = SafeFile::keepAside(mFile);
+  }
+  return found;
+}
+
+bool UnsavedBarRecovery::keep(PatchSet& bar, const Entries& entries) {
+  if (!claimed()) return false;
+  QString error;
+  if (SafeFile::write(mFile, record(bar, entries), &error)) return true;
+  qWarning().noquote() << "The unsaved measurements could not be kept in" << mFile << "(" << error
+                       << "); the file keeps what it held before.";
+  return false;
+}
+
+void UnsavedBarRecovery::forget() {
+  if (claimed() && QFileInfo::exists(mFile) && !QFile::remove(mFile))
+    qWarning().noquote() << "The file of unsaved measurements" << mFile << "could not be removed.";
+}
+
+QByteArray UnsavedBarRecovery::record(PatchSet& bar, const Entries& entries) {
+  // The bar's record is written as text straight from the set, as the history writes a job.
+  return QByteArrayLiteral("{\"") + QByteArray(kBar.data()) + QByteArrayLiteral("\":") +
+         bar.toJSONText(true, false, true, true) + QByteArrayLiteral(",\"") + QByteArray(kEntries.data()) +
+         QByteArrayLiteral("\":") + entriesText(entries) + QByteArrayLiteral("}");
+}
+
+std::optional<UnsavedBarRecovery::Kept> UnsavedBarRecovery::read(const QByteArray& bytes) {
+  QJsonParseError error{};
+  const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+  const QJsonObject bar = document.object().value(kBar).toObject();
+  if (error.error != QJsonParseError::NoError || bar.isEmpty()) return std::nullopt;
+  try {
+    auto set = std::make_shared<PatchSet>(&bar, false);
+    if (set->count() == 0) return std::nullopt;
+    return Kept{set, entriesFrom(document.object().value(kEntries).toObject())};
+  } catch (const std::exception& failure) {
+    qWarning().noquote() << "The kept bar could not be read:" << failure.what();
+    return std::nullopt;
+  }
+}

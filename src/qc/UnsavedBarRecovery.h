@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QLockFile>
+#include <QPair>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class PatchSet;
+
+// The QC panel's measurements that no save has stored yet, kept in one file of the program's
+// data folder so that a quit, a crash or the session ending never costs them.
+//
+// Each running copy of the program claims a file of its own, "unsaved-measurements.json" or
+// "unsaved-measurements-2.json" and on, held by a lock file beside it for as long as it runs: two
+// copies on one home never write over each other's file, and a copy never reads a file that
+// another still holds. A copy that ended without letting go (a crash, a kill) leaves a stale lock
+// that the next claim takes over, with the file it guarded.
+class UnsavedBarRecovery {
+public:
+  using MetadataPair = QPair<QString, QString>;
+
+  // What the panel holds besides the bar: the dashboard's job details, which only a save copies
+  // into the bar.
+  struct Entries {
+    QString jobName;
+    QString comment;
+    QList<MetadataPair> metadata;
+  };
+  struct Kept {
+    std::shared_ptr<PatchSet> bar;
+    Entries entries;
+  };
+  // What a claim found in its file.
+  struct Found {
+    std::optional<Kept> kept;  // none: no file, or a damaged one
+    QString damagedFile;       // the damaged file, empty when none was found
+    QString keptAside;         // where the damaged file went; empty when it could not be moved
+  };
+
+  static constexpr int kMostCopies = 16;
+
+  explicit UnsavedBarRecovery(const QString& folder);
+
+  // Claims a file, preferring one that a copy no longer running left behind, else the first free
+  // one, and reads what it holds. A damaged file is kept aside. False when the folder is unusable
+  // or every file is held by a running copy: then nothing is kept.
+  bool claim(Found& found);
+  bool claimed() const { return mLock != nullptr; }
+  const QString& file() const { return mFile; }
+
+  // The whole record in the file, through the safe write: a failure (a full disk) keeps the
+  // previous file and answers false.
+  bool keep(PatchSet& bar, const Entries& entries);
+  // Nothing left to keep: the file goes.
+  void forget();
+
+  // The record's bytes, and the bar and entries read back from them; none when unreadable.
+  static QByteArray record(PatchSet& bar, const Entries& entries);
+  static std::optional<Kept> read(const QByteArray& bytes);
+
+private:
+  QString slotFile(int slot) const;
+  Found readClaimed() const;
+
+  QString mFolder;
+  QString mFile;
+  std::unique_ptr<QLockFile> mLock;
+};
