@@ -880,6 +880,9 @@ TEST_F(UnsavedSheetTest, ACopyKilledAfterItsReadingsOrInTheMiddleOfWritingThemLe
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(kCopyDataFolder, T7NCM::systemFolder());
     if (row.midWrite) environment.insert(kCopyMidWrite, "1");
+    // A sharded run would leave the copy's one test to another shard.
+    environment.remove("GTEST_TOTAL_SHARDS");
+    environment.remove("GTEST_SHARD_INDEX");
     copy.setProcessEnvironment(environment);
     copy.start(QCoreApplication::applicationFilePath(),
                {"--gtest_filter=UnsavedSheetTest.CopyThatDiesWithHalfASheet"});
