@@ -155,15 +155,22 @@ inline void openHistory() {
   SQLiteHelper::Optimize(T7NApp::history().get(), 10);
 }
 
-// What a job's record is made of: each member's size as compact JSON, largest first.
-inline void printMembers(const QJsonObject& record) {
+// What a job's record is made of: each member's size as compact JSON, largest first, and the
+// same for the members of the largest one, two levels down (a patch, its tolerance contour).
+inline void printMembers(const QJsonObject& record, int indent = 2) {
+  constexpr int kDeepest = 6;
   QList<QPair<qsizetype, QString>> members;
   for (auto it = record.begin(); it != record.end(); ++it) {
     const QJsonArray wrapped{it.value()};
     members.append({QJsonDocument(wrapped).toJson(QJsonDocument::Compact).size() - 2 + it.key().size() + 4, it.key()});
   }
   std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  for (const auto& [bytes, name] : members) std::fprintf(stderr, "  %-28s %8lld bytes\n", qPrintable(name), qlonglong(bytes));
+  for (const auto& [bytes, name] : members)
+    std::fprintf(stderr, "%*s%-*s %8lld bytes\n", indent, "", 30 - indent, qPrintable(name), qlonglong(bytes));
+  if (indent < kDeepest && !members.isEmpty() && record.value(members.first().second).isObject()) {
+    std::fprintf(stderr, "%*sof which %s:\n", indent, "", qPrintable(members.first().second));
+    printMembers(record.value(members.first().second).toObject(), indent + 2);
+  }
 }
 
 // Opens the benchmark history, building it first when a complete one is not there.

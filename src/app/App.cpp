@@ -3,16 +3,22 @@
 #include "app/App.h"
 
 #include <QDebug>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QHostAddress>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressBar>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cstdio>
 #include <lcms2.h>
+#include <optional>
 
 #include "app/AppSettings.h"
 #include "app/MainGUI.h"
@@ -63,15 +69,84 @@ std::shared_ptr<ServerBookmark> demoServerBookmark() {
   return bookmark->Valid() ? bookmark : nullptr;
 }
 
+// The window that stands while the history is made searchable at start-up, or while another copy
+// of the program does that and this one waits: in a history of many thousand jobs the step reads
+// every job once, which takes minutes. The start-up goes on when it is done, so it cannot be
+// closed.
+class HistoryPreparationWindow : public QDialog {
+public:
+  HistoryPreparationWindow() {
+    setObjectName(QStringLiteral("historyPreparation"));
+    setWindowTitle(OEMControl::GetAppTitle());
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+    auto* layout = new QVBoxLayout(this);
+    auto* text = new QLabel(QStringLiteral("Preparing the job history for searching. This is done once after an "
+                                           "update; with many saved jobs it takes a few minutes. A copy of the "
+                                           "program started meanwhile waits until it is done."));
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    mBar = new QProgressBar;
+    mBar->setRange(0, 0);  // moving until the step tells how far it is
+    layout->addWidget(mBar);
+    resize(420, sizeHint().height());
+  }
+
+  void tell(int done, int total) {
+    mBar->setRange(0, total);
+    mBar->setValue(done);
+  }
+  void reject() override {}
+
+private:
+  QProgressBar* mBar;
+};
+
 }  // namespace
 
-// The two keyed databases, opening on worker threads.
+// The two keyed databases, opening on worker threads, and the window shown when the history
+// keeps the start-up waiting.
 class App::DatabaseOpening {
 public:
   QFutureWatcher<std::shared_ptr<Sqlite::Connection>> colorBars, history;
   bool waitingForThem = false;  // the rest of start-up is done
 
+  DatabaseOpening() {
+    slowHistory.setSingleShot(true);
+    QObject::connect(&slowHistory, &QTimer::timeout, &history, [this] { showPreparation(); });
+    QObject::connect(&history, &QFutureWatcherBase::finished, &history, [this] {
+      slowHistory.stop();
+      preparation.reset();
+    });
+  }
+
   bool finished() const { return colorBars.isFinished() && history.isFinished(); }
+
+  // From the worker: the window comes up at once once the rest of start-up waits for the step.
+  void tellProgress(int done, int total) {
+    progress = {done, total};
+    if (preparation) preparation->tell(done, total);
+    else if (waitingForThem) showPreparation();
+  }
+  // The rest of start-up is done: a history still opening gets the window after a moment, the
+  // usual open (a key derivation) being over by then.
+  void beginWaiting() {
+    waitingForThem = true;
+    if (!history.isFinished()) slowHistory.start(progress ? 0 : kQuietOpenMs);
+  }
+
+private:
+  static constexpr int kQuietOpenMs = 1000;
+
+  void showPreparation() {
+    if (preparation || history.isFinished()) return;
+    preparation = std::make_unique<HistoryPreparationWindow>();
+    if (progress) preparation->tell(progress->first, progress->second);
+    preparation->show();
+  }
+
+  QTimer slowHistory;
+  std::optional<std::pair<int, int>> progress;
+  std::unique_ptr<HistoryPreparationWindow> preparation;
 };
 
 App::App() {
@@ -113,7 +188,15 @@ void App::Event_Opening() {
                                &App::finishWhenDatabasesAreOpen);
                        mDatabases->colorBars.setFuture(
                            QtConcurrent::run(&mWorkers, T7NApp::OpenColorBarDatabase, folder));
-                       mDatabases->history.setFuture(QtConcurrent::run(&mWorkers, T7NApp::OpenHistoryDatabase, folder));
+                       const T7NApp::HistoryProgress progress = [this](int done, int total) {
+                         QMetaObject::invokeMethod(
+                             this, [this, done, total] {
+                               if (mDatabases) mDatabases->tellProgress(done, total);
+                             },
+                             Qt::QueuedConnection);
+                       };
+                       mDatabases->history.setFuture(
+                           QtConcurrent::run(&mWorkers, T7NApp::OpenHistoryDatabase, folder, progress));
                      }) &&
                      runStep(QStringLiteral("Opening the administrator lock"), [this] { checkAdministratorLock(); }) &&
                      runStep(QStringLiteral("Starting the portal client"), [] { QVDPortal::Initialize(); }) &&
@@ -127,7 +210,7 @@ void App::Event_Opening() {
   if (!runStep(QStringLiteral("Taking stock of the earlier version's data"),
                [this] { QVDPortal::BeginMigrationScan(mWorkers); }))
     return;
-  mDatabases->waitingForThem = true;
+  mDatabases->beginWaiting();
   finishWhenDatabasesAreOpen();
 }
 

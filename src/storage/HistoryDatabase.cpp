@@ -105,22 +105,31 @@ qint64 addJobKeys(Sqlite::Connection& database) {
   return 5;
 }
 
-// The search's indexes, the usage tables and the planner's statistics of the narrow tables. The
-// indexes go first: they let the usage tables be filled without reading the jobs' records.
-void addSearchSchema(Sqlite::Connection& database) {
-  HistorySearchSupport::createIndexes(database);
+// The search's indexes, the usage tables and the planner's statistics of the narrow tables, told
+// part by part. The indexes go first: they let the usage tables be filled without reading the
+// jobs' records.
+void addSearchSchema(Sqlite::Connection& database, const HistoryProgress& progress) {
+  constexpr int kParts = HistorySearchSupport::kIndexCount + 2;
+  int done = 0;
+  const auto tell = [&] {
+    if (progress) progress(++done, kParts);
+  };
+  if (progress) progress(0, kParts);
+  HistorySearchSupport::createIndexes(database, tell);
   HistoryUsage::create(database);
+  tell();
   HistoryJobKeys::analyze(database);
+  tell();
 }
 
 // Version 5 to 6: what makes searching a large history fast. The step rewrites no row of the
 // history, and an older copy of the program keeps every new table in step through its triggers.
-qint64 addUsage(Sqlite::Connection& database) {
+qint64 addUsage(Sqlite::Connection& database, const HistoryProgress& progress) {
   // The usage tables' triggers name both tables, which a file from before the first version may
   // lack.
   database.exec(kMetadataTable);
   database.exec(kColorsTable);
-  addSearchSchema(database);
+  addSearchSchema(database, progress);
   return 6;
 }
 
@@ -138,7 +147,7 @@ bool HistoryDB::Event_AddInitialData(Sqlite::Connection&) { return true; }
 bool HistoryDB::Event_CreateTables(Sqlite::Connection& database) {
   for (const QString& statement : kCreateStatements) database.exec(statement);
   HistoryJobKeys::create(database);
-  addSearchSchema(database);
+  addSearchSchema(database, {});
   return true;
 }
 
@@ -150,7 +159,7 @@ qint64 HistoryDB::Event_Update(Sqlite::Connection& database, qint64 currentVersi
     case 2: return addWorkspaceColumn(database);
     case 3: return addCreatorColumns(database);
     case 4: return addJobKeys(database);
-    case 5: return addUsage(database);
+    case 5: return addUsage(database, Progress);
     case 6: return 6;
     default: return -1;
   }

@@ -11,7 +11,7 @@ namespace {
 // date read narrow indexes that stay in the page cache: in a large history the rows carry the
 // jobs' JSON, and every enciphered page read again costs its deciphering. A title scan leaves
 // the identifier in the row, which it then reads for the matching jobs only.
-const char* const kSearchIndexes[] = {
+const char* const kSearchIndexes[kIndexCount] = {
     "create index if not exists search_job_id on history "
     "(id, stamp, title, comment, workspace_id, created_by_user_id, created_by_email)",
     "create index if not exists search_job_date on history (stamp, id)",
@@ -30,8 +30,11 @@ QList<char32_t> lowerCaseCharacters(const QString& text) {
 
 }  // namespace
 
-void createIndexes(Sqlite::Connection& database) {
-  for (const char* statement : kSearchIndexes) database.tryExec(QString::fromLatin1(statement));
+void createIndexes(Sqlite::Connection& database, const std::function<void()>& afterEach) {
+  for (const char* statement : kSearchIndexes) {
+    database.tryExec(QString::fromLatin1(statement));
+    if (afterEach) afterEach();
+  }
 }
 
 std::shared_ptr<Sqlite::Connection> searchableHistory() { return T7NApp::history(); }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "platform/Sqlite.h"
@@ -13,8 +14,10 @@ namespace T7NApp::HistorySearchSupport {
 
 // Makes the indexes that searching a large history needs (lookups by job, ordered listing, colour
 // names, normalised metadata keys) where missing: once, by the schema, as building them reads
-// every job's row. A file that cannot take one is still searched, only more slowly.
-void createIndexes(Sqlite::Connection& database);
+// every job's row. A file that cannot take one is still searched, only more slowly. afterEach is
+// called once an index is there, kIndexCount times.
+inline constexpr int kIndexCount = 8;
+void createIndexes(Sqlite::Connection& database, const std::function<void()>& afterEach = {});
 // The open history database, or nullptr; its schema has the search's indexes.
 std::shared_ptr<Sqlite::Connection> searchableHistory();
 

@@ -11,8 +11,9 @@ using Sqlite::Connection;
 namespace {
 
 // How long an open waits for another copy of the program: while that copy upgrades the file, and
-// otherwise (as the connection itself does).
-constexpr int kUpgradeWaitMs = 60000;
+// otherwise (as the connection itself does). An upgrade that indexes a history of many thousand
+// jobs takes minutes, which the waiting copy sits out rather than failing to open the file.
+constexpr int kUpgradeWaitMs = 15 * 60000;
 constexpr int kOrdinaryWaitMs = 5000;
 
 const QString kCreateVersionTable = QStringLiteral("create table version ( vers integer );");

@@ -124,9 +124,10 @@ std::shared_ptr<Sqlite::Connection> OpenColorBarDatabase(const QString& folder) 
   return database;
 }
 
-std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder) {
-  auto database =
-      HistoryDB().GetDatabase(historyFileIn(QDir(folder)), StorageSettings::historyDatabaseKey(), HistoryDB::kVersion);
+std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder, const HistoryProgress& progress) {
+  HistoryDB schema;
+  schema.Progress = progress;
+  auto database = schema.GetDatabase(historyFileIn(QDir(folder)), StorageSettings::historyDatabaseKey(), HistoryDB::kVersion);
   if (!database) return nullptr;
   SQLiteHelper::Optimize(database.get(), kPageCacheMegabytes);
   const auto lock = database->lock();

@@ -64,7 +64,10 @@ void init();
 // so start-up runs both on worker threads at once; they touch no module state and may run on
 // any thread. Hand the results over with setColorBars (then LoadColorBars) and setHistory.
 std::shared_ptr<Sqlite::Connection> OpenColorBarDatabase(const QString& folder);
-std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder);
+// The history's step that makes it searchable (taken once, after an update of the program) tells
+// how far it is: parts done of all, on the opening thread; an open without the step tells nothing.
+using HistoryProgress = std::function<void(int done, int total)>;
+std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder, const HistoryProgress& progress = {});
 inline constexpr const char* kColorBarFileName = "colorbars.db";
 inline constexpr const char* kHistoryFileName = "history.db";
 // Reads the shortcut from the preferences. NilObjectException without preferences.
@@ -133,6 +136,8 @@ class HistoryDB : public SQLiteHelper {
 public:
   static constexpr qint64 kVersion = 6;
   HistoryDB();
+
+  HistoryProgress Progress;  // told by the step to version 6
 
   bool Event_AddInitialData(Sqlite::Connection& database);
   bool Event_CreateTables(Sqlite::Connection& database);

@@ -1,5 +1,8 @@
 // The start-up sequence on a fresh home, its sign-in gate and the damage it survives.
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QWidget>
 
 #include "AppFixture.h"
 #include "colour/T7NCMToleranceSet.h"
@@ -143,6 +146,43 @@ TEST_F(AppTest, DamagedDatabaseIsNamedOnceAndTheRestStarts) {
   EXPECT_TRUE(messages[0].contains("\"history.db\""));
   EXPECT_EQ(T7NApp::history(), nullptr);
   EXPECT_NE(T7NApp::ColorBars(), nullptr);
+}
+
+// Another copy of the program holds the history's write lock while it takes the step that makes
+// the history searchable: this start waits for it with the preparation window up, then opens the
+// file at the version that copy reached without taking the step again.
+TEST_F(AppTest, AHistoryAnotherCopyIsPreparingKeepsTheStartWaitingWithTheWindowUp) {
+  rememberSignIn();
+  QDir().mkpath(dataFolder());
+  ASSERT_TRUE(T7NApp::OpenHistoryDatabase(dataFolder()));
+  Sqlite::Connection otherCopy(dataFile("history.db"), StorageSettings::historyDatabaseKey(),
+                               Sqlite::Connection::OpenMode::OpenExisting);
+  otherCopy.exec("update version set vers = 5");
+  otherCopy.exec("begin immediate");
+
+  const auto preparationWindow = [] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->objectName() == "historyPreparation" && widget->isVisible()) return widget;
+    return static_cast<QWidget*>(nullptr);
+  };
+  app().Event_Opening();
+  const QDeadlineTimer lockHeld(2500), deadline(20000);
+  while (!lockHeld.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(startedCount, 0) << "the start waits for the other copy";
+  const bool windowWhileWaiting = preparationWindow() != nullptr;
+  otherCopy.exec("insert into version (vers) values (6)");
+  otherCopy.exec("commit");
+  while (startedCount == 0 && exitCodes.isEmpty() && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+  EXPECT_TRUE(windowWhileWaiting);
+  EXPECT_EQ(startedCount, 1);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+  ASSERT_NE(T7NApp::history(), nullptr);
+  EXPECT_EQ(preparationWindow(), nullptr) << "the window goes with the wait";
+  Sqlite::Statement versions = T7NApp::history()->prepare("select group_concat(vers) from version");
+  ASSERT_TRUE(versions.step());
+  EXPECT_EQ(versions.columnText(0), "5,6") << "the step was not taken twice";
 }
 
 TEST_F(AppTest, DamagedPreferencesAreKeptAsideWithOneMessage) {

@@ -93,9 +93,14 @@ TEST_F(HistoryUsageTest, AVersion5FileGetsItsUsageOnceAndKeepsItsRows) {
     db().exec("drop index " + index);
   T7NApp::reset();
 
-  const auto stepped = T7NApp::OpenHistoryDatabase(path("."));
+  QList<QPair<int, int>> told;
+  const auto stepped = T7NApp::OpenHistoryDatabase(path("."), [&](int done, int total) { told.append({done, total}); });
   ASSERT_TRUE(stepped);
   EXPECT_EQ(column(*stepped, "select vers from version order by rowid"), (QStringList{"5", "6"}));
+  ASSERT_FALSE(told.isEmpty());
+  for (qsizetype i = 0; i < told.size(); ++i)
+    EXPECT_EQ(told[i], qMakePair(int(i), told.last().second)) << "each part told once, in order, of one total";
+  EXPECT_EQ(told.last().first, told.last().second) << "the step ends told complete";
   EXPECT_EQ(column(*stepped, "select count(*) from history"), QStringList{"2"});
   EXPECT_EQ(column(*stepped, "select count(*) from sqlite_master where name like 'search\\_%' escape '\\'"), QStringList{"8"});
   EXPECT_FALSE(column(*stepped, "select stat from sqlite_stat1 where tbl = 'job_keys'").isEmpty())
