@@ -78,7 +78,8 @@ void FirstSearchAfterASave(benchmark::State& state) {
   transaction.commit();
 }
 
-// The file taken back to version 4 (its job keys dropped) and opened again, which steps it.
+// The file taken back to version 4 (its job keys dropped) and opened again, which steps it. The
+// taking back is one transaction: cut short, it would leave the kept file neither version.
 void SchemaStep(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
@@ -86,6 +87,7 @@ void SchemaStep(benchmark::State& state) {
     {
       Sqlite::Connection database(historyFile(), StorageSettings::historyDatabaseKey(),
                                   Sqlite::Connection::OpenMode::OpenExisting);
+      Sqlite::Transaction transaction(database);
       database.exec(QStringLiteral("drop trigger job_keys_insert; drop trigger job_keys_update; "
                                    "drop trigger job_keys_delete; drop table job_keys; delete from version where vers >= 5; "
                                    "insert into version (vers) select 4 where not exists (select 1 from version);"));
@@ -98,6 +100,7 @@ void SchemaStep(benchmark::State& state) {
     for (const char* index : {"search_job_id", "search_job_date", "search_title", "search_comment", "search_color_name",
                               "search_color_job", "search_metadata_job", "search_metadata_value"})
       database.exec(QStringLiteral("drop index %1").arg(QLatin1String(index)));
+      transaction.commit();
     }
     state.ResumeTiming();
     openHistory();
