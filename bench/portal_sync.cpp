@@ -211,6 +211,8 @@ class FirstSyncPortal {
 public:
   bool start(QString& message) {
     // Each run seeds a portal of its own: a repetition would find the demo account already there.
+    // Run on its own, this case is the first to need the home's data folder.
+    QDir().mkpath(Folders::applicationData());
     const QString data = QDir(Folders::applicationData()).filePath("portal.db");
     QFile::remove(data);
     QFile::remove(data + QStringLiteral("-journal"));
@@ -258,8 +260,12 @@ void BM_FirstSyncOf50LibrariesOf250Colours(benchmark::State& state) {
   qint64 units = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    // A first sync: nothing of the workspace's libraries on disk yet.
-    QDir(QVDPortal::Cache()->ManagedLibrariesFolder()).removeRecursively();
+    // A first sync: nothing of the workspace's libraries on disk yet. An empty or relative
+    // folder would name the working folder, which is never removed.
+    const QString libraries = QVDPortal::Cache()->ManagedLibrariesFolder();
+    if (libraries.isEmpty() || QDir::isRelativePath(libraries))
+      return state.SkipWithError("The portal cache has no library folder of its own.");
+    QDir(libraries).removeRecursively();
     QVDPortal::setCache(std::make_shared<QVDCache>());
     state.ResumeTiming();
     if (!syncEverything(units, message)) return state.SkipWithError(qPrintable(message));
