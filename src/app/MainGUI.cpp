@@ -99,6 +99,13 @@ MainGUI::MainGUI() {
 
 QSize MainGUI::openingSize() const { return kContentSize + QSize(0, menuBar()->sizeHint().height()); }
 
+void MainGUI::keepWithinScreen() {
+  const QScreen* display = screen();
+  if (!display || isMaximized() || isFullScreen()) return;
+  const QRect available = display->availableGeometry();
+  if (!available.contains(frameGeometry())) placeWithin(available);
+}
+
 void MainGUI::placeWithin(const QRect& available) {
   const QRect frame = frameGeometry(), inner = geometry();
   const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),

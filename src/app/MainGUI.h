@@ -183,15 +183,21 @@ protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
 
 private:
   bool mMigrationRunning = false;
+  // While the opening settles, a window manager may still frame the window or give it back a size
+  // and place it remembered; each such change is brought back inside the screen.
+  bool mOpeningSettles = false;
   // Layout (MainGUI.cpp).
   // The size the window opens at where the screen holds it: the content's and the menu bar's.
   QSize openingSize() const;
   // Fits the window, frame included, into a screen's available area, centred: at its opening
   // size, or where the area is smaller at the area's size, its content scrolling then.
   void placeWithin(const QRect& available);
+  // Places the window again when its frame reaches outside its screen's available area.
+  void keepWithinScreen();
   void CreateControls();
   void createNavigationButton(int index, int left, int width);
   void createPanels();

@@ -13,6 +13,7 @@
 #include "app/MainGUI.h"
 #include "controls/App.h"
 #include "controls/MenuItems.h"
+#include "controls/T7NExtensionsWindows.h"
 #include "controls/TextContrast.h"
 #include "platform/ModalQuestions.h"
 #include "portal/QVDPortalClient.h"
@@ -221,7 +222,8 @@ void MainGUI::signOut() {
                                     {QStringLiteral("Sign out"), QStringLiteral("Cancel")},
                                     {}};
   question.showModal = [this, question] {
-    QMessageBox box(QMessageBox::Question, question.title, question.title, QMessageBox::NoButton, this);
+    // The question is asked in the box, whole; a title bar would cut it short.
+    QMessageBox box(QMessageBox::Question, T7NExtensions::WindowTitle({}), question.title, QMessageBox::NoButton, this);
     box.setInformativeText(question.text);
     QPushButton* signOutButton = box.addButton(question.choices[0], QMessageBox::AcceptRole);
     box.addButton(question.choices[1], QMessageBox::RejectRole);

@@ -38,6 +38,7 @@ namespace Shell {
 namespace {
 
 constexpr int kUpdateCheckDelayMs = 2000;
+constexpr int kOpeningSettlesMs = 1500;
 constexpr int kStatusFrameFromRight = 200;
 constexpr int kNavigationFontSize = 18;
 
@@ -56,11 +57,24 @@ void MainGUI::showEvent(QShowEvent* event) {
   if (hasShown) return;
   hasShown = true;
   // The window manager's frame is known once the window is up: with it, the window is placed
-  // again, centred within the screen.
+  // again, centred within the screen. Until the opening settles, a frame or a remembered size and
+  // place the window manager gives it later is kept inside the screen too.
+  mOpeningSettles = true;
   QTimer::singleShot(0, this, [this] {
     if (const QScreen* display = screen()) placeWithin(display->availableGeometry());
   });
+  QTimer::singleShot(kOpeningSettlesMs, this, [this] {
+    keepWithinScreen();
+    mOpeningSettles = false;
+  });
   Event_Opening();
+}
+
+bool MainGUI::event(QEvent* event) {
+  const bool handled = QMainWindow::event(event);
+  if (mOpeningSettles && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+    QTimer::singleShot(0, this, &MainGUI::keepWithinScreen);
+  return handled;
 }
 
 void MainGUI::Event_Opening() {

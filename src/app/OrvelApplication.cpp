@@ -34,6 +34,7 @@ std::unique_ptr<App> EarlyStartup() {
                    &App::endSession);
   for (QMenu* menu : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
     QObject::connect(menu, &QMenu::aboutToShow, application, &App::Event_MenuBarSelected);
+  MenuItems::enableBeforeShortcuts();
   MessageBoxWindow::install();
   ReportPictures::install();
   SystemBeep::setSounder(&QApplication::beep);

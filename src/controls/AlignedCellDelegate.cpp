@@ -22,7 +22,7 @@ void AlignedCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
   QColor text = foreground.isValid() ? foreground.value<QColor>() : T7NGUI::themeColor(T7NGUI::SmartBlack());
   if (under.isValid()) {
     text = TextContrast::readable(text, under, option.state.testFlag(QStyle::State_Enabled),
-                                  QFontInfo(painter->font()).pixelSize());
+                                  QFontInfo(painter->font()).pixelSize(), painter->font().bold());
   }
   painter->setPen(text);
   const QFontMetricsF metrics(painter->font());

@@ -84,7 +84,9 @@ void CanvasButton::paintEvent(QPaintEvent*) {
 void CanvasButton::useTitleColour(Graphics& g, const std::shared_ptr<const T7NGUI::ColorGroup>& text,
                                   const std::shared_ptr<const T7NGUI::ColorGroup>& face) const {
   g.setColor(text);
-  if (text && face) g.setColor(TextContrast::readable(text, T7NGUI::themeColor(face), isEnabled(), FontSize));
+  if (text && face) g.setColor(TextContrast::readable(text, T7NGUI::themeColor(face), isEnabled(), FontSize,
+                                                              (mSelected && selectedBold) || bold ||
+                                                                  FontName.endsWith(QLatin1String(" Bold"))));
 }
 
 void CanvasButton::drawStandard(Graphics& g) {

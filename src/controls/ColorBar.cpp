@@ -43,6 +43,9 @@ void ColorBar::showEvent(QShowEvent* event) {
 }
 
 void ColorBar::Event_Opening() {
+  // The theme's white from the opening on, whatever the window's layout gave the list before:
+  // the rows' texts and hatching are drawn for it.
+  backgroundColor = T7NGUI::SmartWhite();
   mode = GetMode ? GetMode() : 0;
   Setup();
   emit Opening();

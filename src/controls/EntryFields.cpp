@@ -67,14 +67,15 @@ void LabField::showEvent(QShowEvent* event) {
   isLuminance = Luminance ? Luminance() : false;
 }
 
-void LabField::doValidate() {
+double LabField::typedValue() const {
   const QString trimmed = text().trimmed();
-  if (trimmed.isEmpty()) {
-    setValue(isLuminance ? 100 : 0);
-  } else if (const std::optional<double> number = parseNumber(trimmed)) {
-    setValue(isLuminance ? std::clamp(*number, 0.0, 100.0) : std::clamp(*number, -128.0, 128.0));
-  } else {
-    setValue(0);
-  }
+  if (trimmed.isEmpty()) return isLuminance ? 100 : 0;
+  if (const std::optional<double> number = parseNumber(trimmed))
+    return isLuminance ? std::clamp(*number, 0.0, 100.0) : std::clamp(*number, -128.0, 128.0);
+  return 0;
+}
+
+void LabField::doValidate() {
+  setValue(typedValue());
   emit ValueChanged();
 }

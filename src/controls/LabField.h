@@ -14,6 +14,8 @@ public:
   explicit LabField(QWidget* parent = nullptr) : ValidatedField(parent) {}
 
   double value() const { return mvalue; }
+  // The value the text as typed so far gives, as validating it would, without validating it.
+  double typedValue() const;
   // An unchanged value does nothing; otherwise it is stored unclamped, written in the user's
   // locale and ValueChanged is raised.
   void setValue(double value);

@@ -1,6 +1,9 @@
 #include "controls/MenuItems.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -13,6 +16,47 @@ QPointer<QMenuBar>& bar() {
   static QPointer<QMenuBar> menuBar;
   return menuBar;
 }
+
+bool isShortcutIn(const QList<QAction*>& actions, const QKeySequence& key) {
+  for (const QAction* action : actions) {
+    if (action->shortcuts().contains(key)) return true;
+    if (const QMenu* menu = action->menu(); menu && isShortcutIn(menu->actions(), key)) return true;
+  }
+  return false;
+}
+
+// Sees each key before the shortcuts do: the override question comes first for every press.
+class EnablingBeforeShortcuts final : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The question goes on to the focused object's parents when it leaves it unanswered: one run
+    // per key, at the object it was asked of.
+    if (event->type() == QEvent::ShortcutOverride && bar() && watched == QGuiApplication::focusObject())
+      enableFor(*static_cast<QKeyEvent*>(event));
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  static void enableFor(const QKeyEvent& press) {
+    switch (press.key()) {
+      case Qt::Key_Control: case Qt::Key_Shift: case Qt::Key_Alt: case Qt::Key_Meta: case Qt::Key_AltGr:
+      case Qt::Key_unknown:
+        return;  // a modifier alone is no shortcut
+      default:
+        break;
+    }
+    if (!isShortcutIn(bar()->actions(), QKeySequence(press.keyCombination()))) return;
+    // Every window's enabling listens to each top-level menu's opening; one of them runs it all once.
+    for (QAction* entry : bar()->actions())
+      if (QMenu* menu = entry->menu()) {
+        emit menu->aboutToShow();
+        return;
+      }
+  }
+};
 
 QAction* findIn(const QList<QAction*>& actions, const QString& name) {
   for (QAction* action : actions) {
@@ -42,6 +86,13 @@ QMenuBar* showApplicationMenuBar(QWidget* window) {
 QAction* find(const QString& name) {
   if (!bar()) throw NilObjectException(QStringLiteral("The application has no menu bar."));
   return findIn(bar()->actions(), name);
+}
+
+void enableBeforeShortcuts() {
+  static QPointer<EnablingBeforeShortcuts> filter;
+  if (filter || !QCoreApplication::instance()) return;
+  filter = new EnablingBeforeShortcuts(QCoreApplication::instance());
+  QCoreApplication::instance()->installEventFilter(filter);
 }
 
 }  // namespace MenuItems

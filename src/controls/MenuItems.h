@@ -22,6 +22,11 @@ QMenuBar* showApplicationMenuBar(QWidget* window);
 // The item of that name, or nullptr when the bar has none. NilObjectException without a bar.
 QAction* find(const QString& name);
 
+// Items are enabled by the windows when a menu opens. From this call on, a key press that is
+// the shortcut of an item runs that enabling first, as if a menu had opened, so that the key
+// acts on what the items would show: Ctrl+S saves before the File menu was ever opened.
+void enableBeforeShortcuts();
+
 }  // namespace MenuItems
 
 QAction* menuRemoveAdminLockPassword();

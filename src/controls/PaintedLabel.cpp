@@ -21,7 +21,7 @@ double textLeft(const PaintedLabel& label, double textWidth) {
 // The smallest text sets the contrast for all, so that texts of one colour stay one colour.
 QList<PaintedLabel> readableOn(const QColor& fill, const QList<const PaintedLabel*>& labels) {
   double minimum = 0;
-  for (const PaintedLabel* label : labels) minimum = std::max(minimum, TextContrast::needed(true, label->size));
+  for (const PaintedLabel* label : labels) minimum = std::max(minimum, TextContrast::needed(true, label->size, label->face.endsWith(QLatin1String(" Bold"))));
   QList<PaintedLabel> readable;
   for (const PaintedLabel* label : labels) {
     readable.append(*label);

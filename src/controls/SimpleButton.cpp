@@ -94,7 +94,7 @@ QColor SimpleButton::faceColor() const {
 
 // The caption's theme colour, moved only as far as it must be to read on the face.
 QColor SimpleButton::captionColor(const QColor& face) const {
-  const double minimum = TextContrast::needed(isEnabled(), fontSize());
+  const double minimum = TextContrast::needed(isEnabled(), fontSize(), bold());
   if (!isEnabled()) return TextContrast::readable(T7NGUI::smartGray(), face, minimum);
   if (isReversed && overrideColor) return TextContrast::readable(overrideTextColor, face, minimum);
   return TextContrast::readable(isReversed ? T7NGUI::SmartWhite() : T7NGUI::SmartBlack(), face, minimum);

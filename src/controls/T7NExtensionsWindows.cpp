@@ -33,6 +33,29 @@ void CenterMeIn(QWidget* window, const QRect& area) {
                int(area.top() + (area.height() - window->height()) / 2.0));
 }
 
+void FitWithin(QWidget* window, const QRect& area) {
+  const QRect frame = window->frameGeometry(), inner = window->geometry();
+  const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                         frame.bottom() - inner.bottom());
+  const QSize room = area.size().shrunkBy(margins);
+  if (window->minimumWidth() > room.width() || window->minimumHeight() > room.height()) return;
+  window->resize(window->size().boundedTo(room));
+  const QSize outer = window->size().grownBy(margins);
+  // A top-level window's position is that of its frame.
+  window->move(qBound(area.left(), frame.left(), area.left() + area.width() - outer.width()),
+               qBound(area.top(), frame.top(), area.top() + area.height() - outer.height()));
+}
+
+QString WindowTitle(const QString& text) {
+  QString line = text;
+  for (QChar& each : line)
+    if (each.category() == QChar::Other_Control || each.category() == QChar::Separator_Line ||
+        each.category() == QChar::Separator_Paragraph)
+      each = QLatin1Char(' ');
+  line = line.simplified();
+  return line.isEmpty() ? QGuiApplication::applicationDisplayName() : line;
+}
+
 QWidget* ModalOwner() {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
   if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return active;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
 
 class QWidget;
 
@@ -15,6 +16,15 @@ void CenterMeOver(QWidget* window, QWidget* over);
 // Centres `window` in `area`, such as a display's available area: left = area's left + (area's
 // width - own width) / 2, top likewise, truncated toward zero.
 void CenterMeIn(QWidget* window, const QRect& area);
+// Brings a shown window, frame included, inside `area`, such as a display's available area:
+// smaller where the area is smaller, down to the window's minimum size, and moved no further
+// than it takes. Nothing where even the minimum size would not fit, as no place would help.
+void FitWithin(QWidget* window, const QRect& area);
+
+// A text as a title bar shows it: on one line, without control characters (a line break in a
+// two-line caption would show as a box glyph); the program's name where nothing is left, so that
+// no window is untitled.
+QString WindowTitle(const QString& text);
 
 // The window that a modal window opening now belongs to: the modal window in front (a box asked
 // by a calibration or connection window belongs to that window), else the active window, else

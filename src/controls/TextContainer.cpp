@@ -34,11 +34,11 @@ void TextContainer::followTheme() {
 }
 
 QColor TextContainer::readableText(const std::shared_ptr<const T7NGUI::ColorGroup>& text, const QColor& under) const {
-  return TextContrast::readable(text, under, mInner->isEnabled(), QFontInfo(mInner->font()).pixelSize());
+  return TextContrast::readable(text, under, mInner->isEnabled(), QFontInfo(mInner->font()).pixelSize(), mInner->font().bold());
 }
 
 QColor TextContainer::readableText(const QColor& text, const QColor& under) const {
-  return TextContrast::readable(text, under, mInner->isEnabled(), QFontInfo(mInner->font()).pixelSize());
+  return TextContrast::readable(text, under, mInner->isEnabled(), QFontInfo(mInner->font()).pixelSize(), mInner->font().bold());
 }
 
 void TextContainer::keyPressEvent(QKeyEvent* event) { keepKey(this, event); }

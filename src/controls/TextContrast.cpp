@@ -3,31 +3,14 @@
 #include <cmath>
 #include <utility>
 
-namespace {
-
-// The relative luminance of an sRGB colour (WCAG 2).
-double luminance(const QColor& colour) {
-  const auto linear = [](double channel) {
-    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-  };
-  const QColor rgb = colour.toRgb();
-  return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
-}
-
-}  // namespace
-
 namespace TextContrast {
 
-double ratio(const QColor& first, const QColor& second) {
-  const double a = luminance(first);
-  const double b = luminance(second);
-  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+double needed(bool enabled, double size, bool bold) {
+  if (!enabled) return 2.5;
+  return isLarge(size, bold) ? 3.0 : 4.5;
 }
 
-double needed(bool enabled, double size) {
-  if (!enabled) return 2.5;
-  return size >= 18 ? 3.0 : 4.5;
-}
+bool isLarge(double size, bool bold) { return size >= kLargeText || (bold && size >= kLargeBoldText); }
 
 QColor readable(const QColor& wanted, const QColor& under, double minimum) {
   if (ratio(wanted, under) >= minimum) return wanted;
@@ -62,8 +45,5 @@ void readableDisabledText(QPalette& palette) {
   }
 }
 
-QColor onPatch(const QColor& patch) {
-  return ratio(Qt::black, patch) >= ratio(Qt::white, patch) ? QColor(Qt::black) : QColor(Qt::white);
-}
 
 }  // namespace TextContrast

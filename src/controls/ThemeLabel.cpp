@@ -44,7 +44,7 @@ QColor ThemeLabel::colourOnBackdrop() const {
   const auto* card = dynamic_cast<const RoundRectangle*>(parentWidget());
   const auto under = card && card->FillColor ? card->FillColor : mBackdrop;
   if (!under) return T7NGUI::themeColor(mColour);
-  return TextContrast::readable(mColour, T7NGUI::themeColor(under), isEnabled(), QFontInfo(font()).pixelSize());
+  return TextContrast::readable(mColour, T7NGUI::themeColor(under), isEnabled(), QFontInfo(font()).pixelSize(), font().bold());
 }
 
 void ThemeLabel::paintEvent(QPaintEvent*) {

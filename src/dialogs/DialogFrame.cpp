@@ -25,7 +25,8 @@ void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) 
 DialogFrame::DialogFrame(int width, int height, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   T7NGUI::ensureColorsLoaded();
-  setWindowTitle(QStringLiteral("Untitled"));
+  // The title bar names the program; a box's own title is the line inside it.
+  setWindowTitle(T7NExtensions::WindowTitle({}));
   setFixedSize(width, height);
   setAutoFillBackground(true);
   setColour(this, QPalette::Window, Qt::white);

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 
 #include "controls/MainGUI.h"
+#include "controls/T7NExtensionsWindows.h"
 #include "platform/Folders.h"
 #include "platform/ModalQuestions.h"
 #include "texts/Translations.h"
@@ -21,11 +22,11 @@ QString askOpenFile(const QStringList& filters, const QString& title, const QStr
                     const QString& actionCaption = {}, const QString& folder = {}) {
   ModalQuestions::Question question;
   question.kind = QStringLiteral("open-file");
-  question.title = title;
+  question.title = T7NExtensions::WindowTitle(title);
   question.text = prompt;
   question.choices = filters;
   question.showModal = [&] {
-    QFileDialog window(MainGUI::current(), title, folder);
+    QFileDialog window(MainGUI::current(), question.title, folder);
     window.setFileMode(QFileDialog::ExistingFile);
     window.setNameFilters(filters);
     if (!actionCaption.isEmpty()) window.setLabelText(QFileDialog::Accept, actionCaption);
@@ -50,11 +51,11 @@ QString saveFile(const SaveDialog& dialog) {
   const QStringList filters = nameFilters(dialog.type);
   ModalQuestions::Question question;
   question.kind = QStringLiteral("save-file");
-  question.title = dialog.title;
+  question.title = T7NExtensions::WindowTitle(dialog.title);
   question.text = dialog.proposedName;
   question.choices = filters;
-  question.showModal = [&dialog, &filters] {
-    QFileDialog window(MainGUI::current(), dialog.title, Folders::documents());
+  question.showModal = [&dialog, &filters, &question] {
+    QFileDialog window(MainGUI::current(), question.title, Folders::documents());
     window.setAcceptMode(QFileDialog::AcceptSave);
     window.setNameFilters(filters);
     window.setDefaultSuffix(dialog.suffix);

@@ -191,9 +191,10 @@ void T7NLabDialogue::setSelectedLabValue(const std::shared_ptr<CMLab>& colour) {
 void T7NLabDialogue::updateLabValue() {
   const std::shared_ptr<CMLab> colour = SelectedLabValue();
   if (!colour) return;  // cancelled
-  colour->setL(LabL->value());
-  colour->setA(LabA->value());
-  colour->setB(LabB->value());
+  // As typed: the swatch follows each key, not only the fields the user has left.
+  colour->setL(LabL->typedValue());
+  colour->setA(LabA->typedValue());
+  colour->setB(LabB->typedValue());
   showOnSwatch(Rectangle1, colour);
   colour->name = theName->getText().trimmed();
 }

@@ -22,7 +22,8 @@ T7NMessageBox::T7NMessageBox(const QString& title, const QString& message, const
   connect(SimpleButton1, &SimpleButton::Pressed, this, &T7NMessageBox::SimpleButton1_Pressed);
   TheLink->installEventFilter(this);
 
-  TheTitle->setText(title);
+  // A box always says who speaks: without a title of its own, the program's name.
+  TheTitle->setText(title.trimmed().isEmpty() ? T7NExtensions::WindowTitle({}) : title);
   theMessage->setText(message);
   if (!linkText.isEmpty()) TheLink->setText(linkText.trimmed());
   QFont underlined = TheLink->font();

@@ -28,7 +28,7 @@ T7NMessageBoxConfirm::T7NMessageBoxConfirm(const QString& title, const QString& 
   connect(SelectedButton, &SimpleButton::Pressed, this, &T7NMessageBoxConfirm::SelectedButton_Pressed);
   connect(CancelButton, &SimpleButton::Pressed, this, &T7NMessageBoxConfirm::CancelButton_Pressed);
 
-  setWindowTitle(title);
+  setWindowTitle(T7NExtensions::WindowTitle(title));
   theMessage->setText(message);
   if (QWidget* mainWindow = MainGUI::current()) T7NExtensions::CenterMeOver(this, mainWindow);
   else placeOnFirstDisplay();

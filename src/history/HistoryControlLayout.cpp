@@ -148,7 +148,6 @@ void HistoryControl::_CreateControls0() {
   mTheColorBar = place(new ColorBar(view), QStringLiteral("TheColorBar"), QRect(20, 122, 380, 587),
                        L::LockLeft | L::LockTop | L::LockBottom);
   mTheColorBar->setTinyRows(false);
-  mTheColorBar->backgroundColor = T7NGUI::allBlack();
   createSearchRows(mPagePanel2->page(kSearchPage));
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "colour/CMLab.h"
+#include "colour/ColourContrast.h"
 #include "colour/T7NCMScreen.h"
 #include "io/Exporter.h"
 #include "io/G7Report.h"
@@ -91,13 +92,15 @@ void G7Report::drawRow(const Exporter::Row* row, bool header, Graphics& g, doubl
   QColor sampleText = Qt::black;
   if (!header && patch) {
     if (patch->hasReference()) {
-      const auto reference = patch->ReferenceLab();
-      referenceText = reference->Contrastcolor();
-      g.FillRect(kMargin, bandTop, g.Width() - 2 * kMargin, h, T7NCM::ScreenSimulation(reference));
+      // The numbers are small print on the patch's own colour: black or white by their contrast
+      // on it, as on the screen's tables.
+      const QColor fill = T7NCM::ScreenSimulation(patch->ReferenceLab());
+      referenceText = ColourContrast::onPatch(fill);
+      g.FillRect(kMargin, bandTop, g.Width() - 2 * kMargin, h, fill);
     }
     if (const auto sample = patch->getSampleLab()) {
       const QColor fill = T7NCM::ScreenSimulation(sample);
-      sampleText = sample->Contrastcolor();
+      sampleText = ColourContrast::onPatch(fill);
       g.FillRect(columnRight(nameWidth, w, kFirstSampleColumn - 1), bandTop, 5 * w, h, fill);
       g.FillRect(columnRight(nameWidth, w, kSampleDensityColumn - 1), bandTop, w, h, fill);
     }

@@ -426,7 +426,6 @@ void ColorBarBuilder::createThirdGroupServerAndColorBars() {
   connect(filter, &OrvelTextField::TextChanged, this, &ColorBarBuilder::ColorBarFilter_TextChanged);
   auto* preview =
       place(new ColorBar(parentOn(kColorBarPage)), QStringLiteral("TheColorBar"), {748, 131, 332, 459}, kTRB);
-  preview->backgroundColor = plain(Qt::black);
   preview->setTinyRows(false);
   preview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   preview->GetMode = [this] { return TheColorBar_GetMode(); };

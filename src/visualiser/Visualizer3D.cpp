@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -23,6 +24,7 @@
 #include "controls/MenuItems.h"
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
+#include "controls/T7NExtensionsWindows.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "platform/Appearance.h"
@@ -41,6 +43,7 @@ constexpr QSize kMinimumSize(1100, 400);
 constexpr int kMaximumSide = 32000;
 constexpr int kPageTop = 52;  // the page panel's top: page controls are designed in window coordinates
 constexpr int kCascadeStep = 22;
+constexpr int kFramedAfterMs = 1500;
 constexpr int kAbsoluteColorimetric = 3;
 const QString kSeparator = QStringLiteral(" - ");
 
@@ -314,6 +317,12 @@ void Visualizer3D::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (mOpened) return;
   mOpened = true;
+  // Within the screen, once the window manager has framed the window and again when the frame
+  // came late: the opacity slider and the buttons along the bottom stay within reach.
+  for (const int delay : {0, kFramedAfterMs})
+    QTimer::singleShot(delay, this, [this] {
+      if (const QScreen* display = screen()) T7NExtensions::FitWithin(this, display->availableGeometry());
+    });
   Event_Opening();
 }
 

@@ -1,6 +1,6 @@
-// The main window on screens of several sizes: it opens within the screen, and on one smaller
-// than the window's opening size its content scrolls, so that nothing an operator needs is out
-// of reach.
+// The main window on screens of several sizes: where the screen is smaller than the window's
+// design, the whole interface is drawn smaller so that every control an operator needs is in
+// view without scrolling; where it is larger, the window is laid out as designed.
 #include <QFile>
 #include <QMenuBar>
 #include <QProcess>
@@ -14,8 +14,11 @@
 #include "controls/CanvasButton.h"
 #include "controls/MeasurementButton.h"
 #include "controls/SimpleButton.h"
-#include "support/InstrumentTestSupport.h"
+#include "history/HistoryControl.h"
+#include "platform/InterfaceScale.h"
 #include "qc/ColorTool.h"
+#include "support/InstrumentTestSupport.h"
+#include "visualiser/Visualizer3D.h"
 
 namespace {
 
@@ -29,61 +32,77 @@ QRect globalRect(const QWidget* widget) { return QRect(widget->mapToGlobal(QPoin
 using MainWindowScreenTest = MainGUITest;
 
 // Holds on whatever screen the test runs; MainWindowScreenSizes runs it on chosen ones.
-TEST_F(MainWindowScreenTest, OpensWithinTheScreenWithEveryControlWithinReach) {
+TEST_F(MainWindowScreenTest, OpensWithinTheScreenWithEveryControlInView) {
   Shell::MainGUI& gui = make();
   const QRect available = gui.screen()->availableGeometry();
   if (const QByteArray expected = qgetenv(kExpectedScreen); !expected.isEmpty()) {
-    ASSERT_EQ(QString("%1x%2").arg(available.width()).arg(available.height()), QString::fromLatin1(expected));
+    // In the screen's own pixels, which the interface's scale turns into fewer layout pixels.
+    const QSizeF physical = QSizeF(gui.screen()->geometry().size()) * gui.screen()->devicePixelRatio();
+    const QList<QByteArray> sides = expected.split('x');
+    ASSERT_NEAR(physical.width(), sides.value(0).toDouble(), 2.0);
+    ASSERT_NEAR(physical.height(), sides.value(1).toDouble(), 2.0);
   }
   // The frame is known once the window is up; the window keeps to the screen with it.
   EXPECT_TRUE(eventually([&] { return available.contains(gui.frameGeometry()); }))
-      << "frame " << gui.frameGeometry().x() << ", " << gui.frameGeometry().y() << " in " << available.width();
+      << "frame " << gui.frameGeometry().width() << " x " << gui.frameGeometry().height() << " in "
+      << available.width() << " x " << available.height();
   EXPECT_TRUE(available.contains(globalRect(gui.menuBar())));
 
   auto* scroller = qobject_cast<QScrollArea*>(gui.centralWidget());
   ASSERT_TRUE(scroller);
   auto* qc = static_cast<ColorTool*>(gui.tools[Shell::MainGUI::QCPage]);
-  const struct {
-    const char* name;
+  auto* history = static_cast<HistoryControl*>(gui.tools[2]);
+  struct Control {
+    QString name;
     QWidget* control;
-  } controls[] = {{"navigation to the QC panel", gui.NavigationButton(0)},
-                  {"navigation to the settings", gui.NavigationButton(5)},
-                  {"instrument status", gui.DeviceStatus},
-                  {"Measure", qc->MeasurementButton1()},
-                  {"Save", qc->PrimarySaveButton()}};
-  for (const auto& each : controls) {
-    scroller->ensureWidgetVisible(each.control, 0, 0);
-    QApplication::processEvents();
+  };
+  QList<Control> controls = {{"instrument status", gui.DeviceStatus},
+                             {"account", gui.AccountIcon},
+                             {"help", gui.HelpIcon},
+                             {"Measure", qc->MeasurementButton1()},
+                             {"Save", qc->PrimarySaveButton()},
+                             {"Add to color bar", qc->addToColorBarButton()},
+                             {"Modify search filters", history->ModifyFIlterButton()}};
+  for (int index = 0; index < 6; ++index) controls.append({QString("navigation %1").arg(index), gui.NavigationButton(index)});
+  const QRect viewport = globalRect(scroller->viewport());
+  for (const Control& each : controls) {
     const QRect seen = globalRect(each.control);
-    EXPECT_TRUE(globalRect(scroller->viewport()).contains(seen) && available.contains(seen)) << each.name;
+    EXPECT_TRUE(viewport.contains(seen) && available.contains(seen)) << each.name.toStdString();
   }
-
-  const QMargins frame(gui.geometry().left() - gui.frameGeometry().left(), gui.geometry().top() - gui.frameGeometry().top(),
-                       gui.frameGeometry().right() - gui.geometry().right(),
-                       gui.frameGeometry().bottom() - gui.geometry().bottom());
-  const QSize opening(1440, 850 + gui.menuBar()->height());
-  const QSize room = available.size().shrunkBy(frame);
-  if (room.width() >= opening.width() && room.height() >= opening.height()) {
-    // Room enough: the window as laid out, centred, nothing to scroll.
-    EXPECT_EQ(gui.size(), opening);
-    EXPECT_EQ(gui.minimumSize(), opening);
-    EXPECT_EQ(gui.content()->size(), QSize(1440, 850));
-    EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible() || scroller->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible() || scroller->verticalScrollBar()->isVisible());
+  EXPECT_EQ(gui.content()->size(), QSize(1440, 850));
+  if (InterfaceScale::chosen() == 1.0) {
+    // Room enough: the window as laid out, centred.
+    EXPECT_EQ(gui.size(), QSize(1440, 850 + gui.menuBar()->height()));
     EXPECT_LE((gui.frameGeometry().center() - available.center()).manhattanLength(), 2);
-  } else {
-    // The window takes what the screen offers, and may not be made smaller than that.
-    EXPECT_EQ(gui.frameGeometry().size(), available.size().boundedTo(opening.grownBy(frame)));
-    EXPECT_EQ(gui.minimumSize(), gui.size());
-    EXPECT_EQ(gui.content()->size(), QSize(1440, 850));
   }
 }
 
-// A laptop's 1366 x 768 and a 1920 x 1080 display, each an offscreen screen of that size given
-// to a run of the test above.
+// A window manager may hand back a size and place it remembered that the screen cannot hold.
+TEST_F(MainWindowScreenTest, ARememberedGeometryLargerThanTheScreenOpensInsideIt) {
+  Shell::MainGUI& gui = make(false);
+  const QRect available = gui.screen()->availableGeometry();
+  gui.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&gui));
+  gui.setGeometry(QRect(available.topLeft() + QPoint(40, 30), available.size() + QSize(300, 200)));
+  EXPECT_TRUE(eventually([&] { return available.contains(gui.frameGeometry()); }));
+}
+
+TEST_F(MainWindowScreenTest, TheVisualiserOpensInsideTheScreen) {
+  Visualizer3D window(QList<std::shared_ptr<CMColor>>{}, QStringLiteral("Scene"));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QRect available = window.screen()->availableGeometry();
+  EXPECT_TRUE(eventually([&] { return available.contains(window.frameGeometry()); }))
+      << window.frameGeometry().height() << " in " << available.height();
+}
+
+// A laptop's 1366 x 768, a 1440 x 900 and a 1920 x 1080 display, each an offscreen screen of that
+// size given to a run of the tests above, which fits the interface to it as the program does.
 TEST(MainWindowScreenSizes, TheWindowFitsALaptopScreenAndALargeOneAlike) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  for (const QSize screen : {QSize(1366, 768), QSize(1920, 1080)}) {
+  for (const QSize screen : {QSize(1366, 768), QSize(1440, 900), QSize(1920, 1080)}) {
     const QString size = QString("%1x%2").arg(screen.width()).arg(screen.height());
     SCOPED_TRACE(size.toStdString());
     QFile config(folder.filePath(size + ".json"));
@@ -97,14 +116,14 @@ TEST(MainWindowScreenSizes, TheWindowFitsALaptopScreenAndALargeOneAlike) {
     QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
+    environment.insert("ORVEL_TEST_FIT_TO_SCREEN", "1");
     environment.insert(kExpectedScreen, size);
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_filter=MainWindowScreenTest.OpensWithinTheScreenWithEveryControlWithinReach"});
+    run.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=MainWindowScreenTest.*"});
     ASSERT_TRUE(run.waitForFinished(240000));
     const QString output = QString::fromUtf8(run.readAll());
     EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 3 tests")) << output.toStdString();
   }
 }

@@ -17,8 +17,9 @@
 
 // Whether every text a window draws can be read: each text is caught with the colour it is drawn
 // in by rendering the window into a device that records texts, and set against the colour that
-// lies under it in the window's own picture. Enabled text needs 4.5:1 (3:1 from 18 layout points,
-// which are pixels), disabled text 2.5:1, so that it stays readable and still looks disabled.
+// lies under it in the window's own picture. Enabled text needs 4.5:1 (3:1 when large: 18 points
+// and above, 14 when bold, which are 24 and 18.7 pixels), disabled text 2.5:1, so that it stays
+// readable and still looks disabled.
 namespace ReadableTexts {
 
 // The contrast ratio of two colours, by the relative luminance of WCAG 2.
@@ -40,6 +41,7 @@ struct DrawnText {
   QColor colour;  // the pen, opaque or not
   QRect area;     // the glyph box in window pixels, cut to what the painter could reach
   int pixelSize = 0;
+  bool bold = false;
 };
 
 // Keeps the texts handed to it, in window pixels, and the areas filled after each (shapes with a
@@ -72,7 +74,8 @@ public:
     if (area.isEmpty()) return;
     const QFont font = item.font();
     const int pixelSize = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
-    texts.append({dynamic_cast<QWidget*>(p->device()), item.text(), p->pen().color(), area, pixelSize});
+    texts.append({dynamic_cast<QWidget*>(p->device()), item.text(), p->pen().color(), area, pixelSize,
+                  font.weight() >= QFont::Bold});
     mFillsBefore.append(fills.size());
   }
 
@@ -218,12 +221,13 @@ inline QStringList unreadableTexts(QWidget& window) {
                                           drawn.colour.greenF() * alpha + under.greenF() * (1 - alpha),
                                           drawn.colour.blueF() * alpha + under.blueF() * (1 - alpha));
     const bool enabled = enabledAt(window, drawn);
-    const double needed = !enabled ? 2.5 : drawn.pixelSize >= 18 ? 3.0 : 4.5;
+    const bool large = drawn.pixelSize >= 24 || (drawn.bold && drawn.pixelSize * 3 >= 56);
+    const double needed = !enabled ? 2.5 : large ? 3.0 : 4.5;
     const double ratio = contrastRatio(shown, under);
     if (ratio + 1e-9 >= needed) continue;
     faults.append(QStringLiteral("%1 \"%2\" (%3 px%4): %5 on %6 is %7:1, needs %8:1")
                       .arg(describe(drawn.control), drawn.text)
-                      .arg(drawn.pixelSize)
+                      .arg(QString::number(drawn.pixelSize) + (drawn.bold ? QStringLiteral(" bold") : QString()))
                       .arg(enabled ? QString() : QStringLiteral(", disabled"), shown.name(), under.name())
                       .arg(ratio, 0, 'f', 2)
                       .arg(needed));

@@ -6,13 +6,18 @@
 #include <gtest/gtest.h>
 
 #include "platform/Folders.h"
+#include "platform/InterfaceScale.h"
 
 int main(int argc, char** argv) {
   // Dates stored without a zone are local time: every run sees the same zone.
   qputenv("TZ", "Europe/Berlin");
   tzset();
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  // Only the runs on a screen of a chosen size fit the interface to it, as the program does; the
+  // other tests draw at the layouts' own size whatever the offscreen screen.
+  if (!qEnvironmentVariableIsEmpty("ORVEL_TEST_FIT_TO_SCREEN")) InterfaceScale::fitToScreen(argc, argv);
   QApplication app(argc, argv);
+  InterfaceScale::settle();
   QApplication::setApplicationName("Vexo Orvel 2 Tests");
   QTemporaryDir root;
   Folders::setOverrideRoot(root.path());
