@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "io/OEMControl.h"
+
 class T7NDictionary;
 
 // The settings that lower layers keep in memory, taken from the preferences once they are open.
@@ -20,8 +22,8 @@ inline constexpr const char* kJobFilePassword = "jobfilepassword";
 inline constexpr const char* kAdminLockFileKey = "adminlockfilekey";
 inline constexpr const char* kAdminLockPasswordIterations = "adminlockpassworditerations";
 inline constexpr const char* kUpdateCheckAddress = "updatecheckaddress";
-inline constexpr const char* kDownloadPageAddress = "downloadpageaddress";
-inline constexpr const char* kSupportPageAddress = "supportpageaddress";
+inline constexpr const char* kDownloadPageAddress = OEMControl::kDownloadPagePreference;
+inline constexpr const char* kSupportPageAddress = OEMControl::kSupportPagePreference;
 inline constexpr const char* kICCRegistryAddress = "iccregistryaddress";
 inline constexpr const char* kWebAddress = "webaddress";
 inline constexpr const char* kProductInfoAddress = "productinfoaddress";

@@ -2,17 +2,17 @@
 // the administrator lock; and the account and workspace menu of the account icon.
 
 #include <QDebug>
-#include <QDesktopServices>
+#include <QFontInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QUrl>
 
 #include "app/MainGUI.h"
 #include "controls/App.h"
 #include "controls/MenuItems.h"
+#include "dialogs/DialogFrame.h"
 #include "controls/T7NExtensionsWindows.h"
 #include "controls/TextContrast.h"
 #include "platform/ModalQuestions.h"
@@ -30,10 +30,13 @@ namespace {
 
 const QString kWorkspaceTag = QStringLiteral("workspace:");
 
+// A caption the menu cannot choose, but which is read as any text is: its "caption" property
+// says so to whoever checks that it reads.
 QAction* heading(QMenu& menu, const QString& caption, const QString& tag) {
   QAction* item = menu.addAction(caption);
   item->setData(tag);
   item->setEnabled(false);
+  item->setProperty("caption", true);
   return item;
 }
 
@@ -167,9 +170,10 @@ void MainGUI::ShowAccountMenu() {
 
     QMenu menu(QStringLiteral("Account"), this);
     mAccountMenu = &menu;
-    // The account and the "Workspaces" heading are disabled entries, read as captions.
+    // The account and the "Workspaces" heading are disabled entries, read as captions: as well
+    // as any text, since the account's e-mail is what they tell.
     QPalette colours = menu.palette();
-    TextContrast::readableDisabledText(colours);
+    TextContrast::readableDisabledText(colours, TextContrast::needed(true, QFontInfo(menu.font()).pixelSize()));
     menu.setPalette(colours);
     heading(menu, email.isEmpty() ? QStringLiteral("Signed in") : email, QStringLiteral("account"));
     menu.addSeparator();
@@ -197,7 +201,8 @@ void MainGUI::ShowAccountMenu() {
     mAccountMenu = nullptr;
 
     if (tag.compare(QStringLiteral("manage"), Qt::CaseInsensitive) == 0) {
-      QDesktopServices::openUrl(QUrl(QVDPortal::Settings().webAddress));
+      DialogFrame::openWebAddress(QVDPortal::Settings().webAddress, QStringLiteral("The account page"),
+                                  QStringLiteral("ORVEL_PORTAL_WEB"));
     } else if (tag.compare(QStringLiteral("refresh"), Qt::CaseInsensitive) == 0) {
       QVDPortal::BeginBackgroundRefresh();
     } else if (tag.compare(QStringLiteral("signout"), Qt::CaseInsensitive) == 0) {

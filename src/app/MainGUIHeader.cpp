@@ -1,16 +1,15 @@
 // The main window's header: the banner, the instrument status icon with its busy spinner, the
 // account and help icons and what a click on them does.
 
-#include <QDesktopServices>
 #include <QIcon>
 #include <QPainter>
 #include <QTimer>
 #include <QTransform>
-#include <QUrl>
 
 #include "app/MainGUI.h"
 #include "colour/T7NGUI.h"
 #include "controls/Canvas.h"
+#include "dialogs/DialogFrame.h"
 #include "io/OEMControl.h"
 #include "controls/ResourcePictures.h"
 #include "instruments/MYIRO.h"
@@ -142,6 +141,9 @@ void MainGUI::DeviceStatus_MouseUp() {
   mContent->update();
 }
 
-void MainGUI::HelpIcon_MouseUp() { QDesktopServices::openUrl(QUrl(OEMControl::getSupportURL())); }
+void MainGUI::HelpIcon_MouseUp() {
+  DialogFrame::openWebAddress(OEMControl::getSupportURL(), QStringLiteral("The help page"),
+                              OEMControl::preferenceNamed(OEMControl::kSupportPagePreference));
+}
 
 }  // namespace Shell

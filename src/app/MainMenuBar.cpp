@@ -114,7 +114,8 @@ void MainMenuBar::ToolsMenu() {
   item(tools, "menuRemoveAdminLockPassword", AdminLock::kRemoveAdminLockPassword(), "", false);
 }
 
-void MainMenuBar::HelpMenu() { topMenu("HelpMenu", Translations::kHelp()); }
+// The menu has no items: it stays greyed rather than opening on nothing.
+void MainMenuBar::HelpMenu() { topMenu("HelpMenu", Translations::kHelp())->menuAction()->setEnabled(false); }
 
 // Saving the colour-bar template and exporting the QC results share Ctrl+Shift+S. Two enabled
 // actions with one shortcut would make Qt run neither, so the export takes the key only while

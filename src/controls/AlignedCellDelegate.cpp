@@ -1,11 +1,15 @@
 #include "controls/AlignedCellDelegate.h"
 
+#include <QAbstractItemView>
 #include <QFontInfo>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <algorithm>
 #include <QLocale>
 #include <QPainter>
 
 #include "colour/T7NGUI.h"
+#include "controls/NameElision.h"
 #include "controls/TextContrast.h"
 
 void AlignedCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -35,6 +39,21 @@ void AlignedCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
   painter->restore();
 }
 
+bool AlignedCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) {
+  if (event->type() != QEvent::ToolTip || index.data(Qt::ToolTipRole).isValid())
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  const QString text = index.data(Qt::DisplayRole).toString();
+  const QVariant font = index.data(Qt::FontRole);
+  const QFontMetricsF metrics(font.canConvert<QFont>() ? font.value<QFont>() : option.font);
+  if (metrics.horizontalAdvance(text) <= option.rect.width()) {
+    QToolTip::hideText();
+    return false;
+  }
+  QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+  return true;
+}
+
 QColor AlignedCellDelegate::background(const QStyleOptionViewItem&, const QModelIndex& index) const {
   const QVariant background = index.data(Qt::BackgroundRole);
   return background.isValid() ? background.value<QColor>() : QColor();
@@ -47,7 +66,7 @@ AlignedCellDelegate::Placement AlignedCellDelegate::place(const QString& text, C
   if (aligned >= left && aligned + width <= right) return {text, aligned};
   // Whole but moved as little as needed to stay in the cell, so that a number is never cut.
   if (width <= right - left) return {text, std::clamp(aligned, left, right - width)};
-  const QString elided = metrics.elidedText(text, Qt::ElideRight, right - left);
+  const QString elided = NameElision::tellApart(text, metrics, right - left);
   const double elidedWidth = metrics.horizontalAdvance(elided);
   switch (alignment) {
   case CellAlignment::Center: return {elided, (left + right - elidedWidth) / 2};

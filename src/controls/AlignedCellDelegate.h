@@ -9,14 +9,17 @@
 // model gives none; moved where it must be to read on the cell's background), font, and the text
 // placed by CellRoles::Alignment and CellRoles::Offset (a decimal cell lines its separator up
 // with the column's other numbers). Nothing is drawn outside the cell: a text that does not fit
-// at its place moves into the cell, and one wider than the cell is cut short with an ellipsis.
-// Painted cells are never edited.
+// at its place moves into the cell, and one wider than the cell is cut short with an ellipsis so
+// that its end shows (NameElision), the whole text then shown as the cell's tooltip. Painted
+// cells are never edited.
 class AlignedCellDelegate : public QStyledItemDelegate {
 public:
   using QStyledItemDelegate::QStyledItemDelegate;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
 
   // The left edge of the text within a cell spanning `left` .. `right`, for the metrics given.
   static double textLeft(const QString& text, CellAlignment alignment, int offset, double left, double right,

@@ -1,11 +1,13 @@
 #include "controls/CheckboxLists.h"
 
+#include <QFontInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
 #include "controls/Graphics.h"
 #include "controls/KeyKeeping.h"
+#include "controls/TextContrast.h"
 #include "platform/Fonts.h"
 
 namespace {
@@ -55,9 +57,13 @@ public:
 
 private:
   QColor textColour(const QModelIndex& index) const {
+    const QColor under = T7NGUI::themeColor(T7NGUI::SmartWhite());
     if (mTextColourFromCellTag) {
+      // A row's own colour, such as red for an overprint, moved where it must be to read.
       const QColor tagged = index.data(CellTagRole).value<QColor>();
-      if (tagged.isValid()) return tagged;
+      const QFont font = mList->font();
+      if (tagged.isValid())
+        return TextContrast::readable(tagged, under, mList->isEnabled(), QFontInfo(font).pixelSize(), font.bold());
     }
     return T7NGUI::themeColor(T7NGUI::SmartBlack());
   }

@@ -70,12 +70,11 @@ void LabField::showEvent(QShowEvent* event) {
 double LabField::typedValue() const {
   const QString trimmed = text().trimmed();
   if (trimmed.isEmpty()) return isLuminance ? 100 : 0;
-  if (const std::optional<double> number = parseNumber(trimmed))
-    return isLuminance ? std::clamp(*number, 0.0, 100.0) : std::clamp(*number, -128.0, 128.0);
-  return 0;
+  return parseNumber(trimmed).value_or(0);
 }
 
 void LabField::doValidate() {
-  setValue(typedValue());
+  const double typed = typedValue();
+  setValue(isLuminance ? std::clamp(typed, 0.0, 100.0) : std::clamp(typed, -128.0, 128.0));
   emit ValueChanged();
 }

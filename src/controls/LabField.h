@@ -14,7 +14,7 @@ public:
   explicit LabField(QWidget* parent = nullptr) : ValidatedField(parent) {}
 
   double value() const { return mvalue; }
-  // The value the text as typed so far gives, as validating it would, without validating it.
+  // The number the text as typed so far gives, not yet clamped: validating it clamps it.
   double typedValue() const;
   // An unchanged value does nothing; otherwise it is stored unclamped, written in the user's
   // locale and ValueChanged is raised.

@@ -1,6 +1,8 @@
 // The rows of the library colour list: the colour across the row with its name and values, and
 // for a list ordered against a reference the reference colour and the difference at the right.
 #include <QDebug>
+#include <QFontMetricsF>
+#include <algorithm>
 
 #include "colour/CMLab.h"
 #include "colour/T7NCMScreen.h"
@@ -65,24 +67,31 @@ void drawTexts(Graphics& g, double right, double y, const CMColor& colour, const
   OwnerDrawnList::DrawText(g, QStringLiteral("HEX ") + T7NExtensions::HexColor(screen), contrast, 57, y, right, narrow);
 }
 
-// At the right end, the reference's swatch with the formula's name and the difference on it.
+// At the right end, the reference's swatch with the formula's name and the difference on it,
+// wide enough for both and clear of the row's edge and outline, so that neither is cut.
 void drawReferenceDifference(Graphics& g, QPainter& painter, double W, double h,
                              const LibraryColors::ReferenceDifference& cell, const QString& method,
                              const QColor& contrast) {
-  const double d = h / 2 + 5;
-  const QRectF swatch(W - d, h / 4, d, h / 2);
+  constexpr double kFromEdge = 6, kPadding = 6;
+  const QString difference = NumberFormat::format(cell.difference, QStringLiteral("##0.00"));
+  const QFont methodFont = face(QStringLiteral("Arial Narrow"), 10);
+  const QFont differenceFont = face(QStringLiteral("Arial Narrow"), 14, true);
+  const double textWidth = std::max(QFontMetricsF(methodFont).horizontalAdvance(method),
+                                    QFontMetricsF(differenceFont).horizontalAdvance(difference));
+  const double width = std::max(h / 2 + 5, textWidth + 2 * kPadding);
+  const QRectF swatch(W - kFromEdge - width, h / 4, width, h / 2);
   const QColor referenceScreen = T7NCM::ScreenSimulation(cell.reference);
   GraphicsEffects::withHalo(painter, swatch, {2, contrast}, [&](QPainter& target) {
     Graphics shape(target);
     shape.setColor(referenceScreen);
     shape.fillRoundRect(swatch.x(), swatch.y(), swatch.width(), swatch.height(), 10, 10);
   });
+  const double right = swatch.right() - kPadding;
   g.setColor(TextContrast::onPatch(referenceScreen));
-  g.setFont(face(QStringLiteral("Arial Narrow"), 10));
-  g.drawText(method, W - 8 - g.metrics().horizontalAdvance(method), h / 2 - g.metrics().height() / 2);
-  const QString difference = NumberFormat::format(cell.difference, QStringLiteral("##0.00"));
-  g.setFont(face(QStringLiteral("Arial Narrow"), 14, true));
-  g.drawText(difference, W - 8 - g.metrics().horizontalAdvance(difference), h / 2 + g.metrics().height() / 2 + 5);
+  g.setFont(methodFont);
+  g.drawText(method, right - g.metrics().horizontalAdvance(method), h / 2 - g.metrics().height() / 2);
+  g.setFont(differenceFont);
+  g.drawText(difference, right - g.metrics().horizontalAdvance(difference), h / 2 + g.metrics().height() / 2 + 5);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ protected:
       option->palette.setColor(group, QPalette::Base, field);
       option->palette.setColor(group, QPalette::Text, text);
     }
-    makeReadable(*option);
+    finishOption(*option);
   }
 
 private:

@@ -56,5 +56,9 @@ QPalette OrvelTextField::themePalette() const {
   palette.setColor(QPalette::Text, readableText(T7NGUI::SmartBlack(), base));
   // Mid grey, darkened where the field's font needs it, keeps the hint apart from typed text.
   palette.setColor(QPalette::PlaceholderText, readableText(T7NGUI::SmartDarkGray(), base));
+  // Selected text keeps its colour; the selection's fill darkens or lightens until it reads.
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    palette.setColor(group, QPalette::Highlight,
+                     readableText(palette.color(group, QPalette::Highlight), palette.color(group, QPalette::HighlightedText)));
   return palette;
 }

@@ -8,6 +8,7 @@
 #include "controls/Graphics.h"
 #include "controls/GraphicsEffects.h"
 #include "controls/KeyKeeping.h"
+#include "controls/NameElision.h"
 #include "controls/RequiredSelection.h"
 #include "platform/Appearance.h"
 #include "platform/Fonts.h"
@@ -62,7 +63,7 @@ void OwnerDrawnList::DrawText(Graphics& g, const QString& text, const QColor& co
                               double right, const QFont& font) {
   g.setColor(colour);
   g.setFont(font);
-  g.drawText(g.metrics().elidedText(text, Qt::ElideRight, qMax(0.0, right - x)), x, y);
+  g.drawText(NameElision::tellApart(text, g.metrics(), qMax(0.0, right - x)), x, y);
 }
 
 void OwnerDrawnList::drawSelectionRing(Graphics& g, double height, const QColor& colour, bool selected) {

@@ -1,9 +1,14 @@
 #include "controls/ReadableItemDelegate.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QFontInfo>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include "colour/T7NGUI.h"
+#include "controls/NameElision.h"
 #include "controls/TextContrast.h"
 
 void ReadableItemDelegate::makeReadable(QStyleOptionViewItem& option) {
@@ -23,7 +28,32 @@ void ReadableItemDelegate::makeReadable(QStyleOptionViewItem& option) {
 
 void ReadableItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
   QStyledItemDelegate::initStyleOption(option, index);
-  makeReadable(*option);
+  finishOption(*option);
+}
+
+void ReadableItemDelegate::finishOption(QStyleOptionViewItem& option) {
+  if (option.features.testFlag(QStyleOptionViewItem::HasDisplay)) {
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    const double room = style->subElementRect(QStyle::SE_ItemViewItemText, &option, option.widget).width() -
+                        2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1);
+    option.text = NameElision::tellApart(option.text, QFontMetricsF(option.font), room);
+  }
+  makeReadable(option);
+}
+
+bool ReadableItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) {
+  if (event->type() != QEvent::ToolTip || index.data(Qt::ToolTipRole).isValid() || !view)
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  QStyleOptionViewItem item = option;
+  initStyleOption(&item, index);
+  const QString whole = index.data(Qt::DisplayRole).toString();
+  if (item.text == whole) {
+    QToolTip::hideText();
+    return false;
+  }
+  QToolTip::showText(event->globalPos(), whole, view->viewport(), option.rect);
+  return true;
 }
 
 void ReadableItemDelegate::drawGridLine(QPainter* painter, const QStyleOptionViewItem& option) {

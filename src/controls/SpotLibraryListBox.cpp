@@ -64,7 +64,7 @@ protected:
     } catch (const std::exception& failure) {
       qWarning() << "SpotLibraryListBox: row painted in the platform's colours -" << failure.what();
     }
-    makeReadable(*option);
+    finishOption(*option);
   }
 
 private:

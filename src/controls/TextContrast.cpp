@@ -35,13 +35,13 @@ QColor readable(const std::shared_ptr<const T7NGUI::ColorGroup>& group, const QC
   return readable(current, under, minimum);
 }
 
-void readableDisabledText(QPalette& palette) {
+void readableDisabledText(QPalette& palette, double minimum) {
   const std::pair<QPalette::ColorRole, QPalette::ColorRole> pairs[] = {
       {QPalette::Text, QPalette::Base}, {QPalette::WindowText, QPalette::Window}, {QPalette::ButtonText, QPalette::Button}};
   for (const auto& [text, background] : pairs) {
     palette.setColor(QPalette::Disabled, text,
                      readable(palette.color(QPalette::Disabled, text), palette.color(QPalette::Active, background),
-                              needed(false, 0)));
+                              minimum));
   }
 }
 

@@ -43,7 +43,8 @@ inline QColor readable(const std::shared_ptr<const T7NGUI::ColorGroup>& group, c
 
 // The palette's disabled text colours moved, where they must be, to read as disabled captions
 // on its backgrounds: the platform's menus and lists draw their headings as disabled entries.
-void readableDisabledText(QPalette& palette);
+// A heading that must be read as well as any text (an account's e-mail) asks for more.
+void readableDisabledText(QPalette& palette, double minimum = needed(false, 0));
 
 using ColourContrast::onPatch;
 

@@ -12,6 +12,9 @@
 #include "controls/MainGUI.h"
 #include "controls/SimpleButton.h"
 #include "controls/T7NExtensionsWindows.h"
+#include "dialogs/T7NMessageBox.h"
+#include "platform/ModalQuestions.h"
+#include "texts/Translations.h"
 #include "platform/Fonts.h"
 
 namespace {
@@ -73,6 +76,22 @@ void DialogFrame::openWebAddress(const QString& address, const QString& what) {
     return;
   }
   QDesktopServices::openUrl(url);
+}
+
+void DialogFrame::openWebAddress(const QString& address, const QString& what, const QString& setting) {
+  if (!address.trimmed().isEmpty()) {
+    openWebAddress(address, what);
+    return;
+  }
+  ModalQuestions::Question question;
+  question.kind = QStringLiteral("message");
+  question.text = QStringLiteral("%1 has no web address here. Set %2 to its address, then try again.").arg(what, setting);
+  question.choices = {Translations::kOK()};
+  question.showModal = [&question] {
+    T7NMessageBox::Present({}, question.text);
+    return QVariant(0);
+  };
+  ModalQuestions::ask(question);
 }
 
 void DialogFrame::Opening() { T7NExtensions::CenterMeOver(this, MainGUI::current()); }

@@ -25,6 +25,9 @@ public:
   // Hands a trimmed web address (http or https) to the system's browser; anything else is only
   // logged, so that a box never starts a program or opens a file, whatever its address says.
   static void openWebAddress(const QString& address, const QString& what);
+  // The same for a page whose address a setting gives: while the setting is empty, a message
+  // tells the user which one to set, rather than the press doing nothing.
+  static void openWebAddress(const QString& address, const QString& what, const QString& setting);
 
 protected:
   DialogFrame(int width, int height, QWidget* parent = nullptr);

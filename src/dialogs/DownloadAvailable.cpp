@@ -42,7 +42,8 @@ void DownloadAvailable::Announce(const QString& version) {
 }
 
 void DownloadAvailable::ManageAccountButton_Pressed() {
-  openWebAddress(OEMControl::getDownloadPageURL(), QStringLiteral("The download page"));
+  openWebAddress(OEMControl::getDownloadPageURL(), QStringLiteral("The download page"),
+                 OEMControl::preferenceNamed(OEMControl::kDownloadPagePreference));
 }
 
 void DownloadAvailable::SimpleButton1_Pressed() { accept(); }

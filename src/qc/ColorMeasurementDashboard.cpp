@@ -305,7 +305,12 @@ void ColorMeasurementDashboard::MetadataList_SelectionChanged() {
 }
 
 QString ColorMeasurementDashboard::getJobName() const { return mJobName->getText().trimmed(); }
-void ColorMeasurementDashboard::setJobName(const QString& name) { mJobName->setText(name); }
+void ColorMeasurementDashboard::setJobName(const QString& name) {
+  mJobName->setText(name);
+  // Shown from its start, as a name is read: a field keeps its cursor, and with it its view, at
+  // the end of a text set in it.
+  mJobName->theText->setCursorPosition(0);
+}
 QString ColorMeasurementDashboard::getComment() const { return mComments->getText().trimmed(); }
 void ColorMeasurementDashboard::setComment(const QString& comment) { mComments->setText(comment); }
 QList<MetadataPair> ColorMeasurementDashboard::getMetadata() const { return mMetadataList->getMetadata(); }

@@ -15,6 +15,7 @@
 #include "controls/RoundRectangle.h"
 #include "controls/SegmentedControl.h"
 #include "controls/SimpleButton.h"
+#include "controls/ThemeCheckBox.h"
 #include "controls/ThemeLabel.h"
 #include "controls/UpDownArrows.h"
 #include "graphs/DensityDeltaEWidget.h"
@@ -196,7 +197,7 @@ void ColorTool::_CreateControls0() {
 
 void ColorTool::_CreateControls1() {
   QWidget* measuring = mPagePanel2->page(0);
-  mCheckBox1 = place(new QCheckBox(QStringLiteral("Compact"), measuring), QRect(300, 695, 100, 20),
+  mCheckBox1 = place(new ThemeCheckBox(QStringLiteral("Compact"), measuring), QRect(300, 695, 100, 20),
                      L::LockLeft | L::LockBottom);
   // Placed wholly above the panel's top edge and hidden: it is never seen.
   mExitbutton1 = place(new Canvas(this), QRect(1206, -84, 56, 56), L::LockTop | L::LockRight);

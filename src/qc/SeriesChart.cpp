@@ -15,6 +15,7 @@ constexpr double kMargin = 8;
 constexpr double kPointRadius = 3;
 constexpr double kHitRadius = 7;
 constexpr double kLegendSwatch = 10;
+constexpr double kSmallestLegendText = 9;
 
 bool hasValue(double value) { return std::isfinite(value); }
 
@@ -360,10 +361,14 @@ void SeriesChart::drawSeries(QPainter& painter, const Frame& chart) const {
   painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
-// One entry per series from the top; those that do not fit are counted in a last line.
+// One entry per series from the top, in a smaller font where that lets them all be read, down to
+// the smallest readable size; those that still do not fit are counted in a last line.
 void SeriesChart::drawLegend(QPainter& painter, const Frame& chart) const {
   if (mSeries.isEmpty() || chart.legend.width() <= kLegendSwatch) return;
-  painter.setFont(Fonts::font(fontFace, legendFontSize));
+  const auto lineHeight = [this](double size) { return QFontMetricsF(Fonts::font(fontFace, size)).height() + 2; };
+  double size = legendFontSize;
+  while (size - 1 >= kSmallestLegendText && lineHeight(size) * double(mSeries.size()) > chart.legend.height()) --size;
+  painter.setFont(Fonts::font(fontFace, size));
   const QFontMetricsF metrics(painter.font());
   const double line = metrics.height() + 2;
   const int fits = std::max(int(chart.legend.height() / line), 1);

@@ -59,7 +59,7 @@ protected:
       option->palette.setColor(group, QPalette::Base, T7NGUI::themeColor(T7NGUI::SmartWhite()));
       option->palette.setColor(group, QPalette::Text, T7NGUI::themeColor(T7NGUI::SmartBlack()));
     }
-    makeReadable(*option);
+    finishOption(*option);
   }
 };
 

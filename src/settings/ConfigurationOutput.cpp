@@ -192,7 +192,8 @@ bool Configuration::chooseLogo(bool dark) {
 void Configuration::Label28_Opening() { Label28->setText(T7NExtensions::applicationVersion()); }
 
 void Configuration::CheckForUpdates_Pressed() {
-  DialogFrame::openWebAddress(OEMControl::getDownloadPageURL(), QStringLiteral("The download page"));
+  DialogFrame::openWebAddress(OEMControl::getDownloadPageURL(), QStringLiteral("The download page"),
+                              OEMControl::preferenceNamed(OEMControl::kDownloadPagePreference));
 }
 
 void Configuration::openICCRegistry() {

@@ -37,6 +37,7 @@ private:
 namespace {
 
 const QString kRestPrefix = QStringLiteral("/functions/v1/qvd-api");
+const QString kAccountPage = QStringLiteral("/account");
 
 QByteArray statusText(int status) {
   switch (status) {
@@ -186,6 +187,15 @@ void PortalStandIn::handle(const Request& request, QTcpSocket* socket, bool secu
   if (secure) {
     if (applyFault(QString::fromLatin1(kDownload), request, socket, &swap)) return;
     serveDownload(request, socket);
+    return;
+  }
+  // The account page a browser opens from the program's account menu: no key, a page of its own.
+  if (request.method == "GET" && request.path == kAccountPage) {
+    reply(socket, 200,
+          "<html><head><title>Vexo Orvel account</title></head><body><h1>Vexo Orvel account</h1>"
+          "<p>This is the stand-in portal: it keeps the demo account demo@orvel.test and has no account pages "
+          "to manage.</p></body></html>",
+          "text/html; charset=utf-8");
     return;
   }
   if (request.headers.value("apikey") != mPublishableKey.toUtf8()) {

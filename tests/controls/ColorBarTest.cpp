@@ -142,6 +142,18 @@ TEST_F(ColorBarTest, RowHeightFollowsTheModeGivenAtOpening) {
   EXPECT_EQ(unasked.DefaultRowHeight(), 60);
 }
 
+// A window may give the list another background while laying it out; the list opens on the
+// theme's white all the same, which its rows' texts and placeholder are drawn for.
+TEST_F(ColorBarTest, TheListOpensOnTheThemesWhiteWhateverTheLayoutGaveIt) {
+  list.setPatchSet(bar(1));
+  list.backgroundColor = T7NGUI::allBlack();
+  showAndWait(list);
+  for (const bool dark : {false, true}) {
+    Appearance::setDarkModeOverride(dark);
+    EXPECT_NEAR_RGB(pixelAt(paint(4), 0, 0), dark ? rgb(1, 1, 1) : rgb(254, 254, 254)) << (dark ? "dark" : "light");
+  }
+}
+
 TEST_F(ColorBarTest, MeasurementGoesToTheSelectedPatchAndIsReported) {
   QList<std::pair<QString, GA4::Parameters>> sent;
   GA4::setEventRecorder([&](const QString& name, const GA4::Parameters& pairs) { sent.append({name, pairs}); });

@@ -236,7 +236,7 @@ TEST_F(OrvelTextAreaTest, PassThroughOperations) {
 }
 
 // Black text as designed where it reads; on the dark background the grey nearest to black that
-// reaches 3:1 (the area's text is 18 points), no lighter.
+// reaches 4.5:1 (the area's text is 18 pixels, not large), no lighter.
 TEST_F(OrvelTextAreaTest, TheBlackTextIsLightenedOnlyWhereItWouldNotRead) {
   for (const bool dark : {false, true}) {
     Appearance::setDarkModeOverride(dark);
@@ -250,8 +250,8 @@ TEST_F(OrvelTextAreaTest, TheBlackTextIsLightenedOnlyWhereItWouldNotRead) {
     EXPECT_RGB(pixelAt(image, 250, 40), background);
     const QColor text = area.theText->palette().color(QPalette::Text);
     if (dark) {
-      EXPECT_GE(ReadableTexts::contrastRatio(text, background), 3.0);
-      EXPECT_LT(ReadableTexts::contrastRatio(text, background), 3.2);
+      EXPECT_GE(ReadableTexts::contrastRatio(text, background), 4.5);
+      EXPECT_LT(ReadableTexts::contrastRatio(text, background), 4.7);
     } else {
       EXPECT_RGB(text, rgb(0, 0, 0));
     }

@@ -15,11 +15,17 @@ TEST(TextContrast, RatioOfPublishedPairs) {
   for (const auto& c : cases) EXPECT_NEAR(TextContrast::ratio(c.first, c.second), c.ratio, 0.01) << c.first.name().toStdString();
 }
 
-TEST(TextContrast, NeededByStateAndSize) {
-  EXPECT_EQ(TextContrast::needed(true, 17.9), 4.5);
-  EXPECT_EQ(TextContrast::needed(true, 18), 3.0);
-  EXPECT_EQ(TextContrast::needed(false, 12), 2.5);
-  EXPECT_EQ(TextContrast::needed(false, 32), 2.5);
+// Large text is 18 points and above, or 14 points when bold: 24 and 18.7 layout pixels.
+TEST(TextContrast, NeededByStateSizeAndWeight) {
+  const struct {
+    bool enabled;
+    double size;
+    bool bold;
+    double needed;
+  } cases[] = {{true, 18, false, 4.5},  {true, 23.9, false, 4.5}, {true, 24, false, 3.0}, {true, 18.6, true, 4.5},
+               {true, 18.7, true, 3.0}, {true, 14, true, 4.5},    {false, 12, false, 2.5}, {false, 32, true, 2.5}};
+  for (const auto& c : cases)
+    EXPECT_EQ(TextContrast::needed(c.enabled, c.size, c.bold), c.needed) << c.size << (c.bold ? " bold" : "");
 }
 
 // A colour that reads is kept; one that does not moves to the group's other colour where that

@@ -206,6 +206,32 @@ TEST_F(EntryDialogsTest, LabDialogueSavesNamesNewToTheLibraryAndValuesInRange) {
   EXPECT_FALSE(dialogue.SaveButton->isEnabled());
 }
 
+// The swatch follows each key typed into any of the three fields, before the field is left.
+TEST_F(EntryDialogsTest, LabDialoguePreviewFollowsEveryTypedField) {
+  T7NLabDialogue dialogue(libraryOf({}));
+  showActive(dialogue);
+  const auto swatch = [&] { return pixelAt(dialogue.grab().toImage(), 150, 90); };
+  const auto simulated = [](double L, double a, double b) {
+    return T7NCM::ScreenSimulation(std::make_shared<CMLab>(L, a, b, "D50", "2"));
+  };
+  const struct {
+    LabField* field;
+    const char* typed;
+    double L, a, b;
+  } steps[] = {{dialogue.LabL, "47.5", 47.5, 0, 0}, {dialogue.LabA, "68.2", 47.5, 68.2, 0},
+               {dialogue.LabB, "48.1", 47.5, 68.2, 48.1}, {dialogue.LabB, "", 47.5, 68.2, 0}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.typed);
+    step.field->setFocus();
+    step.field->selectAll();
+    if (*step.typed)
+      QTest::keyClicks(step.field, step.typed);
+    else
+      QTest::keyClick(step.field, Qt::Key_Delete);
+    EXPECT_RGB(swatch(), simulated(step.L, step.a, step.b));
+  }
+}
+
 TEST_F(EntryDialogsTest, LabDialogueWithoutLibraryNeverSaves) {
   T7NLabDialogue dialogue(nullptr);
   dialogue.theName->setText("Warm Red");

@@ -1,5 +1,6 @@
 // The message, confirmation and three-way boxes and the download notice, driven for real inside their modal runs.
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 
@@ -7,6 +8,7 @@
 #include "io/OEMControl.h"
 #include "controls/SimpleButton.h"
 #include "controls/T7NExtensionsWindows.h"
+#include "dialogs/DialogFrame.h"
 #include "dialogs/DownloadAvailable.h"
 #include "dialogs/T7NExtensionsDialogs.h"
 #include "dialogs/T7NMessageBox.h"
@@ -60,6 +62,50 @@ TEST_F(MessageBoxesTest, MessageBoxShowsItsTextsAndClosesWithOk) {
   });
   T7NMessageBox::Present("Saved", " The job was saved.\nIt is in the history. ", "  Open the history ", "");
   EXPECT_TRUE(seen);
+}
+
+// Every box's title bar says something, on one line: a title with a line break or control
+// characters would show box glyphs there, and none would show "Untitled".
+TEST_F(MessageBoxesTest, EveryBoxCarriesATitleOnOneLine) {
+  const QString program = QGuiApplication::applicationDisplayName();
+  ASSERT_FALSE(program.isEmpty());
+  const struct {
+    QString given, shown;
+  } titles[] = {{"", program}, {"  \n\t ", program}, {"Export\nlibrary", "Export library"},
+                {QString("Job\x01 not\u2028saved."), "Job not saved."}, {"Confirm", "Confirm"}};
+  for (const auto& title : titles) {
+    SCOPED_TRACE(title.given.toStdString());
+    EXPECT_EQ(T7NExtensions::WindowTitle(title.given), title.shown);
+    T7NMessageBoxConfirm confirmation(title.given, "Go on?");
+    EXPECT_EQ(confirmation.windowTitle(), title.shown);
+  }
+  T7NMessageBox untitled("", "The server could not be reached.", "", "");
+  T7NMessageBox titled("Saved", "The job was saved.", "", "");
+  T7NMessageBoxThreeWay threeWay("Which patch?", "Two patches match.", "First", "Second");
+  for (QDialog* box : std::initializer_list<QDialog*>{&untitled, &titled, &threeWay})
+    EXPECT_EQ(box->windowTitle(), program) << box->metaObject()->className();
+  // Inside the box too, a message says who speaks.
+  EXPECT_EQ(untitled.TheTitle->text(), program);
+  EXPECT_EQ(titled.TheTitle->text(), "Saved");
+}
+
+// A page whose address is unset tells the user which setting gives it, rather than doing nothing.
+TEST_F(MessageBoxesTest, APageWithoutAnAddressSaysWhichSettingGivesIt) {
+  UrlRecorder browser;
+  for (const char* scheme : {"http", "https"}) QDesktopServices::setUrlHandler(scheme, &browser, "open");
+  QList<ModalQuestions::Question> asked;
+  ModalQuestions::setAnswerer([&](const ModalQuestions::Question& question) {
+    asked << question;
+    return QVariant(0);
+  });
+  DialogFrame::openWebAddress("  ", "The help page", "the preference \"supportpageaddress\"");
+  DialogFrame::openWebAddress("https://example.test/help", "The help page", "the preference \"supportpageaddress\"");
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_EQ(asked[0].kind, "message");
+  EXPECT_EQ(asked[0].text, "The help page has no web address here. Set the preference \"supportpageaddress\" to its "
+                           "address, then try again.");
+  EXPECT_EQ(browser.opened, QStringList{"https://example.test/help"});
+  for (const char* scheme : {"http", "https"}) QDesktopServices::unsetUrlHandler(scheme);
 }
 
 // A box belongs to the window it opens over, so that the window manager keeps that window in
@@ -297,7 +343,7 @@ TEST_F(MessageBoxesTest, DownloadNoticeNamesTheVersionOpensTheDownloadPageAndClo
               "updates at any time from the settings tab.\n");
     EXPECT_EQ(notice.ManageAccountButton->caption(), "Download");
     EXPECT_EQ(notice.SimpleButton1->caption(), "OK");
-    for (const QString& address : QStringList{"", "file:///etc/passwd", " https://example.test/download "}) {
+    for (const QString& address : QStringList{"file:///etc/passwd", " https://example.test/download "}) {
       OEMControl::setDownloadPageURL(address);
       QTest::mouseClick(notice.ManageAccountButton, Qt::LeftButton);
     }

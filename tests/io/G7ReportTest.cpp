@@ -20,6 +20,7 @@
 #include "io/OEMControl.h"
 #include "io/T7NApp.h"
 #include "platform/Errors.h"
+#include "support/ReadableTexts.h"
 
 // Texts as themselves in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -500,6 +501,41 @@ TEST_F(G7ReportTest, ADataRowIsPaintedInItsReferenceAndSampleColoursWithGreyDash
   QMap<QRgb, int> onDash = coloursIn(*document, 1, *dash, 600);
   onDash.remove(commonest(onDash).rgb());  // the band the dash stands on
   EXPECT_TRUE(near(commonest(onDash), QColor(110, 110, 110))) << commonest(onDash).name().toStdString();
+}
+
+// The data page prints each patch's numbers on the patch's own colour, small: every number must
+// read there by the contrast rule (4.5:1), mid-tones such as a 75 % cyan included.
+TEST_F(G7ReportTest, TheDataPagesNumbersReadOnTheirPatchColours) {
+  auto set = std::make_shared<PatchSet>();
+  for (int centre = 420; centre <= 680; centre += 20)
+    set->addPatch(spot(QStringLiteral("Ink %1").arg(centre), centre), false);
+  const auto document = load(G7Report(set).GetReportPDF());
+  ASSERT_TRUE(document && document->numPages() >= 2);
+  constexpr double kScale = 4;  // 288 pixels an inch
+  const QImage page = document->page(1)->renderToImage(72 * kScale, 72 * kScale).convertToFormat(QImage::Format_RGB32);
+  int numbers = 0;
+  for (const Word& word : words(*document, 1)) {
+    bool isNumber = false;
+    word.text.toDouble(&isNumber);
+    if (!isNumber) continue;
+    const QRect box(QPoint(qRound(word.box.left() * kScale), qRound(word.box.top() * kScale)),
+                    QPoint(qRound(word.box.right() * kScale) - 1, qRound(word.box.bottom() * kScale) - 1));
+    // The fill is the commonest colour of the word's box, the print its pixel furthest from it.
+    QHash<QRgb, int> counts;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      for (int x = box.left(); x <= box.right(); ++x) ++counts[page.pixel(x, y)];
+    if (counts.isEmpty()) continue;
+    QRgb fill = counts.cbegin().key();
+    for (auto each = counts.cbegin(); each != counts.cend(); ++each)
+      if (each.value() > counts.value(fill)) fill = each.key();
+    if (QColor(fill) == QColor(Qt::white)) continue;  // a number off the patch colours
+    double best = 1;
+    for (auto each = counts.cbegin(); each != counts.cend(); ++each)
+      best = std::max(best, ReadableTexts::contrastRatio(QColor(each.key()), QColor(fill)));
+    EXPECT_GE(best, 4.5) << word.text.toStdString() << " on " << QColor(fill).name().toStdString();
+    ++numbers;
+  }
+  EXPECT_GT(numbers, 50);
 }
 
 TEST_F(G7ReportTest, NoReportWithoutJobOrWithAnUnmeasuredPatch) {

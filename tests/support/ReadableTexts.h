@@ -195,8 +195,9 @@ inline bool enabledAt(QWidget& window, const DrawnText& drawn) {
   if (!drawn.control->isEnabled()) return false;
   const QPoint centre = drawn.control->mapFrom(&window, drawn.area.center());
   if (const auto* menu = qobject_cast<const QMenu*>(drawn.control)) {
+    // A heading the menu marks as a caption is read as any text is, chosen or not.
     const QAction* entry = menu->actionAt(centre);
-    return !entry || entry->isEnabled();
+    return !entry || entry->isEnabled() || entry->property("caption").toBool();
   }
   if (const auto* list = qobject_cast<const QAbstractItemView*>(drawn.control->parentWidget())) {
     const QModelIndex item = list->indexAt(centre);

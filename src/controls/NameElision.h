@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QFontMetricsF>
+#include <QString>
+
+// Names too long for their place. Names in a list often share their start ("Orange 1495 C",
+// "Orange 1505 C"), and what tells them apart is at their end: a name is cut after its first
+// letter and keeps as much of its end as fits; the whole name is the row's tooltip.
+namespace NameElision {
+
+// The name itself when it fits `width`, else its start, an ellipsis and the longest end that fits.
+QString tellApart(const QString& name, const QFontMetricsF& metrics, double width);
+
+}  // namespace NameElision

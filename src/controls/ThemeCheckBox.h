@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QCheckBox>
+
+// A check box whose caption takes the theme's text colour, moved where it must be to read on the
+// theme's background, each time it is drawn: the platform's palette, which a plain check box
+// draws with, does not follow the program's own appearance.
+class ThemeCheckBox : public QCheckBox {
+public:
+  using QCheckBox::QCheckBox;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+};
