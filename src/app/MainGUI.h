@@ -198,6 +198,7 @@ private:
   void placeWithin(const QRect& available);
   // Places the window again when its frame reaches outside its screen's available area.
   void keepWithinScreen();
+  void endOpeningSettling();
   void CreateControls();
   void createNavigationButton(int index, int left, int width);
   void createPanels();

@@ -57,23 +57,24 @@ void MainGUI::showEvent(QShowEvent* event) {
   if (hasShown) return;
   hasShown = true;
   // The window manager's frame is known once the window is up: with it, the window is placed
-  // again, centred within the screen. Until the opening settles, a frame or a remembered size and
-  // place the window manager gives it later is kept inside the screen too.
+  // again, centred within the screen. Until the opening settles (the window is first activated, as
+  // the window manager maps, frames and places it before that), a frame or a remembered size and
+  // place it gives the window later is kept inside the screen too.
   mOpeningSettles = true;
   QTimer::singleShot(0, this, [this] {
     if (const QScreen* display = screen()) placeWithin(display->availableGeometry());
   });
-  QTimer::singleShot(kOpeningSettlesMs, this, [this] {
-    keepWithinScreen();
-    mOpeningSettles = false;
-  });
+  QTimer::singleShot(kOpeningSettlesMs, this, &MainGUI::endOpeningSettling);
   Event_Opening();
 }
 
 bool MainGUI::event(QEvent* event) {
   const bool handled = QMainWindow::event(event);
+  // Checked once the change has landed, and only if the opening has not settled by then.
   if (mOpeningSettles && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-    QTimer::singleShot(0, this, &MainGUI::keepWithinScreen);
+    QTimer::singleShot(0, this, [this] {
+      if (mOpeningSettles) keepWithinScreen();
+    });
   return handled;
 }
 
@@ -137,7 +138,16 @@ void MainGUI::themeNavigationButtons() {
 
 void MainGUI::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) Event_Activated();
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    endOpeningSettling();
+    Event_Activated();
+  }
+}
+
+void MainGUI::endOpeningSettling() {
+  if (!mOpeningSettles) return;
+  keepWithinScreen();
+  mOpeningSettles = false;
 }
 
 void MainGUI::Event_Activated() {

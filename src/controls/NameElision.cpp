@@ -1,6 +1,5 @@
 #include "controls/NameElision.h"
 
-
 namespace NameElision {
 
 namespace {

@@ -39,9 +39,14 @@ void readableDisabledText(QPalette& palette, double minimum) {
   const std::pair<QPalette::ColorRole, QPalette::ColorRole> pairs[] = {
       {QPalette::Text, QPalette::Base}, {QPalette::WindowText, QPalette::Window}, {QPalette::ButtonText, QPalette::Button}};
   for (const auto& [text, background] : pairs) {
-    palette.setColor(QPalette::Disabled, text,
-                     readable(palette.color(QPalette::Disabled, text), palette.color(QPalette::Active, background),
-                              minimum));
+    // A popup draws on the background of whichever group it is in, and styles shade it a little
+    // (a menu's panel is its window colour a tenth lighter or darker): the caption reads on each.
+    QColor colour = palette.color(QPalette::Disabled, text);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      const QColor under = palette.color(group, background);
+      for (const QColor& shade : {under, under.darker(110), under.lighter(110)}) colour = readable(colour, shade, minimum);
+    }
+    palette.setColor(QPalette::Disabled, text, colour);
   }
 }
 

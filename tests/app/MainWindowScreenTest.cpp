@@ -31,8 +31,10 @@ QRect globalRect(const QWidget* widget) { return QRect(widget->mapToGlobal(QPoin
 
 using MainWindowScreenTest = MainGUITest;
 
-// Holds on whatever screen the test runs; MainWindowScreenSizes runs it on chosen ones.
+// Run by MainWindowScreenSizes on screens of chosen sizes: the offscreen screen of the other runs
+// is smaller than the smallest scale can fit.
 TEST_F(MainWindowScreenTest, OpensWithinTheScreenWithEveryControlInView) {
+  if (qEnvironmentVariableIsEmpty(kExpectedScreen)) GTEST_SKIP() << "run on chosen screens only";
   Shell::MainGUI& gui = make();
   const QRect available = gui.screen()->availableGeometry();
   if (const QByteArray expected = qgetenv(kExpectedScreen); !expected.isEmpty()) {
@@ -78,17 +80,19 @@ TEST_F(MainWindowScreenTest, OpensWithinTheScreenWithEveryControlInView) {
   }
 }
 
-// A window manager may hand back a size and place it remembered that the screen cannot hold.
+// A window manager may hand back a size and place it remembered that the screen cannot hold,
+// as the window opens.
 TEST_F(MainWindowScreenTest, ARememberedGeometryLargerThanTheScreenOpensInsideIt) {
   Shell::MainGUI& gui = make(false);
   const QRect available = gui.screen()->availableGeometry();
+  gui.setGeometry(QRect(available.topLeft() + QPoint(40, 30), available.size() + QSize(300, 200)));
   gui.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&gui));
-  gui.setGeometry(QRect(available.topLeft() + QPoint(40, 30), available.size() + QSize(300, 200)));
   EXPECT_TRUE(eventually([&] { return available.contains(gui.frameGeometry()); }));
 }
 
 TEST_F(MainWindowScreenTest, TheVisualiserOpensInsideTheScreen) {
+  if (qEnvironmentVariableIsEmpty(kExpectedScreen)) GTEST_SKIP() << "run on chosen screens only";
   Visualizer3D window(QList<std::shared_ptr<CMColor>>{}, QStringLiteral("Scene"));
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

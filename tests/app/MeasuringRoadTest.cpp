@@ -3,6 +3,7 @@
 // panel, and the measured sheet saved to the history, the hot folder and the analytics.
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -961,7 +962,8 @@ TEST_F(MeasuringRoadTest, TheStatusTileOpensTheSheetsG7VerdictWhoseReportIsSaved
   G7Results::setReportOpener({});
 
   EXPECT_EQ(asked("T7NMessageBoxConfirm").size(), 1);
-  EXPECT_EQ(asked("save-file"), QStringList{"|Vexo Orvel 2 Result.pdf"});
+  // Untitled, the chooser carries the program's name.
+  EXPECT_EQ(asked("save-file"), QStringList{QGuiApplication::applicationDisplayName() + "|Vexo Orvel 2 Result.pdf"});
   EXPECT_EQ(opened, QStringList{file});
   const auto document = Poppler::Document::load(file);
   ASSERT_TRUE(document);
