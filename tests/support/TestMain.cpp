@@ -7,6 +7,7 @@
 
 #include "platform/Folders.h"
 #include "platform/InterfaceScale.h"
+#include "support/ChildProgram.h"
 
 int main(int argc, char** argv) {
   // Dates stored without a zone are local time: every run sees the same zone.
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Vexo Orvel 2 Tests");
   QTemporaryDir root;
   Folders::setOverrideRoot(root.path());
+  // A child started by ChildProgramRun runs its one program instead of the tests.
+  if (const int childExit = runChildProgramIfAsked(argc, argv); childExit >= 0) return childExit;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
