@@ -314,6 +314,10 @@ void App::restorePageSetup() {
 
 bool App::passSignInGate() {
   return runStep(QStringLiteral("Starting the portal session"), [this] {
+    // A slow or stalled portal must not keep the main window from opening: with a saved sign-in
+    // and its snapshot the program starts from that, and the portal's start-up runs behind it.
+    mPortalStartsBehindWindow = QVDPortal::PrepareStartupFromSnapshot();
+    if (mPortalStartsBehindWindow) return;
     QString message;
     const bool remembered = QVDPortal::PrepareStartup(message);
     const bool signInNeeded = !remembered || QVDPortal::WorkspaceSelectionRequired();
@@ -365,7 +369,11 @@ void App::showMainWindow() {
   // After the panels were emptied for the workspace, which would empty what comes back.
   if (Shell::MainGUI* window = Shell::MainGUI::current()) window->restoreUnsavedMeasurements();
   listCachedPortalLibraries();
-  QVDPortal::BeginContentSync();
+  if (mPortalStartsBehindWindow) {
+    QVDPortal::BeginStartupBehindWindow();
+  } else {
+    QVDPortal::BeginContentSync();
+  }
   Event_MenuBarSelected();
   emit started();
   if (!hasMainWindow) {

@@ -92,4 +92,5 @@ private:
   bool mQuitting = false;
   bool mSessionEnding = false;
   bool mStarted = false;
+  bool mPortalStartsBehindWindow = false;  // started from the offline snapshot, the portal to follow
 };

@@ -12,6 +12,7 @@
 #include "instruments/T7NDeviceQueries.h"
 #include "instruments/VEXODriver.h"
 #include "instruments/i1Pro.h"
+#include "storage/T7NApp.h"
 #include "texts/Translations.h"
 
 QPointer<MeasurementButton> MeasurementButton::wasPressed;
@@ -55,6 +56,13 @@ Face faceFor(VEXO::DeviceType type, const QString& measurementCaption) {
   return {false, false, Translations::kMeasureWithDevice()};
 }
 
+// An instrument that refuses to measure on a flat battery sends no reading, so without a word the
+// press would seem to have been lost.
+void tellRefusal() {
+  if (VEXO::isMeasuring() || VEXO::lastMeasurementStatus() != VEXO::CommandStatus::LowBattery) return;
+  T7NApp::T7NMessageBox(QStringLiteral("The instrument did not measure."), Translations::kCalibrationLowBattery());
+}
+
 }  // namespace
 
 MeasurementButton::MeasurementButton(QWidget* parent)
@@ -95,7 +103,10 @@ MeasurementButton::MeasurementButton(QWidget* parent)
   // Only the button that asked follows its own measurement, and it keeps the others from doing so.
   Notifier1.measurementStatusChanged = [this] {
     if (wasPressed != this) return false;
-    runHandler("MeasurementButton refresh", [this] { ping(); });
+    runHandler("MeasurementButton refresh", [this] {
+      ping();
+      tellRefusal();
+    });
     return true;
   };
 }

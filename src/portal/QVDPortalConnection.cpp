@@ -220,6 +220,21 @@ bool PrepareStartup(QString& message) {
   return restored;
 }
 
+bool PrepareStartupFromSnapshot() {
+  Initialize();
+  state().forceWorkspaceChoice = false;
+  const auto cache = Cache();
+  const auto snapshot = cache && state().auth->HasSavedSignIn() ? cache->LoadSnapshot() : std::nullopt;
+  if (!snapshot) return false;
+  const QJsonValue listed = snapshot->value(QLatin1String("workspaces_response"));
+  if (Connection::workspacesOf(listed.isObject() ? std::optional(listed.toObject()) : std::nullopt).size() != 1)
+    return false;
+  publishUser();
+  return RestoreOfflineSnapshot();
+}
+
+void BeginStartupBehindWindow() { Connection::startBackgroundRefresh(); }
+
 bool NeedsSignIn() {
   Initialize();
   if (UsingOfflineCache()) return false;

@@ -29,6 +29,16 @@ void Initialize();
 // The start from the saved sign-in, online, else (no reply, or the portal failing with 5xx)
 // from the offline snapshot. False: the sign-in window must run, with the message.
 bool PrepareStartup(QString& message);
+// A start that need not wait for the portal: with a saved sign-in and an offline snapshot of its
+// one workspace, the program starts from the snapshot at once (true) and
+// BeginStartupBehindWindow brings in the portal's answers once the main window is open. False:
+// PrepareStartup must run. An account with several workspaces chooses one at each start, which
+// needs the portal's list.
+bool PrepareStartupFromSnapshot();
+// The portal's start-up behind the open main window, as Refresh access runs it: the sign-in
+// renewed, the workspaces and their content loaded, then the content sync, each step's status in
+// the title. While the portal does not answer, the program goes on working offline.
+void BeginStartupBehindWindow();
 bool NeedsSignIn();
 bool WorkspaceSelectionRequired();
 // The sign-in job of the worker: touches no module state.

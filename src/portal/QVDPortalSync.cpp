@@ -120,6 +120,9 @@ QString synchronizedStatus(qsizetype leftOut) {
 void finishContentSync(const QVDPortalWorker& worker) {
   if (!worker.Succeeded) {
     endCycle();
+    // The prefetch follows a run that went through, and its success says "Data synchronized":
+    // after this one it would say so while the items left here wait.
+    state().managedVariantPrefetchPending = false;
     const bool inUse = worker.ErrorMessage.trimmed().endsWith(QStringLiteral("after it is closed."));
     state().contentSyncPaused = !inUse && !worker.AccessRenewalRefused;
     SetContentSyncStatus(inUse ? QStringLiteral("Data update pending") : kPaused);

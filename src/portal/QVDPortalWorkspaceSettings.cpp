@@ -15,6 +15,7 @@
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalWorker.h"
 #include "storage/T7NApp.h"
+#include "storage/T7NDictionary.h"
 
 namespace QVDPortal {
 
@@ -31,12 +32,43 @@ struct SaveState {
   std::optional<QJsonObject> running;
   QString runningWorkspaceID;
   std::optional<QJsonObject> reply;  // what the portal answered to the running save
+  bool unanswered = false;           // the running save got no answer, or the portal failed (5xx)
   std::function<void()> listener;
 };
 
 SaveState& saves() {
   static SaveState state;
   return state;
+}
+
+// A change made here stands until the portal has answered it. It is kept in the preferences from
+// the moment it is queued, so that a program ended while the portal is slow or away finds it at
+// the next start, keeps it over the portal's older values and sends it again.
+QString unansweredChangeKey(const QString& workspaceID) {
+  return QStringLiteral("qvdportal.unanswered-settings.") + Connection::accountKey() + '.' +
+         workspaceID.trimmed().toLower();
+}
+
+void keepUnansweredChange(const QString& workspaceID, const QJsonObject& payload) {
+  T7NDictionary* preferences = T7NApp::Preferences();
+  if (!preferences) return;
+  preferences->StringValue(unansweredChangeKey(workspaceID),
+                           QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)));
+  if (!preferences->save()) qWarning().noquote() << "The changed workspace settings could not be kept on this computer.";
+}
+
+std::optional<QJsonObject> unansweredChange(const QString& workspaceID) {
+  const T7NDictionary* preferences = T7NApp::Preferences();
+  if (!preferences || workspaceID.trimmed().isEmpty()) return std::nullopt;
+  const QJsonDocument kept = QJsonDocument::fromJson(preferences->StringValue(unansweredChangeKey(workspaceID)).toUtf8());
+  return kept.isObject() ? std::optional(kept.object()) : std::nullopt;
+}
+
+void forgetUnansweredChange(const QString& workspaceID) {
+  T7NDictionary* preferences = T7NApp::Preferences();
+  if (!preferences || !preferences->contains(unansweredChangeKey(workspaceID))) return;
+  preferences->remove(unansweredChangeKey(workspaceID));
+  preferences->save();
 }
 
 QJsonObject settingsOf(const QJsonObject& reply) {
@@ -137,7 +169,11 @@ bool saveWorkspaceSettings(QString& message) {
   const auto reply = client.Patch(QStringLiteral("/v1/workspaces/") + QString::fromLatin1(QUrl::toPercentEncoding(id)) +
                                       QStringLiteral("/settings"),
                                   body, message);
-  if (!reply) return false;
+  if (!reply) {
+    std::lock_guard guard(saves().mutex);
+    saves().unanswered = client.LastHTTPStatusCode == 0 || client.LastHTTPStatusCode >= 500;
+    return false;
+  }
   if (!WorkspaceResponseMatches(reply, id)) {
     message = QStringLiteral("The portal returned settings for a different workspace.");
     return false;
@@ -156,12 +192,22 @@ void ApplyWorkspaceSettingsToApplication() {
   const auto tolerances = T7NCM::defaultTolerance();
   if (!reply || !tolerances) return;
   applySettings(*tolerances, settingsOf(*reply));
+  const QString workspaceID = Connection::selectedID();
+  auto unanswered = unansweredChange(workspaceID);
+  // Online, a workspace whose settings this account may no longer change has had its answer.
+  if (unanswered && !UsingOfflineCache() && AccessValidated() && !CanModifyWorkspaceSettings(workspaceID)) {
+    forgetUnansweredChange(workspaceID);
+    unanswered.reset();
+  }
+  if (unanswered) applySettings(*tolerances, *unanswered);
   try {
     T7NApp::save();
   } catch (const std::exception& error) {
     qWarning().noquote() << "The workspace settings could not be saved on this computer:" << error.what();
   }
   if (const auto listener = saves().listener) listener();
+  // Sent again once the portal can take it; offline it waits for the next chance.
+  if (unanswered) QueueWorkspaceSettingsSave();
 }
 
 bool CanModifyWorkspaceSettings(const QString& workspaceID) {
@@ -211,6 +257,7 @@ void QueueWorkspaceSettingsSave() {
   const QJsonObject payload = CurrentWorkspaceSettingsPayload();
   const bool conditionChanged =
       SettingsMeasurementCondition(WorkspaceSettings()) != SettingsMeasurementCondition(payload);
+  keepUnansweredChange(workspace->ID, payload);
   {
     std::lock_guard guard(saves().mutex);
     saves().pending = payload;
@@ -245,6 +292,7 @@ void BeginWorkspaceSettingsSave() {
     saves().running = std::exchange(saves().pending, std::nullopt);
     saves().runningWorkspaceID = std::exchange(saves().pendingWorkspaceID, QString());
     saves().reply.reset();
+    saves().unanswered = false;
   }
   Initialize();  // here, not on the worker: making the sign-in authority reads the preferences
   auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::SettingsSave);
@@ -257,13 +305,17 @@ void Connection::finishWorkspaceSettingsSave(const QVDPortalWorker& worker) {
   std::optional<QJsonObject> reply;
   QString id;
   bool newerChangePending = false;
+  bool unanswered = false;
   {
     std::lock_guard guard(saves().mutex);
     reply = std::exchange(saves().reply, std::nullopt);
     id = std::exchange(saves().runningWorkspaceID, QString());
     saves().running.reset();
     newerChangePending = saves().pending.has_value();
+    unanswered = saves().unanswered;
   }
+  // Answered, by taking it or by refusing it: a refused change is not offered again.
+  if (!newerChangePending && (worker.Succeeded || !unanswered)) forgetUnansweredChange(id);
   if (!worker.Succeeded) {
     T7NApp::T7NMessageBox(QStringLiteral("The workspace settings could not be saved."),
                           QStringLiteral("Choose Refresh access and try again."));
@@ -286,9 +338,14 @@ void Connection::finishWorkspaceSettingsSave(const QVDPortalWorker& worker) {
 }
 
 void Connection::discardPendingWorkspaceSettings() {
-  std::lock_guard guard(saves().mutex);
-  saves().pending.reset();
-  saves().pendingWorkspaceID.clear();
+  QString dropped;
+  {
+    std::lock_guard guard(saves().mutex);
+    saves().pending.reset();
+    dropped = std::exchange(saves().pendingWorkspaceID, QString());
+  }
+  // The workspace left takes its own settings again when it is chosen anew.
+  if (!dropped.isEmpty()) forgetUnansweredChange(dropped);
 }
 
 }  // namespace QVDPortal

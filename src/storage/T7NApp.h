@@ -149,7 +149,8 @@ public:
 
 // Writes the job into the history in one transaction, bound to the active portal workspace and
 // creator, and starts a portal content sync: the stored copy (fixed, with the new identifier),
-// or nullptr when nothing was written (no workspace active for history, nobody signed in, ...).
+// or nullptr when nothing was written (no history open, a failed write). Without a workspace or
+// creator known the job is stored bound to none.
 PatchSetPtr saveMeasuredJob(const PatchSetPtr& job);
 // Records the workspace and the active creator in a local job that is unbound or already bound
 // to them. True when the job is bound to both afterwards.

@@ -140,15 +140,28 @@ std::optional<Binding> bindingOf(Sqlite::Connection& database, const QString& jo
   return Binding{query.columnText(0).trimmed(), NormalizedUserID(query.columnText(1))};
 }
 
-// Writes the job's rows in one transaction and answers the stored copy; nullptr, with nothing
-// written, when no workspace and creator are active for history.
+// The workspace, creator and creator's e-mail a newly measured job is stored with: those active
+// for history, and working offline, when none is active, the workspace last known (the offline
+// snapshot's) with the account signed in there, so that the job goes up to it once the portal
+// answers. A workspace is recorded only with its creator.
+struct NewJobBinding {
+  QString workspaceID, creator, email;
+};
+NewJobBinding newJobBinding() {
+  const QString workspaceID =
+      QVDPortal::UsingOfflineCache() ? QVDPortal::HistoryWorkspaceID() : QVDPortal::ActiveWorkspaceIDForHistory();
+  const QString creator = QVDPortal::AuthenticatedUserID();
+  if (workspaceID.isEmpty() || creator.isEmpty()) return {};
+  return {workspaceID, creator, QVDPortal::RememberedEmail().trimmed()};
+}
+
+// Writes the job's rows in one transaction and answers the stored copy. A measurement is never
+// lost for want of the portal: with no workspace or creator known the job is stored bound to
+// none, as a job of the earlier version is, and the upload takes it up for a workspace it owns.
 PatchSetPtr insertMeasuredJob(Sqlite::Connection& database, const PatchSetPtr& job, const QString& id,
                               const QByteArray& data, StoredCopy& copy) {
   Sqlite::Transaction transaction(database);
-  const QString workspaceID = QVDPortal::ActiveWorkspaceIDForHistory();
-  const QString creator = QVDPortal::ActiveHistoryCreatorUserID();
-  const QString email = QVDPortal::ActiveHistoryCreatorEmail();
-  if (workspaceID.isEmpty() || creator.isEmpty()) return nullptr;  // rolled back
+  const auto [workspaceID, creator, email] = newJobBinding();
 
   prepareWithTexts(database,
                    QStringLiteral("insert into history (id, title, stamp, comment, workspace_id, created_by_user_id, "

@@ -63,8 +63,8 @@ PortalStandIn::PortalStandIn(const QString& dataFile, QObject* parent)
     : QObject(parent), mStore(std::make_unique<PortalStandInStore>(dataFile)) {}
 
 PortalStandIn::~PortalStandIn() {
-  for (const auto& socket : std::as_const(mStalled)) {
-    if (socket) socket->abort();
+  for (const Stalled& stalled : std::as_const(mStalled)) {
+    if (stalled.socket) stalled.socket->abort();
   }
 }
 
@@ -141,7 +141,8 @@ void PortalStandIn::replyJson(QTcpSocket* socket, int status, QJsonObject body, 
 
 // True when a scripted fault answered (or withheld the answer); OtherWorkspace only marks the
 // reply for a changed "workspace_id".
-bool PortalStandIn::applyFault(const QString& route, const Request&, QTcpSocket* socket, QByteArray* workspaceToSwap) {
+bool PortalStandIn::applyFault(const QString& route, const Request& request, QTcpSocket* socket,
+                              QByteArray* workspaceToSwap) {
   auto found = mFaults.find(route);
   if (found == mFaults.end()) return false;
   if (found->after > 0) {
@@ -161,7 +162,7 @@ bool PortalStandIn::applyFault(const QString& route, const Request&, QTcpSocket*
   case Fault::Kind::OtherWorkspace:
     *workspaceToSwap = QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1();
     return false;
-  case Fault::Kind::Stall: mStalled.append(socket); return true;
+  case Fault::Kind::Stall: mStalled.append({socket, request, route == QLatin1String(kDownload)}); return true;
   case Fault::Kind::Drop:
     QTimer::singleShot(0, socket, [socket] { socket->abort(); });
     return true;
@@ -180,9 +181,20 @@ bool PortalStandIn::applyFault(const QString& route, const Request&, QTcpSocket*
 }
 
 void PortalStandIn::handle(const Request& request, QTcpSocket* socket, bool secure) {
-  mAsking.reset();
   mRequests.append(request);
   if (mObserver) mObserver(request);
+  answer(request, socket, secure);
+}
+
+void PortalStandIn::answerStalled() {
+  mFaults.removeIf([](const auto& fault) { return fault.value().kind == Fault::Kind::Stall; });
+  for (const Stalled& stalled : std::exchange(mStalled, {})) {
+    if (stalled.socket) answer(stalled.request, stalled.socket, stalled.secure);
+  }
+}
+
+void PortalStandIn::answer(const Request& request, QTcpSocket* socket, bool secure) {
+  mAsking.reset();
   QByteArray swap;
   if (secure) {
     if (applyFault(QString::fromLatin1(kDownload), request, socket, &swap)) return;

@@ -160,6 +160,9 @@ public:
 
   void setFault(const QString& route, const Fault& fault) { mFaults.insert(route, fault); }
   void clearFaults() { mFaults.clear(); }
+  // Clears the Stall faults and answers each request one holds as if no fault had struck it, as a
+  // portal that was slow answers in the end.
+  void answerStalled();
   // Called with each request as it arrives, before it is answered: a test can act while a
   // client waits for the answer.
   void setRequestObserver(std::function<void(const Request&)> observer) { mObserver = std::move(observer); }
@@ -169,6 +172,7 @@ public:
 private:
   friend class PortalHttpListener;
   void handle(const Request& request, QTcpSocket* socket, bool secure);
+  void answer(const Request& request, QTcpSocket* socket, bool secure);
   bool applyFault(const QString& route, const Request& request, QTcpSocket* socket, QByteArray* workspaceToSwap);
   void reply(QTcpSocket* socket, int status, const QByteArray& body, const QByteArray& contentType = "application/json");
   void replyJson(QTcpSocket* socket, int status, QJsonObject body, const QString& swapWorkspace = {});
@@ -220,7 +224,12 @@ private:
   QList<Request> mRequests;
   std::function<void(const Request&)> mObserver;
   QHash<QString, QByteArray> mFiles;
-  QList<QPointer<QTcpSocket>> mStalled;
+  struct Stalled {
+    QPointer<QTcpSocket> socket;
+    Request request;
+    bool secure;  // a download, the one route over HTTPS
+  };
+  QList<Stalled> mStalled;
   bool mEmptyPageNext = false;
   bool mCutShortNext = false;
   // Set by a fault of the kinds the routes answer, taken by the next route that knows it.

@@ -108,7 +108,9 @@ TEST_F(PortalStartUpTest, TheDemoAccountOpensTheMainWindowThenResumesThenStartsO
   EXPECT_EQ(startedCount, 1);
   EXPECT_TRUE(asked.isEmpty()) << asked.join(", ").toStdString();
   EXPECT_TRUE(QVDPortal::UsingOfflineCache());
-  EXPECT_EQ(mainWindowTitle(), "Vexo Orvel 2 (2026.11.13) - Working offline");
+  // The main window opens from the snapshot; the portal's start-up behind it finds no portal.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return mainWindowTitle() == "Vexo Orvel 2 (2026.11.13) - Working offline"; }, 15000))
+      << mainWindowTitle().toStdString();
   EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
@@ -136,12 +138,15 @@ TEST_F(PortalStartUpTest, WithoutAKeychainTheSignInLastsInAPrivateEncipheredFile
   startAgain();
   EXPECT_TRUE(asked.isEmpty()) << asked.join(", ").toStdString();
   EXPECT_TRUE(QVDPortal::UsingOfflineCache());
-  EXPECT_EQ(mainWindowTitle(), "Vexo Orvel 2 (2026.11.13) - Working offline");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return mainWindowTitle() == "Vexo Orvel 2 (2026.11.13) - Working offline"; }, 15000))
+      << mainWindowTitle().toStdString();
 
   mPortal = std::make_unique<PortalStandIn>(path("portal-standin.db"));
   ASSERT_TRUE(mPortal->start(port));
   startAgain();
   EXPECT_TRUE(asked.isEmpty()) << asked.join(", ").toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return mainWindowTitle() == "Vexo Orvel 2 (2026.11.13) - Data synchronized"; }, 15000))
+      << mainWindowTitle().toStdString();
   EXPECT_FALSE(QVDPortal::UsingOfflineCache());
   EXPECT_TRUE(QVDPortal::AccessValidated());
 

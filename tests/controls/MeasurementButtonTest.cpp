@@ -4,6 +4,7 @@
 #include "controls/MeasurementButton.h"
 #include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"
+#include "platform/ModalQuestions.h"
 #include "support/ControlsTestSupport.h"
 #include "support/InstrumentTestSupport.h"
 
@@ -153,6 +154,41 @@ TEST_F(MeasurementButtonTest, OnlyThePressedButtonFollowsItsMeasurement) {
   // Nobody pressed: the status change reaches the older listeners.
   VEXO::AnnounceMeasurementStatusChanged();
   EXPECT_EQ(log.count("measurementStatusChanged"), 1);
+}
+
+// An instrument whose battery is below 5 % refuses to measure; the press that asked is answered
+// with a message instead of silence, and a reading on a battery just high enough shows none.
+TEST_F(MeasurementButtonTest, AMeasurementRefusedForAFlatBatteryIsTold) {
+  struct Case {
+    int battery;
+    bool measured;
+  };
+  for (const Case& c : {Case{4, false}, Case{5, true}}) {
+    SCOPED_TRACE(c.battery);
+    script(QString(R"({"instruments": [{"id": "A", "name": "Torvik", "interfaceType": 1, "type": 5, "battery": %1}]})")
+               .arg(c.battery)
+               .toUtf8());
+    connectInstrument(log);
+    QStringList told;
+    ModalQuestions::setAnswerer([&told](const ModalQuestions::Question& question) {
+      told << question.text;
+      return QVariant(0);
+    });
+    MeasurementButton button;
+    show(button);
+    QObject::connect(&button, &MeasurementButton::Pressed, [] { VEXO::Measure(); });
+    const int readings = log.count("MeasurementAvailable");
+    button.ping();
+    QTest::mouseClick(button.PressButton, Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !VEXO::isMeasuring() && (!told.isEmpty() || log.count("MeasurementAvailable") > readings); }));
+    EXPECT_EQ(log.count("MeasurementAvailable") > readings, c.measured);
+    EXPECT_EQ(told, c.measured ? QStringList() : QStringList{"Low battery. Please recharge and try again."});
+    EXPECT_EQ(button.PressButton->caption(), "Click to measure");
+    ModalQuestions::setAnswerer({});
+    button.close();
+    VEXO::Disconnect();
+    ASSERT_TRUE(eventually([] { return !VEXO::isConnected(); }));
+  }
 }
 
 TEST_F(MeasurementButtonTest, WheelStaysCentredAfterResizing) {

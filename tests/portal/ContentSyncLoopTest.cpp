@@ -316,6 +316,19 @@ TEST_F(ContentSyncTest, AFailureMidRunPausesTheSyncAndTheNextTriggerGoesOn) {
   }
 }
 
+// A library-condition prefetch waits for a run that went through: one that ran after a failed run
+// ended in "Data synchronized" while the failed run's items still waited.
+TEST_F(ContentSyncTest, APrefetchWaitingBehindAFailedRunLeavesTheFailureInTheTitle) {
+  markFirstSyncComplete();
+  failingPass("The portal request failed.");
+  QVDPortal::Connection::state().managedVariantPrefetchPending = true;  // one with more to build
+  mStatuses.clear();
+  QVDPortal::BeginContentSync();
+  ASSERT_TRUE(syncFinishes());
+  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data sync paused") << mStatuses.join(" / ").toStdString();
+  EXPECT_FALSE(QVDPortal::ManagedVariantPrefetchPending());
+}
+
 TEST_F(ContentSyncTest, APortalThatStopsAnsweringIsToldInTheTitleAndTheSyncGoesOnOnceItAnswers) {
   markFirstSyncComplete();
   missAnswersSoon();

@@ -130,27 +130,36 @@ TEST_F(T7NAppJobs, TheStoredRecordIsTheJobsCompactJsonAndTheCopyIsWhatTheHistory
   EXPECT_EQ(stored->count(), 3);
 }
 
-TEST_F(T7NAppJobs, NothingIsSavedWithoutAnActiveWorkspaceAndUser) {
+// A measurement is never lost for want of the portal: working offline the job keeps the last
+// known workspace and creator, and without them it is stored bound to none.
+TEST_F(T7NAppJobs, AJobIsSavedWithTheWorkspaceAndCreatorKnownOrWithNone) {
   struct Case {
     const char* name;
     std::function<void()> change;
+    QString workspace, creator, email;
   };
   const QList<Case> cases = {
-      {"signed out", [] { QVDPortal::setSignedInUser({}, kEmail); }},
-      {"no workspace selected", [] { QVDPortal::setSelectedWorkspaceID({}); }},
-      {"content of another workspace", [] { QVDPortal::setWorkspaceContentID("ws-2"); }},
-      {"working offline", [] { QVDPortal::setUsingOfflineCache(true); }},
+      {"working offline", [] { QVDPortal::setUsingOfflineCache(true); }, "ws-1", kUser, kEmail},
+      {"signed out", [] { QVDPortal::setSignedInUser({}, kEmail); }, "", "", ""},
+      {"no workspace selected", [] { QVDPortal::setSelectedWorkspaceID({}); }, "", "", ""},
+      {"content of another workspace", [] { QVDPortal::setWorkspaceContentID("ws-2"); }, "", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     signIn();
     QVDPortal::setUsingOfflineCache(false);
     c.change();
-    EXPECT_FALSE(T7NApp::saveMeasuredJob(bar("Refused")));
-    EXPECT_EQ(count(db(), "history"), 0);
+    const PatchSetPtr stored = T7NApp::saveMeasuredJob(bar("Measured"));
+    ASSERT_TRUE(stored);
+    auto row = db().prepare("select workspace_id, created_by_user_id, created_by_email from history where id = ?");
+    row.bindText(1, stored->ID);
+    ASSERT_TRUE(row.step());
+    EXPECT_EQ(row.columnText(0), c.workspace);
+    EXPECT_EQ(row.columnText(1), c.creator);
+    EXPECT_EQ(row.columnText(2), c.email);
   }
   EXPECT_FALSE(T7NApp::saveMeasuredJob(nullptr));
-  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), 0);
+  EXPECT_EQ(count(db(), "history"), cases.size());
 }
 
 TEST_F(T7NAppJobs, AFailedInsertUndoesTheWholeSave) {
