@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
@@ -25,6 +27,7 @@
 #include "qc/ReportPrinting.h"
 #include "qc/trending.h"
 #include "storage/PortalSignIn.h"
+#include "support/FileSizeLimit.h"
 #include "support/ModalDialogs.h"
 
 namespace {
@@ -256,10 +259,11 @@ TEST_F(ColorToolSavingTest, ADayOfSavesKeepsOnlyTheJobsTheTrendCanChart) {
 }
 
 TEST_F(ColorToolSavingTest, StorageRefusingTheJobSaysCouldNotSaveAndTouchesNothingElse) {
-  QVDPortal::reset();  // nobody signed in: the history takes no job
   const PatchSetPtr bar = loadMeasuredBar();
 
+  std::optional<FileSizeLimit> full(0);  // a full disk: the history cannot take the job
   EXPECT_FALSE(tool->doSave());
+  full.reset();
 
   EXPECT_EQ(messageTitles(), QStringList{QStringLiteral("Could not save")});
   EXPECT_TRUE(tool->recent.isEmpty());
