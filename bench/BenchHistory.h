@@ -25,7 +25,7 @@
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "platform/Folders.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/JobHistory.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NApp.h"

@@ -18,8 +18,8 @@
 #include "controls/PagePanel.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
-#include "qc/G7Results.h"
-#include "qc/G7ResultsTable.h"
+#include "g7_results/G7Results.h"
+#include "g7_results/G7ResultsTable.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "colour/cmSpectral.h"
 #include "libraries/LibraryFilesClipboard.h"
 #include "libraries/LibraryFilesImport.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "library_store/SpotColorLibrary.h"
 #include "platform/Folders.h"
 
 namespace {

@@ -19,13 +19,13 @@
 #include "CloudLibraryStandIn.h"
 #include "LibraryServerStandIn.h"
 #include "colour/CMLab.h"
-#include "controls/LibraryColors.h"
+#include "colour_views/LibraryColors.h"
 #include "platform/Folders.h"
 #include "platform/T7NPrivacy.h"
-#include "services/T7NServerSocket.h"
-#include "services/TintoryCache.h"
-#include "services/TintoryLibraryList.h"
-#include "services/TintoryManager.h"
+#include "library_server/T7NServerSocket.h"
+#include "cloud_libraries/TintoryCache.h"
+#include "cloud_libraries/TintoryLibraryList.h"
+#include "cloud_libraries/TintoryManager.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalSync.h"
-#include "portal/state/QVDCache.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDCache.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 

@@ -19,7 +19,7 @@
 #include "portal/QVDAPIClient.h"
 #include "portal/QVDPortalJobs.h"
 #include "portal/QVDPortalSync.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/StorageSettings.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "BenchPortalHome.h"
 #include "portal/QVDPortalHistorySearch.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 
 namespace {
 

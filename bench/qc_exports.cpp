@@ -9,7 +9,7 @@
 
 #include "BenchColourScience.h"
 #include "BenchMeasuredJob.h"
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 #include "controls/FileTypes.h"
 #include "platform/ModalQuestions.h"
 #include "qc/ColorTool.h"

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "BenchColourScience.h"
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 #include "qc/ColorTool.h"
 
 namespace {

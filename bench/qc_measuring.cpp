@@ -15,7 +15,7 @@
 #include "colour/T7NGUI.h"
 #include "colour/cmSpectral.h"
 #include "colour/cmSpectralSet.h"
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "platform/Folders.h"

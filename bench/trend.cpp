@@ -15,8 +15,8 @@
 #include "model/CHGraphRoutines.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
-#include "qc/TrendChart.h"
-#include "qc/trending.h"
+#include "trends/TrendChart.h"
+#include "trends/trending.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QJsonObject>
 
 #include "fuzz/FuzzTarget.h"
-#include "services/Tintory.h"
+#include "cloud_libraries/Tintory.h"
 
 ORVEL_FUZZ_TARGET(CloudReplies) {
   const QJsonDocument document = QJsonDocument::fromJson(FuzzInput::bytes(data, size));

@@ -7,7 +7,7 @@
 #include "fuzz/FuzzTarget.h"
 #include "model/PatchSet.h"
 #include "portal/QVDPortalColorBars.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 
 ORVEL_FUZZ_TARGET(PortalRecords) {
   FuzzInput::startColourScience();

@@ -19,7 +19,7 @@
 #include "portal/QVDPortalClient.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
-#include "portal/windows/QVDMigrationPicker.h"
+#include "portal_windows/QVDMigrationPicker.h"
 #include "settings/AdminLock.h"
 #include "settings/AdminLockDialogs.h"
 #include "storage/T7NApp.h"

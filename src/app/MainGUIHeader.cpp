@@ -15,7 +15,7 @@
 #include "instruments/MYIRO.h"
 #include "instruments/T7NDeviceQueries.h"
 #include "instruments/VEXODriver.h"
-#include "instruments/windows/deviceMenu.h"
+#include "instrument_windows/deviceMenu.h"
 #include "platform/Appearance.h"
 
 namespace Shell {

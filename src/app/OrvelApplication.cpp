@@ -14,10 +14,10 @@
 #include "instruments/DeferredCalls.h"
 #include "platform/SystemBeep.h"
 #include "portal/QVDPortalSettings.h"
-#include "portal/windows/WinTintoryLogin.h"
+#include "portal_windows/WinTintoryLogin.h"
 #include "qc/MessageBoxWindow.h"
-#include "services/GA4Settings.h"
-#include "services/TintoryManager.h"
+#include "analytics/GA4Settings.h"
+#include "cloud_libraries/TintoryManager.h"
 
 std::unique_ptr<App> EarlyStartup() {
   FileTypes::_Initialize();

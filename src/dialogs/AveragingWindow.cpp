@@ -14,7 +14,7 @@
 #include "controls/AlignedCellDelegate.h"
 #include "controls/Graphics.h"
 #include "controls/LockingLayout.h"
-#include "controls/MeasurementButton.h"
+#include "colour_views/MeasurementButton.h"
 #include "controls/ResultNumbers.h"
 #include "controls/SimpleButton.h"
 #include "controls/TextContrast.h"

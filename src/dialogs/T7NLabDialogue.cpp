@@ -15,7 +15,7 @@
 #include "controls/LabField.h"
 #include "controls/OrvelTextField.h"
 #include "controls/SimpleButton.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "library_store/SpotColorLibrary.h"
 #include "platform/Errors.h"
 #include "platform/Fonts.h"
 #include "platform/ModalQuestions.h"

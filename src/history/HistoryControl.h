@@ -14,7 +14,7 @@
 #include "colour/T7NCMTypes.h"
 #include "controls/AwareContainer.h"
 #include "controls/LockingLayout.h"
-#include "qc/JobExports.h"
+#include "job_results/JobExports.h"
 #include "storage/JobHistory.h"
 
 class Canvas;

@@ -7,10 +7,10 @@
 
 #include "controls/Canvas.h"
 #include "controls/CanvasButton.h"
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 #include "controls/ListBox.h"
-#include "controls/MetaDataTableCtrl.h"
-#include "controls/NumericWidget.h"
+#include "colour_views/MetaDataTableCtrl.h"
+#include "colour_views/NumericWidget.h"
 #include "controls/OrvelTextField.h"
 #include "controls/PagePanel.h"
 #include "controls/ReadableItemDelegate.h"
@@ -22,8 +22,8 @@
 #include "graphs/SpectralCurveWidget.h"
 #include "history/HistoryControl.h"
 #include "platform/Fonts.h"
-#include "qc/ColorMeasurementDashboard.h"
-#include "qc/G7Results.h"
+#include "job_results/ColorMeasurementDashboard.h"
+#include "g7_results/G7Results.h"
 #include "texts/Translations.h"
 
 namespace {

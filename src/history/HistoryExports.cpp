@@ -1,11 +1,11 @@
 // Writing the shown job out: template, job file, text, spreadsheet, CxF3, and saving it as a
 // new colour bar. Whatever an export changes (metadata, notes, a name) goes into a copy, so the
 // job on show stays as it was found.
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 #include "controls/PagePanel.h"
 #include "history/HistoryControl.h"
-#include "qc/ColorMeasurementDashboard.h"
-#include "qc/JobExports.h"
+#include "job_results/ColorMeasurementDashboard.h"
+#include "job_results/JobExports.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"
 

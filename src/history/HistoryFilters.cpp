@@ -5,7 +5,7 @@
 
 #include "controls/CanvasButton.h"
 #include "controls/ListBox.h"
-#include "controls/MetaDataTableCtrl.h"
+#include "colour_views/MetaDataTableCtrl.h"
 #include "controls/OrvelTextField.h"
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
@@ -13,7 +13,7 @@
 #include "history/HistoryControl.h"
 #include "platform/NumberFormat.h"
 #include "portal/QVDPortalHistorySearch.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/HistorySuggestions.h"
 #include "texts/Translations.h"
 

@@ -1,10 +1,10 @@
 // The history browser's items of the application's menu bar: binding and enabling.
 #include <QAction>
 
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 #include "controls/MenuItems.h"
 #include "history/HistoryControl.h"
-#include "qc/PanelMenus.h"
+#include "job_results/PanelMenus.h"
 
 using PanelMenus::enable;
 

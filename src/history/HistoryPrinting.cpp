@@ -7,7 +7,7 @@
 #include "io/G7Report.h"
 #include "model/PatchSet.h"
 #include "platform/GA4.h"
-#include "qc/ReportPrinting.h"
+#include "job_results/ReportPrinting.h"
 #include "texts/Translations.h"
 
 HistoryControl::PatchSetPtr HistoryControl::shownRecordJob() {

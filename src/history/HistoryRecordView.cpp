@@ -4,8 +4,8 @@
 #include "colour/T7NCMScreen.h"
 #include "colour/T7NGUI.h"
 #include "controls/Canvas.h"
-#include "controls/ColorBar.h"
-#include "controls/NumericWidget.h"
+#include "colour_views/ColorBar.h"
+#include "colour_views/NumericWidget.h"
 #include "controls/PagePanel.h"
 #include "controls/RoundRectangle.h"
 #include "controls/ThemeLabel.h"
@@ -16,9 +16,9 @@
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "portal/QVDPortalHistorySearch.h"
-#include "portal/state/QVDPortal.h"
-#include "qc/ColorMeasurementDashboard.h"
-#include "qc/ResultTitleBar.h"
+#include "portal_state/QVDPortal.h"
+#include "job_results/ColorMeasurementDashboard.h"
+#include "job_results/ResultTitleBar.h"
 #include "texts/Translations.h"
 
 namespace {

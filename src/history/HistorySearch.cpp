@@ -7,8 +7,8 @@
 #include <QTimeZone>
 
 #include "controls/CanvasButton.h"
-#include "controls/ColorBar.h"
-#include "controls/MetaDataTableCtrl.h"
+#include "colour_views/ColorBar.h"
+#include "colour_views/MetaDataTableCtrl.h"
 #include "controls/OrvelTextField.h"
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
@@ -18,9 +18,9 @@
 #include "platform/GA4.h"
 #include "platform/NumberFormat.h"
 #include "portal/QVDPortalHistorySearch.h"
-#include "portal/state/QVDPortal.h"
-#include "qc/ColorMeasurementDashboard.h"
-#include "qc/G7Results.h"
+#include "portal_state/QVDPortal.h"
+#include "job_results/ColorMeasurementDashboard.h"
+#include "g7_results/G7Results.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"
 

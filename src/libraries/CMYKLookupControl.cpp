@@ -11,7 +11,7 @@
 #include "colour/T7NGUI.h"
 #include "colour/cmSpectral.h"
 #include "colour/cmSpectralSet.h"
-#include "controls/ColorContainer.h"
+#include "colour_views/ColorContainer.h"
 #include "controls/Graphics.h"
 #include "controls/ListBox.h"
 #include "controls/SimpleButton.h"

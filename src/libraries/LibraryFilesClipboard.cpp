@@ -10,7 +10,7 @@
 #include "colour/CMLab.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/cmSpectral.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "library_store/SpotColorLibrary.h"
 
 namespace LibraryFilesClipboard {
 

@@ -12,8 +12,8 @@
 #include "colour/cmSpectral.h"
 #include "io/AdobeColor.h"
 #include "io/CxF3Writer.h"
-#include "libraries/store/LibraryFiles.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "library_store/LibraryFiles.h"
+#include "library_store/SpotColorLibrary.h"
 #include "platform/Errors.h"
 #include "texts/Translations.h"
 

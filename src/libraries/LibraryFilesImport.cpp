@@ -9,7 +9,7 @@
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
 #include "io/CxF3.h"
-#include "libraries/store/LibraryFiles.h"
+#include "library_store/LibraryFiles.h"
 #include "texts/Translations.h"
 
 namespace LibraryFilesImport {

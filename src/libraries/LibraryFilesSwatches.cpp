@@ -10,7 +10,7 @@
 #include "colour/cmSpectral.h"
 #include "io/AdobeColor.h"
 #include "libraries/LibraryFilesImport.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "library_store/SpotColorLibrary.h"
 
 namespace LibraryFilesImport {
 

@@ -3,19 +3,19 @@
 // below them, the sample button along the bottom, the comparison view on the right.
 #include "colour/T7NGUI.h"
 #include "controls/CanvasButton.h"
-#include "controls/LibraryColors.h"
+#include "colour_views/LibraryColors.h"
 #include "controls/ListBox.h"
 #include "controls/OrvelTextField.h"
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
-#include "controls/SpotLibraryListBox.h"
+#include "colour_views/SpotLibraryListBox.h"
 #include "controls/ThemeLabel.h"
 #include "libraries/DesignPlacement.h"
 #include "libraries/LibraryLookupControl.h"
 #include "libraries/MeasurementCompare.h"
 #include "platform/Fonts.h"
-#include "services/T7NServerSocket.h"
-#include "services/popupServerList.h"
+#include "library_server/T7NServerSocket.h"
+#include "library_server/popupServerList.h"
 #include "texts/Translations.h"
 
 namespace {

@@ -9,18 +9,18 @@
 #include <QResizeEvent>
 
 #include "controls/App.h"
-#include "controls/LibraryColors.h"
+#include "colour_views/LibraryColors.h"
 #include "controls/MenuItems.h"
-#include "controls/MeasurementButton.h"
+#include "colour_views/MeasurementButton.h"
 #include "controls/OrvelTextField.h"
 #include "controls/PagePanel.h"
 #include "controls/RoundRectangle.h"
 #include "controls/SimpleButton.h"
-#include "controls/SpotLibraryListBox.h"
+#include "colour_views/SpotLibraryListBox.h"
 #include "controls/ThemeLabel.h"
 #include "dialogs/T7NMessageBox.h"
 #include "graphs/SpectralCurveWidget.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "settings/AdminLockDialogs.h"
 #include "texts/Translations.h"
 

@@ -8,12 +8,12 @@
 
 #include "colour/CMLab.h"
 #include "colour/T7NCMToleranceSet.h"
-#include "controls/LibraryColors.h"
+#include "colour_views/LibraryColors.h"
 #include "libraries/LibraryFilesClipboard.h"
 #include "libraries/LibraryManager.h"
 #include "libraries/LibraryManagerFiles.h"
 #include "libraries/PortalWait.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "library_store/SpotColorLibrary.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"
 

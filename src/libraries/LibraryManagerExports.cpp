@@ -5,7 +5,7 @@
 
 #include "controls/App.h"
 #include "controls/FileTypes.h"
-#include "controls/LibraryColors.h"
+#include "colour_views/LibraryColors.h"
 #include "controls/MenuItems.h"
 #include "controls/SimpleButton.h"
 #include "dialogs/FileChoosers.h"
@@ -13,7 +13,7 @@
 #include "libraries/LibraryFilesExport.h"
 #include "libraries/LibraryManager.h"
 #include "libraries/LibraryManagerFiles.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "library_store/SpotColorLibrary.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"
 

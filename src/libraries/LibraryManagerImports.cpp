@@ -4,19 +4,19 @@
 #include <QFileInfo>
 
 #include "controls/FileTypes.h"
-#include "controls/SpotLibraryListBox.h"
+#include "colour_views/SpotLibraryListBox.h"
 #include "dialogs/FileChoosers.h"
 #include "dialogs/T7NMessageBox.h"
 #include "libraries/LibraryFilesImport.h"
 #include "libraries/LibraryManager.h"
 #include "libraries/LibraryManagerFiles.h"
 #include "libraries/PortalWait.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "library_store/SpotColorLibrary.h"
 #include "platform/GA4.h"
 #include "platform/NumberFormat.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalLibraries.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"
 

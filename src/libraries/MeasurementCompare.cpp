@@ -4,7 +4,7 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/T7NGUI.h"
 #include "colour/cmSpectral.h"
-#include "controls/ColorContainer.h"
+#include "colour_views/ColorContainer.h"
 #include "controls/Graphics.h"
 #include "controls/RoundRectangle.h"
 #include "graphs/CHGraph.h"

@@ -8,7 +8,7 @@
 #include <QJsonObject>
 
 #include "model/PatchSet.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 
 QVDMigrationInventory::QVDMigrationInventory() = default;
 QVDMigrationInventory::~QVDMigrationInventory() = default;

@@ -8,8 +8,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include "libraries/store/LibraryFiles.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "library_store/LibraryFiles.h"
+#include "library_store/SpotColorLibrary.h"
 #include "portal/QVDMigrationInventory.h"
 #include "portal/QVDPortalConnection.h"
 #include "storage/T7NApp.h"

@@ -12,8 +12,8 @@
 
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
-#include "libraries/store/LibraryFiles.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "library_store/LibraryFiles.h"
+#include "library_store/SpotColorLibrary.h"
 #include "platform/Folders.h"
 #include "platform/Sqlite.h"
 #include "platform/T7NExtensions.h"

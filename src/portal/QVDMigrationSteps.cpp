@@ -12,13 +12,13 @@
 
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "library_store/SpotColorLibrary.h"
 #include "model/PatchSet.h"
 #include "portal/QVDMigrationInventory.h"
 #include "portal/QVDPortalColorBars.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalLibraries.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/CredentialStore.h"
 #include "portal/QVDAPIClient.h"
 #include "portal/QVDPortalSettings.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 

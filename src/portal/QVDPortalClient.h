@@ -6,7 +6,7 @@
 
 #include "portal/QVDMigrationInventory.h"
 #include "portal/QVDPortalConnection.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 
 class QThreadPool;
 class QWidget;

@@ -10,8 +10,8 @@
 #include "model/PatchSet.h"
 #include "portal/QVDPortalColorBars.h"
 #include "portal/QVDPortalColorBarsModule.h"
-#include "portal/state/QVDCache.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDCache.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
 
 namespace QVDPortal {

@@ -13,7 +13,7 @@
 #include "portal/QVDPortalColorBars.h"
 #include "portal/QVDPortalColorBarsModule.h"
 #include "portal/QVDPortalConnection.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 
 namespace QVDPortal {
 

@@ -19,9 +19,9 @@
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalSync.h"
-#include "portal/state/QVDCache.h"
-#include "portal/state/QVDPortal.h"
-#include "portal/state/QVDWorkspace.h"
+#include "portal_state/QVDCache.h"
+#include "portal_state/QVDPortal.h"
+#include "portal_state/QVDWorkspace.h"
 
 namespace QVDPortal {
 

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "portal/QVDAPIClient.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 
 class QVDPortalAuth;
 class QVDPortalWorker;

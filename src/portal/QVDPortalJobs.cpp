@@ -17,8 +17,8 @@
 #include "portal/QVDPortalColorBarsModule.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalSync.h"
-#include "portal/state/QVDPortal.h"
-#include "portal/state/QVDWorkspace.h"
+#include "portal_state/QVDPortal.h"
+#include "portal_state/QVDWorkspace.h"
 #include "storage/T7NApp.h"
 
 namespace QVDPortal {

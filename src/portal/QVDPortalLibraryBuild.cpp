@@ -14,11 +14,11 @@
 
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
-#include "libraries/store/LibraryFiles.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "library_store/LibraryFiles.h"
+#include "library_store/SpotColorLibrary.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalLibrarySyncModule.h"
-#include "portal/state/QVDCache.h"
+#include "portal_state/QVDCache.h"
 
 namespace QVDPortal::LibrarySync {
 

@@ -8,8 +8,8 @@
 #include <atomic>
 #include <memory>
 
-#include "controls/SpotLibraryListBox.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "colour_views/SpotLibraryListBox.h"
+#include "library_store/SpotColorLibrary.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalLibrarySyncModule.h"

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "libraries/store/LibraryFiles.h"
+#include "library_store/LibraryFiles.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalLibrarySyncModule.h"

@@ -9,7 +9,7 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/WeightingTables.h"
 #include "controls/MainGUI.h"
-#include "controls/SpotLibraryListBox.h"
+#include "colour_views/SpotLibraryListBox.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalManagedLibraries.h"

@@ -8,9 +8,9 @@
 
 #include "colour/T7NGUI.h"
 #include "controls/Canvas.h"
-#include "controls/ColorBar.h"
-#include "controls/MeasurementButton.h"
-#include "controls/NumericWidget.h"
+#include "colour_views/ColorBar.h"
+#include "colour_views/MeasurementButton.h"
+#include "colour_views/NumericWidget.h"
 #include "controls/PagePanel.h"
 #include "controls/RoundRectangle.h"
 #include "controls/SegmentedControl.h"
@@ -23,10 +23,10 @@
 #include "graphs/SpectralCurveWidget.h"
 #include "instruments/VEXODriver.h"
 #include "platform/Fonts.h"
-#include "qc/ColorBarBuilder.h"
-#include "qc/ColorMeasurementDashboard.h"
-#include "qc/G7Results.h"
-#include "qc/trending.h"
+#include "colour_bar_builder/ColorBarBuilder.h"
+#include "job_results/ColorMeasurementDashboard.h"
+#include "g7_results/G7Results.h"
+#include "trends/trending.h"
 #include "texts/Translations.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "controls/AwareContainer.h"
 #include "controls/LockingLayout.h"
 #include "instruments/MeasurementContainer.h"
-#include "qc/JobExports.h"
+#include "job_results/JobExports.h"
 #include "qc/UnsavedBarRecovery.h"
 
 class CMLab;

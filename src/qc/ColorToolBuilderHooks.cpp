@@ -1,10 +1,10 @@
 // The colour-bar builder's and the G7 overview's requests to the panel.
 #include "colour/T7NCMToleranceSet.h"
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 #include "controls/PagePanel.h"
 #include "dialogs/T7NExtensionsDialogs.h"
 #include "model/PatchSet.h"
-#include "qc/ColorMeasurementDashboard.h"
+#include "job_results/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"

@@ -2,13 +2,13 @@
 #include <QJsonObject>
 #include <algorithm>
 
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
 #include "model/PatchSet.h"
 #include "platform/Errors.h"
-#include "qc/ColorBarBuilder.h"
-#include "qc/ColorMeasurementDashboard.h"
+#include "colour_bar_builder/ColorBarBuilder.h"
+#include "job_results/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"
 
 void ColorTool::ClearPatchesForNewJob() {

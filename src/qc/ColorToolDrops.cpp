@@ -5,7 +5,7 @@
 
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 #include "dialogs/T7NMessageBox.h"
 #include "io/CxF3.h"
 #include "model/ColorBarPatchDefinition.h"

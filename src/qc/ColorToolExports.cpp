@@ -1,9 +1,9 @@
 // Exporting the bar as a template, the job file, text, spreadsheet and CxF3.
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 #include "model/PatchSet.h"
-#include "qc/ColorMeasurementDashboard.h"
+#include "job_results/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"
-#include "qc/JobExports.h"
+#include "job_results/JobExports.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"
 

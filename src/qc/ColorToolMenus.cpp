@@ -3,13 +3,13 @@
 #include <QAction>
 
 #include "controls/App.h"
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 #include "controls/MenuItems.h"
 #include "model/PatchSet.h"
 #include "platform/GA4.h"
-#include "qc/ColorMeasurementDashboard.h"
+#include "job_results/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"
-#include "qc/PanelMenus.h"
+#include "job_results/PanelMenus.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"
 

@@ -3,13 +3,13 @@
 #include <QTimer>
 
 #include "colour/T7NCMProfiles.h"
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 #include "controls/PagePanel.h"
 #include "dialogs/T7NExtensionsDialogs.h"
 #include "dialogs/T7NMessageBoxThreeWay.h"
 #include "io/OEMControl.h"
 #include "model/PatchSet.h"
-#include "qc/ColorMeasurementDashboard.h"
+#include "job_results/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"
 #include "qc/UnsavedBarRecovery.h"
 #include "storage/T7NApp.h"

@@ -2,7 +2,7 @@
 #include "colour/CMCMYK.h"
 #include "colour/cmSpectral.h"
 #include "colour/T7NCMToleranceSet.h"
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 #include "dialogs/T7NExtensionsDialogs.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"

@@ -1,5 +1,5 @@
 // Removing patches from the bar and clearing their measurements.
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 #include "dialogs/T7NExtensionsDialogs.h"
 #include "dialogs/T7NMessageBoxThreeWay.h"
 #include "model/ColorBarPatchDefinition.h"

@@ -1,5 +1,5 @@
 // Substrate correction of the bar's measurements.
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 #include "controls/PagePanel.h"
 #include "dialogs/T7NExtensionsDialogs.h"
 #include "dialogs/T7NMessageBox.h"

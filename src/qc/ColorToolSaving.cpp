@@ -10,7 +10,7 @@
 
 #include "colour/T7NCMGrading.h"
 #include "controls/App.h"
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 #include "controls/PagePanel.h"
 #include "dialogs/T7NMessageBox.h"
 #include "io/Exporter.h"
@@ -19,10 +19,10 @@
 #include "model/PatchSet.h"
 #include "platform/Folders.h"
 #include "platform/GA4.h"
-#include "qc/ColorMeasurementDashboard.h"
+#include "job_results/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"
-#include "qc/JobExports.h"
-#include "qc/ReportPrinting.h"
+#include "job_results/JobExports.h"
+#include "job_results/ReportPrinting.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"
 

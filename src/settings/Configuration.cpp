@@ -15,7 +15,7 @@
 #include "controls/ThemeLabel.h"
 #include "platform/Errors.h"
 #include "portal/QVDPortalWorkspaceSettings.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "settings/AdminLockDialogs.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "model/PatchSet.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
 
 namespace T7NApp {

@@ -3,7 +3,7 @@
 
 #include <QHash>
 
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/HistoryJobKeys.h"
 #include "storage/HistorySearchSupport.h"
 #include "storage/JobHistory.h"

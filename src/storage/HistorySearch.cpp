@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/PatchSet.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/HistoryJobKeys.h"
 #include "storage/HistorySearchSupport.h"
 #include "storage/JobHistory.h"

@@ -1,6 +1,6 @@
 #include "storage/HistorySearchSupport.h"
 
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
 
 namespace T7NApp::HistorySearchSupport {

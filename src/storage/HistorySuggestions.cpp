@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "platform/Errors.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/HistorySearchSupport.h"
 #include "storage/T7NApp.h"
 

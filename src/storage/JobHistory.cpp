@@ -9,7 +9,7 @@
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "platform/Errors.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/HistorySearchSupport.h"
 
 namespace T7NApp {

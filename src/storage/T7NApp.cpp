@@ -11,7 +11,7 @@
 #include "model/PatchSet.h"
 #include "platform/Errors.h"
 #include "platform/ModalQuestions.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/HistoryJobKeys.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NDictionary.h"

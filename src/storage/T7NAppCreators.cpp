@@ -3,7 +3,7 @@
 #include <QHash>
 #include <algorithm>
 
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/HistoryUsage.h"
 #include "storage/T7NApp.h"
 

@@ -8,7 +8,7 @@
 
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/HistoryJobKeys.h"
 #include "storage/HistorySearchSupport.h"
 #include "storage/T7NApp.h"

@@ -5,9 +5,9 @@
 #include <QSlider>
 
 #include "colour/CMLab.h"
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 #include "controls/FileTypes.h"
-#include "controls/LibraryColors.h"
+#include "colour_views/LibraryColors.h"
 #include "controls/SimpleButton.h"
 #include "dialogs/FileChoosers.h"
 #include "io/CxF3.h"

@@ -8,7 +8,7 @@
 #include <QUuid>
 
 #include "colour/CMColor.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "library_store/SpotColorLibrary.h"
 #include "platform/SafeFile.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "PortalStandIn.h"
 #include "colour/CMLab.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "library_store/SpotColorLibrary.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "AnalyticsCollectorStandIn.h"
 #include "MainGUIFixture.h"
-#include "services/GA4Settings.h"
+#include "analytics/GA4Settings.h"
 
 namespace {
 

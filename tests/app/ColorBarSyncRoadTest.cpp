@@ -11,7 +11,7 @@
 #include "model/PatchSet.h"
 #include "portal/QVDPortalColorBars.h"
 #include "portal/QVDPortalSync.h"
-#include "qc/ColorBarBuilder.h"
+#include "colour_bar_builder/ColorBarBuilder.h"
 #include "qc/ColorTool.h"
 #include "support/ScreenshotsFixture.h"
 

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 #include "MainGUIFixture.h"
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 #include "io/Workbook.h"
 #include "io/Worksheet.h"
 #include "qc/ColorTool.h"

@@ -10,7 +10,7 @@
 
 #include "MainGUIFixture.h"
 #include "PortalMainGUIFixture.h"
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
 #include "controls/ThemeLabel.h"
@@ -18,9 +18,9 @@
 #include "io/Exporter.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalSync.h"
-#include "qc/ColorMeasurementDashboard.h"
+#include "job_results/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"
-#include "qc/ReportPrinting.h"
+#include "job_results/ReportPrinting.h"
 #include "storage/StorageSettings.h"
 
 namespace {

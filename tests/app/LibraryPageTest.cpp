@@ -10,11 +10,11 @@
 #include "MainGUIFixture.h"
 #include "PortalMainGUIFixture.h"
 #include "controls/PagePanel.h"
-#include "controls/SpotLibraryListBox.h"
+#include "colour_views/SpotLibraryListBox.h"
 #include "libraries/LibraryManager.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "library_store/SpotColorLibrary.h"
 #include "portal/QVDPortalManagedLibraries.h"
-#include "portal/state/QVDCache.h"
+#include "portal_state/QVDCache.h"
 #include "support/LibraryListDriving.h"
 
 namespace {

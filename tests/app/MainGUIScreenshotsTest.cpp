@@ -4,7 +4,7 @@
 #include "MainGUIFixture.h"
 #include "controls/Canvas.h"
 #include "io/OEMControl.h"
-#include "instruments/windows/deviceMenu.h"
+#include "instrument_windows/deviceMenu.h"
 #include "support/ScreenshotsFixture.h"
 
 using MainGUIScreenshots = ScreenshotsOf<MainGUITest>;

@@ -12,7 +12,7 @@
 #include "MainGUIFixture.h"
 #include "controls/Canvas.h"
 #include "controls/CanvasButton.h"
-#include "controls/MeasurementButton.h"
+#include "colour_views/MeasurementButton.h"
 #include "controls/SimpleButton.h"
 #include "history/HistoryControl.h"
 #include "platform/InterfaceScale.h"

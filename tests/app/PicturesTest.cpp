@@ -6,7 +6,7 @@
 #include "colour/ResultPictures.h"
 #include "controls/ResourcePictures.h"
 #include "graphs/GraphPictures.h"
-#include "instruments/windows/InstrumentPictures.h"
+#include "instrument_windows/InstrumentPictures.h"
 #include "platform/Folders.h"
 
 TEST(PicturesTest, EveryPictureLoadsOnceAndIsKept) {

@@ -6,7 +6,7 @@
 
 #include "MainGUIFixture.h"
 #include "PortalMainGUIFixture.h"
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
 #include "controls/ThemeLabel.h"

@@ -9,7 +9,7 @@
 #include "platform/CredentialStore.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
-#include "portal/windows/WinTintoryLogin.h"
+#include "portal_windows/WinTintoryLogin.h"
 
 // A main-window fixture (`Base`) with the stand-in portal, seeded with the demo account, whose
 // sign-in the program's own sign-in window makes by itself, as the run-only sign-in does.

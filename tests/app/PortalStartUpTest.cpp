@@ -13,7 +13,7 @@
 #include "platform/CredentialStore.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
-#include "portal/windows/WinTintoryLogin.h"
+#include "portal_windows/WinTintoryLogin.h"
 #include "support/ModalDialogs.h"
 
 class PortalStartUpTest : public AppTest {

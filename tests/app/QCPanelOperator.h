@@ -3,8 +3,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "controls/ColorBar.h"
-#include "controls/MeasurementButton.h"
+#include "colour_views/ColorBar.h"
+#include "colour_views/MeasurementButton.h"
 #include "controls/SegmentedControl.h"
 #include "controls/SimpleButton.h"
 #include "qc/ColorTool.h"

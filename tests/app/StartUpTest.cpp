@@ -6,10 +6,10 @@
 
 #include "AppFixture.h"
 #include "colour/T7NCMToleranceSet.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "library_store/SpotColorLibrary.h"
 #include "platform/Sqlite.h"
-#include "services/T7NServerSocket.h"
-#include "services/TintoryManager.h"
+#include "library_server/T7NServerSocket.h"
+#include "cloud_libraries/TintoryManager.h"
 #include "texts/Translations.h"
 
 TEST_F(AppTest, FreshHomeStartsWithFoldersDatabasesAndEmptyPreferences) {

@@ -4,8 +4,8 @@
 
 #include "MainGUIFixture.h"
 #include "controls/CanvasButton.h"
-#include "controls/ColorContainer.h"
-#include "controls/MeasurementButton.h"
+#include "colour_views/ColorContainer.h"
+#include "colour_views/MeasurementButton.h"
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
 #include "controls/ThemeLabel.h"

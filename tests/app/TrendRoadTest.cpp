@@ -3,14 +3,14 @@
 #include <QTest>
 
 #include "MainGUIFixture.h"
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 #include "controls/SimpleButton.h"
 #include "controls/PagePanel.h"
 #include "history/HistoryControl.h"
 #include "model/PatchSet.h"
 #include "qc/ColorTool.h"
-#include "qc/VariabilityReportDisplay.h"
-#include "qc/trending.h"
+#include "trends/VariabilityReportDisplay.h"
+#include "trends/trending.h"
 #include "storage/JobHistory.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include "controls/CMYKField.h"
 #include "controls/Graphics.h"
 #include "controls/LabField.h"
-#include "controls/MetaDataTableCtrl.h"
 #include "controls/OrvelTextArea.h"
 #include "controls/OrvelTextField.h"
 #include "controls/SimpleButton.h"
@@ -154,15 +153,6 @@ TEST_P(ScreenshotsTest, CheckboxLists) {
     single->setCurrentRow(1);
   });
   save(*window, "checkbox-lists");
-}
-
-TEST_P(ScreenshotsTest, MetadataEditor) {
-  auto window = host(352, 358);
-  auto* editor = new MetaDataTableCtrl(window.get());
-  editor->move(10, 10);
-  editor->setMetadata({{"Operator", "Ann"}, {"Press", "XL 106"}, {"Substrate", "Gloss coated"}});
-  editor->Table->selectRow(1);
-  save(*window, "metadata-editor");
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, ScreenshotsTest, ::testing::Values(false, true), appearanceName);

@@ -9,7 +9,7 @@
 #include "dialogs/T7NMessageBoxThreeWay.h"
 #include "dialogs/T7NNameBox.h"
 #include "dialogs/ToleranceUpdateDialogue.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "library_store/SpotColorLibrary.h"
 #include "support/ScreenshotsFixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "controls/SimpleButton.h"
 #include "dialogs/T7NLabDialogue.h"
 #include "dialogs/T7NNameBox.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "library_store/SpotColorLibrary.h"
 #include "platform/ModalQuestions.h"
 #include "support/ControlsTestSupport.h"
 #include "support/ModalDialogs.h"

@@ -5,7 +5,7 @@
 
 #include "colour/cmSpectralSet.h"
 #include "colour/DensityDE.h"
-#include "controls/MeasurementButton.h"
+#include "colour_views/MeasurementButton.h"
 #include "controls/PagePanel.h"
 #include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"

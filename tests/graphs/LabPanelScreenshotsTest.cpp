@@ -2,8 +2,8 @@
 // appearance, every text checked for contrast; written into the folder named by ORVEL_SCREENSHOTS
 // when it is set.
 #include "colour/T7NCMToleranceSet.h"
-#include "controls/ColorContainer.h"
-#include "controls/ColorContainerGray.h"
+#include "colour_views/ColorContainer.h"
+#include "colour_views/ColorContainerGray.h"
 #include "graphs/CHGraph.h"
 #include "support/GraphsTestSupport.h"
 #include "support/ScreenshotsFixture.h"

@@ -2,8 +2,8 @@
 
 #include "colour/DensityDE.h"
 #include "colour/T7NCMToleranceSet.h"
-#include "controls/DensityPrediction.h"
-#include "controls/NumericWidget.h"
+#include "colour_views/DensityPrediction.h"
+#include "colour_views/NumericWidget.h"
 #include "controls/PagePanel.h"
 #include "controls/RoundRectangle.h"
 #include "controls/ThemeLabel.h"

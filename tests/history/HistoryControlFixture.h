@@ -11,7 +11,7 @@
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
 #include "portal/QVDPortalConnection.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"

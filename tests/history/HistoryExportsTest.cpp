@@ -3,10 +3,10 @@
 #include <QFile>
 
 #include "HistoryControlFixture.h"
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 #include "controls/FileTypes.h"
 #include "io/Exporter.h"
-#include "qc/ColorMeasurementDashboard.h"
+#include "job_results/ColorMeasurementDashboard.h"
 #include "storage/StorageSettings.h"
 #include "support/FileSizeLimit.h"
 

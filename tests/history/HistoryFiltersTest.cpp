@@ -6,7 +6,7 @@
 #include "HistoryControlFixture.h"
 #include "controls/CanvasButton.h"
 #include "controls/ListBox.h"
-#include "controls/MetaDataTableCtrl.h"
+#include "colour_views/MetaDataTableCtrl.h"
 #include "controls/OrvelTextField.h"
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"

@@ -8,7 +8,7 @@
 #include "controls/MainGUI.h"
 #include "controls/SimpleButton.h"
 #include "io/G7Report.h"
-#include "qc/ReportPrinting.h"
+#include "job_results/ReportPrinting.h"
 
 namespace {
 

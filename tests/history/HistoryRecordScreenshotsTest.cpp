@@ -1,5 +1,5 @@
 #include "HistoryControlFixture.h"
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 #include "support/ScreenshotsFixture.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include "colour/CMCMYK.h"
 #include "colour/T7NCMScreen.h"
 #include "controls/Canvas.h"
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 #include "controls/MenuItems.h"
 #include "controls/RoundRectangle.h"
 #include "controls/ThemeLabel.h"
-#include "qc/ColorMeasurementDashboard.h"
+#include "job_results/ColorMeasurementDashboard.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "controls/CanvasButton.h"
 #include "model/PatchSet.h"
 #include "platform/CredentialStore.h"
-#include "controls/MetaDataTableCtrl.h"
+#include "colour_views/MetaDataTableCtrl.h"
 #include "controls/OrvelTextField.h"
 #include "controls/SimpleButton.h"
 #include "controls/ThemeLabel.h"

@@ -7,8 +7,8 @@
 
 #include "controls/SimpleButton.h"
 #include "instrument_windows/ConnectionTestSupport.h"
-#include "instruments/windows/ConnectionWindow.h"
-#include "instruments/windows/deviceMenu.h"
+#include "instrument_windows/ConnectionWindow.h"
+#include "instrument_windows/deviceMenu.h"
 #include "support/ScreenshotsFixture.h"
 
 // Pictures of the connection window's pages and of the device menu, written as PNG files into

@@ -9,13 +9,13 @@
 
 #include "controls/Canvas.h"
 #include "controls/CanvasButton.h"
-#include "controls/MeasurementButton.h"
+#include "colour_views/MeasurementButton.h"
 #include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"
 #include "instrument_windows/ConnectionTestSupport.h"
 #include "instrument_windows/OwnedWindows.h"
-#include "instruments/windows/ConnectionWindow.h"
-#include "instruments/windows/deviceStatus.h"
+#include "instrument_windows/ConnectionWindow.h"
+#include "instrument_windows/deviceStatus.h"
 #include "texts/Translations.h"
 
 namespace {

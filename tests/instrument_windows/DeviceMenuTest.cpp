@@ -6,8 +6,8 @@
 #include "controls/SimpleButton.h"
 #include "instrument_windows/ConnectionTestSupport.h"
 #include "instrument_windows/OwnedWindows.h"
-#include "instruments/windows/CalibrationWindow.h"
-#include "instruments/windows/deviceMenu.h"
+#include "instrument_windows/CalibrationWindow.h"
+#include "instrument_windows/deviceMenu.h"
 
 // The device menu under a stand-in main window whose actions are written down.
 class DeviceMenuTest : public InstrumentWindowTest {

@@ -7,7 +7,7 @@
 #include "controls/SimpleButton.h"
 #include "instrument_windows/ConnectionTestSupport.h"
 #include "instruments/VEXODriverState.h"
-#include "instruments/windows/deviceStatus.h"
+#include "instrument_windows/deviceStatus.h"
 #include "texts/Translations.h"
 
 namespace {

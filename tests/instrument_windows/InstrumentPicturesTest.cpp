@@ -2,7 +2,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include "instruments/windows/InstrumentPictures.h"
+#include "instrument_windows/InstrumentPictures.h"
 #include "platform/Appearance.h"
 
 namespace {

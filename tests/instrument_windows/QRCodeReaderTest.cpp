@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <optional>
 
-#include "instruments/windows/QRCodeReader.h"
-#include "instruments/windows/T7NExtensionsCamera.h"
+#include "instrument_windows/QRCodeReader.h"
+#include "instrument_windows/T7NExtensionsCamera.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "colour/CMLab.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/cmSpectral.h"
-#include "libraries/store/LibraryFiles.h"
-#include "libraries/store/SpotColorLibrary.h"
-#include "portal/state/QVDPortal.h"
+#include "library_store/LibraryFiles.h"
+#include "library_store/SpotColorLibrary.h"
+#include "portal_state/QVDPortal.h"
 #include "support/TempFolder.h"
 
 // The colours and files that the library file tests write and read.

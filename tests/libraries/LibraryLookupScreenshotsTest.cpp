@@ -7,7 +7,7 @@
 #include "controls/ListBox.h"
 #include "controls/OrvelTextField.h"
 #include "controls/SimpleButton.h"
-#include "services/T7NServerSocket.h"
+#include "library_server/T7NServerSocket.h"
 #include "support/ScreenshotsFixture.h"
 
 namespace {

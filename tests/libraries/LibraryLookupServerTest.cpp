@@ -16,9 +16,9 @@
 #include "controls/SimpleButton.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "platform/T7NPrivacy.h"
-#include "services/ServerBookmark.h"
-#include "services/popupServerList.h"
-#include "services/T7NServerSocket.h"
+#include "library_server/ServerBookmark.h"
+#include "library_server/popupServerList.h"
+#include "library_server/T7NServerSocket.h"
 
 namespace {
 

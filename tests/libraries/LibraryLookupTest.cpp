@@ -15,7 +15,7 @@
 #include "libraries/MeasurementCompare.h"
 #include "LibraryLookupFixture.h"
 #include "model/ColorBarPatchDefinition.h"
-#include "services/popupServerList.h"
+#include "library_server/popupServerList.h"
 
 namespace {
 

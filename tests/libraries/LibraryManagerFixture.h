@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "colour/T7NCMProfiles.h"
-#include "controls/SpotLibraryListBox.h"
+#include "colour_views/SpotLibraryListBox.h"
 #include "libraries/LibraryManager.h"
 #include "platform/GA4.h"
 #include "settings/AdminLock.h"

@@ -15,14 +15,14 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/cmSpectral.h"
 #include "colour/cmSpectralSet.h"
-#include "controls/LibraryColors.h"
+#include "colour_views/LibraryColors.h"
 #include "controls/MenuItems.h"
 #include "controls/OrvelTextArea.h"
 #include "controls/OrvelTextField.h"
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
 #include "controls/ThemeLabel.h"
-#include "portal/state/QVDWorkspace.h"
+#include "portal_state/QVDWorkspace.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "LibraryManagerFixture.h"
 #include "colour/CMLab.h"
-#include "controls/ColorContainer.h"
-#include "controls/LibraryColors.h"
-#include "controls/MeasurementButton.h"
+#include "colour_views/ColorContainer.h"
+#include "colour_views/LibraryColors.h"
+#include "colour_views/MeasurementButton.h"
 #include "controls/OrvelTextArea.h"
 #include "controls/OrvelTextField.h"
 #include "controls/PagePanel.h"

@@ -4,7 +4,7 @@
 
 #include "ToolsFixture.h"
 #include "colour/CMLab.h"
-#include "controls/ColorContainer.h"
+#include "colour_views/ColorContainer.h"
 #include "controls/RoundRectangle.h"
 #include "graphs/CHGraph.h"
 #include "graphs/LStarGraph.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "controls/MainGUI.h"
-#include "controls/MeasurementButton.h"
+#include "colour_views/MeasurementButton.h"
 #include "libraries/LibraryManager.h"
 #include "libraries/ToolsControl.h"
 

@@ -6,7 +6,7 @@
 
 #include "ToolsFixture.h"
 #include "controls/CanvasButton.h"
-#include "controls/MeasurementButton.h"
+#include "colour_views/MeasurementButton.h"
 #include "controls/PagePanel.h"
 #include "libraries/CMYKLookupControl.h"
 #include "libraries/LibraryLookupControl.h"

@@ -7,10 +7,10 @@
 
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
-#include "libraries/store/LibraryFiles.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "library_store/LibraryFiles.h"
+#include "library_store/SpotColorLibrary.h"
 #include "platform/Sqlite.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "support/TempFolder.h"
 
 // A fresh home with the store started on it: an empty user library folder, an empty registry,

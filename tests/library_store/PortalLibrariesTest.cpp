@@ -4,7 +4,7 @@
 #include <QJsonArray>
 
 #include "LibraryStoreFixture.h"
-#include "portal/state/QVDWorkspace.h"
+#include "portal_state/QVDWorkspace.h"
 
 namespace {
 

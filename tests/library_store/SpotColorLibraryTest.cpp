@@ -2,7 +2,7 @@
 
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "library_store/SpotColorLibrary.h"
 
 namespace {
 

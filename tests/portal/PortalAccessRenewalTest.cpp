@@ -9,7 +9,7 @@
 
 #include "colour/T7NCMToleranceSet.h"
 #include "controls/MainGUI.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "library_store/SpotColorLibrary.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalSync.h"
 #include "storage/StorageSettings.h"

@@ -20,7 +20,7 @@
 #include "portal/QVDPortalJobs.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalSync.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/JobHistory.h"
 #include "storage/StorageSettings.h"
 #include "support/ColourManagement.h"

@@ -11,8 +11,8 @@
 
 #include "colour/CMLab.h"
 #include "colour/T7NCMToleranceSet.h"
-#include "controls/SpotLibraryListBox.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "colour_views/SpotLibraryListBox.h"
+#include "library_store/SpotColorLibrary.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalLibrarySyncModule.h"
 #include "portal/QVDPortalManagedLibraries.h"

@@ -6,7 +6,7 @@
 
 #include "model/PatchSet.h"
 #include "portal/QVDPortalColorBars.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "support/ColourManagedTest.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QUrl>
 
 #include "colour/CMLab.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "library_store/SpotColorLibrary.h"
 #include "portal/QVDAPIClient.h"
 #include "support/PortalFixture.h"
 

@@ -8,7 +8,7 @@
 #include <atomic>
 
 #include "portal/QVDPortalWorker.h"
-#include "portal/state/QVDCache.h"
+#include "portal_state/QVDCache.h"
 #include "support/PortalFixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/ModalQuestions.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalWorkspaceSettings.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "support/IccTestProfiles.h"
 #include "support/PortalFixture.h"
 

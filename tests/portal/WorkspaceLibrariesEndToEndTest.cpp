@@ -7,8 +7,8 @@
 #include <ostream>
 
 #include "colour/CMLab.h"
-#include "libraries/store/LibraryFiles.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "library_store/LibraryFiles.h"
+#include "library_store/SpotColorLibrary.h"
 #include "platform/Sqlite.h"
 #include "portal/QVDPortalLibraries.h"
 #include "support/PortalFixture.h"

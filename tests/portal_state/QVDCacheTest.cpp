@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "platform/T7NPrivacy.h"
-#include "portal/state/QVDCache.h"
+#include "portal_state/QVDCache.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 

@@ -8,7 +8,7 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "support/ColourManagement.h"
 #include "support/TempFolder.h"
 

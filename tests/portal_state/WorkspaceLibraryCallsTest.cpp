@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "colour/CMLab.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "controls/SimpleButton.h"
 #include "platform/ModalQuestions.h"
-#include "portal/windows/QVDMigrationPicker.h"
+#include "portal_windows/QVDMigrationPicker.h"
 #include "support/ModalDialogs.h"
 #include "support/ScreenshotsFixture.h"
 

@@ -12,7 +12,7 @@
 #include "controls/ProgressWheel.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalSync.h"
-#include "portal/windows/QVDPortalSyncNotice.h"
+#include "portal_windows/QVDPortalSyncNotice.h"
 #include "support/ControlsTestSupport.h"
 #include "support/ScreenshotsFixture.h"
 

@@ -11,7 +11,7 @@
 #include "platform/ModalQuestions.h"
 #include "portal/QVDPortalClient.h"
 #include "portal/QVDPortalWorker.h"
-#include "portal/windows/WinTintoryLogin.h"
+#include "portal_windows/WinTintoryLogin.h"
 #include "support/ModalDialogs.h"
 #include "support/PortalFixture.h"
 #include "texts/Translations.h"

@@ -6,7 +6,7 @@
 
 #include "ColorToolFixture.h"
 #include "colour/T7NCMProfiles.h"
-#include "qc/ColorBarBuilder.h"
+#include "colour_bar_builder/ColorBarBuilder.h"
 #include "support/IccTestProfiles.h"
 
 // A colour-bar builder of its own at its design size, shown, whose host records every event:

@@ -8,7 +8,7 @@
 #include "colour/CMLab.h"
 #include "colour/T7NGUI.h"
 #include "colour/cmSpectral.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "library_store/SpotColorLibrary.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "support/LibraryListDriving.h"
 

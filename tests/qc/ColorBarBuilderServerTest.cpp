@@ -9,11 +9,11 @@
 #include "LibraryServerStandIn.h"
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "library_store/SpotColorLibrary.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "platform/CredentialStore.h"
 #include "platform/T7NPrivacy.h"
-#include "services/ServerBookmark.h"
+#include "library_server/ServerBookmark.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "ColorToolFixture.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
-#include "qc/ColorBarBuilder.h"
+#include "colour_bar_builder/ColorBarBuilder.h"
 #include "support/ScreenshotsFixture.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "BuilderHostFixture.h"
 #include "CloudLibraryStandIn.h"
 #include "platform/CredentialStore.h"
-#include "services/TintoryCache.h"
-#include "services/TintoryManager.h"
-#include "services/TintoryThread.h"
+#include "cloud_libraries/TintoryCache.h"
+#include "cloud_libraries/TintoryManager.h"
+#include "cloud_libraries/TintoryThread.h"
 #include "support/CloudLibraryClient.h"
 
 namespace {

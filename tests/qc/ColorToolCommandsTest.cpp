@@ -12,7 +12,7 @@
 
 #include "ColorToolFixture.h"
 #include "controls/App.h"
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 #include "controls/FileTypes.h"
 #include "controls/MenuItems.h"
 #include "controls/PagePanel.h"
@@ -21,9 +21,9 @@
 #include "dialogs/T7NMessageBoxThreeWay.h"
 #include "io/CxF3Writer.h"
 #include "model/StripReference.h"
-#include "qc/ColorBarBuilder.h"
-#include "qc/ColorMeasurementDashboard.h"
-#include "qc/G7Results.h"
+#include "colour_bar_builder/ColorBarBuilder.h"
+#include "job_results/ColorMeasurementDashboard.h"
+#include "g7_results/G7Results.h"
 #include "support/ScreenshotsFixture.h"
 #include "texts/Translations.h"
 

@@ -5,13 +5,13 @@
 
 #include "ColorToolFixture.h"
 #include "ColorToolMenuCommands.h"
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 #include "controls/FileTypes.h"
 #include "io/CxF3.h"
 #include "io/Exporter.h"
 #include "io/Workbook.h"
 #include "io/Worksheet.h"
-#include "qc/ColorMeasurementDashboard.h"
+#include "job_results/ColorMeasurementDashboard.h"
 #include "support/FileSizeLimit.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "controls/MainGUI.h"
-#include "controls/MeasurementButton.h"
+#include "colour_views/MeasurementButton.h"
 #include "platform/Folders.h"
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "qc/ColorTool.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NApp.h"

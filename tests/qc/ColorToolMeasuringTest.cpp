@@ -3,15 +3,15 @@
 #include <limits>
 
 #include "ColorToolFixture.h"
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 #include "controls/PagePanel.h"
 #include "controls/ThemeLabel.h"
 #include "dialogs/AveragingWindow.h"
 #include "instruments/i1Pro.h"
-#include "instruments/windows/CalibrationWindowI1Pro.h"
+#include "instrument_windows/CalibrationWindowI1Pro.h"
 #include "model/StripReference.h"
-#include "qc/ColorBarBuilder.h"
-#include "qc/ColorMeasurementDashboard.h"
+#include "colour_bar_builder/ColorBarBuilder.h"
+#include "job_results/ColorMeasurementDashboard.h"
 #include "support/SimulatedInstruments.h"
 
 namespace {

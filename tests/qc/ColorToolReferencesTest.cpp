@@ -1,7 +1,7 @@
 // Turning the measured samples of the QC panel's bar into its references.
 #include "ColorToolFixture.h"
 #include "ColorToolMenuCommands.h"
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 
 namespace {
 

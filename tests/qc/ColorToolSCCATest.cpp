@@ -1,7 +1,7 @@
 // Substrate correction from the QC panel: its refusals, its question and its outcome.
 #include "ColorToolFixture.h"
 #include "ColorToolMenuCommands.h"
-#include "controls/ColorBar.h"
+#include "colour_views/ColorBar.h"
 #include "controls/PagePanel.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "ColorToolFixture.h"
 #include "controls/Canvas.h"
-#include "controls/ColorBar.h"
-#include "controls/NumericWidget.h"
+#include "colour_views/ColorBar.h"
+#include "colour_views/NumericWidget.h"
 #include "controls/PagePanel.h"
 #include "controls/RoundRectangle.h"
 #include "controls/SegmentedControl.h"
@@ -16,10 +16,10 @@
 #include "graphs/LCHGraphWidget.h"
 #include "graphs/SpectralCurveWidget.h"
 #include "instruments/VEXODriverState.h"
-#include "qc/ColorBarBuilder.h"
-#include "qc/ColorMeasurementDashboard.h"
-#include "qc/G7Results.h"
-#include "qc/trending.h"
+#include "colour_bar_builder/ColorBarBuilder.h"
+#include "job_results/ColorMeasurementDashboard.h"
+#include "g7_results/G7Results.h"
+#include "trends/trending.h"
 #include "support/ScreenshotsFixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalWorker.h"
 #include "portal/QVDPortalWorkspaceSettings.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "settings/ConfigurationFixture.h"
 
 namespace {

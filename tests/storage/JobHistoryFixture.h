@@ -11,7 +11,7 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "PortalSignIn.h"
 #include "storage/JobHistory.h"
 #include "storage/StorageSettings.h"

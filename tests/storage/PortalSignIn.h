@@ -3,7 +3,7 @@
 #include <QString>
 #include <memory>
 
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 
 // Signed in online as `user`, with `workspaceId` selected, its content bound and the given rights.
 inline void signInToPortal(const QString& workspaceId, const QString& user, const QString& email, bool owner,

@@ -14,7 +14,7 @@
 #include "model/PatchSet.h"
 #include "platform/ModalQuestions.h"
 #include "platform/Sqlite.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "PortalSignIn.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NApp.h"

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-#include "services/TintoryCache.h"
-#include "services/TintoryManager.h"
-#include "services/TintoryThread.h"
+#include "cloud_libraries/TintoryCache.h"
+#include "cloud_libraries/TintoryManager.h"
+#include "cloud_libraries/TintoryThread.h"
 
 // The client of the cloud colour-library service as tests use it: pointed at a stand-in, and
 // put back as it was found.

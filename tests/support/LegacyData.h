@@ -9,7 +9,7 @@
 
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "library_store/SpotColorLibrary.h"
 #include "platform/Folders.h"
 #include "platform/Sqlite.h"
 #include "storage/StorageSettings.h"

@@ -6,8 +6,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "controls/SpotLibraryListBox.h"
-#include "libraries/store/SpotColorLibrary.h"
+#include "colour_views/SpotLibraryListBox.h"
+#include "library_store/SpotColorLibrary.h"
 
 // A library list driven as a user drives it: its rows read, a row picked, its library renamed
 // in place.

@@ -5,10 +5,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "libraries/store/SpotColorLibrary.h"
+#include "library_store/SpotColorLibrary.h"
 #include "platform/Folders.h"
 #include "platform/ModalQuestions.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "support/ControlsTestSupport.h"
 
 // Colour-library files in a home of their own, registered by the store as at start-up; the

@@ -9,8 +9,8 @@
 #include <limits>
 
 #include "colour/cmSpectral.h"
-#include "controls/ColorBar.h"
-#include "controls/LibraryColors.h"
+#include "colour_views/ColorBar.h"
+#include "colour_views/LibraryColors.h"
 #include "controls/MenuItems.h"
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"

@@ -18,7 +18,7 @@
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalSync.h"
 #include "portal/QVDPortalWorker.h"
-#include "portal/state/QVDPortal.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"

@@ -1,0 +1,271 @@
+#include "cloud_libraries/TintoryManager.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStringDecoder>
+#include <mutex>
+
+#include "platform/EnvironmentSettings.h"
+#include "platform/Errors.h"
+#include "cloud_libraries/TintoryTransport.h"
+
+namespace {
+
+struct SharedAccount {
+  std::mutex mutex;
+  Tintory::ServiceSettings settings;
+  QString email;
+  QString password;
+};
+
+SharedAccount& shared() {
+  static SharedAccount account;
+  return account;
+}
+
+// What the last synchronous request of this thread came to.
+struct Outcome {
+  bool failedToConnect = false;
+  bool unauthorized = false;
+};
+thread_local Outcome tOutcome;
+
+// A header value may not end the header early or smuggle in another.
+bool sendable(const QByteArray& value) {
+  return !value.contains('\r') && !value.contains('\n') && !value.contains('\0');
+}
+
+bool succeeded(int status) { return status >= 200 && status < 300; }
+bool refusesAccount(int status) { return status == 401 || status == 403; }
+
+}  // namespace
+
+namespace Tintory {
+
+ServiceSettings Settings() {
+  std::lock_guard guard(shared().mutex);
+  return shared().settings;
+}
+
+void setSettings(const ServiceSettings& settings) {
+  std::lock_guard guard(shared().mutex);
+  shared().settings = settings;
+}
+
+ServiceSettings SettingsFromEnvironment() {
+  ServiceSettings settings = Settings();
+  settings.baseURL = EnvironmentSettings::value("ORVEL_CLOUD_URL", settings.baseURL).trimmed();
+  settings.caFile = EnvironmentSettings::value("ORVEL_CLOUD_CA_FILE", settings.caFile);
+  return settings;
+}
+
+Manager::Manager(QObject* parent) : QObject(parent) { SetHeaders(); }
+
+Manager::~Manager() = default;
+
+QString Manager::BaseURL() { return Settings().baseURL; }
+
+void Manager::setBaseURL(const QString& address) {
+  std::lock_guard guard(shared().mutex);
+  shared().settings.baseURL = address;
+}
+
+QString Manager::Email() {
+  std::lock_guard guard(shared().mutex);
+  return shared().email;
+}
+
+void Manager::setEmail(const QString& email) {
+  std::lock_guard guard(shared().mutex);
+  shared().email = email;
+}
+
+QString Manager::Password() {
+  std::lock_guard guard(shared().mutex);
+  return shared().password;
+}
+
+void Manager::setPassword(const QString& password) {
+  std::lock_guard guard(shared().mutex);
+  shared().password = password;
+}
+
+bool Manager::FailedToConnect() { return tOutcome.failedToConnect; }
+bool Manager::Unauthorized() { return tOutcome.unauthorized; }
+void Manager::ClearUnauthorized() { tOutcome.unauthorized = false; }
+
+void Manager::SetHeaders() {
+  mEmail = Email().toUtf8();
+  mPassword = Password().toUtf8();
+}
+
+void Manager::SetRequestContent(const QByteArray& body, const QByteArray& contentType) {
+  mBody = body;
+  mContentType = contentType;
+}
+
+QString Manager::PathSegment(const QString& identifier) { return QString::fromLatin1(QUrl::toPercentEncoding(identifier)); }
+
+void Manager::AbortAll() { TintoryTransport::abortAll(); }
+void Manager::ResumeRequests() { TintoryTransport::resume(); }
+
+QByteArray Manager::CleanEncoding(const QByteArray& text, const QByteArray& charset) {
+  const QByteArray declared = charset.trimmed().toLower();
+  if (declared.isEmpty() || declared == "utf-8" || declared == "utf8") return text;
+  QStringDecoder decoder(declared.constData());
+  if (!decoder.isValid()) return text;
+  const QString decoded = decoder.decode(text);
+  return decoder.hasError() ? text : decoded.toUtf8();
+}
+
+std::optional<QJsonObject> Manager::GetData(const QString& path, bool post) {
+  tOutcome = {};
+  try {
+    if (!sendable(mEmail) || !sendable(mPassword)) {
+      qWarning().noquote() << "The cloud library account holds a line break or NUL and cannot be sent.";
+      tOutcome.unauthorized = true;
+      return std::nullopt;
+    }
+    const ServiceSettings settings = Settings();
+    TintoryTransport::Request request;
+    request.url = TintoryTransport::serviceURL(settings.baseURL, path);
+    request.method = post ? QByteArrayLiteral("POST") : QByteArrayLiteral("GET");
+    request.headers = {{"vexo-email", mEmail}, {"vexo-password", mPassword}};
+    if (post) request.body = mBody;
+    request.contentType = mContentType;
+    const TintoryTransport::Reply reply = TintoryTransport::send(request, settings);
+    if (!reply.received) {
+      qWarning().noquote() << "The cloud colour-library service gave no reply:" << reply.failure;
+      tOutcome.failedToConnect = true;
+      return std::nullopt;
+    }
+    // An error status is no answer, whatever its body holds: taken as data, a 503 would stand in
+    // the cache as a library without colours.
+    if (!succeeded(reply.status)) {
+      qWarning().noquote() << "The cloud colour-library service refused the request with HTTP" << reply.status;
+      if (refusesAccount(reply.status)) {
+        tOutcome.unauthorized = true;
+      } else {
+        tOutcome.failedToConnect = true;
+      }
+      return std::nullopt;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(CleanEncoding(reply.body, reply.charset), &error);
+    if (document.isNull()) {
+      qWarning().noquote() << "The cloud colour-library service answered with something that is not JSON (HTTP"
+                           << reply.status << "):" << error.errorString();
+      tOutcome.failedToConnect = true;
+      return std::nullopt;
+    }
+    if (document.isArray()) return std::nullopt;
+    const QJsonObject object = document.object();
+    if (object.contains(QStringLiteral("message"))) {
+      tOutcome.unauthorized = true;
+      return std::nullopt;
+    }
+    return object;
+  } catch (const std::exception& failure) {
+    qWarning().noquote() << "A cloud colour-library request failed:" << failure.what();
+    return std::nullopt;
+  }
+}
+
+bool Manager::GetColors(const QString& libraryID) {
+  FunctionCalled = Functions::ColorList;
+  try {
+    APICall(QStringLiteral("libraries/") + PathSegment(libraryID) + QStringLiteral("/colors"));
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool Manager::GetLibrary(const QString& libraryID) {
+  FunctionCalled = Functions::OneLibrary;
+  try {
+    APICall(QStringLiteral("libraries/") + PathSegment(libraryID));
+    return true;
+  } catch (const std::exception&) {
+    emit Failed();
+    emit Freed();
+    return false;
+  }
+}
+
+void Manager::APICall(const QString& path) {
+  isAsync = true;
+  progress = 0;
+  Busy = true;
+  SetHeaders();
+  if (!sendable(mEmail) || !sendable(mPassword)) throw IOException(QStringLiteral("The account cannot be sent."));
+  const ServiceSettings settings = Settings();
+  TintoryTransport::Request request;
+  request.url = TintoryTransport::serviceURL(settings.baseURL, path);
+  request.method = QByteArrayLiteral("GET");
+  request.headers = {{"vexo-email", mEmail}, {"vexo-password", mPassword}};
+  if (!request.url.isValid()) throw IOException(QStringLiteral("The cloud library address is not a valid https address."));
+  if (!mNetwork) mNetwork = new QNetworkAccessManager(this);
+  QNetworkReply* reply = TintoryTransport::start(*mNetwork, request, settings, settings.asyncTimeoutMs);
+  connect(reply, &QNetworkReply::finished, this, [this, reply] { ReplyFinished(reply); });
+}
+
+void Manager::ReplyFinished(QNetworkReply* reply) {
+  reply->deleteLater();
+  const TintoryTransport::Reply result = TintoryTransport::finish(*reply);
+  // A transfer that failed raises nothing: no reply arrived to be handled.
+  if (result.received) ContentReceived(result.status, result.body, result.charset);
+}
+
+void Manager::ContentReceived(int status, const QByteArray& content, const QByteArray& charset) {
+  if (!isAsync) return;
+  const Functions kind = FunctionCalled;
+  if (kind != Functions::LibraryList && kind != Functions::OneLibrary && kind != Functions::CollectionList &&
+      kind != Functions::ColorList) {
+    return;
+  }
+  bool freed = false;
+  const auto notBusy = [&] {
+    freed = true;
+    NotBusy();
+  };
+  try {
+    if (!succeeded(status)) throw IOException(QStringLiteral("The service answered with HTTP %1.").arg(status));
+    const bool decode = kind == Functions::LibraryList || kind == Functions::CollectionList;
+    const QJsonDocument document = QJsonDocument::fromJson(decode ? CleanEncoding(content, charset) : content);
+    if (document.isNull()) throw JSONException(QStringLiteral("The reply is not JSON."));
+    const QJsonObject object = document.object();
+    const QJsonObject* answer = document.isObject() ? &object : nullptr;
+    switch (kind) {
+    case Functions::LibraryList: {
+      const QList<LibraryPtr> libraries = Library::LibraryListFromJSON(answer);
+      notBusy();
+      emit LibraryList(libraries);
+      break;
+    }
+    case Functions::OneLibrary:
+      notBusy();
+      if (!answer) throw JSONException(QStringLiteral("The reply holds no library."));
+      emit GotLibrary(std::make_shared<Library>(answer));
+      break;
+    case Functions::CollectionList: {
+      const QList<CollectionPtr> collections = Collection::CollectionsFromJSON(answer);
+      notBusy();
+      emit GotCollectionList(collections);
+      break;
+    }
+    default: {
+      const QList<ColorPtr> colours = VexoColor::ColorsFromJSON(answer);
+      notBusy();
+      emit GotColors(colours);
+    }
+    }
+  } catch (const std::exception&) {
+    if (!freed) NotBusy();
+    emit Failed();
+  }
+}
+
+}  // namespace Tintory

@@ -1,0 +1,245 @@
+#include "cloud_libraries/TintoryThread.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QEventLoop>
+#include <QThread>
+#include <QWidget>
+#include <mutex>
+
+#include "cloud_libraries/TintoryManager.h"
+
+namespace {
+
+using Tintory::LibraryPtr;
+using CategoryCode = Tintory::Library::Categories;
+
+struct Loader {
+  std::mutex mutex;
+  QList<std::shared_ptr<TintoryThread>> threads;
+  QThread* thread = nullptr;
+  QObject* worker = nullptr;  // lives on `thread`; jobs are queued to it
+  quint64 lastNumber = 0;
+  bool cleanupInstalled = false;
+};
+
+Loader& loader() {
+  static Loader held;
+  return held;
+}
+
+void stopAtExit() { TintoryThread::Shutdown(); }
+
+// The worker, started at the first job. Under the loader's lock.
+QObject* worker() {
+  Loader& held = loader();
+  if (!held.thread) {
+    held.thread = new QThread;
+    held.thread->setObjectName(QStringLiteral("Cloud library loader"));
+    held.worker = new QObject;
+    held.worker->moveToThread(held.thread);
+    held.thread->start();
+    if (!held.cleanupInstalled) {
+      qAddPostRoutine(stopAtExit);
+      held.cleanupInstalled = true;
+    }
+  }
+  return held.worker;
+}
+
+TintoryThread::Results outcomeOfLastRequest() {
+  if (Tintory::Manager::FailedToConnect()) return TintoryThread::Results::FailedToConnect;
+  if (Tintory::Manager::Unauthorized()) return TintoryThread::Results::Unauthorized;
+  return TintoryThread::Results::Success;
+}
+
+// The catalogue's own record of a library the user interface holds a copy of. When the
+// catalogue no longer lists it, a new record of its identity alone, so that this thread changes
+// nothing the user interface reads.
+LibraryPtr catalogueRecordOf(const LibraryPtr& copy) {
+  for (const LibraryPtr& held : Tintory::Manager::GetLibraryArray(copy->Category)) {
+    if (held && held->ID.compare(copy->ID, Qt::CaseInsensitive) == 0) return held;
+  }
+  auto record = std::make_shared<Tintory::Library>();
+  record->ID = copy->ID;
+  record->Name = copy->Name;
+  record->Category = copy->Category;
+  record->CustomLibraryFileVersion = copy->CustomLibraryFileVersion;
+  return record;
+}
+
+}  // namespace
+
+TintoryThread::TintoryThread(TintoryThreadReceiver* receiver) : mReceiver(dynamic_cast<QObject*>(receiver)) {}
+
+void TintoryThread::ClearReceiver() { mReceiver.clear(); }
+
+QList<std::shared_ptr<TintoryThread>> TintoryThread::Threads() {
+  std::lock_guard guard(loader().mutex);
+  return loader().threads;
+}
+
+quint64 TintoryThread::Start(const std::shared_ptr<TintoryThread>& job) {
+  QObject* context = nullptr;
+  {
+    std::lock_guard guard(loader().mutex);
+    job->mNumber = ++loader().lastNumber;
+    loader().threads.append(job);
+    context = worker();
+  }
+  QMetaObject::invokeMethod(context, [job] { job->Run(); }, Qt::QueuedConnection);
+  return job->mNumber;
+}
+
+quint64 TintoryThread::GetCategories(TintoryThreadReceiver* receiver, bool forced) {
+  if (!dynamic_cast<QObject*>(receiver)) return 0;
+  auto job = std::make_shared<TintoryThread>(receiver);
+  job->Forced = forced;
+  job->Action = Actions::CategoriesJob;
+  return Start(job);
+}
+
+quint64 TintoryThread::GetCategories(TintoryThreadReceiver* receiver, const QList<CategoryCode>& categoriesOfInterest,
+                                     bool forced) {
+  if (!dynamic_cast<QObject*>(receiver) || categoriesOfInterest.isEmpty()) return 0;
+  auto job = std::make_shared<TintoryThread>(receiver);
+  job->Forced = forced;
+  job->Action = Actions::CategoriesJob;
+  job->CategoriesOfInterest = categoriesOfInterest;
+  return Start(job);
+}
+
+quint64 TintoryThread::GetLibraryList(TintoryThreadReceiver* receiver, CategoryCode category, bool forced) {
+  auto job = std::make_shared<TintoryThread>(receiver);
+  job->Forced = forced;
+  job->Category = category;
+  job->Action = Actions::LibrariesJob;
+  return Start(job);
+}
+
+quint64 TintoryThread::GetCurrent(TintoryThreadReceiver* receiver, const LibraryPtr& library) {
+  if (!dynamic_cast<QObject*>(receiver) || !library) return 0;
+  for (const auto& running : Threads()) {
+    if (running && !running->finished() && running->Action == Actions::CurrentLibraryJob &&
+        running->mLibraryID.compare(library->ID, Qt::CaseInsensitive) == 0) {
+      return running->mNumber;
+    }
+  }
+  auto job = std::make_shared<TintoryThread>(receiver);
+  job->Action = Actions::CurrentLibraryJob;
+  job->TheLibrary = library;
+  job->mLibraryID = library->ID;
+  return Start(job);
+}
+
+void TintoryThread::Run() {
+  qsizetype count = 0;
+  {
+    std::lock_guard guard(loader().mutex);
+    QList<std::shared_ptr<TintoryThread>>& threads = loader().threads;
+    for (qsizetype i = threads.size() - 1; i >= 0; --i) {
+      if (!threads[i] || threads[i]->finished()) {
+        if (threads[i]) threads[i]->ClearReceiver();
+        threads.removeAt(i);
+      }
+    }
+    count = threads.size();
+  }
+  qDebug().noquote() << "Thread count: " + QString::number(count);
+  try {
+    switch (Action) {
+    case Actions::CategoriesJob: GetCategoriesThreaded(); break;
+    case Actions::LibrariesJob: GetLibraryListThreaded(); break;
+    case Actions::CurrentLibraryJob: GetCurrentThreaded(); break;
+    }
+  } catch (const std::exception& failure) {
+    qWarning().noquote() << "A cloud library job ended with an error:" << failure.what();
+    mFinished = true;
+    return;
+  }
+  QMetaObject::invokeMethod(qApp, [job = shared_from_this()] { job->UserInterfaceUpdate(); }, Qt::QueuedConnection);
+}
+
+bool TintoryThread::CheckForErrors() {
+  Result = outcomeOfLastRequest();
+  return Result != Results::Success;
+}
+
+void TintoryThread::GetCategoriesThreaded() {
+  const QList<CategoryCode> found = CategoriesOfInterest.isEmpty() ? Tintory::Manager::ListCategories(Forced)
+                                                                 : Tintory::Manager::ListCategories(Forced, CategoriesOfInterest);
+  if (CheckForErrors()) return;
+  Categories.append(found);
+}
+
+void TintoryThread::GetLibraryListThreaded() {
+  const QList<LibraryPtr> found = Tintory::Manager::GetLibraryList(Category, Forced);
+  if (CheckForErrors()) return;
+  for (const LibraryPtr& library : found) Libraries.append(Tintory::Manager::CopyOf(library));
+}
+
+void TintoryThread::GetCurrentThreaded() {
+  const LibraryPtr current = Tintory::Manager::GetCurrent(catalogueRecordOf(TheLibrary));
+  TheLibrary = CheckForErrors() ? nullptr : Tintory::Manager::CopyOf(current);
+}
+
+void TintoryThread::UserInterfaceUpdate() {
+  mFinished = true;
+  auto* receiver = dynamic_cast<TintoryThreadReceiver*>(mReceiver.data());
+  if (!receiver) return;
+  if (Result == Results::FailedToConnect) return receiver->TintoryFailedToConnect(mNumber);
+  if (Result == Results::Unauthorized) return receiver->TintoryUnauthorized(mNumber);
+  switch (Action) {
+  case Actions::CategoriesJob: receiver->TintoryGotCategoryList(mNumber, Categories); break;
+  case Actions::LibrariesJob: receiver->TintoryGotLibraryList(mNumber, Category, Libraries); break;
+  case Actions::CurrentLibraryJob:
+    receiver->TintoryGotCollectionList(mNumber, TheLibrary, TheLibrary ? TheLibrary->Collections : QList<Tintory::CollectionPtr>());
+    break;
+  }
+}
+
+TintoryThread::CreateOutcome TintoryThread::CreateFromWindow(QWidget* window, const std::function<bool()>& create) {
+  const QPointer<QWidget> top = window ? window->window() : nullptr;
+  const bool wasEnabled = top && top->isEnabled();
+  if (top) top->setEnabled(false);
+  CreateOutcome outcome;
+  QEventLoop loop;
+  bool done = false;
+  QObject* context = nullptr;
+  {
+    std::lock_guard guard(loader().mutex);
+    context = worker();
+  }
+  QMetaObject::invokeMethod(context, [&] {
+    try {
+      outcome.created = create();
+    } catch (const std::exception& failure) {
+      qWarning().noquote() << "Creating content on the cloud library service failed:" << failure.what();
+    }
+    outcome.result = outcomeOfLastRequest();
+    QMetaObject::invokeMethod(&loop, [&] {
+      done = true;
+      loop.quit();
+    }, Qt::QueuedConnection);
+  }, Qt::QueuedConnection);
+  if (!done) loop.exec();
+  if (top && wasEnabled) top->setEnabled(true);
+  return outcome;
+}
+
+void TintoryThread::Shutdown() {
+  Tintory::Manager::AbortAll();
+  QThread* thread = nullptr;
+  QObject* context = nullptr;
+  {
+    std::lock_guard guard(loader().mutex);
+    std::swap(thread, loader().thread);
+    std::swap(context, loader().worker);
+    loader().threads.clear();
+  }
+  if (!thread) return;
+  thread->quit();
+  thread->wait();
+  delete context;
+  delete thread;
+}

@@ -1,0 +1,154 @@
+// The server client's operations on the colours of one server library: list, fetch one, add and
+// delete.
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <cmath>
+
+#include "colour/CMLab.h"
+#include "colour/cmSpectral.h"
+#include "platform/T7NPrivacy.h"
+#include "library_server/ServerReply.h"
+#include "library_server/T7NServerSocket.h"
+
+namespace {
+
+// One entry of a colour list as a Lab colour; none for a value that is no colour at all (a
+// coordinate that is not a finite number).
+std::shared_ptr<CMLab> listedColour(const QJsonObject& entry) {
+  using ServerReply::number;
+  using ServerReply::text;
+  const double L = number(entry, QStringLiteral("l"), 0);
+  const double a = number(entry, QStringLiteral("a"), 0);
+  const double b = number(entry, QStringLiteral("b"), 0);
+  const QString name = text(entry, QStringLiteral("name"), QStringLiteral("N/A"));
+  if (!std::isfinite(L) || !std::isfinite(a) || !std::isfinite(b)) {
+    qWarning().noquote() << "The server's colour" << name << "was left out: a coordinate is not a finite number.";
+    return nullptr;
+  }
+  auto colour = std::make_shared<CMLab>(L, a, b, text(entry, QStringLiteral("i"), QStringLiteral("D50")),
+                                        text(entry, QStringLiteral("o"), QStringLiteral("2")));
+  colour->name = name;
+  colour->MeasurementMode = text(entry, QStringLiteral("m"), QStringLiteral("M0"));
+  return colour;
+}
+
+QByteArray jsonText(const QJsonArray& array) { return QJsonDocument(array).toJson(QJsonDocument::Compact); }
+
+}  // namespace
+
+void T7NServerSocket::ListColors(const QString& library, const QString& illuminant, const QString& observer) {
+  if (busy) return;
+  ClearRequestHeaders();
+  Colors.clear();
+  ColourListRefusal.clear();
+  emit GotColors();
+  CurrentLibrary = library.trimmed();
+  if (CurrentLibrary.isEmpty()) return;
+  CurrentCommand = QStringLiteral("library_colors");
+  SetRequestHeader("library", Encoded(CurrentLibrary));
+  if (!illuminant.trimmed().isEmpty() && !observer.trimmed().isEmpty()) {
+    SetRequestHeader("ill", illuminant.trimmed().toUpper());
+    SetRequestHeader("obs", observer.trimmed());
+  }
+  Execute(true);
+}
+
+void T7NServerSocket::processColorList(const QJsonObject& reply) {
+  Colors.clear();
+  ColourListRefusal.clear();
+  try {
+    if (ServerReply::is(ServerReply::text(reply, QStringLiteral("result")), "empty")) return;
+    const QString list = ServerReply::text(reply, QStringLiteral("list"));
+    if (list.isEmpty()) return;
+    const QJsonDocument document = QJsonDocument::fromJson(T7NPrivacy::Decrypt(list, settings().colorListKey).toUtf8());
+    const QJsonValue colours = document.object().value(QStringLiteral("colors"));
+    if (!colours.isArray()) return;
+    // Reading a colour costs time on this thread and memory: a list beyond the setting is
+    // refused whole rather than read for minutes.
+    if (colours.toArray().size() > settings().colourListLimit) {
+      ColourListRefusal = QStringLiteral("The library \u201C%1\u201D holds %2 colors, more than the %3 a server's list "
+                                         "may give. Raise the setting \u201C%4\u201D to read it.")
+                              .arg(CurrentLibrary)
+                              .arg(colours.toArray().size())
+                              .arg(settings().colourListLimit)
+                              .arg(QLatin1String(kColourListLimitSetting));
+      qWarning().noquote() << ColourListRefusal;
+      return;
+    }
+    for (const QJsonValue& entry : colours.toArray()) {
+      if (entry.isNull()) continue;
+      if (!entry.isObject()) throw ServerReply::WrongMember(QStringLiteral("A colour of the list is no object."));
+      if (auto colour = listedColour(entry.toObject())) Colors.append(colour);
+    }
+  } catch (const RuntimeException& error) {
+    qWarning().noquote() << "The server's colour list was read up to a fault:" << error.message();
+  }
+}
+
+void T7NServerSocket::GetColorReference(const QString& colourName) {
+  if (busy) return;
+  if (colourName.trimmed().isEmpty()) {
+    emit GotReference(nullptr);
+    return;
+  }
+  ClearRequestHeaders();
+  if (CurrentLibrary.isEmpty()) {
+    emit GotReference(nullptr);
+    return;
+  }
+  CurrentCommand = QStringLiteral("get_color");
+  SetRequestHeader("library", Encoded(CurrentLibrary));
+  SetRequestHeader("reference", Encoded(colourName));
+  Execute(true);
+}
+
+std::shared_ptr<CMColor> T7NServerSocket::ProcessColorReference(const QJsonObject& reply) {
+  if (ServerReply::is(ServerReply::text(reply, QStringLiteral("result")), "empty")) return nullptr;
+  const QString data = ServerReply::text(reply, QStringLiteral("data"));
+  if (data.isEmpty()) return nullptr;
+  const QJsonDocument document = QJsonDocument::fromJson(T7NPrivacy::Decrypt(data, settings().libraryDataKey).toUtf8());
+  if (!document.isObject()) return nullptr;
+  const QJsonObject colour = document.object();
+  const QString type = colour.value(QStringLiteral("type")).toString();
+  std::shared_ptr<CMColor> reference;
+  try {
+    if (ServerReply::is(type, "lab")) reference = std::make_shared<CMLab>(&colour);
+    if (ServerReply::is(type, "spectral")) reference = std::make_shared<cmSpectral>(&colour);
+  } catch (const RuntimeException& error) {
+    qWarning().noquote() << "The server's colour reference could not be read:" << error.message();
+    return nullptr;
+  }
+  // A record read only up to a member it could not use carries no colour.
+  return reference && reference->ChannelCount() > 0 ? reference : nullptr;
+}
+
+void T7NServerSocket::AddColors(const QList<std::shared_ptr<CMColor>>& colours, const QString& library) {
+  if (busy) return;
+  ClearRequestHeaders();
+  QJsonArray body;
+  for (const auto& colour : colours) {
+    if (const auto lab = std::dynamic_pointer_cast<CMLab>(colour)) {
+      body.append(lab->toJson());
+    } else if (const auto spectral = std::dynamic_pointer_cast<cmSpectral>(colour)) {
+      body.append(spectral->toJson());
+    }
+  }
+  CurrentCommand = QStringLiteral("add_colors");
+  SetRequestHeader("library", Encoded(library));
+  SetRequestContent(T7NPrivacy::Encrypt(QString::fromUtf8(jsonText(body)), settings().colorUploadKey).toUtf8(),
+                    "application/json");
+  Execute(true);
+}
+
+void T7NServerSocket::deleteReferences(const QString& library, const QList<std::shared_ptr<CMColor>>& colours) {
+  if (busy) return;
+  ClearRequestHeaders();
+  CurrentCommand = QStringLiteral("delete_colors");
+  SetRequestHeader("library", Encoded(library));
+  QJsonArray names;
+  for (const auto& colour : colours) names.append(colour ? colour->name : QString());
+  SetRequestContent(jsonText(names), "application/json");
+  Execute(true);
+}

@@ -1,0 +1,372 @@
+#include "portal_state/QVDCache.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonDocument>
+#include <algorithm>
+#include <mutex>
+
+#include "platform/Folders.h"
+#include "platform/JsonWriter.h"
+#include "platform/T7NPrivacy.h"
+
+namespace {
+// The shell's OEMControl names the program, but it lives above this library.
+const QString kApplicationTitle = QStringLiteral("Vexo Orvel 2");
+const QString kSnapshotFile = QStringLiteral("workspace-access.cache");
+const QString kCacheSuffix = QStringLiteral(".cache");
+const QString kManifestName = QStringLiteral("manifest");
+const QString kReferencesFile = QStringLiteral("references.cache");
+const QString kLastGeneratedMarker = QStringLiteral("generated.cache");
+const QLatin1String kWorkspaceIDMember("workspace_id");
+const QLatin1String kRecordMember("record");
+const QLatin1String kUpdatedAtMember("updated_at");
+const QLatin1String kRevisionMember("revision");
+
+std::mutex gKeyMutex;
+
+QString defaultKey(QVDCache::Kind kind) {
+  switch (kind) {
+  case QVDCache::Kind::QCHistoryRecord: return QStringLiteral("KLMWharfe-ZT-Cadenzo-b4");
+  case QVDCache::Kind::ColorBarRecord: return QStringLiteral("KLMWharfe-Tunsa-Pix-b4");
+  case QVDCache::Kind::JobRecord: return QStringLiteral("KLMWharfe-ZT-Dus-b4");
+  case QVDCache::Kind::JobManifest: return QStringLiteral("KLMWharfe-ZT-Dus-Plombert-b4");
+  case QVDCache::Kind::Snapshot: return QStringLiteral("KLMWharfe-Tindrelow-Gusto-b4");
+  case QVDCache::Kind::LibraryReferences: return QStringLiteral("KLMWharfe-Biltong-Quavermost-b4");
+  case QVDCache::Kind::GeneratedMarker: return QStringLiteral("KLMWharfe-Biltong-Fumarolic-b4");
+  }
+  return {};
+}
+
+QHash<int, QString>& keys() {
+  static QHash<int, QString> set;
+  return set;
+}
+
+// How one kind of per-user record names itself inside its wrapper.
+struct RecordKind {
+  QVDCache::Kind key;
+  QLatin1String idMember;
+};
+const RecordKind kQCHistory{QVDCache::Kind::QCHistoryRecord, QLatin1String("capture_id")};
+const RecordKind kColorBar{QVDCache::Kind::ColorBarRecord, QLatin1String("source_id")};
+const RecordKind kJob{QVDCache::Kind::JobRecord, QLatin1String("source_id")};
+
+bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool isRecord(const QJsonValue& value) { return value.isObject() || value.isArray(); }
+
+// The job manifest has the file a job record of this id would have ("manifest.cache"; on a
+// file system that ignores letter case, whatever its spelling).
+bool isManifestID(const QString& sourceID) { return sameText(sourceID.trimmed(), kManifestName); }
+
+// The folder, made when missing; empty when it cannot be made.
+QString madeFolder(const QString& folder) { return !folder.isEmpty() && QDir().mkpath(folder) ? folder : QString(); }
+
+// Empty without a folder: an empty path would otherwise mean the working folder.
+QString child(const QString& folder, const QString& name) {
+  return folder.isEmpty() || name.isEmpty() ? QString() : QDir(folder).absoluteFilePath(name);
+}
+
+// The user's folder is named after the address's digest, which neither reveals the address nor
+// depends on its spelling.
+QString userFolderName(const QString& email) {
+  return QString::fromLatin1(QCryptographicHash::hash(email.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+double secondsSinceEpoch() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
+
+// The stored JSON object of a file read under the key; nothing when the file is missing, blank,
+// enciphered under another key, damaged or not an object.
+std::optional<QJsonObject> readObject(const QString& file, const QString& key) {
+  if (file.isEmpty() || !QFileInfo(file).isFile()) return std::nullopt;
+  const QByteArray text = T7NPrivacy::ReadUtf8File(file, key);
+  if (text.trimmed().isEmpty()) return std::nullopt;
+  const QJsonDocument document = QJsonDocument::fromJson(text);
+  if (!document.isObject()) return std::nullopt;
+  return document.object();
+}
+
+// Everything but the snapshot can be fetched or built again, so it is not worth a flush to disk
+// per document (which would triple the time of a save); the snapshot, which an offline start
+// depends on, is flushed.
+bool writeText(const QByteArray& json, const QString& key, const QString& file) {
+  return !file.isEmpty() && T7NPrivacy::WriteRefetchableUtf8File(json, key, file);
+}
+bool writeFlushedText(const QByteArray& json, const QString& key, const QString& file) {
+  return !file.isEmpty() && T7NPrivacy::WriteUtf8File(json, key, file);
+}
+
+// Whether a stored member holds the requested id; a member of another kind holds none.
+bool holds(const QJsonObject& stored, QLatin1String member, const QString& id) {
+  const QJsonValue value = stored.value(member);
+  return value.isString() && sameText(value.toString().trimmed(), id);
+}
+
+QJsonValue none() { return QJsonValue(QJsonValue::Undefined); }
+}  // namespace
+
+QVDCache::QVDCache() {
+  const QString data = Folders::applicationData();
+  if (data.isEmpty()) return;
+  const QString portal = child(child(data, kApplicationTitle), QStringLiteral("Portal"));
+  QStringList folders{portal};
+  for (const char* kind : {"Managed Libraries", "Color Bars", "Job Records", "QC History"})
+    folders.append(child(portal, QLatin1String(kind)));
+  for (const QString& folder : folders) {
+    if (madeFolder(folder).isEmpty()) return;
+  }
+  mFolder = folders[0];
+  mManagedLibrariesFolder = folders[1];
+  mColorBarsFolder = folders[2];
+  mJobRecordsFolder = folders[3];
+  mQCHistoryFolder = folders[4];
+}
+
+QString QVDCache::Key(Kind kind) {
+  std::lock_guard guard(gKeyMutex);
+  return keys().value(int(kind), defaultKey(kind));
+}
+void QVDCache::setKey(Kind kind, const QString& key) {
+  std::lock_guard guard(gKeyMutex);
+  keys().insert(int(kind), key);
+}
+void QVDCache::resetKeys() {
+  std::lock_guard guard(gKeyMutex);
+  keys().clear();
+}
+
+QString QVDCache::SafePathComponent(const QString& text) {
+  QString safe = text.trimmed();
+  for (const QChar reserved : QStringLiteral("/\\:?*\"<>|")) safe.replace(reserved, QLatin1Char('_'));
+  // "." and ".." name a folder itself and the one above. Windows also drops the dots and spaces
+  // that end a name, so ". ." or ".. ." would come to the same: their dots go as well.
+  const bool dotsOnly = std::all_of(safe.cbegin(), safe.cend(), [](QChar c) { return c == u'.' || c.isSpace(); });
+  if (dotsOnly) safe.replace(QLatin1Char('.'), QLatin1Char('_'));
+  return safe;
+}
+
+// --- Per-user documents --------------------------------------------------------------------
+
+namespace {
+// kind folder / user / workspace / <name>, its folders made when missing; empty when the kind
+// folder is unavailable, the address, workspace or name is blank, or a folder cannot be made.
+QString userFile(const QString& kindFolder, const QString& email, const QString& workspaceID, const QString& name) {
+  const QString account = email.trimmed().toLower();
+  const QString workspace = QVDCache::SafePathComponent(workspaceID);
+  if (kindFolder.isEmpty() || account.isEmpty() || workspace.isEmpty() || name.isEmpty()) return {};
+  return child(madeFolder(child(child(kindFolder, userFolderName(account)), workspace)), name);
+}
+
+QString recordFileName(const QString& id) {
+  const QString safe = QVDCache::SafePathComponent(id);
+  return safe.isEmpty() ? QString() : safe + kCacheSuffix;
+}
+
+QJsonValue loadRecord(const QString& file, const RecordKind& kind, const QString& workspaceID, const QString& id) {
+  const auto stored = readObject(file, QVDCache::Key(kind.key));
+  if (!stored || !holds(*stored, kWorkspaceIDMember, workspaceID.trimmed()) || !holds(*stored, kind.idMember, id))
+    return none();
+  const QJsonValue record = stored->value(kRecordMember);
+  return isRecord(record) ? record : none();
+}
+
+bool saveRecord(const QString& file, const RecordKind& kind, const QString& workspaceID, const QString& id,
+                const QJsonValue& record) {
+  if (!isRecord(record) || file.isEmpty()) return false;
+  JsonWriter::Object wrapper;
+  wrapper.add(kWorkspaceIDMember, workspaceID.trimmed())
+      .add(kind.idMember, id)
+      .add(kRecordMember, record)
+      .add(QStringLiteral("cached_at"), secondsSinceEpoch());
+  return writeText(wrapper.toJson(), QVDCache::Key(kind.key), file);
+}
+}  // namespace
+
+QString QVDCache::QCHistoryRecordFile(const QString& email, const QString& workspaceID, const QString& captureID) const {
+  return userFile(mQCHistoryFolder, email, workspaceID, recordFileName(captureID.trimmed().toLower()));
+}
+
+QString QVDCache::ColorBarRecordFile(const QString& email, const QString& workspaceID, const QString& sourceID) const {
+  return userFile(mColorBarsFolder, email, workspaceID, recordFileName(sourceID));
+}
+
+QString QVDCache::JobRecordFile(const QString& email, const QString& workspaceID, const QString& sourceID) const {
+  if (isManifestID(sourceID)) return {};
+  return userFile(mJobRecordsFolder, email, workspaceID, recordFileName(sourceID));
+}
+
+QString QVDCache::JobRecordManifestFile(const QString& email, const QString& workspaceID) const {
+  return userFile(mJobRecordsFolder, email, workspaceID, kManifestName + kCacheSuffix);
+}
+
+QJsonValue QVDCache::LoadQCHistoryRecord(const QString& email, const QString& workspaceID,
+                                         const QString& captureID) const {
+  return loadRecord(QCHistoryRecordFile(email, workspaceID, captureID), kQCHistory, workspaceID, captureID.trimmed());
+}
+
+bool QVDCache::SaveQCHistoryRecord(const QString& email, const QString& workspaceID, const QString& captureID,
+                                   const QJsonValue& record) {
+  const bool saved = saveRecord(QCHistoryRecordFile(email, workspaceID, captureID), kQCHistory, workspaceID,
+                                captureID.trimmed().toLower(), record);
+  if (saved) ++mRevision;
+  return saved;
+}
+
+QJsonValue QVDCache::LoadColorBarRecord(const QString& email, const QString& workspaceID, const QString& sourceID) const {
+  return loadRecord(ColorBarRecordFile(email, workspaceID, sourceID), kColorBar, workspaceID, sourceID.trimmed());
+}
+
+bool QVDCache::SaveColorBarRecord(const QString& email, const QString& workspaceID, const QString& sourceID,
+                                  const QJsonValue& record) {
+  const bool saved =
+      saveRecord(ColorBarRecordFile(email, workspaceID, sourceID), kColorBar, workspaceID, sourceID.trimmed(), record);
+  if (saved) ++mRevision;
+  return saved;
+}
+
+QJsonValue QVDCache::LoadJobRecord(const QString& email, const QString& workspaceID, const QString& sourceID) const {
+  return loadRecord(JobRecordFile(email, workspaceID, sourceID), kJob, workspaceID, sourceID.trimmed());
+}
+
+bool QVDCache::SaveJobRecord(const QString& email, const QString& workspaceID, const QString& sourceID,
+                             const QJsonValue& record) {
+  const bool saved = saveRecord(JobRecordFile(email, workspaceID, sourceID), kJob, workspaceID, sourceID.trimmed(), record);
+  // Raised only once the new file is in place, so that whoever reads the old revision after it
+  // also reads the new record.
+  if (saved) ++mRevision;
+  return saved;
+}
+
+bool QVDCache::RemoveJobRecord(const QString& email, const QString& workspaceID, const QString& sourceID) {
+  if (isManifestID(sourceID)) return false;
+  const QString file = JobRecordFile(email, workspaceID, sourceID);
+  if (file.isEmpty() || !QFileInfo::exists(file)) return true;
+  if (QFile::remove(file)) ++mRevision;
+  // Another thread or copy of the program may have removed it first: what counts is that it is gone.
+  return !QFileInfo::exists(file);
+}
+
+std::optional<QJsonObject> QVDCache::LoadJobRecordManifest(const QString& email, const QString& workspaceID) const {
+  const auto stored = readObject(JobRecordManifestFile(email, workspaceID), Key(Kind::JobManifest));
+  if (!stored || !holds(*stored, kWorkspaceIDMember, workspaceID.trimmed())) return std::nullopt;
+  const QJsonValue manifest = stored->value(QLatin1String("manifest"));
+  if (!manifest.isObject()) return std::nullopt;
+  return manifest.toObject();
+}
+
+bool QVDCache::SaveJobRecordManifest(const QString& email, const QString& workspaceID, const QJsonObject& manifest) {
+  const QString file = JobRecordManifestFile(email, workspaceID);
+  if (file.isEmpty()) return false;
+  JsonWriter::Object wrapper;
+  wrapper.add(kWorkspaceIDMember, workspaceID.trimmed())
+      .add(QStringLiteral("manifest"), QJsonValue(manifest))
+      .add(QStringLiteral("cached_at"), secondsSinceEpoch());
+  return writeText(wrapper.toJson(), Key(Kind::JobManifest), file);
+}
+
+// --- Catalogue libraries -----------------------------------------------------------------------
+
+QString QVDCache::ManagedLibraryFolder(const QString& libraryID) const {
+  const QString name = SafePathComponent(libraryID);
+  if (mManagedLibrariesFolder.isEmpty() || name.isEmpty()) return {};
+  return child(mManagedLibrariesFolder, name);
+}
+
+QString QVDCache::ManagedLibraryVersionsFolder(const QString& libraryID) const {
+  return child(ManagedLibraryFolder(libraryID), QStringLiteral("Versions"));
+}
+
+bool QVDCache::MakeManagedLibraryFolder(const QString& libraryID) const {
+  return !madeFolder(ManagedLibraryVersionsFolder(libraryID)).isEmpty();
+}
+
+QString QVDCache::ManagedLibraryFile(const QString& libraryID, const QString& checksum, const QString& fileName) const {
+  const QString sum = SafePathComponent(checksum);
+  const QString name = SafePathComponent(fileName);
+  if (sum.isEmpty() || name.isEmpty()) return {};
+  return child(ManagedLibraryFolder(libraryID), sum + QLatin1Char('-') + name);
+}
+
+QString QVDCache::ManagedLibraryGeneratedFile(const QString& libraryID, const QString& revision) const {
+  const QString safeRevision = SafePathComponent(revision);
+  if (safeRevision.isEmpty()) return {};
+  return child(ManagedLibraryVersionsFolder(libraryID), SafePathComponent(libraryID) + QLatin1Char('-') + safeRevision + QStringLiteral(".vexo"));
+}
+
+QString QVDCache::ManagedLibraryGeneratedMarkerFile(const QString& libraryID, const QString& revision) const {
+  const QString safeRevision = SafePathComponent(revision);
+  if (safeRevision.isEmpty()) return {};
+  return child(ManagedLibraryFolder(libraryID), QStringLiteral("generated-") + safeRevision + kCacheSuffix);
+}
+
+bool QVDCache::MarkManagedLibraryGenerated(const QString& libraryID, const QString& revision, qint64 colourCount) {
+  const QString marker = ManagedLibraryGeneratedMarkerFile(libraryID, revision);
+  if (marker.isEmpty() || !MakeManagedLibraryFolder(libraryID)) return false;
+  JsonWriter::Object text;
+  text.add(kRevisionMember, revision).add(QStringLiteral("color_count"), colourCount);
+  const QByteArray json = text.toJson();
+  const QString key = Key(Kind::GeneratedMarker);
+  if (!writeText(json, key, marker)) return false;
+  // Only a fallback for a revision whose own marker went missing: its failure costs nothing.
+  writeText(json, key, child(ManagedLibraryFolder(libraryID), kLastGeneratedMarker));
+  return true;
+}
+
+bool QVDCache::ManagedLibraryGeneratedIsCurrent(const QString& libraryID, const QString& revision) const {
+  const QString generated = ManagedLibraryGeneratedFile(libraryID, revision);
+  if (generated.isEmpty() || !QFileInfo::exists(generated)) return false;
+  QString marker = ManagedLibraryGeneratedMarkerFile(libraryID, revision);
+  if (marker.isEmpty() || !QFileInfo::exists(marker))
+    marker = child(ManagedLibraryFolder(libraryID), kLastGeneratedMarker);
+  const auto stored = readObject(marker, Key(Kind::GeneratedMarker));
+  if (!stored) return false;
+  // Markers of earlier versions of the program name the revision "updated_at".
+  const QJsonValue named = stored->contains(kRevisionMember) ? stored->value(kRevisionMember)
+                                                              : stored->value(kUpdatedAtMember);
+  return named.isString() && sameText(named.toString(), revision);
+}
+
+namespace {
+// The stored references document when it was saved under the revision (neither side trimmed).
+std::optional<QJsonObject> referencesOf(const QString& folder, const QString& revision) {
+  auto stored = readObject(child(folder, kReferencesFile), QVDCache::Key(QVDCache::Kind::LibraryReferences));
+  const QJsonValue savedUnder = stored ? stored->value(kUpdatedAtMember) : QJsonValue();
+  if (!savedUnder.isString() || !sameText(savedUnder.toString(), revision)) return std::nullopt;
+  return stored;
+}
+}  // namespace
+
+bool QVDCache::ManagedLibraryReferencesAreCurrent(const QString& libraryID, const QString& revision) const {
+  return referencesOf(ManagedLibraryFolder(libraryID), revision).has_value();
+}
+
+QJsonValue QVDCache::LoadManagedLibraryReferences(const QString& libraryID, const QString& revision) const {
+  const auto stored = referencesOf(ManagedLibraryFolder(libraryID), revision);
+  const QJsonValue references = stored ? stored->value(QLatin1String("response")) : none();
+  return isRecord(references) ? references : none();
+}
+
+bool QVDCache::SaveManagedLibraryReferences(const QString& libraryID, const QString& revision,
+                                            const QJsonValue& references) {
+  if (!isRecord(references) || !MakeManagedLibraryFolder(libraryID)) return false;
+  JsonWriter::Object text;
+  text.add(kUpdatedAtMember, revision).add(QStringLiteral("response"), references);
+  return writeText(text.toJson(), Key(Kind::LibraryReferences), child(ManagedLibraryFolder(libraryID), kReferencesFile));
+}
+
+// --- The offline snapshot ------------------------------------------------------------------------
+
+bool QVDCache::SaveSnapshot(const QJsonObject& snapshot) {
+  if (mFolder.isEmpty()) return false;
+  return writeFlushedText(QJsonDocument(snapshot).toJson(QJsonDocument::Compact), SnapshotKey(), child(mFolder, kSnapshotFile));
+}
+
+std::optional<QJsonObject> QVDCache::LoadSnapshot() const {
+  if (mFolder.isEmpty()) return std::nullopt;
+  return readObject(child(mFolder, kSnapshotFile), SnapshotKey());
+}

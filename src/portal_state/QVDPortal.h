@@ -1,0 +1,276 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "portal_state/QVDCache.h"
+#include "portal_state/QVDWorkspace.h"
+
+class CMColor;
+class PatchSet;
+
+// The portal client's state as the rest of the program reads it: who is signed in, the selected
+// workspace and its rights, whether the client works online, which workspace the cached content
+// belongs to, the held page of the cloud history search and the cloud history values, and the
+// answers derived from them for the local history. The sign-in, content sync and history search
+// fill this state through the setters; tests set it directly.
+//
+// Threads: the portal workers read and write this state as well as the user-interface thread;
+// every operation takes the module's own lock for its reads and writes, and none holds it while
+// calling out (so local history operations may call back in).
+namespace QVDPortal {
+
+// --- Sign-in ---------------------------------------------------------------------------------
+
+// The signed-in account's user id, trimmed and lower-cased; empty when nobody is signed in.
+QString AuthenticatedUserID();
+// The e-mail address of the signed-in or last signed-in account, trimmed, letter case kept.
+QString RememberedEmail();
+// An empty user id signs out; the e-mail address is remembered either way.
+void setSignedInUser(const QString& userID, const QString& email);
+
+// --- Workspaces and connection ---------------------------------------------------------------
+
+void setWorkspaces(const QList<std::shared_ptr<QVDWorkspace>>& workspaces);
+// A new list of the workspaces in the portal's order; the records are shared.
+QList<std::shared_ptr<QVDWorkspace>> Workspaces();
+void setSelectedWorkspaceID(const QString& workspaceID);
+// The first listed workspace whose id equals the selected id (letter case ignored), or nullptr.
+std::shared_ptr<QVDWorkspace> SelectedWorkspace();
+// The platform name of this desktop application as the portal knows it.
+QString DesktopPlatformName();
+
+// Set while the client works from its offline snapshot rather than online.
+bool UsingOfflineCache();
+void setUsingOfflineCache(bool offline);
+
+// The workspaces that the held content replies (settings, managed libraries, colour libraries)
+// each name in their "workspace_id", published by the portal module whenever it replaces them;
+// an empty id stands for a reply not held. The one-id form says all three belong to it.
+void setWorkspaceContentReplyIDs(const QString& settings, const QString& managedLibraries,
+                                 const QString& colorLibraries);
+void setWorkspaceContentID(const QString& workspaceID);
+// True when the trimmed id is not empty, is the selected workspace and each of the three held
+// replies names it (letter case ignored).
+bool WorkspaceContentIsBoundTo(const QString& workspaceID);
+
+// The portal cache; nullptr until the client initialises it.
+std::shared_ptr<QVDCache> Cache();
+void setCache(std::shared_ptr<QVDCache> cache);
+
+// --- Content sync ----------------------------------------------------------------------------
+
+// Asks for a background content sync. Nothing while the client shuts down; while offline it only
+// sets the status "Working offline"; otherwise the request is counted and handed to the sync
+// loop, which the portal client installs as the starter (without one, only counted).
+void BeginContentSync();
+void setContentSyncStarter(std::function<void()> starter);
+// Set once the client shuts down at quit: no content sync starts afterwards.
+bool ShuttingDown();
+void setShuttingDown(bool shuttingDown);
+qint64 ContentSyncRequestCount();
+QString ContentSyncStatus();
+// Stores the status (trimmed) and tells the listener, the main window, which retitles itself.
+void setContentSyncStatus(const QString& status);
+void setContentSyncStatusListener(std::function<void()> listener);
+
+// --- History workspace and creators ----------------------------------------------------------
+
+// The selected workspace's id when its cached content is bound to it; else empty.
+QString HistoryWorkspaceID();
+// As HistoryWorkspaceID, but empty while working offline: the workspace new jobs belong to.
+QString ActiveWorkspaceIDForHistory();
+// AuthenticatedUserID while a workspace is active for history; else empty.
+QString ActiveHistoryCreatorUserID();
+// RememberedEmail, trimmed, while ActiveHistoryCreatorUserID is not empty; else empty.
+QString ActiveHistoryCreatorEmail();
+// Whether local jobs bound to no workspace are listed: the history workspace is owned.
+bool HistoryIncludesUnboundLocalJobs();
+// Whether the signed-in account may see jobs of that creator in the selected workspace.
+bool HistoryCreatorIsVisible(const QString& creatorUserID);
+// Whether a local job with that creator may be uploaded by the signed-in account: its own jobs,
+// and jobs without a creator in a workspace it owns.
+bool HistoryCreatorMayUpload(const QString& creatorUserID);
+
+// --- Capture ids and job records -------------------------------------------------------------
+
+// The canonical capture id (8-4-4-4-12 lower-case hexadecimal digits, version 5 and variant
+// digits forced) of a 32-digit job id, hyphens allowed; empty for anything else.
+QString JobCaptureID(const QString& jobID);
+QString CaptureIDForHistoryJob(const QString& jobID);
+// Every job id of 32 lower-case digits whose capture id this is: the version and variant digits
+// that the capture id forces may have been any that give its own. Empty for a text that is no
+// capture id as JobCaptureID writes it.
+QStringList JobIDsOfCapture(const QString& captureID);
+// "ios", "android", "macos" or "windows" from a job record's "source_platform" or "source_app";
+// empty when it names none.
+QString JobRecordSourcePlatform(const QJsonValue& record);
+// Whether a full job record is the workspace's job of that capture id with the expected patches,
+// visible to the signed-in user (and editable by them when asked; from the platform when one is
+// given, "local" meaning this one).
+bool JobRecordMatches(const QJsonValue& record, const QString& workspaceID, const QString& captureID,
+                      qint64 patchCount, bool requireEditable, const QString& platform);
+// The measured job of a full job record, named after its capture id without hyphens; nullptr
+// when the record cannot give one.
+std::shared_ptr<PatchSet> PatchSetFromPortalJobRecord(const QJsonValue& record);
+
+// --- The QC job manifest -----------------------------------------------------------------------
+
+// The workspace's job records as a manifest: the content refresh starts an empty one, an offline
+// start restores the one the portal cache keeps. Complete only when every record is present
+// (restored and accepted by PortalJobManifestMatches). Read as a copy; replaced whole.
+std::optional<QJsonObject> PortalJobManifest();
+bool PortalJobManifestComplete();
+void setPortalJobManifest(std::optional<QJsonObject> manifest, bool complete);
+// Whether a manifest is the complete list of that workspace's visible job records, each with a
+// platform, a unique job id, a capture id and patches.
+bool PortalJobManifestMatches(const QJsonValue& manifest, const QString& workspaceID);
+
+// --- Cloud history search --------------------------------------------------------------------
+
+// Whether the history workspace is known, the cache exists and the client works online.
+bool HistorySearchReady();
+// The search last started (BeginHistorySearch): its criteria (the module's own copy), the
+// history workspace it was started for, and the offset and page size asked for. It changes only
+// while no search runs; the search worker reads it.
+struct HistorySearchRequest {
+  QJsonObject criteria;
+  QString workspaceID;
+  qint64 offset = 0;
+  qint64 limit = 50;
+};
+std::optional<HistorySearchRequest> HistorySearchRequested();
+void setHistorySearchRequested(std::optional<HistorySearchRequest> request);
+// True from the start of a history search until its end has been handled.
+bool HistorySearchInProgress();
+void setHistorySearchInProgress(bool running);
+// Publishes the page the search accepted, with its offset and page size, as one unit.
+void setHistorySearchPage(const QJsonObject& page, qint64 offset, qint64 limit);
+// Unless a search runs, forgets the search asked for and the page held.
+void ClearHistorySearchPage();
+// Offset, page size and total of the held page when it matches the history workspace, else 0,
+// 50 and 0.
+qint64 HistorySearchOffset();
+qint64 HistorySearchLimit();
+qint64 HistorySearchTotal();
+// Whether the page is a valid search page of the workspace: sound paging, and every record a
+// visible job of that workspace with a platform, a unique job id, a capture id and patches.
+bool HistorySearchPageMatches(const QJsonValue& page, const QString& workspaceID);
+// Whether a local job belongs beside the held page: false only on evidence that the portal
+// holds it on another page (or, never uploaded, that this is not the first page).
+bool HistorySearchAllowsLocalJob(const QString& jobID);
+// The capture ids of the held page's records while it is a valid page of the history workspace;
+// none otherwise.
+std::optional<QSet<QString>> HistorySearchPageCaptures();
+// HistorySearchAllowsLocalJob for the many local jobs of one search: the held page, the history
+// workspace and the portal cache are taken, and the page's capture ids gathered, once, when it
+// is made; each job then costs a look-up rather than a pass over the page.
+class HistorySearchLocalJobTest {
+public:
+  HistorySearchLocalJobTest();
+  bool operator()(const QString& jobID) const;
+
+private:
+  bool mPageHeld = false;  // a valid page of the history workspace
+  bool mFirstPage = false;
+  QString mWorkspaceID;
+  QString mEmail;
+  QSet<QString> mPageCaptures;
+  std::shared_ptr<QVDCache> mCache;
+};
+// The portal jobs of the held page whose full records are cached, as measured jobs in page
+// order. On the way the signed-in user's own jobs are bound to the workspace locally. The jobs
+// are decoded once and handed out again (the same objects) until the page, the workspace and its
+// rights, the account, the connection, the cached records or the local history change; binding
+// happens with each decoding.
+QList<std::shared_ptr<PatchSet>> RemoteHistoryJobs();
+// {"user_id", and with a matching "creator" object "display_name" and "verified_email"} for the
+// held page's record of the job's capture id; none when there is none or it is hidden.
+std::optional<QJsonObject> RemoteHistoryCreator(const QString& jobID);
+// Creator options (user id, label) of the cloud history values or, without them, of the page.
+QList<QPair<QString, QString>> VisibleHistoryCreatorOptions();
+
+// --- Cloud history values --------------------------------------------------------------------
+
+// "<workspace id>:<user id>:<owned True/False>:<can view all True/False>"; empty without a
+// selected workspace, a history workspace or a signed-in user.
+QString HistorySuggestionAccessKey();
+// The values held, while search is ready and their "scope" is the current access key.
+std::optional<QJsonObject> CloudHistorySuggestionData();
+void setHistorySuggestionData(std::optional<QJsonObject> data);
+
+// --- The local history, as the storage module offers it --------------------------------------
+
+// Installed by the storage module when its history database opens, so that the portal can find
+// and bind local jobs without depending on it.
+struct LocalHistory {
+  // Of the jobs that the storage module lists for upload to the workspace, those whose capture
+  // ids are among the given ones: capture id -> local job id (the newest where several give one).
+  std::function<QHash<QString, QString>(const QString& workspaceID, bool includeUnbound,
+                                        const QSet<QString>& captureIDs)>
+      JobIDsForCaptures;
+  std::function<bool(const QString& jobID, const QString& workspaceID)> BindJobToWorkspace;
+  // Differs from an earlier answer once the history may have changed in between; none when that
+  // cannot be told. Without it, nothing derived from the history is kept.
+  std::function<std::optional<QPair<qint64, qint64>>()> ChangeMark;
+};
+void setLocalHistory(LocalHistory history);
+
+// --- Workspace libraries, as the portal client offers them ------------------------------------
+
+// The library store lies below the portal client and calls it through these; the client installs
+// them when it initialises. Each call below answers as documented; without them installed it
+// answers as nobody signed in would ("Sign-in is required.", false or none) and does nothing.
+struct WorkspaceLibraryCalls {
+  std::function<bool(const QString& workspaceID)> CanModifyWorkspaceLibraries;
+  std::function<std::optional<QJsonObject>(const QString& name, QString& error)> CreateWorkspaceLibrary;
+  std::function<bool(const QString& workspaceID, const QString& libraryID, QString& error)> DeleteWorkspaceLibrary;
+  std::function<bool(const QString& workspaceID, const QString& libraryID, const QString& newName, QString& error)>
+      RenameWorkspaceLibrary;
+  std::function<std::optional<QJsonObject>(const QString& workspaceID, const QString& libraryID,
+                                           const std::shared_ptr<const CMColor>& colour, QString& error)>
+      CreateWorkspaceColor;
+  std::function<bool(const QString& workspaceID, const QString& libraryID, const QString& colourID, QString& error)>
+      DeleteWorkspaceColor;
+  std::function<bool(const QString& workspaceID, const QString& libraryID, const QString& colourID,
+                     const QString& newName, QString& error)>
+      RenameWorkspaceColor;
+  std::function<void()> BeginBackgroundRefresh;
+  // Brings the registered files of portal libraries in line with the workspace.
+  std::function<void()> ReconcilePortalLibraries;
+};
+void setWorkspaceLibraryCalls(WorkspaceLibraryCalls calls);
+
+// True only while signed in and online, for the selected workspace, when the held colour-library
+// list of that workspace grants "can_modify_libraries".
+bool CanModifyWorkspaceLibraries(const QString& workspaceID);
+// The portal's library object, or none with the error.
+std::optional<QJsonObject> CreateWorkspaceLibrary(const QString& name, QString& error);
+bool DeleteWorkspaceLibrary(const QString& workspaceID, const QString& libraryID, QString& error);
+bool RenameWorkspaceLibrary(const QString& workspaceID, const QString& libraryID, const QString& newName, QString& error);
+// The saved colour record ("color_id", "display_name"), or none with the error.
+std::optional<QJsonObject> CreateWorkspaceColor(const QString& workspaceID, const QString& libraryID,
+                                                const std::shared_ptr<const CMColor>& colour, QString& error);
+bool DeleteWorkspaceColor(const QString& workspaceID, const QString& libraryID, const QString& colourID, QString& error);
+bool RenameWorkspaceColor(const QString& workspaceID, const QString& libraryID, const QString& colourID,
+                          const QString& newName, QString& error);
+// Starts a context refresh on the portal's general worker, or marks one pending while it is busy.
+void BeginBackgroundRefresh();
+// A library list's selection changed: unless shutting down or already reconciling, the portal
+// reconciles its library files.
+void LibrarySelectionChanged();
+// "<updated-at trimmed, or unknown>-c<count>".
+QString PortalLibraryRevision(const QString& updatedAt, qint64 colourCount);
+
+// Back to the state of a fresh start (tests).
+void reset();
+
+}  // namespace QVDPortal

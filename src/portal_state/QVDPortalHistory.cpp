@@ -1,0 +1,160 @@
+// Which workspace and which creators count for the history, and whether a search page and a
+// local job belong together.
+
+#include <QJsonArray>
+#include <QtNumeric>
+#include <QSet>
+
+#include "portal_state/QVDPortalModule.h"
+
+using QVDPortal::Module::sameText;
+using QVDPortal::Module::userKey;
+
+namespace QVDPortal {
+
+QString HistoryWorkspaceID() {
+  try {
+    const auto workspace = SelectedWorkspace();
+    if (!workspace || !WorkspaceContentIsBoundTo(workspace->ID)) return {};
+    return workspace->ID;
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+QString ActiveWorkspaceIDForHistory() { return UsingOfflineCache() ? QString() : HistoryWorkspaceID(); }
+
+QString ActiveHistoryCreatorUserID() { return ActiveWorkspaceIDForHistory().isEmpty() ? QString() : AuthenticatedUserID(); }
+
+QString ActiveHistoryCreatorEmail() {
+  return ActiveHistoryCreatorUserID().isEmpty() ? QString() : RememberedEmail().trimmed();
+}
+
+bool HistoryIncludesUnboundLocalJobs() {
+  const auto workspace = SelectedWorkspace();
+  return workspace && WorkspaceContentIsBoundTo(workspace->ID) && workspace->IsOwnedWorkspace();
+}
+
+bool HistoryCreatorIsVisible(const QString& creatorUserID) {
+  const auto workspace = SelectedWorkspace();
+  return workspace && workspace->CanViewHistoryCreatedBy(AuthenticatedUserID(), creatorUserID);
+}
+
+bool HistoryCreatorMayUpload(const QString& creatorUserID) {
+  const auto workspace = SelectedWorkspace();
+  const QString user = AuthenticatedUserID();
+  if (!workspace || user.isEmpty()) return false;
+  const QString creator = creatorUserID.trimmed().toLower();
+  return creator.isEmpty() ? workspace->IsOwnedWorkspace() : creator == user;
+}
+
+bool HistorySearchReady() { return !HistoryWorkspaceID().isEmpty() && Cache() && !UsingOfflineCache(); }
+
+qint64 HistorySearchOffset() {
+  const auto held = Module::heldSearchPage();
+  return HistorySearchPageMatches(held.page ? QJsonValue(*held.page) : QJsonValue(), HistoryWorkspaceID()) ? held.offset : 0;
+}
+
+qint64 HistorySearchLimit() {
+  const auto held = Module::heldSearchPage();
+  return HistorySearchPageMatches(held.page ? QJsonValue(*held.page) : QJsonValue(), HistoryWorkspaceID()) ? held.limit : 50;
+}
+
+qint64 HistorySearchTotal() {
+  const auto held = Module::heldSearchPage();
+  if (!HistorySearchPageMatches(held.page ? QJsonValue(*held.page) : QJsonValue(), HistoryWorkspaceID())) return 0;
+  return held.page->value(QLatin1String("total")).toInteger(0);
+}
+
+namespace Module {
+
+bool listedJobFits(const QJsonValue& entry, const QString& workspaceID, QSet<QString>& seenJobs) {
+  if (!entry.isObject()) return false;
+  const QJsonObject record = entry.toObject();
+  if (!sameText(record.value(QLatin1String("workspace_id")).toString(), workspaceID)) return false;
+  if (userKey(record.value(QLatin1String("record_kind"))) != QLatin1String("job")) return false;
+  if (JobRecordSourcePlatform(record).isEmpty()) return false;
+  const QString jobKey = userKey(record.value(QLatin1String("job_id")));
+  if (jobKey.isEmpty()) return false;
+  if (JobCaptureID(record.value(QLatin1String("capture_id")).toString()).isEmpty()) return false;
+  if (seenJobs.contains(jobKey)) return false;
+  seenJobs.insert(jobKey);
+  const QString creator = userKey(record.value(QLatin1String("created_by")));
+  if (creator.isEmpty() || !HistoryCreatorIsVisible(creator)) return false;
+  const QJsonValue summary = record.value(QLatin1String("summary_snapshot"));
+  return summary.isObject() && summary.toObject().value(QLatin1String("patch_count")).toInteger(0) >= 1;
+}
+
+}  // namespace Module
+
+bool HistorySearchPageMatches(const QJsonValue& pageValue, const QString& workspaceID) {
+  if (!pageValue.isObject()) return false;
+  const QJsonObject page = pageValue.toObject();
+  if (!sameText(page.value(QLatin1String("workspace_id")).toString(), workspaceID)) return false;
+  const QJsonValue records = page.value(QLatin1String("records"));
+  if (!records.isArray()) return false;
+  const qint64 offset = page.value(QLatin1String("offset")).toInteger(-1);
+  const qint64 total = page.value(QLatin1String("total")).toInteger(-1);
+  const qint64 limit = page.value(QLatin1String("limit")).toInteger(0);
+  if (offset < 0 || total < 0 || limit < 1) return false;
+  const QJsonArray list = records.toArray();
+  // The page's end must lie within the total; a page whose end is past 64 bits is no page.
+  qint64 end = 0;
+  if (!list.isEmpty() && (qAddOverflow(offset, qint64(list.size()), &end) || total < end)) return false;
+  QSet<QString> seenJobs;
+  for (const QJsonValue& entry : list) {
+    if (!Module::listedJobFits(entry, workspaceID, seenJobs)) return false;
+  }
+  return true;
+}
+
+HistorySearchLocalJobTest::HistorySearchLocalJobTest() {
+  try {
+    mWorkspaceID = HistoryWorkspaceID();
+    const auto held = Module::heldSearchPage();
+    if (!held.page || !HistorySearchPageMatches(*held.page, mWorkspaceID)) return;
+    for (const QJsonValue& record : held.page->value(QLatin1String("records")).toArray())
+      mPageCaptures.insert(JobCaptureID(record.toObject().value(QLatin1String("capture_id")).toString()));
+    mFirstPage = held.offset == 0;
+    mCache = Cache();
+    mEmail = RememberedEmail();
+    mPageHeld = true;
+  } catch (const std::exception&) {
+    mPageHeld = false;  // any failure lets every job through
+  }
+}
+
+bool HistorySearchLocalJobTest::operator()(const QString& jobID) const {
+  try {
+    if (!mPageHeld) return true;
+    const QString captureID = JobCaptureID(jobID);
+    if (captureID.isEmpty() || mPageCaptures.contains(captureID) || !mCache) return true;
+    const QJsonValue cached = mCache->LoadJobRecord(mEmail, mWorkspaceID, jobID.trimmed());
+    // A job the portal has never seen is listed with the first page only.
+    if (!cached.isObject()) return mFirstPage;
+    const QJsonObject record = cached.toObject();
+    if (record.value(QLatin1String("workspace_id")).toString().trimmed().compare(mWorkspaceID, Qt::CaseInsensitive) != 0)
+      return true;
+    if (JobCaptureID(record.value(QLatin1String("capture_id")).toString()) != captureID) return true;
+    return record.value(QLatin1String("job_id")).toString().trimmed().isEmpty();
+  } catch (const std::exception&) {
+    return true;
+  }
+}
+
+std::optional<QSet<QString>> HistorySearchPageCaptures() {
+  try {
+    const auto held = Module::heldSearchPage();
+    if (!held.page || !HistorySearchPageMatches(*held.page, HistoryWorkspaceID())) return std::nullopt;
+    QSet<QString> captures;
+    for (const QJsonValue& record : held.page->value(QLatin1String("records")).toArray())
+      captures.insert(JobCaptureID(record.toObject().value(QLatin1String("capture_id")).toString()));
+    return captures;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+bool HistorySearchAllowsLocalJob(const QString& jobID) { return HistorySearchLocalJobTest()(jobID); }
+
+}  // namespace QVDPortal

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QJsonObject>
+#include <optional>
+
+#include "portal_state/QVDPortal.h"
+
+// What the module's own source files share beyond the public operations.
+namespace QVDPortal::Module {
+
+// The held search page with its offset and page size, copied as one unit.
+struct SearchPage {
+  std::optional<QJsonObject> page;
+  qint64 offset = 0;
+  qint64 limit = 50;
+};
+SearchPage heldSearchPage();
+
+std::optional<QJsonObject> heldSuggestionData();
+
+// The installed hooks with the count of installations, so that what was derived through earlier
+// hooks (another history connection) is never taken for theirs.
+struct HeldLocalHistory {
+  LocalHistory hooks;
+  qint64 generation = 0;
+};
+HeldLocalHistory localHistory();
+
+// Everything RemoteHistoryJobs reads besides the records themselves: its decoded jobs hold while
+// all of it is equal. The visibility of creators follows from the account and the rights.
+struct PageJobsBasis {
+  QJsonObject page;
+  QString workspaceID;
+  bool ownedWorkspace = false;
+  bool canViewAllHistory = false;
+  QString userID;
+  QString email;
+  bool offline = false;  // binding needs the account online
+  std::shared_ptr<QVDCache> cache;
+  qint64 cacheRevision = 0;
+  qint64 localHistoryGeneration = 0;
+  std::optional<QPair<qint64, qint64>> localHistoryMark;
+  bool operator==(const PageJobsBasis&) const = default;
+};
+// The held page's jobs as last decoded, with what they were decoded from.
+struct PageJobs {
+  PageJobsBasis basis;
+  QList<std::shared_ptr<PatchSet>> jobs;
+};
+std::optional<PageJobs> heldPageJobs();
+void holdPageJobs(PageJobs jobs);
+
+// Whether one record of a search page or a job manifest (its search form) is a visible job of
+// the workspace with a platform, a job id not among those seen so far (added to them), a capture
+// id and patches.
+bool listedJobFits(const QJsonValue& entry, const QString& workspaceID, QSet<QString>& seenJobs);
+
+// No workspace-library calls installed (reset).
+void resetWorkspaceLibraryCalls();
+
+// Equal as the portal compares texts: trimmed, letter case ignored.
+inline bool sameText(const QString& a, const QString& b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }
+// A user id as compared: trimmed and lower-cased.
+inline QString userKey(const QJsonValue& value) { return value.toString().trimmed().toLower(); }
+
+}  // namespace QVDPortal::Module

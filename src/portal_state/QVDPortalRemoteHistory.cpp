@@ -1,0 +1,242 @@
+// The cloud history as the local history search and suggestions see it: the portal jobs of the
+// held page, their creators, the creator options and the cloud history values.
+
+#include <QHash>
+#include <QJsonArray>
+#include <QSet>
+
+#include "model/PatchSet.h"
+#include "portal_state/QVDPortalModule.h"
+
+using QVDPortal::Module::userKey;
+
+namespace QVDPortal {
+
+namespace {
+
+// A copy of the held page when it is a valid page of the workspace.
+std::optional<QJsonObject> matchingPage(const QString& workspaceID) {
+  const auto held = Module::heldSearchPage();
+  if (!held.page || !HistorySearchPageMatches(*held.page, workspaceID)) return std::nullopt;
+  return held.page;
+}
+
+// The workspace's job manifest: the one in memory while complete (restored at an offline start),
+// else the one the portal cache keeps for the account; none unless it is a complete manifest of
+// the workspace.
+std::optional<QJsonObject> matchingManifest(const QString& workspaceID, const QVDCache& cache) {
+  std::optional<QJsonObject> manifest = PortalJobManifest();
+  if (!PortalJobManifestComplete() || !manifest || !PortalJobManifestMatches(*manifest, workspaceID))
+    manifest = cache.LoadJobRecordManifest(RememberedEmail(), workspaceID);
+  if (!manifest || !PortalJobManifestMatches(*manifest, workspaceID)) return std::nullopt;
+  return manifest;
+}
+
+// Where the cloud history's jobs are read from: the held search page, else the job manifest.
+std::optional<QJsonObject> historySource(const QString& workspaceID, const QVDCache& cache) {
+  if (auto page = matchingPage(workspaceID)) return page;
+  return matchingManifest(workspaceID, cache);
+}
+
+// A visible record of the page or manifest with a capture id, as RemoteHistoryJobs reads it.
+struct PageRecord {
+  QJsonObject record;
+  QString creator;  // normalised
+  QString capture;
+};
+
+// Display name and e-mail joined when both are there and differ; else whichever is there.
+QString creatorLabel(const QString& name, const QString& email) {
+  if (!name.isEmpty() && !email.isEmpty() && name.toLower() != email.toLower())
+    return name + QStringLiteral(" \u2014 ") + email;
+  if (!name.isEmpty()) return name;
+  if (!email.isEmpty()) return email;
+  return QStringLiteral("Workspace user");
+}
+
+// The display name and e-mail address of the record's "creator" when it describes the record's
+// creator, each trimmed.
+std::optional<QPair<QString, QString>> describedCreator(const QJsonObject& record, const QString& creator) {
+  const QJsonValue about = record.value(QLatin1String("creator"));
+  if (!about.isObject() || userKey(about.toObject().value(QLatin1String("user_id"))) != creator) return std::nullopt;
+  return qMakePair(about.toObject().value(QLatin1String("display_name")).toString().trimmed(),
+                   about.toObject().value(QLatin1String("verified_email")).toString().trimmed());
+}
+
+// Creator options from the job manifest's records, one per visible creator (the label of its
+// last record), in the order of first appearance. Empty when any record cannot be read.
+QList<QPair<QString, QString>> manifestCreatorOptions(const QString& workspaceID, const QVDCache& cache) {
+  const auto manifest = matchingManifest(workspaceID, cache);
+  if (!manifest) return {};
+  QStringList order;
+  QHash<QString, QString> labels;
+  for (const QJsonValue& entry : manifest->value(QLatin1String("records")).toArray()) {
+    const QJsonObject record = entry.toObject();
+    const QString creator = userKey(record.value(QLatin1String("created_by")));
+    if (creator.isEmpty() || !HistoryCreatorIsVisible(creator)) continue;
+    const auto about = describedCreator(record, creator).value_or(QPair<QString, QString>());
+    if (!labels.contains(creator)) order << creator;
+    labels.insert(creator, creatorLabel(about.first, about.second));
+  }
+  QList<QPair<QString, QString>> options;
+  for (const QString& creator : order) options.append({creator, labels.value(creator)});
+  return options;
+}
+
+// What the held page's jobs would be decoded from now. The local history's mark is taken before
+// decoding, so that a change while it runs (our own binding too) is seen by the next call.
+Module::PageJobsBasis basisNow(QJsonObject page, const QString& workspaceID, const QVDWorkspace& workspace,
+                               const std::shared_ptr<QVDCache>& cache, const Module::HeldLocalHistory& local) {
+  return {.page = std::move(page),
+          .workspaceID = workspaceID,
+          .ownedWorkspace = workspace.IsOwnedWorkspace(),
+          .canViewAllHistory = workspace.CanViewAllHistory,
+          .userID = AuthenticatedUserID(),
+          .email = RememberedEmail(),
+          .offline = UsingOfflineCache(),
+          .cache = cache,
+          .cacheRevision = cache->Revision(),
+          .localHistoryGeneration = local.generation,
+          .localHistoryMark = local.hooks.ChangeMark ? local.hooks.ChangeMark() : std::nullopt};
+}
+
+// Appends the jobs of the page's records whose full records are cached, binding the signed-in
+// user's local jobs to the workspace on the way.
+void appendPageJobs(const Module::PageJobsBasis& basis, const LocalHistory& local,
+                    QList<std::shared_ptr<PatchSet>>& jobs) {
+  QList<PageRecord> records;
+  QSet<QString> captures;
+  for (const QJsonValue& entry : basis.page.value(QLatin1String("records")).toArray()) {
+    if (!entry.isObject()) continue;
+    const QJsonObject record = entry.toObject();
+    const QString creator = userKey(record.value(QLatin1String("created_by")));
+    if (creator.isEmpty() || !HistoryCreatorIsVisible(creator)) continue;
+    const QString capture = JobCaptureID(record.value(QLatin1String("capture_id")).toString());
+    if (capture.isEmpty()) continue;
+    records.append({record, creator, capture});
+    captures.insert(capture);
+  }
+  // Only the local jobs of the page's captures: a page costs its own jobs, not the history's.
+  const QHash<QString, QString> localJobs =
+      local.JobIDsForCaptures && !captures.isEmpty()
+          ? local.JobIDsForCaptures(basis.workspaceID, basis.ownedWorkspace, captures)
+          : QHash<QString, QString>();
+
+  for (const PageRecord& listed : records) {
+    const QString localJob = localJobs.value(listed.capture);
+    const QJsonValue summary = listed.record.value(QLatin1String("summary_snapshot"));
+    if (!summary.isObject()) continue;
+    const qint64 patchCount = summary.toObject().value(QLatin1String("patch_count")).toInteger(0);
+    const QString cacheKey = localJob.isEmpty() ? QString(listed.capture).remove(QLatin1Char('-')) : localJob;
+    const QJsonValue full = basis.cache->LoadJobRecord(basis.email, basis.workspaceID, cacheKey);
+    if (!JobRecordMatches(full, basis.workspaceID, listed.capture, patchCount, false, {})) continue;
+    const QJsonObject fullRecord = full.toObject();
+    if (fullRecord.value(QLatin1String("job_id")).toString().trimmed() !=
+        listed.record.value(QLatin1String("job_id")).toString().trimmed())
+      continue;
+    if (userKey(fullRecord.value(QLatin1String("created_by"))) != listed.creator) continue;
+    // The portal holds this job of the signed-in user: its local copy belongs to the workspace.
+    if (!localJob.isEmpty() && listed.creator == basis.userID && local.BindJobToWorkspace)
+      local.BindJobToWorkspace(localJob, basis.workspaceID);
+    if (auto job = PatchSetFromPortalJobRecord(fullRecord)) jobs.append(job);
+  }
+}
+
+}  // namespace
+
+QList<std::shared_ptr<PatchSet>> RemoteHistoryJobs() {
+  QList<std::shared_ptr<PatchSet>> jobs;
+  try {
+    const QString workspaceID = HistoryWorkspaceID();
+    const auto workspace = SelectedWorkspace();
+    const auto cache = Cache();
+    if (workspaceID.isEmpty() || !workspace || !cache) return jobs;
+    auto page = historySource(workspaceID, *cache);
+    if (!page) return jobs;
+
+    // Decoding costs far more than a search: the jobs of a page are kept while what they come
+    // from stays the same. A local history that cannot tell of its changes is asked every time.
+    const Module::HeldLocalHistory local = Module::localHistory();
+    Module::PageJobsBasis basis = basisNow(std::move(*page), workspaceID, *workspace, cache, local);
+    const bool keepable = basis.localHistoryMark || !local.hooks.JobIDsForCaptures;
+    if (const auto held = Module::heldPageJobs(); keepable && held && held->basis == basis) return held->jobs;
+    appendPageJobs(basis, local.hooks, jobs);
+    // Only a whole page is kept; after a failure the next call tries again.
+    if (keepable) Module::holdPageJobs({std::move(basis), jobs});
+  } catch (const std::exception&) {
+    // The jobs gathered so far are the answer.
+  }
+  return jobs;
+}
+
+std::optional<QJsonObject> RemoteHistoryCreator(const QString& jobID) {
+  try {
+    const QString workspaceID = HistoryWorkspaceID();
+    const QString capture = JobCaptureID(jobID);
+    const auto cache = Cache();
+    if (workspaceID.isEmpty() || capture.isEmpty() || !cache) return std::nullopt;
+    const auto source = historySource(workspaceID, *cache);
+    if (!source) return std::nullopt;
+    for (const QJsonValue& entry : source->value(QLatin1String("records")).toArray()) {
+      const QJsonObject record = entry.toObject();
+      if (JobCaptureID(record.value(QLatin1String("capture_id")).toString()) != capture) continue;
+      const QString creator = userKey(record.value(QLatin1String("created_by")));
+      if (creator.isEmpty() || !HistoryCreatorIsVisible(creator)) return std::nullopt;
+      QJsonObject result{{QStringLiteral("user_id"), creator}};
+      if (const auto about = describedCreator(record, creator)) {
+        result.insert(QStringLiteral("display_name"), about->first);
+        result.insert(QStringLiteral("verified_email"), about->second);
+      }
+      return result;
+    }
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+QList<QPair<QString, QString>> VisibleHistoryCreatorOptions() {
+  QList<QPair<QString, QString>> options;
+  try {
+    const QString workspaceID = HistoryWorkspaceID();
+    const auto cache = Cache();
+    if (workspaceID.isEmpty() || !cache) return options;
+    std::optional<QJsonObject> source = CloudHistorySuggestionData();
+    if (!source) source = matchingPage(workspaceID);
+    const QJsonValue creators = source ? source->value(QLatin1String("creator_options")) : QJsonValue();
+    if (!creators.isArray()) return manifestCreatorOptions(workspaceID, *cache);
+    for (const QJsonValue& entry : creators.toArray()) {
+      if (!entry.isObject()) continue;
+      const QJsonObject creator = entry.toObject();
+      const QString user = userKey(creator.value(QLatin1String("user_id")));
+      if (user.isEmpty() || !HistoryCreatorIsVisible(user)) continue;
+      options.append({user, creatorLabel(creator.value(QLatin1String("display_name")).toString().trimmed(),
+                                         creator.value(QLatin1String("verified_email")).toString().trimmed())});
+    }
+  } catch (const std::exception&) {
+  }
+  return options;
+}
+
+QString HistorySuggestionAccessKey() {
+  const auto workspace = SelectedWorkspace();
+  const QString user = AuthenticatedUserID();
+  if (!workspace || HistoryWorkspaceID().isEmpty() || user.isEmpty()) return {};
+  const auto flag = [](bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); };
+  return QStringList{workspace->ID, user, flag(workspace->IsOwnedWorkspace()), flag(workspace->CanViewAllHistory)}.join(
+      QLatin1Char(':'));
+}
+
+std::optional<QJsonObject> CloudHistorySuggestionData() {
+  try {
+    const auto data = Module::heldSuggestionData();
+    if (!data || !HistorySearchReady()) return std::nullopt;
+    const QString key = HistorySuggestionAccessKey();
+    if (key.isEmpty() || data->value(QLatin1String("scope")).toString().compare(key, Qt::CaseInsensitive) != 0)
+      return std::nullopt;
+    return data;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace QVDPortal

@@ -1,0 +1,230 @@
+// The portal state itself: sign-in, workspaces, connection, content, cache, sync requests, the
+// held search page with its decoded jobs and the history values. Everything is read and written
+// under one lock.
+
+#include <mutex>
+
+#include "portal_state/QVDPortalModule.h"
+
+namespace {
+
+struct State {
+  QString userID;
+  QString email;
+  QList<std::shared_ptr<QVDWorkspace>> workspaces;
+  QString selectedWorkspaceID;
+  bool offline = false;
+  bool shuttingDown = false;
+  QStringList contentReplyWorkspaceIDs{QString(), QString(), QString()};
+  std::shared_ptr<QVDCache> cache;
+  qint64 syncRequests = 0;
+  QString syncStatus;
+  std::function<void()> syncStatusListener;
+  std::function<void()> syncStarter;
+  QVDPortal::Module::SearchPage searchPage;
+  std::optional<QVDPortal::HistorySearchRequest> searchRequest;
+  bool searching = false;
+  std::optional<QJsonObject> suggestionData;
+  std::optional<QJsonObject> jobManifest;
+  bool jobManifestComplete = false;
+  QVDPortal::Module::HeldLocalHistory localHistory;
+  std::optional<QVDPortal::Module::PageJobs> pageJobs;
+};
+
+std::mutex& stateMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+State& state() {
+  static State s;
+  return s;
+}
+
+// Runs f on the state under the lock and hands back its answer.
+template <typename F>
+auto withState(F f) {
+  std::lock_guard guard(stateMutex());
+  return f(state());
+}
+
+}  // namespace
+
+namespace QVDPortal {
+
+QString AuthenticatedUserID() {
+  return withState([](State& s) { return s.userID; });
+}
+QString RememberedEmail() {
+  return withState([](State& s) { return s.email; });
+}
+void setSignedInUser(const QString& userID, const QString& email) {
+  withState([&](State& s) {
+    s.userID = userID.trimmed().toLower();
+    s.email = email.trimmed();
+  });
+}
+
+void setWorkspaces(const QList<std::shared_ptr<QVDWorkspace>>& workspaces) {
+  withState([&](State& s) { s.workspaces = workspaces; });
+}
+QList<std::shared_ptr<QVDWorkspace>> Workspaces() {
+  return withState([](State& s) { return s.workspaces; });
+}
+void setSelectedWorkspaceID(const QString& workspaceID) {
+  withState([&](State& s) { s.selectedWorkspaceID = workspaceID; });
+}
+std::shared_ptr<QVDWorkspace> SelectedWorkspace() {
+  return withState([](State& s) -> std::shared_ptr<QVDWorkspace> {
+    if (s.selectedWorkspaceID.isEmpty()) return nullptr;
+    for (const auto& workspace : s.workspaces) {
+      if (workspace && workspace->ID.compare(s.selectedWorkspaceID, Qt::CaseInsensitive) == 0) return workspace;
+    }
+    return nullptr;
+  });
+}
+QString DesktopPlatformName() { return QStringLiteral("windows"); }
+
+bool UsingOfflineCache() {
+  return withState([](State& s) { return s.offline; });
+}
+void setUsingOfflineCache(bool offline) {
+  withState([&](State& s) { s.offline = offline; });
+}
+
+void setWorkspaceContentReplyIDs(const QString& settings, const QString& managedLibraries,
+                                 const QString& colorLibraries) {
+  withState([&](State& s) {
+    s.contentReplyWorkspaceIDs = {settings.trimmed(), managedLibraries.trimmed(), colorLibraries.trimmed()};
+  });
+}
+void setWorkspaceContentID(const QString& workspaceID) {
+  setWorkspaceContentReplyIDs(workspaceID, workspaceID, workspaceID);
+}
+bool WorkspaceContentIsBoundTo(const QString& workspaceID) {
+  const QString id = workspaceID.trimmed();
+  if (id.isEmpty()) return false;
+  return withState([&](State& s) {
+    if (id.compare(s.selectedWorkspaceID.trimmed(), Qt::CaseInsensitive) != 0) return false;
+    for (const QString& replyID : s.contentReplyWorkspaceIDs) {
+      if (id.compare(replyID, Qt::CaseInsensitive) != 0) return false;
+    }
+    return true;
+  });
+}
+
+std::shared_ptr<QVDCache> Cache() {
+  return withState([](State& s) { return s.cache; });
+}
+void setCache(std::shared_ptr<QVDCache> cache) {
+  withState([&](State& s) { s.cache = std::move(cache); });
+}
+
+void BeginContentSync() {
+  std::function<void()> starter;
+  const bool offline = withState([&](State& s) {
+    if (s.shuttingDown) return false;
+    if (!s.offline) {
+      ++s.syncRequests;
+      starter = s.syncStarter;
+    }
+    return s.offline;
+  });
+  if (offline) setContentSyncStatus(QStringLiteral("Working offline"));
+  if (starter) starter();  // outside the lock: the loop reads this state
+}
+void setContentSyncStarter(std::function<void()> starter) {
+  withState([&](State& s) { s.syncStarter = std::move(starter); });
+}
+void setContentSyncStatus(const QString& status) {
+  const auto listener = withState([&](State& s) {
+    s.syncStatus = status.trimmed();
+    return s.syncStatusListener;
+  });
+  if (listener) listener();  // outside the lock: the listener reads the status
+}
+void setContentSyncStatusListener(std::function<void()> listener) {
+  withState([&](State& s) { s.syncStatusListener = std::move(listener); });
+}
+bool ShuttingDown() {
+  return withState([](State& s) { return s.shuttingDown; });
+}
+void setShuttingDown(bool shuttingDown) {
+  withState([&](State& s) { s.shuttingDown = shuttingDown; });
+}
+qint64 ContentSyncRequestCount() {
+  return withState([](State& s) { return s.syncRequests; });
+}
+QString ContentSyncStatus() {
+  return withState([](State& s) { return s.syncStatus; });
+}
+
+void setHistorySearchPage(const QJsonObject& page, qint64 offset, qint64 limit) {
+  withState([&](State& s) { s.searchPage = {page, offset, limit}; });
+}
+void ClearHistorySearchPage() {
+  withState([](State& s) {
+    if (s.searching) return;
+    s.searchPage = {};
+    s.searchRequest.reset();
+  });
+}
+std::optional<HistorySearchRequest> HistorySearchRequested() {
+  return withState([](State& s) { return s.searchRequest; });
+}
+void setHistorySearchRequested(std::optional<HistorySearchRequest> request) {
+  withState([&](State& s) { s.searchRequest = std::move(request); });
+}
+bool HistorySearchInProgress() {
+  return withState([](State& s) { return s.searching; });
+}
+void setHistorySearchInProgress(bool running) {
+  withState([&](State& s) { s.searching = running; });
+}
+
+void setHistorySuggestionData(std::optional<QJsonObject> data) {
+  withState([&](State& s) { s.suggestionData = std::move(data); });
+}
+
+std::optional<QJsonObject> PortalJobManifest() {
+  return withState([](State& s) { return s.jobManifest; });
+}
+bool PortalJobManifestComplete() {
+  return withState([](State& s) { return s.jobManifestComplete; });
+}
+void setPortalJobManifest(std::optional<QJsonObject> manifest, bool complete) {
+  withState([&](State& s) {
+    s.jobManifest = std::move(manifest);
+    s.jobManifestComplete = complete && s.jobManifest.has_value();
+  });
+}
+
+void setLocalHistory(LocalHistory history) {
+  withState([&](State& s) { s.localHistory = {std::move(history), s.localHistory.generation + 1}; });
+}
+
+void reset() {
+  withState([](State& s) { s = State{}; });
+  Module::resetWorkspaceLibraryCalls();
+}
+
+namespace Module {
+SearchPage heldSearchPage() {
+  return withState([](State& s) { return s.searchPage; });
+}
+std::optional<QJsonObject> heldSuggestionData() {
+  return withState([](State& s) { return s.suggestionData; });
+}
+HeldLocalHistory localHistory() {
+  return withState([](State& s) { return s.localHistory; });
+}
+std::optional<PageJobs> heldPageJobs() {
+  return withState([](State& s) { return s.pageJobs; });
+}
+void holdPageJobs(PageJobs jobs) {
+  std::optional<PageJobs> replaced = std::move(jobs);
+  withState([&](State& s) { std::swap(s.pageJobs, replaced); });
+}  // the jobs replaced are let go outside the lock
+}  // namespace Module
+
+}  // namespace QVDPortal

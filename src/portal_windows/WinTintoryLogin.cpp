@@ -1,0 +1,395 @@
+#include "portal_windows/WinTintoryLogin.h"
+
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "colour/T7NGUI.h"
+#include "controls/LockingLayout.h"
+#include "controls/MainGUI.h"
+#include "controls/OrvelTextField.h"
+#include "controls/SimpleButton.h"
+#include "controls/T7NExtensionsWindows.h"
+#include "platform/Appearance.h"
+#include "platform/Fonts.h"
+#include "platform/ModalQuestions.h"
+#include "portal/QVDPortalClient.h"
+#include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalSettings.h"
+#include "portal/QVDPortalWorker.h"
+#include "portal_state/QVDPortal.h"
+#include "texts/Translations.h"
+
+namespace WinTintoryLogin {
+
+namespace {
+constexpr int kSignInHeight = 231;
+constexpr int kChoiceHeight = 171;
+
+void setTextColour(QWidget* widget, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  widget->setPalette(palette);
+}
+
+SimpleButton* linkButton(SimpleButton* button, const QString& tooltip) {
+  button->setToolTip(tooltip);
+  button->hasOutline = false;
+  button->isReversed = true;
+  button->textUnderlined = true;
+  button->overrideColor = true;
+  button->overrideTextColor = QColor(0, 102, 204);
+  // A link lies on the window's background, whatever the button's own opening chooses.
+  QObject::connect(button, &SimpleButton::Opening, button, [button] { button->reversedColor = T7NGUI::SmartWhite(); });
+  button->hide();
+  return button;
+}
+
+// Parses a reply the worker kept as JSON text; nothing when it is no JSON object.
+std::optional<QJsonObject> parsedReply(const QString& text, bool& failed) {
+  if (text.isEmpty()) return std::nullopt;
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+  if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    failed = true;
+    return std::nullopt;
+  }
+  return document.object();
+}
+}  // namespace
+
+bool Window::portalMode = false;
+bool Window::portalComplete = false;
+QString Window::mPortalOpeningMessage;
+
+Window::Window(QWidget* parent) : DialogFrame(419, 207, parent) {
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::WindowMinMaxButtonsHint);
+  setMinimumSize(64, 64);
+  setMaximumSize(32000, 32000);
+  resize(419, 207);
+
+  const auto field = [this](const QRect& where, const QString& hint) {
+    auto* created = new OrvelTextField(this);
+    created->setGeometry(where);
+    created->setHintText(hint);
+    created->setFont(QStringLiteral("System"), 14);
+    created->setAllowsSpellChecking(false);
+    return created;
+  };
+  const auto caption = [this](const QRect& where, const QString& text) {
+    return addLabel(where, QStringLiteral("System"), 14, text, false, Qt::AlignLeft | Qt::AlignVCenter);
+  };
+  email = field(QRect(156, 43, 243, 22), QStringLiteral("Account Email"));
+  pword = field(QRect(156, 77, 243, 22), QStringLiteral("Account Password"));
+  pword->SetPassword(true);
+  ForgotPasswordButton = linkButton(addButton(QRect(259, 103, 140, 24), QStringLiteral("Forgot password?"), true),
+                                    QStringLiteral("Open password recovery in the Vexo Orvel Portal"));
+  Label1 = caption(QRect(20, 43, 124, 20), QStringLiteral("Email Address"));
+  Label2 = caption(QRect(20, 77, 124, 20), QStringLiteral("Password"));
+  SimpleButton1 = addButton(QRect(156, 111, 91, 40), Translations::kCancel(), false);
+  loadButton = addButton(QRect(259, 111, 140, 40), Translations::kLogin(), true);
+  loadButton->setBold(true);
+  WorkspaceMenu = new QComboBox(this);
+  WorkspaceMenu->setGeometry(156, 50, 243, 28);
+  WorkspaceMenu->setFont(Fonts::font(QStringLiteral("System"), 14));
+  WorkspaceMenu->hide();
+  PortalStatus = addLabel(QRect(20, 8, 379, 28), QStringLiteral("System"), 11, QString(), true,
+                          Qt::AlignLeft | Qt::AlignTop);
+  setTextColour(PortalStatus, QColor(176, 0, 32));
+  PortalStatus->hide();
+  CreateAccountButton = addButton(QRect(156, 159, 243, 32), QStringLiteral("Create Account"), false);
+  CreateAccountButton->setToolTip(QStringLiteral("Open the Vexo Orvel Portal to create an account"));
+  CreateAccountButton->hide();
+
+  for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    LockingLayout::lock(control, LockingLayout::LockLeft | LockingLayout::LockTop);
+  LockingLayout::lock(PortalStatus, LockingLayout::LockLeft | LockingLayout::LockTop | LockingLayout::LockRight);
+  for (SimpleButton* button : findChildren<SimpleButton*>()) button->setFocusPolicy(Qt::NoFocus);
+  setTabOrder(email->theText, pword->theText);
+  setTabOrder(pword->theText, WorkspaceMenu);
+
+  connect(email, &OrvelTextField::TextChanged, this, &Window::checkCanLoad);
+  connect(pword, &OrvelTextField::TextChanged, this, &Window::checkCanLoad);
+  connect(ForgotPasswordButton, &SimpleButton::Pressed, this, &Window::ForgotPasswordButton_Pressed);
+  connect(SimpleButton1, &SimpleButton::Pressed, this, &Window::SimpleButton1_Pressed);
+  connect(loadButton, &SimpleButton::Pressed, this, &Window::loadButton_Pressed);
+  connect(WorkspaceMenu, &QComboBox::currentIndexChanged, this, &Window::WorkspaceMenu_SelectionChanged);
+  connect(CreateAccountButton, &SimpleButton::Pressed, this, &Window::CreateAccountButton_Pressed);
+}
+
+void Window::install() { setSignInWindow(&Window::Run); }
+
+bool Window::Run(const QString& message, QWidget* parent) {
+  portalMode = true;
+  portalComplete = false;
+  mPortalOpeningMessage = message;
+  const QVariant answer = ModalQuestions::ask(
+      {QStringLiteral("WinTintoryLogin"), QStringLiteral("Vexo Orvel Sign In"), message,
+       {Translations::kCancel(), Translations::kLogin()}, [parent] {
+         Window window(parent ? parent : MainGUI::current());
+         window.exec();
+         return QVariant(portalComplete);
+       }});
+  portalComplete = answer.toBool();
+  portalMode = false;
+  mPortalOpeningMessage.clear();
+  return portalComplete;
+}
+
+void Window::Opening() {
+  T7NExtensions::CenterMeOver(this, parentWidget());
+  const bool needsSignIn = QVDPortal::NeedsSignIn();
+  CreateAccountButton->setVisible(needsSignIn);
+  ForgotPasswordButton->setVisible(needsSignIn);
+  resize(width(), kSignInHeight);
+  placeButtons(135);
+  setWindowTitle(QStringLiteral("Vexo Orvel Sign In"));
+  portalComplete = false;
+  choosingWorkspace = false;
+  PortalStatus->hide();
+  email->setText(QVDPortal::RememberedEmail());
+  pword->setText(QString());
+  // Setting a field to the text it holds raises no change: Login is checked here, so that two
+  // empty fields never offer it.
+  checkCanLoad();
+  if (!needsSignIn) {
+    // Once the modal run has started, so that a window closed at once ends it.
+    QTimer::singleShot(0, this, &Window::CompletePortalLogin);
+    return;
+  }
+  if (!mPortalOpeningMessage.trimmed().isEmpty()) ShowPortalError(mPortalOpeningMessage);
+  // The run-only sign-in of a stand-in portal goes as if typed, pressed once the modal run has
+  // started.
+  if (const auto signIn = QVDPortal::TakeRunSignIn()) {
+    email->setText(signIn->first);
+    pword->setText(signIn->second);
+    QTimer::singleShot(0, loadButton, &SimpleButton::Press);
+  }
+}
+
+void Window::placeButtons(int top) {
+  SimpleButton1->move(SimpleButton1->x(), top);
+  loadButton->move(loadButton->x(), top);
+  CreateAccountButton->move(CreateAccountButton->x(), top + 48);
+}
+
+void Window::finish() {
+  portalComplete = true;
+  accept();
+}
+
+void Window::CompletePortalLogin() {
+  if (QVDPortal::WorkspaceSelectionRequired()) {
+    ShowWorkspaceChoice();
+  } else {
+    finish();
+  }
+}
+
+void Window::ShowWorkspaceChoice() {
+  const QList<std::shared_ptr<QVDWorkspace>> list = QVDPortal::Workspaces();
+  if (list.isEmpty()) {
+    ShowPortalError(QStringLiteral("No available Vexo Orvel workspace was found."));
+    return;
+  }
+  if (list.size() == 1) {
+    QString message;
+    QVDPortal::BeginWorkspacePreparation(list.first()->ID);
+    if (SelectPortalWorkspace(list.first()->ID, message)) {
+      finish();
+    } else {
+      QVDPortal::CancelWorkspacePreparation();
+      ShowPortalError(message);
+    }
+    return;
+  }
+  choosingWorkspace = true;
+  resize(width(), kChoiceHeight);
+  CreateAccountButton->hide();
+  ForgotPasswordButton->hide();
+  mWorkspaceIDs.clear();
+  const QSignalBlocker quiet(WorkspaceMenu);
+  WorkspaceMenu->clear();
+  const std::shared_ptr<QVDWorkspace> selected = QVDPortal::SelectedWorkspace();
+  int preselect = 0;
+  for (const std::shared_ptr<QVDWorkspace>& workspace : list) {
+    mWorkspaceIDs.append(workspace->ID);
+    WorkspaceMenu->addItem(workspace->SelectionLabel());
+    if (selected && selected->ID.compare(workspace->ID, Qt::CaseInsensitive) == 0)
+      preselect = WorkspaceMenu->count() - 1;
+  }
+  WorkspaceMenu->setCurrentIndex(preselect);
+  Label1->setText(QStringLiteral("Signed in as"));
+  Label1->move(Label1->x(), 43);
+  email->readOnly(true);
+  email->setText(QVDPortal::RememberedEmail());
+  email->show();
+  Label2->setText(QStringLiteral("Workspace"));
+  Label2->move(Label2->x(), 77);
+  pword->hide();
+  WorkspaceMenu->move(WorkspaceMenu->x(), 73);
+  WorkspaceMenu->show();
+  SimpleButton1->setCaption(QStringLiteral("Use Other Account"));
+  SimpleButton1->setGeometry(76, 111, 171, SimpleButton1->height());
+  loadButton->setCaption(QStringLiteral("Continue"));
+  placeButtons(111);
+  PortalStatus->hide();
+  checkCanLoad();
+}
+
+void Window::ShowPortalSignIn() {
+  QVDPortal::SignOut();
+  choosingWorkspace = false;
+  resize(width(), kSignInHeight);
+  for (SimpleButton* link : {CreateAccountButton, ForgotPasswordButton}) {
+    link->show();
+    link->setEnabled(true);
+  }
+  mWorkspaceIDs.clear();
+  {
+    const QSignalBlocker quiet(WorkspaceMenu);
+    WorkspaceMenu->clear();
+  }
+  WorkspaceMenu->hide();
+  email->readOnly(false);
+  email->setText(QVDPortal::RememberedEmail());
+  email->show();
+  pword->SetPassword(true);
+  pword->readOnly(false);
+  pword->setText(QString());
+  pword->show();
+  Label1->setText(QStringLiteral("Email Address"));
+  Label1->move(Label1->x(), 43);
+  Label2->setText(QStringLiteral("Password"));
+  Label2->move(Label2->x(), 77);
+  SimpleButton1->setCaption(Translations::kCancel());
+  SimpleButton1->setGeometry(156, 135, 91, SimpleButton1->height());
+  loadButton->setCaption(Translations::kLogin());
+  placeButtons(135);
+  PortalStatus->hide();
+  checkCanLoad();
+  email->theText->setFocus();
+}
+
+void Window::checkCanLoad() {
+  if (portalMode && choosingWorkspace) {
+    loadButton->setEnabled(ChosenWorkspace() != nullptr);
+    loadButton->setCaption(QStringLiteral("Continue"));
+    PortalStatus->hide();
+    return;
+  }
+  loadButton->setEnabled(!email->getText().trimmed().isEmpty() && !pword->getText().trimmed().isEmpty());
+}
+
+std::shared_ptr<QVDWorkspace> Window::ChosenWorkspace() const {
+  const int row = WorkspaceMenu->currentIndex();
+  if (row < 0 || row >= mWorkspaceIDs.size()) return nullptr;
+  for (const std::shared_ptr<QVDWorkspace>& workspace : QVDPortal::Workspaces()) {
+    if (workspace->ID.compare(mWorkspaceIDs.at(row), Qt::CaseInsensitive) == 0) return workspace;
+  }
+  return nullptr;
+}
+
+bool Window::SelectPortalWorkspace(const QString& workspaceID, QString& message) {
+  return QVDPortal::SelectWorkspace(workspaceID, message);
+}
+
+void Window::ShowPortalError(const QString& message) {
+  setTextColour(PortalStatus, Appearance::isDarkMode() ? QColor(0xFF, 0x80, 0x80) : QColor(0xB0, 0x00, 0x20));
+  PortalStatus->setText(message);
+  PortalStatus->show();
+}
+
+bool Window::PortalErrorRequiresSignIn(const QString& message) {
+  const QString text = message.trimmed().toLower();
+  return text == QStringLiteral("sign-in is required.") || text.startsWith(QStringLiteral("your saved sign-in")) ||
+         text == QStringLiteral("the saved sign-in is no longer valid.");
+}
+
+void Window::ForgotPasswordButton_Pressed() {
+  openWebAddress(QVDPortal::Settings().webAddress + QStringLiteral("/#forgot-password"),
+                 QStringLiteral("The password recovery page"));
+}
+
+void Window::CreateAccountButton_Pressed() {
+  openWebAddress(QVDPortal::Settings().webAddress + QStringLiteral("/"), QStringLiteral("The portal's home page"));
+}
+
+void Window::SimpleButton1_Pressed() {
+  if (choosingWorkspace) {
+    ShowPortalSignIn();
+    return;
+  }
+  portalComplete = false;
+  reject();
+}
+
+void Window::WorkspaceMenu_SelectionChanged() {
+  if (choosingWorkspace) checkCanLoad();
+}
+
+void Window::loadButton_Pressed() {
+  if (!portalMode) return;
+  if (choosingWorkspace) {
+    ContinueWithChosenWorkspace();
+  } else {
+    SignIn();
+  }
+}
+
+void Window::SignIn() {
+  setTextColour(PortalStatus, T7NGUI::themeColor(T7NGUI::SmartBlack()));
+  PortalStatus->setText(QStringLiteral("Signing in..."));
+  PortalStatus->show();
+  for (QWidget* control : std::initializer_list<QWidget*>{loadButton, email, pword, SimpleButton1,
+                                                          CreateAccountButton, ForgotPasswordButton})
+    control->setEnabled(false);
+  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::PortalSignIn);
+  mPortalSignInWorker = worker;
+  worker->PortalEmail = email->getText().trimmed();
+  worker->PortalPassword = pword->getText();
+  connect(worker, &QVDPortalWorker::PortalSignInFinished, this, &Window::PortalSignInFinished);
+  worker->start();
+}
+
+void Window::PortalSignInFinished(QVDPortalWorker* worker) {
+  if (!worker || worker != mPortalSignInWorker) return;
+  mPortalSignInWorker = nullptr;
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{email, pword, SimpleButton1, CreateAccountButton, ForgotPasswordButton})
+    control->setEnabled(true);
+  QString message = worker->ErrorMessage;
+  if (worker->Succeeded) {
+    bool unreadable = false;
+    const std::optional<QJsonObject> signInReply = parsedReply(worker->SignInResponse, unreadable);
+    const std::optional<QJsonObject> workspacesReply = parsedReply(worker->WorkspacesResponse, unreadable);
+    if (unreadable) message = QStringLiteral("The sign-in response could not be applied.");
+    if (message.isEmpty() && QVDPortal::CompleteSignIn(worker->PortalEmail, signInReply, workspacesReply, message)) {
+      PortalStatus->hide();
+      CompletePortalLogin();
+      return;
+    }
+  }
+  ShowPortalError(message);
+  loadButton->setEnabled(true);
+}
+
+void Window::ContinueWithChosenWorkspace() {
+  const int row = WorkspaceMenu->currentIndex();
+  if (row < 0 || row >= mWorkspaceIDs.size()) return;
+  QString message;
+  QVDPortal::BeginWorkspacePreparation(mWorkspaceIDs.at(row));
+  if (SelectPortalWorkspace(mWorkspaceIDs.at(row), message)) {
+    finish();
+    return;
+  }
+  QVDPortal::CancelWorkspacePreparation();
+  if (QVDPortal::NeedsSignIn() || PortalErrorRequiresSignIn(message)) ShowPortalSignIn();
+  ShowPortalError(message);
+}
+
+}  // namespace WinTintoryLogin

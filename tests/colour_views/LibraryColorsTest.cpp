@@ -1,0 +1,217 @@
+// The library colour list: filtering and ordering, its events, and its painted rows.
+#include <QLocale>
+#include <QPainter>
+
+#include "colour/CMCMYK.h"
+#include "colour/T7NCMScreen.h"
+#include "colour_views/LibraryColors.h"
+#include "support/GraphsTestSupport.h"
+
+namespace {
+
+class LibraryColorsTest : public GraphsTest {
+protected:
+  using Colour = LibraryColors::Colour;
+
+  void SetUp() override {
+    GraphsTest::SetUp();
+    QObject::connect(&list, &LibraryColors::ShowColor, [this](const Colour& colour) {
+      events << QStringLiteral("ShowColor %1").arg(colour ? colour->name : QStringLiteral("none"));
+    });
+    QObject::connect(&list, &LibraryColors::Updated,
+                     [this](qint64 rows) { events << QStringLiteral("Updated %1").arg(rows); });
+    list.resize(400, 300);
+  }
+  void TearDown() override {
+    QLocale::setDefault(QLocale::c());
+    GraphsTest::TearDown();
+  }
+
+  static Colour named(double L, double a, double b, const QString& name, const QString& illuminant = "D50") {
+    auto colour = std::make_shared<CMLab>(L, a, b, illuminant, QStringLiteral("2"));
+    colour->name = name;
+    return colour;
+  }
+  static QStringList names(const QList<Colour>& colours) {
+    QStringList all;
+    for (const Colour& colour : colours) all << colour->name;
+    return all;
+  }
+  QStringList takeEvents() { return std::exchange(events, {}); }
+
+  QImage paint(int row) {
+    QImage picture(list.viewport()->width(), list.DefaultRowHeight(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    lastPainted = list.paintRow(painter, picture.size(), row);
+    return picture;
+  }
+
+  LibraryColors list;
+  QStringList events;
+  bool lastPainted = false;
+};
+
+TEST_F(LibraryColorsTest, SearchTextFindsNamesAndComments) {
+  auto commented = named(50, 0, -30, QStringLiteral("Sky"));
+  commented->Comment = QStringLiteral("a light blue");
+  const QList<Colour> colours{named(60, 0, -40, QStringLiteral("Light Blue 2")), named(20, 0, -20, "Navy"),
+                              nullptr, commented};
+  list.AddWIthFilters(QStringLiteral(" BLUE "), nullptr, colours, T7NCM::DeltaETypes::CIE94);
+  EXPECT_EQ(names(list.GetAllColors()), QStringList({"Light Blue 2", "Sky"}));
+  EXPECT_EQ(list.demethname, "CIE94");
+  EXPECT_FALSE(list.HasFilter);
+  EXPECT_EQ(list.SelectedRowIndex(), 0);
+
+  list.AddWIthFilters(QStringLiteral("red"), nullptr, colours, T7NCM::DeltaETypes::CIE94);
+  EXPECT_EQ(list.RowCount(), 0);
+  EXPECT_EQ(list.demethname, "CIE94");
+
+  // Blank text and no reference: every colour in the given order, no method name.
+  list.AddWIthFilters(QStringLiteral("  "), nullptr, colours, T7NCM::DeltaETypes::CIE94);
+  EXPECT_EQ(names(list.GetAllColors()), QStringList({"Light Blue 2", "Navy", "Sky"}));
+  EXPECT_EQ(list.demethname, "");
+  list.AddWIthFilters({}, nullptr, {}, T7NCM::DeltaETypes::CIE2000);
+  EXPECT_EQ(list.RowCount(), 0);
+  EXPECT_EQ(list.SelectedRowIndex(), -1);
+}
+
+TEST_F(LibraryColorsTest, AReferenceListsColoursOfItsConditionsNearestFirst) {
+  const auto reference = lab(50, 0, 0);
+  reference->MeasurementMode = QStringLiteral("M1");
+  auto otherMode = std::make_shared<CMLab>(50, 0, 0.2, "d50", "2");
+  otherMode->name = QStringLiteral("M2 reading");
+  otherMode->MeasurementMode = QStringLiteral("M2");
+  auto spectral = paper();
+  spectral->name = QStringLiteral("Paper");
+  spectral->MeasurementMode = QStringLiteral("m1");
+  auto far = named(52.5, 0, 0, "Far");
+  auto near = named(50.4, 0, 0, "Near");
+  auto middle = named(51.1, 0, 0, "Middle");
+  for (const auto& colour : {far, near, middle}) std::static_pointer_cast<CMLab>(colour)->MeasurementMode = "M1";
+  auto cmyk = std::make_shared<CMCMYK>(0, 0, 0, 0);
+  cmyk->name = QStringLiteral("Process");
+  // A Lab value without coordinates has no difference: left out, the rest listed.
+  auto broken = std::make_shared<CMLab>(QByteArray());
+  broken->setIlluminantAndObserver("D50", "2");
+  broken->MeasurementMode = "M1";
+  const QList<Colour> colours{far, cmyk, named(50, 0, 0, "D65 colour", "D65"), otherMode, near, broken, middle, spectral};
+
+  list.AddWIthFilters({}, reference, colours, T7NCM::DeltaETypes::CIE76);
+  EXPECT_TRUE(list.HasFilter);
+  EXPECT_EQ(list.demethname, "CIE76");
+  EXPECT_EQ(names(list.GetAllColors()), QStringList({"Near", "Middle", "Far", "Paper"}));
+  EXPECT_EQ(list.getSelectedColor()->name, "Near");
+  EXPECT_NEAR(list.cellTag(1).difference, 1.1, 1e-9);
+  EXPECT_EQ(list.cellTag(1).reference, reference);
+
+  // A colorimeter's reading accepts every measurement condition.
+  reference->Colorimeter = true;
+  list.AddWIthFilters({}, reference, colours, T7NCM::DeltaETypes::CIE76);
+  EXPECT_TRUE(list.GetAllColors().contains(otherMode));
+
+  // Weighted and evaluated-only lists order by CIEDE2000.
+  reference->Colorimeter = false;
+  for (const auto type : {T7NCM::DeltaETypes::WeightedLCH, T7NCM::DeltaETypes::EvaluatedOnly}) {
+    list.AddWIthFilters(QStringLiteral("r"), reference, colours, type);
+    EXPECT_EQ(list.demethname, "CIE2000");
+    EXPECT_EQ(names(list.GetAllColors()), QStringList({"Near", "Far", "Paper"}));
+    EXPECT_NEAR(list.cellTag(0).difference, T7NCM::DeltaE2000(reference, std::static_pointer_cast<CMLab>(near)), 1e-9);
+  }
+}
+
+// A search keystroke asks again for the same reading and list: what is worked out for them is
+// kept, and must never answer for another reading or a changed list.
+TEST_F(LibraryColorsTest, AnotherReadingOrAChangedListIsOrderedAfresh) {
+  QList<Colour> colours{named(40, 0, 0, "Dark"), named(60, 0, 0, "Light")};
+  list.AddWIthFilters({}, lab(42, 0, 0), colours, T7NCM::DeltaETypes::CIE76);
+  EXPECT_EQ(names(list.GetAllColors()), QStringList({"Dark", "Light"}));
+  list.AddWIthFilters({}, lab(58, 0, 0), colours, T7NCM::DeltaETypes::CIE76);
+  EXPECT_EQ(names(list.GetAllColors()), QStringList({"Light", "Dark"}));
+  EXPECT_NEAR(list.cellTag(0).difference, 2, 1e-9);
+
+  colours.append(named(57, 0, 0, "Pale"));
+  list.AddWIthFilters(QStringLiteral("l"), lab(58, 0, 0), colours, T7NCM::DeltaETypes::CIE76);
+  EXPECT_EQ(names(list.GetAllColors()), QStringList({"Pale", "Light"}));
+  list.AddWIthFilters({}, lab(58, 0, 0), colours, T7NCM::DeltaETypes::CIE2000);
+  EXPECT_NEAR(list.cellTag(0).difference, T7NCM::dE2000(58, 0, 0, 57, 0, 0), 1e-9);
+}
+
+TEST_F(LibraryColorsTest, WindowHearsOfEveryRowUnlessUpdatesArePaused) {
+  const QList<Colour> colours{named(50, 0, 0, "A"), named(60, 0, 0, "B")};
+  list.AddWIthFilters({}, nullptr, colours, T7NCM::DeltaETypes::CIE2000);
+  EXPECT_EQ(takeEvents(), QStringList({"ShowColor none", "Updated 1", "ShowColor none", "Updated 2", "ShowColor A"}));
+
+  list.pauseUpdates = true;
+  list.AddWIthFilters(QStringLiteral("b"), nullptr, colours, T7NCM::DeltaETypes::CIE2000);
+  EXPECT_EQ(takeEvents(), QStringList({"ShowColor B"}));
+  list.ping();
+  EXPECT_FALSE(list.pauseUpdates);
+  EXPECT_EQ(takeEvents(), QStringList({"ShowColor B", "Updated 1"}));
+
+  // With rows but none selected, adding with select picks the first row, not the new one.
+  list.setSelectedRowIndex(-1);
+  takeEvents();
+  list.addColor(named(70, 0, 0, "C"), true);
+  EXPECT_EQ(list.getSelectedColor()->name, "B");
+  EXPECT_EQ(takeEvents(), QStringList({"ShowColor B", "ShowColor B", "Updated 2"}));
+  EXPECT_EQ(list.getSelectedColor(2), nullptr);
+}
+
+TEST_F(LibraryColorsTest, DeletingRows) {
+  list.AddWIthFilters({}, nullptr, {named(50, 0, 0, "A"), named(60, 0, 0, "B"), named(70, 0, 0, "C")},
+                      T7NCM::DeltaETypes::CIE2000);
+  list.setSelectedRowIndex(1);
+  takeEvents();
+  list.Delete(3);
+  EXPECT_TRUE(takeEvents().isEmpty());
+  list.Delete(1);
+  EXPECT_EQ(names(list.GetAllColors()), QStringList({"A", "C"}));
+  // The selection goes with the row, and then the first row is selected.
+  EXPECT_EQ(takeEvents(), QStringList({"ShowColor none", "ShowColor A", "ShowColor A", "Updated 2"}));
+  list.Delete(-5);
+  EXPECT_EQ(takeEvents(), QStringList({"ShowColor none", "Updated 2"}));
+  list.Delete(-1);
+  EXPECT_EQ(takeEvents(), QStringList({"Updated 0"}));
+  EXPECT_EQ(list.getSelectedColor(), nullptr);
+}
+
+TEST_F(LibraryColorsTest, RowShowsTheColourAndTheDifferenceToTheReference) {
+  QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+  const auto reference = lab(30, 40, 20);
+  reference->MeasurementMode = QStringLiteral("M0");
+  const auto pale = named(70, 10, 10, "Pale");
+  const auto light = named(70.01, -20, 30, "Light");
+  list.AddWIthFilters({}, reference, {light, pale}, T7NCM::DeltaETypes::CIE76);
+  ASSERT_EQ(list.getSelectedColor(0), pale);
+  list.setSelectedRowIndex(1);
+  const QImage first = paint(0);
+  EXPECT_TRUE(lastPainted);
+  const int W = first.width();
+  EXPECT_NEAR_RGB(pixelAt(first, W - 120, 5), T7NCM::ScreenSimulation(pale));
+  EXPECT_NEAR_RGB(pixelAt(first, 4, 2), rgb(255, 255, 255));  // row 0's rounded corner
+  EXPECT_NEAR_RGB(pixelAt(first, W - 45, 30), T7NCM::ScreenSimulation(reference));
+  // Text on a colour is black or white, whichever stands out more on it.
+  EXPECT_FALSE(extentOfColour(first, QRect(57, 5, 150, 25), rgb(0, 0, 0), 20).isEmpty());
+  const QImage second = paint(1);
+  EXPECT_FALSE(extentOfColour(second, QRect(57, 5, 150, 25), rgb(0, 0, 0), 20).isEmpty());
+  EXPECT_NEAR_RGB(pixelAt(second, 25, 45), rgb(0, 0, 0));  // the selected row's dot
+  EXPECT_NEAR_RGB(pixelAt(second, 8, 8), T7NCM::ScreenSimulation(light));  // a square left end
+
+  // Rows past the end show the placeholder; in the dark the background is black.
+  Appearance::setDarkModeOverride(true);
+  const QImage empty = paint(2);
+  EXPECT_TRUE(lastPainted);
+  EXPECT_NEAR_RGB(pixelAt(empty, 0, 0), rgb(0, 0, 0));
+  EXPECT_FALSE(extentOfColour(empty, QRect(10, 10, 40, 40), rgb(20, 20, 20), 2).isEmpty());
+}
+
+TEST_F(LibraryColorsTest, ARowWithoutALabValueStaysCleared) {
+  auto cmyk = std::make_shared<CMCMYK>(0, 100, 0, 0);
+  list.addColor(cmyk, false);
+  const QImage row = paint(0);
+  EXPECT_FALSE(lastPainted);
+  EXPECT_NEAR_RGB(pixelAt(row, 100, 45), rgb(255, 255, 255));
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "colour/CMCMYK.h"
+#include "colour/cmSpectral.h"
+#include "platform/T7NPrivacy.h"
+#include "library_server/ServerSocketFixture.h"
+
+namespace {
+
+using Fault = LibraryServerStandIn::Fault;
+
+class ServerColoursTest : public ServerSocketTest {
+protected:
+  void SetUp() override {
+    ServerSocketTest::SetUp();
+    ASSERT_TRUE(server->shelf().create("Spot"));
+    auto spectral = std::make_shared<cmSpectral>(QList<double>(36, 0.5), "M1");
+    spectral->name = "Grey";
+    ASSERT_EQ(server->shelf().addColours("Spot", {lab("Red", 50, 60, 40), spectral}), 0);
+    signIn();
+  }
+  // Lists the colours of a reply that holds `list` as it is.
+  void listReplying(const QString& list) {
+    server->setFault("library_colors", Fault::reply(200, QJsonDocument(QJsonObject{{"result", "success"}, {"list", list}}).toJson()));
+    socket->ListColors("Spot", "", "");
+    ASSERT_TRUE(idle());
+  }
+  QString enciphered(const QByteArray& json) const { return T7NPrivacy::Encrypt(QString::fromUtf8(json), server->keys().colorList); }
+  QStringList colours() const {
+    QStringList all;
+    for (const auto& c : socket->Colors)
+      all << QStringLiteral("%1 %2/%3 %4 %5 %6 %7").arg(c->name, c->Illuminant(), c->Observer(), c->MeasurementMode)
+                 .arg(c->L()).arg(c->a()).arg(c->b());
+    return all;
+  }
+};
+
+TEST_F(ServerColoursTest, ListsTheLibrarysColoursAsLabUnderTheAskedIlluminant) {
+  socket->ListColors(" Spot ", " d65", "10 ");
+  EXPECT_EQ(events, QStringList{"GotColors"});
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(events, (QStringList{"GotColors", "GotColors"}));
+  EXPECT_EQ(socket->CurrentLibrary, "Spot");
+  const auto request = lastRequest();
+  EXPECT_EQ(request.headers.value("library"), "53706F74");
+  EXPECT_EQ(request.headers.value("ill"), "D65");
+  EXPECT_EQ(request.headers.value("obs"), "10");
+  ASSERT_EQ(socket->Colors.size(), 2);
+  EXPECT_EQ(socket->Colors[0]->name, "Red");
+  EXPECT_EQ(socket->Colors[1]->name, "Grey");
+  EXPECT_EQ(socket->Colors[1]->Illuminant(), "D65");
+  EXPECT_EQ(socket->Colors[1]->MeasurementMode, "M1");
+
+  socket->ListColors("Spot", "D50", " ");
+  ASSERT_TRUE(idle());
+  EXPECT_FALSE(lastRequest().headers.contains("ill"));
+  EXPECT_FALSE(lastRequest().headers.contains("obs"));
+  // No name: nothing is asked.
+  const auto asked = server->requests().size();
+  socket->ListColors("  ", "", "");
+  EXPECT_FALSE(socket->busy);
+  EXPECT_EQ(server->requests().size(), asked);
+}
+
+TEST_F(ServerColoursTest, DecodesColourListsAsTheServerSendsThem) {
+  listReplying(enciphered(R"({"colors":[{"l":1,"a":2,"b":3}]})"));
+  EXPECT_EQ(colours(), QStringList{"N/A D50/2 M0 1 2 3"});
+  listReplying(enciphered(R"({"colors":[{"l":10,"name":"A","i":"D65","o":"10","m":"M2"},null,{"l":20,"name":"B"}]})"));
+  EXPECT_EQ(colours(), (QStringList{"A D65/10 M2 10 0 0", "B D50/2 M0 20 0 0"}));
+  listReplying(R"({"colors":[{"l":30,"name":"Plain"}]})");  // no cipher marker: read as it is
+  EXPECT_EQ(colours(), QStringList{"Plain D50/2 M0 30 0 0"});
+  listReplying(enciphered(R"({"colors":[{"l":1,"name":"A"},5,{"l":2,"name":"B"}]})"));
+  EXPECT_EQ(colours(), QStringList{"A D50/2 M0 1 0 0"});
+  // A number beyond a double's range makes the whole list unreadable to the JSON reader.
+  listReplying(enciphered(R"({"colors":[{"l":1e999,"name":"Huge"},{"l":2,"name":"B"}]})"));
+  EXPECT_TRUE(colours().isEmpty());
+  listReplying(T7NPrivacy::Encrypt(R"({"colors":[{"l":1}]})", "another key"));
+  EXPECT_TRUE(colours().isEmpty());
+  server->setFault("library_colors", Fault::result("empty"));
+  socket->ListColors("Spot", "", "");
+  ASSERT_TRUE(idle());
+  EXPECT_TRUE(colours().isEmpty());
+}
+
+TEST_F(ServerColoursTest, AListOfMoreColoursThanTheSettingIsRefusedWithItsReason) {
+  T7NServerSocket::Settings limited = T7NServerSocket::settings();
+  limited.colourListLimit = 2;
+  T7NServerSocket::setSettings(limited);
+  listReplying(enciphered(R"({"colors":[{"l":1,"name":"A"},{"l":2,"name":"B"}]})"));
+  EXPECT_EQ(colours().size(), 2);
+  EXPECT_TRUE(socket->ColourListRefusal.isEmpty());
+  listReplying(enciphered(R"({"colors":[{"l":1,"name":"A"},{"l":2,"name":"B"},{"l":3,"name":"C"}]})"));
+  EXPECT_TRUE(colours().isEmpty());
+  EXPECT_EQ(socket->ColourListRefusal, QStringLiteral("The library \u201CSpot\u201D holds 3 colors, more than the 2 a "
+                                                      "server's list may give. Raise the setting \u201Cservercolorlistlimit\u201D "
+                                                      "to read it."));
+  socket->ListColors("Spot", "", "");  // asked again, the refusal goes
+  EXPECT_TRUE(socket->ColourListRefusal.isEmpty());
+  ASSERT_TRUE(idle());
+  T7NServerSocket::setSettings({});
+}
+
+TEST_F(ServerColoursTest, FetchesOneReferenceOfTheCurrentLibrary) {
+  socket->CurrentLibrary = "Spot";
+  for (const char* name : {"Red", "Grey", "Missing"}) {
+    socket->GetColorReference(name);
+    ASSERT_TRUE(idle());
+  }
+  EXPECT_EQ(lastRequest().headers.value("reference"), "4D697373696E67");
+  socket->GetColorReference(" ");
+  socket->CurrentLibrary.clear();
+  socket->GetColorReference("Red");
+  EXPECT_EQ(events, (QStringList{"GotReference(Red)", "GotReference(Grey)", "GotReference(none)", "GotReference(none)",
+                                 "GotReference(none)"}));
+
+  const QString density = T7NPrivacy::Encrypt(R"({"type":"density","name":"D"})", server->keys().libraryData);
+  server->setFault("get_color", Fault::reply(200, R"({"result":"success","data":")" + density.toUtf8() + R"("})"));
+  socket->CurrentLibrary = "Spot";
+  socket->GetColorReference("D");
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(events.last(), "GotReference(none)");
+}
+
+TEST_F(ServerColoursTest, AddsLabAndSpectralColoursEncipheredAndDeletesByPlainNames) {
+  auto spectral = std::make_shared<cmSpectral>(QList<double>(36, 0.25), "M0");
+  spectral->name = "Dark";
+  auto cmyk = std::make_shared<CMCMYK>(0, 100, 0, 0);
+  cmyk->name = "Magenta";
+  socket->AddColors({lab("Green", 55, -70, 20), cmyk, spectral}, "Spot");
+  ASSERT_TRUE(idle());
+  const auto add = lastRequest();
+  EXPECT_EQ(add.headers.value("content-type"), "application/json");
+  EXPECT_TRUE(add.body.startsWith("t7n"));
+  const QJsonArray sent =
+      QJsonDocument::fromJson(T7NPrivacy::Decrypt(QString::fromUtf8(add.body), server->keys().colorUpload).toUtf8()).array();
+  ASSERT_EQ(sent.size(), 2);
+  EXPECT_EQ(sent[0].toObject().value("type").toString(), "lab");
+  EXPECT_EQ(sent[1].toObject().value("type").toString(), "spectral");
+
+  socket->deleteReferences("Spot", {lab("Red", 0, 0, 0), lab("Missing", 0, 0, 0)});
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(lastRequest().body, R"(["Red","Missing"])");
+  EXPECT_EQ(events, (QStringList{"AddColorResult(0)", "DeleteColorsResult(5)"}));
+  QStringList names;
+  for (const auto& colour : server->shelf().colours("Spot")) names << colour->name;
+  EXPECT_EQ(names, (QStringList{"Grey", "Green", "Dark"}));
+}
+
+TEST_F(ServerColoursTest, AViewerMayReadButNotChange) {
+  signIn("bo", "pw-bo");
+  socket->ListColors("Spot", "", "");
+  ASSERT_TRUE(idle());
+  socket->AddColors({lab("Green", 55, -70, 20)}, "Spot");
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(events, (QStringList{"GotColors", "GotColors", "PermissionError"}));
+  EXPECT_EQ(socket->Colors.size(), 2);
+}
+
+}  // namespace

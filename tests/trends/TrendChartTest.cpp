@@ -1,0 +1,295 @@
+// The trend chart: captions and values of its tests, missing values as gaps at their own sheet,
+// labels, line colours and the press that names a job and a key.
+#include <QLocale>
+#include <QTest>
+#include <cmath>
+
+#include "colour/CMCMYK.h"
+#include "colour/T7NCMScreen.h"
+#include "trends/TrendChart.h"
+#include "TrendFixture.h"
+
+namespace {
+
+using Type = TrendChart::TestType;
+
+class TrendChartTest : public TrendTest {
+protected:
+  void SetUp() override {
+    TrendTest::SetUp();
+    chart = std::make_unique<TrendChart>();
+    chart->resize(671, 171);
+  }
+  void TearDown() override {
+    chart.reset();
+    TrendTest::TearDown();
+  }
+  std::unique_ptr<TrendChart> chart;
+};
+
+TEST_F(TrendChartTest, CaptionsOfTheNineteenTestsAndNothingBeyond) {
+  const QStringList captions = {"Delta E", "Delta L*", "Delta a*", "Delta b*", "Delta C", "Delta H",
+                                "Tone value", "Tone value increase", "Dot area", "Dot gain", "wDelta L",
+                                "wDelta CH", "L*", "a*", "b*", "C", QString::fromUtf8("H\xC2\xBA"),
+                                "Delta density", "Density"};
+  for (int type = 0; type < 19; ++type) EXPECT_EQ(TrendChart::TestTypeToString(Type(type)), captions[type]) << type;
+  EXPECT_EQ(TrendChart::TestTypeToString(Type(19)), QString());
+  EXPECT_EQ(TrendChart::TestTypeToString(Type(16)).at(1).unicode(), 0x00BA);  // not the degree sign
+}
+
+TEST_F(TrendChartTest, ValuesOfAPatchAndTheMarksThatStandForNone) {
+  const Aim red{"Red", 50, 60 * std::cos(350 * M_PI / 180), 60 * std::sin(350 * M_PI / 180)};
+  const auto at = [](double hue) { return std::array<double, 3>{50, 60 * std::cos(hue * M_PI / 180), 60 * std::sin(hue * M_PI / 180)}; };
+  struct Case {
+    const char* what;
+    std::function<void(ColorBarPatchDefinition&)> make;
+    Type type;
+    std::optional<double> value;
+  };
+  const Case cases[] = {
+      {"hue 350 to 10 across 0", [&](auto& p) { p.ProcessLab = lab(red.L, red.a, red.b), p.simpleSample = lab(at(10)[0], at(10)[1], at(10)[2]); }, Type::DeltaH, -20},
+      {"hue 10 to 350 across 0", [&](auto& p) { p.ProcessLab = lab(at(10)[0], at(10)[1], at(10)[2]), p.simpleSample = lab(red.L, red.a, red.b); }, Type::DeltaH, 20},
+      {"delta L*", [&](auto& p) { p.ProcessLab = lab(50, 0, 0), p.simpleSample = lab(52.5, 1, -1); }, Type::DeltaL, 2.5},
+      {"delta b*", [&](auto& p) { p.ProcessLab = lab(50, 0, 0), p.simpleSample = lab(52.5, 1, -1); }, Type::DeltaB, -1},
+      {"delta C", [&](auto& p) { p.ProcessLab = lab(50, 3, 4), p.simpleSample = lab(50, 6, 8); }, Type::DeltaC, 5},
+      {"hue of the sample", [&](auto& p) { p.simpleSample = lab(50, 0, -10); }, Type::Hue, 270},
+      {"L* of the sample", [&](auto& p) { p.simpleSample = lab(42, 0, 0); }, Type::LStar, 42},
+      {"delta L* without a sample", [&](auto& p) { p.ProcessLab = lab(50, 0, 0); }, Type::DeltaL, std::nullopt},
+      {"L* without a sample", [&](auto& p) { p.ProcessLab = lab(50, 0, 0); }, Type::LStar, std::nullopt},
+      {"stored delta E", [](auto& p) { p.computedDE = 1.25; }, Type::DeltaE, 1.25},
+      {"delta E not computed", [](auto& p) { p.computedDE = -1000; }, Type::DeltaE, std::nullopt},
+      {"delta E no number", [](auto& p) { p.computedDE = NAN; }, Type::DeltaE, std::nullopt},
+      {"delta E no value", [](auto& p) { p.computedDE = 1.7e308; }, Type::DeltaE, std::nullopt},
+      {"dot area of a solid", [](auto& p) { p.PatchType = PatchTypes::Spot, p.MD = 40; }, Type::DotArea, 100},
+      {"dot area of the substrate", [](auto& p) { p.PatchType = PatchTypes::Substrate, p.MD = 40; }, Type::DotArea, 0},
+      {"dot gain of a tint", [](auto& p) { p.TintValue = 40, p.MD = 52.5; }, Type::DotGain, 12.5},
+      {"dot gain not computed", [](auto& p) { p.TintValue = 40, p.MD = -1000; }, Type::DotGain, std::nullopt},
+      {"tone value increase", [](auto& p) { p.TintValue = 50, p.SCTV = 47; }, Type::ToneValueIncrease, -3},
+      {"tone value that cannot be computed", [](auto& p) { p.TintValue = 50, p.SCTV = -255; }, Type::ToneValue, std::nullopt},
+      {"weighted L not computed", [](auto& p) { p.ComputedWL = -1000; }, Type::WeightedDeltaL, std::nullopt},
+      {"density without a sample", [](auto&) {}, Type::Density, std::nullopt},
+      {"a test beyond the list", [](auto& p) { p.computedDE = 1; }, Type(19), std::nullopt},
+  };
+  for (const Case& test : cases) {
+    ColorBarPatchDefinition patch;
+    test.make(patch);
+    const std::optional<double> value = TrendChart::testValue(patch, test.type);
+    ASSERT_EQ(value.has_value(), test.value.has_value()) << test.what;
+    if (value) {
+      EXPECT_NEAR(*value, *test.value, 1e-9) << test.what;
+    }
+  }
+}
+
+TEST_F(TrendChartTest, MinusOneIsNoDifferenceOnlyUnderFormulasThatGiveNone) {
+  for (const auto& [formula, missing] : {std::pair{T7NCM::DeltaETypes::WeightedLCH, true},
+                                        {T7NCM::DeltaETypes::EvaluatedOnly, true},
+                                        {T7NCM::DeltaETypes::CIE76, false}}) {
+    auto set = std::make_shared<PatchSet>();
+    auto tolerances = current()->Copy();
+    tolerances->DeltaEType = formula;
+    set->setTolerances(tolerances);
+    auto patch = std::make_shared<ColorBarPatchDefinition>();
+    set->addPatch(patch, true);
+    patch->computedDE = -1;
+    EXPECT_EQ(!TrendChart::testValue(*patch, Type::DeltaE).has_value(), missing) << int(formula);
+  }
+}
+
+// A job without the patch's value leaves a gap at its own sheet; the later sheets keep theirs.
+TEST_F(TrendChartTest, MissingValuesAreGapsAtTheirOwnSheet) {
+  Jobs jobs = run({1, 2, 3, 4});
+  sampleAs(jobs[1]->getAllPatches()[0], std::nullopt);
+  jobs[2]->getAllPatches()[0]->simpleSample = lab(NAN, 0, 0);
+  auto unmeasured = job(start().addSecs(5 * 3600), {});
+  jobs.append(unmeasured);
+  const QString orange = keyOf(jobs[0], 0), blue = keyOf(jobs[0], 1);
+  chart->buildData(jobs, {orange, blue, orange}, Type::DeltaL, true);
+
+  ASSERT_EQ(chart->series().size(), 2);  // a key given twice has one line
+  const QList<double> values = chart->series()[0].values;
+  ASSERT_EQ(values.size(), 5);
+  EXPECT_NEAR(values[0], 1, 1e-9);
+  EXPECT_TRUE(std::isnan(values[1]));
+  EXPECT_TRUE(std::isnan(values[2]));
+  EXPECT_NEAR(values[3], 4, 1e-9);
+  EXPECT_TRUE(std::isnan(values[4]));
+  EXPECT_EQ(chart->getDataSetForGeneralized(orange).size(), 2);
+  EXPECT_EQ(chart->getDataSetForGeneralized(blue), (QList<double>{1, 2, 3, 4}));
+  EXPECT_EQ(chart->series()[0].label, "Orange");
+  EXPECT_EQ(std::any_cast<QString>(chart->series()[1].tag), blue);
+
+  // The values handed out are copies, and an unknown key has none.
+  QList<double> copy = chart->getDataSetForGeneralized(blue);
+  copy[0] = 99;
+  EXPECT_EQ(chart->getDataSetForGeneralized(blue).first(), 1);
+  EXPECT_TRUE(chart->getDataSetForGeneralized("no such key").isEmpty());
+
+  // No point stands where there is no value.
+  const QPointF before = *chart->valuePoint(0, 0), after = *chart->valuePoint(0, 3);
+  EXPECT_FALSE(chart->valuePoint(0, 1));
+  EXPECT_LT(before.x(), after.x());
+}
+
+TEST_F(TrendChartTest, TheLineBreaksAtAGap) {
+  Jobs jobs = run({1, 2, 3, 4});
+  sampleAs(jobs[1]->getAllPatches()[0], std::nullopt);
+  chart->buildData(jobs, {keyOf(jobs[0], 0)}, Type::DeltaL, true);
+  const QImage picture = chart->grab().toImage();
+  const QColor line = chart->series()[0].colour->color();
+  const auto onLine = [&](const QPointF& at) {
+    const QColor pixel = picture.pixelColor(at.toPoint());
+    return std::abs(pixel.red() - line.red()) + std::abs(pixel.green() - line.green()) +
+               std::abs(pixel.blue() - line.blue()) < 60;
+  };
+  const QPointF first = *chart->valuePoint(0, 0), third = *chart->valuePoint(0, 2), fourth = *chart->valuePoint(0, 3);
+  EXPECT_FALSE(onLine((first + third) / 2));  // no line bridges the missing sheet
+  EXPECT_TRUE(onLine((third + fourth) / 2));
+  EXPECT_TRUE(onLine(first));
+}
+
+// Thousands of sheets on a few hundred pixels: the line still covers each column it passes,
+// from its lowest to its highest value there, and still breaks at a gap.
+TEST_F(TrendChartTest, ACrowdedLineFillsTheColumnsItCrossesAndBreaksAtAGap) {
+  SeriesChart crowded;
+  crowded.resize(400, 200);
+  crowded.legendShown = false;
+  SeriesChart::Series zigzag;
+  zigzag.colour = std::make_shared<const T7NGUI::ColorGroup>(QColor(255, 0, 0));
+  for (int position = 0; position < 4000; ++position)
+    zigzag.values.append(position >= 1500 && position < 2500 ? NAN : (position % 2 ? 10.0 : 0.0));
+  crowded.addSeries(zigzag);
+  const QImage picture = crowded.grab().toImage();
+  const auto redIn = [&](int position) {
+    const QPointF top = *crowded.valuePoint(0, position % 2 ? position : position + 1);
+    const QPointF bottom = *crowded.valuePoint(0, position % 2 ? position + 1 : position);
+    int red = 0;
+    for (int y = int(top.y()); y <= int(bottom.y()); ++y) red += picture.pixelColor(int(top.x()), y) == QColor(255, 0, 0);
+    return double(red) / (int(bottom.y()) - int(top.y()) + 1);
+  };
+  EXPECT_GT(redIn(200), 0.9);   // the whole swing, from 0 to 10, in one column
+  EXPECT_GT(redIn(3600), 0.9);
+  int inGap = 0;
+  const int gapColumn = int((*crowded.valuePoint(0, 1499)).x() + (*crowded.valuePoint(0, 2500)).x()) / 2;
+  for (int y = 0; y < picture.height(); ++y) inGap += picture.pixelColor(gapColumn, y) == QColor(255, 0, 0);
+  EXPECT_EQ(inGap, 0);
+}
+
+TEST_F(TrendChartTest, AJobWithoutTheKeyLeavesItsPositionEmpty) {
+  Jobs jobs = run({1, 2});
+  auto other = std::make_shared<PatchSet>();
+  auto lone = spotAiming(aims()[1]);
+  other->addPatch(lone, true);
+  sampleAs(lone, std::array<double, 3>{41, 10, -50});
+  jobs.insert(1, other);
+  const QString orange = keyOf(jobs[0], 0);
+  chart->buildData(jobs, {orange}, Type::DeltaL, true);
+  const QList<double> values = chart->series()[0].values;
+  ASSERT_EQ(values.size(), 3);
+  EXPECT_TRUE(std::isnan(values[1]));
+  EXPECT_NEAR(values[2], 2, 1e-9);
+}
+
+TEST_F(TrendChartTest, LabelsShowTimesWithinADayAndDatesBeyond) {
+  const QLocale locale;
+  struct Case {
+    const char* what;
+    qint64 span;  // seconds from the first job to the last
+    bool dates;
+  } cases[] = {{"exactly a day", 86400, false}, {"a second more", 86401, true}, {"backwards", -200000, false}};
+  for (const Case& test : cases) {
+    Jobs jobs = run({0, 0, 0});
+    jobs[1]->stamp = start().addSecs(test.span / 2);
+    jobs[2]->stamp = start().addSecs(test.span);
+    chart->buildData(jobs, {keyOf(jobs[0], 0)}, Type::DeltaE, true);
+    ASSERT_EQ(chart->labels().size(), 3) << test.what;
+    for (int i = 0; i < 3; ++i) {
+      const QDateTime stamp = jobs[i]->stamp;
+      const QString when = test.dates ? locale.toString(stamp.date(), QLocale::ShortFormat)
+                                      : locale.toString(stamp.time(), QLocale::ShortFormat);
+      EXPECT_EQ(chart->labels()[i], QString::number(i + 1) + ") " + when) << test.what;
+    }
+  }
+  // One job: one label and series of one value each; the title stays empty.
+  const Jobs one = run({1});
+  chart->buildData(one, {keyOf(one[0], 0), keyOf(one[0], 1)}, Type::DeltaL, true);
+  EXPECT_EQ(chart->labels(), QStringList{"1) " + locale.toString(start().time(), QLocale::ShortFormat)});
+  EXPECT_EQ(chart->series()[1].values.size(), 1);
+  EXPECT_TRUE(chart->title.isEmpty());
+}
+
+TEST_F(TrendChartTest, EmptyListsAndUnknownTestsLeaveAResetChart) {
+  const Jobs jobs = run({1, 2});
+  chart->buildData(jobs, {keyOf(jobs[0], 0)}, Type::DeltaE, true);
+  chart->buildData(jobs, {}, Type::DeltaE, true);
+  EXPECT_TRUE(chart->series().isEmpty());
+  EXPECT_TRUE(chart->labels().isEmpty());
+  EXPECT_TRUE(chart->jobs().isEmpty());
+
+  chart->buildData(jobs, {keyOf(jobs[0], 0), keyOf(jobs[0], 1)}, Type(19), true);
+  ASSERT_EQ(chart->series().size(), 2);
+  for (const auto& series : chart->series())
+    EXPECT_TRUE(std::all_of(series.values.begin(), series.values.end(), [](double v) { return std::isnan(v); }));
+  EXPECT_TRUE(chart->title.isEmpty());
+
+  // Without reset the new jobs, labels and lines follow the earlier ones.
+  chart->buildData(jobs, {keyOf(jobs[0], 2)}, Type::DeltaL, false);
+  EXPECT_EQ(chart->jobs().size(), 4);
+  EXPECT_EQ(chart->labels().size(), 4);
+  EXPECT_EQ(chart->series().last().values.size(), 4);
+  EXPECT_TRUE(std::isnan(chart->series().last().values[0]));
+}
+
+TEST_F(TrendChartTest, LineColoursFollowThePatchTypeAndTheAppearance) {
+  using PT = PatchTypes;
+  const auto patch = [this](PT type, std::shared_ptr<CMCMYK> process, bool reference) {
+    auto p = std::make_shared<ColorBarPatchDefinition>();
+    p->PatchType = type;
+    p->ProcessValue = std::move(process);
+    if (reference) p->ProcessLab = lab(60, 20, 30);
+    return p;
+  };
+  const auto cmyk = [](double c, double m, double y, double k) { return std::make_shared<CMCMYK>(c, m, y, k); };
+  const QColor screen = T7NCM::ScreenSimulation(lab(60, 20, 30));
+  struct Case {
+    const char* what;
+    std::shared_ptr<ColorBarPatchDefinition> patch;
+    QColor light, dark;
+  } cases[] = {
+      {"red overprint", patch(PT::Overprint, cmyk(0, 100, 100, 0), true), QColor(255, 0, 0), QColor(255, 0, 0)},
+      {"other overprint", patch(PT::Overprint, cmyk(0, 50, 50, 0), true), screen, screen},
+      {"cyan primary", patch(PT::Primary, cmyk(100, 0, 0, 0), true), QColor(0, 255, 255), QColor(0, 255, 255)},
+      {"primary of the black channel", patch(PT::Primary, cmyk(0, 0, 0, 100), true), screen, screen},
+      {"black", patch(PT::Black, cmyk(0, 0, 0, 100), true), QColor(1, 1, 1), QColor(255, 255, 255)},
+      {"gray", patch(PT::Gray, cmyk(50, 40, 40, 0), true), QColor(220, 220, 220), QColor(150, 150, 150)},
+      {"spot without reference", patch(PT::Spot, nullptr, false), QColor(1, 1, 1), QColor(255, 255, 255)},
+      {"spot", patch(PT::Spot, nullptr, true), screen, screen},
+  };
+  for (const Case& test : cases) {
+    const auto group = TrendChart::seriesColour(*test.patch);
+    EXPECT_EQ(group->light(), test.light) << test.what;
+    EXPECT_EQ(group->dark(), test.dark) << test.what;
+  }
+}
+
+TEST_F(TrendChartTest, PressingAPointNamesItsJobAndKey) {
+  const Jobs jobs = run({1, 3, 2, 4});
+  const QString blue = keyOf(jobs[0], 1);
+  chart->buildData(jobs, {keyOf(jobs[0], 0), blue}, Type::DeltaL, true);
+  chart->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(chart.get()));
+  QList<std::pair<PatchSetPtr, QString>> picked;
+  QObject::connect(chart.get(), &TrendChart::SelectedPatch,
+                   [&](const PatchSetPtr& job, const QString& key) { picked.append({job, key}); });
+  // Both lines run together; the blue one is drawn last, so it is the one under the press.
+  const QPointF third = *chart->valuePoint(1, 2);
+  QTest::mouseClick(chart.get(), Qt::LeftButton, {}, third.toPoint());
+  ASSERT_EQ(picked.size(), 1);
+  EXPECT_EQ(picked[0].first, jobs[2]);
+  EXPECT_EQ(picked[0].second, blue);
+
+  QTest::mouseClick(chart.get(), Qt::LeftButton, {}, QPoint(2, 2));  // nothing there
+  EXPECT_EQ(picked.size(), 1);
+}
+
+}  // namespace
