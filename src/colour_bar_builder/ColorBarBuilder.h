@@ -481,7 +481,6 @@ private:
   void addServerColor();
   // Checks and remembers the login, then asks the server for its libraries.
   void ListRemoteLibraries();
-  void rememberServerLogin(const QString& address, const QString& user, const QString& password);
   // Refills the colour list from ServerListedColors through the search text.
   void showServerColors();
   void removeServerLibraries();

@@ -20,18 +20,11 @@
 #include "model/PatchSet.h"
 #include "colour_bar_builder/ColorBarBuilder.h"
 #include "library_server/ServerBookmark.h"
-#include "storage/RememberedPasswords.h"
+#include "library_server/ServerLogin.h"
 #include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
 #include "texts/Translations.h"
 
 namespace {
-
-const QString kAddressKey = QStringLiteral("colorbarserver");
-const QString kUserKey = QStringLiteral("vexoprintserver_cb_user");
-// The credential store's entry, and the preference under which older versions kept it in the
-// clear, share one name.
-const QString kPasswordEntry = QStringLiteral("vexoprintserver_cb_password");
 
 // No reflectance measured or printed comes near this; a value beyond it is the peer's fault.
 constexpr double kMaxReflectance = 10;
@@ -49,11 +42,6 @@ bool plausibleColour(const std::shared_ptr<CMColor>& colour, const T7NCM::Tolera
   return readable && Builder::plausibleLab(spectral->ToLab(tolerances.defaultIll, tolerances.DefaultObs));
 }
 
-QString preference(const QString& key) {
-  const T7NDictionary* preferences = T7NApp::Preferences();
-  return preferences ? preferences->StringValue(key) : QString();
-}
-
 }  // namespace
 
 // --- Opening -------------------------------------------------------------------------------------
@@ -61,18 +49,18 @@ QString preference(const QString& key) {
 void ColorBarBuilder::SelectedServerAddress_Opening() {
   OrvelTextField* address = SelectedServerAddress();
   address->setFont(QStringLiteral("Arial"), 14);
-  const QString remembered = preference(kAddressKey);
+  const QString remembered = ServerLogin::remembered().address;
   if (!remembered.isEmpty()) address->setText(remembered);
 }
 
 void ColorBarBuilder::serverUserName_Opening() {
   LoginField_Opening(serverUserName(), false);
-  serverUserName()->setText(preference(kUserKey));
+  serverUserName()->setText(ServerLogin::remembered().user);
 }
 
 void ColorBarBuilder::ServerPassword_Opening() {
   LoginField_Opening(ServerPassword(), true);
-  ServerPassword()->setText(RememberedPasswords::read(kPasswordEntry, kPasswordEntry));
+  ServerPassword()->setText(ServerLogin::remembered().password);
 }
 
 void ColorBarBuilder::ServerSelectedSpotTints_Opening() { spotTintList_Opening(ServerSelectedSpotTints()); }
@@ -109,34 +97,9 @@ bool ColorBarBuilder::ServerPassword_KeyDown(const QString& key) {
 
 void ColorBarBuilder::ReloadServerLibraryButton_Pressed() { ListRemoteLibraries(); }
 
-// A blank address could reach no server: it is asked for as the login is, before anything is
-// remembered or sent.
 void ColorBarBuilder::ListRemoteLibraries() {
-  const QString address = SelectedServerAddress()->getText().trimmed();
-  const QString user = serverUserName()->getText().trimmed();
-  const QString password = ServerPassword()->getText().trimmed();
-  if (address.isEmpty() || user.isEmpty() || password.isEmpty()) {
-    T7NApp::T7NMessageBox(Translations::kLoginRequired(), Translations::kEnterValidServerCredentials());
-    return;
-  }
-  rememberServerLogin(address, user, password);
-  T7NServerSocket* socket = LiveSocket();
-  socket->token.clear();
-  socket->usr = user;
-  socket->pwd = password;
-  socket->ListLibraries(address);
-}
-
-// The password goes to the credential store, never into the preferences.
-void ColorBarBuilder::rememberServerLogin(const QString& address, const QString& user, const QString& password) {
-  T7NDictionary* preferences = T7NApp::Preferences();
-  if (preferences) {
-    preferences->StringValue(kAddressKey, address);
-    preferences->StringValue(kUserKey, user);
-  }
-  RememberedPasswords::write(kPasswordEntry, password);
-  if (preferences && !preferences->save())
-    qWarning().noquote() << "The colour-library server's address and user name could not be saved.";
+  ServerLogin::listLibraries(*LiveSocket(), {SelectedServerAddress()->getText(), serverUserName()->getText(),
+                                             ServerPassword()->getText()});
 }
 
 void ColorBarBuilder::LiveSocket_GotLibraries() {

@@ -1,7 +1,6 @@
-// The server source: the server's address and login (remembered with the colour-bar builder's),
+// The server source: the server's address and login (the one the colour-bar builder remembers),
 // a chooser of saved servers, the server's libraries, the colours of the chosen one nearest the
 // reading, and a pressed colour shown against the reading; the server client's answers.
-#include <QDebug>
 #include <QSignalBlocker>
 #include <exception>
 
@@ -17,56 +16,28 @@
 #include "libraries/LibraryLookupControl.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "library_server/ServerBookmark.h"
+#include "library_server/ServerLogin.h"
 #include "library_server/T7NServerSocket.h"
-#include "storage/RememberedPasswords.h"
 #include "storage/T7NApp.h"
-#include "storage/T7NDictionary.h"
 #include "texts/Translations.h"
-
-namespace {
-
-const QString kAddressKey = QStringLiteral("colorbarserver");
-const QString kUserKey = QStringLiteral("vexoprintserver_cb_user");
-// The credential store's entry, and the preference under which older versions kept it in the
-// clear, share one name.
-const QString kPasswordEntry = QStringLiteral("vexoprintserver_cb_password");
-
-QString preference(const QString& key) {
-  const T7NDictionary* preferences = T7NApp::Preferences();
-  return preferences ? preferences->StringValue(key) : QString();
-}
-
-// The password goes to the credential store, never into the preferences.
-void rememberLogin(const QString& address, const QString& user, const QString& password) {
-  T7NDictionary* preferences = T7NApp::Preferences();
-  if (preferences) {
-    preferences->StringValue(kAddressKey, address);
-    preferences->StringValue(kUserKey, user);
-  }
-  RememberedPasswords::write(kPasswordEntry, password);
-  if (preferences && !preferences->save())
-    qWarning().noquote() << "The colour-library server's address and user name could not be saved.";
-}
-
-}  // namespace
 
 // --- Opening -------------------------------------------------------------------------------------
 
 void LibraryLookupControl::SelectedServerAddress_Opening() {
   SelectedServerAddress->setFont(QStringLiteral("Arial"), 14);
-  const QString remembered = preference(kAddressKey);
+  const QString remembered = ServerLogin::remembered().address;
   if (!remembered.isEmpty()) SelectedServerAddress->setText(remembered);
 }
 
 void LibraryLookupControl::serverUserName_Opening() {
   serverUserName->setFont(QStringLiteral("Arial"), 14);
-  serverUserName->setText(preference(kUserKey));
+  serverUserName->setText(ServerLogin::remembered().user);
 }
 
 void LibraryLookupControl::ServerPassword_Opening() {
   ServerPassword->setFont(QStringLiteral("Arial"), 14);
   ServerPassword->SetPassword(true);
-  ServerPassword->setText(RememberedPasswords::read(kPasswordEntry, kPasswordEntry));
+  ServerPassword->setText(ServerLogin::remembered().password);
 }
 
 void LibraryLookupControl::ReloadServerLibraryButton_Opening() {
@@ -92,18 +63,8 @@ void LibraryLookupControl::Servers_ServerSelected(const std::shared_ptr<ServerBo
 void LibraryLookupControl::ReloadServerLibraryButton_Pressed() { ListRemoteLibraries(); }
 
 void LibraryLookupControl::ListRemoteLibraries() {
-  const QString address = SelectedServerAddress->getText().trimmed();
-  const QString user = serverUserName->getText().trimmed();
-  const QString password = ServerPassword->getText().trimmed();
-  if (address.isEmpty() || user.isEmpty() || password.isEmpty()) {
-    T7NApp::T7NMessageBox(Translations::kLoginRequired(), Translations::kEnterValidServerCredentials());
-    return;
-  }
-  rememberLogin(address, user, password);
-  LiveSocket->token.clear();
-  LiveSocket->usr = user;
-  LiveSocket->pwd = password;
-  LiveSocket->ListLibraries(address);
+  ServerLogin::listLibraries(*LiveSocket, {SelectedServerAddress->getText(), serverUserName->getText(),
+                                           ServerPassword->getText()});
 }
 
 void LibraryLookupControl::LiveSocket_GotLibraries() {
