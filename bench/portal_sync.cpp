@@ -28,6 +28,7 @@
 #include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
+#include "support/FolderRemoval.h"
 
 namespace {
 
@@ -260,12 +261,9 @@ void BM_FirstSyncOf50LibrariesOf250Colours(benchmark::State& state) {
   qint64 units = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    // A first sync: nothing of the workspace's libraries on disk yet. An empty or relative
-    // folder would name the working folder, which is never removed.
-    const QString libraries = QVDPortal::Cache()->ManagedLibrariesFolder();
-    if (libraries.isEmpty() || QDir::isRelativePath(libraries))
+    // A first sync: nothing of the workspace's libraries on disk yet.
+    if (!removeTestFolder(QVDPortal::Cache()->ManagedLibrariesFolder()))
       return state.SkipWithError("The portal cache has no library folder of its own.");
-    QDir(libraries).removeRecursively();
     QVDPortal::setCache(std::make_shared<QVDCache>());
     state.ResumeTiming();
     if (!syncEverything(units, message)) return state.SkipWithError(qPrintable(message));

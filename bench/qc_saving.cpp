@@ -17,6 +17,7 @@
 #include "qc/ColorTool.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
+#include "support/FolderRemoval.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void prepareStorage(bool hotFolder) {
   QVDPortal::setCache(std::make_shared<QVDCache>());
 
   QDir hot(QDir(Folders::desktop()).filePath(QStringLiteral("Vexo Orvel Output")));
-  hot.removeRecursively();
+  removeTestFolder(hot.path());
   if (hotFolder) QDir().mkpath(hot.path());
 }
 

@@ -9,6 +9,7 @@
 #include "job_results/ColorMeasurementDashboard.h"
 #include "storage/StorageSettings.h"
 #include "support/FileSizeLimit.h"
+#include "support/FolderRemoval.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ TEST_F(HistoryExportsTest, TextFilesTakeTheirExtensionsAsTheBrowserNamesThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chosen.toStdString());
-    QDir(out()).removeRecursively();
+    removeTestFolder(out());
     QDir().mkpath(out());
     saveAs = out(c.chosen);
     EXPECT_TRUE((history.get()->*c.action)());

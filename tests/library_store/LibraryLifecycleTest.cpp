@@ -2,6 +2,7 @@
 #include <QFile>
 
 #include "LibraryStoreFixture.h"
+#include "support/FolderRemoval.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST_F(LibraryLifecycleTest, CreatingRefusesATakenNameAndTakesAnUnregisteredFile
   EXPECT_EQ(namesOf(ink->Colors), QStringList{"Stray colour"});
   EXPECT_EQ(SpotColorLibrary::UserLibraries(), QStringList({fileOf("Ink"), fileOf("Inks")}));
 
-  ASSERT_TRUE(QDir(folder()).removeRecursively());
+  ASSERT_TRUE(removeTestFolder(folder()));
   EXPECT_EQ(SpotColorLibrary::createLibrary("Elsewhere"), nullptr);
   EXPECT_EQ(SpotColorLibrary::addNew("Elsewhere"), nullptr);
 }

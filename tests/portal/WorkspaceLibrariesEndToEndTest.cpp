@@ -11,6 +11,7 @@
 #include "library_store/SpotColorLibrary.h"
 #include "platform/Sqlite.h"
 #include "portal/QVDPortalLibraries.h"
+#include "support/FolderRemoval.h"
 #include "support/PortalFixture.h"
 
 namespace {
@@ -283,7 +284,7 @@ TEST_F(WorkspaceLibrariesEndToEndTest, ALibraryWhoseLocalCopyCannotBeMadeIsTaken
     QString message;
     bool undoneOnThePortal;
   } cases[] = {
-      {"the library folder is gone", [] { ASSERT_TRUE(QDir(SpotColorLibrary::LibraryFolder()).removeRecursively()); },
+      {"the library folder is gone", [] { ASSERT_TRUE(removeTestFolder(SpotColorLibrary::LibraryFolder())); },
        cannotBeMade, true},
       {"a file of that name is no library",
        [] {
@@ -294,7 +295,7 @@ TEST_F(WorkspaceLibrariesEndToEndTest, ALibraryWhoseLocalCopyCannotBeMadeIsTaken
        "The workspace library identity could not be stored locally.", true},
       {"the portal refuses taking it off again: the next synchronisation brings it down",
        [this] {
-         ASSERT_TRUE(QDir(SpotColorLibrary::LibraryFolder()).removeRecursively());
+         ASSERT_TRUE(removeTestFolder(SpotColorLibrary::LibraryFolder()));
          mPortal->setFault(PortalStandIn::kColorLibrariesDelete, Fault());
        },
        cannotBeMade, false},

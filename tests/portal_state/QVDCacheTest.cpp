@@ -12,6 +12,7 @@
 #include "platform/T7NPrivacy.h"
 #include "portal_state/QVDCache.h"
 #include "support/FileSizeLimit.h"
+#include "support/FolderRemoval.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -105,7 +106,7 @@ TEST_F(QVDCacheTest, MakesItsFolderTreeInTheApplicationDataFolder) {
 }
 
 TEST_F(QVDCacheTest, AFolderThatCannotBeMadeLeavesTheWholeCacheUnavailable) {
-  ASSERT_TRUE(QDir(portal("Job Records")).removeRecursively());
+  ASSERT_TRUE(removeTestFolder(portal("Job Records")));
   plant(portal("Job Records"), "a file where the folder belongs");
   QVDCache cache;
   for (const QString& folder : {cache.Folder(), cache.ManagedLibrariesFolder(), cache.ColorBarsFolder(),

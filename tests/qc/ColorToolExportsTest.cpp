@@ -13,6 +13,7 @@
 #include "io/Worksheet.h"
 #include "job_results/ColorMeasurementDashboard.h"
 #include "support/FileSizeLimit.h"
+#include "support/FolderRemoval.h"
 
 namespace {
 
@@ -221,7 +222,7 @@ TEST_F(ColorToolExportsTest, TextExportsAddTheirExtensionUnlessTheNameEndsInIt) 
   };
   const auto set = loadJob(3);
   for (const Case& test : cases) {
-    QDir(out()).removeRecursively();
+    removeTestFolder(out());
     QDir().mkpath(out());
     questions.clear();
     events.clear();
@@ -251,7 +252,7 @@ TEST_F(ColorToolExportsTest, WorkbookTakesItsExtensionOnlyForANewFile) {
   };
   loadJob(3);
   for (const Case& test : cases) {
-    QDir(out()).removeRecursively();
+    removeTestFolder(out());
     QDir().mkpath(out());
     if (!test.existing.isEmpty()) {
       QFile old(out(test.existing));

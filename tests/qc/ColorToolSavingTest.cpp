@@ -28,6 +28,7 @@
 #include "trends/trending.h"
 #include "storage/PortalSignIn.h"
 #include "support/FileSizeLimit.h"
+#include "support/FolderRemoval.h"
 #include "support/ModalDialogs.h"
 
 namespace {
@@ -302,7 +303,7 @@ TEST_F(ColorToolSavingTest, TheHotFolderReceivesTheCommaExportUnderTheJobNameAsO
   const QRegularExpression stamp(QStringLiteral("^\\d{4}_\\d{1,2}_\\d{1,2}-\\d{1,2}_\\d{1,2}_\\d{1,2}\\.csv$"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.jobName.toStdString());
-    QDir(hotFolder()).removeRecursively();
+    removeTestFolder(hotFolder());
     ASSERT_TRUE(QDir().mkpath(hotFolder()));
     loadMeasuredBar();
     dashboard().setJobName(c.jobName);
@@ -347,7 +348,7 @@ TEST_F(ColorToolSavingTest, ATakenNameGetsTheNextCounterAndNoFileIsOverwritten) 
 }
 
 TEST_F(ColorToolSavingTest, NothingIsWrittenWithoutTheHotFolderOrForAJobWithoutPatches) {
-  ASSERT_TRUE(QDir(hotFolder()).removeRecursively());
+  ASSERT_TRUE(removeTestFolder(hotFolder()));
   loadMeasuredBar();
   EXPECT_TRUE(tool->doSave());
   EXPECT_TRUE(QDir(Folders::desktop()).isEmpty()) << "the folder is never made";
