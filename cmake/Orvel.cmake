@@ -44,14 +44,16 @@ function(orvel_write_layers file)
 endfunction()
 
 # orvel_tests(<folder> DEPENDS <targets...>)
-# Builds every .cpp of tests/<folder> into test_<folder> and registers each test with ctest.
+# Builds every .cpp of tests/<folder> into test_<folder> and registers each test with ctest. Under
+# the sanitizers on a busy machine, listing a large program's tests takes longer than the five
+# seconds ctest allows by default, and then no test of the run starts.
 function(orvel_tests folder)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   add_executable(test_${folder} ${sources})
   target_link_libraries(test_${folder} PRIVATE orvel_test_support ${ARG_DEPENDS})
   gtest_discover_tests(test_${folder}
-    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${folder})
 endfunction()
 
