@@ -46,7 +46,7 @@ double densityIn(const std::shared_ptr<cmDensity>& value, const QString& channel
 
 }  // namespace
 
-ColorContainer::ColorContainer(QWidget* parent) : QWidget(parent) {
+ColorContainer::ColorContainer(QWidget* parent) : PaintedCard(parent) {
   T7NGUI::ensureColorsLoaded();
   setFocusPolicy(Qt::NoFocus);
   resize(160, 265);
@@ -67,18 +67,10 @@ QList<const PaintedLabel*> ColorContainer::labels() const {
   return all;
 }
 
-void ColorContainer::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (mOpened) return;
-  mOpened = true;
-  // The opening colours are for an empty card; a value shown before keeps its readable text.
-  if (!mFilled) {
-    ReferenceLabel.TextColor = Reference2.TextColor = T7NGUI::SmartBlack();
-    for (PaintedLabel& label : lablabel) label.TextColor = T7NGUI::SmartBlack();
-    for (PaintedLabel& label : labValues) label.TextColor = T7NGUI::SmartBlack();
-  }
-  doResizeFired();
-  emit Opening();
+void ColorContainer::colourEmptyTexts() {
+  ReferenceLabel.TextColor = Reference2.TextColor = T7NGUI::SmartBlack();
+  for (PaintedLabel& label : lablabel) label.TextColor = T7NGUI::SmartBlack();
+  for (PaintedLabel& label : labValues) label.TextColor = T7NGUI::SmartBlack();
 }
 
 void ColorContainer::resizeEvent(QResizeEvent* event) {
@@ -100,7 +92,7 @@ void ColorContainer::doResizeFired() {
 
 void ColorContainer::setLabValue(const std::shared_ptr<ColorBarPatchDefinition>& patch, Modes mode) {
   hasSample = patch != nullptr;
-  mFilled = true;
+  markFilled();
   const bool delta = mode == Modes::Delta;
   switch (mode) {
     case Modes::Reference: ReferenceLabel.Text = overrideLabel.isEmpty() ? Translations::kReference() : overrideLabel; break;

@@ -2,11 +2,11 @@
 
 #include <QImage>
 #include <QString>
-#include <QWidget>
 #include <array>
 #include <memory>
 
 #include "colour/T7NGUI.h"
+#include "colour_views/PaintedCard.h"
 #include "controls/PaintedLabel.h"
 
 class ColorBarPatchDefinition;
@@ -16,7 +16,7 @@ class ColorBarPatchDefinition;
 // library colour's values. Each number is split at its decimal separator over two labels, so
 // that the separators of all rows stand in one column. The panel draws its texts itself and
 // renders itself into a picture for the result image of reports.
-class ColorContainer : public QWidget {
+class ColorContainer : public PaintedCard {
   Q_OBJECT
 public:
   enum class Modes { Reference = 0, Sample = 1, Delta = 2, ColorInfo = 3 };
@@ -41,16 +41,12 @@ public:
   std::array<PaintedLabel, 6> lablabel;     // the rows' names
   std::array<PaintedLabel, 12> labValues;   // 0 to 5 whole parts with the separator, 6 to 11 decimals
 
-signals:
-  void Opening();
-
 protected:
-  void showEvent(QShowEvent* event) override;
+  void colourEmptyTexts() override;
+  void opened() override { doResizeFired(); }
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
 private:
   QList<const PaintedLabel*> labels() const;
-  bool mOpened = false;
-  bool mFilled = false;  // a value was shown before the panel first opened
 };

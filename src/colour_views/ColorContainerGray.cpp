@@ -21,7 +21,7 @@ QString hundredths(double value) {
 
 }  // namespace
 
-ColorContainerGray::ColorContainerGray(QWidget* parent) : QWidget(parent) {
+ColorContainerGray::ColorContainerGray(QWidget* parent) : PaintedCard(parent) {
   T7NGUI::ensureColorsLoaded();
   setFocusPolicy(Qt::NoFocus);
   resize(160, 265);
@@ -52,20 +52,13 @@ Group ColorContainerGray::fill() const {
   return colorSample ? colorSample : std::make_shared<T7NGUI::ColorGroup>(QColor(255, 255, 255), QColor(0, 0, 0));
 }
 
-void ColorContainerGray::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (mOpened) return;
-  mOpened = true;
-  // The opening colours are for an empty card; a value shown before keeps its readable text.
-  if (!mFilled) {
-    // Black on the empty card's white, white on its black: one group, so that the texts follow a
-    // later change of appearance as the card does.
-    const Group text = std::make_shared<T7NGUI::ColorGroup>(QColor(0, 0, 0), QColor(255, 255, 255));
-    ReferenceLabel.TextColor = Status.TextColor = text;
-    for (PaintedLabel& label : lablabel) label.TextColor = text;
-    for (PaintedLabel& label : labValues) label.TextColor = text;
-  }
-  emit Opening();
+void ColorContainerGray::colourEmptyTexts() {
+  // Black on the empty card's white, white on its black: one group, so that the texts follow a
+  // later change of appearance as the card does.
+  const Group text = std::make_shared<T7NGUI::ColorGroup>(QColor(0, 0, 0), QColor(255, 255, 255));
+  ReferenceLabel.TextColor = Status.TextColor = text;
+  for (PaintedLabel& label : lablabel) label.TextColor = text;
+  for (PaintedLabel& label : labValues) label.TextColor = text;
 }
 
 void ColorContainerGray::resizeEvent(QResizeEvent* event) {
@@ -86,7 +79,7 @@ void ColorContainerGray::doResizeFired() {
 
 void ColorContainerGray::setLabValue(const std::shared_ptr<CMLab>& reference, const std::shared_ptr<CMLab>& sample,
                                      T7NCM::DEResults result, double weightedChromaHue, double weightedLightness) {
-  mFilled = true;
+  markFilled();
   Status.Text = kNoValue;
   if (!reference || !sample) {
     for (int i = 0; i < 5; ++i) {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QImage>
-#include <QWidget>
 #include <array>
 #include <memory>
 
 #include "colour/T7NCMTypes.h"
 #include "colour/T7NGUI.h"
+#include "colour_views/PaintedCard.h"
 #include "controls/PaintedLabel.h"
 
 class CMLab;
@@ -15,7 +15,7 @@ class CMLab;
 // lightness differences, on a card in the colour of its result under the title "Near neutral ∆".
 // Draws its texts itself, as the Lab result panel does, and renders itself into a picture for
 // the result image of reports.
-class ColorContainerGray : public QWidget {
+class ColorContainerGray : public PaintedCard {
   Q_OBJECT
 public:
   explicit ColorContainerGray(QWidget* parent = nullptr);
@@ -38,17 +38,12 @@ public:
   std::array<PaintedLabel, 5> lablabel;   // ∆L*, ∆a*, ∆b*, w∆CH, w∆L
   std::array<PaintedLabel, 5> labValues;
 
-signals:
-  void Opening();
-
 protected:
-  void showEvent(QShowEvent* event) override;
+  void colourEmptyTexts() override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
 private:
   std::shared_ptr<const T7NGUI::ColorGroup> fill() const;
   QList<const PaintedLabel*> labels() const;
-  bool mOpened = false;
-  bool mFilled = false;  // a value was shown before the panel first opened
 };
