@@ -4,6 +4,7 @@
 
 #include "fuzz/FuzzTarget.h"
 #include "cloud_libraries/Tintory.h"
+#include "platform/Errors.h"
 
 ORVEL_FUZZ_TARGET(CloudReplies) {
   const QJsonDocument document = QJsonDocument::fromJson(FuzzInput::bytes(data, size));
@@ -12,5 +13,10 @@ ORVEL_FUZZ_TARGET(CloudReplies) {
   for (const auto& library : Tintory::Library::LibraryListFromJSON(given)) library->Copy();
   Tintory::Collection::CollectionsFromJSON(given);
   Tintory::VexoColor::ColorsFromJSON(given);
-  if (given) Tintory::Library library(given);
+  // One library's answer is refused with a JSONException when a member has the wrong kind, as its
+  // callers expect; anything else escaping is a fault.
+  try {
+    if (given) Tintory::Library library(given);
+  } catch (const JSONException&) {
+  }
 }
