@@ -259,9 +259,10 @@ inline void holdPortalPage() {
       listed.remove(QLatin1String(member));
     records << listed;
   }
-  QVDPortal::setHistorySearchPage(
-      {{"workspace_id", kWorkspace}, {"records", records}, {"offset", 0}, {"limit", kPortalPage}, {"total", records.size()}},
-      0, kPortalPage);
+  const QJsonObject page{
+      {"workspace_id", kWorkspace}, {"records", records}, {"offset", 0}, {"limit", kPortalPage}, {"total", records.size()}};
+  QVDPortal::DecodeHistoryPageJobs(page);  // on the search's worker, before it publishes the page
+  QVDPortal::setHistorySearchPage(page, 0, kPortalPage);
 }
 
 }  // namespace BenchHistory

@@ -40,7 +40,7 @@ void Search(benchmark::State& state, const QString& name, const QStringList& col
       unmeasured();
       state.ResumeTiming();
     }
-    found = T7NApp::JobHistory::Search(name, {}, colours, metadata, {}, false, {}).size();
+    found = T7NApp::JobHistory::Search({.name = name, .colorNames = colours, .metadata = metadata}).size();
     benchmark::DoNotOptimize(found);
   }
   state.counters["jobs found"] = double(found);

@@ -25,7 +25,7 @@ using Criteria = T7NApp::JobHistory::SearchCriteria;
 // What the browser asks of the history when a portal page has arrived: the page merged with its
 // local copies, and how many local jobs follow the portal's pages.
 qsizetype searchAsTheBrowserDoes(const Criteria& c) {
-  const auto page = T7NApp::JobHistory::Search(c.name, c.comment, c.colorNames, c.metadata, c.dates, c.wholeName, c.creator);
+  const auto page = T7NApp::JobHistory::Search(c);
   return page.size() + qsizetype(T7NApp::JobHistory::LocalOnlyCount(c));
 }
 
@@ -37,7 +37,8 @@ void SearchKind(benchmark::State& state, const Criteria& criteria) {
   state.counters["jobs found"] = double(found);
 }
 
-// Each turn a new portal page arrives: its records filed again, its jobs decoded anew.
+// Each turn a new portal page arrives: its records filed again and its jobs decoded anew on the
+// search's worker (not timed); what is timed is the browser's part on its own thread.
 void TurnToPortalPage(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
@@ -51,8 +52,9 @@ void TurnToPortalPage(benchmark::State& state) {
 void TurnToLocalPage(benchmark::State& state) {
   holdPortalPage();
   const qint64 count = T7NApp::JobHistory::LocalOnlyCount({});
-  const qint64 last = 50 * ((count - 1) / 50);
-  for (auto _ : state) benchmark::DoNotOptimize(T7NApp::JobHistory::LocalOnlyPage({}, state.range(0) ? last : 50, 50));
+  const qint64 last = QVDPortal::kHistoryPageSize * ((count - 1) / QVDPortal::kHistoryPageSize);
+  const T7NApp::HistoryQuery everything{{}, kWorkspace, state.range(0) ? last : 50};
+  for (auto _ : state) benchmark::DoNotOptimize(T7NApp::JobHistory::LocalOnlyPage(everything));
   state.counters["local jobs"] = double(count);
 }
 
@@ -112,8 +114,8 @@ void SchemaStep(benchmark::State& state) {
 // job decoded and shown).
 void PressToFirstRecord(benchmark::State& state) {
   holdPortalPage();
-  QVDPortal::setHistorySearchRequested(QVDPortal::HistorySearchRequest{{}, kWorkspace, 0, 50});
   HistoryControl history;
+  history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.resize(1440, 801);
   for (auto _ : state) {
     history.PortalHistorySearchFinished(true, {});
@@ -126,8 +128,8 @@ void PressToFirstRecord(benchmark::State& state) {
 // colour usage filled for the search page.
 void OpenSearchPage(benchmark::State& state) {
   holdPortalPage();
-  QVDPortal::setHistorySearchRequested(QVDPortal::HistorySearchRequest{{}, kWorkspace, 0, 50});
   HistoryControl history;
+  history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.resize(1440, 801);
   for (auto _ : state) {
     state.PauseTiming();

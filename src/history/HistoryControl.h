@@ -52,14 +52,6 @@ class HistoryControl : public AwareContainer {
 public:
   using PatchSetPtr = std::shared_ptr<PatchSet>;
 
-  // The date criterion of a search: from `first` to `second`, from `first` on (after = 1) or up
-  // to `first` (after = -1).
-  struct DateFilter {
-    QDateTime first;
-    std::optional<QDateTime> second;
-    int direction = 0;  // 1 the first date and later, -1 up to it, 0 a range to `second`
-  };
-
   explicit HistoryControl(QWidget* parent = nullptr);
   ~HistoryControl() override;
 
@@ -173,18 +165,19 @@ public:
 
   // --- Search and paging (HistorySearch.cpp) ---------------------------------------------------
   // After the portal's last result page come the pages of the local jobs the portal does not
-  // hold, 50 each in date order: positions run on across both, and turning among the local ones
-  // asks no portal.
+  // hold, a page's size each in date order: positions run on across both, and turning among the
+  // local ones asks no portal.
 
   bool doRunFilters(bool startPortalSearch, qint64 pageOffset, bool keepRecordsIfNone);
   void PortalHistorySearchFinished(bool success, const QString& message);
   void UpdateHistorySearchAvailability();
   void ProblemSavingColorBarMessage();
-  // The instant in UTC as "YYYY-MM-DDTHH:MM:SSZ"; empty for none or an invalid one.
-  static QString PortalHistoryDate(const std::optional<QDateTime>& moment);
+  // The search last applied, of the portal's pages and the local ones after them: its criteria
+  // are those the search page showed then, whatever it shows by now. None before the first
+  // search, and again once other jobs are shown.
+  std::optional<T7NApp::HistoryQuery> historyQuery;
 
 private:
-  static constexpr qint64 kLocalPageSize = 50;
 
   void applyFilterButton1_Pressed();
   void FirstRecord_Pressed();
@@ -195,11 +188,10 @@ private:
   void ClearALL_Pressed();
   void LoadHistoryPage(qint64 offset, bool selectLast);
   // Reading the search page.
-  std::optional<DateFilter> selectedDateFilter() const;
+  T7NApp::OptionalDateConstraint selectedDateFilter() const;
   QStringList typedColors() const;
   QList<QPair<QString, QString>> typedMetadata() const;
-  QJsonObject portalCriteria() const;
-  T7NApp::JobHistory::SearchCriteria rememberedCriteria() const;
+  T7NApp::HistorySearchCriteria typedCriteria();
   bool findLocalStage(bool keepRecordsIfNone);
   // Local pages: whether they follow the portal's pages of the search now held, whether one is
   // shown, and showing one (false when it holds no job).
@@ -309,14 +301,8 @@ private:
   PagePanel* PagePanel1() const { return mPagePanel1; }
   SpectralCurveWidget* curveWidget() const { return mCurveWidget; }
 
-  // --- Search criteria of the search last applied (HistorySearch.cpp) --------------------------
+  // --- Paging state of the search last applied (HistorySearch.cpp) -----------------------------
 
-  QStringList historySearchColors;
-  QString historySearchComments;
-  QString historySearchCreatorUserID;
-  std::optional<DateFilter> historySearchDateFilter;
-  QString historySearchJobName;
-  QList<QPair<QString, QString>> historySearchMetadata;
   bool historySelectLastAfterSearch = false;
   qint64 historyLocalCount = 0;   // local jobs after the portal's pages, as last counted
   qint64 historyLocalStart = -1;  // the local page shown, by its first position; -1 none

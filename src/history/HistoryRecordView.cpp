@@ -39,6 +39,7 @@ constexpr int kG7Page = 5;
 void HistoryControl::LoadJobsToHistory(const QList<PatchSetPtr>& jobs, const QString& patchName) {
   // Jobs handed over are no portal result: the held page would page past them.
   QVDPortal::ClearHistorySearchPage();
+  historyQuery.reset();
   if (mPagePanel2->currentIndex() == kSearchPage) mPagePanel2->setCurrentIndex(kRecordView);
   records.clear();
   // A record of the job's own fields, so that its date and name show as for a job found.

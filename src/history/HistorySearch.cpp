@@ -4,7 +4,6 @@
 
 #include <QDateEdit>
 #include <QLocale>
-#include <QTimeZone>
 
 #include "controls/CanvasButton.h"
 #include "colour_views/ColorBar.h"
@@ -38,20 +37,21 @@ QString counted(qint64 number) { return NumberFormat::format(double(number), kCo
 
 // --- Reading the search page ---------------------------------------------------------------------
 
-std::optional<HistoryControl::DateFilter> HistoryControl::selectedDateFilter() const {
+T7NApp::OptionalDateConstraint HistoryControl::selectedDateFilter() const {
   int option = -1;
   for (int index = 0; index <= 6 && option < 0; ++index) {
     if (dateoption(index)->getSelected()) option = index;
   }
   const QDate today = QDate::currentDate();
   switch (option) {
-  case 0: return DateFilter{startOf(QDateTime::currentDateTime().addDays(-30).date()), std::nullopt, 1};
-  case 2: return DateFilter{startOf(onDate()->date()), QDateTime(onDate()->date(), QTime(23, 59, 59)), 0};
-  case 3: return DateFilter{startOf(afterDate()->date()), std::nullopt, 1};
-  case 4: return DateFilter{startOf(BeforeDate()->date()), std::nullopt, -1};
+  using T7NApp::DateConstraint;
+  case 0: return DateConstraint::After(startOf(QDateTime::currentDateTime().addDays(-30).date()));
+  case 2: return DateConstraint::Range(startOf(onDate()->date()), QDateTime(onDate()->date(), QTime(23, 59, 59)));
+  case 3: return DateConstraint::After(startOf(afterDate()->date()));
+  case 4: return DateConstraint::Before(startOf(BeforeDate()->date()));
   // "Within dates" ends where the second day begins.
-  case 5: return DateFilter{startOf(firstDate()->date()), startOf(secondDate()->date()), 0};
-  case 6: return DateFilter{startOf(QDate(today.year(), 1, 1)), std::nullopt, 1};
+  case 5: return DateConstraint::Range(startOf(firstDate()->date()), startOf(secondDate()->date()));
+  case 6: return DateConstraint::After(startOf(QDate(today.year(), 1, 1)));
   default: return std::nullopt;
   }
 }
@@ -73,46 +73,15 @@ QList<QPair<QString, QString>> HistoryControl::typedMetadata() const {
   return pairs;
 }
 
-QJsonObject HistoryControl::portalCriteria() const {
-  QJsonObject criteria;
-  const auto set = [&](const char* key, const QString& value) {
-    if (!value.isEmpty()) criteria.insert(QLatin1String(key), value);
-  };
-  set("job", historySearchJobName);
-  set("comments", historySearchComments);
-  set("color", historySearchColors.value(0));
-  set("metadata", historySearchMetadata.isEmpty() ? QString() : historySearchMetadata.first().second.trimmed());
-  set("user_id", historySearchCreatorUserID);
-  if (const auto& dates = historySearchDateFilter) {
-    if (dates->second) {
-      set("from", PortalHistoryDate(dates->first));
-      set("to", PortalHistoryDate(dates->second));
-    } else {
-      set(dates->direction > 0 ? "from" : "to", PortalHistoryDate(dates->first));
-    }
-  }
+T7NApp::HistorySearchCriteria HistoryControl::typedCriteria() {
+  T7NApp::HistorySearchCriteria criteria;
+  criteria.name = filterName()->getText().trimmed();
+  criteria.comment = filterComments()->getText().toLower().trimmed();
+  criteria.colorNames = typedColors();
+  criteria.metadata = typedMetadata();
+  criteria.dates = selectedDateFilter();
+  criteria.creator = SelectedCreatorUserID();
   return criteria;
-}
-
-T7NApp::JobHistory::SearchCriteria HistoryControl::rememberedCriteria() const {
-  T7NApp::OptionalDateConstraint dates;
-  if (const auto& filter = historySearchDateFilter) {
-    if (filter->second)
-      dates = T7NApp::DateConstraint::Range(filter->first, *filter->second);
-    else if (filter->direction > 0)
-      dates = T7NApp::DateConstraint::After(filter->first);
-    else
-      dates = T7NApp::DateConstraint::Before(filter->first);
-  }
-  return {historySearchJobName, historySearchComments, historySearchColors,
-          historySearchMetadata, dates, false, historySearchCreatorUserID};
-}
-
-QString HistoryControl::PortalHistoryDate(const std::optional<QDateTime>& moment) {
-  if (!moment || !moment->isValid()) return {};
-  return moment->toTimeZone(QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).replace(
-             QLatin1Char(' '), QLatin1Char('T')) +
-         QLatin1Char('Z');
 }
 
 // --- The search ------------------------------------------------------------------------------------
@@ -136,21 +105,15 @@ bool HistoryControl::doRunFilters(bool startPortalSearch, qint64 pageOffset, boo
   if (!startPortalSearch) return findLocalStage(keepRecordsIfNone);
   // The criteria are remembered here: the pages that follow are searched with them, whatever the
   // search page shows by then.
-  historySearchComments = filterComments()->getText().toLower().trimmed();
-  historySearchJobName = filterName()->getText().trimmed();
-  historySearchDateFilter = selectedDateFilter();
-  historySearchColors = typedColors();
-  historySearchMetadata = typedMetadata();
-  historySearchCreatorUserID = SelectedCreatorUserID();
-  const bool started = QVDPortal::BeginHistorySearch(portalCriteria(), pageOffset, 50);
+  historyQuery = T7NApp::HistoryQuery{typedCriteria(), QVDPortal::HistoryWorkspaceID(), pageOffset};
+  const bool started = QVDPortal::BeginHistorySearch(*historyQuery);
   UpdateHistorySearchAvailability();
   return started;
 }
 
 bool HistoryControl::findLocalStage(bool keepRecordsIfNone) {
-  const auto criteria = rememberedCriteria();
-  const QList<T7NApp::JobHistoryPtr> found = T7NApp::JobHistory::Search(
-      criteria.name, criteria.comment, criteria.colorNames, criteria.metadata, criteria.dates, false, criteria.creator);
+  const T7NApp::HistorySearchCriteria criteria = historyQuery ? historyQuery->criteria : T7NApp::HistorySearchCriteria();
+  const QList<T7NApp::JobHistoryPtr> found = T7NApp::JobHistory::Search(criteria);
   historyLocalCount = T7NApp::JobHistory::LocalOnlyCount(criteria);
   if (found.isEmpty()) {
     if (keepRecordsIfNone) return false;
@@ -217,7 +180,7 @@ void HistoryControl::showNoResults() {
 void HistoryControl::LoadHistoryPage(qint64 offset, bool selectLast) {
   if (QVDPortal::HistorySearchInProgress()) return;
   historySelectLastAfterSearch = selectLast;
-  if (QVDPortal::RepeatHistorySearch(std::max<qint64>(0, offset))) {
+  if (historyQuery && QVDPortal::BeginHistorySearch(historyQuery->atOffset(std::max<qint64>(0, offset)))) {
     updateHistoryControls();
     return;
   }
@@ -230,14 +193,15 @@ void HistoryControl::LoadHistoryPage(qint64 offset, bool selectLast) {
 // --- Local pages -----------------------------------------------------------------------------------
 
 bool HistoryControl::localPagesApply() const {
-  return historyLocalCount > 0 && QVDPortal::HistorySearchRequested().has_value();
+  return historyLocalCount > 0 && historyQuery &&
+         historyQuery->workspaceID.compare(QVDPortal::HistoryWorkspaceID(), Qt::CaseInsensitive) == 0;
 }
 
 bool HistoryControl::showingLocalPage() const { return historyLocalStart >= 0 && localPagesApply(); }
 
 bool HistoryControl::showLocalPage(qint64 start, bool selectLast) {
   if (!localPagesApply()) return false;
-  const QList<T7NApp::JobHistoryPtr> page = T7NApp::JobHistory::LocalOnlyPage(rememberedCriteria(), start, kLocalPageSize);
+  const QList<T7NApp::JobHistoryPtr> page = T7NApp::JobHistory::LocalOnlyPage(historyQuery->atOffset(start));
   if (page.isEmpty()) return false;
   records = page;
   historyLocalStart = start;
@@ -267,7 +231,7 @@ void HistoryControl::PrevousRecord_Pressed() {
     --currentRecordIdx;
     updateHistoryControls();
   } else if (showingLocalPage() && historyLocalStart > 0) {
-    showLocalPage(std::max<qint64>(0, historyLocalStart - kLocalPageSize), true);
+    showLocalPage(std::max<qint64>(0, historyLocalStart - QVDPortal::kHistoryPageSize), true);
   } else if (showingLocalPage() && total > 0 && limit > 0) {
     LoadHistoryPage(limit * ((total - 1) / limit), true);  // the portal's last page
   } else if (!showingLocalPage() && offset > 0) {
@@ -283,7 +247,7 @@ void HistoryControl::nextRecord_Pressed() {
     ++currentRecordIdx;
     updateHistoryControls();
   } else if (showingLocalPage()) {
-    if (!showLocalPage(historyLocalStart + kLocalPageSize, false)) updateHistoryControls();
+    if (!showLocalPage(historyLocalStart + QVDPortal::kHistoryPageSize, false)) updateHistoryControls();
   } else if (offset + limit < QVDPortal::HistorySearchTotal()) {
     LoadHistoryPage(offset + limit, false);
   } else if (!showLocalPage(0, false)) {
@@ -294,7 +258,7 @@ void HistoryControl::nextRecord_Pressed() {
 void HistoryControl::LastRecord_Pressed() {
   const qint64 offset = QVDPortal::HistorySearchOffset(), limit = QVDPortal::HistorySearchLimit();
   const qint64 total = QVDPortal::HistorySearchTotal();
-  const qint64 lastLocal = kLocalPageSize * ((historyLocalCount - 1) / kLocalPageSize);
+  const qint64 lastLocal = QVDPortal::kHistoryPageSize * ((historyLocalCount - 1) / QVDPortal::kHistoryPageSize);
   if (localPagesApply() && !(showingLocalPage() && historyLocalStart == lastLocal)) {
     if (showLocalPage(lastLocal, true)) return;
   }

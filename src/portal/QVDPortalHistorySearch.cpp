@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
+#include <QTimeZone>
 #include <QUrl>
 #include <algorithm>
 
@@ -47,10 +48,11 @@ QString textOf(const QJsonValue& value) {
 
 // "/v1/workspaces/<ws>/qc-jobs?limit=..&offset=.." and each criterion that is set, its value
 // trimmed and percent-encoded as one component.
-QString pagePath(const HistorySearchRequest& request, const QString& workspaceID) {
-  QStringList parameters{QStringLiteral("limit=%1").arg(request.limit), QStringLiteral("offset=%1").arg(request.offset)};
+QString pagePath(const T7NApp::HistoryQuery& query, const QString& workspaceID) {
+  QStringList parameters{QStringLiteral("limit=%1").arg(query.limit), QStringLiteral("offset=%1").arg(query.offset)};
+  const QJsonObject criteria = HistorySearchParameters(query.criteria);
   for (const char* key : {"job", "comments", "color", "metadata", "user_id", "from", "to"}) {
-    const QString value = textOf(request.criteria.value(QLatin1String(key))).trimmed();
+    const QString value = textOf(criteria.value(QLatin1String(key))).trimmed();
     if (!value.isEmpty()) parameters << QLatin1String(key) + QLatin1Char('=') + segment(value);
   }
   return QStringLiteral("/v1/workspaces/") + segment(workspaceID) + QStringLiteral("/qc-jobs?") +
@@ -58,7 +60,7 @@ QString pagePath(const HistorySearchRequest& request, const QString& workspaceID
 }
 
 // The page the response gives, or none with the message.
-std::optional<QJsonObject> pageOf(const QJsonObject& response, const HistorySearchRequest& request,
+std::optional<QJsonObject> pageOf(const QJsonObject& response, const T7NApp::HistoryQuery& request,
                                   const QString& workspaceID, QString& message) {
   const QJsonValue records = response.value(QLatin1String("records"));
   if (!records.isArray()) {
@@ -172,8 +174,10 @@ bool selectedIs(const QString& workspaceID) {
   return workspace && sameID(workspace->ID, workspaceID);
 }
 
-bool runSearch(const HistorySearchRequest& request, const QString& workspaceID, QString& message) {
+bool runSearch(const T7NApp::HistoryQuery& request, const QString& workspaceID, QString& message) {
   QVDAPIClient client = CreateAPIClient();
+  // Taken before asking: a job uploaded from here on may be missing from the portal's total.
+  const qint64 uploadMark = JobUploadMark();
   const auto response = client.Get(pagePath(request, workspaceID), message);
   if (!response) return false;
   const auto page = pageOf(*response, request, workspaceID, message);
@@ -192,23 +196,25 @@ bool runSearch(const HistorySearchRequest& request, const QString& workspaceID, 
   }
   if (!keepFetched(fetched, workspaceID, message)) return false;
   T7NApp::MarkHistoryJobsOnPortal(workspaceID, includeUnbound, portalJobs);
-  setHistorySearchPage(*page, request.offset, request.limit);
+  DecodeHistoryPageJobs(*page);  // here, so that the user-interface thread finds them decoded
+  setHistorySearchPage(*page, request.offset, request.limit, uploadMark);
   return true;
 }
 
 }  // namespace
 
-bool BeginHistorySearch(const QJsonValue& criteria, qint64 offset, qint64 limit) {
+bool BeginHistorySearch(const T7NApp::HistoryQuery& query) {
   if (!HistorySearchReady() || HistorySearchInProgress() || searchWorker()) return false;
   const QString workspaceID = HistoryWorkspaceID();
-  if (workspaceID.isEmpty()) return false;
+  if (workspaceID.isEmpty() || !sameID(query.workspaceID, workspaceID)) return false;
   try {
-    setHistorySearchRequested(HistorySearchRequest{criteria.isObject() ? criteria.toObject() : QJsonObject(),
-                                                   workspaceID, std::max<qint64>(0, offset),
-                                                   std::clamp<qint64>(limit, 1, kLargestPage)});
+    T7NApp::HistoryQuery asked = query;
+    asked.workspaceID = workspaceID;
+    asked.offset = std::max<qint64>(0, query.offset);
+    asked.limit = std::clamp<qint64>(query.limit, 1, kLargestPage);
     Initialize();  // here, not on the worker: making the sign-in authority reads the preferences
     auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::HistorySearch);
-    worker->Job = [](QVDPortalWorker&, QString& message) { return RunHistorySearch(message); };
+    worker->Job = [asked](QVDPortalWorker&, QString& message) { return RunHistorySearch(asked, message); };
     searchWorker() = worker;
     setHistorySearchInProgress(true);
     worker->start();
@@ -220,17 +226,38 @@ bool BeginHistorySearch(const QJsonValue& criteria, qint64 offset, qint64 limit)
   }
 }
 
-bool RepeatHistorySearch(qint64 offset) {
-  const auto request = HistorySearchRequested();
-  if (!request || !sameID(request->workspaceID, HistoryWorkspaceID())) return false;
-  return BeginHistorySearch(request->criteria, offset, HistorySearchLimit());
+QJsonObject HistorySearchParameters(const T7NApp::HistorySearchCriteria& criteria) {
+  QJsonObject parameters;
+  const auto set = [&](const char* key, const QString& value) {
+    if (!value.isEmpty()) parameters.insert(QLatin1String(key), value);
+  };
+  set("job", criteria.name);
+  set("comments", criteria.comment);
+  set("color", criteria.colorNames.value(0));
+  set("metadata", criteria.metadata.isEmpty() ? QString() : criteria.metadata.first().second.trimmed());
+  set("user_id", criteria.creator);
+  if (const auto& dates = criteria.dates) {
+    if (dates->end.isValid()) {
+      set("from", PortalHistoryDate(dates->start));
+      set("to", PortalHistoryDate(dates->end));
+    } else if (dates->direction != 0) {
+      set(dates->direction > 0 ? "from" : "to", PortalHistoryDate(dates->start));
+    }
+  }
+  return parameters;
 }
 
-bool RunHistorySearch(QString& message) {
+QString PortalHistoryDate(const std::optional<QDateTime>& moment) {
+  if (!moment || !moment->isValid()) return {};
+  return moment->toTimeZone(QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).replace(
+             QLatin1Char(' '), QLatin1Char('T')) +
+         QLatin1Char('Z');
+}
+
+bool RunHistorySearch(const T7NApp::HistoryQuery& query, QString& message) {
   message.clear();
   try {
-    const auto request = HistorySearchRequested();
-    const QString workspaceID = request ? request->workspaceID.trimmed() : QString();
+    const QString workspaceID = query.workspaceID.trimmed();
     if (!selectedIs(workspaceID) || !sameID(HistoryWorkspaceID(), workspaceID)) {
       message = kChangedBefore;
       return false;
@@ -239,7 +266,7 @@ bool RunHistorySearch(QString& message) {
       message = kUnavailable;
       return false;
     }
-    return runSearch(*request, workspaceID, message);
+    return runSearch(query, workspaceID, message);
   } catch (const std::exception& failure) {
     message = QStringLiteral("History could not be searched: ") + QString::fromUtf8(failure.what());
     return false;

@@ -1,8 +1,12 @@
 #pragma once
 
-#include <QJsonValue>
+#include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 #include <functional>
+#include <optional>
+
+#include "storage/JobHistory.h"
 
 class QVDPortalWorker;
 
@@ -12,19 +16,23 @@ class QVDPortalWorker;
 // RunHistorySearch runs on the user-interface thread.
 namespace QVDPortal {
 
-// Starts a search for one page: false (nothing changes) when history search is not ready, a
-// search runs or there is no history workspace. The criteria are copied (an empty object for
-// anything but an object), the offset raised to at least 0 and the page size kept within 1 to 500.
-bool BeginHistorySearch(const QJsonValue& criteria, qint64 offset, qint64 limit);
-// The last search again at another offset, with its criteria and the page size of the page held;
-// false when none was started for the current history workspace, or when it does not start.
-bool RepeatHistorySearch(qint64 offset);
-// The worker's run: asks the portal for the page, checks it, fetches the full records that the
-// cache lacks or holds out of date, and only when all of that succeeded (and the workspace is
-// still the one searched) caches them, brings the user's own local jobs up to date, records which
-// local jobs the portal holds and publishes the page. False with a message otherwise: then
-// nothing is published or cached.
-bool RunHistorySearch(QString& message);
+// Starts the search for one page of the query: false (nothing changes) when history search is
+// not ready, a search runs or the query is not of the history workspace. The worker searches
+// with its own copy of the query, its offset raised to at least 0 and its page size kept within
+// 1 to 500.
+bool BeginHistorySearch(const T7NApp::HistoryQuery& query);
+// The portal's parameters of the query's criteria: "job", "comments", the first colour as
+// "color", the first metadata value as "metadata", the creator as "user_id", and the dates as
+// "from" and "to" (PortalHistoryDate); a criterion not set has none.
+QJsonObject HistorySearchParameters(const T7NApp::HistorySearchCriteria& criteria);
+// The instant in UTC as "YYYY-MM-DDTHH:MM:SSZ"; empty for none or an invalid one.
+QString PortalHistoryDate(const std::optional<QDateTime>& moment);
+// The worker's run for the query: asks the portal for the page, checks it, fetches the full
+// records that the cache lacks or holds out of date, and only when all of that succeeded (and the
+// workspace is still the one searched) caches them, brings the user's own local jobs up to date,
+// records which local jobs the portal holds and publishes the page. False with a message
+// otherwise: then nothing is published or cached.
+bool RunHistorySearch(const T7NApp::HistoryQuery& query, QString& message);
 // A search of the workspace being left, or of an account signing out, is stopped: its end is
 // never told, and its page is never published since the workspace checks fail.
 void StopHistorySearch();

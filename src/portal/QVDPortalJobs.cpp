@@ -370,6 +370,7 @@ Offer uploadJob(QVDAPIClient& client, const UploadTarget& target, const PatchSet
   // lists the job; the upload itself is done.
   T7NApp::MarkHistoryJobsOnPortal(target.workspaceID, false, {{captureID, jobID}});
   markRecordCached(target, localID, verified);
+  NoteJobUploaded(localID);
   return Offer::Uploaded;
 }
 

@@ -242,6 +242,15 @@ bool QVDCache::SaveJobRecord(const QString& email, const QString& workspaceID, c
   return saved;
 }
 
+QByteArray QVDCache::JobRecordDigest(const QString& email, const QString& workspaceID, const QString& sourceID) const {
+  const QString file = JobRecordFile(email, workspaceID, sourceID);
+  QFile stored(file);
+  if (file.isEmpty() || !stored.open(QIODevice::ReadOnly)) return {};
+  QCryptographicHash digest(QCryptographicHash::Sha1);
+  if (!digest.addData(&stored)) return {};
+  return digest.result();
+}
+
 bool QVDCache::RemoveJobRecord(const QString& email, const QString& workspaceID, const QString& sourceID) {
   if (isManifestID(sourceID)) return false;
   const QString file = JobRecordFile(email, workspaceID, sourceID);

@@ -50,6 +50,10 @@ public:
   // A job record's id is a job id; "manifest" is refused, since the manifest has that file.
   QJsonValue LoadJobRecord(const QString& email, const QString& workspaceID, const QString& sourceID) const;
   bool SaveJobRecord(const QString& email, const QString& workspaceID, const QString& sourceID, const QJsonValue& record);
+  // A digest of the job record's file as it lies on disk, read but not deciphered; empty when
+  // there is none. Equal digests stand for the same stored record, so what was decoded from it
+  // may be kept.
+  QByteArray JobRecordDigest(const QString& email, const QString& workspaceID, const QString& sourceID) const;
   // True when no such record remains (also when there never was one).
   bool RemoveJobRecord(const QString& email, const QString& workspaceID, const QString& sourceID);
   std::optional<QJsonObject> LoadJobRecordManifest(const QString& email, const QString& workspaceID) const;

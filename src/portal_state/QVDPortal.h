@@ -136,28 +136,23 @@ bool PortalJobManifestMatches(const QJsonValue& manifest, const QString& workspa
 
 // --- Cloud history search --------------------------------------------------------------------
 
+// The jobs of one page of the history search, on the portal's pages and on the local pages that
+// follow them, when the search asks for no other size.
+constexpr qint64 kHistoryPageSize = 50;
+
 // Whether the history workspace is known, the cache exists and the client works online.
 bool HistorySearchReady();
-// The search last started (BeginHistorySearch): its criteria (the module's own copy), the
-// history workspace it was started for, and the offset and page size asked for. It changes only
-// while no search runs; the search worker reads it.
-struct HistorySearchRequest {
-  QJsonObject criteria;
-  QString workspaceID;
-  qint64 offset = 0;
-  qint64 limit = 50;
-};
-std::optional<HistorySearchRequest> HistorySearchRequested();
-void setHistorySearchRequested(std::optional<HistorySearchRequest> request);
 // True from the start of a history search until its end has been handled.
 bool HistorySearchInProgress();
 void setHistorySearchInProgress(bool running);
-// Publishes the page the search accepted, with its offset and page size, as one unit.
-void setHistorySearchPage(const QJsonObject& page, qint64 offset, qint64 limit);
-// Unless a search runs, forgets the search asked for and the page held.
+// Publishes the page the search accepted, with its offset and page size, as one unit, and the
+// upload mark its search took before asking (none: the mark now).
+void setHistorySearchPage(const QJsonObject& page, qint64 offset, qint64 limit,
+                          std::optional<qint64> uploadMark = std::nullopt);
+// Unless a search runs, forgets the page held.
 void ClearHistorySearchPage();
 // Offset, page size and total of the held page when it matches the history workspace, else 0,
-// 50 and 0.
+// kHistoryPageSize and 0.
 qint64 HistorySearchOffset();
 qint64 HistorySearchLimit();
 qint64 HistorySearchTotal();
@@ -170,6 +165,15 @@ bool HistorySearchAllowsLocalJob(const QString& jobID);
 // The capture ids of the held page's records while it is a valid page of the history workspace;
 // none otherwise.
 std::optional<QSet<QString>> HistorySearchPageCaptures();
+// The upload notes every job that it has just brought to the portal (any thread); a search takes
+// the mark of the notes so far before it asks for its page. The local jobs noted after the held
+// page's mark, but not on that page, are missing from its total, which the portal counted before
+// they arrived: the local pages count them until the next page. Empty without a valid page of the
+// history workspace. Only the latest notes are kept (kKeptUploadNotes).
+void NoteJobUploaded(const QString& localJobID);
+qint64 JobUploadMark();
+QStringList JobsUploadedSinceHeldPage();
+constexpr qsizetype kKeptUploadNotes = 1000;
 // HistorySearchAllowsLocalJob for the many local jobs of one search: the held page, the history
 // workspace and the portal cache are taken, and the page's capture ids gathered, once, when it
 // is made; each job then costs a look-up rather than a pass over the page.
@@ -188,10 +192,13 @@ private:
 };
 // The portal jobs of the held page whose full records are cached, as measured jobs in page
 // order. On the way the signed-in user's own jobs are bound to the workspace locally. The jobs
-// are decoded once and handed out again (the same objects) until the page, the workspace and its
-// rights, the account, the connection, the cached records or the local history change; binding
-// happens with each decoding.
+// are handed out again (the same objects) until the page, the workspace and its rights, the
+// account, the connection, the cached records or the local history change; binding happens with
+// each such change, and a job is decoded again only when its stored record changed.
 QList<std::shared_ptr<PatchSet>> RemoteHistoryJobs();
+// Decodes the jobs of a page about to be published, so that RemoteHistoryJobs finds them decoded
+// (the search's worker runs it, sparing the user-interface thread); binds nothing.
+void DecodeHistoryPageJobs(const QJsonObject& page);
 // {"user_id", and with a matching "creator" object "display_name" and "verified_email"} for the
 // held page's record of the job's capture id; none when there is none or it is hidden.
 std::optional<QJsonObject> RemoteHistoryCreator(const QString& jobID);

@@ -57,7 +57,7 @@ qint64 HistorySearchOffset() {
 
 qint64 HistorySearchLimit() {
   const auto held = Module::heldSearchPage();
-  return HistorySearchPageMatches(held.page ? QJsonValue(*held.page) : QJsonValue(), HistoryWorkspaceID()) ? held.limit : 50;
+  return HistorySearchPageMatches(held.page ? QJsonValue(*held.page) : QJsonValue(), HistoryWorkspaceID()) ? held.limit : kHistoryPageSize;
 }
 
 qint64 HistorySearchTotal() {
@@ -156,5 +156,23 @@ std::optional<QSet<QString>> HistorySearchPageCaptures() {
 }
 
 bool HistorySearchAllowsLocalJob(const QString& jobID) { return HistorySearchLocalJobTest()(jobID); }
+
+QStringList JobsUploadedSinceHeldPage() {
+  try {
+    const auto held = Module::heldSearchPage();
+    if (!held.page || !HistorySearchPageMatches(*held.page, HistoryWorkspaceID())) return {};
+    QSet<QString> pageCaptures;
+    for (const QJsonValue& record : held.page->value(QLatin1String("records")).toArray())
+      pageCaptures.insert(JobCaptureID(record.toObject().value(QLatin1String("capture_id")).toString()));
+    // A job the portal took while the page was on its way may be on it already.
+    QStringList jobs;
+    for (const QString& jobID : Module::jobsUploadedAfter(held.uploadMark)) {
+      if (!pageCaptures.contains(JobCaptureID(jobID)) && !jobs.contains(jobID)) jobs << jobID;
+    }
+    return jobs;
+  } catch (const std::exception&) {
+    return {};
+  }
+}
 
 }  // namespace QVDPortal

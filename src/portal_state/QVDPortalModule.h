@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <optional>
 
@@ -12,8 +13,11 @@ namespace QVDPortal::Module {
 struct SearchPage {
   std::optional<QJsonObject> page;
   qint64 offset = 0;
-  qint64 limit = 50;
+  qint64 limit = kHistoryPageSize;
+  qint64 uploadMark = 0;  // JobUploadMark when its search asked for it
 };
+// The local jobs noted as uploaded after the mark, oldest first.
+QStringList jobsUploadedAfter(qint64 mark);
 SearchPage heldSearchPage();
 
 std::optional<QJsonObject> heldSuggestionData();
@@ -49,6 +53,11 @@ struct PageJobs {
 };
 std::optional<PageJobs> heldPageJobs();
 void holdPageJobs(PageJobs jobs);
+// The jobs decoded for the last page, by what they were decoded from (the account, the
+// workspace, the listed record and the digest of its cached full record): a job whose stored
+// record stays the same is not decoded again when other things change.
+QHash<QString, std::shared_ptr<PatchSet>> decodedJobs();
+void keepDecodedJobs(QHash<QString, std::shared_ptr<PatchSet>> jobs);
 
 // Whether one record of a search page or a job manifest (its search form) is a visible job of
 // the workspace with a platform, a job id not among those seen so far (added to them), a capture

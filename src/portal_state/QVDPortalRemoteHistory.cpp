@@ -100,9 +100,33 @@ Module::PageJobsBasis basisNow(QJsonObject page, const QString& workspaceID, con
           .localHistoryMark = local.hooks.ChangeMark ? local.hooks.ChangeMark() : std::nullopt};
 }
 
+// The job of the listed record from its cached full record, when that is the record's current
+// full record; nullptr otherwise.
+std::shared_ptr<PatchSet> decodeCached(const Module::PageJobsBasis& basis, const PageRecord& listed,
+                                       qint64 patchCount, const QString& cacheKey) {
+  const QJsonValue full = basis.cache->LoadJobRecord(basis.email, basis.workspaceID, cacheKey);
+  if (!JobRecordMatches(full, basis.workspaceID, listed.capture, patchCount, false, {})) return nullptr;
+  const QJsonObject fullRecord = full.toObject();
+  if (fullRecord.value(QLatin1String("job_id")).toString().trimmed() !=
+      listed.record.value(QLatin1String("job_id")).toString().trimmed())
+    return nullptr;
+  if (userKey(fullRecord.value(QLatin1String("created_by"))) != listed.creator) return nullptr;
+  return PatchSetFromPortalJobRecord(fullRecord);
+}
+
+// What a decoded job is kept by: everything decodeCached reads, the stored record by its digest.
+QString decodedKey(const Module::PageJobsBasis& basis, const PageRecord& listed, qint64 patchCount,
+                   const QString& cacheKey, const QByteArray& digest) {
+  return QStringList{basis.email, basis.workspaceID, cacheKey, listed.capture, listed.creator,
+                     listed.record.value(QLatin1String("job_id")).toString().trimmed(), QString::number(patchCount),
+                     QString::fromLatin1(digest.toHex())}
+      .join(QChar(0x1f));
+}
+
 // Appends the jobs of the page's records whose full records are cached, binding the signed-in
-// user's local jobs to the workspace on the way.
-void appendPageJobs(const Module::PageJobsBasis& basis, const LocalHistory& local,
+// user's local jobs to the workspace on the way when asked to. A record whose stored form is
+// the one decoded before is not decoded again.
+void appendPageJobs(const Module::PageJobsBasis& basis, const LocalHistory& local, bool bind,
                     QList<std::shared_ptr<PatchSet>>& jobs) {
   QList<PageRecord> records;
   QSet<QString> captures;
@@ -122,24 +146,27 @@ void appendPageJobs(const Module::PageJobsBasis& basis, const LocalHistory& loca
           ? local.JobIDsForCaptures(basis.workspaceID, basis.ownedWorkspace, captures)
           : QHash<QString, QString>();
 
+  const QHash<QString, std::shared_ptr<PatchSet>> decoded = Module::decodedJobs();
+  QHash<QString, std::shared_ptr<PatchSet>> kept;
   for (const PageRecord& listed : records) {
     const QString localJob = localJobs.value(listed.capture);
     const QJsonValue summary = listed.record.value(QLatin1String("summary_snapshot"));
     if (!summary.isObject()) continue;
     const qint64 patchCount = summary.toObject().value(QLatin1String("patch_count")).toInteger(0);
     const QString cacheKey = localJob.isEmpty() ? QString(listed.capture).remove(QLatin1Char('-')) : localJob;
-    const QJsonValue full = basis.cache->LoadJobRecord(basis.email, basis.workspaceID, cacheKey);
-    if (!JobRecordMatches(full, basis.workspaceID, listed.capture, patchCount, false, {})) continue;
-    const QJsonObject fullRecord = full.toObject();
-    if (fullRecord.value(QLatin1String("job_id")).toString().trimmed() !=
-        listed.record.value(QLatin1String("job_id")).toString().trimmed())
-      continue;
-    if (userKey(fullRecord.value(QLatin1String("created_by"))) != listed.creator) continue;
+    const QByteArray digest = basis.cache->JobRecordDigest(basis.email, basis.workspaceID, cacheKey);
+    if (digest.isEmpty()) continue;
+    const QString key = decodedKey(basis, listed, patchCount, cacheKey, digest);
+    std::shared_ptr<PatchSet> job = decoded.value(key);
+    if (!job) job = decodeCached(basis, listed, patchCount, cacheKey);
+    if (!job) continue;
+    kept.insert(key, job);
     // The portal holds this job of the signed-in user: its local copy belongs to the workspace.
-    if (!localJob.isEmpty() && listed.creator == basis.userID && local.BindJobToWorkspace)
+    if (bind && !localJob.isEmpty() && listed.creator == basis.userID && local.BindJobToWorkspace)
       local.BindJobToWorkspace(localJob, basis.workspaceID);
-    if (auto job = PatchSetFromPortalJobRecord(fullRecord)) jobs.append(job);
+    jobs.append(job);
   }
+  Module::keepDecodedJobs(std::move(kept));
 }
 
 }  // namespace
@@ -160,13 +187,27 @@ QList<std::shared_ptr<PatchSet>> RemoteHistoryJobs() {
     Module::PageJobsBasis basis = basisNow(std::move(*page), workspaceID, *workspace, cache, local);
     const bool keepable = basis.localHistoryMark || !local.hooks.JobIDsForCaptures;
     if (const auto held = Module::heldPageJobs(); keepable && held && held->basis == basis) return held->jobs;
-    appendPageJobs(basis, local.hooks, jobs);
+    appendPageJobs(basis, local.hooks, true, jobs);
     // Only a whole page is kept; after a failure the next call tries again.
     if (keepable) Module::holdPageJobs({std::move(basis), jobs});
   } catch (const std::exception&) {
     // The jobs gathered so far are the answer.
   }
   return jobs;
+}
+
+void DecodeHistoryPageJobs(const QJsonObject& page) {
+  try {
+    const QString workspaceID = HistoryWorkspaceID();
+    const auto workspace = SelectedWorkspace();
+    const auto cache = Cache();
+    if (workspaceID.isEmpty() || !workspace || !cache || !HistorySearchPageMatches(page, workspaceID)) return;
+    const Module::HeldLocalHistory local = Module::localHistory();
+    QList<std::shared_ptr<PatchSet>> jobs;
+    appendPageJobs(basisNow(page, workspaceID, *workspace, cache, local), local.hooks, false, jobs);
+  } catch (const std::exception&) {
+    // Whatever was not decoded here is decoded when the page's jobs are first asked for.
+  }
 }
 
 std::optional<QJsonObject> RemoteHistoryCreator(const QString& jobID) {

@@ -2,6 +2,7 @@
 // held search page with its decoded jobs and the history values. Everything is read and written
 // under one lock.
 
+#include <deque>
 #include <mutex>
 
 #include "portal_state/QVDPortalModule.h"
@@ -22,13 +23,15 @@ struct State {
   std::function<void()> syncStatusListener;
   std::function<void()> syncStarter;
   QVDPortal::Module::SearchPage searchPage;
-  std::optional<QVDPortal::HistorySearchRequest> searchRequest;
+  qint64 uploadMark = 0;                            // the notes made so far
+  std::deque<std::pair<qint64, QString>> uploads;  // the latest notes: mark, local job id
   bool searching = false;
   std::optional<QJsonObject> suggestionData;
   std::optional<QJsonObject> jobManifest;
   bool jobManifestComplete = false;
   QVDPortal::Module::HeldLocalHistory localHistory;
   std::optional<QVDPortal::Module::PageJobs> pageJobs;
+  QHash<QString, std::shared_ptr<PatchSet>> decodedJobs;
 };
 
 std::mutex& stateMutex() {
@@ -159,21 +162,23 @@ QString ContentSyncStatus() {
   return withState([](State& s) { return s.syncStatus; });
 }
 
-void setHistorySearchPage(const QJsonObject& page, qint64 offset, qint64 limit) {
-  withState([&](State& s) { s.searchPage = {page, offset, limit}; });
+void setHistorySearchPage(const QJsonObject& page, qint64 offset, qint64 limit, std::optional<qint64> uploadMark) {
+  withState([&](State& s) { s.searchPage = {page, offset, limit, uploadMark.value_or(s.uploadMark)}; });
+}
+void NoteJobUploaded(const QString& localJobID) {
+  withState([&](State& s) {
+    s.uploads.emplace_back(++s.uploadMark, localJobID.trimmed());
+    if (qsizetype(s.uploads.size()) > kKeptUploadNotes) s.uploads.pop_front();
+  });
+}
+qint64 JobUploadMark() {
+  return withState([](State& s) { return s.uploadMark; });
 }
 void ClearHistorySearchPage() {
   withState([](State& s) {
     if (s.searching) return;
     s.searchPage = {};
-    s.searchRequest.reset();
   });
-}
-std::optional<HistorySearchRequest> HistorySearchRequested() {
-  return withState([](State& s) { return s.searchRequest; });
-}
-void setHistorySearchRequested(std::optional<HistorySearchRequest> request) {
-  withState([&](State& s) { s.searchRequest = std::move(request); });
 }
 bool HistorySearchInProgress() {
   return withState([](State& s) { return s.searching; });
@@ -209,6 +214,15 @@ void reset() {
 }
 
 namespace Module {
+QStringList jobsUploadedAfter(qint64 mark) {
+  return withState([&](State& s) {
+    QStringList jobs;
+    for (const auto& [noted, jobID] : s.uploads) {
+      if (noted > mark) jobs << jobID;
+    }
+    return jobs;
+  });
+}
 SearchPage heldSearchPage() {
   return withState([](State& s) { return s.searchPage; });
 }
@@ -224,6 +238,12 @@ std::optional<PageJobs> heldPageJobs() {
 void holdPageJobs(PageJobs jobs) {
   std::optional<PageJobs> replaced = std::move(jobs);
   withState([&](State& s) { std::swap(s.pageJobs, replaced); });
+}  // the jobs replaced are let go outside the lock
+QHash<QString, std::shared_ptr<PatchSet>> decodedJobs() {
+  return withState([](State& s) { return s.decodedJobs; });
+}
+void keepDecodedJobs(QHash<QString, std::shared_ptr<PatchSet>> jobs) {
+  withState([&](State& s) { std::swap(s.decodedJobs, jobs); });
 }  // the jobs replaced are let go outside the lock
 }  // namespace Module
 

@@ -87,7 +87,7 @@ QStringList HistorySearchSupport::colorNamesMatching(const QStringList& names, c
   const LikePattern like(wholeName ? NormalizedText(colorName) : containsPattern(colorName));
   QStringList matching;
   for (const QString& name : names) {
-    if (like.matches(name)) matching << name;
+    if (like.matches(name.trimmed())) matching << name;
   }
   return matching;
 }

@@ -2,6 +2,7 @@
 // not hold, found and counted in the job keys by one query each, criteria and rights in SQL.
 
 #include <QHash>
+#include <algorithm>
 
 #include "portal_state/QVDPortal.h"
 #include "storage/HistoryJobKeys.h"
@@ -46,6 +47,22 @@ public:
   LocalJobCondition forWorkspace(const QString& workspace) const {
     LocalJobCondition condition = *this;
     condition.mValues[0] = NormalizedText(workspace);
+    return condition;
+  }
+
+  // The same condition for those of the jobs that the portal holds.
+  LocalJobCondition amongHeldByPortal(const QStringList& jobIDs) const {
+    LocalJobCondition condition = *this;
+    condition.mConditions[0] = QStringLiteral("k.portal_job_id is not null and k.job_id in (%1)")
+                                   .arg(QStringList(jobIDs.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    condition.mValues = jobIDs + condition.mValues;
+    return condition;
+  }
+
+  // The same condition for the jobs that come before the job in date order.
+  LocalJobCondition before(const QString& stamp, const QString& jobID) const {
+    LocalJobCondition condition = *this;
+    condition.add(QStringLiteral("(k.stamp < ? or (k.stamp = ? and k.job_id < ?))"), {stamp, stamp, jobID});
     return condition;
   }
 
@@ -172,22 +189,83 @@ Sqlite::Statement joinedStatement(Sqlite::Connection& database, const QList<Loca
   return statement;
 }
 
+// A job's place in the local pages' order, compared as SQLite compares the texts.
+struct DatedKey {
+  QString stamp;
+  QString jobID;
+  bool operator<(const DatedKey& other) const {
+    if (stamp != other.stamp) return stamp.toUtf8() < other.stamp.toUtf8();
+    return jobID.toUtf8() < other.jobID.toUtf8();
+  }
+};
+
+// The jobs uploaded since the portal's page was fetched that match, in date order: its total
+// does not count them, so the local pages still do, until the next page counts them there.
+QList<DatedKey> uploadedSincePage(Sqlite::Connection& database, const QList<LocalJobCondition>& conditions) {
+  const QStringList uploaded = QVDPortal::JobsUploadedSinceHeldPage();
+  QList<DatedKey> keys;
+  for (qsizetype start = 0; start < uploaded.size(); start += kRecordsPerQuery) {
+    const QStringList some = uploaded.mid(start, kRecordsPerQuery);
+    for (const LocalJobCondition& condition : conditions) {
+      const LocalJobCondition among = condition.amongHeldByPortal(some);
+      Sqlite::Statement rows =
+          database.prepare(QStringLiteral("select k.job_id, k.stamp from job_keys k where ") + among.text());
+      among.bind(rows, 1);
+      while (rows.step()) keys.append({rows.columnText(1), rows.columnText(0)});
+    }
+  }
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+// How many of the jobs the portal does not hold come before the job in date order.
+qint64 countBefore(Sqlite::Connection& database, const QList<LocalJobCondition>& conditions, const DatedKey& key) {
+  QList<LocalJobCondition> before;
+  for (const LocalJobCondition& condition : conditions) before << condition.before(key.stamp, key.jobID);
+  int next = 1;
+  Sqlite::Statement query = joinedStatement(database, before, QStringLiteral("select "),
+                                            QStringLiteral("(select count(*) from job_keys k where %1)"),
+                                            QStringLiteral(" + "), QString(), next);
+  return query.step() ? query.columnInt64(0) : 0;
+}
+
+// The jobs from the offset on in the order of both: those the portal does not hold, read
+// by the query from their own place, merged with the uploaded ones by date.
+QStringList pageOfBoth(Sqlite::Connection& database, const QList<LocalJobCondition>& conditions,
+                       const QList<DatedKey>& uploaded, qint64 offset, qint64 limit) {
+  // An uploaded job's place is its index among the uploaded ones plus the others before it.
+  qsizetype uploadedBefore = 0;
+  while (uploadedBefore < uploaded.size() &&
+         countBefore(database, conditions, uploaded[uploadedBefore]) + uploadedBefore < offset)
+    ++uploadedBefore;
+  // A compound query is ordered by merging its parts, each read in date order from the index.
+  int next = 1;
+  Sqlite::Statement rows = joinedStatement(database, conditions, QString(),
+                                           QStringLiteral("select k.job_id, k.stamp from job_keys k where %1"),
+                                           QStringLiteral(" union all "), QStringLiteral(" order by 2, 1 limit ? offset ?"), next);
+  rows.bindInt64(next, limit).bindInt64(next + 1, offset - uploadedBefore);
+  QList<DatedKey> others;
+  while (rows.step()) others.append({rows.columnText(1), rows.columnText(0)});
+  QStringList ids;
+  qsizetype o = 0, u = uploadedBefore;
+  while (ids.size() < limit && (o < others.size() || u < uploaded.size())) {
+    const bool takeUploaded = o == others.size() || (u < uploaded.size() && uploaded[u] < others[o]);
+    ids << (takeUploaded ? uploaded[u++] : others[o++]).jobID;
+  }
+  return ids;
+}
+
 }  // namespace
 
-QList<JobHistoryPtr> JobHistory::LocalOnlyPage(const SearchCriteria& criteria, qint64 start, qint64 limit) {
+QList<JobHistoryPtr> JobHistory::LocalOnlyPage(const HistoryQuery& query) {
   const auto database = HistorySearchSupport::searchableHistory();
-  if (!database || start < 0 || limit < 1) return {};
+  if (!database || query.offset < 0 || query.limit < 1) return {};
   QStringList ids;
   {
     const auto lock = database->lock();
-    const QList<LocalJobCondition> conditions = localConditions(criteria);
+    const QList<LocalJobCondition> conditions = localConditions(query.criteria);
     if (conditions.isEmpty()) return {};
-    // A compound query is ordered by merging its parts, each read in date order from the index.
-    int next = 1;
-    Sqlite::Statement query = joinedStatement(*database, conditions, QString(), QStringLiteral("select k.job_id, k.stamp from job_keys k where %1"),
-                                              QStringLiteral(" union all "), QStringLiteral(" order by 2, 1 limit ? offset ?"), next);
-    query.bindInt64(next, limit).bindInt64(next + 1, start);
-    while (query.step()) ids << query.columnText(0);
+    ids = pageOfBoth(*database, conditions, uploadedSincePage(*database, conditions), query.offset, query.limit);
   }
   return recordsInOrder(ids);
 }
@@ -201,7 +279,7 @@ qint64 JobHistory::LocalOnlyCount(const SearchCriteria& criteria) {
   int next = 1;
   Sqlite::Statement query = joinedStatement(*database, conditions, QStringLiteral("select "), QStringLiteral("(select count(*) from job_keys k where %1)"),
                                             QStringLiteral(" + "), QString(), next);
-  return query.step() ? query.columnInt64(0) : 0;
+  return (query.step() ? query.columnInt64(0) : 0) + uploadedSincePage(*database, conditions).size();
 }
 
 }  // namespace T7NApp

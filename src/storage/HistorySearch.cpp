@@ -22,9 +22,7 @@ constexpr qint64 kPageSize = 100;  // getList's page
 
 // Identifiers of the local jobs that satisfy every filled-in criterion; none without one. A
 // criterion that leaves no job spares the queries of the rest.
-std::optional<QStringList> criterionCandidates(const QString& name, const QString& comment,
-                                               const QStringList& colorNames,
-                                               const QList<JobHistory::MetadataPair>& metadata, bool wholeName) {
+std::optional<QStringList> criterionCandidates(const JobHistory::SearchCriteria& criteria) {
   QStringList ids;
   bool applied = false;
   const auto narrow = [&](const std::function<QStringList()>& query) {
@@ -32,20 +30,19 @@ std::optional<QStringList> criterionCandidates(const QString& name, const QStrin
     ids = applied ? JobHistory::crossSectionArrays(ids, query()) : query();
     applied = true;
   };
-  if (!name.isEmpty()) narrow([&] { return JobHistory::ListWithName(name); });
-  if (!comment.isEmpty()) narrow([&] { return JobHistory::ListWithComments(comment); });
-  if (!metadata.isEmpty()) narrow([&] { return JobHistory::ListWithMetadata(metadata); });
-  if (!colorNames.isEmpty()) narrow([&] { return JobHistory::ListWithColors(colorNames, wholeName); });
+  if (!criteria.name.isEmpty()) narrow([&] { return JobHistory::ListWithName(criteria.name); });
+  if (!criteria.comment.isEmpty()) narrow([&] { return JobHistory::ListWithComments(criteria.comment); });
+  if (!criteria.metadata.isEmpty()) narrow([&] { return JobHistory::ListWithMetadata(criteria.metadata); });
+  if (!criteria.colorNames.isEmpty())
+    narrow([&] { return JobHistory::ListWithColors(criteria.colorNames, criteria.wholeName); });
   if (!applied) return std::nullopt;
   return ids;
 }
 
 // The local jobs to test: while a portal page is held, those of its capture ids in the workspace
 // (the others have local pages of their own); else every job. Narrowed by the criteria.
-QStringList localCandidates(const QString& workspace, bool includeUnbound, const QString& name,
-                            const QString& comment, const QStringList& colorNames,
-                            const QList<JobHistory::MetadataPair>& metadata, bool wholeName) {
-  const std::optional<QStringList> matching = criterionCandidates(name, comment, colorNames, metadata, wholeName);
+QStringList localCandidates(const QString& workspace, bool includeUnbound, const JobHistory::SearchCriteria& criteria) {
+  const std::optional<QStringList> matching = criterionCandidates(criteria);
   const std::optional<QSet<QString>> pageCaptures = QVDPortal::HistorySearchPageCaptures();
   if (!pageCaptures) return matching ? *matching : JobHistory::ListAll();
   const auto database = HistorySearchSupport::searchableHistory();
@@ -79,37 +76,42 @@ private:
   std::vector<std::pair<qint64, JobHistoryPtr>> mJobs;
 };
 
+// A colour criterion as the local search's SQL matches it: among the record's colour names.
 bool someColorMatches(const QStringList& colors, const QString& wanted, bool wholeName) {
-  return std::any_of(colors.begin(), colors.end(), [&](const QString& color) {
-    const QString normalized = NormalizedText(color);
-    return wholeName ? normalized == wanted : normalized.contains(wanted);
+  return !HistorySearchSupport::colorNamesMatching(colors, wanted, wholeName).isEmpty();
+}
+
+// A pair as the local search's SQL matches one: its key equal, its value containing the value.
+bool somePairMatches(const QList<JobHistory::MetadataPair>& pairs, const QString& key, const QString& value) {
+  const QString wantedKey = NormalizedText(key);
+  const HistorySearchSupport::LikePattern wantedValue(HistorySearchSupport::containsPattern(value));
+  return std::any_of(pairs.begin(), pairs.end(), [&](const JobHistory::MetadataPair& pair) {
+    return NormalizedText(pair.first) == wantedKey && wantedValue.matches(pair.second);
   });
 }
 
-bool somePairMatches(const QList<JobHistory::MetadataPair>& pairs, const QString& key, const QString& value) {
-  return std::any_of(pairs.begin(), pairs.end(), [&](const JobHistory::MetadataPair& pair) {
-    return NormalizedText(pair.first) == key && NormalizedText(pair.second).contains(value);
-  });
+// Whether the text contains the criterion as the local search's SQL reads it; an empty one
+// always does.
+bool containsCriterion(const QString& text, const QString& criterion) {
+  return criterion.isEmpty() || HistorySearchSupport::LikePattern(HistorySearchSupport::containsPattern(criterion)).matches(text);
 }
 
 }  // namespace
 
-QList<JobHistoryPtr> JobHistory::Search(const QString& name, const QString& comment, const QStringList& colorNames,
-                                        const QList<MetadataPair>& metadata, const OptionalDateConstraint& dates,
-                                        bool wholeName, const QString& creator) {
+QList<JobHistoryPtr> JobHistory::Search(const SearchCriteria& criteria) {
   const QString workspace = QVDPortal::HistoryWorkspaceID();
   if (workspace.isEmpty()) return {};
   const bool includeUnbound = QVDPortal::HistoryIncludesUnboundLocalJobs();
-  const QString creatorKey = NormalizedUserID(creator);
+  const QString creatorKey = NormalizedUserID(criteria.creator);
   const auto creatorWanted = [&](const QString& createdBy) {
     return creatorKey.isEmpty() || NormalizedUserID(createdBy) == creatorKey;
   };
 
   HistorySearchSupport::CreatorVisibility visible;
   DatedJobs found;
-  const QStringList ids = localCandidates(workspace, includeUnbound, name, comment, colorNames, metadata, wholeName);
+  const QStringList ids = localCandidates(workspace, includeUnbound, criteria);
   for (qint64 start = 0; start < ids.size(); start += kPageSize) {
-    for (const JobHistoryPtr& record : getList(ids, start, dates)) {
+    for (const JobHistoryPtr& record : getList(ids, start, criteria.dates)) {
       const bool inWorkspace = record->workspaceID.compare(workspace, Qt::CaseInsensitive) == 0 ||
                                (includeUnbound && record->workspaceID.isEmpty());
       if (inWorkspace && visible(record->createdByUserID) && creatorWanted(record->createdByUserID))
@@ -137,7 +139,7 @@ QList<JobHistoryPtr> JobHistory::Search(const QString& name, const QString& comm
     record->creatorEmail = creatorRecord->value(QLatin1String("verified_email")).toString().trimmed();
     if (record->createdByUserID.isEmpty() || !visible(record->createdByUserID) ||
         !creatorWanted(record->createdByUserID) ||
-        !MatchesSearchItem(record.get(), name, comment, colorNames, metadata, dates, wholeName))
+        !MatchesSearchItem(record.get(), criteria))
       continue;
     seenCaptures.insert(capture);
     found.append(record);
@@ -145,19 +147,15 @@ QList<JobHistoryPtr> JobHistory::Search(const QString& name, const QString& comm
   return found.oldestFirst();
 }
 
-bool JobHistory::MatchesSearchItem(const JobHistory* record, const QString& name, const QString& comment,
-                                   const QStringList& colorNames, const QList<MetadataPair>& metadata,
-                                   const OptionalDateConstraint& dates, bool wholeName) {
-  if (!record || !matchesConstraints(record->jobDate, dates)) return false;
-  const QString wantedName = NormalizedText(name);
-  if (!wantedName.isEmpty() && !NormalizedText(record->JobName).contains(wantedName)) return false;
-  const QString wantedComment = NormalizedText(comment);
-  if (!wantedComment.isEmpty() && !NormalizedText(record->jobcoment).contains(wantedComment)) return false;
-  for (const QString& colorName : colorNames) {
-    if (!someColorMatches(record->jobcolors, NormalizedText(colorName), wholeName)) return false;
+bool JobHistory::MatchesSearchItem(const JobHistory* record, const SearchCriteria& criteria) {
+  if (!record || !matchesConstraints(record->jobDate, criteria.dates)) return false;
+  if (!containsCriterion(record->JobName, NormalizedText(criteria.name))) return false;
+  if (!containsCriterion(record->jobcoment, NormalizedText(criteria.comment))) return false;
+  for (const QString& colorName : criteria.colorNames) {
+    if (!someColorMatches(record->jobcolors, colorName, criteria.wholeName)) return false;
   }
-  for (const MetadataPair& pair : metadata) {
-    if (!somePairMatches(record->jobmetadata, NormalizedText(pair.first), NormalizedText(pair.second))) return false;
+  for (const auto& [key, value] : criteria.metadata) {
+    if (!somePairMatches(record->jobmetadata, key, value)) return false;
   }
   return true;
 }

@@ -48,7 +48,7 @@ QString containsPattern(const QString& criterion);
 // Every distinct colour name of the history, as stored (HistoryCriteria.cpp).
 QStringList storedColorNames();
 // Those of the names that a colour criterion matches: equal with wholeName, else containing it,
-// letter case ignored ("%" and "_" keep their meaning).
+// letter case and the blanks around a name ignored ("%" and "_" keep their meaning).
 QStringList colorNamesMatching(const QStringList& names, const QString& colorName, bool wholeName);
 
 }  // namespace T7NApp::HistorySearchSupport

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
 
 namespace T7NApp {
@@ -25,6 +26,32 @@ struct DateConstraint {
 };
 // No constraint accepts every job.
 using OptionalDateConstraint = std::optional<DateConstraint>;
+
+// What a history search looks for; empty texts and lists leave their criterion out.
+struct HistorySearchCriteria {
+  QString name;
+  QString comment;
+  QStringList colorNames;
+  QList<QPair<QString, QString>> metadata;  // key, value
+  OptionalDateConstraint dates;
+  bool wholeName = false;  // colour names equal rather than contained
+  QString creator;         // a user id; empty: every creator the user may see
+};
+
+// One history search as the browser asks for it, of the portal's pages and of the local pages
+// that follow them: its criteria, the history workspace it was asked in and the page wanted.
+struct HistoryQuery {
+  HistorySearchCriteria criteria;
+  QString workspaceID;
+  qint64 offset = 0;
+  qint64 limit = QVDPortal::kHistoryPageSize;
+
+  HistoryQuery atOffset(qint64 pageOffset) const {
+    HistoryQuery query = *this;
+    query.offset = pageOffset;
+    return query;
+  }
+};
 
 class JobHistory;
 using JobHistoryPtr = std::shared_ptr<JobHistory>;
@@ -61,43 +88,33 @@ public:
 
   // --- Search (HistorySearch.cpp) ---------------------------------------------------------------
 
+  using SearchCriteria = HistorySearchCriteria;
+
   // The jobs of the history workspace matching every filled-in criterion, oldest first: local
   // jobs the user may see that belong beside the portal page now held (while one is held, those
   // of the page's capture ids: the others have local pages of their own), then the page's portal
   // jobs not already listed (one entry per capture id, the local job first). Jobs without a date
   // come first. Empty without a history workspace.
   //
-  // Local jobs are found in the database: name, comment and colour names are contains patterns
-  // ("%" any run, "_" any one character, also when typed), metadata keys must match whole and
-  // values contain. Portal jobs are tested in memory (MatchesSearchItem), where the texts are
-  // plain. Letter case is ignored for all of Unicode in both.
-  static QList<JobHistoryPtr> Search(const QString& name, const QString& comment, const QStringList& colorNames,
-                                     const QList<MetadataPair>& metadata, const OptionalDateConstraint& dates,
-                                     bool wholeName, const QString& creator);
-  // Whether the record satisfies every criterion: its date, name and comment containing theirs,
-  // every colour name matching one of its colours (equal with wholeName, else contained) and
-  // every pair one of its pairs (key equal, value contained). No record: false.
-  static bool MatchesSearchItem(const JobHistory* record, const QString& name, const QString& comment,
-                                const QStringList& colorNames, const QList<MetadataPair>& metadata,
-                                const OptionalDateConstraint& dates, bool wholeName);
+  // Local jobs are found in the database, portal jobs tested in memory (MatchesSearchItem), both
+  // by the same rule: name, comment and colour names are contains patterns ("%" any run, "_" any
+  // one character, also when typed), metadata keys must match whole and values contain; letter
+  // case is ignored for all of Unicode.
+  static QList<JobHistoryPtr> Search(const SearchCriteria& criteria);
+  // Whether the record satisfies every criterion but the creator: its date, name and comment
+  // containing theirs, every colour name matching one of its colours (equal with wholeName, else
+  // contained) and every pair one of its pairs (key equal, value contained). No record: false.
+  static bool MatchesSearchItem(const JobHistory* record, const SearchCriteria& criteria);
 
   // --- Local pages (HistoryLocalPages.cpp) -------------------------------------------------------
   // The local jobs of the history workspace that the portal does not hold (MarkHistoryJobsOnPortal)
   // follow the portal's pages in pages of their own. Each call is one indexed query; no job is
   // decoded and nothing of the portal's cache is read. Database errors are raised.
 
-  struct SearchCriteria {
-    QString name;
-    QString comment;
-    QStringList colorNames;
-    QList<MetadataPair> metadata;
-    OptionalDateConstraint dates;
-    bool wholeName = false;
-    QString creator;
-  };
-  // At most `limit` of those jobs matching the criteria as Search matches local jobs, from
-  // position `start` in date order (oldest first, undated first), without details.
-  static QList<JobHistoryPtr> LocalOnlyPage(const SearchCriteria& criteria, qint64 start, qint64 limit);
+  // At most the query's limit of those jobs matching its criteria as Search matches local jobs,
+  // from the query's offset among them in date order (oldest first, undated first), without
+  // details.
+  static QList<JobHistoryPtr> LocalOnlyPage(const HistoryQuery& query);
   // How many of those jobs match the criteria.
   static qint64 LocalOnlyCount(const SearchCriteria& criteria);
 

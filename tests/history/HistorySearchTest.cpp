@@ -215,13 +215,14 @@ TEST_F(HistorySearchTest, TheSearchPageBecomesThePortalsCriteria) {
     history = std::make_unique<HistoryControl>();
     c.fill(*history);
     press(history->applyFilterButton1());
-    ASSERT_TRUE(QVDPortal::HistorySearchRequested());
+    ASSERT_TRUE(history->historyQuery);
+    EXPECT_EQ(history->historyQuery->workspaceID, QVDPortal::HistoryWorkspaceID());
     QJsonObject expected = c.expected;
     expected.insert("user_id", me);
-    EXPECT_EQ(QVDPortal::HistorySearchRequested()->criteria, expected);
+    EXPECT_EQ(QVDPortal::HistorySearchParameters(history->historyQuery->criteria), expected);
   }
-  EXPECT_EQ(HistoryControl::PortalHistoryDate(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59))), "2024-03-05T22:59:59Z");
-  EXPECT_EQ(HistoryControl::PortalHistoryDate(std::nullopt), "");
+  EXPECT_EQ(QVDPortal::PortalHistoryDate(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59))), "2024-03-05T22:59:59Z");
+  EXPECT_EQ(QVDPortal::PortalHistoryDate(std::nullopt), "");
 }
 
 // --- The record view's state -------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QThread>
+#include <QTimeZone>
 #include <QWidget>
 #include <atomic>
 
@@ -79,7 +80,9 @@ protected:
   void startSearch() {
     mSearchEnds.clear();
     // Two of the demo jobs: the page, then their two full records.
-    ASSERT_TRUE(QVDPortal::BeginHistorySearch(QJsonObject{{"job", "carton"}, {"from", "2026-11-01T00:00:00Z"}}, 0, 50));
+    const QDateTime november(QDate(2026, 11, 1), QTime(0, 0), QTimeZone::utc());
+    ASSERT_TRUE(QVDPortal::BeginHistorySearch(
+        {{.name = "carton", .dates = T7NApp::DateConstraint::After(november)}, QVDPortal::HistoryWorkspaceID()}));
   }
   static bool workersFinish() {
     return QTest::qWaitFor(

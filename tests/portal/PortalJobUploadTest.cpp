@@ -276,12 +276,36 @@ TEST_F(PortalJobUploadTest, AnUploadedJobLeavesTheLocalPagesSoASearchCountsItOnc
 
   // A page of one holds the newest of the demo's jobs, not this older one: the portal's total
   // counts it, the local pages do not.
-  ASSERT_TRUE(QVDPortal::BeginHistorySearch(QJsonObject(), 0, 1));
+  ASSERT_TRUE(QVDPortal::BeginHistorySearch({{}, QVDPortal::HistoryWorkspaceID(), 0, 1}));
   ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 20000));
   ASSERT_EQ(QVDPortal::RemoteHistoryJobs().size(), 1);
   EXPECT_NE(QVDPortal::RemoteHistoryJobs().first()->Name, "Counted once");
   const qint64 onPortal = mPortal->store().qcJobs(mDemo.workspaceID).size();
   EXPECT_EQ(QVDPortal::HistorySearchTotal() + T7NApp::JobHistory::LocalOnlyCount(everything), onPortal);
+}
+
+TEST_F(PortalJobUploadTest, JobsUploadedWhileASearchPageIsHeldAreCountedOnce) {
+  for (int n = 0; n < 16; ++n) store(measuredJob(0xB0 + n, QString("Held %1").arg(n, 2, 10, QChar('0'))));
+  const auto search = [] {
+    ASSERT_TRUE(QVDPortal::BeginHistorySearch({{}, QVDPortal::HistoryWorkspaceID()}));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 20000));
+  };
+  const T7NApp::JobHistory::SearchCriteria everything;
+  search();
+  const qint64 onPortal = QVDPortal::HistorySearchTotal();
+  ASSERT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything), 16);
+
+  EXPECT_EQ(runSync().message, "");
+  ASSERT_EQ(qint64(mPortal->store().qcJobs(mDemo.workspaceID).size()), onPortal + 16) << "all went up";
+  EXPECT_EQ(QVDPortal::HistorySearchTotal(), onPortal) << "the page held was counted before they arrived";
+  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything), 16) << "so the local pages still count them";
+  const auto local = T7NApp::JobHistory::LocalOnlyPage({everything, QVDPortal::HistoryWorkspaceID()});
+  ASSERT_EQ(local.size(), 16);
+  EXPECT_EQ(local.first()->JobName, "held 00");
+
+  search();
+  EXPECT_EQ(QVDPortal::HistorySearchTotal(), onPortal + 16) << "the next page counts them";
+  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything), 0);
 }
 
 TEST_F(PortalJobUploadTest, NamesIdentifiersAndStampsDecideWhatIsSent) {

@@ -1,6 +1,7 @@
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimeZone>
 
 #include "model/PatchSet.h"
 #include "portal/QVDPortalHistorySearch.h"
@@ -30,10 +31,15 @@ protected:
     PortalTest::TearDown();
   }
 
+  // A query of the history workspace.
+  static T7NApp::HistoryQuery query(const T7NApp::HistorySearchCriteria& criteria, qint64 offset = 0, qint64 limit = 50) {
+    return {criteria, QVDPortal::HistoryWorkspaceID(), offset, limit};
+  }
+  static QDateTime utc(int month, int day) { return QDateTime(QDate(2026, month, day), QTime(0, 0), QTimeZone::utc()); }
   // Starts the search and waits for its end: the success and the message told.
-  QPair<bool, QString> search(const QJsonObject& criteria, qint64 offset = 0) {
+  QPair<bool, QString> search(const T7NApp::HistorySearchCriteria& criteria, qint64 offset = 0) {
     mEnds.clear();
-    if (!QVDPortal::BeginHistorySearch(criteria, offset, 50)) return {false, "not started"};
+    if (!QVDPortal::BeginHistorySearch(query(criteria, offset))) return {false, "not started"};
     EXPECT_TRUE(QVDPortal::HistorySearchInProgress());
     if (!QTest::qWaitFor([this] { return !mEnds.isEmpty(); }, 10000)) return {false, "no end"};
     EXPECT_FALSE(QVDPortal::HistorySearchInProgress());
@@ -70,7 +76,7 @@ protected:
 
 TEST_F(PortalHistorySearchTest, APageIsFetchedItsRecordsCachedAndPublishedThenRepeatedFromTheCache) {
   mPortal->clearRequests();
-  EXPECT_EQ(search({{"job", " carton "}, {"from", "2026-11-01T00:00:00Z"}}), qMakePair(true, QString()));
+  EXPECT_EQ(search({.name = " carton ", .dates = T7NApp::DateConstraint::After(utc(11, 1))}), qMakePair(true, QString()));
   const QStringList sent = paths();
   ASSERT_EQ(sent.size(), 3) << "the page and its two full records";
   EXPECT_EQ(sent[0], "/qc-jobs?limit=50&offset=0&job=carton&from=2026-11-01T00%3A00%3A00Z");
@@ -78,7 +84,7 @@ TEST_F(PortalHistorySearchTest, APageIsFetchedItsRecordsCachedAndPublishedThenRe
   EXPECT_EQ(jobNames(), (QStringList{"Folding carton 1422", "Folding carton 1421"}));
 
   mPortal->clearRequests();
-  EXPECT_TRUE(search({{"job", "carton"}, {"from", "2026-11-01T00:00:00Z"}}).first);
+  EXPECT_TRUE(search({.name = "carton", .dates = T7NApp::DateConstraint::After(utc(11, 1))}).first);
   EXPECT_EQ(paths().size(), 1) << "current cached records are not fetched again";
 
   // Damaged records read as missing: fetched again, and the page still shows both jobs.
@@ -96,32 +102,29 @@ TEST_F(PortalHistorySearchTest, APageIsFetchedItsRecordsCachedAndPublishedThenRe
   }
   ASSERT_EQ(damaged, 2);
   mPortal->clearRequests();
-  EXPECT_TRUE(search({{"job", "carton"}, {"from", "2026-11-01T00:00:00Z"}}).first);
+  EXPECT_TRUE(search({.name = "carton", .dates = T7NApp::DateConstraint::After(utc(11, 1))}).first);
   EXPECT_EQ(paths().size(), 3) << "the page and both records again";
   EXPECT_EQ(jobNames(), (QStringList{"Folding carton 1422", "Folding carton 1421"}));
 
   mPortal->clearRequests();
-  ASSERT_TRUE(QVDPortal::RepeatHistorySearch(-7));
+  ASSERT_TRUE(QVDPortal::BeginHistorySearch(query({.name = "carton"}, -7)));
   ASSERT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::HistorySearchInProgress(); }, 10000));
-  EXPECT_TRUE(paths().value(0).startsWith("/qc-jobs?limit=50&offset=0&job=carton")) << "same criteria, offset 0";
+  EXPECT_TRUE(paths().value(0).startsWith("/qc-jobs?limit=50&offset=0&job=carton")) << "offset raised to 0";
 }
 
 TEST_F(PortalHistorySearchTest, SearchesStartOnlyWhenReadyAndOneAtATime) {
-  EXPECT_FALSE(QVDPortal::RepeatHistorySearch(0)) << "nothing to repeat";
-  ASSERT_TRUE(QVDPortal::BeginHistorySearch(QJsonArray{1, 2}, -5, 9999));
-  EXPECT_FALSE(QVDPortal::BeginHistorySearch({}, 0, 50)) << "one search at a time";
+  T7NApp::HistoryQuery elsewhere = query({});
+  elsewhere.workspaceID = "another-workspace";
+  EXPECT_FALSE(QVDPortal::BeginHistorySearch(elsewhere)) << "a query of another workspace";
+  ASSERT_TRUE(QVDPortal::BeginHistorySearch(query({}, -5, 9999)));
+  EXPECT_FALSE(QVDPortal::BeginHistorySearch(query({}))) << "one search at a time";
   QVDPortal::ClearHistorySearchPage();
-  EXPECT_TRUE(QVDPortal::HistorySearchRequested()) << "not cleared while a search runs";
   ASSERT_TRUE(QTest::qWaitFor([this] { return !mEnds.isEmpty(); }, 10000));
-  const auto request = QVDPortal::HistorySearchRequested();
-  ASSERT_TRUE(request);
-  EXPECT_EQ(request->criteria, QJsonObject());
-  EXPECT_EQ(request->offset, 0);
-  EXPECT_EQ(request->limit, 500);
-  EXPECT_EQ(QVDPortal::HistorySearchLimit(), 500);
+  EXPECT_EQ(QVDPortal::HistorySearchOffset(), 0);
+  EXPECT_EQ(QVDPortal::HistorySearchLimit(), 500) << "the page is published although cleared while it ran";
 
   QVDPortal::setUsingOfflineCache(true);
-  EXPECT_FALSE(QVDPortal::BeginHistorySearch({}, 0, 50));
+  EXPECT_FALSE(QVDPortal::BeginHistorySearch(query({})));
   EXPECT_FALSE(QVDPortal::BeginHistorySuggestions(true));
   EXPECT_EQ(QVDPortal::HistorySuggestionStatus(), "Cloud history values are unavailable while offline.");
   QVDPortal::setUsingOfflineCache(false);
@@ -129,7 +132,7 @@ TEST_F(PortalHistorySearchTest, SearchesStartOnlyWhenReadyAndOneAtATime) {
 }
 
 TEST_F(PortalHistorySearchTest, AHostilePortalPublishesNothingAndLeavesTheCacheAlone) {
-  ASSERT_TRUE(search({{"job", "label"}}).first);
+  ASSERT_TRUE(search({.name = "label"}).first);
   const auto cache = QVDPortal::Cache();
   QJsonObject listed = mPortal->store().qcJobs(mDemo.workspaceID).first();
   listed.remove("job_snapshot");
@@ -162,7 +165,7 @@ TEST_F(PortalHistorySearchTest, AHostilePortalPublishesNothingAndLeavesTheCacheA
     mPortal->clearFaults();
     mPortal->setFault(c.route, c.fault);
     const qint64 revision = cache->Revision();
-    const auto [success, message] = search({{"job", "carton"}});
+    const auto [success, message] = search({.name = "carton"});
     EXPECT_FALSE(success);
     if (!c.message.isEmpty()) EXPECT_EQ(message, c.message);
     EXPECT_FALSE(message.trimmed().isEmpty());
@@ -185,7 +188,7 @@ TEST_F(PortalHistorySearchTest, TheUsersOwnLocalCopyIsRenamedAndLeavesTheLocalPa
                     {.captureID = QVDPortal::JobCaptureID(id), .name = "New name", .measuredAt = QDateTime::currentDateTimeUtc(),
                      .patches = {"Cyan"}});
   ASSERT_EQ(T7NApp::JobHistory::LocalOnlyCount({}), 1);
-  ASSERT_TRUE(search({{"job", "new"}}).first);
+  ASSERT_TRUE(search({.name = "new"}).first);
   EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount({}), 0) << "the portal holds it";
   Sqlite::Statement title = T7NApp::history()->prepare("select title from history where id = ?");
   title.bindText(1, id);
@@ -196,30 +199,31 @@ TEST_F(PortalHistorySearchTest, TheUsersOwnLocalCopyIsRenamedAndLeavesTheLocalPa
 TEST_F(PortalHistorySearchTest, CriteriaAreSentTrimmedAndEncodedInTheirOrderAndThePageKeptInBounds) {
   struct Case {
     const char* name;
-    QJsonValue criteria;
+    T7NApp::HistorySearchCriteria criteria;
     qint64 offset;
     qint64 limit;
     QString query;
   };
   const QList<Case> cases = {
-      {"no criteria", QJsonObject(), 0, 50, "limit=50&offset=0"},
-      {"blank criteria", QJsonObject{{"job", "  "}, {"color", ""}}, 0, 50, "limit=50&offset=0"},
-      {"a list instead of criteria", QJsonArray{"job"}, 0, 50, "limit=50&offset=0"},
+      {"no criteria", {}, 0, 50, "limit=50&offset=0"},
+      {"blank criteria", {.name = "  ", .colorNames = {""}}, 0, 50, "limit=50&offset=0"},
       {"every criterion, in the portal's order",
-       QJsonObject{{"to", "2026-12-01T00:00:00Z"}, {"user_id", "u"}, {"metadata", "Press 1"}, {"color", "Cyan"},
-                   {"comments", "ok"}, {"job", "carton"}, {"from", "2026-11-01T00:00:00Z"}},
+       {.name = "carton", .comment = "ok", .colorNames = {"Cyan", "Black"}, .metadata = {{"press", " Press 1 "}, {"shift", "night"}},
+        .dates = T7NApp::DateConstraint::Range(utc(11, 1), utc(12, 1)), .creator = "u"},
        0, 50,
        "limit=50&offset=0&job=carton&comments=ok&color=Cyan&metadata=Press%201&user_id=u&from=2026-11-01T00%3A00%3A00Z"
        "&to=2026-12-01T00%3A00%3A00Z"},
-      {"a text with reserved characters", QJsonObject{{"job", " a&b=c/d?e "}}, 0, 50, "limit=50&offset=0&job=a%26b%3Dc%2Fd%3Fe"},
-      {"a page size of 0 and a negative offset", QJsonObject(), -3, 0, "limit=1&offset=0"},
-      {"a page size above 500", QJsonObject(), 1000, 501, "limit=500&offset=1000"},
+      {"before a moment", {.dates = T7NApp::DateConstraint::Before(utc(12, 1))}, 0, 50,
+       "limit=50&offset=0&to=2026-12-01T00%3A00%3A00Z"},
+      {"a text with reserved characters", {.name = " a&b=c/d?e "}, 0, 50, "limit=50&offset=0&job=a%26b%3Dc%2Fd%3Fe"},
+      {"a page size of 0 and a negative offset", {}, -3, 0, "limit=1&offset=0"},
+      {"a page size above 500", {}, 1000, 501, "limit=500&offset=1000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     mEnds.clear();
     mPortal->clearRequests();
-    ASSERT_TRUE(QVDPortal::BeginHistorySearch(c.criteria, c.offset, c.limit));
+    ASSERT_TRUE(QVDPortal::BeginHistorySearch(query(c.criteria, c.offset, c.limit)));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !mEnds.isEmpty(); }, 10000));
     EXPECT_EQ(paths().value(0), "/qc-jobs?" + c.query);
   }
@@ -232,7 +236,7 @@ TEST_F(PortalHistorySearchTest, ARefusedLocalTitleIsSkippedAndThePageStillShows)
   mPortal->addQcJob(mDemo.workspaceID, mDemo.accountID,
                     {.captureID = QVDPortal::JobCaptureID(id), .name = tooLong, .measuredAt = QDateTime::currentDateTimeUtc(),
                      .patches = {"Cyan"}});
-  EXPECT_EQ(search({{"job", "renamed"}}), qMakePair(true, QString()));
+  EXPECT_EQ(search({.name = "renamed"}), qMakePair(true, QString()));
   EXPECT_EQ(jobNames(), QStringList{tooLong}) << "the portal's job is listed";
   Sqlite::Statement title = T7NApp::history()->prepare("select title from history where id = ?");
   title.bindText(1, id);
@@ -242,10 +246,10 @@ TEST_F(PortalHistorySearchTest, ARefusedLocalTitleIsSkippedAndThePageStillShows)
 
 TEST_F(PortalHistorySearchTest, ARecordChangedAfterItsPageIsShownAsItNowStands) {
   mPortal->setFault(PortalStandIn::kQcJobs, {PortalStandIn::Fault::Kind::BumpRevision, 200, {}, 1});
-  ASSERT_TRUE(search({{"job", "label"}}).first);
+  ASSERT_TRUE(search({.name = "label"}).first);
   EXPECT_EQ(jobNames(), QStringList{"Label run 88"});
   mPortal->clearRequests();
-  ASSERT_TRUE(search({{"job", "label"}}).first);
+  ASSERT_TRUE(search({.name = "label"}).first);
   EXPECT_EQ(paths().size(), 1) << "the record cached is the one the portal now lists";
 }
 

@@ -78,10 +78,10 @@ TEST_F(HistoryJobKeysTest, AVersion4FileStepsKeepingEveryRowAndKeyingEveryJob) {
   T7NApp::setHistory(older);
   signIn(true);
   EXPECT_EQ(JobHistory::LocalOnlyCount({}), 8);
-  EXPECT_EQ(JobHistory::Search({}, {}, {}, {}, {}, false, {}).size(), 8);
-  EXPECT_EQ(namesOf(JobHistory::Search("job 3", {}, {"cyan 3"}, {{"press", "press 0"}}, {}, false, {})),
+  EXPECT_EQ(JobHistory::Search({}).size(), 8);
+  EXPECT_EQ(namesOf(JobHistory::Search({.name = "job 3", .colorNames = {"cyan 3"}, .metadata = {{"press", "press 0"}}})),
             QStringList{"job 3"});
-  EXPECT_EQ(namesOf(JobHistory::Search({}, "épreuve", {}, {}, {}, false, "user-b")), (QStringList{"job 2", "job 6"}));
+  EXPECT_EQ(namesOf(JobHistory::Search({.comment = "épreuve", .creator = "user-b"})), (QStringList{"job 2", "job 6"}));
 }
 
 TEST_F(HistoryJobKeysTest, TheStoredCaptureIDIsThePortalsOwnForEverySpelling) {
@@ -188,7 +188,7 @@ TEST_F(HistoryJobKeysTest, TwoProgramsOpeningAVersion4FileAtOnceBothReachTheCurr
 class LocalPagesTest : public HistoryJobKeysTest {
 protected:
   static QList<T7NApp::JobHistoryPtr> page(qint64 start, const JobHistory::SearchCriteria& criteria = {}) {
-    return JobHistory::LocalOnlyPage(criteria, start, 50);
+    return JobHistory::LocalOnlyPage({criteria, kWorkspace, start, 50});
   }
 };
 
@@ -274,10 +274,52 @@ TEST_F(LocalPagesTest, APortalPageListsTheLocalCopiesOfItsJobsOnly) {
   insertJob(2, "local only", 2);
   holdPortalPage({{.capture = captureOf(1), .name = "Portal copy", .measuredAt = at(1)},
                   {.capture = captureOf(9), .name = "Portal only", .measuredAt = at(3)}});
-  EXPECT_EQ(namesOf(JobHistory::Search({}, {}, {}, {}, {}, false, {})), (QStringList{"local copy", "Portal only"}));
+  EXPECT_EQ(namesOf(JobHistory::Search({})), (QStringList{"local copy", "Portal only"}));
   EXPECT_EQ(namesOf(page(0)), (QStringList{"local copy", "local only"})) << "until the portal is seen to hold it";
   ASSERT_TRUE(T7NApp::MarkHistoryJobsOnPortal(kWorkspace, true, {{captureOf(1), "portal-job-0"}}));
   EXPECT_EQ(namesOf(page(0)), QStringList{"local only"});
+}
+
+// Jobs uploaded while a portal page is held are missing from its total: they stay on the local
+// pages, each in its place by date, until the next page counts them on the portal's side.
+TEST_F(LocalPagesTest, JobsUploadedSinceThePageStayInTheirPlaceUntilTheNextPage) {
+  signIn();
+  QStringList all;
+  for (int n = 1; n <= 60; ++n) {
+    insertJob(n, QString("job %1").arg(n, 2, 10, QChar('0')), 1, Row{.stamp = QString("2024-03-01 10:%1:00").arg(n, 2, 10, QChar('0'))});
+    all << QString("job %1").arg(n, 2, 10, QChar('0'));
+  }
+  insertJob(61, "uploaded before the page", 1, Row{.stamp = "2024-03-01 09:00:00"});
+  const auto upload = [](int n) {
+    ASSERT_TRUE(T7NApp::MarkHistoryJobsOnPortal(kWorkspace, false, {{captureOf(n), QString("portal-%1").arg(n)}}));
+    QVDPortal::NoteJobUploaded(jobID(n));
+  };
+  upload(61);
+  holdPortalPage({{.capture = captureOf(99), .name = "Portal only", .measuredAt = at(3)}});
+  ASSERT_EQ(JobHistory::LocalOnlyCount({}), 60);
+
+  // The first, one on each side of the page boundary, and the last.
+  for (int n : {1, 50, 51, 60}) upload(n);
+  const auto bothPages = [this] { return namesOf(page(0)) + namesOf(page(50)); };
+  EXPECT_EQ(JobHistory::LocalOnlyCount({}), 60) << "counted once, on the local pages";
+  EXPECT_EQ(page(0).size(), 50);
+  EXPECT_EQ(bothPages(), all);
+  EXPECT_EQ(namesOf(page(1, {.name = "job 5"})),
+            (QStringList{"job 51", "job 52", "job 53", "job 54", "job 55", "job 56", "job 57", "job 58", "job 59"}))
+      << "from an offset between two uploaded ones";
+  EXPECT_EQ(JobHistory::LocalOnlyCount({.name = "job 5"}), 10);
+  QVDPortal::NoteJobUploaded(jobID(1));  // noted twice: listed once
+  EXPECT_EQ(bothPages(), all);
+
+  // The next page counts them: the local pages no longer do.
+  holdPortalPage({{.capture = captureOf(99), .name = "Portal only", .measuredAt = at(3)}});
+  EXPECT_EQ(JobHistory::LocalOnlyCount({}), 56);
+  EXPECT_EQ(page(0).first()->JobName, "job 02");
+  // Nor does a page that holds an uploaded job itself.
+  upload(2);
+  holdPortalPage({{.capture = captureOf(3), .name = "job 03", .measuredAt = at(1)}});
+  upload(3);
+  EXPECT_EQ(namesOf(page(0)).mid(0, 2), (QStringList{"job 04", "job 05"}));
 }
 
 }  // namespace

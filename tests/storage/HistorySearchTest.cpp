@@ -14,7 +14,7 @@ protected:
                                              const QStringList& colors = {}, const Pairs& metadata = {},
                                              const T7NApp::OptionalDateConstraint& dates = {}, bool wholeName = false,
                                              const QString& creator = {}) {
-    return JobHistory::Search(name, comment, colors, metadata, dates, wholeName, creator);
+    return JobHistory::Search({name, comment, colors, metadata, dates, wholeName, creator});
   }
 
   // A job bound to no workspace and no creator, with its record.
@@ -218,7 +218,8 @@ TEST_F(HistorySearchTest, MatchesSearchItemTestsEveryCriterion) {
   const Case cases[] = {
       {"no criteria", {}, {}, {}, {}, {}, false, true},
       {"name", " run 1", {}, {}, {}, {}, false, true},
-      {"name with a wildcard is plain text here", "run_12", {}, {}, {}, {}, false, false},
+      {"a wildcard in the name, as the local search reads it", "run_12", {}, {}, {}, {}, false, true},
+      {"a wildcard that cannot fit", "run_2", {}, {}, {}, {}, false, false},
       {"comment, accented capitals", {}, "ÉPREUVE", {}, {}, {}, false, true},
       {"one colour holds two names", {}, {}, {"light", "CYAN 2"}, {}, {}, false, true},
       {"whole colour name", {}, {}, {"black"}, {}, {}, true, true},
@@ -228,12 +229,68 @@ TEST_F(HistorySearchTest, MatchesSearchItemTestsEveryCriterion) {
       {"date outside", {}, {}, {}, {}, DateConstraint::After(at(5)), false, false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(JobHistory::MatchesSearchItem(&record, c.name, c.comment, c.colors, c.metadata, c.dates, c.wholeName),
+    EXPECT_EQ(JobHistory::MatchesSearchItem(&record, {c.name, c.comment, c.colors, c.metadata, c.dates, c.wholeName}),
               c.expected)
         << c.what;
   record.jobcolors.clear();
-  EXPECT_FALSE(JobHistory::MatchesSearchItem(&record, {}, {}, {""}, {}, {}, false)) << "no colours fail every name";
-  EXPECT_FALSE(JobHistory::MatchesSearchItem(nullptr, {}, {}, {}, {}, {}, false));
+  EXPECT_FALSE(JobHistory::MatchesSearchItem(&record, {.colorNames = {""}})) << "no colours fail every name";
+  EXPECT_FALSE(JobHistory::MatchesSearchItem(nullptr, {}));
+}
+
+// The in-memory matching of portal jobs and the SQL of the local search and pages are one rule:
+// each case runs through all three over the same jobs and must give the same jobs.
+TEST_F(HistorySearchTest, InMemoryMatchingAgreesWithTheSearchsSQL) {
+  signIn();
+  insertJob(1, "press run 12", 5,
+            {.comment = "Épreuve du soir", .colors = {"Light Cyan 2", "Black"}, .metadata = {{"press", "Night Shift 2"}}});
+  insertJob(2, "carton 50% off", 10,
+            {.comment = "ok", .stamp = "2024-03-10 08:30:00", .colors = {"PANTONE 185 C"},
+             .metadata = {{"press", "day"}, {"operator", "Ann"}}});
+  insertJob(3, "label_run", 0,
+            {.comment = "ÉPREUVE finale", .stamp = "", .colors = {" black "}, .metadata = {{"Operator ", "ann marie"}}});
+  insertJob(4, "proof", 20, {.stamp = "2024-03-20 23:59:59"});
+  struct Case {
+    const char* what;
+    JobHistory::SearchCriteria criteria;
+    QList<int> jobs;  // oldest first, the undated first
+  };
+  const QDateTime tenth = at(10, 8).addSecs(30 * 60);
+  const QList<Case> cases = {
+      {"no criteria", {}, {3, 1, 2, 4}},
+      {"name contained", {.name = "RUN"}, {3, 1}},
+      {"\"_\" stands for one character", {.name = "run_1"}, {1}},
+      {"\"%\" stands for any run", {.name = "carton%off"}, {2}},
+      {"a literal percent sign still matches", {.name = "50%"}, {2}},
+      {"comment, letter case of accented capitals", {.comment = "épreuve"}, {3, 1}},
+      {"comment with a space", {.comment = "ÉPREUVE F"}, {3}},
+      {"colour contained", {.colorNames = {"cyan"}}, {1}},
+      {"colour whole", {.colorNames = {"black"}, .wholeName = true}, {3, 1}},
+      {"colour whole is not contained", {.colorNames = {"cyan"}, .wholeName = true}, {}},
+      {"every colour name", {.colorNames = {"cyan", "BLACK"}}, {1}},
+      {"metadata key whole, value contained", {.metadata = {{"PRESS", "shift"}}}, {1}},
+      {"metadata key trimmed", {.metadata = {{"operator", "ANN"}}}, {3, 2}},
+      {"metadata key must be whole", {.metadata = {{"oper", "ann"}}}, {}},
+      {"range, both ends included", {.dates = T7NApp::DateConstraint::Range(at(5), tenth)}, {3, 1, 2}},
+      {"after is strict", {.dates = T7NApp::DateConstraint::After(tenth)}, {3, 4}},
+      {"before is strict", {.dates = T7NApp::DateConstraint::Before(tenth)}, {3, 1}},
+      {"criteria together", {.name = "r", .comment = "épreuve", .colorNames = {"black"}}, {3, 1}},
+  };
+  QList<T7NApp::JobHistoryPtr> records;
+  for (int n = 1; n <= 4; ++n) records << JobHistory::GetHistoryRowByID(jobID(n), true, {});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QStringList expected;
+    for (int n : c.jobs) expected << jobID(n);
+    QStringList matched;
+    for (const auto& record : records) {
+      if (JobHistory::MatchesSearchItem(record.get(), c.criteria)) matched << record->jobID;
+    }
+    EXPECT_EQ(QSet<QString>(matched.begin(), matched.end()), QSet<QString>(expected.begin(), expected.end()))
+        << "in memory";
+    EXPECT_EQ(idsOf(JobHistory::Search(c.criteria)), expected) << "the search";
+    EXPECT_EQ(idsOf(JobHistory::LocalOnlyPage({c.criteria, kWorkspace})), expected) << "the local pages";
+    EXPECT_EQ(JobHistory::LocalOnlyCount(c.criteria), expected.size());
+  }
 }
 
 }  // namespace
