@@ -1,6 +1,7 @@
 #include "colour_views/LibraryColors.h"
 
 #include <QDebug>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -46,76 +47,88 @@ struct Conditions {
 
 struct LabNumbers {
   double L, a, b;
+  bool operator==(const LabNumbers&) const = default;
 };
 
-// Every colour's Lab value under the reference's conditions, none for one that was not taken
-// under them. Readings follow one another under the same conditions, so the last answer is
-// kept: the list copy held with it keeps its identity, and a changed list is a new one.
-const std::vector<std::optional<LabNumbers>>& samplesUnder(const CMLab& reference,
-                                                           const QList<LibraryColors::Colour>& colours) {
-  struct Answer {
-    QList<LibraryColors::Colour> colours;
+}  // namespace
+
+// What a list worked out for its last ordered fill. Readings follow one another under the same
+// conditions, and a search keystroke asks again for the same reading, list and formula, so each
+// list keeps its own answers: the lookup's server list, refilled before the local one at every
+// reading, must not make the local list work everything out afresh. The list copy held keeps its
+// identity, and a changed list is a new one.
+class LibraryColors::Differences {
+public:
+  // Every colour's difference from the reference, NaN for one left out.
+  const std::vector<double>& to(const CMLab& reference, const QList<Colour>& colours, T7NCM::DeltaETypes type) {
+    const LabNumbers value{reference.L(), reference.a(), reference.b()};
+    const Conditions conditions = conditionsOf(reference);
+    if (mDifferences && mDifferences->type == type && mDifferences->reference == value &&
+        sameList(mDifferences->colours, colours) && mDifferences->conditions == conditions)
+      return mDifferences->differences;
+
+    const std::vector<std::optional<LabNumbers>>& samples = samplesUnder(reference, colours);
+    const T7NCM::LabFormula formula = T7NCM::labFormula(type);
+    std::vector<double> differences(samples.size(), std::numeric_limits<double>::quiet_NaN());
+    for (size_t i = 0; i < samples.size(); ++i) {
+      if (!samples[i]) continue;
+      const LabNumbers& sample = *samples[i];
+      differences[i] = formula ? formula(value.L, value.a, value.b, sample.L, sample.a, sample.b) : -1.0;
+      if (std::isnan(differences[i]))
+        qWarning() << "LibraryColors: left out" << colours[qsizetype(i)]->name << "- no colour difference";
+    }
+    mDifferences = DifferencesAnswer{colours, value, conditions, type, std::move(differences)};
+    return mDifferences->differences;
+  }
+
+private:
+  struct SamplesAnswer {
+    QList<Colour> colours;
     Conditions conditions;
     std::vector<std::optional<LabNumbers>> samples;
   };
-  static std::optional<Answer> last;
-  const Conditions asked{reference.Illuminant(), reference.Observer(), reference.MeasurementMode, reference.Colorimeter};
-  if (last && last->colours.constData() == colours.constData() && last->colours.size() == colours.size() &&
-      last->conditions == asked)
-    return last->samples;
-
-  std::vector<std::optional<LabNumbers>> samples(size_t(colours.size()));
-  for (qsizetype i = 0; i < colours.size(); ++i) {
-    const LibraryColors::Colour& colour = colours[i];
-    if (!colour) continue;
-    try {
-      if (const std::shared_ptr<CMLab> sample = sampleUnder(reference, colour))
-        samples[size_t(i)] = LabNumbers{sample->L(), sample->a(), sample->b()};
-    } catch (const std::exception& failure) {
-      qWarning() << "LibraryColors: left out" << colour->name << "-" << failure.what();
-    }
-  }
-  last = Answer{colours, asked, std::move(samples)};
-  return last->samples;
-}
-
-// Every colour's difference from the reference, NaN for one left out. A search keystroke asks
-// again for the same reading, list and formula, so the last answer is kept as well.
-const std::vector<double>& differencesTo(const CMLab& reference, const QList<LibraryColors::Colour>& colours,
-                                         T7NCM::DeltaETypes type) {
-  struct Answer {
-    QList<LibraryColors::Colour> colours;
+  struct DifferencesAnswer {
+    QList<Colour> colours;
     LabNumbers reference;
     Conditions conditions;
     T7NCM::DeltaETypes type;
     std::vector<double> differences;
   };
-  static std::optional<Answer> last;
-  const LabNumbers value{reference.L(), reference.a(), reference.b()};
-  const Conditions conditions{reference.Illuminant(), reference.Observer(), reference.MeasurementMode,
-                              reference.Colorimeter};
-  if (last && last->type == type && last->colours.constData() == colours.constData() &&
-      last->colours.size() == colours.size() && last->conditions == conditions && last->reference.L == value.L &&
-      last->reference.a == value.a && last->reference.b == value.b)
-    return last->differences;
 
-  const std::vector<std::optional<LabNumbers>>& samples = samplesUnder(reference, colours);
-  const T7NCM::LabFormula formula = T7NCM::labFormula(type);
-  std::vector<double> differences(samples.size(), std::numeric_limits<double>::quiet_NaN());
-  for (size_t i = 0; i < samples.size(); ++i) {
-    if (!samples[i]) continue;
-    const LabNumbers& sample = *samples[i];
-    differences[i] = formula ? formula(value.L, value.a, value.b, sample.L, sample.a, sample.b) : -1.0;
-    if (std::isnan(differences[i]))
-      qWarning() << "LibraryColors: left out" << colours[qsizetype(i)]->name << "- no colour difference";
+  static Conditions conditionsOf(const CMLab& reference) {
+    return {reference.Illuminant(), reference.Observer(), reference.MeasurementMode, reference.Colorimeter};
   }
-  last = Answer{colours, value, conditions, type, std::move(differences)};
-  return last->differences;
-}
+  static bool sameList(const QList<Colour>& kept, const QList<Colour>& asked) {
+    return kept.constData() == asked.constData() && kept.size() == asked.size();
+  }
 
-}  // namespace
+  // Every colour's Lab value under the reference's conditions, none for one that was not taken
+  // under them.
+  const std::vector<std::optional<LabNumbers>>& samplesUnder(const CMLab& reference, const QList<Colour>& colours) {
+    const Conditions asked = conditionsOf(reference);
+    if (mSamples && sameList(mSamples->colours, colours) && mSamples->conditions == asked) return mSamples->samples;
 
-LibraryColors::LibraryColors(QWidget* parent) : OwnerDrawnList(parent), mRows(new Rows(this)) {
+    std::vector<std::optional<LabNumbers>> samples(size_t(colours.size()));
+    for (qsizetype i = 0; i < colours.size(); ++i) {
+      const Colour& colour = colours[i];
+      if (!colour) continue;
+      try {
+        if (const std::shared_ptr<CMLab> sample = sampleUnder(reference, colour))
+          samples[size_t(i)] = LabNumbers{sample->L(), sample->a(), sample->b()};
+      } catch (const std::exception& failure) {
+        qWarning() << "LibraryColors: left out" << colour->name << "-" << failure.what();
+      }
+    }
+    mSamples = SamplesAnswer{colours, asked, std::move(samples)};
+    return mSamples->samples;
+  }
+
+  std::optional<SamplesAnswer> mSamples;
+  std::optional<DifferencesAnswer> mDifferences;
+};
+
+LibraryColors::LibraryColors(QWidget* parent)
+    : OwnerDrawnList(parent), mRows(new Rows(this)), mDifferences(std::make_unique<Differences>()) {
   setRows(mRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setDefaultRowHeight(90);
@@ -131,12 +144,15 @@ void LibraryColors::showEvent(QShowEvent* event) {
   }
 }
 
+LibraryColors::~LibraryColors() = default;
+
 void LibraryColors::announceSelection() { emit ShowColor(getSelectedColor()); }
 
 void LibraryColors::showUpdate() { emit Updated(RowCount()); }
 
 void LibraryColors::addColor(const Colour& colour, bool select) {
   if (!colour) return;
+  orderRowsTo(std::numeric_limits<int>::max());
   mRows->appendRow();
   T7NExtensions::LastAddedRowTag(*mRows, colour);
   if (select && SelectedRowIndex() < 0) setSelectedRowIndex(0);
@@ -148,15 +164,16 @@ void LibraryColors::addColor(const Colour& colour, bool select) {
 
 LibraryColors::Selection LibraryColors::filterAndOrder(const QString& searchText,
                                                        const std::shared_ptr<CMLab>& reference,
-                                                       const QList<Colour>& colours, T7NCM::DeltaETypes type) {
+                                                       const QList<Colour>& colours, T7NCM::DeltaETypes type,
+                                                       size_t ordered) const {
   // Weighted differences have no formula of their own here: those lists order by CIEDE2000.
   if (type == T7NCM::DeltaETypes::EvaluatedOnly || type == T7NCM::DeltaETypes::WeightedLCH)
     type = T7NCM::DeltaETypes::CIE2000;
   Selection kept;
   kept.demethname = T7NCM::DeltaETypeToString(type);
-  const std::vector<double>* differences = reference ? &differencesTo(*reference, colours, type) : nullptr;
+  const std::vector<double>* differences = reference ? &mDifferences->to(*reference, colours, type) : nullptr;
   const QString key = searchText.trimmed();
-  std::vector<size_t> order;
+  std::vector<size_t>& order = kept.places;
   order.reserve(size_t(colours.size()));
   for (qsizetype i = 0; i < colours.size(); ++i) {
     const Colour& colour = colours[i];
@@ -167,8 +184,15 @@ LibraryColors::Selection LibraryColors::filterAndOrder(const QString& searchText
     if (differences && std::isnan((*differences)[size_t(i)])) continue;
     order.push_back(size_t(i));
   }
-  if (differences)
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return (*differences)[a] < (*differences)[b]; });
+  kept.ordered = order.size();
+  if (differences) {
+    // The place in the list breaks a tie, so the first rows are those a stable sort puts first.
+    kept.ordered = std::min(ordered, order.size());
+    std::partial_sort(order.begin(), order.begin() + qsizetype(kept.ordered), order.end(), [&](size_t a, size_t b) {
+      const double first = (*differences)[a], second = (*differences)[b];
+      return first < second || (first == second && a < b);
+    });
+  }
   kept.colours.reserve(order.size());
   for (const size_t i : order) {
     kept.colours.push_back(colours[qsizetype(i)]);
@@ -177,25 +201,41 @@ LibraryColors::Selection LibraryColors::filterAndOrder(const QString& searchText
   return kept;
 }
 
+int LibraryColors::rowsOnShow() const {
+  constexpr int kFewest = 32;
+  return std::max(kFewest, viewport()->height() / std::max(DefaultRowHeight(), 1) + 2);
+}
+
 void LibraryColors::AddWIthFilters(const QString& searchText, const std::shared_ptr<CMLab>& reference,
                                    const QList<Colour>& colours, T7NCM::DeltaETypes type) {
-  mRows->removeAllRows();
+  mUnordered.reset();
   demethname.clear();
   HasFilter = reference != nullptr;
   std::vector<Colour> listed;
   std::vector<ReferenceDifference> cells;
-  if (searchText.trimmed().isEmpty() && !reference) {
-    listed.reserve(size_t(colours.size()));
-    for (const Colour& colour : colours)
-      if (colour) listed.push_back(colour);
-  } else {
-    Selection kept = filterAndOrder(searchText, reference, colours, type);
-    demethname = kept.demethname;
-    listed = std::move(kept.colours);
-    for (const double difference : kept.differences) cells.push_back({difference, reference});
+  try {
+    if (searchText.trimmed().isEmpty() && !reference) {
+      listed.reserve(size_t(colours.size()));
+      for (const Colour& colour : colours)
+        if (colour) listed.push_back(colour);
+    } else {
+      Selection kept = filterAndOrder(searchText, reference, colours, type, size_t(rowsOnShow()));
+      demethname = kept.demethname;
+      listed = std::move(kept.colours);
+      cells.reserve(kept.differences.size());
+      for (const double difference : kept.differences) cells.push_back({difference, reference});
+      if (kept.ordered < kept.places.size()) {
+        kept.places.erase(kept.places.begin(), kept.places.begin() + qsizetype(kept.ordered));
+        mUnordered = Unordered{int(kept.ordered), std::move(kept.places)};
+        QTimer::singleShot(0, this, [this] { orderRowsTo(std::numeric_limits<int>::max()); });
+      }
+    }
+  } catch (...) {
+    mRows->removeAllRows();
+    throw;
   }
   const int added = int(listed.size());
-  mRows->appendRows(std::move(listed), std::move(cells));
+  mRows->replaceRows(std::move(listed), std::move(cells));
   // The window hears of every row, as if each had been added alone, unless updates are paused.
   if (!pauseUpdates) {
     for (int rows = 1; rows <= added; ++rows) {
@@ -206,15 +246,46 @@ void LibraryColors::AddWIthFilters(const QString& searchText, const std::shared_
   if (RowCount() > 0) setSelectedRowIndex(0);
 }
 
+void LibraryColors::orderRowsTo(int row) const {
+  if (!mUnordered || row < mUnordered->from) return;
+  const Unordered rest = std::move(*mUnordered);
+  mUnordered.reset();
+  const size_t count = rest.places.size();
+  std::vector<size_t> byNearness(count);
+  std::iota(byNearness.begin(), byNearness.end(), size_t(0));
+  std::vector<Colour> tags(count);
+  std::vector<ReferenceDifference> cells(count);
+  for (size_t i = 0; i < count; ++i) {
+    tags[i] = mRows->rowTag(rest.from + int(i));
+    cells[i] = mRows->cellTag(rest.from + int(i));
+  }
+  std::sort(byNearness.begin(), byNearness.end(), [&](size_t a, size_t b) {
+    const double first = cells[a].difference, second = cells[b].difference;
+    return first < second || (first == second && rest.places[a] < rest.places[b]);
+  });
+  for (size_t i = 0; i < count; ++i) {
+    mRows->setRowTag(rest.from + int(i), std::move(tags[byNearness[i]]));
+    mRows->setCellTag(rest.from + int(i), std::move(cells[byNearness[i]]));
+  }
+  viewport()->update();
+}
+
+LibraryColors::ReferenceDifference LibraryColors::cellTag(int row) const {
+  orderRowsTo(row);
+  return mRows->cellTag(row);
+}
+
 void LibraryColors::Delete(int row) {
   if (row >= RowCount()) return;
   try {
     if (row == -1) {
+      mUnordered.reset();
       mRows->removeAllRows();
       showUpdate();
       return;
     }
     if (row < -1) throw OutOfBoundsException(QStringLiteral("No row %1.").arg(row));
+    orderRowsTo(std::numeric_limits<int>::max());
     // The framework's list leaves no row selected when the selected one goes.
     if (RowSelectedAt(row)) setSelectedRowIndex(-1);
     mRows->removeRowAt(row);
@@ -229,6 +300,7 @@ void LibraryColors::Delete(int row) {
 }
 
 QList<LibraryColors::Colour> LibraryColors::GetAllColors() const {
+  orderRowsTo(std::numeric_limits<int>::max());
   QList<Colour> all;
   for (int row = 0; row < RowCount(); ++row)
     if (const Colour colour = mRows->rowTag(row)) all.append(colour);
@@ -236,10 +308,13 @@ QList<LibraryColors::Colour> LibraryColors::GetAllColors() const {
 }
 
 LibraryColors::Colour LibraryColors::getSelectedColor(int row) const {
-  return mRows->rowTag(row == -1 ? SelectedRowIndex() : row);
+  if (row == -1) row = SelectedRowIndex();
+  orderRowsTo(row);
+  return mRows->rowTag(row);
 }
 
 QList<LibraryColors::Colour> LibraryColors::getSelectedColors() const {
+  orderRowsTo(std::numeric_limits<int>::max());
   QList<Colour> selected;
   for (int row = 0; row < RowCount(); ++row)
     if (RowSelectedAt(row)) selected.append(mRows->rowTag(row));

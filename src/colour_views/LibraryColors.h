@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QList>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "colour/T7NCMTypes.h"
@@ -24,15 +26,19 @@ public:
   };
   using Rows = TaggedRows<Colour, ReferenceDifference>;
 
-  // What a filtered fill lists, in order, with each colour's difference when ordered against a
-  // reference.
+  // What a filtered fill lists, with each colour's difference when ordered against a reference.
+  // Only the first `ordered` colours are sure to stand in order; the rest follow in the order of
+  // the list they came from.
   struct Selection {
     std::vector<Colour> colours;
     std::vector<double> differences;  // empty without a reference
+    std::vector<size_t> places;       // each colour's place in the list it came from
+    size_t ordered = 0;
     QString demethname;
   };
 
   explicit LibraryColors(QWidget* parent = nullptr);
+  ~LibraryColors() override;
 
   // Appends a row for the colour; with select, row 0 is selected when no row is. Unless
   // updates are paused the window is told. No colour: nothing.
@@ -42,10 +48,12 @@ public:
   // first. The rows are added in one pass; row 0 is selected when any is listed.
   void AddWIthFilters(const QString& searchText, const std::shared_ptr<CMLab>& reference,
                       const QList<Colour>& colours, T7NCM::DeltaETypes type);
-  // The colours that a filtered fill lists, in order; colours whose Lab value or difference
+  // The colours that a filtered fill lists, the first `ordered` of them in order (nearest
+  // first, equal differences in the order of the list); colours whose Lab value or difference
   // cannot be worked out are left out and logged.
-  static Selection filterAndOrder(const QString& searchText, const std::shared_ptr<CMLab>& reference,
-                                  const QList<Colour>& colours, T7NCM::DeltaETypes type);
+  Selection filterAndOrder(const QString& searchText, const std::shared_ptr<CMLab>& reference,
+                           const QList<Colour>& colours, T7NCM::DeltaETypes type,
+                           size_t ordered = std::numeric_limits<size_t>::max()) const;
   // Removes the row, or every row for -1.
   void Delete(int row);
   QList<Colour> GetAllColors() const;
@@ -58,7 +66,7 @@ public:
   bool paintRow(QPainter& painter, const QSize& size, int row) override;
   // Paints the row into a cell of `size`; false for no colour or one without a Lab value.
   bool PaintRow(QPainter& painter, const QSize& size, int row);
-  ReferenceDifference cellTag(int row) const { return mRows->cellTag(row); }
+  ReferenceDifference cellTag(int row) const;
 
   bool pauseUpdates = false;  // set around a bulk fill; ping clears it
   bool HasFilter = false;     // the last fill was ordered against a reference
@@ -74,9 +82,25 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
+  // A fill against a reference puts in order only the rows on show; the rows past them are
+  // listed in the order found, with their colours' places in the filled list for equal
+  // differences, and are put in order when the event loop is next idle or as soon as one of
+  // them is asked for.
+  struct Unordered {
+    int from = 0;
+    std::vector<size_t> places;
+  };
+
   void announceSelection();
   void showUpdate();
+  int rowsOnShow() const;
+  // Puts the rows past those on show in order when `row` lies among them.
+  void orderRowsTo(int row) const;
+
+  class Differences;
 
   Rows* mRows;
+  std::unique_ptr<Differences> mDifferences;
+  mutable std::optional<Unordered> mUnordered;
   bool mOpened = false;
 };

@@ -81,10 +81,11 @@ void drawReferenceDifference(Graphics& g, QPainter& painter, double W, double h,
   const double width = std::max(h / 2 + 5, textWidth + 2 * kPadding);
   const QRectF swatch(W - kFromEdge - width, h / 4, width, h / 2);
   const QColor referenceScreen = T7NCM::ScreenSimulation(cell.reference);
-  GraphicsEffects::withHalo(painter, swatch, {2, contrast}, [&](QPainter& target) {
+  constexpr double kCorner = 10;
+  GraphicsEffects::roundedRectWithHalo(painter, swatch, kCorner / 2, {2, contrast}, [&](QPainter& target) {
     Graphics shape(target);
     shape.setColor(referenceScreen);
-    shape.fillRoundRect(swatch.x(), swatch.y(), swatch.width(), swatch.height(), 10, 10);
+    shape.fillRoundRect(swatch.x(), swatch.y(), swatch.width(), swatch.height(), kCorner, kCorner);
   });
   const double right = swatch.right() - kPadding;
   g.setColor(TextContrast::onPatch(referenceScreen));
@@ -112,6 +113,7 @@ bool LibraryColors::PaintRow(QPainter& painter, const QSize& size, int row) {
     grayLines.draw(painter, W, H, h, 2);
     return true;
   }
+  orderRowsTo(row);
   const Colour colour = mRows->rowTag(row);
   if (!colour) return false;
   const std::shared_ptr<CMLab> lab = shownLab(colour);

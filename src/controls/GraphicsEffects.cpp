@@ -104,17 +104,30 @@ void withHalo(QPainter& painter, const QRectF& area, const Halo& halo, const std
   draw(painter);
 }
 
+namespace {
+
+// A silhouette kept by what decides its pixels; a handful in a run.
+QImage& keptSilhouette(const QString& key) {
+  static QHash<QString, QImage> kept;
+  return kept[key];
+}
+
+QString haloKey(const QString& shape, const QSizeF& size, double ratio, const Halo& halo) {
+  return QStringLiteral("%1 %2x%3@%4/%5/%6")
+      .arg(shape)
+      .arg(size.width())
+      .arg(size.height())
+      .arg(ratio)
+      .arg(halo.blur)
+      .arg(halo.colour.rgba());
+}
+
+}  // namespace
+
 void discWithHalo(QPainter& painter, const QRectF& box, const Halo& halo, const std::function<void(QPainter&)>& draw) {
-  static QHash<QString, QImage> kept;  // by size, resolution and halo; a handful in a run
   const double ratio = ratioOf(painter);
   const QRectF placed = painter.worldTransform().mapRect(box);
-  const QString key = QStringLiteral("%1x%2@%3/%4/%5")
-                          .arg(placed.width())
-                          .arg(placed.height())
-                          .arg(ratio)
-                          .arg(halo.blur)
-                          .arg(halo.colour.rgba());
-  QImage& silhouette = kept[key];
+  QImage& silhouette = keptSilhouette(haloKey(QStringLiteral("disc"), placed.size(), ratio, halo));
   const QRect bounds = haloBounds(QRectF(QPointF(0, 0), placed.size()), halo);
   if (silhouette.isNull()) {
     silhouette = haloPicture(bounds, QTransform(), ratio, painter.renderHints(), halo, [&](QPainter& offscreen) {
@@ -124,6 +137,38 @@ void discWithHalo(QPainter& painter, const QRectF& box, const Halo& halo, const 
     });
   }
   drawUnder(painter, (placed.topLeft() + bounds.topLeft()).toPoint(), silhouette);
+  draw(painter);
+}
+
+void roundedRectWithHalo(QPainter& painter, const QRectF& box, double radius, const Halo& halo,
+                         const std::function<void(QPainter&)>& draw) {
+  const QTransform world = painter.worldTransform();
+  const QRect bounds = haloBounds(world.mapRect(box), halo);
+  if (world.type() > QTransform::TxTranslate || bounds.isEmpty() || bounds.width() >= 16384 ||
+      bounds.height() >= 16384) {
+    withHalo(painter, box, halo, draw);
+    return;
+  }
+  // Where the box stands in its halo's picture: the same offset, to the last bit, draws the same
+  // pixels wherever the picture goes.
+  const QRectF inPicture = box.translated(world.dx() - bounds.left(), world.dy() - bounds.top());
+  const QString shape = QStringLiteral("rounded %1 at %2,%3 in %4x%5 %6")
+                            .arg(radius)
+                            .arg(inPicture.left(), 0, 'g', 17)
+                            .arg(inPicture.top(), 0, 'g', 17)
+                            .arg(bounds.width())
+                            .arg(bounds.height())
+                            .arg(int(painter.renderHints()));
+  QImage& silhouette = keptSilhouette(haloKey(shape, box.size(), ratioOf(painter), halo));
+  if (silhouette.isNull()) {
+    silhouette = haloPicture(QRect(QPoint(0, 0), bounds.size()), QTransform(), ratioOf(painter), painter.renderHints(),
+                             halo, [&](QPainter& offscreen) {
+                               offscreen.setPen(Qt::NoPen);
+                               offscreen.setBrush(Qt::black);
+                               offscreen.drawRoundedRect(inPicture, radius, radius);
+                             });
+  }
+  drawUnder(painter, bounds.topLeft(), silhouette);
   draw(painter);
 }
 

@@ -27,6 +27,13 @@ void withHalo(QPainter& painter, const QRectF& area, const Halo& halo, const std
 // once per size, resolution and halo and kept (graphs draw hundreds of equal dots).
 void discWithHalo(QPainter& painter, const QRectF& box, const Halo& halo, const std::function<void(QPainter&)>& draw);
 
+// The same for a rectangle with corners of `radius` filling `box`: its halo depends only on its
+// size and on where it falls within a pixel, so it is made once for each of those, resolution
+// and halo and kept (a list draws one equal swatch on every row). Under a world transform that
+// does more than move, it is made afresh as withHalo makes it.
+void roundedRectWithHalo(QPainter& painter, const QRectF& box, double radius, const Halo& halo,
+                         const std::function<void(QPainter&)>& draw);
+
 // The picture's alpha channel blurred by three box passes of the given radius in pixels (about a
 // Gaussian of that spread), every pixel coloured `colour`.
 QImage blurredSilhouette(const QImage& picture, int radius, const QColor& colour);

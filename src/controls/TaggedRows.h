@@ -18,12 +18,18 @@ public:
     if (tags.empty()) return;
     const int first = rowCount();
     beginInsertRows({}, first, first + int(tags.size()) - 1);
-    mRows.reserve(mRows.size() + tags.size());
-    for (size_t i = 0; i < tags.size(); ++i)
-      mRows.push_back({std::move(tags[i]), i < cells.size() ? std::move(cells[i]) : CellTag{}});
+    push(std::move(tags), std::move(cells));
     endInsertRows();
   }
   void appendRow(RowTag tag = {}) { appendRows({std::move(tag)}); }
+  // All rows at once in place of the old ones, in one reset, so that the view lays them out
+  // once; the room of the old rows is kept for the new ones.
+  void replaceRows(std::vector<RowTag> tags, std::vector<CellTag> cells = {}) {
+    beginResetModel();
+    mRows.clear();
+    push(std::move(tags), std::move(cells));
+    endResetModel();
+  }
   void removeRowAt(int row) {
     beginRemoveRows({}, row, row);
     mRows.erase(mRows.begin() + row);
@@ -51,5 +57,10 @@ private:
     CellTag cell;
   };
   bool contains(int row) const { return row >= 0 && row < rowCount(); }
+  void push(std::vector<RowTag> tags, std::vector<CellTag> cells) {
+    mRows.reserve(mRows.size() + tags.size());
+    for (size_t i = 0; i < tags.size(); ++i)
+      mRows.push_back({std::move(tags[i]), i < cells.size() ? std::move(cells[i]) : CellTag{}});
+  }
   std::vector<Row> mRows;
 };

@@ -137,6 +137,69 @@ TEST_F(LibraryColorsTest, AnotherReadingOrAChangedListIsOrderedAfresh) {
   EXPECT_NEAR(list.cellTag(0).difference, T7NCM::dE2000(58, 0, 0, 57, 0, 0), 1e-9);
 }
 
+// A fill puts only the rows on show in order at once and the rest later: whichever way the rows
+// are then read, they stand as a stable sort of the listed colours by difference puts them.
+TEST_F(LibraryColorsTest, RowsStandAsAFullSortPutsThem) {
+  struct Case {
+    const char* what;
+    int colours;
+    int lightnesses;  // few: many colours share a difference, also across the rows on show
+    QString search;
+  };
+  const QList<Case> cases{
+      {"fewer colours than rows on show", 12, 12, {}},
+      {"many colours", 600, 600, {}},
+      {"equal differences across the rows on show", 600, 7, {}},
+      {"a search text", 600, 9, QStringLiteral("7")},
+  };
+  const auto reference = lab(50, 3, -2);
+  const auto listOf = [](const Case& c) {
+    QList<Colour> colours;
+    for (int i = 0; i < c.colours; ++i) {
+      colours << named(35 + (i * 37 % c.lightnesses) * 30.0 / c.lightnesses, (i * 13 % 5) - 2.0, 1,
+                       QStringLiteral("Colour %1").arg(i));
+      if (i % 50 == 3) colours << nullptr << named(50, 3, -2, QStringLiteral("Under D65 %1").arg(i), "D65");
+    }
+    return colours;
+  };
+  const auto sorted = [&](const Case& c, const QList<Colour>& colours, T7NCM::DeltaETypes type) {
+    QList<std::pair<double, QString>> rows;
+    const auto formula = T7NCM::labFormula(type);
+    for (const Colour& colour : colours) {
+      if (!colour || !colour->name.contains(c.search) || colour->name.startsWith("Under")) continue;
+      const auto value = std::static_pointer_cast<CMLab>(colour);
+      rows.append({formula(reference->L(), reference->a(), reference->b(), value->L(), value->a(), value->b()),
+                   colour->name});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return rows;
+  };
+  const auto listed = [&] {
+    QList<std::pair<double, QString>> rows;
+    for (int row = 0; row < list.RowCount(); ++row) rows.append({list.cellTag(row).difference, list.getSelectedColor(row)->name});
+    return rows;
+  };
+  // How the rows are first read after the fill.
+  const QList<std::pair<const char*, std::function<void()>>> readings{
+      {"all at once", [&] { list.GetAllColors(); }},
+      {"a row past those on show", [&] { list.getSelectedColor(list.RowCount() - 1); }},
+      {"painted past those on show", [&] { paint(list.RowCount() - 1); }},
+      {"once the event loop is idle", [&] { QCoreApplication::processEvents(); }},
+  };
+  for (const Case& c : cases) {
+    const QList<Colour> colours = listOf(c);
+    for (const auto& [how, read] : readings) {
+      // A fill against another reading first, whose ordering must not reach the second fill.
+      list.AddWIthFilters(c.search, lab(80, 0, 0), colours, T7NCM::DeltaETypes::CIE76);
+      for (const auto type : {T7NCM::DeltaETypes::CIE2000, T7NCM::DeltaETypes::CMC}) {
+        list.AddWIthFilters(c.search, reference, colours, type);
+        read();
+        EXPECT_EQ(listed(), sorted(c, colours, type)) << c.what << ", read " << how;
+      }
+    }
+  }
+}
+
 TEST_F(LibraryColorsTest, WindowHearsOfEveryRowUnlessUpdatesArePaused) {
   const QList<Colour> colours{named(50, 0, 0, "A"), named(60, 0, 0, "B")};
   list.AddWIthFilters({}, nullptr, colours, T7NCM::DeltaETypes::CIE2000);
