@@ -1,6 +1,8 @@
 #include "controls/TextContrast.h"
 
+#include <QHashFunctions>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 
 namespace TextContrast {
@@ -12,8 +14,10 @@ double needed(bool enabled, double size, bool bold) {
 
 bool isLarge(double size, bool bold) { return size >= kLargeText || (bold && size >= kLargeBoldText); }
 
-QColor readable(const QColor& wanted, const QColor& under, double minimum) {
-  if (ratio(wanted, under) >= minimum) return wanted;
+namespace {
+
+// The nearest colour to `wanted` that reads on `under`, found by stepping through lightnesses.
+QColor nearestReadable(const QColor& wanted, const QColor& under, double minimum) {
   const QColor hsl = wanted.toHsl();
   // Luminance grows with HSL lightness, so every lightness is a candidate on one line: the
   // nearest that reads is found by stepping outward, the darker first at equal distance.
@@ -25,6 +29,30 @@ QColor readable(const QColor& wanted, const QColor& under, double minimum) {
     }
   }
   return ratio(Qt::black, under) >= ratio(Qt::white, under) ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+}  // namespace
+
+QColor readable(const QColor& wanted, const QColor& under, double minimum) {
+  if (ratio(wanted, under) >= minimum) return wanted;
+  // Cards and rows are painted again and again with the same few colours, and the search costs
+  // hundreds of contrast ratios: its answers are kept, for each thread that paints.
+  // Only colours given as RGB are kept: they are what their full-precision RGB says.
+  if (wanted.spec() != QColor::Rgb || under.spec() != QColor::Rgb) return nearestReadable(wanted, under, minimum);
+  struct Asked {
+    quint64 wanted, under;
+    double minimum;
+    bool operator==(const Asked&) const = default;
+  };
+  struct Hash {
+    size_t operator()(const Asked& asked) const { return qHashMulti(0, asked.wanted, asked.under, asked.minimum); }
+  };
+  constexpr size_t kKept = 4096;
+  thread_local std::unordered_map<Asked, QColor, Hash> kept;
+  const Asked asked{quint64(wanted.rgba64()), quint64(under.rgba64()), minimum};
+  if (const auto found = kept.find(asked); found != kept.end()) return found->second;
+  if (kept.size() >= kKept) kept.clear();
+  return kept.emplace(asked, nearestReadable(wanted, under, minimum)).first->second;
 }
 
 QColor readable(const std::shared_ptr<const T7NGUI::ColorGroup>& group, const QColor& under, double minimum) {

@@ -52,6 +52,12 @@ TEST_F(TextContrastTest, ReadableKeepsTheColourOrMovesItTheLeast) {
     EXPECT_GE(TextContrast::ratio(shown, c.under), c.minimum) << c.wanted.name().toStdString();
     EXPECT_LT(TextContrast::ratio(shown, c.under), c.minimum + 0.15) << c.wanted.name().toStdString();
     EXPECT_EQ(shown.toHsl().hslHue(), c.wanted.toHsl().hslHue()) << c.wanted.name().toStdString();
+    // Answers are kept: the same pair under a stricter minimum has its own, and asked again each
+    // gives the first answer.
+    const QColor stricter = TextContrast::readable(c.wanted, c.under, 7.0);
+    EXPECT_GE(TextContrast::ratio(stricter, c.under), 7.0) << c.wanted.name().toStdString();
+    EXPECT_EQ(TextContrast::readable(c.wanted, c.under, c.minimum), shown) << c.wanted.name().toStdString();
+    EXPECT_EQ(TextContrast::readable(c.wanted, c.under, 7.0), stricter) << c.wanted.name().toStdString();
   }
   EXPECT_RGB(TextContrast::readable(Qt::black, grey(254), 4.5), Qt::black);
 }
