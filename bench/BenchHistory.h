@@ -1,11 +1,14 @@
 #pragma once
 
-// The history of bench_history and bench_history_browser: 100,000 saved jobs of 20 patches
+// The history of bench_history and bench_history_browser: 100,000 small saved jobs of 4 patches
 // (ORVEL_BENCH_HISTORY_JOBS sets another number; 10000 for the smaller run), built once in the
-// system's temporary folder and reused by later runs, rebuilt when missing or incomplete. Its
-// first job is saved through the storage module; the rest copy that job's rows with their own
+// system's temporary folder (TMPDIR) and reused by later runs, rebuilt when missing or incomplete.
+// Its first job is saved through the storage module; the rest copy that job's rows with their own
 // identifiers, names, colours, metadata and stamps, as saving writes them, which is what lets
-// 100,000 jobs be made in seconds. And the portal's first page of a name search, held.
+// 100,000 jobs be made in minutes. Small jobs keep that file near 3 GB (a job of 20 patches
+// takes about 160 KB on disk, so 100,000 of them would need 16 GB); the searches read the narrow
+// tables, whose size does not depend on the patches. And the portal's first page of a name
+// search, held.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -26,6 +29,7 @@
 #include "model/PatchSet.h"
 #include "platform/Folders.h"
 #include "portal_state/QVDPortal.h"
+#include "storage/HistoryJobKeys.h"
 #include "storage/JobHistory.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NApp.h"
@@ -43,7 +47,7 @@ inline int jobCount() {
 }
 inline const int kJobs = jobCount();
 inline constexpr int kPortalPage = 50;
-inline constexpr int kPatches = 20;
+inline constexpr int kPatches = 4;
 inline constexpr int kCustomers = 200;  // a customer's name is in 0.5 % of the job names
 inline constexpr int kSpotColours = 2000;
 inline constexpr int kOperators = 100;
@@ -55,8 +59,11 @@ inline QString benchFolder() {
   const QString name = QStringLiteral("orvel-bench-history");
   return QDir::temp().filePath(kJobs == kDefaultJobs ? name : name + QStringLiteral("-%1").arg(kJobs));
 }
-inline QString historyFile() { return QDir(benchFolder()).filePath(QStringLiteral("history.db")); }
-inline QString completeMarker() { return QDir(benchFolder()).filePath(QStringLiteral("complete-%1").arg(kJobs)); }
+inline QString historyFile() { return QDir(benchFolder()).filePath(QLatin1String(T7NApp::kHistoryFileName)); }
+// Names the jobs' shape too, so that a history of other jobs left in the folder is built again.
+inline QString completeMarker() {
+  return QDir(benchFolder()).filePath(QStringLiteral("complete-%1-jobs-of-%2-patches").arg(kJobs).arg(kPatches));
+}
 
 // Job n's identifier and the moment it was saved, a quarter of an hour after job n - 1.
 inline QDateTime stampOf(int n) { return QDateTime(QDate(2023, 1, 2), QTime(6, 0)).addSecs(qint64(n) * 900); }
@@ -65,10 +72,9 @@ inline QString customer(int n) { return QStringLiteral("Client %1").arg(n % kCus
 inline QString spotColour(int n) { return QStringLiteral("PANTONE %1 C").arg(n % kSpotColours + 100); }
 inline QString operatorName(int n) { return QStringLiteral("Operator %1").arg(n % kOperators); }
 
-// The colours of job n: the four process inks and 16 spot colours spread over the pool.
+// The colours of job n: black and spot colours spread over the pool.
 inline QStringList coloursOf(int n) {
-  QStringList colours{QStringLiteral("Cyan"), QStringLiteral("Magenta"), QStringLiteral("Yellow"),
-                      QStringLiteral("Black")};
+  QStringList colours{QStringLiteral("Black")};
   for (int i = 0; colours.size() < kPatches; ++i) colours << spotColour(n * 7919 + i * 104729);
   return colours;
 }
@@ -84,7 +90,7 @@ inline QList<PatchSet::MetadataPair> metadataOf(int n) {
           {QStringLiteral("Shift"), n % 3 == 0 ? QStringLiteral("Früh") : QStringLiteral("Spät")}};
 }
 
-// A measured job of 20 spot patches, each with a reference and a sample spectrum.
+// A measured job of kPatches patches, each with a reference and a sample spectrum.
 inline T7NApp::PatchSetPtr measuredJob(int n) {
   auto job = std::make_shared<PatchSet>();
   job->Name = jobName(n);
@@ -148,11 +154,10 @@ inline void copySavedJob(Sqlite::Connection& database, const QJsonObject& saved)
   transaction.commit();
 }
 
+// Opened as the program opens it: its step, its page cache and its planner's statistics.
 inline void openHistory() {
-  T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(historyFile(), StorageSettings::historyDatabaseKey(),
-                                                     T7NApp::HistoryDB::kVersion));
+  T7NApp::setHistory(T7NApp::OpenHistoryDatabase(benchFolder(), {}));
   if (!T7NApp::history()) throw RuntimeException(QStringLiteral("The benchmark history cannot be opened."));
-  SQLiteHelper::Optimize(T7NApp::history().get(), 10);
 }
 
 // What a job's record is made of: each member's size as compact JSON, largest first, and the
@@ -190,6 +195,8 @@ inline void prepareHistory() {
                  qlonglong(QJsonDocument(record).toJson(QJsonDocument::Compact).size()));
     printMembers(record);
     copySavedJob(*T7NApp::history(), record);
+    // The statistics the program's next open would gather for so many more jobs.
+    T7NApp::HistoryJobKeys::fillMissing(*T7NApp::history());
     QFile marker(completeMarker());
     marker.open(QIODevice::WriteOnly);
   }

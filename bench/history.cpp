@@ -1,4 +1,4 @@
-// Speed of the job history at 100,000 saved jobs of 20 patches (BenchHistory.h): saving one job,
+// Speed of the job history at 100,000 small saved jobs (BenchHistory.h): saving one job,
 // and searching by name, colour and metadata (the criterion query alone and the whole search),
 // also while the portal's page of jobs is held: searched again with the same page, and the first
 // search after a page arrives.

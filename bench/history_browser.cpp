@@ -4,7 +4,8 @@
 // and the count of the local pages), turning to a portal page (its first search) and to a local
 // page, the first search after a save, and the step of the file from version 4; and in the
 // history browser itself, from the portal's answer to the first record on screen (with the
-// creator list filled again) and the opening of the search page with its suggestions. The file's
+// creator list filled again), the turn to a local page drawn, and the opening of the search page
+// with its suggestions. The file's
 // size and the program's peak memory are printed at the end.
 #include <sys/resource.h>
 
@@ -124,6 +125,28 @@ void PressToFirstRecord(benchmark::State& state) {
   state.counters["records"] = double(history.records.size());
 }
 
+// In the history browser, from the last record of the portal's page to the first local page
+// (next) or to the last local page (last), the record drawn: what the user waits for at a press
+// of the record view's next or last button.
+void TurnToLocalPageInTheBrowser(benchmark::State& state) {
+  holdPortalPage();
+  HistoryControl history;
+  history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
+  history.resize(1440, 801);
+  SimpleButton* press = state.range(0) ? history.LastRecord() : history.nextRecord();
+  for (auto _ : state) {
+    state.PauseTiming();
+    history.PortalHistorySearchFinished(true, {});
+    history.currentRecordIdx = history.records.size() - 1;
+    history.updateHistoryControls();
+    const QString portalRecord = history.RecordNumber()->text();
+    state.ResumeTiming();
+    emit press->Pressed();
+    benchmark::DoNotOptimize(history.grab());
+    if (history.RecordNumber()->text() == portalRecord) state.SkipWithError("no local page shown");
+  }
+}
+
 // The press of "Modify search filters": the creator list, the metadata keys and values and the
 // colour usage filled for the search page.
 void OpenSearchPage(benchmark::State& state) {
@@ -164,6 +187,7 @@ BENCHMARK_CAPTURE(SearchKind, Date,
 BENCHMARK_CAPTURE(SearchKind, Creator, Criteria{.creator = kUser})->Unit(benchmark::kMillisecond);
 BENCHMARK(TurnToPortalPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(TurnToLocalPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(TurnToLocalPageInTheBrowser)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(FirstSearchAfterASave)->Unit(benchmark::kMillisecond);
 BENCHMARK(SchemaStep)->Iterations(1)->Unit(benchmark::kMillisecond);
 

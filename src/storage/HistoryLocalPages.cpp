@@ -3,6 +3,9 @@
 
 #include <QHash>
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 #include "portal_state/QVDPortal.h"
 #include "storage/HistoryJobKeys.h"
@@ -69,6 +72,8 @@ public:
   // True when no job can match (no history workspace, no one whose jobs may be seen).
   bool matchesNone() const { return mMatchesNone; }
   QString text() const { return mConditions.join(QStringLiteral(" and ")); }
+  // The condition's text with the values it binds: equal ones select the same jobs.
+  QString key() const { return text() + QChar(0x1f) + mValues.join(QChar(0x1f)); }
   // Binds the values from the placeholder given on; the next free placeholder.
   int bind(Sqlite::Statement& statement, int first) const {
     int index = first;
@@ -218,34 +223,117 @@ QList<DatedKey> uploadedSincePage(Sqlite::Connection& database, const QList<Loca
   return keys;
 }
 
-// How many of the jobs the portal does not hold come before the job in date order.
-qint64 countBefore(Sqlite::Connection& database, const QList<LocalJobCondition>& conditions, const DatedKey& key) {
-  QList<LocalJobCondition> before;
-  for (const LocalJobCondition& condition : conditions) before << condition.before(key.stamp, key.jobID);
+// How many jobs match the conditions, read from the keys.
+qint64 countMatching(Sqlite::Connection& database, const QList<LocalJobCondition>& conditions) {
   int next = 1;
-  Sqlite::Statement query = joinedStatement(database, before, QStringLiteral("select "),
+  Sqlite::Statement query = joinedStatement(database, conditions, QStringLiteral("select "),
                                             QStringLiteral("(select count(*) from job_keys k where %1)"),
                                             QStringLiteral(" + "), QString(), next);
   return query.step() ? query.columnInt64(0) : 0;
 }
 
+// How many of the jobs the portal does not hold come before the job in date order.
+qint64 countBefore(Sqlite::Connection& database, const QList<LocalJobCondition>& conditions, const DatedKey& key) {
+  QList<LocalJobCondition> before;
+  for (const LocalJobCondition& condition : conditions) before << condition.before(key.stamp, key.jobID);
+  return countMatching(database, before);
+}
+
+// How many jobs the portal does not hold match the conditions, as counted while the history
+// stays as it is: the browser asks for the count of one search at every page that arrives and
+// every turn, and each count walks every matching key. The counts are kept for one connection
+// and one change mark, so any write, this program's or another's, forgets them all.
+class RememberedCounts {
+public:
+  static RememberedCounts& instance() {
+    static RememberedCounts counts;
+    return counts;
+  }
+
+  // The count already known for the conditions, if any.
+  std::optional<qint64> find(const std::shared_ptr<Sqlite::Connection>& database, const QString& key) {
+    const std::lock_guard guard(mMutex);
+    if (!holdsFor(database)) return std::nullopt;
+    const auto count = mCounts.constFind(key);
+    return count == mCounts.constEnd() ? std::nullopt : std::optional<qint64>(*count);
+  }
+
+  void remember(const std::shared_ptr<Sqlite::Connection>& database, const QString& key, qint64 count) {
+    const std::lock_guard guard(mMutex);
+    if (!holdsFor(database) || mCounts.size() >= kMostCounts) {
+      mCounts.clear();
+      mConnection = database;
+      mMark = database->changeMark();
+    }
+    mCounts.insert(key, count);
+  }
+
+private:
+  static constexpr qsizetype kMostCounts = 256;  // searches of one unchanged history
+
+  // Whether the counts are those of the connection as it is now.
+  bool holdsFor(const std::shared_ptr<Sqlite::Connection>& database) {
+    const bool same = !mConnection.expired() && !mConnection.owner_before(database) && !database.owner_before(mConnection);
+    return same && mMark == database->changeMark();
+  }
+
+  std::mutex mMutex;
+  std::weak_ptr<Sqlite::Connection> mConnection;
+  std::pair<qint64, qint64> mMark{-1, -1};
+  QHash<QString, qint64> mCounts;
+};
+
+QString keyOf(const QList<LocalJobCondition>& conditions) {
+  QStringList keys;
+  for (const LocalJobCondition& condition : conditions) keys << condition.key();
+  return keys.join(QChar(0x1e));
+}
+
+// How many jobs the portal does not hold match the conditions, uploads since the page left out.
+qint64 countOthers(const std::shared_ptr<Sqlite::Connection>& database, const QList<LocalJobCondition>& conditions) {
+  const QString key = keyOf(conditions);
+  if (const std::optional<qint64> known = RememberedCounts::instance().find(database, key)) return *known;
+  const qint64 count = countMatching(*database, conditions);
+  RememberedCounts::instance().remember(database, key, count);
+  return count;
+}
+
+// At most limit of the jobs the portal does not hold, from the offset on among them in date
+// order. The query walks its offset key by key, so in the later half of a known number of jobs
+// it reads backwards from the end instead, which makes the last page as quick as the first.
+QList<DatedKey> othersFrom(Sqlite::Connection& database, const QList<LocalJobCondition>& conditions, qint64 offset,
+                           qint64 limit, std::optional<qint64> othersCount) {
+  const bool fromTheEnd = othersCount && offset > *othersCount / 2;
+  qint64 rowsOffset = offset, rowsLimit = limit;
+  if (fromTheEnd) {
+    const qint64 end = std::min(*othersCount, offset + limit);
+    rowsLimit = std::max<qint64>(0, end - offset);
+    rowsOffset = *othersCount - end;
+  }
+  // A compound query is ordered by merging its parts, each read in date order from the index.
+  int next = 1;
+  Sqlite::Statement rows = joinedStatement(
+      database, conditions, QString(), QStringLiteral("select k.job_id, k.stamp from job_keys k where %1"),
+      QStringLiteral(" union all "),
+      fromTheEnd ? QStringLiteral(" order by 2 desc, 1 desc limit ? offset ?") : QStringLiteral(" order by 2, 1 limit ? offset ?"),
+      next);
+  rows.bindInt64(next, rowsLimit).bindInt64(next + 1, rowsOffset);
+  QList<DatedKey> others;
+  while (rows.step()) others.append({rows.columnText(1), rows.columnText(0)});
+  if (fromTheEnd) std::reverse(others.begin(), others.end());
+  return others;
+}
+
 // The jobs from the offset on in the order of both: those the portal does not hold, read
 // by the query from their own place, merged with the uploaded ones by date.
 QStringList pageOfBoth(Sqlite::Connection& database, const QList<LocalJobCondition>& conditions,
-                       const QList<DatedKey>& uploaded, qint64 offset, qint64 limit) {
+                       const QList<DatedKey>& uploaded, qint64 offset, qint64 limit, std::optional<qint64> othersCount) {
   // An uploaded job's place is its index among the uploaded ones plus the others before it.
   qsizetype uploadedBefore = 0;
   while (uploadedBefore < uploaded.size() &&
          countBefore(database, conditions, uploaded[uploadedBefore]) + uploadedBefore < offset)
     ++uploadedBefore;
-  // A compound query is ordered by merging its parts, each read in date order from the index.
-  int next = 1;
-  Sqlite::Statement rows = joinedStatement(database, conditions, QString(),
-                                           QStringLiteral("select k.job_id, k.stamp from job_keys k where %1"),
-                                           QStringLiteral(" union all "), QStringLiteral(" order by 2, 1 limit ? offset ?"), next);
-  rows.bindInt64(next, limit).bindInt64(next + 1, offset - uploadedBefore);
-  QList<DatedKey> others;
-  while (rows.step()) others.append({rows.columnText(1), rows.columnText(0)});
+  const QList<DatedKey> others = othersFrom(database, conditions, offset - uploadedBefore, limit, othersCount);
   QStringList ids;
   qsizetype o = 0, u = uploadedBefore;
   while (ids.size() < limit && (o < others.size() || u < uploaded.size())) {
@@ -265,7 +353,8 @@ QList<JobHistoryPtr> JobHistory::LocalOnlyPage(const HistoryQuery& query) {
     const auto lock = database->lock();
     const QList<LocalJobCondition> conditions = localConditions(query.criteria);
     if (conditions.isEmpty()) return {};
-    ids = pageOfBoth(*database, conditions, uploadedSincePage(*database, conditions), query.offset, query.limit);
+    ids = pageOfBoth(*database, conditions, uploadedSincePage(*database, conditions), query.offset, query.limit,
+                     RememberedCounts::instance().find(database, keyOf(conditions)));
   }
   return recordsInOrder(ids);
 }
@@ -276,10 +365,7 @@ qint64 JobHistory::LocalOnlyCount(const SearchCriteria& criteria) {
   const auto lock = database->lock();
   const QList<LocalJobCondition> conditions = localConditions(criteria);
   if (conditions.isEmpty()) return 0;
-  int next = 1;
-  Sqlite::Statement query = joinedStatement(*database, conditions, QStringLiteral("select "), QStringLiteral("(select count(*) from job_keys k where %1)"),
-                                            QStringLiteral(" + "), QString(), next);
-  return (query.step() ? query.columnInt64(0) : 0) + uploadedSincePage(*database, conditions).size();
+  return countOthers(database, conditions) + uploadedSincePage(*database, conditions).size();
 }
 
 }  // namespace T7NApp

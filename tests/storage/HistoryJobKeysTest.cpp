@@ -268,6 +268,45 @@ TEST_F(LocalPagesTest, RightsAndCriteriaAreAppliedInTheQuery) {
   EXPECT_TRUE(page(0).isEmpty());
 }
 
+// A search's count is kept while the history stays as it is, and the later pages are read from
+// the end; both follow every write, this program's and another program's.
+TEST_F(LocalPagesTest, CountsAndLatePagesFollowEveryWriteOfTheHistory) {
+  signIn();
+  // Bound and unbound jobs in turn, so that each page merges both parts.
+  QStringList all;
+  for (int n = 1; n <= 130; ++n) {
+    all << QString("job %1").arg(n, 3, 10, QChar('0'));
+    insertJob(n, all.last(), 1,
+              Row{.stamp = QString("2024-03-01 %1:%2:00").arg(n / 60 + 8, 2, 10, QChar('0')).arg(n % 60, 2, 10, QChar('0')),
+                  .workspace = n % 3 == 0 ? QString() : QString(kWorkspace)});
+  }
+  const auto expectPages = [this](const QStringList& expected) {
+    ASSERT_EQ(JobHistory::LocalOnlyCount({}), expected.size());
+    for (qint64 start : {0, 1, 49, 50, 64, 65, 66, 80, 100, 101, 128, 129, 130, 131, 200}) {
+      SCOPED_TRACE(start);
+      EXPECT_EQ(namesOf(page(start)), expected.mid(start, 50));
+    }
+  };
+  expectPages(all);
+
+  insertJob(200, "job 070b", 1, Row{.stamp = "2024-03-01 09:10:30"});
+  all.insert(70, "job 070b");
+  expectPages(all);
+  {
+    Sqlite::Connection other(historyFile(), StorageSettings::historyDatabaseKey(), Sqlite::Connection::OpenMode::OpenExisting);
+    other.prepare("delete from history where id = ?").bindText(1, jobID(120)).step();
+  }
+  all.removeOne("job 120");
+  expectPages(all);
+  ASSERT_TRUE(T7NApp::MarkHistoryJobsOnPortal(kWorkspace, true, {{captureOf(130), "portal-130"}}));
+  all.removeOne("job 130");
+  expectPages(all);
+  const QStringList named = all.filter("job 0");
+  EXPECT_EQ(namesOf(page(60, {.name = "job 0"})), named.mid(60, 50)) << "a criterion is counted apart";
+  EXPECT_EQ(JobHistory::LocalOnlyCount({.name = "job 0"}), named.size());
+  EXPECT_EQ(namesOf(page(60, {.name = "job 0"})), named.mid(60, 50)) << "read from the end once counted";
+}
+
 TEST_F(LocalPagesTest, APortalPageListsTheLocalCopiesOfItsJobsOnly) {
   signIn();
   insertJob(1, "local copy", 1);
