@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/Fonts.h"
+#include "trends/ColumnCover.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ QImage dotImage(const QColor& colour, qreal ratio) {
 // at each end as the stroke is: the pixels its stroke would cover, without tracing thousands of
 // points.
 template <class Frame>
-void drawColumns(QPainter& painter, const Frame& chart, const QList<double>& values, const QColor& colour) {
+QList<QRect> columnSpans(const Frame& chart, const QList<double>& values) {
   QList<QRect> spans;
   int column = 0;
   double low = 0, high = 0;
@@ -91,12 +92,26 @@ void drawColumns(QPainter& painter, const Frame& chart, const QList<double>& val
     entry = y;
   }
   close();
+  return spans;
+}
+
+void fillSpans(QPainter& painter, const QList<QRect>& spans, const QColor& colour) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(Qt::NoPen);
   painter.setBrush(colour);
   painter.drawRects(spans.constData(), int(spans.size()));
   painter.restore();
+}
+
+// Only where a rectangle of whole logical pixels fills whole device pixels, and each fill hides
+// what lies under it, can the parts that later lines cover be left out without a pixel changing.
+bool fillsWholePixels(const QPainter& painter) {
+  const QTransform transform = painter.deviceTransform();
+  const auto whole = [](double value) { return value == std::floor(value); };
+  return transform.type() <= QTransform::TxScale && transform.m11() > 0 && transform.m22() > 0 && whole(transform.m11()) && whole(transform.m22()) &&
+         whole(transform.dx()) && whole(transform.dy()) &&
+         painter.compositionMode() == QPainter::CompositionMode_SourceOver;
 }
 
 // The width of the widest label. Beyond a few hundred, from the advances of their characters:
@@ -322,6 +337,7 @@ void SeriesChart::drawSeries(QPainter& painter, const Frame& chart) const {
   painter.setRenderHint(QPainter::Antialiasing, !dense);
   painter.save();
   painter.setClipRect(chart.plot.adjusted(-kPointRadius, -kPointRadius, kPointRadius, kPointRadius));
+  const QList<QList<QRect>> columns = visibleColumns(painter, chart);
   for (int s = 0; s < mSeries.size(); ++s) {
     const Series& series = mSeries[s];
     const QColor colour = colourOf(series.colour, Qt::black);
@@ -334,7 +350,7 @@ void SeriesChart::drawSeries(QPainter& painter, const Frame& chart) const {
       continue;
     }
     if (chart.positions > chart.plot.width()) {
-      drawColumns(painter, chart, series.values, colour);
+      fillSpans(painter, columns.isEmpty() ? columnSpans(chart, series.values) : columns[s], colour);
       continue;
     }
     painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -359,6 +375,19 @@ void SeriesChart::drawSeries(QPainter& painter, const Frame& chart) const {
   }
   painter.restore();
   painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+// Where every series is drawn as columns in an opaque colour, each series' columns less what the
+// series drawn after it cover; otherwise nothing, and each series is filled whole.
+QList<QList<QRect>> SeriesChart::visibleColumns(const QPainter& painter, const Frame& chart) const {
+  if (chart.positions <= chart.plot.width() || !fillsWholePixels(painter)) return {};
+  QList<QList<QRect>> layers;
+  layers.reserve(mSeries.size());
+  for (const Series& series : mSeries) {
+    if (series.type == DrawType::Bar || colourOf(series.colour, Qt::black).alpha() != 255) return {};
+    layers.append(columnSpans(chart, series.values));
+  }
+  return visibleParts(layers);
 }
 
 // One entry per series from the top, in a smaller font where that lets them all be read, down to

@@ -1,7 +1,9 @@
 #include "trends/TrendChart.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
@@ -46,26 +48,34 @@ void TrendChart::buildData(const Jobs& jobList, const QStringList& keys, TestTyp
   // thousands of jobs the time goes into fetching the patches, so each is fetched once. The
   // key's place is first looked for where the same strip place found it in the job before,
   // which for the jobs of one bar is nearly always right.
-  QList<QList<double>> values(keyCount, QList<double>(offset + jobList.size(), NAN));
+  // The rows are written through plain pointers, std::vector's flags likewise: a shared list's
+  // check for a copy at each of a million writes costs more than the writes.
+  QList<QList<double>> values(keyCount);
+  std::vector<double*> rows(static_cast<std::size_t>(keyCount));
+  for (qsizetype k = 0; k < keyCount; ++k) {
+    values[k] = QList<double>(offset + jobList.size(), NAN);
+    rows[std::size_t(k)] = values[k].data();
+  }
   QList<std::shared_ptr<ColorBarPatchDefinition>> firsts(keyCount);
-  QList<int> guesses;
-  QList<bool> met(keyCount);
+  std::vector<int> guesses;
+  std::vector<char> met(static_cast<std::size_t>(keyCount));
   for (qsizetype position = 0; position < jobList.size(); ++position) {
     const auto& job = jobList[position];
     if (!job) continue;
-    met.fill(false);
+    std::fill(met.begin(), met.end(), 0);
     const auto& patches = job->getAllPatches();
-    if (guesses.size() < patches.size()) guesses.resize(patches.size(), -1);
+    if (guesses.size() < std::size_t(patches.size())) guesses.resize(std::size_t(patches.size()), -1);
     for (qsizetype place = 0; place < patches.size(); ++place) {
       const auto& patch = patches[place];
       if (!patch) continue;
       const QString& key = patch->generalizedKey();
-      int k = guesses[place];
-      if (k < 0 || wanted.distinct[k] != key) k = guesses[place] = wanted.index.value(key, -1);
-      if (k < 0 || met[k]) continue;  // not wanted, or a later patch of a key already met
-      met[k] = true;
+      int& guess = guesses[std::size_t(place)];
+      if (guess < 0 || wanted.distinct[guess] != key) guess = wanted.index.value(key, -1);
+      const int k = guess;
+      if (k < 0 || met[std::size_t(k)]) continue;  // not wanted, or a later patch of a key already met
+      met[std::size_t(k)] = 1;
       if (!firsts[k]) firsts[k] = patch;
-      if (const std::optional<double> value = testValue(*patch, testType)) values[k][offset + position] = *value;
+      if (const std::optional<double> value = testValue(*patch, testType)) rows[std::size_t(k)][offset + position] = *value;
     }
   }
 

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QTest>
 #include <cmath>
+#include <functional>
 
 #include "colour/CMCMYK.h"
 #include "colour/T7NCMScreen.h"
@@ -293,3 +294,114 @@ TEST_F(TrendChartTest, PressingAPointNamesItsJobAndKey) {
 }
 
 }  // namespace
+
+// Lines crowded over the same columns are filled only where no later line covers them. The
+// pixels must be those of every line filled whole, in turn: a last line in a see-through colour
+// (which covers nothing and has the first line's values, so the scale stays) makes the chart
+// fill every line whole, as a chart does whose lines cannot simply hide one another.
+TEST_F(TrendChartTest, CrowdedLinesLeaveThePixelsOfEveryLineFilledInTurn) {
+  const auto line = [](const QColor& colour, const std::function<double(int)>& value, int count) {
+    SeriesChart::Series series;
+    series.colour = std::make_shared<const T7NGUI::ColorGroup>(colour);
+    for (int position = 0; position < count; ++position) series.values.append(value(position));
+    return series;
+  };
+  struct Case {
+    const char* name;
+    int positions;
+    QList<std::function<double(int)>> lines;
+  };
+  const QList<Case> cases = {
+      {"waves over one another", 3000,
+       {[](int p) { return std::sin(p * 0.37); }, [](int p) { return std::sin(p * 0.37 + 1) * 0.8; },
+        [](int p) { return std::cos(p * 0.05) * 1.2; }}},
+      {"a line wholly under the next", 2000, {[](int p) { return (p % 3) * 0.1; }, [](int p) { return (p % 5) * 0.2 - 0.2; }}},
+      {"gaps and lines that touch", 1500,
+       {[](int p) { return p % 400 < 100 ? NAN : 1.0; }, [](int p) { return p % 250 < 60 ? NAN : 1.0 + (p % 2) * 0.01; },
+        [](int p) { return p > 700 ? -1.0 : NAN; }, [](int p) { return double(p % 11) / 10; }}},
+  };
+  const QList<QColor> colours = {QColor(255, 0, 0), QColor(0, 0, 255), QColor(0, 160, 0), QColor(200, 120, 0)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SeriesChart covered, filledInTurn;
+    for (SeriesChart* chart : {&covered, &filledInTurn}) {
+      chart->resize(300, 160);
+      chart->legendShown = false;
+      for (qsizetype s = 0; s < c.lines.size(); ++s) chart->addSeries(line(colours[s], c.lines[s], c.positions));
+    }
+    filledInTurn.addSeries(line(QColor(0, 0, 0, 0), c.lines.first(), c.positions));
+    const QImage expected = filledInTurn.grab().toImage(), actual = covered.grab().toImage();
+    EXPECT_EQ(actual, expected);
+  }
+}
+
+// The values of each wanted key, worked out the plain way: for each job, its first patch of the
+// key, whatever place the patch has in the job.
+TEST_F(TrendChartTest, ValuesAreThoseOfEachJobsFirstPatchOfTheKey) {
+  const auto shuffled = [](const PatchSetPtr& job) {
+    auto copy = std::make_shared<PatchSet>();
+    const auto patches = job->getAllPatches();
+    for (qsizetype i = patches.size() - 1; i >= 0; --i) copy->addPatch(patches[i], true);
+    copy->stamp = job->stamp;
+    return copy;
+  };
+  const Jobs base = run({1, -2, 3, 0.5});
+  const QString orange = keyOf(base[0], 0), blue = keyOf(base[0], 1), green = keyOf(base[0], 2);
+  Jobs withRepeat = run({2});
+  const Patch repeat = spotAiming(aims()[0]);
+  withRepeat[0]->addPatch(repeat, true);
+  sampleAs(repeat, std::array<double, 3>{90, 45, 60});
+  Jobs withGaps = run({1, 2, 3});
+  sampleAs(withGaps[1]->getAllPatches()[1], std::nullopt);
+  withGaps.insert(1, std::make_shared<PatchSet>());
+  struct Case {
+    const char* name;
+    QList<Jobs> appended;  // each given after the ones before without a reset
+    QStringList keys;
+  };
+  const QList<Case> cases = {
+      {"patches in another order from job to job", {{base[0], shuffled(base[1]), base[2], shuffled(base[3])}}, {green, orange, blue}},
+      {"a key twice in a job", {{base[0], withRepeat[0], base[1]}}, {orange, blue}},
+      {"unmeasured patches and an empty job", {withGaps}, {blue, orange}},
+      {"keys repeated and unknown", {base}, {blue, QStringLiteral("no such key"), blue, orange}},
+      {"runs added one after another", {{base[0], base[1]}, {shuffled(base[2])}, {base[3], withRepeat[0]}}, {orange, green}},
+  };
+  for (const Type type : {Type::DeltaE, Type::DeltaL, Type::Hue}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      chart->Reset();
+      Jobs all;
+      for (const Jobs& jobs : c.appended) {
+        chart->buildData(jobs, c.keys, type, false);
+        all += jobs;
+      }
+      QStringList distinct = c.keys;
+      distinct.removeDuplicates();
+      const qsizetype perRun = distinct.size();
+      ASSERT_EQ(chart->series().size(), perRun * c.appended.size());
+      qsizetype before = 0;
+      for (qsizetype r = 0; r < c.appended.size(); ++r) {
+        for (qsizetype k = 0; k < perRun; ++k) {
+          const SeriesChart::Series& series = chart->series()[r * perRun + k];
+          EXPECT_EQ(std::any_cast<QString>(series.tag), distinct[k]);
+          ASSERT_EQ(series.values.size(), before + c.appended[r].size());
+          QList<double> plotted;
+          for (qsizetype position = 0; position < series.values.size(); ++position) {
+            std::optional<double> expected;
+            if (position >= before)
+              for (const auto& patch : all[position]->getAllPatches())
+                if (patch->generalizedKey() == distinct[k]) {
+                  expected = TrendChart::testValue(*patch, type);
+                  break;
+                }
+            if (expected) plotted.append(*expected);
+            if (expected) EXPECT_EQ(series.values[position], *expected) << position;
+            else EXPECT_TRUE(std::isnan(series.values[position])) << position;
+          }
+          if (r + 1 == c.appended.size()) EXPECT_EQ(chart->getDataSetForGeneralized(distinct[k]), plotted);
+        }
+        before += c.appended[r].size();
+      }
+    }
+  }
+}
