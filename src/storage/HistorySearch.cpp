@@ -40,17 +40,25 @@ std::optional<QStringList> criterionCandidates(const JobHistory::SearchCriteria&
 }
 
 // The local jobs to test: while a portal page is held, those of its capture ids in the workspace
-// (the others have local pages of their own); else every job. Narrowed by the criteria.
+// (the others have local pages of their own); else every job. Narrowed by the criteria: the few
+// jobs of a page each by its own rows, with the rule the criterion queries apply, since those
+// queries read every job of the history.
 QStringList localCandidates(const QString& workspace, bool includeUnbound, const JobHistory::SearchCriteria& criteria) {
-  const std::optional<QStringList> matching = criterionCandidates(criteria);
   const std::optional<QSet<QString>> pageCaptures = QVDPortal::HistorySearchPageCaptures();
-  if (!pageCaptures) return matching ? *matching : JobHistory::ListAll();
+  if (!pageCaptures) {
+    const std::optional<QStringList> matching = criterionCandidates(criteria);
+    return matching ? *matching : JobHistory::ListAll();
+  }
   const auto database = HistorySearchSupport::searchableHistory();
   if (!database) return {};
+  const bool anyCriterion = !criteria.name.isEmpty() || !criteria.comment.isEmpty() || !criteria.metadata.isEmpty() ||
+                            !criteria.colorNames.isEmpty();
   QStringList ofPage;
-  for (const auto& job : HistoryJobKeys::jobsOfCaptures(*database, workspace, includeUnbound, *pageCaptures))
-    ofPage << job.jobID;
-  return matching ? JobHistory::crossSectionArrays(ofPage, *matching) : ofPage;
+  for (const auto& job : HistoryJobKeys::jobsOfCaptures(*database, workspace, includeUnbound, *pageCaptures)) {
+    const JobHistoryPtr record = anyCriterion ? JobHistory::GetHistoryRowByID(job.jobID, true, std::nullopt) : nullptr;
+    if (!anyCriterion || (record && JobHistory::MatchesSearchItem(record.get(), criteria))) ofPage << job.jobID;
+  }
+  return ofPage;
 }
 
 // The result with its sort keys: each record travels with its key, so the two never part.

@@ -291,6 +291,20 @@ TEST_F(HistorySearchTest, InMemoryMatchingAgreesWithTheSearchsSQL) {
     EXPECT_EQ(idsOf(JobHistory::LocalOnlyPage({c.criteria, kWorkspace})), expected) << "the local pages";
     EXPECT_EQ(JobHistory::LocalOnlyCount(c.criteria), expected.size());
   }
+  // With a portal page of the four held, the search tests their local copies one by one.
+  QList<PortalJob> page;
+  for (int n = 1; n <= 4; ++n) page.append({.capture = captureOf(n), .name = "portal copy", .measuredAt = at(1)});
+  holdPortalPage(page);
+  const QSet<QString> local{jobID(1), jobID(2), jobID(3), jobID(4)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QStringList expected, found;
+    for (int n : c.jobs) expected << jobID(n);
+    for (const QString& id : idsOf(JobHistory::Search(c.criteria))) {
+      if (local.contains(id)) found << id;
+    }
+    EXPECT_EQ(found, expected) << "the local copies of a held page";
+  }
 }
 
 }  // namespace
