@@ -111,6 +111,12 @@ void tellLeftOutItems(QStringList untold) {
   T7NApp::T7NMessageBox(QStringLiteral("Some items were not sent to the portal."), untold.join(QStringLiteral("\n\n")));
 }
 
+// The items the last run left out: kept until the next run offers them again.
+qsizetype leftOutCount() {
+  std::lock_guard guard(state().leftOutMutex);
+  return state().leftOut.size();
+}
+
 QString synchronizedStatus(qsizetype leftOut) {
   if (leftOut == 0) return kSynchronized;
   return leftOut == 1 ? QStringLiteral("Data synchronized, 1 item left out")
@@ -153,7 +159,9 @@ void finishContentSync(const QVDPortalWorker& worker) {
 void finishPrefetch(const QVDPortalWorker& worker) {
   if (worker.Succeeded && state().contentSyncDidWork) return;  // more to build: step 11 goes on
   state().managedVariantPrefetchPending = false;
-  SetContentSyncStatus(worker.Succeeded ? kSynchronized : QStringLiteral("Library condition sync paused"));
+  // The prefetch follows a run that went through; the items that run left out still wait.
+  SetContentSyncStatus(worker.Succeeded ? synchronizedStatus(leftOutCount())
+                                        : QStringLiteral("Library condition sync paused"));
 }
 
 void finishContextRefresh(QVDPortalWorker& worker) {

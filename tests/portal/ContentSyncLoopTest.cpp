@@ -10,6 +10,7 @@
 #include "controls/MainGUI.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalSync.h"
+#include "storage/T7NApp.h"
 #include "support/PortalFixture.h"
 
 namespace {
@@ -327,6 +328,27 @@ TEST_F(ContentSyncTest, APrefetchWaitingBehindAFailedRunLeavesTheFailureInTheTit
   ASSERT_TRUE(syncFinishes());
   EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data sync paused") << mStatuses.join(" / ").toStdString();
   EXPECT_FALSE(QVDPortal::ManagedVariantPrefetchPending());
+}
+
+// The prefetch that follows a run which went through with an item left out: the title still says
+// so once the prefetch is done, as the item waits for the next run.
+TEST_F(ContentSyncTest, APrefetchAfterARunWithAnItemLeftOutKeepsItInTheTitle) {
+  markFirstSyncComplete();
+  QStringList told;
+  T7NApp::setMessageWindow([&](const QString&, const QString& message, const QString&, const QString&) { told << message; });
+  QVDPortal::setContentSyncPassForTests([](QString&) {
+    QVDPortal::LeaveOutOfContentSync("qc-job:1", "The QC job \u201CJob 1\u201D was not sent to the portal.");
+    return true;
+  });
+  QVDPortal::Connection::state().managedVariantPrefetchPending = true;  // one with more to build
+  mStatuses.clear();
+  QVDPortal::BeginContentSync();
+  ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::ManagedVariantPrefetchPending(); }, 15000));
+  ASSERT_TRUE(syncFinishes());
+  EXPECT_TRUE(mStatuses.contains("Synchronizing library conditions...")) << mStatuses.join(" / ").toStdString();
+  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data synchronized, 1 item left out") << mStatuses.join(" / ").toStdString();
+  EXPECT_EQ(told.size(), 1);
+  T7NApp::setMessageWindow({});
 }
 
 TEST_F(ContentSyncTest, APortalThatStopsAnsweringIsToldInTheTitleAndTheSyncGoesOnOnceItAnswers) {
