@@ -1,14 +1,40 @@
 #include "dialogs/T7NMessageBox.h"
 
 #include <QDebug>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QRegularExpression>
 
 #include "colour/T7NGUI.h"
 #include "controls/SimpleButton.h"
 #include "controls/T7NExtensionsWindows.h"
 #include "texts/Translations.h"
+
+namespace {
+
+// A word wider than the message's lines cannot wrap, and the centred line would cut it at both
+// edges (a long unbroken name, a path): such a word may break after any of its characters.
+QString withOverlongWordsBreakable(const QString& text, const QFontMetricsF& metrics, double width) {
+  static const QRegularExpression word(QStringLiteral("\\S+"));
+  constexpr QChar kBreakOpportunity(0x200B);  // zero width space
+  QString result;
+  qsizetype copied = 0;
+  for (auto words = word.globalMatch(text); words.hasNext();) {
+    const QRegularExpressionMatch match = words.next();
+    if (metrics.horizontalAdvance(match.captured()) <= width) continue;
+    result += text.mid(copied, match.capturedStart() - copied);
+    for (const QChar c : match.capturedView()) {
+      result += c;
+      if (!c.isHighSurrogate()) result += kBreakOpportunity;
+    }
+    copied = match.capturedEnd();
+  }
+  return copied == 0 ? text : result + text.mid(copied);
+}
+
+}  // namespace
 
 T7NMessageBox::T7NMessageBox(const QString& title, const QString& message, const QString& linkText,
                              const QString& linkAddress, QWidget* parent)
@@ -24,7 +50,7 @@ T7NMessageBox::T7NMessageBox(const QString& title, const QString& message, const
 
   // A box always says who speaks: without a title of its own, the program's name.
   TheTitle->setText(title.trimmed().isEmpty() ? T7NExtensions::WindowTitle({}) : title);
-  theMessage->setText(message);
+  theMessage->setText(withOverlongWordsBreakable(message, QFontMetricsF(theMessage->font()), theMessage->width()));
   if (!linkText.isEmpty()) TheLink->setText(linkText.trimmed());
   QFont underlined = TheLink->font();
   underlined.setUnderline(true);

@@ -104,11 +104,14 @@ LeftOutItems takeLeftOutItems(bool runComplete) {
   return {state().leftOut.size(), std::exchange(state().untold, QStringList())};
 }
 
-// Names the new ones to the user in one box, once the title says how the run ended.
-void tellLeftOutItems(QStringList untold) {
-  if (untold.isEmpty()) return;
-  untold << QStringLiteral("Everything else was sent. These items are offered to the portal again at each sync.");
-  T7NApp::T7NMessageBox(QStringLiteral("Some items were not sent to the portal."), untold.join(QStringLiteral("\n\n")));
+// Names the new ones to the user, once the title says how the run ended: a box per item, as a box
+// has room for one item's name, reason and remedy and cuts off what goes beyond.
+void tellLeftOutItems(const QStringList& untold) {
+  for (const QString& item : untold) {
+    T7NApp::T7NMessageBox(QStringLiteral("Not sent to the portal"),
+                          item + QStringLiteral("\n\nEverything else was sent. It is offered to the portal again at "
+                                                "each sync."));
+  }
 }
 
 // The items the last run left out: kept until the next run offers them again.

@@ -64,6 +64,22 @@ TEST_F(MessageBoxesTest, MessageBoxShowsItsTextsAndClosesWithOk) {
   EXPECT_TRUE(seen);
 }
 
+// A name without a blank wider than the message's lines wraps instead of being cut at both edges;
+// what the box reads is the message itself.
+TEST_F(MessageBoxesTest, AWordWiderThanTheMessageWrapsWithinIt) {
+  const QString name = QString("Long") + QString(170, QChar('x'));
+  const QString message = QString("The QC job \u201C%1\u201D was not sent to the portal.").arg(name);
+  T7NMessageBox box("Not sent to the portal", message, "", "");
+  const QFontMetricsF metrics(box.theMessage->font());
+  const QRectF lines(0, 0, box.theMessage->width(), 10000);
+  ASSERT_GT(metrics.boundingRect(lines, Qt::TextWordWrap, message).width(), lines.width()) << "the fixture overflows";
+  EXPECT_LE(metrics.boundingRect(lines, Qt::TextWordWrap, box.theMessage->text()).width(), lines.width());
+  EXPECT_EQ(box.theMessage->text().remove(QChar(0x200B)), message);
+  // A message of ordinary words stays as it was given.
+  T7NMessageBox plain("Saved", "The job was saved.", "", "");
+  EXPECT_EQ(plain.theMessage->text(), "The job was saved.");
+}
+
 // Every box's title bar says something, on one line: a title with a line break or control
 // characters would show box glyphs there, and none would show "Untitled".
 TEST_F(MessageBoxesTest, EveryBoxCarriesATitleOnOneLine) {

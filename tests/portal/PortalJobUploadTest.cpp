@@ -415,7 +415,7 @@ TEST_F(PortalJobUploadTest, ItemsThePortalCannotTakeAreLeftOutNamedOnceAndOffere
   for (const auto& bar : QVDPortal::RegisteredPortalColorBars()) listed << bar->Name;
   EXPECT_EQ(listed, QStringList({"Web bar"})) << "the run's end brought the portal's bars into the list";
   EXPECT_TRUE(QVDPortal::InitialContentSyncComplete());
-  ASSERT_EQ(told.size(), 1);
+  ASSERT_EQ(told.size(), 3) << "a box per item";
   for (const QString& part :
        {QString("The color bar \u201CBar 4\u201D was not sent to the portal. The local color bar row count is not "
                 "supported by the portal. Give it 1 to 64 rows."),
@@ -423,14 +423,14 @@ TEST_F(PortalJobUploadTest, ItemsThePortalCannotTakeAreLeftOutNamedOnceAndOffere
                 "does not take this item."),
         QString("The QC job \u201CJob 3\u201D was not sent to the portal. The portal did not take it: The portal does "
                 "not take this item.")}) {
-    EXPECT_TRUE(told[0].contains(part)) << told[0].toStdString();
+    EXPECT_EQ(told.filter(part).size(), 1) << told.join(" | ").toStdString();
   }
 
   // The next run offers them again and tells nothing new.
   mPortal->clearRequests();
   ASSERT_TRUE(run());
   EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data synchronized, 3 items left out");
-  EXPECT_EQ(told.size(), 1);
+  EXPECT_EQ(told.size(), 3);
   int offered = 0;
   for (const auto& request : mPortal->requests())
     offered += request.method == "POST" && (request.body.contains("\"Bar 7\"") || request.body.contains("\"Job 3\""));
