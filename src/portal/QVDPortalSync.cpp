@@ -301,7 +301,17 @@ void LeaveOutOfContentSync(const QString& item, const QString& message) {
 }
 
 QString LeftOutMessage(const QString& kind, const QString& name, const QString& why, const QString& change) {
-  return QStringLiteral("The %1 \u201C%2\u201D was not sent to the portal. %3 %4").arg(kind, name, why.trimmed(), change);
+  // An item is often left out for the length of its name: such a name keeps its start, which the
+  // user typed first, and its end, and the message stays short enough for its box.
+  constexpr qsizetype kShownStart = 40, kShownEnd = 19;
+  QString shown = name;
+  if (name.size() > kShownStart + 1 + kShownEnd) {
+    // Never half a character of a pair.
+    const qsizetype start = kShownStart - (name.at(kShownStart - 1).isHighSurrogate() ? 1 : 0);
+    const qsizetype end = kShownEnd - (name.at(name.size() - kShownEnd).isLowSurrogate() ? 1 : 0);
+    shown = name.left(start) + QChar(0x2026) + name.right(end);
+  }
+  return QStringLiteral("The %1 \u201C%2\u201D was not sent to the portal. %3 %4").arg(kind, shown, why.trimmed(), change);
 }
 
 bool IsLeftOutOfContentSync(const QString& item) {

@@ -326,6 +326,23 @@ TEST_F(PortalJobUploadTest, NamesIdentifiersAndStampsDecideWhatIsSent) {
   EXPECT_EQ(sent[2].value("job_name").toString().size(), 160) << "160 characters are sent";
 }
 
+// An item is often left out for its long name, which the message shows by its start and end.
+TEST(LeftOutMessageTest, ANameTooLongForItsBoxKeepsItsStartAndItsEnd) {
+  const QString start(40, 'a'), end(19, 'z');
+  const QString pair = QString::fromUcs4(U"\U0001F3A8");  // two UTF-16 units
+  const struct {
+    QString name, shown;
+  } cases[] = {{"Bar 4", "Bar 4"},
+               {start + 'm' + end, start + 'm' + end},
+               {start + QString(100, 'm') + end, start + QChar(0x2026) + end},
+               {QString(39, 'a') + pair + QString(100, 'm') + pair + QString(18, 'z'),
+                QString(39, 'a') + QChar(0x2026) + QString(18, 'z')}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(QVDPortal::LeftOutMessage("QC job", c.name, "Its name is too long.", "Shorten it."),
+              QString("The QC job \u201C%1\u201D was not sent to the portal. Its name is too long. Shorten it.").arg(c.shown));
+  }
+}
+
 TEST_F(PortalJobUploadTest, AJobThatCannotBeSentIsLeftOutWithItsMessageAndTheOthersStillGoUp) {
   struct Case {
     const char* name;
