@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
+#include <cmath>
 
 #include "app/App.h"
 #include "app/MainMenuBar.h"
@@ -17,6 +18,7 @@
 #include "controls/MainGUI.h"
 #include "controls/MenuItems.h"
 #include "controls/PagePanel.h"
+#include "controls/ScaledContentView.h"
 #include "controls/SimpleButton.h"
 #include "history/HistoryControl.h"
 #include "portal/QVDPortalConnection.h"
@@ -26,6 +28,7 @@
 #include "libraries/LibraryManager.h"
 #include "libraries/ToolsControl.h"
 #include "platform/GA4.h"
+#include "platform/InterfaceScale.h"
 #include "colour_bar_builder/ColorBarBuilder.h"
 #include "qc/ColorTool.h"
 #include "library_server/ServerControl.h"
@@ -69,13 +72,20 @@ MainGUI::MainGUI() {
   mContent->setMaximumSize(kLargestContent);
   mContent->resize(kContentSize);
   mContent->installEventFilter(this);
-  // Larger than a small screen: there the content scrolls within a window that fits.
-  auto* scroller = new QScrollArea(this);
-  scroller->setFrameShape(QFrame::NoFrame);
-  scroller->setFocusPolicy(Qt::NoFocus);  // the keyboard stays among the panel's controls
-  scroller->setWidgetResizable(true);
-  scroller->setWidget(mContent);
-  setCentralWidget(scroller);
+  mScale = InterfaceScale::forScreen(QGuiApplication::primaryScreen());
+  if (mScale < 1.0) {
+    // A screen smaller than the design: the content drawn smaller, whole; scrolled only where
+    // even the smallest readable scale leaves it larger than the window.
+    setCentralWidget(new ScaledContentView(mContent, mScale, this));
+  } else {
+    // Room for the design; a window made smaller than it scrolls the content.
+    auto* scroller = new QScrollArea(this);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setFocusPolicy(Qt::NoFocus);  // the keyboard stays among the panel's controls
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(mContent);
+    setCentralWidget(scroller);
+  }
   CreateControls();
   createPanels();
   // The settings panel follows the workspace's shared settings whenever the portal applies them.
@@ -93,11 +103,15 @@ MainGUI::MainGUI() {
   AddMenuHandlers();
   settingup = false;
   ping();
-  setMaximumSize(kLargestContent + QSize(0, menuBar()->sizeHint().height()));
+  setMaximumSize(scaled(kLargestContent) + QSize(0, menuBar()->sizeHint().height()));
   if (const QScreen* screen = QGuiApplication::primaryScreen()) placeWithin(screen->availableGeometry());
 }
 
-QSize MainGUI::openingSize() const { return kContentSize + QSize(0, menuBar()->sizeHint().height()); }
+QSize MainGUI::scaled(const QSize& size) const {
+  return QSize(int(std::ceil(size.width() * mScale)), int(std::ceil(size.height() * mScale)));
+}
+
+QSize MainGUI::openingSize() const { return scaled(kContentSize) + QSize(0, menuBar()->sizeHint().height()); }
 
 void MainGUI::keepWithinScreen() {
   const QScreen* display = screen();

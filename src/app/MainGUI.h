@@ -191,8 +191,10 @@ private:
   // and place it remembered; each such change is brought back inside the screen.
   bool mOpeningSettles = false;
   // Layout (MainGUI.cpp).
-  // The size the window opens at where the screen holds it: the content's and the menu bar's.
+  // The size the window opens at where the screen holds it: the content's at the interface's
+  // scale, and the menu bar's.
   QSize openingSize() const;
+  QSize scaled(const QSize& size) const;
   // Fits the window, frame included, into a screen's available area, centred: at its opening
   // size, or where the area is smaller at the area's size, its content scrolling then.
   void placeWithin(const QRect& available);
@@ -234,6 +236,7 @@ private:
   void switchWorkspace(const QString& workspaceID);
 
   QWidget* mContent = nullptr;
+  double mScale = 1.0;  // the content's drawing at the size of a screen smaller than its design
   QPointer<QMenu> mAccountMenu;
   QTimer* mSpectroDensStart = nullptr;  // the pending start of the densitometer service connection
   QList<CanvasButton*> mNavigationButtons;

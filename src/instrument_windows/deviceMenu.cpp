@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "controls/MainGUI.h"
+#include "controls/ScaledContentView.h"
 #include "instruments/VEXODriver.h"
 #include "instrument_windows/CalibrationWindow.h"
 #include "instrument_windows/CalibrationWindowMYIRO.h"
@@ -70,7 +71,10 @@ deviceMenu* deviceMenu::OpenBelow(QWidget* mainWindow) {
   // On a small screen the content scrolls, the band with it.
   if (const auto* scroller = qobject_cast<const QScrollArea*>(content); scroller && scroller->widget())
     content = scroller->widget();
-  menu->move(frame.left() + frame.width() - menu->width(), content->mapToGlobal(QPoint(0, 50)).y());
+  // On a screen smaller than the design the content is drawn smaller, the band with it.
+  if (const auto* scaled = qobject_cast<const ScaledContentView*>(content); scaled && scaled->widget())
+    content = scaled->widget();
+  menu->move(frame.left() + frame.width() - menu->width(), ScaledContentView::mapToGlobal(*content, QPoint(0, 50)).y());
   menu->show();
   mainWindow->update();
   return menu;

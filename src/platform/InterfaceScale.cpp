@@ -1,9 +1,8 @@
 #include "platform/InterfaceScale.h"
 
-#include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace InterfaceScale {
 
@@ -11,10 +10,8 @@ namespace {
 
 // The main window's content and menu bar, and room for a window manager's title bar and border.
 constexpr QSize kDesign(1440 + 8, 850 + 30 + 36);
-constexpr const char* kVariable = "QT_SCALE_FACTOR";
 
-double gChosen = 1.0;
-bool gSet = false;
+bool gFitting = false;
 
 }  // namespace
 
@@ -26,31 +23,11 @@ double factorFor(const QSize& available) {
   return std::max(kSmallest, std::floor(fit * 100.0) / 100.0);
 }
 
-void fitToScreen(int argc, char** argv) {
-  // A scale the user chose, for all screens or for each, stands.
-  if (!qEnvironmentVariableIsEmpty(kVariable) || !qEnvironmentVariableIsEmpty("QT_SCREEN_SCALE_FACTORS")) return;
-  QSize available;
-  {
-    // The probe gets its own copy of the arguments: the application object takes out the ones
-    // it knows, and the real one must see them all again.
-    std::vector<char*> arguments(argv, argv + argc);
-    arguments.push_back(nullptr);
-    int count = argc;
-    QGuiApplication probe(count, arguments.data());
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) available = screen->availableGeometry().size();
-  }
-  gChosen = factorFor(available);
-  if (gChosen < 1.0) {
-    qputenv(kVariable, QByteArray::number(gChosen, 'f', 2));
-    gSet = true;
-  }
-}
+void fitToScreens() { gFitting = true; }
 
-void settle() {
-  if (gSet) qunsetenv(kVariable);
-  gSet = false;
+double forScreen(const QScreen* screen) {
+  if (!gFitting || !screen) return 1.0;
+  return factorFor(screen->availableGeometry().size());
 }
-
-double chosen() { return gChosen; }
 
 }  // namespace InterfaceScale

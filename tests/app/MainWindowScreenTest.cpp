@@ -5,7 +5,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
-#include <QScrollArea>
+#include <QAbstractScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -13,11 +13,14 @@
 #include "controls/Canvas.h"
 #include "controls/CanvasButton.h"
 #include "colour_views/MeasurementButton.h"
+#include "controls/PagePanel.h"
+#include "controls/ScaledContentView.h"
 #include "controls/SimpleButton.h"
 #include "history/HistoryControl.h"
 #include "platform/InterfaceScale.h"
 #include "qc/ColorTool.h"
 #include "support/InstrumentTestSupport.h"
+#include "support/ScaledDrawing.h"
 #include "visualiser/Visualizer3D.h"
 
 namespace {
@@ -25,7 +28,12 @@ namespace {
 // Set by the run on a screen of a given size, which the screen must then have.
 constexpr const char* kExpectedScreen = "ORVEL_TEST_EXPECTED_SCREEN";
 
-QRect globalRect(const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); }
+// Where a control shows on the screen: at the interface's scale, smaller than its own size.
+QRect shownRect(const QWidget* widget) {
+  const QPoint topLeft = ScaledContentView::mapToGlobal(*widget, QPoint(0, 0));
+  const QPoint bottomRight = ScaledContentView::mapToGlobal(*widget, QPoint(widget->width(), widget->height()));
+  return QRect(topLeft, bottomRight - QPoint(1, 1));
+}
 
 }  // namespace
 
@@ -48,9 +56,9 @@ TEST_F(MainWindowScreenTest, OpensWithinTheScreenWithEveryControlInView) {
   EXPECT_TRUE(eventually([&] { return available.contains(gui.frameGeometry()); }))
       << "frame " << gui.frameGeometry().width() << " x " << gui.frameGeometry().height() << " in "
       << available.width() << " x " << available.height();
-  EXPECT_TRUE(available.contains(globalRect(gui.menuBar())));
+  EXPECT_TRUE(available.contains(shownRect(gui.menuBar())));
 
-  auto* scroller = qobject_cast<QScrollArea*>(gui.centralWidget());
+  auto* scroller = qobject_cast<QAbstractScrollArea*>(gui.centralWidget());
   ASSERT_TRUE(scroller);
   auto* qc = static_cast<ColorTool*>(gui.tools[Shell::MainGUI::QCPage]);
   auto* history = static_cast<HistoryControl*>(gui.tools[2]);
@@ -63,17 +71,29 @@ TEST_F(MainWindowScreenTest, OpensWithinTheScreenWithEveryControlInView) {
                              {"help", gui.HelpIcon},
                              {"Measure", qc->MeasurementButton1()},
                              {"Save", qc->PrimarySaveButton()},
-                             {"Add to color bar", qc->addToColorBarButton()},
-                             {"Modify search filters", history->ModifyFIlterButton()}};
+                             {"Add to color bar", qc->addToColorBarButton()}};
   for (int index = 0; index < 6; ++index) controls.append({QString("navigation %1").arg(index), gui.NavigationButton(index)});
-  const QRect viewport = globalRect(scroller->viewport());
-  for (const Control& each : controls) {
-    const QRect seen = globalRect(each.control);
+  const QRect viewport = shownRect(scroller->viewport());
+  // Each control as the screen shows it: in view, and drawn whole at the interface's scale, once
+  // the window has drawn what changed.
+  const auto expectShownWhole = [&](const Control& each) {
+    const QRect seen = shownRect(each.control);
     EXPECT_TRUE(viewport.contains(seen) && available.contains(seen)) << each.name.toStdString();
-  }
+    double difference = 0;
+    EXPECT_TRUE(eventually([&] {
+      const QImage shown = gui.screen()->grabWindow(gui.winId()).toImage();
+      difference = differenceFromOwnDrawing(shown, seen.translated(-gui.mapToGlobal(QPoint(0, 0))), *each.control);
+      return difference < 20.0;
+    }, 2000)) << each.name.toStdString() << " differs by " << difference;
+  };
+  for (const Control& each : controls) expectShownWhole(each);
+  gui.ToolTab->setCurrentIndex(2);
+  expectShownWhole({"Modify search filters", history->ModifyFIlterButton()});
   EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible() || scroller->verticalScrollBar()->isVisible());
   EXPECT_EQ(gui.content()->size(), QSize(1440, 850));
-  if (InterfaceScale::chosen() == 1.0) {
+  const double scale = InterfaceScale::forScreen(gui.screen());
+  EXPECT_NEAR(double(shownRect(gui.content()).width()) / 1440, scale, 0.01);
+  if (scale == 1.0) {
     // Room enough: the window as laid out, centred.
     EXPECT_EQ(gui.size(), QSize(1440, 850 + gui.menuBar()->height()));
     EXPECT_LE((gui.frameGeometry().center() - available.center()).manhattanLength(), 2);

@@ -16,9 +16,8 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   // Only the runs on a screen of a chosen size fit the interface to it, as the program does; the
   // other tests draw at the layouts' own size whatever the offscreen screen.
-  if (!qEnvironmentVariableIsEmpty("ORVEL_TEST_FIT_TO_SCREEN")) InterfaceScale::fitToScreen(argc, argv);
+  if (!qEnvironmentVariableIsEmpty("ORVEL_TEST_FIT_TO_SCREEN")) InterfaceScale::fitToScreens();
   QApplication app(argc, argv);
-  InterfaceScale::settle();
   QApplication::setApplicationName("Vexo Orvel 2 Tests");
   QTemporaryDir root;
   Folders::setOverrideRoot(root.path());
