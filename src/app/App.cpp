@@ -3,17 +3,13 @@
 #include "app/App.h"
 
 #include <QDebug>
-#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QHostAddress>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProgressBar>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cstdio>
@@ -21,6 +17,7 @@
 #include <optional>
 
 #include "app/AppSettings.h"
+#include "app/HistoryPreparationWindow.h"
 #include "app/MainGUI.h"
 #include "app/PageSetup.h"
 #include "colour/SpectralBands.h"
@@ -68,38 +65,6 @@ std::shared_ptr<ServerBookmark> demoServerBookmark() {
                                                    EnvironmentSettings::value("ORVEL_DEMO_SERVER_PASSWORD", {}));
   return bookmark->Valid() ? bookmark : nullptr;
 }
-
-// The window that stands while the history is made searchable at start-up, or while another copy
-// of the program does that and this one waits: in a history of many thousand jobs the step reads
-// every job once, which takes minutes. The start-up goes on when it is done, so it cannot be
-// closed.
-class HistoryPreparationWindow : public QDialog {
-public:
-  HistoryPreparationWindow() {
-    setObjectName(QStringLiteral("historyPreparation"));
-    setWindowTitle(OEMControl::GetAppTitle());
-    setWindowFlag(Qt::WindowCloseButtonHint, false);
-    auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel(QStringLiteral("Preparing the job history for searching. This is done once after an "
-                                           "update; with many saved jobs it takes a few minutes. A copy of the "
-                                           "program started meanwhile waits until it is done."));
-    text->setWordWrap(true);
-    layout->addWidget(text);
-    mBar = new QProgressBar;
-    mBar->setRange(0, 0);  // moving until the step tells how far it is
-    layout->addWidget(mBar);
-    resize(420, sizeHint().height());
-  }
-
-  void tell(int done, int total) {
-    mBar->setRange(0, total);
-    mBar->setValue(done);
-  }
-  void reject() override {}
-
-private:
-  QProgressBar* mBar;
-};
 
 }  // namespace
 

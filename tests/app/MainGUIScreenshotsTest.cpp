@@ -2,6 +2,7 @@
 #include <QMenu>
 
 #include "MainGUIFixture.h"
+#include "app/HistoryPreparationWindow.h"
 #include "controls/Canvas.h"
 #include "io/OEMControl.h"
 #include "instrument_windows/deviceMenu.h"
@@ -52,6 +53,13 @@ TEST_P(MainGUIScreenshots, MainWindowDeviceMenuBusyIconAndAccountMenu) {
     return QVariant();
   };
   gui.ShowAccountMenu();
+}
+
+// The window that keeps the start waiting while the history is prepared, part way through.
+TEST_P(MainGUIScreenshots, HistoryPreparationWindow) {
+  HistoryPreparationWindow window;
+  window.tell(1200, 4800);
+  save(window, "history-preparation");
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, MainGUIScreenshots, ::testing::Bool(), appearanceName);
