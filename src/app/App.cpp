@@ -53,6 +53,17 @@ QString keptMessage(const QString& what, const QString& file, const QString& asi
 
 void tell(const QString& message) { T7NApp::T7NMessageBox(OEMControl::GetAppTitle(), message); }
 
+// A history whose file was damaged: where it was kept and what the new one holds.
+void tellHistoryRecovery(const T7NApp::HistoryRecovery& recovery) {
+  if (recovery.damagedFile.isEmpty()) return;
+  const QString file = QDir(T7NCM::systemFolder()).filePath(QLatin1String(T7NApp::kHistoryFileName));
+  const QString consequence =
+      T7NApp::history() ? QStringLiteral("A new history was started with the %1 jobs that could still be read from it.")
+                              .arg(recovery.recoveredJobs)
+                        : QStringLiteral("No new history could be started; check that the disk has room.");
+  tell(keptMessage(QStringLiteral("The history database"), file, recovery.damagedFile, consequence));
+}
+
 // The run-only bookmark of the stand-in colour-library server that scripts/dev starts: given by
 // ORVEL_DEMO_SERVER_URL, _USER and _PASSWORD, honoured for a server on this computer only.
 std::shared_ptr<ServerBookmark> demoServerBookmark() {
@@ -73,6 +84,7 @@ std::shared_ptr<ServerBookmark> demoServerBookmark() {
 class App::DatabaseOpening {
 public:
   QFutureWatcher<std::shared_ptr<Sqlite::Connection>> colorBars, history;
+  T7NApp::HistoryRecovery historyRecovery;  // written by the history's worker until it finishes
   bool waitingForThem = false;  // the rest of start-up is done
 
   DatabaseOpening() {
@@ -160,8 +172,8 @@ void App::Event_Opening() {
                              },
                              Qt::QueuedConnection);
                        };
-                       mDatabases->history.setFuture(
-                           QtConcurrent::run(&mWorkers, T7NApp::OpenHistoryDatabase, folder, progress));
+                       mDatabases->history.setFuture(QtConcurrent::run(&mWorkers, T7NApp::OpenHistoryDatabase, folder,
+                                                                       progress, &mDatabases->historyRecovery));
                      }) &&
                      runStep(QStringLiteral("Opening the administrator lock"), [this] { checkAdministratorLock(); }) &&
                      runStep(QStringLiteral("Starting the portal client"), [] { QVDPortal::Initialize(); }) &&
@@ -224,6 +236,11 @@ void App::openPreferences() {
     qWarning().noquote() << "Preferences damaged:" << mPreferences->damageReason();
     tell(keptMessage(QStringLiteral("The preferences file"), file, mPreferences->damagedFile(),
                      QStringLiteral("The program starts with its default settings.")));
+  } else if (mPreferences->wasBlank()) {
+    // The program never writes an empty file: a full disk or a crash emptied it, and every
+    // setting is lost as surely as from a damaged one.
+    tell(QStringLiteral("The preferences file \"%1\" was found empty. The program starts with its default settings.")
+             .arg(file));
   }
 }
 
@@ -279,6 +296,7 @@ void App::restorePageSetup() {
 
 bool App::passSignInGate() {
   return runStep(QStringLiteral("Starting the portal session"), [this] {
+    QVDPortal::RemoveLeftoversOfEndedRuns();
     // A slow or stalled portal must not keep the main window from opening: with a saved sign-in
     // and its snapshot the program starts from that, and the portal's start-up runs behind it.
     mPortalStartsBehindWindow = QVDPortal::PrepareStartupFromSnapshot();
@@ -307,14 +325,16 @@ void App::loadServerBookmarks() {
 void App::finishWhenDatabasesAreOpen() {
   if (mQuitting || !mDatabases || !mDatabases->waitingForThem || !mDatabases->finished()) return;
   mDatabases->waitingForThem = false;
-  const auto opened = [](QFutureWatcher<std::shared_ptr<Sqlite::Connection>>& watcher, const char* file) {
+  // A damaged history kept aside is told once, by tellHistoryRecovery.
+  const auto opened = [](QFutureWatcher<std::shared_ptr<Sqlite::Connection>>& watcher, const char* file,
+                         bool toldElsewhere = false) {
     std::shared_ptr<Sqlite::Connection> database;
     try {
       database = watcher.result();
     } catch (const std::exception& error) {
       qWarning().noquote() << file << "could not be opened:" << error.what();
     }
-    if (!database)
+    if (!database && !toldElsewhere)
       tell(QStringLiteral("The database \"%1\" in \"%2\" could not be opened; the file was left as it is. The "
                           "program goes on without it.")
                .arg(QLatin1String(file), T7NCM::systemFolder()));
@@ -322,7 +342,9 @@ void App::finishWhenDatabasesAreOpen() {
   };
   T7NApp::setColorBars(opened(mDatabases->colorBars, T7NApp::kColorBarFileName));
   T7NApp::LoadColorBars();
-  T7NApp::setHistory(opened(mDatabases->history, T7NApp::kHistoryFileName));
+  T7NApp::setHistory(
+      opened(mDatabases->history, T7NApp::kHistoryFileName, !mDatabases->historyRecovery.damagedFile.isEmpty()));
+  tellHistoryRecovery(mDatabases->historyRecovery);
   runStep(QStringLiteral("Opening the main window"), [this] { showMainWindow(); });
 }
 

@@ -134,9 +134,12 @@ void ServerBookmark::Load() {
     const QString file = GetServerBookmarkFile();
     if (!QFileInfo::exists(file)) return;
     const QString text = T7NPrivacy::ReadFile(file, FilePassword());
-    if (text.trimmed().isEmpty()) return;
+    // Changed bytes in the enciphered file decipher to nothing: the bookmarks are lost as surely
+    // as from a file that is no list, and the next bookmark saved would write over them.
+    const bool undeciphered = text.isEmpty() && SafeFile::hasContent(file);
+    if (!undeciphered && text.trimmed().isEmpty()) return;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-    if (!document.isArray()) {
+    if (undeciphered || !document.isArray()) {
       shared().damaged = true;
       shared().damagedFile = SafeFile::keepAside(file);
       qWarning().noquote() << "The server bookmarks file is no list of bookmarks; kept aside as"

@@ -52,6 +52,13 @@ bool writeOwnerOnly(const QString& path, const QByteArray& bytes, QString* error
   return write(path, bytes, error);
 }
 
+bool hasContent(const QString& path) {
+  QFile stored(path);
+  if (!stored.exists()) return false;
+  if (!stored.open(QIODevice::ReadOnly)) return true;
+  return !stored.readAll().trimmed().isEmpty();
+}
+
 QString keepAside(const QString& path) {
   QString aside = path + QStringLiteral(".damaged");
   for (int number = 2; QFileInfo::exists(aside); ++number) aside = path + QStringLiteral(".damaged-%1").arg(number);

@@ -21,6 +21,10 @@ bool writeRefetchable(const QString& path, const QByteArray& bytes, QString* err
 // secret never lies in a file that others could read, not even for a moment.
 bool writeOwnerOnly(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// Whether the file holds anything beyond white space: a file that deciphers to nothing but has
+// content is damaged, not empty. One that exists but cannot be opened counts as content.
+bool hasContent(const QString& path);
+
 // Moves a file that could not be read out of the way of a fresh one: "<name>.damaged", or
 // "<name>.damaged-2" and on when that is taken. The new path; empty when it could not be moved.
 QString keepAside(const QString& path);

@@ -65,6 +65,10 @@ public:
   static qint64 MaximumColorBarBytes();
   static void setMaximumColorBarBytes(qint64 bytes);
 
+  // Removes the temporary folders of library copies that a run killed during a scan or a
+  // migration left behind; those of a copy of the program still running stay.
+  static void RemoveLeftoverCopies();
+
   // Stands for what a refresh finds (tests of the windows).
   void setItems(const QList<QVDMigrationItemPtr>& items) { mItems = items; }
 
@@ -108,6 +112,8 @@ private:
   static QStringList LegacyLibraryFiles();
   static bool IsReadableLegacyFile(const QString& file);
   static bool IsLegacyLibraryFile(const QString& file);
+  // The template of the temporary folder that holds a run's library copies, named for this process.
+  static QString TemporaryFolderTemplate();
   static QString TemporaryCopy(const QTemporaryDir& folder, const QString& source, const QString& name);
   static qint64 RawLibraryColorCount(const SpotColorLibrary* library);
   static QString SourceLibraryName(const QString& file);

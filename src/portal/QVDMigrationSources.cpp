@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
 
@@ -15,6 +16,7 @@
 #include "library_store/LibraryFiles.h"
 #include "library_store/SpotColorLibrary.h"
 #include "platform/Folders.h"
+#include "platform/Leftovers.h"
 #include "platform/Sqlite.h"
 #include "platform/T7NExtensions.h"
 #include "portal/QVDMigrationInventory.h"
@@ -108,6 +110,21 @@ QStringList QVDMigrationInventory::LegacyLibraryFiles() {
   return files;
 }
 
+namespace {
+const QString kTemporaryFolderPrefix = QStringLiteral("qvd1-migration-");
+}  // namespace
+
+QString QVDMigrationInventory::TemporaryFolderTemplate() {
+  return QDir(QDir::tempPath()).filePath(kTemporaryFolderPrefix + Leftovers::ownerTag() + QStringLiteral("-XXXXXX"));
+}
+
+void QVDMigrationInventory::RemoveLeftoverCopies() {
+  // Folders made before they were named for their process have no tag and are left over too.
+  static const QRegularExpression name(QStringLiteral("^%1(?:(?<owner>p[0-9]+)-)?[A-Za-z0-9]{6}$")
+                                           .arg(QRegularExpression::escape(kTemporaryFolderPrefix)));
+  Leftovers::removeEnded(QDir::tempPath(), name);
+}
+
 QString QVDMigrationInventory::TemporaryCopy(const QTemporaryDir& folder, const QString& source, const QString& name) {
   if (!folder.isValid() || !IsReadableLegacyFile(source)) return {};
   const QString target = folder.filePath(QStringLiteral("qvd1-migration-") + T7NExtensions::GUID() +
@@ -176,7 +193,7 @@ QVDMigrationInventory::LibraryScan QVDMigrationInventory::ScanLibrary(const QStr
   scan.size = info.size();
   scan.modified = info.lastModified();
   scan.fingerprint = StreamFingerprint(file);
-  const QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("qvd1-migration-XXXXXX")));
+  const QTemporaryDir folder(TemporaryFolderTemplate());
   const QString copy = TemporaryCopy(folder, file, info.fileName());
   if (copy.isEmpty()) return scan;
   try {
@@ -200,7 +217,7 @@ QVDMigrationInventory::LibraryScan QVDMigrationInventory::ScanLibrary(const QStr
 // read within the bounds, as a view or a crafted row could otherwise make the scan at every start
 // read without end.
 std::optional<QVDMigrationInventory::ColorBarScan> QVDMigrationInventory::ScanColorBars(const QString& file) const {
-  const QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("qvd1-migration-XXXXXX")));
+  const QTemporaryDir folder(TemporaryFolderTemplate());
   const QString copy = TemporaryCopy(folder, file, QString::fromLatin1(T7NApp::kColorBarFileName));
   if (copy.isEmpty()) return std::nullopt;
   ColorBarScan scan;

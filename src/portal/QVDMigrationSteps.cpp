@@ -57,7 +57,7 @@ bool QVDMigrationInventory::MigrateLibraries(const QStringList& files, qint64& m
       return false;
     }
     // Every copy of the step lives here, so that none outlives it, whichever way it ends.
-    const QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("qvd1-migration-XXXXXX")));
+    const QTemporaryDir folder(TemporaryFolderTemplate());
     for (const QString& file : files) {
       if (!MigrateOneLibrary(folder, file, migrated, skipped, errorText)) return false;
     }

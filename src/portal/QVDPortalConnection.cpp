@@ -11,7 +11,9 @@
 #include "portal/QVDPortalColorBars.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalHistorySearch.h"
+#include "portal/QVDMigrationInventory.h"
 #include "portal/QVDPortalJobs.h"
+#include "portal/QVDPortalLibrarySyncModule.h"
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalWorkspaceSettings.h"
 #include "portal/QVDPortalLibraries.h"
@@ -169,6 +171,12 @@ void Initialize() {
         QMetaObject::invokeMethod(application, [answered] { PortalAnswered(answered); }, Qt::QueuedConnection);
     });
   }
+}
+
+void RemoveLeftoversOfEndedRuns() {
+  Initialize();
+  LibrarySync::removeUnsoundBuilds(*Cache());
+  QVDMigrationInventory::RemoveLeftoverCopies();
 }
 
 QVDPortalAuth& Auth() {

@@ -26,6 +26,10 @@ namespace QVDPortal {
 
 // Makes the cache and the sign-in authority once (the authority restores the saved sign-in).
 void Initialize();
+// Removes what runs killed half-way through their work left in the cache and the temporary
+// folder (partial and unsound library builds, migration copies), before this run adds its own.
+// A step of the start, on the user-interface thread: workers may be running later on.
+void RemoveLeftoversOfEndedRuns();
 // The start from the saved sign-in, online, else (no reply, or the portal failing with 5xx)
 // from the offline snapshot. False: the sign-in window must run, with the message.
 bool PrepareStartup(QString& message);

@@ -1,6 +1,7 @@
 // Generated library files of portal libraries: the colours of the portal's records, and the
 // file built beside its final place and renamed into it only once complete.
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include "colour/cmSpectral.h"
 #include "library_store/LibraryFiles.h"
 #include "library_store/SpotColorLibrary.h"
+#include "platform/Leftovers.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalLibrarySyncModule.h"
 #include "portal_state/QVDCache.h"
@@ -175,8 +177,8 @@ bool buildGeneratedFile(QVDCache& cache, const GeneratedIdentity& identity, cons
       return false;
     }
   } else {
-    const QString partial = target + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::WithoutBraces) +
-                            QStringLiteral(".partial");
+    const QString partial = target + QLatin1Char('.') + Leftovers::ownerTag() + QLatin1Char('.') +
+                            QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".partial");
     QString reason;
     if (!writeLibrary(partial, identity, colours, reason) || !moveIntoPlace(partial, target)) {
       LibraryFiles::removeDatabaseFile(partial);
@@ -190,6 +192,25 @@ bool buildGeneratedFile(QVDCache& cache, const GeneratedIdentity& identity, cons
   }
   noteUnitDone();
   return true;
+}
+
+void removeUnsoundBuilds(const QVDCache& cache) {
+  // Builds made before their names carried the process have no tag and are left over too.
+  static const QRegularExpression partial(
+      QStringLiteral("^.+?(?:\\.(?<owner>p[0-9]+))?\\.[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.partial$"));
+  const QString libraries = cache.ManagedLibrariesFolder();
+  if (libraries.isEmpty()) return;
+  for (const QFileInfo& library : QDir(libraries).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+    const QString versions = QDir(library.absoluteFilePath()).filePath(QStringLiteral("Versions"));
+    Leftovers::removeEnded(versions, partial);
+    for (const QFileInfo& built : QDir(versions).entryInfoList({QStringLiteral("*") + LibraryFiles::kExtension}, QDir::Files)) {
+      const QString reason = LibraryFiles::unreadableLibraryReason(built.absoluteFilePath());
+      if (reason.isEmpty()) continue;
+      // Only the portal's records make this file; without it the library is built again from them.
+      qWarning().noquote() << "The portal library file" << built.absoluteFilePath() << "is built again:" << reason;
+      LibraryFiles::removeDatabaseFile(built.absoluteFilePath());
+    }
+  }
 }
 
 QString revisionCondition(const QString& revision) {

@@ -52,6 +52,11 @@ struct GeneratedIdentity {
 bool buildGeneratedFile(QVDCache& cache, const GeneratedIdentity& identity, const QList<std::shared_ptr<CMColor>>& colours,
                         const QString& inUseMessage, QString& message);
 
+// Removes from the cache's library folders the partly built files that a run killed during a
+// build left (those another copy of the program is building stay), and the built files that no
+// longer read whole, so that the next sync builds them again instead of listing them empty.
+void removeUnsoundBuilds(const QVDCache& cache);
+
 // A unit of library work is done: the pass did work and the registered files need reconciling.
 void noteUnitDone();
 

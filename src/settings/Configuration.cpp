@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QLineEdit>
 #include <QPainter>
+#include <utility>
 
 #include "colour/T7NCMToleranceSet.h"
 #include "controls/CanvasButton.h"
@@ -18,6 +19,7 @@
 #include "portal_state/QVDPortal.h"
 #include "settings/AdminLockDialogs.h"
 #include "storage/T7NApp.h"
+#include "storage/T7NDictionary.h"
 #include "texts/Translations.h"
 
 Configuration::Configuration(QWidget* parent) : AwareContainer(parent) {
@@ -36,7 +38,18 @@ CanvasButton* Configuration::member(Group group, int index) const {
 
 int Configuration::memberCount(Group group) const { return int(mGroups[size_t(group)].size()); }
 
-void Configuration::saveSettings() { T7NApp::save(); }
+void Configuration::saveSettings() {
+  if (T7NApp::save()) {
+    mSaveFailureTold = false;
+    return;
+  }
+  if (std::exchange(mSaveFailureTold, true)) return;
+  const T7NDictionary* preferences = T7NApp::Preferences();
+  T7NApp::T7NMessageBox(Translations::kSettings(),
+                        QStringLiteral("The settings could not be saved to \"%1\". Check that the disk has room; "
+                                       "until then your changes hold only until the program ends.")
+                            .arg(preferences ? preferences->location() : QString()));
+}
 
 void Configuration::queueWorkspaceSave() { QVDPortal::QueueWorkspaceSettingsSave(); }
 

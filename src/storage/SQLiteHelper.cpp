@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMetaMethod>
 #include <QStringList>
 #include <algorithm>
@@ -10,8 +11,8 @@ using Sqlite::Connection;
 
 namespace {
 
-// How long an open waits for another copy of the program: while that copy upgrades the file, and
-// otherwise (as the connection itself does). An upgrade that indexes a history of many thousand
+// How long an open waits for another copy of the program: while that copy builds or upgrades the
+// file, and otherwise (as the connection itself does). An upgrade that indexes a history of many thousand
 // jobs takes minutes, which the waiting copy sits out rather than failing to open the file.
 constexpr int kUpgradeWaitMs = 15 * 60000;
 constexpr int kOrdinaryWaitMs = 5000;
@@ -48,6 +49,16 @@ std::shared_ptr<Connection> SQLiteHelper::openConnection(const QString& file, co
 std::shared_ptr<Connection> SQLiteHelper::GetDatabase(const QString& file, const QString& key, qint64 version) {
   if (file.isEmpty()) return nullptr;
   const QString cipherKey = key.trimmed().isEmpty() ? QString() : key;
+  if (QFileInfo::exists(file)) return OpenExisting(file, cipherKey, version);
+  // Two copies of the program started together on a new home would both build the file under
+  // the same temporary name and move it into place, each over the other's work. One builds while
+  // the other waits, then opens what the first built. A copy killed while it built leaves a lock
+  // that names a process no longer running, which the next one takes over at once.
+  QLockFile building(file + QStringLiteral(".lock"));
+  if (!building.tryLock(kUpgradeWaitMs)) {
+    emit Error(SQLErrorType::CreateFailed);
+    return nullptr;
+  }
   return QFileInfo::exists(file) ? OpenExisting(file, cipherKey, version) : BuildNew(file, cipherKey, version);
 }
 

@@ -2,6 +2,7 @@
 
 #include "storage/T7NApp.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include "platform/ModalQuestions.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/HistoryJobKeys.h"
+#include "storage/HistorySalvage.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NDictionary.h"
 #include "texts/Translations.h"
@@ -124,10 +126,28 @@ std::shared_ptr<Sqlite::Connection> OpenColorBarDatabase(const QString& folder) 
   return database;
 }
 
-std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder, const HistoryProgress& progress) {
+std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder, const HistoryProgress& progress,
+                                                        HistoryRecovery* recovery) {
+  const QString file = historyFileIn(QDir(folder));
+  const QString key = StorageSettings::historyDatabaseKey();
   HistoryDB schema;
   schema.Progress = progress;
-  auto database = schema.GetDatabase(historyFileIn(QDir(folder)), StorageSettings::historyDatabaseKey(), HistoryDB::kVersion);
+  auto database = schema.GetDatabase(file, key, HistoryDB::kVersion);
+  if (HistorySalvage::isDamaged(database, file, key)) {
+    // Jobs saved into a damaged file would be lost with it: they go into a new one.
+    database.reset();
+    const QString aside = HistorySalvage::keepAside(file);
+    if (aside.isEmpty()) return nullptr;
+    if (recovery) recovery->damagedFile = aside;
+    database = HistoryDB().GetDatabase(file, key, HistoryDB::kVersion);
+    if (!database) return nullptr;
+    try {
+      const int recovered = HistorySalvage::copyReadableJobs(aside, key, *database);
+      if (recovery) recovery->recoveredJobs = recovered;
+    } catch (const Sqlite::SqliteException& error) {
+      qWarning().noquote() << "The jobs of the damaged history could not be copied:" << error.what();
+    }
+  }
   if (!database) return nullptr;
   SQLiteHelper::Optimize(database.get(), kPageCacheMegabytes);
   const auto lock = database->lock();
@@ -145,12 +165,13 @@ void init() {
   setHistory(OpenHistoryDatabase(folder));
 }
 
-void save() {
-  if (const auto tolerances = T7NCM::defaultTolerance()) tolerances->save();
+bool save() {
+  const auto tolerances = T7NCM::defaultTolerance();
+  const bool tolerancesSaved = !tolerances || tolerances->save();
   T7NDictionary* preferences = Preferences();
   if (!preferences) throw NilObjectException(QStringLiteral("The preferences have not been opened."));
   preferences->insert(kShortcutKey, Shortcut());
-  preferences->save();
+  return preferences->save() && tolerancesSaved;
 }
 
 void T7NMessageBox(const QString& title, const QString& message, const QString& linkText, const QString& linkAddress) {

@@ -67,14 +67,24 @@ std::shared_ptr<Sqlite::Connection> OpenColorBarDatabase(const QString& folder);
 // The history's step that makes it searchable (taken once, after an update of the program) tells
 // how far it is: parts done of all, on the opening thread; an open without the step tells nothing.
 using HistoryProgress = std::function<void(int done, int total)>;
-std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder, const HistoryProgress& progress = {});
+// What opening the history did with a file whose pages no longer read (SQLite's check at open):
+// where it was kept aside and how many of its jobs the new history took over.
+struct HistoryRecovery {
+  QString damagedFile;  // empty when the file was sound (or was left where it is)
+  int recoveredJobs = 0;
+};
+// A damaged history file is kept aside, a new one started with the jobs that still read, and
+// `recovery` (when given) says so; one that cannot be moved aside gives nullptr.
+std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder, const HistoryProgress& progress = {},
+                                                        HistoryRecovery* recovery = nullptr);
 inline constexpr const char* kColorBarFileName = "colorbars.db";
 inline constexpr const char* kHistoryFileName = "history.db";
 // Reads the shortcut from the preferences. NilObjectException without preferences.
 void loadShortcut();
 // Writes the current tolerance set back to its file, stores the shortcut in the preferences and
-// saves them. Failures pass to the caller.
-void save();
+// saves them. False when a file could not be written (a full disk): the settings then hold for
+// this run only. Failures pass to the caller.
+bool save();
 
 // Shows a message and returns when the user has closed it. It is asked as a modal question of
 // kind "message" (ModalQuestions), so tests answer it; the real window is the one installed

@@ -1,6 +1,5 @@
 #include "storage/T7NDictionary.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonArray>
@@ -13,15 +12,6 @@
 #include "platform/T7NPrivacy.h"
 
 namespace {
-
-// Whether the file holds anything beyond white space: a file that deciphers to nothing but
-// has content is damaged, not empty. One that exists but cannot be opened counts as content.
-bool hasContent(const QString& file) {
-  QFile stored(file);
-  if (!stored.exists()) return false;
-  if (!stored.open(QIODevice::ReadOnly)) return true;
-  return !stored.readAll().trimmed().isEmpty();
-}
 
 // A floating-point number always with a decimal point ("2.0", not "2"), so that it reads back
 // as a floating-point number; otherwise the shortest text that reads back exactly.
@@ -84,7 +74,8 @@ JsonWriter::Value jsonValue(const QVariant& value) {
 T7NDictionary::T7NDictionary(const QString& file, const QString& key) : mLocation(file), mSolutionKey(key) {
   const QString text = T7NPrivacy::ReadFile(file, key).trimmed();
   if (text.isEmpty()) {
-    if (hasContent(file)) keepDamagedFileAside(QStringLiteral("it could not be read or deciphered"));
+    if (SafeFile::hasContent(file)) keepDamagedFileAside(QStringLiteral("it could not be read or deciphered"));
+    else mBlank = QFileInfo::exists(file);
     return;
   }
   const QByteArray json = text.toUtf8();

@@ -43,6 +43,8 @@ public:
   bool wasDamaged() const { return !mDamageReason.isEmpty(); }
   const QString& damagedFile() const { return mDamagedFile; }
   const QString& damageReason() const { return mDamageReason; }
+  // Set when the file existed but held nothing but white space; it reads as an empty dictionary.
+  bool wasBlank() const { return mBlank; }
 
 private:
   void keepDamagedFileAside(const QString& reason);
@@ -51,4 +53,5 @@ private:
   QString mSolutionKey;
   QString mDamagedFile;
   QString mDamageReason;
+  bool mBlank = false;
 };

@@ -1,5 +1,6 @@
 #include <QFile>
 
+#include "controls/OrvelTextField.h"
 #include "settings/ConfigurationFixture.h"
 #include "support/FileSizeLimit.h"
 
@@ -94,17 +95,43 @@ TEST_F(ConfigurationTest, AGermanLocaleShowsReadsAndRestoresWithAComma) {
   EXPECT_DOUBLE_EQ(toleranceJson()["toleranceallmax"].toDouble(), 5.0);
 }
 
-TEST_F(ConfigurationTest, OnAFullDiskTheOldFileStaysWholeAndTheValueHoldsForTheRun) {
+TEST_F(ConfigurationTest, OnAFullDiskTheOldFilesStayWholeTheValueHoldsForTheRunAndTheFailureIsToldOnce) {
   CountingConfiguration& settings = open();
-  T7NApp::save();
-  const QByteArray before = fileBytes(toleranceFile());
-  ASSERT_FALSE(before.isEmpty());
-  {
-    FileSizeLimit full(16);
-    settings.theToleranceBlack->setText("6.5");
+  const struct {
+    const char* field;
+    QLineEdit* edit;
+    const char* typed;
+    std::function<bool()> held;
+  } cases[] = {
+      {"black tolerance", settings.theToleranceBlack, "6.5", [] { return tolerances()->ToleranceBlack == 6.5; }},
+      {"measurement key", settings.ShortCut->theText, " F9", [] { return T7NApp::Shortcut() == " F9"; }},
+  };
+  for (const auto& typing : cases) {
+    SCOPED_TRACE(typing.field);
+    typing.edit->setText("5");  // stored, with room
+    const QByteArray tolerancesBefore = fileBytes(toleranceFile());
+    const QByteArray preferencesBefore = fileBytes(mPreferences->location());
+    ASSERT_FALSE(tolerancesBefore.isEmpty());
+    asked.clear();
+    {
+      FileSizeLimit full(4);
+      typing.edit->clear();
+      QTest::keyClicks(typing.edit, typing.typed);  // each key a save that fails
+    }
+    EXPECT_EQ(fileBytes(toleranceFile()), tolerancesBefore);
+    EXPECT_EQ(fileBytes(mPreferences->location()), preferencesBefore);
+    EXPECT_TRUE(typing.held());
+    ASSERT_EQ(asked.size(), 1) << asked.join('\n').toStdString();
+    EXPECT_TRUE(asked[0].contains("could not be saved")) << asked[0].toStdString();
+    // With room again the next change is stored untold, and a later failure is told again.
+    typing.edit->setText("5");
+    EXPECT_EQ(asked.size(), 1);
+    {
+      FileSizeLimit full(4);
+      typing.edit->setText(typing.typed);
+    }
+    EXPECT_EQ(asked.size(), 2);
   }
-  EXPECT_EQ(fileBytes(toleranceFile()), before);
-  EXPECT_DOUBLE_EQ(tolerances()->ToleranceBlack, 6.5);
 }
 
 TEST_F(ConfigurationTest, EachGroupMarksStoresAndFollowsUpAsItsTableSays) {

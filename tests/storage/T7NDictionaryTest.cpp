@@ -25,6 +25,7 @@ TEST_F(T7NDictionaryTest, AMissingFileGivesAnEmptyDictionaryThatCreatesItOnSave)
   T7NDictionary dictionary(prefs(), "key");
   EXPECT_TRUE(dictionary.isEmpty());
   EXPECT_FALSE(dictionary.wasDamaged());
+  EXPECT_FALSE(dictionary.wasBlank());
   EXPECT_EQ(dictionary.location(), prefs());
   EXPECT_FALSE(QFile::exists(prefs()));
   dictionary.StringValue("shortcut", "F5");
@@ -38,6 +39,7 @@ TEST_F(T7NDictionaryTest, EmptyOrBlankFilesGiveAnEmptyDictionary) {
     T7NDictionary dictionary(prefs(), "key");
     EXPECT_TRUE(dictionary.isEmpty());
     EXPECT_FALSE(dictionary.wasDamaged());
+    EXPECT_TRUE(dictionary.wasBlank());
     EXPECT_EQ(read(prefs()), content);
   }
 }

@@ -1,0 +1,155 @@
+#include "storage/HistorySalvage.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QSet>
+#include <QVariant>
+#include <functional>
+#include <sqlcipher/sqlite3.h>
+
+using Sqlite::Connection;
+
+namespace {
+
+const QString kJournalSuffix = QStringLiteral("-journal");
+// How many times its own length a shortened file is made at most while it is opened.
+constexpr int kMostLengthening = 16;
+
+// Failures that come from the file's bytes, not from its key, its lock or the disk.
+bool isDamage(const Sqlite::SqliteException& error) { return error.code() == SQLITE_CORRUPT; }
+
+bool failsCheck(Connection& database) {
+  try {
+    const auto lock = database.lock();
+    // The quick check reads every page and its structure without comparing the indexes with
+    // their tables: enough to find what a cut or changed byte does to an enciphered file.
+    Sqlite::Statement check = database.prepare(QStringLiteral("PRAGMA quick_check(1)"));
+    return !check.step() || check.columnText(0) != QLatin1String("ok");
+  } catch (const Sqlite::SqliteException& error) {
+    return isDamage(error);
+  }
+}
+
+// The columns the new table and the damaged one share, so that a file of an older schema gives
+// what it has. Only names of the new table are ever put into a statement.
+QStringList sharedColumns(Connection& from, Connection& into, const QString& table) {
+  QStringList shared;
+  const QStringList old = from.columnNames(table);
+  for (const QString& column : into.columnNames(table)) {
+    if (old.contains(column, Qt::CaseInsensitive)) shared << column;
+  }
+  return shared;
+}
+
+// The row numbers of the table as far as its pages read.
+QList<qint64> readableRowIDs(Connection& from, const QString& table) {
+  QList<qint64> ids;
+  try {
+    Sqlite::Statement rows = from.prepare(QStringLiteral("select rowid from %1").arg(table));
+    while (rows.step()) ids << rows.columnInt64(0);
+  } catch (const Sqlite::SqliteException&) {
+  }
+  return ids;
+}
+
+// Copies the rows of the table that read and that `keep` accepts (given the row's first shared
+// column); the first columns of the rows copied.
+QStringList copyRows(Connection& from, Connection& into, const QString& table,
+                     const std::function<bool(const QString& first)>& keep) {
+  QStringList copied;
+  QStringList columns;
+  try {
+    columns = sharedColumns(from, into, table);
+  } catch (const Sqlite::SqliteException&) {
+    return copied;  // no schema to read the rows by
+  }
+  if (columns.isEmpty()) return copied;
+  const QString list = columns.join(QStringLiteral(", "));
+  Sqlite::Statement read = from.prepare(QStringLiteral("select %1 from %2 where rowid = ?").arg(list, table));
+  QStringList placeholders;
+  for (qsizetype i = 0; i < columns.size(); ++i) placeholders << QStringLiteral("?");
+  Sqlite::Statement write = into.prepare(
+      QStringLiteral("insert into %1 (%2) values (%3)").arg(table, list, placeholders.join(QStringLiteral(", "))));
+  for (const qint64 id : readableRowIDs(from, table)) {
+    QVariantList values;
+    try {
+      read.reset();
+      read.bindInt64(1, id);
+      if (!read.step()) continue;
+      for (int column = 0; column < columns.size(); ++column)
+        values << (read.isNull(column) ? QVariant() : QVariant(read.columnText(column)));
+    } catch (const Sqlite::SqliteException&) {
+      continue;  // a page of this row is damaged
+    }
+    if (!keep(values.first().toString())) continue;
+    write.reset();
+    write.clearBindings();
+    for (int column = 0; column < values.size(); ++column) {
+      if (values[column].isNull()) write.bindNull(column + 1);
+      else write.bindText(column + 1, values[column].toString());
+    }
+    write.step();
+    copied << values.first().toString();
+  }
+  return copied;
+}
+
+// SQLite refuses to open a file shorter than its first page says it is, as a file cut short
+// by a full disk or a crash is. Zero bytes appended for the time of the copy (a sparse extension,
+// which costs no room on the disk) let it open; the pages that are missing then read as damaged.
+std::unique_ptr<Connection> openShortened(const QString& file, const QString& key, qint64 length) {
+  for (int times = 1; times <= kMostLengthening; times *= 2) {
+    if (times > 1 && !QFile::resize(file, length * times)) return nullptr;
+    try {
+      return std::make_unique<Connection>(file, key, Connection::OpenMode::OpenExisting);
+    } catch (const Sqlite::SqliteException& error) {
+      if (!isDamage(error)) return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+namespace HistorySalvage {
+
+bool isDamaged(const std::shared_ptr<Connection>& opened, const QString& file, const QString& key) {
+  if (opened) return failsCheck(*opened);
+  if (!QFileInfo::exists(file)) return false;
+  try {
+    Connection probe(file, key, Connection::OpenMode::OpenExisting);
+    return failsCheck(probe);
+  } catch (const Sqlite::SqliteException& error) {
+    return isDamage(error);
+  }
+}
+
+QString keepAside(const QString& file) {
+  QString aside = file + QStringLiteral(".damaged");
+  for (int number = 2; QFileInfo::exists(aside) || QFileInfo::exists(aside + kJournalSuffix); ++number)
+    aside = file + QStringLiteral(".damaged-%1").arg(number);
+  if (!QFile::rename(file, aside)) return {};
+  // A journal left beside the new file would be played back into it.
+  const QString journal = file + kJournalSuffix;
+  if (QFileInfo::exists(journal) && !QFile::rename(journal, aside + kJournalSuffix)) QFile::remove(journal);
+  return aside;
+}
+
+int copyReadableJobs(const QString& damagedFile, const QString& key, Connection& into) {
+  // The file is given back its own length whatever happens here (see openShortened).
+  const qint64 length = QFileInfo(damagedFile).size();
+  const auto restoreLength = qScopeGuard([&] { QFile::resize(damagedFile, length); });
+  const std::unique_ptr<Connection> from = openShortened(damagedFile, key, length);
+  if (!from) return 0;
+  Sqlite::Transaction transaction(into);
+  const QStringList jobs = copyRows(*from, into, QStringLiteral("history"), [](const QString&) { return true; });
+  const QSet<QString> copied(jobs.begin(), jobs.end());
+  const auto ofCopiedJob = [&copied](const QString& jobID) { return copied.contains(jobID); };
+  copyRows(*from, into, QStringLiteral("metadata"), ofCopiedJob);
+  copyRows(*from, into, QStringLiteral("colors"), ofCopiedJob);
+  transaction.commit();
+  return int(jobs.size());
+}
+
+}  // namespace HistorySalvage

@@ -1,0 +1,167 @@
+// The databases of a home that the world has been hard on, each start in a process of its own as
+// a real start is: two copies of the program creating them together, and a history file cut
+// short or with changed bytes, which must be found, kept aside, told and replaced by a new
+// history holding every job that still reads.
+
+#include <QFile>
+#include <QThread>
+#include <functional>
+#include <ostream>
+
+#include "storage/T7NAppFixture.h"
+#include "support/ChildProcess.h"
+#include "support/MeasuredJob.h"
+
+namespace {
+
+// What a start in a child process found; the exit code of the child.
+enum Outcome {
+  kStarted = 0,
+  kNoColorBars = 10,
+  kNoHistory = 11,
+  kColorBarNotStored = 12,
+  kJobNotSaved = 13,
+  kDamageNotReported = 14,
+  kDamageReportedForSoundFile = 15,
+  kRecoveredCountWrong = 16,
+  kRecoveredJobUnreadable = 17,
+};
+
+class HostileHomeTest : public T7NAppTest {
+protected:
+  // Opens both databases as start-up does once `go` exists, then stores a colour bar and a job
+  // named `name` in them.
+  int startCopy(const QString& name, const QString& go) {
+    while (!QFile::exists(go)) QThread::usleep(200);
+    const auto colorBars = T7NApp::OpenColorBarDatabase(dataFolder());
+    if (!colorBars) return kNoColorBars;
+    const auto history = T7NApp::OpenHistoryDatabase(dataFolder());
+    if (!history) return kNoHistory;
+    try {
+      colorBars->prepare("insert into colorbar (id, data) values (?, '{}')").bindText(1, name).step();
+    } catch (const Sqlite::SqliteException&) {
+      return kColorBarNotStored;
+    }
+    T7NApp::setHistory(history);
+    signIn();
+    return MeasuredJob::saved(name) ? kStarted : kJobNotSaved;
+  }
+
+  // Starts the history as start-up does: the report must name the damage exactly when
+  // `damaged`, count the jobs the new history holds, each of which reads whole, and a new job
+  // must save.
+  int startHistory(bool damaged) {
+    T7NApp::HistoryRecovery recovery;
+    const auto history = T7NApp::OpenHistoryDatabase(dataFolder(), {}, &recovery);
+    if (!history) return kNoHistory;
+    if (damaged != !recovery.damagedFile.isEmpty())
+      return damaged ? kDamageNotReported : kDamageReportedForSoundFile;
+    T7NApp::setHistory(history);
+    signIn();
+    const QStringList ids = rows(*history, "select id from history");
+    if (damaged && recovery.recoveredJobs != ids.size()) return kRecoveredCountWrong;
+    for (const QString& id : ids) {
+      if (!T7NApp::HistoryJobForPortal(id)) return kRecoveredJobUnreadable;
+    }
+    return MeasuredJob::saved("After the start") ? kStarted : kJobNotSaved;
+  }
+
+  int inChild(const std::function<int()>& program) {
+    // The parent holds no database open while the child runs (see startChild).
+    T7NApp::reset();
+    return exitCodeOf(startChild(program));
+  }
+};
+
+TEST_F(HostileHomeTest, TwoCopiesStartedTogetherOnANewHomeBothOpenAndKeepBothDatabases) {
+  // A few rounds, each on a new home: the race is not lost every time.
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    for (const QString& file : {colorBarFile(), historyFile()}) QFile::remove(file);
+    const QString go = path(QString("go-%1").arg(round));
+    const pid_t first = startChild([&] { return startCopy("First", go); });
+    const pid_t second = startChild([&] { return startCopy("Second", go); });
+    QFile(go).open(QIODevice::WriteOnly);
+    EXPECT_EQ(exitCodeOf(first), kStarted);
+    EXPECT_EQ(exitCodeOf(second), kStarted);
+    EXPECT_EQ(rows(*openColorBars(), "select id from colorbar order by id"), QStringList({"First", "Second"}));
+    EXPECT_EQ(rows(*openHistory(), "select title from history order by title"), QStringList({"first", "second"}));
+    EXPECT_FALSE(QFile::exists(colorBarFile() + ".lock"));
+  }
+}
+
+// How the history file was damaged between two runs.
+struct Damage {
+  const char* name;
+  std::function<void(QFile& file)> apply;
+  int leastRecovered;  // of the five jobs stored before
+};
+
+void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
+
+class DamagedHistoryTest : public HostileHomeTest, public ::testing::WithParamInterface<Damage> {};
+
+// Five jobs large enough to fill many pages; the first ones lie in the front of the file, which
+// every damage here leaves whole.
+constexpr int kStoredJobs = 5;
+
+TEST_P(DamagedHistoryTest, IsKeptAsideOnceAndTheJobsThatReadGoOnInANewHistory) {
+  signIn();
+  start();
+  for (int i = 1; i <= kStoredJobs; ++i) ASSERT_TRUE(MeasuredJob::saved(QString("Job %1").arg(i), 60, {{"Press", "North"}}));
+  T7NApp::reset();
+  QFile file(historyFile());
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  GetParam().apply(file);
+  file.close();
+  const QByteArray damaged = [&] {
+    QFile read(historyFile());
+    return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+  }();
+
+  ASSERT_EQ(inChild([this] { return startHistory(true); }), kStarted);
+  QFile kept(historyFile() + ".damaged");
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), damaged) << "the damaged file is kept as it was";
+  const auto history = openHistory();
+  EXPECT_EQ(rows(*history, "PRAGMA quick_check"), QStringList{"ok"});
+  const QStringList titles = rows(*history, "select title from history where title like 'job %' order by title");
+  RecordProperty("recovered_jobs", int(titles.size()));
+  EXPECT_GE(titles.size(), GetParam().leastRecovered) << titles.join(", ").toStdString();
+  EXPECT_LE(titles.size(), kStoredJobs);
+  EXPECT_EQ(rows(*history, "select count(*) from history where title = 'after the start'"), QStringList{"1"});
+  // The colours and metadata that still read come along with their jobs, and none of a job left
+  // behind.
+  for (const char* table : {"colors", "metadata"}) {
+    SCOPED_TRACE(table);
+    EXPECT_GT(count(*history, table), 1);
+    EXPECT_EQ(rows(*history, QString("select count(*) from %1 where job_id not in (select id from history)").arg(table)),
+              QStringList{"0"});
+  }
+  history->close();
+
+  // The new history is sound: the next start finds nothing to report and keeps every job.
+  EXPECT_EQ(inChild([this] { return startHistory(false); }), kStarted);
+  EXPECT_FALSE(QFile::exists(historyFile() + ".damaged-2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, DamagedHistoryTest,
+    ::testing::Values(Damage{"CutToHalf", [](QFile& file) { file.resize(file.size() / 2); }, 1},
+                      Damage{"SixteenFlippedBytes",
+                             [](QFile& file) {
+                               // Spread over the back half, one byte a page apart.
+                               const qint64 size = file.size();
+                               for (int i = 0; i < 16; ++i) {
+                                 const qint64 at = size / 2 + i * (size / 2 / 16) + 100;
+                                 file.seek(at);
+                                 char byte = 0;
+                                 file.getChar(&byte);
+                                 file.seek(at);
+                                 file.putChar(char(byte ^ 0x5a));
+                               }
+                             },
+                             1}),
+    [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+}  // namespace
