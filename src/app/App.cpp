@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -356,6 +357,13 @@ void App::showMainWindow() {
   // After the panels were emptied for the workspace, which would empty what comes back.
   if (Shell::MainGUI* window = Shell::MainGUI::current()) window->restoreUnsavedMeasurements();
   listCachedPortalLibraries();
+  // Once the refresh that found the refusal has ended, not inside its end; the portal's state may
+  // outlive this object.
+  QVDPortal::setOfflineSignInRefusedHandler([](const QString& message) {
+    QTimer::singleShot(0, QCoreApplication::instance(), [message] {
+      if (exists()) instance().signInAgain(message);
+    });
+  });
   if (mPortalStartsBehindWindow) {
     QVDPortal::BeginStartupBehindWindow();
   } else {
@@ -368,6 +376,19 @@ void App::showMainWindow() {
                  qPrintable(OEMControl::GetAppTitle()));
     quit(0);
   }
+}
+
+// The portal refused the saved sign-in that the program worked offline from: the user signs in
+// again, as a start would have asked, or the program ends.
+void App::signInAgain(const QString& message) {
+  QVDPortal::SignOut();
+  Shell::MainGUI* window = Shell::MainGUI::current();
+  if (!WinTintoryLogin::AuthenticatePortal(message, window)) {
+    quit(0);
+    return;
+  }
+  QVDPortal::BeginContentSync();
+  if (window) window->ping();
 }
 
 // The portal libraries built in earlier runs are listed from the start: working offline no sync

@@ -82,6 +82,7 @@ private:
   bool passSignInGate();
   void finishWhenDatabasesAreOpen();
   void showMainWindow();
+  void signInAgain(const QString& message);
   static void listCachedPortalLibraries();
   void titleMainWindow(QWidget* window);
   void fail(const QString& what, const QString& reason);

@@ -135,6 +135,17 @@ bool selectOffline(const QString& wanted, QString& message) {
   return true;
 }
 
+// A snapshot that is there but no longer reads is no reason to keep the user from the local
+// history and libraries while the portal is away; an old one or another account's still is.
+bool startOfflineWithoutSnapshot() {
+  const auto cache = Cache();
+  if (!cache || !cache->SnapshotUnreadable()) return false;
+  setWorkspaces({});
+  Connection::holdReplies({});
+  setUsingOfflineCache(true);
+  return true;
+}
+
 // The portal facts that other modules read follow the session.
 void publishUser() {
   setSignedInUser(state().auth->UserID(), state().auth->RememberedEmail());
@@ -223,7 +234,7 @@ bool PrepareStartup(QString& message) {
   // A refusal (400, 401, 403) keeps no cached access: only an outage lets the snapshot in.
   if (!state().portalUnavailable) return false;
   QString offlineMessage = message;
-  const bool restored = RestoreOfflineSnapshot();
+  const bool restored = RestoreOfflineSnapshot() || startOfflineWithoutSnapshot();
   message = offlineMessage;
   return restored;
 }
@@ -243,6 +254,10 @@ bool PrepareStartupFromSnapshot() {
 
 void BeginStartupBehindWindow() { Connection::startBackgroundRefresh(); }
 
+void setOfflineSignInRefusedHandler(std::function<void(const QString& message)> handler) {
+  state().offlineSignInRefused = std::move(handler);
+}
+
 bool NeedsSignIn() {
   Initialize();
   if (UsingOfflineCache()) return false;
@@ -250,6 +265,8 @@ bool NeedsSignIn() {
 }
 
 bool WorkspaceSelectionRequired() {
+  // Offline without the snapshot there is nothing to choose from until the portal answers.
+  if (UsingOfflineCache() && Workspaces().isEmpty()) return false;
   return Workspaces().isEmpty() || state().forceWorkspaceChoice || !SelectedWorkspace();
 }
 
@@ -505,6 +522,7 @@ void resetConnection() {
   endSyncCycle();
   setContentSyncPassForTests(nullptr);
   s.workspaceViewClearer = nullptr;
+  s.offlineSignInRefused = nullptr;
   ClearWorkspaceColorBarManifest();
   RemoveAllRegisteredPortalColorBars();
   s.syncNotice = {};

@@ -31,7 +31,9 @@ void Initialize();
 // A step of the start, on the user-interface thread: workers may be running later on.
 void RemoveLeftoversOfEndedRuns();
 // The start from the saved sign-in, online, else (no reply, or the portal failing with 5xx)
-// from the offline snapshot. False: the sign-in window must run, with the message.
+// from the offline snapshot. A snapshot that no longer reads (cut, changed bytes) costs only the
+// portal's content: the start goes on offline without a workspace, with the local data, until the
+// portal answers. False: the sign-in window must run, with the message.
 bool PrepareStartup(QString& message);
 // A start that need not wait for the portal: with a saved sign-in and an offline snapshot of its
 // one workspace, the program starts from the snapshot at once (true) and
@@ -43,6 +45,10 @@ bool PrepareStartupFromSnapshot();
 // renewed, the workspaces and their content loaded, then the content sync, each step's status in
 // the title. While the portal does not answer, the program goes on working offline.
 void BeginStartupBehindWindow();
+// Called with the refusal's message when the portal refuses the saved sign-in while the program
+// works from the offline snapshot (at the start-up behind the window, or once the portal answers
+// again): the snapshot stands in no longer, and the user must sign in again.
+void setOfflineSignInRefusedHandler(std::function<void(const QString& message)> handler);
 bool NeedsSignIn();
 bool WorkspaceSelectionRequired();
 // The sign-in job of the worker: touches no module state.

@@ -55,6 +55,8 @@ struct State {
   // once the portal answers after having been away.
   bool contentSyncPaused = false;
   bool contextRefreshPaused = false;
+  // What to do when the portal refuses the saved sign-in that the snapshot stood in for.
+  std::function<void(const QString& message)> offlineSignInRefused;
   std::mutex repliesMutex;
   ContentReplies replies;
   QPointer<QVDPortalWorker> worker;

@@ -141,7 +141,8 @@ bool CompleteContextRefresh(const ContextRefresh& refresh, QString& message) {
   Initialize();
   if (!refresh.renewed) {
     const QString renewal = message;
-    const bool restored = RestoreOfflineSnapshot();
+    // Offline without the snapshot (it no longer read) stays so until the portal answers.
+    const bool restored = RestoreOfflineSnapshot() || (UsingOfflineCache() && Workspaces().isEmpty());
     message = renewal;
     return restored;
   }

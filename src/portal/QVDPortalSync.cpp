@@ -32,6 +32,8 @@ const QString kPaused = QStringLiteral("Data sync paused");
 const QString kRefreshAccess = QStringLiteral("Data sync paused - Refresh access to retry");
 const QString kWorkingOffline = QStringLiteral("Working offline");
 
+void markPortalAway();
+
 std::function<bool(QString&)>& passForTests() {
   static std::function<bool(QString&)> pass;
   return pass;
@@ -168,6 +170,14 @@ void finishPrefetch(const QVDPortalWorker& worker) {
 }
 
 void finishContextRefresh(QVDPortalWorker& worker) {
+  const auto signInRefused = state().offlineSignInRefused;
+  if (UsingOfflineCache() && signInRefused && !worker.Context.renewed && !Auth().HasSavedSignIn()) {
+    // The snapshot stood in for a sign-in that the portal has now refused: it stands in no longer.
+    endCycle();
+    setUsingOfflineCache(false);
+    signInRefused(worker.ErrorMessage);
+    return;
+  }
   worker.Succeeded = CompleteContextRefresh(worker.Context, worker.ErrorMessage);
   if (state().backgroundRefreshPending) return;
   if (worker.Succeeded) {
@@ -229,7 +239,9 @@ QVDPortalWorker* GeneralWorker() { return state().worker; }
 void StartContentSync() {
   if (IsShuttingDown()) return;
   if (UsingOfflineCache()) {
-    SetContentSyncStatus(QStringLiteral("Working offline"));
+    // Working from the snapshot nothing else asks the portal: the program counts it as away, and
+    // the probe's first answer brings the session online.
+    markPortalAway();
     return;
   }
   if (state().worker) {
@@ -430,36 +442,45 @@ void probeReachability() {
 }
 
 // The portal answers again: a sync or refresh that its absence paused goes on, else the title
-// shows what the loop last said.
+// shows what the loop last said. Working from the snapshot, the refresh brings the session
+// online, as Refresh access would.
 void portalBack() {
   auto& s = state();
   s.portalAway = false;
   if (s.reachabilityProbe) s.reachabilityProbe->stop();
   const QString status = std::exchange(s.statusWhileAway, QString());
   if (!status.isEmpty()) setContentSyncStatus(status);
-  if (IsShuttingDown() || UsingOfflineCache()) return;
-  if (s.contextRefreshPaused) {
+  if (IsShuttingDown()) return;
+  if (UsingOfflineCache()) {
+    if (!s.worker) Connection::startBackgroundRefresh();
+  } else if (s.contextRefreshPaused) {
     Connection::startBackgroundRefresh();
   } else if (s.contentSyncPaused) {
     StartContentSync();
   }
 }
 
-}  // namespace
-
-void PortalAnswered(bool answered) {
+// The portal gave no answer, or the program works from the snapshot: the title says so and a
+// probe asks again.
+void markPortalAway() {
   auto& s = state();
-  if (IsShuttingDown() || UsingOfflineCache() || !state().auth) return;
-  if (answered) {
-    if (s.portalAway) portalBack();
-    return;
-  }
   if (!s.portalAway) {
     s.statusWhileAway = ContentSyncStatus();
     SetContentSyncStatus(kWorkingOffline);
     s.portalAway = true;
   }
   probeReachability();
+}
+
+}  // namespace
+
+void PortalAnswered(bool answered) {
+  if (IsShuttingDown() || !state().auth) return;
+  if (!answered) {
+    markPortalAway();
+  } else if (state().portalAway) {
+    portalBack();
+  }
 }
 
 QString WindowTitle(const QString& base) {

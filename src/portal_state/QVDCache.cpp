@@ -379,3 +379,8 @@ std::optional<QJsonObject> QVDCache::LoadSnapshot() const {
   if (mFolder.isEmpty()) return std::nullopt;
   return readObject(child(mFolder, kSnapshotFile), SnapshotKey());
 }
+
+bool QVDCache::SnapshotUnreadable() const {
+  const QString file = child(mFolder, kSnapshotFile);
+  return !file.isEmpty() && QFileInfo(file).isFile() && !readObject(file, SnapshotKey());
+}

@@ -84,6 +84,8 @@ public:
   bool SaveSnapshot(const QJsonObject& snapshot);
   // The stored snapshot, or nothing when missing, blank, unreadable under the key or not an object.
   std::optional<QJsonObject> LoadSnapshot() const;
+  // The snapshot's file is there but does not read as one: cut short, changed, or blank.
+  bool SnapshotUnreadable() const;
 
   // Rises with every record saved or removed by this program, so that what was derived from the
   // cache can be kept while it stays.

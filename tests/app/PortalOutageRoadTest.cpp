@@ -3,6 +3,7 @@
 // stand-in portal lives on in this process between the starts.
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QEvent>
 #include <QFile>
 #include <QTest>
@@ -235,6 +236,48 @@ TEST_F(PortalOutageRoadTest, TheMainWindowOpensAtOnceWhileThePortalStalls) {
     EXPECT_TRUE(program->waitFor("status: Data synchronized")) << program->output().toStdString();
     program->kill();
   }
+}
+
+// Working from the snapshot, or offline without it when it no longer reads, the program notices
+// by itself that the portal answers again and goes online, without Refresh access.
+TEST_F(PortalOutageRoadTest, WorkingOfflineTheProgramGoesOnlineOnceThePortalAnswers) {
+  const QList<std::pair<const char*, bool>> cases = {{"snapshot whole", false}, {"snapshot cut to half", true}};
+  for (const auto& [name, damaged] : cases) {
+    SCOPED_TRACE(name);
+    freshHome(name);
+    signInOnce();
+    if (damaged) {
+      // The children's home, not this process's.
+      QDirIterator found(home, {"workspace-access.cache"}, QDir::Files, QDirIterator::Subdirectories);
+      ASSERT_TRUE(found.hasNext());
+      QFile snapshot(found.next());
+      ASSERT_TRUE(snapshot.open(QIODevice::ReadWrite) && snapshot.resize(snapshot.size() / 2));
+    }
+
+    portal.reset();
+    const auto program = startProgram();
+    ASSERT_TRUE(program->waitFor("started")) << program->output().toStdString();
+    ASSERT_TRUE(program->waitFor("status: Working offline")) << program->output().toStdString();
+
+    restartPortal();
+    EXPECT_TRUE(program->waitFor("status: Data synchronized")) << program->output().toStdString();
+    program->kill();
+  }
+}
+
+// A saved sign-in that the portal refuses while the start goes on behind the main window leaves
+// the snapshot: the sign-in window asks again (here the run-only sign-in answers it).
+TEST_F(PortalOutageRoadTest, ASavedSignInRefusedBehindTheWindowAsksForTheSignInAgain) {
+  freshHome("refused");
+  signInOnce();
+  portal->clearRequests();
+  portal->setFault(PortalStandIn::kRefreshToken,
+                   PortalStandIn::Fault(PortalStandIn::Fault::Kind::Status, 401, R"({"msg":"Revoked."})", 1));
+  const auto program = startProgram();
+  ASSERT_TRUE(program->waitFor("started")) << program->output().toStdString();
+  EXPECT_TRUE(program->waitFor("status: Data synchronized")) << program->output().toStdString();
+  EXPECT_EQ(requestsOf("POST", "grant_type=password"), 1);
+  program->kill();
 }
 
 // A settings change the portal has not answered when the program ends stays in force at the next

@@ -1,4 +1,5 @@
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -167,6 +168,42 @@ TEST_F(PortalTest, TheOfflineSnapshotStandsInOnlyWhileFreshTheOwnersAndBoundToIt
     EXPECT_EQ(QVDPortal::PrepareStartup(message), c.standsIn);
     EXPECT_EQ(QVDPortal::UsingOfflineCache(), c.standsIn);
     EXPECT_EQ(QVDPortal::WorkspaceContentIsBoundTo(mDemo.workspaceID), c.standsIn);
+  }
+}
+
+// A snapshot that no longer reads costs only the portal's content: while the portal is away the
+// start goes on offline, with no workspace to choose and no sign-in asked; a refusal still asks.
+TEST_F(PortalTest, ASnapshotThatNoLongerReadsLeavesAnOfflineStartWithoutIt) {
+  QString message;
+  ASSERT_TRUE(signIn(message)) << message.toStdString();
+  restart();
+  ASSERT_TRUE(QVDPortal::PrepareStartup(message)) << message.toStdString();
+  const QString file = QDir(QVDCache().Folder()).filePath("workspace-access.cache");
+  QFile snapshot(file);
+  ASSERT_TRUE(snapshot.open(QIODevice::ReadOnly));
+  const QByteArray saved = snapshot.readAll();
+  snapshot.close();
+  QByteArray changed = saved;
+  for (qsizetype i = changed.size() / 2; i < changed.size() / 2 + 16; ++i) changed[i] = char(changed[i] ^ 0x5a);
+  const QList<std::pair<const char*, QByteArray>> damages = {{"cut to half", saved.left(saved.size() / 2)},
+                                                             {"16 changed bytes", changed}};
+  for (const auto& [what, bytes] : damages) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(snapshot.open(QIODevice::WriteOnly | QIODevice::Truncate) && snapshot.write(bytes) == bytes.size());
+    snapshot.close();
+    restart();
+    mPortal->setFault(PortalStandIn::kRefreshToken, {Fault::Kind::Drop});
+    ASSERT_TRUE(QVDPortal::PrepareStartup(message));
+    EXPECT_TRUE(QVDPortal::UsingOfflineCache());
+    EXPECT_TRUE(QVDPortal::Workspaces().isEmpty());
+    EXPECT_FALSE(QVDPortal::NeedsSignIn());
+    EXPECT_FALSE(QVDPortal::WorkspaceSelectionRequired());
+
+    restart();
+    mPortal->setFault(PortalStandIn::kRefreshToken, {Fault::Kind::Status, 401, R"({"msg":"Revoked."})", 1});
+    EXPECT_FALSE(QVDPortal::PrepareStartup(message));
+    EXPECT_FALSE(QVDPortal::UsingOfflineCache());
+    ASSERT_TRUE(signIn(message)) << message.toStdString();
   }
 }
 
