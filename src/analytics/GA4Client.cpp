@@ -15,6 +15,7 @@
 
 #include "platform/AppVersion.h"
 #include "platform/Folders.h"
+#include "platform/ProcessState.h"
 #include "platform/SafeFile.h"
 #include "analytics/GA4ClientState.h"
 #include "analytics/GA4Settings.h"
@@ -325,5 +326,6 @@ void resetClient() {
   s.senders.clear(); // before the network manager that their requests belong to
   s = State();
 }
+const ProcessState::OnReset kResetWithTheProcess(&resetClient, ProcessState::Stage::StopWork);
 
 } // namespace GA4

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QPointer>
 
+#include "platform/ProcessState.h"
 #include "settings/AdminLock.h"
 #include "texts/Translations.h"
 
@@ -20,6 +21,7 @@ MainMenuBar* MainMenuBar::instance() {
 }
 
 void MainMenuBar::destroy() { delete theBar().data(); }
+const ProcessState::OnReset kResetWithTheProcess(&MainMenuBar::destroy);
 
 MainMenuBar::MainMenuBar() {
   setObjectName(QStringLiteral("MainMenuBar"));

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "platform/Folders.h"
+#include "platform/ProcessState.h"
 #include "platform/Sqlite.h"
 #include "cloud_libraries/TintoryCatalogue.h"
 #include "cloud_libraries/TintoryManager.h"
@@ -137,6 +138,7 @@ void ResetCache() {
   ++state().generation;
   tConnection.connection.reset();
 }
+const ProcessState::OnReset kResetWithTheProcess(&ResetCache);
 
 bool DBERROR() {
   std::lock_guard guard(state().mutex);

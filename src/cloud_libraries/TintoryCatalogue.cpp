@@ -5,6 +5,7 @@
 
 #include "cloud_libraries/TintoryCache.h"
 #include "cloud_libraries/TintoryManager.h"
+#include "platform/ProcessState.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ void Manager::ResetCatalogue() {
     list->clear();
   }
 }
+const ProcessState::OnReset kResetWithTheProcess(&Manager::ResetCatalogue);
 
 QList<LibraryPtr> Manager::GetLibraryArray(Library::Categories category) {
   QList<LibraryPtr> libraries;

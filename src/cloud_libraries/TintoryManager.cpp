@@ -10,6 +10,7 @@
 #include "platform/EnvironmentSettings.h"
 #include "platform/Errors.h"
 #include "cloud_libraries/TintoryTransport.h"
+#include "platform/ProcessState.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ void setSettings(const ServiceSettings& settings) {
   std::lock_guard guard(shared().mutex);
   shared().settings = settings;
 }
+const ProcessState::OnReset kResetWithTheProcess([] { setSettings({}); });
 
 ServiceSettings SettingsFromEnvironment() {
   ServiceSettings settings = Settings();

@@ -16,6 +16,7 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
+#include "platform/ProcessState.h"
 
 namespace T7NCM {
 
@@ -322,6 +323,7 @@ void resetColourManagement() {
   clearResultPictureLists();
   state() = ColourManagementState();
 }
+const ProcessState::OnReset kResetWithTheProcess(&resetColourManagement);
 
 std::shared_ptr<CMLab> CMYK2Lab(const std::shared_ptr<CMCMYK>& cmyk, const std::shared_ptr<ColorTransform>& transform) {
   if (!cmyk) throw NilObjectException(QStringLiteral("No CMYK value was given to convert to Lab."));

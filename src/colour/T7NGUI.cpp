@@ -2,6 +2,7 @@
 
 #include "platform/Appearance.h"
 #include "platform/Errors.h"
+#include "platform/ProcessState.h"
 
 namespace T7NGUI {
 
@@ -80,5 +81,6 @@ void resetColors() {
   resultColors() = {};
   controlColors() = {};
 }
+const ProcessState::OnReset kResetWithTheProcess(&resetColors);
 
 }  // namespace T7NGUI

@@ -12,10 +12,14 @@
 #include "instruments/T7NDeviceQueries.h"
 #include "instruments/VEXODriver.h"
 #include "instruments/i1Pro.h"
+#include "platform/ProcessState.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"
 
 QPointer<MeasurementButton> MeasurementButton::wasPressed;
+namespace {
+const ProcessState::OnReset kResetWithTheProcess([] { MeasurementButton::wasPressed = nullptr; });
+}  // namespace
 
 namespace {
 

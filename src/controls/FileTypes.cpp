@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include "platform/ProcessState.h"
+
 namespace FileTypes {
 
 namespace {
@@ -90,6 +92,7 @@ void _Initialize() {
 QList<Type> registered() { return registry().order; }
 
 void reset() { registry() = Registry(); }
+const ProcessState::OnReset kResetWithTheProcess(&reset);
 
 QString join(const QList<Type>& types) {
   QStringList names;

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/ProcessState.h"
+
 namespace {
 // Guarded, so that a destroyed main window reads as none.
 QPointer<QWidget>& mainWindow() {
@@ -26,6 +28,10 @@ QWidget* current() { return mainWindow(); }
 void setCurrent(QWidget* window) { mainWindow() = window; }
 
 void setActions(Actions installed) { actions() = std::move(installed); }
+const ProcessState::OnReset kResetWithTheProcess([] {
+  setCurrent(nullptr);
+  setActions({});
+});
 
 void ping() { run(actions().ping); }
 void openConnectDialogue() { run(actions().openConnectDialogue); }

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include "platform/Errors.h"
+#include "platform/ProcessState.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ QAction* findIn(const QList<QAction*>& actions, const QString& name) {
 namespace MenuItems {
 
 void setApplicationMenuBar(QMenuBar* menuBar) { bar() = menuBar; }
+const ProcessState::OnReset kResetWithTheProcess([] { setApplicationMenuBar(nullptr); });
 QMenuBar* applicationMenuBar() { return bar(); }
 
 QMenuBar* showApplicationMenuBar(QWidget* window) {

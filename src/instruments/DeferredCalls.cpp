@@ -10,6 +10,7 @@
 #include <deque>
 
 #include "platform/Errors.h"
+#include "platform/ProcessState.h"
 
 namespace {
 
@@ -106,6 +107,10 @@ namespace DeferredCalls {
 void post(int delayMs, std::function<void()> call) { queue().post(delayMs, std::move(call)); }
 int pending() { return queue().pending(); }
 void clear() { queue().clear(); }
+const ProcessState::OnReset kResetWithTheProcess([] {
+  clear();
+  setUnhandledErrorHandler({});
+});
 
 void setUnhandledErrorHandler(ErrorHandler handler) { unhandledErrorHandler() = std::move(handler); }
 

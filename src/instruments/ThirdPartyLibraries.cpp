@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/ProcessState.h"
+
 namespace {
 // Library callbacks read the folder on the libraries' own threads.
 QMutex folderLock;
@@ -35,6 +37,7 @@ void setFolder(const QString& folder) {
   QMutexLocker locked(&folderLock);
   folderSetting = folder;
 }
+const ProcessState::OnReset kResetWithTheProcess([] { setFolder({}); });
 
 QString filePath(const QString& libraryName) {
   const QString relative = QString(libraryName).replace(QLatin1Char('\\'), QLatin1Char('/'));

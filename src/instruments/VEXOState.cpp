@@ -4,6 +4,7 @@
 #include "instruments/T7NDeviceNotifier.h"
 #include "instruments/VEXODriver.h"
 #include "instruments/VEXODriverState.h"
+#include "platform/ProcessState.h"
 
 namespace VEXO {
 
@@ -79,6 +80,7 @@ void reset() {
   }
   DeferredCalls::clear();
 }
+const ProcessState::OnReset kResetWithTheProcess(&reset);
 
 void AnnounceBatteryStateChanged(qint64 value) {
   broadcast(Walk::NewestFirst, [&](Notifier& n) { return n.announceBatteryStateChanged(double(value)); });

@@ -9,6 +9,7 @@
 #include "colour/cmSpectralSet.h"
 #include "instruments/ThirdPartyLibraries.h"
 #include "instruments/VEXODriver.h"
+#include "platform/ProcessState.h"
 #include "platform/SystemBeep.h"
 
 namespace {
@@ -126,6 +127,7 @@ void i1Pro::reset() {
   dropPoller();
   shared() = SharedState();
 }
+const ProcessState::OnReset kResetWithTheProcess(&i1Pro::reset, ProcessState::Stage::StopWork);
 
 void i1Pro::Registeri1Pro(const std::shared_ptr<i1Pro>& instrument) {
   if (!shared().registry.contains(instrument)) shared().registry.append(instrument);

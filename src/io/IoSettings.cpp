@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/ProcessState.h"
+
 namespace IoSettings {
 namespace {
 
@@ -16,5 +18,6 @@ void setWorkbookCellLimit(qint64 limit) {
 }
 
 void reset() { gWorkbookCellLimit = kDefaultWorkbookCellLimit; }
+const ProcessState::OnReset kResetWithTheProcess(&reset);
 
 }  // namespace IoSettings

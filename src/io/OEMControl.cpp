@@ -5,6 +5,7 @@
 
 #include "platform/Appearance.h"
 #include "platform/Folders.h"
+#include "platform/ProcessState.h"
 #include "platform/Sqlite.h"
 
 namespace {
@@ -105,5 +106,6 @@ QImage imageWithName(const QString& name) { return state().res.value(name); }
 QHash<QString, QImage> Res() { return state().res; }
 
 void reset() { state() = State(); }
+const ProcessState::OnReset kResetWithTheProcess(&reset);
 
 }  // namespace OEMControl

@@ -12,6 +12,7 @@
 #include "colour/T7NCMProfiles.h"
 #include "platform/CredentialStore.h"
 #include "platform/Errors.h"
+#include "platform/ProcessState.h"
 #include "platform/SafeFile.h"
 #include "platform/T7NPrivacy.h"
 
@@ -183,3 +184,7 @@ QString ServerBookmark::DamagedFile() { return shared().damagedFile; }
 QString ServerBookmark::FilePassword() { return shared().filePassword; }
 void ServerBookmark::setFilePassword(const QString& password) { shared().filePassword = password; }
 void ServerBookmark::resetFilePassword() { shared().filePassword = kDefaultFilePassword; }
+const ProcessState::OnReset kResetWithTheProcess([] {
+  ServerBookmark::bookmarks().clear();
+  ServerBookmark::resetFilePassword();
+});

@@ -14,6 +14,7 @@
 
 #include "colour/CMLab.h"
 #include "library_server/ServerReply.h"
+#include "platform/ProcessState.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ void T7NServerSocket::setSettings(const Settings& settings) {
   std::lock_guard guard(gSettingsMutex);
   heldSettings() = settings;
 }
+const ProcessState::OnReset kResetWithTheProcess([] { T7NServerSocket::setSettings({}); });
 
 QUrl T7NServerSocket::RequestURL(const QString& address) {
   const QString typed = address.trimmed();

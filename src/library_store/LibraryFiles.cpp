@@ -10,6 +10,7 @@
 
 #include "library_store/SpotColorLibrary.h"
 #include "platform/Errors.h"
+#include "platform/ProcessState.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ void setLibraryFileKey(const QString& key) {
 }
 
 void reset() { setLibraryFileKey(kDefaultLibraryFileKey); }
+const ProcessState::OnReset kResetWithTheProcess(&reset);
 
 }  // namespace LibrarySettings
 

@@ -8,6 +8,7 @@
 
 #include "library_store/LibraryFiles.h"
 #include "library_store/SpotColorLibrary.h"
+#include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
 
 namespace {
@@ -48,6 +49,7 @@ void SpotColorLibrary::setListBroadcasts(ListBroadcasts listBroadcasts) {
   std::lock_guard guard(broadcastsMutex());
   installedBroadcasts() = std::move(listBroadcasts);
 }
+const ProcessState::OnReset kResetWithTheProcess([] { SpotColorLibrary::setListBroadcasts({}); });
 
 void SpotColorLibrary::tellListsContentChanged() {
   if (const auto tell = broadcasts().PortalLibraryContentChanged) tell(PortalLibraryID, this);

@@ -13,6 +13,7 @@
 #include "library_store/LibraryFiles.h"
 #include "library_store/SpotColorLibrary.h"
 #include "platform/Folders.h"
+#include "platform/ProcessState.h"
 
 namespace {
 
@@ -245,3 +246,4 @@ std::shared_ptr<SpotColorLibrary> SpotColorLibrary::openIfPresent(const QString&
 void SpotColorLibrary::reset() {
   withRegistry([](Registry& r) { r = Registry{}; });
 }
+const ProcessState::OnReset kResetWithTheProcess(&SpotColorLibrary::reset);

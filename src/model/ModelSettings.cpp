@@ -3,6 +3,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include "platform/ProcessState.h"
+
 namespace ModelSettings {
 namespace {
 
@@ -37,5 +39,6 @@ void reset() {
   gColorBarPassword = kDefaultColorBarPassword;
   gJobPassword = kDefaultJobPassword;
 }
+const ProcessState::OnReset kResetWithTheProcess(&reset);
 
 }  // namespace ModelSettings

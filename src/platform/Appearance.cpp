@@ -4,6 +4,8 @@
 #include <QPalette>
 #include <optional>
 
+#include "platform/ProcessState.h"
+
 namespace {
 std::optional<bool>& darkOverride() {
   static std::optional<bool> dark;
@@ -21,5 +23,6 @@ bool isDarkMode() {
 
 void setDarkModeOverride(bool dark) { darkOverride() = dark; }
 void clearDarkModeOverride() { darkOverride().reset(); }
+const ProcessState::OnReset kResetWithTheProcess(&clearDarkModeOverride);
 
 }  // namespace Appearance

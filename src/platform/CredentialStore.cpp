@@ -9,6 +9,7 @@
 
 #include "platform/FileCredentialStore.h"
 #include "platform/Folders.h"
+#include "platform/ProcessState.h"
 
 namespace {
 
@@ -116,4 +117,9 @@ CredentialStore& store() {
 }
 void setStore(std::shared_ptr<CredentialStore> store) { held() = std::move(store); }
 void setSystemStoreReachable(bool reachable) { systemStoreReachable() = reachable; }
+// A fresh process makes its store on first use, in the home it then has.
+const ProcessState::OnReset kResetWithTheProcess([] {
+  setStore(nullptr);
+  setSystemStoreReachable(true);
+});
 }  // namespace Credentials

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include "platform/EnvironmentSettings.h"
+#include "platform/ProcessState.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ QString resources() {
 }
 
 void setResourcesFolder(const QString& folder) { resourcesOverride() = folder; }
+const ProcessState::OnReset kResetWithTheProcess([] { setResourcesFolder({}); });
 
 void setOverrideRoot(const QString& root) {
   rootOverride() = root.isEmpty() ? environmentRoot() : QDir(root).absolutePath();

@@ -1,5 +1,7 @@
 #include "platform/GA4.h"
 
+#include "platform/ProcessState.h"
+
 namespace {
 
 // Read and set on the user-interface thread only.
@@ -41,5 +43,12 @@ void setScreenRecorder(ScreenRecorder recorder) { screenRecorder() = std::move(r
 void setEventRecorder(EventRecorder recorder) { eventRecorder() = std::move(recorder); }
 
 void setContextClearer(ContextClearer clearer) { contextClearer() = std::move(clearer); }
+
+// A fresh process records nothing until the analytics client starts or a test listens.
+const ProcessState::OnReset kResetWithTheProcess([] {
+  setScreenRecorder({});
+  setEventRecorder({});
+  setContextClearer({});
+});
 
 }  // namespace GA4

@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include "platform/ProcessState.h"
+
 namespace {
 ModalQuestions::Answerer& answerer() {
   static ModalQuestions::Answerer hook;
@@ -25,5 +27,7 @@ QVariant ask(const Question& question) {
 
 void setAnswerer(Answerer hook) { answerer() = std::move(hook); }
 void setPresenter(Answerer hook) { presenter() = std::move(hook); }
+// The presenter is the program's own and stays; the answerer is a test's.
+const ProcessState::OnReset kResetWithTheProcess([] { setAnswerer({}); });
 
 }  // namespace ModalQuestions

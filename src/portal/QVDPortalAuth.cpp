@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/CredentialStore.h"
+#include "platform/ProcessState.h"
 #include "portal/QVDAPIClient.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal_state/QVDPortal.h"
@@ -39,6 +40,7 @@ QString normalizedBaseURL(const QString& address) {
 
 QDateTime QVDSession::Now() { return sessionClock() ? sessionClock()() : QDateTime::currentDateTimeUtc(); }
 void QVDSession::setClock(std::function<QDateTime()> c) { sessionClock() = std::move(c); }
+const ProcessState::OnReset kResetWithTheProcess([] { QVDSession::setClock(nullptr); });
 
 qint64 QVDSession::LifetimeOf(const QJsonValue& expiresIn) {
   constexpr double kShortest = 60, kLongest = 10.0 * 365 * 24 * 3600, kUnsaid = 3600;

@@ -3,6 +3,8 @@
 #include <QThreadPool>
 #include <cstdio>
 
+#include "platform/ProcessState.h"
+
 namespace {
 WinTintoryLogin::SignInWindow& signInWindow() {
   static WinTintoryLogin::SignInWindow window;
@@ -34,6 +36,7 @@ void BeginMigrationScan(QThreadPool& pool) {
 namespace WinTintoryLogin {
 
 void setSignInWindow(SignInWindow window) { signInWindow() = std::move(window); }
+const ProcessState::OnReset kResetWithTheProcess([] { setSignInWindow({}); });
 
 bool AuthenticatePortal(const QString& message, QWidget* parent) {
   if (!QVDPortal::NeedsSignIn() && !QVDPortal::WorkspaceSelectionRequired()) return true;

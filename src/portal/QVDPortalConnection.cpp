@@ -8,6 +8,7 @@
 #include <QTimeZone>
 
 #include "platform/GA4.h"
+#include "platform/ProcessState.h"
 #include "portal/QVDPortalColorBars.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalHistorySearch.h"
@@ -538,5 +539,6 @@ void resetConnection() {
   reset();
   InstallWorkspaceLibraryCalls();
 }
+const ProcessState::OnReset kResetWithTheProcess(&resetConnection, ProcessState::Stage::StopWork);
 
 }  // namespace QVDPortal

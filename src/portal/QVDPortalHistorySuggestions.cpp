@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "portal/QVDPortalConnectionModule.h"
+#include "platform/ProcessState.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalWorker.h"
 #include "storage/HistorySuggestions.h"
@@ -107,6 +108,7 @@ void ClearHistorySuggestions() {
     // A collection that cannot be stopped is forgotten all the same: nothing it sends is taken.
   }
 }
+const ProcessState::OnReset kResetWithTheProcess(&ClearHistorySuggestions, ProcessState::Stage::StopWork);
 
 void HistorySuggestionProgress(QVDPortalWorker* worker, qint64 completed, qint64 total) {
   if (!HistorySuggestionRequestIsCurrent(worker)) return;

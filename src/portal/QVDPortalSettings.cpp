@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/EnvironmentSettings.h"
+#include "platform/ProcessState.h"
 
 namespace {
 std::mutex gMutex;
@@ -25,6 +26,7 @@ void setSettings(const ConnectionSettings& settings) {
   std::lock_guard guard(gMutex);
   held() = settings;
 }
+const ProcessState::OnReset kResetWithTheProcess([] { setSettings({}); });
 
 ConnectionSettings SettingsFromEnvironment() {
   ConnectionSettings settings = Settings();

@@ -12,6 +12,7 @@
 
 #include "platform/Folders.h"
 #include "platform/JsonWriter.h"
+#include "platform/ProcessState.h"
 #include "platform/T7NPrivacy.h"
 
 namespace {
@@ -139,6 +140,7 @@ void QVDCache::resetKeys() {
   std::lock_guard guard(gKeyMutex);
   keys().clear();
 }
+const ProcessState::OnReset kResetWithTheProcess(&QVDCache::resetKeys);
 
 QString QVDCache::SafePathComponent(const QString& text) {
   QString safe = text.trimmed();

@@ -5,6 +5,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/ProcessState.h"
 #include "portal_state/QVDPortalModule.h"
 
 namespace {
@@ -212,6 +213,7 @@ void reset() {
   withState([](State& s) { s = State{}; });
   Module::resetWorkspaceLibraryCalls();
 }
+const ProcessState::OnReset kResetWithTheProcess(&reset);
 
 namespace Module {
 QStringList jobsUploadedAfter(qint64 mark) {

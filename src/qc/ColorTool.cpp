@@ -26,6 +26,7 @@
 #include "colour_bar_builder/ColorBarBuilder.h"
 #include "job_results/ColorMeasurementDashboard.h"
 #include "g7_results/G7Results.h"
+#include "platform/ProcessState.h"
 #include "trends/trending.h"
 #include "texts/Translations.h"
 
@@ -68,6 +69,7 @@ ColorTool::AdvanceMode& sharedAdvanceMode() {
 
 ColorTool::AdvanceMode ColorTool::AutoSelect() { return sharedAdvanceMode(); }
 void ColorTool::setAutoSelect(AdvanceMode mode) { sharedAdvanceMode() = mode; }
+const ProcessState::OnReset kResetWithTheProcess([] { ColorTool::setAutoSelect(ColorTool::AdvanceMode::Manual); });
 
 ColorTool::ColorTool(QWidget* parent) : AwareContainer(parent) {
   T7NGUI::ensureColorsLoaded();

@@ -10,6 +10,7 @@
 #include "colour/T7NCMProfiles.h"
 #include "platform/Errors.h"
 #include "platform/GA4.h"
+#include "platform/ProcessState.h"
 #include "storage/T7NDictionary.h"
 #include "texts/Translations.h"
 
@@ -235,5 +236,6 @@ QString kRemoveAdminLockPassword() { return text("kRemoveAdminLockPassword", "Re
 QString kSetAdminLockPassword() { return text("kSetAdminLockPassword", "Set admin lock password"); }
 
 void reset() { state() = State(); }
+const ProcessState::OnReset kResetWithTheProcess(&reset);
 
 }  // namespace AdminLock

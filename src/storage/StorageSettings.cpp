@@ -1,5 +1,7 @@
 #include "storage/StorageSettings.h"
 
+#include "platform/ProcessState.h"
+
 namespace {
 
 const QString kDefaultColorBarKey = QStringLiteral("gadmoltsWEX7K5186#^");
@@ -29,5 +31,6 @@ void reset() {
   colorBarKey() = kDefaultColorBarKey;
   historyKey() = kDefaultHistoryKey;
 }
+const ProcessState::OnReset kResetWithTheProcess(&reset);
 
 }  // namespace StorageSettings

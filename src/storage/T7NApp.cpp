@@ -12,6 +12,7 @@
 #include "model/PatchSet.h"
 #include "platform/Errors.h"
 #include "platform/ModalQuestions.h"
+#include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/HistoryJobKeys.h"
 #include "storage/HistorySalvage.h"
@@ -112,6 +113,7 @@ void reset() {
   module() = ModuleState{};
   offerHistoryToPortal(false);
 }
+const ProcessState::OnReset kResetWithTheProcess(&reset);
 
 void loadShortcut() {
   T7NDictionary* preferences = Preferences();

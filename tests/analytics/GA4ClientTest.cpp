@@ -10,6 +10,7 @@
 #include "AnalyticsCollectorStandIn.h"
 #include "analytics/GA4Client.h"
 #include "analytics/GA4Settings.h"
+#include "platform/ProcessState.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -40,7 +41,7 @@ protected:
   }
 
   void TearDown() override {
-    GA4::resetClient();
+    ProcessState::resetAll();
     GA4::setSettings({});
     TempFolderTest::TearDown();
   }

@@ -21,6 +21,7 @@
 #include "platform/CredentialStore.h"
 #include "platform/Folders.h"
 #include "platform/ModalQuestions.h"
+#include "platform/ProcessState.h"
 #include "portal/QVDPortalClient.h"
 #include "analytics/GA4Client.h"
 #include "library_server/ServerBookmark.h"
@@ -52,34 +53,14 @@ protected:
 
   void TearDown() override {
     mApp.reset();
-    MenuItems::setApplicationMenuBar(nullptr);
-    MainMenuBar::destroy();
-    DeferredCalls::setUnhandledErrorHandler({});
-    ModalQuestions::setAnswerer({});
-    WinTintoryLogin::setSignInWindow({});
     resetModules();
     TempFolderTest::TearDown();
   }
 
   static void resetModules() {
-    T7NApp::reset();
-    T7NCM::resetColourManagement();
-    OEMControl::reset();
-    QVDPortal::reset();
-    AdminLock::reset();
+    ProcessState::resetAll();
     AdminLock::setPasswordIterations(1000);  // the real count only makes every check slow
-    GA4::resetClient();
-    ServerBookmark::bookmarks().clear();
-    ServerBookmark::resetFilePassword();
-    T7NServerSocket::setSettings({});
-    Tintory::setSettings({});
-    StorageSettings::reset();
-    ModelSettings::reset();
-    IoSettings::reset();
-    ThirdPartyLibraries::setFolder({});
-    Folders::setResourcesFolder({});
     // Secrets go to the file in the test's own home, never to the user's credential store.
-    Credentials::setStore(nullptr);
     Credentials::setSystemStoreReachable(false);
   }
 

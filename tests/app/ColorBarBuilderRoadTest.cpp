@@ -21,6 +21,7 @@
 #include "library_store/SpotColorLibrary.h"
 #include "platform/CredentialStore.h"
 #include "colour_bar_builder/ColorBarBuilder.h"
+#include "platform/ProcessState.h"
 #include "qc/ColorTool.h"
 #include "library_server/T7NServerSocket.h"
 #include "storage/JobHistory.h"
@@ -75,10 +76,7 @@ protected:
     window.reset();
     server.reset();
     releaseInstruments();
-    SpotColorLibrary::reset();
-    T7NServerSocket::setSettings({});
-    Credentials::setStore(nullptr);
-    MeasurementButton::wasPressed = nullptr;
+    ProcessState::resetAll();
     MainGUITest::TearDown();
   }
 

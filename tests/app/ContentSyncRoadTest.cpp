@@ -18,6 +18,7 @@
 #include "controls/PagePanel.h"
 #include "colour_views/SpotLibraryListBox.h"
 #include "libraries/LibraryManager.h"
+#include "platform/ProcessState.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal_windows/QVDPortalSyncNotice.h"
@@ -87,9 +88,7 @@ protected:
     EXPECT_TRUE(QTest::qWaitFor([] { return !QVDPortal::GeneralWorker(); }, 30000));
     qApp->removeEventFilter(&notices);
     window.reset();
-    QVDPortal::resetConnection();
-    QVDPortal::setSettings({});
-    Credentials::setStore(nullptr);
+    ProcessState::resetAll();
     AppTest::TearDown();
   }
 

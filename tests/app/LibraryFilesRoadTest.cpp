@@ -23,6 +23,7 @@
 #include "io/AdobeColor.h"
 #include "libraries/LibraryManager.h"
 #include "library_store/SpotColorLibrary.h"
+#include "platform/ProcessState.h"
 #include "support/FileSizeLimit.h"
 #include "support/LibraryListDriving.h"
 
@@ -58,7 +59,7 @@ protected:
     EXPECT_TRUE(
         QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 15000));
     WithStandInPortal::TearDown();
-    SpotColorLibrary::reset();
+    ProcessState::resetAll();
   }
 
   void pick(const QString& name) {

@@ -17,6 +17,7 @@
 #include "library_store/SpotColorLibrary.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "platform/CredentialStore.h"
+#include "platform/ProcessState.h"
 #include "support/SimulatedInstruments.h"
 
 namespace {
@@ -44,9 +45,7 @@ protected:
   void TearDown() override {
     window.reset();
     releaseInstruments();
-    MeasurementButton::wasPressed = nullptr;
-    SpotColorLibrary::reset();
-    Credentials::setStore(nullptr);
+    ProcessState::resetAll();
     MainGUITest::TearDown();
   }
 

@@ -18,6 +18,7 @@
 #include "instrument_windows/CalibrationWindow.h"
 #include "libraries/LibraryManager.h"
 #include "library_store/SpotColorLibrary.h"
+#include "platform/ProcessState.h"
 #include "support/LibraryListDriving.h"
 #include "support/ModalDialogs.h"
 #include "support/SimulatedInstruments.h"
@@ -47,7 +48,7 @@ protected:
     window.reset();
     releaseInstruments();
     WithStandInPortal::TearDown();
-    SpotColorLibrary::reset();
+    ProcessState::resetAll();
   }
 
   static void click(QWidget* control) {

@@ -13,6 +13,7 @@
 #include "colour_views/SpotLibraryListBox.h"
 #include "libraries/LibraryManager.h"
 #include "library_store/SpotColorLibrary.h"
+#include "platform/ProcessState.h"
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal_state/QVDCache.h"
 #include "support/LibraryListDriving.h"
@@ -61,7 +62,7 @@ protected:
     EXPECT_TRUE(
         QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 15000));
     WithStandInPortal::TearDown();
-    SpotColorLibrary::reset();
+    ProcessState::resetAll();
   }
 
   // Picks the library's row with a click, as a user does.

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QHash>
-#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -22,6 +21,7 @@
 #include "instruments/VEXODriverState.h"
 #include "platform/Folders.h"
 #include "platform/ModalQuestions.h"
+#include "platform/ProcessState.h"
 #include "portal/QVDPortalClient.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal_state/QVDPortal.h"
@@ -30,6 +30,7 @@
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 #include "support/GraphsTestSupport.h"
+#include "support/TempFolder.h"
 
 // A main window in a fresh home: every user folder under a temporary root, preferences of their
 // own, the application object and menu bar as early start-up makes them, colour science and the
@@ -39,10 +40,9 @@
 class MainGUITest : public GraphsTest {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(mRoot.isValid());
-    Folders::setOverrideRoot(mRoot.path());
+    ASSERT_TRUE(mHome.enter());
     GraphsTest::SetUp();
-    resetModules();
+    AdminLock::setPasswordIterations(1000);  // the real count only makes every check slow
     ASSERT_TRUE(QDir().mkpath(path("data")));
     T7NCM::setSystemFolder(path("data"));
     application = EarlyStartup();
@@ -61,27 +61,10 @@ protected:
   void TearDown() override {
     window.reset();
     application.reset();
-    ModalQuestions::setAnswerer({});
-    MenuItems::setApplicationMenuBar(nullptr);
-    MainMenuBar::destroy();
-    DeferredCalls::setUnhandledErrorHandler({});
-    resetModules();
+    ProcessState::resetAll();
     preferences.reset();
     GraphsTest::TearDown();
-    Folders::setOverrideRoot(mPreviousRoot);
-  }
-
-  static void resetModules() {
-    T7NApp::reset();
-    QVDPortal::reset();
-    QVDPortal::resetConnection();
-    AdminLock::reset();
-    AdminLock::setPasswordIterations(1000);  // the real count only makes every check slow
-    GA4::resetClient();
-    VEXO::reset();
-    ThirdPartyLibraries::setFolder({});
-    DeferredCalls::clear();
-    FileTypes::reset();
+    mHome.leave();
   }
 
   // Makes the window; `open` also shows it, which runs its opening, and makes it the active one.
@@ -115,7 +98,7 @@ protected:
     return screens;
   }
 
-  QString path(const QString& relative) const { return QDir(mRoot.path()).absoluteFilePath(relative); }
+  QString path(const QString& relative) const { return mHome.path(relative); }
 
   std::unique_ptr<App> application;  // the application object as early start-up makes it
   QList<int> exitCodes;
@@ -125,6 +108,5 @@ protected:
   QHash<QString, std::function<QVariant(const ModalQuestions::Question&)>> answers;
 
 private:
-  QTemporaryDir mRoot;
-  QString mPreviousRoot = Folders::overrideRoot();
+  FreshHome mHome;
 };

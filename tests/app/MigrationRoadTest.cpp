@@ -14,6 +14,7 @@
 #include "libraries/LibraryManager.h"
 #include "library_store/SpotColorLibrary.h"
 #include "model/PatchSet.h"
+#include "platform/ProcessState.h"
 #include "portal_windows/QVDMigrationPicker.h"
 #include "support/LegacyData.h"
 #include "support/LibraryListDriving.h"
@@ -39,7 +40,7 @@ protected:
         QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 15000));
     window.reset();
     WithStandInPortal::TearDown();
-    SpotColorLibrary::reset();
+    ProcessState::resetAll();
     qputenv("TMPDIR", mPreviousTemp.toUtf8());
   }
 

@@ -7,6 +7,7 @@
 
 #include "PortalStandIn.h"
 #include "platform/CredentialStore.h"
+#include "platform/ProcessState.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal_windows/WinTintoryLogin.h"
@@ -33,10 +34,7 @@ protected:
   }
   void TearDown() override {
     this->window.reset();
-    WinTintoryLogin::setSignInWindow({});
-    QVDPortal::resetConnection();
-    QVDPortal::setSettings({});
-    Credentials::setStore(nullptr);
+    ProcessState::resetAll();
     portal.reset();
     Base::TearDown();
   }

@@ -11,6 +11,7 @@
 #include "AppFixture.h"
 #include "PortalStandIn.h"
 #include "platform/CredentialStore.h"
+#include "platform/ProcessState.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal_windows/WinTintoryLogin.h"
@@ -57,9 +58,7 @@ protected:
 
   void TearDown() override {
     mMainWindow.reset();
-    QVDPortal::resetConnection();
-    QVDPortal::setSettings({});
-    Credentials::setStore(nullptr);
+    ProcessState::resetAll();
     AppTest::TearDown();
   }
 

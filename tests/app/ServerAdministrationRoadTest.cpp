@@ -19,6 +19,7 @@
 #include "library_server/popupServerList.h"
 #include "library_server/ServerBookmark.h"
 #include "library_server/ServerControl.h"
+#include "platform/ProcessState.h"
 #include "support/LibraryListDriving.h"
 #include "support/QuietWait.h"
 
@@ -70,9 +71,7 @@ protected:
   void TearDown() override {
     window.reset();
     server.reset();
-    ServerBookmark::bookmarks().clear();
-    SpotColorLibrary::reset();
-    Credentials::setStore(nullptr);
+    ProcessState::resetAll();
     MainGUITest::TearDown();
   }
 

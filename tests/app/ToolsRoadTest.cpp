@@ -14,6 +14,7 @@
 #include "libraries/QuickCompareContainer.h"
 #include "libraries/ToolsControl.h"
 #include "model/ColorBarPatchDefinition.h"
+#include "platform/ProcessState.h"
 #include "support/ModalDialogs.h"
 #include "support/SimulatedInstruments.h"
 #include "texts/Translations.h"
@@ -42,7 +43,7 @@ protected:
   void TearDown() override {
     window.reset();
     releaseInstruments();
-    MeasurementButton::wasPressed = nullptr;
+    ProcessState::resetAll();
     MainGUITest::TearDown();
   }
 

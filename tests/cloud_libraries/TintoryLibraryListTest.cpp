@@ -5,6 +5,7 @@
 #include "colour/CMLab.h"
 #include "cloud_libraries/TintoryLibraryList.h"
 #include "support/ScreenshotsFixture.h"
+#include "platform/ProcessState.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ protected:
   }
   void TearDown() override {
     mList.reset();
-    T7NGUI::resetColors();
+    ProcessState::resetAll();
     TintoryTest::TearDown();
   }
 

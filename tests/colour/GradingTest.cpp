@@ -9,6 +9,7 @@
 #include "platform/Appearance.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
+#include "platform/ProcessState.h"
 
 using namespace T7NCM;
 
@@ -52,9 +53,7 @@ TEST(Grading, CodesAndWords) {
 class GradingTheme : public ::testing::Test {
 protected:
   void TearDown() override {
-    T7NGUI::resetColors();
-    clearResultPictureLists();
-    Appearance::clearDarkModeOverride();
+    ProcessState::resetAll();
   }
 };
 

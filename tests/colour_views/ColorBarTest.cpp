@@ -9,6 +9,7 @@
 #include "instruments/VexoGA4Analytics.h"
 #include "model/StripReference.h"
 #include "platform/GA4.h"
+#include "platform/ProcessState.h"
 #include "support/GraphsTestSupport.h"
 
 namespace {
@@ -29,7 +30,7 @@ protected:
     list.resize(420, 300);
   }
   void TearDown() override {
-    GA4::setEventRecorder({});
+    ProcessState::resetAll();
     QLocale::setDefault(QLocale::c());
     GraphsTest::TearDown();
   }

@@ -5,6 +5,7 @@
 #include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"
 #include "platform/ModalQuestions.h"
+#include "platform/ProcessState.h"
 #include "support/ControlsTestSupport.h"
 #include "support/InstrumentTestSupport.h"
 
@@ -19,9 +20,7 @@ protected:
     MainGUI::setActions({.ping = {}, .openConnectDialogue = [this] { ++connectDialogues; }});
   }
   void TearDown() override {
-    MainGUI::setCurrent(nullptr);
-    MainGUI::setActions({});
-    T7NGUI::resetColors();
+    ProcessState::resetAll();
     SimulatedVexoTest::TearDown();
   }
 

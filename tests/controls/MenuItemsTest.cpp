@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/MenuItems.h"
+#include "platform/ProcessState.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ protected:
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     field->setFocus();
   }
-  void TearDown() override { MenuItems::setApplicationMenuBar(nullptr); }
+  void TearDown() override { ProcessState::resetAll(); }
 
   QMenuBar bar;
   QWidget window;

@@ -13,6 +13,7 @@
 #include "dialogs/T7NNameBox.h"
 #include "library_store/SpotColorLibrary.h"
 #include "platform/ModalQuestions.h"
+#include "platform/ProcessState.h"
 #include "support/ControlsTestSupport.h"
 #include "support/ModalDialogs.h"
 
@@ -27,8 +28,7 @@ protected:
     T7NCM::Initialize();
   }
   void TearDown() override {
-    ModalQuestions::setAnswerer({});
-    T7NCM::resetColourManagement();
+    ProcessState::resetAll();
     ControlsTest::TearDown();
   }
 };

@@ -16,6 +16,7 @@
 #include "dialogs/T7NMessageBoxThreeWay.h"
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
+#include "platform/ProcessState.h"
 #include "support/ControlsTestSupport.h"
 #include "support/ModalDialogs.h"
 
@@ -24,8 +25,7 @@ namespace {
 class MessageBoxesTest : public ControlsTest {
 protected:
   void TearDown() override {
-    ModalQuestions::setAnswerer({});
-    MainGUI::setCurrent(nullptr);
+    ProcessState::resetAll();
     ControlsTest::TearDown();
   }
   // A main window away from the display's corner, as the boxes find it.

@@ -18,6 +18,7 @@
 #include "io/G7Report.h"
 #include "platform/Errors.h"
 #include "platform/ModalQuestions.h"
+#include "platform/ProcessState.h"
 #include "support/FileSizeLimit.h"
 
 namespace {
@@ -50,9 +51,8 @@ protected:
     });
   }
   void TearDown() override {
-    ModalQuestions::setAnswerer({});
     G7Results::setReportOpener({});
-    FileTypes::reset();
+    ProcessState::resetAll();
     G7ResultsTest::TearDown();
   }
 

@@ -6,6 +6,7 @@
 #include "controls/MainGUI.h"
 #include "graphs/DensityDEHelp.h"
 #include "graphs/densityDELegend.h"
+#include "platform/ProcessState.h"
 #include "support/ControlsTestSupport.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 class DensityHelpTest : public ControlsTest {
 protected:
   void TearDown() override {
-    MainGUI::setCurrent(nullptr);
+    ProcessState::resetAll();
     ControlsTest::TearDown();
   }
   static QColor textColour(const QLabel* label) { return label->palette().color(QPalette::WindowText); }

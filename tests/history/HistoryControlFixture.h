@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -10,12 +9,14 @@
 #include "platform/Folders.h"
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
+#include "platform/ProcessState.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 #include "support/GraphsTestSupport.h"
+#include "support/TempFolder.h"
 
 // A history browser at its design size, shown offscreen, in a fresh home: every user folder
 // under a temporary root, preferences and a history database of their own, colour science
@@ -24,12 +25,8 @@
 class HistoryTest : public GraphsTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(mRoot.isValid());
-    Folders::setOverrideRoot(mRoot.path());
+    ASSERT_TRUE(mHome.enter());
     GraphsTest::SetUp();
-    T7NApp::reset();
-    QVDPortal::reset();
-    StorageSettings::reset();
     preferences = std::make_unique<T7NDictionary>(path("Orvel.prefs"), QString());
     T7NApp::setPreferences(preferences.get());
     T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
@@ -53,16 +50,13 @@ class HistoryTest : public GraphsTest {
     // preferences and the history that go below.
     QVDPortal::resetConnection();
     history.reset();
-    GA4::setEventRecorder({});
-    ModalQuestions::setAnswerer({});
-    T7NApp::reset();
-    StorageSettings::reset();
+    ProcessState::resetAll();
     preferences.reset();
     GraphsTest::TearDown();
-    Folders::setOverrideRoot(mPreviousRoot);
+    mHome.leave();
   }
 
-  QString path(const QString& relative) const { return QDir(mRoot.path()).absoluteFilePath(relative); }
+  QString path(const QString& relative) const { return mHome.path(relative); }
 
   // The control's frame in the panel's coordinates.
   QRect frameOf(const QWidget* control) const {
@@ -82,6 +76,5 @@ class HistoryTest : public GraphsTest {
   QList<std::pair<QString, GA4::Parameters>> events;
 
  private:
-  QTemporaryDir mRoot;
-  QString mPreviousRoot = Folders::overrideRoot();
+  FreshHome mHome;
 };

@@ -7,6 +7,7 @@
 #include "controls/FileTypes.h"
 #include "io/Exporter.h"
 #include "job_results/ColorMeasurementDashboard.h"
+#include "platform/ProcessState.h"
 #include "storage/StorageSettings.h"
 #include "support/FileSizeLimit.h"
 #include "support/FolderRemoval.h"
@@ -52,7 +53,7 @@ protected:
   }
   void TearDown() override {
     T7NApp::setColorBars(nullptr);
-    FileTypes::reset();
+    ProcessState::resetAll();
     HistoryTest::TearDown();
   }
 

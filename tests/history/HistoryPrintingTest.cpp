@@ -9,6 +9,7 @@
 #include "controls/SimpleButton.h"
 #include "io/G7Report.h"
 #include "job_results/ReportPrinting.h"
+#include "platform/ProcessState.h"
 
 namespace {
 
@@ -30,8 +31,7 @@ protected:
     MainGUI::setActions({.ContinueMeasurement = [this](const Jobs& jobs) { resumed.append(jobs); }});
   }
   void TearDown() override {
-    MainGUI::setActions({});
-    MainGUI::setCurrent(nullptr);
+    ProcessState::resetAll();
     ReportPrinting::PrintToFile.clear();
     HistoryTest::TearDown();
   }

@@ -12,6 +12,7 @@
 #include "controls/RoundRectangle.h"
 #include "controls/ThemeLabel.h"
 #include "job_results/ColorMeasurementDashboard.h"
+#include "platform/ProcessState.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ protected:
   }
   void TearDown() override {
     HistoryTest::TearDown();
-    MenuItems::setApplicationMenuBar(nullptr);
+    ProcessState::resetAll();
   }
 
   void openMenuBar() { emit mBar.actions().first()->menu()->aboutToShow(); }

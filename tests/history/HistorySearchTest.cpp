@@ -12,6 +12,7 @@
 #include "controls/OrvelTextField.h"
 #include "controls/SimpleButton.h"
 #include "controls/ThemeLabel.h"
+#include "platform/ProcessState.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalSettings.h"
@@ -44,8 +45,7 @@ protected:
         {[this](bool success, const QString& text) { history->PortalHistorySearchFinished(success, text); }, {}});
   }
   void TearDown() override {
-    QVDPortal::resetConnection();
-    Credentials::setStore(nullptr);
+    ProcessState::resetAll();
     mPortal.reset();
     HistoryTest::TearDown();
   }

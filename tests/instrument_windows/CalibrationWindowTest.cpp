@@ -17,6 +17,7 @@
 #include "instrument_windows/T7NExtensionsCamera.h"
 #include "platform/Appearance.h"
 #include "platform/ModalQuestions.h"
+#include "platform/ProcessState.h"
 #include "support/InstrumentTestSupport.h"
 #include "support/ModalDialogs.h"
 #include "texts/Translations.h"
@@ -50,14 +51,10 @@ protected:
       if (qobject_cast<CalibrationWindowBase*>(window)) window->close();
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    MainGUI::setActions({});
-    MainGUI::setCurrent(nullptr);
-    ModalQuestions::setAnswerer({});
     ModalQuestions::setPresenter({});
     T7NExtensions::setHasCameraOverride(std::nullopt);
     CalibrationWindow::setTheText({});
-    Appearance::clearDarkModeOverride();
-    T7NGUI::resetColors();
+    ProcessState::resetAll();
     SimulatedVexoTest::TearDown();
   }
 

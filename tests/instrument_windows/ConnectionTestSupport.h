@@ -14,6 +14,7 @@
 #include "instruments/MYIRO.h"
 #include "platform/Appearance.h"
 #include "platform/ModalQuestions.h"
+#include "platform/ProcessState.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 #include "support/InstrumentTestSupport.h"
@@ -48,12 +49,7 @@ protected:
     if (const auto current = i1Pro::i1()) current->Disconnect();
     resetOtherMakers();
     analytics.reset();
-    ModalQuestions::setAnswerer({});
-    MainGUI::setCurrent(nullptr);
-    MainGUI::setActions({});
-    T7NApp::setPreferences(nullptr);
-    Appearance::clearDarkModeOverride();
-    T7NGUI::resetColors();
+    ProcessState::resetAll();
     SimulatedVexoTest::TearDown();
   }
 

@@ -4,6 +4,7 @@
 
 #include "instrument_windows/InstrumentPictures.h"
 #include "platform/Appearance.h"
+#include "platform/ProcessState.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ bool same(const QIcon& a, const QIcon& b) {
 
 class InstrumentPicturesTest : public ::testing::Test {
 protected:
-  void TearDown() override { Appearance::clearDarkModeOverride(); }
+  void TearDown() override { ProcessState::resetAll(); }
 };
 
 }  // namespace

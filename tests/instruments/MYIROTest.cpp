@@ -4,6 +4,7 @@
 
 #include "colour/cmSpectral.h"
 #include "instruments/MYIRO.h"
+#include "platform/ProcessState.h"
 #include "support/InstrumentTestSupport.h"
 #include "support/SimulatedLibrary.h"
 
@@ -16,7 +17,7 @@ protected:
   void TearDown() override {
     if (const auto current = MYIRO::CurrentMYIRO()) current->Disconnect();
     sim<void (*)()>("SimMyiro_Reset")();
-    DeferredCalls::clear();
+    ProcessState::resetAll();
   }
 
   template <class Function>

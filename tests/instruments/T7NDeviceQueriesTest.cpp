@@ -1,3 +1,4 @@
+#include "platform/ProcessState.h"
 #include "support/InstrumentTestSupport.h"
 #include "instruments/i1Pro.h"
 #include "instruments/T7NDeviceQueries.h"
@@ -16,7 +17,7 @@ protected:
     i1Pro::reset();
   }
   void TearDown() override {
-    i1Pro::reset();
+    ProcessState::resetAll();
     i1ProCall<void (*)()>("SimI1Pro_Reset")();
     SimulatedVexoTest::TearDown();
   }

@@ -5,6 +5,7 @@
 
 #include "colour/cmSpectral.h"
 #include "instruments/i1Pro.h"
+#include "platform/ProcessState.h"
 #include "support/InstrumentTestSupport.h"
 #include "support/SimulatedLibrary.h"
 
@@ -26,7 +27,7 @@ protected:
 
   void TearDown() override {
     if (const auto current = i1Pro::i1()) current->Disconnect();
-    i1Pro::reset();
+    ProcessState::resetAll();
     sim<void (*)()>("SimI1Pro_Reset")();
   }
 

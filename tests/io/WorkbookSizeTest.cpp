@@ -5,6 +5,7 @@
 #include "io/Row.h"
 #include "io/Worksheet.h"
 #include "io/XmlHelper.h"
+#include "platform/ProcessState.h"
 
 using namespace ExcelReader;
 
@@ -17,7 +18,7 @@ const QString kPastSix = " takes the workbook past 6 cells, the most a workbook 
 class WorkbookSizeTest : public WorkbookTest {
 protected:
   void TearDown() override {
-    IoSettings::reset();
+    ProcessState::resetAll();
     WorkbookTest::TearDown();
   }
 };

@@ -10,6 +10,7 @@
 #include "colour/cmSpectral.h"
 #include "library_store/LibraryFiles.h"
 #include "library_store/SpotColorLibrary.h"
+#include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
 #include "support/TempFolder.h"
 
@@ -56,19 +57,12 @@ class LibraryFilesTest : public TempFolderTest, public LibraryFileMakers {
 protected:
   void SetUp() override {
     TempFolderTest::SetUp();
-    resetStore();
     SpotColorLibrary::Init();
     T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
   }
   void TearDown() override {
-    T7NCM::setDefaultTolerance(nullptr);
-    resetStore();
+    ProcessState::resetAll();
     TempFolderTest::TearDown();
-  }
-  static void resetStore() {
-    SpotColorLibrary::reset();
-    LibrarySettings::reset();
-    QVDPortal::reset();
   }
 
   QString file(const QString& name) const { return path(name); }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -16,10 +15,12 @@
 #include "platform/Folders.h"
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
+#include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 #include "support/GraphsTestSupport.h"
+#include "support/TempFolder.h"
 
 // The lookup at its design size in a fresh home: colour science running, the light theme, user
 // libraries in the home's library folder, preferences and credentials of its own. Messages are
@@ -28,14 +29,10 @@
 class LibraryLookupTest : public GraphsTest {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(mRoot.isValid());
-    Folders::setOverrideRoot(mRoot.path());
+    ASSERT_TRUE(mHome.enter());
     GraphsTest::SetUp();
-    T7NApp::reset();
-    QVDPortal::reset();
-    SpotColorLibrary::reset();
     SpotColorLibrary::Init();
-    preferences = std::make_unique<T7NDictionary>(QDir(mRoot.path()).filePath("Orvel.prefs"), QString());
+    preferences = std::make_unique<T7NDictionary>(mHome.path("Orvel.prefs"), QString());
     T7NApp::setPreferences(preferences.get());
     credentials = std::make_shared<InMemoryCredentialStore>();
     Credentials::setStore(credentials);
@@ -47,15 +44,10 @@ protected:
   }
   void TearDown() override {
     lookup.reset();
-    GA4::setEventRecorder({});
-    ModalQuestions::setAnswerer({});
-    Credentials::setStore(nullptr);
-    T7NApp::reset();
+    ProcessState::resetAll();
     preferences.reset();
-    SpotColorLibrary::reset();
-    QVDPortal::reset();
     GraphsTest::TearDown();
-    Folders::setOverrideRoot(mPreviousRoot);
+    mHome.leave();
   }
 
   void open(QSize size = LibraryLookupControl::kDesignSize) {
@@ -110,6 +102,5 @@ protected:
   QList<std::pair<QString, GA4::Parameters>> events;
 
 private:
-  QTemporaryDir mRoot;
-  QString mPreviousRoot = Folders::overrideRoot();
+  FreshHome mHome;
 };

@@ -15,6 +15,7 @@
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
 #include "model/ColorBarPatchDefinition.h"
+#include "platform/ProcessState.h"
 #include "platform/T7NPrivacy.h"
 #include "library_server/ServerBookmark.h"
 #include "library_server/popupServerList.h"
@@ -49,7 +50,7 @@ protected:
   void TearDown() override {
     lookup.reset();
     server.reset();
-    T7NServerSocket::setSettings({});
+    ProcessState::resetAll();
     LibraryLookupTest::TearDown();
   }
 

@@ -10,6 +10,7 @@
 #include "libraries/LibraryManagerFiles.h"
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
+#include "platform/ProcessState.h"
 #include "portal/QVDPortalLibraries.h"
 #include "support/FileSizeLimit.h"
 #include "support/PortalFixture.h"
@@ -46,10 +47,7 @@ protected:
   }
   void TearDown() override {
     EXPECT_TRUE(refreshFinishes());
-    GA4::setEventRecorder({});
-    ModalQuestions::setAnswerer({});
-    T7NCM::setDefaultTolerance(nullptr);
-    SpotColorLibrary::reset();
+    ProcessState::resetAll();
     PortalTest::TearDown();
   }
 

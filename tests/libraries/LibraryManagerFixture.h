@@ -19,15 +19,11 @@ protected:
     ASSERT_TRUE(mData.isValid());
     T7NCM::setSystemFolder(mData.path());
     T7NCM::Initialize();
-    AdminLock::reset();
     GA4::setEventRecorder([this](const QString& name, const GA4::Parameters& parameters) {
       events << std::make_pair(name, parameters);
     });
   }
   void TearDown() override {
-    GA4::setEventRecorder({});
-    AdminLock::reset();
-    T7NCM::resetColourManagement();
     LibraryListTest::TearDown();
   }
 

@@ -7,6 +7,7 @@
 #include "colour_views/MeasurementButton.h"
 #include "libraries/LibraryManager.h"
 #include "libraries/ToolsControl.h"
+#include "platform/ProcessState.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ const Panel kPanels[] = {
 class MeasurementPanelsTest : public ::testing::Test {
 protected:
   void SetUp() override { MainGUI::setCurrent(nullptr); }
-  void TearDown() override { MeasurementButton::wasPressed = nullptr; }
+  void TearDown() override { ProcessState::resetAll(); }
 };
 
 TEST_F(MeasurementPanelsTest, APanelAskedForTheReadingOnlyWhileItsOwnButtonWasPressedLast) {

@@ -14,6 +14,7 @@
 #include "libraries/QuickCompareContainer.h"
 #include "libraries/ToolsControl.h"
 #include "model/ColorBarPatchDefinition.h"
+#include "platform/ProcessState.h"
 #include "texts/Translations.h"
 
 namespace {
@@ -26,7 +27,7 @@ protected:
     panel.show();
   }
   void TearDown() override {
-    MeasurementButton::wasPressed = nullptr;
+    ProcessState::resetAll();
     ToolsTest::TearDown();
   }
 

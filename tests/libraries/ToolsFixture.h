@@ -14,6 +14,7 @@
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
 #include "support/ColourManagementFixture.h"
+#include "platform/ProcessState.h"
 
 // The tools on a fresh profile store: colour science started on the profiles a test ships or
 // adds, a current tolerance set of its own, analytics events and plain messages recorded.
@@ -37,9 +38,7 @@ protected:
   }
 
   void TearDown() override {
-    ModalQuestions::setAnswerer({});
-    GA4::setEventRecorder({});
-    GA4::setScreenRecorder({});
+    ProcessState::resetAll();
     ColourManagementTest::TearDown();
   }
 

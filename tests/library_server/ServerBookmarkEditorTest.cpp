@@ -11,6 +11,7 @@
 #include "library_server/ServerBookmarkFixture.h"
 #include "library_server/ServerBookmarkRows.h"
 #include "library_server/WinServerBookmark.h"
+#include "platform/ProcessState.h"
 #include "support/ReadableTexts.h"
 #include "support/ScreenshotsFixture.h"
 #include "texts/Translations.h"
@@ -30,10 +31,7 @@ protected:
     });
   }
   void TearDown() override {
-    ModalQuestions::setAnswerer({});
-    GA4::resetClient();
-    Appearance::clearDarkModeOverride();
-    T7NGUI::resetColors();
+    ProcessState::resetAll();
     ServerBookmarkTest::TearDown();
   }
 
@@ -231,7 +229,7 @@ TEST_F(BookmarkEditorTest, SavingNoRowsDeletesTheFileAndCancelKeepsEverything) {
 class BookmarkEditorScreenshots : public ScreenshotsFixture {
 protected:
   void TearDown() override {
-    ServerBookmark::bookmarks().clear();
+    ProcessState::resetAll();
     ScreenshotsFixture::TearDown();
   }
 };

@@ -7,6 +7,7 @@
 
 #include "colour/T7NCMProfiles.h"
 #include "platform/CredentialStore.h"
+#include "platform/ProcessState.h"
 #include "platform/T7NPrivacy.h"
 #include "library_server/ServerBookmark.h"
 #include "support/TempFolder.h"
@@ -26,9 +27,7 @@ protected:
     ServerBookmark::bookmarks().clear();
   }
   void TearDown() override {
-    ServerBookmark::bookmarks().clear();
-    ServerBookmark::resetFilePassword();
-    Credentials::setStore(nullptr);
+    ProcessState::resetAll();
     T7NCM::setSystemFolder({});
     TempFolderTest::TearDown();
   }

@@ -11,6 +11,7 @@
 #include "library_server/ServerBookmarkRows.h"
 #include "library_server/WinServerBookmark.h"
 #include "library_server/popupServerList.h"
+#include "platform/ProcessState.h"
 #include "support/ModalDialogs.h"
 
 Q_DECLARE_METATYPE(std::shared_ptr<ServerBookmark>)
@@ -25,8 +26,7 @@ protected:
     qRegisterMetaType<std::shared_ptr<ServerBookmark>>();
   }
   void TearDown() override {
-    ModalQuestions::setAnswerer({});
-    T7NGUI::resetColors();
+    ProcessState::resetAll();
     ServerBookmarkTest::TearDown();
   }
 

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QHash>
 #include <QListWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -19,6 +18,7 @@
 #include "platform/CredentialStore.h"
 #include "platform/Folders.h"
 #include "platform/ModalQuestions.h"
+#include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
 #include "analytics/GA4Client.h"
 #include "library_server/ServerBookmark.h"
@@ -28,6 +28,7 @@
 #include "support/ColourManagement.h"
 #include "support/ControlsTestSupport.h"
 #include "support/QuietWait.h"
+#include "support/TempFolder.h"
 
 // A server administration panel in a home of its own: colour management and the library store
 // started there, its preferences and a credential store in memory, and a stand-in server on a
@@ -39,12 +40,10 @@ class ServerControlTest : public ControlsTest {
 protected:
   void SetUp() override {
     ControlsTest::SetUp();
-    ASSERT_TRUE(mHome.isValid());
-    Folders::setOverrideRoot(mHome.path());
+    ASSERT_TRUE(mHome.enter());
     mTemporaryBefore = qgetenv("TMPDIR");
     ASSERT_TRUE(QDir().mkpath(path("tmp")));
     qputenv("TMPDIR", QFile::encodeName(path("tmp")));
-    resetModules();
     // The colour lists paint each colour in its screen colour.
     ASSERT_TRUE(startColourManagement(path("data")));
     SpotColorLibrary::Init();
@@ -66,26 +65,14 @@ protected:
   void TearDown() override {
     panel.reset();
     server.reset();
-    ModalQuestions::setAnswerer({});
-    resetModules();
-    T7NCM::resetColourManagement();
-    Credentials::setStore(nullptr);
+    ProcessState::resetAll();
     preferences.reset();
     qputenv("TMPDIR", mTemporaryBefore);
-    Folders::setOverrideRoot(mPreviousRoot);
+    mHome.leave();
     ControlsTest::TearDown();
   }
-  static void resetModules() {
-    T7NApp::reset();
-    SpotColorLibrary::reset();
-    LibrarySettings::reset();
-    QVDPortal::reset();
-    GA4::resetClient();
-    ServerBookmark::bookmarks().clear();
-    T7NServerSocket::setSettings({});
-  }
 
-  QString path(const QString& relative) const { return QDir(mHome.path()).absoluteFilePath(relative); }
+  QString path(const QString& relative) const { return mHome.path(relative); }
 
   // A new panel; `open` also shows it, which runs its opening.
   ServerControl& make(bool open = true) {
@@ -171,7 +158,6 @@ protected:
   std::shared_ptr<InMemoryCredentialStore> mCredentials;
 
 private:
-  QTemporaryDir mHome;
-  QString mPreviousRoot = Folders::overrideRoot();
+  FreshHome mHome;
   QByteArray mTemporaryBefore;
 };

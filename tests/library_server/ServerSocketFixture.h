@@ -8,6 +8,7 @@
 #include "LibraryServerStandIn.h"
 #include "colour/CMLab.h"
 #include "library_store/SpotColorLibrary.h"
+#include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
 #include "library_server/ServerBookmarkFixture.h"
 #include "library_server/T7NServerSocket.h"
@@ -23,9 +24,7 @@ public:
     mTemporaryBefore = qgetenv("TMPDIR");
     ASSERT_TRUE(QDir().mkpath(temporaryFolder()));
     qputenv("TMPDIR", QFile::encodeName(temporaryFolder()));
-    resetStore();
     SpotColorLibrary::Init();
-    T7NServerSocket::setSettings({});
     server = std::make_unique<LibraryServerStandIn>(path("server"));
     server->addAccount("ann", "pw-ann", true);
     server->addAccount("bo", "pw-bo", false);
@@ -35,15 +34,9 @@ public:
   void TearDown() override {
     socket.reset();
     server.reset();
-    T7NServerSocket::setSettings({});
-    resetStore();
+    ProcessState::resetAll();
     qputenv("TMPDIR", mTemporaryBefore);
     TempFolderTest::TearDown();
-  }
-  static void resetStore() {
-    SpotColorLibrary::reset();
-    LibrarySettings::reset();
-    QVDPortal::reset();
   }
 
   void makeClient() {

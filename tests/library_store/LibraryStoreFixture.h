@@ -9,6 +9,7 @@
 #include "colour/cmSpectral.h"
 #include "library_store/LibraryFiles.h"
 #include "library_store/SpotColorLibrary.h"
+#include "platform/ProcessState.h"
 #include "platform/Sqlite.h"
 #include "portal_state/QVDPortal.h"
 #include "support/TempFolder.h"
@@ -19,19 +20,12 @@ class LibraryStoreTest : public TempFolderTest {
 protected:
   void SetUp() override {
     TempFolderTest::SetUp();
-    resetStore();
     SpotColorLibrary::Init();
     ASSERT_TRUE(QDir(folder()).exists());
   }
   void TearDown() override {
-    resetStore();
+    ProcessState::resetAll();
     TempFolderTest::TearDown();
-  }
-  static void resetStore() {
-    SpotColorLibrary::reset();
-    SpotColorLibrary::setListBroadcasts({});
-    LibrarySettings::reset();
-    QVDPortal::reset();
   }
 
   static QString folder() { return SpotColorLibrary::LibraryFolder(); }

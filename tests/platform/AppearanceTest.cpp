@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Appearance.h"
+#include "platform/ProcessState.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ namespace {
 class AppearanceTest : public ::testing::Test {
 protected:
   void TearDown() override {
-    Appearance::clearDarkModeOverride();
+    ProcessState::resetAll();
     QGuiApplication::setPalette(mPrevious);
   }
   static void setWindowColour(const QColor& colour) {

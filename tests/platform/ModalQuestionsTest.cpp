@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/ModalQuestions.h"
+#include "platform/ProcessState.h"
 
 using ModalQuestions::Question;
 
 class ModalQuestionsTest : public ::testing::Test {
 protected:
   void TearDown() override {
-    ModalQuestions::setAnswerer({});
+    ProcessState::resetAll();
     ModalQuestions::setPresenter({});
   }
 };

@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include "platform/ProcessState.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalSync.h"
@@ -60,7 +61,7 @@ protected:
     QVDPortal::setCache(std::make_shared<QVDCache>());
   }
   void TearDown() override {
-    QVDPortal::resetConnection();
+    ProcessState::resetAll();
     TempFolderTest::TearDown();
   }
   // Every folder under the test's root: an estimate only reads, so it leaves these as they were.

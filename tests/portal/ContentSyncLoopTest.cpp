@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "controls/MainGUI.h"
+#include "platform/ProcessState.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalSync.h"
 #include "storage/T7NApp.h"
@@ -66,7 +67,7 @@ protected:
   }
   void TearDown() override {
     ASSERT_TRUE(syncFinishes());
-    MainGUI::setCurrent(nullptr);
+    ProcessState::resetAll();
     mPortal->setRequestObserver({});
     PortalTest::TearDown();
   }

@@ -48,11 +48,7 @@ protected:
   void TearDown() override {
     EXPECT_TRUE(workersFinish());
     mPortal->setRequestObserver({});
-    MainGUI::setCurrent(nullptr);
-    T7NApp::reset();
     PortalTest::TearDown();
-    SpotColorLibrary::reset();
-    T7NCM::setDefaultTolerance(nullptr);
   }
 
   // Revokes every access token as the first request whose path holds `part` arrives, so that

@@ -11,6 +11,7 @@
 #include "controls/MainGUI.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
+#include "platform/ProcessState.h"
 #include "portal/QVDPortalColorBars.h"
 #include "portal/QVDPortalColorBarsModule.h"
 #include "portal/QVDPortalConnectionModule.h"
@@ -44,8 +45,7 @@ protected:
     T7NApp::ColorBarList().clear();
     QVDPortal::ClearWorkspaceColorBarManifest();
     PortalTest::TearDown();
-    T7NCM::setDefaultTolerance(nullptr);
-    T7NCM::resetColourManagement();
+    ProcessState::resetAll();
   }
 
   // A local colour bar of spot patches, as the colour-bar store lists one.

@@ -14,6 +14,7 @@
 #include "colour/cmSpectral.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
+#include "platform/ProcessState.h"
 #include "portal/QVDAPIClient.h"
 #include "portal/QVDPortalColorBars.h"
 #include "portal/QVDPortalHistorySearch.h"
@@ -132,8 +133,7 @@ protected:
     QVDPortal::setContentSyncStarter([] {});
   }
   void TearDown() override {
-    T7NApp::reset();
-    T7NCM::setDefaultTolerance(nullptr);
+    ProcessState::resetAll();
     PortalTest::TearDown();
   }
 

@@ -13,6 +13,7 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "colour_views/SpotLibraryListBox.h"
 #include "library_store/SpotColorLibrary.h"
+#include "platform/ProcessState.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalLibrarySyncModule.h"
 #include "portal/QVDPortalManagedLibraries.h"
@@ -38,8 +39,7 @@ protected:
   }
   void TearDown() override {
     PortalTest::TearDown();
-    SpotColorLibrary::reset();
-    T7NCM::setDefaultTolerance(nullptr);
+    ProcessState::resetAll();
   }
 
   static void setCondition(T7NCM::MeasurementModes mode) {

@@ -10,6 +10,7 @@
 
 #include "colour/T7NCMToleranceSet.h"
 #include "model/PatchSet.h"
+#include "platform/ProcessState.h"
 #include "portal/QVDMigrationInventory.h"
 #include "portal/QVDPortalClient.h"
 #include "support/ColourManagement.h"
@@ -64,9 +65,8 @@ protected:
   void TearDown() override {
     EXPECT_TRUE(refreshFinishes());
     EXPECT_TRUE(QDir(path("tmp")).isEmpty()) << "a temporary copy was left behind";
-    SpotColorLibrary::reset();
     T7NApp::ColorBarList().clear();
-    T7NCM::setDefaultTolerance(nullptr);
+    ProcessState::resetAll();
     QVDMigrationInventory::setMaximumSourceBytes(qint64(512) << 20);
     QVDMigrationInventory::setMaximumColorBarBytes(qint64(64) << 20);
     qputenv("TMPDIR", mPreviousTemp.toUtf8());

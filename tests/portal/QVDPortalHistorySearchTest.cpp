@@ -4,6 +4,7 @@
 #include <QTimeZone>
 
 #include "model/PatchSet.h"
+#include "platform/ProcessState.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "storage/JobHistory.h"
 #include "storage/StorageSettings.h"
@@ -27,7 +28,7 @@ protected:
                                    [this] { ++mChanges; }});
   }
   void TearDown() override {
-    T7NApp::reset();
+    ProcessState::resetAll();
     PortalTest::TearDown();
   }
 

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QUuid>
 
+#include "platform/ProcessState.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "storage/StorageSettings.h"
 #include "support/PortalFixture.h"
@@ -27,7 +28,7 @@ protected:
         {{}, {}, [this](bool) { mStatuses << QVDPortal::HistorySuggestionStatus(); }});
   }
   void TearDown() override {
-    T7NApp::reset();
+    ProcessState::resetAll();
     PortalTest::TearDown();
   }
 

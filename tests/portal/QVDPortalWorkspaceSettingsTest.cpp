@@ -47,12 +47,7 @@ protected:
   }
   void TearDown() override {
     releaseBlocker();
-    ::MainGUI::setActions({});
-    ::MainGUI::setCurrent(nullptr);
-    ModalQuestions::setAnswerer({});
     PortalTest::TearDown();
-    T7NCM::resetColourManagement();
-    Folders::setResourcesFolder({});
   }
 
   static std::shared_ptr<T7NCM::ToleranceSet> tolerances() { return T7NCM::defaultTolerance(); }

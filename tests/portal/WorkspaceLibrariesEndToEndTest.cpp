@@ -9,6 +9,7 @@
 #include "colour/CMLab.h"
 #include "library_store/LibraryFiles.h"
 #include "library_store/SpotColorLibrary.h"
+#include "platform/ProcessState.h"
 #include "platform/Sqlite.h"
 #include "portal/QVDPortalLibraries.h"
 #include "support/FolderRemoval.h"
@@ -66,8 +67,7 @@ protected:
   }
   void TearDown() override {
     EXPECT_TRUE(refreshFinishes());
-    SpotColorLibrary::setListBroadcasts({});
-    SpotColorLibrary::reset();
+    ProcessState::resetAll();
     PortalTest::TearDown();
   }
 

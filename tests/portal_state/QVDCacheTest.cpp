@@ -9,6 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/ProcessState.h"
 #include "platform/T7NPrivacy.h"
 #include "portal_state/QVDCache.h"
 #include "support/FileSizeLimit.h"
@@ -77,7 +78,7 @@ protected:
     mCache = std::make_unique<QVDCache>();
   }
   void TearDown() override {
-    QVDCache::resetKeys();
+    ProcessState::resetAll();
     TempFolderTest::TearDown();
   }
 

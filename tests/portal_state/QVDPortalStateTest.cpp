@@ -8,6 +8,7 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
+#include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
 #include "support/ColourManagement.h"
 #include "support/TempFolder.h"
@@ -33,8 +34,7 @@ protected:
     T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
   }
   void TearDown() override {
-    QVDPortal::reset();
-    T7NCM::setDefaultTolerance(nullptr);
+    ProcessState::resetAll();
     TempFolderTest::TearDown();
   }
 

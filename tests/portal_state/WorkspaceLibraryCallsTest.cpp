@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "colour/CMLab.h"
+#include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
 
 namespace {
@@ -10,7 +11,7 @@ namespace {
 class WorkspaceLibraryCallsTest : public ::testing::Test {
 protected:
   void SetUp() override { QVDPortal::reset(); }
-  void TearDown() override { QVDPortal::reset(); }
+  void TearDown() override { ProcessState::resetAll(); }
 };
 
 TEST_F(WorkspaceLibraryCallsTest, WithoutTheClientEveryCallAnswersAsSignedOut) {

@@ -6,6 +6,7 @@
 
 #include "controls/SimpleButton.h"
 #include "platform/ModalQuestions.h"
+#include "platform/ProcessState.h"
 #include "portal_windows/QVDMigrationPicker.h"
 #include "support/ModalDialogs.h"
 #include "support/ScreenshotsFixture.h"
@@ -36,7 +37,7 @@ protected:
     mInventory->DestinationWorkspaceName = "Press Room";
   }
   void TearDown() override {
-    ModalQuestions::setAnswerer({});
+    ProcessState::resetAll();
     Base::TearDown();
   }
 

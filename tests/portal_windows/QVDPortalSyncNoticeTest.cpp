@@ -10,6 +10,7 @@
 #include "colour/T7NGUI.h"
 #include "controls/MainGUI.h"
 #include "controls/ProgressWheel.h"
+#include "platform/ProcessState.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalSync.h"
 #include "portal_windows/QVDPortalSyncNotice.h"
@@ -30,8 +31,7 @@ protected:
   }
   void TearDown() override {
     QVDPortalSyncNotice::Uninstall();
-    QVDPortal::resetConnection();  // the dismissal with the rest
-    MainGUI::setCurrent(nullptr);
+    ProcessState::resetAll();
     QLocale::setDefault(QLocale::c());
     ControlsTest::TearDown();
   }

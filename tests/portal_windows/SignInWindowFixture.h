@@ -9,6 +9,7 @@
 #include "controls/SimpleButton.h"
 #include "platform/Appearance.h"
 #include "platform/ModalQuestions.h"
+#include "platform/ProcessState.h"
 #include "portal/QVDPortalClient.h"
 #include "portal/QVDPortalWorker.h"
 #include "portal_windows/WinTintoryLogin.h"
@@ -29,10 +30,7 @@ protected:
     SignInWindow::install();
   }
   void TearDown() override {
-    WinTintoryLogin::setSignInWindow({});
-    ModalQuestions::setAnswerer({});
-    Appearance::clearDarkModeOverride();
-    T7NGUI::resetColors();
+    ProcessState::resetAll();
     PortalTest::TearDown();
   }
 

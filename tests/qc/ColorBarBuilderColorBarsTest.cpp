@@ -8,6 +8,7 @@
 #include "controls/FileTypes.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/ModelSettings.h"
+#include "platform/ProcessState.h"
 #include "platform/T7NPrivacy.h"
 #include "storage/StorageSettings.h"
 
@@ -30,7 +31,7 @@ protected:
   }
 
   void TearDown() override {
-    ModelSettings::reset();
+    ProcessState::resetAll();
     BuilderHostTest::TearDown();
   }
 

@@ -10,6 +10,7 @@
 #include "colour/cmSpectral.h"
 #include "library_store/SpotColorLibrary.h"
 #include "model/ColorBarPatchDefinition.h"
+#include "platform/ProcessState.h"
 #include "support/LibraryListDriving.h"
 
 namespace {
@@ -44,7 +45,7 @@ protected:
   }
   void TearDown() override {
     BuilderHostTest::TearDown();
-    SpotColorLibrary::reset();
+    ProcessState::resetAll();
   }
 
   static void library(const QString& name, const QList<Colour>& colours) {

@@ -12,6 +12,7 @@
 #include "library_store/SpotColorLibrary.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "platform/CredentialStore.h"
+#include "platform/ProcessState.h"
 #include "platform/T7NPrivacy.h"
 #include "library_server/ServerBookmark.h"
 
@@ -51,10 +52,8 @@ protected:
   }
   void TearDown() override {
     server.reset();
-    T7NServerSocket::setSettings({});
-    SpotColorLibrary::reset();
+    ProcessState::resetAll();
     BuilderHostTest::TearDown();
-    Credentials::setStore(nullptr);
   }
 
   static std::shared_ptr<CMColor> lab(const QString& name, double L, double a, double b) {

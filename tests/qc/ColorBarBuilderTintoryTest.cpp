@@ -14,6 +14,7 @@
 #include "cloud_libraries/TintoryCache.h"
 #include "cloud_libraries/TintoryManager.h"
 #include "cloud_libraries/TintoryThread.h"
+#include "platform/ProcessState.h"
 #include "support/CloudLibraryClient.h"
 
 namespace {
@@ -50,7 +51,7 @@ protected:
     CloudLibraryClient::reset();
     BuilderHostTest::TearDown();
     service.reset();
-    Credentials::setStore(nullptr);
+    ProcessState::resetAll();
   }
 
   void pointAtService() { CloudLibraryClient::pointAt(service->baseURL(), path("cloud-ca.pem")); }

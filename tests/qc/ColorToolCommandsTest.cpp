@@ -25,6 +25,7 @@
 #include "job_results/ColorMeasurementDashboard.h"
 #include "g7_results/G7Results.h"
 #include "support/ScreenshotsFixture.h"
+#include "platform/ProcessState.h"
 #include "texts/Translations.h"
 
 namespace {
@@ -54,8 +55,7 @@ protected:
 
   void TearDown() override {
     ColorToolTest::TearDown();
-    MenuItems::setApplicationMenuBar(nullptr);
-    FileTypes::reset();
+    ProcessState::resetAll();
   }
 
   static void item(QMenu* menu, const char* name) {

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QSignalSpy>
 
+#include "platform/ProcessState.h"
 #include "support/SimulatedLibrary.h"
 #include "ColorToolFixture.h"
 #include "colour/CMCMYK.h"
@@ -688,7 +689,7 @@ protected:
     i1Pro::reset();
   }
   void TearDown() override {
-    i1Pro::reset();
+    ProcessState::resetAll();
     mLibrary.call<void (*)()>("SimI1Pro_Reset")();
     ColorToolEventsTest::TearDown();
   }

@@ -12,6 +12,7 @@
 #include "io/Workbook.h"
 #include "io/Worksheet.h"
 #include "job_results/ColorMeasurementDashboard.h"
+#include "platform/ProcessState.h"
 #include "support/FileSizeLimit.h"
 #include "support/FolderRemoval.h"
 
@@ -35,7 +36,7 @@ protected:
     ASSERT_TRUE(QDir().mkpath(out()));
   }
   void TearDown() override {
-    FileTypes::reset();
+    ProcessState::resetAll();
     ColorToolTest::TearDown();
   }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -10,12 +9,14 @@
 #include "platform/Folders.h"
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
+#include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
 #include "qc/ColorTool.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 #include "support/GraphsTestSupport.h"
+#include "support/TempFolder.h"
 
 // A QC panel at its design size, shown offscreen, in a fresh home: every user folder under a
 // temporary root whose desktop holds the hot folder "Vexo Orvel Output", preferences and a
@@ -29,13 +30,9 @@ protected:
   };
 
   void SetUp() override {
-    ASSERT_TRUE(mRoot.isValid());
-    Folders::setOverrideRoot(mRoot.path());
+    ASSERT_TRUE(mHome.enter());
     GraphsTest::SetUp();
     ASSERT_TRUE(QDir().mkpath(hotFolder()));
-    T7NApp::reset();
-    QVDPortal::reset();
-    StorageSettings::reset();
     preferences = std::make_unique<T7NDictionary>(path("Orvel.prefs"), QString());
     T7NApp::setPreferences(preferences.get());
     T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
@@ -50,8 +47,6 @@ protected:
     GA4::setScreenRecorder([this](const QString& title, const QString& className, QWidget*, const GA4::Parameters&) {
       screens.append({title, className});
     });
-    ColorTool::setAutoSelect(ColorTool::AdvanceMode::Manual);
-    MeasurementButton::wasPressed = nullptr;
     tool = std::make_unique<ColorTool>();
     tool->resize(1440, 801);
     tool->show();
@@ -60,21 +55,13 @@ protected:
 
   void TearDown() override {
     tool.reset();
-    MeasurementButton::wasPressed = nullptr;
-    MainGUI::setCurrent(nullptr);
-    MainGUI::setActions({});
-    GA4::setEventRecorder({});
-    GA4::setScreenRecorder({});
-    ModalQuestions::setAnswerer({});
-    T7NApp::reset();
-    QVDPortal::reset();
-    StorageSettings::reset();
+    ProcessState::resetAll();
     preferences.reset();
     GraphsTest::TearDown();
-    Folders::setOverrideRoot(mPreviousRoot);
+    mHome.leave();
   }
 
-  QString path(const QString& relative) const { return QDir(mRoot.path()).absoluteFilePath(relative); }
+  QString path(const QString& relative) const { return mHome.path(relative); }
   static QString hotFolder() { return QDir(Folders::desktop()).filePath(QStringLiteral("Vexo Orvel Output")); }
 
   // The control's frame in the panel's coordinates.
@@ -90,6 +77,5 @@ protected:
   QList<Screen> screens;
 
 private:
-  QTemporaryDir mRoot;
-  QString mPreviousRoot = Folders::overrideRoot();
+  FreshHome mHome;
 };

@@ -10,6 +10,7 @@
 #include "dialogs/T7NMessageBox.h"
 #include "platform/Appearance.h"
 #include "platform/ModalQuestions.h"
+#include "platform/ProcessState.h"
 #include "qc/MessageBoxWindow.h"
 #include "storage/T7NApp.h"
 #include "support/ModalDialogs.h"
@@ -24,11 +25,8 @@ protected:
     MessageBoxWindow::install();
   }
   void TearDown() override {
-    T7NApp::reset();
     ModalQuestions::setPresenter({});
-    MainGUI::setCurrent(nullptr);
-    Appearance::clearDarkModeOverride();
-    T7NGUI::resetColors();
+    ProcessState::resetAll();
   }
   // Reads the shown box and closes it with OK.
   void readNextBox() {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "colour/T7NCMProfiles.h"
+#include "platform/ProcessState.h"
 #include "settings/AdminLock.h"
 #include "support/TempFolder.h"
 
@@ -33,8 +34,7 @@ protected:
     AdminLock::setPasswordIterations(1000);
   }
   void TearDown() override {
-    AdminLock::reset();
-    T7NCM::resetColourManagement();
+    ProcessState::resetAll();
     TempFolderTest::TearDown();
   }
 };

@@ -7,6 +7,7 @@
 
 #include "colour/T7NCMProfiles.h"
 #include "platform/GA4.h"
+#include "platform/ProcessState.h"
 #include "settings/AdminLock.h"
 #include "storage/T7NDictionary.h"
 #include "platform/T7NPrivacy.h"
@@ -23,8 +24,7 @@ protected:
     restart();
   }
   void TearDown() override {
-    AdminLock::reset();
-    T7NCM::resetColourManagement();
+    ProcessState::resetAll();
     TempFolderTest::TearDown();
   }
 

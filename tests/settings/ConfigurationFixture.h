@@ -13,6 +13,7 @@
 #include "controls/FileTypes.h"
 #include "controls/SimpleButton.h"
 #include "platform/ModalQuestions.h"
+#include "platform/ProcessState.h"
 #include "settings/AdminLock.h"
 #include "settings/Configuration.h"
 #include "storage/T7NApp.h"
@@ -53,7 +54,6 @@ protected:
     tolerances()->file = toleranceFile();
     mPreferences = std::make_unique<T7NDictionary>(path("prefs.json"), QString());
     T7NApp::setPreferences(mPreferences.get());
-    AdminLock::reset();
     ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) -> QVariant {
       asked.append(question.kind + ": " + question.title + " / " + question.text);
       if (question.kind == "open-file") return chosenFile;
@@ -64,11 +64,7 @@ protected:
   }
   void TearDown() override {
     window.reset();
-    ModalQuestions::setAnswerer({});
-    AdminLock::reset();
-    T7NApp::setPreferences(nullptr);
-    T7NApp::reset();
-    FileTypes::reset();
+    ProcessState::resetAll();
     QLocale::setDefault(QLocale::c());
     ColourManagementTest::TearDown();
   }

@@ -13,6 +13,7 @@
 #include "io/T7NApp.h"
 #include "platform/AppVersion.h"
 #include "settings/ConfigurationFixture.h"
+#include "platform/ProcessState.h"
 #include "support/ModalDialogs.h"
 
 namespace {
@@ -25,7 +26,7 @@ protected:
   }
   void TearDown() override {
     for (const char* scheme : {"http", "https", "file"}) QDesktopServices::unsetUrlHandler(scheme);
-    OEMControl::reset();
+    ProcessState::resetAll();
     ConfigurationTest::TearDown();
   }
   QString logo(const char* name) const { return QDir(Folders::preferences()).filePath(name); }

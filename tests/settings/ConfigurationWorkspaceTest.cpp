@@ -3,6 +3,7 @@
 
 #include "PortalStandIn.h"
 #include "platform/CredentialStore.h"
+#include "platform/ProcessState.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalWorker.h"
@@ -37,9 +38,7 @@ protected:
   }
   void TearDown() override {
     QVDPortal::setWorkspaceSettingsUpdated({});
-    QVDPortal::resetConnection();
-    QVDPortal::setSettings({});
-    Credentials::setStore(nullptr);
+    ProcessState::resetAll();
     portal.reset();
     ConfigurationTest::TearDown();
   }

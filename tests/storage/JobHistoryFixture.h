@@ -11,6 +11,7 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
+#include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
 #include "PortalSignIn.h"
 #include "storage/JobHistory.h"
@@ -37,10 +38,7 @@ protected:
 
   void SetUp() override {
     TempFolderTest::SetUp();
-    T7NApp::reset();
-    QVDPortal::reset();
-    StorageSettings::reset();
-    // Patches need colour management for their screen colours; other suites may have reset it.
+    // Patches need colour management for their screen colours.
     ASSERT_TRUE(startColourManagement(path("data")));
     T7NCM::setSystemFolder({});
     T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
@@ -50,10 +48,7 @@ protected:
   }
 
   void TearDown() override {
-    T7NApp::reset();
-    QVDPortal::reset();
-    StorageSettings::reset();
-    T7NCM::setDefaultTolerance(nullptr);
+    ProcessState::resetAll();
     TempFolderTest::TearDown();
   }
 

@@ -13,6 +13,7 @@
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "platform/ModalQuestions.h"
+#include "platform/ProcessState.h"
 #include "platform/Sqlite.h"
 #include "portal_state/QVDPortal.h"
 #include "PortalSignIn.h"
@@ -30,11 +31,8 @@ protected:
 
   void SetUp() override {
     TempFolderTest::SetUp();
-    T7NApp::reset();
-    QVDPortal::reset();
-    StorageSettings::reset();
     ASSERT_TRUE(QDir().mkpath(dataFolder()));
-    // Patches need colour management for their screen colours; other suites may have reset it.
+    // Patches need colour management for their screen colours.
     if (!T7NCM::LabTosRGBTransform()) {
       const QString store = path("cmyk");
       ASSERT_TRUE(QDir().mkpath(store));
@@ -49,12 +47,7 @@ protected:
   }
 
   void TearDown() override {
-    T7NApp::reset();
-    QVDPortal::reset();
-    StorageSettings::reset();
-    ModalQuestions::setAnswerer({});
-    T7NCM::setSystemFolder({});
-    T7NCM::setDefaultTolerance(nullptr);
+    ProcessState::resetAll();
     TempFolderTest::TearDown();
   }
 

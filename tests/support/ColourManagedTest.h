@@ -15,9 +15,4 @@ protected:
     ASSERT_TRUE(startColourManagement(path("data")));
     T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
   }
-
-  void TearDown() override {
-    T7NCM::setDefaultTolerance(nullptr);
-    TempFolderTest::TearDown();
-  }
 };

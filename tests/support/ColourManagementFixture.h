@@ -22,12 +22,6 @@ protected:
     T7NCM::setCmykFolder(store());
   }
 
-  void TearDown() override {
-    T7NCM::resetColourManagement();
-    Folders::setResourcesFolder({});
-    TempFolderTest::TearDown();
-  }
-
   QString resources() const { return path("resources"); }
   QString applicationData() const { return path("ApplicationData/Vexo Orvel 2"); }
   QString store() const { return path("ApplicationData/Vexo Orvel 2/cmyk"); }

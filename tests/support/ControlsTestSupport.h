@@ -16,10 +16,6 @@ protected:
     T7NGUI::loadColors();
     Appearance::setDarkModeOverride(false);
   }
-  void TearDown() override {
-    Appearance::clearDarkModeOverride();
-    T7NGUI::resetColors();
-  }
   static void useDarkAppearance() { Appearance::setDarkModeOverride(true); }
 
   // Shows a widget as its own window and waits until it can be drawn and receive input.

@@ -29,10 +29,6 @@ protected:
     T7NGUI::loadColors();
     Appearance::setDarkModeOverride(false);
   }
-  void TearDown() override {
-    Appearance::clearDarkModeOverride();
-    T7NGUI::resetColors();
-  }
 
   static std::shared_ptr<CMLab> lab(double L, double a, double b) {
     return std::make_shared<CMLab>(L, a, b, QStringLiteral("D50"), QStringLiteral("2"));

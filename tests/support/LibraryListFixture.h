@@ -2,14 +2,15 @@
 
 #include <QDir>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <memory>
 
 #include "library_store/SpotColorLibrary.h"
 #include "platform/Folders.h"
 #include "platform/ModalQuestions.h"
+#include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
 #include "support/ControlsTestSupport.h"
+#include "support/TempFolder.h"
 
 // Colour-library files in a home of their own, registered by the store as at start-up; the
 // portal's answers to library changes given here and its reconciliations counted; messages
@@ -20,10 +21,7 @@ protected:
 
   void SetUp() override {
     ControlsTest::SetUp();
-    ASSERT_TRUE(mHome.isValid());
-    Folders::setOverrideRoot(mHome.path());
-    QVDPortal::reset();
-    SpotColorLibrary::reset();
+    ASSERT_TRUE(mHome.enter());
     SpotColorLibrary::Init();
     ASSERT_TRUE(QDir(SpotColorLibrary::LibraryFolder()).exists());
 
@@ -47,10 +45,8 @@ protected:
     });
   }
   void TearDown() override {
-    ModalQuestions::setAnswerer({});
-    QVDPortal::reset();
-    SpotColorLibrary::reset();
-    Folders::setOverrideRoot(mPreviousRoot);
+    ProcessState::resetAll();
+    mHome.leave();
     ControlsTest::TearDown();
   }
 
@@ -82,6 +78,5 @@ protected:
   QStringList messages;
 
 private:
-  QTemporaryDir mHome;
-  QString mPreviousRoot = Folders::overrideRoot();
+  FreshHome mHome;
 };

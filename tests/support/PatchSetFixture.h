@@ -27,13 +27,12 @@ protected:
   using Results = T7NCM::DEResults;
 
   void SetUp() override {
-    // Other suites of this program reset colour management after each of their tests.
+    // Colour science starts for each test, unless the fixture started it before.
     if (!T7NCM::Lab2XYZTransform()) startColourScience();
     auto tolerances = std::make_shared<T7NCM::ToleranceSet>();
     if (!T7NCM::appProfiles().isEmpty()) tolerances->setDefaultProfile(T7NCM::appProfiles().first());
     ASSERT_TRUE(tolerances->CMYK2LabTransformApp);
     T7NCM::setDefaultTolerance(tolerances);
-    ModelSettings::reset();
   }
 
   static void startColourScience() {

@@ -8,6 +8,7 @@
 #include "PortalStandIn.h"
 #include "TestCertificate.h"
 #include "platform/CredentialStore.h"
+#include "platform/ProcessState.h"
 #include "portal/QVDPortalAuth.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalHistorySearch.h"
@@ -23,7 +24,6 @@ class PortalTest : public TempFolderTest {
 protected:
   void SetUp() override {
     TempFolderTest::SetUp();
-    QVDPortal::resetConnection();
     mPortal = std::make_unique<PortalStandIn>(path("portal.db"));
     ASSERT_TRUE(mPortal->start());
     mDemo = mPortal->seedDemo();
@@ -38,12 +38,7 @@ protected:
     T7NApp::setPreferences(mPreferences.get());
   }
   void TearDown() override {
-    QVDPortal::ClearHistorySuggestions();  // module state a new start of the program would not have
-    QVDPortal::resetConnection();
-    QVDSession::setClock(nullptr);
-    T7NApp::setPreferences(nullptr);
-    Credentials::setStore(nullptr);
-    Credentials::setSystemStoreReachable(true);
+    ProcessState::resetAll();
     mPortal.reset();
     TempFolderTest::TearDown();
   }

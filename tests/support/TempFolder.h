@@ -7,16 +7,20 @@
 
 #include "platform/Folders.h"
 
-// A test fixture that gives each test an empty folder root of its own: every special folder
-// of the program (preferences, application data, caches, desktop) lives under it and is gone
-// after the test.
-class TempFolderTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    ASSERT_TRUE(mRoot.isValid());
+// A fresh home: an empty folder root in which every special folder of the program (preferences,
+// application data, caches, desktop) lives from `enter` to `leave`, and which is gone after the
+// test. A fixture that derives from another fixture holds one; the others derive from
+// TempFolderTest.
+class FreshHome {
+public:
+  // Makes the root the program's; false when no temporary folder could be made.
+  [[nodiscard]] bool enter() {
+    if (!mRoot.isValid()) return false;
     Folders::setOverrideRoot(mRoot.path());
+    return true;
   }
-  void TearDown() override { Folders::setOverrideRoot(mPreviousRoot); }
+  // Gives the program back the root it had before.
+  void leave() { Folders::setOverrideRoot(mPreviousRoot); }
 
   QString path(const QString& relative) const { return QDir(mRoot.path()).absoluteFilePath(relative); }
   QString root() const { return mRoot.path(); }
@@ -24,4 +28,17 @@ protected:
 private:
   QTemporaryDir mRoot;
   QString mPreviousRoot = Folders::overrideRoot();
+};
+
+// A test fixture that gives each test a fresh home of its own.
+class TempFolderTest : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(mHome.enter()); }
+  void TearDown() override { mHome.leave(); }
+
+  QString path(const QString& relative) const { return mHome.path(relative); }
+  QString root() const { return mHome.root(); }
+
+private:
+  FreshHome mHome;
 };

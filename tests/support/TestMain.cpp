@@ -4,10 +4,38 @@
 #include <ctime>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "platform/Folders.h"
 #include "platform/InterfaceScale.h"
+#include "platform/ProcessState.h"
 #include "support/ChildProgram.h"
+
+namespace {
+
+// Each test runs as if it were the first of a fresh process, whatever ran before it in this one
+// (a shuffled or sharded run puts any test after any other): the module state is put back before
+// it starts and after it ends, and it gets an empty folder root of its own.
+class FreshProcessState : public ::testing::EmptyTestEventListener {
+public:
+  void OnTestStart(const ::testing::TestInfo&) override {
+    ProcessState::resetAll();
+    mRoot = std::make_unique<QTemporaryDir>();
+    mRunRoot = Folders::overrideRoot();
+    Folders::setOverrideRoot(mRoot->path());
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    ProcessState::resetAll();
+    Folders::setOverrideRoot(mRunRoot);
+    mRoot.reset();
+  }
+
+private:
+  std::unique_ptr<QTemporaryDir> mRoot;
+  QString mRunRoot;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // Dates stored without a zone are local time: every run sees the same zone.
@@ -24,5 +52,6 @@ int main(int argc, char** argv) {
   // A child started by ChildProgramRun runs its one program instead of the tests.
   if (const int childExit = runChildProgramIfAsked(argc, argv); childExit >= 0) return childExit;
   ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshProcessState);
   return RUN_ALL_TESTS();
 }

@@ -7,6 +7,7 @@
 #include "controls/MainGUI.h"
 #include "controls/ThemeLabel.h"
 #include "platform/ModalQuestions.h"
+#include "platform/ProcessState.h"
 #include "trends/Scatter.h"
 #include "trends/ScatterColumn.h"
 #include "trends/VariabilityReportDisplay.h"
@@ -33,9 +34,7 @@ protected:
   }
   void TearDown() override {
     view.reset();
-    MainGUI::setCurrent(nullptr);
-    MainGUI::setActions({});
-    ModalQuestions::setAnswerer({});
+    ProcessState::resetAll();
     TrendTest::TearDown();
   }
   void choose(Type test) {

@@ -12,6 +12,7 @@
 #include "colour/T7NGUI.h"
 #include "platform/Appearance.h"
 #include "support/ColourManagementFixture.h"
+#include "platform/ProcessState.h"
 #include "visualiser/Visualizer3D.h"
 
 // Colour management started as the program starts it, the theme's colours loaded, the six axis
@@ -28,8 +29,7 @@ protected:
   }
   void TearDown() override {
     Visualizer3D::setGamutWait(500);
-    Appearance::clearDarkModeOverride();
-    T7NGUI::resetColors();
+    ProcessState::resetAll();
     ColourManagementTest::TearDown();
   }
 

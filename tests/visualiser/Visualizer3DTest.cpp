@@ -18,6 +18,7 @@
 #include "model/PatchSet.h"
 #include "platform/ModalQuestions.h"
 #include "VisualiserFixture.h"
+#include "platform/ProcessState.h"
 #include "visualiser/GamutCollection.h"
 #include "visualiser/SceneView.h"
 
@@ -29,8 +30,7 @@ using Colours = QList<std::shared_ptr<CMColor>>;
 class Visualizer3DTest : public VisualiserTest {
 protected:
   void TearDown() override {
-    ModalQuestions::setAnswerer({});
-    MenuItems::setApplicationMenuBar(nullptr);
+    ProcessState::resetAll();
     VisualiserTest::TearDown();
   }
 
