@@ -43,18 +43,41 @@ function(orvel_write_layers file)
   file(WRITE "${file}" "${lines}\n")
 endfunction()
 
-# orvel_tests(<folder> DEPENDS <targets...>)
-# Builds every .cpp of tests/<folder> into test_<folder> and registers each test with ctest. Under
-# the sanitizers on a busy machine, listing a large program's tests takes longer than the five
-# seconds ctest allows by default, and then no test of the run starts.
+# orvel_tests(<folder> [SHARDS <count>] DEPENDS <targets...>)
+# Builds every .cpp of tests/<folder> into test_<folder> and registers it with ctest in shards
+# (orvel_test_shards): as many shards as it has source files, unless SHARDS says how many.
 function(orvel_tests folder)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "DEPENDS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   add_executable(test_${folder} ${sources})
   target_link_libraries(test_${folder} PRIVATE orvel_test_support ${ARG_DEPENDS})
-  gtest_discover_tests(test_${folder}
-    DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${folder})
+  if(NOT ARG_SHARDS)
+    file(GLOB test_files "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    list(LENGTH test_files ARG_SHARDS)
+  endif()
+  orvel_test_shards(test_${folder} SHARDS ${ARG_SHARDS} LABEL ${folder})
+endfunction()
+
+# orvel_test_shards(<program> SHARDS <count> LABEL <label> [ENVIRONMENT <entries...>]
+#                   [ENVIRONMENT_MODIFICATION <entries...>])
+# Registers the program as <count> ctest entries <program>.shard<i>of<count>, each running the
+# tests of gtest's shard i (GTEST_SHARD_INDEX, from 0) one after the other in one process, in
+# a shuffled order. A test that leans on state an earlier test left behind, or on running after
+# it, then fails. Each shard prints the order's seed ("Randomizing tests' orders with a seed of
+# N"); the same shard with GTEST_RANDOM_SEED=N runs the same order again. Shards run in
+# parallel, and keep each ctest entry well within its time limit.
+function(orvel_test_shards program)
+  cmake_parse_arguments(ARG "" "SHARDS;LABEL" "ENVIRONMENT;ENVIRONMENT_MODIFICATION" ${ARGN})
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    set(name "${program}.shard${index}of${ARG_SHARDS}")
+    set(environment "GTEST_TOTAL_SHARDS=${ARG_SHARDS}" "GTEST_SHARD_INDEX=${index}" ${ARG_ENVIRONMENT})
+    add_test(NAME ${name} COMMAND ${program} --gtest_shuffle)
+    set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${environment}")
+    if(ARG_ENVIRONMENT_MODIFICATION)
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "${ARG_ENVIRONMENT_MODIFICATION}")
+    endif()
+  endforeach()
 endfunction()
 
 # orvel_fuzz_target(<name> DEPENDS <targets...>)

@@ -19,6 +19,7 @@
 #include "history/HistoryControl.h"
 #include "platform/InterfaceScale.h"
 #include "qc/ColorTool.h"
+#include "support/ChildProgram.h"
 #include "support/InstrumentTestSupport.h"
 #include "support/ScaledDrawing.h"
 #include "visualiser/Visualizer3D.h"
@@ -138,7 +139,7 @@ TEST(MainWindowScreenSizes, TheWindowFitsALaptopScreenAndALargeOneAlike) {
                      .toUtf8());
     config.close();
     QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = testCopyEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
     environment.insert("ORVEL_TEST_FIT_TO_SCREEN", "1");
     environment.insert(kExpectedScreen, size);

@@ -43,6 +43,7 @@
 #include "instrument_windows/ConnectionWindow.h"
 #include "io/Exporter.h"
 #include "job_results/ColorMeasurementDashboard.h"
+#include "platform/ProcessState.h"
 #include "qc/ColorTool.h"
 #include "g7_results/G7Results.h"
 #include "job_results/ReportPrinting.h"
@@ -51,6 +52,7 @@
 #include "storage/JobHistory.h"
 #include "storage/PortalSignIn.h"
 #include "storage/StorageSettings.h"
+#include "support/ChildProgram.h"
 #include "support/FileSizeLimit.h"
 #include "support/ModalDialogs.h"
 #include "support/ScreenshotsFixture.h"
@@ -101,7 +103,7 @@ protected:
     window.reset();
     releaseInstruments();
     ReportPrinting::PrintToFile.clear();
-    MeasurementButton::wasPressed = nullptr;
+    ProcessState::resetAll();
     MainGUITest::TearDown();
   }
 
@@ -878,12 +880,9 @@ TEST_F(UnsavedSheetTest, ACopyKilledAfterItsReadingsOrInTheMiddleOfWritingThemLe
     // The copy that dies is the only one running: this one lets go of its file first.
     window.reset();
     QProcess copy;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = testCopyEnvironment();
     environment.insert(kCopyDataFolder, T7NCM::systemFolder());
     if (row.midWrite) environment.insert(kCopyMidWrite, "1");
-    // A sharded run would leave the copy's one test to another shard.
-    environment.remove("GTEST_TOTAL_SHARDS");
-    environment.remove("GTEST_SHARD_INDEX");
     copy.setProcessEnvironment(environment);
     copy.start(QCoreApplication::applicationFilePath(),
                {"--gtest_filter=UnsavedSheetTest.CopyThatDiesWithHalfASheet"});

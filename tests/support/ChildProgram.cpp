@@ -138,3 +138,10 @@ int ChildProgramRun::exitCode(int timeoutMs) {
   if (mProcess.state() != QProcess::NotRunning) return -1;
   return mProcess.exitStatus() == QProcess::NormalExit ? mProcess.exitCode() : -1;
 }
+
+QProcessEnvironment testCopyEnvironment() {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+  environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+  return environment;
+}

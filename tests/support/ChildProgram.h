@@ -23,6 +23,10 @@ void childSays(const QString& line);
 // Calls `command` on the event loop with each line the parent tells the child (ChildProgramRun::tell).
 void onParentCommand(std::function<void(const QString& line)> command);
 
+// This run's environment for a copy of the test binary that runs tests of its own (with a
+// --gtest_filter): without this run's shard, which would leave the copy's tests to other shards.
+QProcessEnvironment testCopyEnvironment();
+
 #define ORVEL_CHILD_PROGRAM(Name)                                                              \
   static int childProgram_##Name();                                                           \
   [[maybe_unused]] static const bool childProgramRegistered_##Name =                          \
