@@ -47,7 +47,7 @@ void BM_KeyedOpensParallel(benchmark::State& state) {
   const QString folder = databaseFolder();
   for (auto _ : state) {
     auto bars = QtConcurrent::run(T7NApp::OpenColorBarDatabase, folder);
-    auto history = QtConcurrent::run(T7NApp::OpenHistoryDatabase, folder, T7NApp::HistoryProgress{});
+    auto history = QtConcurrent::run([folder] { return T7NApp::OpenHistoryDatabase(folder); });
     benchmark::DoNotOptimize(bars.result());
     benchmark::DoNotOptimize(history.result());
   }
