@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numeric>
 #include <type_traits>
+#include <unordered_map>
 
 #include "colour/CMLab.h"
 #include "colour/T7NCMColorimetry.h"
@@ -155,23 +156,59 @@ template void PointSet::writeJson(JsonWriter::QtObject&) const;
 
 // --- Contour ---------------------------------------------------------------------------------
 
+namespace {
+
+QList<QPointF> searchContour(const std::shared_ptr<CMLab>& reference, double tolerance,
+                             const std::shared_ptr<T7NCM::ToleranceSet>& set) {
+  QList<QPointF> points;
+  points.reserve(kContourPoints);
+  for (int i = 0; i < kContourPoints; ++i) {
+    const auto candidate = FindCandidate(reference, i * kContourStepDegrees, tolerance, set);
+    // A contour with a gap would misdraw the tolerance: without every point it has none.
+    if (!candidate) return {};
+    points.append(QPointF(candidate->a(), candidate->b()));
+  }
+  return points;
+}
+
+// The contour's points depend only on the reference's Lab numbers, the tolerance and the
+// formula the search compares with. The library lookup builds a new patch of the same library
+// colour at every reading, and a contour costs thousands of colour differences, so the points are
+// kept, for each thread that builds contours.
+QList<QPointF> contour(const std::shared_ptr<CMLab>& reference, double tolerance,
+                       const std::shared_ptr<T7NCM::ToleranceSet>& set) {
+  if (!set) return {};  // as the search finds no point without a set
+  struct Asked {
+    double L, a, b, tolerance;
+    T7NCM::LabFormula formula;  // none: the set's formula gives no colour difference
+    bool operator==(const Asked&) const = default;
+  };
+  struct Hash {
+    size_t operator()(const Asked& asked) const {
+      return qHashMulti(0, asked.L, asked.a, asked.b, asked.tolerance, quintptr(asked.formula));
+    }
+  };
+  const Asked asked{reference->L(), reference->a(), reference->b(), tolerance,
+                    set->TestsDE() ? T7NCM::labFormula(set->DeltaEType) : nullptr};
+  // A number that is no number never equals itself, so it would only fill the keeping.
+  if (!std::isfinite(asked.L) || !std::isfinite(asked.a) || !std::isfinite(asked.b))
+    return searchContour(reference, tolerance, set);
+  constexpr size_t kKept = 1024;
+  thread_local std::unordered_map<Asked, QList<QPointF>, Hash> kept;
+  if (const auto found = kept.find(asked); found != kept.end()) return found->second;
+  if (kept.size() >= kKept) kept.clear();
+  return kept.emplace(asked, searchContour(reference, tolerance, set)).first->second;
+}
+
+}  // namespace
+
 std::shared_ptr<PointSet> BuildElipse(const ColorBarPatchDefinition* patch) {
   if (!patch || patch->isSimulated()) return nullptr;
   const auto reference = patch->ReferenceLab();
   if (!reference) return nullptr;
   const double tolerance = patch->getTolerance();
   if (!(tolerance > 0)) return std::make_shared<PointSet>(QList<QPointF>{}, patch);
-
-  const auto set = patch->getTolerances();
-  QList<QPointF> points;
-  points.reserve(kContourPoints);
-  for (int i = 0; i < kContourPoints; ++i) {
-    const auto candidate = FindCandidate(reference, i * kContourStepDegrees, tolerance, set);
-    // A contour with a gap would misdraw the tolerance: without every point it has none.
-    if (!candidate) return std::make_shared<PointSet>(QList<QPointF>{}, patch);
-    points.append(QPointF(candidate->a(), candidate->b()));
-  }
-  return std::make_shared<PointSet>(points, patch);
+  return std::make_shared<PointSet>(contour(reference, tolerance, patch->getTolerances()), patch);
 }
 
 // Walks outwards from the reference in steps of 0.2, turns back with half the step each time

@@ -99,6 +99,50 @@ TEST_F(ContourTest, UnreachableContoursEndWithoutPoints) {
   }
 }
 
+// Contours are kept from patch to patch: whatever was asked before, each contour is the one its
+// own search finds, and each patch's contour carries that patch's sample and result.
+TEST_F(ContourTest, KeptContoursAreThoseTheirSearchFinds) {
+  const auto aim = lab(55, -37, -50);
+  const struct {
+    DeltaETypes type;
+    double tolerance;
+    std::shared_ptr<CMLab> aim;
+  } cases[] = {
+      {DeltaETypes::CIE2000, 2.5, aim},
+      {DeltaETypes::CMC, 2.5, aim},
+      {DeltaETypes::CIE2000, 3, aim},
+      {DeltaETypes::CIE2000, 2.5, lab(56, -37, -50)},
+      {DeltaETypes::CIE2000, 2.5, lab(55, -37, -49)},
+      {DeltaETypes::CIE2000, 2.5, lab(55, -37, -50)},
+      {DeltaETypes::CMC, 2.5, aim},
+  };
+  for (const auto& c : cases) {
+    tolerances().DeltaEType = c.type;
+    QList<QPointF> searched;
+    for (int i = 0; i < 73; ++i) {
+      const auto point = FindCandidate(c.aim, i * 5.0, c.tolerance, T7NCM::defaultTolerance());
+      ASSERT_TRUE(point);
+      searched << QPointF(point->a(), point->b());
+    }
+    const auto contour = BuildElipse(spotAt(c.aim, c.tolerance).get());
+    ASSERT_TRUE(contour);
+    EXPECT_EQ(contour->Points, searched) << int(c.type) << " " << c.tolerance << " " << c.aim->L();
+  }
+
+  tolerances().DeltaEType = DeltaETypes::CIE2000;
+  auto first = spotAt(aim, 2.5), second = spotAt(aim, 2.5);
+  first->setSampleValue(cyan(0.4));
+  second->setSampleValue(cyan(1));
+  for (const auto& patch : {first, second}) {
+    const auto contour = patch->Oval();
+    ASSERT_TRUE(contour && contour->Sample);
+    EXPECT_EQ(contour->Points, first->Oval()->Points);
+    EXPECT_EQ(contour->Sample->a(), patch->getSampleLab()->a());
+    EXPECT_EQ(contour->Results, patch->Result);
+  }
+  EXPECT_NE(first->Oval()->Sample->a(), second->Oval()->Sample->a());
+}
+
 TEST_F(ContourTest, FindCandidateNeedsReferenceSetAndPositiveTolerance) {
   const auto set = T7NCM::defaultTolerance();
   EXPECT_FALSE(FindCandidate(nullptr, 0, 3, set));
