@@ -40,6 +40,10 @@ class PointSet;
 // T7NCM::kUncomputable a tone value that cannot be computed, or a tint's missing tolerance; -1 a
 // tone value that was reset.
 class ColorBarPatchDefinition {
+  // First, beside the first properties: a walk over a million patches reads the key and a
+  // result of each, and one fetch from memory then brings both.
+  mutable QString mgeneralized;
+
 public:
   using PatchTypes = ::PatchTypes;
   // How the aim was made: from a colour value, carried from a stored record, or through a CMYK profile.
@@ -83,7 +87,10 @@ public:
   // The matching key: made from the type and the process CMYK or reference Lab on first read
   // and kept from then on. Two patches match when their keys are equal ignoring letter case.
   QString generalized() const;
-  // The same key without a copy, for walks over many patches; it lives as long as the patch.
+  // The same key without a copy, for walks over many patches; it lives as long as the patch and
+  // keeps its text until the key is replaced. Patches with equal keys mostly hold the very same
+  // text (one per distinct key in the process), so a text already looked up, the same data at
+  // the same size, is the same key.
   const QString& generalizedKey() const;
   // Replaces the key; an empty text makes the next read build it from the patch.
   void setGeneralized(const QString& key);
@@ -289,7 +296,6 @@ private:
   QString buildGeneralized() const;
   void readRecord(const QJsonObject& record);
 
-  mutable QString mgeneralized;
   mutable std::shared_ptr<CHGraphRoutines::PointSet> mOval;
   std::shared_ptr<cmSpectral> mReferenceValue;
   std::shared_ptr<cmSpectral> mSampleValue;

@@ -1,6 +1,8 @@
 // How a patch is shown, reported and recognised: type words, density and tolerance texts,
 // screen colours, and the matching key that finds the same patch in other bars and jobs.
 
+#include <QMutex>
+#include <QSet>
 #include <QStringList>
 #include <cmath>
 #include <exception>
@@ -15,6 +17,7 @@
 #include "colour/cmSpectral.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "platform/NumberFormat.h"
+#include "platform/ProcessState.h"
 #include "platform/T7NExtensions.h"
 #include "texts/Translations.h"
 
@@ -89,14 +92,41 @@ QColor ColorBarPatchDefinition::toRGB(PatchValueTypes value, RGBTypes kind) cons
   }
 }
 
+namespace {
+
+// One text per distinct key for the whole process: the patches of every job of a bar hold the
+// same few texts rather than a copy each, and a walk over many jobs can tell keys apart by the
+// text they hold without reading it. Sharing changes no key, so the set may be emptied at any
+// time; it is once it holds more keys than any run of bars needs.
+constexpr qsizetype kMostSharedKeys = 1 << 16;
+QMutex gSharedKeysMutex;
+QSet<QString> gSharedKeys;
+
+QString sharedKey(const QString& key) {
+  if (key.isEmpty()) return key;
+  QMutexLocker lock(&gSharedKeysMutex);
+  const auto found = gSharedKeys.constFind(key);
+  if (found != gSharedKeys.constEnd()) return *found;
+  if (gSharedKeys.size() >= kMostSharedKeys) gSharedKeys.clear();
+  gSharedKeys.insert(key);
+  return key;
+}
+
+const ProcessState::OnReset kResetWithTheProcess([] {
+  QMutexLocker lock(&gSharedKeysMutex);
+  gSharedKeys.clear();
+});
+
+}  // namespace
+
 QString ColorBarPatchDefinition::generalized() const { return generalizedKey(); }
 
 const QString& ColorBarPatchDefinition::generalizedKey() const {
-  if (mgeneralized.isEmpty()) mgeneralized = buildGeneralized();
+  if (mgeneralized.isEmpty()) mgeneralized = sharedKey(buildGeneralized());
   return mgeneralized;
 }
 
-void ColorBarPatchDefinition::setGeneralized(const QString& key) { mgeneralized = key; }
+void ColorBarPatchDefinition::setGeneralized(const QString& key) { mgeneralized = sharedKey(key); }
 
 QString ColorBarPatchDefinition::buildGeneralized() const {
   QStringList tokens{QString::number(PatchTypeToInteger(PatchType))};

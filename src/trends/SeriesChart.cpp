@@ -5,7 +5,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/Fonts.h"
 #include "trends/ColumnCover.h"
@@ -63,7 +65,7 @@ QImage dotImage(const QColor& colour, qreal ratio) {
 // at each end as the stroke is: the pixels its stroke would cover, without tracing thousands of
 // points.
 template <class Frame>
-QList<QRect> columnSpans(const Frame& chart, const QList<double>& values) {
+QList<QRect> columnSpans(const Frame& chart, const QList<double>& values, const std::vector<int>& columns) {
   QList<QRect> spans;
   int column = 0;
   double low = 0, high = 0;
@@ -79,8 +81,8 @@ QList<QRect> columnSpans(const Frame& chart, const QList<double>& values) {
       entry.reset();
       continue;
     }
-    const double x = chart.x(position), y = chart.y(values[position]);
-    const int here = int(std::floor(x));
+    const int here = columns[std::size_t(position)];
+    const double y = chart.y(values[position]);
     if (open && here != column) close();
     if (!open) {
       column = here;
@@ -93,6 +95,16 @@ QList<QRect> columnSpans(const Frame& chart, const QList<double>& values) {
   }
   close();
   return spans;
+}
+
+// The pixel column of each of the first `count` positions (at least as many as the series given
+// to columnSpans hold): the same for every series, so worked out once for all of them.
+template <class Frame>
+std::vector<int> pixelColumns(const Frame& chart, qsizetype count) {
+  std::vector<int> columns(std::size_t(std::max<qsizetype>(count, 0)));
+  for (std::size_t position = 0; position < columns.size(); ++position)
+    columns[position] = int(std::floor(chart.x(int(position))));
+  return columns;
 }
 
 void fillSpans(QPainter& painter, const QList<QRect>& spans, const QColor& colour) {
@@ -350,7 +362,9 @@ void SeriesChart::drawSeries(QPainter& painter, const Frame& chart) const {
       continue;
     }
     if (chart.positions > chart.plot.width()) {
-      fillSpans(painter, columns.isEmpty() ? columnSpans(chart, series.values) : columns[s], colour);
+      fillSpans(painter,
+                columns.isEmpty() ? columnSpans(chart, series.values, pixelColumns(chart, series.values.size())) : columns[s],
+                colour);
       continue;
     }
     painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -381,12 +395,15 @@ void SeriesChart::drawSeries(QPainter& painter, const Frame& chart) const {
 // series drawn after it cover; otherwise nothing, and each series is filled whole.
 QList<QList<QRect>> SeriesChart::visibleColumns(const QPainter& painter, const Frame& chart) const {
   if (chart.positions <= chart.plot.width() || !fillsWholePixels(painter)) return {};
-  QList<QList<QRect>> layers;
-  layers.reserve(mSeries.size());
+  qsizetype longest = 0;
   for (const Series& series : mSeries) {
     if (series.type == DrawType::Bar || colourOf(series.colour, Qt::black).alpha() != 255) return {};
-    layers.append(columnSpans(chart, series.values));
+    longest = std::max(longest, series.values.size());
   }
+  const std::vector<int> pixels = pixelColumns(chart, longest);
+  QList<QList<QRect>> layers;
+  layers.reserve(mSeries.size());
+  for (const Series& series : mSeries) layers.append(columnSpans(chart, series.values, pixels));
   return visibleParts(layers);
 }
 

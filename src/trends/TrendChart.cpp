@@ -25,6 +25,37 @@ struct KeyList {
   QHash<QString, int> index;
 };
 
+// The walk waits on memory for every patch it reads, one after another; asking for the patch a
+// few places ahead (in the next job, near a job's end) lets those fetches overlap. What is asked
+// for is what the walk reads of every patch: its key and its colour difference.
+constexpr qsizetype kFetchAhead = 8;
+
+using Patches = QList<std::shared_ptr<ColorBarPatchDefinition>>;
+
+void fetch(const std::shared_ptr<ColorBarPatchDefinition>& patch) {
+  if (!patch) return;
+  __builtin_prefetch(patch.get());
+  __builtin_prefetch(&patch->computedDE);
+}
+
+Patches patchesOf(const TrendChart::Jobs& jobs, qsizetype position) {
+  const auto& job = jobs.value(position);
+  return job ? job->getAllPatches() : Patches();
+}
+
+// The key text last looked up at one strip place and the series it gave (-1 for none). All the
+// jobs' patches live through the walk and none changes its key, so the same text, the same data
+// at the same size, is the same key.
+struct Guess {
+  Guess() = default;
+  Guess(const QString& key, int series) : text(key.constData()), size(key.size()), series(series) {}
+  bool holds(const QString& key) const { return text == key.constData() && size == key.size(); }
+
+  const QChar* text = nullptr;
+  qsizetype size = -1;
+  int series = -1;
+};
+
 }  // namespace
 
 TrendChart::TrendChart(QWidget* parent) : SeriesChart(parent) {
@@ -46,8 +77,9 @@ void TrendChart::buildData(const Jobs& jobList, const QStringList& keys, TestTyp
 
   // One walk over every patch of every job, reading its key and its value together: over
   // thousands of jobs the time goes into fetching the patches, so each is fetched once. The
-  // key's place is first looked for where the same strip place found it in the job before,
-  // which for the jobs of one bar is nearly always right.
+  // key's series is first taken from the same strip place in the job before: the jobs of one
+  // bar hold one shared text per key, so there it is nearly always the very text looked up
+  // before, and neither the text is read nor the list of keys searched.
   // The rows are written through plain pointers, std::vector's flags likewise: a shared list's
   // check for a copy at each of a million writes costs more than the writes.
   QList<QList<double>> values(keyCount);
@@ -57,21 +89,26 @@ void TrendChart::buildData(const Jobs& jobList, const QStringList& keys, TestTyp
     rows[std::size_t(k)] = values[k].data();
   }
   QList<std::shared_ptr<ColorBarPatchDefinition>> firsts(keyCount);
-  std::vector<int> guesses;
+  std::vector<Guess> guesses;
   std::vector<char> met(static_cast<std::size_t>(keyCount));
+  Patches patches, following = patchesOf(jobList, 0);
   for (qsizetype position = 0; position < jobList.size(); ++position) {
-    const auto& job = jobList[position];
-    if (!job) continue;
+    patches = std::move(following);
+    following = patchesOf(jobList, position + 1);
+    if (!jobList[position]) continue;
     std::fill(met.begin(), met.end(), 0);
-    const auto& patches = job->getAllPatches();
-    if (guesses.size() < std::size_t(patches.size())) guesses.resize(std::size_t(patches.size()), -1);
-    for (qsizetype place = 0; place < patches.size(); ++place) {
-      const auto& patch = patches[place];
+    const qsizetype count = patches.size();
+    if (guesses.size() < std::size_t(count)) guesses.resize(std::size_t(count));
+    for (qsizetype place = 0; place < count; ++place) {
+      const qsizetype ahead = place + kFetchAhead;
+      if (ahead < count) fetch(patches.at(ahead));
+      else if (ahead - count < following.size()) fetch(following.at(ahead - count));
+      const auto& patch = patches.at(place);
       if (!patch) continue;
       const QString& key = patch->generalizedKey();
-      int& guess = guesses[std::size_t(place)];
-      if (guess < 0 || wanted.distinct[guess] != key) guess = wanted.index.value(key, -1);
-      const int k = guess;
+      Guess& guess = guesses[std::size_t(place)];
+      if (!guess.holds(key)) guess = Guess(key, wanted.index.value(key, -1));
+      const int k = guess.series;
       if (k < 0 || met[std::size_t(k)]) continue;  // not wanted, or a later patch of a key already met
       met[std::size_t(k)] = 1;
       if (!firsts[k]) firsts[k] = patch;

@@ -310,6 +310,7 @@ TEST_F(TrendChartTest, CrowdedLinesLeaveThePixelsOfEveryLineFilledInTurn) {
     const char* name;
     int positions;
     QList<std::function<double(int)>> lines;
+    QList<int> shorter = {};  // lines that end before the last position: their lengths, in order
   };
   const QList<Case> cases = {
       {"waves over one another", 3000,
@@ -319,6 +320,9 @@ TEST_F(TrendChartTest, CrowdedLinesLeaveThePixelsOfEveryLineFilledInTurn) {
       {"gaps and lines that touch", 1500,
        {[](int p) { return p % 400 < 100 ? NAN : 1.0; }, [](int p) { return p % 250 < 60 ? NAN : 1.0 + (p % 2) * 0.01; },
         [](int p) { return p > 700 ? -1.0 : NAN; }, [](int p) { return double(p % 11) / 10; }}},
+      {"lines that end before the last position", 2500,
+       {[](int p) { return std::sin(p * 0.11); }, [](int p) { return std::cos(p * 0.07) * 0.9; }, [](int p) { return (p % 7) * 0.2 - 0.6; }},
+       {1700, 401}},
   };
   const QList<QColor> colours = {QColor(255, 0, 0), QColor(0, 0, 255), QColor(0, 160, 0), QColor(200, 120, 0)};
   for (const Case& c : cases) {
@@ -327,7 +331,8 @@ TEST_F(TrendChartTest, CrowdedLinesLeaveThePixelsOfEveryLineFilledInTurn) {
     for (SeriesChart* chart : {&covered, &filledInTurn}) {
       chart->resize(300, 160);
       chart->legendShown = false;
-      for (qsizetype s = 0; s < c.lines.size(); ++s) chart->addSeries(line(colours[s], c.lines[s], c.positions));
+      for (qsizetype s = 0; s < c.lines.size(); ++s)
+        chart->addSeries(line(colours[s], c.lines[s], c.shorter.value(s, c.positions)));
     }
     filledInTurn.addSeries(line(QColor(0, 0, 0, 0), c.lines.first(), c.positions));
     const QImage expected = filledInTurn.grab().toImage(), actual = covered.grab().toImage();
@@ -354,6 +359,20 @@ TEST_F(TrendChartTest, ValuesAreThoseOfEachJobsFirstPatchOfTheKey) {
   Jobs withGaps = run({1, 2, 3});
   sampleAs(withGaps[1]->getAllPatches()[1], std::nullopt);
   withGaps.insert(1, std::make_shared<PatchSet>());
+  // Jobs whose patches carry the given keys, patch by patch.
+  const auto keyed = [](const QList<double>& shifts, const QList<QStringList>& keys) {
+    const Jobs jobs = run(shifts);
+    for (qsizetype j = 0; j < jobs.size(); ++j)
+      for (qsizetype p = 0; p < jobs[j]->count(); ++p) jobs[j]->getAllPatches()[p]->setGeneralized(keys[j][p]);
+    return jobs;
+  };
+  const QString upper = orange.toUpper(), spaced = QString(orange).replace(' ', QStringLiteral("  ")), trailing = orange + ' ';
+  const Jobs nearlyAlike = keyed({1, 2, 3, 4}, {{orange, upper, trailing}, {spaced, orange, upper}, {upper, trailing, orange}, {orange, spaced, orange}});
+  // Texts over one buffer: the same characters from the same place, one of them a character longer.
+  static constexpr char16_t kBuffer[] = u"9 lab D50 2 M0 1_2_3+";
+  const QString shortKey = QString::fromRawData(reinterpret_cast<const QChar*>(kBuffer), 20);
+  const QString longKey = QString::fromRawData(reinterpret_cast<const QChar*>(kBuffer), 21);
+  const Jobs oneBuffer = keyed({1, 2, 3}, {{shortKey, longKey, blue}, {longKey, shortKey, blue}, {longKey, blue, shortKey}});
   struct Case {
     const char* name;
     QList<Jobs> appended;  // each given after the ones before without a reset
@@ -365,6 +384,9 @@ TEST_F(TrendChartTest, ValuesAreThoseOfEachJobsFirstPatchOfTheKey) {
       {"unmeasured patches and an empty job", {withGaps}, {blue, orange}},
       {"keys repeated and unknown", {base}, {blue, QStringLiteral("no such key"), blue, orange}},
       {"runs added one after another", {{base[0], base[1]}, {shuffled(base[2])}, {base[3], withRepeat[0]}}, {orange, green}},
+      {"keys that differ only in letter case or spacing", {nearlyAlike}, {upper, orange, spaced, trailing}},
+      {"keys in the form the patch makes and others", {{base[0], nearlyAlike[1], base[1], nearlyAlike[2]}}, {upper, blue, orange}},
+      {"keys held as texts of one buffer at two lengths", {oneBuffer, {base[0]}}, {QStringLiteral("9 lab D50 2 M0 1_2_3+"), shortKey, blue}},
   };
   for (const Type type : {Type::DeltaE, Type::DeltaL, Type::Hue}) {
     for (const Case& c : cases) {
