@@ -367,8 +367,10 @@ void QVDAPIClient::Probe(QObject* context) {
   QNetworkReply* reply = manager->get(requestOf(send));
   QTimer::singleShot(settings.requestTimeoutMs, reply, &QNetworkReply::abort);
   QObject::connect(reply, &QNetworkReply::finished, manager, [manager, reply] {
-    // Without a token the portal refuses the call, and that refusal is the answer looked for.
-    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    // Without a token the portal refuses the call, and that refusal is the answer looked for; a
+    // portal failing with 5xx would only fail the work that its answer would start again.
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const bool answered = status.isValid() && status.toInt() < 500;
     reply->deleteLater();
     manager->deleteLater();
     if (const Reachability listener = ReachabilityListener(); listener && !gClosing) listener(answered);

@@ -510,6 +510,7 @@ void resetConnection() {
   s.contentSyncPaused = s.contextRefreshPaused = false;
   s.portalAway = false;
   s.statusWhileAway.clear();
+  s.offlineRefreshFailures = s.answersBeforeNextRefresh = 0;
   if (s.reachabilityProbe) s.reachabilityProbe->stop();
   QVDAPIClient::setReachabilityListener({});
   {

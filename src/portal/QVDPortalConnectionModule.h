@@ -51,6 +51,11 @@ struct State {
   bool portalAway = false;
   QString statusWhileAway;
   QPointer<QTimer> reachabilityProbe;
+  // Working from the snapshot, a portal that answers the probe but fails the sign-in renewal
+  // again and again is asked less and less often: the refreshes that failed in a row since it
+  // last answered, and the answers to let pass before the next refresh.
+  int offlineRefreshFailures = 0;
+  int answersBeforeNextRefresh = 0;
   // The last run, or the last context refresh, ended for a fault that may pass: it starts again
   // once the portal answers after having been away.
   bool contentSyncPaused = false;

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -169,6 +170,15 @@ void finishPrefetch(const QVDPortalWorker& worker) {
                                         : QStringLiteral("Library condition sync paused"));
 }
 
+// Each refresh from the snapshot that fails in a row lets twice as many of the probe's answers
+// pass before the next one, up to a refresh every eighth answer.
+void refreshFromSnapshotFailed() {
+  auto& s = state();
+  s.offlineRefreshFailures = std::min(s.offlineRefreshFailures + 1, 3);
+  s.answersBeforeNextRefresh = (1 << s.offlineRefreshFailures) - 1;
+  markPortalAway();
+}
+
 void finishContextRefresh(QVDPortalWorker& worker) {
   const auto signInRefused = state().offlineSignInRefused;
   if (UsingOfflineCache() && signInRefused && !worker.Context.renewed && !Auth().HasSavedSignIn()) {
@@ -178,8 +188,16 @@ void finishContextRefresh(QVDPortalWorker& worker) {
     signInRefused(worker.ErrorMessage);
     return;
   }
+  if (UsingOfflineCache() && !worker.Context.renewed && !state().backgroundRefreshPending) {
+    // Working from the snapshot, a renewal that failed changes nothing: the snapshot stays in
+    // force as it is, the history has nothing new to show, and the portal is asked again later.
+    worker.Succeeded = true;
+    refreshFromSnapshotFailed();
+    return;
+  }
   worker.Succeeded = CompleteContextRefresh(worker.Context, worker.ErrorMessage);
   if (state().backgroundRefreshPending) return;
+  state().offlineRefreshFailures = state().answersBeforeNextRefresh = 0;
   if (worker.Succeeded) {
     ApplyWorkspaceSettingsToApplication();
     NotifyPortalHistoryChanged();
@@ -475,10 +493,16 @@ void markPortalAway() {
 }  // namespace
 
 void PortalAnswered(bool answered) {
-  if (IsShuttingDown() || !state().auth) return;
+  auto& s = state();
+  if (IsShuttingDown() || !s.auth) return;
   if (!answered) {
+    // The portal is gone: its next answer is news, and brings a refresh at once.
+    s.offlineRefreshFailures = s.answersBeforeNextRefresh = 0;
     markPortalAway();
-  } else if (state().portalAway) {
+  } else if (s.portalAway && UsingOfflineCache() && s.answersBeforeNextRefresh > 0) {
+    --s.answersBeforeNextRefresh;
+    probeReachability();
+  } else if (s.portalAway) {
     portalBack();
   }
 }

@@ -19,6 +19,7 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "platform/CredentialStore.h"
 #include "portal/QVDPortalClient.h"
+#include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalSync.h"
 #include "portal/QVDPortalWorkspaceSettings.h"
@@ -62,6 +63,7 @@ void sayOnceSettled() {
 // measured job ("saved: NAME", "not saved: NAME"), "cmc" to choose Delta E CMC 1:1 as the settings window
 // does ("changed"), "delta-e" to say the Delta E method in force, "refresh" as Refresh access
 // does, "settle" to say the status once the portal's worker has nothing more to do ("settled: ").
+// It says "history changed" each time the history is told to reload.
 ORVEL_CHILD_PROGRAM(PortalOutageStart) {
   const QStringList arguments = childArguments();
   QVDPortal::ConnectionSettings settings;
@@ -81,6 +83,7 @@ ORVEL_CHILD_PROGRAM(PortalOutageStart) {
   int exitCode = -1;
   QObject::connect(app.get(), &App::exitRequested, [&exitCode](int code) { exitCode = code; });
   QObject::connect(app.get(), &App::started, [] { childSays(QStringLiteral("started")); });
+  QVDPortal::setHistoryListener({.Changed = [] { childSays(QStringLiteral("history changed")); }});
   onParentCommand([&](const QString& command) {
     if (command.startsWith(QLatin1String("save "))) {
       const QString name = command.mid(5);
@@ -153,6 +156,14 @@ protected:
     });
   }
   qsizetype uploads() const { return requestsOf("POST", "/qc-jobs"); }
+  // The reachability probes: the workspace list asked without a sign-in.
+  qsizetype probes() const {
+    const auto requests = portal->requests();
+    return std::count_if(requests.begin(), requests.end(), [](const PortalStandIn::Request& request) {
+      return request.method == "GET" && request.path.contains("/v1/workspaces") &&
+             !request.headers.contains("authorization");
+    });
+  }
 
   QString home;
   QString caFile;
@@ -263,6 +274,33 @@ TEST_F(PortalOutageRoadTest, WorkingOfflineTheProgramGoesOnlineOnceThePortalAnsw
     EXPECT_TRUE(program->waitFor("status: Data synchronized")) << program->output().toStdString();
     program->kill();
   }
+}
+
+// Working from the snapshot while the portal answers the probe but fails every sign-in renewal
+// with 500, the program asks for the renewal less and less often and, as nothing changed, does
+// not apply the snapshot again nor reload the history; once the portal mends, a refresh brings
+// the session online by itself.
+TEST_F(PortalOutageRoadTest, WhileThePortalFailsTheRenewalTheProbesRedoNothing) {
+  freshHome("renewal failing");
+  signInOnce();
+  portal->setFault(PortalStandIn::kRefreshToken, PortalStandIn::Fault());
+  const auto program = startProgram();
+  ASSERT_TRUE(program->waitFor("started")) << program->output().toStdString();
+  ASSERT_TRUE(program->waitFor("status: Working offline")) << program->output().toStdString();
+  const auto reloads = [&] { return program->output().count("history changed"); };
+  const qsizetype reloadsAtStart = reloads();
+
+  portal->clearRequests();
+  const auto renewals = [&] { return requestsOf("POST", "grant_type=refresh_token"); };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return probes() >= 16 || renewals() > 6; }, 60000))
+      << probes() << " probes, " << renewals() << " renewals; " << program->output().toStdString();
+  EXPECT_LE(renewals(), 6) << probes() << " probes";
+  EXPECT_EQ(reloads(), reloadsAtStart) << program->output().toStdString();
+  EXPECT_FALSE(program->output().contains("status: Data synchronized"));
+
+  portal->clearFaults();
+  EXPECT_TRUE(program->waitFor("status: Data synchronized")) << program->output().toStdString();
+  program->kill();
 }
 
 // A saved sign-in that the portal refuses while the start goes on behind the main window leaves
