@@ -195,9 +195,12 @@ bool buildGeneratedFile(QVDCache& cache, const GeneratedIdentity& identity, cons
 }
 
 void removeUnsoundBuilds(const QVDCache& cache) {
-  // Builds made before their names carried the process have no tag and are left over too.
-  static const QRegularExpression partial(
-      QStringLiteral("^.+?(?:\\.(?<owner>p[0-9]+))?\\.[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.partial$"));
+  // Builds made before their names carried the process have no tag and are left over too. A run
+  // killed while the database layer still built the partial file under its own temporary name
+  // leaves that file, its journal and its lock.
+  static const QRegularExpression partial(QStringLiteral(
+      "^.+?(?:\\.(?<owner>p[0-9]+))?\\.[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.partial"
+      "(?:\\.new|\\.lock)?(?:-journal)?$"));
   const QString libraries = cache.ManagedLibrariesFolder();
   if (libraries.isEmpty()) return;
   for (const QFileInfo& library : QDir(libraries).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {

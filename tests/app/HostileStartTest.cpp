@@ -40,6 +40,9 @@ pid_t endedProcess() {
   return child;
 }
 
+// What a killed build of a portal library leaves beside its partial file's name.
+constexpr const char* kBuildLeftovers[] = {"", ".new", ".new-journal", ".lock"};
+
 QByteArray contentOf(const QString& file) {
   QFile input(file);
   return input.open(QIODevice::ReadOnly) ? input.readAll() : QByteArray();
@@ -201,8 +204,11 @@ const HostileHome kHomes[] = {
        test.keptForCleanUp = migrations;
        const QString versions = HostileStartTest::versionsFolder("lib-1");
        const QString uuid = test.buildID;
+       // A build killed while it ran leaves its partial file, or, killed earlier, the file the
+       // database layer builds it as, with its journal and lock.
        for (const QString& owner : {ended, running})
-         writeFile(QDir(versions).filePath("lib-1-rev-1.vexo." + owner + "." + uuid + ".partial"), "half");
+         for (const char* suffix : kBuildLeftovers)
+           writeFile(QDir(versions).filePath("lib-1-rev-1.vexo." + owner + "." + uuid + ".partial" + suffix), "half");
        // Made before names carried their process: one unchanged for hours, one just written.
        for (const QString& age : {"old", "new"}) {
          const QString file = QDir(versions).filePath(QString("lib-%1-rev-1.vexo.%2.partial").arg(age, uuid));
@@ -219,10 +225,13 @@ const HostileHome kHomes[] = {
        EXPECT_FALSE(QFileInfo::exists(test.keptForCleanUp[0])) << ended.toStdString();
        EXPECT_TRUE(QFileInfo::exists(test.keptForCleanUp[1])) << "another copy of the program is using it";
        const QStringList partials =
-           QDir(HostileStartTest::versionsFolder("lib-1")).entryList({"*.partial"}, QDir::Files);
+           QDir(HostileStartTest::versionsFolder("lib-1")).entryList({"*.partial*"}, QDir::Files);
        // The new untagged one could be an older copy's that still runs.
-       EXPECT_EQ(partials, QStringList({QString("lib-1-rev-1.vexo.p%1.%2.partial").arg(getpid()).arg(test.buildID),
-                                        QString("lib-new-rev-1.vexo.%1.partial").arg(test.buildID)}));
+       QStringList kept = {QString("lib-new-rev-1.vexo.%1.partial").arg(test.buildID)};
+       for (const char* suffix : kBuildLeftovers)
+         kept << QString("lib-1-rev-1.vexo.p%1.%2.partial%3").arg(getpid()).arg(test.buildID, suffix);
+       kept.sort();
+       EXPECT_EQ(partials, kept);
      }},
     {"PortalLibraryFileCutShort",
      [](HostileStartTest& test) {
