@@ -220,19 +220,24 @@ std::shared_ptr<CMLab> FindCandidate(const std::shared_ptr<CMLab>& reference, do
   if (!reference || !set || !(tolerance > 0)) return nullptr;
   if (!set->TestsDE()) return nullptr;
 
+  // The walk runs on plain numbers, a colour value made only for the point found: a contour
+  // takes thousands of steps.
+  const T7NCM::LabFormula formula = T7NCM::labFormula(set->DeltaEType);
+  const double L = reference->L(), a = reference->a(), b = reference->b();
+  const double radians = T7NCM::Radians(angle);
+  const double cosine = std::cos(radians), sine = std::sin(radians);
   double chroma = 0.2;
   double step = 0.2;
   double previousError = 1000;
   for (int i = 0; i < kMaxSearchSteps && std::abs(chroma) <= kMaxSearchRadius; ++i) {
-    auto candidate = T7NCM::LCH2Lab(reference->L(), chroma, angle);
-    candidate->setA(candidate->a() + reference->a());
-    candidate->setB(candidate->b() + reference->b());
-    const double difference = T7NCM::calculateDeltaE(set->DeltaEType, reference, candidate);
+    const double candidateA = chroma * cosine + a, candidateB = chroma * sine + b;
+    const double difference = formula ? formula(L, a, b, L, candidateA, candidateB) : -1.0;
     const double error = std::abs(difference - tolerance);
     if (std::isnan(error)) return nullptr;
     if (error > previousError) step *= -0.5;
     previousError = error;
-    if (error <= kContourPrecision) return candidate;
+    if (error <= kContourPrecision)
+      return std::make_shared<CMLab>(L, candidateA, candidateB, QStringLiteral("D50"), QStringLiteral("2"));
     chroma += step;
   }
   return nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "colour/T7NCMColorimetry.h"
 #include "colour/T7NCMDeltaE.h"
 #include "colour/T7NCMScreen.h"
 #include "model/CHGraphRoutines.h"
@@ -141,6 +142,44 @@ TEST_F(ContourTest, KeptContoursAreThoseTheirSearchFinds) {
     EXPECT_EQ(contour->Results, patch->Result);
   }
   EXPECT_NE(first->Oval()->Sample->a(), second->Oval()->Sample->a());
+}
+
+// The walk as written on colour values, step by step, to compare the search with bit for bit.
+std::optional<QPointF> walkOfColourValues(const std::shared_ptr<CMLab>& reference, double angle, double tolerance,
+                                          DeltaETypes type) {
+  double chroma = 0.2, step = 0.2, previousError = 1000;
+  for (int i = 0; i < CHGraphRoutines::kMaxSearchSteps && std::abs(chroma) <= CHGraphRoutines::kMaxSearchRadius; ++i) {
+    auto candidate = T7NCM::LCH2Lab(reference->L(), chroma, angle);
+    candidate->setA(candidate->a() + reference->a());
+    candidate->setB(candidate->b() + reference->b());
+    const double error = std::abs(T7NCM::calculateDeltaE(type, reference, candidate) - tolerance);
+    if (std::isnan(error)) return std::nullopt;
+    if (error > previousError) step *= -0.5;
+    previousError = error;
+    if (error <= 0.01) return QPointF(candidate->a(), candidate->b());
+    chroma += step;
+  }
+  return std::nullopt;
+}
+
+TEST_F(ContourTest, FindCandidateLandsWhereTheWalkOfColourValuesLands) {
+  for (const auto type : {DeltaETypes::CIE2000, DeltaETypes::CMC, DeltaETypes::CIE94, DeltaETypes::CIE76}) {
+    tolerances().DeltaEType = type;
+    for (const auto& aim : {lab(55, -37, -50), lab(3, 0.5, -0.5), lab(97, -4, 93), lab(40, 60, 5)}) {
+      for (const double tolerance : {0.5, 2.5, 6.0}) {
+        for (const double angle : {0.0, 35.0, 180.0, 275.0, 355.0}) {
+          const auto found = FindCandidate(aim, angle, tolerance, T7NCM::defaultTolerance());
+          const auto walked = walkOfColourValues(aim, angle, tolerance, type);
+          ASSERT_EQ(bool(found), bool(walked)) << int(type) << " " << tolerance << " " << angle;
+          if (!found) continue;
+          // Exactly: a point's equality is fuzzy.
+          EXPECT_EQ(std::pair(found->a(), found->b()), std::pair(walked->x(), walked->y()))
+              << int(type) << " " << tolerance << " " << angle;
+          EXPECT_EQ(found->L(), aim->L());
+        }
+      }
+    }
+  }
 }
 
 TEST_F(ContourTest, FindCandidateNeedsReferenceSetAndPositiveTolerance) {
