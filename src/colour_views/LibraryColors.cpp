@@ -50,7 +50,149 @@ struct LabNumbers {
   bool operator==(const LabNumbers&) const = default;
 };
 
+// A library colour's numbers under the reference's conditions, with its chroma, which the
+// lower bounds of the differences need at every reading.
+struct Sample {
+  LabNumbers lab;
+  double chroma;
+};
+
+// Numbers the formulas below are sure to turn into a finite difference, rounding included:
+// no "no value" mark, nothing that overflows on the way.
+bool ordinary(const LabNumbers& lab) {
+  constexpr double kLargest = 1e6;
+  return std::fabs(lab.L) <= kLargest && std::fabs(lab.a) <= kLargest && std::fabs(lab.b) <= kLargest;
+}
+
+// Cheap lower bounds of the squared difference, so that a fill works out exactly only the
+// colours that can be among the rows it shows first. Both formulas weigh the hue and chroma
+// differences by factors that the sum (Δa² + Δb²) bounds from below:
+// - CIEDE2000: ΔC'² + ΔH'² = (1+G)²Δa² + Δb² ≥ Δa² + Δb²; S_H ≤ S_C ≤ 1 + 0.045 · 1.5 · (C1+C2)/2,
+//   since C' ≤ 1.5 C; S_L ≤ 1 + 0.015 |L̄-50|; and the rotation term takes at most √3/2 of
+//   c² + h², since |R_T| ≤ 2 sin 60°.
+// - CMC l:c (2:1), weighted by the reference: ΔC² + ΔH² ≥ Δa² + Δb² and S_H ≤ S_C.
+// The bounds are then lowered by a thousandth against rounding.
+class SquaredBound {
+public:
+  // No bound (every colour worked out) for other formulas or a reference out of the ordinary.
+  SquaredBound(T7NCM::LabFormula formula, const LabNumbers& reference) : mReference(reference) {
+    if (!ordinary(reference)) return;
+    mChroma = std::hypot(reference.a, reference.b);
+    if (formula == &T7NCM::dE2000) {
+      mKind = Kind::Cie2000;
+    } else if (formula == &T7NCM::dECMC21) {
+      mKind = Kind::Cmc;
+      constexpr double l = 2;
+      const double S_L = reference.L < 16.0 ? 0.511 : 0.040975 * reference.L / (1.0 + 0.01765 * reference.L);
+      const double S_C = 0.0638 * mChroma / (1.0 + 0.0131 * mChroma) + 0.638;
+      mLightnessWeight = 1 / ((l * S_L) * (l * S_L));
+      mChromaticWeight = 1 / (S_C * S_C);
+    }
+  }
+
+  // At most the squared difference the formula gives for the sample; -infinity when unknown.
+  double operator()(const Sample& sample) const {
+    if (mKind == Kind::None || !ordinary(sample.lab)) return -std::numeric_limits<double>::infinity();
+    const double dL = sample.lab.L - mReference.L;
+    const double chromatic = (sample.lab.a - mReference.a) * (sample.lab.a - mReference.a) +
+                             (sample.lab.b - mReference.b) * (sample.lab.b - mReference.b);
+    constexpr double kRounding = 0.999;
+    if (mKind == Kind::Cmc) return kRounding * (dL * dL * mLightnessWeight + chromatic * mChromaticWeight);
+    constexpr double kUnrotated = 1 - 0.8660254038;  // 1 - sin 60°
+    const double S_L = 1 + 0.015 * std::fabs((sample.lab.L + mReference.L) / 2 - 50);
+    const double S_C = 1 + 0.03375 * (mChroma + sample.chroma);
+    return kRounding * (dL * dL / (S_L * S_L) + kUnrotated * chromatic / (S_C * S_C));
+  }
+
+private:
+  enum class Kind { None, Cie2000, Cmc };
+  Kind mKind = Kind::None;
+  LabNumbers mReference;
+  double mChroma = 0;
+  double mLightnessWeight = 0, mChromaticWeight = 0;
+};
+
 }  // namespace
+
+// Every colour's difference from one reference by one formula, each worked out when first
+// needed: a fill needs only those that can stand among the rows it shows first, and the rows
+// past them are put in order later.
+class LibraryColors::DifferencesAnswer {
+public:
+  DifferencesAnswer(const QList<Colour>& colours, const LabNumbers& reference, T7NCM::DeltaETypes type,
+                    std::shared_ptr<const std::vector<std::optional<Sample>>> samples)
+      : mColours(colours), mReference(reference), mType(type), mFormula(T7NCM::labFormula(type)),
+        mSamples(std::move(samples)),
+        mDifferences(mSamples->size(), std::numeric_limits<double>::quiet_NaN()), mKnown(mSamples->size()) {
+    for (size_t i = 0; i < mSamples->size(); ++i) mKnown[i] = !(*mSamples)[i];  // left out: NaN
+  }
+
+  // The colour's difference, NaN for one left out.
+  double at(size_t i) {
+    if (mKnown[i]) return mDifferences[i];
+    mKnown[i] = true;
+    const LabNumbers& sample = (*mSamples)[i]->lab;
+    mDifferences[i] = mFormula ? mFormula(mReference.L, mReference.a, mReference.b, sample.L, sample.a, sample.b) : -1.0;
+    if (std::isnan(mDifferences[i]))
+      qWarning() << "LibraryColors: left out" << mColours[qsizetype(i)]->name << "- no colour difference";
+    return mDifferences[i];
+  }
+  bool known(size_t i) const { return mKnown[i]; }
+
+  // Works out at least every colour of `places` that can be among its `nearest` nearest: the
+  // `nearest` colours of the smallest bounds (more when some have no difference) give a
+  // difference that the nearest cannot exceed, and every colour whose bound does not exceed it
+  // is worked out too. Those of an equal difference are among them, so the list place still
+  // breaks ties exactly.
+  void workOutNearest(const std::vector<size_t>& places, size_t nearest) {
+    const SquaredBound bound(mFormula, mReference);
+    std::vector<std::pair<double, size_t>> bounds;
+    bounds.reserve(places.size());
+    for (const size_t i : places) {
+      if (mKnown[i]) {
+        if (!std::isnan(mDifferences[i])) bounds.emplace_back(mDifferences[i] * mDifferences[i], i);
+      } else {
+        bounds.emplace_back(bound(*(*mSamples)[i]), i);
+      }
+    }
+    if (nearest == 0) return;
+    if (bounds.size() <= nearest) {
+      for (const auto& [_, i] : bounds) at(i);
+      return;
+    }
+    std::vector<double> found;
+    for (size_t candidates = nearest;; candidates = std::min(bounds.size(), candidates * 2)) {
+      std::nth_element(bounds.begin(), bounds.begin() + qsizetype(candidates - 1), bounds.end());
+      found.clear();
+      for (size_t k = 0; k < candidates; ++k)
+        if (const double difference = at(bounds[k].second); !std::isnan(difference)) found.push_back(difference);
+      if (found.size() >= nearest || candidates == bounds.size()) break;
+    }
+    if (found.size() < nearest) return;  // every colour is worked out
+    std::nth_element(found.begin(), found.begin() + qsizetype(nearest - 1), found.end());
+    const double farthest = found[nearest - 1];
+    // A negative difference (a formula without one gives -1) bounds nothing: all are worked out.
+    const double reach = farthest < 0 ? std::numeric_limits<double>::infinity() : farthest * farthest;
+    for (const auto& [squared, i] : bounds)
+      if (!(squared > reach)) at(i);
+  }
+
+  // Whether this answers for the samples (a list's colours under one set of conditions), the
+  // reference's numbers and the formula.
+  bool answers(const std::shared_ptr<const std::vector<std::optional<Sample>>>& samples, const LabNumbers& reference,
+               T7NCM::DeltaETypes type) const {
+    return mSamples == samples && mReference == reference && mType == type;
+  }
+
+private:
+  QList<Colour> mColours;
+  LabNumbers mReference;
+  T7NCM::DeltaETypes mType;
+  T7NCM::LabFormula mFormula;
+  std::shared_ptr<const std::vector<std::optional<Sample>>> mSamples;
+  std::vector<double> mDifferences;
+  std::vector<bool> mKnown;
+};
 
 // What a list worked out for its last ordered fill. Readings follow one another under the same
 // conditions, and a search keystroke asks again for the same reading, list and formula, so each
@@ -59,40 +201,21 @@ struct LabNumbers {
 // identity, and a changed list is a new one.
 class LibraryColors::Differences {
 public:
-  // Every colour's difference from the reference, NaN for one left out.
-  const std::vector<double>& to(const CMLab& reference, const QList<Colour>& colours, T7NCM::DeltaETypes type) {
-    const LabNumbers value{reference.L(), reference.a(), reference.b()};
-    const Conditions conditions = conditionsOf(reference);
-    if (mDifferences && mDifferences->type == type && mDifferences->reference == value &&
-        sameList(mDifferences->colours, colours) && mDifferences->conditions == conditions)
-      return mDifferences->differences;
+  using Samples = std::shared_ptr<const std::vector<std::optional<Sample>>>;
 
-    const std::vector<std::optional<LabNumbers>>& samples = samplesUnder(reference, colours);
-    const T7NCM::LabFormula formula = T7NCM::labFormula(type);
-    std::vector<double> differences(samples.size(), std::numeric_limits<double>::quiet_NaN());
-    for (size_t i = 0; i < samples.size(); ++i) {
-      if (!samples[i]) continue;
-      const LabNumbers& sample = *samples[i];
-      differences[i] = formula ? formula(value.L, value.a, value.b, sample.L, sample.a, sample.b) : -1.0;
-      if (std::isnan(differences[i]))
-        qWarning() << "LibraryColors: left out" << colours[qsizetype(i)]->name << "- no colour difference";
-    }
-    mDifferences = DifferencesAnswer{colours, value, conditions, type, std::move(differences)};
-    return mDifferences->differences;
+  std::shared_ptr<DifferencesAnswer> to(const CMLab& reference, const QList<Colour>& colours, T7NCM::DeltaETypes type) {
+    const LabNumbers value{reference.L(), reference.a(), reference.b()};
+    const Samples samples = samplesUnder(reference, colours);
+    if (!mAnswer || !mAnswer->answers(samples, value, type))
+      mAnswer = std::make_shared<DifferencesAnswer>(colours, value, type, samples);
+    return mAnswer;
   }
 
 private:
   struct SamplesAnswer {
     QList<Colour> colours;
     Conditions conditions;
-    std::vector<std::optional<LabNumbers>> samples;
-  };
-  struct DifferencesAnswer {
-    QList<Colour> colours;
-    LabNumbers reference;
-    Conditions conditions;
-    T7NCM::DeltaETypes type;
-    std::vector<double> differences;
+    Samples samples;
   };
 
   static Conditions conditionsOf(const CMLab& reference) {
@@ -104,17 +227,17 @@ private:
 
   // Every colour's Lab value under the reference's conditions, none for one that was not taken
   // under them.
-  const std::vector<std::optional<LabNumbers>>& samplesUnder(const CMLab& reference, const QList<Colour>& colours) {
+  Samples samplesUnder(const CMLab& reference, const QList<Colour>& colours) {
     const Conditions asked = conditionsOf(reference);
     if (mSamples && sameList(mSamples->colours, colours) && mSamples->conditions == asked) return mSamples->samples;
 
-    std::vector<std::optional<LabNumbers>> samples(size_t(colours.size()));
+    auto samples = std::make_shared<std::vector<std::optional<Sample>>>(size_t(colours.size()));
     for (qsizetype i = 0; i < colours.size(); ++i) {
       const Colour& colour = colours[i];
       if (!colour) continue;
       try {
-        if (const std::shared_ptr<CMLab> sample = sampleUnder(reference, colour))
-          samples[size_t(i)] = LabNumbers{sample->L(), sample->a(), sample->b()};
+        if (const std::shared_ptr<CMLab> lab = sampleUnder(reference, colour))
+          (*samples)[size_t(i)] = Sample{{lab->L(), lab->a(), lab->b()}, std::hypot(lab->a(), lab->b())};
       } catch (const std::exception& failure) {
         qWarning() << "LibraryColors: left out" << colour->name << "-" << failure.what();
       }
@@ -124,7 +247,7 @@ private:
   }
 
   std::optional<SamplesAnswer> mSamples;
-  std::optional<DifferencesAnswer> mDifferences;
+  std::shared_ptr<DifferencesAnswer> mAnswer;
 };
 
 LibraryColors::LibraryColors(QWidget* parent)
@@ -171,7 +294,8 @@ LibraryColors::Selection LibraryColors::filterAndOrder(const QString& searchText
     type = T7NCM::DeltaETypes::CIE2000;
   Selection kept;
   kept.demethname = T7NCM::DeltaETypeToString(type);
-  const std::vector<double>* differences = reference ? &mDifferences->to(*reference, colours, type) : nullptr;
+  const std::shared_ptr<DifferencesAnswer> differences =
+      reference ? mDifferences->to(*reference, colours, type) : nullptr;
   const QString key = searchText.trimmed();
   std::vector<size_t>& order = kept.places;
   order.reserve(size_t(colours.size()));
@@ -181,23 +305,32 @@ LibraryColors::Selection LibraryColors::filterAndOrder(const QString& searchText
     if (!key.isEmpty() && !colour->name.contains(key, Qt::CaseInsensitive) &&
         !colour->Comment.contains(key, Qt::CaseInsensitive))
       continue;
-    if (differences && std::isnan((*differences)[size_t(i)])) continue;
+    if (differences && differences->known(size_t(i)) && std::isnan(differences->at(size_t(i)))) continue;
     order.push_back(size_t(i));
   }
   kept.ordered = order.size();
   if (differences) {
+    if (ordered < order.size()) differences->workOutNearest(order, ordered);
+    else
+      for (const size_t i : order) differences->at(i);
+    // Those worked out now without a difference are left out. The colours not worked out are
+    // sure to have one, and to follow the rows put in order.
+    std::erase_if(order, [&](size_t i) { return differences->known(i) && std::isnan(differences->at(i)); });
+    const auto unknown =
+        std::stable_partition(order.begin(), order.end(), [&](size_t i) { return differences->known(i); });
     // The place in the list breaks a tie, so the first rows are those a stable sort puts first.
-    kept.ordered = std::min(ordered, order.size());
-    std::partial_sort(order.begin(), order.begin() + qsizetype(kept.ordered), order.end(), [&](size_t a, size_t b) {
-      const double first = (*differences)[a], second = (*differences)[b];
+    kept.ordered = std::min(ordered, size_t(unknown - order.begin()));
+    std::partial_sort(order.begin(), order.begin() + qsizetype(kept.ordered), unknown, [&](size_t a, size_t b) {
+      const double first = differences->at(a), second = differences->at(b);
       return first < second || (first == second && a < b);
     });
+    kept.differences.reserve(order.size());
+    for (const size_t i : order)
+      kept.differences.push_back(differences->known(i) ? differences->at(i) : std::numeric_limits<double>::quiet_NaN());
+    kept.answer = differences;
   }
   kept.colours.reserve(order.size());
-  for (const size_t i : order) {
-    kept.colours.push_back(colours[qsizetype(i)]);
-    if (differences) kept.differences.push_back((*differences)[i]);
-  }
+  for (const size_t i : order) kept.colours.push_back(colours[qsizetype(i)]);
   return kept;
 }
 
@@ -226,7 +359,7 @@ void LibraryColors::AddWIthFilters(const QString& searchText, const std::shared_
       for (const double difference : kept.differences) cells.push_back({difference, reference});
       if (kept.ordered < kept.places.size()) {
         kept.places.erase(kept.places.begin(), kept.places.begin() + qsizetype(kept.ordered));
-        mUnordered = Unordered{int(kept.ordered), std::move(kept.places)};
+        mUnordered = Unordered{int(kept.ordered), std::move(kept.places), std::move(kept.answer)};
         QTimer::singleShot(0, this, [this] { orderRowsTo(std::numeric_limits<int>::max()); });
       }
     }
@@ -258,6 +391,7 @@ void LibraryColors::orderRowsTo(int row) const {
   for (size_t i = 0; i < count; ++i) {
     tags[i] = mRows->rowTag(rest.from + int(i));
     cells[i] = mRows->cellTag(rest.from + int(i));
+    if (std::isnan(cells[i].difference)) cells[i].difference = rest.differences->at(rest.places[i]);
   }
   std::sort(byNearness.begin(), byNearness.end(), [&](size_t a, size_t b) {
     const double first = cells[a].difference, second = cells[b].difference;

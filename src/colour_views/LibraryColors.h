@@ -26,15 +26,17 @@ public:
   };
   using Rows = TaggedRows<Colour, ReferenceDifference>;
 
+  class DifferencesAnswer;
   // What a filtered fill lists, with each colour's difference when ordered against a reference.
-  // Only the first `ordered` colours are sure to stand in order; the rest follow in the order of
-  // the list they came from.
+  // Only the first `ordered` colours are sure to stand in order; the rest follow in no order,
+  // and their differences may be NaN, not yet worked out (the answer works them out).
   struct Selection {
     std::vector<Colour> colours;
     std::vector<double> differences;  // empty without a reference
     std::vector<size_t> places;       // each colour's place in the list it came from
     size_t ordered = 0;
     QString demethname;
+    std::shared_ptr<DifferencesAnswer> answer;  // none without a reference
   };
 
   explicit LibraryColors(QWidget* parent = nullptr);
@@ -50,7 +52,8 @@ public:
                       const QList<Colour>& colours, T7NCM::DeltaETypes type);
   // The colours that a filtered fill lists, the first `ordered` of them in order (nearest
   // first, equal differences in the order of the list); colours whose Lab value or difference
-  // cannot be worked out are left out and logged.
+  // cannot be worked out are left out and logged. Only the differences of colours that can be
+  // among the first `ordered` are sure to be worked out.
   Selection filterAndOrder(const QString& searchText, const std::shared_ptr<CMLab>& reference,
                            const QList<Colour>& colours, T7NCM::DeltaETypes type,
                            size_t ordered = std::numeric_limits<size_t>::max()) const;
@@ -89,6 +92,7 @@ private:
   struct Unordered {
     int from = 0;
     std::vector<size_t> places;
+    std::shared_ptr<DifferencesAnswer> differences;  // works out those not yet worked out
   };
 
   void announceSelection();

@@ -1,8 +1,12 @@
 // The library colour list: filtering and ordering, its events, and its painted rows.
 #include <QLocale>
 #include <QPainter>
+#include <limits>
+#include <random>
 
 #include "colour/CMCMYK.h"
+#include "colour/T7NCMColorimetry.h"
+#include "colour/T7NCMDeltaE.h"
 #include "colour/T7NCMScreen.h"
 #include "colour_views/LibraryColors.h"
 #include "support/GraphsTestSupport.h"
@@ -195,6 +199,57 @@ TEST_F(LibraryColorsTest, RowsStandAsAFullSortPutsThem) {
         list.AddWIthFilters(c.search, reference, colours, type);
         read();
         EXPECT_EQ(listed(), sorted(c, colours, type)) << c.what << ", read " << how;
+      }
+    }
+  }
+}
+
+// A fill works out at once only the colours that can stand among its first rows: those rows
+// must be the ones a full sort puts first, for colours and references anywhere in Lab (the ends
+// of lightness, high chroma, the blue hues where CIEDE2000 turns, the reference itself, equal
+// colours, colours without numbers or with huge ones), also when part of the answer is kept.
+TEST_F(LibraryColorsTest, FirstRowsAreThoseAFullSortPutsFirst) {
+  struct Numbers {
+    double L, a, b;
+  };
+  const QList<Numbers> references{{50, 0, 0}, {30, 20, -70}, {95, -5, 90}, {3, 1, -1}, {60, 70, 40}};
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  QList<Numbers> values{{0, 0, 0}, {100, 0, 0}, {50, 0, -128}, {nan, 0, 0}, {T7NCM::kNoValue, 0, 0}, {50, 1e7, 0}};
+  values << references;
+  std::mt19937 random(20261219);
+  std::uniform_real_distribution<double> lightness(0, 100), chromatic(-128, 128);
+  for (int i = 0; i < 1500; ++i) {
+    values << Numbers{lightness(random), chromatic(random), chromatic(random)};
+    if (i % 50 == 0) values << values.last();
+  }
+  // Crowds around each reference, so that the first rows end where the bounds are tight.
+  std::uniform_real_distribution<double> near(-4, 4);
+  for (const Numbers& reference : references)
+    for (int i = 0; i < 200; ++i)
+      values << Numbers{reference.L + near(random), reference.a + near(random), reference.b + near(random)};
+  QList<Colour> colours;
+  for (const Numbers& value : values) colours << named(value.L, value.a, value.b, QString::number(colours.size()));
+
+  for (const auto type : {T7NCM::DeltaETypes::CIE2000, T7NCM::DeltaETypes::CMC, T7NCM::DeltaETypes::CIE76}) {
+    const auto formula = T7NCM::labFormula(type);
+    for (const Numbers& numbers : references) {
+      const auto reference = lab(numbers.L, numbers.a, numbers.b);
+      QList<std::pair<double, QString>> sorted;
+      for (qsizetype i = 0; i < values.size(); ++i) {
+        const double difference = formula(numbers.L, numbers.a, numbers.b, values[i].L, values[i].a, values[i].b);
+        if (!std::isnan(difference)) sorted.append({difference, QString::number(i)});
+      }
+      std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      // Fewer rows first, so that the wider fills find part of the answer kept.
+      for (const size_t first : {size_t(1), size_t(32), size_t(300)}) {
+        const LibraryColors::Selection kept = list.filterAndOrder({}, reference, colours, type, first);
+        ASSERT_EQ(kept.colours.size(), size_t(sorted.size()));
+        ASSERT_EQ(kept.ordered, first);
+        for (size_t row = 0; row < first; ++row) {
+          EXPECT_EQ(std::pair(kept.differences[row], kept.colours[row]->name), sorted[qsizetype(row)])
+              << int(type) << " " << numbers.L << " " << numbers.a << " " << numbers.b << " row " << row << " of "
+              << first;
+        }
       }
     }
   }
