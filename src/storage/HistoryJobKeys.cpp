@@ -71,6 +71,20 @@ void fillRows(Sqlite::Connection& database) {
                     .arg(kColumns.join(QStringLiteral(", ")), valuesOf(QString()).join(QStringLiteral(", "))));
 }
 
+const QString kUploadIndex = QStringLiteral("job_keys_upload");
+const QStringList kUploadColumns{QStringLiteral("workspace_id"), QStringLiteral("stamp"),
+                                 QStringLiteral("creator"), QStringLiteral("portal_job_id"),
+                                 QStringLiteral("portal_record_cached"), QStringLiteral("job_id"),
+                                 QStringLiteral("title")};
+
+// The columns of an index in their order; none when there is no such index.
+QStringList indexColumns(Sqlite::Connection& database, const QString& index) {
+  QStringList columns;
+  Sqlite::Statement info = database.prepare(QStringLiteral("pragma index_info(%1)").arg(index));
+  while (info.step()) columns << info.columnText(2);
+  return columns;
+}
+
 // Whether the table holds more than twice the rows its statistics were gathered on, or has none.
 bool hasGrown(Sqlite::Connection& database) {
   if (!database.tableNames().contains(QStringLiteral("sqlite_stat1"), Qt::CaseInsensitive)) return true;
@@ -95,10 +109,20 @@ void completeSchema(Sqlite::Connection& database) {
   // triggers of any version leave it alone or, replacing a row, null.
   if (!database.columnNames(QStringLiteral("job_keys")).contains(QStringLiteral("portal_record_cached"), Qt::CaseInsensitive))
     database.exec(QStringLiteral("alter table job_keys add column portal_record_cached integer"));
-  // The upload's list: a workspace's jobs in date order with what tells the uploaded ones, read
-  // from the index alone.
-  database.exec(QStringLiteral("create index if not exists job_keys_upload on job_keys (workspace_id, stamp, creator, "
-                               "portal_job_id, portal_record_cached, job_id)"));
+  // The upload's list (a workspace's jobs in date order with what tells the uploaded ones) and
+  // every count of the local pages, read from the index alone. The counts need the title too:
+  // this SQLite takes a partial index to cover a query only when the query's columns are among
+  // its own, and job_keys_local lacks portal_job_id, so a count with a name read every row of the
+  // table instead. An index of the earlier columns is made again with the title last; the
+  // earlier columns keep their order, and an older copy's "if not exists" keeps this one.
+  if (indexColumns(database, kUploadIndex) != kUploadColumns) {
+    const bool widened = !indexColumns(database, kUploadIndex).isEmpty();
+    if (widened) database.exec(QStringLiteral("drop index %1").arg(kUploadIndex));
+    database.exec(QStringLiteral("create index if not exists %1 on job_keys (%2)")
+                      .arg(kUploadIndex, kUploadColumns.join(QStringLiteral(", "))));
+    // Dropping the index dropped its statistics, without which the planner misjudges it.
+    if (widened) analyze(database);
+  }
 }
 
 void fillMissing(Sqlite::Connection& database) {

@@ -183,6 +183,53 @@ TEST_F(HistoryJobKeysTest, TwoProgramsOpeningAVersion4FileAtOnceBothReachTheCurr
   EXPECT_EQ(number(stepped, "select count(*) from job_keys"), 3000);
 }
 
+// A file whose upload index an earlier version made without the title gets it at the next open,
+// once, with its statistics; an older copy's own statement for the index keeps it as it is.
+TEST_F(HistoryJobKeysTest, AnEarlierUploadIndexGainsTheTitleOnceAndAnOlderCopyKeepsIt) {
+  signIn();
+  for (int n = 1; n <= 40; ++n)
+    insertJob(n, QString("job %1").arg(n, 2, 10, QChar('0')), 1, Row{.creator = n % 4 == 0 ? QString("user-b") : QString(kUser)});
+  const QString earlierIndex = "create index if not exists job_keys_upload on job_keys (workspace_id, stamp, creator, "
+                               "portal_job_id, portal_record_cached, job_id)";
+  db().exec("drop index job_keys_upload; " + earlierIndex);
+  const QList<JobHistory::SearchCriteria> criteria = {{}, {.name = "job 1"}, {.creator = "user-b"}};
+  QList<qint64> counts;
+  QList<QStringList> pages;
+  for (const auto& c : criteria) {
+    counts << JobHistory::LocalOnlyCount(c);
+    pages << namesOf(JobHistory::LocalOnlyPage({c, kWorkspace, 0, 50}));
+  }
+  EXPECT_EQ(counts, (QList<qint64>{40, 10, 10}));
+
+  const auto reopen = [this] {
+    T7NApp::reset();
+    T7NApp::setHistory(T7NApp::OpenHistoryDatabase(path(".")));
+    signIn();
+  };
+  const auto indexColumns = [this] {
+    QStringList names;
+    Sqlite::Statement info = db().prepare("pragma index_info(job_keys_upload)");
+    while (info.step()) names << info.columnText(2);
+    return names;
+  };
+  const QString rootPage = "select rootpage from sqlite_master where name = 'job_keys_upload'";
+  reopen();
+  ASSERT_TRUE(T7NApp::history());
+  EXPECT_EQ(indexColumns().value(6), "title");
+  EXPECT_EQ(number(db(), "select count(*) from sqlite_stat1 where idx = 'job_keys_upload'"), 1)
+      << "without its statistics the planner misjudges the index";
+  for (qsizetype i = 0; i < criteria.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(JobHistory::LocalOnlyCount(criteria[i]), counts[i]);
+    EXPECT_EQ(namesOf(JobHistory::LocalOnlyPage({criteria[i], kWorkspace, 0, 50})), pages[i]);
+  }
+  const qint64 widenedRoot = number(db(), rootPage);
+  reopen();
+  EXPECT_EQ(number(db(), rootPage), widenedRoot) << "made once";
+  db().exec(earlierIndex);
+  EXPECT_EQ(indexColumns().size(), 7);
+}
+
 // --- Local pages -----------------------------------------------------------------------------
 
 class LocalPagesTest : public HistoryJobKeysTest {
