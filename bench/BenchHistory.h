@@ -253,8 +253,9 @@ inline QJsonObject portalRecord(int n, const QJsonObject& patchSet) {
 }
 
 // The portal's first page of the name search: the newest jobs of the named customer, uploaded from
-// here, with their full records cached under their local identifiers.
-inline void holdPortalPage() {
+// here, with their full records cached under their local identifiers; the page as its search
+// returns it to the browser.
+inline T7NApp::PortalPage holdPortalPage() {
   const QJsonObject patchSet = measuredJob(0)->toJSON(true, false, true, true);
   QJsonArray records;
   for (int n = kJobs - 1; n > 0 && records.size() < kPortalPage; --n) {
@@ -270,6 +271,7 @@ inline void holdPortalPage() {
       {"workspace_id", kWorkspace}, {"records", records}, {"offset", 0}, {"limit", kPortalPage}, {"total", records.size()}};
   QVDPortal::DecodeHistoryPageJobs(page);  // on the search's worker, before it publishes the page
   QVDPortal::setHistorySearchPage(page, 0, kPortalPage);
+  return QVDPortal::HistoryPage(page, 0, kPortalPage, QVDPortal::JobUploadMark());
 }
 
 }  // namespace BenchHistory

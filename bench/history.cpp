@@ -30,9 +30,10 @@ void SaveJob(benchmark::State& state) {
 
 using Pairs = QList<T7NApp::JobHistory::MetadataPair>;
 
-// The whole search; `unmeasured` runs before each one, outside the timing.
+// The whole search beside the portal's page (none: without one); `unmeasured` runs before each
+// one, outside the timing.
 void Search(benchmark::State& state, const QString& name, const QStringList& colours, const Pairs& metadata,
-            const std::function<void()>& unmeasured = {}) {
+            const std::function<void()>& unmeasured = {}, const T7NApp::PortalPage& page = std::nullopt) {
   qsizetype found = 0;
   for (auto _ : state) {
     if (unmeasured) {
@@ -40,7 +41,7 @@ void Search(benchmark::State& state, const QString& name, const QStringList& col
       unmeasured();
       state.ResumeTiming();
     }
-    found = T7NApp::JobHistory::Search({.name = name, .colorNames = colours, .metadata = metadata}).size();
+    found = T7NApp::JobHistory::Search({.name = name, .colorNames = colours, .metadata = metadata}, page).size();
     benchmark::DoNotOptimize(found);
   }
   state.counters["jobs found"] = double(found);
@@ -60,9 +61,10 @@ void Criterion(benchmark::State& state, Query query) {
 // with one page throughout (whose jobs the first search after its arrival decoded), or with the
 // page arriving anew (its records filed again) before each.
 void SearchWithPortalPage(benchmark::State& state, const QString& name, bool newPage) {
-  holdPortalPage();
-  if (!newPage) QVDPortal::RemoteHistoryJobs();
-  Search(state, name, {}, {}, newPage ? std::function<void()>(holdPortalPage) : std::function<void()>());
+  T7NApp::PortalPage page = holdPortalPage();
+  if (!newPage) QVDPortal::RemoteHistoryJobs(page);
+  const auto arrives = [&page] { page = holdPortalPage(); };
+  Search(state, name, {}, {}, newPage ? std::function<void()>(arrives) : std::function<void()>(), page);
   QVDPortal::ClearHistorySearchPage();
 }
 const QStringList kColours{QStringLiteral("pantone 1234 c")};

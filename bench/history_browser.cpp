@@ -25,16 +25,16 @@ using Criteria = T7NApp::JobHistory::SearchCriteria;
 
 // What the browser asks of the history when a portal page has arrived: the page merged with its
 // local copies, and how many local jobs follow the portal's pages.
-qsizetype searchAsTheBrowserDoes(const Criteria& c) {
-  const auto page = T7NApp::JobHistory::Search(c);
-  return page.size() + qsizetype(T7NApp::JobHistory::LocalOnlyCount(c));
+qsizetype searchAsTheBrowserDoes(const Criteria& c, const T7NApp::PortalPage& portalPage) {
+  const auto page = T7NApp::JobHistory::Search(c, portalPage);
+  return page.size() + qsizetype(T7NApp::JobHistory::LocalOnlyCount(c, portalPage));
 }
 
 void SearchKind(benchmark::State& state, const Criteria& criteria) {
-  holdPortalPage();
-  QVDPortal::RemoteHistoryJobs();  // the page's jobs decoded, as the first search after it arrived did
+  const T7NApp::PortalPage page = holdPortalPage();
+  QVDPortal::RemoteHistoryJobs(page);  // the page's jobs decoded, as the first search after it arrived did
   qsizetype found = 0;
-  for (auto _ : state) found = searchAsTheBrowserDoes(criteria);
+  for (auto _ : state) found = searchAsTheBrowserDoes(criteria, page);
   state.counters["jobs found"] = double(found);
 }
 
@@ -43,25 +43,25 @@ void SearchKind(benchmark::State& state, const Criteria& criteria) {
 void TurnToPortalPage(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    holdPortalPage();
+    const T7NApp::PortalPage page = holdPortalPage();
     state.ResumeTiming();
-    benchmark::DoNotOptimize(searchAsTheBrowserDoes({.name = kName}));
+    benchmark::DoNotOptimize(searchAsTheBrowserDoes({.name = kName}, page));
   }
 }
 
 // The last local page: the deepest offset the query walks.
 void TurnToLocalPage(benchmark::State& state) {
-  holdPortalPage();
-  const qint64 count = T7NApp::JobHistory::LocalOnlyCount({});
+  const T7NApp::PortalPage page = holdPortalPage();
+  const qint64 count = T7NApp::JobHistory::LocalOnlyCount({}, page);
   const qint64 last = QVDPortal::kHistoryPageSize * ((count - 1) / QVDPortal::kHistoryPageSize);
   const T7NApp::HistoryQuery everything{{}, kWorkspace, state.range(0) ? last : 50};
-  for (auto _ : state) benchmark::DoNotOptimize(T7NApp::JobHistory::LocalOnlyPage(everything));
+  for (auto _ : state) benchmark::DoNotOptimize(T7NApp::JobHistory::LocalOnlyPage(everything, page));
   state.counters["local jobs"] = double(count);
 }
 
 void FirstSearchAfterASave(benchmark::State& state) {
-  holdPortalPage();
-  QVDPortal::RemoteHistoryJobs();
+  const T7NApp::PortalPage page = holdPortalPage();
+  QVDPortal::RemoteHistoryJobs(page);
   const T7NApp::PatchSetPtr job = measuredJob(kJobs + 2);
   QStringList added;
   for (auto _ : state) {
@@ -70,7 +70,7 @@ void FirstSearchAfterASave(benchmark::State& state) {
     if (!saved) return state.SkipWithError("the job was not saved");
     added << saved->ID;
     state.ResumeTiming();
-    benchmark::DoNotOptimize(searchAsTheBrowserDoes({.name = kName}));
+    benchmark::DoNotOptimize(searchAsTheBrowserDoes({.name = kName}, page));
   }
   Sqlite::Connection& database = *T7NApp::history();
   Sqlite::Transaction transaction(database);
@@ -114,12 +114,12 @@ void SchemaStep(benchmark::State& state) {
 // the browser's handling of the arrived page (its search, the count of the local pages, the first
 // job decoded and shown).
 void PressToFirstRecord(benchmark::State& state) {
-  holdPortalPage();
+  const T7NApp::PortalPage page = holdPortalPage();
   HistoryControl history;
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.resize(1440, 801);
   for (auto _ : state) {
-    history.PortalHistorySearchFinished(true, {});
+    history.PortalHistorySearchFinished(true, {}, page);
     if (history.RecordNumber()->text() == QLatin1String("0/0")) state.SkipWithError("no record shown");
   }
   state.counters["records"] = double(history.records.size());
@@ -129,14 +129,14 @@ void PressToFirstRecord(benchmark::State& state) {
 // (next) or to the last local page (last), the record drawn: what the user waits for at a press
 // of the record view's next or last button.
 void TurnToLocalPageInTheBrowser(benchmark::State& state) {
-  holdPortalPage();
+  const T7NApp::PortalPage page = holdPortalPage();
   HistoryControl history;
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.resize(1440, 801);
   SimpleButton* press = state.range(0) ? history.LastRecord() : history.nextRecord();
   for (auto _ : state) {
     state.PauseTiming();
-    history.PortalHistorySearchFinished(true, {});
+    history.PortalHistorySearchFinished(true, {}, page);
     history.currentRecordIdx = history.records.size() - 1;
     history.updateHistoryControls();
     const QString portalRecord = history.RecordNumber()->text();
@@ -150,9 +150,10 @@ void TurnToLocalPageInTheBrowser(benchmark::State& state) {
 // The press of "Modify search filters": the creator list, the metadata keys and values and the
 // colour usage filled for the search page.
 void OpenSearchPage(benchmark::State& state) {
-  holdPortalPage();
+  const T7NApp::PortalPage page = holdPortalPage();
   HistoryControl history;
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
+  history.historyPage = page;
   history.resize(1440, 801);
   for (auto _ : state) {
     state.PauseTiming();

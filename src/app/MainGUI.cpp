@@ -243,8 +243,8 @@ void MainGUI::installHistoryListener() {
     }
   };
   QVDPortal::setHistoryListener(
-      {[eachHistory](bool success, const QString& message) {
-         eachHistory([&](HistoryControl& history) { history.PortalHistorySearchFinished(success, message); });
+      {[eachHistory](bool success, const QString& message, const T7NApp::PortalPage& page) {
+         eachHistory([&](HistoryControl& history) { history.PortalHistorySearchFinished(success, message, page); });
        },
        [eachHistory] { eachHistory([](HistoryControl& history) { history.PortalHistoryChanged(); }); },
        [eachHistory](bool reload) {

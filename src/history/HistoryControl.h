@@ -169,13 +169,17 @@ public:
   // local ones asks no portal.
 
   bool doRunFilters(bool startPortalSearch, qint64 pageOffset, bool keepRecordsIfNone);
-  void PortalHistorySearchFinished(bool success, const QString& message);
+  // The search's end: on success with the page it returned, which the browser keeps for the
+  // search and the local pages that follow.
+  void PortalHistorySearchFinished(bool success, const QString& message, const T7NApp::PortalPage& page);
   void UpdateHistorySearchAvailability();
   void ProblemSavingColorBarMessage();
   // The search last applied, of the portal's pages and the local ones after them: its criteria
   // are those the search page showed then, whatever it shows by now. None before the first
   // search, and again once other jobs are shown.
   std::optional<T7NApp::HistoryQuery> historyQuery;
+  // The portal's page that the last successful search returned; none with historyQuery.
+  T7NApp::PortalPage historyPage;
 
 private:
 

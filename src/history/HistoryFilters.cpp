@@ -87,7 +87,7 @@ void HistoryControl::PopulateCreatorFilter(bool keepChoice) {
   const QString previousID = keep ? normalisedID(mCreatorFilter->currentData()) : QString();
   const QString ownID = QVDPortal::AuthenticatedUserID();
   QString ownLabel = QVDPortal::RememberedEmail().trimmed();
-  const QList<T7NApp::CreatorOption> choices = T7NApp::JobHistory::CreatorOptions();
+  const QList<T7NApp::CreatorOption> choices = T7NApp::JobHistory::CreatorOptions(historyPage);
   if (!choices.isEmpty() && !choices.first().second.trimmed().isEmpty()) ownLabel = choices.first().second.trimmed();
   if (ownLabel.isEmpty()) ownLabel = QStringLiteral("Me");
 

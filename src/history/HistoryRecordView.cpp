@@ -40,6 +40,7 @@ void HistoryControl::LoadJobsToHistory(const QList<PatchSetPtr>& jobs, const QSt
   // Jobs handed over are no portal result: the held page would page past them.
   QVDPortal::ClearHistorySearchPage();
   historyQuery.reset();
+  historyPage.reset();
   if (mPagePanel2->currentIndex() == kSearchPage) mPagePanel2->setCurrentIndex(kRecordView);
   records.clear();
   // A record of the job's own fields, so that its date and name show as for a job found.

@@ -113,8 +113,8 @@ bool HistoryControl::doRunFilters(bool startPortalSearch, qint64 pageOffset, boo
 
 bool HistoryControl::findLocalStage(bool keepRecordsIfNone) {
   const T7NApp::HistorySearchCriteria criteria = historyQuery ? historyQuery->criteria : T7NApp::HistorySearchCriteria();
-  const QList<T7NApp::JobHistoryPtr> found = T7NApp::JobHistory::Search(criteria);
-  historyLocalCount = T7NApp::JobHistory::LocalOnlyCount(criteria);
+  const QList<T7NApp::JobHistoryPtr> found = T7NApp::JobHistory::Search(criteria, historyPage);
+  historyLocalCount = T7NApp::JobHistory::LocalOnlyCount(criteria, historyPage);
   if (found.isEmpty()) {
     if (keepRecordsIfNone) return false;
     records.clear();
@@ -131,7 +131,8 @@ bool HistoryControl::findLocalStage(bool keepRecordsIfNone) {
   return true;
 }
 
-void HistoryControl::PortalHistorySearchFinished(bool success, const QString& message) {
+void HistoryControl::PortalHistorySearchFinished(bool success, const QString& message,
+                                                 const T7NApp::PortalPage& page) {
   UpdateHistorySearchAvailability();
   if (!success) {
     historySelectLastAfterSearch = false;
@@ -141,6 +142,7 @@ void HistoryControl::PortalHistorySearchFinished(bool success, const QString& me
     updateHistoryControls();
     return;
   }
+  historyPage = page;
   PopulateCreatorFilter(true);
   if (doRunFilters(false, 0, true)) {
     showFoundRecords(historySelectLastAfterSearch);
@@ -201,7 +203,7 @@ bool HistoryControl::showingLocalPage() const { return historyLocalStart >= 0 &&
 
 bool HistoryControl::showLocalPage(qint64 start, bool selectLast) {
   if (!localPagesApply()) return false;
-  const QList<T7NApp::JobHistoryPtr> page = T7NApp::JobHistory::LocalOnlyPage(historyQuery->atOffset(start));
+  const QList<T7NApp::JobHistoryPtr> page = T7NApp::JobHistory::LocalOnlyPage(historyQuery->atOffset(start), historyPage);
   if (page.isEmpty()) return false;
   records = page;
   historyLocalStart = start;

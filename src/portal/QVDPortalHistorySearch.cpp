@@ -174,14 +174,15 @@ bool selectedIs(const QString& workspaceID) {
   return workspace && sameID(workspace->ID, workspaceID);
 }
 
-bool runSearch(const T7NApp::HistoryQuery& request, const QString& workspaceID, QString& message) {
+std::optional<HistoryPage> runSearch(const T7NApp::HistoryQuery& request, const QString& workspaceID,
+                                     QString& message) {
   QVDAPIClient client = CreateAPIClient();
   // Taken before asking: a job uploaded from here on may be missing from the portal's total.
   const qint64 uploadMark = JobUploadMark();
   const auto response = client.Get(pagePath(request, workspaceID), message);
-  if (!response) return false;
+  if (!response) return std::nullopt;
   const auto page = pageOf(*response, request, workspaceID, message);
-  if (!page) return false;
+  if (!page) return std::nullopt;
   const QJsonArray records = page->value(QLatin1String("records")).toArray();
   const QHash<QString, QString> portalJobs = portalJobsOf(records);
   const QStringList captures = portalJobs.keys();
@@ -189,16 +190,16 @@ bool runSearch(const T7NApp::HistoryQuery& request, const QString& workspaceID, 
   const QHash<QString, QString> localJobs =
       T7NApp::HistoryJobIDsForCaptures(workspaceID, includeUnbound, QSet<QString>(captures.begin(), captures.end()));
   QList<FetchedRecord> fetched;
-  if (!fetchStaleRecords(client, records, workspaceID, localJobs, fetched, message)) return false;
+  if (!fetchStaleRecords(client, records, workspaceID, localJobs, fetched, message)) return std::nullopt;
   if (!selectedIs(workspaceID)) {
     message = kChangedWhile;
-    return false;
+    return std::nullopt;
   }
-  if (!keepFetched(fetched, workspaceID, message)) return false;
+  if (!keepFetched(fetched, workspaceID, message)) return std::nullopt;
   T7NApp::MarkHistoryJobsOnPortal(workspaceID, includeUnbound, portalJobs);
   DecodeHistoryPageJobs(*page);  // here, so that the user-interface thread finds them decoded
   setHistorySearchPage(*page, request.offset, request.limit, uploadMark);
-  return true;
+  return HistoryPage(*page, request.offset, request.limit, uploadMark);
 }
 
 }  // namespace
@@ -214,7 +215,10 @@ bool BeginHistorySearch(const T7NApp::HistoryQuery& query) {
     asked.limit = std::clamp<qint64>(query.limit, 1, kLargestPage);
     Initialize();  // here, not on the worker: making the sign-in authority reads the preferences
     auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::HistorySearch);
-    worker->Job = [asked](QVDPortalWorker&, QString& message) { return RunHistorySearch(asked, message); };
+    worker->Job = [asked](QVDPortalWorker& self, QString& message) {
+      self.HistoryPageResult = RunHistorySearch(asked, message);
+      return self.HistoryPageResult.has_value();
+    };
     searchWorker() = worker;
     setHistorySearchInProgress(true);
     worker->start();
@@ -254,22 +258,22 @@ QString PortalHistoryDate(const std::optional<QDateTime>& moment) {
          QLatin1Char('Z');
 }
 
-bool RunHistorySearch(const T7NApp::HistoryQuery& query, QString& message) {
+std::optional<HistoryPage> RunHistorySearch(const T7NApp::HistoryQuery& query, QString& message) {
   message.clear();
   try {
     const QString workspaceID = query.workspaceID.trimmed();
     if (!selectedIs(workspaceID) || !sameID(HistoryWorkspaceID(), workspaceID)) {
       message = kChangedBefore;
-      return false;
+      return std::nullopt;
     }
     if (!Cache()) {
       message = kUnavailable;
-      return false;
+      return std::nullopt;
     }
     return runSearch(query, workspaceID, message);
   } catch (const std::exception& failure) {
     message = QStringLiteral("History could not be searched: ") + QString::fromUtf8(failure.what());
-    return false;
+    return std::nullopt;
   }
 }
 
@@ -283,15 +287,16 @@ void HistorySearchWorkerFinished(QVDPortalWorker* worker) {
   if (!worker || worker != searchWorker()) return;
   searchWorker().clear();
   setHistorySearchInProgress(false);
-  NotifyPortalHistorySearchFinished(worker->Succeeded, worker->ErrorMessage);
+  NotifyPortalHistorySearchFinished(worker->Succeeded, worker->ErrorMessage,
+                                    worker->Succeeded ? worker->HistoryPageResult : std::nullopt);
 }
 
 
 void setHistoryListener(HistoryListener installed) { listener() = std::move(installed); }
 
-void NotifyPortalHistorySearchFinished(bool success, const QString& message) {
+void NotifyPortalHistorySearchFinished(bool success, const QString& message, const T7NApp::PortalPage& page) {
   try {
-    if (const auto tell = listener().SearchFinished) tell(success, message);
+    if (const auto tell = listener().SearchFinished) tell(success, message, page);
   } catch (const std::exception&) {
   }
 }

@@ -30,13 +30,14 @@ QString PortalHistoryDate(const std::optional<QDateTime>& moment);
 // The worker's run for the query: asks the portal for the page, checks it, fetches the full
 // records that the cache lacks or holds out of date, and only when all of that succeeded (and the
 // workspace is still the one searched) caches them, brings the user's own local jobs up to date,
-// records which local jobs the portal holds and publishes the page. False with a message
-// otherwise: then nothing is published or cached.
-bool RunHistorySearch(const T7NApp::HistoryQuery& query, QString& message);
+// records which local jobs the portal holds, publishes the page's paging and returns the page.
+// None with a message otherwise: then nothing is published or cached.
+std::optional<HistoryPage> RunHistorySearch(const T7NApp::HistoryQuery& query, QString& message);
 // A search of the workspace being left, or of an account signing out, is stopped: its end is
 // never told, and its page is never published since the workspace checks fail.
 void StopHistorySearch();
-// The search worker's completion, handed over by the portal's worker handling.
+// The search worker's completion, handed over by the portal's worker handling: the listener is
+// told with the page the worker returned.
 void HistorySearchWorkerFinished(QVDPortalWorker* worker);
 
 // --- The cloud history values (QVDPortalHistorySuggestions.cpp) ---------------------------------
@@ -63,14 +64,15 @@ void HistorySuggestionWorkerFinished(QVDPortalWorker* worker);
 
 // The history browsers of the main window, as the main window reaches them.
 struct HistoryListener {
-  std::function<void(bool success, const QString& message)> SearchFinished;
+  // The page is the one the search returned; none when it failed.
+  std::function<void(bool success, const QString& message, const T7NApp::PortalPage& page)> SearchFinished;
   std::function<void()> Changed;
   std::function<void(bool reload)> SuggestionsChanged;
 };
 // Installed when the main window opens, removed when it closes; before that nothing is told.
 void setHistoryListener(HistoryListener listener);
 // Tell the listener; what its handlers raise is swallowed.
-void NotifyPortalHistorySearchFinished(bool success, const QString& message);
+void NotifyPortalHistorySearchFinished(bool success, const QString& message, const T7NApp::PortalPage& page);
 void NotifyPortalHistoryChanged();
 void NotifyPortalHistorySuggestionsChanged(bool reload);
 

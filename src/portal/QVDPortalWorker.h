@@ -55,6 +55,8 @@ public:
   QString HistorySuggestionResult;
   QString HistorySuggestionScope;
   QString HistorySuggestionWorkspaceID;
+  // Work type 4: the page the history search returns, written by its run.
+  std::optional<QVDPortal::HistoryPage> HistoryPageResult;
   QString PortalEmail;
   QString PortalPassword;  // emptied right after the sign-in request
   QString SignInResponse;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "portal_state/HistoryPage.h"
 #include "portal_state/QVDCache.h"
 #include "portal_state/QVDWorkspace.h"
 
@@ -19,9 +20,10 @@ class PatchSet;
 
 // The portal client's state as the rest of the program reads it: who is signed in, the selected
 // workspace and its rights, whether the client works online, which workspace the cached content
-// belongs to, the held page of the cloud history search and the cloud history values, and the
-// answers derived from them for the local history. The sign-in, content sync and history search
-// fill this state through the setters; tests set it directly.
+// belongs to, the held page of the cloud history search (which the browser's paging reads) and the
+// cloud history values. The answers for the local history about one page are read from the page
+// that the search returned and the caller hands in, never from the page held here. The sign-in,
+// content sync and history search fill this state through the setters; tests set it directly.
 //
 // Threads: the portal workers read and write this state as well as the user-interface thread;
 // every operation takes the module's own lock for its reads and writes, and none holds it while
@@ -159,27 +161,27 @@ qint64 HistorySearchTotal();
 // Whether the page is a valid search page of the workspace: sound paging, and every record a
 // visible job of that workspace with a platform, a unique job id, a capture id and patches.
 bool HistorySearchPageMatches(const QJsonValue& page, const QString& workspaceID);
-// Whether a local job belongs beside the held page: false only on evidence that the portal
-// holds it on another page (or, never uploaded, that this is not the first page).
-bool HistorySearchAllowsLocalJob(const QString& jobID);
-// The capture ids of the held page's records while it is a valid page of the history workspace;
-// none otherwise.
-std::optional<QSet<QString>> HistorySearchPageCaptures();
+// Whether a local job belongs beside the page: false only on evidence that the portal holds it
+// on another page (or, never uploaded, that this is not the first page).
+bool HistorySearchAllowsLocalJob(const std::optional<HistoryPage>& page, const QString& jobID);
+// The capture ids of the page's records while it is a valid page of the history workspace; none
+// otherwise.
+std::optional<QSet<QString>> HistorySearchPageCaptures(const std::optional<HistoryPage>& page);
 // The upload notes every job that it has just brought to the portal (any thread); a search takes
-// the mark of the notes so far before it asks for its page. The local jobs noted after the held
-// page's mark, but not on that page, are missing from its total, which the portal counted before
-// they arrived: the local pages count them until the next page. Empty without a valid page of the
+// the mark of the notes so far before it asks for its page. The local jobs noted after the page's
+// mark, but not on that page, are missing from its total, which the portal counted before they
+// arrived: the local pages count them until the next page. Empty without a valid page of the
 // history workspace. Only the latest notes are kept (kKeptUploadNotes).
 void NoteJobUploaded(const QString& localJobID);
 qint64 JobUploadMark();
-QStringList JobsUploadedSinceHeldPage();
+QStringList JobsUploadedSincePage(const std::optional<HistoryPage>& page);
 constexpr qsizetype kKeptUploadNotes = 1000;
-// HistorySearchAllowsLocalJob for the many local jobs of one search: the held page, the history
-// workspace and the portal cache are taken, and the page's capture ids gathered, once, when it
-// is made; each job then costs a look-up rather than a pass over the page.
+// HistorySearchAllowsLocalJob for the many local jobs of one search: the history workspace and
+// the portal cache are taken, and the page checked, once, when it is made; each job then costs a
+// look-up rather than a pass over the page.
 class HistorySearchLocalJobTest {
 public:
-  HistorySearchLocalJobTest();
+  explicit HistorySearchLocalJobTest(const std::optional<HistoryPage>& page);
   bool operator()(const QString& jobID) const;
 
 private:
@@ -190,20 +192,31 @@ private:
   QSet<QString> mPageCaptures;
   std::shared_ptr<QVDCache> mCache;
 };
-// The portal jobs of the held page whose full records are cached, as measured jobs in page
-// order. On the way the signed-in user's own jobs are bound to the workspace locally. The jobs
-// are handed out again (the same objects) until the page, the workspace and its rights, the
-// account, the connection, the cached records or the local history change; binding happens with
-// each such change, and a job is decoded again only when its stored record changed.
-QList<std::shared_ptr<PatchSet>> RemoteHistoryJobs();
+// The portal jobs of the page whose full records are cached, as measured jobs in page order;
+// without a valid page of the history workspace, those of the job manifest. On the way the
+// signed-in user's own jobs are bound to the workspace locally. The jobs are handed out again
+// (the same objects) until the page, the workspace and its rights, the account, the connection,
+// the cached records or the local history change; binding happens with each such change, and a
+// job is decoded again only when its stored record changed.
+QList<std::shared_ptr<PatchSet>> RemoteHistoryJobs(const std::optional<HistoryPage>& page);
 // Decodes the jobs of a page about to be published, so that RemoteHistoryJobs finds them decoded
 // (the search's worker runs it, sparing the user-interface thread); binds nothing.
 void DecodeHistoryPageJobs(const QJsonObject& page);
 // {"user_id", and with a matching "creator" object "display_name" and "verified_email"} for the
-// held page's record of the job's capture id; none when there is none or it is hidden.
-std::optional<QJsonObject> RemoteHistoryCreator(const QString& jobID);
+// record of the job's capture id on the page (without a valid page of the history workspace, in
+// the job manifest); none when there is none or it is hidden. The records are indexed when it is
+// made, so the many jobs of one search each cost a look-up.
+class RemoteHistoryCreators {
+public:
+  explicit RemoteHistoryCreators(const std::optional<HistoryPage>& page);
+  std::optional<QJsonObject> operator()(const QString& jobID) const;
+
+private:
+  std::optional<HistoryPage> mPage;              // a valid page of the history workspace
+  QHash<QString, QJsonObject> mManifestRecords;  // by capture id, without such a page
+};
 // Creator options (user id, label) of the cloud history values or, without them, of the page.
-QList<QPair<QString, QString>> VisibleHistoryCreatorOptions();
+QList<QPair<QString, QString>> VisibleHistoryCreatorOptions(const std::optional<HistoryPage>& page);
 
 // --- Cloud history values --------------------------------------------------------------------
 

@@ -68,6 +68,10 @@ qint64 HistorySearchTotal() {
 
 namespace Module {
 
+const HistoryPage* matchingPage(const std::optional<HistoryPage>& page, const QString& workspaceID) {
+  return page && HistorySearchPageMatches(page->json(), workspaceID) ? &*page : nullptr;
+}
+
 bool listedJobFits(const QJsonValue& entry, const QString& workspaceID, QSet<QString>& seenJobs) {
   if (!entry.isObject()) return false;
   const QJsonObject record = entry.toObject();
@@ -108,14 +112,13 @@ bool HistorySearchPageMatches(const QJsonValue& pageValue, const QString& worksp
   return true;
 }
 
-HistorySearchLocalJobTest::HistorySearchLocalJobTest() {
+HistorySearchLocalJobTest::HistorySearchLocalJobTest(const std::optional<HistoryPage>& page) {
   try {
     mWorkspaceID = HistoryWorkspaceID();
-    const auto held = Module::heldSearchPage();
-    if (!held.page || !HistorySearchPageMatches(*held.page, mWorkspaceID)) return;
-    for (const QJsonValue& record : held.page->value(QLatin1String("records")).toArray())
-      mPageCaptures.insert(JobCaptureID(record.toObject().value(QLatin1String("capture_id")).toString()));
-    mFirstPage = held.offset == 0;
+    const HistoryPage* held = Module::matchingPage(page, mWorkspaceID);
+    if (!held) return;
+    mPageCaptures = held->captures();
+    mFirstPage = held->offset() == 0;
     mCache = Cache();
     mEmail = RememberedEmail();
     mPageHeld = true;
@@ -142,31 +145,28 @@ bool HistorySearchLocalJobTest::operator()(const QString& jobID) const {
   }
 }
 
-std::optional<QSet<QString>> HistorySearchPageCaptures() {
+std::optional<QSet<QString>> HistorySearchPageCaptures(const std::optional<HistoryPage>& page) {
   try {
-    const auto held = Module::heldSearchPage();
-    if (!held.page || !HistorySearchPageMatches(*held.page, HistoryWorkspaceID())) return std::nullopt;
-    QSet<QString> captures;
-    for (const QJsonValue& record : held.page->value(QLatin1String("records")).toArray())
-      captures.insert(JobCaptureID(record.toObject().value(QLatin1String("capture_id")).toString()));
-    return captures;
+    const HistoryPage* held = Module::matchingPage(page, HistoryWorkspaceID());
+    if (!held) return std::nullopt;
+    return held->captures();
   } catch (const std::exception&) {
     return std::nullopt;
   }
 }
 
-bool HistorySearchAllowsLocalJob(const QString& jobID) { return HistorySearchLocalJobTest()(jobID); }
+bool HistorySearchAllowsLocalJob(const std::optional<HistoryPage>& page, const QString& jobID) {
+  return HistorySearchLocalJobTest(page)(jobID);
+}
 
-QStringList JobsUploadedSinceHeldPage() {
+QStringList JobsUploadedSincePage(const std::optional<HistoryPage>& page) {
   try {
-    const auto held = Module::heldSearchPage();
-    if (!held.page || !HistorySearchPageMatches(*held.page, HistoryWorkspaceID())) return {};
-    QSet<QString> pageCaptures;
-    for (const QJsonValue& record : held.page->value(QLatin1String("records")).toArray())
-      pageCaptures.insert(JobCaptureID(record.toObject().value(QLatin1String("capture_id")).toString()));
+    const HistoryPage* held = Module::matchingPage(page, HistoryWorkspaceID());
+    if (!held) return {};
+    const QSet<QString> pageCaptures = held->captures();
     // A job the portal took while the page was on its way may be on it already.
     QStringList jobs;
-    for (const QString& jobID : Module::jobsUploadedAfter(held.uploadMark)) {
+    for (const QString& jobID : Module::jobsUploadedAfter(held->uploadMark())) {
       if (!pageCaptures.contains(JobCaptureID(jobID)) && !jobs.contains(jobID)) jobs << jobID;
     }
     return jobs;

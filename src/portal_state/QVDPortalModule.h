@@ -59,6 +59,9 @@ void holdPageJobs(PageJobs jobs);
 QHash<QString, std::shared_ptr<PatchSet>> decodedJobs();
 void keepDecodedJobs(QHash<QString, std::shared_ptr<PatchSet>> jobs);
 
+// The page when it is a valid page of the workspace; nullptr otherwise.
+const HistoryPage* matchingPage(const std::optional<HistoryPage>& page, const QString& workspaceID);
+
 // Whether one record of a search page or a job manifest (its search form) is a visible job of
 // the workspace with a platform, a job id not among those seen so far (added to them), a capture
 // id and patches.

@@ -14,13 +14,6 @@ namespace QVDPortal {
 
 namespace {
 
-// A copy of the held page when it is a valid page of the workspace.
-std::optional<QJsonObject> matchingPage(const QString& workspaceID) {
-  const auto held = Module::heldSearchPage();
-  if (!held.page || !HistorySearchPageMatches(*held.page, workspaceID)) return std::nullopt;
-  return held.page;
-}
-
 // The workspace's job manifest: the one in memory while complete (restored at an offline start),
 // else the one the portal cache keeps for the account; none unless it is a complete manifest of
 // the workspace.
@@ -32,9 +25,10 @@ std::optional<QJsonObject> matchingManifest(const QString& workspaceID, const QV
   return manifest;
 }
 
-// Where the cloud history's jobs are read from: the held search page, else the job manifest.
-std::optional<QJsonObject> historySource(const QString& workspaceID, const QVDCache& cache) {
-  if (auto page = matchingPage(workspaceID)) return page;
+// Where the cloud history's jobs are read from: the search page, else the job manifest.
+std::optional<QJsonObject> historySource(const std::optional<HistoryPage>& page, const QString& workspaceID,
+                                         const QVDCache& cache) {
+  if (const HistoryPage* held = Module::matchingPage(page, workspaceID)) return held->json();
   return matchingManifest(workspaceID, cache);
 }
 
@@ -171,20 +165,20 @@ void appendPageJobs(const Module::PageJobsBasis& basis, const LocalHistory& loca
 
 }  // namespace
 
-QList<std::shared_ptr<PatchSet>> RemoteHistoryJobs() {
+QList<std::shared_ptr<PatchSet>> RemoteHistoryJobs(const std::optional<HistoryPage>& page) {
   QList<std::shared_ptr<PatchSet>> jobs;
   try {
     const QString workspaceID = HistoryWorkspaceID();
     const auto workspace = SelectedWorkspace();
     const auto cache = Cache();
     if (workspaceID.isEmpty() || !workspace || !cache) return jobs;
-    auto page = historySource(workspaceID, *cache);
-    if (!page) return jobs;
+    auto source = historySource(page, workspaceID, *cache);
+    if (!source) return jobs;
 
     // Decoding costs far more than a search: the jobs of a page are kept while what they come
     // from stays the same. A local history that cannot tell of its changes is asked every time.
     const Module::HeldLocalHistory local = Module::localHistory();
-    Module::PageJobsBasis basis = basisNow(std::move(*page), workspaceID, *workspace, cache, local);
+    Module::PageJobsBasis basis = basisNow(std::move(*source), workspaceID, *workspace, cache, local);
     const bool keepable = basis.localHistoryMark || !local.hooks.JobIDsForCaptures;
     if (const auto held = Module::heldPageJobs(); keepable && held && held->basis == basis) return held->jobs;
     appendPageJobs(basis, local.hooks, true, jobs);
@@ -210,39 +204,53 @@ void DecodeHistoryPageJobs(const QJsonObject& page) {
   }
 }
 
-std::optional<QJsonObject> RemoteHistoryCreator(const QString& jobID) {
+RemoteHistoryCreators::RemoteHistoryCreators(const std::optional<HistoryPage>& page) {
   try {
     const QString workspaceID = HistoryWorkspaceID();
-    const QString capture = JobCaptureID(jobID);
     const auto cache = Cache();
-    if (workspaceID.isEmpty() || capture.isEmpty() || !cache) return std::nullopt;
-    const auto source = historySource(workspaceID, *cache);
-    if (!source) return std::nullopt;
-    for (const QJsonValue& entry : source->value(QLatin1String("records")).toArray()) {
-      const QJsonObject record = entry.toObject();
-      if (JobCaptureID(record.value(QLatin1String("capture_id")).toString()) != capture) continue;
-      const QString creator = userKey(record.value(QLatin1String("created_by")));
-      if (creator.isEmpty() || !HistoryCreatorIsVisible(creator)) return std::nullopt;
-      QJsonObject result{{QStringLiteral("user_id"), creator}};
-      if (const auto about = describedCreator(record, creator)) {
-        result.insert(QStringLiteral("display_name"), about->first);
-        result.insert(QStringLiteral("verified_email"), about->second);
-      }
-      return result;
+    if (workspaceID.isEmpty() || !cache) return;
+    if (const HistoryPage* held = Module::matchingPage(page, workspaceID)) {
+      mPage = *held;
+    } else if (const auto manifest = matchingManifest(workspaceID, *cache)) {
+      mManifestRecords = RecordsByCapture(manifest->value(QLatin1String("records")).toArray());
     }
   } catch (const std::exception&) {
+    mPage.reset();
+    mManifestRecords.clear();  // no creator is known
   }
-  return std::nullopt;
 }
 
-QList<QPair<QString, QString>> VisibleHistoryCreatorOptions() {
+std::optional<QJsonObject> RemoteHistoryCreators::operator()(const QString& jobID) const {
+  try {
+    const QString capture = JobCaptureID(jobID);
+    if (capture.isEmpty()) return std::nullopt;
+    const QJsonObject* record = mPage ? mPage->recordOfCapture(capture) : nullptr;
+    if (!mPage) {
+      const auto found = mManifestRecords.constFind(capture);
+      if (found != mManifestRecords.constEnd()) record = &*found;
+    }
+    if (!record) return std::nullopt;
+    const QString creator = userKey(record->value(QLatin1String("created_by")));
+    if (creator.isEmpty() || !HistoryCreatorIsVisible(creator)) return std::nullopt;
+    QJsonObject result{{QStringLiteral("user_id"), creator}};
+    if (const auto about = describedCreator(*record, creator)) {
+      result.insert(QStringLiteral("display_name"), about->first);
+      result.insert(QStringLiteral("verified_email"), about->second);
+    }
+    return result;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+QList<QPair<QString, QString>> VisibleHistoryCreatorOptions(const std::optional<HistoryPage>& page) {
   QList<QPair<QString, QString>> options;
   try {
     const QString workspaceID = HistoryWorkspaceID();
     const auto cache = Cache();
     if (workspaceID.isEmpty() || !cache) return options;
     std::optional<QJsonObject> source = CloudHistorySuggestionData();
-    if (!source) source = matchingPage(workspaceID);
+    if (const HistoryPage* held = source ? nullptr : Module::matchingPage(page, workspaceID)) source = held->json();
     const QJsonValue creators = source ? source->value(QLatin1String("creator_options")) : QJsonValue();
     if (!creators.isArray()) return manifestCreatorOptions(workspaceID, *cache);
     for (const QJsonValue& entry : creators.toArray()) {

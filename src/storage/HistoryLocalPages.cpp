@@ -206,8 +206,9 @@ struct DatedKey {
 
 // The jobs uploaded since the portal's page was fetched that match, in date order: its total
 // does not count them, so the local pages still do, until the next page counts them there.
-QList<DatedKey> uploadedSincePage(Sqlite::Connection& database, const QList<LocalJobCondition>& conditions) {
-  const QStringList uploaded = QVDPortal::JobsUploadedSinceHeldPage();
+QList<DatedKey> uploadedSincePage(Sqlite::Connection& database, const QList<LocalJobCondition>& conditions,
+                                  const PortalPage& page) {
+  const QStringList uploaded = QVDPortal::JobsUploadedSincePage(page);
   QList<DatedKey> keys;
   for (qsizetype start = 0; start < uploaded.size(); start += kRecordsPerQuery) {
     const QStringList some = uploaded.mid(start, kRecordsPerQuery);
@@ -345,7 +346,7 @@ QStringList pageOfBoth(Sqlite::Connection& database, const QList<LocalJobConditi
 
 }  // namespace
 
-QList<JobHistoryPtr> JobHistory::LocalOnlyPage(const HistoryQuery& query) {
+QList<JobHistoryPtr> JobHistory::LocalOnlyPage(const HistoryQuery& query, const PortalPage& page) {
   const auto database = HistorySearchSupport::searchableHistory();
   if (!database || query.offset < 0 || query.limit < 1) return {};
   QStringList ids;
@@ -353,19 +354,19 @@ QList<JobHistoryPtr> JobHistory::LocalOnlyPage(const HistoryQuery& query) {
     const auto lock = database->lock();
     const QList<LocalJobCondition> conditions = localConditions(query.criteria);
     if (conditions.isEmpty()) return {};
-    ids = pageOfBoth(*database, conditions, uploadedSincePage(*database, conditions), query.offset, query.limit,
+    ids = pageOfBoth(*database, conditions, uploadedSincePage(*database, conditions, page), query.offset, query.limit,
                      RememberedCounts::instance().find(database, keyOf(conditions)));
   }
   return recordsInOrder(ids);
 }
 
-qint64 JobHistory::LocalOnlyCount(const SearchCriteria& criteria) {
+qint64 JobHistory::LocalOnlyCount(const SearchCriteria& criteria, const PortalPage& page) {
   const auto database = HistorySearchSupport::searchableHistory();
   if (!database) return 0;
   const auto lock = database->lock();
   const QList<LocalJobCondition> conditions = localConditions(criteria);
   if (conditions.isEmpty()) return 0;
-  return countOthers(database, conditions) + uploadedSincePage(*database, conditions).size();
+  return countOthers(database, conditions) + uploadedSincePage(*database, conditions, page).size();
 }
 
 }  // namespace T7NApp

@@ -39,12 +39,13 @@ std::optional<QStringList> criterionCandidates(const JobHistory::SearchCriteria&
   return ids;
 }
 
-// The local jobs to test: while a portal page is held, those of its capture ids in the workspace
+// The local jobs to test: with a portal page, those of its capture ids in the workspace
 // (the others have local pages of their own); else every job. Narrowed by the criteria: the few
 // jobs of a page each by its own rows, with the rule the criterion queries apply, since those
 // queries read every job of the history.
-QStringList localCandidates(const QString& workspace, bool includeUnbound, const JobHistory::SearchCriteria& criteria) {
-  const std::optional<QSet<QString>> pageCaptures = QVDPortal::HistorySearchPageCaptures();
+QStringList localCandidates(const QString& workspace, bool includeUnbound, const JobHistory::SearchCriteria& criteria,
+                            const PortalPage& page) {
+  const std::optional<QSet<QString>> pageCaptures = QVDPortal::HistorySearchPageCaptures(page);
   if (!pageCaptures) {
     const std::optional<QStringList> matching = criterionCandidates(criteria);
     return matching ? *matching : JobHistory::ListAll();
@@ -106,7 +107,7 @@ bool containsCriterion(const QString& text, const QString& criterion) {
 
 }  // namespace
 
-QList<JobHistoryPtr> JobHistory::Search(const SearchCriteria& criteria) {
+QList<JobHistoryPtr> JobHistory::Search(const SearchCriteria& criteria, const PortalPage& page) {
   const QString workspace = QVDPortal::HistoryWorkspaceID();
   if (workspace.isEmpty()) return {};
   const bool includeUnbound = QVDPortal::HistoryIncludesUnboundLocalJobs();
@@ -117,7 +118,7 @@ QList<JobHistoryPtr> JobHistory::Search(const SearchCriteria& criteria) {
 
   HistorySearchSupport::CreatorVisibility visible;
   DatedJobs found;
-  const QStringList ids = localCandidates(workspace, includeUnbound, criteria);
+  const QStringList ids = localCandidates(workspace, includeUnbound, criteria, page);
   for (qint64 start = 0; start < ids.size(); start += kPageSize) {
     for (const JobHistoryPtr& record : getList(ids, start, criteria.dates)) {
       const bool inWorkspace = record->workspaceID.compare(workspace, Qt::CaseInsensitive) == 0 ||
@@ -127,20 +128,20 @@ QList<JobHistoryPtr> JobHistory::Search(const SearchCriteria& criteria) {
     }
   }
 
-  const QList<PatchSetPtr> portalJobs = QVDPortal::RemoteHistoryJobs();
+  const QList<PatchSetPtr> portalJobs = QVDPortal::RemoteHistoryJobs(page);
+  if (portalJobs.isEmpty()) return found.oldestFirst();
+  const QVDPortal::RemoteHistoryCreators creatorOf(page);
   QSet<QString> seenCaptures;
-  if (!portalJobs.isEmpty()) {
-    for (const auto& job : found.jobs()) {
-      const QString capture = QVDPortal::CaptureIDForHistoryJob(job.second->jobID);
-      if (!capture.isEmpty()) seenCaptures.insert(capture);
-    }
+  for (const auto& job : found.jobs()) {
+    const QString capture = QVDPortal::CaptureIDForHistoryJob(job.second->jobID);
+    if (!capture.isEmpty()) seenCaptures.insert(capture);
   }
   for (const PatchSetPtr& portalJob : portalJobs) {
     if (!portalJob) continue;
     const QString capture = QVDPortal::CaptureIDForHistoryJob(portalJob->ID);
     if (capture.isEmpty() || seenCaptures.contains(capture)) continue;
     auto record = std::make_shared<JobHistory>(portalJob);
-    const std::optional<QJsonObject> creatorRecord = QVDPortal::RemoteHistoryCreator(portalJob->ID);
+    const std::optional<QJsonObject> creatorRecord = creatorOf(portalJob->ID);
     if (!creatorRecord) continue;
     record->createdByUserID = NormalizedUserID(creatorRecord->value(QLatin1String("user_id")).toString());
     record->creatorDisplayName = creatorRecord->value(QLatin1String("display_name")).toString().trimmed();

@@ -72,7 +72,7 @@ PatchSetPtr JobHistory::job() {
 
 QString JobHistory::CreatorLabel() const { return CreatorLabelFor(createdByUserID, creatorDisplayName, creatorEmail); }
 
-QList<CreatorOption> JobHistory::CreatorOptions() { return HistoryCreatorOptions(); }
+QList<CreatorOption> JobHistory::CreatorOptions(const PortalPage& page) { return HistoryCreatorOptions(page); }
 
 QList<JobHistoryPtr> JobHistory::getList(const QStringList& ids, qint64 start, const OptionalDateConstraint& dates) {
   if (start < 0) throw OutOfBoundsException(QStringLiteral("A page of history records cannot start before the list."));

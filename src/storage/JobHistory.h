@@ -53,6 +53,11 @@ struct HistoryQuery {
   }
 };
 
+// The portal's page that the search of the history workspace returned and the browser shows;
+// none before a page arrived or once other jobs are shown. The search and the local pages read
+// the portal's jobs, creators and counts of the page from it.
+using PortalPage = std::optional<QVDPortal::HistoryPage>;
+
 class JobHistory;
 using JobHistoryPtr = std::shared_ptr<JobHistory>;
 
@@ -84,23 +89,23 @@ public:
   // The text that names the creator under the job; never empty.
   QString CreatorLabel() const;
   // The creator filter's choices, the signed-in user first; empty when nobody is signed in.
-  static QList<CreatorOption> CreatorOptions();
+  static QList<CreatorOption> CreatorOptions(const PortalPage& page);
 
   // --- Search (HistorySearch.cpp) ---------------------------------------------------------------
 
   using SearchCriteria = HistorySearchCriteria;
 
   // The jobs of the history workspace matching every filled-in criterion, oldest first: local
-  // jobs the user may see that belong beside the portal page now held (while one is held, those
-  // of the page's capture ids: the others have local pages of their own), then the page's portal
-  // jobs not already listed (one entry per capture id, the local job first). Jobs without a date
-  // come first. Empty without a history workspace.
+  // jobs the user may see that belong beside the portal page (with a page, those of its capture
+  // ids: the others have local pages of their own), then the page's portal jobs not already
+  // listed (one entry per capture id, the local job first). Jobs without a date come first.
+  // Empty without a history workspace.
   //
   // Local jobs are found in the database, portal jobs tested in memory (MatchesSearchItem), both
   // by the same rule: name, comment and colour names are contains patterns ("%" any run, "_" any
   // one character, also when typed), metadata keys must match whole and values contain; letter
   // case is ignored for all of Unicode.
-  static QList<JobHistoryPtr> Search(const SearchCriteria& criteria);
+  static QList<JobHistoryPtr> Search(const SearchCriteria& criteria, const PortalPage& page);
   // Whether the record satisfies every criterion but the creator: its date, name and comment
   // containing theirs, every colour name matching one of its colours (equal with wholeName, else
   // contained) and every pair one of its pairs (key equal, value contained). No record: false.
@@ -113,10 +118,11 @@ public:
 
   // At most the query's limit of those jobs matching its criteria as Search matches local jobs,
   // from the query's offset among them in date order (oldest first, undated first), without
-  // details.
-  static QList<JobHistoryPtr> LocalOnlyPage(const HistoryQuery& query);
+  // details. The jobs uploaded since the page was asked for count among them until the next
+  // page (JobsUploadedSincePage).
+  static QList<JobHistoryPtr> LocalOnlyPage(const HistoryQuery& query, const PortalPage& page);
   // How many of those jobs match the criteria.
-  static qint64 LocalOnlyCount(const SearchCriteria& criteria);
+  static qint64 LocalOnlyCount(const SearchCriteria& criteria, const PortalPage& page);
 
   // --- Criterion queries (HistoryCriteria.cpp) --------------------------------------------------
   // Identifiers of local jobs; empty when there is no history database or a query fails.

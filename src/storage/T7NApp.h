@@ -7,8 +7,10 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/Sqlite.h"
+#include "portal_state/HistoryPage.h"
 #include "storage/SQLiteHelper.h"
 
 class PatchSet;
@@ -209,8 +211,9 @@ using CreatorOption = QPair<QString, QString>;
 // user made it, else "Creator not recorded" or "Workspace user". Never empty.
 QString CreatorLabelFor(const QString& createdByUserID, const QString& creatorDisplayName,
                         const QString& creatorEmail);
-// The creator filter's choices: the signed-in user first, the others by label; empty when nobody
-// is signed in. Never raises.
-QList<CreatorOption> HistoryCreatorOptions();
+// The creator filter's choices: the signed-in user first, the others by label, with those the
+// cloud history values list or, without them, the portal page shown; empty when nobody is signed
+// in. Never raises.
+QList<CreatorOption> HistoryCreatorOptions(const std::optional<QVDPortal::HistoryPage>& page);
 
 }  // namespace T7NApp

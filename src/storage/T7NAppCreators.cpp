@@ -44,7 +44,7 @@ QString CreatorLabelFor(const QString& createdByUserID, const QString& creatorDi
   return kWorkspaceUser;
 }
 
-QList<CreatorOption> HistoryCreatorOptions() {
+QList<CreatorOption> HistoryCreatorOptions(const std::optional<QVDPortal::HistoryPage>& page) {
   QList<CreatorOption> options;
   try {
     const QString own = NormalizedUserID(QVDPortal::AuthenticatedUserID());
@@ -53,7 +53,7 @@ QList<CreatorOption> HistoryCreatorOptions() {
     // A later source overrides the label an earlier one gave.
     QHash<QString, QString> labels{{own, remembered.isEmpty() ? kMe : remembered}};
     addLocalCreators(labels);
-    for (const auto& [user, label] : QVDPortal::VisibleHistoryCreatorOptions()) {
+    for (const auto& [user, label] : QVDPortal::VisibleHistoryCreatorOptions(page)) {
       const QString id = NormalizedUserID(user);
       if (!id.isEmpty()) labels.insert(id, label.trimmed().isEmpty() ? kWorkspaceUser : label.trimmed());
     }

@@ -42,7 +42,10 @@ protected:
     ASSERT_TRUE(QVDPortal::CompleteSignIn(PortalStandIn::kDemoEmail, signInReply, workspacesReply, message))
         << message.toStdString();
     QVDPortal::setHistoryListener(
-        {[this](bool success, const QString& text) { history->PortalHistorySearchFinished(success, text); }, {}});
+        {[this](bool success, const QString& text, const T7NApp::PortalPage& page) {
+           history->PortalHistorySearchFinished(success, text, page);
+         },
+         {}});
   }
   void TearDown() override {
     ProcessState::resetAll();
@@ -147,7 +150,7 @@ TEST_F(HistorySearchTest, AFailedSearchSaysWhyAndKeepsTheRecordsShown) {
   press(history->applyFilterButton1());
   EXPECT_EQ(counter(), "1/4");
   EXPECT_EQ(history->records.size(), 4);
-  history->PortalHistorySearchFinished(false, "  ");
+  history->PortalHistorySearchFinished(false, "  ", std::nullopt);
   EXPECT_EQ(messages(), (QStringList{"History search: Database down",
                                      "History search: History search could not be completed. Please try again."}));
 

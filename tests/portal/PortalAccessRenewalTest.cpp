@@ -41,7 +41,11 @@ protected:
     MainGUI::setCurrent(&mMainWindow);
     QVDPortal::setContentSyncStatusListener([this] { mStatuses << QVDPortal::ContentSyncStatus(); });
     QVDPortal::setHistoryListener(
-        {.SearchFinished = [this](bool success, const QString& text) { mSearchEnds << qMakePair(success, text); },
+        {.SearchFinished =
+             [this](bool success, const QString& text, const T7NApp::PortalPage& page) {
+               mSearchEnds << qMakePair(success, text);
+               mPage = page;
+             },
          .Changed = [] {},
          .SuggestionsChanged = [](bool) {}});
   }
@@ -95,6 +99,7 @@ protected:
   QWidget mMainWindow;
   QStringList mStatuses;
   QList<QPair<bool, QString>> mSearchEnds;
+  T7NApp::PortalPage mPage;  // the last page a search returned
 };
 
 TEST_F(PortalAccessRenewalTest, ATokenRevokedMidSyncIsRenewedOnceAndTheRunBuildsEverything) {
@@ -127,7 +132,7 @@ TEST_F(PortalAccessRenewalTest, ATokenRevokedMidSearchIsRenewedOnceAndThePagePub
   EXPECT_EQ(renewals(), 1);
   ASSERT_EQ(refusedRequests().size(), 1);
   EXPECT_TRUE(refusedRequests().first().contains("/qc-jobs/"));
-  EXPECT_EQ(QVDPortal::RemoteHistoryJobs().size(), 2);
+  EXPECT_EQ(QVDPortal::RemoteHistoryJobs(mPage).size(), 2);
 }
 
 TEST_F(PortalAccessRenewalTest, ATokenRevokedMidCollectionIsRenewedOnceAndEveryValueCollected) {

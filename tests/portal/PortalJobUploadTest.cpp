@@ -131,11 +131,19 @@ protected:
     ASSERT_TRUE(refreshFinishes());
     // The tests run the passes themselves, on this thread.
     QVDPortal::setContentSyncStarter([] {});
+    // In place of the history browser: the page a search returns.
+    QVDPortal::setHistoryListener({[this](bool success, const QString&, const T7NApp::PortalPage& page) {
+                                     if (success) mPage = page;
+                                   },
+                                   {},
+                                   {}});
   }
   void TearDown() override {
     ProcessState::resetAll();
     PortalTest::TearDown();
   }
+
+  T7NApp::PortalPage mPage;
 
   void openHistory() {
     T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
@@ -269,19 +277,19 @@ TEST_F(PortalJobUploadTest, AnUploadedJobLeavesTheLocalPagesSoASearchCountsItOnc
   const PatchSetPtr job = measuredJob(0xA2, "Counted once");
   store(job);
   const T7NApp::JobHistory::SearchCriteria everything;
-  ASSERT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything), 1);
+  ASSERT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything, mPage), 1);
   EXPECT_EQ(runSync().message, "");
   ASSERT_TRUE(cachedRecord(job).isObject());
-  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything), 0) << "the portal holds it now";
+  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything, mPage), 0) << "the portal holds it now";
 
   // A page of one holds the newest of the demo's jobs, not this older one: the portal's total
   // counts it, the local pages do not.
   ASSERT_TRUE(QVDPortal::BeginHistorySearch({{}, QVDPortal::HistoryWorkspaceID(), 0, 1}));
   ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 20000));
-  ASSERT_EQ(QVDPortal::RemoteHistoryJobs().size(), 1);
-  EXPECT_NE(QVDPortal::RemoteHistoryJobs().first()->Name, "Counted once");
+  ASSERT_EQ(QVDPortal::RemoteHistoryJobs(mPage).size(), 1);
+  EXPECT_NE(QVDPortal::RemoteHistoryJobs(mPage).first()->Name, "Counted once");
   const qint64 onPortal = mPortal->store().qcJobs(mDemo.workspaceID).size();
-  EXPECT_EQ(QVDPortal::HistorySearchTotal() + T7NApp::JobHistory::LocalOnlyCount(everything), onPortal);
+  EXPECT_EQ(QVDPortal::HistorySearchTotal() + T7NApp::JobHistory::LocalOnlyCount(everything, mPage), onPortal);
 }
 
 TEST_F(PortalJobUploadTest, JobsUploadedWhileASearchPageIsHeldAreCountedOnce) {
@@ -293,19 +301,19 @@ TEST_F(PortalJobUploadTest, JobsUploadedWhileASearchPageIsHeldAreCountedOnce) {
   const T7NApp::JobHistory::SearchCriteria everything;
   search();
   const qint64 onPortal = QVDPortal::HistorySearchTotal();
-  ASSERT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything), 16);
+  ASSERT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything, mPage), 16);
 
   EXPECT_EQ(runSync().message, "");
   ASSERT_EQ(qint64(mPortal->store().qcJobs(mDemo.workspaceID).size()), onPortal + 16) << "all went up";
   EXPECT_EQ(QVDPortal::HistorySearchTotal(), onPortal) << "the page held was counted before they arrived";
-  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything), 16) << "so the local pages still count them";
-  const auto local = T7NApp::JobHistory::LocalOnlyPage({everything, QVDPortal::HistoryWorkspaceID()});
+  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything, mPage), 16) << "so the local pages still count them";
+  const auto local = T7NApp::JobHistory::LocalOnlyPage({everything, QVDPortal::HistoryWorkspaceID()}, mPage);
   ASSERT_EQ(local.size(), 16);
   EXPECT_EQ(local.first()->JobName, "held 00");
 
   search();
   EXPECT_EQ(QVDPortal::HistorySearchTotal(), onPortal + 16) << "the next page counts them";
-  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything), 0);
+  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything, mPage), 0);
 }
 
 TEST_F(PortalJobUploadTest, NamesIdentifiersAndStampsDecideWhatIsSent) {
@@ -635,7 +643,7 @@ TEST_F(PortalJobUploadTest, TwoProgramsUploadingFromOneHomeMakeNoDuplicate) {
   EXPECT_GE(uploads().size(), kJobs);
   EXPECT_EQ(portalCaptures(), expected) << "each job once";
   for (const PatchSetPtr& job : jobs) EXPECT_TRUE(cachedRecord(job).isObject()) << job->Name.toStdString();
-  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount({}), 0) << "every job counted on the portal's pages alone";
+  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount({}, mPage), 0) << "every job counted on the portal's pages alone";
   auto rows = T7NApp::history()->prepare("select count(*) from history");
   ASSERT_TRUE(rows.step());
   EXPECT_EQ(rows.columnInt64(0), kJobs);

@@ -24,7 +24,10 @@ protected:
     QString message;
     ASSERT_TRUE(signIn(message)) << message.toStdString();
     ASSERT_TRUE(QVDPortal::HistorySearchReady());
-    QVDPortal::setHistoryListener({[this](bool success, const QString& message) { mEnds << qMakePair(success, message); },
+    QVDPortal::setHistoryListener({[this](bool success, const QString& message, const T7NApp::PortalPage& page) {
+                                     mEnds << qMakePair(success, message);
+                                     if (success) mPage = page;
+                                   },
                                    [this] { ++mChanges; }});
   }
   void TearDown() override {
@@ -53,9 +56,9 @@ protected:
     }
     return sent;
   }
-  static QStringList jobNames() {
+  QStringList jobNames() const {
     QStringList names;
-    for (const auto& job : QVDPortal::RemoteHistoryJobs()) names << job->Name;
+    for (const auto& job : QVDPortal::RemoteHistoryJobs(mPage)) names << job->Name;
     return names;
   }
 
@@ -72,6 +75,7 @@ protected:
   }
 
   QList<QPair<bool, QString>> mEnds;
+  T7NApp::PortalPage mPage;  // the last page a search returned
   int mChanges = 0;
 };
 
@@ -179,7 +183,7 @@ TEST_F(PortalHistorySearchTest, AnEmptyPageWhileMoreFollowIsPublishedForTheBrows
   mPortal->setFault(PortalStandIn::kQcJobs, {PortalStandIn::Fault::Kind::EmptyPage, 200, {}, 1});
   EXPECT_TRUE(search({}).first);
   EXPECT_EQ(QVDPortal::HistorySearchTotal(), 51);
-  EXPECT_TRUE(QVDPortal::RemoteHistoryJobs().isEmpty());
+  EXPECT_TRUE(QVDPortal::RemoteHistoryJobs(mPage).isEmpty());
 }
 
 TEST_F(PortalHistorySearchTest, TheUsersOwnLocalCopyIsRenamedAndLeavesTheLocalPages) {
@@ -188,9 +192,9 @@ TEST_F(PortalHistorySearchTest, TheUsersOwnLocalCopyIsRenamedAndLeavesTheLocalPa
   mPortal->addQcJob(mDemo.workspaceID, mDemo.accountID,
                     {.captureID = QVDPortal::JobCaptureID(id), .name = "New name", .measuredAt = QDateTime::currentDateTimeUtc(),
                      .patches = {"Cyan"}});
-  ASSERT_EQ(T7NApp::JobHistory::LocalOnlyCount({}), 1);
+  ASSERT_EQ(T7NApp::JobHistory::LocalOnlyCount({}, mPage), 1);
   ASSERT_TRUE(search({.name = "new"}).first);
-  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount({}), 0) << "the portal holds it";
+  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount({}, mPage), 0) << "the portal holds it";
   Sqlite::Statement title = T7NApp::history()->prepare("select title from history where id = ?");
   title.bindText(1, id);
   ASSERT_TRUE(title.step());

@@ -82,9 +82,13 @@ protected:
             {"limit", 50},
             {"total", total < 0 ? offset + records.size() : total}};
   }
-  static void holdPage(const QJsonObject& held) {
-    QVDPortal::setHistorySearchPage(held, held.value("offset").toInteger(), held.value("limit").toInteger());
+  // Publishes the page, as its search does, and keeps it as the search returns it to its caller.
+  void holdPage(const QJsonObject& held) {
+    const qint64 offset = held.value("offset").toInteger(), limit = held.value("limit").toInteger();
+    QVDPortal::setHistorySearchPage(held, offset, limit);
+    mPage = QVDPortal::HistoryPage(held, offset, limit, QVDPortal::JobUploadMark());
   }
+  std::optional<QVDPortal::HistoryPage> mPage;
 };
 
 TEST_F(QVDPortalStateTest, CaptureIDsAreCanonicalNameBasedUUIDs) {
@@ -240,27 +244,27 @@ TEST_F(QVDPortalStateTest, SearchPagesMustBeSoundAndShowOnlyVisibleJobs) {
 TEST_F(QVDPortalStateTest, LocalJobsAreHiddenOnlyWhenThePortalPlacesThemElsewhere) {
   signIn();
   const auto cache = QVDPortal::Cache();
-  EXPECT_TRUE(QVDPortal::HistorySearchAllowsLocalJob(kJobA));  // no page held
+  EXPECT_TRUE(QVDPortal::HistorySearchAllowsLocalJob(mPage, kJobA));  // no page held
 
   holdPage(page({pageRecord(kCaptureA, "job-1")}, 50, 100));
-  EXPECT_TRUE(QVDPortal::HistorySearchAllowsLocalJob(kJobA));       // on this page
-  EXPECT_TRUE(QVDPortal::HistorySearchAllowsLocalJob("not-a-uuid"));
-  EXPECT_FALSE(QVDPortal::HistorySearchAllowsLocalJob(kJobB));      // never uploaded, not the first page
+  EXPECT_TRUE(QVDPortal::HistorySearchAllowsLocalJob(mPage, kJobA));       // on this page
+  EXPECT_TRUE(QVDPortal::HistorySearchAllowsLocalJob(mPage, "not-a-uuid"));
+  EXPECT_FALSE(QVDPortal::HistorySearchAllowsLocalJob(mPage, kJobB));      // never uploaded, not the first page
 
   QJsonObject cached = pageRecord(kCaptureB, "job-9");
   cache->SaveJobRecord(kEmail, kWorkspace, kJobB, cached);
-  EXPECT_FALSE(QVDPortal::HistorySearchAllowsLocalJob(kJobB));  // on the portal, on another page
+  EXPECT_FALSE(QVDPortal::HistorySearchAllowsLocalJob(mPage, kJobB));  // on the portal, on another page
   cached.insert("job_id", " ");
   cache->SaveJobRecord(kEmail, kWorkspace, kJobB, cached);
-  EXPECT_TRUE(QVDPortal::HistorySearchAllowsLocalJob(kJobB));   // not yet on the portal
+  EXPECT_TRUE(QVDPortal::HistorySearchAllowsLocalJob(mPage, kJobB));   // not yet on the portal
   cached.insert("job_id", "job-9");
   cached.insert("workspace_id", "ws-2");
   cache->SaveJobRecord(kEmail, kWorkspace, kJobB, cached);
-  EXPECT_TRUE(QVDPortal::HistorySearchAllowsLocalJob(kJobB));
+  EXPECT_TRUE(QVDPortal::HistorySearchAllowsLocalJob(mPage, kJobB));
 
   holdPage(page({pageRecord(kCaptureA, "job-1")}, 0, 100));
   cache->SaveJobRecord(kEmail, kWorkspace, kJobB, QJsonArray{});
-  EXPECT_TRUE(QVDPortal::HistorySearchAllowsLocalJob(kJobB));  // first page
+  EXPECT_TRUE(QVDPortal::HistorySearchAllowsLocalJob(mPage, kJobB));  // first page
 }
 
 TEST_F(QVDPortalStateTest, RemoteJobsComeFromCachedFullRecordsInPageOrder) {
@@ -293,7 +297,7 @@ TEST_F(QVDPortalStateTest, RemoteJobsComeFromCachedFullRecordsInPageOrder) {
   cache->SaveJobRecord(kEmail, kWorkspace, "22222222222252228222222222222222", stale);
   holdPage(page({other, uncached, own, otherJobID}));
 
-  const auto jobs = QVDPortal::RemoteHistoryJobs();
+  const auto jobs = QVDPortal::RemoteHistoryJobs(mPage);
 
   ASSERT_EQ(jobs.size(), 2);
   EXPECT_EQ(jobs[0]->Name, "Other's job");
@@ -311,7 +315,7 @@ TEST_F(QVDPortalStateTest, RemoteJobsComeFromCachedFullRecordsInPageOrder) {
   EXPECT_EQ(bound, (QStringList{localOfA + "@" + kWorkspace}));
 
   QVDPortal::setCache(nullptr);
-  EXPECT_TRUE(QVDPortal::RemoteHistoryJobs().isEmpty());
+  EXPECT_TRUE(QVDPortal::RemoteHistoryJobs(mPage).isEmpty());
 }
 
 TEST_F(QVDPortalStateTest, RemoteJobsAreDecodedOnceAndAgainAfterWhatTheyComeFromChanges) {
@@ -360,9 +364,9 @@ TEST_F(QVDPortalStateTest, RemoteJobsAreDecodedOnceAndAgainAfterWhatTheyComeFrom
 
   start();
   withLocalJob();
-  const auto first = QVDPortal::RemoteHistoryJobs();
+  const auto first = QVDPortal::RemoteHistoryJobs(mPage);
   ASSERT_EQ(names(first), QStringList{"Local A"});
-  const auto again = QVDPortal::RemoteHistoryJobs();
+  const auto again = QVDPortal::RemoteHistoryJobs(mPage);
   ASSERT_EQ(again.size(), 1);
   EXPECT_EQ(again[0], first[0]) << "nothing changed: the same decoded job";
   EXPECT_EQ(bound, QStringList{localOfA}) << "bound once for the page";
@@ -412,10 +416,10 @@ TEST_F(QVDPortalStateTest, RemoteJobsAreDecodedOnceAndAgainAfterWhatTheyComeFrom
     start();
     if (c.localJob) withLocalJob();
     c.before();
-    QVDPortal::RemoteHistoryJobs();
+    QVDPortal::RemoteHistoryJobs(mPage);
     bound.clear();
     c.apply();
-    EXPECT_EQ(names(QVDPortal::RemoteHistoryJobs()), c.names);
+    EXPECT_EQ(names(QVDPortal::RemoteHistoryJobs(mPage)), c.names);
     EXPECT_EQ(bound, c.bound);
   }
 }
@@ -426,13 +430,15 @@ TEST_F(QVDPortalStateTest, RemoteCreatorsAreReadFromTheHeldPage) {
   described.insert("creator", QJsonObject{{"user_id", "user-b"}, {"display_name", " Bea "}, {"verified_email", "bea@x.com"}});
   QJsonObject mislabelled = pageRecord(kCaptureB, "job-2", "user-c");
   mislabelled.insert("creator", QJsonObject{{"user_id", "user-d"}, {"display_name", "Dee"}});
-  holdPage(page({described, mislabelled}));
+  // A later record of the same capture does not answer for it: the first one does.
+  const QJsonObject sameCaptureLater = pageRecord(kCaptureA, "job-3", "user-c");
+  holdPage(page({described, mislabelled, sameCaptureLater}));
 
-  EXPECT_EQ(QVDPortal::RemoteHistoryCreator(kJobA),
+  EXPECT_EQ(QVDPortal::RemoteHistoryCreators(mPage)(kJobA),
             (QJsonObject{{"user_id", "user-b"}, {"display_name", "Bea"}, {"verified_email", "bea@x.com"}}));
-  EXPECT_EQ(QVDPortal::RemoteHistoryCreator(kCaptureB), (QJsonObject{{"user_id", "user-c"}}));
-  EXPECT_FALSE(QVDPortal::RemoteHistoryCreator("11111111111111111111111111111111"));
-  EXPECT_FALSE(QVDPortal::RemoteHistoryCreator("not a uuid"));
+  EXPECT_EQ(QVDPortal::RemoteHistoryCreators(mPage)(kCaptureB), (QJsonObject{{"user_id", "user-c"}}));
+  EXPECT_FALSE(QVDPortal::RemoteHistoryCreators(mPage)("11111111111111111111111111111111"));
+  EXPECT_FALSE(QVDPortal::RemoteHistoryCreators(mPage)("not a uuid"));
 }
 
 TEST_F(QVDPortalStateTest, CreatorOptionsAndHistoryValuesBelongToTheCurrentAccessKey) {
@@ -445,7 +451,7 @@ TEST_F(QVDPortalStateTest, CreatorOptionsAndHistoryValuesBelongToTheCurrentAcces
   QVDPortal::setHistorySuggestionData(values);
 
   EXPECT_EQ(QVDPortal::CloudHistorySuggestionData(), values);
-  EXPECT_EQ(QVDPortal::VisibleHistoryCreatorOptions(),
+  EXPECT_EQ(QVDPortal::VisibleHistoryCreatorOptions(mPage),
             (QList<QPair<QString, QString>>{{"user-a", "Ann@X.com"}, {"user-a", "Ann — ann@y.com"}}));
 
   // Values of another access key, or while offline, are not shown.
@@ -455,7 +461,7 @@ TEST_F(QVDPortalStateTest, CreatorOptionsAndHistoryValuesBelongToTheCurrentAcces
   values.insert("creator_options", QJsonArray{});
   QVDPortal::setHistorySuggestionData(values);
   EXPECT_TRUE(QVDPortal::CloudHistorySuggestionData());
-  EXPECT_TRUE(QVDPortal::VisibleHistoryCreatorOptions().isEmpty());
+  EXPECT_TRUE(QVDPortal::VisibleHistoryCreatorOptions(mPage).isEmpty());
   QVDPortal::setUsingOfflineCache(true);
   EXPECT_FALSE(QVDPortal::CloudHistorySuggestionData());
 }
@@ -498,13 +504,14 @@ TEST_F(QVDPortalStateTest, WithoutASearchPageHistoryComesFromTheCompleteJobManif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QVDPortal::ClearHistorySearchPage();
+    mPage.reset();
     if (c.page) holdPage(*c.page);
     QVDPortal::setPortalJobManifest(c.inMemory, c.inMemoryComplete);
     cache->SaveJobRecordManifest(kEmail, kWorkspace, c.cached.value_or(QJsonObject{{"workspace_id", kWorkspace}}));
     QStringList names;
-    for (const auto& job : QVDPortal::RemoteHistoryJobs()) names << job->Name;
+    for (const auto& job : QVDPortal::RemoteHistoryJobs(mPage)) names << job->Name;
     EXPECT_EQ(names, c.jobs);
-    const auto creator = QVDPortal::RemoteHistoryCreator(kJobB);
+    const auto creator = QVDPortal::RemoteHistoryCreators(mPage)(kJobB);
     EXPECT_EQ(creator ? creator->value("display_name").toString() : "-", c.creatorOfB);
   }
 }
@@ -516,22 +523,22 @@ TEST_F(QVDPortalStateTest, CreatorOptionsWithoutListedCreatorsComeFromTheManifes
   QJsonObject unnamed = pageRecord(kCaptureB, "job-2", " User-B ");
   const QJsonObject own = pageRecord("22222222-2222-5222-8222-222222222222", "job-3");
   QVDPortal::Cache()->SaveJobRecordManifest(kEmail, kWorkspace, manifest({named, own, unnamed}));
-  EXPECT_EQ(QVDPortal::VisibleHistoryCreatorOptions(),
+  EXPECT_EQ(QVDPortal::VisibleHistoryCreatorOptions(mPage),
             (QList<QPair<QString, QString>>{{"user-b", "Workspace user"}, {"user-a", "Workspace user"}}))
       << "one option per creator, labelled by its last record";
 
   QVDPortal::setPortalJobManifest(manifest({named}), true);
-  EXPECT_EQ(QVDPortal::VisibleHistoryCreatorOptions(), (QList<QPair<QString, QString>>{{"user-b", "Bea"}}))
+  EXPECT_EQ(QVDPortal::VisibleHistoryCreatorOptions(mPage), (QList<QPair<QString, QString>>{{"user-b", "Bea"}}))
       << "the complete manifest in memory first; name and e-mail alike in letters give the name";
 
   // A search page that lists no creators leaves the options to the manifest; one that lists
   // none at all (an empty list) gives none.
   QJsonObject held = page({named});
   holdPage(held);
-  EXPECT_EQ(QVDPortal::VisibleHistoryCreatorOptions().size(), 1);
+  EXPECT_EQ(QVDPortal::VisibleHistoryCreatorOptions(mPage).size(), 1);
   held.insert("creator_options", QJsonArray{});
   holdPage(held);
-  EXPECT_TRUE(QVDPortal::VisibleHistoryCreatorOptions().isEmpty());
+  EXPECT_TRUE(QVDPortal::VisibleHistoryCreatorOptions(mPage).isEmpty());
 }
 
 TEST_F(QVDPortalStateTest, ADamagedCachedManifestReadsAsMissing) {
@@ -540,16 +547,16 @@ TEST_F(QVDPortalStateTest, ADamagedCachedManifestReadsAsMissing) {
   const QJsonObject listed = pageRecord(kCaptureA, "job-1");
   cache->SaveJobRecord(kEmail, kWorkspace, QString(kCaptureA).remove('-'), fullRecord(listed));
   ASSERT_TRUE(cache->SaveJobRecordManifest(kEmail, kWorkspace, manifest({listed})));
-  ASSERT_EQ(QVDPortal::RemoteHistoryJobs().size(), 1);
+  ASSERT_EQ(QVDPortal::RemoteHistoryJobs(mPage).size(), 1);
   QDirIterator files(cache->JobRecordsFolder(), {"manifest.cache"}, QDir::Files, QDirIterator::Subdirectories);
   ASSERT_TRUE(files.hasNext());
   QFile file(files.next());
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   file.write(QByteArray(40, '\x01'));
   file.close();
-  EXPECT_TRUE(QVDPortal::RemoteHistoryJobs().isEmpty());
-  EXPECT_FALSE(QVDPortal::RemoteHistoryCreator(kJobA));
-  EXPECT_TRUE(QVDPortal::VisibleHistoryCreatorOptions().isEmpty());
+  EXPECT_TRUE(QVDPortal::RemoteHistoryJobs(mPage).isEmpty());
+  EXPECT_FALSE(QVDPortal::RemoteHistoryCreators(mPage)(kJobA));
+  EXPECT_TRUE(QVDPortal::VisibleHistoryCreatorOptions(mPage).isEmpty());
 }
 
 }  // namespace

@@ -181,13 +181,16 @@ protected:
       const QString key = job.cacheKey.isEmpty() ? QString(job.capture).remove('-') : job.cacheKey;
       QVDPortal::Cache()->SaveJobRecord(kEmail, kWorkspace, key, record);
     }
-    QVDPortal::setHistorySearchPage(QJsonObject{{"workspace_id", kWorkspace},
-                                                {"records", records},
-                                                {"offset", offset},
-                                                {"total", offset + records.size()},
-                                                {"limit", 50}},
-                                    offset, 50);
+    const QJsonObject page{{"workspace_id", kWorkspace},
+                           {"records", records},
+                           {"offset", offset},
+                           {"total", offset + records.size()},
+                           {"limit", 50}};
+    mPortalPage = QVDPortal::HistoryPage(page, offset, 50, QVDPortal::JobUploadMark());
   }
+  // The portal's page as its search returns it to the browser, which hands it to the history;
+  // none until holdPortalPage.
+  T7NApp::PortalPage mPortalPage;
 
   static QDateTime at(int day, int hour = 12) { return QDateTime(QDate(2024, 3, day), QTime(hour, 0)); }
 

@@ -47,12 +47,12 @@ TEST_F(T7NAppCreators, LabelsPreferNamesThenTheRememberedAddress) {
 }
 
 TEST_F(T7NAppCreators, OptionsStartWithTheSignedInUser) {
-  EXPECT_TRUE(T7NApp::HistoryCreatorOptions().isEmpty());
+  EXPECT_TRUE(T7NApp::HistoryCreatorOptions(std::nullopt).isEmpty());
 
   signIn();
-  EXPECT_EQ(T7NApp::HistoryCreatorOptions(), (Options{{kUser, kEmail}}));
+  EXPECT_EQ(T7NApp::HistoryCreatorOptions(std::nullopt), (Options{{kUser, kEmail}}));
   QVDPortal::setSignedInUser(kUser, "  ");
-  EXPECT_EQ(T7NApp::HistoryCreatorOptions(), (Options{{kUser, "Me"}}));
+  EXPECT_EQ(T7NApp::HistoryCreatorOptions(std::nullopt), (Options{{kUser, "Me"}}));
 }
 
 TEST_F(T7NAppCreators, LocalAndPortalCreatorsMergeAndSortByLabel) {
@@ -64,7 +64,7 @@ TEST_F(T7NAppCreators, LocalAndPortalCreatorsMergeAndSortByLabel) {
   addLocalJob("ws-2", "user-elsewhere", "else@example.com");
   portalCreators({{" user-c ", "Carl", ""}, {"user-b", "", ""}, {"user-d", "Anna", "anna@example.com"}});
 
-  EXPECT_EQ(T7NApp::HistoryCreatorOptions(),
+  EXPECT_EQ(T7NApp::HistoryCreatorOptions(std::nullopt),
             (Options{{kUser, "Workspace user"}, {"user-d", "Anna — anna@example.com"}, {"user-c", "Carl"},
                      {"user-b", "Workspace user"}, {"user-z", "zed@example.com"}}));
 }
@@ -73,11 +73,11 @@ TEST_F(T7NAppCreators, CreatorsTheUserMayNotSeeAreLeftOut) {
   signIn(false);
   addLocalJob(kWorkspace, "user-z", "zed@example.com");
   portalCreators({{"user-b", "Bea", ""}});
-  EXPECT_EQ(T7NApp::HistoryCreatorOptions(), (Options{{kUser, kEmail}}));
+  EXPECT_EQ(T7NApp::HistoryCreatorOptions(std::nullopt), (Options{{kUser, kEmail}}));
 
   signIn(false, true);  // the right to view all history
   portalCreators({{"user-b", "Bea", ""}});
-  EXPECT_EQ(T7NApp::HistoryCreatorOptions(), (Options{{kUser, kEmail}, {"user-b", "Bea"}, {"user-z", "zed@example.com"}}));
+  EXPECT_EQ(T7NApp::HistoryCreatorOptions(std::nullopt), (Options{{kUser, kEmail}, {"user-b", "Bea"}, {"user-z", "zed@example.com"}}));
 }
 
 }  // namespace
