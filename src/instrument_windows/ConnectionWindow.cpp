@@ -30,6 +30,7 @@
 #include "instruments/VEXODriver.h"
 #include "instruments/VexoGA4Analytics.h"
 #include "instruments/i1Pro.h"
+#include "instrument_windows/CaptionButton.h"
 #include "instrument_windows/InstrumentPictures.h"
 #include "platform/Appearance.h"
 #include "platform/Errors.h"
@@ -68,12 +69,7 @@ QLabel* label(QWidget* parent, const QString& text, const QFont& font, const QRe
 }
 
 SimpleButton* button(QWidget* parent, const QString& caption, const QRect& where, bool filled) {
-  auto* made = new SimpleButton(parent);
-  made->setGeometry(where);
-  made->setCaption(caption);
-  made->setAlignment(SimpleButton::Center);
-  made->setBold(false);
-  made->setFontSize(0);
+  auto* made = captionButton(parent, caption, where);
   made->isReversed = filled;
   made->reversedColor = std::make_shared<T7NGUI::ColorGroup>(QColor(0, 0, 0));
   made->setFocusPolicy(Qt::NoFocus);

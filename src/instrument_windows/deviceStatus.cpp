@@ -18,6 +18,7 @@
 #include "instruments/VEXODriver.h"
 #include "instruments/i1Pro.h"
 #include "instrument_windows/CalibrationWindowI1Pro.h"
+#include "instrument_windows/CaptionButton.h"
 #include "instrument_windows/InstrumentPictures.h"
 #include "platform/Appearance.h"
 #include "platform/Errors.h"
@@ -53,16 +54,6 @@ QLabel* label(QWidget* parent, const QString& text, const QString& face, double 
   made->setGeometry(where);
   made->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   made->setTextInteractionFlags(Qt::NoTextInteraction);
-  return made;
-}
-
-SimpleButton* button(QWidget* parent, const QString& caption, const QRect& where) {
-  auto* made = new SimpleButton(parent);
-  made->setGeometry(where);
-  made->setCaption(caption);
-  made->setAlignment(SimpleButton::Center);
-  made->setBold(false);
-  made->setFontSize(0);
   return made;
 }
 
@@ -106,10 +97,10 @@ void deviceStatus::CreateControls() {
   nickname->setFont(Fonts::font(QStringLiteral("Arial"), 16));
   nickname->setAttribute(Qt::WA_MacShowFocusRect, false);
   nickname->setEnabled(false);
-  CalibrationButton = button(this, Translations::kCalibrate(), QRect(20, 356, 160, 40));
+  CalibrationButton = captionButton(this, Translations::kCalibrate(), QRect(20, 356, 160, 40));
   CalibrationButton->isReversed = true;
   CalibrationButton->setEnabled(false);
-  ConnectDisconnectButton = button(this, Translations::kConnect(), QRect(20, 408, 160, 40));
+  ConnectDisconnectButton = captionButton(this, Translations::kConnect(), QRect(20, 408, 160, 40));
 
   // Tab order: the status line and icons, then the two buttons, then the facts and the nickname.
   setTabOrder(CalibrationButton, ConnectDisconnectButton);
