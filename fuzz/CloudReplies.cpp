@@ -1,22 +1,51 @@
-// The cloud colour-library service's answers: library lists, collections and colours.
-#include <QJsonDocument>
+// The cloud colour-library service's replies: the status that decides whether a reply is an
+// answer at all, then library lists, collections and colours.
+//
+// An input may begin with a status line, "<HTTP status>[ <character set>]": the rest is the body
+// of a reply of that status. Without one the whole input is the body of a 200 reply.
 #include <QJsonObject>
+#include <cstdlib>
 
 #include "fuzz/FuzzTarget.h"
-#include "cloud_libraries/Tintory.h"
+#include "cloud_libraries/TintoryManager.h"
 #include "platform/Errors.h"
 
+namespace {
+
+struct Reply {
+  int status = 200;
+  QByteArray charset;
+  QByteArray body;
+};
+
+Reply replyOf(const QByteArray& input) {
+  const qsizetype end = input.indexOf('\n');
+  const QList<QByteArray> line = input.left(end).trimmed().split(' ');
+  bool number = false;
+  const int status = line.first().toInt(&number);
+  if (end < 0 || !number) return {200, {}, input};
+  return {status, line.size() > 1 ? line[1] : QByteArray(), input.mid(end + 1)};
+}
+
+}  // namespace
+
 ORVEL_FUZZ_TARGET(CloudReplies) {
-  const QJsonDocument document = QJsonDocument::fromJson(FuzzInput::bytes(data, size));
-  const QJsonObject answer = document.object();
-  const QJsonObject* given = document.isObject() ? &answer : nullptr;
+  const Reply reply = replyOf(FuzzInput::bytes(data, size));
+  const std::optional<QJsonObject> answer = Tintory::Manager::AnswerOf(reply.status, reply.body, reply.charset);
+  // A reply of an error status is never an answer (it would be cached as the library's content)
+  // and always tells the caller why.
+  const bool success = reply.status >= 200 && reply.status < 300;
+  if (!success && (answer || (!Tintory::Manager::FailedToConnect() && !Tintory::Manager::Unauthorized())))
+    std::abort();
+  if (!answer) return;
+  const QJsonObject* given = &*answer;
   for (const auto& library : Tintory::Library::LibraryListFromJSON(given)) library->Copy();
   Tintory::Collection::CollectionsFromJSON(given);
   Tintory::VexoColor::ColorsFromJSON(given);
   // One library's answer is refused with a JSONException when a member has the wrong kind, as its
   // callers expect; anything else escaping is a fault.
   try {
-    if (given) Tintory::Library library(given);
+    Tintory::Library library(given);
   } catch (const JSONException&) {
   }
 }

@@ -143,36 +143,41 @@ std::optional<QJsonObject> Manager::GetData(const QString& path, bool post) {
       tOutcome.failedToConnect = true;
       return std::nullopt;
     }
-    // An error status is no answer, whatever its body holds: taken as data, a 503 would stand in
-    // the cache as a library without colours.
-    if (!succeeded(reply.status)) {
-      qWarning().noquote() << "The cloud colour-library service refused the request with HTTP" << reply.status;
-      if (refusesAccount(reply.status)) {
-        tOutcome.unauthorized = true;
-      } else {
-        tOutcome.failedToConnect = true;
-      }
-      return std::nullopt;
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(CleanEncoding(reply.body, reply.charset), &error);
-    if (document.isNull()) {
-      qWarning().noquote() << "The cloud colour-library service answered with something that is not JSON (HTTP"
-                           << reply.status << "):" << error.errorString();
-      tOutcome.failedToConnect = true;
-      return std::nullopt;
-    }
-    if (document.isArray()) return std::nullopt;
-    const QJsonObject object = document.object();
-    if (object.contains(QStringLiteral("message"))) {
-      tOutcome.unauthorized = true;
-      return std::nullopt;
-    }
-    return object;
+    return AnswerOf(reply.status, reply.body, reply.charset);
   } catch (const std::exception& failure) {
     qWarning().noquote() << "A cloud colour-library request failed:" << failure.what();
     return std::nullopt;
   }
+}
+
+std::optional<QJsonObject> Manager::AnswerOf(int status, const QByteArray& body, const QByteArray& charset) {
+  tOutcome = {};
+  // An error status is no answer, whatever its body holds: taken as data, a 503 would stand in
+  // the cache as a library without colours.
+  if (!succeeded(status)) {
+    qWarning().noquote() << "The cloud colour-library service refused the request with HTTP" << status;
+    if (refusesAccount(status)) {
+      tOutcome.unauthorized = true;
+    } else {
+      tOutcome.failedToConnect = true;
+    }
+    return std::nullopt;
+  }
+  QJsonParseError error;
+  const QJsonDocument document = QJsonDocument::fromJson(CleanEncoding(body, charset), &error);
+  if (document.isNull()) {
+    qWarning().noquote() << "The cloud colour-library service answered with something that is not JSON (HTTP"
+                         << status << "):" << error.errorString();
+    tOutcome.failedToConnect = true;
+    return std::nullopt;
+  }
+  if (document.isArray()) return std::nullopt;
+  const QJsonObject object = document.object();
+  if (object.contains(QStringLiteral("message"))) {
+    tOutcome.unauthorized = true;
+    return std::nullopt;
+  }
+  return object;
 }
 
 bool Manager::GetColors(const QString& libraryID) {

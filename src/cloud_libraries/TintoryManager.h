@@ -74,6 +74,10 @@ public:
   // The reply object, or none when the request failed or was refused (see FailedToConnect and
   // Unauthorized) or its reply was a JSON array.
   std::optional<QJsonObject> GetData(const QString& path, bool post);
+  // What a whole reply of the HTTP status, with its body in the declared character set, comes
+  // to for the calling thread, as GetData reads it: the reply object, or none with
+  // FailedToConnect or Unauthorized telling why (a status outside 200-299 always fails).
+  static std::optional<QJsonObject> AnswerOf(int status, const QByteArray& body, const QByteArray& charset);
 
   // Asynchronous requests; the reply arrives as Freed and then one result event or Failed.
   bool GetColors(const QString& libraryID);

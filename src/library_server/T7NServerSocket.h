@@ -60,6 +60,15 @@ public:
   // used unless https is asked for, on port 8080 when no port is given; "/api" follows the path.
   static QUrl RequestURL(const QString& address);
 
+  // What a colour-list reply of the named library gives: its colours, an entry that is no colour
+  // left out and the entries up to one of the wrong kind kept; or, for a list longer than the
+  // setting allows, no colours and the reason for the user.
+  struct ColourList {
+    QList<std::shared_ptr<CMLab>> colours;
+    QString refusal;
+  };
+  static ColourList ReadColourList(const QJsonObject& reply, const QString& library);
+
   explicit T7NServerSocket(QObject* parent = nullptr);
   ~T7NServerSocket() override;
 

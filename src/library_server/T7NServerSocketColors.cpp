@@ -56,35 +56,41 @@ void T7NServerSocket::ListColors(const QString& library, const QString& illumina
 }
 
 void T7NServerSocket::processColorList(const QJsonObject& reply) {
-  Colors.clear();
-  ColourListRefusal.clear();
+  ColourList list = ReadColourList(reply, CurrentLibrary);
+  Colors = std::move(list.colours);
+  ColourListRefusal = std::move(list.refusal);
+}
+
+T7NServerSocket::ColourList T7NServerSocket::ReadColourList(const QJsonObject& reply, const QString& library) {
+  ColourList read;
   try {
-    if (ServerReply::is(ServerReply::text(reply, QStringLiteral("result")), "empty")) return;
+    if (ServerReply::is(ServerReply::text(reply, QStringLiteral("result")), "empty")) return read;
     const QString list = ServerReply::text(reply, QStringLiteral("list"));
-    if (list.isEmpty()) return;
+    if (list.isEmpty()) return read;
     const QJsonDocument document = QJsonDocument::fromJson(T7NPrivacy::Decrypt(list, settings().colorListKey).toUtf8());
     const QJsonValue colours = document.object().value(QStringLiteral("colors"));
-    if (!colours.isArray()) return;
+    if (!colours.isArray()) return read;
     // Reading a colour costs time on this thread and memory: a list beyond the setting is
     // refused whole rather than read for minutes.
     if (colours.toArray().size() > settings().colourListLimit) {
-      ColourListRefusal = QStringLiteral("The library \u201C%1\u201D holds %2 colors, more than the %3 a server's list "
-                                         "may give. Raise the setting \u201C%4\u201D to read it.")
-                              .arg(CurrentLibrary)
-                              .arg(colours.toArray().size())
-                              .arg(settings().colourListLimit)
-                              .arg(QLatin1String(kColourListLimitSetting));
-      qWarning().noquote() << ColourListRefusal;
-      return;
+      read.refusal = QStringLiteral("The library \u201C%1\u201D holds %2 colors, more than the %3 a server's list "
+                                    "may give. Raise the setting \u201C%4\u201D to read it.")
+                         .arg(library)
+                         .arg(colours.toArray().size())
+                         .arg(settings().colourListLimit)
+                         .arg(QLatin1String(kColourListLimitSetting));
+      qWarning().noquote() << read.refusal;
+      return read;
     }
     for (const QJsonValue& entry : colours.toArray()) {
       if (entry.isNull()) continue;
       if (!entry.isObject()) throw ServerReply::WrongMember(QStringLiteral("A colour of the list is no object."));
-      if (auto colour = listedColour(entry.toObject())) Colors.append(colour);
+      if (auto colour = listedColour(entry.toObject())) read.colours.append(colour);
     }
   } catch (const RuntimeException& error) {
     qWarning().noquote() << "The server's colour list was read up to a fault:" << error.message();
   }
+  return read;
 }
 
 void T7NServerSocket::GetColorReference(const QString& colourName) {

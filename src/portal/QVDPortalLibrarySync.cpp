@@ -73,7 +73,19 @@ bool keep(QVDCache& cache, const GeneratedIdentity& identity, const QJsonObject&
 
 QString nameOf(const QString& displayName, const QString& id) { return displayName.isEmpty() ? id : displayName; }
 
+}  // namespace
+
 // --- Catalogue libraries -------------------------------------------------------------------------
+
+LibrarySync::ReferencesReading LibrarySync::resumedReading(const QJsonObject& stored, qint64 listedCount) {
+  // A page count that no reading of this library reaches is no record of ours: the reading
+  // starts again rather than counting on from it.
+  const qint64 pages = stored.contains("pages") ? stored.value("pages").toInteger(-1) : 0;
+  if (pages < 0 || pages > pageLimit(listedCount)) return {};
+  return {stored.value("references").toArray(), pages, stored.value("complete").toBool(false)};
+}
+
+namespace {
 
 bool syncFromArtifact(QVDAPIClient& client, QVDCache& cache, const QVDLibraryArtifact& artifact,
                       const GeneratedIdentity& identity, QString& message) {
@@ -104,16 +116,10 @@ bool syncFromArtifact(QVDAPIClient& client, QVDCache& cache, const QVDLibraryArt
 
 bool syncFromReferences(QVDAPIClient& client, QVDCache& cache, const QVDLibrary& library, const QString& condition,
                         const GeneratedIdentity& identity, QString& message) {
-  QJsonObject stored = cache.LoadManagedLibraryReferences(identity.libraryID, identity.revision).toObject();
-  // A page count that no reading of this library reaches is no record of ours: the reading
-  // starts again rather than counting on from it.
-  qint64 pagesRead = stored.contains("pages") ? stored.value("pages").toInteger(-1) : 0;
-  if (pagesRead < 0 || pagesRead > pageLimit(library.ColorCount)) {
-    stored = {};
-    pagesRead = 0;
-  }
-  QJsonArray references = stored.value("references").toArray();
-  if (stored.value("complete").toBool(false)) {
+  const LibrarySync::ReferencesReading kept = LibrarySync::resumedReading(
+      cache.LoadManagedLibraryReferences(identity.libraryID, identity.revision).toObject(), library.ColorCount);
+  QJsonArray references = kept.references;
+  if (kept.complete) {
     return LibrarySync::buildGeneratedFile(cache, identity, LibrarySync::coloursOfRecords(references, condition),
                                            LibrarySync::kManagedInUse, message);
   }
@@ -122,10 +128,10 @@ bool syncFromReferences(QVDAPIClient& client, QVDCache& cache, const QVDLibrary&
   const auto page = fetchPage(client, path, identity, "references", message);
   if (!page) return false;
   append(references, page->records);
-  const qint64 pages = pagesRead + 1;
-  stored = {{"references", references},
-            {"pages", pages},
-            {"complete", lastPage(*page, references.size(), pages, library.ColorCount)}};
+  const qint64 pages = kept.pages + 1;
+  const QJsonObject stored = {{"references", references},
+                              {"pages", pages},
+                              {"complete", lastPage(*page, references.size(), pages, library.ColorCount)}};
   if (!keep(cache, identity, stored, message)) return false;
   Connection::state().contentSyncDidWork = true;
   return true;

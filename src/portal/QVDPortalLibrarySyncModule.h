@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -32,6 +33,16 @@ QList<std::shared_ptr<CMColor>> coloursOfRecords(const QJsonArray& records, cons
 // The Lab colours inside the program's range and the spectral colours with finite reflectances
 // of a library file from outside; the rest is passed over.
 QList<std::shared_ptr<CMColor>> plausibleColours(const QList<std::shared_ptr<CMColor>>& colours);
+
+// How far the reading of a catalogue library's references had come, from the document kept in
+// the cache: the references read, the pages they came in and whether that was all. A document
+// whose page count no reading of a library of the listed count reaches gives a fresh start.
+struct ReferencesReading {
+  QJsonArray references;
+  qint64 pages = 0;
+  bool complete = false;
+};
+ReferencesReading resumedReading(const QJsonObject& stored, qint64 listedCount);
 
 // The portal identity a generated file carries.
 struct GeneratedIdentity {
