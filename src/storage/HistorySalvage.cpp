@@ -5,6 +5,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QVariant>
+#include <filesystem>
 #include <functional>
 #include <sqlcipher/sqlite3.h>
 
@@ -13,6 +14,7 @@ using Sqlite::Connection;
 namespace {
 
 const QString kJournalSuffix = QStringLiteral("-journal");
+const QString kClosedSuffix = QStringLiteral(".closed");
 // How many times its own length a shortened file is made at most while it is opened.
 constexpr int kMostLengthening = 16;
 
@@ -110,9 +112,47 @@ std::unique_ptr<Connection> openShortened(const QString& file, const QString& ke
   return nullptr;
 }
 
+// What any write to the file, a cut, a copy over it or a change of its times alters: its size,
+// its time of change to the nanosecond, and the time its metadata last changed, which no program
+// can set back.
+QByteArray identityOf(const QString& file) {
+  std::error_code error;
+  const auto changed = std::filesystem::last_write_time(file.toStdString(), error);
+  if (error) return {};
+  const QFileInfo info(file);
+  return QByteArray::number(info.size()) + ' ' + QByteArray::number(qint64(changed.time_since_epoch().count())) + ' ' +
+         QByteArray::number(info.metadataChangeTime().toMSecsSinceEpoch());
+}
+
+void noteClosed(const QString& file) {
+  const QByteArray identity = identityOf(file);
+  if (identity.isEmpty()) return;
+  QFile note(file + kClosedSuffix);
+  // A note that cannot be written costs the next start a check, nothing else.
+  if (note.open(QIODevice::WriteOnly | QIODevice::Truncate)) note.write(identity);
+}
+
 }  // namespace
 
 namespace HistorySalvage {
+
+bool unchangedSinceClosed(const QString& file) {
+  QFile note(file + kClosedSuffix);
+  if (!note.open(QIODevice::ReadOnly)) return false;
+  const QByteArray noted = note.readAll();
+  note.close();
+  note.remove();
+  return !noted.isEmpty() && noted == identityOf(file);
+}
+
+std::shared_ptr<Connection> closingNoted(std::shared_ptr<Connection> database, const QString& file) {
+  if (!database) return database;
+  Connection* connection = database.get();
+  return std::shared_ptr<Connection>(connection, [database = std::move(database), file](Connection*) mutable {
+    database.reset();  // closes the file, so that the note sees it as the next open will
+    noteClosed(file);
+  });
+}
 
 bool isDamaged(const std::shared_ptr<Connection>& opened, const QString& file, const QString& key) {
   if (opened) return failsCheck(*opened);

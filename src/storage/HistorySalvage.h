@@ -10,6 +10,15 @@
 // still read in it.
 namespace HistorySalvage {
 
+// Whether the file is as the last connection to it left it when it closed (see closingNoted):
+// then its pages are as sound as they were then, and the check of every page, minutes for a
+// large history, is not needed. The note is used up, so a run that ends without closing the file
+// (a crash, a kill) leaves the next start to check it.
+bool unchangedSinceClosed(const QString& file);
+
+// The connection, which notes the file as it leaves it when the last holder lets it go.
+std::shared_ptr<Sqlite::Connection> closingNoted(std::shared_ptr<Sqlite::Connection> database, const QString& file);
+
 // Whether the history file fails SQLite's check of its pages. `opened` is the connection the
 // ordinary open gave, or nullptr when that failed; then the file is opened once more to tell a
 // damaged file from one kept by another key or busy in another copy, which are left alone.

@@ -132,10 +132,11 @@ std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder, c
                                                         HistoryRecovery* recovery) {
   const QString file = historyFileIn(QDir(folder));
   const QString key = StorageSettings::historyDatabaseKey();
+  const bool closedCleanly = HistorySalvage::unchangedSinceClosed(file);
   HistoryDB schema;
   schema.Progress = progress;
   auto database = schema.GetDatabase(file, key, HistoryDB::kVersion);
-  if (HistorySalvage::isDamaged(database, file, key)) {
+  if ((!database || !closedCleanly) && HistorySalvage::isDamaged(database, file, key)) {
     // Jobs saved into a damaged file would be lost with it: they go into a new one.
     database.reset();
     const QString aside = HistorySalvage::keepAside(file);
@@ -156,7 +157,7 @@ std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder, c
   ensureTitleColumn(*database);
   // A job that came in without its key, however it did, is keyed before anything searches.
   HistoryJobKeys::fillMissing(*database);
-  return database;
+  return HistorySalvage::closingNoted(std::move(database), file);
 }
 
 void init() {

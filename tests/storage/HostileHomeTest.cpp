@@ -3,11 +3,15 @@
 // short or with changed bytes, which must be found, kept aside, told and replaced by a new
 // history holding every job that still reads.
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <functional>
 #include <ostream>
 
+#include "storage/HistorySalvage.h"
+#include "storage/StorageSettings.h"
 #include "storage/T7NAppFixture.h"
 #include "support/ChildProcess.h"
 #include "support/MeasuredJob.h"
@@ -88,6 +92,48 @@ TEST_F(HostileHomeTest, TwoCopiesStartedTogetherOnANewHomeBothOpenAndKeepBothDat
     EXPECT_EQ(rows(*openHistory(), "select title from history order by title"), QStringList({"first", "second"}));
     EXPECT_FALSE(QFile::exists(colorBarFile() + ".lock"));
   }
+}
+
+// A history closed by its last holder needs no check of its pages at the next open, unless the
+// file changed in any way since; the note that says so serves one open only, so a run that dies
+// with the file open leaves the next one to check it.
+TEST_F(HostileHomeTest, OnlyAHistoryUnchangedSinceItsLastCloseIsOpenedWithoutTheCheck) {
+  const struct {
+    const char* change;
+    std::function<void(const QString& file)> apply;
+    bool unchanged;
+  } cases[] = {
+      {"none", [](const QString&) {}, true},
+      {"a byte changed, its time set back",
+       [](const QString& file) {
+         const QDateTime modified = QFileInfo(file).lastModified();
+         QFile changed(file);
+         ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
+         changed.seek(changed.size() - 10);
+         changed.putChar('x');
+         changed.setFileTime(modified, QFileDevice::FileModificationTime);
+       }},
+      {"cut", [](const QString& file) { QFile::resize(file, QFileInfo(file).size() - 4096); }},
+      {"written by a connection that does not note its close",
+       [](const QString& file) {
+         Sqlite::Connection other(file, StorageSettings::historyDatabaseKey(), Sqlite::Connection::OpenMode::OpenExisting);
+         other.exec("create table other_program (x)");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    QFile::remove(historyFile());
+    QFile::remove(historyFile() + ".closed");
+    ASSERT_TRUE(T7NApp::OpenHistoryDatabase(dataFolder()));  // let go at once: the close is noted
+    c.apply(historyFile());
+    EXPECT_EQ(HistorySalvage::unchangedSinceClosed(historyFile()), c.unchanged);
+    EXPECT_FALSE(HistorySalvage::unchangedSinceClosed(historyFile())) << "the note serves one open";
+  }
+
+  // Held open, as by a run that is killed: nothing is noted until the last holder lets go.
+  const auto held = T7NApp::OpenHistoryDatabase(dataFolder());
+  ASSERT_TRUE(held);
+  EXPECT_FALSE(HistorySalvage::unchangedSinceClosed(historyFile()));
 }
 
 // How the history file was damaged between two runs.
