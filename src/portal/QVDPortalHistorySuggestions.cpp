@@ -8,7 +8,6 @@
 #include "platform/ProcessState.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalWorker.h"
-#include "storage/HistorySuggestions.h"
 
 namespace QVDPortal {
 
@@ -50,7 +49,6 @@ QVDPortalWorker* newCollection(const QString& key, const std::optional<QJsonObje
   worker->HistorySuggestionScope = key;
   worker->HistorySuggestionWorkspaceID = HistoryWorkspaceID();
   worker->HistorySuggestionEmail = RememberedEmail();
-  worker->HistorySuggestionLocalSources = jsonText(T7NApp::HistorySuggestionLocalSources());
   if (previous) worker->HistorySuggestionPrevious = jsonText(*previous);
   return worker;
 }

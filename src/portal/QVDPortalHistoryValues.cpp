@@ -17,6 +17,7 @@
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalWorker.h"
+#include "storage/HistorySuggestions.h"
 
 namespace QVDPortal {
 
@@ -115,7 +116,9 @@ public:
         mWorkspaceID(worker.HistorySuggestionWorkspaceID),
         mCache(Cache()),
         mClient(CreateAPIClient()),
-        mLocalSources(objectOf(worker.HistorySuggestionLocalSources, "The local history sources")) {
+        // Read here, on the collection's own thread: a history of many jobs takes long enough
+        // to read that the opening of the search page, which starts the collection, waited for it.
+        mLocalSources(T7NApp::HistorySuggestionLocalSources()) {
     const QJsonObject previous = objectOf(worker.HistorySuggestionPrevious, "The previous history values");
     for (const QJsonValue& record : previous.value(QLatin1String("records")).toArray())
       mPrevious.insert(key(textOf(record.toObject().value(QLatin1String("job_id")))), record.toObject());

@@ -46,11 +46,9 @@ public:
   bool AccessRenewalRefused = false;
   QString ErrorMessage;
   // Work type 7, filled before the start: the access key the values are collected for, the
-  // account's e-mail, the history workspace, the local jobs (capture id -> local id, JSON text)
-  // and, on a forced reload, the values loaded before (JSON text). The collected values as JSON
-  // text are written by the run.
+  // account's e-mail, the history workspace and, on a forced reload, the values loaded before
+  // (JSON text). The collected values as JSON text are written by the run.
   QString HistorySuggestionEmail;
-  QString HistorySuggestionLocalSources;
   QString HistorySuggestionPrevious;
   QString HistorySuggestionResult;
   QString HistorySuggestionScope;

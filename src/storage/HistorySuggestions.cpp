@@ -292,16 +292,16 @@ QJsonObject HistorySuggestionLocalSources() {
     if (!database || workspace.isEmpty()) return sources;
     const bool includeUnbound = QVDPortal::HistoryIncludesUnboundLocalJobs();
     const auto lock = database->lock();
+    // From the job keys, which hold each job's capture id, workspace and creator as the record's
+    // own columns give them: reading the records themselves deciphered every job of the history
+    // at each opening of the search page.
     Sqlite::Statement query = database->prepare(
-        QStringLiteral("select id, created_by_user_id from history"
-                       " where workspace_id = ? or (? = 1 and coalesce(trim(workspace_id), '') = '')"));
-    query.bindText(1, workspace).bindInt64(2, includeUnbound ? 1 : 0);
+        QStringLiteral("select job_id, capture_id, creator from job_keys"
+                       " where capture_id <> '' and (workspace_id = ? or (? = 1 and workspace_id = ''))"));
+    query.bindText(1, NormalizedText(workspace)).bindInt64(2, includeUnbound ? 1 : 0);
     CreatorVisibility visible;
     while (query.step()) {
-      const QString id = query.columnText(0).trimmed();
-      if (!visible(NormalizedUserID(query.columnText(1)))) continue;
-      const QString capture = QVDPortal::CaptureIDForHistoryJob(id);
-      if (!capture.isEmpty()) sources.insert(capture, id);
+      if (visible(query.columnText(2))) sources.insert(query.columnText(1), query.columnText(0).trimmed());
     }
   } catch (const std::exception&) {
     // The members set so far are the answer.
