@@ -284,7 +284,9 @@ void HistoryControl::dateoption_Tapped(int index) {
   mDateOptionPanel->setCurrentIndex(index);
 }
 
-void HistoryControl::datePicker_Opening(QDateEdit* picker) { picker->setMaximumDateTime(QDateTime::currentDateTime()); }
+// Today's date as the user's clock has it: the current moment given as the maximum came out as
+// yesterday's date between local midnight and universal midnight.
+void HistoryControl::datePicker_Opening(QDateEdit* picker) { picker->setMaximumDate(QDate::currentDate()); }
 
 void HistoryControl::firstDate_DateChanged(const QDate& date) { mSecondDate->setMinimumDate(date); }
 
