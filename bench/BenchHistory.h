@@ -51,13 +51,24 @@ inline constexpr int kPatches = 4;
 inline constexpr int kCustomers = 200;  // a customer's name is in 0.5 % of the job names
 inline constexpr int kSpotColours = 2000;
 inline constexpr int kOperators = 100;
-inline const QString kWorkspace = QStringLiteral("bench-workspace");
-inline const QString kUser = QStringLiteral("bench-user");
+// The workspace and user the jobs are saved for: the benchmark's own, unless the environment names
+// an account's (ORVEL_BENCH_HISTORY_WORKSPACE, ORVEL_BENCH_HISTORY_USER), so that the program
+// signed in to that account can be tried on the same history.
+inline QString fromEnvironment(const char* name, const QString& otherwise) {
+  const QString value = qEnvironmentVariable(name);
+  return value.isEmpty() ? otherwise : value;
+}
+inline const QString kDefaultWorkspace = QStringLiteral("bench-workspace");
+inline const QString kWorkspace = fromEnvironment("ORVEL_BENCH_HISTORY_WORKSPACE", kDefaultWorkspace);
+inline const QString kUser = fromEnvironment("ORVEL_BENCH_HISTORY_USER", QStringLiteral("bench-user"));
 
-// A folder of its own for every number of jobs, so that a smaller run keeps the full history.
+// A folder of its own for every number of jobs and every workspace, so that a smaller run keeps
+// the full history.
 inline QString benchFolder() {
-  const QString name = QStringLiteral("orvel-bench-history");
-  return QDir::temp().filePath(kJobs == kDefaultJobs ? name : name + QStringLiteral("-%1").arg(kJobs));
+  QString name = QStringLiteral("orvel-bench-history");
+  if (kJobs != kDefaultJobs) name += QStringLiteral("-%1").arg(kJobs);
+  if (kWorkspace != kDefaultWorkspace) name += QLatin1Char('-') + kWorkspace;
+  return QDir::temp().filePath(name);
 }
 inline QString historyFile() { return QDir(benchFolder()).filePath(QLatin1String(T7NApp::kHistoryFileName)); }
 // Names the jobs' shape too, so that a history of other jobs left in the folder is built again.
