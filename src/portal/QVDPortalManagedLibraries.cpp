@@ -12,6 +12,7 @@
 #include <exception>
 #include <mutex>
 
+#include "platform/ProcessState.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalLibrarySyncModule.h"
@@ -121,6 +122,12 @@ QList<std::shared_ptr<const QVDLibrary>> ManagedLibraries() {
   std::lock_guard guard(managedList().mutex);
   return managedList().libraries;
 }
+
+namespace {
+// A fresh process has no catalogue list: one kept from before would be estimated and built again.
+void forgetManagedLibraries() { ApplyManagedLibraries(std::nullopt); }
+const ProcessState::OnReset kResetWithTheProcess(&forgetManagedLibraries);
+}  // namespace
 
 QStringList ManagedLibraryMeasurementConditions(const QVDLibrary* library) {
   if (!library) return {};
