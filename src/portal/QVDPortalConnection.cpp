@@ -512,6 +512,8 @@ void resetConnection() {
   s.statusWhileAway.clear();
   s.offlineRefreshFailures = s.answersBeforeNextRefresh = 0;
   if (s.reachabilityProbe) s.reachabilityProbe->stop();
+  if (s.titleHold) s.titleHold->stop();
+  s.heldTitleStatus.clear();
   QVDAPIClient::setReachabilityListener({});
   {
     std::lock_guard guard(s.leftOutMutex);

@@ -136,6 +136,9 @@ bool RestoreOfflineSnapshot();
 // --- Sync status and the general worker ------------------------------------------------------
 
 void SetContentSyncStatus(const QString& status);
+// The base, then " - " and the sync status when there is one. A job's working status ("Checking
+// for updates...", "Synchronizing data...") stays in it for at least
+// Settings().workingStatusShownMs, and the listener of the status is told again when it goes.
 QString WindowTitle(const QString& base);
 // The one sync-progress window, as the windows above install it. Open makes the window when none
 // is open and shows it (false when it cannot: no main window); the four calls go to the open

@@ -56,6 +56,9 @@ struct State {
   // last answered, and the answers to let pass before the next refresh.
   int offlineRefreshFailures = 0;
   int answersBeforeNextRefresh = 0;
+  // The working status the title shows while titleHold runs, whatever the status became since.
+  QString heldTitleStatus;
+  QPointer<QTimer> titleHold;
   // The last run, or the last context refresh, ended for a fault that may pass: it starts again
   // once the portal answers after having been away.
   bool contentSyncPaused = false;

@@ -15,6 +15,9 @@ struct ConnectionSettings {
   int downloadTimeoutMs = 60000;
   // While the portal gives no answer, how often it is asked again whether it answers.
   int reachabilityProbeMs = 15000;
+  // How long the window title shows a job's working status at the least, so that a quick one
+  // is seen to run.
+  int workingStatusShownMs = 1500;
   // Run-only sign-in for the stand-in portal: honoured only for a loopback base address, never
   // stored or logged.
   QString runEmail;

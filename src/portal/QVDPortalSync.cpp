@@ -32,6 +32,10 @@ const QString kSynchronized = QStringLiteral("Data synchronized");
 const QString kPaused = QStringLiteral("Data sync paused");
 const QString kRefreshAccess = QStringLiteral("Data sync paused - Refresh access to retry");
 const QString kWorkingOffline = QStringLiteral("Working offline");
+// The statuses of a job at work, which the title holds for a while (see SetContentSyncStatus).
+const QString kCheckingForUpdates = QStringLiteral("Checking for updates...");
+const QString kSynchronizingData = QStringLiteral("Synchronizing data...");
+const QString kSynchronizingConditions = QStringLiteral("Synchronizing library conditions...");
 
 void markPortalAway();
 
@@ -246,7 +250,7 @@ void Connection::startBackgroundRefresh() {
   auto* worker = new QVDPortalWorker(WorkTypes::ContextRefresh);
   worker->Context.previousWorkspaceID = selectedID();
   worker->Context.rememberedWorkspaceID = Connection::rememberedWorkspaceID();
-  SetContentSyncStatus(QStringLiteral("Checking for updates..."));
+  SetContentSyncStatus(kCheckingForUpdates);
   state().worker = worker;
   worker->start();
 }
@@ -285,7 +289,7 @@ void StartContentSync() {
                                 state().contentSyncEstimatedBytes)) {
     ShowInitialContentSyncNotice();
   }
-  startGeneralWorker(WorkTypes::ContentSync, QStringLiteral("Synchronizing data..."));
+  startGeneralWorker(WorkTypes::ContentSync, kSynchronizingData);
 }
 
 bool ContentSyncPending() { return state().contentSyncPending; }
@@ -294,7 +298,7 @@ void BeginManagedVariantPrefetch() {
   if (IsShuttingDown() || UsingOfflineCache()) return;
   state().managedVariantPrefetchPending = true;
   if (state().worker) return;
-  startGeneralWorker(WorkTypes::ManagedVariantPrefetch, QStringLiteral("Synchronizing library conditions..."));
+  startGeneralWorker(WorkTypes::ManagedVariantPrefetch, kSynchronizingConditions);
 }
 
 bool ManagedVariantPrefetchPending() { return state().managedVariantPrefetchPending; }
@@ -433,6 +437,37 @@ void CancelWorkspacePreparation() { endCycle(); }
 
 // --- Status and title ----------------------------------------------------------------------------
 
+namespace {
+
+bool atWork(const QString& status) {
+  return status == kCheckingForUpdates || status == kSynchronizingData || status == kSynchronizingConditions;
+}
+
+// A job against a near portal passes from its working status to its end in milliseconds, which
+// no one sees: "Refresh access" would leave the title as it was. So the title keeps each working
+// status for workingStatusShownMs at least; what the run ended with shows once that time is up
+// after the last one. The status itself is never held back.
+void holdInTitle(const QString& status) {
+  auto& s = state();
+  if (status.isEmpty()) {
+    // Signed out: the title loses its status at once.
+    if (s.titleHold) s.titleHold->stop();
+    return;
+  }
+  if (!atWork(status)) return;
+  if (!s.titleHold) {
+    auto* hold = new QTimer(QCoreApplication::instance());
+    hold->setSingleShot(true);
+    // Telling the status again retitles with the status the run has reached meanwhile.
+    QObject::connect(hold, &QTimer::timeout, hold, [] { setContentSyncStatus(ContentSyncStatus()); });
+    s.titleHold = hold;
+  }
+  s.heldTitleStatus = status;
+  s.titleHold->start(Settings().workingStatusShownMs);
+}
+
+}  // namespace
+
 void SetContentSyncStatus(const QString& status) {
   auto& s = state();
   // While the portal is away the title says so; the loop's own word shows once it answers.
@@ -441,6 +476,7 @@ void SetContentSyncStatus(const QString& status) {
     return;
   }
   if (status.trimmed().isEmpty()) s.portalAway = false;  // signed out: nothing to be away from
+  holdInTitle(status.trimmed());
   setContentSyncStatus(status);
 }
 
@@ -509,7 +545,8 @@ void PortalAnswered(bool answered) {
 
 QString WindowTitle(const QString& base) {
   const QString b = base.trimmed();
-  const QString s = ContentSyncStatus().trimmed();
+  const bool held = state().titleHold && state().titleHold->isActive();
+  const QString s = held ? state().heldTitleStatus : ContentSyncStatus().trimmed();
   return s.isEmpty() ? b : b + QStringLiteral(" - ") + s;
 }
 

@@ -4,6 +4,7 @@
 // window; a quiet second start; an offline start from what was cached.
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QListWidget>
@@ -206,6 +207,36 @@ TEST_F(ContentSyncRoadTest, AWorkspaceChosenForTheFirstTimeIsPreparedInTheWindow
   EXPECT_TRUE(notices.shown.last().contains(8)) << "synchronized";
   EXPECT_EQ(notices.shown.last().last(), 100) << "finished";
   EXPECT_EQ(QVDPortalSyncNotice::Current(), nullptr);
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(ContentSyncRoadTest, RefreshAccessIsSeenInTheTitleUntilItsRunHasEnded) {
+  start();
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(synchronized()) << window->windowTitle().toStdString();
+  QStringList titles;
+  QElapsedTimer sinceRefresh;
+  qint64 settledAfterMs = -1;
+  const QObject listening;  // goes with the locals the listener writes to
+  QObject::connect(window.get(), &QWidget::windowTitleChanged, &listening, [&](const QString& title) {
+    titles << title.section(QStringLiteral(" - "), 1);
+    if (title.endsWith(" - Data synchronized") && settledAfterMs < 0) settledAfterMs = sinceRefresh.elapsed();
+  });
+  mPortal->clearRequests();
+
+  accountChoice = "refresh";
+  sinceRefresh.start();
+  window->ShowAccountMenu();
+  EXPECT_TRUE(window->windowTitle().endsWith(" - Checking for updates...")) << window->windowTitle().toStdString();
+  ASSERT_TRUE(synchronized()) << titles.join(" | ").toStdString();
+  EXPECT_FALSE(mPortal->requests().isEmpty()) << "the portal was asked again";
+  // The run's working state stayed long enough to be seen, though the stand-in answers at once,
+  // and the title came back to the run's end.
+  EXPECT_GE(settledAfterMs, QVDPortal::Settings().workingStatusShownMs);
+  ASSERT_GE(titles.size(), 2);
+  EXPECT_EQ(titles.first(), "Checking for updates...");
+  EXPECT_EQ(titles.last(), "Data synchronized");
+  for (const QString& between : titles.mid(1, titles.size() - 2)) EXPECT_TRUE(between.endsWith("...")) << between.toStdString();
   EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
