@@ -11,6 +11,19 @@
 #include "controls/NameElision.h"
 #include "controls/TextContrast.h"
 
+namespace {
+
+// A selection is a strong fill, and a colour that just reaches the rule on it reads weaker once
+// drawn: the thin strokes of a small text blend into the fill (a 12 px text one tenth of the
+// way), and the platform's selection shades the fill from top to bottom. So a selected text that
+// does not read as it is becomes black or white, whichever stands out on the selection, and not
+// the colour nearest to it that only just reads.
+QColor selectedText(const QColor& wanted, const QColor& selection, double minimum) {
+  return TextContrast::ratio(wanted, selection) >= minimum ? wanted : TextContrast::onPatch(selection);
+}
+
+}  // namespace
+
 void ReadableItemDelegate::makeReadable(QStyleOptionViewItem& option) {
   const bool enabled = option.state.testFlag(QStyle::State_Enabled);
   const double size = QFontInfo(option.font).pixelSize();
@@ -21,8 +34,8 @@ void ReadableItemDelegate::makeReadable(QStyleOptionViewItem& option) {
     option.palette.setColor(group, QPalette::Text,
                             TextContrast::readable(option.palette.color(group, QPalette::Text), under, enabled, size, bold));
     option.palette.setColor(group, QPalette::HighlightedText,
-                            TextContrast::readable(option.palette.color(group, QPalette::HighlightedText),
-                                                   option.palette.color(group, QPalette::Highlight), enabled, size, bold));
+                            selectedText(option.palette.color(group, QPalette::HighlightedText),
+                                         option.palette.color(group, QPalette::Highlight), TextContrast::needed(enabled, size, bold)));
   }
 }
 

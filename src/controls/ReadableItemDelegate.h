@@ -3,8 +3,8 @@
 #include <QStyledItemDelegate>
 
 // The platform's item delegate with its texts kept readable: an item's text on the item's own
-// background or the view's, a selected item's on the selection colour, each colour moved only as
-// far as it must be to read there. A text too long for its row is cut in the middle, where names
+// background or the view's, moved only as far as it must be to read there; a selected item's on
+// the selection colour, black or white where its own does not read there. A text too long for its row is cut in the middle, where names
 // that share a start still differ, and shows whole as the row's tooltip.
 class ReadableItemDelegate : public QStyledItemDelegate {
 public:

@@ -42,6 +42,7 @@ struct DrawnText {
   QRect area;     // the glyph box in window pixels, cut to what the painter could reach
   int pixelSize = 0;
   bool bold = false;
+  double drawnSize = 0;  // the size in window pixels, after the painter's scaling
 };
 
 // Keeps the texts handed to it, in window pixels, and the areas filled after each (shapes with a
@@ -58,11 +59,11 @@ public:
     filled(target);
   }
   void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override {
-    if (mode != PolylineMode && painter()->brush().style() != Qt::NoBrush)
+    if (mode != PolylineMode && hides(painter()->brush()))
       filled(QPolygonF(QList<QPointF>(points, points + count)).boundingRect());
   }
   void drawPath(const QPainterPath& path) override {
-    if (painter()->brush().style() != Qt::NoBrush) filled(path.boundingRect());
+    if (hides(painter()->brush())) filled(path.boundingRect());
   }
   Type type() const override { return QPaintEngine::User; }
 
@@ -75,7 +76,7 @@ public:
     const QFont font = item.font();
     const int pixelSize = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
     texts.append({dynamic_cast<QWidget*>(p->device()), item.text(), p->pen().color(), area, pixelSize,
-                  font.weight() >= QFont::Bold});
+                  font.weight() >= QFont::Bold, pixelSize * std::sqrt(std::abs(p->deviceTransform().determinant()))});
     mFillsBefore.append(fills.size());
   }
 
@@ -94,6 +95,12 @@ public:
   QList<QRect> fills;
 
 private:
+  // Whether a shape drawn with the brush hides what lies under it. A translucent one, such as the
+  // tint of a focus frame over a row, leaves the text to be read through it.
+  bool hides(const QBrush& brush) const {
+    return brush.style() != Qt::NoBrush && brush.isOpaque() && painter()->opacity() >= 1.0;
+  }
+
   // The part of a device rectangle that the painter's clip and the widget's region let through.
   QRect reachable(QRect area) const {
     const QPainter* p = painter();
@@ -206,7 +213,30 @@ inline bool enabledAt(QWidget& window, const DrawnText& drawn) {
   return true;
 }
 
-// Every text of the window below its contrast, one line each; nothing when all can be read.
+// Whether the text stands on an item that its list shows selected.
+inline bool selectedAt(QWidget& window, const DrawnText& drawn) {
+  if (!drawn.control) return false;
+  const auto* list = qobject_cast<const QAbstractItemView*>(drawn.control->parentWidget());
+  if (!list || !list->selectionModel()) return false;
+  const QModelIndex item = list->indexAt(drawn.control->mapFrom(&window, drawn.area.center()));
+  return item.isValid() && list->selectionModel()->isSelected(item);
+}
+
+// The contrast that the text's pixels reach against what lies under it: that of its strongest
+// pixel. A small text's strokes blend into the fill under them, so a pen that only just reads on
+// a strong fill, such as a selection, draws weaker than its colour says.
+inline double drawnContrast(const QImage& picture, const QRect& area, const QColor& under) {
+  double strongest = 1;
+  const QRect inside = area & picture.rect();
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x)
+      strongest = qMax(strongest, contrastRatio(picture.pixelColor(x, y), under));
+  }
+  return strongest;
+}
+
+// Every text of the window below its contrast, one line each; nothing when all can be read. A
+// selected row's text is measured on its pixels as well as by its pen.
 inline QStringList unreadableTexts(QWidget& window) {
   const QImage picture = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
   TextRecorder recorder(window.size());
@@ -224,12 +254,16 @@ inline QStringList unreadableTexts(QWidget& window) {
     const bool enabled = enabledAt(window, drawn);
     const bool large = drawn.pixelSize >= 24 || (drawn.bold && drawn.pixelSize * 3 >= 56);
     const double needed = !enabled ? 2.5 : large ? 3.0 : 4.5;
-    const double ratio = contrastRatio(shown, under);
+    const bool selected = selectedAt(window, drawn);
+    const double ratio = selected ? qMin(contrastRatio(shown, under), drawnContrast(picture, drawn.area, under))
+                                  : contrastRatio(shown, under);
     if (ratio + 1e-9 >= needed) continue;
     faults.append(QStringLiteral("%1 \"%2\" (%3 px%4): %5 on %6 is %7:1, needs %8:1")
                       .arg(describe(drawn.control), drawn.text)
                       .arg(QString::number(drawn.pixelSize) + (drawn.bold ? QStringLiteral(" bold") : QString()))
-                      .arg(enabled ? QString() : QStringLiteral(", disabled"), shown.name(), under.name())
+                      .arg(QString(enabled ? QString() : QStringLiteral(", disabled")) +
+                               (selected ? QStringLiteral(", selected, as drawn") : QString()),
+                           shown.name(), under.name())
                       .arg(ratio, 0, 'f', 2)
                       .arg(needed));
   }
