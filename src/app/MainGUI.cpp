@@ -73,6 +73,9 @@ MainGUI::MainGUI() {
   mContent->resize(kContentSize);
   mContent->installEventFilter(this);
   mScale = InterfaceScale::forScreen(QGuiApplication::primaryScreen());
+  // Before any control is made: the fonts of the smallest texts grow where the scale would draw
+  // them too small to read.
+  InterfaceScale::drawAt(mScale);
   if (mScale < 1.0) {
     // A screen smaller than the design: the content drawn smaller, whole; scrolled only where
     // even the smallest readable scale leaves it larger than the window.

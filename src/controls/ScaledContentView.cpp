@@ -95,9 +95,14 @@ void ScaledContentView::resizeEvent(QResizeEvent* event) {
 
 void ScaledContentView::fitContent() {
   if (!mContent || !mProxy) return;
-  // The room the viewport gives at the factor, floored so the content never reaches past it.
-  const QSize room(int(viewport()->width() / mScale), int(viewport()->height() / mScale));
-  const QSize size = room.expandedTo(mContent->minimumSize()).boundedTo(mContent->maximumSize());
+  // Beyond its smallest size, the content takes the room the viewport gives beyond the scaled
+  // smallest size, floored so that it never reaches past it. Measured from the scaled smallest
+  // size, which is rounded up to whole pixels, a window of just that size holds the content at
+  // its smallest size and not a pixel wider.
+  const QSize minimum = mContent->minimumSize();
+  const QSize beyond = (viewport()->size() - scaledMinimum()).expandedTo(QSize(0, 0));
+  const QSize room = minimum + QSize(int(beyond.width() / mScale), int(beyond.height() / mScale));
+  const QSize size = room.boundedTo(mContent->maximumSize());
   mProxy->resize(size);
   setSceneRect(QRectF(QPointF(0, 0), QSizeF(size)));
 }

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <cmath>
 
+#include "platform/InterfaceScale.h"
+
 namespace {
 
 // Metric-compatible families of the faces that the layouts name.
@@ -32,6 +34,8 @@ int wholeMultiple(double size) {
 
 namespace Fonts {
 
+// Where the interface is drawn smaller, no font is made below the size that still draws as
+// readable text there (InterfaceScale::smallestFontSize).
 QFont font(const QString& face, double size) {
   QString name = face.trimmed();
   bool bold = false;
@@ -45,13 +49,13 @@ QFont font(const QString& face, double size) {
   if (name.compare(QStringLiteral("System"), Qt::CaseInsensitive) != 0) {
     result.setFamilies({familyOfFace().value(name.toLower(), name)});
   }
-  result.setPixelSize(qMax(1, qRound(size)));
+  result.setPixelSize(qRound(std::max(size, InterfaceScale::smallestFontSize())));
   result.setBold(bold);
   return result;
 }
 
 ScaledFont::ScaledFont(const QString& face, double size, QFont::HintingPreference hinting)
-    : mSize(std::isfinite(size) ? std::max(size, 1.0) : 1.0) {
+    : mSize(std::max(std::isfinite(size) ? size : 1.0, InterfaceScale::smallestFontSize())) {
   const double whole = std::round(mSize * wholeMultiple(mSize));
   mFont = font(face, whole);
   mFont.setHintingPreference(hinting);

@@ -1,5 +1,7 @@
 #include "platform/InterfaceScale.h"
 
+#include "platform/ProcessState.h"
+
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
@@ -12,6 +14,10 @@ namespace {
 constexpr QSize kDesign(1440 + 8, 850 + 30 + 36);
 
 bool gFitting = false;
+double gDrawnAt = 1.0;
+
+void drawAtOwnSize() { gDrawnAt = 1.0; }
+const ProcessState::OnReset kResetWithTheProcess(&drawAtOwnSize);
 
 }  // namespace
 
@@ -28,6 +34,14 @@ void fitToScreens() { gFitting = true; }
 double forScreen(const QScreen* screen) {
   if (!gFitting || !screen) return 1.0;
   return factorFor(screen->availableGeometry().size());
+}
+
+void drawAt(double factor) { gDrawnAt = std::isfinite(factor) && factor > 0 ? std::min(factor, 1.0) : 1.0; }
+
+double smallestFontSize() {
+  if (gDrawnAt >= 1.0) return 1.0;
+  // 9 / 0.75 is 12: an error in the last bit of the division must not make it 13.
+  return std::ceil(kSmallestDrawnText / gDrawnAt - 1e-9);
 }
 
 }  // namespace InterfaceScale

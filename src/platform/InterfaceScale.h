@@ -24,4 +24,16 @@ void fitToScreens();
 // asked for, else 1.
 double forScreen(const QScreen* screen);
 
+// The smallest text the screen shows, in its pixels. The layouts' smallest texts are 9 to 11
+// layout pixels, which any factor below 1 would draw below it.
+constexpr double kSmallestDrawnText = 9.0;
+
+// The interface is drawn at `factor` from now on (1: at its own size): every font the program
+// makes is then at least smallestFontSize() layout pixels, so that its text is drawn at
+// kSmallestDrawnText or more.
+void drawAt(double factor);
+// The whole number of layout pixels that the factor draws at kSmallestDrawnText or more; 1 at the
+// layouts' own size.
+double smallestFontSize();
+
 }  // namespace InterfaceScale

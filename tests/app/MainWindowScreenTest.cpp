@@ -21,6 +21,7 @@
 #include "qc/ColorTool.h"
 #include "support/ChildProgram.h"
 #include "support/InstrumentTestSupport.h"
+#include "support/ReadableTexts.h"
 #include "support/ScaledDrawing.h"
 #include "visualiser/Visualizer3D.h"
 
@@ -94,6 +95,22 @@ TEST_F(MainWindowScreenTest, OpensWithinTheScreenWithEveryControlInView) {
   EXPECT_EQ(gui.content()->size(), QSize(1440, 850));
   const double scale = InterfaceScale::forScreen(gui.screen());
   EXPECT_NEAR(double(shownRect(gui.content()).width()) / 1440, scale, 0.01);
+  // Every text of every panel is drawn at 9 screen pixels or more, the smallest ones too.
+  for (int page = 0; page < 6; ++page) {
+    gui.ToolTab->setCurrentIndex(page);
+    QApplication::processEvents();
+    ReadableTexts::TextRecorder recorder(gui.content()->size());
+    gui.content()->render(&recorder);
+    double smallest = 100;
+    QString which;
+    for (const ReadableTexts::DrawnText& text : recorder.texts()) {
+      if (text.drawnSize >= smallest) continue;
+      smallest = text.drawnSize;
+      which = text.text;
+    }
+    EXPECT_GE(smallest * scale, InterfaceScale::kSmallestDrawnText - 0.01)
+        << "panel " << page << ": \"" << which.toStdString() << "\" at " << smallest * scale << " px";
+  }
   if (scale == 1.0) {
     // Room enough: the window as laid out, centred.
     EXPECT_EQ(gui.size(), QSize(1440, 850 + gui.menuBar()->height()));
@@ -122,12 +139,14 @@ TEST_F(MainWindowScreenTest, TheVisualiserOpensInsideTheScreen) {
       << window.frameGeometry().height() << " in " << available.height();
 }
 
-// A laptop's 1366 x 768, a 1440 x 900 and a 1920 x 1080 display, each an offscreen screen of that
-// size given to a run of the tests above, which fits the interface to it as the program does.
+// A small laptop's 1280 x 720, a laptop's 1366 x 768, a 1440 x 900 and a 1920 x 1080 display,
+// each an offscreen screen of that size given to a run of the tests above, which fits the
+// interface to it as the program does. 1280 x 720 draws it at 0.78, where the layouts' smallest
+// texts would fall below 9 px.
 TEST(MainWindowScreenSizes, TheWindowFitsALaptopScreenAndALargeOneAlike) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  for (const QSize screen : {QSize(1366, 768), QSize(1440, 900), QSize(1920, 1080)}) {
+  for (const QSize screen : {QSize(1280, 720), QSize(1366, 768), QSize(1440, 900), QSize(1920, 1080)}) {
     const QString size = QString("%1x%2").arg(screen.width()).arg(screen.height());
     SCOPED_TRACE(size.toStdString());
     QFile config(folder.filePath(size + ".json"));
