@@ -454,7 +454,7 @@ void holdInTitle(const QString& status) {
     if (s.titleHold) s.titleHold->stop();
     return;
   }
-  if (!atWork(status)) return;
+  if (!atWork(status) || Settings().workingStatusShownMs <= 0) return;
   if (!s.titleHold) {
     auto* hold = new QTimer(QCoreApplication::instance());
     hold->setSingleShot(true);

@@ -127,6 +127,10 @@ protected:
 };
 
 TEST_F(ContentSyncTest, EachWayARunEndsGivesItsStatusInTheTitle) {
+  // The title shows at once how each run ends; the window's own test holds a working status.
+  auto settings = QVDPortal::Settings();
+  settings.workingStatusShownMs = 0;
+  QVDPortal::setSettings(settings);
   const struct {
     const char* name;
     std::function<void()> arrange;
