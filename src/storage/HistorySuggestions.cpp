@@ -284,24 +284,31 @@ QStringList getMetaDataValuesForKey(const QString& metadataKey, const QString& c
   return textsOf(HistorySuggestionUsage(kValue, metadataKey, creator));
 }
 
-QJsonObject HistorySuggestionLocalSources() {
+QJsonObject HistorySuggestionLocalSources(qint64 jobsAtATime) {
   QJsonObject sources;
   try {
     const auto database = HistorySearchSupport::searchableHistory();
     const QString workspace = QVDPortal::HistoryWorkspaceID();
     if (!database || workspace.isEmpty()) return sources;
     const bool includeUnbound = QVDPortal::HistoryIncludesUnboundLocalJobs();
-    const auto lock = database->lock();
     // From the job keys, which hold each job's capture id, workspace and creator as the record's
-    // own columns give them: reading the records themselves deciphered every job of the history
-    // at each opening of the search page.
-    Sqlite::Statement query = database->prepare(
-        QStringLiteral("select job_id, capture_id, creator from job_keys"
-                       " where capture_id <> '' and (workspace_id = ? or (? = 1 and workspace_id = ''))"));
-    query.bindText(1, NormalizedText(workspace)).bindInt64(2, includeUnbound ? 1 : 0);
+    // own columns give them: reading the records themselves deciphered every job of the history.
+    // A share of the jobs at a time, in the order of their ids, so that the search page, which
+    // reads the history on its own thread meanwhile, waits for one share at most.
+    jobsAtATime = std::max<qint64>(jobsAtATime, 1);
     CreatorVisibility visible;
-    while (query.step()) {
-      if (visible(query.columnText(2))) sources.insert(query.columnText(1), query.columnText(0).trimmed());
+    QString lastRead;
+    for (qint64 read = jobsAtATime; read == jobsAtATime;) {
+      const auto lock = database->lock();
+      Sqlite::Statement query = database->prepare(QStringLiteral(
+          "select job_id, capture_id, creator from job_keys where job_id > ? and capture_id <> '' and"
+          " (workspace_id = ? or (? = 1 and workspace_id = '')) order by job_id limit ?"));
+      query.bindText(1, lastRead).bindText(2, NormalizedText(workspace)).bindInt64(3, includeUnbound ? 1 : 0);
+      query.bindInt64(4, jobsAtATime);
+      for (read = 0; query.step(); ++read) {
+        lastRead = query.columnText(0);
+        if (visible(query.columnText(2))) sources.insert(query.columnText(1), lastRead.trimmed());
+      }
     }
   } catch (const std::exception&) {
     // The members set so far are the answer.

@@ -31,7 +31,8 @@ QStringList getMetaDataValuesForKey(const QString& metadataKey, const QString& c
 
 // Capture identifier -> local job identifier for every local job of the history workspace whose
 // creator the user may see (whatever the creator filter), so that the portal's suggestion worker
-// can find its cached records of jobs uploaded from here.
-QJsonObject HistorySuggestionLocalSources();
+// can find its cached records of jobs uploaded from here. Read `jobsAtATime` jobs at a time, the
+// history free for others between them.
+QJsonObject HistorySuggestionLocalSources(qint64 jobsAtATime = 1000);
 
 }  // namespace T7NApp

@@ -96,6 +96,11 @@ TEST_F(HistorySuggestionsTest, LocalSourcesMapVisibleJobsByCaptureIdentifier) {
 
   signIn(false);
   EXPECT_EQ(T7NApp::HistorySuggestionLocalSources().keys(), QStringList({captureOf(1), captureOf(3)}));
+
+  // Read a share at a time, every share gives the same answer, the last one full or not.
+  signIn();
+  for (const qint64 share : {1, 2, 3, 4, 5})
+    EXPECT_EQ(T7NApp::HistorySuggestionLocalSources(share), owner) << share << " at a time";
 }
 
 }  // namespace
