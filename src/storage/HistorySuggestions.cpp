@@ -293,21 +293,22 @@ QJsonObject HistorySuggestionLocalSources(qint64 jobsAtATime) {
     const bool includeUnbound = QVDPortal::HistoryIncludesUnboundLocalJobs();
     // From the job keys, which hold each job's capture id, workspace and creator as the record's
     // own columns give them: reading the records themselves deciphered every job of the history.
-    // A share of the jobs at a time, in the order of their ids, so that the search page, which
-    // reads the history on its own thread meanwhile, waits for one share at most.
+    // A share of the jobs at a time, in the table's own row order, which each share resumes
+    // without an index or a sort, so that the search page, which reads the history on its own
+    // thread meanwhile, waits for one share at most.
     jobsAtATime = std::max<qint64>(jobsAtATime, 1);
     CreatorVisibility visible;
-    QString lastRead;
+    qint64 lastRow = 0;
     for (qint64 read = jobsAtATime; read == jobsAtATime;) {
       const auto lock = database->lock();
       Sqlite::Statement query = database->prepare(QStringLiteral(
-          "select job_id, capture_id, creator from job_keys where job_id > ? and capture_id <> '' and"
-          " (workspace_id = ? or (? = 1 and workspace_id = '')) order by job_id limit ?"));
-      query.bindText(1, lastRead).bindText(2, NormalizedText(workspace)).bindInt64(3, includeUnbound ? 1 : 0);
+          "select rowid, job_id, capture_id, creator from job_keys where rowid > ? and capture_id <> '' and"
+          " (workspace_id = ? or (? = 1 and workspace_id = '')) order by rowid limit ?"));
+      query.bindInt64(1, lastRow).bindText(2, NormalizedText(workspace)).bindInt64(3, includeUnbound ? 1 : 0);
       query.bindInt64(4, jobsAtATime);
       for (read = 0; query.step(); ++read) {
-        lastRead = query.columnText(0);
-        if (visible(query.columnText(2))) sources.insert(query.columnText(1), lastRead.trimmed());
+        lastRow = query.columnInt64(0);
+        if (visible(query.columnText(3))) sources.insert(query.columnText(2), query.columnText(1).trimmed());
       }
     }
   } catch (const std::exception&) {
