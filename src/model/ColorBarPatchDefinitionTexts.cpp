@@ -108,8 +108,8 @@ QString sharedKey(const QString& key) {
   const auto found = gSharedKeys.constFind(key);
   if (found != gSharedKeys.constEnd()) return *found;
   if (gSharedKeys.size() >= kMostSharedKeys) gSharedKeys.clear();
-  gSharedKeys.insert(key);
-  return key;
+  // A copy of its own: a key given over a buffer it does not own would outlive that buffer here.
+  return *gSharedKeys.insert(QString(key.constData(), key.size()));
 }
 
 const ProcessState::OnReset kResetWithTheProcess([] {
