@@ -67,33 +67,35 @@ QImage dotImage(const QColor& colour, qreal ratio) {
 template <class Frame>
 QList<QRect> columnSpans(const Frame& chart, const QList<double>& values, const std::vector<int>& columns) {
   QList<QRect> spans;
-  int column = 0;
-  double low = 0, high = 0;
-  bool open = false;
-  std::optional<double> entry;  // where the line leaves the column before, unless a gap follows it
-  const auto close = [&] {
-    if (open) spans.append(QRect(QPoint(column, int(std::floor(low)) - 1), QPoint(column + 1, int(std::ceil(high)))));
-    open = false;
+  const auto add = [&spans](int column, double low, double high) {
+    spans.append(QRect(QPoint(column, int(std::floor(low)) - 1), QPoint(column + 1, int(std::ceil(high)))));
   };
-  for (int position = 0; position < values.size(); ++position) {
+  // Run by run between gaps, the run's state in plain locals: a million values pass through here,
+  // and state shared with the appending code would go through memory at every one of them.
+  const qsizetype count = values.size();
+  qsizetype position = 0;
+  while (position < count) {
     if (!hasValue(values[position])) {
-      close();
-      entry.reset();
+      ++position;
       continue;
     }
-    const int here = columns[std::size_t(position)];
-    const double y = chart.y(values[position]);
-    if (open && here != column) close();
-    if (!open) {
-      column = here;
-      low = high = entry.value_or(y);
-      open = true;
+    double entry = chart.y(values[position]);  // where the line leaves the column before
+    int column = columns[std::size_t(position)];
+    double low = entry, high = entry;
+    for (++position; position < count && hasValue(values[position]); ++position) {
+      const double y = chart.y(values[position]);
+      const int here = columns[std::size_t(position)];
+      if (here != column) {
+        add(column, low, high);
+        column = here;
+        low = high = entry;
+      }
+      low = std::min(low, y);
+      high = std::max(high, y);
+      entry = y;
     }
-    low = std::min(low, y);
-    high = std::max(high, y);
-    entry = y;
+    add(column, low, high);
   }
-  close();
   return spans;
 }
 

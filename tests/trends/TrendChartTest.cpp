@@ -1,6 +1,7 @@
 // The trend chart: captions and values of its tests, missing values as gaps at their own sheet,
 // labels, line colours and the press that names a job and a key.
 #include <QLocale>
+#include <QPainter>
 #include <QTest>
 #include <cmath>
 #include <functional>
@@ -295,17 +296,58 @@ TEST_F(TrendChartTest, PressingAPointNamesItsJobAndKey) {
 
 }  // namespace
 
+namespace {
+
+// Small, without a legend: a few thousand positions crowd its lines.
+void makeCrowded(SeriesChart& chart) {
+  chart.resize(300, 160);
+  chart.legendShown = false;
+}
+
+// A line of `count` values in one colour.
+SeriesChart::Series line(const QColor& colour, const std::function<double(int)>& value, int count) {
+  SeriesChart::Series series;
+  series.colour = std::make_shared<const T7NGUI::ColorGroup>(colour);
+  for (int position = 0; position < count; ++position) series.values.append(value(position));
+  return series;
+}
+
+// A crowded line's columns worked out the plain way, one pixel column after another, and filled
+// line by line over `picture`: in each column the line passes, from where it enters (its value
+// just before, unless that is a gap) to its lowest and highest value there, two pixels wide and
+// a pixel taller at each end.
+QImage plainColumns(const SeriesChart& chart, QImage picture) {
+  QPainter painter(&picture);
+  painter.setPen(Qt::NoPen);
+  for (int s = 0; s < chart.series().size(); ++s) {
+    painter.setBrush(chart.series()[s].colour->color());
+    QList<std::optional<QPointF>> points;
+    for (int position = 0; position < chart.series()[s].values.size(); ++position) points.append(chart.valuePoint(s, position));
+    const auto columnOf = [&](int position) { return int(std::floor(points[position]->x())); };
+    for (int position = 0; position < points.size();) {
+      if (!points[position]) {
+        ++position;
+        continue;
+      }
+      const int column = columnOf(position);
+      double low = points[position]->y(), high = low;
+      if (position > 0 && points[position - 1])
+        low = std::min(low, points[position - 1]->y()), high = std::max(high, points[position - 1]->y());
+      for (; position < points.size() && points[position] && columnOf(position) == column; ++position)
+        low = std::min(low, points[position]->y()), high = std::max(high, points[position]->y());
+      painter.drawRect(QRect(QPoint(column, int(std::floor(low)) - 1), QPoint(column + 1, int(std::ceil(high)))));
+    }
+  }
+  return picture;
+}
+
+}  // namespace
+
 // Lines crowded over the same columns are filled only where no later line covers them. The
 // pixels must be those of every line filled whole, in turn: a last line in a see-through colour
 // (which covers nothing and has the first line's values, so the scale stays) makes the chart
 // fill every line whole, as a chart does whose lines cannot simply hide one another.
 TEST_F(TrendChartTest, CrowdedLinesLeaveThePixelsOfEveryLineFilledInTurn) {
-  const auto line = [](const QColor& colour, const std::function<double(int)>& value, int count) {
-    SeriesChart::Series series;
-    series.colour = std::make_shared<const T7NGUI::ColorGroup>(colour);
-    for (int position = 0; position < count; ++position) series.values.append(value(position));
-    return series;
-  };
   struct Case {
     const char* name;
     int positions;
@@ -329,14 +371,44 @@ TEST_F(TrendChartTest, CrowdedLinesLeaveThePixelsOfEveryLineFilledInTurn) {
     SCOPED_TRACE(c.name);
     SeriesChart covered, filledInTurn;
     for (SeriesChart* chart : {&covered, &filledInTurn}) {
-      chart->resize(300, 160);
-      chart->legendShown = false;
+      makeCrowded(*chart);
       for (qsizetype s = 0; s < c.lines.size(); ++s)
         chart->addSeries(line(colours[s], c.lines[s], c.shorter.value(s, c.positions)));
     }
     filledInTurn.addSeries(line(QColor(0, 0, 0, 0), c.lines.first(), c.positions));
     const QImage expected = filledInTurn.grab().toImage(), actual = covered.grab().toImage();
     EXPECT_EQ(actual, expected);
+  }
+}
+
+// The columns of crowded lines are those worked out the plain way, filled line by line over the
+// same chart with every line see-through (so the scale, the grid and the labels are the same).
+TEST_F(TrendChartTest, CrowdedLinesCoverTheColumnsWorkedOutThePlainWay) {
+  struct Case {
+    const char* name;
+    int positions;
+    QList<std::function<double(int)>> lines;
+  };
+  const QList<Case> cases = {
+      {"lines that zigzag and cross", 700, {[](int p) { return std::sin(p * 0.9); }, [](int p) { return (p % 4) * 0.3 - 0.4; }}},
+      {"gaps, single values between them and a run that starts in the column of a gap", 650,
+       {[](int p) { return p % 3 ? NAN : std::sin(p * 0.2); }, [](int p) { return p % 50 < 7 ? NAN : std::cos(p * 0.5); },
+        [](int p) { return p % 9 == 4 ? (p % 2 ? 1.5 : -1.5) : NAN; }}},
+      {"values that are no number", 600,
+       {[](int p) { return p % 97 == 0 ? INFINITY : p % 89 == 0 ? -INFINITY : std::cos(p * 0.3) * 0.7; }}},
+      {"a line that ends early under a longer one", 620, {[](int p) { return p < 333 ? p * 0.01 : NAN; }, [](int p) { return std::sin(p * 0.05); }}},
+  };
+  const QList<QColor> colours = {QColor(255, 0, 0), QColor(0, 0, 255), QColor(0, 160, 0)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SeriesChart covered, unseen;
+    for (SeriesChart* chart : {&covered, &unseen}) {
+      makeCrowded(*chart);
+      for (qsizetype s = 0; s < c.lines.size(); ++s)
+        chart->addSeries(line(chart == &unseen ? QColor(0, 0, 0, 0) : colours[s], c.lines[s], c.positions));
+    }
+    const QImage actual = covered.grab().toImage();
+    EXPECT_EQ(actual, plainColumns(covered, unseen.grab().toImage().convertToFormat(actual.format())));
   }
 }
 
