@@ -238,9 +238,6 @@ struct LocalHistory {
                                         const QSet<QString>& captureIDs)>
       JobIDsForCaptures;
   std::function<bool(const QString& jobID, const QString& workspaceID)> BindJobToWorkspace;
-  // Differs from an earlier answer once the history may have changed in between; none when that
-  // cannot be told. Without it, nothing derived from the history is kept.
-  std::function<std::optional<QPair<qint64, qint64>>()> ChangeMark;
 };
 void setLocalHistory(LocalHistory history);
 

@@ -43,7 +43,7 @@ struct PageJobsBasis {
   std::shared_ptr<QVDCache> cache;
   qint64 cacheRevision = 0;
   qint64 localHistoryGeneration = 0;
-  std::optional<QPair<qint64, qint64>> localHistoryMark;
+  QHash<QString, QString> localCopies;  // the page's capture ids -> their local jobs
   bool operator==(const PageJobsBasis&) const = default;
 };
 // The held page's jobs as last decoded, with what they were decoded from.

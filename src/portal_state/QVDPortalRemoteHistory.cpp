@@ -77,10 +77,36 @@ QList<QPair<QString, QString>> manifestCreatorOptions(const QString& workspaceID
   return options;
 }
 
-// What the held page's jobs would be decoded from now. The local history's mark is taken before
-// decoding, so that a change while it runs (our own binding too) is seen by the next call.
+// The visible records of the page with a capture id, in the page's order.
+QList<PageRecord> visibleRecords(const QJsonObject& page) {
+  QList<PageRecord> records;
+  for (const QJsonValue& entry : page.value(QLatin1String("records")).toArray()) {
+    if (!entry.isObject()) continue;
+    const QJsonObject record = entry.toObject();
+    const QString creator = userKey(record.value(QLatin1String("created_by")));
+    if (creator.isEmpty() || !HistoryCreatorIsVisible(creator)) continue;
+    const QString capture = JobCaptureID(record.value(QLatin1String("capture_id")).toString());
+    if (capture.isEmpty()) continue;
+    records.append({record, creator, capture});
+  }
+  return records;
+}
+
+// The local jobs of the records' capture ids: only those, so that a page costs its own jobs, not
+// the history's.
+QHash<QString, QString> localCopiesOf(const QList<PageRecord>& records, const QString& workspaceID,
+                                      bool ownedWorkspace, const LocalHistory& local) {
+  QSet<QString> captures;
+  for (const PageRecord& listed : records) captures.insert(listed.capture);
+  if (!local.JobIDsForCaptures || captures.isEmpty()) return {};
+  return local.JobIDsForCaptures(workspaceID, ownedWorkspace, captures);
+}
+
+// What the held page's jobs would be decoded from now, with the page's visible records.
 Module::PageJobsBasis basisNow(QJsonObject page, const QString& workspaceID, const QVDWorkspace& workspace,
-                               const std::shared_ptr<QVDCache>& cache, const Module::HeldLocalHistory& local) {
+                               const std::shared_ptr<QVDCache>& cache, const Module::HeldLocalHistory& local,
+                               QList<PageRecord>& records) {
+  records = visibleRecords(page);
   return {.page = std::move(page),
           .workspaceID = workspaceID,
           .ownedWorkspace = workspace.IsOwnedWorkspace(),
@@ -91,7 +117,7 @@ Module::PageJobsBasis basisNow(QJsonObject page, const QString& workspaceID, con
           .cache = cache,
           .cacheRevision = cache->Revision(),
           .localHistoryGeneration = local.generation,
-          .localHistoryMark = local.hooks.ChangeMark ? local.hooks.ChangeMark() : std::nullopt};
+          .localCopies = localCopiesOf(records, workspaceID, workspace.IsOwnedWorkspace(), local.hooks)};
 }
 
 // The job of the listed record from its cached full record, when that is the record's current
@@ -120,26 +146,9 @@ QString decodedKey(const Module::PageJobsBasis& basis, const PageRecord& listed,
 // Appends the jobs of the page's records whose full records are cached, binding the signed-in
 // user's local jobs to the workspace on the way when asked to. A record whose stored form is
 // the one decoded before is not decoded again.
-void appendPageJobs(const Module::PageJobsBasis& basis, const LocalHistory& local, bool bind,
-                    QList<std::shared_ptr<PatchSet>>& jobs) {
-  QList<PageRecord> records;
-  QSet<QString> captures;
-  for (const QJsonValue& entry : basis.page.value(QLatin1String("records")).toArray()) {
-    if (!entry.isObject()) continue;
-    const QJsonObject record = entry.toObject();
-    const QString creator = userKey(record.value(QLatin1String("created_by")));
-    if (creator.isEmpty() || !HistoryCreatorIsVisible(creator)) continue;
-    const QString capture = JobCaptureID(record.value(QLatin1String("capture_id")).toString());
-    if (capture.isEmpty()) continue;
-    records.append({record, creator, capture});
-    captures.insert(capture);
-  }
-  // Only the local jobs of the page's captures: a page costs its own jobs, not the history's.
-  const QHash<QString, QString> localJobs =
-      local.JobIDsForCaptures && !captures.isEmpty()
-          ? local.JobIDsForCaptures(basis.workspaceID, basis.ownedWorkspace, captures)
-          : QHash<QString, QString>();
-
+void appendPageJobs(const Module::PageJobsBasis& basis, const QList<PageRecord>& records, const LocalHistory& local,
+                    bool bind, QList<std::shared_ptr<PatchSet>>& jobs) {
+  const QHash<QString, QString>& localJobs = basis.localCopies;
   const QHash<QString, std::shared_ptr<PatchSet>> decoded = Module::decodedJobs();
   QHash<QString, std::shared_ptr<PatchSet>> kept;
   for (const PageRecord& listed : records) {
@@ -176,14 +185,15 @@ QList<std::shared_ptr<PatchSet>> RemoteHistoryJobs(const std::optional<HistoryPa
     if (!source) return jobs;
 
     // Decoding costs far more than a search: the jobs of a page are kept while what they come
-    // from stays the same. A local history that cannot tell of its changes is asked every time.
+    // from stays the same. Of the local history only the page's local copies count, so that a
+    // job saved meanwhile, which is none of them, keeps them.
     const Module::HeldLocalHistory local = Module::localHistory();
-    Module::PageJobsBasis basis = basisNow(std::move(*source), workspaceID, *workspace, cache, local);
-    const bool keepable = basis.localHistoryMark || !local.hooks.JobIDsForCaptures;
-    if (const auto held = Module::heldPageJobs(); keepable && held && held->basis == basis) return held->jobs;
-    appendPageJobs(basis, local.hooks, true, jobs);
+    QList<PageRecord> records;
+    Module::PageJobsBasis basis = basisNow(std::move(*source), workspaceID, *workspace, cache, local, records);
+    if (const auto held = Module::heldPageJobs(); held && held->basis == basis) return held->jobs;
+    appendPageJobs(basis, records, local.hooks, true, jobs);
     // Only a whole page is kept; after a failure the next call tries again.
-    if (keepable) Module::holdPageJobs({std::move(basis), jobs});
+    Module::holdPageJobs({std::move(basis), jobs});
   } catch (const std::exception&) {
     // The jobs gathered so far are the answer.
   }
@@ -197,8 +207,10 @@ void DecodeHistoryPageJobs(const QJsonObject& page) {
     const auto cache = Cache();
     if (workspaceID.isEmpty() || !workspace || !cache || !HistorySearchPageMatches(page, workspaceID)) return;
     const Module::HeldLocalHistory local = Module::localHistory();
+    QList<PageRecord> records;
+    const Module::PageJobsBasis basis = basisNow(page, workspaceID, *workspace, cache, local, records);
     QList<std::shared_ptr<PatchSet>> jobs;
-    appendPageJobs(basisNow(page, workspaceID, *workspace, cache, local), local.hooks, false, jobs);
+    appendPageJobs(basis, records, local.hooks, false, jobs);
   } catch (const std::exception&) {
     // Whatever was not decoded here is decoded when the page's jobs are first asked for.
   }

@@ -19,6 +19,9 @@ constexpr qint64 kRecordsPerQuery = 100;  // getList's page
 // Values listed in one condition; a statement may hold two conditions, well within SQLite's
 // limit of 999 with the others.
 constexpr qsizetype kMaxListedValues = 450;
+// The most jobs of one write whose counts are carried over (KeptLocalCounts), listed beside a
+// condition's own values in each count's statement.
+constexpr qsizetype kMostKeptJobs = 16;
 const QString kStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 // A stamp the history can read as a moment; any other counts as no date and passes date filters.
 const QString kDatedStamp =
@@ -59,6 +62,14 @@ public:
     condition.mConditions[0] = QStringLiteral("k.portal_job_id is not null and k.job_id in (%1)")
                                    .arg(QStringList(jobIDs.size(), QStringLiteral("?")).join(QLatin1Char(',')));
     condition.mValues = jobIDs + condition.mValues;
+    return condition;
+  }
+
+  // The same condition for the given jobs alone.
+  LocalJobCondition amongJobs(const QStringList& jobIDs) const {
+    LocalJobCondition condition = *this;
+    condition.add(QStringLiteral("k.job_id in (%1)").arg(QStringList(jobIDs.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                  jobIDs);
     return condition;
   }
 
@@ -240,10 +251,19 @@ qint64 countBefore(Sqlite::Connection& database, const QList<LocalJobCondition>&
   return countMatching(database, before);
 }
 
+QString keyOf(const QList<LocalJobCondition>& conditions) {
+  QStringList keys;
+  for (const LocalJobCondition& condition : conditions) keys << condition.key();
+  return keys.join(QChar(0x1e));
+}
+
+using ChangeMark = std::pair<qint64, qint64>;
+
 // How many jobs the portal does not hold match the conditions, as counted while the history
 // stays as it is: the browser asks for the count of one search at every page that arrives and
 // every turn, and each count walks every matching key. The counts are kept for one connection
-// and one change mark, so any write, this program's or another's, forgets them all.
+// and one change mark, so any write, this program's or another's, forgets them all, unless it is
+// one that KeptLocalCounts carries them over.
 class RememberedCounts {
 public:
   static RememberedCounts& instance() {
@@ -254,49 +274,83 @@ public:
   // The count already known for the conditions, if any.
   std::optional<qint64> find(const std::shared_ptr<Sqlite::Connection>& database, const QString& key) {
     const std::lock_guard guard(mMutex);
-    if (!holdsFor(database)) return std::nullopt;
+    if (!holdsFor(*database)) return std::nullopt;
     const auto count = mCounts.constFind(key);
-    return count == mCounts.constEnd() ? std::nullopt : std::optional<qint64>(*count);
+    return count == mCounts.constEnd() ? std::nullopt : std::optional<qint64>(count->count);
   }
 
-  void remember(const std::shared_ptr<Sqlite::Connection>& database, const QString& key, qint64 count) {
+  void remember(const std::shared_ptr<Sqlite::Connection>& database, const QList<LocalJobCondition>& conditions,
+                qint64 count) {
     const std::lock_guard guard(mMutex);
-    if (!holdsFor(database) || mCounts.size() >= kMostCounts) {
+    if (!holdsFor(*database) || mCounts.size() >= kMostCounts) {
       mCounts.clear();
       mConnection = database;
       mMark = database->changeMark();
     }
-    mCounts.insert(key, count);
+    mCounts.insert(keyOf(conditions), {count, conditions});
+  }
+
+  // The conditions of the counts kept for the connection at the mark, by their keys; none when
+  // the counts are of another connection or mark.
+  QHash<QString, QList<LocalJobCondition>> conditionsAt(Sqlite::Connection& database, const ChangeMark& mark) {
+    const std::lock_guard guard(mMutex);
+    QHash<QString, QList<LocalJobCondition>> conditions;
+    if (!ofConnection(database) || mMark != mark) return conditions;
+    for (auto kept = mCounts.cbegin(); kept != mCounts.cend(); ++kept) conditions.insert(kept.key(), kept->conditions);
+    return conditions;
+  }
+
+  // Moves the counts kept at the mark before a write to the mark after it, each by how many more
+  // of the written jobs match it than before; counts of another mark stay as they are.
+  void carryOver(Sqlite::Connection& database, const ChangeMark& before, const ChangeMark& after,
+                 const QHash<QString, qint64>& matchingBefore, const QHash<QString, qint64>& matchingAfter) {
+    const std::lock_guard guard(mMutex);
+    if (!ofConnection(database) || mMark != before) return;
+    for (auto kept = mCounts.begin(); kept != mCounts.end(); ++kept)
+      kept->count += matchingAfter.value(kept.key()) - matchingBefore.value(kept.key());
+    mMark = after;
   }
 
 private:
   static constexpr qsizetype kMostCounts = 256;  // searches of one unchanged history
 
-  // Whether the counts are those of the connection as it is now.
-  bool holdsFor(const std::shared_ptr<Sqlite::Connection>& database) {
-    const bool same = !mConnection.expired() && !mConnection.owner_before(database) && !database.owner_before(mConnection);
-    return same && mMark == database->changeMark();
+  struct Kept {
+    qint64 count = 0;
+    QList<LocalJobCondition> conditions;
+  };
+
+  bool ofConnection(const Sqlite::Connection& database) const {
+    const auto connection = mConnection.lock();
+    return connection && connection.get() == &database;
   }
+  // Whether the counts are those of the connection as it is now.
+  bool holdsFor(Sqlite::Connection& database) { return ofConnection(database) && mMark == database.changeMark(); }
 
   std::mutex mMutex;
   std::weak_ptr<Sqlite::Connection> mConnection;
-  std::pair<qint64, qint64> mMark{-1, -1};
-  QHash<QString, qint64> mCounts;
+  ChangeMark mMark{-1, -1};
+  QHash<QString, Kept> mCounts;
 };
-
-QString keyOf(const QList<LocalJobCondition>& conditions) {
-  QStringList keys;
-  for (const LocalJobCondition& condition : conditions) keys << condition.key();
-  return keys.join(QChar(0x1e));
-}
 
 // How many jobs the portal does not hold match the conditions, uploads since the page left out.
 qint64 countOthers(const std::shared_ptr<Sqlite::Connection>& database, const QList<LocalJobCondition>& conditions) {
   const QString key = keyOf(conditions);
   if (const std::optional<qint64> known = RememberedCounts::instance().find(database, key)) return *known;
   const qint64 count = countMatching(*database, conditions);
-  RememberedCounts::instance().remember(database, key, count);
+  RememberedCounts::instance().remember(database, conditions, count);
   return count;
+}
+
+// How many of the jobs match each kept count's conditions, by the count's key.
+QHash<QString, qint64> matchingAmong(Sqlite::Connection& database,
+                                     const QHash<QString, QList<LocalJobCondition>>& kept, const QStringList& jobIDs) {
+  QHash<QString, qint64> matching;
+  for (auto count = kept.cbegin(); count != kept.cend(); ++count) {
+    QList<LocalJobCondition> among;
+    for (const LocalJobCondition& condition : *count) among << condition.amongJobs(jobIDs);
+    matching.insert(count.key(), countMatching(database, among));
+  }
+  return matching;
 }
 
 // At most limit of the jobs the portal does not hold, from the offset on among them in date
@@ -358,6 +412,39 @@ QList<JobHistoryPtr> JobHistory::LocalOnlyPage(const HistoryQuery& query, const 
                      RememberedCounts::instance().find(database, keyOf(conditions)));
   }
   return recordsInOrder(ids);
+}
+
+// A write's transaction holds the file against every other writer from its start, so a mark read
+// there before the first write is the mark the write starts from. A count that cannot be carried
+// over is forgotten, as after any other write: the write itself never fails for it.
+JobHistory::KeptLocalCounts::KeptLocalCounts(Sqlite::Connection& database, QStringList jobIDs)
+    : mDatabase(database), mJobIDs(std::move(jobIDs)) {
+  if (mJobIDs.isEmpty() || mJobIDs.size() > kMostKeptJobs) return;
+  try {
+    const ChangeMark mark = mDatabase.changeMark();
+    const auto kept = RememberedCounts::instance().conditionsAt(mDatabase, mark);
+    if (kept.isEmpty()) return;
+    mMatchingBefore = matchingAmong(mDatabase, kept, mJobIDs);
+    mMarkBefore = mark;
+  } catch (const std::exception&) {
+    mMarkBefore.reset();
+  }
+}
+
+void JobHistory::KeptLocalCounts::written() {
+  if (!mMarkBefore) return;
+  try {
+    // Only this connection's own writes moved the mark: no other can commit inside the transaction.
+    mMarkAfter = mDatabase.changeMark();
+    mMatchingAfter = matchingAmong(mDatabase, RememberedCounts::instance().conditionsAt(mDatabase, *mMarkBefore), mJobIDs);
+  } catch (const std::exception&) {
+    mMarkBefore.reset();
+  }
+}
+
+void JobHistory::KeptLocalCounts::committed() {
+  if (!mMarkBefore || mMarkAfter.first < 0) return;
+  RememberedCounts::instance().carryOver(mDatabase, *mMarkBefore, mMarkAfter, mMatchingBefore, mMatchingAfter);
 }
 
 qint64 JobHistory::LocalOnlyCount(const SearchCriteria& criteria, const PortalPage& page) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -123,6 +124,27 @@ public:
   static QList<JobHistoryPtr> LocalOnlyPage(const HistoryQuery& query, const PortalPage& page);
   // How many of those jobs match the criteria.
   static qint64 LocalOnlyCount(const SearchCriteria& criteria, const PortalPage& page);
+
+  // Keeps the counts of the local pages, which are remembered while the history stays as it is,
+  // across a write of this program that changes the rows of the given jobs and nothing else (a
+  // save, an upload noted): each count moves by what those jobs add or take away instead of being
+  // forgotten, so that the first search after a save need not walk every job again. Made inside
+  // the write's transaction, before its first write; written() after the writes, committed()
+  // after the commit. Any other change of the file meanwhile, by this program or another,
+  // forgets the counts as before. Database errors are raised.
+  class KeptLocalCounts {
+  public:
+    KeptLocalCounts(Sqlite::Connection& database, QStringList jobIDs);
+    void written();
+    void committed();
+
+  private:
+    Sqlite::Connection& mDatabase;
+    QStringList mJobIDs;
+    std::optional<std::pair<qint64, qint64>> mMarkBefore;  // none: no count to keep
+    QHash<QString, qint64> mMatchingBefore, mMatchingAfter;  // by the count's key
+    std::pair<qint64, qint64> mMarkAfter{-1, -1};
+  };
 
   // --- Criterion queries (HistoryCriteria.cpp) --------------------------------------------------
   // Identifiers of local jobs; empty when there is no history database or a query fails.

@@ -76,16 +76,6 @@ void offerHistoryToPortal(bool open) {
   if (open) {
     local.JobIDsForCaptures = T7NApp::HistoryJobIDsForCaptures;
     local.BindJobToWorkspace = T7NApp::BindHistoryJobToWorkspace;
-    local.ChangeMark = []() -> std::optional<QPair<qint64, qint64>> {
-      try {
-        const auto database = T7NApp::history();
-        if (!database) return std::nullopt;
-        const auto lock = database->lock();
-        return database->changeMark();
-      } catch (const std::exception&) {
-        return std::nullopt;
-      }
-    };
   }
   QVDPortal::setLocalHistory(std::move(local));
 }

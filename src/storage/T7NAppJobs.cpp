@@ -11,6 +11,7 @@
 #include "portal_state/QVDPortal.h"
 #include "storage/HistoryJobKeys.h"
 #include "storage/HistorySearchSupport.h"
+#include "storage/JobHistory.h"
 #include "storage/T7NApp.h"
 
 namespace T7NApp {
@@ -140,6 +141,20 @@ std::optional<Binding> bindingOf(Sqlite::Connection& database, const QString& jo
   return Binding{query.columnText(0).trimmed(), NormalizedUserID(query.columnText(1))};
 }
 
+// The jobs of the capture ids, in any workspace; none when they are too many to carry the local
+// counts over (JobHistory::KeptLocalCounts), which then forget them.
+QStringList jobIDsOfCaptures(Sqlite::Connection& database, const QStringList& captureIDs) {
+  constexpr qsizetype kMostCaptures = 4;
+  if (captureIDs.isEmpty() || captureIDs.size() > kMostCaptures) return {};
+  Sqlite::Statement query = database.prepare(
+      QStringLiteral("select job_id from job_keys where capture_id in (%1)")
+          .arg(QStringList(captureIDs.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+  for (qsizetype i = 0; i < captureIDs.size(); ++i) query.bindText(int(i) + 1, captureIDs[i]);
+  QStringList jobIDs;
+  while (query.step()) jobIDs << query.columnText(0);
+  return jobIDs;
+}
+
 // The workspace, creator and creator's e-mail a newly measured job is stored with: those active
 // for history, and working offline, when none is active, the workspace last known (the offline
 // snapshot's) with the account signed in there, so that the job goes up to it once the portal
@@ -161,6 +176,7 @@ NewJobBinding newJobBinding() {
 PatchSetPtr insertMeasuredJob(Sqlite::Connection& database, const PatchSetPtr& job, const QString& id,
                               const QByteArray& data, StoredCopy& copy) {
   Sqlite::Transaction transaction(database);
+  JobHistory::KeptLocalCounts counts(database, {id});
   const auto [workspaceID, creator, email] = newJobBinding();
 
   prepareWithTexts(database,
@@ -182,7 +198,9 @@ PatchSetPtr insertMeasuredJob(Sqlite::Connection& database, const PatchSetPtr& j
   // The copy is taken before the commit: a save either stores the job and returns it, or
   // stores nothing.
   const PatchSetPtr stored = copy.take();
+  counts.written();
   transaction.commit();
+  counts.committed();
   return stored;
 }
 
@@ -384,7 +402,8 @@ bool MarkHistoryJobRecordCached(const QString& jobIDText, const QString& workspa
     const QString workspaceID = NormalizedText(workspaceIDText);
     const QString portalJobID = portalJobIDText.trimmed();
     if (!database || jobID.isEmpty() || workspaceID.isEmpty() || portalJobID.isEmpty()) return false;
-    const auto lock = database->lock();
+    Sqlite::Transaction transaction(*database);
+    JobHistory::KeptLocalCounts counts(*database, {jobID});
     // A job already noted is not written again: every later upload run finds it noted. The
     // column is there: the run's listing, which comes first, completed the keys.
     prepareWithTexts(*database,
@@ -392,6 +411,9 @@ bool MarkHistoryJobRecordCached(const QString& jobIDText, const QString& workspa
                                     "and workspace_id = ? and (portal_job_id is not ? or portal_record_cached is not 1)"),
                      {portalJobID, jobID, workspaceID, portalJobID})
         .step();
+    counts.written();
+    transaction.commit();
+    counts.committed();
     return true;
   } catch (const std::exception&) {
     return false;
@@ -423,6 +445,8 @@ bool MarkHistoryJobsOnPortal(const QString& workspaceIDText, bool includeUnbound
     const QString workspaceID = NormalizedText(workspaceIDText);
     if (!database || workspaceID.isEmpty()) return false;
     Sqlite::Transaction transaction(*database);
+    // An upload marks the one job it sent; a search page's marks are of jobs marked before.
+    JobHistory::KeptLocalCounts counts(*database, jobIDsOfCaptures(*database, portalJobIDs.keys()));
     Sqlite::Statement mark = database->prepare(
         QStringLiteral("update job_keys set portal_job_id = ? where capture_id = ? and portal_job_id is not ? and %1")
             .arg(HistoryJobKeys::workspaceCondition(includeUnbound).remove(QStringLiteral("k."))));
@@ -433,7 +457,9 @@ bool MarkHistoryJobsOnPortal(const QString& workspaceIDText, bool includeUnbound
       mark.step();
       mark.reset();
     }
+    counts.written();
     transaction.commit();
+    counts.committed();
     return true;
   } catch (const std::exception&) {
     return false;

@@ -284,8 +284,7 @@ TEST_F(QVDPortalStateTest, RemoteJobsComeFromCachedFullRecordsInPageOrder) {
                               [&](const QString& jobID, const QString& workspace) {
                                 bound << jobID + "@" + workspace;
                                 return true;
-                              },
-                              {}});  // no change mark: nothing derived from the history is kept
+                              }});
   const QJsonObject own = pageRecord(kCaptureA, "job-1");
   const QJsonObject other = pageRecord(kCaptureB, "job-2", "user-b");
   const QJsonObject uncached = pageRecord(uncachedCapture, "job-3");
@@ -323,7 +322,6 @@ TEST_F(QVDPortalStateTest, RemoteJobsAreDecodedOnceAndAgainAfterWhatTheyComeFrom
   const QJsonObject own = pageRecord(kCaptureA, "job-1");
   const QJsonObject other = pageRecord(kCaptureB, "job-2", "user-b");
   QHash<QString, QString> localJobs;  // what the local history gives for the captures, when owned
-  qint64 mark = 0;                    // the local history's change mark
   QStringList bound;
   const auto offerLocalHistory = [&] {
     QVDPortal::setLocalHistory(
@@ -331,8 +329,7 @@ TEST_F(QVDPortalStateTest, RemoteJobsAreDecodedOnceAndAgainAfterWhatTheyComeFrom
          [&](const QString& jobID, const QString&) {
            bound << jobID;
            return true;
-         },
-         [&] { return std::optional<QPair<qint64, qint64>>({0, mark}); }});
+         }});
   };
   const auto fileRecord = [&](const QString& key, const QJsonObject& listed, const QString& name) {
     QVDPortal::Cache()->SaveJobRecord(kEmail, kWorkspace, key, fullRecord(listed, name));
@@ -342,7 +339,6 @@ TEST_F(QVDPortalStateTest, RemoteJobsAreDecodedOnceAndAgainAfterWhatTheyComeFrom
     QVDPortal::reset();
     signIn("owner");
     localJobs.clear();
-    mark = 0;
     offerLocalHistory();
     fileRecord(QString(kCaptureA).remove('-'), own, "Portal A");
     fileRecord(localOfA, own, "Local A");
@@ -390,12 +386,7 @@ TEST_F(QVDPortalStateTest, RemoteJobsAreDecodedOnceAndAgainAfterWhatTheyComeFrom
                   fileRecord(QString(kCaptureA).remove('-'), own, "Fresh");
                 },
                 {"Fresh"}, {}},
-           Case{"a local job of the capture", false, nothing,
-                [&] {
-                  withLocalJob();
-                  ++mark;
-                },
-                {"Local A"}, {localOfA}},
+           Case{"a local job of the capture", false, nothing, withLocalJob, {"Local A"}, {localOfA}},
            Case{"another local history", false, nothing,
                 [&] {
                   withLocalJob();

@@ -356,6 +356,76 @@ TEST_F(LocalPagesTest, CountsAndLatePagesFollowEveryWriteOfTheHistory) {
   EXPECT_EQ(namesOf(page(60, {.name = "job 0"})), named.mid(60, 50)) << "read from the end once counted";
 }
 
+// The counts kept while the history stays as it is move with this program's own saves and upload
+// marks, each by what its job adds or takes away, and equal what a fresh count walks; a write of
+// another program meanwhile has the counts walked afresh.
+TEST_F(LocalPagesTest, KeptCountsFollowThisProgramsSavesAndUploadMarksAsAFreshCountDoes) {
+  using Criteria = JobHistory::SearchCriteria;
+  signIn();
+  for (int n = 1; n <= 12; ++n) {
+    insertJob(n, QString("press %1").arg(n), n,
+              Row{.workspace = n % 4 == 0 ? QString() : QString(kWorkspace), .creator = n % 5 == 0 ? "user-b" : kUser,
+                  .colors = {n % 2 ? "Cyan" : "Magenta"}, .metadata = {{"shift", n % 3 ? "day" : "night"}}});
+  }
+  const QList<Criteria> criteria = {
+      {},
+      {.name = "PRESS 1"},
+      {.name = "épreuve"},
+      {.creator = kUser},
+      {.colorNames = {"cyan"}},
+      {.metadata = {{"shift", "night"}}},
+      {.dates = T7NApp::DateConstraint::After(QDateTime(QDate(2024, 3, 6), QTime(0, 0)))},
+  };
+  const auto counts = [&] {
+    QList<qint64> found;
+    for (const Criteria& c : criteria) found << JobHistory::LocalOnlyCount(c, mPortalPage);
+    return found;
+  };
+  const auto otherProgram = [this](const QString& sql) {
+    Sqlite::Connection other(historyFile(), StorageSettings::historyDatabaseKey(), Sqlite::Connection::OpenMode::OpenExisting);
+    other.exec(sql);
+  };
+  // A write of another connection, which changes no job, has every count walked again.
+  const auto freshCounts = [&] {
+    otherProgram("create table fresh_count (x); drop table fresh_count;");
+    return counts();
+  };
+  const auto save = [](const QString& name, const QString& color, const QString& shift, const QString& id = {}) {
+    const PatchSetPtr job = makeJob(name, {color}, {}, {{"Shift", shift}});
+    if (!id.isEmpty()) job->ID = id;
+    return bool(T7NApp::saveMeasuredJob(job));
+  };
+  struct Step {
+    const char* write;
+    std::function<bool()> apply;
+  };
+  const QList<Step> steps = {
+      {"a job every criterion finds", [&] { return save("Press 1 Épreuve", "Cyan", "Night"); }},
+      {"a job only some find", [&] { return save("other", "Black", "day"); }},
+      {"a job under the identifier of one counted", [&] { return save("renamed", "Black", "day", jobID(3)); }},
+      {"an upload mark", [] { return T7NApp::MarkHistoryJobsOnPortal(kWorkspace, true, {{captureOf(1), "portal-1"}}); }},
+      {"the same mark again", [] { return T7NApp::MarkHistoryJobsOnPortal(kWorkspace, true, {{captureOf(1), "portal-1"}}); }},
+      {"a cached record noted", [] { return T7NApp::MarkHistoryJobRecordCached(jobID(6), kWorkspace, "portal-6"); }},
+      {"another program's job, then a save",
+       [&] {
+         otherProgram(QString("insert into history (id, title, stamp, workspace_id, created_by_user_id) values "
+                              "('%1', 'press 40', '2024-03-20 12:00:00', '%2', '%3')")
+                          .arg(jobID(40), kWorkspace, kUser));
+         return save("press 41", "Cyan", "night");
+       }},
+  };
+  const QList<qint64> before = counts();
+  ASSERT_EQ(before, freshCounts());
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.write);
+    counts();  // kept for the history as it stands
+    ASSERT_TRUE(step.apply());
+    const QList<qint64> kept = counts();
+    EXPECT_EQ(kept, freshCounts());
+  }
+  EXPECT_NE(counts(), before);
+}
+
 TEST_F(LocalPagesTest, APortalPageListsTheLocalCopiesOfItsJobsOnly) {
   signIn();
   insertJob(1, "local copy", 1);
