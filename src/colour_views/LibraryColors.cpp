@@ -211,6 +211,8 @@ public:
     return mAnswer;
   }
 
+  void prepare(const CMLab& reference, const QList<Colour>& colours) { samplesUnder(reference, colours); }
+
 private:
   struct SamplesAnswer {
     QList<Colour> colours;
@@ -285,6 +287,19 @@ void LibraryColors::addColor(const Colour& colour, bool select) {
   RefreshCell(RowCount() - 1);
 }
 
+void LibraryColors::prepareFor(const std::shared_ptr<CMLab>& expected, const QList<Colour>& colours) {
+  if (!expected) return;
+  const bool pending = mPreparation.has_value();
+  mPreparation = Preparation{expected, colours};
+  if (pending) return;
+  QTimer::singleShot(0, this, [this] {
+    if (!mPreparation) return;
+    const Preparation preparation = std::move(*mPreparation);
+    mPreparation.reset();
+    mDifferences->prepare(*preparation.expected, preparation.colours);
+  });
+}
+
 LibraryColors::Selection LibraryColors::filterAndOrder(const QString& searchText,
                                                        const std::shared_ptr<CMLab>& reference,
                                                        const QList<Colour>& colours, T7NCM::DeltaETypes type,
@@ -342,6 +357,9 @@ int LibraryColors::rowsOnShow() const {
 void LibraryColors::AddWIthFilters(const QString& searchText, const std::shared_ptr<CMLab>& reference,
                                    const QList<Colour>& colours, T7NCM::DeltaETypes type) {
   mUnordered.reset();
+  // A fill against a reading works out what the readings need; a preparation still waiting
+  // would only put other conditions in its place.
+  if (reference) mPreparation.reset();
   demethname.clear();
   HasFilter = reference != nullptr;
   std::vector<Colour> listed;

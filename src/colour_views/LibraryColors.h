@@ -57,6 +57,12 @@ public:
   Selection filterAndOrder(const QString& searchText, const std::shared_ptr<CMLab>& reference,
                            const QList<Colour>& colours, T7NCM::DeltaETypes type,
                            size_t ordered = std::numeric_limits<size_t>::max()) const;
+  // Works out the colours' Lab values under the conditions of `expected` (its illuminant,
+  // observer and measurement condition) when the event loop is next idle, so that the first
+  // reading under them finds them ready instead of waiting for every spectrum's. A later request
+  // takes the place of one not yet worked out; a fill finds the values only for the same list
+  // copy under the same conditions.
+  void prepareFor(const std::shared_ptr<CMLab>& expected, const QList<Colour>& colours);
   // Removes the row, or every row for -1.
   void Delete(int row);
   QList<Colour> GetAllColors() const;
@@ -102,9 +108,14 @@ private:
   void orderRowsTo(int row) const;
 
   class Differences;
+  struct Preparation {
+    std::shared_ptr<CMLab> expected;
+    QList<Colour> colours;
+  };
 
   Rows* mRows;
   std::unique_ptr<Differences> mDifferences;
+  std::optional<Preparation> mPreparation;
   mutable std::optional<Unordered> mUnordered;
   bool mOpened = false;
 };

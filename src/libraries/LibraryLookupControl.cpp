@@ -117,6 +117,17 @@ bool LibraryLookupControl::SetMeasurement(const cmSpectralSet& measurement) {
   return true;
 }
 
+// The conditions the next reading is taken to as SetMeasurement takes them (the tolerance set's
+// light and measurement condition), standing in for it while none is held.
+std::shared_ptr<CMLab> LibraryLookupControl::expectedReading() {
+  const std::shared_ptr<T7NCM::ToleranceSet> tolerances = T7NCM::defaultTolerance();
+  if (!tolerances) return nullptr;
+  auto expected = std::make_shared<CMLab>(0, 0, 0, tolerances->defaultIll.isEmpty() ? QStringLiteral("D50") : tolerances->defaultIll,
+                                          tolerances->DefaultObs.isEmpty() ? QStringLiteral("2") : tolerances->DefaultObs);
+  expected->MeasurementMode = T7NCM::MeasurementModeToString(tolerances->defaultMCondition);
+  return expected;
+}
+
 // The sample's own colour fills the button, its caption in the colour that reads on it.
 void LibraryLookupControl::showSample() {
   if (!measurementSample) return;
@@ -199,6 +210,7 @@ void LibraryLookupControl::showLibraryColors() {
     ColorList->pauseUpdates = true;
     ColorList->AddWIthFilters(searchColor->getText(), measurementSample, colours,
                               T7NCM::defaultTolerance()->DeltaEType);
+    if (!measurementSample) ColorList->prepareFor(expectedReading(), colours);
   } catch (const std::exception& failure) {
     qWarning().noquote() << "The library's colours could not be listed:" << failure.what();
   }

@@ -123,6 +123,7 @@ private:
   void showLibraryColors();
   void showServerColors();
   void showSample();
+  static std::shared_ptr<CMLab> expectedReading();
   QString sampleText() const;
   std::shared_ptr<CMColor> nearestShownColour() const;
   void reportMeasurementSoon(const std::shared_ptr<CMColor>& nearest);

@@ -8,6 +8,7 @@
 #include "colour/T7NCMColorimetry.h"
 #include "colour/T7NCMDeltaE.h"
 #include "colour/T7NCMScreen.h"
+#include "colour/cmSpectral.h"
 #include "colour_views/LibraryColors.h"
 #include "support/GraphsTestSupport.h"
 
@@ -139,6 +140,58 @@ TEST_F(LibraryColorsTest, AnotherReadingOrAChangedListIsOrderedAfresh) {
   EXPECT_EQ(names(list.GetAllColors()), QStringList({"Pale", "Light"}));
   list.AddWIthFilters({}, lab(58, 0, 0), colours, T7NCM::DeltaETypes::CIE2000);
   EXPECT_NEAR(list.cellTag(0).difference, T7NCM::dE2000(58, 0, 0, 57, 0, 0), 1e-9);
+}
+
+// Lab values worked out ahead for the readings to come serve only a reading of the same
+// conditions and the same list copy: under any other conditions, or for a list changed in the
+// meantime, the fill must stand as in a list that worked out nothing ahead.
+TEST_F(LibraryColorsTest, ValuesWorkedOutAheadServeOnlyTheirConditionsAndList) {
+  const auto spectrum = [](const QString& name, double first, double slope, const QString& mode) {
+    QList<double> bands;
+    for (int band = 0; band < 36; ++band) bands << first + slope * band;
+    auto colour = std::make_shared<cmSpectral>(bands, mode);
+    colour->name = name;
+    return colour;
+  };
+  const QList<Colour> colours{spectrum("Rising", 0.1, 0.02, "M0"),   spectrum("Falling", 0.8, -0.015, "M0"),
+                              spectrum("Flat", 0.4, 0, "M0"),        spectrum("Rising M1", 0.1, 0.018, "M1"),
+                              named(55, 4, 10, "Lab D50"),           named(55, 4, 10, "Lab D65", "D65")};
+  // Of the same size, one colour in another's place.
+  const QList<Colour> changed = [&] {
+    QList<Colour> list = colours;
+    list[2] = spectrum("Steep", 0.05, 0.025, "M0");
+    return list;
+  }();
+  struct Conditions {
+    QString illuminant, observer, mode;
+  };
+  const auto under = [](const Conditions& conditions) {
+    auto reference = std::make_shared<CMLab>(55, 4, 10, conditions.illuminant, conditions.observer);
+    reference->MeasurementMode = conditions.mode;
+    return reference;
+  };
+  const auto rows = [](const LibraryColors& filled) {
+    QStringList shown;
+    const QList<Colour> all = filled.GetAllColors();
+    for (int row = 0; row < all.size(); ++row)
+      shown << all[row]->name + QStringLiteral(" %1").arg(filled.cellTag(row).difference, 0, 'g', 17);
+    return shown;
+  };
+  const Conditions conditions[] = {{"D50", "2", "M0"}, {"D65", "10", "M0"}, {"D50", "2", "M1"}};
+  for (const Conditions& prepared : conditions)
+    for (const Conditions& read : conditions)
+      for (const QList<Colour>* filled : {&colours, &changed}) {
+        SCOPED_TRACE((prepared.illuminant + prepared.mode + " read " + read.illuminant + read.mode +
+                      (filled == &changed ? " changed" : ""))
+                         .toStdString());
+        LibraryColors fresh, ahead;
+        fresh.AddWIthFilters({}, under(read), *filled, T7NCM::DeltaETypes::CIE2000);
+        ahead.prepareFor(under(prepared), colours);
+        QCoreApplication::processEvents();
+        ahead.AddWIthFilters({}, under(read), *filled, T7NCM::DeltaETypes::CIE2000);
+        ASSERT_FALSE(rows(fresh).isEmpty());
+        EXPECT_EQ(rows(ahead), rows(fresh));
+      }
 }
 
 // A fill puts only the rows on show in order at once and the rest later: whichever way the rows
