@@ -177,9 +177,15 @@ bool selectedIs(const QString& workspaceID) {
 std::optional<HistoryPage> runSearch(const T7NApp::HistoryQuery& request, const QString& workspaceID,
                                      QString& message) {
   QVDAPIClient client = CreateAPIClient();
-  // Taken before asking: a job uploaded from here on may be missing from the portal's total.
-  const qint64 uploadMark = JobUploadMark();
-  const auto response = client.Get(pagePath(request, workspaceID), message);
+  // Taken with the answer, no upload between: the jobs noted after the mark are the ones missing
+  // from the portal's total.
+  qint64 uploadMark = 0;
+  std::optional<QJsonObject> response;
+  {
+    const auto uploadsWait = HoldJobUploadNotes();
+    uploadMark = JobUploadMark();
+    response = client.Get(pagePath(request, workspaceID), message);
+  }
   if (!response) return std::nullopt;
   const auto page = pageOf(*response, request, workspaceID, message);
   if (!page) return std::nullopt;

@@ -135,10 +135,10 @@ public:
       const QJsonArray records = page.value(QLatin1String("records")).toArray();
       takePage(records);
       offset += records.size();
-    } while (offset < mExpectedTotal);
+    } while (offset < mTotal);
     checkCurrent();
     result.insert(QStringLiteral("records"), mValues);
-    result.insert(QStringLiteral("total"), mExpectedTotal);
+    result.insert(QStringLiteral("total"), mTotal);
     return result;
   }
 
@@ -156,9 +156,17 @@ private:
     return *answer;
   }
 
-  // The page at the offset, held to the page rule and to the first page's total.
+  // The page at the offset, held to the page rule and to the first page's total. This program's
+  // uploads go on meanwhile, and each adds one to the total: the mark of their notes, taken with
+  // the page, says by how much it may have grown. Any other change is someone else's.
   QJsonObject nextPage(qint64 offset) {
-    const QJsonObject answer = get(QStringLiteral("/qc-jobs?limit=%1&offset=%2").arg(kValuesPage).arg(offset));
+    QJsonObject answer;
+    qint64 uploadMark = 0;
+    {
+      const auto uploadsWait = HoldJobUploadNotes();
+      uploadMark = JobUploadMark();
+      answer = get(QStringLiteral("/qc-jobs?limit=%1&offset=%2").arg(kValuesPage).arg(offset));
+    }
     const qint64 total = answer.value(QLatin1String("total")).toInteger(-1);
     QJsonObject page{{QStringLiteral("workspace_id"), mWorkspaceID},
                      {QStringLiteral("offset"), offset},
@@ -166,9 +174,15 @@ private:
                      {QStringLiteral("total"), total}};
     if (answer.contains(QLatin1String("records"))) page.insert(QStringLiteral("records"), answer.value(QLatin1String("records")));
     if (!HistorySearchPageMatches(page, mWorkspaceID)) throw Refused{kInvalidValues};
-    if (mExpectedTotal < 0) mExpectedTotal = total;
+    if (mFirstTotal < 0) {
+      mFirstTotal = total;
+      mFirstUploadMark = uploadMark;
+    }
+    mUploadedSinceFirst = uploadMark - mFirstUploadMark;
+    mTotal = total;
     const qint64 count = page.value(QLatin1String("records")).toArray().size();
-    if (total != mExpectedTotal || count > kValuesPage || (count == 0 && offset < total)) throw Refused{kChanged};
+    if (total != mFirstTotal + mUploadedSinceFirst || count > kValuesPage || (count == 0 && offset < total))
+      throw Refused{kChanged};
     return answer;
   }
 
@@ -185,17 +199,31 @@ private:
     }
   }
 
+  // A job taken already, met again: a job uploaded from here to a place before the pages read so
+  // far pushes the jobs after it one place on, so the first of the next page is the last one
+  // taken. It is passed over while there are no more of them than such uploads; anything else
+  // met twice means the history changed. The upload itself is left out, and the local history
+  // counts it instead.
+  bool takenAlready(const Listed& listed) {
+    const auto taken = mTaken.constFind(key(listed.jobID));
+    if (taken == mTaken.constEnd() && !mCaptures.contains(listed.capture)) return false;
+    const bool same = taken != mTaken.constEnd() && sameText(taken->capture, listed.capture) &&
+                      sameText(taken->updatedAt, listed.updatedAt) && taken->creator == listed.creator;
+    if (!same || ++mPushedOn > mUploadedSinceFirst) throw Refused{kChanged};
+    return true;
+  }
+
   // One page record: its values, reused, read from the cache or fetched.
   void take(const Listed& listed) {
     checkCurrent();
-    if (mJobIDs.contains(key(listed.jobID)) || mCaptures.contains(listed.capture)) throw Refused{kChanged};
-    mJobIDs.insert(key(listed.jobID));
+    if (takenAlready(listed)) return;
+    mTaken.insert(key(listed.jobID), listed);
     mCaptures.insert(listed.capture);
     const auto previous = unchangedPrevious(listed);
     mValues.append(previous ? *previous : valuesOf(listed, fullRecord(listed)));
     const qint64 done = mValues.size();
-    if (done % 10 == 0 || done == mExpectedTotal)
-      mWorker.AddUserInterfaceUpdate({{"suggestion_completed", done}, {"suggestion_total", mExpectedTotal}});
+    if (done % 10 == 0 || done == mTotal)
+      mWorker.AddUserInterfaceUpdate({{"suggestion_completed", done}, {"suggestion_total", mTotal}});
   }
 
   // The previous collection's values of the job while its change time, capture and creator stay.
@@ -266,9 +294,13 @@ private:
   QVDAPIClient mClient;
   const QJsonObject mLocalSources;
   QHash<QString, QJsonObject> mPrevious;  // by job id, letter case aside
-  QSet<QString> mJobIDs;
+  QHash<QString, Listed> mTaken;  // by job id, letter case aside
   QSet<QString> mCaptures;
-  qint64 mExpectedTotal = -1;
+  qint64 mFirstTotal = -1;
+  qint64 mFirstUploadMark = 0;
+  qint64 mUploadedSinceFirst = 0;  // this program's uploads between the first page and the latest
+  qint64 mTotal = -1;              // the latest page's
+  qint64 mPushedOn = 0;            // jobs met again, pushed on by those uploads
   QJsonArray mValues;
   QHash<QString, QJsonValue> mCached;  // the current batch's cached records, by cache key
 };

@@ -342,11 +342,30 @@ void markRecordCached(const UploadTarget& target, const QString& localID, const 
   T7NApp::MarkHistoryJobRecordCached(localID, target.workspaceID, portalJobID);
 }
 
+// The POST. From its answer on the portal's total counts the job, so the job is noted and marked
+// as the portal's before a search may ask for that total, or the local pages would count it too.
+// The note comes first: a noted job counts among the local pages only once it is marked, so
+// between the two it is counted once, as a job the portal does not hold.
+std::optional<QJsonObject> postJob(QVDAPIClient& client, const UploadTarget& target, const QString& localID,
+                                   const QString& captureID, const QByteArray& body, qint64 patchCount,
+                                   QString& message) {
+  const auto searchesWait = HoldJobUploadNotes();
+  auto answer = client.Post(target.jobsPath, body, message);
+  const QJsonValue record = answer ? answer->value(QLatin1String("record")) : QJsonValue();
+  if (!JobRecordMatches(record, target.workspaceID, captureID, patchCount, false, QStringLiteral("local"))) return answer;
+  NoteJobUploaded(localID);
+  // A mark that fails is made by the next search page that lists the job.
+  T7NApp::MarkHistoryJobsOnPortal(target.workspaceID, target.owned,
+                                  {{captureID, record.toObject().value(QLatin1String("job_id")).toString().trimmed()}});
+  return answer;
+}
+
 // POST, read back, bind, cache. A failure leaves the job for the next run, which posts it again
 // under the same capture id.
 Offer uploadJob(QVDAPIClient& client, const UploadTarget& target, const PatchSet& job, const QString& name,
                 const QString& captureID, const QByteArray& body, qint64 patchCount, QString& message) {
-  const auto answer = client.Post(target.jobsPath, body, message);
+  const QString localID = job.ID.trimmed();
+  const auto answer = postJob(client, target, localID, captureID, body, patchCount, message);
   if (!answer && client.Refused())
     return passOver(job, name, QStringLiteral("The portal did not take it: ") + message, message);
   if (!answer) return requestFailed(client, message);
@@ -360,17 +379,11 @@ Offer uploadJob(QVDAPIClient& client, const UploadTarget& target, const PatchSet
   const QJsonValue verified = readBack->value(QLatin1String("record"));
   if (!JobRecordMatches(verified, target.workspaceID, captureID, patchCount, true, QStringLiteral("local")))
     return failWith(message, "The synchronized QC job could not be verified.");
-  const QString localID = job.ID.trimmed();
   if (!T7NApp::BindHistoryJobToWorkspace(localID, target.workspaceID))
     return failWith(message, "The synchronized QC job could not be bound to the active workspace.");
   if (!target.cache->SaveJobRecord(target.email, target.workspaceID, localID, verified))
     return failWith(message, "The synchronized QC job could not be saved in the local workspace cache.");
-  // The history's local pages leave out the jobs the portal holds, or the job would be listed
-  // there and on the portal's pages too. A mark that fails is made by the next search page that
-  // lists the job; the upload itself is done.
-  T7NApp::MarkHistoryJobsOnPortal(target.workspaceID, false, {{captureID, jobID}});
   markRecordCached(target, localID, verified);
-  NoteJobUploaded(localID);
   return Offer::Uploaded;
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "portal_state/HistoryPage.h"
@@ -176,6 +177,12 @@ void NoteJobUploaded(const QString& localJobID);
 qint64 JobUploadMark();
 QStringList JobsUploadedSincePage(const std::optional<HistoryPage>& page);
 constexpr qsizetype kKeptUploadNotes = 1000;
+// Held by the upload from its post to its note, and by whoever reads the portal's count of the
+// workspace's jobs from taking the mark to the page's answer: the uploads run beside the searches,
+// and a job the portal took between the two, or noted after the answer, would be counted by the
+// page's total and by the local pages alike. Under it the total counts exactly the jobs noted up
+// to the mark.
+std::unique_lock<std::mutex> HoldJobUploadNotes();
 // HistorySearchAllowsLocalJob for the many local jobs of one search: the history workspace and
 // the portal cache are taken, and the page checked, once, when it is made; each job then costs a
 // look-up rather than a pass over the page.

@@ -175,6 +175,10 @@ void NoteJobUploaded(const QString& localJobID) {
 qint64 JobUploadMark() {
   return withState([](State& s) { return s.uploadMark; });
 }
+std::unique_lock<std::mutex> HoldJobUploadNotes() {
+  static std::mutex uploadNotes;
+  return std::unique_lock(uploadNotes);
+}
 void ClearHistorySearchPage() {
   withState([](State& s) {
     if (s.searching) return;

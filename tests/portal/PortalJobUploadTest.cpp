@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSet>
+#include <QUuid>
 #include <cctype>
 #include <cmath>
 
@@ -314,6 +315,94 @@ TEST_F(PortalJobUploadTest, JobsUploadedWhileASearchPageIsHeldAreCountedOnce) {
   search();
   EXPECT_EQ(QVDPortal::HistorySearchTotal(), onPortal + 16) << "the next page counts them";
   EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything, mPage), 0);
+}
+
+// The history browser's figure is the page's total and the local pages' count. A search may ask
+// for its page at any moment of an upload: here, once the portal has taken the first job and
+// answered, while the upload reads it back.
+TEST_F(PortalJobUploadTest, ASearchAskedWhileAJobGoesUpCountsEveryJobOnce) {
+  for (int n = 0; n < 4; ++n) store(measuredJob(0xC0 + n, QString("Rising %1").arg(n)));
+  setRequestTimeout(30000);  // the upload waits for the whole search
+  const T7NApp::JobHistory::SearchCriteria everything;
+  const qint64 everyJob = qint64(mPortal->store().qcJobs(mDemo.workspaceID).size()) + 4;
+  std::optional<qint64> shownMeanwhile;
+  mPortal->setRequestObserver([&](const PortalStandIn::Request& request) {
+    if (shownMeanwhile || request.method != "GET" || !request.path.contains("/qc-jobs/")) return;
+    shownMeanwhile = -1;
+    // A page of one, the newest of the demo's jobs: the uploaded jobs are older and not on it.
+    if (!QVDPortal::BeginHistorySearch({{}, QVDPortal::HistoryWorkspaceID(), 0, 1}) ||
+        !QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 20000))
+      return;
+    shownMeanwhile = QVDPortal::HistorySearchTotal() + T7NApp::JobHistory::LocalOnlyCount(everything, mPage);
+  });
+  EXPECT_EQ(runSync().message, "");
+  mPortal->setRequestObserver({});
+  ASSERT_EQ(uploads().size(), 4);
+  EXPECT_EQ(shownMeanwhile, everyJob) << "the page counts the job the portal has taken";
+  EXPECT_EQ(QVDPortal::HistorySearchTotal() + T7NApp::JobHistory::LocalOnlyCount(everything, mPage), everyJob)
+      << "the later uploads are counted by the local pages until the next page";
+}
+
+// The cloud history values are collected page by page while the program's own uploads go on,
+// each adding to the portal's total and, being the newest, pushing the jobs already read one
+// place on. Those uploads change nothing the values count (the local history counts the jobs);
+// a job another client adds meanwhile still does.
+TEST_F(PortalJobUploadTest, CloudHistoryValuesLoadWhileThisProgramUploadsButNotWhenAnotherClientAddsAJob) {
+  // More than a page of older jobs, cached but the newest, whose record the collection fetches
+  // while it takes its first page: the uploads happen then, and it waits for them.
+  setRequestTimeout(30000);
+  const auto cache = QVDPortal::Cache();
+  for (int i = 0; i < 600; ++i) {
+    const QJsonObject record = mPortal->addQcJob(
+        mDemo.workspaceID, mDemo.accountID,
+        {.captureID = QUuid::createUuid().toString(QUuid::WithoutBraces), .name = QStringLiteral("Older %1").arg(i),
+         .measuredAt = QDateTime::currentDateTimeUtc().addSecs(-3600 - i), .patches = {"Cyan"}});
+    const QString key = QVDPortal::JobCaptureID(record.value("capture_id").toString()).remove('-');
+    if (i > 0) ASSERT_TRUE(cache->SaveJobRecord(QVDPortal::RememberedEmail(), mDemo.workspaceID, key, record));
+  }
+  struct Case {
+    const char* name;
+    int firstJob;
+    bool anotherClientAdds;
+    QString status;
+  };
+  const QList<Case> cases = {
+      {"this program's uploads alone", 0xD0, false, "Cloud history values loaded for all dates."},
+      {"and another client's job", 0xE0, true, "History changed while its values were loading. Reload to retry."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int n = 0; n < 5; ++n) {
+      const PatchSetPtr job = measuredJob(c.firstJob + n, QString("Now %1").arg(n));
+      job->stamp = QDateTime::currentDateTime();
+      store(job);
+    }
+    const qint64 before = mPortal->store().qcJobs(mDemo.workspaceID).size();
+    bool uploaded = false;
+    mPortal->setRequestObserver([&](const PortalStandIn::Request& request) {
+      if (uploaded || request.method != "GET" || !request.path.contains("/qc-jobs/")) return;
+      uploaded = true;
+      EXPECT_EQ(runSync().message, "");
+      if (c.anotherClientAdds)
+        mPortal->addQcJob(mDemo.workspaceID, mDemo.accountID,
+                          {.captureID = QUuid::createUuid().toString(QUuid::WithoutBraces), .name = "Elsewhere",
+                           .measuredAt = QDateTime::currentDateTimeUtc().addSecs(-7200), .patches = {"Black"}});
+    });
+    QVDPortal::ClearHistorySuggestions();  // no values to take over: the newest job's record is fetched
+    ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(true));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 120000));
+    mPortal->setRequestObserver({});
+    ASSERT_TRUE(uploaded);
+    ASSERT_EQ(qint64(mPortal->store().qcJobs(mDemo.workspaceID).size()), before + 5 + (c.anotherClientAdds ? 1 : 0));
+    EXPECT_EQ(QVDPortal::HistorySuggestionStatus(), c.status);
+    const auto data = QVDPortal::CloudHistorySuggestionData();
+    ASSERT_EQ(data.has_value(), !c.anotherClientAdds);
+    if (!data) continue;
+    QSet<QString> jobIDs;
+    for (const QJsonValue& record : data->value("records").toArray()) jobIDs << record["job_id"].toString();
+    EXPECT_EQ(jobIDs.size(), data->value("records").toArray().size()) << "each job once";
+    EXPECT_EQ(jobIDs.size(), before) << "every job of before; the uploads are the local history's to count";
+  }
 }
 
 TEST_F(PortalJobUploadTest, NamesIdentifiersAndStampsDecideWhatIsSent) {
