@@ -8,6 +8,7 @@
 #include "platform/ProcessState.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalWorker.h"
+#include "storage/HistorySuggestions.h"
 
 namespace QVDPortal {
 
@@ -129,10 +130,12 @@ void HistorySuggestionWorkerFinished(QVDPortalWorker* worker) {
   if (HistorySuggestionRequestIsCurrent(worker)) {
     const std::optional<QJsonObject> values = valuesOf(*worker);
     setHistorySuggestionData(values);
-    if (values)
+    if (values) {
+      T7NApp::TakePortalHistoryValueCounts(worker->HistorySuggestionCounts);
       storedStatus() = kLoaded;
-    else
+    } else {
       storedStatus() = worker->ErrorMessage.trimmed().isEmpty() ? kNotLoaded : worker->ErrorMessage;
+    }
     registerWorker(nullptr);
     NotifyPortalHistorySuggestionsChanged(true);
   } else if (worker == registeredWorker()) {

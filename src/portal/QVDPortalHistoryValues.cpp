@@ -313,6 +313,7 @@ bool RunHistorySuggestions(QVDPortalWorker& worker, QString& message) {
     if (!HistorySuggestionRequestIsCurrent(&worker) || !Cache()) return false;
     const QJsonObject values = Collection(worker).run();
     worker.HistorySuggestionResult = QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact));
+    worker.HistorySuggestionCounts = T7NApp::CountPortalHistoryValues(values);
     return true;
   } catch (const NoLongerCurrent&) {
     return false;

@@ -4,8 +4,13 @@
 #include <QVariantMap>
 #include <atomic>
 #include <functional>
+#include <memory>
 
 #include "portal/QVDPortalConnection.h"
+
+namespace T7NApp {
+struct PortalHistoryValueCounts;
+}
 
 // A thread that runs one portal job, records its outcome and posts progress and its completion
 // to the user-interface thread as small dictionaries (queued signal). Made for one job, never
@@ -51,6 +56,8 @@ public:
   QString HistorySuggestionEmail;
   QString HistorySuggestionPrevious;
   QString HistorySuggestionResult;
+  // The collected values counted for the filter lists, on this thread.
+  std::shared_ptr<const T7NApp::PortalHistoryValueCounts> HistorySuggestionCounts;
   QString HistorySuggestionScope;
   QString HistorySuggestionWorkspaceID;
   // Work type 4: the page the history search returns, written by its run.

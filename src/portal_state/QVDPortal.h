@@ -233,6 +233,9 @@ QString HistorySuggestionAccessKey();
 // The values held, while search is ready and their "scope" is the current access key.
 std::optional<QJsonObject> CloudHistorySuggestionData();
 void setHistorySuggestionData(std::optional<QJsonObject> data);
+// A number that changes with every setting of the values (and at a reset), so that what is
+// worked out from them can be kept until they change.
+qint64 HistorySuggestionDataNumber();
 
 // --- The local history, as the storage module offers it --------------------------------------
 

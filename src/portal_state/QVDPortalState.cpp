@@ -28,6 +28,7 @@ struct State {
   std::deque<std::pair<qint64, QString>> uploads;  // the latest notes: mark, local job id
   bool searching = false;
   std::optional<QJsonObject> suggestionData;
+  qint64 suggestionDataNumber = 0;  // of the values set so far, kept through a reset
   std::optional<QJsonObject> jobManifest;
   bool jobManifestComplete = false;
   QVDPortal::Module::HeldLocalHistory localHistory;
@@ -193,7 +194,14 @@ void setHistorySearchInProgress(bool running) {
 }
 
 void setHistorySuggestionData(std::optional<QJsonObject> data) {
-  withState([&](State& s) { s.suggestionData = std::move(data); });
+  withState([&](State& s) {
+    s.suggestionData = std::move(data);
+    ++s.suggestionDataNumber;
+  });
+}
+
+qint64 HistorySuggestionDataNumber() {
+  return withState([](State& s) { return s.suggestionDataNumber; });
 }
 
 std::optional<QJsonObject> PortalJobManifest() {
@@ -214,7 +222,13 @@ void setLocalHistory(LocalHistory history) {
 }
 
 void reset() {
-  withState([](State& s) { s = State{}; });
+  withState([](State& s) {
+    // Numbered on from before, so that what was worked out from earlier values never passes for
+    // the values set after the reset.
+    const qint64 number = s.suggestionDataNumber + 1;
+    s = State{};
+    s.suggestionDataNumber = number;
+  });
   Module::resetWorkspaceLibraryCalls();
 }
 const ProcessState::OnReset kResetWithTheProcess(&reset);

@@ -8,14 +8,17 @@
 #include <QMap>
 #include <QSet>
 #include <algorithm>
+#include <mutex>
 #include <optional>
 
 #include "platform/Errors.h"
+#include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/HistorySearchSupport.h"
 #include "storage/T7NApp.h"
 
 namespace T7NApp {
+
 namespace {
 
 using HistorySearchSupport::CreatorVisibility;
@@ -78,58 +81,52 @@ private:
   QHash<QString, Entry> mEntries;  // by the text in lower case
 };
 
-// What one call counts, and for whom.
-struct Request {
-  QString kind;
-  QString metadataKey;  // normalised; kind "value" only
-  QString workspace;
-  bool includeUnbound = false;
-  QString creator;  // normalised; empty: every creator the user may see
+// Texts as their source gives them with how often they occur, before texts that differ only in
+// letter case or blanks are put together: summing these is cheap, a tally of every occurrence
+// is not.
+using RawCounts = QHash<QString, qint64>;
+
+// One creator's occurrences in one source.
+struct CreatorCounts {
+  RawCounts colors;
+  RawCounts keys;
+  QHash<QString, RawCounts> values;  // by the key normalised as the source compares it
+};
+using CountsByCreator = QHash<QString, CreatorCounts>;  // by normalised creator
+
+// The user's right to see each creator's jobs, asked once per creator and kept, so that counts
+// made under these answers can tell when one of them no longer holds.
+class Visibility {
+public:
+  bool operator()(const QString& creator) {
+    auto answer = mAnswers.find(creator);
+    if (answer == mAnswers.end()) answer = mAnswers.insert(creator, QVDPortal::HistoryCreatorIsVisible(creator));
+    return answer.value();
+  }
+  bool stillHolds() const {
+    for (auto it = mAnswers.cbegin(); it != mAnswers.cend(); ++it) {
+      if (QVDPortal::HistoryCreatorIsVisible(it.key()) != it.value()) return false;
+    }
+    return true;
+  }
+
+private:
+  QHash<QString, bool> mAnswers;
 };
 
-// The workspace and creator filter of the statements below, over rows of alias r: four values.
-const QString kOwnerFilter = QStringLiteral(
-    " where (r.workspace_id = ? or (? = 1 and coalesce(trim(r.workspace_id), '') = ''))"
-    " and (? = '' or r.creator = ?)");
-
-// One row per suggestion text as stored and creator, with how often it occurs, read from the
-// usage tables. Only the kind chooses the statement; everything from the user is a bound value.
-std::optional<QString> usageStatementFor(const QString& kind) {
-  QString column, table, keyCondition;
-  if (kind == kColor) {
-    column = QStringLiteral("r.color");
-    table = QStringLiteral("usage_colors r");
-  } else if (kind == kKey || kind == kValue) {
-    column = QStringLiteral("r.%1").arg(kind);
-    table = QStringLiteral("usage_metadata r");
-    // Keys are stored normalised, so the normalised key finds them for all of Unicode.
-    if (kind == kValue) keyCondition = QStringLiteral(" and lower(trim(r.key)) = ?");
-  } else {
-    return std::nullopt;
-  }
-  return QStringLiteral("select %1 as suggestion, r.creator as creator, sum(r.uses) as cnt from %2").arg(column, table) +
-         kOwnerFilter + keyCondition + QStringLiteral(" group by %1, r.creator").arg(column);
-}
-
-// The same counts for the jobs whose identifiers bind to the placeholders, one row per suggestion
-// text, creator and job, read from the jobs' rows.
-QString jobStatementFor(const QString& kind, const QString& placeholders) {
-  QString column, table, keyCondition;
-  if (kind == kColor) {
-    column = QStringLiteral("c.color");
-    table = QStringLiteral("colors c");
-  } else {
-    column = QStringLiteral("c.%1").arg(kind);
-    table = QStringLiteral("metadata c");
-    if (kind == kValue) keyCondition = QStringLiteral(" and lower(trim(c.key)) = ?");
-  }
-  return QStringLiteral("select %1 as suggestion, r.creator as creator, count(*) as cnt, r.job_id as job_id from %2"
-                        " join (select h.id as job_id, coalesce(h.workspace_id, '') as workspace_id,"
-                        " lower(trim(coalesce(h.created_by_user_id, ''))) as creator from history h where h.id in (%3)) r"
-                        " on r.job_id = c.job_id")
-             .arg(column, table, placeholders) +
-         kOwnerFilter + keyCondition + QStringLiteral(" group by %1, r.creator, r.job_id").arg(column);
-}
+// The portal's history values walked once: their visible records' occurrences and capture ids.
+// Malformed values spoil what they reach: all of it, or a creator's colours or fields.
+struct PortalCounts {
+  qint64 number = -1;  // QVDPortal::HistorySuggestionDataNumber; -1: none held
+  QString accessKey;
+  Visibility visible;
+  CountsByCreator creators;
+  QSet<QString> captures;  // before the creator filter, so that their local copies are never counted
+  qint64 capturesNumber = 0;  // changes with the captures only; 0 for none
+  bool unreadable = false;
+  QSet<QString> unreadableColors;
+  QSet<QString> unreadableFields;
+};
 
 QJsonArray arrayMember(const QJsonObject& object, const QString& name) {
   const QJsonValue value = object.value(name);
@@ -143,103 +140,314 @@ QJsonObject objectOf(const QJsonValue& value) {
   return value.toObject();
 }
 
-// Counts the portal's visible records and collects their capture identifiers, before the creator
-// filter, so that their local copies are never counted. Malformed data raises.
-void tallyPortal(const QJsonObject& data, const Request& request, CreatorVisibility& visible, Tally& tally,
-                 QSet<QString>& captures) {
-  for (const QJsonValue& entry : arrayMember(data, QStringLiteral("records"))) {
-    const QJsonObject record = objectOf(entry);
-    const QString createdBy = NormalizedUserID(record.value(QLatin1String("created_by")).toString());
-    if (!visible(createdBy)) continue;
-    const QString capture = QVDPortal::CaptureIDForHistoryJob(record.value(QLatin1String("capture_id")).toString());
-    if (!capture.isEmpty()) captures.insert(capture);
-    if (!request.creator.isEmpty() && request.creator != createdBy) continue;
-
-    if (request.kind == kColor) {
-      for (const QJsonValue& color : arrayMember(record, QStringLiteral("colors"))) {
-        const QString text = color.toString().trimmed();
-        if (!text.isEmpty()) tally.add(text, 1);
-      }
-      continue;
-    }
-    for (const QJsonValue& fieldValue : arrayMember(record, QStringLiteral("fields"))) {
-      const QJsonObject field = objectOf(fieldValue);
-      const QString key = field.value(QLatin1String("key")).toString().trimmed();
-      QString text = key;
-      if (request.kind == kValue) {
-        if (NormalizedText(key) != request.metadataKey) continue;
-        text = field.value(QLatin1String("value")).toString().trimmed();
-      }
-      if (!text.isEmpty()) tally.add(text, 1);
-    }
+void countFields(const QJsonArray& fields, CreatorCounts& counts) {
+  for (const QJsonValue& fieldValue : fields) {
+    const QJsonObject field = objectOf(fieldValue);
+    const QString key = field.value(QLatin1String("key")).toString().trimmed();
+    if (!key.isEmpty()) ++counts.keys[key];
+    const QString value = field.value(QLatin1String("value")).toString().trimmed();
+    if (!value.isEmpty()) ++counts.values[NormalizedText(key)][value];
   }
+}
+
+void countRecord(const QJsonObject& record, const QString& createdBy, PortalCounts& portal) {
+  CreatorCounts& counts = portal.creators[createdBy];
+  try {
+    for (const QJsonValue& color : arrayMember(record, QStringLiteral("colors"))) {
+      const QString text = color.toString().trimmed();
+      if (!text.isEmpty()) ++counts.colors[text];
+    }
+  } catch (const JSONException&) {
+    portal.unreadableColors.insert(createdBy);
+  }
+  try {
+    countFields(arrayMember(record, QStringLiteral("fields")), counts);
+  } catch (const JSONException&) {
+    portal.unreadableFields.insert(createdBy);
+  }
+}
+
+void countPortal(const QJsonObject& data, PortalCounts& portal) {
+  try {
+    for (const QJsonValue& entry : arrayMember(data, QStringLiteral("records"))) {
+      const QJsonObject record = objectOf(entry);
+      const QString createdBy = NormalizedUserID(record.value(QLatin1String("created_by")).toString());
+      if (!portal.visible(createdBy)) continue;
+      const QString capture = QVDPortal::CaptureIDForHistoryJob(record.value(QLatin1String("capture_id")).toString());
+      if (!capture.isEmpty()) portal.captures.insert(capture);
+      countRecord(record, createdBy, portal);
+    }
+  } catch (const JSONException&) {
+    portal.unreadable = true;
+  }
+}
+
+// The workspace filter of the statements below, over rows of alias r: two values.
+const QString kOwnerFilter =
+    QStringLiteral(" where (r.workspace_id = ? or (? = 1 and coalesce(trim(r.workspace_id), '') = ''))");
+
+// What the local history is counted for.
+struct LocalScope {
+  QString workspace;
+  bool includeUnbound = false;
+};
+
+void bindScope(Sqlite::Statement& query, const LocalScope& scope, int first) {
+  query.bindText(first, scope.workspace).bindInt64(first + 1, scope.includeUnbound ? 1 : 0);
+}
+
+// The two tables counted: the colour names, and the metadata with each key also normalised as
+// SQL compares it; every row names the text (or key and value), the creator and the count.
+struct CountedTable {
+  QString columns;  // of alias c or r
+  QString table;
+  QString usage;
+};
+const CountedTable kColorRows{QStringLiteral("%1.color"), QStringLiteral("colors"), QStringLiteral("usage_colors")};
+const CountedTable kMetadataRows{QStringLiteral("%1.key, lower(trim(%1.key)), %1.value"), QStringLiteral("metadata"),
+                                 QStringLiteral("usage_metadata")};
+
+QString groupingOf(const CountedTable& counted, const QString& alias) {
+  return counted.table == kColorRows.table ? QStringLiteral("%1.color").arg(alias)
+                                           : QStringLiteral("%1.key, %1.value").arg(alias);
+}
+
+// Every local row of the workspace, from the usage tables.
+QString usageStatement(const CountedTable& counted) {
+  return QStringLiteral("select %1, r.creator, sum(r.uses) from %2 r").arg(counted.columns.arg(QLatin1Char('r')), counted.usage) +
+         kOwnerFilter + QStringLiteral(" group by %1, r.creator").arg(groupingOf(counted, QStringLiteral("r")));
+}
+
+// The rows of the jobs whose identifiers bind to the placeholders, read from the jobs' rows.
+QString jobStatement(const CountedTable& counted, const QString& placeholders) {
+  return QStringLiteral("select %1, r.creator, count(*) from %2 c"
+                        " join (select h.id as job_id, coalesce(h.workspace_id, '') as workspace_id,"
+                        " lower(trim(coalesce(h.created_by_user_id, ''))) as creator from history h where h.id in (%3)) r"
+                        " on r.job_id = c.job_id")
+             .arg(counted.columns.arg(QLatin1Char('c')), counted.table, placeholders) +
+         kOwnerFilter + QStringLiteral(" group by %1, r.creator").arg(groupingOf(counted, QStringLiteral("c")));
+}
+
+// Adds (or with sign -1 takes away) one row of a statement above to its creator's counts.
+void countRow(const CountedTable& counted, Sqlite::Statement& row, qint64 sign, Visibility& visible,
+              CountsByCreator& creators) {
+  const bool colors = counted.table == kColorRows.table;
+  const int creatorColumn = colors ? 1 : 3;
+  const QString creator = row.columnText(creatorColumn);
+  if (!visible(creator)) return;
+  const qint64 count = sign * row.columnInt64(creatorColumn + 1);
+  CreatorCounts& counts = creators[creator];
+  if (colors) {
+    counts.colors[row.columnText(0)] += count;
+    return;
+  }
+  counts.keys[row.columnText(0)] += count;
+  counts.values[row.columnText(1)][row.columnText(2)] += count;
 }
 
 // Values bound in one statement, well within SQLite's limit of 999 with the others.
 constexpr qsizetype kListedJobs = 900;
 
-// Binds the request's values from the placeholder given on.
-void bindRequest(Sqlite::Statement& query, const Request& request, int first = 1) {
-  query.bindText(first, request.workspace).bindInt64(first + 1, request.includeUnbound ? 1 : 0);
-  query.bindText(first + 2, request.creator).bindText(first + 3, request.creator);
-  if (request.kind == kValue) query.bindText(first + 4, request.metadataKey);
-}
-
 QString placeholdersFor(qsizetype count) { return QStringList(count, QStringLiteral("?")).join(QLatin1Char(',')); }
 
-// The local jobs whose capture identifier is one of the portal's, looked up in the job keys.
-QStringList localJobsOf(Sqlite::Connection& database, const QSet<QString>& captures) {
-  QStringList jobs;
-  const QStringList listed(captures.begin(), captures.end());
-  for (qsizetype start = 0; start < listed.size(); start += kListedJobs) {
-    const QStringList part = listed.mid(start, kListedJobs);
-    Sqlite::Statement query = database.prepare(
-        QStringLiteral("select job_id from job_keys where capture_id in (%1)")
-            .arg(placeholdersFor(part.size())));
-    for (qsizetype i = 0; i < part.size(); ++i) query.bindText(int(i) + 1, part[i]);
-    while (query.step()) jobs << query.columnText(0);
-  }
+// The local jobs split by whether the portal's values hold a copy of them, from the job keys.
+struct LocalJobs {
+  QStringList copies;
+  QStringList others;
+};
+LocalJobs localJobsOf(Sqlite::Connection& database, const QSet<QString>& captures) {
+  LocalJobs jobs;
+  Sqlite::Statement query = database.prepare(QStringLiteral("select job_id, capture_id from job_keys"));
+  while (query.step()) (captures.contains(query.columnText(1)) ? jobs.copies : jobs.others) << query.columnText(0);
   return jobs;
 }
 
-// Counts the local rows of jobs the portal records do not already count: every local row from
-// the usage tables, less the rows of the local copies of the portal's jobs. A failure leaves the
-// local count empty.
-void tallyLocal(const QString& statement, const Request& request, const QSet<QString>& captures,
-                CreatorVisibility& visible, Tally& tally) {
-  try {
-    const auto database = HistorySearchSupport::searchableHistory();
-    if (!database) return;
-    const auto lock = database->lock();
-    // By the text as stored: a spelling's count less its count in the portal's local copies.
-    QHash<QString, qint64> counts;
-    Sqlite::Statement query = database->prepare(statement);
-    bindRequest(query, request);
-    while (query.step()) {
-      if (visible(query.columnText(1))) counts[query.columnText(0)] += query.columnInt64(2);
-    }
-    const QStringList copies = captures.isEmpty() ? QStringList() : localJobsOf(*database, captures);
-    for (qsizetype start = 0; start < copies.size(); start += kListedJobs) {
-      const QStringList part = copies.mid(start, kListedJobs);
-      Sqlite::Statement rows = database->prepare(
-          jobStatementFor(request.kind, placeholdersFor(part.size())));
-      int index = 1;
-      for (const QString& job : part) rows.bindText(index++, job);
-      bindRequest(rows, request, index);
-      while (rows.step()) {
-        if (!visible(rows.columnText(1))) continue;
-        if (!captures.contains(QVDPortal::CaptureIDForHistoryJob(rows.columnText(3)))) continue;
-        counts[rows.columnText(0)] -= rows.columnInt64(2);
-      }
-    }
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-      const QString text = it.key().trimmed();
-      if (!text.isEmpty() && it.value() > 0) tally.add(text, it.value());
-    }
-  } catch (const std::exception&) {
-    tally = Tally();
+void countJobs(Sqlite::Connection& database, const CountedTable& counted, const QStringList& jobs, qint64 sign,
+               const LocalScope& scope, Visibility& visible, CountsByCreator& creators) {
+  for (qsizetype start = 0; start < jobs.size(); start += kListedJobs) {
+    const QStringList part = jobs.mid(start, kListedJobs);
+    Sqlite::Statement rows = database.prepare(jobStatement(counted, placeholdersFor(part.size())));
+    int index = 1;
+    for (const QString& job : part) rows.bindText(index++, job);
+    bindScope(rows, scope, index);
+    while (rows.step()) countRow(counted, rows, sign, visible, creators);
   }
 }
+
+// Counts one table's local rows of the jobs the portal's values do not already count. When most
+// jobs are not in the portal's values, that is every row from the usage tables less the rows of
+// the copies; when most are, the rows of the others read directly, so that no more than half the
+// jobs' rows are ever read. A failure leaves that table's local counts empty.
+void countLocal(Sqlite::Connection& database, const CountedTable& counted, const LocalJobs& jobs,
+                const LocalScope& scope, Visibility& visible, CountsByCreator& creators) {
+  CountsByCreator counts;
+  try {
+    if (jobs.copies.size() <= jobs.others.size()) {
+      Sqlite::Statement query = database.prepare(usageStatement(counted));
+      bindScope(query, scope, 1);
+      while (query.step()) countRow(counted, query, 1, visible, counts);
+      countJobs(database, counted, jobs.copies, -1, scope, visible, counts);
+    } else {
+      countJobs(database, counted, jobs.others, 1, scope, visible, counts);
+    }
+  } catch (const std::exception&) {
+    return;
+  }
+  for (auto it = counts.begin(); it != counts.end(); ++it) {
+    CreatorCounts& into = creators[it.key()];
+    into.colors.insert(it->colors);
+    into.keys.insert(it->keys);
+    into.values.insert(it->values);
+  }
+}
+
+// Everything the lists are made of, for one state of the history, of the portal's values and of
+// the user's rights, and the lists asked for so far.
+struct Counts {
+  std::weak_ptr<Sqlite::Connection> connection;
+  std::pair<qint64, qint64> mark{-1, -1};
+  qint64 capturesNumber = -1;
+  LocalScope scope;
+  Visibility visible;
+  CountsByCreator local;
+  QHash<QString, QList<SuggestionPair>> lists;  // by kind, key and creator
+  qint64 listsPortalNumber = -1;                 // of the portal's values the lists were made with
+};
+
+void addTo(Tally& tally, const RawCounts& counts) {
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+    const QString text = it.key().trimmed();
+    if (!text.isEmpty() && it.value() > 0) tally.add(text, it.value());
+  }
+}
+
+// One source's occurrences of the kind for a creator (empty: all of them).
+void addTo(Tally& tally, const CountsByCreator& creators, const QString& kind, const QString& metadataKey,
+           const QString& creator) {
+  for (auto it = creators.cbegin(); it != creators.cend(); ++it) {
+    if (!creator.isEmpty() && it.key() != creator) continue;
+    if (kind == kColor) addTo(tally, it->colors);
+    else if (kind == kKey) addTo(tally, it->keys);
+    else addTo(tally, it->values.value(metadataKey));
+  }
+}
+
+bool spoiled(const PortalCounts& portal, const QString& kind, const QString& creator) {
+  if (portal.unreadable) return true;
+  const QSet<QString>& creators = kind == kColor ? portal.unreadableColors : portal.unreadableFields;
+  return creator.isEmpty() ? !creators.isEmpty() : creators.contains(creator);
+}
+
+// The counts kept between calls: the history and the portal's values are walked again only when
+// they, the workspace or the user's rights have changed, not at every opening of the search page.
+class KeptCounts {
+public:
+  static KeptCounts& instance() {
+    static KeptCounts kept;
+    return kept;
+  }
+
+  QList<SuggestionPair> usage(const QString& kind, const QString& metadataKey, const QString& creator,
+                              const LocalScope& scope) {
+    const std::lock_guard guard(mMutex);
+    const PortalCounts& portal = portalCounts();
+    if (spoiled(portal, kind, creator)) return {};
+    Counts& counts = localCounts(portal, scope);
+    if (counts.listsPortalNumber != portal.number) {
+      counts.lists.clear();
+      counts.listsPortalNumber = portal.number;
+    }
+    const QString listKey = QStringList{kind, metadataKey, creator}.join(QChar(0));
+    if (const auto known = counts.lists.constFind(listKey); known != counts.lists.constEnd()) return *known;
+    Tally tally;
+    addTo(tally, portal.creators, kind, metadataKey, creator);
+    addTo(tally, counts.local, kind, metadataKey, creator);
+    return counts.lists[listKey] = tally.largestFirst();
+  }
+
+  void take(const PortalCounts& counts, qint64 number) {
+    const std::lock_guard guard(mMutex);
+    mTaken = counts;
+    mTaken->number = number;
+  }
+
+  void clear() {
+    const std::lock_guard guard(mMutex);
+    mPortal = PortalCounts();
+    mTaken.reset();
+    mLastCaptures.clear();
+    for (Counts& counts : mCounts) counts = Counts();
+  }
+
+private:
+  const PortalCounts& portalCounts() {
+    const std::optional<QJsonObject> data = QVDPortal::CloudHistorySuggestionData();
+    const qint64 number = data ? QVDPortal::HistorySuggestionDataNumber() : -1;
+    const QString accessKey = QVDPortal::HistorySuggestionAccessKey();
+    if (number == mPortal.number && accessKey == mPortal.accessKey && mPortal.visible.stillHolds()) return mPortal;
+    if (mTaken && mTaken->number == number && mTaken->accessKey == accessKey && mTaken->visible.stillHolds()) {
+      keep(*mTaken);
+    } else {
+      PortalCounts portal{.number = number, .accessKey = accessKey};
+      if (data) countPortal(*data, portal);
+      keep(std::move(portal));
+    }
+    mTaken.reset();
+    return mPortal;
+  }
+
+  void keep(PortalCounts portal) {
+    // Each press of the search page collects the values anew, mostly of the same jobs: the local
+    // counts made for those jobs still hold.
+    if (portal.captures.isEmpty()) {
+      portal.capturesNumber = 0;
+    } else if (portal.captures == mLastCaptures) {
+      portal.capturesNumber = mLastCapturesNumber;
+    } else {
+      mLastCaptures = portal.captures;
+      portal.capturesNumber = ++mLastCapturesNumber;
+    }
+    mPortal = std::move(portal);
+  }
+
+  // Kept for the values without captures (those the search page shows while it collects the
+  // portal's) and for the latest captures.
+  Counts& localCounts(const PortalCounts& portal, const LocalScope& scope) {
+    Counts& counts = mCounts[portal.captures.isEmpty() ? 0 : 1];
+    const auto database = HistorySearchSupport::searchableHistory();
+    if (!database) {
+      counts = Counts();
+      return counts;
+    }
+    const auto lock = database->lock();
+    const std::pair<qint64, qint64> mark = database->changeMark();
+    const bool same = !counts.connection.expired() && !counts.connection.owner_before(database) &&
+                      !database.owner_before(counts.connection);
+    if (same && mark == counts.mark && portal.capturesNumber == counts.capturesNumber &&
+        scope.workspace == counts.scope.workspace && scope.includeUnbound == counts.scope.includeUnbound &&
+        counts.visible.stillHolds())
+      return counts;
+    counts = Counts{.connection = database, .mark = mark, .capturesNumber = portal.capturesNumber, .scope = scope};
+    try {
+      const LocalJobs jobs = portal.captures.isEmpty() ? LocalJobs() : localJobsOf(*database, portal.captures);
+      for (const CountedTable& counted : {kColorRows, kMetadataRows})
+        countLocal(*database, counted, jobs, scope, counts.visible, counts.local);
+    } catch (const std::exception&) {
+      // No local counts: the portal's stand alone.
+    }
+    return counts;
+  }
+
+  std::mutex mMutex;
+  PortalCounts mPortal;
+  std::optional<PortalCounts> mTaken;  // counted on the collection's thread, not yet used
+  QSet<QString> mLastCaptures;
+  qint64 mLastCapturesNumber = 0;
+  Counts mCounts[2];
+};
+
+void forgetCounts() { KeptCounts::instance().clear(); }
+const ProcessState::OnReset kResetWithTheProcess(&forgetCounts);
 
 QStringList textsOf(const QList<SuggestionPair>& suggestions) {
   QStringList texts;
@@ -249,24 +457,28 @@ QStringList textsOf(const QList<SuggestionPair>& suggestions) {
 
 }  // namespace
 
+struct PortalHistoryValueCounts {
+  PortalCounts counts;
+};
+
+std::shared_ptr<const PortalHistoryValueCounts> CountPortalHistoryValues(const QJsonObject& values) {
+  auto counted = std::make_shared<PortalHistoryValueCounts>();
+  counted->counts.accessKey = QVDPortal::HistorySuggestionAccessKey();
+  countPortal(values, counted->counts);
+  return counted;
+}
+
+void TakePortalHistoryValueCounts(const std::shared_ptr<const PortalHistoryValueCounts>& counts) {
+  if (counts) KeptCounts::instance().take(counts->counts, QVDPortal::HistorySuggestionDataNumber());
+}
+
 QList<SuggestionPair> HistorySuggestionUsage(const QString& kind, const QString& metadataKey, const QString& creator) {
   try {
-    Request request{kind, NormalizedText(metadataKey), QVDPortal::HistoryWorkspaceID(), false, {}};
-    if (request.workspace.isEmpty()) return {};
-    request.includeUnbound = QVDPortal::HistoryIncludesUnboundLocalJobs();
-    request.creator = NormalizedUserID(creator);
-    const std::optional<QString> statement = usageStatementFor(kind);
-    if (!statement) return {};
-
-    CreatorVisibility visible;
-    Tally tally;
-    QSet<QString> captures;
-    if (const std::optional<QJsonObject> data = QVDPortal::CloudHistorySuggestionData())
-      tallyPortal(*data, request, visible, tally, captures);
-    Tally local;
-    tallyLocal(*statement, request, captures, visible, local);
-    tally.add(local);
-    return tally.largestFirst();
+    if (kind != kColor && kind != kKey && kind != kValue) return {};
+    const LocalScope scope{QVDPortal::HistoryWorkspaceID(), QVDPortal::HistoryIncludesUnboundLocalJobs()};
+    if (scope.workspace.isEmpty()) return {};
+    return KeptCounts::instance().usage(kind, kind == kValue ? NormalizedText(metadataKey) : QString(),
+                                        NormalizedUserID(creator), scope);
   } catch (const std::exception&) {
     return {};
   }

@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 // Suggestions for the history browser's filters, counted over the jobs of the history workspace
 // whose creator the user may see: the local history and the portal's history values together,
@@ -28,6 +29,15 @@ QList<SuggestionPair> getColorUsage(const QString& creator);
 QStringList GetMetaDataFieldNames(const QString& creator);
 // The values of the metadata key, most frequent first.
 QStringList getMetaDataValuesForKey(const QString& metadataKey, const QString& creator);
+
+// The portal's history values counted as the lists above need them. Counting a hundred thousand
+// records takes the better part of a second, so their collection counts them on its own thread
+// and hands the counts over when it sets the values (QVDPortal::setHistorySuggestionData).
+struct PortalHistoryValueCounts;
+std::shared_ptr<const PortalHistoryValueCounts> CountPortalHistoryValues(const QJsonObject& values);
+// Takes the counts of the values set last, for the lists to use in place of walking the values
+// again; passed over when the values or the user's rights change before the lists are asked for.
+void TakePortalHistoryValueCounts(const std::shared_ptr<const PortalHistoryValueCounts>& counts);
 
 // Capture identifier -> local job identifier for every local job of the history workspace whose
 // creator the user may see (whatever the creator filter), so that the portal's suggestion worker

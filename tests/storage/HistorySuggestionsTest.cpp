@@ -1,3 +1,8 @@
+#include <QCollator>
+#include <QMap>
+#include <QSet>
+#include <algorithm>
+
 #include "JobHistoryFixture.h"
 #include "storage/HistorySuggestions.h"
 
@@ -85,6 +90,142 @@ TEST_F(HistorySuggestionsTest, FailuresOfOneSourceOrTheOther) {
   db().exec("drop table colors");
   EXPECT_EQ(T7NApp::getColorUsage({}), Suggestions({{"Black", 1}, {"Cyan", 1}, {"rouge éclat", 1}}))
       << "a failed local query leaves the portal's counts";
+}
+
+// The lists read the plain way, from the job records themselves: the portal's records, and every
+// local job of the workspace (or of none) that the portal's values hold no copy of. The user is the
+// workspace's owner, who sees every creator.
+class SuggestionsFromRecords {
+public:
+  SuggestionsFromRecords(Sqlite::Connection& database, const QString& workspace, const QJsonArray& portalRecords)
+      : mDatabase(database), mWorkspace(workspace), mRecords(portalRecords) {}
+
+  Suggestions operator()(const QString& kind, const QString& metadataKey, const QString& creator) {
+    QMap<QString, QMap<QString, qint64>> spellings;  // by the text in lower case
+    const auto count = [&](const QString& text) {
+      if (!text.trimmed().isEmpty()) ++spellings[text.trimmed().toLower()][text.trimmed()];
+    };
+    const auto countField = [&](const QString& key, const QString& value) {
+      if (kind == "key") count(key);
+      else if (T7NApp::NormalizedText(key) == T7NApp::NormalizedText(metadataKey)) count(value);
+    };
+    QSet<QString> captures;
+    for (const QJsonValue& entry : mRecords) {
+      const QJsonObject record = entry.toObject();
+      captures.insert(QVDPortal::CaptureIDForHistoryJob(record["capture_id"].toString()));
+      if (!creator.isEmpty() && T7NApp::NormalizedUserID(record["created_by"].toString()) != creator) continue;
+      for (const QJsonValue& color : record["colors"].toArray()) {
+        if (kind == "color") count(color.toString());
+      }
+      for (const QJsonValue& field : record["fields"].toArray()) {
+        if (kind != "color") countField(field["key"].toString(), field["value"].toString());
+      }
+    }
+    Sqlite::Statement jobs = mDatabase.prepare("select id, workspace_id, created_by_user_id from history");
+    while (jobs.step()) {
+      const QString id = jobs.columnText(0);
+      const QString workspace = jobs.columnText(1);
+      if (workspace != mWorkspace && !workspace.trimmed().isEmpty()) continue;
+      if (!creator.isEmpty() && jobs.columnText(2).trimmed().toLower() != creator) continue;
+      if (captures.contains(QVDPortal::CaptureIDForHistoryJob(id))) continue;
+      if (kind == "color") {
+        Sqlite::Statement colors = mDatabase.prepare("select color from colors where job_id = ?");
+        colors.bindText(1, id);
+        while (colors.step()) count(colors.columnText(0));
+        continue;
+      }
+      Sqlite::Statement fields = mDatabase.prepare("select key, value from metadata where job_id = ?");
+      fields.bindText(1, id);
+      while (fields.step()) countField(fields.columnText(0), fields.columnText(1));
+    }
+    Suggestions list;
+    for (const QMap<QString, qint64>& forms : spellings) {
+      qint64 total = 0;
+      auto shown = forms.begin();
+      for (auto it = forms.begin(); it != forms.end(); ++it) {
+        total += it.value();
+        if (it.value() > shown.value()) shown = it;
+      }
+      list.append({shown.key(), total});
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(list.begin(), list.end(), [&](const SuggestionPair& a, const SuggestionPair& b) {
+      if (a.second != b.second) return a.second > b.second;
+      const int order = collator.compare(a.first, b.first);
+      return order != 0 ? order < 0 : a.first < b.first;
+    });
+    return list;
+  }
+
+private:
+  Sqlite::Connection& mDatabase;
+  QString mWorkspace;
+  QJsonArray mRecords;
+};
+
+// The portal's record of a job: its capture id, creator, colours and metadata fields.
+QJsonObject portalRecord(const QString& capture, const QString& creator, const QStringList& colors,
+                         const QList<QPair<QString, QString>>& fields) {
+  QJsonArray fieldArray;
+  for (const auto& [key, value] : fields) fieldArray.append(QJsonObject{{"key", key}, {"value", value}});
+  return {{"capture_id", capture}, {"created_by", creator}, {"colors", QJsonArray::fromStringList(colors)},
+          {"fields", fieldArray}};
+}
+
+TEST_F(HistorySuggestionsTest, ListsEqualThoseReadFromTheJobRecordsAsTheHistoryAndThePortalsValuesChange) {
+  // Every kind of list, for both creators and for all of them.
+  const auto expectListsFromRecords = [&](const QJsonArray& records, const std::string& when) {
+    SuggestionsFromRecords fromRecords(db(), kWorkspace, records);
+    for (const QString& creator : {QString(), QString("user-a"), QString("user-b")}) {
+      for (const auto& [kind, key] : QList<QPair<QString, QString>>{
+               {"color", {}}, {"key", {}}, {"value", "press"}, {"value", "Échelle"}, {"value", "operator"}}) {
+        EXPECT_EQ(T7NApp::HistorySuggestionUsage(kind, key, creator), fromRecords(kind, key, creator))
+            << when << ": " << kind.toStdString() << " " << key.toStdString() << " of '" << creator.toStdString() << "'";
+      }
+    }
+  };
+  const auto setValues = [](const QJsonArray& records) {
+    QVDPortal::setHistorySuggestionData(QJsonObject{{"scope", QVDPortal::HistorySuggestionAccessKey()}, {"records", records}});
+  };
+  expectListsFromRecords({}, "no portal values");
+
+  // Job 1 uploaded with its colour respelled, and one job only the portal holds: fewer copies
+  // than other local jobs.
+  QJsonArray records{portalRecord(captureOf(1).toUpper(), " USER-A ", {"CYAN"}, {{"Press", "Night"}}),
+                     portalRecord(captureOf(40), "user-b", {"rouge éclat", "Black"}, {{"PRESS ", "Day"}, {"Operator", "Jo"}})};
+  setValues(records);
+  expectListsFromRecords(records, "one copy");
+
+  // Jobs 2 and 3 uploaded too, job 2 with a changed field: more copies than other local jobs.
+  records << portalRecord(captureOf(2), "user-b", {"Magenta", "Cyan"}, {{"press", "Evening"}, {"Échelle", "1:4"}})
+          << portalRecord(captureOf(3), "user-a", {"Rouge Éclat"}, {{"press", "day"}});
+  setValues(records);
+  expectListsFromRecords(records, "three copies");
+
+  insertJob(6, "saved", 6, Row{.colors = {"magenta", "Violet"}, .metadata = {{"press", "Night"}, {"operator", "jo"}}});
+  expectListsFromRecords(records, "after a save");
+
+  Sqlite::Connection other(historyFile(), StorageSettings::historyDatabaseKey(), Sqlite::Connection::OpenMode::OpenExisting);
+  insert(Row{.id = jobID(7), .creator = "user-b", .colors = {"VIOLET"}, .metadata = {{"Press", "day"}}}, &other);
+  expectListsFromRecords(records, "after a save by another connection");
+
+  // The upload of job 6 noted, then its copy among the values the next collection counted on its
+  // own thread.
+  ASSERT_TRUE(T7NApp::MarkHistoryJobsOnPortal(kWorkspace, true, {{captureOf(6), "portal-6"}}));
+  expectListsFromRecords(records, "after the upload mark");
+  records << portalRecord(captureOf(6), "user-a", {"Magenta"}, {{"press", "night"}});
+  const QJsonObject collected{{"scope", QVDPortal::HistorySuggestionAccessKey()}, {"records", records}};
+  const auto counted = T7NApp::CountPortalHistoryValues(collected);
+  QVDPortal::setHistorySuggestionData(collected);
+  T7NApp::TakePortalHistoryValueCounts(counted);
+  expectListsFromRecords(records, "with the uploaded job's copy");
+
+  // Counts taken for values that others then replaced stand for nothing.
+  records.removeFirst();
+  T7NApp::TakePortalHistoryValueCounts(counted);
+  setValues(records);
+  expectListsFromRecords(records, "after the values changed again");
 }
 
 TEST_F(HistorySuggestionsTest, LocalSourcesMapVisibleJobsByCaptureIdentifier) {
