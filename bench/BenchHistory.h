@@ -139,6 +139,18 @@ inline void run(Sqlite::Connection& database, const QString& sql, const QStringL
   statement.step();
 }
 
+// Takes jobs saved during a run out of the history again, leaving the file as it was for the next
+// run.
+inline void removeSavedJobs(const QStringList& jobIDs) {
+  Sqlite::Connection& database = *T7NApp::history();
+  Sqlite::Transaction transaction(database);
+  for (const QString& id : jobIDs) {
+    for (const char* table : {"history where id", "metadata where job_id", "colors where job_id"})
+      run(database, QStringLiteral("delete from %1 = ?").arg(QLatin1String(table)), {id});
+  }
+  transaction.commit();
+}
+
 // Jobs 1 to kJobs - 1 as saving would write them, modelled on the saved job 0.
 inline void copySavedJob(Sqlite::Connection& database, const QJsonObject& saved) {
   Sqlite::Transaction transaction(database);

@@ -18,14 +18,7 @@ void SaveJob(benchmark::State& state) {
     else
       added << stored->ID;
   }
-  // Leave the file as it was for the next run.
-  Sqlite::Connection& database = *T7NApp::history();
-  Sqlite::Transaction transaction(database);
-  for (const QString& id : added) {
-    for (const char* table : {"history where id", "metadata where job_id", "colors where job_id"})
-      run(database, QStringLiteral("delete from %1 = ?").arg(QLatin1String(table)), {id});
-  }
-  transaction.commit();
+  removeSavedJobs(added);
 }
 
 using Pairs = QList<T7NApp::JobHistory::MetadataPair>;

@@ -5,7 +5,7 @@
 // page, the first search after a save, and the step of the file from version 4; and in the
 // history browser itself, from the portal's answer to the first record on screen (with the
 // creator list filled again), the turn to a local page drawn, and the opening of the search page
-// with its suggestions. The file's
+// with its suggestions, the portal's history values holding copies of local jobs. The file's
 // size and the program's peak memory are printed at the end.
 #include <sys/resource.h>
 
@@ -17,6 +17,8 @@
 #include "controls/SimpleButton.h"
 #include "controls/ThemeLabel.h"
 #include "history/HistoryControl.h"
+#include "portal/QVDPortalHistorySearch.h"
+#include "storage/HistorySuggestions.h"
 
 namespace {
 
@@ -59,26 +61,32 @@ void TurnToLocalPage(benchmark::State& state) {
   state.counters["local jobs"] = double(count);
 }
 
+// Jobs saved during a run, taken out of the history again at its end.
+class SavedJobs {
+public:
+  ~SavedJobs() { removeSavedJobs(mAdded); }
+  // False when the job was not saved.
+  bool save() {
+    const T7NApp::PatchSetPtr saved = T7NApp::saveMeasuredJob(mJob);
+    if (saved) mAdded << saved->ID;
+    return bool(saved);
+  }
+
+private:
+  T7NApp::PatchSetPtr mJob = measuredJob(kJobs + 2);
+  QStringList mAdded;
+};
+
 void FirstSearchAfterASave(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
   QVDPortal::RemoteHistoryJobs(page);
-  const T7NApp::PatchSetPtr job = measuredJob(kJobs + 2);
-  QStringList added;
+  SavedJobs saved;
   for (auto _ : state) {
     state.PauseTiming();
-    const T7NApp::PatchSetPtr saved = T7NApp::saveMeasuredJob(job);
-    if (!saved) return state.SkipWithError("the job was not saved");
-    added << saved->ID;
+    if (!saved.save()) return state.SkipWithError("the job was not saved");
     state.ResumeTiming();
     benchmark::DoNotOptimize(searchAsTheBrowserDoes({.name = kName}, page));
   }
-  Sqlite::Connection& database = *T7NApp::history();
-  Sqlite::Transaction transaction(database);
-  for (const QString& id : added) {
-    for (const char* table : {"history where id", "metadata where job_id", "colors where job_id"})
-      run(database, QStringLiteral("delete from %1 = ?").arg(QLatin1String(table)), {id});
-  }
-  transaction.commit();
 }
 
 // The file taken back to version 4 (its job keys dropped) and opened again, which steps it. The
@@ -147,21 +155,53 @@ void TurnToLocalPageInTheBrowser(benchmark::State& state) {
   }
 }
 
-// The press of "Modify search filters": the creator list, the metadata keys and values and the
-// colour usage filled for the search page.
+// The portal's history values as their collection gives them: the newest jobs, as many per
+// hundred of the history as given, all of them uploaded from here (copies of local jobs).
+QJsonObject portalHistoryValues(int perHundred) {
+  QJsonArray records;
+  for (int n = kJobs - 1; n >= 0 && records.size() < qsizetype(kJobs) * perHundred / 100; --n) {
+    QJsonArray fields;
+    for (const auto& [key, value] : metadataOf(n)) fields << QJsonObject{{"key", key}, {"value", value}};
+    records << QJsonObject{{"capture_id", QVDPortal::CaptureIDForHistoryJob(jobID(n))},
+                           {"created_by", kUser},
+                           {"colors", QJsonArray::fromStringList(coloursOf(n))},
+                           {"fields", fields}};
+  }
+  return {{"scope", QVDPortal::HistorySuggestionAccessKey()}, {"records", records}};
+}
+
+// The press of "Modify search filters" and the arrival of the portal's history values it asks
+// for: the creator list, the metadata keys and values and the colour usage filled for the search
+// page, first from the local history alone, then with the values (counted, as their collection
+// counts them, on its own thread and not timed). The first argument is how many
+// jobs per hundred the values hold; with the second, a job is saved before every press.
 void OpenSearchPage(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
+  const QJsonObject values = portalHistoryValues(int(state.range(0)));
+  const auto counted = T7NApp::CountPortalHistoryValues(values);  // on the collection's thread
+  SavedJobs saved;
   HistoryControl history;
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.historyPage = page;
   history.resize(1440, 801);
   for (auto _ : state) {
     state.PauseTiming();
+    QVDPortal::ClearHistorySuggestions();  // the collection the last press started
     history.PagePanel2()->setCurrentIndex(0);
+    if (state.range(1) && !saved.save()) return state.SkipWithError("the job was not saved");
     state.ResumeTiming();
     emit history.ModifyFIlterButton()->Pressed();
-    if (history.PagePanel2()->currentIndex() == 0) state.SkipWithError("the search page did not open");
+    if (history.PagePanel2()->currentIndex() == 0) return state.SkipWithError("the search page did not open");
+    state.PauseTiming();
+    signIn();  // the collection's start read this machine's sign-in, which the benchmark has not
+    state.ResumeTiming();
+    QVDPortal::setHistorySuggestionData(values);
+    T7NApp::TakePortalHistoryValueCounts(counted);
+    history.PortalHistorySuggestionsChanged(true);
   }
+  if (!QVDPortal::CloudHistorySuggestionData()) state.SkipWithError("the portal's values were not taken");
+  state.counters["colours"] = double(T7NApp::getColorUsage({}).size());
+  QVDPortal::ClearHistorySuggestions();
 }
 
 // What the run leaves behind: the history file and the most memory the program held.
@@ -174,7 +214,10 @@ void printFileAndMemory() {
 
 }  // namespace
 
-BENCHMARK(OpenSearchPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenSearchPage)
+    ->ArgsProduct({{0, 20, 100}, {0, 1}})
+    ->ArgNames({"in portal %", "saved"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(PressToFirstRecord)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchKind, NoFilter, Criteria{})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchKind, Name, Criteria{.name = kName})->Unit(benchmark::kMillisecond);
