@@ -338,6 +338,12 @@ bool spoiled(const PortalCounts& portal, const QString& kind, const QString& cre
   return creator.isEmpty() ? !creators.isEmpty() : creators.contains(creator);
 }
 
+QString captureOf(Sqlite::Connection& database, const QString& jobID) {
+  Sqlite::Statement query = database.prepare(QStringLiteral("select capture_id from job_keys where job_id = ?"));
+  query.bindText(1, jobID);
+  return query.step() ? query.columnText(0) : QString();
+}
+
 // The counts kept between calls: the history and the portal's values are walked again only when
 // they, the workspace or the user's rights have changed, not at every opening of the search page.
 class KeptCounts {
@@ -363,6 +369,33 @@ public:
     addTo(tally, portal.creators, kind, metadataKey, creator);
     addTo(tally, counts.local, kind, metadataKey, creator);
     return counts.lists[listKey] = tally.largestFirst();
+  }
+
+  // A new job saved by this program adds its own rows to the local counts made just before the
+  // save, unless it is a copy of one of the portal's jobs, which the portal's values count.
+  void carryOverSave(const QString& jobID, const std::pair<qint64, qint64>& before,
+                     const std::pair<qint64, qint64>& after) {
+    const std::lock_guard guard(mMutex);
+    const auto database = HistorySearchSupport::searchableHistory();
+    if (!database) return;
+    const auto lock = database->lock();
+    for (int slot = 0; slot < 2; ++slot) {
+      Counts& counts = mCounts[slot];
+      const bool same = !counts.connection.expired() && !counts.connection.owner_before(database) &&
+                        !database.owner_before(counts.connection);
+      if (!same || counts.mark != before) continue;
+      try {
+        if (slot == 0 || !mLastCaptures.contains(captureOf(*database, jobID))) {
+          for (const CountedTable& counted : {kColorRows, kMetadataRows})
+            countJobs(*database, counted, {jobID}, 1, counts.scope, counts.visible, counts.local);
+        }
+        counts.lists.clear();
+        counts.mark = after;
+      } catch (const std::exception&) {
+        // Counted again at the next use: the mark no longer matches.
+        counts = Counts();
+      }
+    }
   }
 
   void take(const PortalCounts& counts, qint64 number) {
@@ -456,6 +489,11 @@ QStringList textsOf(const QList<SuggestionPair>& suggestions) {
 }
 
 }  // namespace
+
+void CarrySuggestionCountsOverSave(const QString& jobID, const std::pair<qint64, qint64>& before,
+                                   const std::pair<qint64, qint64>& after) {
+  KeptCounts::instance().carryOverSave(jobID, before, after);
+}
 
 struct PortalHistoryValueCounts {
   PortalCounts counts;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
 
 // Suggestions for the history browser's filters, counted over the jobs of the history workspace
 // whose creator the user may see: the local history and the portal's history values together,
@@ -22,6 +23,13 @@ using SuggestionPair = QPair<QString, qint64>;
 // key), narrowed to one creator unless the creator filter is empty. Largest count first; equal
 // counts in the user's alphabetical order. Another kind gives an empty list.
 QList<SuggestionPair> HistorySuggestionUsage(const QString& kind, const QString& metadataKey, const QString& creator);
+
+// Keeps the counts made before this program saved a new job (not one under an identifier already
+// stored), given the history's change marks read inside the save's transaction before and after
+// its writes: the job's own rows are added instead of every job being counted again. Call after
+// the commit, with the history let go of.
+void CarrySuggestionCountsOverSave(const QString& jobID, const std::pair<qint64, qint64>& before,
+                                   const std::pair<qint64, qint64>& after);
 
 // Colour names with their counts, largest count first.
 QList<SuggestionPair> getColorUsage(const QString& creator);

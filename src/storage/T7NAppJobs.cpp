@@ -11,6 +11,7 @@
 #include "portal_state/QVDPortal.h"
 #include "storage/HistoryJobKeys.h"
 #include "storage/HistorySearchSupport.h"
+#include "storage/HistorySuggestions.h"
 #include "storage/JobHistory.h"
 #include "storage/T7NApp.h"
 
@@ -173,10 +174,22 @@ NewJobBinding newJobBinding() {
 // Writes the job's rows in one transaction and answers the stored copy. A measurement is never
 // lost for want of the portal: with no workspace or creator known the job is stored bound to
 // none, as a job of the earlier version is, and the upload takes it up for a workspace it owns.
+// The history's change marks around a save's writes, for the counts kept across it; none when the
+// job's identifier was stored already.
+using SaveMarks = std::optional<std::pair<std::pair<qint64, qint64>, std::pair<qint64, qint64>>>;
+
+bool isStored(Sqlite::Connection& database, const QString& id) {
+  Sqlite::Statement query = database.prepare(QStringLiteral("select 1 from history where id = ?"));
+  query.bindText(1, id);
+  return query.step();
+}
+
 PatchSetPtr insertMeasuredJob(Sqlite::Connection& database, const PatchSetPtr& job, const QString& id,
-                              const QByteArray& data, StoredCopy& copy) {
+                              const QByteArray& data, StoredCopy& copy, SaveMarks& marks) {
   Sqlite::Transaction transaction(database);
   JobHistory::KeptLocalCounts counts(database, {id});
+  const bool newJob = !isStored(database, id);
+  const auto markBefore = database.changeMark();
   const auto [workspaceID, creator, email] = newJobBinding();
 
   prepareWithTexts(database,
@@ -199,8 +212,10 @@ PatchSetPtr insertMeasuredJob(Sqlite::Connection& database, const PatchSetPtr& j
   // stores nothing.
   const PatchSetPtr stored = copy.take();
   counts.written();
+  const auto markAfter = database.changeMark();
   transaction.commit();
   counts.committed();
+  if (newJob) marks = std::pair(markBefore, markAfter);
   return stored;
 }
 
@@ -224,8 +239,10 @@ PatchSetPtr saveMeasuredJob(const PatchSetPtr& job) {
     const QByteArray data = job->toJSONText(true, record.value(QLatin1String("id")).toString(), true, true);
     // From here only the decoding holds the record, so its megabytes are freed off this thread.
     record = QJsonObject();
-    const PatchSetPtr stored = insertMeasuredJob(*database, job, id, data, copy);
+    SaveMarks marks;
+    const PatchSetPtr stored = insertMeasuredJob(*database, job, id, data, copy, marks);
     if (!stored) return nullptr;
+    if (marks) CarrySuggestionCountsOverSave(id, marks->first, marks->second);
 
     // Only once the history is let go of: the sync's start reads the history, and its worker
     // needs it at once.

@@ -203,6 +203,10 @@ TEST_F(HistorySuggestionsTest, ListsEqualThoseReadFromTheJobRecordsAsTheHistoryA
   setValues(records);
   expectListsFromRecords(records, "three copies");
 
+  // This program's save of a new job: its own rows join the counts kept from before.
+  ASSERT_TRUE(T7NApp::saveMeasuredJob(makeJob("saved here", {"Violet", "CYAN"}, {}, {{"Press", "night"}, {"Échelle", "1:2"}})));
+  expectListsFromRecords(records, "after this program's save");
+
   insertJob(6, "saved", 6, Row{.colors = {"magenta", "Violet"}, .metadata = {{"press", "Night"}, {"operator", "jo"}}});
   expectListsFromRecords(records, "after a save");
 
