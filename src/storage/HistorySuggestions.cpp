@@ -398,6 +398,18 @@ public:
     }
   }
 
+  // Counts of the history as it stood before writes that change nothing they read.
+  void carryOverUnread(const std::pair<qint64, qint64>& before, const std::pair<qint64, qint64>& after) {
+    const std::lock_guard guard(mMutex);
+    const auto database = HistorySearchSupport::searchableHistory();
+    if (!database) return;
+    for (Counts& counts : mCounts) {
+      const bool same = !counts.connection.expired() && !counts.connection.owner_before(database) &&
+                        !database.owner_before(counts.connection);
+      if (same && counts.mark == before) counts.mark = after;
+    }
+  }
+
   void take(const PortalCounts& counts, qint64 number) {
     const std::lock_guard guard(mMutex);
     mTaken = counts;
@@ -493,6 +505,10 @@ QStringList textsOf(const QList<SuggestionPair>& suggestions) {
 void CarrySuggestionCountsOverSave(const QString& jobID, const std::pair<qint64, qint64>& before,
                                    const std::pair<qint64, qint64>& after) {
   KeptCounts::instance().carryOverSave(jobID, before, after);
+}
+
+void CarrySuggestionCountsOverUploadMarks(const std::pair<qint64, qint64>& before, const std::pair<qint64, qint64>& after) {
+  KeptCounts::instance().carryOverUnread(before, after);
 }
 
 struct PortalHistoryValueCounts {

@@ -31,6 +31,10 @@ QList<SuggestionPair> HistorySuggestionUsage(const QString& kind, const QString&
 void CarrySuggestionCountsOverSave(const QString& jobID, const std::pair<qint64, qint64>& before,
                                    const std::pair<qint64, qint64>& after);
 
+// Keeps those counts across writes of the job keys' upload marks alone (between the marks read
+// inside their transaction before and after), which no count reads.
+void CarrySuggestionCountsOverUploadMarks(const std::pair<qint64, qint64>& before, const std::pair<qint64, qint64>& after);
+
 // Colour names with their counts, largest count first.
 QList<SuggestionPair> getColorUsage(const QString& creator);
 // Metadata keys in the user's alphabetical order, letter case ignored.

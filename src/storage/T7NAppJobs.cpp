@@ -156,6 +156,24 @@ QStringList jobIDsOfCaptures(Sqlite::Connection& database, const QStringList& ca
   return jobIDs;
 }
 
+// Writes upload marks in one transaction. The local pages' counts move by what the named jobs add
+// or take away; the search page's counts read no upload mark, so they hold across it unchanged.
+template <class Write>
+void writeUploadMarks(Sqlite::Connection& database, const QStringList& jobIDs, Write write) {
+  std::pair<qint64, qint64> before, after;
+  {
+    Sqlite::Transaction transaction(database);
+    JobHistory::KeptLocalCounts counts(database, jobIDs);
+    before = database.changeMark();
+    write();
+    counts.written();
+    after = database.changeMark();
+    transaction.commit();
+    counts.committed();
+  }
+  CarrySuggestionCountsOverUploadMarks(before, after);
+}
+
 // The workspace, creator and creator's e-mail a newly measured job is stored with: those active
 // for history, and working offline, when none is active, the workspace last known (the offline
 // snapshot's) with the account signed in there, so that the job goes up to it once the portal
@@ -419,18 +437,15 @@ bool MarkHistoryJobRecordCached(const QString& jobIDText, const QString& workspa
     const QString workspaceID = NormalizedText(workspaceIDText);
     const QString portalJobID = portalJobIDText.trimmed();
     if (!database || jobID.isEmpty() || workspaceID.isEmpty() || portalJobID.isEmpty()) return false;
-    Sqlite::Transaction transaction(*database);
-    JobHistory::KeptLocalCounts counts(*database, {jobID});
-    // A job already noted is not written again: every later upload run finds it noted. The
-    // column is there: the run's listing, which comes first, completed the keys.
-    prepareWithTexts(*database,
-                     QStringLiteral("update job_keys set portal_job_id = ?, portal_record_cached = 1 where job_id = ? "
-                                    "and workspace_id = ? and (portal_job_id is not ? or portal_record_cached is not 1)"),
-                     {portalJobID, jobID, workspaceID, portalJobID})
-        .step();
-    counts.written();
-    transaction.commit();
-    counts.committed();
+    writeUploadMarks(*database, {jobID}, [&] {
+      // A job already noted is not written again: every later upload run finds it noted. The
+      // column is there: the run's listing, which comes first, completed the keys.
+      prepareWithTexts(*database,
+                       QStringLiteral("update job_keys set portal_job_id = ?, portal_record_cached = 1 where job_id = ? "
+                                      "and workspace_id = ? and (portal_job_id is not ? or portal_record_cached is not 1)"),
+                       {portalJobID, jobID, workspaceID, portalJobID})
+          .step();
+    });
     return true;
   } catch (const std::exception&) {
     return false;
@@ -461,22 +476,19 @@ bool MarkHistoryJobsOnPortal(const QString& workspaceIDText, bool includeUnbound
     const auto database = history();
     const QString workspaceID = NormalizedText(workspaceIDText);
     if (!database || workspaceID.isEmpty()) return false;
-    Sqlite::Transaction transaction(*database);
     // An upload marks the one job it sent; a search page's marks are of jobs marked before.
-    JobHistory::KeptLocalCounts counts(*database, jobIDsOfCaptures(*database, portalJobIDs.keys()));
-    Sqlite::Statement mark = database->prepare(
-        QStringLiteral("update job_keys set portal_job_id = ? where capture_id = ? and portal_job_id is not ? and %1")
-            .arg(HistoryJobKeys::workspaceCondition(includeUnbound).remove(QStringLiteral("k."))));
-    for (auto entry = portalJobIDs.begin(); entry != portalJobIDs.end(); ++entry) {
-      const QString portalJobID = entry.value().trimmed();
-      if (entry.key().isEmpty() || portalJobID.isEmpty()) continue;
-      mark.bindText(1, portalJobID).bindText(2, entry.key()).bindText(3, portalJobID).bindText(4, workspaceID);
-      mark.step();
-      mark.reset();
-    }
-    counts.written();
-    transaction.commit();
-    counts.committed();
+    writeUploadMarks(*database, jobIDsOfCaptures(*database, portalJobIDs.keys()), [&] {
+      Sqlite::Statement mark = database->prepare(
+          QStringLiteral("update job_keys set portal_job_id = ? where capture_id = ? and portal_job_id is not ? and %1")
+              .arg(HistoryJobKeys::workspaceCondition(includeUnbound).remove(QStringLiteral("k."))));
+      for (auto entry = portalJobIDs.begin(); entry != portalJobIDs.end(); ++entry) {
+        const QString portalJobID = entry.value().trimmed();
+        if (entry.key().isEmpty() || portalJobID.isEmpty()) continue;
+        mark.bindText(1, portalJobID).bindText(2, entry.key()).bindText(3, portalJobID).bindText(4, workspaceID);
+        mark.step();
+        mark.reset();
+      }
+    });
     return true;
   } catch (const std::exception&) {
     return false;

@@ -218,6 +218,10 @@ TEST_F(HistorySuggestionsTest, ListsEqualThoseReadFromTheJobRecordsAsTheHistoryA
   // own thread.
   ASSERT_TRUE(T7NApp::MarkHistoryJobsOnPortal(kWorkspace, true, {{captureOf(6), "portal-6"}}));
   expectListsFromRecords(records, "after the upload mark");
+  // Counts kept across an upload mark are those of the history just before it, not of an earlier one.
+  insert(Row{.id = jobID(8), .creator = "user-a", .colors = {"Violet"}, .metadata = {{"operator", "Jo"}}}, &other);
+  ASSERT_TRUE(T7NApp::MarkHistoryJobRecordCached(jobID(7), kWorkspace, "portal-7"));
+  expectListsFromRecords(records, "after another program's job and an upload mark");
   records << portalRecord(captureOf(6), "user-a", {"Magenta"}, {{"press", "night"}});
   const QJsonObject collected{{"scope", QVDPortal::HistorySuggestionAccessKey()}, {"records", records}};
   const auto counted = T7NApp::CountPortalHistoryValues(collected);
