@@ -381,9 +381,7 @@ public:
     const auto lock = database->lock();
     for (int slot = 0; slot < 2; ++slot) {
       Counts& counts = mCounts[slot];
-      const bool same = !counts.connection.expired() && !counts.connection.owner_before(database) &&
-                        !database.owner_before(counts.connection);
-      if (!same || counts.mark != before) continue;
+      if (!ofConnection(counts, database) || counts.mark != before) continue;
       try {
         if (slot == 0 || !mLastCaptures.contains(captureOf(*database, jobID))) {
           for (const CountedTable& counted : {kColorRows, kMetadataRows})
@@ -404,9 +402,7 @@ public:
     const auto database = HistorySearchSupport::searchableHistory();
     if (!database) return;
     for (Counts& counts : mCounts) {
-      const bool same = !counts.connection.expired() && !counts.connection.owner_before(database) &&
-                        !database.owner_before(counts.connection);
-      if (same && counts.mark == before) counts.mark = after;
+      if (ofConnection(counts, database) && counts.mark == before) counts.mark = after;
     }
   }
 
@@ -425,6 +421,12 @@ public:
   }
 
 private:
+  // Whether the counts were made from this connection, which is still open.
+  static bool ofConnection(const Counts& counts, const std::shared_ptr<Sqlite::Connection>& database) {
+    return !counts.connection.expired() && !counts.connection.owner_before(database) &&
+           !database.owner_before(counts.connection);
+  }
+
   const PortalCounts& portalCounts() {
     const std::optional<QJsonObject> data = QVDPortal::CloudHistorySuggestionData();
     const qint64 number = data ? QVDPortal::HistorySuggestionDataNumber() : -1;
@@ -466,9 +468,7 @@ private:
     }
     const auto lock = database->lock();
     const std::pair<qint64, qint64> mark = database->changeMark();
-    const bool same = !counts.connection.expired() && !counts.connection.owner_before(database) &&
-                      !database.owner_before(counts.connection);
-    if (same && mark == counts.mark && portal.capturesNumber == counts.capturesNumber &&
+    if (ofConnection(counts, database) && mark == counts.mark && portal.capturesNumber == counts.capturesNumber &&
         scope.workspace == counts.scope.workspace && scope.includeUnbound == counts.scope.includeUnbound &&
         counts.visible.stillHolds())
       return counts;

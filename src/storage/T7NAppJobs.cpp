@@ -189,9 +189,6 @@ NewJobBinding newJobBinding() {
   return {workspaceID, creator, QVDPortal::RememberedEmail().trimmed()};
 }
 
-// Writes the job's rows in one transaction and answers the stored copy. A measurement is never
-// lost for want of the portal: with no workspace or creator known the job is stored bound to
-// none, as a job of the earlier version is, and the upload takes it up for a workspace it owns.
 // The history's change marks around a save's writes, for the counts kept across it; none when the
 // job's identifier was stored already.
 using SaveMarks = std::optional<std::pair<std::pair<qint64, qint64>, std::pair<qint64, qint64>>>;
@@ -202,6 +199,9 @@ bool isStored(Sqlite::Connection& database, const QString& id) {
   return query.step();
 }
 
+// Writes the job's rows in one transaction and answers the stored copy. A measurement is never
+// lost for want of the portal: with no workspace or creator known the job is stored bound to
+// none, as a job of the earlier version is, and the upload takes it up for a workspace it owns.
 PatchSetPtr insertMeasuredJob(Sqlite::Connection& database, const PatchSetPtr& job, const QString& id,
                               const QByteArray& data, StoredCopy& copy, SaveMarks& marks) {
   Sqlite::Transaction transaction(database);
