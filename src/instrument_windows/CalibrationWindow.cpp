@@ -1,5 +1,6 @@
 #include "instrument_windows/CalibrationWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,7 +65,13 @@ bool confirmCalibration(QWidget* window) {
 QString CalibrationWindow::theText() { return sharedTileCode(); }
 void CalibrationWindow::setTheText(const QString& code) { sharedTileCode() = code; }
 
-void CalibrationWindow::Start() { QTimer::singleShot(25, &CalibrationWindow::Begin); }
+// The window opens once the event that asked for it is over. It belongs to the main window, so a
+// main window closed meanwhile takes the pending opening with it rather than leaving a window
+// that nothing owns.
+void CalibrationWindow::Start() {
+  QObject* owner = MainGUI::current();
+  QTimer::singleShot(25, owner ? owner : qApp, &CalibrationWindow::Begin);
+}
 
 void CalibrationWindow::Begin() {
   const std::shared_ptr<VEXO::Device> device = VEXO::GetCurrentDevice();

@@ -1104,6 +1104,8 @@ TEST_F(ConnectedMainGUITest, TheConnectionIsRememberedAndTheStatusShowsTheInstru
 
 TEST_F(ConnectedMainGUITest, TheHotKeyPressesTheMeasureButtonOfTheLibraryManagerOnlyWhenTheInstrumentIsIdle) {
   auto* libraries = static_cast<LibraryManager*>(window->tools[Window::LibraryPage]);
+  // A press with the calibration due would open the calibration window, which no case here closes.
+  simulated.setCalibrationDue(false);
   struct Case {
     QString shortcut, key;
     int page;

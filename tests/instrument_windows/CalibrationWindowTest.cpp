@@ -262,6 +262,19 @@ TEST_F(CalibrationWindowTest, NothingOpensWithoutACurrentInstrument) {
   EXPECT_TRUE(questions.isEmpty());
 }
 
+TEST_F(CalibrationWindowTest, AStartPendingWhenTheMainWindowGoesOpensNothing) {
+  EventLog log;
+  connectInstrument(log);
+  {
+    QWidget closingMainWindow;
+    openStandInMainWindow(closingMainWindow);
+    CalibrationWindow::Start();
+  }
+  QTest::qWait(60);
+  EXPECT_EQ(openWindow<CalibrationWindow>(), nullptr);
+  EXPECT_TRUE(questions.isEmpty());
+}
+
 TEST_F(CalibrationWindowTest, TheLModelIsCalibratedThroughTheCamera) {
   EventLog log;
   script(R"({"instruments": [{"id": "L-1", "name": "Torvik L", "interfaceType": 1, "type": 7, "serial": "VTL-5",
