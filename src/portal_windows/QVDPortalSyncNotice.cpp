@@ -1,5 +1,6 @@
 #include "portal_windows/QVDPortalSyncNotice.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -92,6 +93,19 @@ void QVDPortalSyncNotice::CreateControls() {
   ContinueInBackground->setDefault(false);
   L::lock(ContinueInBackground, L::LockRight | L::LockBottom);
   connect(ContinueInBackground, &QPushButton::clicked, this, &QVDPortalSyncNotice::ContinueInBackground_Pressed);
+}
+
+// The notice floats in front of the program's windows, but not of a modal window opened after it:
+// that window blocks the notice, so in front of it the notice would hide the one window that can
+// be answered. It steps aside while it is blocked and comes back where it was.
+bool QVDPortalSyncNotice::event(QEvent* event) {
+  if (event->type() == QEvent::WindowBlocked && isVisible()) {
+    mGivingWay = true;
+    hide();
+  } else if (event->type() == QEvent::WindowUnblocked && std::exchange(mGivingWay, false) && !mClosingForModule) {
+    show();
+  }
+  return QDialog::event(event);
 }
 
 void QVDPortalSyncNotice::showEvent(QShowEvent* event) {

@@ -52,6 +52,7 @@ public slots:
   void reject() override;
 
 protected:
+  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
 private:
@@ -64,4 +65,5 @@ private:
 
   bool mOpened = false;
   bool mClosingForModule = false;
+  bool mGivingWay = false;  // hidden while a modal window blocks it
 };

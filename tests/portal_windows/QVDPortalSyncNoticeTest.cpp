@@ -2,6 +2,8 @@
 // through its hook.
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <algorithm>
@@ -180,6 +182,37 @@ TEST_F(SyncNoticeTest, ContinueInBackgroundAndEscapeDismissTheWindowForTheCycle)
     }
     EXPECT_FALSE(hook().IsOpen()) << escape;
     EXPECT_TRUE(QVDPortal::ContentSyncNoticeDismissed()) << escape;
+  }
+}
+
+// A modal message opened while the notice floats in front must not be hidden behind the window it
+// blocks: the notice steps aside until the message is answered, then comes back where it was.
+TEST_F(SyncNoticeTest, TheNoticeGivesWayToAModalWindowOpenedAfterIt) {
+  mainWindow.show();
+  QVDPortalSyncNotice& notice = open();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&notice));
+  const QPoint where = notice.pos();
+  for (const bool closedMeanwhile : {false, true}) {
+    SCOPED_TRACE(closedMeanwhile ? "closed by the module meanwhile" : "still open");
+    QVDPortalSyncNotice& shown = closedMeanwhile ? open() : notice;
+    const QPointer<QVDPortalSyncNotice> watched(&shown);
+    auto* message = new QMessageBox(QMessageBox::NoIcon, "Title", "Text", QMessageBox::Ok, &mainWindow);
+    message->setAttribute(Qt::WA_DeleteOnClose);
+    message->setWindowModality(Qt::ApplicationModal);  // as exec() shows the program's messages
+    message->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(message));
+    EXPECT_FALSE(shown.isVisible());
+    EXPECT_TRUE(hook().IsOpen());
+    if (closedMeanwhile) hook().Hide();
+    message->accept();
+    if (closedMeanwhile) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }));
+    } else {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isVisible(); }));
+      EXPECT_EQ(shown.pos(), where);
+      hook().Hide();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }));
+    }
   }
 }
 
