@@ -11,7 +11,6 @@
 #include "colour/CMLab.h"
 #include "colour/T7NCMDeltaE.h"
 #include "colour/cmSpectral.h"
-#include "colour_views/T7NExtensionsLists.h"
 #include "platform/Errors.h"
 
 namespace {
@@ -278,8 +277,8 @@ void LibraryColors::showUpdate() { emit Updated(RowCount()); }
 void LibraryColors::addColor(const Colour& colour, bool select) {
   if (!colour) return;
   orderRowsTo(std::numeric_limits<int>::max());
-  mRows->appendRow();
-  T7NExtensions::LastAddedRowTag(*mRows, colour);
+  mListed.append(colour);
+  mRows->appendRow(mListed.size() - 1);
   if (select && SelectedRowIndex() < 0) setSelectedRowIndex(0);
   if (pauseUpdates) return;
   announceSelection();
@@ -344,8 +343,6 @@ LibraryColors::Selection LibraryColors::filterAndOrder(const QString& searchText
       kept.differences.push_back(differences->known(i) ? differences->at(i) : std::numeric_limits<double>::quiet_NaN());
     kept.answer = differences;
   }
-  kept.colours.reserve(order.size());
-  for (const size_t i : order) kept.colours.push_back(colours[qsizetype(i)]);
   return kept;
 }
 
@@ -362,22 +359,21 @@ void LibraryColors::AddWIthFilters(const QString& searchText, const std::shared_
   if (reference) mPreparation.reset();
   demethname.clear();
   HasFilter = reference != nullptr;
-  std::vector<Colour> listed;
-  std::vector<ReferenceDifference> cells;
+  std::vector<qsizetype> listed;
+  std::vector<Cell> cells;
   try {
     if (searchText.trimmed().isEmpty() && !reference) {
       listed.reserve(size_t(colours.size()));
-      for (const Colour& colour : colours)
-        if (colour) listed.push_back(colour);
+      for (qsizetype i = 0; i < colours.size(); ++i)
+        if (colours[i]) listed.push_back(i);
     } else {
       Selection kept = filterAndOrder(searchText, reference, colours, type, size_t(rowsOnShow()));
       demethname = kept.demethname;
-      listed = std::move(kept.colours);
+      listed.assign(kept.places.begin(), kept.places.end());
       cells.reserve(kept.differences.size());
-      for (const double difference : kept.differences) cells.push_back({difference, reference});
+      for (const double difference : kept.differences) cells.push_back({difference, true});
       if (kept.ordered < kept.places.size()) {
-        kept.places.erase(kept.places.begin(), kept.places.begin() + qsizetype(kept.ordered));
-        mUnordered = Unordered{int(kept.ordered), std::move(kept.places), std::move(kept.answer)};
+        mUnordered = Unordered{int(kept.ordered), std::move(kept.answer)};
         QTimer::singleShot(0, this, [this] { orderRowsTo(std::numeric_limits<int>::max()); });
       }
     }
@@ -386,6 +382,8 @@ void LibraryColors::AddWIthFilters(const QString& searchText, const std::shared_
     throw;
   }
   const int added = int(listed.size());
+  mListed = colours;
+  mReference = reference;
   mRows->replaceRows(std::move(listed), std::move(cells));
   // The window hears of every row, as if each had been added alone, unless updates are paused.
   if (!pauseUpdates) {
@@ -401,30 +399,36 @@ void LibraryColors::orderRowsTo(int row) const {
   if (!mUnordered || row < mUnordered->from) return;
   const Unordered rest = std::move(*mUnordered);
   mUnordered.reset();
-  const size_t count = rest.places.size();
+  const size_t count = size_t(std::max(RowCount() - rest.from, 0));
   std::vector<size_t> byNearness(count);
   std::iota(byNearness.begin(), byNearness.end(), size_t(0));
-  std::vector<Colour> tags(count);
-  std::vector<ReferenceDifference> cells(count);
+  std::vector<qsizetype> places(count);
+  std::vector<Cell> cells(count);
   for (size_t i = 0; i < count; ++i) {
-    tags[i] = mRows->rowTag(rest.from + int(i));
+    places[i] = mRows->rowTag(rest.from + int(i));
     cells[i] = mRows->cellTag(rest.from + int(i));
-    if (std::isnan(cells[i].difference)) cells[i].difference = rest.differences->at(rest.places[i]);
+    if (std::isnan(cells[i].difference)) cells[i].difference = rest.differences->at(size_t(places[i]));
   }
   std::sort(byNearness.begin(), byNearness.end(), [&](size_t a, size_t b) {
     const double first = cells[a].difference, second = cells[b].difference;
-    return first < second || (first == second && rest.places[a] < rest.places[b]);
+    return first < second || (first == second && places[a] < places[b]);
   });
   for (size_t i = 0; i < count; ++i) {
-    mRows->setRowTag(rest.from + int(i), std::move(tags[byNearness[i]]));
-    mRows->setCellTag(rest.from + int(i), std::move(cells[byNearness[i]]));
+    mRows->setRowTag(rest.from + int(i), places[byNearness[i]]);
+    mRows->setCellTag(rest.from + int(i), cells[byNearness[i]]);
   }
   viewport()->update();
 }
 
 LibraryColors::ReferenceDifference LibraryColors::cellTag(int row) const {
   orderRowsTo(row);
-  return mRows->cellTag(row);
+  const Cell cell = mRows->cellTag(row);
+  return {cell.difference, cell.againstReference ? mReference : nullptr};
+}
+
+LibraryColors::Colour LibraryColors::colourAt(int row) const {
+  if (row < 0 || row >= RowCount()) return nullptr;
+  return mListed.value(mRows->rowTag(row));
 }
 
 void LibraryColors::Delete(int row) {
@@ -455,21 +459,21 @@ QList<LibraryColors::Colour> LibraryColors::GetAllColors() const {
   orderRowsTo(std::numeric_limits<int>::max());
   QList<Colour> all;
   for (int row = 0; row < RowCount(); ++row)
-    if (const Colour colour = mRows->rowTag(row)) all.append(colour);
+    if (const Colour colour = colourAt(row)) all.append(colour);
   return all;
 }
 
 LibraryColors::Colour LibraryColors::getSelectedColor(int row) const {
   if (row == -1) row = SelectedRowIndex();
   orderRowsTo(row);
-  return mRows->rowTag(row);
+  return colourAt(row);
 }
 
 QList<LibraryColors::Colour> LibraryColors::getSelectedColors() const {
   orderRowsTo(std::numeric_limits<int>::max());
   QList<Colour> selected;
   for (int row = 0; row < RowCount(); ++row)
-    if (RowSelectedAt(row)) selected.append(mRows->rowTag(row));
+    if (RowSelectedAt(row)) selected.append(colourAt(row));
   return selected;
 }
 

@@ -24,16 +24,15 @@ public:
     double difference = 0;
     std::shared_ptr<CMLab> reference;  // none: the row was not listed against a reference
   };
-  using Rows = TaggedRows<Colour, ReferenceDifference>;
 
   class DifferencesAnswer;
-  // What a filtered fill lists, with each colour's difference when ordered against a reference.
+  // What a filtered fill lists, by the colours' places in the list it was given, with each
+  // colour's difference when ordered against a reference.
   // Only the first `ordered` colours are sure to stand in order; the rest follow in no order,
   // and their differences may be NaN, not yet worked out (the answer works them out).
   struct Selection {
-    std::vector<Colour> colours;
+    std::vector<size_t> places;
     std::vector<double> differences;  // empty without a reference
-    std::vector<size_t> places;       // each colour's place in the list it came from
     size_t ordered = 0;
     QString demethname;
     std::shared_ptr<DifferencesAnswer> answer;  // none without a reference
@@ -92,15 +91,24 @@ protected:
 
 private:
   // A fill against a reference puts in order only the rows on show; the rows past them are
-  // listed in the order found, with their colours' places in the filled list for equal
-  // differences, and are put in order when the event loop is next idle or as soon as one of
+  // listed in the order found (their places in the filled list break ties of equal
+  // differences), and are put in order when the event loop is next idle or as soon as one of
   // them is asked for.
   struct Unordered {
     int from = 0;
-    std::vector<size_t> places;
     std::shared_ptr<DifferencesAnswer> differences;  // works out those not yet worked out
   };
+  // A row refers to its colour by its place in the list it was filled from, and keeps its
+  // difference; the reference is the fill's. A fill of 10,000 rows then copies and drops no
+  // colour pointer: their counts live all over the heap, and touching them took longer than
+  // ordering the colours.
+  struct Cell {
+    double difference = 0;
+    bool againstReference = false;
+  };
+  using Rows = TaggedRows<qsizetype, Cell>;
 
+  Colour colourAt(int row) const;
   void announceSelection();
   void showUpdate();
   int rowsOnShow() const;
@@ -114,6 +122,8 @@ private:
   };
 
   Rows* mRows;
+  QList<Colour> mListed;             // the colours the rows refer to
+  std::shared_ptr<CMLab> mReference;  // the last fill's, for its rows
   std::unique_ptr<Differences> mDifferences;
   std::optional<Preparation> mPreparation;
   mutable std::optional<Unordered> mUnordered;

@@ -114,7 +114,7 @@ bool LibraryColors::PaintRow(QPainter& painter, const QSize& size, int row) {
     return true;
   }
   orderRowsTo(row);
-  const Colour colour = mRows->rowTag(row);
+  const Colour colour = colourAt(row);
   if (!colour) return false;
   const std::shared_ptr<CMLab> lab = shownLab(colour);
   const bool spectral = std::dynamic_pointer_cast<cmSpectral>(colour) != nullptr;
@@ -129,7 +129,7 @@ bool LibraryColors::PaintRow(QPainter& painter, const QSize& size, int row) {
   const bool selected = RowSelectedAt(row);
   drawSelectionRing(g, H, contrast, selected);
   drawTexts(g, W - 61, handedTextHeight + 8, *colour, *lab, spectral, screen, contrast);
-  const ReferenceDifference cell = mRows->cellTag(row);
+  const ReferenceDifference cell = cellTag(row);
   if (HasFilter && cell.reference) drawReferenceDifference(g, painter, W, h, cell, demethname, contrast);
 
   outlineSwatch(g, painter, W, 2, T7NGUI::themeColor(T7NGUI::SmartBlack()), selected, row == 0,

@@ -12,6 +12,11 @@ public:
 
   int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(mRows.size()); }
   QVariant data(const QModelIndex&, int) const override { return {}; }
+  // The view asks for every row's index each time it lays the rows out; these are the checks
+  // of hasIndex without its two virtual calls.
+  QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override {
+    return !parent.isValid() && column == 0 && row >= 0 && row < rowCount() ? createIndex(row, 0) : QModelIndex();
+  }
 
   // One insertion for all rows, so that the view lays them out once.
   void appendRows(std::vector<RowTag> tags, std::vector<CellTag> cells = {}) {

@@ -39,6 +39,8 @@ LibraryLookupControl::LibraryLookupControl(QWidget* parent) : QWidget(parent) {
   T7NGUI::ensureColorsLoaded();
   resize(kDesignSize);
   setFocusPolicy(Qt::NoFocus);
+  // Its paint fills every pixel with an opaque colour, so nothing beneath it need be drawn first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   CreateControls();
 }
 

@@ -296,10 +296,10 @@ TEST_F(LibraryColorsTest, FirstRowsAreThoseAFullSortPutsFirst) {
       // Fewer rows first, so that the wider fills find part of the answer kept.
       for (const size_t first : {size_t(1), size_t(32), size_t(300)}) {
         const LibraryColors::Selection kept = list.filterAndOrder({}, reference, colours, type, first);
-        ASSERT_EQ(kept.colours.size(), size_t(sorted.size()));
+        ASSERT_EQ(kept.places.size(), size_t(sorted.size()));
         ASSERT_EQ(kept.ordered, first);
         for (size_t row = 0; row < first; ++row) {
-          EXPECT_EQ(std::pair(kept.differences[row], kept.colours[row]->name), sorted[qsizetype(row)])
+          EXPECT_EQ(std::pair(kept.differences[row], colours[qsizetype(kept.places[row])]->name), sorted[qsizetype(row)])
               << int(type) << " " << numbers.L << " " << numbers.a << " " << numbers.b << " row " << row << " of "
               << first;
         }

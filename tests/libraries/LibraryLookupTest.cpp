@@ -238,29 +238,37 @@ TEST_F(LibraryLookupLocalTest, AReadingOfReflectancesNoInstrumentGivesChangesNot
 // Each reading and keystroke draws only what it changed: what the window then shows must be
 // what drawing the whole lookup afresh gives.
 TEST_F(LibraryLookupLocalTest, TheWindowShowsAfterEachStepWhatAFreshDrawingShows) {
-  pickLibrary("Mixed", {grey("Dark", 0.1), named("Warm", 50, 40, 20), grey("Mid", 0.35), grey("Light", 0.6),
-                        named("Cool", 70, -20, -30), grey("Paper", 0.95), named("Pale", 90, 2, 4)});
-  const auto expectShownAsDrawn = [&](const char* step) {
-    for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
-    const QImage shown = lookup->screen()->grabWindow(lookup->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage drawn = lookup->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(shown.size(), drawn.size()) << step;
-    EXPECT_TRUE(shown == drawn) << step;
-  };
-  expectShownAsDrawn("listed");
-  lookup->SetMeasurement(reading(0.3));
-  expectShownAsDrawn("a reading");
-  lookup->searchColor->setText("a");
-  expectShownAsDrawn("a keystroke narrowing the list");
-  lookup->SetMeasurement(reading(0.62));
-  expectShownAsDrawn("a reading of the narrowed list");
-  lookup->searchColor->setText("");
-  expectShownAsDrawn("the search emptied");
-  lookup->SetMeasurement(reading(0.62));
-  expectShownAsDrawn("the same reading again");
-  current()->DeltaEType = Formula::CMC;
-  lookup->SetMeasurement(reading(0.45));
-  expectShownAsDrawn("a reading by another formula");
+  const Formula formula = current()->DeltaEType;
+  for (const bool dark : {false, true}) {
+    const char* appearance = dark ? "dark" : "light";
+    Appearance::setDarkModeOverride(dark);
+    current()->DeltaEType = formula;
+    open();
+    pickLibrary(dark ? "Mixed dark" : "Mixed light",
+                {grey("Dark", 0.1), named("Warm", 50, 40, 20), grey("Mid", 0.35), grey("Light", 0.6),
+                 named("Cool", 70, -20, -30), grey("Paper", 0.95), named("Pale", 90, 2, 4)});
+    const auto expectShownAsDrawn = [&](const char* step) {
+      for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+      const QImage shown = lookup->screen()->grabWindow(lookup->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+      const QImage drawn = lookup->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      EXPECT_EQ(shown.size(), drawn.size()) << appearance << ": " << step;
+      EXPECT_TRUE(shown == drawn) << appearance << ": " << step;
+    };
+    expectShownAsDrawn("listed");
+    lookup->SetMeasurement(reading(0.3));
+    expectShownAsDrawn("a reading");
+    lookup->searchColor->setText("a");
+    expectShownAsDrawn("a keystroke narrowing the list");
+    lookup->SetMeasurement(reading(0.62));
+    expectShownAsDrawn("a reading of the narrowed list");
+    lookup->searchColor->setText("");
+    expectShownAsDrawn("the search emptied");
+    lookup->SetMeasurement(reading(0.62));
+    expectShownAsDrawn("the same reading again");
+    current()->DeltaEType = Formula::CMC;
+    lookup->SetMeasurement(reading(0.45));
+    expectShownAsDrawn("a reading by another formula");
+  }
 }
 
 TEST_F(LibraryLookupLocalTest, AReadingIsReportedWithItsSourceAndTheNearestColour) {
