@@ -90,14 +90,16 @@ void CHGraph::DrawABAxis(QPainter& painter) const {
   const double size = 0.07 * std::max(W, H);
   g.setFont(Fonts::font(QStringLiteral("Arial Bold"), size));
   // Each label stands on the picture's darkened rim: black or white, whichever reads there.
-  const auto label = [&](const QString& text, double x, double baseline) {
+  const auto label = [&](AxisLabel& kept, const QString& text, double x, double baseline) {
     const QFontMetricsF metrics = g.metrics();
     const QRectF box(x, baseline - metrics.ascent(), metrics.horizontalAdvance(text), metrics.height());
-    g.setColor(TextContrast::onPatch(averageColour(cache, box)));
+    if (kept.background != cache.cacheKey() || kept.box != box)
+      kept = {cache.cacheKey(), box, TextContrast::onPatch(averageColour(cache, box))};
+    g.setColor(kept.colour);
     g.drawText(text, x, baseline);
   };
-  label(QStringLiteral(" +b"), W / 2, 10 + size);
-  label(QStringLiteral(" -b"), W / 2, H - 10);
-  label(QStringLiteral("-a"), 10, H / 2 + size);
-  label(QStringLiteral("+a"), W - (g.metrics().horizontalAdvance(QStringLiteral("+a")) + 10), H / 2 + size);
+  label(mAxisLabels[0], QStringLiteral(" +b"), W / 2, 10 + size);
+  label(mAxisLabels[1], QStringLiteral(" -b"), W / 2, H - 10);
+  label(mAxisLabels[2], QStringLiteral("-a"), 10, H / 2 + size);
+  label(mAxisLabels[3], QStringLiteral("+a"), W - (g.metrics().horizontalAdvance(QStringLiteral("+a")) + 10), H / 2 + size);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <array>
 #include <memory>
 
 #include "graphs/ABPlane.h"
@@ -36,4 +37,14 @@ protected:
 
 private:
   void DrawABAxis(QPainter& painter) const;
+
+  // The colour each axis label takes from the background under it, kept with that background
+  // and the label's box: reading the background's pixels took longer than drawing the labels,
+  // and the background changes only with the size.
+  struct AxisLabel {
+    qint64 background = 0;
+    QRectF box;
+    QColor colour;
+  };
+  mutable std::array<AxisLabel, 4> mAxisLabels;
 };

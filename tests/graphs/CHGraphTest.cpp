@@ -75,6 +75,20 @@ TEST_F(CHGraphTest, SampleBeyondTheExtentPointsToTheRim) {
   EXPECT_FALSE(near(pixelAt(image, int(100 + rim / 2), 80), fail, 30));
 }
 
+// The labels' colours are kept with the background they were read from: after every change of
+// size the graph draws what a graph made at that size draws (at 600 x 600 "-b" stands on a dark
+// rim and turns white, at 1000 x 50 "-a" and "+a" do).
+TEST_F(CHGraphTest, ResizedGraphDrawsAsOneMadeAtItsSize) {
+  showSample(21, 30, Results::Pass);
+  for (const QSize size : {QSize(200, 160), QSize(600, 600), QSize(1000, 50), QSize(50, 1000), QSize(200, 160)}) {
+    graph.resize(size);
+    CHGraph fresh;
+    fresh.resize(size);
+    fresh.setPatch(reference);
+    EXPECT_EQ(painted(), renderedOnWhite(fresh)) << size.width() << " x " << size.height();
+  }
+}
+
 TEST_F(CHGraphTest, NoPatchNoContourOrNoExtentShowBackgroundLabelsAndFrameOnly) {
   graph.setPatch(nullptr);
   const QImage empty = painted();
