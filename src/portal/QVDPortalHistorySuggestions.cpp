@@ -1,7 +1,6 @@
 // The cloud history values: starting, tracking and clearing their collection, and taking its
 // end. The collection itself runs in QVDPortalHistoryValues.cpp.
 
-#include <QJsonDocument>
 #include <atomic>
 
 #include "portal/QVDPortalConnectionModule.h"
@@ -39,10 +38,6 @@ void registerWorker(QVDPortalWorker* worker) {
   registeredIdentity() = worker;
 }
 
-QString jsonText(const QJsonObject& object) {
-  return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
 // A new collection for the access key, its inputs filled; the values held are handed over on a
 // forced reload so that unchanged jobs cost nothing.
 QVDPortalWorker* newCollection(const QString& key, const std::optional<QJsonObject>& previous) {
@@ -50,15 +45,13 @@ QVDPortalWorker* newCollection(const QString& key, const std::optional<QJsonObje
   worker->HistorySuggestionScope = key;
   worker->HistorySuggestionWorkspaceID = HistoryWorkspaceID();
   worker->HistorySuggestionEmail = RememberedEmail();
-  if (previous) worker->HistorySuggestionPrevious = jsonText(*previous);
+  if (previous) worker->HistorySuggestionPrevious = *previous;
   return worker;
 }
 
 // The values of a collection that ended well, or none.
 std::optional<QJsonObject> valuesOf(const QVDPortalWorker& worker) {
-  if (!worker.Succeeded || worker.HistorySuggestionResult.isEmpty()) return std::nullopt;
-  const QJsonDocument document = QJsonDocument::fromJson(worker.HistorySuggestionResult.toUtf8());
-  return document.isObject() ? std::optional(document.object()) : std::nullopt;
+  return worker.Succeeded ? worker.HistorySuggestionResult : std::nullopt;
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QSet>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentMap>
@@ -38,14 +37,6 @@ struct Refused {
 
 QString segment(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
 QString key(const QString& text) { return text.toLower(); }
-
-QJsonObject objectOf(const QString& text, const char* what) {
-  if (text.trimmed().isEmpty()) return {};
-  QJsonParseError error;
-  const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-  if (!document.isObject()) throw std::runtime_error(std::string(what) + " are not a JSON object.");
-  return document.object();
-}
 
 // A value as text: strings as they are, numbers and Booleans written out, anything else empty.
 QString textOf(const QJsonValue& value) {
@@ -119,8 +110,7 @@ public:
         // Read here, on the collection's own thread: a history of many jobs takes long enough
         // to read that the opening of the search page, which starts the collection, waited for it.
         mLocalSources(T7NApp::HistorySuggestionLocalSources()) {
-    const QJsonObject previous = objectOf(worker.HistorySuggestionPrevious, "The previous history values");
-    for (const QJsonValue& record : previous.value(QLatin1String("records")).toArray())
+    for (const QJsonValue& record : worker.HistorySuggestionPrevious.value(QLatin1String("records")).toArray())
       mPrevious.insert(key(textOf(record.toObject().value(QLatin1String("job_id")))), record.toObject());
   }
 
@@ -312,7 +302,7 @@ bool RunHistorySuggestions(QVDPortalWorker& worker, QString& message) {
   try {
     if (!HistorySuggestionRequestIsCurrent(&worker) || !Cache()) return false;
     const QJsonObject values = Collection(worker).run();
-    worker.HistorySuggestionResult = QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact));
+    worker.HistorySuggestionResult = values;
     worker.HistorySuggestionCounts = T7NApp::CountPortalHistoryValues(values);
     return true;
   } catch (const NoLongerCurrent&) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QThread>
 #include <QVariantMap>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "portal/QVDPortalConnection.h"
 
@@ -51,11 +53,12 @@ public:
   bool AccessRenewalRefused = false;
   QString ErrorMessage;
   // Work type 7, filled before the start: the access key the values are collected for, the
-  // account's e-mail, the history workspace and, on a forced reload, the values loaded before
-  // (JSON text). The collected values as JSON text are written by the run.
+  // account's e-mail, the history workspace and, on a forced reload, the values loaded before.
+  // The collected values are written by the run. Both are held as objects, not as text: writing
+  // out and reading back a hundred thousand jobs' values took the user-interface thread a while.
   QString HistorySuggestionEmail;
-  QString HistorySuggestionPrevious;
-  QString HistorySuggestionResult;
+  QJsonObject HistorySuggestionPrevious;
+  std::optional<QJsonObject> HistorySuggestionResult;
   // The collected values counted for the filter lists, on this thread.
   std::shared_ptr<const T7NApp::PortalHistoryValueCounts> HistorySuggestionCounts;
   QString HistorySuggestionScope;
