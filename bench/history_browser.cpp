@@ -10,7 +10,9 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTreeWidget>
 
 #include "BenchHistory.h"
 #include "controls/PagePanel.h"
@@ -170,36 +172,84 @@ QJsonObject portalHistoryValues(int perHundred) {
   return {{"scope", QVDPortal::HistorySuggestionAccessKey()}, {"records", records}};
 }
 
+// Another program's edit of a job's metadata value, which this program learns of only from the file;
+// the value is written back at the end.
+class OtherProgramsEdit {
+public:
+  ~OtherProgramsEdit() {
+    if (mDatabase) write(mValue);
+  }
+  void next() {
+    if (!mDatabase) {
+      mDatabase = std::make_unique<Sqlite::Connection>(historyFile(), StorageSettings::historyDatabaseKey(),
+                                                       Sqlite::Connection::OpenMode::OpenExisting);
+      Sqlite::Statement first =
+          mDatabase->prepare(QStringLiteral("select rowid, value from metadata order by rowid limit 1"));
+      if (first.step()) {
+        mRow = first.columnInt64(0);
+        mValue = first.columnText(1);
+      }
+    }
+    mEdited = !mEdited;
+    write(mEdited ? mValue + QStringLiteral(" b") : mValue);
+  }
+
+private:
+  void write(const QString& value) {
+    run(*mDatabase, QStringLiteral("update metadata set value = ? where rowid = ?"), {value, QString::number(mRow)});
+  }
+
+  std::unique_ptr<Sqlite::Connection> mDatabase;
+  qint64 mRow = 0;
+  QString mValue;
+  bool mEdited = false;
+};
+
 // The press of "Modify search filters" and the arrival of the portal's history values it asks
 // for: the creator list, the metadata keys and values and the colour usage filled for the search
 // page, first from the local history alone, then with the values (counted, as their collection
-// counts them, on its own thread and not timed). The first argument is how many
-// jobs per hundred the values hold; with the second, a job is saved before every press.
+// counts them, on its own thread and not timed). The first argument is how many jobs per hundred
+// the values hold; the second what changes before every press: nothing (0), a job saved here (1)
+// or a job's metadata edited by another program (2). The local counts that such an edit outdates
+// are made on a worker thread, not timed ("counted ahead"), and the lists filled when they arrive.
 void OpenSearchPage(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
   const QJsonObject values = portalHistoryValues(int(state.range(0)));
-  const auto counted = T7NApp::CountPortalHistoryValues(values);  // on the collection's thread
   SavedJobs saved;
+  OtherProgramsEdit edit;
   HistoryControl history;
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.historyPage = page;
   history.resize(1440, 801);
+  double countedAhead = 0;
   for (auto _ : state) {
     state.PauseTiming();
     QVDPortal::ClearHistorySuggestions();  // the collection the last press started
     history.PagePanel2()->setCurrentIndex(0);
-    if (state.range(1) && !saved.save()) return state.SkipWithError("the job was not saved");
+    if (state.range(1) == 1 && !saved.save()) return state.SkipWithError("the job was not saved");
+    if (state.range(1) == 2) edit.next();
     state.ResumeTiming();
     emit history.ModifyFIlterButton()->Pressed();
     if (history.PagePanel2()->currentIndex() == 0) return state.SkipWithError("the search page did not open");
     state.PauseTiming();
     signIn();  // the collection's start read this machine's sign-in, which the benchmark has not
+    const auto counted = T7NApp::CountPortalHistoryValues(values);  // on the collection's thread
     state.ResumeTiming();
     QVDPortal::setHistorySuggestionData(values);
     T7NApp::TakePortalHistoryValueCounts(counted);
     history.PortalHistorySuggestionsChanged(true);
+    state.PauseTiming();
+    QElapsedTimer counting;
+    counting.start();
+    T7NApp::CountSuggestionsAhead().waitForFinished();
+    countedAhead += double(counting.nsecsElapsed()) / 1e6;
+    state.ResumeTiming();
+    // The lists filled with the counts made ahead; nothing else the press started is delivered.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::FutureCallOut);
   }
   if (!QVDPortal::CloudHistorySuggestionData()) state.SkipWithError("the portal's values were not taken");
+  if (history.ColorUsage()->topLevelItemCount() == 0) state.SkipWithError("the colour usage was not filled");
+  state.counters["counted ahead ms"] = benchmark::Counter(countedAhead, benchmark::Counter::kAvgIterations);
   state.counters["colours"] = double(T7NApp::getColorUsage({}).size());
   QVDPortal::ClearHistorySuggestions();
 }
@@ -215,7 +265,7 @@ void printFileAndMemory() {
 }  // namespace
 
 BENCHMARK(OpenSearchPage)
-    ->ArgsProduct({{0, 20, 100}, {0, 1}})
+    ->ArgsProduct({{0, 20, 100}, {0, 1, 2}})
     ->ArgNames({"in portal %", "saved"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(PressToFirstRecord)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
@@ -222,6 +223,8 @@ public:
 
 private:
   void LoadHistorySuggestions(bool force);
+  bool suggestionCountsAtHand();
+  void reloadSuggestionLists();
   void MergeHistoryMetadataFields();
   void ReloadMetadataValues();
   void CreatorFilter_SelectionChanged();
@@ -315,6 +318,7 @@ private:
 
   QString historySuggestionScopeKey;
   bool populatingCreatorFilter = false;
+  QFutureWatcher<void> mSuggestionCounts;  // the lists' local counts made on a worker thread
 
   // --- Controls --------------------------------------------------------------------------------
 

@@ -123,9 +123,7 @@ QString HistoryControl::SelectedCreatorUserID() {
 
 void HistoryControl::CreatorFilter_SelectionChanged() {
   if (populatingCreatorFilter) return;
-  MergeHistoryMetadataFields();
-  ReloadColorUsage();
-  ReloadMetadataValues();
+  reloadSuggestionLists();
 }
 
 // --- Filter suggestions -------------------------------------------------------------------------
@@ -154,9 +152,7 @@ void HistoryControl::PortalHistorySuggestionsChanged(bool refresh) {
   mDeleteButton1->setEnabled(!collecting);
   if (!refresh) return;
   PopulateCreatorFilter(sameScope);
-  MergeHistoryMetadataFields();
-  ReloadColorUsage();
-  ReloadMetadataValues();
+  reloadSuggestionLists();
 }
 
 void HistoryControl::PortalHistoryChanged() {
@@ -167,14 +163,33 @@ void HistoryControl::PortalHistoryChanged() {
 
 void HistoryControl::ReloadMetadataButton_Pressed() { LoadHistorySuggestions(true); }
 
+// In a large history the local counts behind the lists take seconds after a change this program
+// did not make itself: they are made on a worker thread, and the lists stay empty until they
+// arrive rather than the page waiting for them or showing the counts of an earlier history.
+bool HistoryControl::suggestionCountsAtHand() {
+  // While a count is on its way the lists wait for its end, which asks again.
+  if (mSuggestionCounts.isRunning()) return false;
+  if (T7NApp::SuggestionCountsAtHand()) return true;
+  mSuggestionCounts.setFuture(T7NApp::CountSuggestionsAhead());
+  return false;
+}
+
 // --- Metadata keys and values -------------------------------------------------------------------
 
+void HistoryControl::reloadSuggestionLists() {
+  MergeHistoryMetadataFields();
+  ReloadColorUsage();
+  ReloadMetadataValues();
+}
+
 void HistoryControl::loadMetadata() {
-  mMetadataList->setFields(T7NApp::GetMetaDataFieldNames(SelectedCreatorUserID()));
+  mMetadataList->setFields(suggestionCountsAtHand() ? T7NApp::GetMetaDataFieldNames(SelectedCreatorUserID())
+                                                    : QStringList());
   mMetadataList->setValueColumnFormat(MetadataTable::CellTypes::TextField);
 }
 
 void HistoryControl::MergeHistoryMetadataFields() {
+  if (!suggestionCountsAtHand()) return;
   mMetadataList->MergeFields(T7NApp::GetMetaDataFieldNames(SelectedCreatorUserID()));
   mMetadataList->setValueColumnFormat(MetadataTable::CellTypes::TextField);
 }
@@ -182,7 +197,7 @@ void HistoryControl::MergeHistoryMetadataFields() {
 void HistoryControl::ReloadMetadataValues() {
   mMetaDataKeys->clear();
   const QString key = mMetadataList->getSelectedKey().trimmed();
-  if (key.isEmpty()) return;
+  if (key.isEmpty() || !suggestionCountsAtHand()) return;
   mMetaDataKeys->addItems(T7NApp::getMetaDataValuesForKey(key, SelectedCreatorUserID()));
 }
 
@@ -207,7 +222,8 @@ void HistoryControl::ReloadMetadataButton_Opening() { mReloadMetadataButton->set
 // --- Colour usage -------------------------------------------------------------------------------
 
 void HistoryControl::ReloadColorUsage() {
-  const QList<T7NApp::SuggestionPair> usage = T7NApp::getColorUsage(SelectedCreatorUserID());
+  const QList<T7NApp::SuggestionPair> usage =
+      suggestionCountsAtHand() ? T7NApp::getColorUsage(SelectedCreatorUserID()) : QList<T7NApp::SuggestionPair>();
   mColorUsage->clear();
   theColors = usage;
   showFilteredCOlors();

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QMap>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <mutex>
 #include <optional>
@@ -123,6 +124,10 @@ struct PortalCounts {
   CountsByCreator creators;
   QSet<QString> captures;  // before the creator filter, so that their local copies are never counted
   qint64 capturesNumber = 0;  // changes with the captures only; 0 for none
+  // The latest captures' number when the collection's thread compared these with them, and
+  // whether they were the same: -1 when not compared.
+  qint64 comparedWith = -1;
+  bool sameAsCompared = false;
   bool unreadable = false;
   QSet<QString> unreadableColors;
   QSet<QString> unreadableFields;
@@ -250,23 +255,60 @@ constexpr qsizetype kListedJobs = 900;
 
 QString placeholdersFor(qsizetype count) { return QStringList(count, QStringLiteral("?")).join(QLatin1Char(',')); }
 
+// A count made while the history changed: what it read belongs to no one state of the history.
+// No std::exception, so that the handlers that pass over a failed table let it through.
+struct HistoryChanged {};
+
+// The history a count reads, a share at a time. A count made off the user-interface thread gives
+// the history free between shares, so that a search waits for one share at most, and reads the
+// change mark at each share: a change between two shares makes it HistoryChanged.
+class HistoryShares {
+public:
+  explicit HistoryShares(Sqlite::Connection& database, std::optional<std::pair<qint64, qint64>> unchangedFrom = {})
+      : mDatabase(database), mUnchangedFrom(unchangedFrom) {}
+
+  Sqlite::Connection& database() { return mDatabase; }
+  std::unique_lock<std::recursive_mutex> share() {
+    auto lock = mDatabase.lock();
+    if (mUnchangedFrom && mDatabase.changeMark() != *mUnchangedFrom) throw HistoryChanged{};
+    return lock;
+  }
+
+private:
+  Sqlite::Connection& mDatabase;
+  const std::optional<std::pair<qint64, qint64>> mUnchangedFrom;
+};
+
 // The local jobs split by whether the portal's values hold a copy of them, from the job keys.
 struct LocalJobs {
   QStringList copies;
   QStringList others;
 };
-LocalJobs localJobsOf(Sqlite::Connection& database, const QSet<QString>& captures) {
+
+constexpr qint64 kKeysAtATime = 5000;
+
+LocalJobs localJobsOf(HistoryShares& history, const QSet<QString>& captures) {
   LocalJobs jobs;
-  Sqlite::Statement query = database.prepare(QStringLiteral("select job_id, capture_id from job_keys"));
-  while (query.step()) (captures.contains(query.columnText(1)) ? jobs.copies : jobs.others) << query.columnText(0);
+  qint64 lastRow = 0;
+  for (qint64 read = kKeysAtATime; read == kKeysAtATime;) {
+    const auto share = history.share();
+    Sqlite::Statement query = history.database().prepare(
+        QStringLiteral("select rowid, job_id, capture_id from job_keys where rowid > ? order by rowid limit ?"));
+    query.bindInt64(1, lastRow).bindInt64(2, kKeysAtATime);
+    for (read = 0; query.step(); ++read) {
+      lastRow = query.columnInt64(0);
+      (captures.contains(query.columnText(2)) ? jobs.copies : jobs.others) << query.columnText(1);
+    }
+  }
   return jobs;
 }
 
-void countJobs(Sqlite::Connection& database, const CountedTable& counted, const QStringList& jobs, qint64 sign,
+void countJobs(HistoryShares& history, const CountedTable& counted, const QStringList& jobs, qint64 sign,
                const LocalScope& scope, Visibility& visible, CountsByCreator& creators) {
   for (qsizetype start = 0; start < jobs.size(); start += kListedJobs) {
     const QStringList part = jobs.mid(start, kListedJobs);
-    Sqlite::Statement rows = database.prepare(jobStatement(counted, placeholdersFor(part.size())));
+    const auto share = history.share();
+    Sqlite::Statement rows = history.database().prepare(jobStatement(counted, placeholdersFor(part.size())));
     int index = 1;
     for (const QString& job : part) rows.bindText(index++, job);
     bindScope(rows, scope, index);
@@ -278,17 +320,20 @@ void countJobs(Sqlite::Connection& database, const CountedTable& counted, const 
 // jobs are not in the portal's values, that is every row from the usage tables less the rows of
 // the copies; when most are, the rows of the others read directly, so that no more than half the
 // jobs' rows are ever read. A failure leaves that table's local counts empty.
-void countLocal(Sqlite::Connection& database, const CountedTable& counted, const LocalJobs& jobs,
-                const LocalScope& scope, Visibility& visible, CountsByCreator& creators) {
+void countLocal(HistoryShares& history, const CountedTable& counted, const LocalJobs& jobs, const LocalScope& scope,
+                Visibility& visible, CountsByCreator& creators) {
   CountsByCreator counts;
   try {
     if (jobs.copies.size() <= jobs.others.size()) {
-      Sqlite::Statement query = database.prepare(usageStatement(counted));
-      bindScope(query, scope, 1);
-      while (query.step()) countRow(counted, query, 1, visible, counts);
-      countJobs(database, counted, jobs.copies, -1, scope, visible, counts);
+      {
+        const auto share = history.share();
+        Sqlite::Statement query = history.database().prepare(usageStatement(counted));
+        bindScope(query, scope, 1);
+        while (query.step()) countRow(counted, query, 1, visible, counts);
+      }
+      countJobs(history, counted, jobs.copies, -1, scope, visible, counts);
     } else {
-      countJobs(database, counted, jobs.others, 1, scope, visible, counts);
+      countJobs(history, counted, jobs.others, 1, scope, visible, counts);
     }
   } catch (const std::exception&) {
     return;
@@ -313,6 +358,17 @@ struct Counts {
   QHash<QString, QList<SuggestionPair>> lists;  // by kind, key and creator
   qint64 listsPortalNumber = -1;                 // of the portal's values the lists were made with
 };
+
+// The local counts of every job the captures do not name: none when the history cannot be read.
+void countLocalJobs(HistoryShares& history, const QSet<QString>& captures, Counts& counts) {
+  try {
+    const LocalJobs jobs = captures.isEmpty() ? LocalJobs() : localJobsOf(history, captures);
+    for (const CountedTable& counted : {kColorRows, kMetadataRows})
+      countLocal(history, counted, jobs, counts.scope, counts.visible, counts.local);
+  } catch (const std::exception&) {
+    // No local counts: the portal's stand alone.
+  }
+}
 
 void addTo(Tally& tally, const RawCounts& counts) {
   for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
@@ -379,13 +435,14 @@ public:
     const auto database = HistorySearchSupport::searchableHistory();
     if (!database) return;
     const auto lock = database->lock();
+    HistoryShares history(*database);
     for (int slot = 0; slot < 2; ++slot) {
       Counts& counts = mCounts[slot];
       if (!ofConnection(counts, database) || counts.mark != before) continue;
       try {
         if (slot == 0 || !mLastCaptures.contains(captureOf(*database, jobID))) {
           for (const CountedTable& counted : {kColorRows, kMetadataRows})
-            countJobs(*database, counted, {jobID}, 1, counts.scope, counts.visible, counts.local);
+            countJobs(history, counted, {jobID}, 1, counts.scope, counts.visible, counts.local);
         }
         counts.lists.clear();
         counts.mark = after;
@@ -406,6 +463,62 @@ public:
     }
   }
 
+  // Whether the lists need no local job read one by one: either the portal's values hold none of
+  // them, or the counts of the latest captures hold.
+  bool atHand(const LocalScope& scope) {
+    const std::lock_guard guard(mMutex);
+    const PortalCounts& portal = portalCounts();
+    const auto database = HistorySearchSupport::searchableHistory();
+    if (portal.captures.isEmpty() || !database) return true;
+    const auto lock = database->lock();
+    return holds(mCounts[1], portal, scope, database);
+  }
+
+  QFuture<void> countAhead(const LocalScope& scope) {
+    const std::lock_guard guard(mMutex);
+    const PortalCounts& portal = portalCounts();
+    const auto database = HistorySearchSupport::searchableHistory();
+    if (portal.captures.isEmpty() || !database) return QtFuture::makeReadyFuture();
+    auto counts = std::make_shared<Counts>();
+    {
+      const auto lock = database->lock();
+      if (holds(mCounts[1], portal, scope, database)) return QtFuture::makeReadyFuture();
+      *counts = Counts{.connection = database, .mark = database->changeMark(), .capturesNumber = portal.capturesNumber,
+                       .scope = scope};
+    }
+    // A count already on its way for the same history and captures is waited for, not repeated.
+    if (mAhead.isRunning() && mAheadOf.mark == counts->mark && mAheadOf.capturesNumber == counts->capturesNumber &&
+        mAheadOf.scope.workspace == scope.workspace && mAheadOf.scope.includeUnbound == scope.includeUnbound)
+      return mAhead;
+    mAheadOf = Counts{.mark = counts->mark, .capturesNumber = counts->capturesNumber, .scope = scope};
+    mAhead = QtConcurrent::run([this, database, captures = portal.captures, counts, generation = mGeneration] {
+      countAheadOnThisThread(database, captures, *counts, generation);
+    });
+    return mAhead;
+  }
+
+  // Lets a count on its way end, and keeps nothing it made.
+  void stopCountingAhead() {
+    QFuture<void> ahead;
+    {
+      const std::lock_guard guard(mMutex);
+      ++mGeneration;
+      ahead = mAhead;
+    }
+    ahead.waitForFinished();
+  }
+
+  // On the collection's thread: whether its captures are the latest ones.
+  void compareWithTheLatest(PortalCounts& portal) {
+    QSet<QString> latest;
+    {
+      const std::lock_guard guard(mMutex);
+      latest = mLastCaptures;
+      portal.comparedWith = mLastCapturesNumber;
+    }
+    portal.sameAsCompared = portal.captures == latest;
+  }
+
   void take(const PortalCounts& counts, qint64 number) {
     const std::lock_guard guard(mMutex);
     mTaken = counts;
@@ -417,6 +530,7 @@ public:
     mPortal = PortalCounts();
     mTaken.reset();
     mLastCaptures.clear();
+    ++mLastCapturesNumber;  // counts compared with the captures before stand for nothing
     for (Counts& counts : mCounts) counts = Counts();
   }
 
@@ -445,10 +559,14 @@ private:
 
   void keep(PortalCounts portal) {
     // Each press of the search page collects the values anew, mostly of the same jobs: the local
-    // counts made for those jobs still hold.
+    // counts made for those jobs still hold. Comparing a hundred thousand captures took the
+    // user-interface thread a while: the collection's thread compares them, and its answer stands
+    // while no other captures came since.
+    const bool same =
+        portal.comparedWith == mLastCapturesNumber ? portal.sameAsCompared : portal.captures == mLastCaptures;
     if (portal.captures.isEmpty()) {
       portal.capturesNumber = 0;
-    } else if (portal.captures == mLastCaptures) {
+    } else if (same) {
       portal.capturesNumber = mLastCapturesNumber;
     } else {
       mLastCaptures = portal.captures;
@@ -467,20 +585,37 @@ private:
       return counts;
     }
     const auto lock = database->lock();
-    const std::pair<qint64, qint64> mark = database->changeMark();
-    if (ofConnection(counts, database) && mark == counts.mark && portal.capturesNumber == counts.capturesNumber &&
-        scope.workspace == counts.scope.workspace && scope.includeUnbound == counts.scope.includeUnbound &&
-        counts.visible.stillHolds())
-      return counts;
-    counts = Counts{.connection = database, .mark = mark, .capturesNumber = portal.capturesNumber, .scope = scope};
-    try {
-      const LocalJobs jobs = portal.captures.isEmpty() ? LocalJobs() : localJobsOf(*database, portal.captures);
-      for (const CountedTable& counted : {kColorRows, kMetadataRows})
-        countLocal(*database, counted, jobs, scope, counts.visible, counts.local);
-    } catch (const std::exception&) {
-      // No local counts: the portal's stand alone.
-    }
+    if (holds(counts, portal, scope, database)) return counts;
+    counts = Counts{.connection = database, .mark = database->changeMark(), .capturesNumber = portal.capturesNumber,
+                    .scope = scope};
+    HistoryShares history(*database);
+    countLocalJobs(history, portal.captures, counts);
     return counts;
+  }
+
+  // Whether the counts are those of the history as it stands (its lock held), for the captures,
+  // the scope and the user's rights of now.
+  static bool holds(const Counts& counts, const PortalCounts& portal, const LocalScope& scope,
+                    const std::shared_ptr<Sqlite::Connection>& database) {
+    return ofConnection(counts, database) && database->changeMark() == counts.mark &&
+           portal.capturesNumber == counts.capturesNumber && scope.workspace == counts.scope.workspace &&
+           scope.includeUnbound == counts.scope.includeUnbound && counts.visible.stillHolds();
+  }
+
+  // Counts on the worker thread from the mark on, kept when the history still stands there.
+  void countAheadOnThisThread(const std::shared_ptr<Sqlite::Connection>& database, const QSet<QString>& captures,
+                              Counts& counts, qint64 generation) {
+    try {
+      HistoryShares history(*database, counts.mark);
+      countLocalJobs(history, captures, counts);
+      const std::lock_guard guard(mMutex);
+      const auto lock = history.share();
+      if (generation == mGeneration && counts.capturesNumber == mLastCapturesNumber) mCounts[1] = std::move(counts);
+    } catch (const HistoryChanged&) {
+      // Not kept: the lists ask again.
+    } catch (const std::exception&) {
+      // The history closed meanwhile.
+    }
   }
 
   std::mutex mMutex;
@@ -489,10 +624,15 @@ private:
   QSet<QString> mLastCaptures;
   qint64 mLastCapturesNumber = 0;
   Counts mCounts[2];
+  QFuture<void> mAhead;  // the count on a worker thread, if any
+  Counts mAheadOf;       // what it counts: its mark, captures and scope
+  qint64 mGeneration = 0;  // moved by a reset: a count started before keeps nothing
 };
 
 void forgetCounts() { KeptCounts::instance().clear(); }
+void stopCountingAhead() { KeptCounts::instance().stopCountingAhead(); }
 const ProcessState::OnReset kResetWithTheProcess(&forgetCounts);
+const ProcessState::OnReset kStopWithTheProcess(&stopCountingAhead, ProcessState::Stage::StopWork);
 
 QStringList textsOf(const QList<SuggestionPair>& suggestions) {
   QStringList texts;
@@ -519,6 +659,7 @@ std::shared_ptr<const PortalHistoryValueCounts> CountPortalHistoryValues(const Q
   auto counted = std::make_shared<PortalHistoryValueCounts>();
   counted->counts.accessKey = QVDPortal::HistorySuggestionAccessKey();
   countPortal(values, counted->counts);
+  KeptCounts::instance().compareWithTheLatest(counted->counts);
   return counted;
 }
 
@@ -526,13 +667,40 @@ void TakePortalHistoryValueCounts(const std::shared_ptr<const PortalHistoryValue
   if (counts) KeptCounts::instance().take(counts->counts, QVDPortal::HistorySuggestionDataNumber());
 }
 
+namespace {
+
+std::optional<LocalScope> currentScope() {
+  const LocalScope scope{QVDPortal::HistoryWorkspaceID(), QVDPortal::HistoryIncludesUnboundLocalJobs()};
+  return scope.workspace.isEmpty() ? std::nullopt : std::optional(scope);
+}
+
+}  // namespace
+
+bool SuggestionCountsAtHand() {
+  try {
+    const auto scope = currentScope();
+    return !scope || KeptCounts::instance().atHand(*scope);
+  } catch (const std::exception&) {
+    return true;  // the lists are then empty at once
+  }
+}
+
+QFuture<void> CountSuggestionsAhead() {
+  try {
+    if (const auto scope = currentScope()) return KeptCounts::instance().countAhead(*scope);
+  } catch (const std::exception&) {
+    // Nothing to count ahead: the lists count what they can when asked.
+  }
+  return QtFuture::makeReadyFuture();
+}
+
 QList<SuggestionPair> HistorySuggestionUsage(const QString& kind, const QString& metadataKey, const QString& creator) {
   try {
     if (kind != kColor && kind != kKey && kind != kValue) return {};
-    const LocalScope scope{QVDPortal::HistoryWorkspaceID(), QVDPortal::HistoryIncludesUnboundLocalJobs()};
-    if (scope.workspace.isEmpty()) return {};
+    const auto scope = currentScope();
+    if (!scope) return {};
     return KeptCounts::instance().usage(kind, kind == kValue ? NormalizedText(metadataKey) : QString(),
-                                        NormalizedUserID(creator), scope);
+                                        NormalizedUserID(creator), *scope);
   } catch (const std::exception&) {
     return {};
   }

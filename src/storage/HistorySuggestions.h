@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
@@ -23,6 +24,16 @@ using SuggestionPair = QPair<QString, qint64>;
 // key), narrowed to one creator unless the creator filter is empty. Largest count first; equal
 // counts in the user's alphabetical order. Another kind gives an empty list.
 QList<SuggestionPair> HistorySuggestionUsage(const QString& kind, const QString& metadataKey, const QString& creator);
+
+// Whether the lists can be answered without reading the local jobs one by one, which takes seconds
+// in a history of a hundred thousand: the portal's values hold none of them, or their counts are
+// kept for the history, the values and the user's rights as they stand. The lists asked for when
+// not count on the calling thread; the user-interface thread counts ahead instead.
+bool SuggestionCountsAtHand();
+// Makes those counts on a worker thread, the history given free between shares of the count, and
+// keeps them unless the history changed meanwhile: ask SuggestionCountsAtHand again when it ends.
+// Finished already when they are at hand; a count on its way for the same history is shared.
+QFuture<void> CountSuggestionsAhead();
 
 // Keeps the counts made before this program saved a new job (not one under an identifier already
 // stored), given the history's change marks read inside the save's transaction before and after

@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QJsonArray>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "HistoryControlFixture.h"
@@ -11,6 +12,7 @@
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
 #include "controls/ThemeLabel.h"
+#include "storage/HistorySuggestions.h"
 
 namespace {
 
@@ -59,6 +61,8 @@ class HistoryFiltersTest : public HistoryTest {
     }
     QVDPortal::setHistorySuggestionData(QJsonObject{
         {"scope", QVDPortal::HistorySuggestionAccessKey()}, {"records", records}, {"creator_options", creators}});
+    // The local counts beside them, which the page would otherwise wait for.
+    T7NApp::CountSuggestionsAhead().waitForFinished();
   }
   static QJsonObject creator(const QString& id, const QString& name) {
     return QJsonObject{{"user_id", id}, {"display_name", name}};
@@ -171,6 +175,37 @@ TEST_F(HistoryFiltersTest, ChoosingACreatorReloadsTheListsForThatCreator) {
   EXPECT_EQ(history->ColorUsage()->topLevelItemCount(), 0) << "a refill's selections run nothing";
   chooseCreator(1);
   EXPECT_EQ(colourRows(), QStringList({"Black", "Cyan"})) << "after the refill a choice runs the work again";
+}
+
+// Another program's job, which this program learns of only from the file: the colour usage it
+// outdated is not shown while its counts are made on a worker thread, and fills when they arrive.
+TEST_F(HistoryFiltersTest, ListsOutdatedByAnotherProgramFillWhenTheirCountsArrive) {
+  signIn();
+  Sqlite::Connection other(path("history.db"), StorageSettings::historyDatabaseKey(),
+                           Sqlite::Connection::OpenMode::OpenExisting);
+  const auto addJob = [&other](int number, const QString& colour) {
+    const QString id = QStringLiteral("00000000000050008000%1").arg(number, 12, 10, QLatin1Char('0'));
+    Sqlite::Statement job = other.prepare(
+        QStringLiteral("insert into history (id, stamp, title, workspace_id, created_by_user_id)"
+                       " values (?, '2026-01-01 10:00:00', 'job', ?, ?)"));
+    job.bindText(1, id).bindText(2, kWorkspace).bindText(3, kOwnID);
+    job.step();
+    Sqlite::Statement colours = other.prepare(QStringLiteral("insert into colors (job_id, color) values (?, ?)"));
+    colours.bindText(1, id).bindText(2, colour);
+    colours.step();
+  };
+  addJob(1, "Cyan");  // a copy of the portal's first job, counted through it
+  addJob(2, "Teal");
+  holdCloudValues({{kOwnID, {"Black"}, {}}});
+  history->PopulateCreatorFilter(false);
+  history->ReloadColorUsage();
+  EXPECT_EQ(colourRows(), QStringList({"Black", "Teal"}));
+
+  addJob(3, "Violet");
+  history->ReloadColorUsage();
+  EXPECT_EQ(colourRows(), QStringList()) << "not the counts of the history before";
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !colourRows().isEmpty(); }, 20000));
+  EXPECT_EQ(colourRows(), QStringList({"Black", "Teal", "Violet"}));
 }
 
 TEST_F(HistoryFiltersTest, ColourUsageCountsAndColourSearch) {

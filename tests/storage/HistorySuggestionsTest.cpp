@@ -1,4 +1,5 @@
 #include <QCollator>
+#include <QFuture>
 #include <QMap>
 #include <QSet>
 #include <algorithm>
@@ -214,6 +215,26 @@ TEST_F(HistorySuggestionsTest, ListsEqualThoseReadFromTheJobRecordsAsTheHistoryA
   insert(Row{.id = jobID(7), .creator = "user-b", .colors = {"VIOLET"}, .metadata = {{"Press", "day"}}}, &other);
   expectListsFromRecords(records, "after a save by another connection");
 
+  // After another program's job the search page does not count here: the counts are made ahead on
+  // a worker thread, and are the lists.
+  insert(Row{.id = jobID(9), .creator = "user-a", .colors = {"Cyan"}, .metadata = {{"press", "Dusk"}}}, &other);
+  EXPECT_FALSE(T7NApp::SuggestionCountsAtHand()) << "after another program's job";
+  T7NApp::CountSuggestionsAhead().waitForFinished();
+  EXPECT_TRUE(T7NApp::SuggestionCountsAtHand()) << "counted ahead";
+  expectListsFromRecords(records, "counted ahead");
+  // A count on its way while another program changes the history again keeps nothing: the history
+  // is held here until the change is in, so the count reads none of it before.
+  insert(Row{.id = jobID(10), .creator = "user-b", .colors = {"Violet"}, .metadata = {{"operator", "Al"}}}, &other);
+  QFuture<void> ahead;
+  {
+    const auto held = db().lock();
+    ahead = T7NApp::CountSuggestionsAhead();
+    insert(Row{.id = jobID(11), .creator = "user-a", .colors = {"Teal"}, .metadata = {{"press", "Dawn"}}}, &other);
+  }
+  ahead.waitForFinished();
+  EXPECT_FALSE(T7NApp::SuggestionCountsAtHand()) << "counted while the history changed";
+  expectListsFromRecords(records, "after a count that the history outran");
+
   // The upload of job 6 noted, then its copy among the values the next collection counted on its
   // own thread.
   ASSERT_TRUE(T7NApp::MarkHistoryJobsOnPortal(kWorkspace, true, {{captureOf(6), "portal-6"}}));
@@ -234,6 +255,18 @@ TEST_F(HistorySuggestionsTest, ListsEqualThoseReadFromTheJobRecordsAsTheHistoryA
   T7NApp::TakePortalHistoryValueCounts(counted);
   setValues(records);
   expectListsFromRecords(records, "after the values changed again");
+
+  // Counts whose captures the collection's thread found equal to the latest, taken after other
+  // captures came between: compared again, not trusted.
+  const QJsonObject recollected{{"scope", QVDPortal::HistorySuggestionAccessKey()}, {"records", records}};
+  const auto recounted = T7NApp::CountPortalHistoryValues(recollected);
+  QJsonArray withoutTheUpload = records;
+  withoutTheUpload.removeLast();
+  setValues(withoutTheUpload);
+  expectListsFromRecords(withoutTheUpload, "without the uploaded job's copy");
+  QVDPortal::setHistorySuggestionData(recollected);
+  T7NApp::TakePortalHistoryValueCounts(recounted);
+  expectListsFromRecords(records, "with counts compared before other captures came");
 }
 
 TEST_F(HistorySuggestionsTest, LocalSourcesMapVisibleJobsByCaptureIdentifier) {
