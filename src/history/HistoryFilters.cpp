@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHash>
 #include <QTreeWidget>
 #include <array>
 
@@ -238,11 +239,16 @@ void HistoryControl::showFilteredCOlors() {
     return ColorUsage_RowComparison(row1, row2, column, result);
   };
   QList<QTreeWidgetItem*> rows;
+  // Thousands of colours share a few hundred counts: each count is written out once.
+  QHash<qint64, QString> countTexts;
   for (const auto& [name, count] : std::as_const(theColors)) {
     if (!search.isEmpty() && !name.toLower().trimmed().contains(search)) continue;
     auto* row = new ColorUsageRow(compare);
     row->setText(kNameColumn, name);
-    row->setText(kCountColumn, NumberFormat::formatInvariant(double(count), QStringLiteral("###,###,##0")));
+    auto text = countTexts.find(count);
+    if (text == countTexts.end())
+      text = countTexts.insert(count, NumberFormat::formatInvariant(double(count), QStringLiteral("###,###,##0")));
+    row->setText(kCountColumn, *text);
     row->setData(kCountColumn, kCellTag, count);
     rows.append(row);
   }
