@@ -253,6 +253,14 @@ QByteArray QVDCache::JobRecordDigest(const QString& email, const QString& worksp
   return digest.result();
 }
 
+QVDCache::FileStamp QVDCache::JobRecordStamp(const QString& email, const QString& workspaceID,
+                                             const QString& sourceID) const {
+  const QString file = JobRecordFile(email, workspaceID, sourceID);
+  const QFileInfo stored(file);
+  if (file.isEmpty() || !stored.isFile()) return {};
+  return {stored.size(), stored.lastModified().toUTC()};
+}
+
 bool QVDCache::RemoveJobRecord(const QString& email, const QString& workspaceID, const QString& sourceID) {
   if (isManifestID(sourceID)) return false;
   const QString file = JobRecordFile(email, workspaceID, sourceID);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -54,6 +55,16 @@ public:
   // there is none. Equal digests stand for the same stored record, so what was decoded from it
   // may be kept.
   QByteArray JobRecordDigest(const QString& email, const QString& workspaceID, const QString& sourceID) const;
+  // How the job record's file lies on disk, told without reading it: its size and modification
+  // time; the default when there is none. Every write replaces the file, so a digest taken under
+  // one stamp stands while the stamp stays, short of a rewrite to the same size within one
+  // millisecond.
+  struct FileStamp {
+    qint64 size = -1;
+    QDateTime modified;
+    bool operator==(const FileStamp&) const = default;
+  };
+  FileStamp JobRecordStamp(const QString& email, const QString& workspaceID, const QString& sourceID) const;
   // True when no such record remains (also when there never was one).
   bool RemoveJobRecord(const QString& email, const QString& workspaceID, const QString& sourceID);
   std::optional<QJsonObject> LoadJobRecordManifest(const QString& email, const QString& workspaceID) const;

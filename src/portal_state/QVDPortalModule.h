@@ -55,9 +55,24 @@ std::optional<PageJobs> heldPageJobs();
 void holdPageJobs(PageJobs jobs);
 // The jobs decoded for the last page, by what they were decoded from (the account, the
 // workspace, the listed record and the digest of its cached full record): a job whose stored
-// record stays the same is not decoded again when other things change.
-QHash<QString, std::shared_ptr<PatchSet>> decodedJobs();
-void keepDecodedJobs(QHash<QString, std::shared_ptr<PatchSet>> jobs);
+// record stays the same is not decoded again when other things change. Beside them the digests
+// of their record files, each with the file's stamp when it was read: reading a file to take
+// its digest costs more than the rest of a page turn, and the search on the user's thread asks
+// for the same files that its worker has just decoded. A digest stands only for the cache it was
+// read through, at the revision it then had (a write of this program changes the revision) and
+// while its file keeps its stamp (a write of another copy changes that).
+struct DecodedJobs {
+  struct Digest {
+    QVDCache::FileStamp stamp;
+    QByteArray digest;
+  };
+  QHash<QString, std::shared_ptr<PatchSet>> jobs;
+  std::weak_ptr<QVDCache> cache;
+  qint64 cacheRevision = 0;
+  QHash<QString, Digest> digests;  // by account e-mail, workspace and cache key
+};
+DecodedJobs decodedJobs();
+void keepDecodedJobs(DecodedJobs jobs);
 
 // The page when it is a valid page of the workspace; nullptr otherwise.
 const HistoryPage* matchingPage(const std::optional<HistoryPage>& page, const QString& workspaceID);

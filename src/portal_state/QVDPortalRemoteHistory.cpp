@@ -143,27 +143,44 @@ QString decodedKey(const Module::PageJobsBasis& basis, const PageRecord& listed,
       .join(QChar(0x1f));
 }
 
+// The digest of the record's cached file, kept with its stamp: the one taken before while it
+// still stands (Module::DecodedJobs), else read from the file. The stamp is taken before the
+// reading, so that a file replaced meanwhile leaves a stamp that the next look no longer finds.
+QByteArray recordDigest(const Module::PageJobsBasis& basis, const QString& cacheKey, const Module::DecodedJobs& before,
+                        Module::DecodedJobs& kept) {
+  const QString name = QStringList{basis.email, basis.workspaceID, cacheKey}.join(QChar(0x1f));
+  const QVDCache::FileStamp stamp = basis.cache->JobRecordStamp(basis.email, basis.workspaceID, cacheKey);
+  if (stamp.size < 0) return {};
+  const bool sameCache = before.cache.lock() == basis.cache && before.cacheRevision == basis.cacheRevision;
+  const auto found = before.digests.constFind(name);
+  QByteArray digest = sameCache && found != before.digests.constEnd() && found->stamp == stamp
+                          ? found->digest
+                          : basis.cache->JobRecordDigest(basis.email, basis.workspaceID, cacheKey);
+  if (!digest.isEmpty()) kept.digests.insert(name, {stamp, digest});
+  return digest;
+}
+
 // Appends the jobs of the page's records whose full records are cached, binding the signed-in
 // user's local jobs to the workspace on the way when asked to. A record whose stored form is
 // the one decoded before is not decoded again.
 void appendPageJobs(const Module::PageJobsBasis& basis, const QList<PageRecord>& records, const LocalHistory& local,
                     bool bind, QList<std::shared_ptr<PatchSet>>& jobs) {
   const QHash<QString, QString>& localJobs = basis.localCopies;
-  const QHash<QString, std::shared_ptr<PatchSet>> decoded = Module::decodedJobs();
-  QHash<QString, std::shared_ptr<PatchSet>> kept;
+  const Module::DecodedJobs decoded = Module::decodedJobs();
+  Module::DecodedJobs kept{.cache = basis.cache, .cacheRevision = basis.cacheRevision};
   for (const PageRecord& listed : records) {
     const QString localJob = localJobs.value(listed.capture);
     const QJsonValue summary = listed.record.value(QLatin1String("summary_snapshot"));
     if (!summary.isObject()) continue;
     const qint64 patchCount = summary.toObject().value(QLatin1String("patch_count")).toInteger(0);
     const QString cacheKey = localJob.isEmpty() ? QString(listed.capture).remove(QLatin1Char('-')) : localJob;
-    const QByteArray digest = basis.cache->JobRecordDigest(basis.email, basis.workspaceID, cacheKey);
+    const QByteArray digest = recordDigest(basis, cacheKey, decoded, kept);
     if (digest.isEmpty()) continue;
     const QString key = decodedKey(basis, listed, patchCount, cacheKey, digest);
-    std::shared_ptr<PatchSet> job = decoded.value(key);
+    std::shared_ptr<PatchSet> job = decoded.jobs.value(key);
     if (!job) job = decodeCached(basis, listed, patchCount, cacheKey);
     if (!job) continue;
-    kept.insert(key, job);
+    kept.jobs.insert(key, job);
     // The portal holds this job of the signed-in user: its local copy belongs to the workspace.
     if (bind && !localJob.isEmpty() && listed.creator == basis.userID && local.BindJobToWorkspace)
       local.BindJobToWorkspace(localJob, basis.workspaceID);

@@ -33,7 +33,7 @@ struct State {
   bool jobManifestComplete = false;
   QVDPortal::Module::HeldLocalHistory localHistory;
   std::optional<QVDPortal::Module::PageJobs> pageJobs;
-  QHash<QString, std::shared_ptr<PatchSet>> decodedJobs;
+  QVDPortal::Module::DecodedJobs decodedJobs;
 };
 
 std::mutex& stateMutex() {
@@ -259,10 +259,10 @@ void holdPageJobs(PageJobs jobs) {
   std::optional<PageJobs> replaced = std::move(jobs);
   withState([&](State& s) { std::swap(s.pageJobs, replaced); });
 }  // the jobs replaced are let go outside the lock
-QHash<QString, std::shared_ptr<PatchSet>> decodedJobs() {
+DecodedJobs decodedJobs() {
   return withState([](State& s) { return s.decodedJobs; });
 }
-void keepDecodedJobs(QHash<QString, std::shared_ptr<PatchSet>> jobs) {
+void keepDecodedJobs(DecodedJobs jobs) {
   withState([&](State& s) { std::swap(s.decodedJobs, jobs); });
 }  // the jobs replaced are let go outside the lock
 }  // namespace Module

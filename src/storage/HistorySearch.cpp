@@ -41,8 +41,8 @@ std::optional<QStringList> criterionCandidates(const JobHistory::SearchCriteria&
 
 // The local jobs to test: with a portal page, those of its capture ids in the workspace
 // (the others have local pages of their own); else every job. Narrowed by the criteria: the few
-// jobs of a page each by its own rows, with the rule the criterion queries apply, since those
-// queries read every job of the history.
+// jobs of a page by their own rows, read for all of them at once, with the rule the criterion
+// queries apply, since those queries read every job of the history.
 QStringList localCandidates(const QString& workspace, bool includeUnbound, const JobHistory::SearchCriteria& criteria,
                             const PortalPage& page) {
   const std::optional<QSet<QString>> pageCaptures = QVDPortal::HistorySearchPageCaptures(page);
@@ -55,11 +55,18 @@ QStringList localCandidates(const QString& workspace, bool includeUnbound, const
   const bool anyCriterion = !criteria.name.isEmpty() || !criteria.comment.isEmpty() || !criteria.metadata.isEmpty() ||
                             !criteria.colorNames.isEmpty();
   QStringList ofPage;
-  for (const auto& job : HistoryJobKeys::jobsOfCaptures(*database, workspace, includeUnbound, *pageCaptures)) {
-    const JobHistoryPtr record = anyCriterion ? JobHistory::GetHistoryRowByID(job.jobID, true, std::nullopt) : nullptr;
-    if (!anyCriterion || (record && JobHistory::MatchesSearchItem(record.get(), criteria))) ofPage << job.jobID;
+  for (const auto& job : HistoryJobKeys::jobsOfCaptures(*database, workspace, includeUnbound, *pageCaptures))
+    ofPage << job.jobID;
+  if (!anyCriterion) return ofPage;
+  QSet<QString> matching;
+  for (qint64 start = 0; start < ofPage.size(); start += kPageSize) {
+    for (const JobHistoryPtr& record : JobHistory::getList(ofPage, start, std::nullopt, true))
+      if (JobHistory::MatchesSearchItem(record.get(), criteria)) matching.insert(record->jobID);
   }
-  return ofPage;
+  QStringList matched;
+  for (const QString& jobID : ofPage)
+    if (matching.contains(jobID)) matched << jobID;
+  return matched;
 }
 
 // The result with its sort keys: each record travels with its key, so the two never part.

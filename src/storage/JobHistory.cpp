@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <map>
 
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
@@ -26,6 +27,33 @@ QDateTime stampOf(const QString& text) {
   QString iso = text.trimmed();
   if (iso.size() > 10 && iso[10] == QLatin1Char(' ')) iso[10] = QLatin1Char('T');
   return QDateTime::fromString(iso, Qt::ISODate);
+}
+
+// The rows of the jobs in the table, by rowid (each job's stored order): the job id, then the
+// columns. Looked up a page of jobs at a time and put in order here, since a query ordered by
+// rowid could walk the whole table in that order instead of looking the jobs up. A failure keeps
+// the rows read before it.
+std::map<qint64, QStringList> storedRowsOf(Sqlite::Connection& database, const QString& table,
+                                          const QStringList& columns, const QStringList& jobIDs) {
+  std::map<qint64, QStringList> rows;
+  try {
+    for (qsizetype start = 0; start < jobIDs.size(); start += kPageSize) {
+      const QStringList page = jobIDs.mid(start, kPageSize);
+      Sqlite::Statement query = database.prepare(
+          QStringLiteral("select rowid, job_id, %1 from %2 where job_id in (%3)")
+              .arg(columns.join(QStringLiteral(", ")), table,
+                   QStringList(page.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+      for (qsizetype i = 0; i < page.size(); ++i) query.bindText(int(i) + 1, page[i]);
+      while (query.step()) {
+        QStringList values;
+        for (int column = 1; column <= int(columns.size()) + 1; ++column) values << query.columnText(column);
+        rows.emplace(query.columnInt64(0), std::move(values));
+      }
+    }
+  } catch (const std::exception&) {
+    // The rows read so far are the answer.
+  }
+  return rows;
 }
 
 }  // namespace
@@ -74,7 +102,8 @@ QString JobHistory::CreatorLabel() const { return CreatorLabelFor(createdByUserI
 
 QList<CreatorOption> JobHistory::CreatorOptions(const PortalPage& page) { return HistoryCreatorOptions(page); }
 
-QList<JobHistoryPtr> JobHistory::getList(const QStringList& ids, qint64 start, const OptionalDateConstraint& dates) {
+QList<JobHistoryPtr> JobHistory::getList(const QStringList& ids, qint64 start, const OptionalDateConstraint& dates,
+                                         bool details) {
   if (start < 0) throw OutOfBoundsException(QStringLiteral("A page of history records cannot start before the list."));
   if (start >= ids.size()) return {};
   const QStringList page = ids.mid(start, kPageSize);
@@ -88,7 +117,7 @@ QList<JobHistoryPtr> JobHistory::getList(const QStringList& ids, qint64 start, c
         database->prepare(QStringLiteral("select %1 from history where id in (%2) order by stamp desc")
                               .arg(kRecordColumns, placeholders.join(QLatin1Char(','))));
     for (qsizetype i = 0; i < page.size(); ++i) query.bindText(int(i) + 1, page[i]);
-    return RowSetToJobHistory(&query, false, dates);
+    return RowSetToJobHistory(&query, details, dates);
   } catch (const std::exception&) {
     return {};
   }
@@ -137,7 +166,7 @@ QList<JobHistoryPtr> JobHistory::RowSetToJobHistory(Sqlite::Statement* rows, boo
     }
     if (details) {
       rows->reset();
-      for (const auto& record : records) populateJobHistoryItem(record.get());
+      populateJobHistoryItems(records);
     }
   } catch (const std::exception&) {
     // The records made before the failure are the answer.
@@ -145,27 +174,19 @@ QList<JobHistoryPtr> JobHistory::RowSetToJobHistory(Sqlite::Statement* rows, boo
   return records;
 }
 
-void JobHistory::populateJobHistoryItem(JobHistory* record) {
-  if (!record) return;
+void JobHistory::populateJobHistoryItems(const QList<JobHistoryPtr>& records) {
+  QHash<QString, QList<JobHistory*>> byJob;
+  for (const auto& record : records)
+    if (record) byJob[record->jobID] << record.get();
+  if (byJob.isEmpty()) return;
   const auto database = HistorySearchSupport::searchableHistory();
   if (!database) return;
   const auto lock = database->lock();
-  try {
-    Sqlite::Statement metadata =
-        database->prepare(QStringLiteral("select key, value from metadata where job_id = ? order by rowid"));
-    metadata.bindText(1, record->jobID);
-    while (metadata.step()) record->jobmetadata << MetadataPair(metadata.columnText(0), metadata.columnText(1));
-  } catch (const std::exception&) {
-    // No metadata; the colours are still loaded.
-  }
-  try {
-    Sqlite::Statement colors =
-        database->prepare(QStringLiteral("select color from colors where job_id = ? order by rowid"));
-    colors.bindText(1, record->jobID);
-    while (colors.step()) record->jobcolors << colors.columnText(0);
-  } catch (const std::exception&) {
-    // What was appended stays.
-  }
+  const QStringList jobIDs = byJob.keys();
+  for (const auto& [row, values] : storedRowsOf(*database, QStringLiteral("metadata"), {"key", "value"}, jobIDs))
+    for (JobHistory* record : byJob.value(values[0])) record->jobmetadata << MetadataPair(values[1], values[2]);
+  for (const auto& [row, values] : storedRowsOf(*database, QStringLiteral("colors"), {"color"}, jobIDs))
+    for (JobHistory* record : byJob.value(values[0])) record->jobcolors << values[1];
 }
 
 bool JobHistory::matchesConstraints(const QDateTime& moment, const OptionalDateConstraint& dates) {

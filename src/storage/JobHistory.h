@@ -164,9 +164,11 @@ public:
 
   // --- Loading records (JobHistory.cpp) ---------------------------------------------------------
 
-  // Records of at most 100 identifiers from position start, newest first, without details and
-  // without the jobs outside the dates. A negative start: OutOfBoundsException.
-  static QList<JobHistoryPtr> getList(const QStringList& ids, qint64 start, const OptionalDateConstraint& dates);
+  // Records of at most 100 identifiers from position start, newest first, without the jobs
+  // outside the dates; with details also their metadata and colours. A negative start:
+  // OutOfBoundsException.
+  static QList<JobHistoryPtr> getList(const QStringList& ids, qint64 start, const OptionalDateConstraint& dates,
+                                      bool details = false);
   // The record of the job, or nullptr (blank identifier, no such job, outside the dates).
   static JobHistoryPtr GetHistoryRowByID(const QString& id, bool details, const OptionalDateConstraint& dates);
   // Records of the rows still to come in the statement (columns id, title, comment, stamp,
@@ -175,8 +177,8 @@ public:
   // records made so far.
   static QList<JobHistoryPtr> RowSetToJobHistory(Sqlite::Statement* rows, bool details,
                                                  const OptionalDateConstraint& dates);
-  // Appends the job's metadata pairs and colour names, in stored order, to the record's lists.
-  static void populateJobHistoryItem(JobHistory* record);
+  // Appends each job's metadata pairs and colour names, in stored order, to its records' lists.
+  static void populateJobHistoryItems(const QList<JobHistoryPtr>& records);
   // Whether the moment satisfies the constraint; a missing moment or constraint always does.
   // A direction other than 0 without a start: NilObjectException.
   static bool matchesConstraints(const QDateTime& moment, const OptionalDateConstraint& dates);

@@ -134,12 +134,26 @@ bool isHistoryWorkspace(const QString& workspaceID) {
   return !workspaceID.isEmpty() && sameIgnoringCase(workspaceID, QVDPortal::HistoryWorkspaceID().trimmed());
 }
 
-std::optional<Binding> bindingOf(Sqlite::Connection& database, const QString& jobID) {
-  Sqlite::Statement query =
-      database.prepare(QStringLiteral("select workspace_id, created_by_user_id from history where id = ?"));
+// What the job's rows hold: the first row's binding, and whether every row holds exactly the
+// workspace, creator and e-mail given (a NULL holds none); none without a row. One reading of the
+// search's index of the job's columns, which holds all three: the upload and every search of the
+// portal's history ask this of every job they bind.
+struct StoredBinding {
+  Binding first;
+  bool holdsGiven = true;
+};
+std::optional<StoredBinding> storedBinding(Sqlite::Connection& database, const QString& jobID,
+                                           const QStringList& given) {
+  Sqlite::Statement query = database.prepare(
+      QStringLiteral("select workspace_id, created_by_user_id, created_by_email from history where id = ?"));
   query.bindText(1, jobID);
-  if (!query.step()) return std::nullopt;
-  return Binding{query.columnText(0).trimmed(), NormalizedUserID(query.columnText(1))};
+  std::optional<StoredBinding> stored;
+  while (query.step()) {
+    if (!stored) stored = StoredBinding{{query.columnText(0).trimmed(), NormalizedUserID(query.columnText(1))}};
+    for (int column = 0; column < int(given.size()); ++column)
+      if (query.isNull(column) || query.columnText(column) != given[column]) stored->holdsGiven = false;
+  }
+  return stored;
 }
 
 // The jobs of the capture ids, in any workspace; none when they are too many to carry the local
@@ -288,27 +302,23 @@ bool BindHistoryJobToWorkspace(const QString& jobIDText, const QString& workspac
     if (jobID.isEmpty() || workspaceID.isEmpty() || creator.isEmpty()) return false;
 
     const auto lock = database->lock();
-    const auto before = bindingOf(*database, jobID);
+    const QStringList given{workspaceID, creator, email};
+    const auto before = storedBinding(*database, jobID, given);
     if (!before) return false;
     // A job never moves to another workspace or changes creator.
-    if (!before->workspaceID.isEmpty() && !sameIgnoringCase(before->workspaceID, workspaceID)) return false;
-    if (!before->creator.isEmpty() && !sameIgnoringCase(before->creator, creator)) return false;
+    if (!before->first.workspaceID.isEmpty() && !sameIgnoringCase(before->first.workspaceID, workspaceID)) return false;
+    if (!before->first.creator.isEmpty() && !sameIgnoringCase(before->first.creator, creator)) return false;
 
     // A row that holds these values already is left alone: searching the portal's history binds
     // the page's jobs again each time, and rewriting them would cost a write to disk for each.
-    Sqlite::Statement differing = prepareWithTexts(
-        *database,
-        QStringLiteral("select count(*) from history where id = ? and not (workspace_id is ? and "
-                       "created_by_user_id is ? and created_by_email is ?)"),
-        {jobID, workspaceID, creator, email});
-    if (differing.step() && differing.columnInt64(0) > 0) {
-      runWithTexts(*database,
-                   QStringLiteral("update history set workspace_id = ?, created_by_user_id = ?, created_by_email = ? "
-                                  "where id = ?"),
-                   {workspaceID, creator, email, jobID});
-    }
-    const auto after = bindingOf(*database, jobID);
-    return after && sameIgnoringCase(after->workspaceID, workspaceID) && sameIgnoringCase(after->creator, creator);
+    if (before->holdsGiven) return true;
+    runWithTexts(*database,
+                 QStringLiteral("update history set workspace_id = ?, created_by_user_id = ?, created_by_email = ? "
+                                "where id = ?"),
+                 {workspaceID, creator, email, jobID});
+    const auto after = storedBinding(*database, jobID, given);
+    return after && sameIgnoringCase(after->first.workspaceID, workspaceID) &&
+           sameIgnoringCase(after->first.creator, creator);
   } catch (const std::exception&) {
     return false;
   }

@@ -1,6 +1,9 @@
 #include <QJsonArray>
 #include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <functional>
 #include <limits>
 
 #include "colour/CMCMYK.h"
@@ -351,6 +354,23 @@ TEST_F(QVDPortalStateTest, RemoteJobsAreDecodedOnceAndAgainAfterWhatTheyComeFrom
     return list;
   };
   const auto withLocalJob = [&] { localJobs = {{kCaptureA, localOfA}}; };
+  // Capture A's record filed as another copy of the program files it, through a portal cache of
+  // its own (so this program's cache sees no write of its own), then given the modification time
+  // asked for, from the one the file had.
+  const auto fileByAnotherCopy = [&](const QString& name, const std::function<QDateTime(QDateTime)>& modified) {
+    const QString key = QString(kCaptureA).remove('-');
+    QDirIterator found(QVDPortal::Cache()->JobRecordsFolder(), {key + ".cache"}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    ASSERT_TRUE(found.hasNext());
+    const QString file = found.next();
+    const QFileInfo before(file);
+    ASSERT_TRUE(QVDCache().SaveJobRecord(kEmail, kWorkspace, key, fullRecord(own, name)));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(written.setFileTime(modified(before.lastModified()), QFileDevice::FileModificationTime));
+    written.close();
+    if (name.size() == QString("Portal A").size()) ASSERT_EQ(QFileInfo(file).size(), before.size());
+  };
   const auto withRole = [](const QString& role) {
     auto workspace = std::make_shared<QVDWorkspace>();
     workspace->ID = kWorkspace;
@@ -386,7 +406,22 @@ TEST_F(QVDPortalStateTest, RemoteJobsAreDecodedOnceAndAgainAfterWhatTheyComeFrom
                   fileRecord(QString(kCaptureA).remove('-'), own, "Fresh");
                 },
                 {"Fresh"}, {}},
+           // This program's cache wrote nothing, so only the file tells of the new record; the
+           // local history changes too, which has the page's jobs looked at again.
+           Case{"a record filed again by another copy, of the same size", false, nothing,
+                [&] {
+                  fileByAnotherCopy("Portal Z", [](QDateTime at) { return at.addSecs(2); });
+                  offerLocalHistory();
+                },
+                {"Portal Z"}, {}},
+           Case{"a record filed again by another copy, at the same moment", false, nothing,
+                [&] {
+                  fileByAnotherCopy("Portal A, filed again", [](QDateTime at) { return at; });
+                  offerLocalHistory();
+                },
+                {"Portal A, filed again"}, {}},
            Case{"a local job of the capture", false, nothing, withLocalJob, {"Local A"}, {localOfA}},
+           Case{"the local job gone", true, nothing, [&] { localJobs.clear(); }, {"Portal A"}, {}},
            Case{"another local history", false, nothing,
                 [&] {
                   withLocalJob();

@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include "JobHistoryFixture.h"
 #include "platform/Errors.h"
 
@@ -74,6 +76,27 @@ TEST_F(JobHistoryTest, RowsBecomeRecordsWithNormalisedCreatorFields) {
   EXPECT_EQ(JobHistory::GetHistoryRowByID("   ", true, {}), nullptr);
   EXPECT_EQ(JobHistory::GetHistoryRowByID(jobID(2), true, {}), nullptr);
   EXPECT_EQ(JobHistory::GetHistoryRowByID(jobID(1), false, DateConstraint::After(at(3))), nullptr);
+}
+
+TEST_F(JobHistoryTest, DetailsOfAPageKeepEachJobsOwnRowsInStoredOrder) {
+  insertJob(1, "one", 1, {.colors = {"Cyan", "Black"}, .metadata = {{"press", "kba"}}});
+  insertJob(2, "two", 2, {.colors = {"Black"}, .metadata = {{"shift", "night"}, {"press", "heidelberg"}}});
+  insertJob(3, "three", 3);
+  // Rows added later, in turn for two jobs, so that the jobs' rows interleave in the tables.
+  for (const auto& [n, color, key] : {std::tuple{2, "Yellow", "ink"}, {1, "Magenta", "operator"}, {2, "Cyan", "paper"}}) {
+    db().prepare("insert into colors (job_id, color) values (?, ?)").bindText(1, jobID(n)).bindText(2, color).step();
+    db().prepare("insert into metadata (job_id, key, value) values (?, ?, 'x')").bindText(1, jobID(n)).bindText(2, key).step();
+  }
+
+  const auto page = JobHistory::getList({jobID(1), jobID(2), jobID(3), jobID(4)}, 0, {}, true);
+  ASSERT_EQ(idsOf(page), (QStringList{jobID(3), jobID(2), jobID(1)}));
+  EXPECT_TRUE(page[0]->jobcolors.isEmpty());
+  EXPECT_TRUE(page[0]->jobmetadata.isEmpty());
+  EXPECT_EQ(page[1]->jobcolors, QStringList({"Black", "Yellow", "Cyan"}));
+  EXPECT_EQ(page[1]->jobmetadata, Pairs({{"shift", "night"}, {"press", "heidelberg"}, {"ink", "x"}, {"paper", "x"}}));
+  EXPECT_EQ(page[2]->jobcolors, QStringList({"Cyan", "Black", "Magenta"}));
+  EXPECT_EQ(page[2]->jobmetadata, Pairs({{"press", "kba"}, {"operator", "x"}}));
+  EXPECT_TRUE(JobHistory::getList({jobID(1)}, 0, {})[0]->jobcolors.isEmpty()) << "details only when asked for";
 }
 
 TEST_F(JobHistoryTest, PagesHoldAtMostAHundredNewestFirst) {
