@@ -32,7 +32,8 @@ QList<SuggestionPair> HistorySuggestionUsage(const QString& kind, const QString&
 bool SuggestionCountsAtHand();
 // Makes those counts on a worker thread, the history given free between shares of the count, and
 // keeps them unless the history changed meanwhile: ask SuggestionCountsAtHand again when it ends.
-// Finished already when they are at hand; a count on its way for the same history is shared.
+// Finished already when they are at hand or the history cannot be read; a count on its way for
+// the same history is shared.
 QFuture<void> CountSuggestionsAhead();
 
 // Keeps the counts made before this program saved a new job (not one under an identifier already

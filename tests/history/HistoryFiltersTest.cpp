@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QJsonArray>
 #include <QTest>
@@ -206,6 +207,31 @@ TEST_F(HistoryFiltersTest, ListsOutdatedByAnotherProgramFillWhenTheirCountsArriv
   EXPECT_EQ(colourRows(), QStringList()) << "not the counts of the history before";
   ASSERT_TRUE(QTest::qWaitFor([this] { return !colourRows().isEmpty(); }, 20000));
   EXPECT_EQ(colourRows(), QStringList({"Black", "Teal", "Violet"}));
+}
+
+// Counts the watchers' call-outs (a future started, a result, its end) delivered meanwhile.
+class FutureCallOuts : public QObject {
+ public:
+  FutureCallOuts() { qApp->installEventFilter(this); }
+  ~FutureCallOuts() override { qApp->removeEventFilter(this); }
+  int delivered = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::FutureCallOut) ++delivered;
+    return false;
+  }
+};
+
+TEST_F(HistoryFiltersTest, ListsThatCannotBeCountedStayEmptyWithoutCountingAgainAndAgain) {
+  signIn();
+  T7NApp::history()->close();  // every statement fails from now on, the change mark's too
+  holdCloudValues({{kOwnID, {"Black"}, {}}});
+  FutureCallOuts callOuts;
+  history->ReloadColorUsage();
+  QTest::qWait(300);
+  EXPECT_EQ(colourRows(), QStringList());
+  EXPECT_LT(callOuts.delivered, 10) << "a count asked for again at each end of the last";
 }
 
 TEST_F(HistoryFiltersTest, ColourUsageCountsAndColourSearch) {
