@@ -157,19 +157,20 @@ void TurnToLocalPageInTheBrowser(benchmark::State& state) {
   }
 }
 
-// The portal's history values as their collection gives them: the newest jobs, as many per
-// hundred of the history as given, all of them uploaded from here (copies of local jobs).
-QJsonObject portalHistoryValues(int perHundred) {
-  QJsonArray records;
+// The portal's history values as their collection gives them, a job at a time: the newest jobs,
+// as many per hundred of the history as given, all of them uploaded from here (copies of local
+// jobs).
+QVDPortal::HistoryValues portalHistoryValues(int perHundred) {
+  QVDPortal::HistoryValues::Builder records;
   for (int n = kJobs - 1; n >= 0 && records.size() < qsizetype(kJobs) * perHundred / 100; --n) {
     QJsonArray fields;
     for (const auto& [key, value] : metadataOf(n)) fields << QJsonObject{{"key", key}, {"value", value}};
-    records << QJsonObject{{"capture_id", QVDPortal::CaptureIDForHistoryJob(jobID(n))},
-                           {"created_by", kUser},
-                           {"colors", QJsonArray::fromStringList(coloursOf(n))},
-                           {"fields", fields}};
+    records.append(QJsonObject{{"capture_id", QVDPortal::CaptureIDForHistoryJob(jobID(n))},
+                               {"created_by", kUser},
+                               {"colors", QJsonArray::fromStringList(coloursOf(n))},
+                               {"fields", fields}});
   }
-  return {{"scope", QVDPortal::HistorySuggestionAccessKey()}, {"records", records}};
+  return std::move(records).finish({{"scope", QVDPortal::HistorySuggestionAccessKey()}});
 }
 
 // Another program's edit of a job's metadata value, which this program learns of only from the file;
@@ -214,7 +215,7 @@ private:
 // are made on a worker thread, not timed ("counted ahead"), and the lists filled when they arrive.
 void OpenSearchPage(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
-  const QJsonObject values = portalHistoryValues(int(state.range(0)));
+  const QVDPortal::HistoryValues values = portalHistoryValues(int(state.range(0)));
   SavedJobs saved;
   OtherProgramsEdit edit;
   HistoryControl history;
@@ -247,7 +248,7 @@ void OpenSearchPage(benchmark::State& state) {
     // The lists filled with the counts made ahead; nothing else the press started is delivered.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::FutureCallOut);
   }
-  if (!QVDPortal::CloudHistorySuggestionData()) state.SkipWithError("the portal's values were not taken");
+  if (!QVDPortal::CloudHistoryValues()) state.SkipWithError("the portal's values were not taken");
   if (history.ColorUsage()->topLevelItemCount() == 0) state.SkipWithError("the colour usage was not filled");
   state.counters["counted ahead ms"] = benchmark::Counter(countedAhead, benchmark::Counter::kAvgIterations);
   state.counters["colours"] = double(T7NApp::getColorUsage({}).size());

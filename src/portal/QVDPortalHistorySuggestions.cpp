@@ -40,7 +40,7 @@ void registerWorker(QVDPortalWorker* worker) {
 
 // A new collection for the access key, its inputs filled; the values held are handed over on a
 // forced reload so that unchanged jobs cost nothing.
-QVDPortalWorker* newCollection(const QString& key, const std::optional<QJsonObject>& previous) {
+QVDPortalWorker* newCollection(const QString& key, const std::optional<HistoryValues>& previous) {
   auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::HistorySuggestions);
   worker->HistorySuggestionScope = key;
   worker->HistorySuggestionWorkspaceID = HistoryWorkspaceID();
@@ -50,7 +50,7 @@ QVDPortalWorker* newCollection(const QString& key, const std::optional<QJsonObje
 }
 
 // The values of a collection that ended well, or none.
-std::optional<QJsonObject> valuesOf(const QVDPortalWorker& worker) {
+std::optional<HistoryValues> valuesOf(const QVDPortalWorker& worker) {
   return worker.Succeeded ? worker.HistorySuggestionResult : std::nullopt;
 }
 
@@ -66,7 +66,7 @@ bool BeginHistorySuggestions(bool force) {
       if (running->HistorySuggestionScope.compare(key, Qt::CaseInsensitive) == 0) return true;
       ClearHistorySuggestions();
     }
-    const std::optional<QJsonObject> current = CloudHistorySuggestionData();
+    const std::optional<HistoryValues> current = CloudHistoryValues();
     if (current && !force) return true;
     Initialize();  // here, not on the worker: making the sign-in authority reads the preferences
     created = newCollection(key, current);
@@ -121,7 +121,7 @@ bool HistorySuggestionRequestIsCurrent(const QVDPortalWorker* worker) {
 void HistorySuggestionWorkerFinished(QVDPortalWorker* worker) {
   if (!worker) return;
   if (HistorySuggestionRequestIsCurrent(worker)) {
-    const std::optional<QJsonObject> values = valuesOf(*worker);
+    const std::optional<HistoryValues> values = valuesOf(*worker);
     setHistorySuggestionData(values);
     if (values) {
       T7NApp::TakePortalHistoryValueCounts(worker->HistorySuggestionCounts);

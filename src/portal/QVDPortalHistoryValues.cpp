@@ -62,7 +62,7 @@ Listed listedOf(const QJsonObject& record) {
           record.value(QLatin1String("summary_snapshot")).toObject().value(QLatin1String("patch_count")).toInteger(0)};
 }
 
-bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameText(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // The record is the page record's job as it stands now: same job, change time and creator.
 bool sameJob(const QJsonObject& record, const Listed& listed) {
@@ -109,12 +109,14 @@ public:
         mClient(CreateAPIClient()),
         // Read here, on the collection's own thread: a history of many jobs takes long enough
         // to read that the opening of the search page, which starts the collection, waited for it.
-        mLocalSources(T7NApp::HistorySuggestionLocalSources()) {
-    for (const QJsonValue& record : worker.HistorySuggestionPrevious.value(QLatin1String("records")).toArray())
-      mPrevious.insert(key(textOf(record.toObject().value(QLatin1String("job_id")))), record.toObject());
+        mLocalSources(T7NApp::HistorySuggestionLocalSources()),
+        mPreviousValues(worker.HistorySuggestionPrevious) {
+    // Values that do not have the collection's shape are not taken over: their jobs are read again.
+    for (qsizetype job = 0; job < mPreviousValues.jobCount(); ++job)
+      mPrevious.insert(key(mPreviousValues.text(mPreviousValues.job(job).jobID).toString()), job);
   }
 
-  QJsonObject run() {
+  HistoryValues run() {
     QJsonObject result{{QStringLiteral("scope"), mWorker.HistorySuggestionScope},
                        {QStringLiteral("workspace_id"), mWorkspaceID}};
     qint64 offset = 0;
@@ -127,9 +129,8 @@ public:
       offset += records.size();
     } while (offset < mTotal);
     checkCurrent();
-    result.insert(QStringLiteral("records"), mValues);
     result.insert(QStringLiteral("total"), mTotal);
-    return result;
+    return std::move(mValues).finish(result);
   }
 
 private:
@@ -209,21 +210,24 @@ private:
     if (takenAlready(listed)) return;
     mTaken.insert(key(listed.jobID), listed);
     mCaptures.insert(listed.capture);
-    const auto previous = unchangedPrevious(listed);
-    mValues.append(previous ? *previous : valuesOf(listed, fullRecord(listed)));
+    if (const auto previous = unchangedPrevious(listed)) mValues.append(mPreviousValues, *previous);
+    else mValues.append(valuesOf(listed, fullRecord(listed)));
     const qint64 done = mValues.size();
     if (done % 10 == 0 || done == mTotal)
       mWorker.AddUserInterfaceUpdate({{"suggestion_completed", done}, {"suggestion_total", mTotal}});
   }
 
-  // The previous collection's values of the job while its change time, capture and creator stay.
-  std::optional<QJsonObject> unchangedPrevious(const Listed& listed) const {
-    const QJsonObject previous = mPrevious.value(key(listed.jobID));
-    if (previous.isEmpty() || !sameText(textOf(previous.value(QLatin1String("updated_at"))), listed.updatedAt) ||
-        !sameText(textOf(previous.value(QLatin1String("capture_id"))), listed.capture) ||
-        !sameText(textOf(previous.value(QLatin1String("created_by"))), listed.creator))
+  // Where the previous collection's values hold the job, while its change time, capture and
+  // creator stay.
+  std::optional<qsizetype> unchangedPrevious(const Listed& listed) const {
+    const auto found = mPrevious.constFind(key(listed.jobID));
+    if (found == mPrevious.constEnd()) return std::nullopt;
+    const HistoryValues::Job previous = mPreviousValues.job(*found);
+    if (!sameText(mPreviousValues.text(previous.updatedAt), listed.updatedAt) ||
+        !sameText(mPreviousValues.text(previous.captureID), listed.capture) ||
+        !sameText(mPreviousValues.text(previous.createdBy), listed.creator))
       return std::nullopt;
-    return previous;
+    return *found;
   }
 
   // The key the job's full record is cached under: the local job's id when the job is one of
@@ -283,7 +287,8 @@ private:
   const std::shared_ptr<QVDCache> mCache;
   QVDAPIClient mClient;
   const QJsonObject mLocalSources;
-  QHash<QString, QJsonObject> mPrevious;  // by job id, letter case aside
+  const HistoryValues mPreviousValues;
+  QHash<QString, qsizetype> mPrevious;  // their places by job id, letter case aside
   QHash<QString, Listed> mTaken;  // by job id, letter case aside
   QSet<QString> mCaptures;
   qint64 mFirstTotal = -1;
@@ -291,7 +296,7 @@ private:
   qint64 mUploadedSinceFirst = 0;  // this program's uploads between the first page and the latest
   qint64 mTotal = -1;              // the latest page's
   qint64 mPushedOn = 0;            // jobs met again, pushed on by those uploads
-  QJsonArray mValues;
+  HistoryValues::Builder mValues;
   QHash<QString, QJsonValue> mCached;  // the current batch's cached records, by cache key
 };
 
@@ -301,7 +306,7 @@ bool RunHistorySuggestions(QVDPortalWorker& worker, QString& message) {
   message.clear();
   try {
     if (!HistorySuggestionRequestIsCurrent(&worker) || !Cache()) return false;
-    const QJsonObject values = Collection(worker).run();
+    const HistoryValues values = Collection(worker).run();
     worker.HistorySuggestionResult = values;
     worker.HistorySuggestionCounts = T7NApp::CountPortalHistoryValues(values);
     return true;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "portal/QVDPortalConnection.h"
+#include "portal_state/HistoryValues.h"
 
 namespace T7NApp {
 struct PortalHistoryValueCounts;
@@ -54,11 +55,11 @@ public:
   QString ErrorMessage;
   // Work type 7, filled before the start: the access key the values are collected for, the
   // account's e-mail, the history workspace and, on a forced reload, the values loaded before.
-  // The collected values are written by the run. Both are held as objects, not as text: writing
+  // The collected values are written by the run. Both are held as values, not as text: writing
   // out and reading back a hundred thousand jobs' values took the user-interface thread a while.
   QString HistorySuggestionEmail;
-  QJsonObject HistorySuggestionPrevious;
-  std::optional<QJsonObject> HistorySuggestionResult;
+  QVDPortal::HistoryValues HistorySuggestionPrevious;
+  std::optional<QVDPortal::HistoryValues> HistorySuggestionResult;
   // The collected values counted for the filter lists, on this thread.
   std::shared_ptr<const T7NApp::PortalHistoryValueCounts> HistorySuggestionCounts;
   QString HistorySuggestionScope;

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "portal_state/HistoryPage.h"
+#include "portal_state/HistoryValues.h"
 #include "portal_state/QVDCache.h"
 #include "portal_state/QVDWorkspace.h"
 
@@ -231,8 +232,10 @@ QList<QPair<QString, QString>> VisibleHistoryCreatorOptions(const std::optional<
 // selected workspace, a history workspace or a signed-in user.
 QString HistorySuggestionAccessKey();
 // The values held, while search is ready and their "scope" is the current access key.
+std::optional<HistoryValues> CloudHistoryValues();
+// The same as JSON, made anew at each call: for readers of the values as they were given.
 std::optional<QJsonObject> CloudHistorySuggestionData();
-void setHistorySuggestionData(std::optional<QJsonObject> data);
+void setHistorySuggestionData(std::optional<HistoryValues> data);
 // A number that changes with every setting of the values (and at a reset), so that what is
 // worked out from them can be kept until they change.
 qint64 HistorySuggestionDataNumber();

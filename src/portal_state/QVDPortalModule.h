@@ -20,7 +20,7 @@ struct SearchPage {
 QStringList jobsUploadedAfter(qint64 mark);
 SearchPage heldSearchPage();
 
-std::optional<QJsonObject> heldSuggestionData();
+std::optional<HistoryValues> heldSuggestionData();
 
 // The installed hooks with the count of installations, so that what was derived through earlier
 // hooks (another history connection) is never taken for theirs.

@@ -278,9 +278,10 @@ QList<QPair<QString, QString>> VisibleHistoryCreatorOptions(const std::optional<
     const QString workspaceID = HistoryWorkspaceID();
     const auto cache = Cache();
     if (workspaceID.isEmpty() || !cache) return options;
-    std::optional<QJsonObject> source = CloudHistorySuggestionData();
-    if (const HistoryPage* held = source ? nullptr : Module::matchingPage(page, workspaceID)) source = held->json();
-    const QJsonValue creators = source ? source->value(QLatin1String("creator_options")) : QJsonValue();
+    const QLatin1String kCreatorOptions("creator_options");
+    QJsonValue creators;
+    if (const std::optional<HistoryValues> values = CloudHistoryValues()) creators = values->value(kCreatorOptions);
+    else if (const HistoryPage* held = Module::matchingPage(page, workspaceID)) creators = held->json().value(kCreatorOptions);
     if (!creators.isArray()) return manifestCreatorOptions(workspaceID, *cache);
     for (const QJsonValue& entry : creators.toArray()) {
       if (!entry.isObject()) continue;
@@ -304,7 +305,7 @@ QString HistorySuggestionAccessKey() {
       QLatin1Char(':'));
 }
 
-std::optional<QJsonObject> CloudHistorySuggestionData() {
+std::optional<HistoryValues> CloudHistoryValues() {
   try {
     const auto data = Module::heldSuggestionData();
     if (!data || !HistorySearchReady()) return std::nullopt;
@@ -315,6 +316,11 @@ std::optional<QJsonObject> CloudHistorySuggestionData() {
   } catch (const std::exception&) {
     return std::nullopt;
   }
+}
+
+std::optional<QJsonObject> CloudHistorySuggestionData() {
+  const std::optional<HistoryValues> values = CloudHistoryValues();
+  return values ? std::optional(values->toJson()) : std::nullopt;
 }
 
 }  // namespace QVDPortal

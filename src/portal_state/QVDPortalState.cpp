@@ -27,7 +27,7 @@ struct State {
   qint64 uploadMark = 0;                            // the notes made so far
   std::deque<std::pair<qint64, QString>> uploads;  // the latest notes: mark, local job id
   bool searching = false;
-  std::optional<QJsonObject> suggestionData;
+  std::optional<QVDPortal::HistoryValues> suggestionData;
   qint64 suggestionDataNumber = 0;  // of the values set so far, kept through a reset
   std::optional<QJsonObject> jobManifest;
   bool jobManifestComplete = false;
@@ -193,7 +193,7 @@ void setHistorySearchInProgress(bool running) {
   withState([&](State& s) { s.searching = running; });
 }
 
-void setHistorySuggestionData(std::optional<QJsonObject> data) {
+void setHistorySuggestionData(std::optional<HistoryValues> data) {
   withState([&](State& s) {
     s.suggestionData = std::move(data);
     ++s.suggestionDataNumber;
@@ -246,7 +246,7 @@ QStringList jobsUploadedAfter(qint64 mark) {
 SearchPage heldSearchPage() {
   return withState([](State& s) { return s.searchPage; });
 }
-std::optional<QJsonObject> heldSuggestionData() {
+std::optional<HistoryValues> heldSuggestionData() {
   return withState([](State& s) { return s.suggestionData; });
 }
 HeldLocalHistory localHistory() {

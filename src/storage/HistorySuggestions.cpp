@@ -187,6 +187,69 @@ void countPortal(const QJsonObject& data, PortalCounts& portal) {
   }
 }
 
+// One creator's occurrences in values held job by job, by the texts' places among them.
+struct PlaceCounts {
+  using TextID = QVDPortal::HistoryValues::TextID;
+  QHash<TextID, qint64> colors;
+  QHash<TextID, qint64> keys;
+  QHash<quint64, qint64> values;  // by the key's place in the high half, the value's in the low
+
+  static quint64 fieldPlace(const QVDPortal::HistoryValues::Field& field) {
+    return quint64(field.key) << 32 | field.value;
+  }
+  // Into counts by text: once for each text, not for each occurrence.
+  void addTo(CreatorCounts& counts, const QVDPortal::HistoryValues& texts) const {
+    for (auto it = colors.cbegin(); it != colors.cend(); ++it) {
+      const QString text = texts.text(it.key()).trimmed().toString();
+      if (!text.isEmpty()) counts.colors[text] += it.value();
+    }
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+      const QString key = texts.text(it.key()).trimmed().toString();
+      if (!key.isEmpty()) counts.keys[key] += it.value();
+    }
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+      const QString value = texts.text(TextID(it.key())).trimmed().toString();
+      if (!value.isEmpty())
+        counts.values[NormalizedText(texts.text(TextID(it.key() >> 32)).trimmed().toString())][value] += it.value();
+    }
+  }
+};
+
+// As above, for values held job by job: the same counts, without a string made or looked up for
+// each of a hundred thousand jobs' colours and fields.
+void countPortal(const QVDPortal::HistoryValues& values, PortalCounts& portal) {
+  if (!values.isCompact()) return countPortal(values.toJson(), portal);
+  QHash<PlaceCounts::TextID, std::optional<QString>> creators;  // the normalised creator while visible
+  QHash<QString, PlaceCounts> counts;                           // by normalised creator
+  for (qsizetype index = 0; index < values.jobCount(); ++index) {
+    const QVDPortal::HistoryValues::Job job = values.job(index);
+    auto creator = creators.constFind(job.createdBy);
+    if (creator == creators.constEnd()) {
+      const QString createdBy = NormalizedUserID(values.text(job.createdBy).toString());
+      creator = creators.insert(job.createdBy, portal.visible(createdBy) ? std::optional(createdBy) : std::nullopt);
+    }
+    if (!*creator) continue;
+    const QString& createdBy = **creator;
+    const QString capture = QVDPortal::CaptureIDForHistoryJob(values.text(job.captureID).toString());
+    if (!capture.isEmpty()) portal.captures.insert(capture);
+    PlaceCounts& places = counts[createdBy];
+    if (job.colors) {
+      for (const PlaceCounts::TextID color : *job.colors) ++places.colors[color];
+    } else {
+      portal.unreadableColors.insert(createdBy);
+    }
+    if (job.fields) {
+      for (const QVDPortal::HistoryValues::Field& field : *job.fields) {
+        ++places.keys[field.key];
+        ++places.values[PlaceCounts::fieldPlace(field)];
+      }
+    } else {
+      portal.unreadableFields.insert(createdBy);
+    }
+  }
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it) it->addTo(portal.creators[it.key()], values);
+}
+
 // The workspace filter of the statements below, over rows of alias r: two values.
 const QString kOwnerFilter =
     QStringLiteral(" where (r.workspace_id = ? or (? = 1 and coalesce(trim(r.workspace_id), '') = ''))");
@@ -517,6 +580,9 @@ public:
       portal.comparedWith = mLastCapturesNumber;
     }
     portal.sameAsCompared = portal.captures == latest;
+    // The equal set held already stands for both, and this one is let go here rather than on the
+    // user-interface thread, which lets the counts go.
+    if (portal.sameAsCompared) portal.captures = latest;
   }
 
   void take(const PortalCounts& counts, qint64 number) {
@@ -542,7 +608,7 @@ private:
   }
 
   const PortalCounts& portalCounts() {
-    const std::optional<QJsonObject> data = QVDPortal::CloudHistorySuggestionData();
+    const std::optional<QVDPortal::HistoryValues> data = QVDPortal::CloudHistoryValues();
     const qint64 number = data ? QVDPortal::HistorySuggestionDataNumber() : -1;
     const QString accessKey = QVDPortal::HistorySuggestionAccessKey();
     if (number == mPortal.number && accessKey == mPortal.accessKey && mPortal.visible.stillHolds()) return mPortal;
@@ -568,6 +634,7 @@ private:
       portal.capturesNumber = 0;
     } else if (same) {
       portal.capturesNumber = mLastCapturesNumber;
+      portal.captures = mLastCaptures;  // one set of a hundred thousand held, not two equal ones
     } else {
       mLastCaptures = portal.captures;
       portal.capturesNumber = ++mLastCapturesNumber;
@@ -655,7 +722,7 @@ struct PortalHistoryValueCounts {
   PortalCounts counts;
 };
 
-std::shared_ptr<const PortalHistoryValueCounts> CountPortalHistoryValues(const QJsonObject& values) {
+std::shared_ptr<const PortalHistoryValueCounts> CountPortalHistoryValues(const QVDPortal::HistoryValues& values) {
   auto counted = std::make_shared<PortalHistoryValueCounts>();
   counted->counts.accessKey = QVDPortal::HistorySuggestionAccessKey();
   countPortal(values, counted->counts);

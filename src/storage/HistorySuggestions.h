@@ -9,6 +9,8 @@
 #include <memory>
 #include <utility>
 
+#include "portal_state/HistoryValues.h"
+
 // Suggestions for the history browser's filters, counted over the jobs of the history workspace
 // whose creator the user may see: the local history and the portal's history values together,
 // a job present in both counted once (through its portal record). Texts that differ only in
@@ -58,7 +60,7 @@ QStringList getMetaDataValuesForKey(const QString& metadataKey, const QString& c
 // records takes the better part of a second, so their collection counts them on its own thread
 // and hands the counts over when it sets the values (QVDPortal::setHistorySuggestionData).
 struct PortalHistoryValueCounts;
-std::shared_ptr<const PortalHistoryValueCounts> CountPortalHistoryValues(const QJsonObject& values);
+std::shared_ptr<const PortalHistoryValueCounts> CountPortalHistoryValues(const QVDPortal::HistoryValues& values);
 // Takes the counts of the values set last, for the lists to use in place of walking the values
 // again; passed over when the values or the user's rights change before the lists are asked for.
 void TakePortalHistoryValueCounts(const std::shared_ptr<const PortalHistoryValueCounts>& counts);

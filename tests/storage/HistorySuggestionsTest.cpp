@@ -197,6 +197,12 @@ TEST_F(HistorySuggestionsTest, ListsEqualThoseReadFromTheJobRecordsAsTheHistoryA
                      portalRecord(captureOf(40), "user-b", {"rouge éclat", "Black"}, {{"PRESS ", "Day"}, {"Operator", "Jo"}})};
   setValues(records);
   expectListsFromRecords(records, "one copy");
+  // A record of another shape than the collection's (a colour that is a number) among them.
+  QJsonArray otherShape = records;
+  otherShape << QJsonObject{{"capture_id", captureOf(41)}, {"created_by", "user-a"},
+                            {"colors", QJsonArray{"Black", 7}}, {"fields", QJsonArray{}}};
+  setValues(otherShape);
+  expectListsFromRecords(otherShape, "a record of another shape");
 
   // Jobs 2 and 3 uploaded too, job 2 with a changed field: more copies than other local jobs.
   records << portalRecord(captureOf(2), "user-b", {"Magenta", "Cyan"}, {{"press", "Evening"}, {"Échelle", "1:4"}})

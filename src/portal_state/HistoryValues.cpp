@@ -1,0 +1,294 @@
+// The cloud history values held compactly, and given back as JSON.
+
+#include "portal_state/HistoryValues.h"
+
+namespace QVDPortal {
+
+namespace {
+
+const QLatin1String kRecords("records");
+const QLatin1String kJobID("job_id");
+const QLatin1String kCaptureID("capture_id");
+const QLatin1String kCreatedBy("created_by");
+const QLatin1String kUpdatedAt("updated_at");
+const QLatin1String kColors("colors");
+const QLatin1String kFields("fields");
+const QLatin1String kKey("key");
+const QLatin1String kValue("value");
+
+enum Lists : quint8 { kHasColors = 1, kHasFields = 2 };
+
+// A job's texts, and where its colours and fields end in the values' lists of them.
+struct Entry {
+  HistoryValues::TextID jobID;
+  HistoryValues::TextID captureID;
+  HistoryValues::TextID createdBy;
+  HistoryValues::TextID updatedAt;
+  quint32 colorsEnd;
+  quint32 fieldsEnd;
+  quint8 lists;
+};
+
+bool allStrings(const QJsonArray& array) {
+  for (const QJsonValue& item : array) {
+    if (!item.isString()) return false;
+  }
+  return true;
+}
+
+bool isField(const QJsonValue& field) {
+  if (!field.isObject()) return false;
+  const QJsonObject object = field.toObject();
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    if ((it.key() != kKey && it.key() != kValue) || !it.value().isString()) return false;
+  }
+  return true;
+}
+
+// Whether the record is one the collection writes: its members among those it writes, each of
+// the type it writes. Anything else is kept as JSON so that it reads back as it was.
+bool hasTheCollectionsShape(const QJsonObject& record) {
+  for (auto it = record.begin(); it != record.end(); ++it) {
+    const QString name = it.key();
+    const QJsonValue member = it.value();
+    if (name == kJobID || name == kCaptureID || name == kCreatedBy || name == kUpdatedAt) {
+      if (!member.isString()) return false;
+    } else if (name == kColors) {
+      if (!member.isArray() || !allStrings(member.toArray())) return false;
+    } else if (name == kFields) {
+      if (!member.isArray()) return false;
+      for (const QJsonValue& field : member.toArray()) {
+        if (!isField(field)) return false;
+      }
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+struct HistoryValues::Data {
+  QJsonObject members;  // when compact, all but "records"; else the whole object as given
+  bool compact = true;
+  QString chars;         // every text, one after another
+  QList<quint32> ends;   // where each text ends in chars; it starts where the one before ends
+  QList<Entry> jobs;
+  QList<TextID> colors;  // every job's, one job after another
+  QList<Field> fields;
+};
+
+struct HistoryValues::Builder::State {
+  std::shared_ptr<Data> data = std::make_shared<Data>();
+  QHash<QString, TextID> shared;  // the texts many jobs name: creators, colours, keys, values
+  std::optional<QJsonArray> asGiven;  // the records, once one did not have the collection's shape
+  std::shared_ptr<const Data> copiedFrom;  // the values jobs were last copied from, and
+  QHash<TextID, TextID> copiedTexts;       // their shared texts' places here
+
+  TextID add(QStringView text) {
+    data->chars.append(text);
+    data->ends.append(quint32(data->chars.size()));
+    return TextID(data->ends.size() - 1);
+  }
+  TextID addShared(const QString& text) {
+    auto known = shared.constFind(text);
+    if (known == shared.constEnd()) known = shared.insert(text, add(text));
+    return *known;
+  }
+  TextID addMember(const QJsonObject& record, QLatin1String name, bool isShared) {
+    const QJsonValue member = record.value(name);
+    if (member.isUndefined()) return kNone;
+    return isShared ? addShared(member.toString()) : add(member.toString());
+  }
+  TextID copy(const HistoryValues& from, TextID id, bool isShared) {
+    if (id == kNone) return kNone;
+    if (!isShared) return add(from.text(id));
+    auto known = copiedTexts.constFind(id);
+    if (known == copiedTexts.constEnd()) known = copiedTexts.insert(id, addShared(from.text(id).toString()));
+    return *known;
+  }
+  void close(Entry entry) {
+    entry.colorsEnd = quint32(data->colors.size());
+    entry.fieldsEnd = quint32(data->fields.size());
+    data->jobs.append(entry);
+  }
+
+  void appendCompact(const QJsonObject& record) {
+    Entry entry{.jobID = addMember(record, kJobID, false),
+                .captureID = addMember(record, kCaptureID, false),
+                .createdBy = addMember(record, kCreatedBy, true),
+                .updatedAt = addMember(record, kUpdatedAt, false),
+                .colorsEnd = 0,
+                .fieldsEnd = 0,
+                .lists = 0};
+    if (record.contains(kColors)) {
+      entry.lists |= kHasColors;
+      for (const QJsonValue& color : record.value(kColors).toArray()) data->colors.append(addShared(color.toString()));
+    }
+    if (record.contains(kFields)) {
+      entry.lists |= kHasFields;
+      for (const QJsonValue& value : record.value(kFields).toArray()) {
+        const QJsonObject field = value.toObject();
+        data->fields.append({addMember(field, kKey, true), addMember(field, kValue, true)});
+      }
+    }
+    close(entry);
+  }
+
+  // From here on every record is kept as given, those before as JSON again.
+  void keepAsGiven() {
+    const HistoryValues before(std::move(data));
+    asGiven = QJsonArray();
+    for (qsizetype job = 0; job < before.jobCount(); ++job) asGiven->append(before.jobJson(job));
+    data = std::make_shared<Data>();
+    shared.clear();
+    copiedFrom.reset();
+    copiedTexts.clear();
+  }
+};
+
+HistoryValues::Builder::Builder() : s(std::make_unique<State>()) {}
+HistoryValues::Builder::~Builder() = default;
+HistoryValues::Builder::Builder(Builder&&) noexcept = default;
+HistoryValues::Builder& HistoryValues::Builder::operator=(Builder&&) noexcept = default;
+
+void HistoryValues::Builder::append(const QJsonValue& record) {
+  if (!s->asGiven && (!record.isObject() || !hasTheCollectionsShape(record.toObject()))) s->keepAsGiven();
+  if (s->asGiven) s->asGiven->append(record);
+  else s->appendCompact(record.toObject());
+}
+
+void HistoryValues::Builder::append(const HistoryValues& from, qsizetype job) {
+  if (s->asGiven) return s->asGiven->append(from.jobJson(job));
+  if (s->copiedFrom != from.d) {
+    s->copiedFrom = from.d;
+    s->copiedTexts.clear();
+  }
+  const Job copied = from.job(job);
+  Entry entry{.jobID = s->copy(from, copied.jobID, false),
+              .captureID = s->copy(from, copied.captureID, false),
+              .createdBy = s->copy(from, copied.createdBy, true),
+              .updatedAt = s->copy(from, copied.updatedAt, false),
+              .colorsEnd = 0,
+              .fieldsEnd = 0,
+              .lists = 0};
+  if (copied.colors) {
+    entry.lists |= kHasColors;
+    for (const TextID color : *copied.colors) s->data->colors.append(s->copy(from, color, true));
+  }
+  if (copied.fields) {
+    entry.lists |= kHasFields;
+    for (const Field& field : *copied.fields)
+      s->data->fields.append({s->copy(from, field.key, true), s->copy(from, field.value, true)});
+  }
+  s->close(entry);
+}
+
+qsizetype HistoryValues::Builder::size() const { return s->asGiven ? s->asGiven->size() : s->data->jobs.size(); }
+
+HistoryValues HistoryValues::Builder::finish(QJsonObject members) && {
+  std::shared_ptr<Data> data = std::move(s->data);
+  if (s->asGiven) {
+    members.insert(kRecords, *s->asGiven);
+    data = std::make_shared<Data>();
+    data->compact = false;
+  }
+  data->members = std::move(members);
+  // What growing the lists left spare is given back: the values are held for a long time.
+  data->chars.squeeze();
+  data->ends.squeeze();
+  data->jobs.squeeze();
+  data->colors.squeeze();
+  data->fields.squeeze();
+  s = std::make_unique<State>();
+  return HistoryValues(std::shared_ptr<const Data>(std::move(data)));
+}
+
+HistoryValues::HistoryValues() = default;
+
+HistoryValues::HistoryValues(std::shared_ptr<const Data> data) : d(std::move(data)) {}
+
+HistoryValues::HistoryValues(const QJsonObject& json) {
+  const QJsonValue records = json.value(kRecords);
+  if (!records.isArray()) {
+    auto data = std::make_shared<Data>();
+    data->members = json;
+    data->compact = false;
+    d = std::move(data);
+    return;
+  }
+  Builder builder;
+  for (const QJsonValue& record : records.toArray()) builder.append(record);
+  QJsonObject members = json;
+  members.remove(kRecords);
+  *this = std::move(builder).finish(std::move(members));
+}
+
+QJsonObject HistoryValues::toJson() const {
+  if (!d) return {};
+  if (!d->compact) return d->members;
+  QJsonArray records;
+  for (qsizetype job = 0; job < jobCount(); ++job) records.append(jobJson(job));
+  QJsonObject json = d->members;
+  json.insert(kRecords, records);
+  return json;
+}
+
+QJsonValue HistoryValues::value(QLatin1String member) const {
+  return d ? d->members.value(member) : QJsonValue(QJsonValue::Undefined);
+}
+
+bool HistoryValues::isCompact() const { return !d || d->compact; }
+
+qsizetype HistoryValues::jobCount() const { return d && d->compact ? d->jobs.size() : 0; }
+
+HistoryValues::Job HistoryValues::job(qsizetype index) const {
+  const Entry& entry = d->jobs.at(index);
+  const quint32 colorsStart = index > 0 ? d->jobs.at(index - 1).colorsEnd : 0;
+  const quint32 fieldsStart = index > 0 ? d->jobs.at(index - 1).fieldsEnd : 0;
+  Job job{.jobID = entry.jobID, .captureID = entry.captureID, .createdBy = entry.createdBy, .updatedAt = entry.updatedAt};
+  if (entry.lists & kHasColors)
+    job.colors = std::span<const TextID>(d->colors.constData() + colorsStart, entry.colorsEnd - colorsStart);
+  if (entry.lists & kHasFields)
+    job.fields = std::span<const Field>(d->fields.constData() + fieldsStart, entry.fieldsEnd - fieldsStart);
+  return job;
+}
+
+QStringView HistoryValues::text(TextID id) const {
+  if (id == kNone || !d) return {};
+  const quint32 start = id > 0 ? d->ends.at(id - 1) : 0;
+  return QStringView(d->chars).sliced(start, d->ends.at(id) - start);
+}
+
+qsizetype HistoryValues::textCount() const { return d ? d->ends.size() : 0; }
+
+QJsonObject HistoryValues::jobJson(qsizetype index) const {
+  const Job listed = job(index);
+  QJsonObject record;
+  const auto insertText = [this](QJsonObject& object, QLatin1String name, TextID id) {
+    if (id != kNone) object.insert(name, text(id).toString());
+  };
+  insertText(record, kJobID, listed.jobID);
+  insertText(record, kCaptureID, listed.captureID);
+  insertText(record, kCreatedBy, listed.createdBy);
+  insertText(record, kUpdatedAt, listed.updatedAt);
+  if (listed.colors) {
+    QJsonArray colors;
+    for (const TextID color : *listed.colors) colors.append(text(color).toString());
+    record.insert(kColors, colors);
+  }
+  if (listed.fields) {
+    QJsonArray fields;
+    for (const Field& listedField : *listed.fields) {
+      QJsonObject field;
+      insertText(field, kKey, listedField.key);
+      insertText(field, kValue, listedField.value);
+      fields.append(field);
+    }
+    record.insert(kFields, fields);
+  }
+  return record;
+}
+
+}  // namespace QVDPortal

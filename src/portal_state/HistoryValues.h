@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <memory>
+#include <optional>
+#include <span>
+
+namespace QVDPortal {
+
+// The cloud history values as the filter lists read them: each job's identity, creator, change
+// time, colour names and metadata fields, the texts stored one after another and every colour,
+// key, value and creator once however many jobs name it. A hundred thousand jobs held as JSON
+// took over a hundred megabytes in small pieces, freed one by one whenever the values were
+// replaced; held so, they take a fifth of that in a few blocks. Values whose records do not have
+// the collection's shape (a record that is no object, a member of another type or name) are kept
+// as they were given. Either way toJson gives back an object equal to the one given. Copies
+// share one unchangeable whole and may pass between threads.
+class HistoryValues {
+public:
+  // A text of the values by its place among them; kNone for a member the record lacks.
+  using TextID = quint32;
+  static constexpr TextID kNone = ~TextID(0);
+  struct Field {
+    TextID key = kNone;
+    TextID value = kNone;
+  };
+  // One job's values. A record without "colors" or "fields" has no such list (not an empty one).
+  struct Job {
+    TextID jobID = kNone;
+    TextID captureID = kNone;
+    TextID createdBy = kNone;
+    TextID updatedAt = kNone;
+    std::optional<std::span<const TextID>> colors;
+    std::optional<std::span<const Field>> fields;
+  };
+
+  // Collects the values a job at a time, as the collection reads them.
+  class Builder {
+  public:
+    Builder();
+    ~Builder();
+    Builder(Builder&&) noexcept;
+    Builder& operator=(Builder&&) noexcept;
+    void append(const QJsonValue& record);
+    // A job of other values, copied without passing through JSON.
+    void append(const HistoryValues& from, qsizetype job);
+    qsizetype size() const;
+    // The values, with the members besides "records" (scope, total, ...).
+    HistoryValues finish(QJsonObject members) &&;
+
+  private:
+    struct State;
+    std::unique_ptr<State> s;
+  };
+
+  HistoryValues();
+  // The values as JSON, held as above (not explicit: they are the values the same way).
+  HistoryValues(const QJsonObject& json);
+
+  QJsonObject toJson() const;
+  // A member other than "records"; undefined when there is none.
+  QJsonValue value(QLatin1String member) const;
+
+  // Whether the records are held job by job; when not, only toJson gives them.
+  bool isCompact() const;
+  qsizetype jobCount() const;
+  Job job(qsizetype index) const;
+  QStringView text(TextID id) const;  // empty for kNone
+  // One more than the largest TextID.
+  qsizetype textCount() const;
+
+private:
+  struct Data;
+  explicit HistoryValues(std::shared_ptr<const Data> data);
+  QJsonObject jobJson(qsizetype index) const;
+
+  std::shared_ptr<const Data> d;
+};
+
+}  // namespace QVDPortal

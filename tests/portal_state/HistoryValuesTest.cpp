@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "portal_state/HistoryValues.h"
+
+namespace {
+
+using QVDPortal::HistoryValues;
+
+QJsonObject field(const QString& key, const QString& value) { return {{"key", key}, {"value", value}}; }
+
+// A record as the collection writes it.
+QJsonObject collected(const QString& job, const QString& creator, const QJsonArray& colors, const QJsonArray& fields) {
+  return {{"job_id", job},
+          {"capture_id", "capture-" + job},
+          {"created_by", creator},
+          {"updated_at", "2026-01-0" + job.right(1) + "T10:00:00Z"},
+          {"colors", colors},
+          {"fields", fields}};
+}
+
+QJsonObject valuesOf(const QJsonValue& records) {
+  return {{"scope", "ws:user:True:True"}, {"total", 3}, {"creator_options", QJsonArray{}}, {"records", records}};
+}
+
+const QJsonArray kCollected{
+    collected("job-1", "user-a", {"Cyan", " Magenta ", "Cyan"}, {field("Press", "Night"), field("Shift", "")}),
+    collected("job-2", "user-b", {}, {field("Press", "Day"), field("", "odd")}),
+    collected("job-3", "user-a", {"Black", "cyan"}, {}),
+};
+
+TEST(HistoryValuesTest, GiveBackTheJsonTheyWereGivenWhateverItsShape) {
+  struct Case {
+    const char* what;
+    QJsonObject json;
+    bool compact;
+  };
+  const QList<Case> cases{
+      {"as the collection writes them", valuesOf(kCollected), true},
+      {"members left out", valuesOf(QJsonArray{QJsonObject{{"created_by", "user-a"}},
+                                               QJsonObject{{"colors", QJsonArray{"Cyan"}}, {"fields", QJsonArray{QJsonObject{}}}},
+                                               QJsonObject{}}),
+       true},
+      {"no records", valuesOf(QJsonArray{}), true},
+      {"a record that is no object", valuesOf(QJsonArray{kCollected.at(0), "job-2", kCollected.at(2)}), false},
+      {"a colour that is no text", valuesOf(QJsonArray{kCollected.at(0), QJsonObject{{"colors", QJsonArray{"Cyan", 4}}}}), false},
+      {"a member the collection does not write", valuesOf(QJsonArray{QJsonObject{{"job_id", "job-1"}, {"note", "x"}}}), false},
+      {"a job id that is a number", valuesOf(QJsonArray{QJsonObject{{"job_id", 17}}}), false},
+      {"a field that is no object",
+       valuesOf(QJsonArray{QJsonObject{{"fields", QJsonArray{field("Press", "Day"), QJsonValue::Null}}}}), false},
+      {"a field value that is a number", valuesOf(QJsonArray{QJsonObject{{"fields", QJsonArray{QJsonObject{{"key", "n"}, {"value", 2}}}}}}),
+       false},
+      {"records that are no list", valuesOf(QJsonObject{{"job-1", kCollected.at(0)}}), false},
+      {"without records", QJsonObject{{"scope", "ws:user:True:True"}}, false},
+  };
+  for (const Case& test : cases) {
+    const HistoryValues values(test.json);
+    EXPECT_EQ(values.toJson(), test.json) << test.what;
+    EXPECT_EQ(values.isCompact(), test.compact) << test.what;
+    EXPECT_EQ(values.value(QLatin1String("scope")), test.json.value("scope")) << test.what;
+  }
+  EXPECT_EQ(HistoryValues().toJson(), QJsonObject());
+}
+
+TEST(HistoryValuesTest, JobsReadBackTheirTextsAndListsEachTextHeldOnce) {
+  const HistoryValues values(valuesOf(kCollected));
+  ASSERT_EQ(values.jobCount(), 3);
+  const HistoryValues::Job first = values.job(0);
+  EXPECT_EQ(values.text(first.jobID).toString(), "job-1");
+  EXPECT_EQ(values.text(first.captureID).toString(), "capture-job-1");
+  EXPECT_EQ(values.text(first.updatedAt).toString(), "2026-01-01T10:00:00Z");
+  ASSERT_TRUE(first.colors);
+  ASSERT_EQ(first.colors->size(), 3u);
+  EXPECT_EQ(values.text((*first.colors)[1]).toString(), " Magenta ") << "as given, blanks kept";
+  EXPECT_EQ((*first.colors)[0], (*first.colors)[2]) << "a colour named twice is one text";
+  ASSERT_TRUE(first.fields);
+  EXPECT_EQ(values.text((*first.fields)[1].value).toString(), "");
+  EXPECT_EQ(first.createdBy, values.job(2).createdBy);
+  EXPECT_EQ(values.job(1).fields->front().key, (*first.fields)[0].key) << "a key of two jobs is one text";
+  EXPECT_TRUE(values.job(1).colors->empty());
+  EXPECT_EQ(values.text(HistoryValues::kNone).toString(), "");
+
+  const HistoryValues lacking(valuesOf(QJsonArray{QJsonObject{{"created_by", "user-a"}}}));
+  const HistoryValues::Job bare = lacking.job(0);
+  EXPECT_EQ(bare.jobID, HistoryValues::kNone);
+  EXPECT_FALSE(bare.colors) << "no colours is not an empty list of them";
+  EXPECT_FALSE(bare.fields);
+}
+
+TEST(HistoryValuesTest, BuiltAJobAtATimeFromRecordsAndFromOtherValues) {
+  const HistoryValues earlier(valuesOf(kCollected));
+  const QJsonObject fresh = collected("job-4", "user-c", {"Magenta", "Orange"}, {field("Press", "Dusk")});
+  HistoryValues::Builder builder;
+  builder.append(earlier, 2);
+  builder.append(fresh);
+  builder.append(earlier, 0);
+  EXPECT_EQ(builder.size(), 3);
+  const QJsonObject members{{"scope", "ws:user:True:True"}, {"total", 3}};
+  const HistoryValues built = std::move(builder).finish(members);
+  QJsonObject expected = members;
+  expected.insert("records", QJsonArray{kCollected.at(2), fresh, kCollected.at(0)});
+  EXPECT_EQ(built.toJson(), expected);
+  EXPECT_TRUE(built.isCompact());
+  EXPECT_EQ(built.job(0).createdBy, built.job(2).createdBy) << "a creator copied twice is one text";
+
+  // A record of another shape after some of the collection's: every record is kept as given.
+  HistoryValues::Builder mixed;
+  mixed.append(earlier, 1);
+  mixed.append(QJsonObject{{"colors", "Cyan"}});
+  mixed.append(earlier, 0);
+  mixed.append(fresh);
+  const HistoryValues asGiven = std::move(mixed).finish(members);
+  expected.insert("records", QJsonArray{kCollected.at(1), QJsonObject{{"colors", "Cyan"}}, kCollected.at(0), fresh});
+  EXPECT_EQ(asGiven.toJson(), expected);
+  EXPECT_FALSE(asGiven.isCompact());
+  EXPECT_EQ(asGiven.jobCount(), 0);
+}
+
+}  // namespace
