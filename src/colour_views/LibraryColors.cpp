@@ -251,8 +251,69 @@ private:
   std::shared_ptr<DifferencesAnswer> mAnswer;
 };
 
+namespace {
+
+QString loweredAscii(QString text) {
+  for (QChar& letter : text)
+    if (letter >= u'A' && letter <= u'Z') letter = QChar(char16_t(letter.unicode() + (u'a' - u'A')));
+  return text;
+}
+
+// A search text as typed, trimmed; lowered too when it is ASCII.
+struct SearchKey {
+  explicit SearchKey(const QString& typed)
+      : text(typed.trimmed()), ascii(QtPrivate::isAscii(QStringView(text))), lowered(ascii ? loweredAscii(text) : QString()) {}
+  QString text;
+  bool ascii;
+  QString lowered;
+};
+
+}  // namespace
+
+// The names and comments a list searched. Names, comments and search texts are ASCII almost
+// always, and between ASCII texts a match that ignores case is a plain match of the texts with
+// A-Z lowered, the only ASCII letters that case folding changes. So each colour's name and
+// comment are lowered once, when first searched, and a keystroke compares them as they are;
+// any other text is matched as Qt folds it, at every keystroke.
+class LibraryColors::SearchTexts {
+public:
+  // Whether the key (not blank) stands in the name or comment of the colour, ignoring case; the
+  // colour is the one at `place` in the list searched.
+  bool finds(const SearchKey& key, size_t place, const CMColor& colour) {
+    if (!key.ascii)
+      return colour.name.contains(key.text, Qt::CaseInsensitive) || colour.Comment.contains(key.text, Qt::CaseInsensitive);
+    if (place >= mSearched.size()) mSearched.resize(place + 1);
+    Searched& searched = mSearched[place];
+    return finds(key, searched.name, colour.name) || finds(key, searched.comment, colour.Comment);
+  }
+
+private:
+  // A name or comment as last searched. The copy held keeps its buffer alive, so a text that was
+  // changed or replaced since cannot share it: that text is lowered again.
+  struct Text {
+    QString text;
+    QString lowered;
+    bool ascii = false;
+  };
+  struct Searched {
+    Text name, comment;
+  };
+
+  static bool finds(const SearchKey& key, Text& kept, const QString& text) {
+    if (kept.text.constData() != text.constData() || kept.text.size() != text.size()) {
+      kept.text = text;
+      kept.ascii = QtPrivate::isAscii(QStringView(text));
+      kept.lowered = kept.ascii ? loweredAscii(text) : QString();
+    }
+    return kept.ascii ? kept.lowered.contains(key.lowered) : text.contains(key.text, Qt::CaseInsensitive);
+  }
+
+  std::vector<Searched> mSearched;
+};
+
 LibraryColors::LibraryColors(QWidget* parent)
-    : OwnerDrawnList(parent), mRows(new Rows(this)), mDifferences(std::make_unique<Differences>()) {
+    : OwnerDrawnList(parent), mRows(new Rows(this)), mDifferences(std::make_unique<Differences>()),
+      mSearchTexts(std::make_unique<SearchTexts>()) {
   setRows(mRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setDefaultRowHeight(90);
@@ -310,15 +371,13 @@ LibraryColors::Selection LibraryColors::filterAndOrder(const QString& searchText
   kept.demethname = T7NCM::DeltaETypeToString(type);
   const std::shared_ptr<DifferencesAnswer> differences =
       reference ? mDifferences->to(*reference, colours, type) : nullptr;
-  const QString key = searchText.trimmed();
+  const SearchKey key(searchText);
   std::vector<size_t>& order = kept.places;
   order.reserve(size_t(colours.size()));
   for (qsizetype i = 0; i < colours.size(); ++i) {
     const Colour& colour = colours[i];
     if (!colour) continue;
-    if (!key.isEmpty() && !colour->name.contains(key, Qt::CaseInsensitive) &&
-        !colour->Comment.contains(key, Qt::CaseInsensitive))
-      continue;
+    if (!key.text.isEmpty() && !mSearchTexts->finds(key, size_t(i), *colour)) continue;
     if (differences && differences->known(size_t(i)) && std::isnan(differences->at(size_t(i)))) continue;
     order.push_back(size_t(i));
   }

@@ -116,6 +116,7 @@ private:
   void orderRowsTo(int row) const;
 
   class Differences;
+  class SearchTexts;
   struct Preparation {
     std::shared_ptr<CMLab> expected;
     QList<Colour> colours;
@@ -125,6 +126,7 @@ private:
   QList<Colour> mListed;             // the colours the rows refer to
   std::shared_ptr<CMLab> mReference;  // the last fill's, for its rows
   std::unique_ptr<Differences> mDifferences;
+  std::unique_ptr<SearchTexts> mSearchTexts;
   std::optional<Preparation> mPreparation;
   mutable std::optional<Unordered> mUnordered;
   bool mOpened = false;

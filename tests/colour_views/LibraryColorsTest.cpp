@@ -81,6 +81,42 @@ TEST_F(LibraryColorsTest, SearchTextFindsNamesAndComments) {
   EXPECT_EQ(list.SelectedRowIndex(), -1);
 }
 
+// What a search finds is what Qt's match ignoring case finds, for ASCII and other texts alike
+// (the Kelvin sign folds to k, the sharp s to nothing ASCII), and follows a name or comment
+// changed in the colour itself while the list stays the same.
+TEST_F(LibraryColorsTest, SearchFindsWhatQtsMatchIgnoringCaseFinds) {
+  const QStringList texts{"Light Blue 2", "NAVY", "Straße", "STRASSE", "kelvin", "Café Crème", "İstanbul",
+                          "ǅ digraph", "", "ıdle", "[Mixed] Case_7"};
+  QList<Colour> colours;
+  for (const QString& text : texts) colours << named(50, 0, 0, text);
+  colours[0]->Comment = QStringLiteral("a light blue");
+  colours[6]->Comment = QStringLiteral("Crème ISTANBUL");
+  const QStringList keys{"blue", " BLUE ", "ß", "SS", QStringLiteral("\u212A"), "K", "é", "CAFÉ", "i", "I", "ǆ",
+                         "ǅ", "[mixed] c", "_7", "x"};
+  const auto foundByQt = [&](const QString& key) {
+    QStringList found;
+    for (const Colour& colour : colours)
+      if (colour->name.contains(key.trimmed(), Qt::CaseInsensitive) || colour->Comment.contains(key.trimmed(), Qt::CaseInsensitive))
+        found << colour->name;
+    return found;
+  };
+  // Each key twice, so that the second search reads what the first one kept.
+  for (int round = 0; round < 2; ++round)
+    for (const QString& key : keys) {
+      list.AddWIthFilters(key, nullptr, colours, T7NCM::DeltaETypes::CIE2000);
+      EXPECT_EQ(names(list.GetAllColors()), foundByQt(key)) << key.toStdString();
+    }
+  EXPECT_EQ(foundByQt(QStringLiteral("\u212A")), QStringList({"kelvin"}));
+
+  colours[1]->name = QStringLiteral("Midnight");
+  colours[4]->Comment = QStringLiteral("navy too");
+  list.AddWIthFilters(QStringLiteral("navy"), nullptr, colours, T7NCM::DeltaETypes::CIE2000);
+  EXPECT_EQ(names(list.GetAllColors()), QStringList({"kelvin"}));
+  colours[1]->name.append(QStringLiteral(" blue"));
+  list.AddWIthFilters(QStringLiteral("blue"), nullptr, colours, T7NCM::DeltaETypes::CIE2000);
+  EXPECT_EQ(names(list.GetAllColors()), QStringList({"Light Blue 2", "Midnight blue"}));
+}
+
 TEST_F(LibraryColorsTest, AReferenceListsColoursOfItsConditionsNearestFirst) {
   const auto reference = lab(50, 0, 0);
   reference->MeasurementMode = QStringLiteral("M1");
