@@ -95,7 +95,6 @@ public:
     const double dL = sample.lab.L - mReference.L;
     const double chromatic = (sample.lab.a - mReference.a) * (sample.lab.a - mReference.a) +
                              (sample.lab.b - mReference.b) * (sample.lab.b - mReference.b);
-    constexpr double kRounding = 0.999;
     if (mKind == Kind::Cmc) return kRounding * (dL * dL * mLightnessWeight + chromatic * mChromaticWeight);
     constexpr double kUnrotated = 1 - 0.8660254038;  // 1 - sin 60°
     const double S_L = 1 + 0.015 * std::fabs((sample.lab.L + mReference.L) / 2 - 50);
@@ -103,7 +102,40 @@ public:
     return kRounding * (dL * dL / (S_L * S_L) + kUnrotated * chromatic / (S_C * S_C));
   }
 
+  // A closer bound, for the colours the cheap one lets through, where its square roots cost less
+  // than the differences they spare. For CIEDE2000: G, C', ΔC', S_L and S_C as the formula has
+  // them; ΔH'² = (a1' - a2')² + Δb² - ΔC'² (the law of cosines); S_H ≤ 1 + 0.015 · 1.6 · C̄', since
+  // T stays under 1.58 at every hue; and the rotation term takes at most sin 60° · R_C / 2 of
+  // c² + h², or next to nothing when both colours have b ≥ 0: their mean hue then lies within 0°
+  // to 180°, where Δθ stays under 2·10⁻⁵° (it is 30° only at the blue hue 275°). Lowered by a
+  // thousandth against rounding as the cheap one.
+  double closer(const Sample& sample) const {
+    if (mKind != Kind::Cie2000 || !ordinary(sample.lab)) return (*this)(sample);
+    constexpr double pow25_7 = 6103515625.0;
+    const auto pow7 = [](double x) { return x * x * x * x * x * x * x; };
+    const double C_bar7 = pow7((mChroma + sample.chroma) / 2);
+    const double G = (1 - std::sqrt(C_bar7 / (C_bar7 + pow25_7))) / 2;
+    const double a1_p = mReference.a * (1 + G), a2_p = sample.lab.a * (1 + G);
+    const double C1_p = std::sqrt(a1_p * a1_p + mReference.b * mReference.b);
+    const double C2_p = std::sqrt(a2_p * a2_p + sample.lab.b * sample.lab.b);
+    const double C_bar_p = (C1_p + C2_p) / 2;
+    const double L_bar_50 = (mReference.L + sample.lab.L) / 2 - 50;
+    const double S_L = 1 + 0.015 * L_bar_50 * L_bar_50 / std::sqrt(20 + L_bar_50 * L_bar_50);
+    const double S_C = 1 + 0.045 * C_bar_p;
+    const double S_H = 1 + 0.015 * 1.6 * C_bar_p;
+    const double C_bar_p7 = pow7(C_bar_p);
+    const double R_C = 2 * std::sqrt(C_bar_p7 / (C_bar_p7 + pow25_7));
+    const double turn = mReference.b >= 0 && sample.lab.b >= 0 ? 1e-6 : 0.8660254038;  // at least |sin 2Δθ|
+    const double delta_L_p = sample.lab.L - mReference.L, delta_b = sample.lab.b - mReference.b;
+    const double delta_C_p = C2_p - C1_p;
+    const double delta_H_p2 =
+        std::max(0.0, (a2_p - a1_p) * (a2_p - a1_p) + delta_b * delta_b - delta_C_p * delta_C_p);
+    const double chromatic = delta_C_p * delta_C_p / (S_C * S_C) + delta_H_p2 / (S_H * S_H);
+    return kRounding * (delta_L_p * delta_L_p / (S_L * S_L) + (1 - turn * R_C / 2) * chromatic);
+  }
+
 private:
+  static constexpr double kRounding = 0.999;
   enum class Kind { None, Cie2000, Cmc };
   Kind mKind = Kind::None;
   LabNumbers mReference;
@@ -173,7 +205,7 @@ public:
     // A negative difference (a formula without one gives -1) bounds nothing: all are worked out.
     const double reach = farthest < 0 ? std::numeric_limits<double>::infinity() : farthest * farthest;
     for (const auto& [squared, i] : bounds)
-      if (!(squared > reach)) at(i);
+      if (!(squared > reach) && (mKnown[i] || !(bound.closer(*(*mSamples)[i]) > reach))) at(i);
   }
 
   // Whether this answers for the samples (a list's colours under one set of conditions), the

@@ -293,6 +293,63 @@ TEST_F(LibraryColorsTest, RowsStandAsAFullSortPutsThem) {
   }
 }
 
+// The Lab values of a list kept for one set of conditions must give way to those of the next:
+// a library of spectra with many equal ones (ties across the rows on show) and Lab colours of
+// two lights, read under one light, then another, then the first again, stands each time as a
+// plain stable sort of the colours comparable with the reading puts it.
+TEST_F(LibraryColorsTest, RowsStandAsAFullSortPutsThemAfterAChangeOfConditions) {
+  // Const, so that reading it keeps the list copy the colour list holds.
+  const QList<Colour> colours = [] {
+    QList<Colour> colours;
+    for (int i = 0; i < 300; ++i) {
+      QList<double> bands;
+      for (int band = 0; band < 36; ++band) bands << 0.1 + 0.6 * (0.5 + 0.5 * std::sin((i % 23) * 0.4 + band * 0.12));
+      auto spectrum = std::make_shared<cmSpectral>(bands, QStringLiteral("M0"));
+      spectrum->name = QStringLiteral("Spectrum %1").arg(i);
+      colours << spectrum;
+      if (i % 10 == 0) {
+        for (const char* light : {"D50", "D65"}) {
+          auto value = std::make_shared<CMLab>(40 + i % 7, 5, 8, light, light == QStringLiteral("D50") ? "2" : "10");
+          value->MeasurementMode = QStringLiteral("M0");
+          value->name = QStringLiteral("Lab %1 %2").arg(light).arg(i);
+          colours << value;
+        }
+      }
+    }
+    return colours;
+  }();
+  struct Light {
+    QString illuminant, observer;
+  };
+  const auto sorted = [&](const CMLab& reference, T7NCM::DeltaETypes type) {
+    QList<std::pair<double, QString>> rows;
+    for (const Colour& colour : colours) {
+      std::shared_ptr<CMLab> value;
+      if (const auto spectrum = std::dynamic_pointer_cast<cmSpectral>(colour))
+        value = spectrum->ToLab(reference.Illuminant(), reference.Observer());
+      else if (const auto lab = std::static_pointer_cast<CMLab>(colour);
+               lab->Illuminant() == reference.Illuminant() && lab->Observer() == reference.Observer())
+        value = lab;
+      if (!value) continue;
+      rows.append({T7NCM::labFormula(type)(reference.L(), reference.a(), reference.b(), value->L(), value->a(), value->b()),
+                   colour->name});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return rows;
+  };
+  for (const auto type : {T7NCM::DeltaETypes::CIE2000, T7NCM::DeltaETypes::CMC})
+    for (const Light& light : {Light{"D50", "2"}, Light{"D65", "10"}, Light{"D50", "2"}}) {
+      auto reference = std::make_shared<CMLab>(45, 6, 9, light.illuminant, light.observer);
+      reference->MeasurementMode = QStringLiteral("M0");
+      list.AddWIthFilters({}, reference, colours, type);
+      QCoreApplication::processEvents();
+      QList<std::pair<double, QString>> listed;
+      for (int row = 0; row < list.RowCount(); ++row)
+        listed.append({list.cellTag(row).difference, list.getSelectedColor(row)->name});
+      EXPECT_EQ(listed, sorted(*reference, type)) << int(type) << " " << light.illuminant.toStdString();
+    }
+}
+
 // A fill works out at once only the colours that can stand among its first rows: those rows
 // must be the ones a full sort puts first, for colours and references anywhere in Lab (the ends
 // of lightness, high chroma, the blue hues where CIEDE2000 turns, the reference itself, equal
