@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHash>
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <array>
 
@@ -258,8 +259,9 @@ void HistoryControl::showFilteredCOlors() {
     rows.append(row);
   }
   mColorUsage->addTopLevelItems(rows);
-  // Most used first, the order the history gives them in.
-  mColorUsage->sortByColumn(kCountColumn, Qt::DescendingOrder);
+  // Most used first, the order the history gives them in. Turning sorting on sorts by the
+  // indicator: sorting by the column as well sorted the thousands of rows twice.
+  mColorUsage->header()->setSortIndicator(kCountColumn, Qt::DescendingOrder);
   mColorUsage->setSortingEnabled(true);
 }
 

@@ -5,12 +5,14 @@
 #include <QCollator>
 #include <QHash>
 #include <QJsonArray>
-#include <QMap>
+#include <QLocale>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "platform/Errors.h"
 #include "platform/ProcessState.h"
@@ -41,51 +43,90 @@ private:
   QCollator mCollator;
 };
 
+// Texts as their source gives them with how often they occur, before texts that differ only in
+// letter case or blanks are put together: summing these is cheap, a tally of every occurrence
+// is not.
+using RawCounts = QHash<QString, qint64>;
+
+// Texts numbered in the user's alphabetical order (TextOrder), kept from list to list: a large
+// history's lists hold thousands of texts of one count, which the collator compared anew for
+// every list although the texts are mostly the same ones. A text met for the first time is placed
+// among those numbered before.
+class TextRanks {
+public:
+  // Numbers the texts not numbered yet.
+  void include(QStringList texts) {
+    if (mLocale != QLocale()) *this = TextRanks();
+    texts.removeIf([this](const QString& text) { return mRanks.contains(text); });
+    if (texts.isEmpty()) return;
+    std::sort(texts.begin(), texts.end(), mOrder);
+    QStringList ordered;
+    ordered.reserve(mOrdered.size() + texts.size());
+    std::merge(mOrdered.cbegin(), mOrdered.cend(), texts.cbegin(), texts.cend(), std::back_inserter(ordered), mOrder);
+    mOrdered = std::move(ordered);
+    for (qsizetype rank = 0; rank < mOrdered.size(); ++rank) mRanks.insert(mOrdered[rank], rank);
+  }
+  // Of a text numbered by include.
+  qsizetype of(const QString& text) const { return mRanks.value(text); }
+
+private:
+  QLocale mLocale;
+  TextOrder mOrder;
+  QStringList mOrdered;
+  QHash<QString, qsizetype> mRanks;
+};
+
 // Counts by suggestion text. Texts that differ only in letter case share one count and are shown
 // in the spelling counted most (of equal ones, the first in code order), since the search finds
 // them alike anyway.
 class Tally {
 public:
-  void add(const QString& text, qint64 count) {
-    Entry& entry = mEntries[text.toLower()];
-    entry.total += count;
-    entry.spellings[text] += count;
-  }
-  void add(const Tally& other) {
-    for (const Entry& entry : other.mEntries) {
-      for (auto it = entry.spellings.begin(); it != entry.spellings.end(); ++it) add(it.key(), it.value());
+  // A source's texts; blank ones and counts below one pass over.
+  void add(const RawCounts& counts) {
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+      if (it.value() <= 0) continue;
+      const QString text = it.key().trimmed();
+      if (!text.isEmpty()) mSpellings[text] += it.value();
     }
   }
-  // Largest count first; equal counts in ascending order of text.
-  QList<SuggestionPair> largestFirst() const {
-    QList<SuggestionPair> list;
-    for (const Entry& entry : mEntries) list << SuggestionPair(entry.shown(), entry.total);
-    const TextOrder before;
-    std::sort(list.begin(), list.end(), [&before](const SuggestionPair& a, const SuggestionPair& b) {
-      return a.second != b.second ? a.second > b.second : before(a.first, b.first);
+  // Largest count first; equal counts in the user's alphabetical order.
+  QList<SuggestionPair> largestFirst(TextRanks& ranks) const {
+    struct Entry {
+      qint64 total = 0;
+      QString shown;
+      qint64 shownCount = 0;
+    };
+    QHash<QString, Entry> entries;  // by the text in lower case
+    entries.reserve(mSpellings.size());
+    for (auto it = mSpellings.cbegin(); it != mSpellings.cend(); ++it) {
+      Entry& entry = entries[it.key().toLower()];
+      entry.total += it.value();
+      if (it.value() > entry.shownCount || (it.value() == entry.shownCount && it.key() < entry.shown)) {
+        entry.shown = it.key();
+        entry.shownCount = it.value();
+      }
+    }
+    QStringList texts;
+    texts.reserve(entries.size());
+    for (const Entry& entry : std::as_const(entries)) texts << entry.shown;
+    ranks.include(texts);
+    // The texts shown are distinct, so that their ranks order them as TextOrder does.
+    std::vector<std::pair<qsizetype, SuggestionPair>> ranked;
+    ranked.reserve(size_t(entries.size()));
+    for (const Entry& entry : std::as_const(entries))
+      ranked.emplace_back(ranks.of(entry.shown), SuggestionPair(entry.shown, entry.total));
+    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+      return a.second.second != b.second.second ? a.second.second > b.second.second : a.first < b.first;
     });
+    QList<SuggestionPair> list;
+    list.reserve(qsizetype(ranked.size()));
+    for (auto& [rank, suggestion] : ranked) list << std::move(suggestion);
     return list;
   }
 
 private:
-  struct Entry {
-    qint64 total = 0;
-    QMap<QString, qint64> spellings;
-    QString shown() const {
-      auto best = spellings.begin();
-      for (auto it = spellings.begin(); it != spellings.end(); ++it) {
-        if (it.value() > best.value()) best = it;
-      }
-      return best.key();
-    }
-  };
-  QHash<QString, Entry> mEntries;  // by the text in lower case
+  RawCounts mSpellings;  // by the text trimmed
 };
-
-// Texts as their source gives them with how often they occur, before texts that differ only in
-// letter case or blanks are put together: summing these is cheap, a tally of every occurrence
-// is not.
-using RawCounts = QHash<QString, qint64>;
 
 // One creator's occurrences in one source.
 struct CreatorCounts {
@@ -418,8 +459,24 @@ struct Counts {
   LocalScope scope;
   Visibility visible;
   CountsByCreator local;
-  QHash<QString, QList<SuggestionPair>> lists;  // by kind, key and creator
-  qint64 listsPortalNumber = -1;                 // of the portal's values the lists were made with
+  // The lists asked for so far, by kind, key and creator: with no portal's values held (which the
+  // search page shows at every opening until the values come) and with the latest values.
+  using Lists = QHash<QString, QList<SuggestionPair>>;
+  Lists listsAlone;
+  Lists lists;
+  qint64 listsPortalNumber = -1;  // of the portal's values those were made with
+  Lists& listsWith(qint64 portalNumber) {
+    if (portalNumber < 0) return listsAlone;
+    if (listsPortalNumber != portalNumber) {
+      lists.clear();
+      listsPortalNumber = portalNumber;
+    }
+    return lists;
+  }
+  void clearLists() {
+    listsAlone.clear();
+    lists.clear();
+  }
 };
 
 // The local counts of every job the captures do not name: none when the history cannot be read.
@@ -433,21 +490,14 @@ void countLocalJobs(HistoryShares& history, const QSet<QString>& captures, Count
   }
 }
 
-void addTo(Tally& tally, const RawCounts& counts) {
-  for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-    const QString text = it.key().trimmed();
-    if (!text.isEmpty() && it.value() > 0) tally.add(text, it.value());
-  }
-}
-
 // One source's occurrences of the kind for a creator (empty: all of them).
 void addTo(Tally& tally, const CountsByCreator& creators, const QString& kind, const QString& metadataKey,
            const QString& creator) {
   for (auto it = creators.cbegin(); it != creators.cend(); ++it) {
     if (!creator.isEmpty() && it.key() != creator) continue;
-    if (kind == kColor) addTo(tally, it->colors);
-    else if (kind == kKey) addTo(tally, it->keys);
-    else addTo(tally, it->values.value(metadataKey));
+    if (kind == kColor) tally.add(it->colors);
+    else if (kind == kKey) tally.add(it->keys);
+    else tally.add(it->values.value(metadataKey));
   }
 }
 
@@ -478,16 +528,13 @@ public:
     const PortalCounts& portal = portalCounts();
     if (spoiled(portal, kind, creator)) return {};
     Counts& counts = localCounts(portal, scope);
-    if (counts.listsPortalNumber != portal.number) {
-      counts.lists.clear();
-      counts.listsPortalNumber = portal.number;
-    }
+    Counts::Lists& lists = counts.listsWith(portal.number);
     const QString listKey = QStringList{kind, metadataKey, creator}.join(QChar(0));
-    if (const auto known = counts.lists.constFind(listKey); known != counts.lists.constEnd()) return *known;
+    if (const auto known = lists.constFind(listKey); known != lists.constEnd()) return *known;
     Tally tally;
     addTo(tally, portal.creators, kind, metadataKey, creator);
     addTo(tally, counts.local, kind, metadataKey, creator);
-    return counts.lists[listKey] = tally.largestFirst();
+    return lists[listKey] = tally.largestFirst(mRanks);
   }
 
   // A new job saved by this program adds its own rows to the local counts made just before the
@@ -507,7 +554,7 @@ public:
           for (const CountedTable& counted : {kColorRows, kMetadataRows})
             countJobs(history, counted, {jobID}, 1, counts.scope, counts.visible, counts.local);
         }
-        counts.lists.clear();
+        counts.clearLists();
         counts.mark = after;
       } catch (const std::exception&) {
         // Counted again at the next use: the mark no longer matches.
@@ -595,6 +642,7 @@ public:
     const std::lock_guard guard(mMutex);
     mPortal = PortalCounts();
     mTaken.reset();
+    mRanks = TextRanks();
     mLastCaptures.clear();
     ++mLastCapturesNumber;  // counts compared with the captures before stand for nothing
     for (Counts& counts : mCounts) counts = Counts();
@@ -639,7 +687,9 @@ private:
       mLastCaptures = portal.captures;
       portal.capturesNumber = ++mLastCapturesNumber;
     }
-    mPortal = std::move(portal);
+    // The values' counts let go of hold a capture for each of up to a hundred thousand jobs,
+    // whose freeing the search page waited for at every opening: they are freed on a worker.
+    (void)QtConcurrent::run([released = std::exchange(mPortal, std::move(portal))] {});
   }
 
   // Kept for the values without captures (those the search page shows while it collects the
@@ -686,6 +736,7 @@ private:
   }
 
   std::mutex mMutex;
+  TextRanks mRanks;
   PortalCounts mPortal;
   std::optional<PortalCounts> mTaken;  // counted on the collection's thread, not yet used
   QSet<QString> mLastCaptures;

@@ -275,6 +275,47 @@ TEST_F(HistorySuggestionsTest, ListsEqualThoseReadFromTheJobRecordsAsTheHistoryA
   expectListsFromRecords(records, "with counts compared before other captures came");
 }
 
+// The lists of the local history alone, which the search page shows until the portal's values
+// come, are kept beside those with the values: a change of the history while the values are held
+// outdates both.
+TEST_F(HistorySuggestionsTest, ListsWithoutTheValuesFollowChangesMadeWhileTheValuesWereHeld) {
+  SuggestionsFromRecords localAlone(db(), kWorkspace, {});
+  const auto expectLists = [&](const std::string& when) {
+    for (const auto& [kind, key] : QList<QPair<QString, QString>>{{"color", {}}, {"key", {}}, {"value", "press"}})
+      EXPECT_EQ(T7NApp::HistorySuggestionUsage(kind, key, {}), localAlone(kind, key, {})) << when << ": " << kind.toStdString();
+  };
+  expectLists("before the values");
+  QVDPortal::setHistorySuggestionData(portalValues());
+  ASSERT_FALSE(T7NApp::getColorUsage({}).isEmpty());
+  ASSERT_TRUE(T7NApp::saveMeasuredJob(makeJob("saved here", {"Violet", "Cyan"}, {}, {{"Press", "dusk"}})));
+  EXPECT_TRUE(T7NApp::getColorUsage({}).contains(SuggestionPair("Violet", 1)));
+  QVDPortal::setHistorySuggestionData(std::nullopt);
+  expectLists("after this program's save");
+
+  QVDPortal::setHistorySuggestionData(portalValues());
+  ASSERT_FALSE(T7NApp::getColorUsage({}).isEmpty());
+  Sqlite::Connection other(historyFile(), StorageSettings::historyDatabaseKey(), Sqlite::Connection::OpenMode::OpenExisting);
+  insert(Row{.id = jobID(9), .colors = {"Teal"}, .metadata = {{"press", "dawn"}}}, &other);
+  QVDPortal::setHistorySuggestionData(std::nullopt);
+  expectLists("after another program's job");
+}
+
+// Equal counts stand in the alphabetical order of the locale the list is made in, also for texts
+// ordered before under another locale.
+TEST_F(HistorySuggestionsTest, EqualCountsFollowTheLocaleOfTheirList) {
+  insertJob(6, "f", 6, Row{.colors = {"Zinnober", "Äpfelgrün"}});
+  SuggestionsFromRecords localAlone(db(), kWorkspace, {});
+  const QLocale previous;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(T7NApp::getColorUsage({}), localAlone("color", {}, {})) << "German";
+  QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
+  ASSERT_TRUE(T7NApp::saveMeasuredJob(makeJob("saved here", {"Violet"})));
+  const Suggestions swedish = localAlone("color", {}, {});
+  EXPECT_EQ(T7NApp::getColorUsage({}), swedish) << "Swedish, after a save";
+  QLocale::setDefault(previous);
+  EXPECT_EQ(swedish.last().first, "Äpfelgrün") << "the fixture tells the locales apart";
+}
+
 TEST_F(HistorySuggestionsTest, LocalSourcesMapVisibleJobsByCaptureIdentifier) {
   insert(Row{.id = "not-a-job-id", .title = "odd"});
   const QJsonObject owner = T7NApp::HistorySuggestionLocalSources();
