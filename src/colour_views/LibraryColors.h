@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPixmap>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -76,6 +77,22 @@ public:
   bool PaintRow(QPainter& painter, const QSize& size, int row);
   ReferenceDifference cellTag(int row) const;
 
+  // Everything the picture of a row shows.
+  struct RowLook {
+    QSize size;
+    int rowHeight = 0;
+    qreal ratio = 1;
+    double textHeight = 0;
+    bool dark = false;
+    QColor screen, contrast, outline;
+    QString name, data, lab, hex;
+    bool firstRow = false, selected = false, nextRowSelected = false;
+    bool withReference = false;
+    QString difference, method;
+    QColor referenceScreen;
+    bool operator==(const RowLook&) const = default;
+  };
+
   bool pauseUpdates = false;  // set around a bulk fill; ping clears it
   bool HasFilter = false;     // the last fill was ordered against a reference
   QString demethname;         // the difference formula of the last filtered fill
@@ -114,6 +131,10 @@ private:
   int rowsOnShow() const;
   // Puts the rows past those on show in order when `row` lies among them.
   void orderRowsTo(int row) const;
+  // What the row shows; nothing for a row without a colour that has a Lab value.
+  std::optional<RowLook> lookOf(const QPainter& painter, const QSize& size, int row) const;
+  void drawRow(QPainter& painter, const RowLook& look);
+  static void fillBackground(QPainter& painter, const QSize& size);
 
   class Differences;
   class SearchTexts;
@@ -129,5 +150,6 @@ private:
   std::unique_ptr<SearchTexts> mSearchTexts;
   std::optional<Preparation> mPreparation;
   mutable std::optional<Unordered> mUnordered;
+  std::vector<std::pair<RowLook, QPixmap>> mPictures;  // the rows last drawn, oldest first
   bool mOpened = false;
 };

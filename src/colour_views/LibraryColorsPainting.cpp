@@ -2,6 +2,7 @@
 // for a list ordered against a reference the reference colour and the difference at the right.
 #include <QDebug>
 #include <QFontMetricsF>
+#include <QPixmap>
 #include <algorithm>
 
 #include "colour/CMLab.h"
@@ -52,35 +53,28 @@ void drawColourBand(Graphics& g, double W, double H, double h, const QColor& scr
 }
 
 // The name, the kind of data with its measurement mode, the Lab value and the screen colour.
-void drawTexts(Graphics& g, double right, double y, const CMColor& colour, const CMLab& lab, bool spectral,
-               const QColor& screen, const QColor& contrast) {
+void drawTexts(Graphics& g, double right, double y, const LibraryColors::RowLook& look) {
   const QFont narrow = face(QStringLiteral("Arial Narrow"), 12);
-  OwnerDrawnList::DrawText(g, colour.name, contrast, 57, y, right, face(QStringLiteral("Arial"), 18));
+  OwnerDrawnList::DrawText(g, look.name, look.contrast, 57, y, right, face(QStringLiteral("Arial"), 18));
   y += 0.8 * g.metrics().height();
-  OwnerDrawnList::DrawText(
-      g, (spectral ? QStringLiteral("Data: Spectral ") : QStringLiteral("Data: Lab ")) + lab.MeasurementMode.toUpper(),
-      contrast, 57, y, right, narrow);
+  OwnerDrawnList::DrawText(g, look.data, look.contrast, 57, y, right, narrow);
   y += g.metrics().height();
-  OwnerDrawnList::DrawText(g, QStringLiteral("Lab ") + lab.Illuminant() + "/" + lab.Observer() + ": " + lab.roundedText(),
-                           contrast, 57, y, right, narrow);
+  OwnerDrawnList::DrawText(g, look.lab, look.contrast, 57, y, right, narrow);
   y += g.metrics().height();
-  OwnerDrawnList::DrawText(g, QStringLiteral("HEX ") + T7NExtensions::HexColor(screen), contrast, 57, y, right, narrow);
+  OwnerDrawnList::DrawText(g, look.hex, look.contrast, 57, y, right, narrow);
 }
 
 // At the right end, the reference's swatch with the formula's name and the difference on it,
 // wide enough for both and clear of the row's edge and outline, so that neither is cut.
-void drawReferenceDifference(Graphics& g, QPainter& painter, double W, double h,
-                             const LibraryColors::ReferenceDifference& cell, const QString& method,
-                             const QColor& contrast) {
+void drawReferenceDifference(Graphics& g, QPainter& painter, double W, double h, const QString& difference,
+                             const QColor& referenceScreen, const QString& method, const QColor& contrast) {
   constexpr double kFromEdge = 6, kPadding = 6;
-  const QString difference = NumberFormat::format(cell.difference, QStringLiteral("##0.00"));
   const QFont methodFont = face(QStringLiteral("Arial Narrow"), 10);
   const QFont differenceFont = face(QStringLiteral("Arial Narrow"), 14, true);
   const double textWidth = std::max(QFontMetricsF(methodFont).horizontalAdvance(method),
                                     QFontMetricsF(differenceFont).horizontalAdvance(difference));
   const double width = std::max(h / 2 + 5, textWidth + 2 * kPadding);
   const QRectF swatch(W - kFromEdge - width, h / 4, width, h / 2);
-  const QColor referenceScreen = T7NCM::ScreenSimulation(cell.reference);
   constexpr double kCorner = 10;
   GraphicsEffects::roundedRectWithHalo(painter, swatch, kCorner / 2, {2, contrast}, [&](QPainter& target) {
     Graphics shape(target);
@@ -97,42 +91,108 @@ void drawReferenceDifference(Graphics& g, QPainter& painter, double W, double h,
 
 }  // namespace
 
+// The view's rows are drawn from pictures kept between fills: a refill that shows a colour again
+// as it was shown (the same texts, colours, difference and state) copies its picture instead of
+// drawing the texts and swatches again, as each keystroke of a search does for the rows it
+// brings back. The look holds everything a row's picture shows, so a picture is never reused
+// for a row that would be drawn otherwise.
 bool LibraryColors::paintRow(QPainter& painter, const QSize& size, int row) {
   painter.setFont(rowFont());
   painter.setRenderHint(QPainter::Antialiasing, true);
-  return PaintRow(painter, size, row);
+  if (row < 0 || row > RowCount() - 1) return PaintRow(painter, size, row);
+  const std::optional<RowLook> look = lookOf(painter, size, row);
+  if (!look) {
+    fillBackground(painter, size);
+    return false;
+  }
+  const auto kept =
+      std::find_if(mPictures.begin(), mPictures.end(), [&](const auto& picture) { return picture.first == *look; });
+  if (kept != mPictures.end()) {
+    painter.drawPixmap(0, 0, kept->second);
+    return true;
+  }
+  QPixmap picture(size * look->ratio);
+  picture.setDevicePixelRatio(look->ratio);
+  {
+    QPainter onPicture(&picture);
+    onPicture.setFont(painter.font());
+    onPicture.setRenderHint(QPainter::Antialiasing, true);
+    drawRow(onPicture, *look);
+  }
+  painter.drawPixmap(0, 0, picture);
+  // Two screens of rows: those on show and those the last fill showed.
+  const size_t room = size_t(2 * (viewport()->height() / std::max(DefaultRowHeight(), 1) + 2));
+  if (mPictures.size() >= room)
+    mPictures.erase(mPictures.begin(), mPictures.begin() + qsizetype(mPictures.size() - room + 1));
+  mPictures.emplace_back(*look, std::move(picture));
+  return true;
 }
 
 bool LibraryColors::PaintRow(QPainter& painter, const QSize& size, int row) {
-  const double W = size.width(), H = size.height(), h = DefaultRowHeight();
-  const double handedTextHeight = QFontMetricsF(painter.font()).height();
-  Graphics g(painter);
-  g.setColor(Appearance::isDarkMode() ? QColor(0, 0, 0) : QColor(255, 255, 255));
-  g.fillRect(0, 0, W, H);
+  fillBackground(painter, size);
   if (row < 0 || row > RowCount() - 1) {
-    grayLines.draw(painter, W, H, h, 2);
+    grayLines.draw(painter, size.width(), size.height(), DefaultRowHeight(), 2);
     return true;
   }
+  const std::optional<RowLook> look = lookOf(painter, size, row);
+  if (!look) return false;
+  drawRow(painter, *look);
+  return true;
+}
+
+void LibraryColors::fillBackground(QPainter& painter, const QSize& size) {
+  Graphics g(painter);
+  g.setColor(Appearance::isDarkMode() ? QColor(0, 0, 0) : QColor(255, 255, 255));
+  g.fillRect(0, 0, size.width(), size.height());
+}
+
+std::optional<LibraryColors::RowLook> LibraryColors::lookOf(const QPainter& painter, const QSize& size, int row) const {
+  if (row < 0 || row > RowCount() - 1) return std::nullopt;
   orderRowsTo(row);
   const Colour colour = colourAt(row);
-  if (!colour) return false;
+  if (!colour) return std::nullopt;
   const std::shared_ptr<CMLab> lab = shownLab(colour);
   const bool spectral = std::dynamic_pointer_cast<cmSpectral>(colour) != nullptr;
   if (!lab) {
     // CMYK, density and the like have no Lab value of their own to show.
     if (!spectral) qWarning() << "LibraryColors.PaintRow: row" << row << "holds neither a Lab nor a spectral value";
-    return false;
+    return std::nullopt;
   }
-  const QColor screen = T7NCM::ScreenSimulation(lab);
-  const QColor contrast = TextContrast::onPatch(screen);
-  drawColourBand(g, W, H, h, screen, row == 0);
-  const bool selected = RowSelectedAt(row);
-  drawSelectionRing(g, H, contrast, selected);
-  drawTexts(g, W - 61, handedTextHeight + 8, *colour, *lab, spectral, screen, contrast);
+  RowLook look;
+  look.size = size;
+  look.rowHeight = DefaultRowHeight();
+  look.ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+  look.textHeight = QFontMetricsF(painter.font()).height();
+  look.dark = Appearance::isDarkMode();
+  look.screen = T7NCM::ScreenSimulation(lab);
+  look.contrast = TextContrast::onPatch(look.screen);
+  look.name = colour->name;
+  look.data =
+      (spectral ? QStringLiteral("Data: Spectral ") : QStringLiteral("Data: Lab ")) + lab->MeasurementMode.toUpper();
+  look.lab = QStringLiteral("Lab ") + lab->Illuminant() + "/" + lab->Observer() + ": " + lab->roundedText();
+  look.hex = QStringLiteral("HEX ") + T7NExtensions::HexColor(look.screen);
+  look.firstRow = row == 0;
+  look.selected = RowSelectedAt(row);
+  look.nextRowSelected = row + 1 == SelectedRowIndex();
+  look.outline = T7NGUI::themeColor(T7NGUI::SmartBlack());
   const ReferenceDifference cell = cellTag(row);
-  if (HasFilter && cell.reference) drawReferenceDifference(g, painter, W, h, cell, demethname, contrast);
+  look.withReference = HasFilter && cell.reference;
+  if (look.withReference) {
+    look.difference = NumberFormat::format(cell.difference, QStringLiteral("##0.00"));
+    look.referenceScreen = T7NCM::ScreenSimulation(cell.reference);
+    look.method = demethname;
+  }
+  return look;
+}
 
-  outlineSwatch(g, painter, W, 2, T7NGUI::themeColor(T7NGUI::SmartBlack()), selected, row == 0,
-                row + 1 == SelectedRowIndex());
-  return true;
+void LibraryColors::drawRow(QPainter& painter, const RowLook& look) {
+  const double W = look.size.width(), H = look.size.height(), h = look.rowHeight;
+  fillBackground(painter, look.size);
+  Graphics g(painter);
+  drawColourBand(g, W, H, h, look.screen, look.firstRow);
+  drawSelectionRing(g, H, look.contrast, look.selected);
+  drawTexts(g, W - 61, look.textHeight + 8, look);
+  if (look.withReference)
+    drawReferenceDifference(g, painter, W, h, look.difference, look.referenceScreen, look.method, look.contrast);
+  outlineSwatch(g, painter, W, 2, look.outline, look.selected, look.firstRow, look.nextRowSelected);
 }

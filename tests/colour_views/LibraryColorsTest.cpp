@@ -470,6 +470,50 @@ TEST_F(LibraryColorsTest, RowShowsTheColourAndTheDifferenceToTheReference) {
   EXPECT_FALSE(extentOfColour(empty, QRect(10, 10, 40, 40), rgb(20, 20, 20), 2).isEmpty());
 }
 
+// The view draws a row shown again as it was from the picture it kept; whatever a row shows
+// that changed since (the name, the difference, the selection, the appearance) must show as in
+// a list that never drew it.
+TEST_F(LibraryColorsTest, ARowShownAgainLooksAsInAListThatNeverDrewIt) {
+  const QList<Colour> colours{named(50, 10, 0, "Red"), named(52, 0, -10, "Blue"), named(55, 0, 0, "Grey")};
+  auto reference = lab(51, 2, -1);
+  const auto drawn = [](LibraryColors& shown) {
+    QCoreApplication::processEvents();
+    return shown.grab().toImage();
+  };
+  const auto fresh = [&] {
+    LibraryColors other;
+    other.resize(list.size());
+    other.show();
+    other.AddWIthFilters({}, reference, colours, T7NCM::DeltaETypes::CIE2000);
+    other.setSelectedRowIndex(list.SelectedRowIndex());
+    return drawn(other);
+  };
+  list.show();
+  list.AddWIthFilters({}, reference, colours, T7NCM::DeltaETypes::CIE2000);
+  const QImage first = drawn(list);
+  EXPECT_EQ(first, fresh());
+  list.AddWIthFilters(QStringLiteral("e"), reference, colours, T7NCM::DeltaETypes::CIE2000);
+  drawn(list);
+  list.AddWIthFilters({}, reference, colours, T7NCM::DeltaETypes::CIE2000);
+  EXPECT_EQ(drawn(list), first);
+
+  const QList<std::pair<const char*, std::function<void()>>> changes{
+      {"a name changed in the colour", [&] { colours[1]->name = QStringLiteral("Navy"); }},
+      {"another reading", [&] { reference = lab(54, 0, -2); }},
+      {"another row selected", [] {}},
+      {"the dark appearance", [] { Appearance::setDarkModeOverride(true); }},
+  };
+  for (const auto& [what, change] : changes) {
+    const QImage before = drawn(list);
+    change();
+    list.AddWIthFilters({}, reference, colours, T7NCM::DeltaETypes::CIE2000);
+    if (what == std::string("another row selected")) list.setSelectedRowIndex(2);
+    const QImage after = drawn(list);
+    EXPECT_NE(after, before) << what;
+    EXPECT_EQ(after, fresh()) << what;
+  }
+}
+
 TEST_F(LibraryColorsTest, ARowWithoutALabValueStaysCleared) {
   auto cmyk = std::make_shared<CMCMYK>(0, 100, 0, 0);
   list.addColor(cmyk, false);
