@@ -111,7 +111,15 @@ bool LibraryColors::paintRow(QPainter& painter, const QSize& size, int row) {
     painter.drawPixmap(0, 0, kept->second);
     return true;
   }
-  QPixmap picture(size * look->ratio);
+  // Two screens of rows: those on show and those the last fill showed. The oldest picture's
+  // room is drawn over for the new one: a fresh one would be mapped and faulted in page by page.
+  const size_t room = size_t(2 * (viewport()->height() / std::max(DefaultRowHeight(), 1) + 2));
+  QPixmap picture;
+  if (mPictures.size() >= room) {
+    picture = std::move(mPictures.front().second);
+    mPictures.erase(mPictures.begin(), mPictures.begin() + qsizetype(mPictures.size() - room + 1));
+  }
+  if (picture.size() != size * look->ratio) picture = QPixmap(size * look->ratio);
   picture.setDevicePixelRatio(look->ratio);
   {
     QPainter onPicture(&picture);
@@ -120,10 +128,6 @@ bool LibraryColors::paintRow(QPainter& painter, const QSize& size, int row) {
     drawRow(onPicture, *look);
   }
   painter.drawPixmap(0, 0, picture);
-  // Two screens of rows: those on show and those the last fill showed.
-  const size_t room = size_t(2 * (viewport()->height() / std::max(DefaultRowHeight(), 1) + 2));
-  if (mPictures.size() >= room)
-    mPictures.erase(mPictures.begin(), mPictures.begin() + qsizetype(mPictures.size() - room + 1));
   mPictures.emplace_back(*look, std::move(picture));
   return true;
 }
