@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QSet>
 #include <algorithm>
+#include <functional>
 
 #include "JobHistoryFixture.h"
 #include "storage/HistorySuggestions.h"
@@ -292,12 +293,24 @@ TEST_F(HistorySuggestionsTest, ListsWithoutTheValuesFollowChangesMadeWhileTheVal
   QVDPortal::setHistorySuggestionData(std::nullopt);
   expectLists("after this program's save");
 
-  QVDPortal::setHistorySuggestionData(portalValues());
-  ASSERT_FALSE(T7NApp::getColorUsage({}).isEmpty());
+  // Another program's changes, seen only from the file.
   Sqlite::Connection other(historyFile(), StorageSettings::historyDatabaseKey(), Sqlite::Connection::OpenMode::OpenExisting);
-  insert(Row{.id = jobID(9), .colors = {"Teal"}, .metadata = {{"press", "dawn"}}}, &other);
-  QVDPortal::setHistorySuggestionData(std::nullopt);
-  expectLists("after another program's job");
+  const auto exec = [&other](const QString& sql, const QString& job) { other.prepare(sql).bindText(1, job).step(); };
+  const QList<std::pair<std::string, std::function<void()>>> changes{
+      {"another program's job", [&] { insert(Row{.id = jobID(9), .colors = {"Teal"}, .metadata = {{"press", "dawn"}}}, &other); }},
+      {"another program's edit of a value",
+       [&] { exec("update metadata set value = 'noon' where job_id = ? and key = 'press'", jobID(3)); }},
+      {"another program's removal of a job", [&] {
+         for (const QString table : {"colors where job_id", "metadata where job_id", "history where id"})
+           exec(QString("delete from %1 = ?").arg(table), jobID(2));
+       }}};
+  for (const auto& [change, make] : changes) {
+    QVDPortal::setHistorySuggestionData(portalValues());
+    ASSERT_FALSE(T7NApp::getColorUsage({}).isEmpty());
+    make();
+    QVDPortal::setHistorySuggestionData(std::nullopt);
+    expectLists("after " + change);
+  }
 }
 
 // Equal counts stand in the alphabetical order of the locale the list is made in, also for texts
