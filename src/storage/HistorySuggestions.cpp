@@ -321,10 +321,12 @@ QString groupingOf(const CountedTable& counted, const QString& alias) {
                                            : QStringLiteral("%1.key, %1.value").arg(alias);
 }
 
-// Every local row of the workspace, from the usage tables.
+// Every local row of the workspace, from the usage tables. Their rows are counted as they stand:
+// the counts add the rows of one text and creator up anyway, so that grouping them in SQL only
+// sorted the rows once more.
 QString usageStatement(const CountedTable& counted) {
-  return QStringLiteral("select %1, r.creator, sum(r.uses) from %2 r").arg(counted.columns.arg(QLatin1Char('r')), counted.usage) +
-         kOwnerFilter + QStringLiteral(" group by %1, r.creator").arg(groupingOf(counted, QStringLiteral("r")));
+  return QStringLiteral("select %1, r.creator, r.uses from %2 r").arg(counted.columns.arg(QLatin1Char('r')), counted.usage) +
+         kOwnerFilter;
 }
 
 // The rows of the jobs whose identifiers bind to the placeholders, read from the jobs' rows.
