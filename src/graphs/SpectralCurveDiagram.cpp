@@ -273,25 +273,31 @@ QColor SpectralCurveDiagram::drawReference(QPainter& painter, const QImage& spec
 }
 
 // Building the fill masks a picture of the whole control, so it is kept while the area (which
-// follows the size, the scale and the reference), the opacity and the pixel ratio stay.
+// follows the size, the scale and the reference), the opacity and the pixel ratio stay. The one
+// before is kept too: a search in the library lookup goes back and forth between two colours.
 const QImage& SpectralCurveDiagram::referenceFill(const QPainterPath& area, const QImage& spectrumPicture,
                                                   double opacity) {
   const double ratio = devicePixelRatioF();
   const QSize pixels = QSize(width(), height()) * ratio;
-  if (mFill.size() == pixels && mFill.devicePixelRatio() == ratio && mFillArea == area && mFillOpacity == opacity)
-    return mFill;
-  mFill = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-  mFill.setDevicePixelRatio(ratio);
-  mFill.fill(Qt::transparent);
+  const auto madeFor = [&](const Fill& fill) {
+    return fill.picture.size() == pixels && fill.picture.devicePixelRatio() == ratio && fill.area == area &&
+           fill.opacity == opacity;
+  };
+  if (!madeFor(mFills[0])) std::swap(mFills[0], mFills[1]);
+  Fill& fill = mFills[0];
+  if (madeFor(fill)) return fill.picture;
+  fill.picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+  fill.picture.setDevicePixelRatio(ratio);
+  fill.picture.fill(Qt::transparent);
   if (!spectrumPicture.isNull()) {
-    QPainter onto(&mFill);
+    QPainter onto(&fill.picture);
     onto.setRenderHint(QPainter::SmoothPixmapTransform, true);
     onto.drawImage(QRectF(QPointF(kSide, getTopMargin()), plotSize()), spectrumPicture);
   }
-  GraphicsEffects::keepOnly(mFill, area, opacity);
-  mFillArea = area;
-  mFillOpacity = opacity;
-  return mFill;
+  GraphicsEffects::keepOnly(fill.picture, area, opacity);
+  fill.area = area;
+  fill.opacity = opacity;
+  return fill.picture;
 }
 
 void SpectralCurveDiagram::drawMarkers(Graphics& g, const QList<QPointF>& points, const QColor& colour) const {

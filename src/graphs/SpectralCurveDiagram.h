@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QPointF>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -81,7 +82,11 @@ private:
   void drawTitles(Graphics& g, double labelAscent) const;
   QColor sampleColour() const;
 
-  QImage mFill;  // the reference's filled area at device resolution, made for:
-  QPainterPath mFillArea;
-  double mFillOpacity = -1;
+  // A reference's filled area at device resolution, made for its area and opacity.
+  struct Fill {
+    QImage picture;
+    QPainterPath area;
+    double opacity = -1;
+  };
+  std::array<Fill, 2> mFills;  // the last two references', the latest first
 };

@@ -215,6 +215,29 @@ TEST_F(SpectralCurveDiagramTest, ReferenceAreaFollowsANewReferenceAndSize) {
   EXPECT_FALSE(near(pixelAt(diagram.grab().toImage(), 310, 550), white, 10));
 }
 
+// The fills of the last two references are kept: going back to one shows its own area, never
+// the other's, also after the opacity changed in between.
+TEST_F(SpectralCurveDiagramTest, ReferenceAreaFollowsAReferenceShownBefore) {
+  SpectralCurveDiagram diagram;
+  diagram.resize(600, 500);
+  const QColor white = T7NGUI::themeColor(T7NGUI::SmartWhite());
+  const auto belowThreeTenths = [&] { return pixelAt(diagram.grab().toImage(), 310, 250); };
+  const auto low = flat(0.3), high = flat(0.8);
+  diagram.setup(patchWith(low, nullptr, Results::None));
+  EXPECT_RGB(belowThreeTenths(), white);
+  diagram.setup(patchWith(high, nullptr, Results::None));
+  const QColor highFaint = belowThreeTenths();
+  EXPECT_FALSE(near(highFaint, white, 10));
+  diagram.setup(patchWith(low, nullptr, Results::None));
+  EXPECT_RGB(belowThreeTenths(), white);
+  diagram.setup(patchWith(high, nullptr, Results::None));
+  EXPECT_RGB(belowThreeTenths(), highFaint);
+  diagram.isReferenceOnly = true;
+  EXPECT_FALSE(near(belowThreeTenths(), highFaint, 10));
+  diagram.isReferenceOnly = false;
+  EXPECT_RGB(belowThreeTenths(), highFaint);
+}
+
 TEST_F(SpectralCurveDiagramTest, SmallPresentationNeverReadsOut) {
   SpectralCurveDiagram diagram;
   diagram.Small = [] { return true; };
