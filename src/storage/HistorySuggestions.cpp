@@ -839,11 +839,12 @@ QStringList getMetaDataValuesForKey(const QString& metadataKey, const QString& c
 }
 
 QJsonObject HistorySuggestionLocalSources(qint64 jobsAtATime) {
-  QJsonObject sources;
+  // Capture id and job id, in the table's row order, made into the object at the end.
+  std::vector<std::pair<QString, QString>> found;
   try {
     const auto database = HistorySearchSupport::searchableHistory();
     const QString workspace = QVDPortal::HistoryWorkspaceID();
-    if (!database || workspace.isEmpty()) return sources;
+    if (!database || workspace.isEmpty()) return {};
     const bool includeUnbound = QVDPortal::HistoryIncludesUnboundLocalJobs();
     // From the job keys, which hold each job's capture id, workspace and creator as the record's
     // own columns give them: reading the records themselves deciphered every job of the history.
@@ -862,12 +863,19 @@ QJsonObject HistorySuggestionLocalSources(qint64 jobsAtATime) {
       query.bindInt64(4, jobsAtATime);
       for (read = 0; query.step(); ++read) {
         lastRow = query.columnInt64(0);
-        if (visible(query.columnText(3))) sources.insert(query.columnText(2), query.columnText(1).trimmed());
+        if (visible(query.columnText(3))) found.emplace_back(query.columnText(2), query.columnText(1).trimmed());
       }
     }
   } catch (const std::exception&) {
-    // The members set so far are the answer.
+    // The jobs read so far are the answer.
   }
+  // A JSON object keeps its members ordered by name, so each member put in out of order moves all
+  // that follow it: capture ids are random, and 100,000 of them took seconds so. Put in in order
+  // they are appended. The sort is stable, so of two jobs with one capture id the later row wins,
+  // as it did when each insert replaced the one before.
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  QJsonObject sources;
+  for (const auto& [capture, job] : found) sources.insert(capture, job);
   return sources;
 }
 
