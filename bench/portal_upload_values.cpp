@@ -5,7 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QJsonArray>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -56,8 +56,8 @@ bool collectValues(QString& message) {
   QVDPortal::ClearHistorySuggestions();
   if (!QVDPortal::BeginHistorySuggestions(false)) return benchFail(message, "The collection did not start.");
   while (QVDPortal::HistorySuggestionsInProgress()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  const auto values = QVDPortal::CloudHistorySuggestionData();
-  if (!values || values->value("records").toArray().size() != kPortalJobs + 4) {
+  const auto values = QVDPortal::CloudHistoryValues();
+  if (!values || values->jobCount() != kPortalJobs + 4) {
     message = QVDPortal::HistorySuggestionStatus();
     return false;
   }
