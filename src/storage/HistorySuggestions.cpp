@@ -17,6 +17,7 @@
 #include "platform/Errors.h"
 #include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
+#include "storage/CaptureSet.h"
 #include "storage/HistorySearchSupport.h"
 #include "storage/T7NApp.h"
 
@@ -163,7 +164,7 @@ struct PortalCounts {
   QString accessKey;
   Visibility visible;
   CountsByCreator creators;
-  QSet<QString> captures;  // before the creator filter, so that their local copies are never counted
+  CaptureSet captures;  // before the creator filter, so that their local copies are never counted
   qint64 capturesNumber = 0;  // changes with the captures only; 0 for none
   // The latest captures' number when the collection's thread compared these with them, and
   // whether they were the same: -1 when not compared.
@@ -214,18 +215,19 @@ void countRecord(const QJsonObject& record, const QString& createdBy, PortalCoun
 }
 
 void countPortal(const QJsonObject& data, PortalCounts& portal) {
+  CaptureSet::Builder captures;
   try {
     for (const QJsonValue& entry : arrayMember(data, QStringLiteral("records"))) {
       const QJsonObject record = objectOf(entry);
       const QString createdBy = NormalizedUserID(record.value(QLatin1String("created_by")).toString());
       if (!portal.visible(createdBy)) continue;
-      const QString capture = QVDPortal::CaptureIDForHistoryJob(record.value(QLatin1String("capture_id")).toString());
-      if (!capture.isEmpty()) portal.captures.insert(capture);
+      captures.insert(QVDPortal::CaptureIDForHistoryJob(record.value(QLatin1String("capture_id")).toString()));
       countRecord(record, createdBy, portal);
     }
   } catch (const JSONException&) {
     portal.unreadable = true;
   }
+  portal.captures = std::move(captures).finish();
 }
 
 // One creator's occurrences in values held job by job, by the texts' places among them.
@@ -262,6 +264,7 @@ void countPortal(const QVDPortal::HistoryValues& values, PortalCounts& portal) {
   if (!values.isCompact()) return countPortal(values.toJson(), portal);
   QHash<PlaceCounts::TextID, std::optional<QString>> creators;  // the normalised creator while visible
   QHash<QString, PlaceCounts> counts;                           // by normalised creator
+  CaptureSet::Builder captures;
   for (qsizetype index = 0; index < values.jobCount(); ++index) {
     const QVDPortal::HistoryValues::Job job = values.job(index);
     auto creator = creators.constFind(job.createdBy);
@@ -271,8 +274,7 @@ void countPortal(const QVDPortal::HistoryValues& values, PortalCounts& portal) {
     }
     if (!*creator) continue;
     const QString& createdBy = **creator;
-    const QString capture = QVDPortal::CaptureIDForHistoryJob(values.text(job.captureID).toString());
-    if (!capture.isEmpty()) portal.captures.insert(capture);
+    captures.insert(QVDPortal::CaptureIDForHistoryJob(values.text(job.captureID).toString()));
     PlaceCounts& places = counts[createdBy];
     if (job.colors) {
       for (const PlaceCounts::TextID color : *job.colors) ++places.colors[color];
@@ -289,6 +291,7 @@ void countPortal(const QVDPortal::HistoryValues& values, PortalCounts& portal) {
     }
   }
   for (auto it = counts.cbegin(); it != counts.cend(); ++it) it->addTo(portal.creators[it.key()], values);
+  portal.captures = std::move(captures).finish();
 }
 
 // The workspace filter of the statements below, over rows of alias r: two values.
@@ -393,7 +396,7 @@ struct LocalJobs {
 
 constexpr qint64 kKeysAtATime = 5000;
 
-LocalJobs localJobsOf(HistoryShares& history, const QSet<QString>& captures) {
+LocalJobs localJobsOf(HistoryShares& history, const CaptureSet& captures) {
   LocalJobs jobs;
   qint64 lastRow = 0;
   for (qint64 read = kKeysAtATime; read == kKeysAtATime;) {
@@ -482,7 +485,7 @@ struct Counts {
 };
 
 // The local counts of every job the captures do not name: none when the history cannot be read.
-void countLocalJobs(HistoryShares& history, const QSet<QString>& captures, Counts& counts) {
+void countLocalJobs(HistoryShares& history, const CaptureSet& captures, Counts& counts) {
   try {
     const LocalJobs jobs = captures.isEmpty() ? LocalJobs() : localJobsOf(history, captures);
     for (const CountedTable& counted : {kColorRows, kMetadataRows})
@@ -622,7 +625,7 @@ public:
 
   // On the collection's thread: whether its captures are the latest ones.
   void compareWithTheLatest(PortalCounts& portal) {
-    QSet<QString> latest;
+    CaptureSet latest;
     {
       const std::lock_guard guard(mMutex);
       latest = mLastCaptures;
@@ -645,7 +648,7 @@ public:
     mPortal = PortalCounts();
     mTaken.reset();
     mRanks = TextRanks();
-    mLastCaptures.clear();
+    mLastCaptures = CaptureSet();
     ++mLastCapturesNumber;  // counts compared with the captures before stand for nothing
     for (Counts& counts : mCounts) counts = Counts();
   }
@@ -722,7 +725,7 @@ private:
   }
 
   // Counts on the worker thread from the mark on, kept when the history still stands there.
-  void countAheadOnThisThread(const std::shared_ptr<Sqlite::Connection>& database, const QSet<QString>& captures,
+  void countAheadOnThisThread(const std::shared_ptr<Sqlite::Connection>& database, const CaptureSet& captures,
                               Counts& counts, qint64 generation) {
     try {
       HistoryShares history(*database, counts.mark);
@@ -741,7 +744,7 @@ private:
   TextRanks mRanks;
   PortalCounts mPortal;
   std::optional<PortalCounts> mTaken;  // counted on the collection's thread, not yet used
-  QSet<QString> mLastCaptures;
+  CaptureSet mLastCaptures;
   qint64 mLastCapturesNumber = 0;
   Counts mCounts[2];
   QFuture<void> mAhead;  // the count on a worker thread, if any

@@ -1,0 +1,65 @@
+#include "storage/CaptureSet.h"
+
+#include <algorithm>
+
+namespace T7NApp {
+
+namespace {
+
+constexpr qsizetype kLength = 36;
+
+bool isHyphenPlace(qsizetype i) { return i == 8 || i == 13 || i == 18 || i == 23; }
+
+int hexDigit(QChar c) {
+  const char16_t u = c.unicode();
+  if (u >= u'0' && u <= u'9') return u - u'0';
+  if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool CaptureSet::Builder::parse(QStringView text, Capture& capture) {
+  if (text.size() != kLength) return false;
+  int digits = 0;
+  capture = {};
+  for (qsizetype i = 0; i < kLength; ++i) {
+    if (isHyphenPlace(i)) {
+      if (text[i] != QLatin1Char('-')) return false;
+      continue;
+    }
+    const int digit = hexDigit(text[i]);
+    if (digit < 0) return false;
+    quint64& half = digits < 16 ? capture.high : capture.low;
+    half = half << 4 | quint64(digit);
+    ++digits;
+  }
+  return true;
+}
+
+void CaptureSet::Builder::insert(QStringView capture) {
+  Capture parsed;
+  if (parse(capture, parsed)) mCaptures.push_back(parsed);
+}
+
+CaptureSet CaptureSet::Builder::finish() && {
+  CaptureSet set;
+  if (mCaptures.empty()) return set;
+  std::sort(mCaptures.begin(), mCaptures.end());
+  mCaptures.erase(std::unique(mCaptures.begin(), mCaptures.end()), mCaptures.end());
+  mCaptures.shrink_to_fit();
+  set.mCaptures = std::make_shared<const Captures>(std::move(mCaptures));
+  return set;
+}
+
+bool CaptureSet::contains(QStringView capture) const {
+  Builder::Capture parsed;
+  return mCaptures && Builder::parse(capture, parsed) && std::binary_search(mCaptures->begin(), mCaptures->end(), parsed);
+}
+
+bool operator==(const CaptureSet& a, const CaptureSet& b) {
+  if (a.mCaptures == b.mCaptures) return true;
+  return a.mCaptures && b.mCaptures && *a.mCaptures == *b.mCaptures;
+}
+
+}  // namespace T7NApp
