@@ -19,6 +19,7 @@
 #include "portal_state/QVDPortal.h"
 #include "storage/CaptureSet.h"
 #include "storage/HistorySearchSupport.h"
+#include "storage/JobIDList.h"
 #include "storage/T7NApp.h"
 
 namespace T7NApp {
@@ -390,8 +391,8 @@ private:
 
 // The local jobs split by whether the portal's values hold a copy of them, from the job keys.
 struct LocalJobs {
-  QStringList copies;
-  QStringList others;
+  JobIDList copies;
+  JobIDList others;
 };
 
 constexpr qint64 kKeysAtATime = 5000;
@@ -406,20 +407,20 @@ LocalJobs localJobsOf(HistoryShares& history, const CaptureSet& captures) {
     query.bindInt64(1, lastRow).bindInt64(2, kKeysAtATime);
     for (read = 0; query.step(); ++read) {
       lastRow = query.columnInt64(0);
-      (captures.contains(query.columnText(2)) ? jobs.copies : jobs.others) << query.columnText(1);
+      (captures.contains(query.columnText(2)) ? jobs.copies : jobs.others).append(query.columnText(1));
     }
   }
   return jobs;
 }
 
-void countJobs(HistoryShares& history, const CountedTable& counted, const QStringList& jobs, qint64 sign,
+void countJobs(HistoryShares& history, const CountedTable& counted, const JobIDList& jobs, qint64 sign,
                const LocalScope& scope, Visibility& visible, CountsByCreator& creators) {
   for (qsizetype start = 0; start < jobs.size(); start += kListedJobs) {
-    const QStringList part = jobs.mid(start, kListedJobs);
+    const qsizetype end = std::min(start + kListedJobs, jobs.size());
     const auto share = history.share();
-    Sqlite::Statement rows = history.database().prepare(jobStatement(counted, placeholdersFor(part.size())));
+    Sqlite::Statement rows = history.database().prepare(jobStatement(counted, placeholdersFor(end - start)));
     int index = 1;
-    for (const QString& job : part) rows.bindText(index++, job);
+    for (qsizetype job = start; job < end; ++job) rows.bindUtf8(index++, jobs.utf8At(job));
     bindScope(rows, scope, index);
     while (rows.step()) countRow(counted, rows, sign, visible, creators);
   }

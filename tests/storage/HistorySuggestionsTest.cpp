@@ -315,6 +315,28 @@ TEST_F(HistorySuggestionsTest, ListsWithoutTheValuesFollowChangesMadeWhileTheVal
 
 // Equal counts stand in the alphabetical order of the locale the list is made in, also for texts
 // ordered before under another locale.
+// The local jobs counted beside the portal's copies are bound to statements some hundreds at a
+// time: counts of more jobs than one statement takes, the copies counted off the whole (fewer
+// copies than others) and the others counted directly (more copies), each a share and one more.
+TEST_F(HistorySuggestionsTest, ListsOfMoreJobsThanOneStatementBindsEqualThoseReadFromTheRecords) {
+  constexpr int kFirst = 100, kJobs = 1903;
+  {
+    Sqlite::Transaction transaction(db());
+    for (int n = kFirst; n < kFirst + kJobs; ++n)
+      insertJob(n, "many", 7, Row{.colors = {QString("Tone %1").arg(n % 37)}, .metadata = {{"press", QString("P%1").arg(n % 13)}}});
+    transaction.commit();
+  }
+  for (const int copies : {901, 1002}) {
+    QJsonArray records;
+    for (int n = kFirst; n < kFirst + copies; ++n)
+      records << portalRecord(captureOf(n), "user-a", {QString("Tone %1").arg(n % 5)}, {{"press", "portal"}});
+    QVDPortal::setHistorySuggestionData(QJsonObject{{"scope", QVDPortal::HistorySuggestionAccessKey()}, {"records", records}});
+    SuggestionsFromRecords fromRecords(db(), kWorkspace, records);
+    for (const auto& [kind, key] : QList<QPair<QString, QString>>{{"color", {}}, {"value", "press"}})
+      EXPECT_EQ(T7NApp::HistorySuggestionUsage(kind, key, {}), fromRecords(kind, key, {})) << copies << " copies: " << kind.toStdString();
+  }
+}
+
 TEST_F(HistorySuggestionsTest, EqualCountsFollowTheLocaleOfTheirList) {
   insertJob(6, "f", 6, Row{.colors = {"Zinnober", "Äpfelgrün"}});
   SuggestionsFromRecords localAlone(db(), kWorkspace, {});
