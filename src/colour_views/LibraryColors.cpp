@@ -7,6 +7,7 @@
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <queue>
 
 #include "colour/CMLab.h"
 #include "colour/T7NCMDeltaE.h"
@@ -143,6 +144,33 @@ private:
   double mLightnessWeight = 0, mChromaticWeight = 0;
 };
 
+// The `count` smallest differences found, for the squared difference that the nearest cannot
+// exceed; a negative difference (a formula without one gives -1) bounds nothing.
+class NearestFound {
+public:
+  explicit NearestFound(size_t count) : mCount(count) {}
+
+  // A difference left out (NaN) takes no place.
+  void add(double difference) {
+    if (std::isnan(difference)) return;
+    if (mLargest.size() < mCount) {
+      mLargest.push(difference);
+    } else if (difference < mLargest.top()) {
+      mLargest.pop();
+      mLargest.push(difference);
+    }
+  }
+  // Infinity until `count` differences are found.
+  double reach() const {
+    if (mLargest.size() < mCount || mLargest.top() < 0) return std::numeric_limits<double>::infinity();
+    return mLargest.top() * mLargest.top();
+  }
+
+private:
+  size_t mCount;
+  std::priority_queue<double> mLargest;
+};
+
 }  // namespace
 
 // Every colour's difference from one reference by one formula, each worked out when first
@@ -170,42 +198,35 @@ public:
   }
   bool known(size_t i) const { return mKnown[i]; }
 
-  // Works out at least every colour of `places` that can be among its `nearest` nearest: the
-  // `nearest` colours of the smallest bounds (more when some have no difference) give a
-  // difference that the nearest cannot exceed, and every colour whose bound does not exceed it
-  // is worked out too. Those of an equal difference are among them, so the list place still
-  // breaks ties exactly.
+  // Works out at least every colour of `places` that can be among its `nearest` nearest. The
+  // colours are taken by their cheap bounds, smallest first, and each is worked out unless its
+  // closer bound exceeds the `nearest`-th smallest difference found so far; once a cheap bound
+  // exceeds that, none left can come nearer. Those of an equal difference are worked out too, so
+  // the list place still breaks ties exactly. Held against the nearest found so far, the bounds
+  // let through a sixth of the colours of a large Lab library that they let through when held
+  // against the differences of the `nearest` smallest cheap bounds alone.
   void workOutNearest(const std::vector<size_t>& places, size_t nearest) {
+    if (nearest == 0) return;
     const SquaredBound bound(mFormula, mReference);
-    std::vector<std::pair<double, size_t>> bounds;
-    bounds.reserve(places.size());
+    NearestFound found(nearest);
+    std::vector<std::pair<double, size_t>> pending;  // the cheap bound and place of each not worked out
+    pending.reserve(places.size());
     for (const size_t i : places) {
-      if (mKnown[i]) {
-        if (!std::isnan(mDifferences[i])) bounds.emplace_back(mDifferences[i] * mDifferences[i], i);
-      } else {
-        bounds.emplace_back(bound(*(*mSamples)[i]), i);
+      if (mKnown[i]) found.add(mDifferences[i]);
+      else pending.emplace_back(bound(*(*mSamples)[i]), i);
+    }
+    // In rounds of growing size, each round's colours put in order of their bounds.
+    for (size_t next = 0; next < pending.size();) {
+      const auto first = pending.begin() + qsizetype(next);
+      const auto last = pending.begin() + qsizetype(std::min(pending.size(), next + std::max(nearest, next)));
+      std::nth_element(first, last - 1, pending.end());
+      std::sort(first, last);
+      for (auto candidate = first; candidate != last; ++candidate, ++next) {
+        const auto& [cheap, i] = *candidate;
+        if (cheap > found.reach()) return;
+        if (!(bound.closer(*(*mSamples)[i]) > found.reach())) found.add(at(i));
       }
     }
-    if (nearest == 0) return;
-    if (bounds.size() <= nearest) {
-      for (const auto& [_, i] : bounds) at(i);
-      return;
-    }
-    std::vector<double> found;
-    for (size_t candidates = nearest;; candidates = std::min(bounds.size(), candidates * 2)) {
-      std::nth_element(bounds.begin(), bounds.begin() + qsizetype(candidates - 1), bounds.end());
-      found.clear();
-      for (size_t k = 0; k < candidates; ++k)
-        if (const double difference = at(bounds[k].second); !std::isnan(difference)) found.push_back(difference);
-      if (found.size() >= nearest || candidates == bounds.size()) break;
-    }
-    if (found.size() < nearest) return;  // every colour is worked out
-    std::nth_element(found.begin(), found.begin() + qsizetype(nearest - 1), found.end());
-    const double farthest = found[nearest - 1];
-    // A negative difference (a formula without one gives -1) bounds nothing: all are worked out.
-    const double reach = farthest < 0 ? std::numeric_limits<double>::infinity() : farthest * farthest;
-    for (const auto& [squared, i] : bounds)
-      if (!(squared > reach) && (mKnown[i] || !(bound.closer(*(*mSamples)[i]) > reach))) at(i);
   }
 
   // Whether this answers for the samples (a list's colours under one set of conditions), the

@@ -373,6 +373,8 @@ TEST_F(LibraryColorsTest, FirstRowsAreThoseAFullSortPutsFirst) {
   for (const Numbers& reference : references)
     for (int i = 0; i < 200; ++i)
       values << Numbers{reference.L + near(random), reference.a + near(random), reference.b + near(random)};
+  // Each reference once more, far down the list: the nearest rows tie, and their places decide.
+  values << references;
   QList<Colour> colours;
   for (const Numbers& value : values) colours << named(value.L, value.a, value.b, QString::number(colours.size()));
 
