@@ -8,6 +8,7 @@
 #include <numeric>
 #include <optional>
 #include <queue>
+#include <string>
 
 #include "colour/CMLab.h"
 #include "colour/T7NCMDeltaE.h"
@@ -306,19 +307,23 @@ private:
 
 namespace {
 
-QString loweredAscii(QString text) {
-  for (QChar& letter : text)
-    if (letter >= u'A' && letter <= u'Z') letter = QChar(char16_t(letter.unicode() + (u'a' - u'A')));
-  return text;
+// Only for ASCII text, each letter one byte.
+std::string loweredAscii(const QString& text) {
+  std::string lowered(size_t(text.size()), '\0');
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t letter = text[i].unicode();
+    lowered[size_t(i)] = char(letter >= u'A' && letter <= u'Z' ? letter + (u'a' - u'A') : letter);
+  }
+  return lowered;
 }
 
 // A search text as typed, trimmed; lowered too when it is ASCII.
 struct SearchKey {
   explicit SearchKey(const QString& typed)
-      : text(typed.trimmed()), ascii(QtPrivate::isAscii(QStringView(text))), lowered(ascii ? loweredAscii(text) : QString()) {}
+      : text(typed.trimmed()), ascii(QtPrivate::isAscii(QStringView(text))), lowered(ascii ? loweredAscii(text) : std::string()) {}
   QString text;
   bool ascii;
-  QString lowered;
+  std::string lowered;
 };
 
 }  // namespace
@@ -327,7 +332,9 @@ struct SearchKey {
 // always, and between ASCII texts a match that ignores case is a plain match of the texts with
 // A-Z lowered, the only ASCII letters that case folding changes. So each colour's name and
 // comment are lowered once, when first searched, and a keystroke compares them as they are;
-// any other text is matched as Qt folds it, at every keystroke.
+// any other text is matched as Qt folds it, at every keystroke. The lowered copies are held
+// as bytes, a short name within its entry, so that a keystroke reads them in one sweep rather
+// than from all over the heap.
 class LibraryColors::SearchTexts {
 public:
   // Whether the key (not blank) stands in the name or comment of the colour, ignoring case; the
@@ -340,12 +347,19 @@ public:
     return finds(key, searched.name, colour.name) || finds(key, searched.comment, colour.Comment);
   }
 
+  // Asks the processor for what finds reads of a colour, a few colours before it is searched:
+  // each colour lies elsewhere on the heap, and waiting for each in turn took most of a keystroke.
+  static void fetchAhead(const CMColor& colour) {
+    __builtin_prefetch(&colour.name);
+    __builtin_prefetch(&colour.Comment);
+  }
+
 private:
   // A name or comment as last searched. The copy held keeps its buffer alive, so a text that was
   // changed or replaced since cannot share it: that text is lowered again.
   struct Text {
     QString text;
-    QString lowered;
+    std::string lowered;
     bool ascii = false;
   };
   struct Searched {
@@ -356,9 +370,9 @@ private:
     if (kept.text.constData() != text.constData() || kept.text.size() != text.size()) {
       kept.text = text;
       kept.ascii = QtPrivate::isAscii(QStringView(text));
-      kept.lowered = kept.ascii ? loweredAscii(text) : QString();
+      kept.lowered = kept.ascii ? loweredAscii(text) : std::string();
     }
-    return kept.ascii ? kept.lowered.contains(key.lowered) : text.contains(key.text, Qt::CaseInsensitive);
+    return kept.ascii ? kept.lowered.find(key.lowered) != std::string::npos : text.contains(key.text, Qt::CaseInsensitive);
   }
 
   std::vector<Searched> mSearched;
@@ -427,10 +441,15 @@ LibraryColors::Selection LibraryColors::filterAndOrder(const QString& searchText
   const SearchKey key(searchText);
   std::vector<size_t>& order = kept.places;
   order.reserve(size_t(colours.size()));
+  constexpr qsizetype kFetchAhead = 8;
   for (qsizetype i = 0; i < colours.size(); ++i) {
     const Colour& colour = colours[i];
     if (!colour) continue;
-    if (!key.text.isEmpty() && !mSearchTexts->finds(key, size_t(i), *colour)) continue;
+    if (!key.text.isEmpty()) {
+      if (i + kFetchAhead < colours.size() && colours[i + kFetchAhead])
+        SearchTexts::fetchAhead(*colours[i + kFetchAhead]);
+      if (!mSearchTexts->finds(key, size_t(i), *colour)) continue;
+    }
     if (differences && differences->known(size_t(i)) && std::isnan(differences->at(size_t(i)))) continue;
     order.push_back(size_t(i));
   }
