@@ -9,6 +9,8 @@
 
 #include <QSet>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 #include "storage/HistorySearchSupport.h"
 #include "storage/JobHistory.h"
@@ -19,19 +21,26 @@ namespace {
 using HistorySearchSupport::containsPattern;
 using HistorySearchSupport::LikePattern;
 
+using RowFilter = std::function<bool(const Sqlite::Statement&)>;
+
+// Appends the first column of every row, in row order, to the texts. Raises on failure, with
+// what was read before it appended.
+void appendFirstColumn(Sqlite::Connection& database, const QString& sql, const QStringList& values,
+                       const RowFilter& keep, QStringList& texts) {
+  const auto lock = database.lock();
+  Sqlite::Statement query = database.prepare(sql);
+  for (qsizetype i = 0; i < values.size(); ++i) query.bindText(int(i) + 1, values[i]);
+  while (query.step()) {
+    if (!keep || keep(query)) texts << query.columnText(0);
+  }
+}
+
 // The first column of every row, in row order; what was read before a failure when one occurs.
-QStringList firstColumnOf(const QString& sql, const QStringList& values,
-                          const std::function<bool(const Sqlite::Statement&)>& keep = {}) {
+QStringList firstColumnOf(const QString& sql, const QStringList& values, const RowFilter& keep = {}) {
   QStringList ids;
   try {
     const auto database = HistorySearchSupport::searchableHistory();
-    if (!database) return ids;
-    const auto lock = database->lock();
-    Sqlite::Statement query = database->prepare(sql);
-    for (qsizetype i = 0; i < values.size(); ++i) query.bindText(int(i) + 1, values[i]);
-    while (query.step()) {
-      if (!keep || keep(query)) ids << query.columnText(0);
-    }
+    if (database) appendFirstColumn(*database, sql, values, keep, ids);
   } catch (const std::exception&) {
     // The identifiers read so far are the answer.
   }
@@ -68,15 +77,59 @@ QStringList everyCriterion(const QList<Criterion>& criteria,
 
 // Every distinct colour name of the history, found by stepping through the name index from one
 // name to the next, so that a history of many jobs with few names is read in few steps.
+const QString kDistinctColorNames = QStringLiteral(
+    "with recursive names(color) as ("
+    " select (select color from colors where color is not null order by color limit 1)"
+    " union all"
+    " select (select color from colors where color > names.color order by color limit 1)"
+    " from names where names.color is not null)"
+    " select color from names where color is not null");
+
+// The distinct colour names as one connection read them at one change mark. Every colour search
+// lists them, local page turns and counts included, and each step through the name index goes
+// deeper the more jobs the history holds, while the names change only with a write, this
+// program's or another's, which moves the mark.
+class KeptColorNames {
+public:
+  static KeptColorNames& instance() {
+    static KeptColorNames names;
+    return names;
+  }
+
+  // The names of the history as it is now; what was read before a failure, and not kept, when
+  // reading them fails.
+  QStringList of(const std::shared_ptr<Sqlite::Connection>& database) {
+    QStringList names;
+    try {
+      const auto lock = database->lock();  // no write between the mark and the names
+      const ChangeMark mark = database->changeMark();
+      {
+        const std::lock_guard guard(mMutex);
+        if (mConnection.lock() == database && mMark == mark) return mNames;
+      }
+      appendFirstColumn(*database, kDistinctColorNames, {}, {}, names);
+      const std::lock_guard guard(mMutex);
+      mConnection = database;
+      mMark = mark;
+      mNames = names;
+    } catch (const std::exception&) {
+      // The names read so far are the answer.
+    }
+    return names;
+  }
+
+private:
+  using ChangeMark = std::pair<qint64, qint64>;
+
+  std::mutex mMutex;
+  std::weak_ptr<Sqlite::Connection> mConnection;
+  ChangeMark mMark{-1, -1};
+  QStringList mNames;
+};
+
 QStringList distinctColorNames() {
-  return firstColumnOf(
-      QStringLiteral("with recursive names(color) as ("
-                     " select (select color from colors where color is not null order by color limit 1)"
-                     " union all"
-                     " select (select color from colors where color > names.color order by color limit 1)"
-                     " from names where names.color is not null)"
-                     " select color from names where color is not null"),
-      {});
+  const auto database = HistorySearchSupport::searchableHistory();
+  return database ? KeptColorNames::instance().of(database) : QStringList();
 }
 
 }  // namespace

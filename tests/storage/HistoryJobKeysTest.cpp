@@ -426,6 +426,42 @@ TEST_F(LocalPagesTest, KeptCountsFollowThisProgramsSavesAndUploadMarksAsAFreshCo
   EXPECT_NE(counts(), before);
 }
 
+// The colour names a colour search lists are read once per state of the history: a name that
+// this program or another writes, or takes away, after a search counts at the next one.
+TEST_F(LocalPagesTest, ColourSearchesFollowTheNamesEveryWriteAddsOrTakesAway) {
+  signIn();
+  insertJob(1, "press 1", 1, Row{.colors = {"Cyan"}});
+  const auto otherProgram = [this](const std::function<void(Sqlite::Connection&)>& write) {
+    Sqlite::Connection other(historyFile(), key(), Sqlite::Connection::OpenMode::OpenExisting);
+    write(other);
+  };
+  struct Step {
+    const char* write;
+    std::function<void()> apply;
+    QStringList found;  // the local jobs a search for "teal" finds, oldest first
+  };
+  const QList<Step> steps = {
+      {"none yet", [] {}, {}},
+      {"this program saves a job of the name",
+       [] { ASSERT_TRUE(T7NApp::saveMeasuredJob(makeJob("press 2", {"Teal"}))); }, {"press 2"}},
+      {"another program writes a job of a longer name",
+       [&] { otherProgram([this](Sqlite::Connection& other) { insert(Row{.id = jobID(3), .title = "press 3",
+                                                                      .stamp = "2030-01-01 12:00:00",
+                                                                      .colors = {"Deep TEAL"}}, &other); }); },
+       {"press 2", "press 3"}},
+      {"another program takes the name away",
+       [&] { otherProgram([](Sqlite::Connection& other) { other.exec("delete from colors where color = 'Deep TEAL'"); }); },
+       {"press 2"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.write);
+    step.apply();
+    EXPECT_EQ(JobHistory::LocalOnlyCount({.colorNames = {"teal"}}, mPortalPage), step.found.size());
+    EXPECT_EQ(namesOf(page(0, {.colorNames = {"teal"}})), step.found);
+    EXPECT_EQ(JobHistory::ListWithColors({"teal"}, false).size(), step.found.size());
+  }
+}
+
 TEST_F(LocalPagesTest, APortalPageListsTheLocalCopiesOfItsJobsOnly) {
   signIn();
   insertJob(1, "local copy", 1);
