@@ -693,9 +693,7 @@ private:
       mLastCaptures = portal.captures;
       portal.capturesNumber = ++mLastCapturesNumber;
     }
-    // The values' counts let go of hold a capture for each of up to a hundred thousand jobs,
-    // whose freeing the search page waited for at every opening: they are freed on a worker.
-    (void)QtConcurrent::run([released = std::exchange(mPortal, std::move(portal))] {});
+    mPortal = std::move(portal);
   }
 
   // Kept for the values without captures (those the search page shows while it collects the
