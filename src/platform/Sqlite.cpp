@@ -151,6 +151,18 @@ bool Connection::tryExec(const QString& sql) noexcept {
   return mDb && sqlite3_exec(mDb, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+void Connection::releaseCachedPages() noexcept {
+  if (mDb) sqlite3_db_release_memory(mDb);
+}
+
+qint64 Connection::cachedPageBytes() const {
+  requireOpen();
+  int current = 0;
+  int highest = 0;
+  sqlite3_db_status(mDb, SQLITE_DBSTATUS_CACHE_USED, &current, &highest, 0);
+  return current;
+}
+
 Statement Connection::prepare(const QString& sql) {
   requireOpen();
   const QByteArray text = sql.toUtf8();

@@ -79,6 +79,14 @@ public:
   std::pair<qint64, qint64> changeMark();
   bool inTransaction() const;
 
+  // Gives back the pages cached from the file that no statement holds. SQLite drops all of them
+  // at the first read after another connection's commit, and that read waited for the freeing
+  // of every page a large read on another thread had left: a thread that read much frees them
+  // itself.
+  void releaseCachedPages() noexcept;
+  // The memory the connection's cache of the file's pages takes now, in bytes.
+  qint64 cachedPageBytes() const;
+
   QStringList tableNames();
   QStringList columnNames(const QString& table);
 

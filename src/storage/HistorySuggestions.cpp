@@ -360,6 +360,15 @@ void countRow(const CountedTable& counted, Sqlite::Statement& row, qint64 sign, 
   counts.values[row.columnText(1)][row.columnText(2)] += count;
 }
 
+// A count or listing on a worker thread reads thousands of pages of the history, which SQLite
+// keeps cached until the first read after another program's change drops them all: that read,
+// on the user-interface thread at the next opening of the search page, waited for them to be
+// freed. The worker gives them back itself when it is done.
+void releasePagesRead(Sqlite::Connection& database) {
+  const auto lock = database.lock();
+  database.releaseCachedPages();
+}
+
 // Values bound in one statement, well within SQLite's limit of 999 with the others.
 constexpr qsizetype kListedJobs = 900;
 
@@ -737,6 +746,7 @@ private:
     } catch (const std::exception&) {
       // The history closed meanwhile.
     }
+    releasePagesRead(*database);
   }
 
   std::mutex mMutex;
@@ -843,8 +853,9 @@ QStringList getMetaDataValuesForKey(const QString& metadataKey, const QString& c
 QJsonObject HistorySuggestionLocalSources(qint64 jobsAtATime) {
   // Capture id and job id, in the table's row order, made into the object at the end.
   std::vector<std::pair<QString, QString>> found;
+  std::shared_ptr<Sqlite::Connection> database;
   try {
-    const auto database = HistorySearchSupport::searchableHistory();
+    database = HistorySearchSupport::searchableHistory();
     const QString workspace = QVDPortal::HistoryWorkspaceID();
     if (!database || workspace.isEmpty()) return {};
     const bool includeUnbound = QVDPortal::HistoryIncludesUnboundLocalJobs();
@@ -871,6 +882,7 @@ QJsonObject HistorySuggestionLocalSources(qint64 jobsAtATime) {
   } catch (const std::exception&) {
     // The jobs read so far are the answer.
   }
+  if (database) releasePagesRead(*database);
   // A JSON object keeps its members ordered by name, so each member put in out of order moves all
   // that follow it: capture ids are random, and 100,000 of them took seconds so. Put in in order
   // they are appended. The sort is stable, so of two jobs with one capture id the later row wins,

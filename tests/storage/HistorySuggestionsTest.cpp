@@ -351,6 +351,33 @@ TEST_F(HistorySuggestionsTest, EqualCountsFollowTheLocaleOfTheirList) {
   EXPECT_EQ(swedish.last().first, "Äpfelgrün") << "the fixture tells the locales apart";
 }
 
+// The search page's count ahead and the collection's listing of local jobs, both on worker
+// threads, give back the pages they read: SQLite drops every cached page at the first read after
+// another program's change, and the user-interface thread's next read would free them.
+TEST_F(HistorySuggestionsTest, WorkersLeaveNoPagesOfTheHistoryCached) {
+  const auto fillTheCache = [this] {
+    db().prepare("select count(*), sum(length(data)), max(created_by_email) from history").step();
+    return db().cachedPageBytes();
+  };
+  // What any statement leaves: the file's first page.
+  db().releaseCachedPages();
+  db().changeMark();
+  const qint64 none = db().cachedPageBytes();
+  ASSERT_GT(fillTheCache(), none) << "the fixture reads pages";
+
+  QVDPortal::setHistorySuggestionData(portalValues());
+  Sqlite::Connection other(historyFile(), StorageSettings::historyDatabaseKey(), Sqlite::Connection::OpenMode::OpenExisting);
+  insert(Row{.id = jobID(9), .colors = {"Teal"}, .metadata = {{"press", "dawn"}}}, &other);
+  ASSERT_FALSE(T7NApp::SuggestionCountsAtHand());
+  T7NApp::CountSuggestionsAhead().waitForFinished();
+  ASSERT_TRUE(T7NApp::SuggestionCountsAtHand());
+  EXPECT_LE(db().cachedPageBytes(), none) << "after the count ahead";
+
+  ASSERT_GT(fillTheCache(), none);
+  ASSERT_FALSE(T7NApp::HistorySuggestionLocalSources().isEmpty());
+  EXPECT_LE(db().cachedPageBytes(), none) << "after the listing";
+}
+
 TEST_F(HistorySuggestionsTest, LocalSourcesMapVisibleJobsByCaptureIdentifier) {
   insert(Row{.id = "not-a-job-id", .title = "odd"});
   const QJsonObject owner = T7NApp::HistorySuggestionLocalSources();
