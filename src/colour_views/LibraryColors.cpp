@@ -515,7 +515,16 @@ void LibraryColors::AddWIthFilters(const QString& searchText, const std::shared_
   const int added = int(listed.size());
   mListed = colours;
   mReference = reference;
-  mRows->replaceRows(std::move(listed), std::move(cells));
+  if (added > 0 && added == RowCount()) {
+    // A reading refills as many rows as the list has: laying 10,000 rows out again took longer
+    // than ordering them, so the rows keep their layout. As after a reset, the selection and
+    // current row go without a word, so that selecting row 0 below is heard.
+    selectionModel()->reset();
+    mRows->retagRows(std::move(listed), std::move(cells));
+    viewport()->update();
+  } else {
+    mRows->replaceRows(std::move(listed), std::move(cells));
+  }
   // The window hears of every row, as if each had been added alone, unless updates are paused.
   if (!pauseUpdates) {
     for (int rows = 1; rows <= added; ++rows) {

@@ -35,6 +35,14 @@ public:
     push(std::move(tags), std::move(cells));
     endResetModel();
   }
+  // New tags for as many rows as there are, silent as setRowTag: the view keeps its layout of
+  // the rows, where a reset or even a change of every row's data has it lay out each row again.
+  // The caller has the rows drawn again, and clears what a reset would clear in the view.
+  void retagRows(std::vector<RowTag> tags, std::vector<CellTag> cells = {}) {
+    Q_ASSERT(tags.size() == mRows.size());
+    mRows.clear();
+    push(std::move(tags), std::move(cells));
+  }
   void removeRowAt(int row) {
     beginRemoveRows({}, row, row);
     mRows.erase(mRows.begin() + row);

@@ -1,6 +1,8 @@
 // The library colour list: filtering and ordering, its events, and its painted rows.
 #include <QLocale>
 #include <QPainter>
+#include <QPaintEvent>
+#include <QScrollBar>
 #include <limits>
 #include <random>
 
@@ -514,6 +516,54 @@ TEST_F(LibraryColorsTest, ARowShownAgainLooksAsInAListThatNeverDrewIt) {
     EXPECT_NE(after, before) << what;
     EXPECT_EQ(after, fresh()) << what;
   }
+}
+
+// A reading refills the rows without a reset when their number stays; the list must still end as
+// after one: row 0 selected and current, that selection heard, scrolled to the top, every row
+// drawn again, and the rows standing as in a list filled once.
+TEST_F(LibraryColorsTest, ARefillOfAsManyRowsEndsAsAfterAReset) {
+  // No more colours than the rows a fill puts in order at once, so that no later ordering draws them.
+  QList<Colour> colours;
+  for (int i = 0; i < 30; ++i) colours << named(20 + i * 1.5, i % 7 * 5.0 - 15, 30 - i, QString::number(i));
+  struct PaintedRegion : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+      return false;
+    }
+  } paints;
+  list.show();
+  list.AddWIthFilters({}, lab(50, 0, 0), colours, T7NCM::DeltaETypes::CIE2000);
+  QCoreApplication::processEvents();
+  // Row 0 stays selected while the view is scrolled to the end.
+  list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+  QCoreApplication::processEvents();
+  list.viewport()->installEventFilter(&paints);
+  takeEvents();
+
+  list.AddWIthFilters({}, lab(70, 10, 5), colours, T7NCM::DeltaETypes::CIE2000);
+  QCoreApplication::processEvents();
+  const QStringList heard = takeEvents();
+  ASSERT_EQ(heard.size(), 2 * 30 + 1);
+  EXPECT_EQ(heard.last(), QStringLiteral("ShowColor %1").arg(list.getSelectedColor(0)->name));
+  EXPECT_EQ(list.SelectedRowIndex(), 0);
+  EXPECT_EQ(list.currentIndex().row(), 0);
+  EXPECT_EQ(list.verticalScrollBar()->value(), 0);
+
+  // Already at the top with row 0 selected, nothing scrolls: the rows are still drawn anew.
+  paints.painted = {};
+  const auto reference = lab(30, -10, 20);
+  list.AddWIthFilters({}, reference, colours, T7NCM::DeltaETypes::CIE2000);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(paints.painted.boundingRect(), list.viewport()->rect());
+
+  LibraryColors once;
+  once.resize(list.size());
+  once.show();
+  once.AddWIthFilters({}, reference, colours, T7NCM::DeltaETypes::CIE2000);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(names(list.GetAllColors()), names(once.GetAllColors()));
+  EXPECT_EQ(list.grab().toImage(), once.grab().toImage());
 }
 
 TEST_F(LibraryColorsTest, ARowWithoutALabValueStaysCleared) {
