@@ -12,7 +12,7 @@ namespace T7NApp {
 // Capture ids in the form QVDPortal::JobCaptureID gives them (8-4-4-4-12 lower-case hexadecimal
 // digits), each held as its 16 bytes, in order. The counts of the search page keep the portal's
 // captures of up to a hundred thousand jobs and make a new set at every collection: as strings in
-// a hash they took some 13 MB in 200,000 small pieces; so they take 1.6 MB in one block. Copies
+// a hash they took some 13 MB in 100,000 small pieces; so they take 1.6 MB in one block. Copies
 // share one unchangeable whole and may pass between threads.
 class CaptureSet {
 public:
