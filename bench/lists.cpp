@@ -55,6 +55,23 @@ void AddWIthFiltersAgainstReference(benchmark::State& state) {
 }
 BENCHMARK(AddWIthFiltersAgainstReference)->Unit(benchmark::kMillisecond);
 
+// A new reading at every fill, as the library lookup's: the colours' Lab values are kept, their
+// differences are not.
+void AddWIthFiltersAgainstEachNewReading(benchmark::State& state) {
+  const auto colours = library(10000);
+  LibraryColors list;
+  list.pauseUpdates = true;
+  int i = 0;
+  for (auto _ : state) {
+    ++i;
+    const auto reading = std::make_shared<CMLab>(20 + (i % 70), std::sin(i * 0.3) * 60, std::cos(i * 0.9) * 60,
+                                                 QStringLiteral("D50"), QStringLiteral("2"));
+    list.AddWIthFilters({}, reading, colours, T7NCM::DeltaETypes(state.range(0)));
+  }
+  state.counters["rows"] = list.RowCount();
+}
+BENCHMARK(AddWIthFiltersAgainstEachNewReading)->ArgName("formula")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void AddWIthFiltersSearchTextOnly(benchmark::State& state) {
   const auto colours = library(10000);
   LibraryColors list;

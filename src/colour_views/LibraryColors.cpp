@@ -65,6 +65,34 @@ bool ordinary(const LabNumbers& lab) {
   return std::fabs(lab.L) <= kLargest && std::fabs(lab.a) <= kLargest && std::fabs(lab.b) <= kLargest;
 }
 
+// The samples of a list's colours, by their places in the list, none for a colour not taken
+// under the conditions. Every reading bounds the difference of every colour, so the numbers are
+// kept side by side, each kind in one run, and whether a colour's numbers are ordinary is
+// decided once.
+class Samples {
+public:
+  explicit Samples(size_t count) : mKinds(count, Kind::None), mL(count), mA(count), mB(count), mChroma(count) {}
+
+  void set(size_t i, const LabNumbers& lab) {
+    mKinds[i] = ordinary(lab) ? Kind::Ordinary : Kind::Extreme;
+    mL[i] = lab.L, mA[i] = lab.a, mB[i] = lab.b, mChroma[i] = std::hypot(lab.a, lab.b);
+  }
+  size_t size() const { return mKinds.size(); }
+  bool has(size_t i) const { return mKinds[i] != Kind::None; }
+  bool isOrdinary(size_t i) const { return mKinds[i] == Kind::Ordinary; }
+  LabNumbers lab(size_t i) const { return {mL[i], mA[i], mB[i]}; }
+  Sample operator[](size_t i) const { return {lab(i), mChroma[i]}; }
+  double L(size_t i) const { return mL[i]; }
+  double a(size_t i) const { return mA[i]; }
+  double b(size_t i) const { return mB[i]; }
+  double chroma(size_t i) const { return mChroma[i]; }
+
+private:
+  enum class Kind : unsigned char { None, Ordinary, Extreme };
+  std::vector<Kind> mKinds;
+  std::vector<double> mL, mA, mB, mChroma;
+};
+
 // Cheap lower bounds of the squared difference, so that a fill works out exactly only the
 // colours that can be among the rows it shows first. Both formulas weigh the hue and chroma
 // differences by factors that the sum (Δa² + Δb²) bounds from below:
@@ -91,16 +119,17 @@ public:
     }
   }
 
-  // At most the squared difference the formula gives for the sample; -infinity when unknown.
-  double operator()(const Sample& sample) const {
-    if (mKind == Kind::None || !ordinary(sample.lab)) return -std::numeric_limits<double>::infinity();
-    const double dL = sample.lab.L - mReference.L;
-    const double chromatic = (sample.lab.a - mReference.a) * (sample.lab.a - mReference.a) +
-                             (sample.lab.b - mReference.b) * (sample.lab.b - mReference.b);
+  // At most the squared difference the formula gives for the sample at place i; -infinity when
+  // unknown.
+  double operator()(const Samples& samples, size_t i) const {
+    if (mKind == Kind::None || !samples.isOrdinary(i)) return -std::numeric_limits<double>::infinity();
+    const double dL = samples.L(i) - mReference.L;
+    const double chromatic = (samples.a(i) - mReference.a) * (samples.a(i) - mReference.a) +
+                             (samples.b(i) - mReference.b) * (samples.b(i) - mReference.b);
     if (mKind == Kind::Cmc) return kRounding * (dL * dL * mLightnessWeight + chromatic * mChromaticWeight);
     constexpr double kUnrotated = 1 - 0.8660254038;  // 1 - sin 60°
-    const double S_L = 1 + 0.015 * std::fabs((sample.lab.L + mReference.L) / 2 - 50);
-    const double S_C = 1 + 0.03375 * (mChroma + sample.chroma);
+    const double S_L = 1 + 0.015 * std::fabs((samples.L(i) + mReference.L) / 2 - 50);
+    const double S_C = 1 + 0.03375 * (mChroma + samples.chroma(i));
     return kRounding * (dL * dL / (S_L * S_L) + kUnrotated * chromatic / (S_C * S_C));
   }
 
@@ -111,8 +140,9 @@ public:
   // c² + h², or next to nothing when both colours have b ≥ 0: their mean hue then lies within 0°
   // to 180°, where Δθ stays under 2·10⁻⁵° (it is 30° only at the blue hue 275°). Lowered by a
   // thousandth against rounding as the cheap one.
-  double closer(const Sample& sample) const {
-    if (mKind != Kind::Cie2000 || !ordinary(sample.lab)) return (*this)(sample);
+  double closer(const Samples& samples, size_t i) const {
+    if (mKind != Kind::Cie2000 || !samples.isOrdinary(i)) return (*this)(samples, i);
+    const Sample sample = samples[i];
     constexpr double pow25_7 = 6103515625.0;
     const auto pow7 = [](double x) { return x * x * x * x * x * x * x; };
     const double C_bar7 = pow7((mChroma + sample.chroma) / 2);
@@ -146,7 +176,8 @@ private:
 };
 
 // The `count` smallest differences found, for the squared difference that the nearest cannot
-// exceed; a negative difference (a formula without one gives -1) bounds nothing.
+// exceed; a negative difference (a formula without one gives -1) bounds nothing. Also keeps the
+// `count` smallest bounds of a sweep.
 class NearestFound {
 public:
   explicit NearestFound(size_t count) : mCount(count) {}
@@ -161,7 +192,12 @@ public:
       mLargest.push(difference);
     }
   }
-  // Infinity until `count` differences are found.
+  // The largest of the `count` smallest; infinity until `count` are found.
+  double largest() const {
+    return mLargest.size() < mCount ? std::numeric_limits<double>::infinity() : mLargest.top();
+  }
+  // What the squared difference of a colour among them cannot exceed: infinity until `count`
+  // differences are found.
   double reach() const {
     if (mLargest.size() < mCount || mLargest.top() < 0) return std::numeric_limits<double>::infinity();
     return mLargest.top() * mLargest.top();
@@ -179,19 +215,21 @@ private:
 // past them are put in order later.
 class LibraryColors::DifferencesAnswer {
 public:
+  using SharedSamples = std::shared_ptr<const Samples>;
+
   DifferencesAnswer(const QList<Colour>& colours, const LabNumbers& reference, T7NCM::DeltaETypes type,
-                    std::shared_ptr<const std::vector<std::optional<Sample>>> samples)
+                    SharedSamples samples)
       : mColours(colours), mReference(reference), mType(type), mFormula(T7NCM::labFormula(type)),
         mSamples(std::move(samples)),
         mDifferences(mSamples->size(), std::numeric_limits<double>::quiet_NaN()), mKnown(mSamples->size()) {
-    for (size_t i = 0; i < mSamples->size(); ++i) mKnown[i] = !(*mSamples)[i];  // left out: NaN
+    for (size_t i = 0; i < mSamples->size(); ++i) mKnown[i] = !mSamples->has(i);  // left out: NaN
   }
 
   // The colour's difference, NaN for one left out.
   double at(size_t i) {
     if (mKnown[i]) return mDifferences[i];
     mKnown[i] = true;
-    const LabNumbers& sample = (*mSamples)[i]->lab;
+    const LabNumbers sample = mSamples->lab(i);
     mDifferences[i] = mFormula ? mFormula(mReference.L, mReference.a, mReference.b, sample.L, sample.a, sample.b) : -1.0;
     if (std::isnan(mDifferences[i]))
       qWarning() << "LibraryColors: left out" << mColours[qsizetype(i)]->name << "- no colour difference";
@@ -205,35 +243,52 @@ public:
   // exceeds that, none left can come nearer. Those of an equal difference are worked out too, so
   // the list place still breaks ties exactly. Held against the nearest found so far, the bounds
   // let through a sixth of the colours of a large Lab library that they let through when held
-  // against the differences of the `nearest` smallest cheap bounds alone.
+  // against the differences of the `nearest` smallest cheap bounds alone. The nearest found only
+  // come nearer, so a colour whose cheap bound exceeds them once is dropped for good: after the
+  // first round a few hundred colours are left to put in order, not all of them.
   void workOutNearest(const std::vector<size_t>& places, size_t nearest) {
     if (nearest == 0) return;
     const SquaredBound bound(mFormula, mReference);
     NearestFound found(nearest);
     std::vector<std::pair<double, size_t>> pending;  // the cheap bound and place of each not worked out
     pending.reserve(places.size());
+    NearestFound firstBounds(nearest);  // the `nearest` smallest cheap bounds, found in the same sweep
     for (const size_t i : places) {
-      if (mKnown[i]) found.add(mDifferences[i]);
-      else pending.emplace_back(bound(*(*mSamples)[i]), i);
-    }
-    // In rounds of growing size, each round's colours put in order of their bounds.
-    for (size_t next = 0; next < pending.size();) {
-      const auto first = pending.begin() + qsizetype(next);
-      const auto last = pending.begin() + qsizetype(std::min(pending.size(), next + std::max(nearest, next)));
-      std::nth_element(first, last - 1, pending.end());
-      std::sort(first, last);
-      for (auto candidate = first; candidate != last; ++candidate, ++next) {
-        const auto& [cheap, i] = *candidate;
-        if (cheap > found.reach()) return;
-        if (!(bound.closer(*(*mSamples)[i]) > found.reach())) found.add(at(i));
+      if (mKnown[i]) {
+        found.add(mDifferences[i]);
+      } else {
+        pending.emplace_back(bound(*mSamples, i), i);
+        firstBounds.add(pending.back().first);
       }
+    }
+    const auto workOut = [&](auto first, auto last) {
+      std::sort(first, last);
+      for (auto candidate = first; candidate != last; ++candidate) {
+        const auto& [cheap, i] = *candidate;
+        if (cheap > found.reach()) return false;
+        if (!(bound.closer(*mSamples, i) > found.reach())) found.add(at(i));
+      }
+      return true;
+    };
+    // The first round takes the colours of the `nearest` smallest cheap bounds (those that tie
+    // with the last of them too). Later rounds grow in size, each round's colours put in order of
+    // their bounds, and after each round those whose cheap bound no longer reaches under the
+    // nearest found are dropped.
+    const double firstReach = firstBounds.largest();
+    auto rest = pending.begin(), end = pending.end();
+    auto last = std::partition(rest, end, [&](const auto& pair) { return !(pair.first > firstReach); });
+    for (size_t round = nearest; rest != end; round *= 2) {
+      if (!workOut(rest, last)) return;
+      rest = last;
+      end = std::partition(rest, end, [&](const auto& pair) { return !(pair.first > found.reach()); });
+      last = rest + std::min(qsizetype(round), qsizetype(end - rest));
+      if (last != end && last != rest) std::nth_element(rest, last - 1, end);
     }
   }
 
   // Whether this answers for the samples (a list's colours under one set of conditions), the
   // reference's numbers and the formula.
-  bool answers(const std::shared_ptr<const std::vector<std::optional<Sample>>>& samples, const LabNumbers& reference,
-               T7NCM::DeltaETypes type) const {
+  bool answers(const SharedSamples& samples, const LabNumbers& reference, T7NCM::DeltaETypes type) const {
     return mSamples == samples && mReference == reference && mType == type;
   }
 
@@ -242,7 +297,7 @@ private:
   LabNumbers mReference;
   T7NCM::DeltaETypes mType;
   T7NCM::LabFormula mFormula;
-  std::shared_ptr<const std::vector<std::optional<Sample>>> mSamples;
+  SharedSamples mSamples;
   std::vector<double> mDifferences;
   std::vector<bool> mKnown;
 };
@@ -254,11 +309,11 @@ private:
 // identity, and a changed list is a new one.
 class LibraryColors::Differences {
 public:
-  using Samples = std::shared_ptr<const std::vector<std::optional<Sample>>>;
+  using SharedSamples = DifferencesAnswer::SharedSamples;
 
   std::shared_ptr<DifferencesAnswer> to(const CMLab& reference, const QList<Colour>& colours, T7NCM::DeltaETypes type) {
     const LabNumbers value{reference.L(), reference.a(), reference.b()};
-    const Samples samples = samplesUnder(reference, colours);
+    const SharedSamples samples = samplesUnder(reference, colours);
     if (!mAnswer || !mAnswer->answers(samples, value, type))
       mAnswer = std::make_shared<DifferencesAnswer>(colours, value, type, samples);
     return mAnswer;
@@ -270,7 +325,7 @@ private:
   struct SamplesAnswer {
     QList<Colour> colours;
     Conditions conditions;
-    Samples samples;
+    SharedSamples samples;
   };
 
   static Conditions conditionsOf(const CMLab& reference) {
@@ -282,17 +337,17 @@ private:
 
   // Every colour's Lab value under the reference's conditions, none for one that was not taken
   // under them.
-  Samples samplesUnder(const CMLab& reference, const QList<Colour>& colours) {
+  SharedSamples samplesUnder(const CMLab& reference, const QList<Colour>& colours) {
     const Conditions asked = conditionsOf(reference);
     if (mSamples && sameList(mSamples->colours, colours) && mSamples->conditions == asked) return mSamples->samples;
 
-    auto samples = std::make_shared<std::vector<std::optional<Sample>>>(size_t(colours.size()));
+    auto samples = std::make_shared<Samples>(size_t(colours.size()));
     for (qsizetype i = 0; i < colours.size(); ++i) {
       const Colour& colour = colours[i];
       if (!colour) continue;
       try {
         if (const std::shared_ptr<CMLab> lab = sampleUnder(reference, colour))
-          (*samples)[size_t(i)] = Sample{{lab->L(), lab->a(), lab->b()}, std::hypot(lab->a(), lab->b())};
+          samples->set(size_t(i), {lab->L(), lab->a(), lab->b()});
       } catch (const std::exception& failure) {
         qWarning() << "LibraryColors: left out" << colour->name << "-" << failure.what();
       }
