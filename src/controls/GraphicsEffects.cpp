@@ -106,20 +106,40 @@ void withHalo(QPainter& painter, const QRectF& area, const Halo& halo, const std
 
 namespace {
 
-// A silhouette kept by what decides its pixels; a handful in a run.
-QImage& keptSilhouette(const QString& key) {
-  static QHash<QString, QImage> kept;
-  return kept[key];
+// What decides the pixels of a kept silhouette. Numbers, not a text made of them: a list draws
+// one swatch with a halo on every fresh row, and spelling its key took longer than finding it.
+struct SilhouetteKey {
+  bool disc = false;
+  // A rounded box's corner radius and where it stands in its picture; none for a disc.
+  double radius = 0, left = 0, top = 0;
+  QSize bounds;
+  double width = 0, height = 0;
+  double ratio = 1;
+  double blur = 0;
+  QRgb colour = 0;
+  int hints = 0;
+  bool operator==(const SilhouetteKey&) const = default;
+};
+
+size_t qHash(const SilhouetteKey& key, size_t seed = 0) {
+  return qHashMulti(seed, key.disc, key.radius, key.left, key.top, key.bounds.width(), key.bounds.height(), key.width,
+                    key.height, key.ratio, key.blur, key.colour, key.hints);
 }
 
-QString haloKey(const QString& shape, const QSizeF& size, double ratio, const Halo& halo) {
-  return QStringLiteral("%1 %2x%3@%4/%5/%6")
-      .arg(shape)
-      .arg(size.width())
-      .arg(size.height())
-      .arg(ratio)
-      .arg(halo.blur)
-      .arg(halo.colour.rgba());
+SilhouetteKey silhouetteKey(const QSizeF& size, double ratio, const Halo& halo) {
+  SilhouetteKey key;
+  key.width = size.width();
+  key.height = size.height();
+  key.ratio = ratio;
+  key.blur = halo.blur;
+  key.colour = halo.colour.rgba();
+  return key;
+}
+
+// A silhouette kept by what decides its pixels; a handful in a run.
+QImage& keptSilhouette(const SilhouetteKey& key) {
+  static QHash<SilhouetteKey, QImage> kept;
+  return kept[key];
 }
 
 }  // namespace
@@ -127,7 +147,9 @@ QString haloKey(const QString& shape, const QSizeF& size, double ratio, const Ha
 void discWithHalo(QPainter& painter, const QRectF& box, const Halo& halo, const std::function<void(QPainter&)>& draw) {
   const double ratio = ratioOf(painter);
   const QRectF placed = painter.worldTransform().mapRect(box);
-  QImage& silhouette = keptSilhouette(haloKey(QStringLiteral("disc"), placed.size(), ratio, halo));
+  SilhouetteKey key = silhouetteKey(placed.size(), ratio, halo);
+  key.disc = true;
+  QImage& silhouette = keptSilhouette(key);
   const QRect bounds = haloBounds(QRectF(QPointF(0, 0), placed.size()), halo);
   if (silhouette.isNull()) {
     silhouette = haloPicture(bounds, QTransform(), ratio, painter.renderHints(), halo, [&](QPainter& offscreen) {
@@ -152,14 +174,13 @@ void roundedRectWithHalo(QPainter& painter, const QRectF& box, double radius, co
   // Where the box stands in its halo's picture: the same offset, to the last bit, draws the same
   // pixels wherever the picture goes.
   const QRectF inPicture = box.translated(world.dx() - bounds.left(), world.dy() - bounds.top());
-  const QString shape = QStringLiteral("rounded %1 at %2,%3 in %4x%5 %6")
-                            .arg(radius)
-                            .arg(inPicture.left(), 0, 'g', 17)
-                            .arg(inPicture.top(), 0, 'g', 17)
-                            .arg(bounds.width())
-                            .arg(bounds.height())
-                            .arg(int(painter.renderHints()));
-  QImage& silhouette = keptSilhouette(haloKey(shape, box.size(), ratioOf(painter), halo));
+  SilhouetteKey key = silhouetteKey(box.size(), ratioOf(painter), halo);
+  key.radius = radius;
+  key.left = inPicture.left();
+  key.top = inPicture.top();
+  key.bounds = bounds.size();
+  key.hints = int(painter.renderHints());
+  QImage& silhouette = keptSilhouette(key);
   if (silhouette.isNull()) {
     silhouette = haloPicture(QRect(QPoint(0, 0), bounds.size()), QTransform(), ratioOf(painter), painter.renderHints(),
                              halo, [&](QPainter& offscreen) {
