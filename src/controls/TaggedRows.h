@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <iterator>
 #include <vector>
 
 // The rows of an owner-drawn list: each row carries its tag (the model object it shows) and a
@@ -10,7 +11,7 @@ class TaggedRows : public QAbstractListModel {
 public:
   using QAbstractListModel::QAbstractListModel;
 
-  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(mRows.size()); }
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(mTags.size()); }
   QVariant data(const QModelIndex&, int) const override { return {}; }
   // The view asks for every row's index each time it lays the rows out; these are the checks
   // of hasIndex without its two virtual calls.
@@ -28,52 +29,56 @@ public:
   }
   void appendRow(RowTag tag = {}) { appendRows({std::move(tag)}); }
   // All rows at once in place of the old ones, in one reset, so that the view lays them out
-  // once; the room of the old rows is kept for the new ones.
+  // once. The given tags become the rows as they are: a list of 10,000 rows is not copied.
   void replaceRows(std::vector<RowTag> tags, std::vector<CellTag> cells = {}) {
     beginResetModel();
-    mRows.clear();
-    push(std::move(tags), std::move(cells));
+    take(std::move(tags), std::move(cells));
     endResetModel();
   }
   // New tags for as many rows as there are, silent as setRowTag: the view keeps its layout of
   // the rows, where a reset or even a change of every row's data has it lay out each row again.
   // The caller has the rows drawn again, and clears what a reset would clear in the view.
   void retagRows(std::vector<RowTag> tags, std::vector<CellTag> cells = {}) {
-    Q_ASSERT(tags.size() == mRows.size());
-    mRows.clear();
-    push(std::move(tags), std::move(cells));
+    Q_ASSERT(tags.size() == mTags.size());
+    take(std::move(tags), std::move(cells));
   }
   void removeRowAt(int row) {
     beginRemoveRows({}, row, row);
-    mRows.erase(mRows.begin() + row);
+    mTags.erase(mTags.begin() + row);
+    mCells.erase(mCells.begin() + row);
     endRemoveRows();
   }
   void removeAllRows() {
     beginResetModel();
-    mRows.clear();
+    mTags.clear();
+    mCells.clear();
     endResetModel();
   }
 
   // Rows outside the list have no tags.
-  RowTag rowTag(int row) const { return contains(row) ? mRows[size_t(row)].tag : RowTag{}; }
-  CellTag cellTag(int row) const { return contains(row) ? mRows[size_t(row)].cell : CellTag{}; }
+  RowTag rowTag(int row) const { return contains(row) ? mTags[size_t(row)] : RowTag{}; }
+  CellTag cellTag(int row) const { return contains(row) ? CellTag(mCells[size_t(row)]) : CellTag{}; }
   void setRowTag(int row, RowTag tag) {
-    if (contains(row)) mRows[size_t(row)].tag = std::move(tag);
+    if (contains(row)) mTags[size_t(row)] = std::move(tag);
   }
   void setCellTag(int row, CellTag tag) {
-    if (contains(row)) mRows[size_t(row)].cell = std::move(tag);
+    if (contains(row)) mCells[size_t(row)] = std::move(tag);
   }
 
 private:
-  struct Row {
-    RowTag tag;
-    CellTag cell;
-  };
   bool contains(int row) const { return row >= 0 && row < rowCount(); }
+  // Rows given fewer cell tags than row tags have empty cell tags.
   void push(std::vector<RowTag> tags, std::vector<CellTag> cells) {
-    mRows.reserve(mRows.size() + tags.size());
-    for (size_t i = 0; i < tags.size(); ++i)
-      mRows.push_back({std::move(tags[i]), i < cells.size() ? std::move(cells[i]) : CellTag{}});
+    cells.resize(tags.size());
+    mTags.insert(mTags.end(), std::make_move_iterator(tags.begin()), std::make_move_iterator(tags.end()));
+    mCells.insert(mCells.end(), std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
   }
-  std::vector<Row> mRows;
+  void take(std::vector<RowTag> tags, std::vector<CellTag> cells) {
+    cells.resize(tags.size());
+    mTags = std::move(tags);
+    mCells = std::move(cells);
+  }
+  // Side by side, one of each for every row.
+  std::vector<RowTag> mTags;
+  std::vector<CellTag> mCells;
 };
