@@ -264,7 +264,8 @@ QColor SpectralCurveDiagram::drawReference(QPainter& painter, const QImage& spec
   const double plotWidth = plotSize().width();
   const QPainterPath area = spectralCurveToGraphicsPath(*Reference, size(), plotWidth, points, true, top);
   const QPainterPath line = spectralCurveToGraphicsPath(*Reference, size(), plotWidth, points, false, top);
-  painter.drawImage(QPointF(0, 0), referenceFill(area, spectrumPicture, (isReferenceOnly ? 205 : 75) / 255.0));
+  const Fill& fill = referenceFill(area, spectrumPicture, (isReferenceOnly ? 205 : 75) / 255.0);
+  painter.drawImage(QPointF(fill.at) / devicePixelRatioF(), fill.picture);
   const QColor frame = T7NGUI::themeColor(T7NGUI::SmartBlack());
   painter.setPen(QPen(frame, 1));
   painter.setBrush(Qt::NoBrush);
@@ -272,32 +273,59 @@ QColor SpectralCurveDiagram::drawReference(QPainter& painter, const QImage& spec
   return frame;
 }
 
-// Building the fill masks a picture of the whole control, so it is kept while the area (which
-// follows the size, the scale and the reference), the opacity and the pixel ratio stay. The one
-// before is kept too: a search in the library lookup goes back and forth between two colours.
-const QImage& SpectralCurveDiagram::referenceFill(const QPainterPath& area, const QImage& spectrumPicture,
-                                                  double opacity) {
+// Scaling the spectrum smoothly over the plot comes out the same for every reference, so it is
+// done once for the size, presentation and pixel ratio.
+const QImage& SpectralCurveDiagram::spectrumOverPlot(const QImage& spectrumPicture) {
   const double ratio = devicePixelRatioF();
   const QSize pixels = QSize(width(), height()) * ratio;
-  const auto madeFor = [&](const Fill& fill) {
-    return fill.picture.size() == pixels && fill.picture.devicePixelRatio() == ratio && fill.area == area &&
-           fill.opacity == opacity;
-  };
+  const QRectF plot(QPointF(kSide, getTopMargin()), plotSize());
+  const qint64 source = spectrumPicture.isNull() ? 0 : SpectralBackground().cacheKey();
+  QImage& picture = mSpectrum.picture;
+  if (picture.size() == pixels && picture.devicePixelRatio() == ratio && mSpectrum.plot == plot &&
+      mSpectrum.source == source)
+    return picture;
+  picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+  picture.setDevicePixelRatio(ratio);
+  picture.fill(Qt::transparent);
+  if (!spectrumPicture.isNull()) {
+    QPainter onto(&picture);
+    onto.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    onto.drawImage(plot, spectrumPicture);
+  }
+  mSpectrum.plot = plot;
+  mSpectrum.source = source;
+  mFills = {};  // they were cut from the picture before
+  return picture;
+}
+
+// The fill is the spectrum over the plot masked by the area, cut to the area's bounding pixels:
+// masking a picture of the whole control was the dearest part of a paint. It is kept while the
+// area (which follows the size, the scale and the reference) and the opacity stay, and so is the
+// one before: a search in the library lookup goes back and forth between two colours.
+const SpectralCurveDiagram::Fill& SpectralCurveDiagram::referenceFill(const QPainterPath& area,
+                                                                      const QImage& spectrumPicture, double opacity) {
+  const QImage& spectrum = spectrumOverPlot(spectrumPicture);
+  const auto madeFor = [&](const Fill& fill) { return fill.area == area && fill.opacity == opacity; };
   if (!madeFor(mFills[0])) std::swap(mFills[0], mFills[1]);
   Fill& fill = mFills[0];
-  if (madeFor(fill)) return fill.picture;
-  fill.picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-  fill.picture.setDevicePixelRatio(ratio);
-  fill.picture.fill(Qt::transparent);
-  if (!spectrumPicture.isNull()) {
-    QPainter onto(&fill.picture);
-    onto.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    onto.drawImage(QRectF(QPointF(kSide, getTopMargin()), plotSize()), spectrumPicture);
+  if (madeFor(fill)) return fill;
+  const double ratio = spectrum.devicePixelRatio();
+  const QRect bounds = QTransform::fromScale(ratio, ratio).mapRect(area.boundingRect()).toAlignedRect() &
+                       spectrum.rect();
+  fill.at = bounds.topLeft();
+  fill.picture = QImage();
+  if (!bounds.isEmpty()) {
+    // Masked in device pixels, moved by whole ones: the area's edge falls on the cut's pixels
+    // exactly as it would on the control's.
+    fill.picture = spectrum.copy(bounds);
+    fill.picture.setDevicePixelRatio(1);
+    const QTransform toCut(ratio, 0, 0, ratio, -fill.at.x(), -fill.at.y());
+    GraphicsEffects::keepOnly(fill.picture, toCut.map(area), opacity);
+    fill.picture.setDevicePixelRatio(ratio);
   }
-  GraphicsEffects::keepOnly(fill.picture, area, opacity);
   fill.area = area;
   fill.opacity = opacity;
-  return fill.picture;
+  return fill;
 }
 
 void SpectralCurveDiagram::drawMarkers(Graphics& g, const QList<QPointF>& points, const QColor& colour) const {

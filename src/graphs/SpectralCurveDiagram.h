@@ -77,16 +77,26 @@ private:
   double drawAxes(Graphics& g) const;
   // The reference's filled area and outline; answers the frame colour it leaves.
   QColor drawReference(QPainter& painter, const QImage& spectrumPicture, double top);
-  const QImage& referenceFill(const QPainterPath& area, const QImage& spectrumPicture, double opacity);
+  // A reference's filled area at device resolution, made for its area and opacity.
+  struct Fill {
+    QImage picture;  // the area's bounding pixels only
+    QPoint at;       // where the picture goes, in device pixels
+    QPainterPath area;
+    double opacity = -1;
+  };
+  const Fill& referenceFill(const QPainterPath& area, const QImage& spectrumPicture, double opacity);
+  const QImage& spectrumOverPlot(const QImage& spectrumPicture);
   void drawMarkers(Graphics& g, const QList<QPointF>& points, const QColor& colour) const;
   void drawTitles(Graphics& g, double labelAscent) const;
   QColor sampleColour() const;
 
-  // A reference's filled area at device resolution, made for its area and opacity.
-  struct Fill {
+  // The spectrum drawn over the plot at device resolution, transparent around it, from which
+  // every reference's fill is cut.
+  struct SpectrumOverPlot {
     QImage picture;
-    QPainterPath area;
-    double opacity = -1;
+    QRectF plot;
+    qint64 source = 0;  // the spectrum picture's key
   };
+  SpectrumOverPlot mSpectrum;
   std::array<Fill, 2> mFills;  // the last two references', the latest first
 };

@@ -1,5 +1,6 @@
 #include <QEnterEvent>
 #include <QLocale>
+#include <cmath>
 
 #include "colour/T7NCMGrading.h"
 #include "graphs/SpectralCurveDiagram.h"
@@ -236,6 +237,49 @@ TEST_F(SpectralCurveDiagramTest, ReferenceAreaFollowsAReferenceShownBefore) {
   EXPECT_FALSE(near(belowThreeTenths(), highFaint, 10));
   diagram.isReferenceOnly = false;
   EXPECT_RGB(belowThreeTenths(), highFaint);
+}
+
+// A diagram that kept its fills through a run of changes draws what a new one does.
+TEST_F(SpectralCurveDiagramTest, KeptFillsDrawAsAFreshDiagramAfterEveryChange) {
+  QList<double> damaged(36, 0.4);
+  damaged[10] = std::nan("");
+  damaged[11] = -0.3;
+  damaged[20] = 1e9;  // far beyond the control's top
+  QList<double> waves;
+  for (int i = 0; i < 36; ++i) waves << 0.5 + 0.4 * std::sin(i * 0.4);
+  const auto low = flat(0.3), wavy = spectrum(waves), broken = spectrum(damaged);
+  struct State {
+    QSize size;
+    bool small;
+    std::shared_ptr<cmSpectral> reference;
+    bool alone;
+  };
+  const struct {
+    const char* change;
+    State state;
+  } steps[] = {
+      {"first reference", {{600, 500}, false, low, false}},
+      {"new reference", {{600, 500}, false, wavy, false}},
+      {"reference before", {{600, 500}, false, low, false}},
+      {"shown alone", {{600, 500}, false, low, true}},
+      {"damaged reference", {{600, 500}, false, broken, true}},
+      {"larger", {{641, 421}, false, wavy, false}},
+      {"small presentation", {{641, 421}, true, wavy, false}},
+      {"tiny", {{60, 40}, true, low, false}},
+      {"back to normal", {{600, 500}, false, wavy, false}},
+  };
+  const auto show = [&](SpectralCurveDiagram& diagram, const State& state) {
+    diagram.Small = [small = state.small] { return small; };
+    diagram.resize(state.size);
+    diagram.isReferenceOnly = state.alone;
+    diagram.setup(patchWith(state.reference, nullptr, Results::None));
+    return diagram.grab().toImage();
+  };
+  SpectralCurveDiagram kept;
+  for (const auto& step : steps) {
+    SpectralCurveDiagram fresh;
+    EXPECT_EQ(show(kept, step.state), show(fresh, step.state)) << step.change;
+  }
 }
 
 TEST_F(SpectralCurveDiagramTest, SmallPresentationNeverReadsOut) {
