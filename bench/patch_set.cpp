@@ -132,9 +132,27 @@ void BM_OverallStatus(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(bar->set.getOveralStatus());
 }
 
+// The tolerance contour of a spot colour of another reference each time, as the library lookup
+// draws for the nearest colour of each reading; by CIE2000 and by CMC.
+void BM_ToleranceContourOfANewReference(benchmark::State& state) {
+  const auto tolerances = T7NCM::defaultTolerance();
+  const T7NCM::DeltaETypes previous = tolerances->DeltaEType;
+  tolerances->DeltaEType = T7NCM::DeltaETypes(state.range(0));
+  int i = 0;
+  for (auto _ : state) {
+    ++i;
+    auto lab = std::make_shared<CMLab>(20 + (i % 70), std::sin(i * 0.3) * 60, std::cos(i * 0.9) * 60,
+                                       QStringLiteral("D50"), QStringLiteral("2"));
+    const auto patch = ColorBarPatchDefinition::CreateGenericReference(lab, 100);
+    benchmark::DoNotOptimize(patch->Oval());
+  }
+  tolerances->DeltaEType = previous;
+}
+
 BENCHMARK(BM_MeasureSolidAndStatus)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MeasureSubstrateAndStatus)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverallStatus)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToleranceContourOfANewReference)->ArgName("formula")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,6 +1,9 @@
 #include "model/CHGraphRoutines.h"
 
+#include <QThreadPool>
+#include <atomic>
 #include <cmath>
+#include <array>
 #include <numeric>
 #include <type_traits>
 #include <unordered_map>
@@ -158,17 +161,61 @@ template void PointSet::writeJson(JsonWriter::QtObject&) const;
 
 namespace {
 
+// The walks of the hue angles are independent of one another, and the 73 of a CIEDE2000 contour
+// take more than half a millisecond on one thread, which a new reading's comparison waited for.
+// A few threads kept for contours help: each walker takes the next angle not yet taken, the
+// asking thread too, which then waits only for the angles being walked. A helper that wakes
+// late finds every angle taken and leaves, so waking threads never costs the asking thread more
+// than the walks it spares.
+class ContourSearch {
+public:
+  ContourSearch(const std::shared_ptr<CMLab>& reference, double tolerance,
+                const std::shared_ptr<T7NCM::ToleranceSet>& set)
+      : mReference(reference), mTolerance(tolerance), mSet(set) {}
+
+  // Walks the angles not yet taken. A contour with a gap would misdraw the tolerance: without
+  // every point it has none, so once one walk ends without a point the others are spared.
+  void walk() {
+    for (int i = mNext++; i < kContourPoints; i = mNext++) {
+      if (!mGap) {
+        mFound[size_t(i)] = FindCandidate(mReference, i * kContourStepDegrees, mTolerance, mSet);
+        if (!mFound[size_t(i)]) mGap = true;
+      }
+      if (--mLeft == 0) mLeft.notify_all();
+    }
+  }
+
+  // Once every angle is walked or spared: the points, none when one is missing.
+  QList<QPointF> points() {
+    for (int left = mLeft.load(); left > 0; left = mLeft.load()) mLeft.wait(left);
+    if (mGap) return {};
+    QList<QPointF> points;
+    points.reserve(kContourPoints);
+    for (const auto& candidate : mFound) points.append(QPointF(candidate->a(), candidate->b()));
+    return points;
+  }
+
+private:
+  const std::shared_ptr<CMLab> mReference;
+  const double mTolerance;
+  const std::shared_ptr<T7NCM::ToleranceSet> mSet;
+  std::array<std::shared_ptr<CMLab>, kContourPoints> mFound;
+  std::atomic<int> mNext = 0;
+  std::atomic<int> mLeft = kContourPoints;  // the angles neither walked nor spared
+  std::atomic<bool> mGap = false;
+};
+
 QList<QPointF> searchContour(const std::shared_ptr<CMLab>& reference, double tolerance,
                              const std::shared_ptr<T7NCM::ToleranceSet>& set) {
-  QList<QPointF> points;
-  points.reserve(kContourPoints);
-  for (int i = 0; i < kContourPoints; ++i) {
-    const auto candidate = FindCandidate(reference, i * kContourStepDegrees, tolerance, set);
-    // A contour with a gap would misdraw the tolerance: without every point it has none.
-    if (!candidate) return {};
-    points.append(QPointF(candidate->a(), candidate->b()));
-  }
-  return points;
+  // More helpers gained nothing: the walks are short, and most of a helper's time goes to waking.
+  struct Helpers : QThreadPool {
+    Helpers() { setMaxThreadCount(3); }
+  };
+  static Helpers helpers;
+  const auto search = std::make_shared<ContourSearch>(reference, tolerance, set);
+  for (int helper = 0; helper < helpers.maxThreadCount(); ++helper) helpers.start([search] { search->walk(); });
+  search->walk();
+  return search->points();
 }
 
 // The contour's points depend only on the reference's Lab numbers, the tolerance and the

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "colour/T7NCMColorimetry.h"
 #include "colour/T7NCMDeltaE.h"
@@ -97,6 +98,22 @@ TEST_F(ContourTest, UnreachableContoursEndWithoutPoints) {
     EXPECT_TRUE(contour->Points.isEmpty()) << int(c.type);
     EXPECT_EQ(contour->Target, aim);
     EXPECT_FALSE(FindCandidate(aim, 45, c.tolerance, T7NCM::defaultTolerance()));
+  }
+}
+
+// CIEDE2000 levels off towards high chroma: a tolerance that the walk through the neutral axis
+// reaches but the walk outwards does not leaves the contour with a gap at that angle alone, and
+// so without points, wherever the gap falls among the angles.
+TEST_F(ContourTest, AContourWithAGapAtOneAngleHasNoPoints) {
+  tolerances().DeltaEType = DeltaETypes::CIE2000;
+  for (const auto& [aim, reached, missed] : {std::tuple(lab(50, -60, 0), 0.0, 180.0), std::tuple(lab(50, 0, -60), 90.0, 270.0),
+                                             std::tuple(lab(50, 60, 0), 180.0, 0.0)}) {
+    ASSERT_TRUE(FindCandidate(aim, reached, 45, T7NCM::defaultTolerance()));
+    ASSERT_FALSE(FindCandidate(aim, missed, 45, T7NCM::defaultTolerance()));
+    const auto contour = BuildElipse(spotAt(aim, 45).get());
+    ASSERT_TRUE(contour);
+    EXPECT_TRUE(contour->Points.isEmpty()) << missed;
+    EXPECT_EQ(contour->Target, aim);
   }
 }
 
