@@ -130,7 +130,9 @@ public:
     constexpr double kUnrotated = 1 - 0.8660254038;  // 1 - sin 60°
     const double S_L = 1 + 0.015 * std::fabs((samples.L(i) + mReference.L) / 2 - 50);
     const double S_C = 1 + 0.03375 * (mChroma + samples.chroma(i));
-    return kRounding * (dL * dL / (S_L * S_L) + kUnrotated * chromatic / (S_C * S_C));
+    // One division rather than two: every reading bounds every colour.
+    const double S_L2 = S_L * S_L, S_C2 = S_C * S_C;
+    return kRounding * (dL * dL * S_C2 + kUnrotated * chromatic * S_L2) / (S_L2 * S_C2);
   }
 
   // A closer bound, for the colours the cheap one lets through, where its square roots cost less
@@ -253,12 +255,18 @@ public:
     std::vector<std::pair<double, size_t>> pending;  // the cheap bound and place of each not worked out
     pending.reserve(places.size());
     NearestFound firstBounds(nearest);  // the `nearest` smallest cheap bounds, found in the same sweep
+    double firstReach = firstBounds.largest();
     for (const size_t i : places) {
       if (mKnown[i]) {
         found.add(mDifferences[i]);
-      } else {
-        pending.emplace_back(bound(*mSamples, i), i);
-        firstBounds.add(pending.back().first);
+        continue;
+      }
+      const double cheap = bound(*mSamples, i);
+      pending.emplace_back(cheap, i);
+      // Only a bound under the largest kept changes what is kept.
+      if (cheap < firstReach) {
+        firstBounds.add(cheap);
+        firstReach = firstBounds.largest();
       }
     }
     const auto workOut = [&](auto first, auto last) {
@@ -274,7 +282,6 @@ public:
     // with the last of them too). Later rounds grow in size, each round's colours put in order of
     // their bounds, and after each round those whose cheap bound no longer reaches under the
     // nearest found are dropped.
-    const double firstReach = firstBounds.largest();
     auto rest = pending.begin(), end = pending.end();
     auto last = std::partition(rest, end, [&](const auto& pair) { return !(pair.first > firstReach); });
     for (size_t round = nearest; rest != end; round *= 2) {
