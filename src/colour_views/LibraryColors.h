@@ -134,6 +134,7 @@ private:
   // What the row shows; nothing for a row without a colour that has a Lab value.
   std::optional<RowLook> lookOf(const QPainter& painter, const QSize& size, int row) const;
   void drawRow(QPainter& painter, const RowLook& look);
+  static QColor backgroundColour();
   static void fillBackground(QPainter& painter, const QSize& size);
 
   class Differences;

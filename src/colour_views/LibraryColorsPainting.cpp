@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QPixmap>
 #include <algorithm>
+#include <cmath>
 
 #include "colour/CMLab.h"
 #include "colour/T7NCMScreen.h"
@@ -50,6 +51,31 @@ void drawColourBand(Graphics& g, double W, double H, double h, const QColor& scr
   } else {
     g.fillRect(2, 0, 50, h);
   }
+}
+
+// Whether the painter puts whole units on whole device pixels, so that a rectangle on whole
+// units covers each of its pixels fully.
+bool onWholePixels(const QPainter& painter) {
+  const QTransform world = painter.worldTransform();
+  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+  return world.type() <= QTransform::TxTranslate && world.dx() == std::round(world.dx()) &&
+         world.dy() == std::round(world.dy()) && ratio == std::round(ratio);
+}
+
+// The band of a row below the first on whole pixels, with the background around it. There the
+// band's rounded ends lie under its square ends, so the opaque band is one rectangle from the
+// margin to the right end, as high as the cell for its last 50 units, and only the margin and
+// the cell below the row show the background. Filled so, and without antialiasing, which
+// rectangles on whole pixels do not need, every pixel ends as the rounded band over a filled
+// cell leaves it, at a fraction of the cost on each fresh row.
+void fillSquareBand(QPainter& painter, double W, double H, double h, const QColor& screen, const QColor& background) {
+  const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.fillRect(QRectF(0, 0, 2, H), background);
+  if (H > h) painter.fillRect(QRectF(2, h, W - 2, H - h), background);
+  painter.fillRect(QRectF(2, 0, W - 2, h), screen);
+  painter.fillRect(QRectF(W - 50, 0, 50, H), screen);
+  painter.setRenderHint(QPainter::Antialiasing, antialiased);
 }
 
 // The name, the kind of data with its measurement mode, the Lab value and the screen colour.
@@ -144,9 +170,11 @@ bool LibraryColors::PaintRow(QPainter& painter, const QSize& size, int row) {
   return true;
 }
 
+QColor LibraryColors::backgroundColour() { return Appearance::isDarkMode() ? QColor(0, 0, 0) : QColor(255, 255, 255); }
+
 void LibraryColors::fillBackground(QPainter& painter, const QSize& size) {
   Graphics g(painter);
-  g.setColor(Appearance::isDarkMode() ? QColor(0, 0, 0) : QColor(255, 255, 255));
+  g.setColor(backgroundColour());
   g.fillRect(0, 0, size.width(), size.height());
 }
 
@@ -191,9 +219,13 @@ std::optional<LibraryColors::RowLook> LibraryColors::lookOf(const QPainter& pain
 
 void LibraryColors::drawRow(QPainter& painter, const RowLook& look) {
   const double W = look.size.width(), H = look.size.height(), h = look.rowHeight;
-  fillBackground(painter, look.size);
   Graphics g(painter);
-  drawColourBand(g, W, H, h, look.screen, look.firstRow);
+  if (!look.firstRow && look.screen.alpha() == 255 && onWholePixels(painter)) {
+    fillSquareBand(painter, W, H, h, look.screen, backgroundColour());
+  } else {
+    fillBackground(painter, look.size);
+    drawColourBand(g, W, H, h, look.screen, look.firstRow);
+  }
   drawSelectionRing(g, H, look.contrast, look.selected);
   drawTexts(g, W - 61, look.textHeight + 8, look);
   if (look.withReference)

@@ -518,6 +518,42 @@ TEST_F(LibraryColorsTest, ARowShownAgainLooksAsInAListThatNeverDrewIt) {
   }
 }
 
+// Rows below the first are drawn on whole pixels without the rounded band under their square
+// ends, into pictures that may hold an earlier row. Shifted by far less than a device pixel
+// resolves, a row takes the general drawing into a cleared cell, which must put down the very
+// same pixels: light and dark colours, the selected row and the one above it, a cell taller than
+// the row, both appearances and twice the resolution.
+TEST_F(LibraryColorsTest, ARowOnWholePixelsLooksAsTheGeneralDrawingPaintsIt) {
+  const QList<Colour> colours{named(90, 5, 60, "Yellow"), named(20, 30, -40, "Violet"), named(50, -60, 40, "Green"),
+                              named(35, 50, 30, "Red")};
+  list.AddWIthFilters({}, lab(52, 0, 0), colours, T7NCM::DeltaETypes::CIE2000);
+  list.setSelectedRowIndex(2);
+  const auto painted = [&](int row, const QSize& cell, double ratio, bool general) {
+    QImage picture(cell * ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    if (general) {
+      painter.setFont(OwnerDrawnList::rowFont());
+      painter.setRenderHint(QPainter::Antialiasing, true);
+      painter.translate(1e-9, 0);
+      EXPECT_TRUE(list.PaintRow(painter, cell, row));
+    } else {
+      EXPECT_TRUE(list.paintRow(painter, cell, row));
+    }
+    return picture;
+  };
+  const QSize row(list.viewport()->width(), list.DefaultRowHeight());
+  for (const bool dark : {false, true}) {
+    Appearance::setDarkModeOverride(dark);
+    for (const double ratio : {1.0, 2.0})
+      for (const QSize& cell : {row, row + QSize(0, 10)})
+        for (int shown = 1; shown < int(colours.size()); ++shown)
+          EXPECT_EQ(painted(shown, cell, ratio, false), painted(shown, cell, ratio, true))
+              << "row " << shown << (dark ? ", dark" : "") << ", ratio " << ratio << ", cell " << cell.height() << " high";
+  }
+}
+
 // A reading refills the rows without a reset when their number stays; the list must still end as
 // after one: row 0 selected and current, that selection heard, scrolled to the top, every row
 // drawn again, and the rows standing as in a list filled once.
