@@ -4,7 +4,6 @@
 #include <QFontMetricsF>
 #include <QPixmap>
 #include <algorithm>
-#include <cmath>
 
 #include "colour/CMLab.h"
 #include "colour/T7NCMScreen.h"
@@ -53,15 +52,6 @@ void drawColourBand(Graphics& g, double W, double H, double h, const QColor& scr
   }
 }
 
-// Whether the painter puts whole units on whole device pixels, so that a rectangle on whole
-// units covers each of its pixels fully.
-bool onWholePixels(const QPainter& painter) {
-  const QTransform world = painter.worldTransform();
-  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
-  return world.type() <= QTransform::TxTranslate && world.dx() == std::round(world.dx()) &&
-         world.dy() == std::round(world.dy()) && ratio == std::round(ratio);
-}
-
 // The band of a row below the first on whole pixels, with the background around it. There the
 // band's rounded ends lie under its square ends, so the opaque band is one rectangle from the
 // margin to the right end, as high as the cell for its last 50 units, and only the margin and
@@ -69,13 +59,10 @@ bool onWholePixels(const QPainter& painter) {
 // rectangles on whole pixels do not need, every pixel ends as the rounded band over a filled
 // cell leaves it, at a fraction of the cost on each fresh row.
 void fillSquareBand(QPainter& painter, double W, double H, double h, const QColor& screen, const QColor& background) {
-  const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.fillRect(QRectF(0, 0, 2, H), background);
-  if (H > h) painter.fillRect(QRectF(2, h, W - 2, H - h), background);
-  painter.fillRect(QRectF(2, 0, W - 2, h), screen);
-  painter.fillRect(QRectF(W - 50, 0, 50, H), screen);
-  painter.setRenderHint(QPainter::Antialiasing, antialiased);
+  OwnerDrawnList::fillWholePixels(painter, QRectF(0, 0, 2, H), background);
+  if (H > h) OwnerDrawnList::fillWholePixels(painter, QRectF(2, h, W - 2, H - h), background);
+  OwnerDrawnList::fillWholePixels(painter, QRectF(2, 0, W - 2, h), screen);
+  OwnerDrawnList::fillWholePixels(painter, QRectF(W - 50, 0, 50, H), screen);
 }
 
 // The name, the kind of data with its measurement mode, the Lab value and the screen colour.

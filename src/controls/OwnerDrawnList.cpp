@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QPaintEvent>
 #include <QStyledItemDelegate>
+#include <algorithm>
+#include <cmath>
 
 #include "controls/Graphics.h"
 #include "controls/GraphicsEffects.h"
@@ -74,6 +76,20 @@ void OwnerDrawnList::drawSelectionRing(Graphics& g, double height, const QColor&
   if (selected) g.fillOval(18, height / 2 - 7, 14, 14);
 }
 
+bool OwnerDrawnList::onWholePixels(const QPainter& painter) {
+  const QTransform world = painter.worldTransform();
+  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+  return world.type() <= QTransform::TxTranslate && world.dx() == std::round(world.dx()) &&
+         world.dy() == std::round(world.dy()) && ratio == std::round(ratio);
+}
+
+void OwnerDrawnList::fillWholePixels(QPainter& painter, const QRectF& area, const QColor& colour) {
+  const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.fillRect(area, colour);
+  painter.setRenderHint(QPainter::Antialiasing, antialiased);
+}
+
 void OwnerDrawnList::outlineSwatch(Graphics& g, QPainter& painter, double width, double inset, const QColor& colour,
                                    bool selected, bool firstRow, bool nextRowSelected) const {
   const double x = inset;
@@ -82,10 +98,22 @@ void OwnerDrawnList::outlineSwatch(Graphics& g, QPainter& painter, double width,
   const double penBefore = g.penSize();
   g.setColor(colour);
   g.setPenSize(p);
-  if (firstRow || selected) g.drawLine(firstRow ? x + 25 : x, 0, width - x, 0);
-  g.drawLine(x, firstRow ? 25 : 0, x, h / 2);
-  g.drawLine(x, h / 2, x, h);
-  if (!nextRowSelected) g.drawLine(x, h - p, width - x, h - p);
+  // An edge is a line of the pen's width with square caps: on whole pixels, and in an opaque
+  // colour, the rectangle it covers filled without antialiasing leaves the same pixels, and a
+  // fresh row of a list draws its outline several times faster so.
+  const bool fillEdges = colour.alpha() == 255 && onWholePixels(painter);
+  const auto edge = [&](double x1, double y1, double x2, double y2) {
+    const QRectF covered(QPointF(std::min(x1, x2), std::min(y1, y2)), QPointF(std::max(x1, x2) + p, std::max(y1, y2) + p));
+    if (!fillEdges || (x1 == x2 && y1 == y2) || QRectF(covered.toRect()) != covered) {
+      g.drawLine(x1, y1, x2, y2);
+      return;
+    }
+    fillWholePixels(painter, covered, colour);
+  };
+  if (firstRow || selected) edge(firstRow ? x + 25 : x, 0, width - x, 0);
+  edge(x, firstRow ? 25 : 0, x, h / 2);
+  edge(x, h / 2, x, h);
+  if (!nextRowSelected) edge(x, h - p, width - x, h - p);
   if (firstRow) {
     // The upper left quarter of a circle of radius 25 joins the left and the top edge.
     const QPointF centre(x + 25 + p / 2, 25 + p / 2);
@@ -94,9 +122,9 @@ void OwnerDrawnList::outlineSwatch(Graphics& g, QPainter& painter, double width,
     painter.strokePath(corner, QPen(colour, p));
   }
   if (p == 1)
-    g.drawLine(width - x, 0, width - x, h);
+    edge(width - x, 0, width - x, h);
   else
-    g.drawLine(width - x - p / 2, 0, width - x - p / 2, h);
+    edge(width - x - p / 2, 0, width - x - p / 2, h);
   g.setPenSize(penBefore);
 }
 

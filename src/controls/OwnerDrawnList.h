@@ -46,6 +46,11 @@ public:
                        const QFont& font);
   // The ring left on a row `height` high, with a dot in it when the row is selected.
   static void drawSelectionRing(Graphics& g, double height, const QColor& colour, bool selected);
+  // Whether the painter puts whole units on whole device pixels, so that a rectangle on whole
+  // units covers each of its pixels fully.
+  static bool onWholePixels(const QPainter& painter);
+  // Fills an area of whole pixels as antialiasing would, only faster: it covers each of them fully.
+  static void fillWholePixels(QPainter& painter, const QRectF& area, const QColor& colour);
   // The outline of a row `width` wide and one default row high: left, right and bottom edges,
   // the top edge and the rounded top-left corner of a first row, a 4-pixel frame round a
   // selected row, and no bottom edge above a selected row. Restores the pen size it found.

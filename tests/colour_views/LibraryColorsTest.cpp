@@ -518,11 +518,12 @@ TEST_F(LibraryColorsTest, ARowShownAgainLooksAsInAListThatNeverDrewIt) {
   }
 }
 
-// Rows below the first are drawn on whole pixels without the rounded band under their square
-// ends, into pictures that may hold an earlier row. Shifted by far less than a device pixel
-// resolves, a row takes the general drawing into a cleared cell, which must put down the very
-// same pixels: light and dark colours, the selected row and the one above it, a cell taller than
-// the row, both appearances and twice the resolution.
+// On whole pixels a row's outline edges are filled as rectangles, and rows below the first are
+// drawn without the rounded band under their square ends, into pictures that may hold an earlier
+// row. Shifted by far less than a device pixel resolves, a row takes the general drawing into a
+// cleared cell, which must put down the very same pixels: the first row, light and dark colours,
+// the selected row and the one above it, a cell taller than the row, both appearances and twice
+// the resolution.
 TEST_F(LibraryColorsTest, ARowOnWholePixelsLooksAsTheGeneralDrawingPaintsIt) {
   const QList<Colour> colours{named(90, 5, 60, "Yellow"), named(20, 30, -40, "Violet"), named(50, -60, 40, "Green"),
                               named(35, 50, 30, "Red")};
@@ -548,7 +549,7 @@ TEST_F(LibraryColorsTest, ARowOnWholePixelsLooksAsTheGeneralDrawingPaintsIt) {
     Appearance::setDarkModeOverride(dark);
     for (const double ratio : {1.0, 2.0})
       for (const QSize& cell : {row, row + QSize(0, 10)})
-        for (int shown = 1; shown < int(colours.size()); ++shown)
+        for (int shown = 0; shown < int(colours.size()); ++shown)
           EXPECT_EQ(painted(shown, cell, ratio, false), painted(shown, cell, ratio, true))
               << "row " << shown << (dark ? ", dark" : "") << ", ratio " << ratio << ", cell " << cell.height() << " high";
   }
