@@ -256,9 +256,14 @@ public:
     pending.reserve(places.size());
     NearestFound firstBounds(nearest);  // the `nearest` smallest cheap bounds, found in the same sweep
     double firstReach = firstBounds.largest();
+    double foundLargest = found.largest();
     for (const size_t i : places) {
       if (mKnown[i]) {
-        found.add(mDifferences[i]);
+        // Only a difference under the largest kept changes what is kept.
+        if (mDifferences[i] < foundLargest) {
+          found.add(mDifferences[i]);
+          foundLargest = found.largest();
+        }
         continue;
       }
       const double cheap = bound(*mSamples, i);
@@ -521,19 +526,26 @@ LibraryColors::Selection LibraryColors::filterAndOrder(const QString& searchText
     else
       for (const size_t i : order) differences->at(i);
     // Those worked out now without a difference are left out. The colours not worked out are
-    // sure to have one, and to follow the rows put in order.
-    std::erase_if(order, [&](size_t i) { return differences->known(i) && std::isnan(differences->at(i)); });
-    const auto unknown =
-        std::stable_partition(order.begin(), order.end(), [&](size_t i) { return differences->known(i); });
+    // sure to have one, and follow the rows put in order. The differences worked out are put in
+    // order side by side with their places: a keystroke orders 10,000 of them.
+    std::vector<std::pair<double, size_t>> known;
+    std::vector<size_t> unknown;
+    known.reserve(order.size());
+    for (const size_t i : order) {
+      if (!differences->known(i)) unknown.push_back(i);
+      else if (const double difference = differences->at(i); !std::isnan(difference)) known.emplace_back(difference, i);
+    }
     // The place in the list breaks a tie, so the first rows are those a stable sort puts first.
-    kept.ordered = std::min(ordered, size_t(unknown - order.begin()));
-    std::partial_sort(order.begin(), order.begin() + qsizetype(kept.ordered), unknown, [&](size_t a, size_t b) {
-      const double first = differences->at(a), second = differences->at(b);
-      return first < second || (first == second && a < b);
-    });
-    kept.differences.reserve(order.size());
-    for (const size_t i : order)
-      kept.differences.push_back(differences->known(i) ? differences->at(i) : std::numeric_limits<double>::quiet_NaN());
+    kept.ordered = std::min(ordered, known.size());
+    std::partial_sort(known.begin(), known.begin() + qsizetype(kept.ordered), known.end());
+    order.clear();
+    kept.differences.reserve(known.size() + unknown.size());
+    for (const auto& [difference, i] : known) {
+      order.push_back(i);
+      kept.differences.push_back(difference);
+    }
+    order.insert(order.end(), unknown.begin(), unknown.end());
+    kept.differences.resize(order.size(), std::numeric_limits<double>::quiet_NaN());
     kept.answer = differences;
   }
   return kept;
