@@ -71,14 +71,17 @@ bool ordinary(const LabNumbers& lab) {
 // decided once.
 class Samples {
 public:
-  explicit Samples(size_t count) : mKinds(count, Kind::None), mL(count), mA(count), mB(count), mChroma(count) {}
+  explicit Samples(size_t count)
+      : mKinds(count, Kind::None), mLeftOut(count, true), mL(count), mA(count), mB(count), mChroma(count) {}
 
   void set(size_t i, const LabNumbers& lab) {
     mKinds[i] = ordinary(lab) ? Kind::Ordinary : Kind::Extreme;
+    mLeftOut[i] = false;
     mL[i] = lab.L, mA[i] = lab.a, mB[i] = lab.b, mChroma[i] = std::hypot(lab.a, lab.b);
   }
   size_t size() const { return mKinds.size(); }
-  bool has(size_t i) const { return mKinds[i] != Kind::None; }
+  // For each place whether it has no sample, for an answer to copy at every reading.
+  const std::vector<bool>& leftOut() const { return mLeftOut; }
   bool isOrdinary(size_t i) const { return mKinds[i] == Kind::Ordinary; }
   LabNumbers lab(size_t i) const { return {mL[i], mA[i], mB[i]}; }
   Sample operator[](size_t i) const { return {lab(i), mChroma[i]}; }
@@ -90,6 +93,7 @@ public:
 private:
   enum class Kind : unsigned char { None, Ordinary, Extreme };
   std::vector<Kind> mKinds;
+  std::vector<bool> mLeftOut;
   std::vector<double> mL, mA, mB, mChroma;
 };
 
@@ -223,9 +227,8 @@ public:
                     SharedSamples samples)
       : mColours(colours), mReference(reference), mType(type), mFormula(T7NCM::labFormula(type)),
         mSamples(std::move(samples)),
-        mDifferences(mSamples->size(), std::numeric_limits<double>::quiet_NaN()), mKnown(mSamples->size()) {
-    for (size_t i = 0; i < mSamples->size(); ++i) mKnown[i] = !mSamples->has(i);  // left out: NaN
-  }
+        mDifferences(mSamples->size(), std::numeric_limits<double>::quiet_NaN()),
+        mKnown(mSamples->leftOut()) {}  // left out: NaN
 
   // The colour's difference, NaN for one left out.
   double at(size_t i) {
