@@ -54,23 +54,35 @@ double onLab(LabFormula formula, const std::shared_ptr<CMLab>& first, const std:
   return formula(p.L(), p.a(), p.b(), q.L(), q.a(), q.b());
 }
 
-// CMC l:c (Clarke, McDonald and Rigg 1984), weighted by the first colour, c = 1.
-double dECMC(double l, double L1, double a1, double b1, double L2, double a2, double b2) {
-  if (anyNoValue(L1, a1, b1, L2, a2, b2)) return kNoValue;
-  constexpr double c = 1.0;
-  const double C1 = std::sqrt(sqr(a1) + sqr(b1));
-  const double C2 = std::sqrt(sqr(a2) + sqr(b2));
-  const double delta_L = L1 - L2;
-  const double delta_C = C1 - C2;
-  const double delta_H = std::sqrt(std::max(0.0, sqr(a1 - a2) + sqr(b1 - b2) - sqr(delta_C)));
+}  // namespace
+
+// CMC l:c (Clarke, McDonald and Rigg 1984), weighted by the first colour, c = 1: the weights of
+// the first colour (the standard).
+CmcStandard::CmcStandard(double l, double L1, double a1, double b1) : l(l), L1(L1), a1(a1), b1(b1) {
+  C1 = std::sqrt(sqr(a1) + sqr(b1));
   const double h1 = hueDegrees(b1, a1);
   const double F = std::sqrt(sqr(sqr(C1)) / (sqr(sqr(C1)) + 1900.0));
   const double T = (h1 >= 164.0 && h1 <= 345.0) ? 0.56 + std::fabs(0.2 * std::cos(Radians(h1 + 168.0)))
                                                  : 0.36 + std::fabs(0.4 * std::cos(Radians(h1 + 35.0)));
-  const double S_L = L1 < 16.0 ? 0.511 : 0.040975 * L1 / (1.0 + 0.01765 * L1);
-  const double S_C = 0.0638 * C1 / (1.0 + 0.0131 * C1) + 0.638;
-  const double S_H = S_C * (F * T + 1.0 - F);
+  S_L = L1 < 16.0 ? 0.511 : 0.040975 * L1 / (1.0 + 0.01765 * L1);
+  S_C = 0.0638 * C1 / (1.0 + 0.0131 * C1) + 0.638;
+  S_H = S_C * (F * T + 1.0 - F);
+}
+
+double CmcStandard::to(double L2, double a2, double b2) const {
+  if (anyNoValue(L1, a1, b1, L2, a2, b2)) return kNoValue;
+  constexpr double c = 1.0;
+  const double C2 = std::sqrt(sqr(a2) + sqr(b2));
+  const double delta_L = L1 - L2;
+  const double delta_C = C1 - C2;
+  const double delta_H = std::sqrt(std::max(0.0, sqr(a1 - a2) + sqr(b1 - b2) - sqr(delta_C)));
   return std::sqrt(sqr(delta_L / (l * S_L)) + sqr(delta_C / (c * S_C)) + sqr(delta_H / S_H));
+}
+
+namespace {
+
+double dECMC(double l, double L1, double a1, double b1, double L2, double a2, double b2) {
+  return CmcStandard(l, L1, a1, b1).to(L2, a2, b2);
 }
 
 }  // namespace
@@ -83,6 +95,16 @@ LabFormula labFormula(DeltaETypes type) {
     case DeltaETypes::CIE76: return dE1976;
     default: return nullptr;
   }
+}
+
+DifferenceFrom::DifferenceFrom(LabFormula formula, double L1, double a1, double b1)
+    : mFormula(formula), mL1(L1), mA1(a1), mB1(b1) {
+  if (formula == dECMC21) mCmc.emplace(2.0, L1, a1, b1);
+  else if (formula == dECMC11) mCmc.emplace(1.0, L1, a1, b1);
+}
+
+double DifferenceFrom::operator()(double L2, double a2, double b2) const {
+  return mCmc ? mCmc->to(L2, a2, b2) : mFormula(mL1, mA1, mB1, L2, a2, b2);
 }
 
 double calculateDeltaE(DeltaETypes type, const std::shared_ptr<CMLab>& first, const std::shared_ptr<CMLab>& second) {

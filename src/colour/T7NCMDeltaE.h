@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "colour/T7NCMTypes.h"
 
@@ -21,6 +22,32 @@ double calculateDeltaE(DeltaETypes type, const std::shared_ptr<CMLab>& first, co
 // colours; none for a type it answers -1 for. FromToleranceSet as there.
 using LabFormula = double (*)(double L1, double a1, double b1, double L2, double a2, double b2);
 LabFormula labFormula(DeltaETypes type);
+
+// The weights CMC takes from its first colour (the standard), worked out once for differences
+// from one standard to many colours; `to` gives what dECMC11 (l = 1) or dECMC21 (l = 2) gives.
+class CmcStandard {
+public:
+  CmcStandard(double l, double L1, double a1, double b1);
+  double to(double L2, double a2, double b2) const;
+
+private:
+  double l, L1, a1, b1;
+  double C1, S_L, S_C, S_H;
+};
+
+// A formula's differences from one first colour to many: each the very number the formula gives,
+// with what the formula takes from the first colour alone worked out once where that spares work
+// (the weights of CMC); any other formula is simply called.
+class DifferenceFrom {
+public:
+  DifferenceFrom(LabFormula formula, double L1, double a1, double b1);
+  double operator()(double L2, double a2, double b2) const;
+
+private:
+  LabFormula mFormula;
+  double mL1, mA1, mB1;
+  std::optional<CmcStandard> mCmc;
+};
 
 // The difference by formula name, case ignored: "CIE2000", "∆E2000", "dE2000" (CIEDE2000);
 // "DeltaECMC", "CMC", "dECMC11" (CMC 1:1); "dECMC21" (CMC 2:1); "DeltaE94", "CIE94", "dE1994";

@@ -271,6 +271,8 @@ std::shared_ptr<CMLab> FindCandidate(const std::shared_ptr<CMLab>& reference, do
   // takes thousands of steps.
   const T7NCM::LabFormula formula = T7NCM::labFormula(set->DeltaEType);
   const double L = reference->L(), a = reference->a(), b = reference->b();
+  const std::optional<T7NCM::DifferenceFrom> fromReference =
+      formula ? std::optional<T7NCM::DifferenceFrom>(std::in_place, formula, L, a, b) : std::nullopt;
   const double radians = T7NCM::Radians(angle);
   const double cosine = std::cos(radians), sine = std::sin(radians);
   double chroma = 0.2;
@@ -278,7 +280,7 @@ std::shared_ptr<CMLab> FindCandidate(const std::shared_ptr<CMLab>& reference, do
   double previousError = 1000;
   for (int i = 0; i < kMaxSearchSteps && std::abs(chroma) <= kMaxSearchRadius; ++i) {
     const double candidateA = chroma * cosine + a, candidateB = chroma * sine + b;
-    const double difference = formula ? formula(L, a, b, L, candidateA, candidateB) : -1.0;
+    const double difference = fromReference ? (*fromReference)(L, candidateA, candidateB) : -1.0;
     const double error = std::abs(difference - tolerance);
     if (std::isnan(error)) return nullptr;
     if (error > previousError) step *= -0.5;

@@ -136,6 +136,25 @@ TEST(DeltaE, OnlyCIE94AndCMCDependOnWhichColourIsTheStandard) {
   EXPECT_GT(dECMC11(50, 10, 10, 55, 10, 10), dECMC21(50, 10, 10, 55, 10, 10));
 }
 
+// Differences from one first colour to many are the formula's own numbers, bit for bit: the
+// tolerance contours walk with them and their points are stored with the jobs. Both CMC weights,
+// the lightness below 16 and both hue ranges of its weighting, colours with no value.
+TEST(DeltaE, DifferencesFromOneColourAreTheFormulasOwn) {
+  std::vector<LabPair> pairs = randomPairs(300);
+  pairs.push_back({10, 5, -20, 10, 7, -22});
+  pairs.push_back({50, -30, -20, 50, -28, -21});
+  pairs.push_back({50, 30, 20, 50, 0, 0});
+  pairs.push_back({kNoValue, 0, 0, 50, 0, 0});
+  pairs.push_back({50, 0, 0, 50, kNoValue, 0});
+  for (auto formula : {dE1976, dE1994_GA, dE2000, dECMC11, dECMC21, dEDIN99})
+    for (const LabPair& p : pairs) {
+      const DifferenceFrom from(formula, p.L1, p.a1, p.b1);
+      const double expected = formula(p.L1, p.a1, p.b1, p.L2, p.a2, p.b2);
+      EXPECT_EQ(from(p.L2, p.a2, p.b2), expected) << p.L1 << " " << p.a1 << " " << p.b1;
+      EXPECT_EQ(from(p.L1, p.a2, p.b2), formula(p.L1, p.a1, p.b1, p.L1, p.a2, p.b2));
+    }
+}
+
 TEST(DeltaE, NoValueGivesNoValue) {
   for (auto formula : {dE1976, dE1994_GA, dE1994, dE2000, dECMC11, dECMC21, dEDIN99}) {
     EXPECT_EQ(formula(kNoValue, 0, 0, 50, 0, 0), kNoValue);
