@@ -1,8 +1,10 @@
 #include "controls/GraphicsEffects.h"
 
 #include <QHash>
+#include <QPaintEngine>
 #include <QtMath>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace GraphicsEffects {
@@ -193,6 +195,27 @@ void roundedRectWithHalo(QPainter& painter, const QRectF& box, double radius, co
   draw(painter);
 }
 
+bool movesByWholePixels(const QPainter& painter) {
+  if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster) return false;
+  const QTransform device = painter.deviceTransform();
+  return device.type() <= QTransform::TxTranslate && device.dx() == std::trunc(device.dx()) &&
+         device.dy() == std::trunc(device.dy());
+}
+
+void drawPicture(QPainter& painter, const QPointF& at, const QImage& picture) {
+  // Qt blends a picture of fewer rows than this on the painting thread.
+  constexpr int kBandRows = 64;
+  const QPoint whole = at.toPoint();
+  if (picture.devicePixelRatio() != 1 || QPointF(whole) != at || !movesByWholePixels(painter)) {
+    painter.drawImage(at, picture);
+    return;
+  }
+  for (int top = 0; top < picture.height(); top += kBandRows) {
+    const int rows = std::min(kBandRows, picture.height() - top);
+    painter.drawImage(whole + QPoint(0, top), picture, QRect(0, top, picture.width(), rows));
+  }
+}
+
 void applyMask(QImage& picture, const std::function<void(QPainter&)>& drawKept) {
   QImage mask(picture.size(), QImage::Format_ARGB32_Premultiplied);
   mask.setDevicePixelRatio(picture.devicePixelRatio());
@@ -204,7 +227,7 @@ void applyMask(QImage& picture, const std::function<void(QPainter&)>& drawKept) 
   }
   QPainter painter(&picture);
   painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-  painter.drawImage(0, 0, mask);
+  drawPicture(painter, QPointF(0, 0), mask);
 }
 
 void keepOnly(QImage& picture, const QPainterPath& area, double opacity) {

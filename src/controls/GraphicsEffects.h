@@ -34,6 +34,17 @@ void discWithHalo(QPainter& painter, const QRectF& box, const Halo& halo, const 
 void roundedRectWithHalo(QPainter& painter, const QRectF& box, double radius, const Halo& halo,
                          const std::function<void(QPainter&)>& draw);
 
+// Draws `picture` with its top-left corner at `at` as the painter's drawImage does. Where the
+// painter only moves by whole pixels, `at` is a whole pixel and the picture is of resolution 1,
+// it is drawn in bands of rows few enough that Qt blends each on this thread: for a picture the
+// size of a graph, handing its rows to Qt's thread pool and waiting for them took several times
+// as long as blending them here.
+void drawPicture(QPainter& painter, const QPointF& at, const QImage& picture);
+
+// Whether the painter draws pixels with Qt's own raster engine at resolution 1 and only moves,
+// by whole pixels: the pictures laid over its pixels then show exactly what it would draw.
+bool movesByWholePixels(const QPainter& painter);
+
 // The picture's alpha channel blurred by three box passes of the given radius in pixels (about a
 // Gaussian of that spread), every pixel coloured `colour`.
 QImage blurredSilhouette(const QImage& picture, int radius, const QColor& colour);

@@ -165,7 +165,10 @@ void ABPlane::paint(QPainter& painter) {
   const double ratio = devicePixelRatioF();
   if (cache.isNull() || W != wid || H != hid || cache.devicePixelRatio() != ratio) buildCache(ratio);
   if (!cache.isNull()) {
-    painter.drawImage(QRectF(0, 0, W, H), cache);
+    if (ratio == 1)
+      GraphicsEffects::drawPicture(painter, QPointF(0, 0), cache);  // made at the control's very size
+    else
+      painter.drawImage(QRectF(0, 0, W, H), cache);
     drawOverBackground(painter);
     if (const std::optional<Plot> shown = plot()) drawPlot(painter, *shown);
   }

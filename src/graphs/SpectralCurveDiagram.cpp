@@ -265,7 +265,7 @@ QColor SpectralCurveDiagram::drawReference(QPainter& painter, const QImage& spec
   const QPainterPath area = spectralCurveToGraphicsPath(*Reference, size(), plotWidth, points, true, top);
   const QPainterPath line = spectralCurveToGraphicsPath(*Reference, size(), plotWidth, points, false, top);
   const Fill& fill = referenceFill(area, spectrumPicture, (isReferenceOnly ? 205 : 75) / 255.0);
-  painter.drawImage(QPointF(fill.at) / devicePixelRatioF(), fill.picture);
+  GraphicsEffects::drawPicture(painter, QPointF(fill.at) / devicePixelRatioF(), fill.picture);
   const QColor frame = T7NGUI::themeColor(T7NGUI::SmartBlack());
   painter.setPen(QPen(frame, 1));
   painter.setBrush(Qt::NoBrush);
