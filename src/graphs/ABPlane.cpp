@@ -52,12 +52,16 @@ QImage roundedBackground(const QSizeF& size, double ratio, const std::function<b
   return picture;
 }
 
-void drawContour(QPainter& painter, const QList<QPointF>& points, const ABPlane::Plot& plot) {
+QPainterPath outlineOf(const QList<QPointF>& points, const ABPlane::Plot& plot) {
   QPainterPath outline;
   outline.moveTo(plot.at(points.first()));
   for (const QPointF& point : points) outline.lineTo(plot.at(point));
   outline.closeSubpath();
-  painter.setPen(QPen(T7NCM::DEResultToColor(T7NCM::DEResults::Pass, false), 2));
+  return outline;
+}
+
+void strokeContour(QPainter& painter, const QPainterPath& outline, const QColor& colour) {
+  painter.setPen(QPen(colour, 2));
   painter.setBrush(Qt::NoBrush);
   painter.drawPath(outline);
 }
@@ -175,10 +179,41 @@ void ABPlane::paint(QPainter& painter) {
   drawFrame(painter, W, H);
 }
 
-void ABPlane::drawPlot(QPainter& painter, const Plot& plot) const {
+void ABPlane::drawPlot(QPainter& painter, const Plot& plot) {
   drawUnderContour(painter, plot);
-  drawContour(painter, Oval->Points, plot);
+  drawContour(painter, outlineOf(Oval->Points, plot));
   for (const Sample& sample : samples()) drawSample(painter, plot, sample);
+}
+
+// Stroking the contour's thousand points took the longest of the plane's paint, so the stroke is
+// kept as a picture while the outline and its colour stay, and so is the one before: a search in
+// the library lookup goes back and forth between two colours. A stroke drawn onto a transparent
+// picture and laid over the plane at a whole pixel shows the very pixels of the stroke drawn on it.
+void ABPlane::drawContour(QPainter& painter, const QPainterPath& outline) {
+  const QColor colour = T7NCM::DEResultToColor(T7NCM::DEResults::Pass, false);
+  const QRect bounds = outline.boundingRect().adjusted(-2, -2, 2, 2).toAlignedRect();
+  if (!GraphicsEffects::movesByWholePixels(painter) || !rect().contains(bounds)) {
+    strokeContour(painter, outline, colour);
+    return;
+  }
+  const auto madeFor = [&](const Stroke& stroke) {
+    return stroke.outline == outline && stroke.colour == colour && stroke.hints == painter.renderHints();
+  };
+  if (!madeFor(mStrokes[0])) std::swap(mStrokes[0], mStrokes[1]);
+  Stroke& stroke = mStrokes[0];
+  if (!madeFor(stroke)) {
+    stroke.picture = QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    stroke.picture.fill(Qt::transparent);
+    QPainter onto(&stroke.picture);
+    onto.setRenderHints(painter.renderHints());
+    onto.translate(-bounds.topLeft());
+    strokeContour(onto, outline, colour);
+    stroke.at = bounds.topLeft();
+    stroke.outline = outline;
+    stroke.colour = colour;
+    stroke.hints = painter.renderHints();
+  }
+  GraphicsEffects::drawPicture(painter, QPointF(stroke.at), stroke.picture);
 }
 
 void ABPlane::drawSample(QPainter& painter, const Plot& plot, const Sample& sample) const {

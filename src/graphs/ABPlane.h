@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QList>
 #include <QPointF>
 #include <QSizeF>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,7 +17,6 @@
 
 class CMLab;
 class ColorBarPatchDefinition;
-class QPainter;
 
 // A patch's reference at the centre of the a*b* plane, its tolerance contour in the pass colour
 // around it, and samples: one within the contour's extent as a disc of its result, one beyond
@@ -88,8 +90,19 @@ protected:
 private:
   void buildCache(double ratio);
   void paint(QPainter& painter);
-  void drawPlot(QPainter& painter, const Plot& plot) const;
+  void drawPlot(QPainter& painter, const Plot& plot);
+  void drawContour(QPainter& painter, const QPainterPath& outline);
   void drawSample(QPainter& painter, const Plot& plot, const Sample& sample) const;
   void drawBeyond(QPainter& painter, const Plot& plot, double da, double db) const;
   bool mOpened = false;
+
+  // A contour's stroke at device resolution, made for its outline and colour.
+  struct Stroke {
+    QImage picture;  // the outline's bounding pixels only
+    QPoint at;       // where the picture goes
+    QPainterPath outline;
+    QColor colour;
+    QPainter::RenderHints hints;
+  };
+  std::array<Stroke, 2> mStrokes;  // the last two contours', the latest first
 };

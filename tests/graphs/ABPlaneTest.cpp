@@ -62,4 +62,41 @@ TEST_F(ABPlaneTest, SampleBeyondIsMarkedAtTheHalfWidthOfAWideGraph) {
   EXPECT_FALSE(near(pixelAt(image, int(200 - (200 - margin) - 14), 150), fail, 30)) << "and no further";
 }
 
+// A graph that kept its contours' strokes through a run of changes draws what a new one does,
+// placed in a window as in the comparison view.
+TEST_F(ABPlaneTest, KeptContoursDrawAsAFreshGraphAfterEveryChange) {
+  const auto near = spotAt(55, 30, -20, 3), nearAgain = spotAt(55, 30, -20, 3);
+  // A circle always fills the plot alike; a CMC contour is an ellipse of its own.
+  const auto far = spotAt(70, -10, 40, 1);
+  current()->DeltaEType = T7NCM::DeltaETypes::CMC;
+  far->setOval(nullptr);
+  const struct {
+    const char* change;
+    Patch patch;
+    QSize size;
+    bool dark = false;
+  } steps[] = {
+      {"first contour", near, {250, 339}},
+      {"another contour", far, {250, 339}},
+      {"the contour before", near, {250, 339}},
+      {"the same contour again", nearAgain, {250, 339}},
+      {"resized", nearAgain, {401, 303}},
+      {"dark appearance", far, {401, 303}, true},
+      {"light again", far, {401, 303}},
+  };
+  const auto shown = [](QWidget& host, CHGraph& graph, const auto& step) {
+    Appearance::setDarkModeOverride(step.dark);
+    host.resize(step.size + QSize(30, 20));
+    graph.setGeometry(QRect(QPoint(13, 7), step.size));
+    graph.setPatch(step.patch);
+    return host.grab().toImage();
+  };
+  QWidget keptHost;
+  auto* kept = new CHGraph(&keptHost);
+  for (const auto& step : steps) {
+    QWidget freshHost;
+    EXPECT_EQ(shown(keptHost, *kept, step), shown(freshHost, *new CHGraph(&freshHost), step)) << step.change;
+  }
+}
+
 }  // namespace
