@@ -72,17 +72,18 @@ bool ordinary(const LabNumbers& lab) {
 class Samples {
 public:
   explicit Samples(size_t count)
-      : mKinds(count, Kind::None), mLeftOut(count, true), mL(count), mA(count), mB(count), mChroma(count) {}
+      : mLeftOut(count, true), mOrdinary(count, false), mL(count), mA(count), mB(count), mChroma(count) {}
 
   void set(size_t i, const LabNumbers& lab) {
-    mKinds[i] = ordinary(lab) ? Kind::Ordinary : Kind::Extreme;
     mLeftOut[i] = false;
+    mOrdinary[i] = ordinary(lab);
     mL[i] = lab.L, mA[i] = lab.a, mB[i] = lab.b, mChroma[i] = std::hypot(lab.a, lab.b);
   }
-  size_t size() const { return mKinds.size(); }
+  size_t size() const { return mLeftOut.size(); }
   // For each place whether it has no sample, for an answer to copy at every reading.
   const std::vector<bool>& leftOut() const { return mLeftOut; }
-  bool isOrdinary(size_t i) const { return mKinds[i] == Kind::Ordinary; }
+  // Never for a place without a sample.
+  bool isOrdinary(size_t i) const { return mOrdinary[i]; }
   LabNumbers lab(size_t i) const { return {mL[i], mA[i], mB[i]}; }
   Sample operator[](size_t i) const { return {lab(i), mChroma[i]}; }
   double L(size_t i) const { return mL[i]; }
@@ -91,9 +92,7 @@ public:
   double chroma(size_t i) const { return mChroma[i]; }
 
 private:
-  enum class Kind : unsigned char { None, Ordinary, Extreme };
-  std::vector<Kind> mKinds;
-  std::vector<bool> mLeftOut;
+  std::vector<bool> mLeftOut, mOrdinary;
   std::vector<double> mL, mA, mB, mChroma;
 };
 
