@@ -11,6 +11,10 @@ namespace GraphicsEffects {
 
 namespace {
 
+// Qt blends the spans of a fill on the painting thread while they are fewer than 96, and a band of
+// this many rows of a picture, a rectangle or a line gives fewer.
+constexpr int kBandRows = 64;
+
 // One box pass over the alpha values along rows (or columns), with a running sum.
 void boxPass(std::vector<int>& alpha, int width, int height, int radius, bool alongRows) {
   const int lines = alongRows ? height : width;
@@ -202,9 +206,32 @@ bool movesByWholePixels(const QPainter& painter) {
          device.dy() == std::trunc(device.dy());
 }
 
+bool drawOpaqueInBands(QPainter& painter, const QRect& area, const std::function<void(QPainter&)>& draw) {
+  if (area.height() < kBandRows + kBandRows / 2 || !movesByWholePixels(painter)) return false;
+  QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  for (int top = 0; top < picture.height(); top += kBandRows) {
+    // The band's rows of the picture, sharing its pixels: whatever falls outside them is cut.
+    QImage band(picture.scanLine(top), picture.width(), std::min(kBandRows, picture.height() - top),
+                picture.bytesPerLine(), picture.format());
+    QPainter onBand(&band);
+    onBand.setPen(painter.pen());
+    onBand.setBrush(painter.brush());
+    onBand.setFont(painter.font());
+    onBand.setRenderHints(painter.renderHints());
+    onBand.translate(-area.left(), -(area.top() + top));
+    draw(onBand);
+  }
+  // Laid over the painter's pixels, an opaque picture shows exactly what drawing there would.
+  for (int y = 0; y < picture.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    if (!std::all_of(row, row + picture.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; })) return false;
+  }
+  drawPicture(painter, area.topLeft(), picture);
+  return true;
+}
+
 void drawPicture(QPainter& painter, const QPointF& at, const QImage& picture) {
-  // Qt blends a picture of fewer rows than this on the painting thread.
-  constexpr int kBandRows = 64;
   const QPoint whole = at.toPoint();
   if (picture.devicePixelRatio() != 1 || QPointF(whole) != at || !movesByWholePixels(painter)) {
     painter.drawImage(at, picture);
@@ -231,7 +258,13 @@ void applyMask(QImage& picture, const std::function<void(QPainter&)>& drawKept) 
 }
 
 void keepOnly(QImage& picture, const QPainterPath& area, double opacity) {
-  applyMask(picture, [&](QPainter& mask) { mask.fillPath(area, QColor(0, 0, 0, qBound(0, qRound(opacity * 255), 255))); });
+  applyMask(picture, [&](QPainter& mask) {
+    // On the transparent mask, replacing gives the pixels blending over it would give. Qt fills
+    // the spans of a replacing fill on this thread, where it hands those of a translucent blend
+    // of many rows to its thread pool.
+    mask.setCompositionMode(QPainter::CompositionMode_Source);
+    mask.fillPath(area, QColor(0, 0, 0, qBound(0, qRound(opacity * 255), 255)));
+  });
 }
 
 }  // namespace GraphicsEffects

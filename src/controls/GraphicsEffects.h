@@ -41,6 +41,15 @@ void roundedRectWithHalo(QPainter& painter, const QRectF& box, double radius, co
 // as long as blending them here.
 void drawPicture(QPainter& painter, const QPointF& at, const QImage& picture);
 
+// Where the painter only moves by whole pixels and `area` is tall, paints `draw`, which must
+// cover all of `area` opaquely, onto a picture of `area` in bands of rows few enough that Qt blends
+// each of its fills on this thread, lays the picture on the painter and returns true. Returns
+// false, having drawn nothing, elsewhere or when the picture comes out not wholly opaque; the
+// caller then draws directly. Qt hands a shaded or see-through fill of many rows to its thread pool
+// and waits, and waking the pool's threads takes longer than such fills. `draw` paints in the
+// painter's coordinates, starting from its pen, brush, font and hints.
+bool drawOpaqueInBands(QPainter& painter, const QRect& area, const std::function<void(QPainter&)>& draw);
+
 // Whether the painter draws pixels with Qt's own raster engine at resolution 1 and only moves,
 // by whole pixels: the pictures laid over its pixels then show exactly what it would draw.
 bool movesByWholePixels(const QPainter& painter);
@@ -54,7 +63,7 @@ QImage blurredSilhouette(const QImage& picture, int radius, const QColor& colour
 // becomes transparent. The mask is painted in the picture's logical coordinates.
 void applyMask(QImage& picture, const std::function<void(QPainter&)>& drawKept);
 
-// The mask most pictures take: the area kept fully opaque, everything else transparent.
+// The mask most pictures take: the area kept at `opacity`, everything else transparent.
 void keepOnly(QImage& picture, const QPainterPath& area, double opacity = 1);
 
 }  // namespace GraphicsEffects

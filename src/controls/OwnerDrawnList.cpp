@@ -1,8 +1,13 @@
 #include "controls/OwnerDrawnList.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPaintEvent>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <cmath>
@@ -41,6 +46,33 @@ private:
   OwnerDrawnList* mList;
 };
 
+// The program's style, drawing a scroll bar in bands of rows: the groove and the handle of a list's
+// bar are shaded fills as tall as the list, which Qt would hand to its thread pool at every change
+// of the row count. The style paints the bar opaquely; where it does not, the bar is drawn as usual.
+class BandedScrollBarStyle : public QProxyStyle {
+public:
+  using QProxyStyle::QProxyStyle;
+
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                          const QWidget* widget) const override {
+    if (control != CC_ScrollBar) {
+      QProxyStyle::drawComplexControl(control, option, painter, widget);
+      return;
+    }
+    const auto drawBar = [&](QPainter& onto) { QProxyStyle::drawComplexControl(control, option, &onto, widget); };
+    if (!GraphicsEffects::drawOpaqueInBands(*painter, option->rect, drawBar)) drawBar(*painter);
+  }
+};
+
+QStyle* bandedScrollBarStyle() {
+  static QPointer<BandedScrollBarStyle> style;
+  if (!style) {
+    style = new BandedScrollBarStyle(QStyleFactory::create(QApplication::style()->name()));
+    style->setParent(qApp);
+  }
+  return style;
+}
+
 }  // namespace
 
 OwnerDrawnList::OwnerDrawnList(QWidget* parent) : QListView(parent) {
@@ -52,6 +84,7 @@ OwnerDrawnList::OwnerDrawnList(QWidget* parent) : QListView(parent) {
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   setFrameShape(QFrame::NoFrame);
   setFont(rowFont());
+  verticalScrollBar()->setStyle(bandedScrollBarStyle());
 }
 
 void OwnerDrawnList::keyPressEvent(QKeyEvent* event) {

@@ -1,10 +1,20 @@
-// A picture drawn in bands of rows must show the very pixels one drawImage shows.
+// A picture drawn in bands of rows, and a mask filled by replacing, must show the very pixels that
+// one drawImage, and a mask filled by blending, show.
 #include "controls/GraphicsEffects.h"
 #include "support/ControlsTestSupport.h"
 
 namespace {
 
 class PictureDrawingTest : public ControlsTest {};
+
+// See-through stripes and steps, so that every row and column blends differently.
+QImage stripes(const QSize& size) {
+  QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x)
+      picture.setPixelColor(x, y, QColor((x * 7) % 256, (y * 3) % 256, 90, (x + 2 * y) % 256));
+  return picture;
+}
 
 TEST_F(PictureDrawingTest, DrawsWhatOneDrawImageDraws) {
   struct Case {
@@ -28,11 +38,7 @@ TEST_F(PictureDrawingTest, DrawsWhatOneDrawImageDraws) {
       {"of twice the resolution", {90, 200}, {7, 5}, QPainter::CompositionMode_SourceOver, QTransform(), 2},
   };
   for (const Case& c : cases) {
-    // See-through stripes and steps, so that every row and column blends differently.
-    QImage picture(c.size, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < c.size.height(); ++y)
-      for (int x = 0; x < c.size.width(); ++x)
-        picture.setPixelColor(x, y, QColor((x * 7) % 256, (y * 3) % 256, 90, (x + 2 * y) % 256));
+    QImage picture = stripes(c.size);
     picture.setDevicePixelRatio(c.ratio);
     const auto drawn = [&](bool inBands) {
       QImage image(160, 330, QImage::Format_ARGB32_Premultiplied);
@@ -48,6 +54,47 @@ TEST_F(PictureDrawingTest, DrawsWhatOneDrawImageDraws) {
       return image;
     };
     EXPECT_EQ(drawn(true), drawn(false)) << c.what;
+  }
+}
+
+TEST_F(PictureDrawingTest, AMaskFilledByReplacingKeepsWhatBlendingKept) {
+  QPainterPath curve(QPointF(3, 190));
+  curve.cubicTo(QPointF(40, 10), QPointF(80, 250), QPointF(137.5, 20.25));
+  curve.lineTo(137.5, 190);
+  curve.closeSubpath();
+  QPainterPath rounded;
+  rounded.addRoundedRect(QRectF(1, 1, 138, 198), 7, 7);
+  struct Case {
+    const char* what;
+    const QPainterPath& area;
+    double opacity;
+    double ratio = 1;
+  };
+  const QList<Case> cases{
+      {"a curve, opaque", curve, 1},
+      {"a curve, faint", curve, 75 / 255.0},
+      {"a rounded frame, nearly opaque", rounded, 0.8},
+      {"of twice the resolution", curve, 205 / 255.0, 2},
+  };
+  for (const Case& c : cases) {
+    QImage kept = stripes(QSize(140, 200) * c.ratio);
+    kept.setDevicePixelRatio(c.ratio);
+    QImage blended = kept;
+    GraphicsEffects::keepOnly(kept, c.area, c.opacity);
+
+    QImage mask(blended.size(), QImage::Format_ARGB32_Premultiplied);
+    mask.setDevicePixelRatio(c.ratio);
+    mask.fill(Qt::transparent);
+    {
+      QPainter painter(&mask);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.fillPath(c.area, QColor(0, 0, 0, qRound(c.opacity * 255)));
+    }
+    QPainter painter(&blended);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.drawImage(QPointF(0, 0), mask);
+    painter.end();
+    EXPECT_EQ(kept, blended) << c.what;
   }
 }
 
