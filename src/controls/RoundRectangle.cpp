@@ -1,17 +1,42 @@
 #include "controls/RoundRectangle.h"
 
+#include <QPaintEvent>
 #include <QPainter>
+#include <cmath>
 
 #include "controls/Graphics.h"
+#include "controls/GraphicsEffects.h"
 
 RoundRectangle::RoundRectangle(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void RoundRectangle::paintEvent(QPaintEvent*) {
+QRegion RoundRectangle::interior() const {
+  const double border = BorderColor && BorderThickness > 0 ? BorderThickness : 0;
+  // One pixel more on every side than the shapes reach, for their anti-aliased edges.
+  const int edge = int(std::ceil(border)) + 1;
+  const int corner = int(std::ceil(CornerSize / 2 + border)) + 1;
+  const int w = width(), h = height();
+  QRegion inside;
+  if (w > 2 * edge && h > 2 * corner) inside += QRect(edge, corner, w - 2 * edge, h - 2 * corner);
+  if (w > 2 * corner && h > 2 * edge) inside += QRect(corner, edge, w - 2 * corner, h - 2 * edge);
+  return inside;
+}
+
+bool RoundRectangle::fillInteriorPlainly(QPainter& painter, const QRegion& region) const {
+  if (!FillColor) return false;
+  const QColor fill = T7NGUI::themeColor(FillColor);
+  if (fill.alpha() != 255 || !GraphicsEffects::movesByWholePixels(painter) || !region.subtracted(interior()).isEmpty())
+    return false;
+  for (const QRect& part : region) painter.fillRect(part, fill);
+  return true;
+}
+
+void RoundRectangle::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   runHandler("RoundRectangle paint", [&] {
+    if (fillInteriorPlainly(painter, event->region())) return;
     Graphics graphics(painter);
     if (FillColor) {
       graphics.setColor(FillColor);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QRegion>
 #include <QWidget>
 #include <memory>
 
 #include "colour/T7NGUI.h"
+
+class QPainter;
 
 // A rounded rectangle filling the control: a fill and a border of theme colour groups, read when
 // it paints, a border thickness (0: none) and the corner's arc size. The rectangle's controls
@@ -18,4 +21,14 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+
+private:
+  // The whole pixels that neither the corners' arcs nor the border reach: the rounded fill
+  // covers each of them wholly.
+  QRegion interior() const;
+  // Fills `region` with the opaque fill colour plainly where it lies within the interior and the
+  // painter lays whole pixels, and answers whether it did. A panel repaints under a child
+  // whenever the child changes, and rasterizing the whole rounded path for that cost more than
+  // the child's own paint.
+  bool fillInteriorPlainly(QPainter& painter, const QRegion& region) const;
 };
