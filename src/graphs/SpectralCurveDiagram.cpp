@@ -2,6 +2,7 @@
 
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -187,15 +188,11 @@ void SpectralCurveDiagram::paintEvent(QPaintEvent*) {
 }
 
 void SpectralCurveDiagram::paint(QPainter& painter) {
-  Graphics g(painter);
   const QImage spectrumPicture = GraphPictures::fullSize(SpectralBackground());
-  g.setColor(T7NGUI::SmartWhite());
-  g.fillRoundRect(0, 0, width(), height(), 10, 10);
+  const double labelAscent = drawBackdrop(painter, spectrumPicture);
+  Graphics g(painter);
   const QSizeF plot = plotSize();
   const double T = getTopMargin();
-  if (!spectrumPicture.isNull())
-    painter.drawImage(QRectF(kSide, height() - T - kStrip, plot.width(), kStrip), spectrumPicture);
-  const double labelAscent = drawAxes(g);
 
   // The frame takes the colour of the last thing drawn in the plot.
   const double top = scaleTop();
@@ -224,6 +221,50 @@ void SpectralCurveDiagram::paint(QPainter& painter) {
     g.setPenSize(1);
     g.drawRoundRect(0, 0, width(), height(), 10, 10);
   }
+}
+
+namespace {
+
+// Whether a picture of the control at its own pixel ratio, laid at its top-left corner, falls on
+// whole device pixels, where it shows exactly what drawing it there would.
+bool laysWholeDevicePixels(const QPainter& painter, double ratio) {
+  if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster) return false;
+  const QTransform device = painter.deviceTransform();
+  return device.type() <= QTransform::TxScale && device.m11() == ratio && device.m22() == ratio &&
+         device.dx() == std::trunc(device.dx()) && device.dy() == std::trunc(device.dy());
+}
+
+}  // namespace
+
+double SpectralCurveDiagram::drawBackdrop(QPainter& painter, const QImage& spectrumPicture) {
+  const double ratio = devicePixelRatioF();
+  if (!laysWholeDevicePixels(painter, ratio)) return drawBackdropOn(painter, spectrumPicture);
+  Backdrop::Key key{QSize(width(), height()),
+                    ratio,
+                    small(),
+                    reflectanceLabels(),
+                    T7NGUI::themeColor(T7NGUI::SmartWhite()).rgba(),
+                    T7NGUI::themeColor(T7NGUI::SmartDarkGray()).rgba(),
+                    spectrumPicture.isNull() ? 0 : SpectralBackground().cacheKey()};
+  if (mBackdrop.picture.isNull() || !(mBackdrop.key == key)) {
+    mBackdrop.key = std::move(key);
+    mBackdrop.picture = QImage(QSize(width(), height()) * ratio, QImage::Format_ARGB32_Premultiplied);
+    mBackdrop.picture.setDevicePixelRatio(ratio);
+    mBackdrop.picture.fill(Qt::transparent);
+    QPainter onto(&mBackdrop.picture);
+    mBackdrop.labelAscent = drawBackdropOn(onto, spectrumPicture);
+  }
+  GraphicsEffects::drawPicture(painter, QPointF(0, 0), mBackdrop.picture);
+  return mBackdrop.labelAscent;
+}
+
+double SpectralCurveDiagram::drawBackdropOn(QPainter& painter, const QImage& spectrumPicture) const {
+  Graphics g(painter);
+  g.setColor(T7NGUI::SmartWhite());
+  g.fillRoundRect(0, 0, width(), height(), 10, 10);
+  if (!spectrumPicture.isNull())
+    painter.drawImage(QRectF(kSide, height() - getTopMargin() - kStrip, plotSize().width(), kStrip), spectrumPicture);
+  return drawAxes(g);
 }
 
 double SpectralCurveDiagram::drawAxes(Graphics& g) const {

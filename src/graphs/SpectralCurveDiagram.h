@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QPointF>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -73,6 +74,12 @@ private:
   // The plot's width and height in the control's present size and presentation.
   QSizeF plotSize() const;
   void paint(QPainter& painter);
+  // The rounded background, the spectrum strip and the axes, which come out the same at every
+  // paint while the size, presentation, scale, appearance and pixel ratio stay: drawn once onto
+  // a picture and laid under what changes, where the picture falls on whole device pixels.
+  // Answers the axis labels' ascent.
+  double drawBackdrop(QPainter& painter, const QImage& spectrumPicture);
+  double drawBackdropOn(QPainter& painter, const QImage& spectrumPicture) const;
   // The axis labels and grid; answers the labels' ascent.
   double drawAxes(Graphics& g) const;
   // The reference's filled area and outline; answers the frame colour it leaves.
@@ -98,5 +105,21 @@ private:
     qint64 source = 0;  // the spectrum picture's key
   };
   SpectrumOverPlot mSpectrum;
+  // The background, strip and axes at device resolution, transparent only beyond the rounded
+  // corners, so that laying it shows the very pixels drawing them shows.
+  struct Backdrop {
+    struct Key {
+      QSize size;
+      double ratio = 0;
+      bool small = false;
+      QStringList levels;  // the scale in the user's locale
+      QRgb background = 0, axes = 0;
+      qint64 spectrum = 0;  // the spectrum picture's key
+      bool operator==(const Key&) const = default;
+    } key;
+    QImage picture;
+    double labelAscent = 0;
+  };
+  Backdrop mBackdrop;
   std::array<Fill, 2> mFills;  // the last two references', the latest first
 };

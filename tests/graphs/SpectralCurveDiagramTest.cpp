@@ -282,6 +282,60 @@ TEST_F(SpectralCurveDiagramTest, KeptFillsDrawAsAFreshDiagramAfterEveryChange) {
   }
 }
 
+// The background, strip and axes are drawn once and laid under the curves; a diagram that kept
+// them through a run of changes draws what a new one does, placed in a window of another colour
+// as in the comparison view, corners included.
+TEST_F(SpectralCurveDiagramTest, KeptAxesDrawAsAFreshDiagramAfterEveryChange) {
+  QList<double> tall(36, 0.5);
+  tall[20] = 1.35;  // top 1.4: more levels
+  const auto low = flat(0.3), taller = spectrum(tall);
+  struct State {
+    QSize size;
+    bool small = false;
+    std::shared_ptr<cmSpectral> reference;
+    bool dark = false;
+    QLocale locale = QLocale(QLocale::English, QLocale::UnitedStates);
+  };
+  const QLocale german(QLocale::German, QLocale::Germany);
+  const struct {
+    const char* change;
+    State state;
+  } steps[] = {
+      {"first paint", {{600, 500}, false, low}},
+      {"the same again", {{600, 500}, false, flat(0.3)}},
+      {"a higher scale", {{600, 500}, false, taller}},
+      {"the user's locale", {{600, 500}, false, taller, false, german}},
+      {"dark appearance", {{600, 500}, false, taller, true, german}},
+      {"light again", {{600, 500}, false, low}},
+      {"resized", {{355, 290}, false, low}},
+      {"small presentation", {{355, 290}, true, low}},
+      {"tiny", {{60, 40}, true, low, true}},
+      {"no patch", {{600, 500}, false, nullptr}},
+  };
+  const auto shown = [](QWidget& host, SpectralCurveDiagram& diagram, const State& state) {
+    Appearance::setDarkModeOverride(state.dark);
+    QLocale::setDefault(state.locale);
+    host.resize(state.size + QSize(30, 20));
+    diagram.setGeometry(QRect(QPoint(13, 7), state.size));
+    diagram.Small = [small = state.small] { return small; };
+    diagram.setup(state.reference ? patchWith(state.reference, flat(0.4), Results::Pass) : nullptr);
+    return host.grab().toImage();
+  };
+  const auto window = [](QWidget& host) {
+    host.setAutoFillBackground(true);
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(200, 60, 30));
+    host.setPalette(palette);
+    return new SpectralCurveDiagram(&host);
+  };
+  QWidget keptHost;
+  auto* kept = window(keptHost);
+  for (const auto& step : steps) {
+    QWidget freshHost;
+    EXPECT_EQ(shown(keptHost, *kept, step.state), shown(freshHost, *window(freshHost), step.state)) << step.change;
+  }
+}
+
 TEST_F(SpectralCurveDiagramTest, SmallPresentationNeverReadsOut) {
   SpectralCurveDiagram diagram;
   diagram.Small = [] { return true; };
