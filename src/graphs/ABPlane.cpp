@@ -176,7 +176,43 @@ void ABPlane::paint(QPainter& painter) {
     drawOverBackground(painter);
     if (const std::optional<Plot> shown = plot()) drawPlot(painter, *shown);
   }
-  drawFrame(painter, W, H);
+  drawKeptFrame(painter);
+}
+
+// Stroking the frame round the whole control at every paint took longer than laying its pixels.
+// Drawn once onto a transparent picture, each of its pixels touched by that one stroke, it is
+// laid over the plane only where it reaches: the bands along the four edges.
+void ABPlane::drawKeptFrame(QPainter& painter) {
+  // The stroke lies within 3 pixels of the edges, and its corners within 23 of both edges; one
+  // pixel more for the anti-aliased edge. A control too small for the corners to stay apart
+  // strokes some pixels twice, and those the picture cannot show exactly.
+  constexpr int kCorner = 1 + int(kCornerArc / 2) + 3, kSide = 4;
+  const int w = width(), h = height();
+  const QColor colour = T7NGUI::themeColor(T7NGUI::SmartBlack());
+  if (w < 2 * kCorner || h < 2 * kCorner || !GraphicsEffects::movesByWholePixels(painter)) {
+    drawFrame(painter, w, h);
+    return;
+  }
+  if (mFrame.picture.size() != size() || mFrame.colour != colour || mFrame.hints != painter.renderHints()) {
+    mFrame.picture = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    mFrame.picture.fill(Qt::transparent);
+    QPainter onto(&mFrame.picture);
+    onto.setRenderHints(painter.renderHints());
+    drawFrame(onto, w, h);
+    mFrame.colour = colour;
+    mFrame.hints = painter.renderHints();
+  }
+  const auto lay = [&](const QRect& band) {
+    const QRect part = band & mFrame.picture.rect();
+    if (part.isEmpty()) return;
+    const QImage view(mFrame.picture.constScanLine(part.top()) + part.left() * 4, part.width(), part.height(),
+                      mFrame.picture.bytesPerLine(), mFrame.picture.format());
+    GraphicsEffects::drawPicture(painter, QPointF(part.topLeft()), view);
+  };
+  lay(QRect(0, 0, w, kCorner));
+  lay(QRect(0, h - kCorner, w, kCorner));
+  lay(QRect(0, kCorner, kSide, h - 2 * kCorner));
+  lay(QRect(w - kSide, kCorner, kSide, h - 2 * kCorner));
 }
 
 void ABPlane::drawPlot(QPainter& painter, const Plot& plot) {

@@ -105,4 +105,12 @@ private:
     QPainter::RenderHints hints;
   };
   std::array<Stroke, 2> mStrokes;  // the last two contours', the latest first
+
+  void drawKeptFrame(QPainter& painter);
+  // The frame's stroke at the control's size, made for its colour.
+  struct Frame {
+    QImage picture;
+    QColor colour;
+    QPainter::RenderHints hints;
+  } mFrame;
 };

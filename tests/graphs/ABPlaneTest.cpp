@@ -62,8 +62,8 @@ TEST_F(ABPlaneTest, SampleBeyondIsMarkedAtTheHalfWidthOfAWideGraph) {
   EXPECT_FALSE(near(pixelAt(image, int(200 - (200 - margin) - 14), 150), fail, 30)) << "and no further";
 }
 
-// A graph that kept its contours' strokes through a run of changes draws what a new one does,
-// placed in a window as in the comparison view.
+// A graph that kept its contours' strokes and its frame through a run of changes draws what a
+// new one does, placed in a window as in the comparison view.
 TEST_F(ABPlaneTest, KeptContoursDrawAsAFreshGraphAfterEveryChange) {
   const auto near = spotAt(55, 30, -20, 3), nearAgain = spotAt(55, 30, -20, 3);
   // A circle always fills the plot alike; a CMC contour is an ellipse of its own.
@@ -83,6 +83,8 @@ TEST_F(ABPlaneTest, KeptContoursDrawAsAFreshGraphAfterEveryChange) {
       {"resized", nearAgain, {401, 303}},
       {"dark appearance", far, {401, 303}, true},
       {"light again", far, {401, 303}},
+      {"too small to keep its frame", far, {47, 120}},
+      {"just large enough to keep it", near, {48, 48}},
   };
   const auto shown = [](QWidget& host, CHGraph& graph, const auto& step) {
     Appearance::setDarkModeOverride(step.dark);
