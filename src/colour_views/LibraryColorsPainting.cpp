@@ -12,6 +12,7 @@
 #include "controls/Graphics.h"
 #include "controls/GraphicsEffects.h"
 #include "colour_views/LibraryColors.h"
+#include "controls/ShapedText.h"
 #include "controls/TextContrast.h"
 #include "platform/Appearance.h"
 #include "platform/Fonts.h"
@@ -84,8 +85,8 @@ void drawReferenceDifference(Graphics& g, QPainter& painter, double W, double h,
   constexpr double kFromEdge = 6, kPadding = 6;
   const QFont methodFont = face(QStringLiteral("Arial Narrow"), 10);
   const QFont differenceFont = face(QStringLiteral("Arial Narrow"), 14, true);
-  const double textWidth = std::max(QFontMetricsF(methodFont).horizontalAdvance(method),
-                                    QFontMetricsF(differenceFont).horizontalAdvance(difference));
+  const double textWidth =
+      std::max(ShapedText::advance(methodFont, method), ShapedText::advance(differenceFont, difference));
   const double width = std::max(h / 2 + 5, textWidth + 2 * kPadding);
   const QRectF swatch(W - kFromEdge - width, h / 4, width, h / 2);
   constexpr double kCorner = 10;
@@ -97,9 +98,9 @@ void drawReferenceDifference(Graphics& g, QPainter& painter, double W, double h,
   const double right = swatch.right() - kPadding;
   g.setColor(TextContrast::onPatch(referenceScreen));
   g.setFont(methodFont);
-  g.drawText(method, right - g.metrics().horizontalAdvance(method), h / 2 - g.metrics().height() / 2);
+  g.drawText(method, right - g.textWidth(method), h / 2 - g.metrics().height() / 2);
   g.setFont(differenceFont);
-  g.drawText(difference, right - g.metrics().horizontalAdvance(difference), h / 2 + g.metrics().height() / 2 + 5);
+  g.drawText(difference, right - g.textWidth(difference), h / 2 + g.metrics().height() / 2 + 5);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <exception>
 
+#include "controls/ShapedText.h"
+
 Graphics::Graphics(QPainter& painter) : mPainter(painter) {
   T7NGUI::ensureColorsLoaded();
   mPainter.setRenderHint(QPainter::Antialiasing, true);
@@ -63,9 +65,11 @@ void Graphics::drawLine(double x1, double y1, double x2, double y2) {
 
 void Graphics::setFont(const QFont& font) { mPainter.setFont(font); }
 
+double Graphics::textWidth(const QString& text) const { return ShapedText::advance(mPainter.font(), text); }
+
 void Graphics::drawText(const QString& text, double x, double baseline) {
   mPainter.setPen(mColor);
-  mPainter.drawText(QPointF(x, baseline), text);
+  ShapedText::draw(mPainter, text, x, baseline);
 }
 
 QRectF Graphics::outlineBox(double x, double y, double width, double height) const {

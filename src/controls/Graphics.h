@@ -34,7 +34,12 @@ public:
   void drawLine(double x1, double y1, double x2, double y2);
 
   void setFont(const QFont& font);
+  // The painter's font, resolved for its device.
+  const QFont& font() const { return mPainter.font(); }
   QFontMetricsF metrics() const { return QFontMetricsF(mPainter.font()); }
+  // The text's advance in the font, as the metrics give it; kept with the text's shape.
+  double textWidth(const QString& text) const;
+  // Drawn from its shape kept (ShapedText), as QPainter::drawText draws it.
   void drawText(const QString& text, double x, double baseline);
 
 private:

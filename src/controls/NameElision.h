@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QFontMetricsF>
 #include <QString>
 
@@ -10,5 +11,7 @@ namespace NameElision {
 
 // The name itself when it fits `width`, else its start, an ellipsis and the longest end that fits.
 QString tellApart(const QString& name, const QFontMetricsF& metrics, double width);
+// The same in `font`, measured with the widths of the texts kept shaped (a list's rows).
+QString tellApart(const QString& name, const QFont& font, double width);
 
 }  // namespace NameElision

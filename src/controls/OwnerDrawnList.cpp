@@ -98,7 +98,7 @@ void OwnerDrawnList::DrawText(Graphics& g, const QString& text, const QColor& co
                               double right, const QFont& font) {
   g.setColor(colour);
   g.setFont(font);
-  g.drawText(NameElision::tellApart(text, g.metrics(), qMax(0.0, right - x)), x, y);
+  g.drawText(NameElision::tellApart(text, g.font(), qMax(0.0, right - x)), x, y);
 }
 
 void OwnerDrawnList::drawSelectionRing(Graphics& g, double height, const QColor& colour, bool selected) {

@@ -51,9 +51,8 @@ void drawLabel(QPainter& painter, const PaintedLabel& label) {
   Graphics g(painter);
   g.setColor(label.TextColor);
   g.setFont(Fonts::font(label.face, label.size));
-  const QFontMetricsF metrics = g.metrics();
-  const double x = std::trunc(textLeft(label, metrics.horizontalAdvance(label.Text)));
-  g.drawText(label.Text, x, label.Top + label.Height / 2.0 + metrics.ascent() / 2);
+  const double x = std::trunc(textLeft(label, g.textWidth(label.Text)));
+  g.drawText(label.Text, x, label.Top + label.Height / 2.0 + g.metrics().ascent() / 2);
 }
 
 QImage toPicture(const QSize& size, const QColor& fill, const QList<const PaintedLabel*>& labels) {

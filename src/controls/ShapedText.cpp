@@ -1,0 +1,112 @@
+#include "controls/ShapedText.h"
+
+#include <QCache>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+namespace ShapedText {
+
+namespace {
+
+constexpr int kKeptTexts = 4096;
+
+struct Key {
+  QFont font;
+  qreal dpi = 0;  // a font's equality leaves out the resolution it was resolved for
+  Qt::LayoutDirection direction = Qt::LeftToRight;
+  QString text;
+  bool operator==(const Key& other) const {
+    return dpi == other.dpi && direction == other.direction && text == other.text && font == other.font;
+  }
+};
+
+size_t qHash(const Key& key, size_t seed = 0) { return qHashMulti(seed, key.font, key.dpi, int(key.direction), key.text); }
+
+// The glyphs as laid out from the origin, and how far below the origin their baseline lies.
+struct Glyphs {
+  QList<QGlyphRun> runs;
+  double baseline = 0;
+};
+
+struct Shaped {
+  std::optional<double> advance;
+  // Laying a text out to keep it takes about twice as long as drawing it once, and many texts, a
+  // reading's values, are drawn once only: a text is kept from its second drawing.
+  bool drawn = false;
+  std::optional<Glyphs> glyphs;
+};
+
+Shaped& shaped(const QFont& font, Qt::LayoutDirection direction, const QString& text) {
+  thread_local QCache<Key, Shaped> kept(kKeptTexts);
+  Key key{font, QFontMetricsF(font).fontDpi(), direction, text};
+  if (Shaped* found = kept.object(key)) return *found;
+  auto* fresh = new Shaped;
+  kept.insert(std::move(key), fresh);
+  return *fresh;
+}
+
+// One line as drawText lays it out: in the painter's direction, never wrapped.
+Glyphs layOut(const QFont& font, Qt::LayoutDirection direction, const QString& text) {
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setTextDirection(direction);
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  Glyphs glyphs;
+  glyphs.runs = line.glyphRuns();
+  for (const QGlyphRun& run : glyphs.runs)
+    if (!run.positions().isEmpty()) {
+      glyphs.baseline = run.positions().first().y();
+      break;
+    }
+  return glyphs;
+}
+
+// drawText places glyphs from the start rounded to its grid of 1/64 pixel and adds their advances
+// on that grid; kept glyphs added to a start on the grid land on the same points.
+bool onGlyphGrid(double x) { return std::isfinite(x) && x * 64 == std::trunc(x * 64); }
+
+// Texts that drawText lays out as one plain line: no line breaks, tabs or other controls.
+bool oneLine(const QString& text) {
+  return std::none_of(text.begin(), text.end(), [](QChar c) {
+    return c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Separator_Line ||
+           c.category() == QChar::Separator_Paragraph;
+  });
+}
+
+}  // namespace
+
+double advance(const QFont& font, const QString& text) {
+  Shaped& found = shaped(font, Qt::LeftToRight, text);
+  if (!found.advance) found.advance = QFontMetricsF(font).horizontalAdvance(text);
+  return *found.advance;
+}
+
+void draw(QPainter& painter, const QString& text, double x, double baseline) {
+  const QFont font = painter.font();
+  if (text.isEmpty() || painter.pen().style() == Qt::NoPen || !onGlyphGrid(x) || !oneLine(text) ||
+      font.underline() || font.overline() || font.strikeOut()) {
+    painter.drawText(QPointF(x, baseline), text);
+    return;
+  }
+  const Qt::LayoutDirection direction = painter.layoutDirection();
+  Shaped& found = shaped(font, direction, text);
+  if (!found.glyphs && !std::exchange(found.drawn, true)) {
+    painter.drawText(QPointF(x, baseline), text);
+    return;
+  }
+  if (!found.glyphs) found.glyphs = layOut(font, direction, text);
+  const QPointF origin(x, baseline - found.glyphs->baseline);
+  for (const QGlyphRun& run : found.glyphs->runs) painter.drawGlyphRun(origin, run);
+}
+
+}  // namespace ShapedText
