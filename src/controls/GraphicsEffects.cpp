@@ -199,11 +199,11 @@ void roundedRectWithHalo(QPainter& painter, const QRectF& box, double radius, co
   draw(painter);
 }
 
-bool movesByWholePixels(const QPainter& painter) {
+bool movesByWholePixels(const QPainter& painter, double ratio) {
   if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster) return false;
   const QTransform device = painter.deviceTransform();
-  return device.type() <= QTransform::TxTranslate && device.dx() == std::trunc(device.dx()) &&
-         device.dy() == std::trunc(device.dy());
+  return device.type() <= QTransform::TxScale && device.m11() == ratio && device.m22() == ratio &&
+         device.dx() == std::trunc(device.dx()) && device.dy() == std::trunc(device.dy());
 }
 
 bool drawOpaqueInBands(QPainter& painter, const QRect& area, const std::function<void(QPainter&)>& draw) {

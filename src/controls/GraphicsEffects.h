@@ -50,9 +50,10 @@ void drawPicture(QPainter& painter, const QPointF& at, const QImage& picture);
 // painter's coordinates, starting from its pen, brush, font and hints.
 bool drawOpaqueInBands(QPainter& painter, const QRect& area, const std::function<void(QPainter&)>& draw);
 
-// Whether the painter draws pixels with Qt's own raster engine at resolution 1 and only moves,
-// by whole pixels: the pictures laid over its pixels then show exactly what it would draw.
-bool movesByWholePixels(const QPainter& painter);
+// Whether the painter draws pixels with Qt's own raster engine at resolution `ratio` and only
+// moves, by whole pixels: the pictures of that resolution laid over its pixels then show exactly
+// what it would draw.
+bool movesByWholePixels(const QPainter& painter, double ratio = 1);
 
 // The picture's alpha channel blurred by three box passes of the given radius in pixels (about a
 // Gaussian of that spread), every pixel coloured `colour`.

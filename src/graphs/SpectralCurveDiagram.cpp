@@ -2,7 +2,6 @@
 
 #include <QEnterEvent>
 #include <QMouseEvent>
-#include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -223,22 +222,9 @@ void SpectralCurveDiagram::paint(QPainter& painter) {
   }
 }
 
-namespace {
-
-// Whether a picture of the control at its own pixel ratio, laid at its top-left corner, falls on
-// whole device pixels, where it shows exactly what drawing it there would.
-bool laysWholeDevicePixels(const QPainter& painter, double ratio) {
-  if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster) return false;
-  const QTransform device = painter.deviceTransform();
-  return device.type() <= QTransform::TxScale && device.m11() == ratio && device.m22() == ratio &&
-         device.dx() == std::trunc(device.dx()) && device.dy() == std::trunc(device.dy());
-}
-
-}  // namespace
-
 double SpectralCurveDiagram::drawBackdrop(QPainter& painter, const QImage& spectrumPicture) {
   const double ratio = devicePixelRatioF();
-  if (!laysWholeDevicePixels(painter, ratio)) return drawBackdropOn(painter, spectrumPicture);
+  if (!GraphicsEffects::movesByWholePixels(painter, ratio)) return drawBackdropOn(painter, spectrumPicture);
   Backdrop::Key key{QSize(width(), height()),
                     ratio,
                     small(),

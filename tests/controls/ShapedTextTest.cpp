@@ -48,8 +48,7 @@ TEST_F(ShapedTextTest, DrawsWhatDrawTextDraws) {
       {"turned", 1, QTransform().rotate(17)},
       {"right to left", 1, QTransform(), Qt::RightToLeft},
   };
-  const QList<QPointF> starts{{4, 30}, {13.5, 30.5}, {2.25, 29.9921875}, {3.3, 31.3}};
-  const QFont font = fonts().first();
+  const QList<QPointF> starts{{4, 30}, {13.5, 30.5}, {2.25, 29.9921875}, {3.3, 31.3}, {4, qQNaN()}};
   for (const Painter& p : painters)
     for (const QFont& font : fonts())
       for (const QPointF& start : starts)
