@@ -65,6 +65,10 @@ bool ordinary(const LabNumbers& lab) {
   return std::fabs(lab.L) <= kLargest && std::fabs(lab.a) <= kLargest && std::fabs(lab.b) <= kLargest;
 }
 
+// Whether each of a list's places is marked, a byte a place: every reading tests the marks of
+// every colour, and a packed bit took several instructions to read.
+using Marks = std::vector<unsigned char>;
+
 // The samples of a list's colours, by their places in the list, none for a colour not taken
 // under the conditions. Every reading bounds the difference of every colour, so the numbers are
 // kept side by side, each kind in one run, and whether a colour's numbers are ordinary is
@@ -81,20 +85,35 @@ public:
   }
   size_t size() const { return mLeftOut.size(); }
   // For each place whether it has no sample, for an answer to copy at every reading.
-  const std::vector<bool>& leftOut() const { return mLeftOut; }
+  const Marks& leftOut() const { return mLeftOut; }
   // Never for a place without a sample.
   bool isOrdinary(size_t i) const { return mOrdinary[i]; }
   LabNumbers lab(size_t i) const { return {mL[i], mA[i], mB[i]}; }
   Sample operator[](size_t i) const { return {lab(i), mChroma[i]}; }
-  double L(size_t i) const { return mL[i]; }
-  double a(size_t i) const { return mA[i]; }
-  double b(size_t i) const { return mB[i]; }
-  double chroma(size_t i) const { return mChroma[i]; }
+  // Each kind of number of every place in one run; 0 for a place without a sample.
+  const double* L() const { return mL.data(); }
+  const double* a() const { return mA.data(); }
+  const double* b() const { return mB.data(); }
+  const double* chroma() const { return mChroma.data(); }
 
 private:
-  std::vector<bool> mLeftOut, mOrdinary;
+  Marks mLeftOut, mOrdinary;
   std::vector<double> mL, mA, mB, mChroma;
 };
+
+// Sets bounds[i] to bound(L[i], a[i], b[i], chroma[i]) for every i under count, several places
+// at once. At -O2 the compiler does that only for a loop whose count is a whole number of its
+// vectors over runs it is told never overlap: so the places go in blocks of a fixed count, and
+// the few past the last block one by one, by the very same operations (the same bits).
+template <typename Bound>
+void boundEach(const double* __restrict L, const double* __restrict a, const double* __restrict b,
+               const double* __restrict chroma, double* __restrict bounds, size_t count, const Bound& bound) {
+  constexpr size_t kBlock = 8;
+  const size_t blocks = count / kBlock;
+  for (size_t block = 0; block < blocks; ++block)
+    for (size_t i = block * kBlock; i < (block + 1) * kBlock; ++i) bounds[i] = bound(L[i], a[i], b[i], chroma[i]);
+  for (size_t i = blocks * kBlock; i < count; ++i) bounds[i] = bound(L[i], a[i], b[i], chroma[i]);
+}
 
 // Cheap lower bounds of the squared difference, so that a fill works out exactly only the
 // colours that can be among the rows it shows first. Both formulas weigh the hue and chroma
@@ -122,31 +141,50 @@ public:
     }
   }
 
-  // At most the squared difference the formula gives for the sample at place i; -infinity when
-  // unknown.
-  double operator()(const Samples& samples, size_t i) const {
-    if (mKind == Kind::None || !samples.isOrdinary(i)) return -std::numeric_limits<double>::infinity();
-    const double dL = samples.L(i) - mReference.L;
-    const double chromatic = (samples.a(i) - mReference.a) * (samples.a(i) - mReference.a) +
-                             (samples.b(i) - mReference.b) * (samples.b(i) - mReference.b);
-    if (mKind == Kind::Cmc) return kRounding * (dL * dL * mLightnessWeight + chromatic * mChromaticWeight);
-    constexpr double kUnrotated = 1 - 0.8660254038;  // 1 - sin 60°
-    const double S_L = 1 + 0.015 * std::fabs((samples.L(i) + mReference.L) / 2 - 50);
-    const double S_C = 1 + 0.03375 * (mChroma + samples.chroma(i));
-    // One division rather than two: every reading bounds every colour.
-    const double S_L2 = S_L * S_L, S_C2 = S_C * S_C;
-    return kRounding * (dL * dL * S_C2 + kUnrotated * chromatic * S_L2) / (S_L2 * S_C2);
+  // For every place, at most the squared difference the formula gives for its sample;
+  // -infinity when unknown. Every reading bounds every colour, so all are bounded in one sweep
+  // without a branch, and those out of the ordinary are marked after.
+  std::vector<double> cheap(const Samples& samples) const {
+    constexpr double kUnknown = -std::numeric_limits<double>::infinity();
+    if (mKind == Kind::None) return std::vector<double>(samples.size(), kUnknown);
+    std::vector<double> bounds(samples.size());
+    const LabNumbers reference = mReference;
+    if (mKind == Kind::Cmc) {
+      const double lightnessWeight = mLightnessWeight, chromaticWeight = mChromaticWeight;
+      boundEach(samples.L(), samples.a(), samples.b(), samples.chroma(), bounds.data(), bounds.size(),
+                [=](double L, double a, double b, double) {
+                  const double dL = L - reference.L;
+                  const double chromatic = (a - reference.a) * (a - reference.a) + (b - reference.b) * (b - reference.b);
+                  return kRounding * (dL * dL * lightnessWeight + chromatic * chromaticWeight);
+                });
+    } else {
+      const double referenceChroma = mChroma;
+      boundEach(samples.L(), samples.a(), samples.b(), samples.chroma(), bounds.data(), bounds.size(),
+                [=](double L, double a, double b, double chroma) {
+                  constexpr double kUnrotated = 1 - 0.8660254038;  // 1 - sin 60°
+                  const double dL = L - reference.L;
+                  const double chromatic = (a - reference.a) * (a - reference.a) + (b - reference.b) * (b - reference.b);
+                  const double S_L = 1 + 0.015 * std::fabs((L + reference.L) / 2 - 50);
+                  const double S_C = 1 + 0.03375 * (referenceChroma + chroma);
+                  // One division rather than two.
+                  const double S_L2 = S_L * S_L, S_C2 = S_C * S_C;
+                  return kRounding * (dL * dL * S_C2 + kUnrotated * chromatic * S_L2) / (S_L2 * S_C2);
+                });
+    }
+    for (size_t i = 0; i < bounds.size(); ++i)
+      if (!samples.isOrdinary(i)) bounds[i] = kUnknown;
+    return bounds;
   }
 
-  // A closer bound, for the colours the cheap one lets through, where its square roots cost less
-  // than the differences they spare. For CIEDE2000: G, C', ΔC', S_L and S_C as the formula has
-  // them; ΔH'² = (a1' - a2')² + Δb² - ΔC'² (the law of cosines); S_H ≤ 1 + 0.015 · 1.6 · C̄', since
+  // A closer bound, for the colours the cheap one (given) lets through, where its square roots
+  // cost less than the differences they spare. For CIEDE2000: G, C', ΔC', S_L and S_C as the
+  // formula has them; ΔH'² = (a1' - a2')² + Δb² - ΔC'² (the law of cosines); S_H ≤ 1 + 0.015 · 1.6 · C̄', since
   // T stays under 1.58 at every hue; and the rotation term takes at most sin 60° · R_C / 2 of
   // c² + h², or next to nothing when both colours have b ≥ 0: their mean hue then lies within 0°
   // to 180°, where Δθ stays under 2·10⁻⁵° (it is 30° only at the blue hue 275°). Lowered by a
   // thousandth against rounding as the cheap one.
-  double closer(const Samples& samples, size_t i) const {
-    if (mKind != Kind::Cie2000 || !samples.isOrdinary(i)) return (*this)(samples, i);
+  double closer(const Samples& samples, size_t i, double cheap) const {
+    if (mKind != Kind::Cie2000 || !samples.isOrdinary(i)) return cheap;
     const Sample sample = samples[i];
     constexpr double pow25_7 = 6103515625.0;
     const auto pow7 = [](double x) { return x * x * x * x * x * x * x; };
@@ -213,6 +251,17 @@ private:
   std::priority_queue<double> mLargest;
 };
 
+// A number of a colour with its place in the list, ranked by the number and then by the place:
+// the colours put in order by their differences or bounds. Neither is ever NaN here, so two
+// plain comparisons rank them, which costs a good deal less than the ordering of a pair.
+struct Ranked {
+  double value;
+  size_t place;
+  bool operator<(const Ranked& other) const {
+    return value < other.value || (value == other.value && place < other.place);
+  }
+};
+
 }  // namespace
 
 // Every colour's difference from one reference by one formula, each worked out when first
@@ -226,7 +275,7 @@ public:
                     SharedSamples samples)
       : mColours(colours), mReference(reference), mType(type), mFormula(T7NCM::labFormula(type)),
         mSamples(std::move(samples)),
-        mDifferences(mSamples->size(), std::numeric_limits<double>::quiet_NaN()),
+        mBound(mFormula, reference), mDifferences(mSamples->size(), std::numeric_limits<double>::quiet_NaN()),
         mKnown(mSamples->leftOut()) {}  // left out: NaN
 
   // The colour's difference, NaN for one left out.
@@ -252,11 +301,24 @@ public:
   // first round a few hundred colours are left to put in order, not all of them.
   void workOutNearest(const std::vector<size_t>& places, size_t nearest) {
     if (nearest == 0) return;
-    const SquaredBound bound(mFormula, mReference);
+    const std::vector<double>& cheap = cheapBounds();
     NearestFound found(nearest);
-    std::vector<std::pair<double, size_t>> pending;  // the cheap bound and place of each not worked out
-    pending.reserve(places.size());
-    NearestFound firstBounds(nearest);  // the `nearest` smallest cheap bounds, found in the same sweep
+    const auto workOut = [&](auto first, auto last) {
+      std::sort(first, last);
+      for (auto candidate = first; candidate != last; ++candidate) {
+        // A candidate is a colour not worked out, ranked by its cheap bound.
+        const auto [bound, i] = *candidate;
+        if (bound > found.reach()) return false;
+        if (!(mBound.closer(*mSamples, i, bound) > found.reach())) found.add(at(i));
+      }
+      return true;
+    };
+    // The first round takes the colours of the `nearest` smallest cheap bounds (those that tie
+    // with the last of them too), gathered in the one sweep that also takes in the differences
+    // already worked out: a bound above the `nearest` smallest seen so far cannot be among them.
+    NearestFound firstBounds(nearest);
+    std::vector<Ranked> firstRound;
+    firstRound.reserve(4 * nearest);
     double firstReach = firstBounds.largest();
     double foundLargest = found.largest();
     for (const size_t i : places) {
@@ -268,35 +330,31 @@ public:
         }
         continue;
       }
-      const double cheap = bound(*mSamples, i);
-      pending.emplace_back(cheap, i);
+      const double bound = cheap[i];
+      if (bound > firstReach) continue;
+      firstRound.push_back({bound, i});
       // Only a bound under the largest kept changes what is kept.
-      if (cheap < firstReach) {
-        firstBounds.add(cheap);
+      if (bound < firstReach) {
+        firstBounds.add(bound);
         firstReach = firstBounds.largest();
       }
     }
-    const auto workOut = [&](auto first, auto last) {
-      std::sort(first, last);
-      for (auto candidate = first; candidate != last; ++candidate) {
-        const auto& [cheap, i] = *candidate;
-        if (cheap > found.reach()) return false;
-        if (!(bound.closer(*mSamples, i) > found.reach())) found.add(at(i));
-      }
-      return true;
-    };
-    // The first round takes the colours of the `nearest` smallest cheap bounds (those that tie
-    // with the last of them too). Later rounds grow in size, each round's colours put in order of
-    // their bounds, and after each round those whose cheap bound no longer reaches under the
-    // nearest found are dropped.
+    std::erase_if(firstRound, [&](const Ranked& candidate) { return candidate.value > firstReach; });
+    if (!workOut(firstRound.begin(), firstRound.end())) return;
+    // Later rounds take those past the first whose cheap bound still reaches under the nearest
+    // found, and grow in size, each round's colours put in order of their bounds; after each
+    // round those whose cheap bound no longer reaches are dropped.
+    std::vector<Ranked> pending;
+    const double reach = found.reach();
+    for (const size_t i : places)
+      if (!mKnown[i] && cheap[i] > firstReach && !(cheap[i] > reach)) pending.push_back({cheap[i], i});
     auto rest = pending.begin(), end = pending.end();
-    auto last = std::partition(rest, end, [&](const auto& pair) { return !(pair.first > firstReach); });
     for (size_t round = nearest; rest != end; round *= 2) {
+      const auto last = rest + std::min(qsizetype(round), qsizetype(end - rest));
+      if (last != end) std::nth_element(rest, last - 1, end);
       if (!workOut(rest, last)) return;
       rest = last;
-      end = std::partition(rest, end, [&](const auto& pair) { return !(pair.first > found.reach()); });
-      last = rest + std::min(qsizetype(round), qsizetype(end - rest));
-      if (last != end && last != rest) std::nth_element(rest, last - 1, end);
+      end = std::partition(rest, end, [&](const Ranked& candidate) { return !(candidate.value > found.reach()); });
     }
   }
 
@@ -307,13 +365,22 @@ public:
   }
 
 private:
+  // Every place's cheap bound, worked out at the first ordering: the keystrokes that follow a
+  // reading order against the same bounds.
+  const std::vector<double>& cheapBounds() {
+    if (!mCheapBounds) mCheapBounds = mBound.cheap(*mSamples);
+    return *mCheapBounds;
+  }
+
   QList<Colour> mColours;
   LabNumbers mReference;
   T7NCM::DeltaETypes mType;
   T7NCM::LabFormula mFormula;
   SharedSamples mSamples;
+  SquaredBound mBound;
   std::vector<double> mDifferences;
-  std::vector<bool> mKnown;
+  Marks mKnown;
+  std::optional<std::vector<double>> mCheapBounds;
 };
 
 // What a list worked out for its last ordered fill. Readings follow one another under the same
@@ -529,25 +596,25 @@ LibraryColors::Selection LibraryColors::filterAndOrder(const QString& searchText
       for (const size_t i : order) differences->at(i);
     // Those worked out now without a difference are left out. The colours not worked out are
     // sure to have one, and follow the rows put in order. The differences worked out are put in
-    // order side by side with their places: a keystroke orders 10,000 of them.
-    std::vector<std::pair<double, size_t>> known;
-    std::vector<size_t> unknown;
+    // order side by side with their places: a keystroke orders 10,000 of them. Those not worked
+    // out move up to the front of `order` meanwhile, in the order they stood.
+    std::vector<Ranked> known;
     known.reserve(order.size());
+    size_t unknown = 0;
     for (const size_t i : order) {
-      if (!differences->known(i)) unknown.push_back(i);
-      else if (const double difference = differences->at(i); !std::isnan(difference)) known.emplace_back(difference, i);
+      if (!differences->known(i)) order[unknown++] = i;
+      else if (const double difference = differences->at(i); !std::isnan(difference)) known.push_back({difference, i});
     }
     // The place in the list breaks a tie, so the first rows are those a stable sort puts first.
     kept.ordered = std::min(ordered, known.size());
     std::partial_sort(known.begin(), known.begin() + qsizetype(kept.ordered), known.end());
-    order.clear();
-    kept.differences.reserve(known.size() + unknown.size());
-    for (const auto& [difference, i] : known) {
-      order.push_back(i);
-      kept.differences.push_back(difference);
+    order.resize(unknown);
+    order.insert(order.begin(), known.size(), 0);
+    kept.differences.assign(order.size(), std::numeric_limits<double>::quiet_NaN());
+    for (size_t row = 0; row < known.size(); ++row) {
+      order[row] = known[row].place;
+      kept.differences[row] = known[row].value;
     }
-    order.insert(order.end(), unknown.begin(), unknown.end());
-    kept.differences.resize(order.size(), std::numeric_limits<double>::quiet_NaN());
     kept.answer = differences;
   }
   return kept;

@@ -405,6 +405,42 @@ TEST_F(LibraryColorsTest, FirstRowsAreThoseAFullSortPutsFirst) {
   }
 }
 
+// The bounds are worked out a block of places at a time and the places past the last block one
+// by one: wherever the nearest colour, its equal and the colours without usable numbers stand
+// among them, the first rows are those a full sort puts first and the unusable ones are left out.
+TEST_F(LibraryColorsTest, FirstRowsWhereverTheNearestAndTheUnusableStand) {
+  struct Numbers {
+    double L, a, b;
+  };
+  const Numbers reference{50, 10, -20}, nearest{50.5, 10, -20};
+  const QList<Numbers> unusable{{std::numeric_limits<double>::quiet_NaN(), 0, 0}, {T7NCM::kNoValue, 0, 0}, {50, 1e7, 0}};
+  for (const int count : {5, 8, 9, 16, 17, 23}) {
+    for (int place = 0; place < count; ++place) {
+      QList<Numbers> values;
+      for (int i = 0; i < count; ++i) values << Numbers{90 - i * 0.5, -60, 70};
+      values[place] = values[(place + 3) % count] = nearest;
+      for (int i = 0; i < unusable.size(); ++i) values[(place + 1 + i % 2 + 3 * (i / 2)) % count] = unusable[i];
+      QList<Colour> colours;
+      for (const Numbers& value : values) colours << named(value.L, value.a, value.b, QString::number(colours.size()));
+      for (const auto type : {T7NCM::DeltaETypes::CIE2000, T7NCM::DeltaETypes::CMC}) {
+        const auto formula = T7NCM::labFormula(type);
+        QList<std::pair<double, QString>> sorted;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+          const double difference = formula(reference.L, reference.a, reference.b, values[i].L, values[i].a, values[i].b);
+          if (!std::isnan(difference)) sorted.append({difference, QString::number(i)});
+        }
+        std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        const LibraryColors::Selection kept =
+            list.filterAndOrder({}, lab(reference.L, reference.a, reference.b), colours, type, 2);
+        ASSERT_EQ(kept.places.size(), size_t(sorted.size())) << count << " colours, nearest at " << place;
+        for (size_t row = 0; row < 2; ++row)
+          EXPECT_EQ(std::pair(kept.differences[row], colours[qsizetype(kept.places[row])]->name), sorted[qsizetype(row)])
+              << int(type) << ": " << count << " colours, nearest at " << place << ", row " << row;
+      }
+    }
+  }
+}
+
 TEST_F(LibraryColorsTest, WindowHearsOfEveryRowUnlessUpdatesArePaused) {
   const QList<Colour> colours{named(50, 0, 0, "A"), named(60, 0, 0, "B")};
   list.AddWIthFilters({}, nullptr, colours, T7NCM::DeltaETypes::CIE2000);
