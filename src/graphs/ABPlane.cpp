@@ -112,14 +112,17 @@ bool ABPlane::takeContour(const std::shared_ptr<ColorBarPatchDefinition>& first)
   patchDef = first;
   Std = nullptr;
   Oval = nullptr;
+  mContour = {};
   Centroid.reset();
   update();
   if (!first) return false;
+  // The contour's points are searched meanwhile; the paint is the first to need them.
   try {
-    Oval = first->Oval();
+    mContour = first->PendingOval();
   } catch (const RuntimeException&) {
-    Oval = nullptr;  // no tolerance set to build the contour with: nothing to centre on
+    mContour = {};  // no tolerance set to build the contour with: nothing to centre on
   }
+  Oval = mContour.pointSet();
   if (!Oval) return false;
   Std = Oval->Target;
   if (Std) Centroid = QPointF(Std->a(), Std->b());
@@ -128,12 +131,14 @@ bool ABPlane::takeContour(const std::shared_ptr<ColorBarPatchDefinition>& first)
 
 std::optional<double> ABPlane::scaleAcross(double span) const {
   if (!Oval || !Centroid) return std::nullopt;
-  return scaleFor(span, margin, extentOf(Oval->Points, *Centroid));
+  return scaleFor(span, margin, extentOf(contourPoints(), *Centroid));
 }
 
+const QList<QPointF>& ABPlane::contourPoints() const { return mContour.finished()->Points; }
+
 std::optional<ABPlane::Plot> ABPlane::plot() const {
-  if (!patchDef || !Std || !Oval || Oval->Points.isEmpty()) return std::nullopt;
-  const QPointF extent = extentOf(Oval->Points, *Centroid);
+  if (!patchDef || !Std || !Oval || contourPoints().isEmpty()) return std::nullopt;
+  const QPointF extent = extentOf(contourPoints(), *Centroid);
   const std::optional<double> k = scaleFor(plotSpan(), margin, extent);
   if (!k) return std::nullopt;
   // One rim for every graph and shape: half the width inside the background's border.
@@ -217,7 +222,7 @@ void ABPlane::drawKeptFrame(QPainter& painter) {
 
 void ABPlane::drawPlot(QPainter& painter, const Plot& plot) {
   drawUnderContour(painter, plot);
-  drawContour(painter, outlineOf(Oval->Points, plot));
+  drawContour(painter, outlineOf(contourPoints(), plot));
   for (const Sample& sample : samples()) drawSample(painter, plot, sample);
 }
 

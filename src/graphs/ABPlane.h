@@ -55,6 +55,7 @@ public:
   double hid = 0;  // the logical size `cache` was made for, with wid
   bool isSmall = false;
   double margin = 0;  // the background's border, in logical units
+  // The contour's point set, whose points are read through contourPoints().
   std::shared_ptr<CHGraphRoutines::PointSet> Oval;
   std::shared_ptr<ColorBarPatchDefinition> patchDef;
   std::shared_ptr<CMLab> Std;  // the contour's target, against which samples are compared
@@ -88,6 +89,8 @@ protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
+  // The contour's points, once their search has ended; only with a contour.
+  const QList<QPointF>& contourPoints() const;
   void buildCache(double ratio);
   void paint(QPainter& painter);
   void drawPlot(QPainter& painter, const Plot& plot);
@@ -95,6 +98,7 @@ private:
   void drawSample(QPainter& painter, const Plot& plot, const Sample& sample) const;
   void drawBeyond(QPainter& painter, const Plot& plot, double da, double db) const;
   bool mOpened = false;
+  CHGraphRoutines::PendingContour mContour;  // Oval's, with its search
 
   // A contour's stroke at device resolution, made for its outline and colour.
   struct Stroke {

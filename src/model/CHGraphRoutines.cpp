@@ -3,7 +3,7 @@
 #include <QThreadPool>
 #include <atomic>
 #include <cmath>
-#include <array>
+#include <mutex>
 #include <numeric>
 #include <type_traits>
 #include <unordered_map>
@@ -161,116 +161,14 @@ template void PointSet::writeJson(JsonWriter::QtObject&) const;
 
 namespace {
 
-// The walks of the hue angles are independent of one another, and the 73 of a CIEDE2000 contour
-// take more than half a millisecond on one thread, which a new reading's comparison waited for.
-// A few threads kept for contours help: each walker takes the next angle not yet taken, the
-// asking thread too, which then waits only for the angles being walked. A helper that wakes
-// late finds every angle taken and leaves, so waking threads never costs the asking thread more
-// than the walks it spares.
-class ContourSearch {
-public:
-  ContourSearch(const std::shared_ptr<CMLab>& reference, double tolerance,
-                const std::shared_ptr<T7NCM::ToleranceSet>& set)
-      : mReference(reference), mTolerance(tolerance), mSet(set) {}
-
-  // Walks the angles not yet taken. A contour with a gap would misdraw the tolerance: without
-  // every point it has none, so once one walk ends without a point the others are spared.
-  void walk() {
-    for (int i = mNext++; i < kContourPoints; i = mNext++) {
-      if (!mGap) {
-        mFound[size_t(i)] = FindCandidate(mReference, i * kContourStepDegrees, mTolerance, mSet);
-        if (!mFound[size_t(i)]) mGap = true;
-      }
-      if (--mLeft == 0) mLeft.notify_all();
-    }
-  }
-
-  // Once every angle is walked or spared: the points, none when one is missing.
-  QList<QPointF> points() {
-    for (int left = mLeft.load(); left > 0; left = mLeft.load()) mLeft.wait(left);
-    if (mGap) return {};
-    QList<QPointF> points;
-    points.reserve(kContourPoints);
-    for (const auto& candidate : mFound) points.append(QPointF(candidate->a(), candidate->b()));
-    return points;
-  }
-
-private:
-  const std::shared_ptr<CMLab> mReference;
-  const double mTolerance;
-  const std::shared_ptr<T7NCM::ToleranceSet> mSet;
-  std::array<std::shared_ptr<CMLab>, kContourPoints> mFound;
-  std::atomic<int> mNext = 0;
-  std::atomic<int> mLeft = kContourPoints;  // the angles neither walked nor spared
-  std::atomic<bool> mGap = false;
-};
-
-QList<QPointF> searchContour(const std::shared_ptr<CMLab>& reference, double tolerance,
-                             const std::shared_ptr<T7NCM::ToleranceSet>& set) {
-  // More helpers gained nothing: the walks are short, and most of a helper's time goes to waking.
-  struct Helpers : QThreadPool {
-    Helpers() { setMaxThreadCount(3); }
-  };
-  static Helpers helpers;
-  const auto search = std::make_shared<ContourSearch>(reference, tolerance, set);
-  for (int helper = 0; helper < helpers.maxThreadCount(); ++helper) helpers.start([search] { search->walk(); });
-  search->walk();
-  return search->points();
-}
-
-// The contour's points depend only on the reference's Lab numbers, the tolerance and the
-// formula the search compares with. The library lookup builds a new patch of the same library
-// colour at every reading, and a contour costs thousands of colour differences, so the points are
-// kept, for each thread that builds contours.
-QList<QPointF> contour(const std::shared_ptr<CMLab>& reference, double tolerance,
-                       const std::shared_ptr<T7NCM::ToleranceSet>& set) {
-  if (!set) return {};  // as the search finds no point without a set
-  struct Asked {
-    double L, a, b, tolerance;
-    T7NCM::LabFormula formula;  // none: the set's formula gives no colour difference
-    bool operator==(const Asked&) const = default;
-  };
-  struct Hash {
-    size_t operator()(const Asked& asked) const {
-      return qHashMulti(0, asked.L, asked.a, asked.b, asked.tolerance, quintptr(asked.formula));
-    }
-  };
-  const Asked asked{reference->L(), reference->a(), reference->b(), tolerance,
-                    set->TestsDE() ? T7NCM::labFormula(set->DeltaEType) : nullptr};
-  // A number that is no number never equals itself, so it would only fill the keeping.
-  if (!std::isfinite(asked.L) || !std::isfinite(asked.a) || !std::isfinite(asked.b))
-    return searchContour(reference, tolerance, set);
-  constexpr size_t kKept = 1024;
-  thread_local std::unordered_map<Asked, QList<QPointF>, Hash> kept;
-  if (const auto found = kept.find(asked); found != kept.end()) return found->second;
-  if (kept.size() >= kKept) kept.clear();
-  return kept.emplace(asked, searchContour(reference, tolerance, set)).first->second;
-}
-
-}  // namespace
-
-std::shared_ptr<PointSet> BuildElipse(const ColorBarPatchDefinition* patch) {
-  if (!patch || patch->isSimulated()) return nullptr;
-  const auto reference = patch->ReferenceLab();
-  if (!reference) return nullptr;
-  const double tolerance = patch->getTolerance();
-  if (!(tolerance > 0)) return std::make_shared<PointSet>(QList<QPointF>{}, patch);
-  return std::make_shared<PointSet>(contour(reference, tolerance, patch->getTolerances()), patch);
-}
-
 // Walks outwards from the reference in steps of 0.2, turns back with half the step each time
 // the error grows, until the difference is within 0.01 of the tolerance. The formulas without
 // a colour difference, a difference that is not a number, and a tolerance no chroma can reach
-// (CIEDE2000 levels off) would walk forever: the search is bounded in steps and radius.
-std::shared_ptr<CMLab> FindCandidate(const std::shared_ptr<CMLab>& reference, double angle, double tolerance,
-                                     const std::shared_ptr<T7NCM::ToleranceSet>& set) {
-  if (!reference || !set || !(tolerance > 0)) return nullptr;
-  if (!set->TestsDE()) return nullptr;
-
-  // The walk runs on plain numbers, a colour value made only for the point found: a contour
-  // takes thousands of steps.
-  const T7NCM::LabFormula formula = T7NCM::labFormula(set->DeltaEType);
-  const double L = reference->L(), a = reference->a(), b = reference->b();
+// (CIEDE2000 levels off) would walk forever: the search is bounded in steps and radius. It runs
+// on plain numbers, which is all a walk on a helper thread reads: a contour takes thousands of
+// steps, and the colour values and the tolerance set stay with the thread that owns them.
+std::optional<QPointF> walkTowards(double L, double a, double b, T7NCM::LabFormula formula, double angle,
+                                   double tolerance) {
   const std::optional<T7NCM::DifferenceFrom> fromReference =
       formula ? std::optional<T7NCM::DifferenceFrom>(std::in_place, formula, L, a, b) : std::nullopt;
   const double radians = T7NCM::Radians(angle);
@@ -282,14 +180,182 @@ std::shared_ptr<CMLab> FindCandidate(const std::shared_ptr<CMLab>& reference, do
     const double candidateA = chroma * cosine + a, candidateB = chroma * sine + b;
     const double difference = fromReference ? (*fromReference)(L, candidateA, candidateB) : -1.0;
     const double error = std::abs(difference - tolerance);
-    if (std::isnan(error)) return nullptr;
+    if (std::isnan(error)) return std::nullopt;
     if (error > previousError) step *= -0.5;
     previousError = error;
-    if (error <= kContourPrecision)
-      return std::make_shared<CMLab>(L, candidateA, candidateB, QStringLiteral("D50"), QStringLiteral("2"));
+    if (error <= kContourPrecision) return QPointF(candidateA, candidateB);
     chroma += step;
   }
-  return nullptr;
+  return std::nullopt;
+}
+
+// What a contour's points depend on: the reference's Lab numbers, the tolerance and the formula
+// the search compares with (none: the set's formula gives no colour difference).
+struct Asked {
+  double L, a, b, tolerance;
+  T7NCM::LabFormula formula;
+  bool operator==(const Asked&) const = default;
+};
+
+struct AskedHash {
+  size_t operator()(const Asked& asked) const {
+    return qHashMulti(0, asked.L, asked.a, asked.b, asked.tolerance, quintptr(asked.formula));
+  }
+};
+
+// The walks of the hue angles are independent of one another, and the 73 of a CIEDE2000 contour
+// take more than half a millisecond on one thread. A few threads kept for contours walk them as
+// soon as a patch knows its reference and tolerance, while the thread that made the patch goes on;
+// whoever then needs the points walks the angles not yet taken and waits only for those under way.
+// A helper that wakes late finds every angle taken and leaves. A search that nobody waits for any
+// more (its patches are gone) is left to whoever asks for it again from the kept contours: the
+// helpers stop taking its angles, so that a burst of patches made and dropped never keeps them busy.
+class ContourSearch {
+public:
+  ContourSearch(const Asked& asked, bool testsDE) : mAsked(asked), mTestsDE(testsDE) {}
+
+  // Walks the angles not yet taken. A contour with a gap would misdraw the tolerance: without
+  // every point it has none, so once one walk ends without a point the others are spared.
+  void walk() { walkWhile([] { return true; }); }
+  void walkWhileWanted() { walkWhile([this] { return mWanted.load() > 0; }); }
+
+  // Once every angle is walked or spared: the points, none when one is missing.
+  QList<QPointF> points() {
+    walk();
+    for (int left = mLeft.load(); left > 0; left = mLeft.load()) mLeft.wait(left);
+    return mGap ? QList<QPointF>() : mPoints;
+  }
+
+  // Counts the contours waiting for these points; wanted() answers how many now do.
+  int wanted() { return ++mWanted; }
+  void unwanted() { --mWanted; }
+  bool anglesUntaken() const { return mNext.load() < kContourPoints; }
+
+private:
+  template <typename Condition>
+  void walkWhile(Condition&& go) {
+    while (go()) {
+      const int i = mNext++;
+      if (i >= kContourPoints) return;
+      if (!mGap) {
+        const auto point = mTestsDE ? walkTowards(mAsked.L, mAsked.a, mAsked.b, mAsked.formula,
+                                                  i * kContourStepDegrees, mAsked.tolerance)
+                                    : std::nullopt;
+        if (point) mSlots[i] = *point;
+        else mGap = true;
+      }
+      if (--mLeft == 0) mLeft.notify_all();
+    }
+  }
+
+  const Asked mAsked;
+  const bool mTestsDE;
+  QList<QPointF> mPoints = QList<QPointF>(kContourPoints);
+  QPointF* const mSlots = mPoints.data();  // each angle's place, written by its walker alone
+  std::atomic<int> mNext = 0;
+  std::atomic<int> mLeft = kContourPoints;  // the angles neither walked nor spared
+  std::atomic<bool> mGap = false;
+  std::atomic<int> mWanted = 0;
+};
+
+void startHelpers(const std::shared_ptr<ContourSearch>& search) {
+  // More helpers gained nothing: the walks are short, and most of a helper's time goes to waking.
+  // The pool waits for its helpers when the program ends.
+  struct Helpers : QThreadPool {
+    Helpers() { setMaxThreadCount(3); }
+  };
+  static Helpers helpers;
+  for (int helper = 0; helper < helpers.maxThreadCount(); ++helper)
+    helpers.start([search] { search->walkWhileWanted(); });
+}
+
+// The library lookup builds a new patch of the same library colour at every reading, and a
+// contour costs thousands of colour differences, so the searches are kept, up to 1024, for all the
+// threads that build contours; one asked again while under way is joined, not repeated.
+std::shared_ptr<ContourSearch> searchFor(const CMLab& reference, double tolerance, const T7NCM::ToleranceSet& set) {
+  const Asked asked{reference.L(), reference.a(), reference.b(), tolerance,
+                    set.TestsDE() ? T7NCM::labFormula(set.DeltaEType) : nullptr};
+  const auto started = [&] {
+    auto search = std::make_shared<ContourSearch>(asked, set.TestsDE());
+    search->wanted();  // by the asking contour, before the helpers look
+    startHelpers(search);
+    return search;
+  };
+  // A number that is no number never equals itself, so it would only fill the keeping.
+  if (!std::isfinite(asked.L) || !std::isfinite(asked.a) || !std::isfinite(asked.b)) return started();
+  constexpr size_t kKept = 1024;
+  static std::mutex keeping;
+  static std::unordered_map<Asked, std::shared_ptr<ContourSearch>, AskedHash> kept;
+  std::unique_lock lock(keeping);
+  if (const auto found = kept.find(asked); found != kept.end()) {
+    // The helpers left a search that was wanted no more; it is wanted again.
+    if (found->second->wanted() == 1 && found->second->anglesUntaken()) startHelpers(found->second);
+    return found->second;
+  }
+  if (kept.size() >= kKept) kept.clear();
+  const auto search = started();
+  kept.emplace(asked, search);
+  return search;
+}
+
+}  // namespace
+
+struct PendingContour::Shared {
+  // Takes over the search wanted for it.
+  Shared(std::shared_ptr<PointSet> points, std::shared_ptr<ContourSearch> under)
+      : set(std::move(points)), search(std::move(under)) {}
+  ~Shared() {
+    if (search) search->unwanted();
+  }
+  Shared(const Shared&) = delete;
+  Shared& operator=(const Shared&) = delete;
+
+  const std::shared_ptr<PointSet> set;
+  const std::shared_ptr<ContourSearch> search;  // none: no points to search, or already in
+  std::once_flag filled;
+};
+
+PendingContour::PendingContour(std::shared_ptr<PointSet> whole)
+    : mShared(whole ? std::make_shared<Shared>(std::move(whole), nullptr) : nullptr) {}
+
+PendingContour PendingContour::begin(const ColorBarPatchDefinition* patch) {
+  if (!patch || patch->isSimulated()) return {};
+  const auto reference = patch->ReferenceLab();
+  if (!reference) return {};
+  const double tolerance = patch->getTolerance();
+  auto points = std::make_shared<PointSet>(QList<QPointF>{}, patch);
+  const auto set = tolerance > 0 ? patch->getTolerances() : nullptr;
+  // Without a set the search finds no point.
+  PendingContour contour;
+  contour.mShared = std::make_shared<Shared>(std::move(points), set ? searchFor(*reference, tolerance, *set) : nullptr);
+  return contour;
+}
+
+const std::shared_ptr<PointSet>& PendingContour::pointSet() const {
+  static const std::shared_ptr<PointSet> none;
+  return mShared ? mShared->set : none;
+}
+
+const std::shared_ptr<PointSet>& PendingContour::finished() const {
+  if (!mShared) return pointSet();
+  std::call_once(mShared->filled, [&shared = *mShared] {
+    if (shared.search) shared.set->Points = shared.search->points();
+  });
+  return mShared->set;
+}
+
+std::shared_ptr<PointSet> BuildElipse(const ColorBarPatchDefinition* patch) {
+  return PendingContour::begin(patch).finished();
+}
+
+std::shared_ptr<CMLab> FindCandidate(const std::shared_ptr<CMLab>& reference, double angle, double tolerance,
+                                     const std::shared_ptr<T7NCM::ToleranceSet>& set) {
+  if (!reference || !set || !(tolerance > 0)) return nullptr;
+  if (!set->TestsDE()) return nullptr;
+  const auto point = walkTowards(reference->L(), reference->a(), reference->b(),
+                                 T7NCM::labFormula(set->DeltaEType), angle, tolerance);
+  if (!point) return nullptr;
+  return std::make_shared<CMLab>(reference->L(), point->x(), point->y(), QStringLiteral("D50"), QStringLiteral("2"));
 }
 
 }  // namespace CHGraphRoutines

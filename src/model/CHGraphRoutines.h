@@ -48,6 +48,30 @@ public:
   double TintValue = 0;  // not stored in the record
 };
 
+// A patch's contour begun before its points are needed: the point set, as BuildElipse answers it,
+// is there at once, and its points are searched meanwhile by the threads kept for contours. Copies
+// share the one contour. Empty (false) where BuildElipse answers nullptr.
+class PendingContour {
+public:
+  PendingContour() = default;
+  // A contour that is already whole, such as one read from a record; nullptr leaves it empty.
+  explicit PendingContour(std::shared_ptr<PointSet> whole);
+  // Begins the patch's contour; raises what BuildElipse raises.
+  static PendingContour begin(const ColorBarPatchDefinition* patch);
+
+  explicit operator bool() const { return pointSet() != nullptr; }
+  // The point set, whose Points are in only once finished() has answered.
+  const std::shared_ptr<PointSet>& pointSet() const;
+  // The point set with its points. The first to ask, from any thread, walks the angles that no
+  // helper has taken yet and waits for those under way, so it never waits longer than a search
+  // of its own would take.
+  const std::shared_ptr<PointSet>& finished() const;
+
+private:
+  struct Shared;
+  std::shared_ptr<Shared> mShared;
+};
+
 // The patch's contour: 73 points for the hue angles 0, 5, ... 360 degrees (the last repeats the
 // first). nullptr without patch, with a simulated reference or without reference Lab; a point
 // set without points when the tolerance is not positive or the set's formula cannot reach it

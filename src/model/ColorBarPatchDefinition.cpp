@@ -28,12 +28,16 @@ void ColorBarPatchDefinition::setSampleValue(const std::shared_ptr<cmSpectral>& 
 
 void ColorBarPatchDefinition::ping() { tryCompute(); }
 
-std::shared_ptr<CHGraphRoutines::PointSet> ColorBarPatchDefinition::Oval() const {
-  if (!mOval) mOval = CHGraphRoutines::BuildElipse(this);
+std::shared_ptr<CHGraphRoutines::PointSet> ColorBarPatchDefinition::Oval() const { return PendingOval().finished(); }
+
+CHGraphRoutines::PendingContour ColorBarPatchDefinition::PendingOval() const {
+  if (!mOval) mOval = CHGraphRoutines::PendingContour::begin(this);
   return mOval;
 }
 
-void ColorBarPatchDefinition::setOval(const std::shared_ptr<CHGraphRoutines::PointSet>& contour) { mOval = contour; }
+void ColorBarPatchDefinition::setOval(const std::shared_ptr<CHGraphRoutines::PointSet>& contour) {
+  mOval = CHGraphRoutines::PendingContour(contour);
+}
 
 void ColorBarPatchDefinition::clear(bool withReference, bool withSample) {
   if (fixed) return;

@@ -8,6 +8,7 @@
 
 #include "colour/PatchTypes.h"
 #include "colour/T7NCMTypes.h"
+#include "model/CHGraphRoutines.h"
 
 class CMCMYK;
 class CMColor;
@@ -22,10 +23,6 @@ class ICCProfile;
 class ToleranceSet;
 class ToleranceSetHolder;
 }  // namespace T7NCM
-
-namespace CHGraphRoutines {
-class PointSet;
-}
 
 // One patch of a colour bar or of a measured job: its role, its aim (a reference spectrum, a
 // process Lab computed from CMYK values, or a simulated Lab), the measured sample, the measured
@@ -80,6 +77,9 @@ public:
   // The tolerance contour, built on first read and kept; nullptr when the patch has no
   // contour (simulated reference, no reference Lab), in which case the next read tries again.
   std::shared_ptr<CHGraphRoutines::PointSet> Oval() const;
+  // The same contour, begun on first read and kept as Oval() keeps it, without waiting for its
+  // points, which the threads kept for contours search meanwhile.
+  CHGraphRoutines::PendingContour PendingOval() const;
   // Stores a contour; nullptr makes the next read build a new one. Callers store nullptr after
   // they change the aims.
   void setOval(const std::shared_ptr<CHGraphRoutines::PointSet>& contour);
@@ -296,7 +296,7 @@ private:
   QString buildGeneralized() const;
   void readRecord(const QJsonObject& record);
 
-  mutable std::shared_ptr<CHGraphRoutines::PointSet> mOval;
+  mutable CHGraphRoutines::PendingContour mOval;
   std::shared_ptr<cmSpectral> mReferenceValue;
   std::shared_ptr<cmSpectral> mSampleValue;
 };

@@ -71,7 +71,7 @@ void ColorBarPatchDefinition::readRecord(const QJsonObject& record) {
 
   // A contour that is present but not an object is a damaged record: the reading fails.
   if (const auto contour = ColourJson::object(record, Key::toleranceSphere)) {
-    mOval = std::make_shared<CHGraphRoutines::PointSet>(&*contour);
+    mOval = CHGraphRoutines::PendingContour(std::make_shared<CHGraphRoutines::PointSet>(&*contour));
   }
 
   ProcessLab = CMLab::fromJSON(&record, Key::processlab);

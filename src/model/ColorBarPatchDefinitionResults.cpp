@@ -50,7 +50,8 @@ void ColorBarPatchDefinition::tryCompute() {
   Result = ignoreTest ? T7NCM::DEResults::None : T7NCM::worstCaseResult(grades);
   if (!ignoreTest) ComputeOptimalDE();
 
-  if (const auto contour = Oval()) {
+  // Only stamped: the contour's points are not needed yet, and their search goes on meanwhile.
+  if (const auto& contour = PendingOval().pointSet()) {
     contour->Sample = sample;
     contour->Results = Result;
   }

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <tuple>
 
 #include "colour/T7NCMColorimetry.h"
@@ -159,6 +160,87 @@ TEST_F(ContourTest, KeptContoursAreThoseTheirSearchFinds) {
     EXPECT_EQ(contour->Results, patch->Result);
   }
   EXPECT_NE(first->Oval()->Sample->a(), second->Oval()->Sample->a());
+}
+
+// The contour's points as the walk of each angle finds them, on the calling thread.
+QList<QPointF> walkedContour(const std::shared_ptr<CMLab>& aim, double tolerance) {
+  QList<QPointF> walked;
+  for (int i = 0; i < 73; ++i) {
+    const auto point = FindCandidate(aim, i * 5.0, tolerance, T7NCM::defaultTolerance());
+    if (!point) return {};
+    walked << QPointF(point->a(), point->b());
+  }
+  return walked;
+}
+
+// A contour's points are searched by helper threads from the moment its patch knows its
+// reference: they are the same whoever asks for them and when, at once, from several threads
+// while the search is under way, after it ended, or after its first patch was dropped mid-way.
+TEST_F(ContourTest, PointsAreTheSameWheneverAndFromWhereverTheyAreAsked) {
+  const struct {
+    DeltaETypes type;
+    double tolerance;
+    double L, a, b;
+  } cases[] = {
+      {DeltaETypes::CIE2000, 2.5, 55, -37, -50},
+      {DeltaETypes::CMC, 3, 72, 18, 64},
+      {DeltaETypes::CIE94, 1.5, 31, 2, -3},
+      {DeltaETypes::CIE2000, 45, 50, 0, -60},  // a gap at one angle: no points
+  };
+  double fresh = 0;  // keeps each way of asking from finding a search another one left
+  for (const auto& c : cases) {
+    tolerances().DeltaEType = c.type;
+    const auto aimed = [&] { return spotAt(lab(c.L + (fresh += 1e-7), c.a, c.b), c.tolerance); };
+    const auto expect = [&](const Patch& patch, const QList<QPointF>& points, const char* how) {
+      EXPECT_EQ(points, walkedContour(patch->ReferenceLab(), c.tolerance)) << how << " " << int(c.type);
+    };
+
+    const auto atOnce = aimed();
+    expect(atOnce, atOnce->Oval()->Points, "at once");
+
+    auto dropped = aimed();
+    const auto again = spotAt(dropped->ReferenceLab(), c.tolerance);
+    std::ignore = dropped->PendingOval();
+    dropped.reset();
+    expect(again, again->Oval()->Points, "after its first patch was dropped");
+
+    const auto shared = aimed();
+    const QList<Patch> patches{shared, spotAt(shared->ReferenceLab(), c.tolerance), aimed()};
+    std::vector<CHGraphRoutines::PendingContour> pending;
+    for (const auto& patch : patches) pending.insert(pending.end(), {patch->PendingOval(), patch->PendingOval()});
+    std::vector<QList<QPointF>> found(pending.size());
+    {
+      std::vector<std::jthread> askers;
+      for (size_t i = 0; i < pending.size(); ++i)
+        askers.emplace_back([&, i] { found[i] = pending[i].finished()->Points; });
+    }
+    for (size_t i = 0; i < pending.size(); ++i) {
+      expect(patches[qsizetype(i / 2)], found[i], "from several threads");
+      EXPECT_EQ(pending[i].pointSet(), patches[qsizetype(i / 2)]->Oval()) << "one contour per patch";
+    }
+    const auto after = spotAt(shared->ReferenceLab(), c.tolerance);
+    expect(after, after->Oval()->Points, "after the search ended");
+  }
+}
+
+// The contour a patch answers is the one of its latest computation, which began it, whatever
+// changed in the tolerance set before its points were asked for.
+TEST_F(ContourTest, APatchsContourIsTheOneItsComputationBegan) {
+  tolerances().DeltaEType = DeltaETypes::CIE2000;
+  const auto aim = lab(48.5, 61, 33);
+  auto patch = spotAt(aim, 3);
+  patch->setSampleValue(cyan(1));
+  const QJsonObject expected = [&] {
+    auto asked = spotAt(aim, 3);
+    asked->setSampleValue(cyan(1));
+    return asked->Oval()->toJSON();
+  }();
+  ASSERT_TRUE(expected.contains("points"));
+
+  tolerances().DeltaEType = DeltaETypes::CMC;
+  tolerances().ToleranceSpot = 5;
+  EXPECT_EQ(patch->Oval()->toJSON(), expected);
+  EXPECT_EQ(patch->Oval()->Sample->a(), patch->getSampleLab()->a());
 }
 
 // The walk as written on colour values, step by step, to compare the search with bit for bit.
