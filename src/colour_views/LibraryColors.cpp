@@ -9,6 +9,7 @@
 #include <optional>
 #include <queue>
 #include <string>
+#include <string_view>
 
 #include "colour/CMLab.h"
 #include "colour/T7NCMDeltaE.h"
@@ -468,26 +469,34 @@ struct SearchKey {
 // always, and between ASCII texts a match that ignores case is a plain match of the texts with
 // A-Z lowered, the only ASCII letters that case folding changes. So each colour's name and
 // comment are lowered once, when first searched, and a keystroke compares them as they are;
-// any other text is matched as Qt folds it, at every keystroke. The lowered copies are held
-// as bytes, a short name within its entry, so that a keystroke reads them in one sweep rather
-// than from all over the heap.
+// any other text is matched as Qt folds it, at every keystroke. The lowered texts of all the
+// places stand one after another in one run, each ended by a NUL (a key holding one is matched
+// as Qt folds it), so that a keystroke searches them all at once and looks at a place only where
+// the key stands: matching each name and comment in turn took most of a keystroke.
 class LibraryColors::SearchTexts {
 public:
-  // Whether the key (not blank) stands in the name or comment of the colour, ignoring case; the
-  // colour is the one at `place` in the list searched.
-  bool finds(const SearchKey& key, size_t place, const CMColor& colour) {
-    if (!key.ascii)
-      return colour.name.contains(key.text, Qt::CaseInsensitive) || colour.Comment.contains(key.text, Qt::CaseInsensitive);
-    if (place >= mSearched.size()) mSearched.resize(place + 1);
-    Searched& searched = mSearched[place];
-    return finds(key, searched.name, colour.name) || finds(key, searched.comment, colour.Comment);
-  }
-
-  // Asks the processor for what finds reads of a colour, a few colours before it is searched:
-  // each colour lies elsewhere on the heap, and waiting for each in turn took most of a keystroke.
-  static void fetchAhead(const CMColor& colour) {
-    __builtin_prefetch(&colour.name);
-    __builtin_prefetch(&colour.Comment);
+  // For each place of the list, whether the key (not blank) stands in the name or comment of
+  // its colour, ignoring case; never for a place without a colour.
+  const Marks& find(const SearchKey& key, const QList<Colour>& colours) {
+    mFound.assign(size_t(colours.size()), false);
+    if (!key.ascii || key.lowered.find('\0') != std::string::npos) {
+      for (qsizetype i = 0; i < colours.size(); ++i)
+        if (colours[i]) mFound[size_t(i)] = foldedFinds(key, *colours[i], true, true);
+      return mFound;
+    }
+    if (!keptFor(colours)) lower(colours);
+    const std::string_view all(mLowered);
+    size_t place = 0;
+    for (size_t at = all.find(key.lowered); at != std::string_view::npos; at = all.find(key.lowered, mStarts[place + 1])) {
+      while (mStarts[place + 1] <= at) ++place;
+      mFound[place] = true;
+    }
+    for (const size_t unlowered : mUnlowered)
+      if (!mFound[unlowered]) {
+        const Searched& searched = mSearched[unlowered];
+        mFound[unlowered] = foldedFinds(key, *colours[qsizetype(unlowered)], !searched.name.ascii, !searched.comment.ascii);
+      }
+    return mFound;
   }
 
 private:
@@ -495,23 +504,67 @@ private:
   // changed or replaced since cannot share it: that text is lowered again.
   struct Text {
     QString text;
-    std::string lowered;
     bool ascii = false;
+    bool sameAs(const QString& now) const { return text.constData() == now.constData() && text.size() == now.size(); }
   };
   struct Searched {
     Text name, comment;
   };
 
-  static bool finds(const SearchKey& key, Text& kept, const QString& text) {
-    if (kept.text.constData() != text.constData() || kept.text.size() != text.size()) {
-      kept.text = text;
-      kept.ascii = QtPrivate::isAscii(QStringView(text));
-      kept.lowered = kept.ascii ? loweredAscii(text) : std::string();
-    }
-    return kept.ascii ? kept.lowered.find(key.lowered) != std::string::npos : text.contains(key.text, Qt::CaseInsensitive);
+  // Whether the key stands in the name or the comment, as Qt folds them.
+  static bool foldedFinds(const SearchKey& key, const CMColor& colour, bool inName, bool inComment) {
+    return (inName && colour.name.contains(key.text, Qt::CaseInsensitive)) ||
+           (inComment && colour.Comment.contains(key.text, Qt::CaseInsensitive));
   }
 
-  std::vector<Searched> mSearched;
+  // Whether the texts kept are those of the colours now. Each colour lies elsewhere on the heap,
+  // so a few colours ahead are asked of the processor before they are looked at: waiting for
+  // each in turn took most of a keystroke.
+  bool keptFor(const QList<Colour>& colours) const {
+    if (mSearched.size() != size_t(colours.size())) return false;
+    constexpr qsizetype kFetchAhead = 8;
+    for (qsizetype i = 0; i < colours.size(); ++i) {
+      if (i + kFetchAhead < colours.size() && colours[i + kFetchAhead]) {
+        __builtin_prefetch(&colours[i + kFetchAhead]->name);
+        __builtin_prefetch(&colours[i + kFetchAhead]->Comment);
+      }
+      const Searched& searched = mSearched[size_t(i)];
+      const Colour& colour = colours[i];
+      if (colour ? !searched.name.sameAs(colour->name) || !searched.comment.sameAs(colour->Comment)
+                 : !searched.name.text.isNull() || !searched.comment.text.isNull())
+        return false;
+    }
+    return true;
+  }
+
+  // Keeps the texts of the colours and lowers them all again: a changed text is rare, and
+  // lowering them all costs about what the first search of a list always did.
+  void lower(const QList<Colour>& colours) {
+    mSearched.assign(size_t(colours.size()), Searched{});
+    mLowered.clear();
+    mStarts.assign(1, 0);
+    mUnlowered.clear();
+    const auto keep = [this](Text& kept, const QString& text) {
+      kept = {text, QtPrivate::isAscii(QStringView(text))};
+      if (kept.ascii) mLowered += loweredAscii(text);
+      mLowered += '\0';
+    };
+    for (qsizetype i = 0; i < colours.size(); ++i) {
+      Searched& searched = mSearched[size_t(i)];
+      if (const Colour& colour = colours[i]) {
+        keep(searched.name, colour->name);
+        keep(searched.comment, colour->Comment);
+        if (!searched.name.ascii || !searched.comment.ascii) mUnlowered.push_back(size_t(i));
+      }
+      mStarts.push_back(mLowered.size());
+    }
+  }
+
+  std::vector<Searched> mSearched;  // by place
+  std::string mLowered;             // the lowered texts of all places, one after another
+  std::vector<size_t> mStarts;      // where each place's texts start in mLowered; last, its size
+  std::vector<size_t> mUnlowered;   // the places with a text that is not ASCII
+  Marks mFound;
 };
 
 LibraryColors::LibraryColors(QWidget* parent)
@@ -577,15 +630,9 @@ LibraryColors::Selection LibraryColors::filterAndOrder(const QString& searchText
   const SearchKey key(searchText);
   std::vector<size_t>& order = kept.places;
   order.reserve(size_t(colours.size()));
-  constexpr qsizetype kFetchAhead = 8;
+  const Marks* found = key.text.isEmpty() ? nullptr : &mSearchTexts->find(key, colours);
   for (qsizetype i = 0; i < colours.size(); ++i) {
-    const Colour& colour = colours[i];
-    if (!colour) continue;
-    if (!key.text.isEmpty()) {
-      if (i + kFetchAhead < colours.size() && colours[i + kFetchAhead])
-        SearchTexts::fetchAhead(*colours[i + kFetchAhead]);
-      if (!mSearchTexts->finds(key, size_t(i), *colour)) continue;
-    }
+    if (!colours[i] || (found && !(*found)[size_t(i)])) continue;
     if (differences && differences->known(size_t(i)) && std::isnan(differences->at(size_t(i)))) continue;
     order.push_back(size_t(i));
   }

@@ -119,6 +119,27 @@ TEST_F(LibraryColorsTest, SearchFindsWhatQtsMatchIgnoringCaseFinds) {
   EXPECT_EQ(names(list.GetAllColors()), QStringList({"Light Blue 2", "Midnight blue"}));
 }
 
+// A keystroke searches the names and comments of all the colours together: a key is found only
+// within one name or one comment, never across the end of one and the start of the next, and
+// it is found in the colour whose text holds it, also past a colour that is missing and beside
+// a name that is not ASCII.
+TEST_F(LibraryColorsTest, SearchFindsAKeyOnlyWithinOneText) {
+  auto first = named(50, 0, 0, QStringLiteral("Abc"));
+  first->Comment = QStringLiteral("Def");
+  auto third = named(50, 0, 0, QStringLiteral("Jkl Café"));
+  third->Comment = QStringLiteral("Mno");
+  const QList<Colour> colours{first, named(50, 0, 0, QStringLiteral("Ghi")), nullptr, third, named(50, 0, 0, "Pqr")};
+  const QList<std::pair<QString, QStringList>> cases{
+      {"cd", {}}, {"c d", {}}, {"fg", {}}, {"op", {}}, {"hi", {"Ghi"}}, {"kl c", {"Jkl Café"}}, {"no", {"Jkl Café"}},
+      {"a", {"Abc", "Jkl Café"}}, {"r", {"Pqr"}},
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const auto& [key, found] : cases) {
+      list.AddWIthFilters(key, nullptr, colours, T7NCM::DeltaETypes::CIE2000);
+      EXPECT_EQ(names(list.GetAllColors()), found) << key.toStdString();
+    }
+}
+
 TEST_F(LibraryColorsTest, AReferenceListsColoursOfItsConditionsNearestFirst) {
   const auto reference = lab(50, 0, 0);
   reference->MeasurementMode = QStringLiteral("M1");
