@@ -290,6 +290,11 @@ public:
     return mDifferences[i];
   }
   bool known(size_t i) const { return mKnown[i]; }
+  // The difference of a colour known to be worked out, NaN for one left out; a keystroke asks
+  // this of every colour, without the work of `at`.
+  double knownAt(size_t i) const { return mDifferences[i]; }
+  // Whether the colour is worked out and has no difference.
+  bool leftOut(size_t i) const { return mKnown[i] && std::isnan(mDifferences[i]); }
 
   // Works out at least every colour of `places` that can be among its `nearest` nearest. The
   // colours are taken by their cheap bounds, smallest first, and each is worked out unless its
@@ -341,7 +346,9 @@ public:
       }
     }
     std::erase_if(firstRound, [&](const Ranked& candidate) { return candidate.value > firstReach; });
-    if (!workOut(firstRound.begin(), firstRound.end())) return;
+    // No colour gathered: every one of `places` is worked out (the first not worked out is
+    // always gathered).
+    if (firstRound.empty() || !workOut(firstRound.begin(), firstRound.end())) return;
     // Later rounds take those past the first whose cheap bound still reaches under the nearest
     // found, and grow in size, each round's colours put in order of their bounds; after each
     // round those whose cheap bound no longer reaches are dropped.
@@ -633,7 +640,7 @@ LibraryColors::Selection LibraryColors::filterAndOrder(const QString& searchText
   const Marks* found = key.text.isEmpty() ? nullptr : &mSearchTexts->find(key, colours);
   for (qsizetype i = 0; i < colours.size(); ++i) {
     if (!colours[i] || (found && !(*found)[size_t(i)])) continue;
-    if (differences && differences->known(size_t(i)) && std::isnan(differences->at(size_t(i)))) continue;
+    if (differences && differences->leftOut(size_t(i))) continue;
     order.push_back(size_t(i));
   }
   kept.ordered = order.size();
@@ -650,7 +657,7 @@ LibraryColors::Selection LibraryColors::filterAndOrder(const QString& searchText
     size_t unknown = 0;
     for (const size_t i : order) {
       if (!differences->known(i)) order[unknown++] = i;
-      else if (const double difference = differences->at(i); !std::isnan(difference)) known.push_back({difference, i});
+      else if (const double difference = differences->knownAt(i); !std::isnan(difference)) known.push_back({difference, i});
     }
     // The place in the list breaks a tie, so the first rows are those a stable sort puts first.
     kept.ordered = std::min(ordered, known.size());
