@@ -71,9 +71,24 @@ Glyphs layOut(const QFont& font, Qt::LayoutDirection direction, const QString& t
   return glyphs;
 }
 
-// drawText places glyphs from the start rounded to its grid of 1/64 pixel and adds their advances
-// on that grid; kept glyphs added to a start on the grid land on the same points.
-bool onGlyphGrid(double x) { return std::isfinite(x) && x * 64 == std::trunc(x * 64); }
+// drawText moves its start onto the device, cuts it down to its grid of 1/64 pixel once and adds
+// the glyphs' advances on that grid. Kept glyphs are each cut down at the start plus their
+// advance, before the painter moves them. Both land on the same points where the start is on the
+// grid. Off the grid they still do on a painter that only moves by whole steps of the grid, when
+// neither the start nor where it lands is negative (cutting goes towards zero), unless rounding
+// the sum could carry the start across a line of the grid: a start within a millionth of a line
+// falls back to drawText.
+bool placedAsDrawText(const QPainter& painter, double x) {
+  if (!std::isfinite(x)) return false;
+  const double start = x * 64;
+  if (start == std::trunc(start)) return true;
+  const QTransform device = painter.deviceTransform();
+  const double move = device.dx() * 64;
+  if (device.type() > QTransform::TxTranslate || move != std::trunc(move)) return false;
+  const double past = start - std::floor(start);
+  constexpr double kClear = 1e-6;
+  return start >= 0 && start + move >= 0 && past > kClear && past < 1 - kClear;
+}
 
 // Texts that drawText lays out as one plain line: no line breaks, tabs or other controls.
 bool oneLine(const QString& text) {
@@ -93,7 +108,7 @@ double advance(const QFont& font, const QString& text) {
 
 void draw(QPainter& painter, const QString& text, double x, double baseline) {
   const QFont font = painter.font();
-  if (text.isEmpty() || painter.pen().style() == Qt::NoPen || !onGlyphGrid(x) || !oneLine(text) ||
+  if (text.isEmpty() || painter.pen().style() == Qt::NoPen || !placedAsDrawText(painter, x) || !oneLine(text) ||
       font.underline() || font.overline() || font.strikeOut()) {
     painter.drawText(QPointF(x, baseline), text);
     return;

@@ -43,12 +43,17 @@ TEST_F(ShapedTextTest, DrawsWhatDrawTextDraws) {
   const QList<Painter> painters{
       {"plain"},
       {"moved", 1, QTransform::fromTranslate(3, 4.5)},
+      {"moved by a fraction", 1, QTransform::fromTranslate(2.7, 4.5)},
+      {"moved back", 1, QTransform::fromTranslate(-3, 0)},
       {"of twice the resolution", 2},
       {"scaled", 1, QTransform::fromScale(1.5, 1.25)},
       {"turned", 1, QTransform().rotate(17)},
       {"right to left", 1, QTransform(), Qt::RightToLeft},
   };
-  const QList<QPointF> starts{{4, 30}, {13.5, 30.5}, {2.25, 29.9921875}, {3.3, 31.3}, {4, qQNaN()}};
+  // On Qt's grid of 1/64 pixel, off it, halfway between two of its lines, before the origin, a
+  // hair off a line, and on a baseline that is no number.
+  const QList<QPointF> starts{{4, 30},         {13.5, 30.5}, {2.25, 29.9921875}, {3.3, 31.3},
+                              {7.0078125, 30}, {-2.3, 30},   {5 + 1e-9, 30},     {4, qQNaN()}};
   for (const Painter& p : painters)
     for (const QFont& font : fonts())
       for (const QPointF& start : starts)
