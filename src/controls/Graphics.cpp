@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <exception>
 
+#include "controls/KeptShapes.h"
 #include "controls/ShapedText.h"
 
 Graphics::Graphics(QPainter& painter) : mPainter(painter) {
@@ -37,23 +38,23 @@ void Graphics::drawRect(double x, double y, double width, double height) {
 void Graphics::fillRoundRect(double x, double y, double width, double height, double arcWidth,
                              double arcHeight) {
   useBrush();
-  mPainter.drawRoundedRect(QRectF(x, y, width, height), arcWidth / 2, arcHeight / 2);
+  KeptShapes::drawRoundedRect(mPainter, QRectF(x, y, width, height), arcWidth / 2, arcHeight / 2);
 }
 
 void Graphics::drawRoundRect(double x, double y, double width, double height, double arcWidth,
                              double arcHeight) {
   usePen();
-  mPainter.drawRoundedRect(outlineBox(x, y, width, height), arcWidth / 2, arcHeight / 2);
+  KeptShapes::drawRoundedRect(mPainter, outlineBox(x, y, width, height), arcWidth / 2, arcHeight / 2);
 }
 
 void Graphics::fillOval(double x, double y, double width, double height) {
   useBrush();
-  mPainter.drawEllipse(QRectF(x, y, width, height));
+  KeptShapes::drawEllipse(mPainter, QRectF(x, y, width, height));
 }
 
 void Graphics::drawOval(double x, double y, double width, double height) {
   usePen();
-  mPainter.drawEllipse(outlineBox(x, y, width, height));
+  KeptShapes::drawEllipse(mPainter, outlineBox(x, y, width, height));
 }
 
 void Graphics::drawLine(double x1, double y1, double x2, double y2) {
