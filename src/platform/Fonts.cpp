@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPainter>
 #include <cmath>
+#include <utility>
 
 #include "platform/InterfaceScale.h"
 
@@ -36,7 +37,9 @@ namespace Fonts {
 
 // Where the interface is drawn smaller, no font is made below the size that still draws as
 // readable text there (InterfaceScale::smallestFontSize).
-QFont font(const QString& face, double size) {
+namespace {
+
+QFont made(const QString& face, int pixelSize) {
   QString name = face.trimmed();
   bool bold = false;
   static const QString boldSuffix = QStringLiteral(" bold");
@@ -49,9 +52,32 @@ QFont font(const QString& face, double size) {
   if (name.compare(QStringLiteral("System"), Qt::CaseInsensitive) != 0) {
     result.setFamilies({familyOfFace().value(name.toLower(), name)});
   }
-  result.setPixelSize(qRound(std::max(size, InterfaceScale::smallestFontSize())));
+  result.setPixelSize(pixelSize);
   result.setBold(bold);
   return result;
+}
+
+}  // namespace
+
+// Fonts asked for alike are one shared QFont: Qt finds a font's engine once for each QFont made,
+// and a fresh one at every call had every measure and drawing of a paint look it up again. They
+// are kept per thread and for the application's font they were made from.
+QFont font(const QString& face, double size) {
+  const int pixelSize = qRound(std::max(size, InterfaceScale::smallestFontSize()));
+  struct Kept {
+    QFont application;
+    QHash<std::pair<QString, int>, QFont> fonts;
+  };
+  constexpr qsizetype kKeptFonts = 256;
+  thread_local Kept kept;
+  const QFont application = QGuiApplication::font();
+  if (!(kept.application == application) || kept.fonts.size() >= kKeptFonts) {
+    kept.application = application;
+    kept.fonts.clear();
+  }
+  const auto key = std::make_pair(face, pixelSize);
+  if (const auto found = kept.fonts.constFind(key); found != kept.fonts.cend()) return *found;
+  return *kept.fonts.insert(key, made(face, pixelSize));
 }
 
 ScaledFont::ScaledFont(const QString& face, double size, QFont::HintingPreference hinting)
