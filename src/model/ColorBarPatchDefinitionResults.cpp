@@ -51,7 +51,7 @@ void ColorBarPatchDefinition::tryCompute() {
   if (!ignoreTest) ComputeOptimalDE();
 
   // Only stamped: the contour's points are not needed yet, and their search goes on meanwhile.
-  if (const auto& contour = PendingOval().pointSet()) {
+  if (const auto contour = PendingOval().pointSet()) {
     contour->Sample = sample;
     contour->Results = Result;
   }
