@@ -13,8 +13,11 @@ namespace KeptShapes {
 
 namespace {
 
-constexpr int kKeptKilobytes = 4096;
-constexpr double kLargest = 512;  // in pixels, wide or high: a panel, not a window
+constexpr int kKeptKilobytes = 2048;
+// Laying a picture blends every pixel of it, where filling a large shape mostly copies its colour
+// along the rows, and Qt hands the blending of a picture of many rows to its thread pool: only
+// small shapes gain from being kept.
+constexpr double kWidest = 160, kTallest = 80;
 
 enum class Shape { Ellipse, RoundedRect };
 
@@ -53,7 +56,7 @@ std::optional<Key> keyOf(const QPainter& painter, Shape shape, const QRectF& box
       painter.compositionMode() != QPainter::CompositionMode_SourceOver)
     return std::nullopt;
   if (!std::isfinite(box.x()) || !std::isfinite(box.y()) || !(box.width() > 0) || !(box.height() > 0) ||
-      box.width() > kLargest || box.height() > kLargest)
+      box.width() > kWidest || box.height() > kTallest)
     return std::nullopt;
   const QPen& pen = painter.pen();
   const QBrush& brush = painter.brush();
@@ -74,7 +77,7 @@ std::optional<Key> keyOf(const QPainter& painter, Shape shape, const QRectF& box
     // Qt draws pens of a pixel or less with a stroker of its own, whose pixels depend on where
     // the line meets the device's edges: those are drawn as ever.
     if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || pen.isCosmetic() ||
-        !(pen.widthF() > 1) || pen.widthF() > kLargest)
+        !(pen.widthF() > 1) || pen.widthF() > kTallest / 2)
       return std::nullopt;
     key.colour = pen.color().rgba64();
     key.penWidth = pen.widthF();
@@ -123,7 +126,7 @@ void draw(QPainter& painter, Shape shape, const QRectF& box, double xRadius, dou
     drawShape(painter, shape, box, xRadius, yRadius);
     return;
   }
-  // Weighed by their pictures' kilobytes: a row's swatch and a panel's frame differ a hundredfold.
+  // Weighed by their pictures' kilobytes: a row's swatch and its selection dot differ fiftyfold.
   thread_local QCache<Key, Kept> kept(kKeptKilobytes);
   Kept* found = kept.object(*key);
   if (!found) {
