@@ -66,6 +66,8 @@ void Graphics::drawLine(double x1, double y1, double x2, double y2) {
 
 void Graphics::setFont(const QFont& font) { mPainter.setFont(font); }
 
+QFontMetricsF Graphics::metrics() const { return ShapedText::metrics(mPainter.font()); }
+
 double Graphics::textWidth(const QString& text) const { return ShapedText::advance(mPainter.font(), text); }
 
 void Graphics::drawText(const QString& text, double x, double baseline) {

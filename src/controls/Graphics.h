@@ -36,7 +36,7 @@ public:
   void setFont(const QFont& font);
   // The painter's font, resolved for its device.
   const QFont& font() const { return mPainter.font(); }
-  QFontMetricsF metrics() const { return QFontMetricsF(mPainter.font()); }
+  QFontMetricsF metrics() const;
   // The text's advance in the font, as the metrics give it; kept with the text's shape.
   double textWidth(const QString& text) const;
   // Drawn from its shape kept (ShapedText), as QPainter::drawText draws it.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 namespace ShapedText {
@@ -99,6 +100,23 @@ bool oneLine(const QString& text) {
 }
 
 }  // namespace
+
+QFontMetricsF metrics(const QFont& font) {
+  struct Resolved {
+    QFont font;
+    qreal dpi = 0;  // a font's equality leaves out the resolution it was resolved for
+    bool operator==(const Resolved& other) const { return dpi == other.dpi && font == other.font; }
+  };
+  struct Hash {
+    size_t operator()(const Resolved& resolved) const { return qHashMulti(0, resolved.font, resolved.dpi); }
+  };
+  constexpr size_t kKeptFonts = 256;
+  thread_local std::unordered_set<Resolved, Hash> kept;
+  const Resolved asked{font, QFontMetricsF(font).fontDpi()};
+  if (const auto found = kept.find(asked); found != kept.end()) return QFontMetricsF(found->font);
+  if (kept.size() >= kKeptFonts) kept.clear();
+  return QFontMetricsF(kept.insert(asked).first->font);
+}
 
 double advance(const QFont& font, const QString& text) {
   Shaped& found = shaped(font, Qt::LeftToRight, text);

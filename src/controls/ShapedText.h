@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QString>
 
@@ -9,6 +10,10 @@
 // every call, while a control draws the same captions, scales and values at every paint. The most
 // recent few thousand texts are kept, per thread and per font and resolution.
 namespace ShapedText {
+
+// QFontMetricsF(font), of a copy of the font kept with its engine: a painter's font is a fresh
+// copy at every setFont, and each fresh copy has Qt look its engine up again.
+QFontMetricsF metrics(const QFont& font);
 
 // QFontMetricsF(font).horizontalAdvance(text).
 double advance(const QFont& font, const QString& text);

@@ -33,6 +33,29 @@ TEST_F(ShapedTextTest, AdvancesAreTheFontMetricsOwn) {
             << text.toStdString() << " in " << font.toString().toStdString();
 }
 
+// Kept metrics answer for the font at the painter's resolution: a font sized in points measures
+// three times larger on a device of 288 dots an inch than on one of 96, though the two compare
+// equal.
+TEST_F(ShapedTextTest, MetricsAreThoseOfTheFontAtItsResolution) {
+  QFont pointSized(QStringLiteral("Liberation Sans"));
+  pointSized.setPointSizeF(10.5);
+  const QList<QFont> measured = fonts() << pointSized;
+  for (int dpi : {96, 288, 96}) {
+    QImage device(40, 40, QImage::Format_ARGB32_Premultiplied);
+    device.setDotsPerMeterX(qRound(dpi / 0.0254));
+    device.setDotsPerMeterY(qRound(dpi / 0.0254));
+    QPainter painter(&device);
+    for (const QFont& font : measured) {
+      painter.setFont(font);
+      const QFontMetricsF kept = ShapedText::metrics(painter.font()), fresh(painter.font());
+      EXPECT_EQ(kept.ascent(), fresh.ascent()) << dpi << " dpi, " << font.toString().toStdString();
+      EXPECT_EQ(kept.height(), fresh.height()) << dpi << " dpi, " << font.toString().toStdString();
+      EXPECT_EQ(kept.horizontalAdvance(QStringLiteral("Reference")), fresh.horizontalAdvance(QStringLiteral("Reference")))
+          << dpi << " dpi, " << font.toString().toStdString();
+    }
+  }
+}
+
 TEST_F(ShapedTextTest, DrawsWhatDrawTextDraws) {
   struct Painter {
     const char* what;
