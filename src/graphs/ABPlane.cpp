@@ -257,7 +257,7 @@ void ABPlane::drawContour(QPainter& painter, const QPainterPath& outline) {
   GraphicsEffects::drawPicture(painter, QPointF(stroke.at), stroke.picture);
 }
 
-void ABPlane::drawSample(QPainter& painter, const Plot& plot, const Sample& sample) const {
+void ABPlane::drawSample(QPainter& painter, const Plot& plot, const Sample& sample) {
   // A sample that is not a number has no place on the plane.
   if (!sample.lab || !std::isfinite(sample.lab->a()) || !std::isfinite(sample.lab->b())) return;
   const double da = T7NCM::Deltaa(sample.lab, Std), db = T7NCM::Deltab(sample.lab, Std);
@@ -267,7 +267,7 @@ void ABPlane::drawSample(QPainter& painter, const Plot& plot, const Sample& samp
     drawDisc(painter, plot.at(QPointF(sample.lab->a(), sample.lab->b())), isSmall ? 10 : 24, sample.result);
 }
 
-void ABPlane::drawBeyond(QPainter& painter, const Plot& plot, double da, double db) const {
+void ABPlane::drawBeyond(QPainter& painter, const Plot& plot, double da, double db) {
   const double hue = T7NCM::Hue(std::make_shared<CMLab>(50, da, db, QStringLiteral("D50"), QStringLiteral("2")));
   const auto unit = T7NCM::LCH2Lab(50, 1, hue);
   const QPointF rim(plot.centre.x() + plot.rim * unit->a(), plot.centre.y() - plot.rim * unit->b());
@@ -275,5 +275,34 @@ void ABPlane::drawBeyond(QPainter& painter, const Plot& plot, double da, double 
   g.setPenSize(2);
   g.setColor(T7NGUI::ColorFail());
   g.drawLine(plot.centre.x(), plot.centre.y(), rim.x(), rim.y());
-  drawMarker(painter, rim, hue, isSmall ? 20 : 50);
+  drawKeptMarker(painter, rim, hue, isSmall ? 20 : 50);
+}
+
+// Laid over the plot, the picture of the marker drawn on transparency blends as the marker drawn
+// there does, where the painter blends plainly and only moves by whole pixels.
+void ABPlane::drawKeptMarker(QPainter& painter, const QPointF& at, double hue, double side) {
+  if (!GraphicsEffects::movesByWholePixels(painter) || painter.hasClipping() || painter.opacity() != 1 ||
+      painter.compositionMode() != QPainter::CompositionMode_SourceOver || !std::isfinite(at.x()) ||
+      !std::isfinite(at.y()) || !std::isfinite(hue)) {
+    drawMarker(painter, at, hue, side);
+    return;
+  }
+  const QPointF whole(std::floor(at.x()), std::floor(at.y()));
+  const Marker marker{at - whole, hue, side, Appearance::isDarkMode(), painter.renderHints()};
+  if (!(mMarkers[0].marker == marker)) std::swap(mMarkers[0], mMarkers[1]);
+  KeptMarker& kept = mMarkers[0];
+  if (!(kept.marker == marker)) {
+    kept = {marker, QImage()};
+    drawMarker(painter, at, hue, side);
+    return;
+  }
+  const int reach = int(std::ceil(side * M_SQRT1_2)) + 2;  // half the diagonal of the marker's square
+  if (kept.picture.isNull()) {
+    kept.picture = QImage(2 * reach + 1, 2 * reach + 1, QImage::Format_ARGB32_Premultiplied);
+    kept.picture.fill(Qt::transparent);
+    QPainter onPicture(&kept.picture);
+    onPicture.setRenderHints(painter.renderHints());
+    drawMarker(onPicture, marker.withinPixel + QPointF(reach, reach), hue, side);
+  }
+  painter.drawImage(whole - QPointF(reach, reach), kept.picture);
 }

@@ -95,8 +95,9 @@ private:
   void paint(QPainter& painter);
   void drawPlot(QPainter& painter, const Plot& plot);
   void drawContour(QPainter& painter, const QPainterPath& outline);
-  void drawSample(QPainter& painter, const Plot& plot, const Sample& sample) const;
-  void drawBeyond(QPainter& painter, const Plot& plot, double da, double db) const;
+  void drawSample(QPainter& painter, const Plot& plot, const Sample& sample);
+  void drawBeyond(QPainter& painter, const Plot& plot, double da, double db);
+  void drawKeptMarker(QPainter& painter, const QPointF& at, double hue, double side);
   bool mOpened = false;
   CHGraphRoutines::PendingContour mContour;  // Oval's, with its search
 
@@ -109,6 +110,24 @@ private:
     QPainter::RenderHints hints;
   };
   std::array<Stroke, 2> mStrokes;  // the last two contours', the latest first
+
+  // The fail marker where it was last drawn, as a picture from its second drawing there: a
+  // search keystroke repaints it unchanged, and Qt hands the spans of a turned picture to its
+  // thread pool.
+  struct Marker {
+    QPointF withinPixel;  // where the marker's centre falls within a pixel
+    double hue = 0, side = 0;
+    bool dark = false;
+    QPainter::RenderHints hints;
+    bool operator==(const Marker&) const = default;
+  };
+  struct KeptMarker {
+    Marker marker;
+    QImage picture;  // none until drawn there a second time
+  };
+  // The last two: keystrokes that narrow the list and widen it again move the plot between two
+  // references.
+  std::array<KeptMarker, 2> mMarkers;
 
   void drawKeptFrame(QPainter& painter);
   // The frame's stroke at the control's size, made for its colour.

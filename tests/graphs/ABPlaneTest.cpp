@@ -101,4 +101,45 @@ TEST_F(ABPlaneTest, KeptContoursDrawAsAFreshGraphAfterEveryChange) {
   }
 }
 
+// The fail marker of a sample beyond the plot, laid from its picture when the graph paints again
+// where it was, draws what a new graph draws, turned to every side and in both appearances, also
+// when the graph moves between two samples and back, as search keystrokes do.
+TEST_F(ABPlaneTest, AKeptFailMarkerDrawsAsAFreshOne) {
+  const struct {
+    const char* side;
+    double da, db;
+  } beyond[] = {{"right", 9, 0.5}, {"up and left", -6.3, 7.1}, {"down", 0.2, -8}, {"down and right", 5.5, -5.9},
+                {"just off left", -9, -0.01}};
+  const qsizetype sides = std::size(beyond);
+  for (const bool dark : {false, true})
+    for (const bool small : {true, false})
+      for (qsizetype i = 0; i < sides; ++i) {
+        Appearance::setDarkModeOverride(dark);
+        const auto patchBeyond = [&](qsizetype side) {
+          const auto patch = spotAt(60, 20, 30, 3);
+          measure(patch, lab(60, 20 + beyond[side].da, 30 + beyond[side].db), Results::Fail);
+          return patch;
+        };
+        const auto shown = [&](QWidget& host, CHGraph& graph, const Patch& patch) {
+          graph.isSmall = small;
+          host.resize(small ? QSize(281, 330) : QSize(427, 371));
+          graph.setGeometry(QRect(QPoint(13, 7), host.size() - QSize(30, 20)));
+          graph.setPatch(patch);
+          return host.grab().toImage();
+        };
+        const Patch patch = patchBeyond(i), other = patchBeyond((i + 1) % sides);
+        QWidget freshHost;
+        const QImage fresh = shown(freshHost, *new CHGraph(&freshHost), patch);
+        QWidget keptHost;
+        auto* kept = new CHGraph(&keptHost);
+        const std::string what = std::string(beyond[i].side) + (small ? ", small" : ", large") +
+                                 (dark ? ", dark" : ", light");
+        for (const Patch& step : {patch, patch, other, patch, other, patch}) {
+          const QImage drawn = shown(keptHost, *kept, step);
+          if (step == patch) EXPECT_EQ(drawn, fresh) << what;
+        }
+      }
+  Appearance::setDarkModeOverride(false);
+}
+
 }  // namespace
