@@ -35,8 +35,6 @@ int wholeMultiple(double size) {
 
 namespace Fonts {
 
-// Where the interface is drawn smaller, no font is made below the size that still draws as
-// readable text there (InterfaceScale::smallestFontSize).
 namespace {
 
 QFont made(const QString& face, int pixelSize) {
@@ -59,6 +57,9 @@ QFont made(const QString& face, int pixelSize) {
 
 }  // namespace
 
+// Where the interface is drawn smaller, no font is made below the size that still draws as
+// readable text there (InterfaceScale::smallestFontSize).
+//
 // Fonts asked for alike are one shared QFont: Qt finds a font's engine once for each QFont made,
 // and a fresh one at every call had every measure and drawing of a paint look it up again. They
 // are kept per thread and for the application's font they were made from.

@@ -1,11 +1,13 @@
 // Text at sizes that need not be whole: Qt loads fonts at whole pixel sizes only.
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
 #include <limits>
 
 #include "platform/Fonts.h"
+#include "platform/InterfaceScale.h"
 
 namespace {
 
@@ -28,6 +30,31 @@ int inkWidth(const Fonts::ScaledFont& font) {
         right = std::max(right, x);
       }
   return right - left + 1;
+}
+
+// A font asked for again is the one made before, until what it was made from changes: the
+// application's font, or the smallest size the interface is drawn at.
+TEST(FontsTest, AFontAskedForAgainFollowsWhatItIsMadeFrom) {
+  const QFont application = QGuiApplication::font();
+  const QFont first = Fonts::font(QStringLiteral("System"), 14);
+  EXPECT_EQ(Fonts::font(QStringLiteral("System"), 14), first);
+  EXPECT_EQ(Fonts::font(QStringLiteral("Arial bold"), 14).families(), QStringList{QStringLiteral("Liberation Sans")});
+  EXPECT_TRUE(Fonts::font(QStringLiteral("Arial bold"), 14).bold());
+
+  QFont serif = application;
+  serif.setFamilies({QStringLiteral("Liberation Serif")});
+  serif.setItalic(true);
+  QGuiApplication::setFont(serif);
+  const QFont followed = Fonts::font(QStringLiteral("System"), 14);
+  EXPECT_TRUE(followed.italic());
+  EXPECT_EQ(followed.families(), serif.families());
+  QGuiApplication::setFont(application);
+  EXPECT_EQ(Fonts::font(QStringLiteral("System"), 14), first);
+
+  InterfaceScale::drawAt(0.5);
+  EXPECT_EQ(Fonts::font(QStringLiteral("System"), 14).pixelSize(), qRound(InterfaceScale::smallestFontSize()));
+  InterfaceScale::drawAt(1);
+  EXPECT_EQ(Fonts::font(QStringLiteral("System"), 14).pixelSize(), 14);
 }
 
 TEST(ScaledFontTest, AWholeSizeMeasuresAsTheFontOfThatSize) {
