@@ -206,6 +206,11 @@ bool movesByWholePixels(const QPainter& painter, double ratio) {
          device.dx() == std::trunc(device.dx()) && device.dy() == std::trunc(device.dy());
 }
 
+bool laysPicturesAsDrawn(const QPainter& painter) {
+  return movesByWholePixels(painter) && painter.opacity() == 1 && !painter.hasClipping() &&
+         painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
 bool drawOpaqueInBands(QPainter& painter, const QRect& area, const std::function<void(QPainter&)>& draw) {
   if (area.height() < kBandRows + kBandRows / 2 || !movesByWholePixels(painter)) return false;
   QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);

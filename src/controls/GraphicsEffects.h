@@ -55,6 +55,12 @@ bool drawOpaqueInBands(QPainter& painter, const QRect& area, const std::function
 // what it would draw.
 bool movesByWholePixels(const QPainter& painter, double ratio = 1);
 
+// Whether a picture of one drawing on transparency, laid on the painter at a whole pixel, shows
+// exactly what that drawing would there: the painter moves by whole pixels at resolution 1 and
+// blends plainly (fully opaque, SourceOver, no clip of its own). Each of the picture's pixels then
+// holds what the drawing's blending adds.
+bool laysPicturesAsDrawn(const QPainter& painter);
+
 // The picture's alpha channel blurred by three box passes of the given radius in pixels (about a
 // Gaussian of that spread), every pixel coloured `colour`.
 QImage blurredSilhouette(const QImage& picture, int radius, const QColor& colour);

@@ -50,11 +50,9 @@ struct Kept {
 // Laid over pixels, a picture of one antialiased shape on transparency blends exactly as the
 // shape drawn there does: each of its pixels holds the colour times the shape's coverage, which
 // is what the shape's blending adds. So only shapes of a single solid pen or brush are kept, on
-// painters that blend plainly and only move by whole pixels at resolution 1.
+// painters that lay such pictures as drawn.
 std::optional<Key> keyOf(const QPainter& painter, Shape shape, const QRectF& box, double xRadius, double yRadius) {
-  if (!GraphicsEffects::movesByWholePixels(painter) || painter.opacity() != 1 || painter.hasClipping() ||
-      painter.compositionMode() != QPainter::CompositionMode_SourceOver)
-    return std::nullopt;
+  if (!GraphicsEffects::laysPicturesAsDrawn(painter)) return std::nullopt;
   if (!std::isfinite(box.x()) || !std::isfinite(box.y()) || !(box.width() > 0) || !(box.height() > 0) ||
       box.width() > kWidest || box.height() > kTallest)
     return std::nullopt;

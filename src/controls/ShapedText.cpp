@@ -4,11 +4,11 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
+#include <QSet>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <unordered_set>
 #include <utility>
 
 namespace ShapedText {
@@ -17,17 +17,24 @@ namespace {
 
 constexpr int kKeptTexts = 4096;
 
-struct Key {
+// A font with the resolution it was resolved for, which a font's equality leaves out.
+struct Resolved {
   QFont font;
-  qreal dpi = 0;  // a font's equality leaves out the resolution it was resolved for
-  Qt::LayoutDirection direction = Qt::LeftToRight;
-  QString text;
-  bool operator==(const Key& other) const {
-    return dpi == other.dpi && direction == other.direction && text == other.text && font == other.font;
-  }
+  qreal dpi = 0;
+  explicit Resolved(const QFont& resolved) : font(resolved), dpi(QFontMetricsF(resolved).fontDpi()) {}
+  bool operator==(const Resolved& other) const { return dpi == other.dpi && font == other.font; }
 };
 
-size_t qHash(const Key& key, size_t seed = 0) { return qHashMulti(seed, key.font, key.dpi, int(key.direction), key.text); }
+size_t qHash(const Resolved& resolved, size_t seed = 0) { return qHashMulti(seed, resolved.font, resolved.dpi); }
+
+struct Key {
+  Resolved font;
+  Qt::LayoutDirection direction = Qt::LeftToRight;
+  QString text;
+  bool operator==(const Key&) const = default;
+};
+
+size_t qHash(const Key& key, size_t seed = 0) { return qHashMulti(seed, key.font, int(key.direction), key.text); }
 
 // The glyphs as laid out from the origin, and how far below the origin their baseline lies.
 struct Glyphs {
@@ -45,7 +52,7 @@ struct Shaped {
 
 Shaped& shaped(const QFont& font, Qt::LayoutDirection direction, const QString& text) {
   thread_local QCache<Key, Shaped> kept(kKeptTexts);
-  Key key{font, QFontMetricsF(font).fontDpi(), direction, text};
+  Key key{Resolved(font), direction, text};
   if (Shaped* found = kept.object(key)) return *found;
   auto* fresh = new Shaped;
   kept.insert(std::move(key), fresh);
@@ -102,20 +109,12 @@ bool oneLine(const QString& text) {
 }  // namespace
 
 QFontMetricsF metrics(const QFont& font) {
-  struct Resolved {
-    QFont font;
-    qreal dpi = 0;  // a font's equality leaves out the resolution it was resolved for
-    bool operator==(const Resolved& other) const { return dpi == other.dpi && font == other.font; }
-  };
-  struct Hash {
-    size_t operator()(const Resolved& resolved) const { return qHashMulti(0, resolved.font, resolved.dpi); }
-  };
-  constexpr size_t kKeptFonts = 256;
-  thread_local std::unordered_set<Resolved, Hash> kept;
-  const Resolved asked{font, QFontMetricsF(font).fontDpi()};
-  if (const auto found = kept.find(asked); found != kept.end()) return QFontMetricsF(found->font);
+  constexpr qsizetype kKeptFonts = 256;
+  thread_local QSet<Resolved> kept;
+  const Resolved asked(font);
+  if (const auto found = kept.constFind(asked); found != kept.cend()) return QFontMetricsF(found->font);
   if (kept.size() >= kKeptFonts) kept.clear();
-  return QFontMetricsF(kept.insert(asked).first->font);
+  return QFontMetricsF(kept.insert(asked)->font);
 }
 
 double advance(const QFont& font, const QString& text) {

@@ -279,11 +279,10 @@ void ABPlane::drawBeyond(QPainter& painter, const Plot& plot, double da, double 
 }
 
 // Laid over the plot, the picture of the marker drawn on transparency blends as the marker drawn
-// there does, where the painter blends plainly and only moves by whole pixels.
+// there does, where the painter lays such pictures as drawn.
 void ABPlane::drawKeptMarker(QPainter& painter, const QPointF& at, double hue, double side) {
-  if (!GraphicsEffects::movesByWholePixels(painter) || painter.hasClipping() || painter.opacity() != 1 ||
-      painter.compositionMode() != QPainter::CompositionMode_SourceOver || !std::isfinite(at.x()) ||
-      !std::isfinite(at.y()) || !std::isfinite(hue)) {
+  if (!GraphicsEffects::laysPicturesAsDrawn(painter) || !std::isfinite(at.x()) || !std::isfinite(at.y()) ||
+      !std::isfinite(hue)) {
     drawMarker(painter, at, hue, side);
     return;
   }
