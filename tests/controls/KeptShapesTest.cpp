@@ -75,7 +75,7 @@ TEST_F(KeptShapesTest, DrawsWhatQPainterDraws) {
       {"clipped", QImage::Format_ARGB32_Premultiplied, 1, QTransform(), 1, true},
   };
   const QList<QRectF> boxes{{16, 11, 20, 20}, {19, 14, 14, 14}, {3, 1, 48, 44}, {5.3, 7.7, 12, 9.5},
-                            {30.5, 20.25, 1, 1}, {-4, -3, 10, 10}};
+                            {30.5, 20.25, 1, 1}, {-4, -3, 10, 10}, {1e12, 5, 10, 10}, {5, -1e300, 10, 10}};
   QList<Look> looks;
   for (const QColor& colour : {QColor(0, 0, 0), QColor(255, 255, 255), QColor(200, 30, 60, 128)})
     looks << Look{"filled", colour} << Look{"ringed", colour, 2} << Look{"outlined", colour, 1}
