@@ -33,6 +33,19 @@ bool RoundRectangle::fillInteriorPlainly(QPainter& painter, const QRegion& regio
   return true;
 }
 
+std::optional<QColor> RoundRectangle::plainFillUnder(const QWidget& child) const {
+  if (!FillColor || child.parentWidget() != this || !QRegion(child.geometry()).subtracted(interior()).isEmpty())
+    return std::nullopt;
+  for (const QObject* sibling : children()) {
+    if (sibling == &child) break;
+    const auto* before = qobject_cast<const QWidget*>(sibling);
+    if (before && !before->isHidden() && before->geometry().intersects(child.geometry())) return std::nullopt;
+  }
+  const QColor fill = T7NGUI::themeColor(FillColor);
+  if (fill.alpha() != 255) return std::nullopt;
+  return fill;
+}
+
 void RoundRectangle::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   runHandler("RoundRectangle paint", [&] {

@@ -3,6 +3,7 @@
 #include <QRegion>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "colour/T7NGUI.h"
 
@@ -18,6 +19,10 @@ public:
   std::shared_ptr<const T7NGUI::ColorGroup> FillColor, BorderColor;
   double BorderThickness = 0;
   double CornerSize = 10;
+
+  // The opaque fill under the whole of `child`, one of its controls, when no control before it
+  // overlaps it: then the child is painted onto that colour alone. None otherwise.
+  std::optional<QColor> plainFillUnder(const QWidget& child) const;
 
 protected:
   void paintEvent(QPaintEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 #include "colour/CMLab.h"
@@ -155,6 +156,10 @@ void ABPlane::showEvent(QShowEvent* event) {
 
 void ABPlane::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  paintReporting(painter);
+}
+
+void ABPlane::paintReporting(QPainter& painter) {
   const QByteArray handler = QByteArray(metaObject()->className()) + " paint";
   runHandler(handler.constData(), [&] { paint(painter); });
 }
@@ -257,12 +262,25 @@ void ABPlane::drawContour(QPainter& painter, const QPainterPath& outline) {
   GraphicsEffects::drawPicture(painter, QPointF(stroke.at), stroke.picture);
 }
 
+bool ABPlane::beyond(const Plot& plot, const Sample& sample) const {
+  return std::abs(T7NCM::Deltaa(sample.lab, Std)) > plot.extent.x() ||
+         std::abs(T7NCM::Deltab(sample.lab, Std)) > plot.extent.y();
+}
+
+bool ABPlane::marksBeyond() const {
+  const std::optional<Plot> shown = plot();
+  if (!shown) return false;
+  const QList<Sample> marked = samples();
+  return std::any_of(marked.begin(), marked.end(), [&](const Sample& sample) {
+    return sample.lab && std::isfinite(sample.lab->a()) && std::isfinite(sample.lab->b()) && beyond(*shown, sample);
+  });
+}
+
 void ABPlane::drawSample(QPainter& painter, const Plot& plot, const Sample& sample) {
   // A sample that is not a number has no place on the plane.
   if (!sample.lab || !std::isfinite(sample.lab->a()) || !std::isfinite(sample.lab->b())) return;
-  const double da = T7NCM::Deltaa(sample.lab, Std), db = T7NCM::Deltab(sample.lab, Std);
-  if (std::abs(da) > plot.extent.x() || std::abs(db) > plot.extent.y())
-    drawBeyond(painter, plot, da, db);  // whatever its result
+  if (beyond(plot, sample))  // whatever its result
+    drawBeyond(painter, plot, T7NCM::Deltaa(sample.lab, Std), T7NCM::Deltab(sample.lab, Std));
   else
     drawDisc(painter, plot.at(QPointF(sample.lab->a(), sample.lab->b())), isSmall ? 10 : 24, sample.result);
 }

@@ -87,12 +87,17 @@ protected:
 
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  // The paint, reporting a fault as the control's handlers do.
+  void paintReporting(QPainter& painter);
+  void paint(QPainter& painter);
+  // Whether a sample is marked beyond the contour's extent, with the fail marker.
+  bool marksBeyond() const;
 
 private:
   // The contour's points, once their search has ended; only with a contour.
   const QList<QPointF>& contourPoints() const;
+  bool beyond(const Plot& plot, const Sample& sample) const;
   void buildCache(double ratio);
-  void paint(QPainter& painter);
   void drawPlot(QPainter& painter, const Plot& plot);
   void drawContour(QPainter& painter, const QPainterPath& outline);
   void drawSample(QPainter& painter, const Plot& plot, const Sample& sample);

@@ -36,7 +36,26 @@ QColor averageColour(const QImage& picture, const QRectF& box) {
 
 CHGraph::CHGraph(QWidget* parent) : ABPlane(parent) {}
 
+// A drawing under way reads this graph's members and the plane's; it ends before either goes.
+CHGraph::~CHGraph() { mAhead.forget(); }
+
+void CHGraph::paintAhead(const QImage& window, const QColor& ground) {
+  if (LCHImage.isNull()) BuildLCHImage();  // the picture is shared by every graph
+  if (LCHImage.isNull()) return;
+  mAhead.start(window, ground, [this](QPainter& painter) {
+    if (marksBeyond()) return false;
+    paint(painter);
+    return true;
+  });
+}
+
+void CHGraph::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (!mAhead.lay(painter)) paintReporting(painter);
+}
+
 void CHGraph::setPatch(const std::shared_ptr<ColorBarPatchDefinition>& def) {
+  mAhead.forget();
   sample = takeContour(def) ? Oval->Sample : nullptr;
 }
 

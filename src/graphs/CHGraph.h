@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 
+#include "controls/PaintedAhead.h"
 #include "graphs/ABPlane.h"
 
 class CMLab;
@@ -17,10 +18,15 @@ class CHGraph : public ABPlane {
   Q_OBJECT
 public:
   explicit CHGraph(QWidget* parent = nullptr);
+  ~CHGraph() override;
 
   // Takes the patch's contour with its reference and sample as they stand now (nothing shows
   // no patch); repaints later.
   virtual void setPatch(const std::shared_ptr<ColorBarPatchDefinition>& def);
+  // Starts the next paint on a helper thread for the paint onto `window`, standing on `ground`
+  // (see PaintedAhead). A sample marked beyond the contour leaves the paint to the GUI thread:
+  // the fail marker is an icon, and icons are its own.
+  void paintAhead(const QImage& window, const QColor& ground);
 
   // The LCh picture behind every graph: graph_gradient with a cross and lightening veils,
   // built at the first paint that needs it and kept for the run.
@@ -34,6 +40,7 @@ protected:
   double plotSpan() const override;
   QList<Sample> samples() const override;
   void drawOverBackground(QPainter& painter) const override;
+  void paintEvent(QPaintEvent* event) override;
 
 private:
   void DrawABAxis(QPainter& painter) const;
@@ -47,4 +54,5 @@ private:
     QColor colour;
   };
   mutable std::array<AxisLabel, 4> mAxisLabels;
+  PaintedAhead mAhead{*this};
 };

@@ -48,6 +48,7 @@ SpectralCurveDiagram::SpectralCurveDiagram(QWidget* parent) : QWidget(parent) {
 }
 
 void SpectralCurveDiagram::setup(const std::shared_ptr<ColorBarPatchDefinition>& def) {
+  mAhead.forget();
   Reference = nullptr;
   Sample = nullptr;
   results = T7NCM::DEResults::None;
@@ -181,14 +182,27 @@ QSizeF SpectralCurveDiagram::plotSize() const {
   return {width() - 2 * kSide, height() - 2 * getTopMargin() - kStrip};
 }
 
-void SpectralCurveDiagram::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  runHandler("SpectralCurveDiagram paint", [&] { paint(painter); });
+SpectralCurveDiagram::Spectrum SpectralCurveDiagram::spectrum() {
+  Spectrum spectrum{GraphPictures::fullSize(SpectralBackground())};
+  if (!spectrum.picture.isNull()) spectrum.key = SpectralBackground().cacheKey();
+  return spectrum;
 }
 
-void SpectralCurveDiagram::paint(QPainter& painter) {
-  const QImage spectrumPicture = GraphPictures::fullSize(SpectralBackground());
-  const double labelAscent = drawBackdrop(painter, spectrumPicture);
+void SpectralCurveDiagram::paintAhead(const QImage& window, const QColor& ground) {
+  mAhead.start(window, ground, [this, shown = spectrum()](QPainter& painter) {
+    paint(painter, shown);
+    return true;
+  });
+}
+
+void SpectralCurveDiagram::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (mAhead.lay(painter)) return;
+  runHandler("SpectralCurveDiagram paint", [&] { paint(painter, spectrum()); });
+}
+
+void SpectralCurveDiagram::paint(QPainter& painter, const Spectrum& spectrum) {
+  const double labelAscent = drawBackdrop(painter, spectrum);
   Graphics g(painter);
   const QSizeF plot = plotSize();
   const double T = getTopMargin();
@@ -196,7 +210,7 @@ void SpectralCurveDiagram::paint(QPainter& painter) {
   // The frame takes the colour of the last thing drawn in the plot.
   const double top = scaleTop();
   QColor frame = T7NGUI::themeColor(T7NGUI::SmartDarkGray());
-  if (Reference) frame = drawReference(painter, spectrumPicture, top);
+  if (Reference) frame = drawReference(painter, spectrum, top);
   if (top > 1.0) {
     frame = Appearance::isDarkMode() ? QColor(255, 255, 255, 127) : QColor(0, 0, 0, 127);
     g.setColor(frame);
@@ -222,23 +236,23 @@ void SpectralCurveDiagram::paint(QPainter& painter) {
   }
 }
 
-double SpectralCurveDiagram::drawBackdrop(QPainter& painter, const QImage& spectrumPicture) {
+double SpectralCurveDiagram::drawBackdrop(QPainter& painter, const Spectrum& spectrum) {
   const double ratio = devicePixelRatioF();
-  if (!GraphicsEffects::movesByWholePixels(painter, ratio)) return drawBackdropOn(painter, spectrumPicture);
+  if (!GraphicsEffects::movesByWholePixels(painter, ratio)) return drawBackdropOn(painter, spectrum.picture);
   Backdrop::Key key{QSize(width(), height()),
                     ratio,
                     small(),
                     reflectanceLabels(),
                     T7NGUI::themeColor(T7NGUI::SmartWhite()).rgba(),
                     T7NGUI::themeColor(T7NGUI::SmartDarkGray()).rgba(),
-                    spectrumPicture.isNull() ? 0 : SpectralBackground().cacheKey()};
+                    spectrum.key};
   if (mBackdrop.picture.isNull() || !(mBackdrop.key == key)) {
     mBackdrop.key = std::move(key);
     mBackdrop.picture = QImage(QSize(width(), height()) * ratio, QImage::Format_ARGB32_Premultiplied);
     mBackdrop.picture.setDevicePixelRatio(ratio);
     mBackdrop.picture.fill(Qt::transparent);
     QPainter onto(&mBackdrop.picture);
-    mBackdrop.labelAscent = drawBackdropOn(onto, spectrumPicture);
+    mBackdrop.labelAscent = drawBackdropOn(onto, spectrum.picture);
   }
   GraphicsEffects::drawPicture(painter, QPointF(0, 0), mBackdrop.picture);
   return mBackdrop.labelAscent;
@@ -286,12 +300,12 @@ double SpectralCurveDiagram::drawAxes(Graphics& g) const {
   return labelAscent;
 }
 
-QColor SpectralCurveDiagram::drawReference(QPainter& painter, const QImage& spectrumPicture, double top) {
+QColor SpectralCurveDiagram::drawReference(QPainter& painter, const Spectrum& spectrum, double top) {
   QList<QPointF> points;
   const double plotWidth = plotSize().width();
   const QPainterPath area = spectralCurveToGraphicsPath(*Reference, size(), plotWidth, points, true, top);
   const QPainterPath line = spectralCurveToGraphicsPath(*Reference, size(), plotWidth, points, false, top);
-  const Fill& fill = referenceFill(area, spectrumPicture, (isReferenceOnly ? 205 : 75) / 255.0);
+  const Fill& fill = referenceFill(area, spectrum, (isReferenceOnly ? 205 : 75) / 255.0);
   GraphicsEffects::drawPicture(painter, QPointF(fill.at) / devicePixelRatioF(), fill.picture);
   const QColor frame = T7NGUI::themeColor(T7NGUI::SmartBlack());
   painter.setPen(QPen(frame, 1));
@@ -302,11 +316,11 @@ QColor SpectralCurveDiagram::drawReference(QPainter& painter, const QImage& spec
 
 // Scaling the spectrum smoothly over the plot comes out the same for every reference, so it is
 // done once for the size, presentation and pixel ratio.
-const QImage& SpectralCurveDiagram::spectrumOverPlot(const QImage& spectrumPicture) {
+const QImage& SpectralCurveDiagram::spectrumOverPlot(const Spectrum& spectrum) {
   const double ratio = devicePixelRatioF();
   const QSize pixels = QSize(width(), height()) * ratio;
   const QRectF plot(QPointF(kSide, getTopMargin()), plotSize());
-  const qint64 source = spectrumPicture.isNull() ? 0 : SpectralBackground().cacheKey();
+  const qint64 source = spectrum.key;
   QImage& picture = mSpectrum.picture;
   if (picture.size() == pixels && picture.devicePixelRatio() == ratio && mSpectrum.plot == plot &&
       mSpectrum.source == source)
@@ -314,10 +328,10 @@ const QImage& SpectralCurveDiagram::spectrumOverPlot(const QImage& spectrumPictu
   picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
   picture.setDevicePixelRatio(ratio);
   picture.fill(Qt::transparent);
-  if (!spectrumPicture.isNull()) {
+  if (!spectrum.picture.isNull()) {
     QPainter onto(&picture);
     onto.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    onto.drawImage(plot, spectrumPicture);
+    onto.drawImage(plot, spectrum.picture);
   }
   mSpectrum.plot = plot;
   mSpectrum.source = source;
@@ -330,8 +344,8 @@ const QImage& SpectralCurveDiagram::spectrumOverPlot(const QImage& spectrumPictu
 // area (which follows the size, the scale and the reference) and the opacity stay, and so is the
 // one before: a search in the library lookup goes back and forth between two colours.
 const SpectralCurveDiagram::Fill& SpectralCurveDiagram::referenceFill(const QPainterPath& area,
-                                                                      const QImage& spectrumPicture, double opacity) {
-  const QImage& spectrum = spectrumOverPlot(spectrumPicture);
+                                                                      const Spectrum& source, double opacity) {
+  const QImage& spectrum = spectrumOverPlot(source);
   const auto madeFor = [&](const Fill& fill) { return fill.area == area && fill.opacity == opacity; };
   if (!madeFor(mFills[0])) std::swap(mFills[0], mFills[1]);
   Fill& fill = mFills[0];

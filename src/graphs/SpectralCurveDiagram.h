@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "colour/T7NCMTypes.h"
+#include "controls/PaintedAhead.h"
 
 class ColorBarPatchDefinition;
 class Graphics;
@@ -29,6 +30,9 @@ public:
   // Holds the patch's very spectra and its result; no patch shows the empty diagram. Repaints
   // later, never at once.
   void setup(const std::shared_ptr<ColorBarPatchDefinition>& def);
+  // Starts the next paint on a helper thread for the paint onto `window`, standing on `ground`
+  // (see PaintedAhead). Small must then answer the same on any thread.
+  void paintAhead(const QImage& window, const QColor& ground);
 
   // Asked at every size-dependent step; unset means the normal presentation.
   std::function<bool()> Small;
@@ -73,17 +77,24 @@ private:
   bool small() const { return Small && Small(); }
   // The plot's width and height in the control's present size and presentation.
   QSizeF plotSize() const;
-  void paint(QPainter& painter);
+  // The spectrum picture and its key (0 when it is missing), read on the GUI thread: icons are
+  // its own.
+  struct Spectrum {
+    QImage picture;
+    qint64 key = 0;
+  };
+  static Spectrum spectrum();
+  void paint(QPainter& painter, const Spectrum& spectrum);
   // The rounded background, the spectrum strip and the axes, which come out the same at every
   // paint while the size, presentation, scale, appearance and pixel ratio stay: drawn once onto
   // a picture and laid under what changes, where the picture falls on whole device pixels.
   // Answers the axis labels' ascent.
-  double drawBackdrop(QPainter& painter, const QImage& spectrumPicture);
+  double drawBackdrop(QPainter& painter, const Spectrum& spectrum);
   double drawBackdropOn(QPainter& painter, const QImage& spectrumPicture) const;
   // The axis labels and grid; answers the labels' ascent.
   double drawAxes(Graphics& g) const;
   // The reference's filled area and outline; answers the frame colour it leaves.
-  QColor drawReference(QPainter& painter, const QImage& spectrumPicture, double top);
+  QColor drawReference(QPainter& painter, const Spectrum& spectrum, double top);
   // A reference's filled area at device resolution, made for its area and opacity.
   struct Fill {
     QImage picture;  // the area's bounding pixels only
@@ -91,8 +102,8 @@ private:
     QPainterPath area;
     double opacity = -1;
   };
-  const Fill& referenceFill(const QPainterPath& area, const QImage& spectrumPicture, double opacity);
-  const QImage& spectrumOverPlot(const QImage& spectrumPicture);
+  const Fill& referenceFill(const QPainterPath& area, const Spectrum& source, double opacity);
+  const QImage& spectrumOverPlot(const Spectrum& spectrum);
   void drawMarkers(Graphics& g, const QList<QPointF>& points, const QColor& colour) const;
   void drawTitles(Graphics& g, double labelAscent) const;
   QColor sampleColour() const;
@@ -122,4 +133,5 @@ private:
   };
   Backdrop mBackdrop;
   std::array<Fill, 2> mFills;  // the last two references', the latest first
+  PaintedAhead mAhead{*this};  // last: it waits for a drawing before the members it reads go
 };

@@ -1,11 +1,14 @@
 #include "libraries/MeasurementCompare.h"
 
+#include <QBackingStore>
+
 #include "colour/CMLab.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/T7NGUI.h"
 #include "colour/cmSpectral.h"
 #include "colour_views/ColorContainer.h"
 #include "controls/Graphics.h"
+#include "controls/PaintedAhead.h"
 #include "controls/RoundRectangle.h"
 #include "graphs/CHGraph.h"
 #include "graphs/LStarGraph.h"
@@ -69,6 +72,29 @@ void MeasurementCompare::CreateControls() {
   mSpecCurve->Small = [] { return true; };
 }
 
+void MeasurementCompare::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (mWindow == window()) return;
+  if (mWindow) mWindow->removeEventFilter(this);
+  mWindow = window();
+  mWindow->installEventFilter(this);
+}
+
+bool MeasurementCompare::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != mWindow || event->type() != QEvent::UpdateRequest || !mGraphsChanged || !isVisible()) return false;
+  mGraphsChanged = false;
+  QBackingStore* store = mWindow->backingStore();
+  const QImage* picture = store ? PaintedAhead::windowPicture(store->paintDevice()) : nullptr;
+  if (!picture) return false;
+  const auto ahead = [&](auto* graph, RoundRectangle* frame) {
+    if (!graph->isVisible()) return;
+    if (const std::optional<QColor> ground = frame->plainFillUnder(*graph)) graph->paintAhead(*picture, *ground);
+  };
+  ahead(mAbGraph, mGraphBackground);
+  ahead(mSpecCurve, mSpectralOval);
+  return false;
+}
+
 void MeasurementCompare::setValues(const std::shared_ptr<ColorBarPatchDefinition>& patch) {
   runHandler("Comparison view", [&] {
     ReferenceName = !patch ? QString() : patch->Title.isEmpty() ? Translations::kReference() : patch->Title;
@@ -79,6 +105,7 @@ void MeasurementCompare::setValues(const std::shared_ptr<ColorBarPatchDefinition
     mColorContainer3->setLabValue(patch, Modes::Delta);
     mSpecCurve->setup(patch);
     mAbGraph->setPatch(patch);
+    mGraphsChanged = true;
     showLightness(patch);
   });
 }

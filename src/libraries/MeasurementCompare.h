@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -44,6 +45,12 @@ public:
   RoundRectangle* spectralOval() const { return mSpectralOval; }
   SpectralCurveDiagram* specCurve() const { return mSpecCurve; }
 
+protected:
+  // When the window is about to paint and the graphs changed, starts their paints on helper
+  // threads: they take longest, and the window paints the rest meanwhile.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
 private:
   void CreateControls();
   RoundRectangle* rectangle(const QRect& frame, int locks);
@@ -59,4 +66,6 @@ private:
   LStarGraph* mLGraph = nullptr;
   RoundRectangle* mSpectralOval = nullptr;
   SpectralCurveDiagram* mSpecCurve = nullptr;
+  QPointer<QWidget> mWindow;  // whose paints start the graphs'
+  bool mGraphsChanged = false;
 };

@@ -1,3 +1,5 @@
+#include <QBackingStore>
+#include <QTest>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include "graphs/SpectralCurveDiagram.h"
 #include "libraries/MeasurementCompare.h"
 #include "model/ColorBarPatchDefinition.h"
+#include "platform/Appearance.h"
 #include "texts/Translations.h"
 
 namespace {
@@ -116,6 +119,48 @@ TEST_F(MeasurementCompareTest, AReferenceWithoutSampleMarksTheReferenceAlone) {
   view.setValues(ColorBarPatchDefinition::CreateGenericReference(grey(0.5), 100));
   EXPECT_TRUE(view.lGraph()->Reference);
   EXPECT_FALSE(view.lGraph()->Sample);
+}
+
+// The graphs are drawn on helper threads while the window paints the value panels; the window
+// must end up as painting every control itself leaves it, patch after patch.
+TEST_F(MeasurementCompareTest, TheGraphsDrawnAheadShowWhatTheirOwnPaintsShow) {
+  const auto withSample = [](std::shared_ptr<CMColor> reference, std::shared_ptr<cmSpectral> sample) {
+    auto patch = ColorBarPatchDefinition::CreateGenericReference(std::move(reference), 100);
+    if (sample) patch->setSampleValue(sample);
+    return patch;
+  };
+  const struct {
+    const char* what;
+    std::shared_ptr<ColorBarPatchDefinition> patch;
+  } patches[] = {
+      {"a sample near its reference", withSample(teal(), grey(0.5))},
+      {"a sample close by", withSample(grey(0.5), grey(0.51))},
+      {"a sample beyond the contour, with the fail marker", withSample(grey(0.5), teal())},
+      {"a reference alone", withSample(grey(0.3), nullptr)},
+      {"a Lab reference", withSample(std::make_shared<CMLab>(60, 20, -30, QStringLiteral("D50"), QStringLiteral("2")),
+                                     grey(0.5))},
+      {"no patch", nullptr},
+      {"the first again", withSample(teal(), grey(0.5))},
+  };
+  for (const bool dark : {false, true}) {
+    Appearance::setDarkModeOverride(dark);
+    // Far from the window's corner, as the library lookup shows it.
+    QWidget window;
+    window.resize(1420, 720);
+    auto* view = new MeasurementCompare(&window);
+    view->setGeometry(QRect(QPoint(694, 20), MeasurementCompare::kDesignSize));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const auto& shown : patches) {
+      SCOPED_TRACE(testing::Message() << shown.what << (dark ? ", dark" : ", light"));
+      view->setValues(shown.patch);
+      QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
+      const QImage painted =
+          static_cast<QImage*>(window.backingStore()->paintDevice())->convertToFormat(QImage::Format_RGB32);
+      EXPECT_EQ(painted, window.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
+  }
+  Appearance::clearDarkModeOverride();
 }
 
 }  // namespace
