@@ -83,7 +83,6 @@ void PaintedAhead::start(const QImage& window, const QColor& ground, Draw draw) 
   auto drawing = std::make_shared<Drawing>();
   drawing->window = &window;
   drawing->area = area;
-  mDrawing = drawing;
 
   // What QPainter takes from a widget when it begins on one, read here on the GUI thread. The
   // picture's resolution is the control's, so that fonts sized in points come out the same.
@@ -103,6 +102,8 @@ void PaintedAhead::start(const QImage& window, const QColor& ground, Draw draw) 
   const QSize reach(area.right() + 1, area.bottom() + 1);
   drawing->picture = std::exchange(mSpare, QImage());
   if (drawing->picture.size() != reach || drawing->picture.format() != format) drawing->picture = QImage(reach, format);
+  if (drawing->picture.isNull()) return;  // too large to make, or no memory: the control paints itself
+  mDrawing = drawing;
 
   helper(mLane).start([=, draw = std::move(draw)] {
     QImage& picture = drawing->picture;

@@ -153,7 +153,6 @@ TEST_F(PaintedAheadTest, AChangeAfterTheStartIsShown) {
   Owner owner;
   owner.paintsAhead = false;
   showAndWait(owner);
-  const QImage* window = static_cast<QImage*>(owner.backingStore()->paintDevice());
   const struct {
     const char* what;
     std::function<void(Drawn&)> change;
@@ -172,12 +171,28 @@ TEST_F(PaintedAheadTest, AChangeAfterTheStartIsShown) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    // As owners do, taken afresh for each paint: the window may replace its picture.
+    const QImage* window = PaintedAhead::windowPicture(owner.backingStore()->paintDevice());
+    ASSERT_TRUE(window);
     owner.control->paintAhead(*window, *owner.frame->plainFillUnder(*owner.control));
     owner.control->drawnAhead.acquire();  // what the change then makes stale is drawn already
     c.change(*owner.control);
     owner.control->repaint();
     EXPECT_EQ(windowPixels(owner), paintedAfresh(owner));
   }
+}
+
+// A control so far from the window's corner that no picture reaches it paints itself.
+TEST_F(PaintedAheadTest, AControlNoPictureCanReachPaintsItself) {
+  Owner owner;
+  owner.paintsAhead = false;
+  showAndWait(owner);
+  owner.control->move(600'000'000, 0);
+  const QImage* window = PaintedAhead::windowPicture(owner.backingStore()->paintDevice());
+  ASSERT_TRUE(window);
+  owner.control->paintAhead(*window, QColor(236, 240, 232));
+  owner.control->forgetAhead();  // waits for a drawing under way
+  EXPECT_EQ(owner.control->drawnAhead.available(), 0);
 }
 
 }  // namespace
