@@ -248,6 +248,13 @@ void drawPicture(QPainter& painter, const QPointF& at, const QImage& picture) {
   }
 }
 
+void drawPicturePart(QPainter& painter, const QPointF& at, const QImage& picture, const QRect& part) {
+  QImage view(picture.constScanLine(part.top()) + part.left() * (picture.depth() / 8), part.width(), part.height(),
+              picture.bytesPerLine(), picture.format());
+  view.setDevicePixelRatio(picture.devicePixelRatio());
+  drawPicture(painter, at, view);
+}
+
 void applyMask(QImage& picture, const std::function<void(QPainter&)>& drawKept) {
   QImage mask(picture.size(), QImage::Format_ARGB32_Premultiplied);
   mask.setDevicePixelRatio(picture.devicePixelRatio());

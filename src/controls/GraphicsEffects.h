@@ -40,6 +40,8 @@ void roundedRectWithHalo(QPainter& painter, const QRectF& box, double radius, co
 // size of a graph, handing its rows to Qt's thread pool and waiting for them took several times
 // as long as blending them here.
 void drawPicture(QPainter& painter, const QPointF& at, const QImage& picture);
+// The same for the pixels `part` of `picture`, which lie within it, read where they are.
+void drawPicturePart(QPainter& painter, const QPointF& at, const QImage& picture, const QRect& part);
 
 // Where the painter only moves by whole pixels and `area` is tall, paints `draw`, which must
 // cover all of `area` opaquely, onto a picture of `area` in bands of rows few enough that Qt blends

@@ -137,14 +137,7 @@ bool PaintedAhead::lay(QPainter& painter) {
   // The picture was drawn for the window's paint, not for a grab or a print of the control.
   const QPaintEngine* engine = painter.paintEngine();
   const bool laid = !drawing->picture.isNull() && engine && engine->paintDevice() == drawing->window;
-  if (laid) {
-    const QImage& picture = drawing->picture;
-    const QRect& area = drawing->area;
-    QImage part(picture.constScanLine(area.top()) + area.left() * 4, area.width(), area.height(),
-                picture.bytesPerLine(), picture.format());
-    part.setDevicePixelRatio(picture.devicePixelRatio());
-    GraphicsEffects::drawPicture(painter, QPointF(0, 0), part);
-  }
+  if (laid) GraphicsEffects::drawPicturePart(painter, QPointF(0, 0), drawing->picture, drawing->area);
   mSpare = std::move(drawing->picture);
   return laid;
 }

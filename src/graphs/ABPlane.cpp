@@ -214,10 +214,7 @@ void ABPlane::drawKeptFrame(QPainter& painter) {
   }
   const auto lay = [&](const QRect& band) {
     const QRect part = band & mFrame.picture.rect();
-    if (part.isEmpty()) return;
-    const QImage view(mFrame.picture.constScanLine(part.top()) + part.left() * 4, part.width(), part.height(),
-                      mFrame.picture.bytesPerLine(), mFrame.picture.format());
-    GraphicsEffects::drawPicture(painter, QPointF(part.topLeft()), view);
+    if (!part.isEmpty()) GraphicsEffects::drawPicturePart(painter, QPointF(part.topLeft()), mFrame.picture, part);
   };
   lay(QRect(0, 0, w, kCorner));
   lay(QRect(0, h - kCorner, w, kCorner));
