@@ -3,152 +3,16 @@
 // library lists and the title; a shared setting sent once; a workspace switch prepared in the
 // window; a quiet second start; an offline start from what was cached.
 #include <QAction>
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QJsonDocument>
 #include <QLabel>
-#include <QListWidget>
-#include <QProgressBar>
-#include <QTest>
 
-#include "AppFixture.h"
-#include "PortalStandIn.h"
-#include "TestCertificate.h"
-#include "app/MainGUI.h"
+#include "PortalAppFixture.h"
 #include "controls/CanvasButton.h"
-#include "controls/PagePanel.h"
-#include "colour_views/SpotLibraryListBox.h"
-#include "libraries/LibraryManager.h"
-#include "platform/ProcessState.h"
-#include "portal/QVDPortalConnection.h"
-#include "portal/QVDPortalSettings.h"
-#include "portal_windows/QVDPortalSyncNotice.h"
-#include "portal_windows/WinTintoryLogin.h"
 #include "settings/Configuration.h"
-#include "support/ModalDialogs.h"
 
 namespace {
 
-// Writes down every sync-progress window that shows and the values its bar takes.
-class NoticeWatcher : public QObject {
-public:
-  QList<QList<int>> shown;  // per window, its bar's values from the moment it showed
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    auto* notice = qobject_cast<QVDPortalSyncNotice*>(watched);
-    if (notice && event->type() == QEvent::Show && !mSeen.contains(notice)) {
-      mSeen << notice;
-      const qsizetype index = shown.size();
-      shown.append(QList<int>{notice->Progress->value()});
-      connect(notice->Progress, &QProgressBar::valueChanged, this, [this, index](int value) { shown[index] << value; });
-    }
-    return false;
-  }
-
-private:
-  QList<QObject*> mSeen;
-};
-
-class ContentSyncRoadTest : public AppTest {
-protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    QVDPortal::resetConnection();
-    if (mBaseURL.isEmpty()) {
-      mPortal = std::make_unique<PortalStandIn>(path("portal-standin.db"));
-      ASSERT_TRUE(mPortal->start());
-      mDemo = mPortal->seedDemo();
-      mPortal->seedDemoLibraries(mDemo.workspaceID);
-      const TestCertificate certificate = TestCertificate::make();
-      ASSERT_TRUE(mPortal->startDownloads(certificate.certificate, certificate.key));
-      QFile trusted(path("portal-downloads-ca.pem"));
-      ASSERT_TRUE(trusted.open(QIODevice::WriteOnly) && trusted.write(certificate.certificate.toPem()) > 0);
-      mBaseURL = mPortal->baseURL();
-    }
-    QVDPortal::ConnectionSettings settings;
-    settings.baseURL = mBaseURL;
-    settings.publishableKey = QString::fromLatin1(PortalStandIn::kDefaultPublishableKey);
-    settings.requestTimeoutMs = 5000;
-    settings.caFile = path("portal-downloads-ca.pem");
-    settings.runEmail = PortalStandIn::kDemoEmail;
-    settings.runPassword = PortalStandIn::kDemoPassword;
-    QVDPortal::setSettings(settings);
-    Credentials::setStore(mCredentials);
-    WinTintoryLogin::Window::install();
-    ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) { return answer(question); });
-    app().MakeMainWindow = [this] {
-      window = std::make_unique<Shell::MainGUI>();
-      window->show();
-      return window.get();
-    };
-    qApp->installEventFilter(&notices);
-  }
-
-  void TearDown() override {
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QVDPortal::GeneralWorker(); }, 30000));
-    qApp->removeEventFilter(&notices);
-    window.reset();
-    ProcessState::resetAll();
-    AppTest::TearDown();
-  }
-
-  QVariant answer(const ModalQuestions::Question& question) {
-    if (question.kind == QLatin1String("AccountMenu")) return accountChoice;
-    if (question.kind != QLatin1String("WinTintoryLogin")) {
-      messages << question.text;
-      return QVariant(0);
-    }
-    duringNextModal<WinTintoryLogin::Window>([](WinTintoryLogin::Window& signIn) {
-      // The run-only sign-in presses Login by itself; the window closes once the workspace is ready.
-      EXPECT_TRUE(QTest::qWaitFor([&] { return !signIn.isVisible(); }, 15000));
-    });
-    return question.showModal();
-  }
-
-  // Ends this run of the program and begins the next on the same home.
-  void startAgain() {
-    TearDown();
-    notices.shown.clear();
-    SetUp();
-    start();
-  }
-
-  bool synchronized() const {
-    return QTest::qWaitFor([this] { return window && window->windowTitle().endsWith(" - Data synchronized"); }, 60000);
-  }
-
-  // The rows of the library page's list, once the page is on show.
-  QStringList listedLibraries() const {
-    window->ToolTab->setCurrentIndex(Shell::MainGUI::LibraryPage);
-    SpotLibraryListBox* list = static_cast<LibraryManager*>(window->tools[Shell::MainGUI::LibraryPage])->libraryList();
-    QTest::qWaitFor([&] { return list->isVisible(); });
-    QStringList names;
-    for (int row = 0; row < list->count(); ++row) names << list->item(row)->text();
-    return names;
-  }
-  // Whether the list holds the seeded portal's three libraries.
-  static bool holdsThePortalsLibraries(const QStringList& names) {
-    return names.contains("Spot Ink Guide Coated") && names.contains("Spot Ink Guide Uncoated") &&
-           names.contains("Brand Colours");
-  }
-
-  QList<QJsonObject> settingsPatches() const {
-    QList<QJsonObject> sent;
-    for (const auto& request : mPortal->requests())
-      if (request.method == "PATCH" && request.path.endsWith("/settings"))
-        sent << QJsonDocument::fromJson(request.body).object().value("settings").toObject();
-    return sent;
-  }
-
-  std::unique_ptr<Shell::MainGUI> window;
-  std::unique_ptr<PortalStandIn> mPortal;
-  PortalStandIn::Demo mDemo;
-  QString mBaseURL;  // kept once the stand-in has stopped
-  std::shared_ptr<InMemoryCredentialStore> mCredentials = std::make_shared<InMemoryCredentialStore>();
-  NoticeWatcher notices;
-  QVariant accountChoice;
-};
+using ContentSyncRoadTest = PortalAppTest;
 
 TEST_F(ContentSyncRoadTest, AFirstSyncShowsItsProgressAndFillsTheListsWhichStayForAQuietSecondAndAnOfflineStart) {
   start();
