@@ -31,6 +31,7 @@
 #include "platform/InterfaceScale.h"
 #include "colour_bar_builder/ColorBarBuilder.h"
 #include "qc/ColorTool.h"
+#include "storage/T7NApp.h"
 #include "library_server/ServerControl.h"
 #include "portal/QVDPortalWorkspaceSettings.h"
 #include "portal_windows/QVDPortalSyncNotice.h"
@@ -102,6 +103,11 @@ MainGUI::MainGUI() {
       if (auto* qc = qobject_cast<ColorTool*>(panel)) qc->ClearForWorkspaceChange();
     mContent->update();
   });
+  // A bar saved or removed anywhere is listed, or gone, at once in the QC panel's bar list.
+  T7NApp::setColorBarListListener([this] {
+    if (auto* qc = static_cast<ColorTool*>(tools.value(QCPage)); qc && qc->ColorBarBuilder1())
+      qc->ColorBarBuilder1()->ColorBarListChanged();
+  });
   QVDPortalSyncNotice::Install();
   AddMenuHandlers();
   settingup = false;
@@ -144,6 +150,7 @@ MainGUI::~MainGUI() {
   }
   QVDPortal::setWorkspaceSettingsUpdated({});
   QVDPortal::setWorkspaceViewClearer({});
+  T7NApp::setColorBarListListener({});
   QVDPortalSyncNotice::Uninstall();
   // The application's one menu bar outlives the window.
   if (QMenuBar* bar = menuBar()) bar->setParent(nullptr);

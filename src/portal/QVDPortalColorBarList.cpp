@@ -57,13 +57,10 @@ std::shared_ptr<PatchSet> portalColorBar(const QJsonValue& element, const QStrin
   return PortalColorBarPatchSet(record);
 }
 
-}  // namespace
-
-void ReconcileWorkspaceColorBars(const QString& workspaceID) {
-  const auto held = ColorBars::heldManifest();
-  if (workspaceID.trimmed().isEmpty() || !held) return;
+// Lists the portal colour bars of that manifest in place of those listed.
+void registerPortalColorBars(const QJsonObject& manifest, const QString& workspaceID) {
   RemoveAllRegisteredPortalColorBars();
-  const QJsonValue entries = held->manifest.value("color_bars");
+  const QJsonValue entries = manifest.value("color_bars");
   const auto cache = Cache();
   if (!entries.isArray() || !cache) return;
   for (const QJsonValue& element : entries.toArray()) {
@@ -75,6 +72,22 @@ void ReconcileWorkspaceColorBars(const QString& workspaceID) {
   T7NApp::sortColorBarList();
   registered().workspaceID = workspaceID.trimmed();
   MainGUI::ping();
+}
+
+}  // namespace
+
+void ReconcileWorkspaceColorBars(const QString& workspaceID) {
+  const auto held = ColorBars::heldManifest();
+  if (workspaceID.trimmed().isEmpty() || !held) return;
+  registerPortalColorBars(held->manifest, workspaceID);
+}
+
+void ListCachedWorkspaceColorBars() {
+  const auto workspace = SelectedWorkspace();
+  const auto cache = Cache();
+  if (!workspace || !cache || workspace->ID.trimmed().isEmpty()) return;
+  const auto settled = cache->LoadColorBarManifest(RememberedEmail(), workspace->ID);
+  if (settled) registerPortalColorBars(*settled, workspace->ID);
 }
 
 void RemoveAllRegisteredPortalColorBars() {

@@ -5,6 +5,7 @@
 #include "portal/QVDPortalColorBars.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -336,12 +337,19 @@ bool recordStep(Unit& unit, QString& message) {
                        QStringLiteral("The portal returned cached color bar data for a different workspace."),
                        kNotSaved, message);
   }
-  SyncState& state = syncState();
-  std::lock_guard guard(state.mutex);
-  if (state.generation != unit.generation) return false;
-  state.ready = !state.previous ||
-                manifestText(*state.previous).compare(manifestText(unit.held.manifest), Qt::CaseInsensitive) != 0;
-  state.previous.reset();
+  {
+    SyncState& state = syncState();
+    std::lock_guard guard(state.mutex);
+    if (state.generation != unit.generation) return false;
+    state.ready = !state.previous ||
+                  manifestText(*state.previous).compare(manifestText(unit.held.manifest), Qt::CaseInsensitive) != 0;
+    state.previous.reset();
+    if (!state.ready) return false;
+  }
+  // The settled catalogue lists the workspace's bars at the next start, before the portal
+  // answers or when it cannot; one not kept only costs that start the list until its sync.
+  if (!unit.cache.SaveColorBarManifest(unit.email, unit.workspaceID, unit.held.manifest))
+    qWarning().noquote() << "The workspace's color bar catalog could not be kept for the next start.";
   return false;
 }
 

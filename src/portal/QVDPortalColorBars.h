@@ -68,6 +68,10 @@ QString WorkspaceColorBarManifestWorkspaceID();
 // Replaces the list's portal colour bars with those of the manifest whose cached records are
 // current, sorts the list and refreshes the main window.
 void ReconcileWorkspaceColorBars(const QString& workspaceID);
+// Lists the portal colour bars of the selected workspace's catalogue as the last settled sync
+// left it in the cache, in place of those listed: a start lists them before the portal answers,
+// or while it cannot.
+void ListCachedWorkspaceColorBars();
 // Takes every registered portal colour bar out of the list (by identity); no sort, no refresh.
 void RemoveAllRegisteredPortalColorBars();
 // The portal colour bars now in the list, and the workspace they belong to.

@@ -353,7 +353,7 @@ bool SelectWorkspace(const QString& workspaceID, QString& message) {
   if (changed) {
     StopHistorySearch();
     ClearHistorySearchPage();
-    ClearWorkspaceVisibleState();
+    PrepareWorkspaceVisibleState();
   }
   state().forceWorkspaceChoice = false;
   SaveSelectedWorkspace();
@@ -436,10 +436,9 @@ void ClearWorkspaceVisibleState() {
   Connection::discardPendingWorkspaceSettings();
   endSyncCycle();
   HideInitialContentSyncNotice();
-  // The colour-bar list is the workspace's: it starts empty for the next one, whose sync lists
-  // its portal colour bars again.
+  // The portal colour bars are the workspace's; the next one's sync lists its own. The local ones
+  // are this computer's, kept in its store whatever the workspace, and stay listed.
   RemoveAllRegisteredPortalColorBars();
-  T7NApp::ColorBarList().clear();
   try {
     if (state().workspaceViewClearer) state().workspaceViewClearer();
   } catch (const std::exception&) {
@@ -447,7 +446,10 @@ void ClearWorkspaceVisibleState() {
   }
 }
 
-void PrepareWorkspaceVisibleState() { ClearWorkspaceVisibleState(); }
+void PrepareWorkspaceVisibleState() {
+  ClearWorkspaceVisibleState();
+  ListCachedWorkspaceColorBars();
+}
 
 void SignOut() {
   Initialize();

@@ -21,6 +21,8 @@ const QString kApplicationTitle = QStringLiteral("Vexo Orvel 2");
 const QString kSnapshotFile = QStringLiteral("workspace-access.cache");
 const QString kCacheSuffix = QStringLiteral(".cache");
 const QString kManifestName = QStringLiteral("manifest");
+// Beside the colour-bar records, under a name no record's file can have (theirs end in ".cache").
+const QString kColorBarManifestFile = QStringLiteral("catalogue.manifest");
 const QString kReferencesFile = QStringLiteral("references.cache");
 const QString kLastGeneratedMarker = QStringLiteral("generated.cache");
 const QLatin1String kWorkspaceIDMember("workspace_id");
@@ -36,6 +38,7 @@ QString defaultKey(QVDCache::Kind kind) {
   case QVDCache::Kind::ColorBarRecord: return QStringLiteral("KLMWharfe-Tunsa-Pix-b4");
   case QVDCache::Kind::JobRecord: return QStringLiteral("KLMWharfe-ZT-Dus-b4");
   case QVDCache::Kind::JobManifest: return QStringLiteral("KLMWharfe-ZT-Dus-Plombert-b4");
+  case QVDCache::Kind::ColorBarManifest: return QStringLiteral("KLMWharfe-Tunsa-Pix-Plombert-b4");
   case QVDCache::Kind::Snapshot: return QStringLiteral("KLMWharfe-Tindrelow-Gusto-b4");
   case QVDCache::Kind::LibraryReferences: return QStringLiteral("KLMWharfe-Biltong-Quavermost-b4");
   case QVDCache::Kind::GeneratedMarker: return QStringLiteral("KLMWharfe-Biltong-Fumarolic-b4");
@@ -187,6 +190,23 @@ bool saveRecord(const QString& file, const RecordKind& kind, const QString& work
       .add(QStringLiteral("cached_at"), secondsSinceEpoch());
   return writeText(wrapper.toJson(), QVDCache::Key(kind.key), file);
 }
+std::optional<QJsonObject> loadManifest(const QString& file, QVDCache::Kind kind, const QString& workspaceID) {
+  const auto stored = readObject(file, QVDCache::Key(kind));
+  if (!stored || !holds(*stored, kWorkspaceIDMember, workspaceID.trimmed())) return std::nullopt;
+  const QJsonValue manifest = stored->value(QLatin1String("manifest"));
+  if (!manifest.isObject()) return std::nullopt;
+  return manifest.toObject();
+}
+
+bool saveManifest(const QString& file, QVDCache::Kind kind, const QString& workspaceID, const QJsonObject& manifest) {
+  if (file.isEmpty()) return false;
+  JsonWriter::Object wrapper;
+  wrapper.add(kWorkspaceIDMember, workspaceID.trimmed())
+      .add(QStringLiteral("manifest"), QJsonValue(manifest))
+      .add(QStringLiteral("cached_at"), secondsSinceEpoch());
+  return writeText(wrapper.toJson(), QVDCache::Key(kind), file);
+}
+
 }  // namespace
 
 QString QVDCache::QCHistoryRecordFile(const QString& email, const QString& workspaceID, const QString& captureID) const {
@@ -271,21 +291,21 @@ bool QVDCache::RemoveJobRecord(const QString& email, const QString& workspaceID,
 }
 
 std::optional<QJsonObject> QVDCache::LoadJobRecordManifest(const QString& email, const QString& workspaceID) const {
-  const auto stored = readObject(JobRecordManifestFile(email, workspaceID), Key(Kind::JobManifest));
-  if (!stored || !holds(*stored, kWorkspaceIDMember, workspaceID.trimmed())) return std::nullopt;
-  const QJsonValue manifest = stored->value(QLatin1String("manifest"));
-  if (!manifest.isObject()) return std::nullopt;
-  return manifest.toObject();
+  return loadManifest(JobRecordManifestFile(email, workspaceID), Kind::JobManifest, workspaceID);
 }
 
 bool QVDCache::SaveJobRecordManifest(const QString& email, const QString& workspaceID, const QJsonObject& manifest) {
-  const QString file = JobRecordManifestFile(email, workspaceID);
-  if (file.isEmpty()) return false;
-  JsonWriter::Object wrapper;
-  wrapper.add(kWorkspaceIDMember, workspaceID.trimmed())
-      .add(QStringLiteral("manifest"), QJsonValue(manifest))
-      .add(QStringLiteral("cached_at"), secondsSinceEpoch());
-  return writeText(wrapper.toJson(), Key(Kind::JobManifest), file);
+  return saveManifest(JobRecordManifestFile(email, workspaceID), Kind::JobManifest, workspaceID, manifest);
+}
+
+std::optional<QJsonObject> QVDCache::LoadColorBarManifest(const QString& email, const QString& workspaceID) const {
+  return loadManifest(userFile(mColorBarsFolder, email, workspaceID, kColorBarManifestFile), Kind::ColorBarManifest,
+                      workspaceID);
+}
+
+bool QVDCache::SaveColorBarManifest(const QString& email, const QString& workspaceID, const QJsonObject& manifest) {
+  return saveManifest(userFile(mColorBarsFolder, email, workspaceID, kColorBarManifestFile), Kind::ColorBarManifest,
+                      workspaceID, manifest);
 }
 
 // --- Catalogue libraries -----------------------------------------------------------------------

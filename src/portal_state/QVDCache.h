@@ -9,6 +9,7 @@
 
 // The portal's store on disk, the folder "Portal" in the application data folder:
 //   Color Bars/<user>/<workspace>/<source id>.cache         colour-bar records
+//   Color Bars/<user>/<workspace>/catalogue.manifest        the colour-bar catalogue last settled
 //   Job Records/<user>/<workspace>/<source id>.cache        measured-job records
 //   Job Records/<user>/<workspace>/manifest.cache           the job manifest
 //   QC History/<user>/<workspace>/<capture id>.cache        QC-history records
@@ -69,6 +70,8 @@ public:
   bool RemoveJobRecord(const QString& email, const QString& workspaceID, const QString& sourceID);
   std::optional<QJsonObject> LoadJobRecordManifest(const QString& email, const QString& workspaceID) const;
   bool SaveJobRecordManifest(const QString& email, const QString& workspaceID, const QJsonObject& manifest);
+  std::optional<QJsonObject> LoadColorBarManifest(const QString& email, const QString& workspaceID) const;
+  bool SaveColorBarManifest(const QString& email, const QString& workspaceID, const QJsonObject& manifest);
 
   // --- Catalogue libraries (shared by every user of the computer) ----------------------------
 
@@ -103,7 +106,16 @@ public:
   qint64 Revision() const { return mRevision.load(); }
 
   // --- The cipher keys: settings with the program's defaults -----------------------------------
-  enum class Kind { QCHistoryRecord, ColorBarRecord, JobRecord, JobManifest, Snapshot, LibraryReferences, GeneratedMarker };
+  enum class Kind {
+    QCHistoryRecord,
+    ColorBarRecord,
+    ColorBarManifest,
+    JobRecord,
+    JobManifest,
+    Snapshot,
+    LibraryReferences,
+    GeneratedMarker
+  };
   static QString Key(Kind kind);
   static void setKey(Kind kind, const QString& key);
   // Every key back to its default (tests).

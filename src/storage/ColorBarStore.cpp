@@ -44,6 +44,7 @@ PatchSetPtr storeColorBar(const PatchSetPtr& colorBar, bool withNotes) {
 void listColorBar(const PatchSetPtr& colorBar) {
   ColorBarList().append(colorBar);
   sortColorBarList();
+  tellColorBarListChanged();
 }
 
 }  // namespace
@@ -143,7 +144,7 @@ bool removeColorbar(const PatchSetPtr& colorBar) {
   } catch (const Sqlite::SqliteException&) {
     return false;
   }
-  ColorBarList().removeOne(colorBar);
+  if (ColorBarList().removeOne(colorBar)) tellColorBarListChanged();
   return true;
 }
 

@@ -35,6 +35,7 @@ struct ModuleState {
   QString shortcut;
   T7NDictionary* preferences = nullptr;
   T7NApp::MessageWindow messageWindow;
+  std::function<void()> colorBarListListener;
 };
 
 ModuleState& module() {
@@ -183,6 +184,12 @@ void T7NMessageBox(const QString& title, const QString& message, const QString& 
 }
 
 void setMessageWindow(MessageWindow window) { module().messageWindow = std::move(window); }
+
+void setColorBarListListener(std::function<void()> listener) { module().colorBarListListener = std::move(listener); }
+
+void tellColorBarListChanged() {
+  if (const auto listener = module().colorBarListListener) listener();
+}
 
 QString NormalizedText(const QString& text) { return text.trimmed().toLower(); }
 

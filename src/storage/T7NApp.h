@@ -138,6 +138,10 @@ QString GetDistinctColorBarName(const QString& name);
 // Deletes every row of the bar's identifier and drops that very object from the list.
 bool removeColorbar(const PatchSetPtr& colorBar);
 void sortColorBarList();
+// Told after the store added bars to the list or took one out of it, so that the lists on show
+// follow at once; installed by the main window. An empty function removes it.
+void setColorBarListListener(std::function<void()> listener);
+void tellColorBarListChanged();
 
 // --- History database ----------------------------------------------------------------------
 
