@@ -194,6 +194,19 @@ TEST_F(QVDCacheTest, AJobRecordNamedManifestNeverTouchesTheManifest) {
   EXPECT_TRUE(mCache->SaveJobRecord(kEmail, kWorkspace, "manifest-2", QJsonObject{{"job", 2}}));
 }
 
+TEST_F(QVDCacheTest, TheColourBarCatalogueLiesBesideTheRecordsWhichNoIdCanReplace) {
+  const QJsonObject manifest{{"workspace_id", kWorkspace}, {"color_bars", QJsonArray{QJsonObject{{"a", 1}}}}};
+  ASSERT_TRUE(mCache->SaveColorBarManifest(kEmail, kWorkspace, manifest));
+  EXPECT_TRUE(QFileInfo::exists(userFile("Color Bars", "catalogue.manifest")));
+  for (const QString id : {"catalogue", "catalogue.manifest", "manifest"}) {
+    SCOPED_TRACE(id.toStdString());
+    EXPECT_TRUE(mCache->SaveColorBarRecord(kEmail, kWorkspace, id, QJsonObject{{"bar", 1}}));
+  }
+  EXPECT_EQ(mCache->LoadColorBarManifest(" " + kEmail, kWorkspace + " "), manifest);
+  EXPECT_FALSE(mCache->LoadColorBarManifest(kEmail, "ws-2"));
+  EXPECT_FALSE(mCache->LoadJobRecordManifest(kEmail, kWorkspace)) << "the job manifest is another file";
+}
+
 TEST_F(QVDCacheTest, RemovingAJobRecordLeavesNoneAndRaisesTheRevision) {
   EXPECT_TRUE(mCache->RemoveJobRecord(kEmail, kWorkspace, kJob)) << "never saved";
   EXPECT_EQ(mCache->Revision(), 0);
@@ -293,6 +306,8 @@ TEST_F(QVDCacheTest, DamagedFilesReadAsMissing) {
        [&] { return !mCache->LoadQCHistoryRecord(kEmail, kWorkspace, "cap").isUndefined(); }},
       {"manifest", userFile("Job Records", "manifest.cache"), Kind::JobManifest,
        [&] { return mCache->LoadJobRecordManifest(kEmail, kWorkspace).has_value(); }},
+      {"colour-bar catalogue", userFile("Color Bars", "catalogue.manifest"), Kind::ColorBarManifest,
+       [&] { return mCache->LoadColorBarManifest(kEmail, kWorkspace).has_value(); }},
       {"references", libraryFile("references.cache"), Kind::LibraryReferences,
        [&] { return mCache->ManagedLibraryReferencesAreCurrent(kLibrary, "r1") ||
                     !mCache->LoadManagedLibraryReferences(kLibrary, "r1").isUndefined(); }},
