@@ -198,6 +198,13 @@ private:
   QList<QPair<QString, QString>> typedMetadata() const;
   T7NApp::HistorySearchCriteria typedCriteria();
   bool findLocalStage(bool keepRecordsIfNone);
+  // The program works from its snapshot, or the portal gave no answer to its last request.
+  bool portalKnownAway() const;
+  // A search can be answered: by the portal, or, while it is away, by the local history alone.
+  bool searchAvailable() const;
+  // Shows the first local page of every local job matching the criteria, with the line that the
+  // portal's jobs are left out; false when none matches (then "No results" is told).
+  bool answerFromThisComputer(const T7NApp::HistorySearchCriteria& criteria);
   // Local pages: whether they follow the portal's pages of the search now held, whether one is
   // shown, and showing one (false when it holds no job).
   bool localPagesApply() const;
@@ -260,6 +267,7 @@ public:
   ThemeLabel* theRecordTitle() const { return mTheRecordTitle; }
   ThemeLabel* RecordCreator() const { return mRecordCreator; }
   ThemeLabel* RecordNumber() const { return mRecordNumber; }
+  ThemeLabel* HistoryPortalNotice() const { return mHistoryPortalNotice; }
   SimpleButton* LastRecord() const { return mLastRecord; }
   SimpleButton* nextRecord() const { return mNextRecord; }
   SimpleButton* PrevousRecord() const { return mPrevousRecord; }
@@ -313,6 +321,9 @@ private:
   bool historySelectLastAfterSearch = false;
   qint64 historyLocalCount = 0;   // local jobs after the portal's pages, as last counted
   qint64 historyLocalStart = -1;  // the local page shown, by its first position; -1 none
+  // The search shown was answered by the local history alone: its pages hold every local job,
+  // those the portal holds too.
+  bool historyFromThisComputer = false;
 
   // --- Filter state (HistoryFilters.cpp) -------------------------------------------------------
 
@@ -329,6 +340,7 @@ private:
   ThemeLabel* mTheRecordTitle = nullptr;
   ThemeLabel* mRecordCreator = nullptr;
   ThemeLabel* mRecordNumber = nullptr;
+  ThemeLabel* mHistoryPortalNotice = nullptr;
   SimpleButton* mLastRecord = nullptr;
   SimpleButton* mNextRecord = nullptr;
   SimpleButton* mPrevousRecord = nullptr;

@@ -145,7 +145,7 @@ void HistoryControl::_CreateControls0() {
   QWidget* view = mPagePanel2->page(kRecordView);
   createRecordViewBars(view);
   createResultViews(view);
-  mTheColorBar = place(new ColorBar(view), QStringLiteral("TheColorBar"), QRect(20, 122, 380, 587),
+  mTheColorBar = place(new ColorBar(view), QStringLiteral("TheColorBar"), QRect(20, 156, 380, 553),
                        L::LockLeft | L::LockTop | L::LockBottom);
   mTheColorBar->setTinyRows(false);
   createSearchRows(mPagePanel2->page(kSearchPage));
@@ -166,6 +166,10 @@ void HistoryControl::createRecordViewBars(QWidget* view) {
                           Qt::AlignCenter, QRect(20, 82, 380, 22), topLeft);
   mRecordCreator = label(view, QStringLiteral("RecordCreator"), QString(), arial(12), Qt::AlignCenter,
                          QRect(20, 102, 380, 16), topLeft);
+  // Empty unless the search shown had to leave the portal's jobs out.
+  mHistoryPortalNotice = label(view, QStringLiteral("HistoryPortalNotice"), QString(), arial(11),
+                               Qt::AlignLeft | Qt::AlignTop, QRect(20, 120, 380, 34), topLeft);
+  mHistoryPortalNotice->setWordWrap(true);
   mRecordNumber =
       label(view, QStringLiteral("RecordNumber"), QStringLiteral("0/0"),
             Fonts::font(QStringLiteral("Courier New Bold"), 16), Qt::AlignCenter, QRect(124, 10, 172, 60), topLeft);

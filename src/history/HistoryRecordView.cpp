@@ -41,6 +41,8 @@ void HistoryControl::LoadJobsToHistory(const QList<PatchSetPtr>& jobs, const QSt
   QVDPortal::ClearHistorySearchPage();
   historyQuery.reset();
   historyPage.reset();
+  historyFromThisComputer = false;
+  mHistoryPortalNotice->setText({});
   if (mPagePanel2->currentIndex() == kSearchPage) mPagePanel2->setCurrentIndex(kRecordView);
   records.clear();
   // A record of the job's own fields, so that its date and name show as for a job found.
@@ -62,7 +64,7 @@ void HistoryControl::PagePanel2_Opening() {
 }
 
 void HistoryControl::ModifyFIlterButton_Pressed() {
-  if (!QVDPortal::HistorySearchReady()) {
+  if (!searchAvailable()) {
     UpdateHistorySearchAvailability();
     return;
   }

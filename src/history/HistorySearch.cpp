@@ -17,6 +17,7 @@
 #include "platform/GA4.h"
 #include "platform/NumberFormat.h"
 #include "portal/QVDPortalHistorySearch.h"
+#include "portal/QVDPortalSync.h"
 #include "portal_state/QVDPortal.h"
 #include "job_results/ColorMeasurementDashboard.h"
 #include "g7_results/G7Results.h"
@@ -28,6 +29,9 @@ namespace {
 const QString kSearching = QStringLiteral("Searching...");
 const QString kHistorySearch = QStringLiteral("History search");
 const QString kCount = QStringLiteral("###,###,##0");
+const QString kPortalJobsLeftOut =
+    QStringLiteral("Working offline: only the jobs on this computer are shown. The portal's jobs are left out "
+                   "until it answers.");
 
 QDateTime startOf(const QDate& day) { return QDateTime(day, QTime(0, 0)); }
 
@@ -86,8 +90,14 @@ T7NApp::HistorySearchCriteria HistoryControl::typedCriteria() {
 
 // --- The search ------------------------------------------------------------------------------------
 
+bool HistoryControl::portalKnownAway() const { return QVDPortal::UsingOfflineCache() || QVDPortal::PortalIsAway(); }
+
+bool HistoryControl::searchAvailable() const {
+  return QVDPortal::HistorySearchReady() || (portalKnownAway() && !QVDPortal::HistoryWorkspaceID().isEmpty());
+}
+
 void HistoryControl::applyFilterButton1_Pressed() {
-  if (!QVDPortal::HistorySearchReady() || QVDPortal::HistorySearchInProgress()) {
+  if (!searchAvailable() || QVDPortal::HistorySearchInProgress()) {
     UpdateHistorySearchAvailability();
     return;
   }
@@ -96,19 +106,38 @@ void HistoryControl::applyFilterButton1_Pressed() {
 }
 
 bool HistoryControl::doRunFilters(bool startPortalSearch, qint64 pageOffset, bool keepRecordsIfNone) {
-  if (startPortalSearch && !QVDPortal::HistorySearchReady()) {
+  if (startPortalSearch && !searchAvailable()) {
     UpdateHistorySearchAvailability();
     return false;
   }
   ClearRecord()->setEnabled(false);
   ClearALL()->setEnabled(false);
   if (!startPortalSearch) return findLocalStage(keepRecordsIfNone);
+  // A portal known not to answer would only keep the operator waiting for its time-out.
+  if (portalKnownAway()) return answerFromThisComputer(typedCriteria());
   // The criteria are remembered here: the pages that follow are searched with them, whatever the
   // search page shows by then.
   historyQuery = T7NApp::HistoryQuery{typedCriteria(), QVDPortal::HistoryWorkspaceID(), pageOffset};
   const bool started = QVDPortal::BeginHistorySearch(*historyQuery);
   UpdateHistorySearchAvailability();
   return started;
+}
+
+bool HistoryControl::answerFromThisComputer(const T7NApp::HistorySearchCriteria& criteria) {
+  // No portal page stands beside these jobs: a page held from an earlier search would page past
+  // them.
+  QVDPortal::ClearHistorySearchPage();
+  historyPage.reset();
+  historyQuery = T7NApp::HistoryQuery{criteria, QVDPortal::HistoryWorkspaceID(), 0};
+  historyFromThisComputer = true;
+  historyLocalCount = T7NApp::JobHistory::LocalCount(criteria);
+  HistoryPortalNotice()->setText(kPortalJobsLeftOut);
+  if (showLocalPage(0, false)) {
+    showFoundRecords(false);
+    return true;
+  }
+  showNoResults();
+  return false;
 }
 
 bool HistoryControl::findLocalStage(bool keepRecordsIfNone) {
@@ -134,6 +163,12 @@ bool HistoryControl::findLocalStage(bool keepRecordsIfNone) {
 void HistoryControl::PortalHistorySearchFinished(bool success, const QString& message,
                                                  const T7NApp::PortalPage& page) {
   UpdateHistorySearchAvailability();
+  // The portal gave no answer: what is here is shown at once, as the next search would show it.
+  if (!success && portalKnownAway() && historyQuery) {
+    historySelectLastAfterSearch = false;
+    answerFromThisComputer(historyQuery->criteria);
+    return;
+  }
   if (!success) {
     historySelectLastAfterSearch = false;
     T7NApp::T7NMessageBox(kHistorySearch, message.trimmed().isEmpty()
@@ -143,6 +178,8 @@ void HistoryControl::PortalHistorySearchFinished(bool success, const QString& me
     return;
   }
   historyPage = page;
+  historyFromThisComputer = false;
+  HistoryPortalNotice()->setText({});
   PopulateCreatorFilter(true);
   if (doRunFilters(false, 0, true)) {
     showFoundRecords(historySelectLastAfterSearch);
@@ -203,7 +240,9 @@ bool HistoryControl::showingLocalPage() const { return historyLocalStart >= 0 &&
 
 bool HistoryControl::showLocalPage(qint64 start, bool selectLast) {
   if (!localPagesApply()) return false;
-  const QList<T7NApp::JobHistoryPtr> page = T7NApp::JobHistory::LocalOnlyPage(historyQuery->atOffset(start), historyPage);
+  const T7NApp::HistoryQuery query = historyQuery->atOffset(start);
+  const QList<T7NApp::JobHistoryPtr> page = historyFromThisComputer ? T7NApp::JobHistory::LocalPage(query)
+                                                                    : T7NApp::JobHistory::LocalOnlyPage(query, historyPage);
   if (page.isEmpty()) return false;
   records = page;
   historyLocalStart = start;
@@ -288,7 +327,7 @@ void HistoryControl::ClearALL_Pressed() {
 // --- The record view's state -----------------------------------------------------------------------
 
 void HistoryControl::UpdateHistorySearchAvailability() {
-  const bool ready = QVDPortal::HistorySearchReady();
+  const bool ready = searchAvailable();
   const bool searching = QVDPortal::HistorySearchInProgress();
   ModifyFIlterButton()->setEnabled(ready);
   ModifyFIlterButton()->setCaption(Translations::kModifySearchParameters());

@@ -543,6 +543,8 @@ void PortalAnswered(bool answered) {
   }
 }
 
+bool PortalIsAway() { return state().portalAway; }
+
 QString WindowTitle(const QString& base) {
   const QString b = base.trimmed();
   const bool held = state().titleHold && state().titleHold->isActive();

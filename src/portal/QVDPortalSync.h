@@ -45,6 +45,9 @@ QString LeftOutMessage(const QString& kind, const QString& name, const QString& 
 // offline" in the title until one comes, which also resumes a sync or a refresh that a passing
 // fault had paused.
 void PortalAnswered(bool answered);
+// Whether the last request got no answer and none has come since: the title says "Working
+// offline" (user-interface thread).
+bool PortalIsAway();
 // Tests: a pass of their own in place of the steps (nullptr: the steps). It runs on the worker
 // as the real pass does, after the did-work flag was cleared.
 void setContentSyncPassForTests(std::function<bool(QString& message)> pass);

@@ -27,14 +27,19 @@ const QString kStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString kDatedStamp =
     QStringLiteral("k.stamp glob '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'");
 
+// Which local jobs a condition takes: those the portal does not hold, which follow the portal's
+// pages, or every one, when the portal cannot be asked.
+enum class LocalScope { NotOnPortal, Every };
+
 // The condition on job_keys (alias k) that a search's criteria and the user's rights make for the
 // jobs bound to one workspace (the empty one: bound to none), with the values it binds in order.
 // One workspace at a time lets the local index give the jobs in date order.
 class LocalJobCondition {
 public:
-  LocalJobCondition(const JobHistory::SearchCriteria& criteria, const QString& workspace) {
+  LocalJobCondition(const JobHistory::SearchCriteria& criteria, const QString& workspace, LocalScope scope) {
     mMatchesNone = QVDPortal::HistoryWorkspaceID().isEmpty();
-    add(QStringLiteral("k.portal_job_id is null"));
+    // The scope comes first: amongHeldByPortal replaces it.
+    add(scope == LocalScope::NotOnPortal ? QStringLiteral("k.portal_job_id is null") : QStringLiteral("1"));
     add(QStringLiteral("k.workspace_id = ?"), {NormalizedText(workspace)});
     addVisibility();
     if (!criteria.creator.trimmed().isEmpty()) add(QStringLiteral("k.creator = ?"), {NormalizedUserID(criteria.creator)});
@@ -185,8 +190,8 @@ QList<JobHistoryPtr> recordsInOrder(const QStringList& ids) {
 
 // The conditions of the history workspace and, where its local jobs bound to none belong to it,
 // of those.
-QList<LocalJobCondition> localConditions(const JobHistory::SearchCriteria& criteria) {
-  QList<LocalJobCondition> conditions{LocalJobCondition(criteria, QVDPortal::HistoryWorkspaceID())};
+QList<LocalJobCondition> localConditions(const JobHistory::SearchCriteria& criteria, LocalScope scope) {
+  QList<LocalJobCondition> conditions{LocalJobCondition(criteria, QVDPortal::HistoryWorkspaceID(), scope)};
   if (conditions.first().matchesNone()) return {};
   if (QVDPortal::HistoryIncludesUnboundLocalJobs()) conditions.append(conditions.first().forWorkspace(QString()));
   return conditions;
@@ -400,18 +405,39 @@ QStringList pageOfBoth(Sqlite::Connection& database, const QList<LocalJobConditi
 
 }  // namespace
 
-QList<JobHistoryPtr> JobHistory::LocalOnlyPage(const HistoryQuery& query, const PortalPage& page) {
+namespace {
+
+QList<JobHistoryPtr> pageInScope(const HistoryQuery& query, const PortalPage& page, LocalScope scope) {
   const auto database = HistorySearchSupport::searchableHistory();
   if (!database || query.offset < 0 || query.limit < 1) return {};
   QStringList ids;
   {
     const auto lock = database->lock();
-    const QList<LocalJobCondition> conditions = localConditions(query.criteria);
+    const QList<LocalJobCondition> conditions = localConditions(query.criteria, scope);
     if (conditions.isEmpty()) return {};
     ids = pageOfBoth(*database, conditions, uploadedSincePage(*database, conditions, page), query.offset, query.limit,
                      RememberedCounts::instance().find(database, keyOf(conditions)));
   }
   return recordsInOrder(ids);
+}
+
+qint64 countInScope(const JobHistory::SearchCriteria& criteria, const PortalPage& page, LocalScope scope) {
+  const auto database = HistorySearchSupport::searchableHistory();
+  if (!database) return 0;
+  const auto lock = database->lock();
+  const QList<LocalJobCondition> conditions = localConditions(criteria, scope);
+  if (conditions.isEmpty()) return 0;
+  return countOthers(database, conditions) + uploadedSincePage(*database, conditions, page).size();
+}
+
+}  // namespace
+
+QList<JobHistoryPtr> JobHistory::LocalOnlyPage(const HistoryQuery& query, const PortalPage& page) {
+  return pageInScope(query, page, LocalScope::NotOnPortal);
+}
+
+QList<JobHistoryPtr> JobHistory::LocalPage(const HistoryQuery& query) {
+  return pageInScope(query, std::nullopt, LocalScope::Every);
 }
 
 // A write's transaction holds the file against every other writer from its start, so a mark read
@@ -448,12 +474,11 @@ void JobHistory::KeptLocalCounts::committed() {
 }
 
 qint64 JobHistory::LocalOnlyCount(const SearchCriteria& criteria, const PortalPage& page) {
-  const auto database = HistorySearchSupport::searchableHistory();
-  if (!database) return 0;
-  const auto lock = database->lock();
-  const QList<LocalJobCondition> conditions = localConditions(criteria);
-  if (conditions.isEmpty()) return 0;
-  return countOthers(database, conditions) + uploadedSincePage(*database, conditions, page).size();
+  return countInScope(criteria, page, LocalScope::NotOnPortal);
+}
+
+qint64 JobHistory::LocalCount(const SearchCriteria& criteria) {
+  return countInScope(criteria, std::nullopt, LocalScope::Every);
 }
 
 }  // namespace T7NApp

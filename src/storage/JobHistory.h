@@ -124,6 +124,10 @@ public:
   static QList<JobHistoryPtr> LocalOnlyPage(const HistoryQuery& query, const PortalPage& page);
   // How many of those jobs match the criteria.
   static qint64 LocalOnlyCount(const SearchCriteria& criteria, const PortalPage& page);
+  // The same for every local job of the history workspace, whether the portal holds it or not:
+  // what a search shows while the portal cannot be asked.
+  static QList<JobHistoryPtr> LocalPage(const HistoryQuery& query);
+  static qint64 LocalCount(const SearchCriteria& criteria);
 
   // Keeps the counts of the local pages, which are remembered while the history stays as it is,
   // across a write of this program that changes the rows of the given jobs and nothing else (a

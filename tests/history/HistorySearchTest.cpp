@@ -16,6 +16,7 @@
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalSettings.h"
+#include "portal/QVDPortalSync.h"
 
 namespace {
 
@@ -153,12 +154,60 @@ TEST_F(HistorySearchTest, AFailedSearchSaysWhyAndKeepsTheRecordsShown) {
   history->PortalHistorySearchFinished(false, "  ", std::nullopt);
   EXPECT_EQ(messages(), (QStringList{"History search: Database down",
                                      "History search: History search could not be completed. Please try again."}));
+}
 
-  QVDPortal::setUsingOfflineCache(true);
+// Offline, the search answers at once from what is here and says what it leaves out; once the
+// portal answers again, the next search is the portal's.
+TEST_F(HistorySearchTest, WithThePortalAwayTheLocalJobsShowAtOnceAndThePortalsComeBackWhenItAnswers) {
+  QVDPortal::ConnectionSettings settings = QVDPortal::Settings();
+  settings.reachabilityProbeMs = 50;
+  QVDPortal::setSettings(settings);
+  addLocalJobs(60);
+  press(history->applyFilterButton1());
+  ASSERT_EQ(counter(), "1/64");
+  EXPECT_EQ(history->HistoryPortalNotice()->text(), "");
+
+  const quint16 port = mPortal->port();
+  mPortal.reset();  // the portal stops answering
+  press(history->applyFilterButton1());
+  EXPECT_EQ(counter(), "1/60") << "the local jobs, without waiting for the portal";
+  EXPECT_EQ(history->HistoryPortalNotice()->text(),
+            "Working offline: only the jobs on this computer are shown. The portal's jobs are left out until it "
+            "answers.");
+  EXPECT_TRUE(questions.isEmpty()) << messages().join('\n').toStdString();
+  EXPECT_TRUE(QVDPortal::PortalIsAway());
+
+  // Known away, the search asks nobody: it has its answer as the button is pressed.
+  history->filterName()->setText("local 5");
   emit history->applyFilterButton1()->Pressed();
-  EXPECT_FALSE(QVDPortal::HistorySearchInProgress()) << "no search while offline";
-  EXPECT_FALSE(history->applyFilterButton1()->isEnabled());
-  EXPECT_FALSE(history->ModifyFIlterButton()->isEnabled());
+  EXPECT_FALSE(QVDPortal::HistorySearchInProgress());
+  EXPECT_EQ(counter(), "1/11") << "local 5 and local 50 to 59";
+  press(history->LastRecord());
+  EXPECT_EQ(counter(), "11/11");
+  history->filterName()->setText("");
+  emit history->applyFilterButton1()->Pressed();
+  press(history->LastRecord());
+  EXPECT_EQ(counter(), "60/60") << "the local pages turn as the portal's would";
+  EXPECT_EQ(history->records.size(), 10);
+
+  mPortal = std::make_unique<PortalStandIn>(path("portal.db"));
+  ASSERT_TRUE(mPortal->start(port));
+  ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::PortalIsAway(); }, 10000)) << "the probe hears it again";
+  press(history->applyFilterButton1());
+  EXPECT_EQ(counter(), "1/64") << "the portal's jobs are back";
+  EXPECT_EQ(history->HistoryPortalNotice()->text(), "");
+  EXPECT_TRUE(questions.isEmpty()) << messages().join('\n').toStdString();
+
+  // Working from the snapshot the portal is not asked either.
+  QVDPortal::setUsingOfflineCache(true);
+  const int asked = portalRequests();
+  emit history->applyFilterButton1()->Pressed();
+  EXPECT_FALSE(QVDPortal::HistorySearchInProgress());
+  EXPECT_EQ(portalRequests(), asked);
+  EXPECT_EQ(counter(), "1/60");
+  EXPECT_TRUE(history->applyFilterButton1()->isEnabled());
+  EXPECT_TRUE(history->ModifyFIlterButton()->isEnabled());
+  QVDPortal::setUsingOfflineCache(false);
 }
 
 // --- Criteria --------------------------------------------------------------------------------

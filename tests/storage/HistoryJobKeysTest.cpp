@@ -257,6 +257,15 @@ TEST_F(LocalPagesTest, JobsThePortalDoesNotHoldComeInPagesOfFiftyOldestFirst) {
   EXPECT_EQ(namesOf(page(50)).size(), 10);
   EXPECT_EQ(page(50).last()->JobName, "job 01");
   EXPECT_TRUE(page(60).isEmpty());
+
+  // Without the portal every local job of the workspace is listed, the ones it holds too, in the
+  // same order.
+  EXPECT_EQ(JobHistory::LocalCount({}), 61);
+  EXPECT_EQ(JobHistory::LocalCount({.name = "portal"}), 1);
+  const auto every = JobHistory::LocalPage({{}, kWorkspace, 50, 50});
+  ASSERT_EQ(every.size(), 11);
+  EXPECT_EQ(every.first()->JobName, "job 10");
+  EXPECT_EQ(every.last()->JobName, "on the portal") << "saved the day after";
 }
 
 TEST_F(LocalPagesTest, RightsAndCriteriaAreAppliedInTheQuery) {
