@@ -38,6 +38,8 @@
 #include "library_server/ServerBookmark.h"
 #include "library_server/T7NServerSocket.h"
 #include "settings/AdminLock.h"
+#include "storage/HistorySalvage.h"
+#include "storage/StorageSettings.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 #include "texts/Translations.h"
@@ -134,6 +136,7 @@ App::App() {
 }
 
 App::~App() {
+  *mStopHistoryCheck = true;
   mWorkers.waitForDone();
   T7NApp::setPreferences(nullptr);
   theApp = nullptr;
@@ -173,8 +176,11 @@ void App::Event_Opening() {
                              },
                              Qt::QueuedConnection);
                        };
+                       // A history left open by a killed run is checked behind the window, not
+                       // before it: the check reads every page, minutes for a large history.
                        mDatabases->history.setFuture(QtConcurrent::run(&mWorkers, T7NApp::OpenHistoryDatabase, folder,
-                                                                       progress, &mDatabases->historyRecovery));
+                                                                       progress, &mDatabases->historyRecovery,
+                                                                       T7NApp::HistoryCheck::Behind));
                      }) &&
                      runStep(QStringLiteral("Opening the administrator lock"), [this] { checkAdministratorLock(); }) &&
                      runStep(QStringLiteral("Starting the portal client"), [] { QVDPortal::Initialize(); }) &&
@@ -347,6 +353,51 @@ void App::finishWhenDatabasesAreOpen() {
       opened(mDatabases->history, T7NApp::kHistoryFileName, !mDatabases->historyRecovery.damagedFile.isEmpty()));
   tellHistoryRecovery(mDatabases->historyRecovery);
   runStep(QStringLiteral("Opening the main window"), [this] { showMainWindow(); });
+  if (T7NApp::history() && mDatabases->historyRecovery.pendingCheck)
+    checkHistoryBehindWindow(mDatabases->historyRecovery.pendingCheck);
+}
+
+void App::checkHistoryBehindWindow(std::shared_ptr<std::atomic<bool>> checkedSound) {
+  const QString file = T7NApp::HistoryFileIn(T7NCM::systemFolder());
+  const QString key = StorageSettings::historyDatabaseKey();
+  auto* check = new QFutureWatcher<bool>(this);
+  connect(check, &QFutureWatcherBase::finished, this, [this, check, checkedSound] {
+    check->deleteLater();
+    if (mQuitting) return;  // given up: the close stays unnoted, and the next start checks
+    if (!check->result()) {
+      *checkedSound = true;
+      return;
+    }
+    runStep(QStringLiteral("Starting a new history"), [this] { recoverDamagedHistory(); });
+  });
+  check->setFuture(QtConcurrent::run(&mWorkers, [file, key, stop = mStopHistoryCheck] {
+    return HistorySalvage::isDamagedInSlices(file, key, [stop] { return stop->load(); });
+  }));
+}
+
+void App::recoverDamagedHistory() {
+  // Jobs saved into the damaged file would be lost with it: nothing is saved while the new
+  // history is made, the preparation window standing in front of the main window.
+  T7NApp::setHistory(nullptr);
+  auto preparation = std::make_shared<HistoryPreparationWindow>();
+  preparation->setWindowModality(Qt::ApplicationModal);
+  preparation->show();
+  auto recovery = std::make_shared<T7NApp::HistoryRecovery>();
+  auto* opening = new QFutureWatcher<std::shared_ptr<Sqlite::Connection>>(this);
+  connect(opening, &QFutureWatcherBase::finished, this, [opening, preparation, recovery]() mutable {
+    opening->deleteLater();
+    preparation.reset();
+    std::shared_ptr<Sqlite::Connection> database;
+    try {
+      database = opening->result();
+    } catch (const std::exception& error) {
+      qWarning().noquote() << T7NApp::kHistoryFileName << "could not be opened:" << error.what();
+    }
+    T7NApp::setHistory(database);
+    tellHistoryRecovery(*recovery);
+  });
+  opening->setFuture(QtConcurrent::run(&mWorkers, T7NApp::OpenHistoryDatabase, T7NCM::systemFolder(),
+                                       T7NApp::HistoryProgress(), recovery.get(), T7NApp::HistoryCheck::KnownDamaged));
 }
 
 void App::showMainWindow() {

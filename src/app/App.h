@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QThreadPool>
 #include <functional>
+#include <atomic>
 #include <memory>
 
 #include "controls/App.h"
@@ -81,6 +82,10 @@ private:
   void loadServerBookmarks();
   bool passSignInGate();
   void finishWhenDatabasesAreOpen();
+  // The history that opened without the check of its pages is checked behind the window; damage
+  // found then is handled as at the open, with the preparation window up meanwhile.
+  void checkHistoryBehindWindow(std::shared_ptr<std::atomic<bool>> checkedSound);
+  void recoverDamagedHistory();
   void showMainWindow();
   void signInAgain(const QString& message);
   static void listCachedPortalLibraries();
@@ -91,6 +96,8 @@ private:
   std::unique_ptr<DatabaseOpening> mDatabases;
   QThreadPool mWorkers;
   bool mQuitting = false;
+  // Asks the check of the history behind the window to give up: the program quits.
+  std::shared_ptr<std::atomic<bool>> mStopHistoryCheck = std::make_shared<std::atomic<bool>>(false);
   bool mSessionEnding = false;
   bool mStarted = false;
   bool mPortalStartsBehindWindow = false;  // started from the offline snapshot, the portal to follow

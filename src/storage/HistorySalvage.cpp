@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <sqlcipher/sqlite3.h>
 
 using Sqlite::Connection;
@@ -31,6 +32,66 @@ bool failsCheck(Connection& database) {
   } catch (const Sqlite::SqliteException& error) {
     return isDamage(error);
   }
+}
+
+// Rows of a table read by one slice of the check: a few large jobs, so that a write waits for
+// one slice at most (some tens of milliseconds).
+constexpr int kRowsPerSlice = 16;
+
+QString quotedName(const QString& name) {
+  return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// Reads every row of the table with every value's bytes, which reads every page of the table and
+// of the values that overflow it, in slices by row number. A read that fails raises.
+void tableReads(Connection& database, const QString& table, const std::function<bool()>& stopped) {
+  QStringList values;
+  for (const QString& column : database.columnNames(table))
+    values << QStringLiteral("length(cast(%1 as blob))").arg(quotedName(column));
+  if (values.isEmpty()) return;
+  Sqlite::Statement slice = database.prepare(QStringLiteral("select rowid, %1 from %2 where rowid > ? order by rowid limit %3")
+                                                 .arg(values.join(QStringLiteral(", ")), quotedName(table))
+                                                 .arg(kRowsPerSlice));
+  qint64 last = std::numeric_limits<qint64>::min();
+  int rows = kRowsPerSlice;
+  while (rows == kRowsPerSlice && !stopped()) {
+    slice.bindInt64(1, last);
+    for (rows = 0; slice.step(); ++rows) last = slice.columnInt64(0);
+    slice.reset();  // ends the slice's read transaction
+  }
+}
+
+// Reads every entry of the index, one read for the index; the indexes are small beside the
+// jobs' records. A partial index is read with its own condition, without which it cannot be used.
+void indexReads(Connection& database, const QString& index, const QString& table, const QString& sql) {
+  const qsizetype where = sql.lastIndexOf(QStringLiteral(" where "), -1, Qt::CaseInsensitive);
+  const QString condition = where < 0 ? QString() : sql.mid(where);
+  Sqlite::Statement entries = database.prepare(QStringLiteral("select count(*) from (select 1 from %1 indexed by %2%3)")
+                                                   .arg(quotedName(table), quotedName(index), condition));
+  entries.step();
+}
+
+void walkReads(Connection& database, const std::function<bool()>& stopped) {
+  QList<std::pair<QString, QString>> indexes;  // name, table
+  QStringList tables, definitions;
+  {
+    Sqlite::Statement schema = database.prepare(
+        QStringLiteral("select type, name, tbl_name, coalesce(sql, '') from sqlite_master where type in ('table', 'index')"));
+    while (schema.step()) {
+      if (schema.columnText(0) == QLatin1String("table")) {
+        tables << schema.columnText(1);
+      } else if (!schema.columnText(3).isEmpty()) {  // an automatic index cannot be named in a query
+        indexes.append({schema.columnText(1), schema.columnText(2)});
+        definitions << schema.columnText(3);
+      }
+    }
+  }
+  for (const QString& table : tables) {
+    if (stopped()) return;
+    tableReads(database, table, stopped);
+  }
+  for (qsizetype i = 0; i < indexes.size() && !stopped(); ++i)
+    indexReads(database, indexes[i].first, indexes[i].second, definitions[i]);
 }
 
 // The columns the new table and the damaged one share, so that a file of an older schema gives
@@ -145,12 +206,14 @@ bool unchangedSinceClosed(const QString& file) {
   return !noted.isEmpty() && noted == identityOf(file);
 }
 
-std::shared_ptr<Connection> closingNoted(std::shared_ptr<Connection> database, const QString& file) {
+std::shared_ptr<Connection> closingNoted(std::shared_ptr<Connection> database, const QString& file,
+                                         std::shared_ptr<const std::atomic<bool>> checkedSound) {
   if (!database) return database;
   Connection* connection = database.get();
-  return std::shared_ptr<Connection>(connection, [database = std::move(database), file](Connection*) mutable {
+  return std::shared_ptr<Connection>(connection, [database = std::move(database), file,
+                                                  checkedSound = std::move(checkedSound)](Connection*) mutable {
     database.reset();  // closes the file, so that the note sees it as the next open will
-    noteClosed(file);
+    if (!checkedSound || *checkedSound) noteClosed(file);
   });
 }
 
@@ -160,6 +223,28 @@ bool isDamaged(const std::shared_ptr<Connection>& opened, const QString& file, c
   try {
     Connection probe(file, key, Connection::OpenMode::OpenExisting);
     return failsCheck(probe);
+  } catch (const Sqlite::SqliteException& error) {
+    return isDamage(error);
+  }
+}
+
+bool isCutShort(Connection& opened) {
+  try {
+    const auto lock = opened.lock();
+    Sqlite::Statement pages = opened.prepare(QStringLiteral("PRAGMA page_count"));
+    Sqlite::Statement size = opened.prepare(QStringLiteral("PRAGMA page_size"));
+    if (!pages.step() || !size.step()) return false;
+    return QFileInfo(opened.file()).size() < pages.columnInt64(0) * size.columnInt64(0);
+  } catch (const Sqlite::SqliteException& error) {
+    return isDamage(error);
+  }
+}
+
+bool isDamagedInSlices(const QString& file, const QString& key, const std::function<bool()>& stopped) {
+  try {
+    Connection own(file, key, Connection::OpenMode::OpenExisting);
+    walkReads(own, stopped);
+    return false;
   } catch (const Sqlite::SqliteException& error) {
     return isDamage(error);
   }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
+#include <functional>
 #include <memory>
 
 #include "platform/Sqlite.h"
@@ -16,13 +18,26 @@ namespace HistorySalvage {
 // (a crash, a kill) leaves the next start to check it.
 bool unchangedSinceClosed(const QString& file);
 
-// The connection, which notes the file as it leaves it when the last holder lets it go.
-std::shared_ptr<Sqlite::Connection> closingNoted(std::shared_ptr<Sqlite::Connection> database, const QString& file);
+// The connection, which notes the file as it leaves it when the last holder lets it go; with a
+// check pending, only once the check has found the file sound.
+std::shared_ptr<Sqlite::Connection> closingNoted(std::shared_ptr<Sqlite::Connection> database, const QString& file,
+                                                 std::shared_ptr<const std::atomic<bool>> checkedSound = nullptr);
 
 // Whether the history file fails SQLite's check of its pages. `opened` is the connection the
 // ordinary open gave, or nullptr when that failed; then the file is opened once more to tell a
 // damaged file from one kept by another key or busy in another copy, which are left alone.
 bool isDamaged(const std::shared_ptr<Sqlite::Connection>& opened, const QString& file, const QString& key);
+
+// Whether the file is shorter than its pages say: a history cut short by a full disk or a crash,
+// found at once without reading its pages. False when it cannot be told.
+bool isCutShort(Sqlite::Connection& opened);
+
+// Whether the history file fails a check of its pages made in short reads, each a read
+// transaction of its own, so that the open history's writes go on between them: every row of
+// every table with all its values, and every entry of every index. For a history that may be
+// damaged (not closed cleanly) while it is already in use: run on a worker with its own
+// connection. `stopped` is asked between reads: true gives up, and the file counts as sound.
+bool isDamagedInSlices(const QString& file, const QString& key, const std::function<bool()>& stopped);
 
 // Moves the damaged file, and the journal that belongs to it, out of the way of a new one: the
 // path it was moved to, or empty when it stays where it is.

@@ -119,15 +119,33 @@ std::shared_ptr<Sqlite::Connection> OpenColorBarDatabase(const QString& folder) 
   return database;
 }
 
+QString HistoryFileIn(const QString& folder) { return historyFileIn(QDir(folder)); }
+
+namespace {
+
+// Whether the opened history (nullptr: it did not open) is damaged, as far as the open checks.
+bool damagedAtOpen(const std::shared_ptr<Sqlite::Connection>& database, const QString& file, const QString& key,
+                   bool closedCleanly, HistoryCheck check, HistoryRecovery* recovery) {
+  if (database && check == HistoryCheck::Behind && !closedCleanly) {
+    if (HistorySalvage::isCutShort(*database)) return true;
+    if (recovery) recovery->pendingCheck = std::make_shared<std::atomic<bool>>(false);
+    return false;
+  }
+  if (check == HistoryCheck::KnownDamaged) return true;
+  return (!database || !closedCleanly) && HistorySalvage::isDamaged(database, file, key);
+}
+
+}  // namespace
+
 std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder, const HistoryProgress& progress,
-                                                        HistoryRecovery* recovery) {
+                                                        HistoryRecovery* recovery, HistoryCheck check) {
   const QString file = historyFileIn(QDir(folder));
   const QString key = StorageSettings::historyDatabaseKey();
   const bool closedCleanly = HistorySalvage::unchangedSinceClosed(file);
   HistoryDB schema;
   schema.Progress = progress;
   auto database = schema.GetDatabase(file, key, HistoryDB::kVersion);
-  if ((!database || !closedCleanly) && HistorySalvage::isDamaged(database, file, key)) {
+  if (damagedAtOpen(database, file, key, closedCleanly, check, recovery)) {
     // Jobs saved into a damaged file would be lost with it: they go into a new one.
     database.reset();
     const QString aside = HistorySalvage::keepAside(file);
@@ -148,7 +166,8 @@ std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder, c
   ensureTitleColumn(*database);
   // A job that came in without its key, however it did, is keyed before anything searches.
   HistoryJobKeys::fillMissing(*database);
-  return HistorySalvage::closingNoted(std::move(database), file);
+  // A check still to come keeps the close from being noted until it found the file sound.
+  return HistorySalvage::closingNoted(std::move(database), file, recovery ? recovery->pendingCheck : nullptr);
 }
 
 void init() {

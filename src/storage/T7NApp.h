@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QSet>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -74,11 +75,23 @@ using HistoryProgress = std::function<void(int done, int total)>;
 struct HistoryRecovery {
   QString damagedFile;  // empty when the file was sound (or was left where it is)
   int recoveredJobs = 0;
+  // The file opened, but its pages are still to be checked (HistoryCheck::Behind): set it once the
+  // check found them sound. Until then the history's close is not noted, so the next start
+  // checks it again. None when no check is pending.
+  std::shared_ptr<std::atomic<bool>> pendingCheck;
 };
+// When the open checks the pages of a history not closed cleanly (or changed since by another
+// program), which takes minutes for a large one: at the open; behind it, leaving the check to the
+// caller (HistorySalvage::isDamagedInSlices), the open only finding a file that does not open or
+// is cut short; or not at all, the file being known damaged by a check behind an earlier open.
+enum class HistoryCheck { AtOpen, Behind, KnownDamaged };
 // A damaged history file is kept aside, a new one started with the jobs that still read, and
 // `recovery` (when given) says so; one that cannot be moved aside gives nullptr.
 std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder, const HistoryProgress& progress = {},
-                                                        HistoryRecovery* recovery = nullptr);
+                                                        HistoryRecovery* recovery = nullptr,
+                                                        HistoryCheck check = HistoryCheck::AtOpen);
+// The history file of the folder.
+QString HistoryFileIn(const QString& folder);
 inline constexpr const char* kColorBarFileName = "colorbars.db";
 inline constexpr const char* kHistoryFileName = "history.db";
 // Reads the shortcut from the preferences. NilObjectException without preferences.

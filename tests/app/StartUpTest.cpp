@@ -2,9 +2,11 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QTest>
 #include <QWidget>
 
 #include "AppFixture.h"
+#include "support/DamagedFile.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "library_store/SpotColorLibrary.h"
 #include "platform/Sqlite.h"
@@ -292,4 +294,44 @@ TEST_F(AppTest, AFreshHomeGetsTheRunOnlyDemoServerBookmarkOfThisComputerOnly) {
   ServerBookmark::Load();  // as the next start reads it
   ASSERT_EQ(ServerBookmark::bookmarks().size(), 1);
   EXPECT_EQ(ServerBookmark::bookmarks().first()->Password, "orvel-demo");
+}
+
+// A history a killed run left open is checked behind the main window: the start does not wait
+// for it, and the damage the check finds is still kept aside and told, the jobs that read going
+// on in a new history.
+TEST_F(AppTest, AHistoryLeftOpenIsCheckedBehindTheWindowAndItsDamageStillTold) {
+  rememberSignIn();
+  {
+    QDir().mkpath(dataFolder());
+    const auto history = T7NApp::OpenHistoryDatabase(dataFolder());
+    ASSERT_TRUE(history);
+    for (int i = 1; i <= 6; ++i) {
+      history->prepare("insert into history (id, title, data) values (?, ?, ?)")
+          .bindText(1, QString("job-%1").arg(i))
+          .bindText(2, QString("job %1").arg(i))
+          .bindText(3, QString(40000, QChar(u'a' + i)))
+          .step();
+    }
+  }
+  ASSERT_TRUE(QFile::remove(dataFile("history.db.closed")));  // as a killed run leaves it
+  QFile file(dataFile("history.db"));
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  flipBytesInBackHalf(file);
+  file.close();
+
+  qsizetype toldBeforeTheWindow = -1;
+  QObject::connect(&app(), &App::started, [&] { toldBeforeTheWindow = messages.size(); });
+  start();
+  ASSERT_EQ(startedCount, 1);
+  EXPECT_EQ(toldBeforeTheWindow, 0) << "the window does not wait for the check";
+  EXPECT_NE(T7NApp::history(), nullptr) << "the history is in use before its check";
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 20000)) << "the damage is told";
+  ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+  EXPECT_TRUE(messages[0].contains("history.db.damaged")) << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].contains("new history was started")) << messages[0].toStdString();
+  EXPECT_TRUE(QFile::exists(dataFile("history.db.damaged")));
+  ASSERT_NE(T7NApp::history(), nullptr);
+  Sqlite::Statement jobs = T7NApp::history()->prepare("select count(*) from history where title like 'job %'");
+  ASSERT_TRUE(jobs.step());
+  EXPECT_GE(jobs.columnInt64(0), 1);
 }

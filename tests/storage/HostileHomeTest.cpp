@@ -14,6 +14,7 @@
 #include "storage/StorageSettings.h"
 #include "storage/T7NAppFixture.h"
 #include "support/ChildProcess.h"
+#include "support/DamagedFile.h"
 #include "support/MeasuredJob.h"
 
 namespace {
@@ -136,6 +137,37 @@ TEST_F(HostileHomeTest, OnlyAHistoryUnchangedSinceItsLastCloseIsOpenedWithoutThe
   EXPECT_FALSE(HistorySalvage::unchangedSinceClosed(historyFile()));
 }
 
+// The check behind the window reads a sound history in slices while this program goes on
+// writing between them, and once it found the file sound the close is noted again.
+TEST_F(HostileHomeTest, ASoundHistoryCheckedBehindTheOpenTakesWritesMeanwhile) {
+  signIn();
+  start();
+  for (int i = 1; i <= 40; ++i) ASSERT_TRUE(MeasuredJob::saved(QString("Job %1").arg(i), 24));
+  T7NApp::reset();
+  ASSERT_TRUE(QFile::remove(historyFile() + ".closed"));
+
+  T7NApp::HistoryRecovery recovery;
+  auto history = T7NApp::OpenHistoryDatabase(dataFolder(), {}, &recovery, T7NApp::HistoryCheck::Behind);
+  ASSERT_TRUE(history);
+  ASSERT_TRUE(recovery.pendingCheck);
+  EXPECT_TRUE(recovery.damagedFile.isEmpty());
+  T7NApp::setHistory(history);
+  int slices = 0;
+  bool savedMeanwhile = true;
+  const bool damaged = HistorySalvage::isDamagedInSlices(historyFile(), StorageSettings::historyDatabaseKey(), [&] {
+    // Each slice has let go of the file: a save does not wait for the check.
+    if (++slices <= 3) savedMeanwhile = savedMeanwhile && MeasuredJob::saved(QString("During %1").arg(slices), 24);
+    return false;
+  });
+  EXPECT_FALSE(damaged);
+  EXPECT_GT(slices, 3);
+  EXPECT_TRUE(savedMeanwhile);
+  *recovery.pendingCheck = true;
+  T7NApp::setHistory(nullptr);
+  history.reset();
+  EXPECT_TRUE(HistorySalvage::unchangedSinceClosed(historyFile()));
+}
+
 // How the history file was damaged between two runs.
 struct Damage {
   const char* name;
@@ -191,22 +223,38 @@ TEST_P(DamagedHistoryTest, IsKeptAsideOnceAndTheJobsThatReadGoOnInANewHistory) {
   EXPECT_FALSE(QFile::exists(historyFile() + ".damaged-2"));
 }
 
+// Opened for a start that checks behind its window, a history a killed run left open is usable
+// at once; the check in slices then finds the damage all the same, a cut file already at the
+// open. Until a check found the file sound, its close is not noted, so the next start checks.
+TEST_P(DamagedHistoryTest, CheckedBehindTheOpenTheDamageIsStillFound) {
+  signIn();
+  start();
+  for (int i = 1; i <= kStoredJobs; ++i) ASSERT_TRUE(MeasuredJob::saved(QString("Job %1").arg(i), 60, {{"Press", "North"}}));
+  T7NApp::reset();
+  ASSERT_TRUE(QFile::remove(historyFile() + ".closed"));  // as a killed run leaves it
+  QFile file(historyFile());
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  GetParam().apply(file);
+  file.close();
+
+  T7NApp::HistoryRecovery recovery;
+  auto history = T7NApp::OpenHistoryDatabase(dataFolder(), {}, &recovery, T7NApp::HistoryCheck::Behind);
+  ASSERT_TRUE(history);
+  if (!recovery.damagedFile.isEmpty()) {
+    EXPECT_FALSE(recovery.pendingCheck);
+    EXPECT_EQ(std::string(GetParam().name), "CutToHalf") << "only a cut is found without reading the pages";
+    return;
+  }
+  ASSERT_TRUE(recovery.pendingCheck);
+  EXPECT_TRUE(HistorySalvage::isDamagedInSlices(historyFile(), StorageSettings::historyDatabaseKey(), [] { return false; }));
+  history.reset();
+  EXPECT_FALSE(QFile::exists(historyFile() + ".closed")) << "a close before the check found the file sound";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Damages, DamagedHistoryTest,
     ::testing::Values(Damage{"CutToHalf", [](QFile& file) { file.resize(file.size() / 2); }, 1},
-                      Damage{"SixteenFlippedBytes",
-                             [](QFile& file) {
-                               // Spread over the back half, one byte a page apart.
-                               const qint64 size = file.size();
-                               for (int i = 0; i < 16; ++i) {
-                                 const qint64 at = size / 2 + i * (size / 2 / 16) + 100;
-                                 file.seek(at);
-                                 char byte = 0;
-                                 file.getChar(&byte);
-                                 file.seek(at);
-                                 file.putChar(char(byte ^ 0x5a));
-                               }
-                             },
+                      Damage{"SixteenFlippedBytes", [](QFile& file) { flipBytesInBackHalf(file); },
                              1}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
