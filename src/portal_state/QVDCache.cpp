@@ -84,11 +84,26 @@ QString userFolderName(const QString& email) {
 
 double secondsSinceEpoch() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
 
+// The cipher writes Base64 of an encipherment of Base64, which makes a file 1.8 times the text it
+// holds: a job's record of some hundred kilobytes would take twice that again on disk. Records are
+// therefore compressed before they are enciphered, behind a mark that no JSON text begins with;
+// a file written without it is read as it stands.
+const QByteArray kCompressedMark = QByteArrayLiteral("\0zlib");
+constexpr int kCompressionLevel = 1;  // most of the gain for the least time: JSON repeats itself
+
+QByteArray compressed(const QByteArray& json) { return kCompressedMark + qCompress(json, kCompressionLevel); }
+
+// The JSON text of a file's deciphered content; empty when compressed content does not expand.
+QByteArray jsonOf(const QByteArray& content) {
+  if (!content.startsWith(kCompressedMark)) return content;
+  return qUncompress(content.mid(kCompressedMark.size()));
+}
+
 // The stored JSON object of a file read under the key; nothing when the file is missing, blank,
 // enciphered under another key, damaged or not an object.
 std::optional<QJsonObject> readObject(const QString& file, const QString& key) {
   if (file.isEmpty() || !QFileInfo(file).isFile()) return std::nullopt;
-  const QByteArray text = T7NPrivacy::ReadUtf8File(file, key);
+  const QByteArray text = jsonOf(T7NPrivacy::ReadUtf8File(file, key));
   if (text.trimmed().isEmpty()) return std::nullopt;
   const QJsonDocument document = QJsonDocument::fromJson(text);
   if (!document.isObject()) return std::nullopt;
@@ -188,7 +203,7 @@ bool saveRecord(const QString& file, const RecordKind& kind, const QString& work
       .add(kind.idMember, id)
       .add(kRecordMember, record)
       .add(QStringLiteral("cached_at"), secondsSinceEpoch());
-  return writeText(wrapper.toJson(), QVDCache::Key(kind.key), file);
+  return writeText(compressed(wrapper.toJson()), QVDCache::Key(kind.key), file);
 }
 std::optional<QJsonObject> loadManifest(const QString& file, QVDCache::Kind kind, const QString& workspaceID) {
   const auto stored = readObject(file, QVDCache::Key(kind));

@@ -49,6 +49,13 @@ QByteArray raw(const QString& file) {
   return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
 }
 
+// The text a record's file holds: deciphered, and expanded behind the mark of compression.
+QString storedText(const QString& file, Kind kind) {
+  const QByteArray content = T7NPrivacy::ReadUtf8File(file, QVDCache::Key(kind));
+  const QByteArray mark("\0zlib", 5);
+  return QString::fromUtf8(content.startsWith(mark) ? qUncompress(content.mid(mark.size())) : content);
+}
+
 // One kind of per-user record, reached through the cache's own operations.
 struct RecordKind {
   const char* name;
@@ -133,7 +140,7 @@ TEST_F(QVDCacheTest, RecordsAreFiledPerUserAndWorkspaceInTheirWrappers) {
     const QString file = userFile(kind.folder, (lowerCased ? "id-7" : "ID-7") + QString(".cache"));
     ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
 
-    const QString text = T7NPrivacy::ReadFile(file, QVDCache::Key(kind.key));
+    const QString text = storedText(file, kind.key);
     EXPECT_TRUE(raw(file).startsWith("t7n") && !raw(file).contains("Proof")) << "the file is enciphered";
     const QStringList order{"\"workspace_id\"", "\"" + kind.idMember + "\"", "\"record\"", "\"cached_at\""};
     for (qsizetype i = 1; i < order.size(); ++i) EXPECT_LT(text.indexOf(order[i - 1]), text.indexOf(order[i])) << text.toStdString();
@@ -151,6 +158,26 @@ TEST_F(QVDCacheTest, RecordsAreFiledPerUserAndWorkspaceInTheirWrappers) {
 
     ASSERT_TRUE(kind.save(*mCache, kEmail, kWorkspace, "ID-7", QJsonArray{"row"}));
     EXPECT_EQ(kind.load(*mCache, kEmail, kWorkspace, "ID-7"), QJsonArray{"row"}) << "records may be arrays";
+  }
+}
+
+// A job's record of many patches takes no more room in its cached copy than as JSON text: the
+// cipher's Base64 stages would make it 1.8 times as large.
+TEST_F(QVDCacheTest, ARecordsCachedCopyIsNoLargerThanItsText) {
+  QJsonArray patches;
+  for (int p = 0; p < 24; ++p) {
+    QJsonArray spectrum;
+    for (int band = 0; band < 36; ++band) spectrum << 0.05 + 0.85 * ((band * 7 + p * 13) % 36) / 36.0 + p * 1e-4;
+    patches << QJsonObject{{"name", QString("Patch %1").arg(p)}, {"reference", spectrum}, {"sample", spectrum},
+                           {"note", "Épreuve \"contractuelle\" \\ tab\t"}};
+  }
+  const QJsonObject record{{"job_snapshot", QJsonObject{{"patches", patches}}}};
+  for (const RecordKind& kind : recordKinds()) {
+    SCOPED_TRACE(kind.name);
+    ASSERT_TRUE(kind.save(*mCache, kEmail, kWorkspace, "big", record));
+    const QString file = userFile(kind.folder, "big.cache");
+    EXPECT_LE(raw(file).size(), json(record).size());
+    EXPECT_EQ(kind.load(*mCache, kEmail, kWorkspace, "big"), record);
   }
 }
 
@@ -453,7 +480,11 @@ TEST_F(QVDCacheTest, AKeyIsASettingThatFilesFollow) {
 // A write that cannot happen fails and leaves the document that was there.
 TEST_F(QVDCacheTest, AFailedWriteKeepsTheOldDocument) {
   const QJsonObject old{{"v", 1}};
-  const QJsonObject large{{"v", QString(200000, 'x')}};
+  // Digits that do not repeat, so that a compressed record is as large as its text.
+  QByteArray digits;
+  for (int i = 0; digits.size() < 200000; ++i)
+    digits += QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256).toHex();
+  const QJsonObject large{{"v", QString::fromLatin1(digits)}};
   ASSERT_TRUE(mCache->SaveJobRecord(kEmail, kWorkspace, kJob, old));
   ASSERT_TRUE(mCache->SaveSnapshot(old));
   ASSERT_TRUE(mCache->SaveManagedLibraryReferences(kLibrary, "r1", old));
