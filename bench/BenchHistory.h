@@ -1,14 +1,14 @@
 #pragma once
 
-// The history of bench_history and bench_history_browser: 100,000 small saved jobs of 4 patches
-// (ORVEL_BENCH_HISTORY_JOBS sets another number; 10000 for the smaller run), built once in the
+// The history of bench_history and bench_history_browser: 100,000 saved jobs of 24 patches, a
+// press room's colour bar (ORVEL_BENCH_HISTORY_JOBS sets another number, 10000 for the smaller
+// run; ORVEL_BENCH_HISTORY_PATCHES another size of job), built once in the
 // system's temporary folder (TMPDIR) and reused by later runs, rebuilt when missing or incomplete.
 // Its first job is saved through the storage module; the rest copy that job's rows with their own
 // identifiers, names, colours, metadata and stamps, as saving writes them, which is what lets
-// 100,000 jobs be made in minutes. Small jobs keep that file near 3 GB (a job of 20 patches
-// takes about 160 KB on disk, so 100,000 of them would need 16 GB); the searches read the narrow
-// tables, whose size does not depend on the patches. And the portal's first page of a name
-// search, held.
+// 100,000 jobs be made in minutes. A job of 24 patches takes some 200 KB on disk, so the full
+// history needs about 20 GB: check the room in TMPDIR first. And the portal's first page of a
+// name search, held.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -47,7 +47,12 @@ inline int jobCount() {
 }
 inline const int kJobs = jobCount();
 inline constexpr int kPortalPage = 50;
-inline constexpr int kPatches = 4;
+inline int patchCount() {
+  bool ok = false;
+  const int count = qEnvironmentVariableIntValue("ORVEL_BENCH_HISTORY_PATCHES", &ok);
+  return ok && count > 0 ? count : 24;
+}
+inline const int kPatches = patchCount();
 inline constexpr int kCustomers = 200;  // a customer's name is in 0.5 % of the job names
 inline constexpr int kSpotColours = 2000;
 inline constexpr int kOperators = 100;

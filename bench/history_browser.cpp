@@ -5,11 +5,14 @@
 // page, the first search after a save, and the step of the file from version 4; and in the
 // history browser itself, from the portal's answer to the first record on screen (with the
 // creator list filled again), the turn to a local page drawn, and the opening of the search page
-// with its suggestions, the portal's history values holding copies of local jobs. The file's
-// size and the program's peak memory are printed at the end.
+// with its suggestions, the portal's history values holding copies of local jobs; the search
+// answered from the local history alone while the portal is away, the first opening of the
+// browser drawn. The bytes a job takes in the history and in the portal's cache of job records,
+// the resident and the peak memory are printed at the end.
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTreeWidget>
@@ -17,6 +20,7 @@
 #include "BenchHistory.h"
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
+#include "controls/OrvelTextField.h"
 #include "controls/ThemeLabel.h"
 #include "history/HistoryControl.h"
 #include "portal/QVDPortalHistorySearch.h"
@@ -120,9 +124,9 @@ void SchemaStep(benchmark::State& state) {
   }
 }
 
-// The press of the search button up to the first record shown, without the portal's round trip:
+// The press of the search button up to the first record drawn, without the portal's round trip:
 // the browser's handling of the arrived page (its search, the count of the local pages, the first
-// job decoded and shown).
+// job decoded and shown) and the panel drawn.
 void PressToFirstRecord(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
   HistoryControl history;
@@ -130,9 +134,36 @@ void PressToFirstRecord(benchmark::State& state) {
   history.resize(1440, 801);
   for (auto _ : state) {
     history.PortalHistorySearchFinished(true, {}, page);
+    benchmark::DoNotOptimize(history.grab());
     if (history.RecordNumber()->text() == QLatin1String("0/0")) state.SkipWithError("no record shown");
   }
   state.counters["records"] = double(history.records.size());
+}
+
+// The press of the search button while the portal is away (the program working from its
+// snapshot): the search answered from the local history alone, its first local page shown and
+// the panel drawn. The argument names the search: no filter (0) or a customer's name (1).
+void SearchFromThisComputer(benchmark::State& state) {
+  HistoryControl history;
+  history.resize(1440, 801);
+  if (state.range(0)) history.filterName()->setText(kName);
+  QVDPortal::setUsingOfflineCache(true);
+  for (auto _ : state) {
+    history.doRunFilters(true, 0, false);
+    benchmark::DoNotOptimize(history.grab());
+  }
+  QVDPortal::setUsingOfflineCache(false);
+  if (history.records.isEmpty()) state.SkipWithError("no record shown");
+  state.counters["records"] = double(history.records.size());
+}
+
+// The History tab opened for the first time in a run: the browser made, laid out and drawn.
+void OpenHistoryFirstTime(benchmark::State& state) {
+  for (auto _ : state) {
+    HistoryControl history;
+    history.resize(1440, 801);
+    benchmark::DoNotOptimize(history.grab());
+  }
 }
 
 // In the history browser, from the last record of the portal's page to the first local page
@@ -255,12 +286,41 @@ void OpenSearchPage(benchmark::State& state) {
   QVDPortal::ClearHistorySuggestions();
 }
 
-// What the run leaves behind: the history file and the most memory the program held.
-void printFileAndMemory() {
+// The bytes of the files in the folder and below, and how many files there are.
+std::pair<qint64, qint64> bytesIn(const QString& folder) {
+  qint64 bytes = 0, files = 0;
+  QDirIterator entries(folder, QDir::Files, QDirIterator::Subdirectories);
+  while (entries.hasNext()) {
+    bytes += QFileInfo(entries.next()).size();
+    ++files;
+  }
+  return {bytes, files};
+}
+
+// The memory the program holds now, in MB.
+double residentMB() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+  }
+  return 0;
+}
+
+// What the run leaves behind: the bytes a job takes in the history and in the portal's cache of
+// job records (the copies of the portal page's jobs), and the memory the program holds and held.
+void printFilesAndMemory() {
+  const qint64 history = QFileInfo(historyFile()).size();
+  std::fprintf(stderr, "History file: %.1f MB for %d jobs of %d patches, %lld bytes a job\n", double(history) / 1e6,
+               kJobs, kPatches, qlonglong(history / std::max(1, kJobs)));
+  if (const auto cache = QVDPortal::Cache()) {
+    const auto [bytes, files] = bytesIn(cache->JobRecordsFolder());
+    std::fprintf(stderr, "Portal job-record cache: %lld files, %lld bytes a job\n", qlonglong(files),
+                 qlonglong(files ? bytes / files : 0));
+  }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::fprintf(stderr, "History file: %.1f MB for %d jobs; peak memory %.1f MB\n",
-               double(QFileInfo(historyFile()).size()) / 1e6, kJobs, double(usage.ru_maxrss) / 1024);
+  std::fprintf(stderr, "Resident memory %.1f MB; peak memory %.1f MB\n", residentMB(), double(usage.ru_maxrss) / 1024);
 }
 
 }  // namespace
@@ -270,6 +330,8 @@ BENCHMARK(OpenSearchPage)
     ->ArgNames({"in portal %", "saved"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(PressToFirstRecord)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchFromThisComputer)->Arg(0)->Arg(1)->ArgName("by name")->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenHistoryFirstTime)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchKind, NoFilter, Criteria{})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchKind, Name, Criteria{.name = kName})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchKind, Colour, Criteria{.colorNames = {QStringLiteral("pantone 1234 c")}})
@@ -288,6 +350,6 @@ BENCHMARK(SchemaStep)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   const int result = runHistoryBenchmarks<QApplication>(argc, argv);
-  printFileAndMemory();
+  printFilesAndMemory();
   return result;
 }
