@@ -202,10 +202,17 @@ void HistoryControl::MergeHistoryMetadataFields() {
 }
 
 void HistoryControl::ReloadMetadataValues() {
-  mMetaDataKeys->clear();
   const QString key = mMetadataList->getSelectedKey().trimmed();
-  if (key.isEmpty() || !suggestionCountsAtHand()) return;
-  mMetaDataKeys->addItems(T7NApp::getMetaDataValuesForKey(key, SelectedCreatorUserID()));
+  const QStringList values = key.isEmpty() || !suggestionCountsAtHand()
+                                 ? QStringList()
+                                 : T7NApp::getMetaDataValuesForKey(key, SelectedCreatorUserID());
+  // The same values stay as they are: a reload at each change of the history (the sync's
+  // uploads among them) would otherwise redraw the page and lose the pick.
+  QStringList shown;
+  for (int row = 0; row < mMetaDataKeys->count(); ++row) shown << mMetaDataKeys->item(row)->text();
+  if (shown == values) return;
+  mMetaDataKeys->clear();
+  mMetaDataKeys->addItems(values);
 }
 
 void HistoryControl::MetadataList_SelectionChanged() { ReloadMetadataValues(); }
@@ -231,6 +238,9 @@ void HistoryControl::ReloadMetadataButton_Opening() { mReloadMetadataButton->set
 void HistoryControl::ReloadColorUsage() {
   const QList<T7NApp::SuggestionPair> usage =
       suggestionCountsAtHand() ? T7NApp::getColorUsage(SelectedCreatorUserID()) : QList<T7NApp::SuggestionPair>();
+  // Unchanged counts leave the rows, their order and the pick alone, unless the rows went.
+  const bool rowsShown = mColorUsage->topLevelItemCount() > 0 || theColors.isEmpty();
+  if (usage == theColors && rowsShown) return;
   mColorUsage->clear();
   theColors = usage;
   showFilteredCOlors();

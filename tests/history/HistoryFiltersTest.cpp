@@ -178,6 +178,29 @@ TEST_F(HistoryFiltersTest, ChoosingACreatorReloadsTheListsForThatCreator) {
   EXPECT_EQ(colourRows(), QStringList({"Black", "Cyan"})) << "after the refill a choice runs the work again";
 }
 
+// A reload that finds the counts as they were, as each upload of the content sync brings one,
+// leaves the lists' rows as they are: the page is not made and drawn again for nothing.
+TEST_F(HistoryFiltersTest, AReloadFindingTheSameCountsLeavesTheListsAsTheyAre) {
+  signIn();
+  const QList<Job> jobs{{kOwnID, {"Cyan", "Black"}, {{"Press", "Night"}}}, {kOwnID, {"Cyan"}, {{"Press", "Day"}}}};
+  holdCloudValues(jobs);
+  history->PortalHistorySuggestionsChanged(true);  // the signed-in scope's lists
+  selectMetadataKey("Press");
+  ASSERT_EQ(colourRows().size(), 2);
+  ASSERT_EQ(valueRows().size(), 2);
+  const QTreeWidgetItem* colourRow = history->ColorUsage()->topLevelItem(0);
+  const QListWidgetItem* valueRow = history->MetaDataKeys()->item(0);
+
+  history->PortalHistorySuggestionsChanged(true);
+  EXPECT_EQ(history->ColorUsage()->topLevelItem(0), colourRow) << "the colour rows were made again";
+  EXPECT_EQ(history->MetaDataKeys()->item(0), valueRow) << "the value rows were made again";
+
+  holdCloudValues(jobs + QList<Job>{{kOwnID, {"Magenta"}, {{"Press", "Dawn"}}}});
+  history->PortalHistorySuggestionsChanged(true);
+  EXPECT_EQ(colourRows().size(), 3) << "new counts show";
+  EXPECT_EQ(valueRows().size(), 3);
+}
+
 // Another program's job, which this program learns of only from the file: the colour usage it
 // outdated is not shown while its counts are made on a worker thread, and fills when they arrive.
 TEST_F(HistoryFiltersTest, ListsOutdatedByAnotherProgramFillWhenTheirCountsArrive) {
