@@ -218,6 +218,12 @@ void HistoryControl::showNoResults() {
 
 void HistoryControl::LoadHistoryPage(qint64 offset, bool selectLast) {
   if (QVDPortal::HistorySearchInProgress()) return;
+  // A turn to a portal page while the portal is known away would wait for its time-out.
+  if (portalKnownAway() && historyQuery) {
+    historySelectLastAfterSearch = false;
+    answerFromThisComputer(historyQuery->criteria);
+    return;
+  }
   historySelectLastAfterSearch = selectLast;
   if (historyQuery && QVDPortal::BeginHistorySearch(historyQuery->atOffset(std::max<qint64>(0, offset)))) {
     updateHistoryControls();

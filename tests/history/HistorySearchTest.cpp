@@ -198,9 +198,20 @@ TEST_F(HistorySearchTest, WithThePortalAwayTheLocalJobsShowAtOnceAndThePortalsCo
   EXPECT_EQ(history->HistoryPortalNotice()->text(), "");
   EXPECT_TRUE(questions.isEmpty()) << messages().join('\n').toStdString();
 
+  // A turn back to the portal's page while the title says "Working offline" waits for nothing.
+  press(history->LastRecord());
+  ASSERT_EQ(counter(), "64/64");
+  QVDPortal::PortalAnswered(false);
+  int asked = portalRequests();
+  emit history->FirstRecord()->Pressed();
+  EXPECT_FALSE(QVDPortal::HistorySearchInProgress());
+  EXPECT_EQ(portalRequests(), asked);
+  EXPECT_EQ(counter(), "1/60");
+  EXPECT_FALSE(history->HistoryPortalNotice()->text().isEmpty());
+
   // Working from the snapshot the portal is not asked either.
   QVDPortal::setUsingOfflineCache(true);
-  const int asked = portalRequests();
+  asked = portalRequests();
   emit history->applyFilterButton1()->Pressed();
   EXPECT_FALSE(QVDPortal::HistorySearchInProgress());
   EXPECT_EQ(portalRequests(), asked);
