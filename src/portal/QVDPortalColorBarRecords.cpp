@@ -24,7 +24,6 @@ namespace {
 
 constexpr qint64 kMaxRows = 64;
 constexpr qint64 kMaxNotes = 5000;
-constexpr qint64 kMaxPatches = 10000;
 
 QString trimmedText(const QJsonObject& object, const char* key) {
   return object.value(QLatin1String(key)).toString().trimmed();

@@ -30,7 +30,6 @@ using PatchSetPtr = std::shared_ptr<PatchSet>;
 // The portal's limits on what one job may carry.
 constexpr qsizetype kMaxJobNameLength = 160;
 constexpr qsizetype kMaxNotesLength = 5000;
-constexpr qsizetype kMaxPatches = 10000;
 constexpr qint64 kMaxRows = 64;
 constexpr qint64 kLowestPatchType = -1;
 constexpr qint64 kHighestPatchType = 6;

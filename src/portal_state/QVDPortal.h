@@ -32,6 +32,10 @@ class PatchSet;
 // calling out (so local history operations may call back in).
 namespace QVDPortal {
 
+// As many patches as a QC job or a colour bar may be sent to the portal with, and so the most a
+// received one is read with: decoding a larger one takes seconds and hundreds of megabytes.
+inline constexpr qsizetype kMaxPatches = 10000;
+
 // --- Sign-in ---------------------------------------------------------------------------------
 
 // The signed-in account's user id, trimmed and lower-cased; empty when nobody is signed in.

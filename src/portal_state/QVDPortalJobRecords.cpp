@@ -17,8 +17,6 @@ namespace QVDPortal {
 namespace {
 
 constexpr QStringView kHexDigits = u"0123456789abcdef";
-// As many patches as a job may be uploaded with.
-constexpr qsizetype kMaxReceivedPatches = 10000;
 
 // The capture id is a name-based UUID: the version digit is 5 unless the job id's digit there is
 // one of the kept ones, and likewise the variant digit (RFC 4122) is 8 unless kept.
@@ -137,14 +135,12 @@ std::shared_ptr<PatchSet> PatchSetFromPortalJobRecord(const QJsonValue& recordVa
     const QJsonObject snapshot = snapshotValue.toObject();
     const QJsonArray patches = snapshot.value(QLatin1String("patches")).toArray();
     if (patches.isEmpty()) return nullptr;
-    // A received job is held to the size a job may be uploaded with: decoding a larger one takes
-    // seconds and hundreds of megabytes.
-    if (patches.size() > kMaxReceivedPatches) {
+    if (patches.size() > kMaxPatches) {
       qWarning().noquote() << QStringLiteral("The portal QC job \"%1\" is not shown: it holds %2 patches, more than "
                                              "the %3 a QC job may have.")
                                   .arg(record.value(QLatin1String("job_name")).toString())
                                   .arg(patches.size())
-                                  .arg(kMaxReceivedPatches);
+                                  .arg(kMaxPatches);
       return nullptr;
     }
     const QDateTime measured =

@@ -67,10 +67,11 @@ TEST_F(PortalReceivedRecords, AColourBarIsTakenOnlyWithWholeNumbersInRangeAndPat
 }
 
 TEST_F(PortalReceivedRecords, AJobOfMorePatchesThanAJobIsUploadedWithIsNotDecoded) {
-  const auto job = QVDPortal::PatchSetFromPortalJobRecord(jobRecord(3));
-  ASSERT_TRUE(job);
-  EXPECT_EQ(job->count(), 3);
-  EXPECT_FALSE(QVDPortal::PatchSetFromPortalJobRecord(jobRecord(10001)));
+  // The cap itself is a job that may be uploaded, one patch more is not.
+  for (const qsizetype patches : {qsizetype(3), QVDPortal::kMaxPatches, QVDPortal::kMaxPatches + 1}) {
+    const auto job = QVDPortal::PatchSetFromPortalJobRecord(jobRecord(patches));
+    EXPECT_EQ(job ? job->count() : 0, patches <= 10000 ? patches : 0) << patches;
+  }
 }
 
 }  // namespace
