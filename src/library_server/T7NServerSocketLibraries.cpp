@@ -165,11 +165,12 @@ QString T7NServerSocket::StoreDownload(const QByteArray& library) {
   file.close();
   if (!written || file.error() != QFileDevice::NoError) {
     qWarning().noquote() << "The downloaded library could not be written to" << temporary << ":" << file.errorString();
-    QFile::remove(temporary);
+    LibraryFiles::removeDatabaseFile(temporary);
     return {};
   }
   const auto imported =
       isLibraryFile(temporary) ? SpotColorLibrary::ImportLibrary(temporary, fileNameComponent(CurrentLibrary)) : nullptr;
-  QFile::remove(temporary);
+  // Reading a library whose header asks for write-ahead logging made its side files too.
+  LibraryFiles::removeDatabaseFile(temporary);
   return imported && imported->Live() ? CurrentLibrary : QString();
 }

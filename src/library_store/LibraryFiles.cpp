@@ -130,8 +130,12 @@ QString messageOf(const std::exception& error) {
   return QString::fromUtf8(error.what());
 }
 
+void removeSideFiles(const QString& file) {
+  for (const char* side : {"-journal", "-wal", "-shm"}) QFile::remove(file + QLatin1String(side));
+}
+
 bool removeDatabaseFile(const QString& file) {
-  QFile::remove(file + QStringLiteral("-journal"));
+  removeSideFiles(file);
   return !QFileInfo::exists(file) || QFile::remove(file);
 }
 

@@ -40,8 +40,11 @@ QString jsonText(const QJsonValue& value);
 // The message of a caught failure; empty when it carries none.
 QString messageOf(const std::exception& error);
 
-// Deletes a database file with its rollback journal, which a later file of the same name
-// would otherwise take for its own. False when the file stays.
+// Deletes the files SQLite keeps beside a database: its rollback journal, and the log and index
+// of write-ahead logging, which it makes even to read a file whose header asks for that mode.
+// A later file of the same name would take them for its own.
+void removeSideFiles(const QString& file);
+// Deletes a database file with its side files. False when the file stays.
 bool removeDatabaseFile(const QString& file);
 
 // The colour of one stored row (type 0 spectral, 1 Lab, data its JSON, with the row's name and

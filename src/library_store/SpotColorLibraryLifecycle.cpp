@@ -40,6 +40,8 @@ std::shared_ptr<SpotColorLibrary> placeCheckedCopy(const QString& file, const QS
     return nullptr;
   }
   const QString reason = LibraryFiles::unreadableLibraryReason(staging);
+  // The check's reading left the log files of a write-ahead library under the staging name.
+  LibraryFiles::removeSideFiles(staging);
   if (!reason.isEmpty() || !QFile::rename(staging, target)) {
     qWarning().noquote() << "The library file was not taken in:"
                          << (reason.isEmpty() ? QStringLiteral("its name is taken") : reason);

@@ -155,6 +155,31 @@ TEST_F(ServerLibrariesTest, AHostileLibraryNameStaysOneFileNameInTheLibraryFolde
   EXPECT_EQ(libraryFiles().size(), 5);
 }
 
+// A library whose header asks for write-ahead logging: SQLite makes a "-wal" and a "-shm" file
+// beside any file of it that it opens, even to read it.
+QByteArray writeAheadLibrary(const QByteArray& library, const QString& file) {
+  QFile out(file);
+  if (!out.open(QIODevice::WriteOnly) || out.write(library) != library.size()) return {};
+  out.close();
+  Sqlite::Connection(file, LibraryFiles::cipherKey(), Sqlite::Connection::OpenMode::OpenExisting)
+      .exec("PRAGMA journal_mode=WAL; create table kept (x text); insert into kept values ('logged');");
+  QFile in(file);
+  return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+TEST_F(ServerLibrariesTest, ADownloadOfAWriteAheadLibraryLeavesNoSideFile) {
+  const QByteArray logged = writeAheadLibrary(*server->shelf().file("Spot"), path("logged.vexo"));
+  ASSERT_FALSE(logged.isEmpty());
+  const QByteArray data = T7NPrivacy::EncryptBytes(logged, server->keys().libraryData).toUtf8();
+  server->setFault("get_library", Fault::reply(200, R"({"result":"success","data":")" + data + R"("})"));
+  download("Spot");
+  EXPECT_EQ(events, QStringList{"GotLibrary(Spot)"});
+  EXPECT_TRUE(temporaryFiles().isEmpty()) << temporaryFiles().join(", ").toStdString();
+  const QStringList inLibraries = QDir(SpotColorLibrary::LibraryFolder()).entryList(QDir::Files | QDir::Hidden);
+  EXPECT_TRUE(std::all_of(inLibraries.begin(), inLibraries.end(), [](const QString& name) { return !name.startsWith('.'); }))
+      << inLibraries.join(", ").toStdString();
+}
+
 TEST_F(ServerLibrariesTest, ADownloadCutOffMidwayStoresNothing) {
   const QByteArray data = T7NPrivacy::EncryptBytes(*server->shelf().file("Spot"), server->keys().libraryData).toUtf8();
   server->setFault("get_library", Fault::dropMidway(R"({"result":"success","data":")" + data + R"("})"));
