@@ -180,6 +180,8 @@ void HistoryControl::PortalHistorySearchFinished(bool success, const QString& me
   historyPage = page;
   historyFromThisComputer = false;
   HistoryPortalNotice()->setText({});
+  // The jobs of the page that are too large to be shown.
+  if (!message.trimmed().isEmpty()) T7NApp::T7NMessageBox(kHistorySearch, message.trimmed());
   PopulateCreatorFilter(true);
   if (doRunFilters(false, 0, true)) {
     showFoundRecords(historySelectLastAfterSearch);

@@ -13,6 +13,7 @@
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -100,8 +101,9 @@ Exchange exchange(const Send& send) {
     timedOut = true;
     reply->abort();
   });
-  QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
-    if (received > send.maxBytes) {
+  // Refused from its announced length where it gives one, before any of it is held.
+  QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+    if (received > send.maxBytes || total > send.maxBytes) {
       result.tooLarge = true;
       reply->abort();
     }
@@ -166,6 +168,9 @@ QString QVDAPIClient::NormalizeBaseURL(const QString& address) {
 std::optional<QJsonObject> QVDAPIClient::Get(const QString& path, QString& message) {
   return Execute("GET", kRestPrefix + path, std::nullopt, true, message);
 }
+std::optional<QJsonObject> QVDAPIClient::Get(const QString& path, qint64 maxBytes, QString& message) {
+  return Execute("GET", kRestPrefix + path, std::nullopt, true, message, std::min(maxBytes, kMaxReplyBytes));
+}
 std::optional<QJsonObject> QVDAPIClient::Post(const QString& path, const QJsonObject& body, QString& message) {
   return Execute("POST", kRestPrefix + path, compact(body), true, message);
 }
@@ -191,8 +196,9 @@ std::optional<QJsonObject> QVDAPIClient::RefreshSession(const QString& refreshTo
 
 std::optional<QJsonObject> QVDAPIClient::Execute(const QByteArray& method, const QString& path,
                                                  const std::optional<QByteArray>& body, bool signInRequired,
-                                                 QString& message) {
-  auto reply = ExecuteOnce(method, path, body, signInRequired, message);
+                                                 QString& message, qint64 maxBytes) {
+  if (maxBytes <= 0) maxBytes = kMaxReplyBytes;
+  auto reply = ExecuteOnce(method, path, body, signInRequired, message, maxBytes);
   if (reply || !signInRequired || LastHTTPStatusCode != 401 || !RenewAccess) return reply;
   // The portal may revoke a token before its time. A refused call changed nothing there, so even
   // an upload may go again; once only, since a new token refused as well says the account, not
@@ -204,13 +210,14 @@ std::optional<QJsonObject> QVDAPIClient::Execute(const QByteArray& method, const
     return std::nullopt;
   }
   AccessToken = *renewed;
-  return ExecuteOnce(method, path, body, signInRequired, message);
+  return ExecuteOnce(method, path, body, signInRequired, message, maxBytes);
 }
 
 std::optional<QJsonObject> QVDAPIClient::ExecuteOnce(const QByteArray& method, const QString& path,
                                                      const std::optional<QByteArray>& body, bool signInRequired,
-                                                     QString& message) {
+                                                     QString& message, qint64 maxBytes) {
   message.clear();
+  mTooLarge = false;
   LastHTTPStatusCode = 0;
   LastReasonCode.clear();
   LastCorrelationID.clear();
@@ -238,8 +245,10 @@ std::optional<QJsonObject> QVDAPIClient::ExecuteOnce(const QByteArray& method, c
   if (signInRequired) send.headers.append({"Authorization", "Bearer " + token.toUtf8()});
   send.body = body;
   send.timeoutMs = QVDPortal::Settings().requestTimeoutMs;
+  send.maxBytes = maxBytes;
   const Exchange reply = exchange(send);
   if (reply.tooLarge) {
+    mTooLarge = true;
     message = kInvalidResponse;
     return std::nullopt;
   }

@@ -18,6 +18,9 @@ public:
 
   // REST calls under "/functions/v1/qvd-api"; each needs AccessToken.
   std::optional<QJsonObject> Get(const QString& path, QString& message);
+  // A GET whose reply may be no longer than `maxBytes`, nor than any reply may be; a longer one
+  // is refused as it arrives, before it is read (TooLarge).
+  std::optional<QJsonObject> Get(const QString& path, qint64 maxBytes, QString& message);
   std::optional<QJsonObject> Post(const QString& path, const QJsonObject& body, QString& message);
   // A body already written as JSON text, for one whose members go in a given order.
   std::optional<QJsonObject> Post(const QString& path, const QByteArray& json, QString& message);
@@ -51,6 +54,8 @@ public:
   // The portal answered and turned the request down for what it carried (a 4xx status other
   // than 401, 408 and 429): sending the same again would fail again, unlike after an outage.
   bool Refused() const;
+  // The last reply was refused for its length.
+  bool TooLarge() const { return mTooLarge; }
 
   // Renews the sign-in after the portal refused the access token given (401): the token to
   // repeat the request with, or none with the reason. A REST call refused once renews through it
@@ -65,12 +70,14 @@ public:
 
 private:
   std::optional<QJsonObject> Execute(const QByteArray& method, const QString& path, const std::optional<QByteArray>& body,
-                                     bool signInRequired, QString& message);
+                                     bool signInRequired, QString& message, qint64 maxBytes = 0);
   std::optional<QJsonObject> ExecuteOnce(const QByteArray& method, const QString& path,
-                                         const std::optional<QByteArray>& body, bool signInRequired, QString& message);
+                                         const std::optional<QByteArray>& body, bool signInRequired, QString& message,
+                                         qint64 maxBytes);
   static QString NormalizeBaseURL(const QString& address);
   static Reachability ReachabilityListener();
 
   QString mBaseURL;
   QString mPublishableKey;
+  bool mTooLarge = false;
 };

@@ -25,6 +25,10 @@ const QString kInvalidResults = QStringLiteral("The Portal returned invalid Hist
 const QString kInconsistentResults = QStringLiteral("The Portal returned inconsistent History search results.");
 const QString kInvalidRecord = QStringLiteral("The Portal returned an invalid History record.");
 const QString kNotCached = QStringLiteral("A History search result could not be saved in the local cache.");
+// What a job's full record may hold besides its patches, and what each patch it lists may take:
+// a record far longer than its patches need is refused as it arrives, before it is read.
+constexpr qint64 kRecordBytesBesidesPatches = 256 * 1024;
+constexpr qint64 kRecordBytesPerPatch = 8 * 1024;
 
 QPointer<QVDPortalWorker>& searchWorker() {
   static QPointer<QVDPortalWorker> worker;
@@ -96,13 +100,29 @@ struct ListedRecord {
   qint64 patchCount = 0;
   QString jobID;
   QString updatedAt;
+  QString name;
 };
 ListedRecord listed(const QJsonValue& entry) {
   const QJsonObject record = entry.toObject();
   return {JobCaptureID(record.value(QLatin1String("capture_id")).toString()),
           record.value(QLatin1String("summary_snapshot")).toObject().value(QLatin1String("patch_count")).toInteger(0),
           record.value(QLatin1String("job_id")).toString().trimmed(),
-          record.value(QLatin1String("updated_at")).toString().trimmed()};
+          record.value(QLatin1String("updated_at")).toString().trimmed(),
+          record.value(QLatin1String("job_name")).toString().trimmed()};
+}
+
+// Why the user does not see the job, for the note the search ends with.
+QString leftOutForPatches(const ListedRecord& record) {
+  return QStringLiteral("The QC job \u201C%1\u201D is not shown: it holds %2 patches, more than the %3 a QC job may have.")
+      .arg(record.name)
+      .arg(record.patchCount)
+      .arg(kMaxPatches);
+}
+QString leftOutForSize(const ListedRecord& record) {
+  return QStringLiteral("The QC job \u201C%1\u201D is not shown: the portal's record of it is larger than a QC job of "
+                        "%2 patches may be.")
+      .arg(record.name)
+      .arg(record.patchCount);
 }
 
 // Whether the cached record is the current full record of the page's record.
@@ -113,19 +133,31 @@ bool isCurrent(const QJsonValue& cached, const ListedRecord& record, const QStri
 }
 
 // The full records of the page that the cache lacks or holds out of date; false with the message
-// at the first that cannot be had.
+// at the first that cannot be had. A job larger than a job may be is neither fetched nor read:
+// refused from the patches the page lists, or as its record arrives; why is added to `leftOut`.
 bool fetchStaleRecords(QVDAPIClient& client, const QJsonArray& records, const QString& workspaceID,
-                       const QHash<QString, QString>& localJobs, QList<FetchedRecord>& fetched, QString& message) {
+                       const QHash<QString, QString>& localJobs, QList<FetchedRecord>& fetched, QStringList& leftOut,
+                       QString& message) {
   const auto cache = Cache();
   const QString email = RememberedEmail();
   for (const QJsonValue& entry : records) {
     const ListedRecord record = listed(entry);
+    if (record.patchCount > kMaxPatches) {
+      leftOut << leftOutForPatches(record);
+      continue;
+    }
     const QString localJob = localJobs.value(record.capture);
     const QString cacheKey = localJob.isEmpty() ? QString(record.capture).remove(QLatin1Char('-')) : localJob;
     if (isCurrent(cache->LoadJobRecord(email, workspaceID, cacheKey), record, workspaceID)) continue;
+    const qint64 bound = kRecordBytesBesidesPatches + std::max<qint64>(record.patchCount, 0) * kRecordBytesPerPatch;
     const auto response = client.Get(QStringLiteral("/v1/workspaces/") + segment(workspaceID) +
                                          QStringLiteral("/qc-jobs/") + segment(record.jobID),
-                                     message);
+                                     bound, message);
+    if (!response && client.TooLarge()) {
+      leftOut << leftOutForSize(record);
+      message.clear();
+      continue;
+    }
     if (!response) return false;
     const QJsonValue full = response->value(QLatin1String("record"));
     if (!JobRecordMatches(full, workspaceID, record.capture, record.patchCount, false, {}) ||
@@ -196,7 +228,8 @@ std::optional<HistoryPage> runSearch(const T7NApp::HistoryQuery& request, const 
   const QHash<QString, QString> localJobs =
       T7NApp::HistoryJobIDsForCaptures(workspaceID, includeUnbound, QSet<QString>(captures.begin(), captures.end()));
   QList<FetchedRecord> fetched;
-  if (!fetchStaleRecords(client, records, workspaceID, localJobs, fetched, message)) return std::nullopt;
+  QStringList leftOut;
+  if (!fetchStaleRecords(client, records, workspaceID, localJobs, fetched, leftOut, message)) return std::nullopt;
   if (!selectedIs(workspaceID)) {
     message = kChangedWhile;
     return std::nullopt;
@@ -205,6 +238,8 @@ std::optional<HistoryPage> runSearch(const T7NApp::HistoryQuery& request, const 
   T7NApp::MarkHistoryJobsOnPortal(workspaceID, includeUnbound, portalJobs);
   DecodeHistoryPageJobs(*page);  // here, so that the user-interface thread finds them decoded
   setHistorySearchPage(*page, request.offset, request.limit, uploadMark);
+  // The page stands without them; the message of a search that succeeded tells the user so.
+  message = leftOut.join(QLatin1Char('\n'));
   return HistoryPage(*page, request.offset, request.limit, uploadMark);
 }
 

@@ -31,7 +31,8 @@ QString PortalHistoryDate(const std::optional<QDateTime>& moment);
 // records that the cache lacks or holds out of date, and only when all of that succeeded (and the
 // workspace is still the one searched) caches them, brings the user's own local jobs up to date,
 // records which local jobs the portal holds, publishes the page's paging and returns the page.
-// None with a message otherwise: then nothing is published or cached.
+// None with a message otherwise: then nothing is published or cached. A job too large to be shown
+// is neither fetched nor cached; the page is returned without it and the message names it.
 std::optional<HistoryPage> RunHistorySearch(const T7NApp::HistoryQuery& query, QString& message);
 // A search of the workspace being left, or of an account signing out, is stopped: its end is
 // never told, and its page is never published since the workspace checks fail.
@@ -64,7 +65,8 @@ void HistorySuggestionWorkerFinished(QVDPortalWorker* worker);
 
 // The history browsers of the main window, as the main window reaches them.
 struct HistoryListener {
-  // The page is the one the search returned; none when it failed.
+  // The page is the one the search returned; none when it failed. A search that succeeded may
+  // still carry a message: the jobs of the page it left out.
   std::function<void(bool success, const QString& message, const T7NApp::PortalPage& page)> SearchFinished;
   std::function<void()> Changed;
   std::function<void(bool reload)> SuggestionsChanged;

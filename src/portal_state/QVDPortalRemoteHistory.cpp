@@ -173,6 +173,8 @@ void appendPageJobs(const Module::PageJobsBasis& basis, const QList<PageRecord>&
     const QJsonValue summary = listed.record.value(QLatin1String("summary_snapshot"));
     if (!summary.isObject()) continue;
     const qint64 patchCount = summary.toObject().value(QLatin1String("patch_count")).toInteger(0);
+    // Never decoded, so not worth reading: the search leaves such a job out.
+    if (patchCount > kMaxPatches) continue;
     const QString cacheKey = localJob.isEmpty() ? QString(listed.capture).remove(QLatin1Char('-')) : localJob;
     const QByteArray digest = recordDigest(basis, cacheKey, decoded, kept);
     if (digest.isEmpty()) continue;

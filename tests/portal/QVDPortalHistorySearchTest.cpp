@@ -2,6 +2,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimeZone>
+#include <QUuid>
 
 #include "model/PatchSet.h"
 #include "platform/ProcessState.h"
@@ -256,6 +257,48 @@ TEST_F(PortalHistorySearchTest, ARecordChangedAfterItsPageIsShownAsItNowStands) 
   mPortal->clearRequests();
   ASSERT_TRUE(search({.name = "label"}).first);
   EXPECT_EQ(paths().size(), 1) << "the record cached is the one the portal now lists";
+}
+
+// A job larger than a job may be is left out of its page before it costs anything: refused from
+// the patches the page lists, or as its record arrives when that is longer than so many patches
+// need. It is neither read nor cached; the search succeeds, names it, and the page shows the rest.
+TEST_F(PortalHistorySearchTest, AJobTooLargeToShowIsNeitherFetchedNorCachedAndIsNamed) {
+  struct Case {
+    const char* name;
+    int patches;
+    qsizetype commentLength;
+    bool shown;
+    QStringList sent;  // after the page: the record's route, whether it was fetched whole or not
+    QString told;
+  };
+  const QString job = "/qc-jobs/";
+  const Case cases[] = {
+      {"the most patches a job has", 10000, 0, true, {job}, {}},
+      {"a patch more", 10001, 0, false, {},
+       "The QC job \u201CLarge a patch more\u201D is not shown: it holds 10001 patches, more than the 10000 a QC job "
+       "may have."},
+      {"a record far longer than its patches need", 3, 400 * 1024, false, {job},
+       "The QC job \u201CLarge a record far longer than its patches need\u201D is not shown: the portal's record of "
+       "it is larger than a QC job of 3 patches may be."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString name = QStringLiteral("Large %1").arg(c.name);
+    const QString capture = QVDPortal::JobCaptureID(QUuid::createUuid().toString(QUuid::Id128));
+    QStringList patches;
+    for (int i = 0; i < c.patches; ++i) patches << QStringLiteral("Spot %1").arg(i);
+    mPortal->addQcJob(mDemo.workspaceID, mDemo.accountID,
+                      {.captureID = capture, .name = name, .comments = QString(c.commentLength, 'n'),
+                       .measuredAt = QDateTime::currentDateTimeUtc(), .patches = patches});
+    mPortal->clearRequests();
+    const qint64 revision = QVDPortal::Cache()->Revision();
+    EXPECT_EQ(search({.name = name}), qMakePair(true, c.told));
+    QStringList records = paths().mid(1);
+    for (QString& route : records) route = route.left(job.size());
+    EXPECT_EQ(records, c.sent);
+    EXPECT_EQ(jobNames(), c.shown ? QStringList{name} : QStringList());
+    EXPECT_EQ(QVDPortal::Cache()->Revision() > revision, c.shown) << "only a job shown is cached";
+  }
 }
 
 }  // namespace
