@@ -29,8 +29,17 @@ Reply replyOf(const QByteArray& input) {
 
 }  // namespace
 
+// A short colour limit, so that refusals are reached with inputs of a fuzzer's size.
+constexpr qint64 kColourLimit = 16;
+
 ORVEL_FUZZ_TARGET(CloudReplies) {
+  Tintory::ServiceSettings settings = Tintory::Settings();
+  settings.maxColours = kColourLimit;
+  Tintory::setSettings(settings);
   const Reply reply = replyOf(FuzzInput::bytes(data, size));
+  // A reply refused from its text is never read; one let through is still never built past the
+  // limit.
+  const bool refused = !Tintory::Manager::ColourReplyRefusal(reply.body).isEmpty();
   const std::optional<QJsonObject> answer = Tintory::Manager::AnswerOf(reply.status, reply.body, reply.charset);
   // A reply of an error status is never an answer (it would be cached as the library's content)
   // and always tells the caller why.
@@ -41,7 +50,13 @@ ORVEL_FUZZ_TARGET(CloudReplies) {
   const QJsonObject* given = &*answer;
   for (const auto& library : Tintory::Library::LibraryListFromJSON(given)) library->Copy();
   Tintory::Collection::CollectionsFromJSON(given);
-  Tintory::VexoColor::ColorsFromJSON(given);
+  if (!refused) {
+    try {
+      if (Tintory::VexoColor::ColorsFromJSON(given).size() > kColourLimit) std::abort();
+    } catch (const JSONException&) {
+      // more colours than the limit, refused after parsing
+    }
+  }
   // One library's answer is refused with a JSONException when a member has the wrong kind, as its
   // callers expect; anything else escaping is a fault.
   try {

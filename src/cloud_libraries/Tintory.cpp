@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cloud_libraries/TintoryManager.h"
 #include "colour/CMLab.h"
 #include "platform/Errors.h"
 #include "texts/Translations.h"
@@ -203,6 +204,15 @@ ColorPtr VexoColor::Copy() const {
 }
 
 QList<ColorPtr> VexoColor::ColorsFromJSON(const QJsonObject* answer) {
+  // Counted before any is built: building costs far more than the answer's parsing did.
+  const qint64 limit = Settings().maxColours;
+  if (const qint64 listed = answer ? answer->value(QLatin1String("data")).toArray().size() : 0; listed > limit) {
+    throw JSONException(QStringLiteral("The cloud library holds %1 colors, more than the %2 that are read. Raise the "
+                                       "setting \u201C%3\u201D to load it.")
+                            .arg(listed)
+                            .arg(limit)
+                            .arg(QLatin1String(kColourLimitSetting)));
+  }
   QStringList notFinite;
   const QList<ColorPtr> colours = readList<VexoColor>(answer, [&](const VexoColor& colour) {
     if (colour.Lab.size() < 3) return false;  // nothing to measure against

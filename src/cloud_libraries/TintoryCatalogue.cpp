@@ -38,9 +38,9 @@ QList<LibraryPtr>* listOf(Categories category) {
   return nullptr;
 }
 
-std::optional<QJsonObject> fetch(const QString& path) {
+std::optional<QJsonObject> fetch(const QString& path, bool colours = false) {
   Tintory::Manager manager;
-  return manager.GetData(path, false);
+  return manager.GetData(path, false, colours);
 }
 
 QString libraryPath(const LibraryPtr& library, const QString& tail = {}) {
@@ -184,7 +184,7 @@ bool Manager::LoadLibrary(const LibraryPtr& library) {
     const QList<CollectionPtr> collections = Collection::CollectionsFromJSON(&*collectionsReply);
     setCollectionsAndColours(library, collections);
     if (collections.isEmpty()) return false;
-    const std::optional<QJsonObject> coloursReply = fetch(libraryPath(library, QStringLiteral("/colors")));
+    const std::optional<QJsonObject> coloursReply = fetch(libraryPath(library, QStringLiteral("/colors")), true);
     if (!coloursReply || tooManyColours(library, *coloursReply)) return false;
     const QList<ColorPtr> colours = VexoColor::ColorsFromJSON(&*coloursReply);
     CatalogueChange([&] { library->Colors = colours; });

@@ -5,10 +5,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStringDecoder>
+#include <limits>
 #include <mutex>
 
 #include "platform/EnvironmentSettings.h"
 #include "platform/Errors.h"
+#include "platform/JsonCount.h"
 #include "cloud_libraries/TintoryTransport.h"
 #include "platform/ProcessState.h"
 
@@ -122,7 +124,28 @@ QByteArray Manager::CleanEncoding(const QByteArray& text, const QByteArray& char
   return decoder.hasError() ? text : decoded.toUtf8();
 }
 
-std::optional<QJsonObject> Manager::GetData(const QString& path, bool post) {
+QString Manager::ColourReplyRefusal(const QByteArray& body) {
+  const ServiceSettings settings = Settings();
+  const qint64 limit = settings.maxColours;
+  const qint64 bytes = limit > std::numeric_limits<qint64>::max() / settings.colourReplyBytesPerColour
+                           ? std::numeric_limits<qint64>::max()
+                           : limit * settings.colourReplyBytesPerColour;
+  const auto raise = [](const QString& reason) {
+    return reason + QStringLiteral(" Raise the setting \u201C%1\u201D to load it.").arg(QLatin1String(kColourLimitSetting));
+  };
+  if (body.size() > bytes) {
+    return raise(QStringLiteral("The cloud library's colors take %1 bytes, more than the %2 colors that are read may take.")
+                     .arg(body.size())
+                     .arg(limit));
+  }
+  const std::optional<qint64> listed =
+      JsonCount::arrayMember(body, QLatin1StringView("data"), std::numeric_limits<qint64>::max());
+  if (listed && *listed > limit)
+    return raise(QStringLiteral("The cloud library holds %1 colors, more than the %2 that are read.").arg(*listed).arg(limit));
+  return {};
+}
+
+std::optional<QJsonObject> Manager::GetData(const QString& path, bool post, bool colours) {
   tOutcome = {};
   try {
     if (!sendable(mEmail) || !sendable(mPassword)) {
@@ -142,6 +165,12 @@ std::optional<QJsonObject> Manager::GetData(const QString& path, bool post) {
       qWarning().noquote() << "The cloud colour-library service gave no reply:" << reply.failure;
       tOutcome.failedToConnect = true;
       return std::nullopt;
+    }
+    if (colours && succeeded(reply.status)) {
+      if (const QString refusal = ColourReplyRefusal(reply.body); !refusal.isEmpty()) {
+        qWarning().noquote() << refusal;
+        return std::nullopt;
+      }
     }
     return AnswerOf(reply.status, reply.body, reply.charset);
   } catch (const std::exception& failure) {
@@ -240,6 +269,12 @@ void Manager::ContentReceived(int status, const QByteArray& content, const QByte
   };
   try {
     if (!succeeded(status)) throw IOException(QStringLiteral("The service answered with HTTP %1.").arg(status));
+    if (kind == Functions::ColorList) {
+      if (const QString refusal = ColourReplyRefusal(content); !refusal.isEmpty()) {
+        qWarning().noquote() << refusal;
+        throw IOException(refusal);
+      }
+    }
     const bool decode = kind == Functions::LibraryList || kind == Functions::CollectionList;
     const QJsonDocument document = QJsonDocument::fromJson(decode ? CleanEncoding(content, charset) : content);
     if (document.isNull()) throw JSONException(QStringLiteral("The reply is not JSON."));

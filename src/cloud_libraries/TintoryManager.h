@@ -27,6 +27,9 @@ struct ServiceSettings {
   QString countryID = QStringLiteral("5c9e1f0a3b7d2e4f6a8c0b1d");      // sent with a new library
   qint64 maxReplyBytes = 64LL * 1024 * 1024;  // a longer reply is refused as a failed transfer
   qint64 maxColours = 20000;                  // a library of more colours is refused
+  // What one colour of a reply may take, names and notes included: a colour reply longer than
+  // maxColours of them is refused before it is read.
+  qint64 colourReplyBytesPerColour = 768;
   int requestTimeoutMs = 30000;
   int asyncTimeoutMs = 60000;
 };
@@ -72,12 +75,17 @@ public:
   void SetRequestContent(const QByteArray& body, const QByteArray& contentType);
   // One request of `path` (relative to the address's "/v1/"), waited for on the calling thread.
   // The reply object, or none when the request failed or was refused (see FailedToConnect and
-  // Unauthorized) or its reply was a JSON array.
-  std::optional<QJsonObject> GetData(const QString& path, bool post);
+  // Unauthorized) or its reply was a JSON array. A reply of colours is first held to the colour
+  // limit (ColourReplyRefusal): one beyond it is none as well.
+  std::optional<QJsonObject> GetData(const QString& path, bool post, bool colours = false);
   // What a whole reply of the HTTP status, with its body in the declared character set, comes
   // to for the calling thread, as GetData reads it: the reply object, or none with
   // FailedToConnect or Unauthorized telling why (a status outside 200-299 always fails).
   static std::optional<QJsonObject> AnswerOf(int status, const QByteArray& body, const QByteArray& charset);
+  // Why a reply of colours is not read, naming the setting that allows it: it is longer than the
+  // colours the settings allow may take, or lists more of them (counted in its text, before
+  // anything is built). Empty when it may be read.
+  static QString ColourReplyRefusal(const QByteArray& body);
 
   // Asynchronous requests; the reply arrives as Freed and then one result event or Failed.
   bool GetColors(const QString& libraryID);
