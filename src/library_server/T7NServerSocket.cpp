@@ -159,7 +159,7 @@ void T7NServerSocket::connectReply() {
   connect(reply, &QNetworkReply::finished, this, &T7NServerSocket::ReplyFinished);
   connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() > settings().replyLimitBytes) {
+    if (length.isValid() && length.toLongLong() > replyLimit()) {
       mTooLarge = true;
       reply->abort();
     }
@@ -184,7 +184,7 @@ void T7NServerSocket::Disconnect() {
 void T7NServerSocket::ReplyDataArrived() {
   if (!mReply || mTooLarge || !mReply->isOpen()) return;
   mReceived += mReply->readAll();
-  if (mReceived.size() > settings().replyLimitBytes) {
+  if (mReceived.size() > replyLimit()) {
     mTooLarge = true;
     mReceived.clear();
     mReply->abort();
@@ -197,6 +197,13 @@ void T7NServerSocket::ReplyFinished() {
   ReplyDataArrived();
   mReply = nullptr;
   reply->deleteLater();
+  // A colour list beyond the colours the setting allows is the server's answer, refused unread.
+  if (mTooLarge && replyLimit() < settings().replyLimitBytes) {
+    busy = false;
+    done = true;
+    refuseLongColourList();
+    return;
+  }
   if (mTooLarge || endedInTransport(*reply)) {
     if (mTooLarge) qWarning().noquote() << "The server's reply to" << CurrentCommand << "is larger than allowed.";
     ConnectionFailed();

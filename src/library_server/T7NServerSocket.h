@@ -46,6 +46,9 @@ public:
     int timeoutMs = 30000;                        // a request that stays silent this long fails
     qint64 replyLimitBytes = 256LL * 1024 * 1024;  // a larger reply fails (a download's library too)
     qint64 colourListLimit = 20000;               // a colour list of more colours is refused
+    // What one colour of a list may take as text, its name included: a list longer than
+    // colourListLimit of them is refused before it is read, as it arrives.
+    qint64 listedColourBytes = 256;
     QString libraryDataKey = QStringLiteral("#%Kqw$?=*T+mo4#");   // library downloads, colour references
     QString colorUploadKey = QStringLiteral("7[]%%tuYbnkw==?@^");  // the body of an add of colours
     QString colorListKey = QStringLiteral("?&*%#!k-7R^+");         // colour lists
@@ -61,8 +64,9 @@ public:
   static QUrl RequestURL(const QString& address);
 
   // What a colour-list reply of the named library gives: its colours, an entry that is no colour
-  // left out and the entries up to one of the wrong kind kept; or, for a list longer than the
-  // setting allows, no colours and the reason for the user.
+  // left out and the entries up to one of the wrong kind kept; or, for a list of more colours than
+  // the setting allows, or longer than they may take, no colours and the reason for the user,
+  // found before the list is parsed.
   struct ColourList {
     QList<std::shared_ptr<CMLab>> colours;
     QString refusal;
@@ -153,6 +157,10 @@ private:
   void LibraryDownloaded(const QJsonObject& reply);
   QString StoreDownload(const QByteArray& library);
   void processColorList(const QJsonObject& reply);
+  // The most bytes the reply to the request being made may have.
+  qint64 replyLimit() const;
+  // A colour list that passed replyLimit: refused as one of too many colours, unread.
+  void refuseLongColourList();
   std::shared_ptr<CMColor> ProcessColorReference(const QJsonObject& reply);
 
   QNetworkAccessManager* mNetwork = nullptr;

@@ -4,10 +4,14 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
+#include "platform/JsonCount.h"
 #include "platform/T7NPrivacy.h"
 #include "library_server/ServerReply.h"
 #include "library_server/T7NServerSocket.h"
@@ -36,7 +40,51 @@ std::shared_ptr<CMLab> listedColour(const QJsonObject& entry) {
 
 QByteArray jsonText(const QJsonArray& array) { return QJsonDocument(array).toJson(QJsonDocument::Compact); }
 
+// The list's plain text may take this many bytes; enciphered, in its reply, twice that.
+qint64 plainListBytes() {
+  const T7NServerSocket::Settings limits = T7NServerSocket::settings();
+  const qint64 most = std::numeric_limits<qint64>::max() / 4;
+  return limits.colourListLimit > most / std::max<qint64>(limits.listedColourBytes, 1)
+             ? most
+             : limits.colourListLimit * limits.listedColourBytes;
+}
+
+QString raiseToRead(const QString& reason) {
+  return reason + QStringLiteral(" Raise the setting \u201C%1\u201D to read it.")
+                      .arg(QLatin1String(T7NServerSocket::kColourListLimitSetting));
+}
+
+QString tooManyColours(const QString& library, qint64 colours) {
+  return raiseToRead(QStringLiteral("The library \u201C%1\u201D holds %2 colors, more than the %3 a server's list may give.")
+                         .arg(library)
+                         .arg(colours)
+                         .arg(T7NServerSocket::settings().colourListLimit));
+}
+
+QString tooLongList(const QString& library) {
+  return raiseToRead(QStringLiteral("The color list of the library \u201C%1\u201D is longer than the %2 colors a server's "
+                                    "list may give can take.")
+                         .arg(library)
+                         .arg(T7NServerSocket::settings().colourListLimit));
+}
+
 }  // namespace
+
+qint64 T7NServerSocket::replyLimit() const {
+  const qint64 limit = settings().replyLimitBytes;
+  if (!ServerReply::is(CurrentCommand, "library_colors")) return limit;
+  // Room for the reply's other members besides the enciphered list.
+  constexpr qint64 kBesidesTheList = 64 * 1024;
+  return std::min(limit, 2 * plainListBytes() + kBesidesTheList);
+}
+
+void T7NServerSocket::refuseLongColourList() {
+  Colors.clear();
+  ColourListRefusal = tooLongList(CurrentLibrary);
+  qWarning().noquote() << ColourListRefusal;
+  emit GotColors();
+}
+
 
 void T7NServerSocket::ListColors(const QString& library, const QString& illuminant, const QString& observer) {
   if (busy) return;
@@ -67,21 +115,25 @@ T7NServerSocket::ColourList T7NServerSocket::ReadColourList(const QJsonObject& r
     if (ServerReply::is(ServerReply::text(reply, QStringLiteral("result")), "empty")) return read;
     const QString list = ServerReply::text(reply, QStringLiteral("list"));
     if (list.isEmpty()) return read;
-    const QJsonDocument document = QJsonDocument::fromJson(T7NPrivacy::Decrypt(list, settings().colorListKey).toUtf8());
-    const QJsonValue colours = document.object().value(QStringLiteral("colors"));
-    if (!colours.isArray()) return read;
     // Reading a colour costs time on this thread and memory: a list beyond the setting is
-    // refused whole rather than read for minutes.
-    if (colours.toArray().size() > settings().colourListLimit) {
-      read.refusal = QStringLiteral("The library \u201C%1\u201D holds %2 colors, more than the %3 a server's list "
-                                    "may give. Raise the setting \u201C%4\u201D to read it.")
-                         .arg(library)
-                         .arg(colours.toArray().size())
-                         .arg(settings().colourListLimit)
-                         .arg(QLatin1String(kColourListLimitSetting));
+    // refused whole rather than read for minutes, from its length and from the colours its text
+    // counts, before it is parsed.
+    const auto refuse = [&](const QString& reason) {
+      read.refusal = reason;
       qWarning().noquote() << read.refusal;
       return read;
-    }
+    };
+    if (list.size() > 2 * plainListBytes()) return refuse(tooLongList(library));
+    const QByteArray plain = T7NPrivacy::Decrypt(list, settings().colorListKey).toUtf8();
+    if (plain.size() > plainListBytes()) return refuse(tooLongList(library));
+    const std::optional<qint64> counted =
+        JsonCount::arrayMember(plain, QLatin1StringView("colors"), std::numeric_limits<qint64>::max());
+    if (counted && *counted > settings().colourListLimit) return refuse(tooManyColours(library, *counted));
+    const QJsonDocument document = QJsonDocument::fromJson(plain);
+    const QJsonValue colours = document.object().value(QStringLiteral("colors"));
+    if (!colours.isArray()) return read;
+    if (colours.toArray().size() > settings().colourListLimit)
+      return refuse(tooManyColours(library, colours.toArray().size()));
     for (const QJsonValue& entry : colours.toArray()) {
       if (entry.isNull()) continue;
       if (!entry.isObject()) throw ServerReply::WrongMember(QStringLiteral("A colour of the list is no object."));

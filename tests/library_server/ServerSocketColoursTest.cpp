@@ -101,6 +101,44 @@ TEST_F(ServerColoursTest, AListOfMoreColoursThanTheSettingIsRefusedWithItsReason
   T7NServerSocket::setSettings({});
 }
 
+// A list longer than the colours the setting allows may take is refused with the same setting
+// named, unread: its plain text, its enciphered text, or the reply as it arrives, which then
+// ends as the server's answer, not as a failed connection.
+TEST_F(ServerColoursTest, AListLongerThanItsColoursMayTakeIsRefusedUnread) {
+  T7NServerSocket::Settings limited = T7NServerSocket::settings();
+  limited.colourListLimit = 2;
+  T7NServerSocket::setSettings(limited);
+  const qint64 plain = limited.colourListLimit * limited.listedColourBytes;
+  const auto list = [](qsizetype nameLength) {
+    const QByteArray name(nameLength, 'n');
+    return R"({"colors":[{"l":1,"name":")" + name + R"("},{"l":2,"name":"B"}]})";
+  };
+  const qsizetype besidesTheName = list(0).size();
+  const QString tooLong = QStringLiteral("The color list of the library \u201CSpot\u201D is longer than the 2 colors a "
+                                         "server's list may give can take. Raise the setting "
+                                         "\u201Cservercolorlistlimit\u201D to read it.");
+  const struct {
+    const char* what;
+    QString list;
+    qsizetype colours;
+  } cases[] = {
+      {"as long as two colours may take", enciphered(list(plain - besidesTheName)), 2},
+      {"a byte longer", enciphered(list(plain - besidesTheName + 1)), 0},
+      {"not enciphered, a byte longer", QString::fromUtf8(list(plain - besidesTheName + 1)), 0},
+      {"a reply far longer than the list may be", enciphered(list(128 * 1024)), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    events.clear();
+    listReplying(c.list);
+    EXPECT_EQ(socket->Colors.size(), c.colours);
+    EXPECT_EQ(socket->ColourListRefusal, c.colours > 0 ? QString() : tooLong);
+    EXPECT_EQ(events, (QStringList{"GotColors", "GotColors"})) << "the list is the server's answer, refused";
+    EXPECT_FALSE(socket->busy);
+  }
+  T7NServerSocket::setSettings({});
+}
+
 TEST_F(ServerColoursTest, FetchesOneReferenceOfTheCurrentLibrary) {
   socket->CurrentLibrary = "Spot";
   for (const char* name : {"Red", "Grey", "Missing"}) {
