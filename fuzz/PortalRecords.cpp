@@ -2,12 +2,32 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cstdlib>
 
 #include "fuzz/ColourScience.h"
 #include "fuzz/FuzzTarget.h"
 #include "model/PatchSet.h"
 #include "portal/QVDPortalColorBars.h"
+#include "portal/QVDPortalManagedLibraries.h"
+#include "portal/QVDPortalSettings.h"
 #include "portal_state/QVDPortal.h"
+
+namespace {
+
+// A managed-library list, as the content refresh and the offline snapshot hand it over: never
+// built past the limit, which is short here so that refusals are reached.
+void readManagedLibraries(const QJsonObject& answer) {
+  QVDPortal::ConnectionSettings settings = QVDPortal::Settings();
+  settings.maxManagedLibraries = 16;
+  QVDPortal::setSettings(settings);
+  QVDPortal::ApplyManagedLibraries(answer);
+  if (QVDPortal::ManagedLibraries().size() > settings.maxManagedLibraries) std::abort();
+  if (!QVDPortal::ManagedLibrariesRefusal(answer).isEmpty() && !QVDPortal::ManagedLibraries().isEmpty()) std::abort();
+  for (const auto& library : QVDPortal::ManagedLibraries()) QVDPortal::ManagedLibraryMeasurementConditions(library.get());
+  QVDPortal::ApplyManagedLibraries(std::nullopt);
+}
+
+}  // namespace
 
 ORVEL_FUZZ_TARGET(PortalRecords) {
   FuzzInput::startColourScience();
@@ -25,6 +45,7 @@ ORVEL_FUZZ_TARGET(PortalRecords) {
   QVDPortal::JobRecordMatches(record, workspace, capture,
                               answer.value("summary_snapshot").toObject().value("patch_count").toInteger(0), false, {});
   QVDPortal::PortalJobManifestMatches(record, workspace);
+  readManagedLibraries(answer);
   if (const auto job = QVDPortal::PatchSetFromPortalJobRecord(record)) {
     try {
       job->getOveralStatus();

@@ -13,6 +13,7 @@
 #include "libraries/LibraryFilesClipboard.h"
 #include "library_store/SpotColorLibrary.h"
 #include "model/ModelSettings.h"
+#include "portal/QVDPortalSettings.h"
 #include "library_server/ServerBookmark.h"
 #include "library_server/T7NServerSocket.h"
 #include "cloud_libraries/TintoryManager.h"
@@ -112,6 +113,10 @@ void apply(const T7NDictionary& preferences) {
   });
   whenPositive(preferences, LibraryFilesClipboard::kPasteLineLimitSetting, LibraryFilesClipboard::setPasteLineLimit);
   applyServerSettings(preferences);
+  QVDPortal::ConnectionSettings portal = QVDPortal::Settings();
+  whenPositive(preferences, QVDPortal::kManagedLibraryLimitSetting,
+               [&](qint64 libraries) { portal.maxManagedLibraries = libraries; });
+  QVDPortal::setSettings(portal);
 }
 
 }  // namespace AppSettings

@@ -69,8 +69,13 @@ std::optional<ContentReplies> fetchContent(QVDAPIClient& client, const QString& 
                   {"/color-libraries", "The portal returned color libraries for a different workspace."}};
   QList<QJsonObject> fetched;
   for (const auto& request : requests) {
-    const auto reply = client.Get(base + QLatin1String(request.path), message);
-    if (!reply) return std::nullopt;
+    // The managed-library list is held to the libraries that are read, before it is read.
+    const bool managed = QLatin1String(request.path) == QLatin1String("/libraries");
+    const auto reply = managed ? client.Get(base + QLatin1String(request.path), ManagedLibrariesReplyBytes(), message)
+                               : client.Get(base + QLatin1String(request.path), message);
+    if (managed && !reply && client.TooLarge()) message = ManagedLibrariesTooLong();
+    if (managed && reply) message = ManagedLibrariesRefusal(*reply);
+    if (!reply || !message.isEmpty()) return std::nullopt;
     if (!WorkspaceResponseMatches(reply, workspaceID)) {
       message = QString::fromLatin1(request.mismatch);
       return std::nullopt;

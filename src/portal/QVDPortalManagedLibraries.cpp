@@ -8,7 +8,10 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
+#include <QDebug>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <exception>
 #include <mutex>
 
@@ -16,6 +19,7 @@
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalLibrarySyncModule.h"
+#include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalWorkspaceSettings.h"
 
 namespace {
@@ -102,10 +106,39 @@ std::optional<QVDLibrary> QVDLibrary::FromJson(const QJsonValue& value) {
 
 namespace QVDPortal {
 
+qint64 ManagedLibrariesReplyBytes() {
+  const ConnectionSettings settings = Settings();
+  const qint64 most = std::numeric_limits<qint64>::max();
+  const qint64 each = std::max<qint64>(settings.managedLibraryBytes, 1);
+  return settings.maxManagedLibraries > most / each ? most : settings.maxManagedLibraries * each;
+}
+
+namespace {
+QString raiseToRead(const QString& reason) {
+  return reason + QStringLiteral(" Raise the setting \u201C%1\u201D to read them.").arg(QLatin1String(kManagedLibraryLimitSetting));
+}
+}  // namespace
+
+QString ManagedLibrariesRefusal(const QJsonObject& reply) {
+  const qint64 listed = reply.value("libraries").toArray().size();
+  const qint64 limit = Settings().maxManagedLibraries;
+  if (listed <= limit) return {};
+  return raiseToRead(
+      QStringLiteral("The portal lists %1 managed libraries, more than the %2 that are read.").arg(listed).arg(limit));
+}
+
+QString ManagedLibrariesTooLong() {
+  return raiseToRead(QStringLiteral("The portal's list of managed libraries is longer than the %1 libraries that are "
+                                    "read may take.")
+                         .arg(Settings().maxManagedLibraries));
+}
+
 void ApplyManagedLibraries(const std::optional<QJsonObject>& reply) {
   QList<std::shared_ptr<const QVDLibrary>> libraries;
   QSet<QString> seen;
-  if (reply) {
+  const QString refusal = reply ? ManagedLibrariesRefusal(*reply) : QString();
+  if (!refusal.isEmpty()) qWarning().noquote() << refusal;
+  if (reply && refusal.isEmpty()) {
     for (const QJsonValue& element : reply->value("libraries").toArray()) {
       auto library = QVDLibrary::FromJson(element);
       // A second record of one id would build the same files twice over: the first one counts.

@@ -18,11 +18,18 @@ struct ConnectionSettings {
   // How long the window title shows a job's working status at the least, so that a quick one
   // is seen to run.
   int workingStatusShownMs = 1500;
+  // A managed-library list of more libraries is refused, and so is its reply when longer than
+  // that many of them may take (managedLibraryBytes each), before it is read.
+  qint64 maxManagedLibraries = 2000;
+  qint64 managedLibraryBytes = 4096;
   // Run-only sign-in for the stand-in portal: honoured only for a loopback base address, never
   // stored or logged.
   QString runEmail;
   QString runPassword;
 };
+
+// The preference that sets ConnectionSettings::maxManagedLibraries, named in the refusal.
+inline constexpr const char* kManagedLibraryLimitSetting = "portallibrarylimit";
 
 ConnectionSettings Settings();
 void setSettings(const ConnectionSettings& settings);
