@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "fuzz/FuzzTarget.h"
+#include "io/IoSettings.h"
 #include "io/Row.h"
 #include "io/Workbook.h"
 #include "io/Worksheet.h"
@@ -32,6 +33,8 @@ qsizetype walk(const ExcelReader::Workbook& workbook) {
 }  // namespace
 
 ORVEL_FUZZ_TARGET(workbook) {
+  // A short limit, so that refusals are reached with inputs of a fuzzer's size.
+  IoSettings::setWorkbookCellLimit(4096);
   try {
     const auto workbook = ExcelReader::Workbook::Open(FuzzInput::asFile(data, size, QStringLiteral("fuzz.xlsx")));
     if (workbook && walk(*workbook) < 0) std::abort();

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "io/IoSettings.h"
 #include "io/OEMControl.h"
 
 class T7NDictionary;
@@ -27,7 +28,7 @@ inline constexpr const char* kSupportPageAddress = OEMControl::kSupportPagePrefe
 inline constexpr const char* kICCRegistryAddress = "iccregistryaddress";
 inline constexpr const char* kWebAddress = "webaddress";
 inline constexpr const char* kProductInfoAddress = "productinfoaddress";
-inline constexpr const char* kWorkbookCellLimit = "workbookcelllimit";
+inline constexpr const char* kWorkbookCellLimit = IoSettings::kWorkbookCellLimitSetting;
 inline constexpr const char* kServerRequestTimeout = "serverrequesttimeout";  // milliseconds
 inline constexpr const char* kServerReplyLimit = "serverreplylimit";          // bytes
 inline constexpr const char* kServerLibraryDataKey = "serverlibrarydatakey";

@@ -6,7 +6,11 @@
 // from the preferences. Workbooks are read on worker threads, so they may be read from any.
 namespace IoSettings {
 
-inline constexpr qint64 kDefaultWorkbookCellLimit = 2'000'000;
+// Reading a cell takes some microseconds and half a kilobyte: a workbook of this many is read
+// within a second and a few hundred megabytes at the most, and a larger one is refused there.
+inline constexpr qint64 kDefaultWorkbookCellLimit = 150'000;
+// The preference that sets the limit, named in the refusal.
+inline constexpr const char* kWorkbookCellLimitSetting = "workbookcelllimit";
 
 // The most cells a workbook may hold when it is read (see ExcelReader::CellBudget); a larger
 // one is refused.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "io/ExcelUtilities.h"
+#include "io/IoSettings.h"
 #include "io/WorkbookFault.h"
 #include "io/ZipPackage.h"
 
@@ -15,8 +16,8 @@ using namespace ExcelUtilities;
 void CellBudget::exceeded(const QString& where) const {
   throw WorkbookFault(QStringLiteral("%1 takes the workbook past %2 cells, the most a workbook may hold here (rows, "
                                      "columns, merged areas, links, shared texts and text runs count). Split its data over "
-                                     "smaller workbooks.")
-                          .arg(where, QLocale(QLocale::English).toString(mLimit)));
+                                     "smaller workbooks, or raise the setting \u201C%3\u201D.")
+                          .arg(where, QLocale(QLocale::English).toString(mLimit), QLatin1String(IoSettings::kWorkbookCellLimitSetting)));
 }
 
 std::unique_ptr<XmlStream> OpenPart(ZipPackage& package, const QString& name) {

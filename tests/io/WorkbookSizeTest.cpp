@@ -13,7 +13,8 @@ namespace {
 
 const QString kPrefix = "The workbook \"book.xlsx\" could not be read: ";
 const QString kPastSix = " takes the workbook past 6 cells, the most a workbook may hold here (rows, columns, merged "
-                         "areas, links, shared texts and text runs count). Split its data over smaller workbooks.";
+                         "areas, links, shared texts and text runs count). Split its data over smaller workbooks, or "
+                         "raise the setting \u201Cworkbookcelllimit\u201D.";
 
 class WorkbookSizeTest : public WorkbookTest {
 protected:
