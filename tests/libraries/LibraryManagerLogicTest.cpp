@@ -46,7 +46,7 @@ protected:
         return QVariant(0);
       }
       questions << question.kind + QStringLiteral(" / ") + question.text;
-      if (duringWait) duringWait();
+      waitAsTheProgramDoes();
       return answers.value(question.kind);
     });
     portalColours();
@@ -64,7 +64,7 @@ protected:
         // A reading the instrument sends meanwhile.
         watched->SetMeasurement(cmSpectralSet(spectrum("M0", 0.3)));
       }
-      if (duringWait) duringWait();
+      waitAsTheProgramDoes();
       if (!portalRefusal.isEmpty()) {
         error = portalRefusal;
         return std::nullopt;
@@ -72,7 +72,7 @@ protected:
       return QJsonObject{{"color_id", QStringLiteral("c%1").arg(++portalColourCount)}, {"display_name", colour->name}};
     };
     calls.DeleteWorkspaceColor = [this](const QString&, const QString&, const QString& id, QString& error) {
-      if (duringWait) duringWait();
+      waitAsTheProgramDoes();
       error = undeletable.value(id);
       if (!undeletable.contains(id)) deletedOnPortal << id;
       return !undeletable.contains(id);
@@ -83,7 +83,7 @@ protected:
       return QJsonObject{{"library_id", QStringLiteral("new-%1").arg(createdLibraries.size())}, {"display_name", name}};
     };
     calls.DeleteWorkspaceLibrary = [this](const QString& workspace, const QString& library, QString&) {
-      if (duringWait) duringWait();
+      waitAsTheProgramDoes();
       deletedOnPortal << workspace + " " + library;
       return true;
     };
@@ -132,6 +132,13 @@ protected:
   // Run inside every question and portal call: what a synchronisation or a reading does while
   // the page waits.
   std::function<void()> duringWait;
+  // A real question and a real request turn the event loop while they wait: what duringWait set
+  // off happens then, such as a refilled list choosing its row a tenth of a second later.
+  void waitAsTheProgramDoes() {
+    if (!duringWait) return;
+    duringWait();
+    QTest::qWait(250);
+  }
   QStringList deletedOnPortal;
   QStringList createdLibraries;
   int portalColourCount = 0;
