@@ -155,17 +155,25 @@ TEST_F(MeasurementButtonTest, OnlyThePressedButtonFollowsItsMeasurement) {
   EXPECT_EQ(log.count("measurementStatusChanged"), 1);
 }
 
-// An instrument whose battery is below 5 % refuses to measure; the press that asked is answered
-// with a message instead of silence, and a reading on a battery just high enough shows none.
+// A measurement the instrument refuses ends with its status and no reading: the press that asked
+// is answered with a message for a flat battery, the one status the user can act on, and with
+// none for a reading or another refusal. The statuses are the instrument's own codes, scripted.
 TEST_F(MeasurementButtonTest, AMeasurementRefusedForAFlatBatteryIsTold) {
   struct Case {
-    int battery;
+    const char* what;
+    const char* step;  // what the instrument answers the measurement with
     bool measured;
+    QStringList told;
   };
-  for (const Case& c : {Case{4, false}, Case{5, true}}) {
-    SCOPED_TRACE(c.battery);
-    script(QString(R"({"instruments": [{"id": "A", "name": "Torvik", "interfaceType": 1, "type": 5, "battery": %1}]})")
-               .arg(c.battery)
+  const QString flat = "Low battery. Please recharge and try again.";
+  const Case cases[] = {{"a reading", "{}", true, {}},
+                        {"refused for a flat battery", R"({"command": "measure", "status": 4})", false, {flat}},
+                        {"refused for another cause", R"({"command": "measure", "status": 1})", false, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    script(QString(R"({"instruments": [{"id": "A", "name": "Torvik", "interfaceType": 1, "type": 5, "battery": 80}],
+                       "steps": [%1]})")
+               .arg(c.step)
                .toUtf8());
     connectInstrument(log);
     QStringList told;
@@ -179,9 +187,14 @@ TEST_F(MeasurementButtonTest, AMeasurementRefusedForAFlatBatteryIsTold) {
     const int readings = log.count("MeasurementAvailable");
     button.ping();
     QTest::mouseClick(button.PressButton, Qt::LeftButton);
-    ASSERT_TRUE(eventually([&] { return !VEXO::isMeasuring() && (!told.isEmpty() || log.count("MeasurementAvailable") > readings); }));
+    // The button takes the measurement's end as the instrument tells it, and asks then.
+    ASSERT_TRUE(eventually([&] {
+      return !VEXO::isMeasuring() && button.PressButton->caption() == "Click to measure" &&
+             (!c.measured || log.count("MeasurementAvailable") > readings);
+    }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(log.count("MeasurementAvailable") > readings, c.measured);
-    EXPECT_EQ(told, c.measured ? QStringList() : QStringList{"Low battery. Please recharge and try again."});
+    EXPECT_EQ(told, c.told);
     EXPECT_EQ(button.PressButton->caption(), "Click to measure");
     ModalQuestions::setAnswerer({});
     button.close();
