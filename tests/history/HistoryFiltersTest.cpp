@@ -254,7 +254,8 @@ TEST_F(HistoryFiltersTest, ListsThatCannotBeCountedStayEmptyWithoutCountingAgain
   history->ReloadColorUsage();
   QTest::qWait(300);
   EXPECT_EQ(colourRows(), QStringList());
-  EXPECT_LT(callOuts.delivered, 10) << "a count asked for again at each end of the last";
+  // A count that cannot be made is not watched: not once, however seldom it were asked again.
+  EXPECT_EQ(callOuts.delivered, 0) << "a count asked for again at each end of the last";
 }
 
 TEST_F(HistoryFiltersTest, ColourUsageCountsAndColourSearch) {
