@@ -8,6 +8,7 @@
 #include "colour/cmMulti.h"
 #include "colour/cmSpectral.h"
 #include "io/CGATSReader.h"
+#include "support/TextPrinting.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
 #include "io/CxF3.h"
+#include "support/TextPrinting.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "io/ExcelUtilities.h"
 #include "io/Worksheet.h"
+#include "support/TextPrinting.h"
 
 using namespace ExcelReader;
 using namespace ExcelReader::ExcelUtilities;

@@ -21,9 +21,7 @@
 #include "io/T7NApp.h"
 #include "platform/Errors.h"
 #include "support/ReadableTexts.h"
-
-// Texts as themselves in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+#include "support/TextPrinting.h"
 
 namespace {
 

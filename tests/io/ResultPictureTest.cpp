@@ -5,6 +5,7 @@
 
 #include "io/ReportingExtras.h"
 #include "platform/Fonts.h"
+#include "support/TextPrinting.h"
 
 namespace {
 

@@ -11,8 +11,7 @@
 #include "platform/T7NPrivacy.h"
 #include "library_server/ServerBookmark.h"
 #include "support/TempFolder.h"
-
-inline void PrintTo(const QStringList& list, std::ostream* out) { *out << '[' << list.join(", ").toStdString() << ']'; }
+#include "support/TextPrinting.h"
 
 // An application data folder of the test's own, an empty bookmark list and a credential store
 // in memory.

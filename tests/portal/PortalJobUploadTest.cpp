@@ -29,9 +29,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/PortalFixture.h"
 #include "support/SpotColorBar.h"
-
-// Texts as they read in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+#include "support/TextPrinting.h"
 
 namespace {
 

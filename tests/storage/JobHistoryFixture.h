@@ -19,9 +19,8 @@
 #include "storage/T7NApp.h"
 #include "support/ColourManagement.h"
 #include "support/TempFolder.h"
+#include "support/TextPrinting.h"
 
-// Texts as they read in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 // A history database of its own in a temporary folder, open as the module's history, and a
 // portal state that tests set: sign-in, workspace, and a page of portal jobs with their cached

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "colour/T7NGUI.h"
+#include "support/TextPrinting.h"
 #include "platform/Appearance.h"
 
 // Theme colours loaded and the appearance fixed (light unless a test says otherwise).
@@ -54,8 +55,6 @@ private:
   int mCount = 0;
 };
 
-// Readable texts in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 inline QColor rgb(int red, int green, int blue) { return QColor(red, green, blue); }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Folders.h"
+#include "support/TextPrinting.h"
 
 // A fresh home: an empty folder root in which every special folder of the program (preferences,
 // application data, caches, desktop) lives from `enter` to `leave`, and which is gone after the
