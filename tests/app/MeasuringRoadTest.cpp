@@ -10,7 +10,6 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QProcess>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -690,7 +689,6 @@ protected:
 
   // The copy that the test of a killed copy starts keeps its file in that test's data folder.
   static constexpr const char* kCopyDataFolder = "ORVEL_TEST_COPY_DATA_FOLDER";
-  static constexpr const char* kCopyMidWrite = "ORVEL_TEST_COPY_MID_WRITE";
   static constexpr const char* kCopyReady = "half a sheet kept";
 
   void SetUp() override {
@@ -879,27 +877,13 @@ TEST_F(UnsavedSheetTest, ACopyKilledAfterItsReadingsOrInTheMiddleOfWritingThemLe
     SCOPED_TRACE(row.name);
     // The copy that dies is the only one running: this one lets go of its file first.
     window.reset();
-    QProcess copy;
-    QProcessEnvironment environment = testCopyEnvironment();
-    environment.insert(kCopyDataFolder, T7NCM::systemFolder());
-    if (row.midWrite) environment.insert(kCopyMidWrite, "1");
-    copy.setProcessEnvironment(environment);
-    copy.start(QCoreApplication::applicationFilePath(),
-               {"--gtest_filter=UnsavedSheetTest.CopyThatDiesWithHalfASheet"});
-    ASSERT_TRUE(copy.waitForStarted());
+    // The copy makes a home of its own and works in this one's data folder.
+    ChildProgramRun copy("DyingSheetCopy", path("copy"), {T7NCM::systemFolder(), row.midWrite ? "mid-write" : "after-readings"});
     if (!row.midWrite) {
-      QByteArray said;
-      ASSERT_TRUE(eventually(
-          [&] {
-            said += copy.readAllStandardOutput();
-            return said.contains(kCopyReady) || copy.state() == QProcess::NotRunning;
-          },
-          120000));
-      ASSERT_EQ(copy.state(), QProcess::Running);
+      ASSERT_TRUE(copy.waitFor(kCopyReady, 120000)) << copy.output().toStdString();
       copy.kill();
     }
-    ASSERT_TRUE(copy.waitForFinished(120000));
-    EXPECT_EQ(copy.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(copy.exitCode(120000), -1) << "the copy was to be killed\n" << copy.output().toStdString();
 
     EXPECT_EQ(keptSamples(), row.restored);
     startAgain();
@@ -910,29 +894,45 @@ TEST_F(UnsavedSheetTest, ACopyKilledAfterItsReadingsOrInTheMiddleOfWritingThemLe
   }
 }
 
-// The copy the test above starts and kills; it runs only there.
-TEST_F(UnsavedSheetTest, CopyThatDiesWithHalfASheet) {
-  if (qEnvironmentVariableIsEmpty(kCopyDataFolder)) GTEST_SKIP() << "started by the test of a killed copy";
-  if (qEnvironmentVariableIsEmpty(kCopyMidWrite)) {
-    measureSheet(kHalf);
-    ASSERT_FALSE(HasFailure());
-    std::printf("%s\n", kCopyReady);
-    std::fflush(stdout);
-    for (;;) ::pause();
+// The copy the test above starts and kills, a program of its own: with half a sheet measured it
+// waits to be killed, or it dies of its file-size limit as it writes its third reading. A failure
+// on the way ends it with exit code 1.
+class DyingSheetCopy : public UnsavedSheetTest {
+public:
+  static int start() {
+    const QStringList arguments = childArguments();
+    qputenv(kCopyDataFolder, QFile::encodeName(arguments.value(0)));
+    DyingSheetCopy copy;
+    return copy.run(arguments.value(1) == QLatin1String("mid-write"));
   }
-  measureSheet(2);
-  ASSERT_FALSE(HasFailure());
-  const rlimit noCore{0, 0};
-  ::setrlimit(RLIMIT_CORE, &noCore);
-  std::signal(SIGXFSZ, SIG_DFL);
-  // The next record is one sample longer than the file: writing it passes the limit.
-  const rlimit limit{rlim_t(QFileInfo(keptFile()).size()), RLIM_INFINITY};
-  ::setrlimit(RLIMIT_FSIZE, &limit);
-  scriptReadings({{{"M0", readings()[2]}}});
-  measureRow(qc->TheColorBar()->patches->getAllPatches(), 2);
-  for (int turn = 0; turn < 10; ++turn) QCoreApplication::processEvents();
-  FAIL() << "the copy outlived a write past its limit";
-}
+
+private:
+  int run(bool midWrite) {
+    SetUp();
+    if (HasFailure()) return 1;
+    if (!midWrite) {
+      measureSheet(kHalf);
+      if (HasFailure()) return 1;
+      childSays(kCopyReady);
+      for (;;) ::pause();
+    }
+    measureSheet(2);
+    if (HasFailure()) return 1;
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    std::signal(SIGXFSZ, SIG_DFL);
+    // The next record is one sample longer than the file: writing it passes the limit.
+    const rlimit limit{rlim_t(QFileInfo(keptFile()).size()), RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    scriptReadings({{{"M0", readings()[2]}}});
+    measureRow(qc->TheColorBar()->patches->getAllPatches(), 2);
+    for (int turn = 0; turn < 10; ++turn) QCoreApplication::processEvents();
+    return 1;  // it outlived a write past its limit
+  }
+  void TestBody() override {}
+};
+
+ORVEL_CHILD_PROGRAM(DyingSheetCopy) { return DyingSheetCopy::start(); }
 
 // --- The G7 verdict and its report ------------------------------------------------------------------
 
