@@ -16,6 +16,7 @@
 #include "platform/T7NPrivacy.h"
 #include "portal_state/QVDCache.h"
 #include "support/ChildProgram.h"
+#include "support/FolderRemoval.h"
 
 namespace {
 
@@ -66,6 +67,19 @@ public:
   using AppTest::dataFile;
   using AppTest::preferencesFile;
   using AppTest::writePreferences;
+
+  // The temporary folder, which the start sweeps of leftovers, is one inside this test's home,
+  // for the child too: what the test leaves there goes with the home.
+  void SetUp() override {
+    AppTest::SetUp();
+    mTemporaryBefore = qgetenv("TMPDIR");
+    ASSERT_TRUE(QDir().mkpath(path("tmp")));
+    qputenv("TMPDIR", QFile::encodeName(path("tmp")));
+  }
+  void TearDown() override {
+    qputenv("TMPDIR", mTemporaryBefore);
+    AppTest::TearDown();
+  }
 
   // The start as the program runs it, in a process of its own on this test's home (a fresh run of
   // the test program, so that it may paint its windows); it says each message of the start.
@@ -140,7 +154,8 @@ public:
   }
 
   QStringList childMessages;
-  QStringList keptForCleanUp;  // absolute paths outside the test's home
+  QStringList keptForCleanUp;  // folders of the temporary folder
+  QByteArray mTemporaryBefore;
   const QString buildID = QUuid::createUuid().toString(QUuid::WithoutBraces);
 };
 
@@ -155,9 +170,7 @@ TEST_P(HostileStartTest, StartsTellingEachDamageOnceAndRemovingLeftovers) {
       EXPECT_TRUE(childMessages[i].contains(part)) << childMessages[i].toStdString() << "\nlacks: " << part.toStdString();
   }
   GetParam().afterwards(*this);
-  for (const QString& folder : keptForCleanUp) {
-    if (QDir::isAbsolutePath(folder) && folder.startsWith(QDir::tempPath() + "/")) QDir(folder).removeRecursively();
-  }
+  for (const QString& folder : keptForCleanUp) removeTestFolder(folder);
 }
 
 const HostileHome kHomes[] = {
