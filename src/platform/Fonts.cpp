@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
+#include <QThread>
 #include <cmath>
 #include <utility>
 
@@ -63,14 +64,47 @@ QFont made(const QString& face, int pixelSize) {
 // Fonts asked for alike are one shared QFont: Qt finds a font's engine once for each QFont made,
 // and a fresh one at every call had every measure and drawing of a paint look it up again. They
 // are kept per thread and for the application's font they were made from.
+namespace {
+
+struct Kept {
+  QFont application;
+  QHash<std::pair<QString, int>, QFont> fonts;
+  bool releaseArranged = false;
+};
+
+Kept& keptFonts() {
+  thread_local Kept kept;
+  return kept;
+}
+
+void releaseKeptFonts() {
+  Kept& kept = keptFonts();
+  kept.fonts.clear();
+  kept.application = QFont();
+}
+
+// Qt lets go of a thread's font engines and faces when the thread finishes, and of the GUI
+// thread's as the application object goes, before thread-local objects end: a font still kept
+// then holds a face that nothing frees any more. The kept fonts are let go of first.
+void arrangeRelease(Kept& kept) {
+  if (kept.releaseArranged) return;
+  kept.releaseArranged = true;
+  QThread* thread = QThread::currentThread();
+  const QCoreApplication* application = QCoreApplication::instance();
+  if (application && thread == application->thread()) {
+    qAddPostRoutine(&releaseKeptFonts);
+  } else if (thread) {
+    QObject::connect(thread, &QThread::finished, thread, &releaseKeptFonts, Qt::DirectConnection);
+  }
+}
+
+}  // namespace
+
 QFont font(const QString& face, double size) {
   const int pixelSize = qRound(std::max(size, InterfaceScale::smallestFontSize()));
-  struct Kept {
-    QFont application;
-    QHash<std::pair<QString, int>, QFont> fonts;
-  };
   constexpr qsizetype kKeptFonts = 256;
-  thread_local Kept kept;
+  Kept& kept = keptFonts();
+  arrangeRelease(kept);
   const QFont application = QGuiApplication::font();
   if (!(kept.application == application) || kept.fonts.size() >= kKeptFonts) {
     kept.application = application;
