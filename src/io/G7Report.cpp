@@ -3,6 +3,7 @@
 #include "io/G7Report.h"
 
 #include <QFileInfo>
+#include <cmath>
 
 #include "colour/cmSpectral.h"
 #include "io/T7NApp.h"
@@ -14,6 +15,7 @@
 namespace {
 
 const QSizeF kLetter(612, 792);
+// The side the picture painters draw for; a picture of more pixels is the same drawing scaled.
 constexpr int kPictureSide = 576;
 // Pictures go onto the page at no more than this many pixels per inch: a file is for the
 // screen and the office printer, the document that is printed at once for the best printers.
@@ -39,14 +41,18 @@ QString describe(const cmSpectral& sample) {
   return text;
 }
 
-// A square transparent picture painted by one of the installed painters; null when there is no
-// painter or it had nothing to paint.
-QImage paintedPicture(const G7Report::JobPainter& painter, const std::shared_ptr<PatchSet>& job) {
+// A square transparent picture painted by one of the installed painters, dense enough for
+// `resolution` pixels per inch on a square of `points` a side; null when there is no painter or
+// it had nothing to paint.
+QImage paintedPicture(const G7Report::JobPainter& painter, const std::shared_ptr<PatchSet>& job, double points,
+                      int resolution) {
   if (!job || !painter) return {};
-  QImage picture(kPictureSide, kPictureSide, QImage::Format_ARGB32_Premultiplied);
+  const int pixels = std::max(kPictureSide, int(std::ceil(points / 72 * resolution)));
+  QImage picture(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
   picture.fill(Qt::transparent);
   QPainter graphics(&picture);
   graphics.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+  graphics.scale(double(pixels) / kPictureSide, double(pixels) / kPictureSide);
   return painter(graphics, job, kPictureSide) ? picture : QImage();
 }
 
@@ -56,8 +62,12 @@ void G7Report::setPicturePainters(JobPainter abPlot, JobPainter toneValueCurves)
   painters() = {std::move(abPlot), std::move(toneValueCurves)};
 }
 
-QImage G7Report::getCHPic() const { return paintedPicture(painters().abPlot, Job); }
-QImage G7Report::getDotGainPIC() const { return paintedPicture(painters().toneValueCurves, Job); }
+QImage G7Report::getCHPic(bool withToneCurves, int resolution) const {
+  return paintedPicture(painters().abPlot, Job, pictureSide(withToneCurves), resolution);
+}
+QImage G7Report::getDotGainPIC(int resolution) const {
+  return paintedPicture(painters().toneValueCurves, Job, pictureSide(true), resolution);
+}
 
 std::shared_ptr<MyDynaPDFMBS> G7Report::GetReportPDF(const QString& file) { return buildThePDF(file); }
 
@@ -84,12 +94,13 @@ QString G7Report::deviceText() const {
 std::shared_ptr<MyDynaPDFMBS> G7Report::buildThePDF(const QString& file) {
   if (!Job || !Job->complete()) return nullptr;
   const QString devices = deviceText();
-  const QImage abPlot = getCHPic();
-  const QImage toneCurves = getDotGainPIC();
+  const int resolution = file.isEmpty() ? kPrintResolution : kFileResolution;
+  const QImage toneCurves = getDotGainPIC(resolution);
+  const QImage abPlot = getCHPic(!toneCurves.isNull(), resolution);
 
   auto pdf = std::make_shared<MyDynaPDFMBS>();
   pdf->CreateNewPDF(file);
-  pdf->SetResolution(file.isEmpty() ? kPrintResolution : kFileResolution);
+  pdf->SetResolution(resolution);
   addSummaryPage(*pdf);
   Graphics g = pdf->PageGraphics();
   setGeometry(g.Width());

@@ -90,9 +90,14 @@ private:
   std::optional<Graphics> getnextDataPage(MyDynaPDFMBS* pdf, qint64 pageNumber, const QString& devices);
   void drawRow(const Exporter::Row* row, bool header, Graphics& g, double nameWidth, double w, double y, double h,
                const std::shared_ptr<ColorBarPatchDefinition>& patch);
-  void drawGrid(Graphics& g, qint64 rows, double nameWidth, double w, double h, double headerBaseline);
+  // The lower edge of each row drawn on the page, header row first.
+  void drawGrid(Graphics& g, const QList<double>& rowEdges, double nameWidth, double w, double h,
+                double headerBaseline);
 
-  // Pictures of 576 by 576 pixels; null without a job, a painter or (tone values) a curve.
-  QImage getCHPic() const;
-  QImage getDotGainPIC() const;
+  // The side of the pictures on the summary page in points: the a*b* plot alone is larger.
+  static double pictureSide(bool withToneCurves) { return withToneCurves ? 80 : 170; }
+  // Square pictures of at least 576 pixels, and of `resolution` pixels per inch at their side on
+  // the page; null without a job, a painter or (tone values) a curve.
+  QImage getCHPic(bool withToneCurves, int resolution) const;
+  QImage getDotGainPIC(int resolution) const;
 };

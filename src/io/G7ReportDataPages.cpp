@@ -19,6 +19,12 @@ constexpr double kRowHeight = 11;
 // Kept free under the table for the footer.
 constexpr double kFooterSpace = 68;
 constexpr double kFontSize = 6;
+// A long name is set smaller down to this size, still read on a print, and then takes as many
+// lines of its cell as it needs, its row growing to hold them.
+constexpr double kSmallestNameSize = 4.5;
+constexpr double kNameSizeStep = 0.25;
+// Between a wrapped name and its band's edges.
+constexpr double kNamePadding = 0.4;
 // Between a right-aligned value and its column's edge, and before the name.
 constexpr double kGap = 5;
 // From a row's baseline down to the lower edge of its band.
@@ -38,6 +44,48 @@ bool onSample(qint64 column) {
 // Where the columns after the first end: x of column k's right edge.
 double columnRight(double nameWidth, double w, qint64 k) { return kMargin + nameWidth + double(k) * w; }
 
+const QString kNameFace = QStringLiteral("Arial Bold");
+
+// A patch's name as its cell prints it, in the face set: the graphics is left at the name's size,
+// and the lines are those at that size.
+QStringList nameLines(G7Report::Graphics& g, const QString& name, double width) {
+  double size = kFontSize;
+  g.setFontSize(size);
+  while (g.TextWidth(name) > width && size > kSmallestNameSize) {
+    size = std::max(kSmallestNameSize, size - kNameSizeStep);
+    g.setFontSize(size);
+  }
+  return g.TextWidth(name) <= width ? QStringList{name} : g.WrappedLines(name, width);
+}
+
+QString nameOf(const Exporter::Row& row) {
+  const auto cell = row.count() > 0 ? row.at(0) : nullptr;
+  return cell ? cell->ToString() : QString();
+}
+
+// The height of a patch row: one line's, or that of the lines its name takes.
+double rowHeight(G7Report::Graphics& g, const Exporter::Row& row, double nameWidth, double h) {
+  g.setFontName(kNameFace);
+  const QStringList lines = nameLines(g, nameOf(row), nameWidth - 2 * kGap);
+  return lines.size() < 2 ? h : std::max(h, double(lines.size()) * g.LineSpacing() + 2 * kNamePadding);
+}
+
+// The name whole within its cell: on the row's baseline when it takes one line, else its lines
+// from the top of the band down.
+void drawName(G7Report::Graphics& g, const QString& name, double y, double bandTop, double nameWidth) {
+  const QStringList lines = nameLines(g, name, nameWidth - 2 * kGap);
+  if (lines.size() < 2) {
+    g.DrawText(name, kMargin + kGap, y);
+  } else {
+    double baseline = bandTop + kNamePadding + g.Ascent();
+    for (const QString& line : lines) {
+      g.DrawText(line, kMargin + kGap, baseline);
+      baseline += g.LineSpacing();
+    }
+  }
+  g.setFontSize(kFontSize);
+}
+
 }  // namespace
 
 void G7Report::drawColors(MyDynaPDFMBS* pdf, const QString& devices) {
@@ -49,25 +97,26 @@ void G7Report::drawColors(MyDynaPDFMBS* pdf, const QString& devices) {
 
   qint64 pageNumber = 2;
   std::optional<Graphics> page;
-  qint64 rowsOnPage = 0;
-  qint64 rowsPerPage = 0;
+  QList<double> rowEdges;  // the lower edges of the rows on the page, header row first; none: no page
+  double lowestEdge = 0;
   double w = 0;
-  double baseline = kHeaderBaseline;
   for (qsizetype j = 0; j < rows.size(); ++j) {
-    if (rowsOnPage == 0) {
+    if (rowEdges.isEmpty()) {
       page = getnextDataPage(pdf, pageNumber++, devices);
       w = (page->Width() - 2 * kMargin - kNameWidth) / double(header.count() - 1);
-      rowsPerPage = qint64(std::floor((page->Height() - kFooterSpace - kHeaderBaseline) / kRowHeight));
+      const qint64 rowsPerPage = qint64(std::floor((page->Height() - kFooterSpace - kHeaderBaseline) / kRowHeight));
+      lowestEdge = kHeaderBaseline + kBelowBaseline + double(rowsPerPage) * kRowHeight;
       drawRow(&header, true, *page, kNameWidth, w, kHeaderBaseline, kRowHeight, nullptr);
-      rowsOnPage = 1;
-      baseline = kHeaderBaseline + kRowHeight;
+      rowEdges << kHeaderBaseline + kBelowBaseline;
     }
-    drawRow(&rows.at(j), false, *page, kNameWidth, w, baseline, kRowHeight, patches.value(j));
-    ++rowsOnPage;
-    baseline += kRowHeight;
-    if (rowsOnPage > rowsPerPage || j + 1 == rows.size()) {
-      drawGrid(*page, rowsOnPage, kNameWidth, w, kRowHeight, kHeaderBaseline);
-      rowsOnPage = 0;
+    const double height = rowHeight(*page, rows.at(j), kNameWidth, kRowHeight);
+    drawRow(&rows.at(j), false, *page, kNameWidth, w, rowEdges.last() + kRowHeight - kBelowBaseline, height, patches.value(j));
+    rowEdges << rowEdges.last() + height;
+    // A page takes at least one patch row, and no row that would end below its last one's place.
+    const bool lastRow = j + 1 == rows.size();
+    if (lastRow || rowEdges.last() + rowHeight(*page, rows.at(j + 1), kNameWidth, kRowHeight) > lowestEdge + 1e-9) {
+      drawGrid(*page, rowEdges, kNameWidth, w, kRowHeight, kHeaderBaseline);
+      rowEdges.clear();
     }
   }
   for (qint64 number = 2; number <= pdf->GetPageCount(); ++number) pdf->SetOrientationEx(number, -90);
@@ -87,7 +136,8 @@ std::optional<G7Report::Graphics> G7Report::getnextDataPage(MyDynaPDFMBS* pdf, q
 void G7Report::drawRow(const Exporter::Row* row, bool header, Graphics& g, double nameWidth, double w, double y,
                        double h, const std::shared_ptr<ColorBarPatchDefinition>& patch) {
   if (!row) return;
-  const double bandTop = y - h + kBelowBaseline;
+  // The band of a taller row grows downwards from where a row of one line begins.
+  const double bandTop = y - kRowHeight + kBelowBaseline;
   QColor referenceText = Qt::black;
   QColor sampleText = Qt::black;
   if (!header && patch) {
@@ -117,13 +167,13 @@ void G7Report::drawRow(const Exporter::Row* row, bool header, Graphics& g, doubl
       g.setFontName(QStringLiteral("Arial"));
       g.setColor(black50);
     } else {
-      g.setFontName(k == 0 ? QStringLiteral("Arial Bold") : cell->isText() ? QStringLiteral("Arial") : QStringLiteral("Courier New Bold"));
+      g.setFontName(k == 0 ? kNameFace : cell->isText() ? QStringLiteral("Arial") : QStringLiteral("Courier New Bold"));
       g.setColor(!patch ? QColor(Qt::black) : onSample(k) ? sampleText : referenceText);
     }
     if (k == 0 && header)
       g.DrawShortenedText(text, kMargin + kGap, y, nameWidth - 2 * kGap);
     else if (k == 0)
-      g.DrawText(text, kMargin + kGap, y);
+      drawName(g, text, y, bandTop, nameWidth);
     else if (header)  // the titles end on a whole point
       g.DrawText(text, std::floor(std::floor(kMargin + nameWidth) + double(k) * w - kGap) - g.TextWidth(text), y);
     else
@@ -132,15 +182,16 @@ void G7Report::drawRow(const Exporter::Row* row, bool header, Graphics& g, doubl
   g.setColor(Qt::black);
 }
 
-void G7Report::drawGrid(Graphics& g, qint64 rows, double nameWidth, double w, double h, double headerBaseline) {
+void G7Report::drawGrid(Graphics& g, const QList<double>& rowEdges, double nameWidth, double w, double h,
+                        double headerBaseline) {
   const double top = headerBaseline - h + kBelowBaseline;
-  const double height = double(rows) * h;
+  const double height = rowEdges.last() - top;
   const double right = g.Width() - kMargin;
   g.setColor(black50);
   g.setPenSize(0.5);
   for (int m : kGroupEnds) g.DrawLine(columnRight(nameWidth, w, m), top, columnRight(nameWidth, w, m), top + height);
   g.setPenSize(0.25);
-  for (qint64 j = 2; j < rows; ++j) g.DrawLine(kMargin, top + double(j) * h, right, top + double(j) * h);
+  for (qsizetype j = 1; j + 1 < rowEdges.size(); ++j) g.DrawLine(kMargin, rowEdges.at(j), right, rowEdges.at(j));
   g.setColor(Qt::black);
   g.setPenSize(1);
   g.DrawRect(kMargin, top, nameWidth, height);

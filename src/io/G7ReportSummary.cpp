@@ -67,11 +67,12 @@ void G7Report::drawResultPictures(MyDynaPDFMBS& pdf, const QImage& abPlot, const
   if (abPlot.isNull()) return;
   const double left = thePageWidth - 204;
   if (toneCurves.isNull()) {
-    pdf.InsertImage(abPlot, QRectF(left, kPicturesTop, 170, 170));
+    pdf.InsertImage(abPlot, QRectF(left, kPicturesTop, pictureSide(false), pictureSide(false)));
     return;
   }
-  pdf.InsertImage(abPlot, QRectF(left, kPicturesTop, 80, 80));
-  pdf.InsertImage(toneCurves, QRectF(left + 85, kPicturesTop, 80, 80));
+  const double side = pictureSide(true);
+  pdf.InsertImage(abPlot, QRectF(left, kPicturesTop, side, side));
+  pdf.InsertImage(toneCurves, QRectF(left + side + 5, kPicturesTop, side, side));
 }
 
 void G7Report::drawOverallResult(Graphics& g) {

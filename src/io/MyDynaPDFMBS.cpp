@@ -353,15 +353,9 @@ void MyDynaPDFMBS::Graphics::DrawShortenedText(const QString& text, double x, do
   DrawText(metrics.elidedText(text, Qt::ElideRight, std::max(0.0, width) / font.scale()), x, y);
 }
 
-void MyDynaPDFMBS::Graphics::DrawWrappedText(const QString& text, double x, double y, double width,
-                                             double lastBaseline) {
-  if (y > lastBaseline) return;
-  QString flowing = text;
-  flowing.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator)).replace(u'\n', QChar::LineSeparator);
+QList<std::pair<int, int>> MyDynaPDFMBS::Graphics::lineRanges(const QString& flowing, double width) const {
   // Laid out in the whole-sized font, whose measures are the text's scaled up.
   const Fonts::ScaledFont font = currentFont();
-  const double wholeWidth = width / font.scale();
-  const QFontMetricsF metrics(font.wholeFont());
   QTextLayout layout(flowing, font.wholeFont());
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -369,10 +363,51 @@ void MyDynaPDFMBS::Graphics::DrawWrappedText(const QString& text, double x, doub
   layout.beginLayout();
   QList<std::pair<int, int>> lines;  // start, length
   for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-    line.setLineWidth(wholeWidth);
+    line.setLineWidth(width / font.scale());
     lines.append({line.textStart(), line.textLength()});
   }
   layout.endLayout();
+  return lines;
+}
+
+namespace {
+
+QString flowingText(const QString& text) {
+  QString flowing = text;
+  return flowing.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator)).replace(u'\n', QChar::LineSeparator);
+}
+
+QString shownLine(const QString& flowing, const std::pair<int, int>& range) {
+  return flowing.mid(range.first, range.second).remove(QChar::LineSeparator).trimmed();
+}
+
+}  // namespace
+
+QStringList MyDynaPDFMBS::Graphics::WrappedLines(const QString& text, double width) const {
+  const QString flowing = flowingText(text);
+  QStringList lines;
+  for (const auto& range : lineRanges(flowing, width)) lines << shownLine(flowing, range);
+  return lines;
+}
+
+double MyDynaPDFMBS::Graphics::LineSpacing() const {
+  const Fonts::ScaledFont font = currentFont();
+  return QFontMetricsF(font.wholeFont()).lineSpacing() * font.scale();
+}
+
+double MyDynaPDFMBS::Graphics::Ascent() const {
+  const Fonts::ScaledFont font = currentFont();
+  return QFontMetricsF(font.wholeFont()).ascent() * font.scale();
+}
+
+void MyDynaPDFMBS::Graphics::DrawWrappedText(const QString& text, double x, double y, double width,
+                                             double lastBaseline) {
+  if (y > lastBaseline) return;
+  const QString flowing = flowingText(text);
+  const Fonts::ScaledFont font = currentFont();
+  const double wholeWidth = width / font.scale();
+  const QFontMetricsF metrics(font.wholeFont());
+  const QList<std::pair<int, int>> lines = lineRanges(flowing, width);
 
   const double spacing = metrics.lineSpacing() * font.scale();
   double baseline = y;
@@ -383,9 +418,7 @@ void MyDynaPDFMBS::Graphics::DrawWrappedText(const QString& text, double x, doub
       DrawText(metrics.elidedText(rest + QChar(0x2026), Qt::ElideRight, wholeWidth), x, baseline);
       return;
     }
-    QString shown = flowing.mid(lines.at(i).first, lines.at(i).second);
-    shown.remove(QChar::LineSeparator);
-    DrawText(shown.trimmed(), x, baseline);
+    DrawText(shownLine(flowing, lines.at(i)), x, baseline);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -156,6 +157,11 @@ public:
   // baseline would fall below `lastBaseline` are left out, the last one shown then ending in an
   // ellipsis; nothing when even the first falls below it.
   void DrawWrappedText(const QString& text, double x, double y, double width, double lastBaseline);
+  // The lines DrawWrappedText makes of the text, each as drawn.
+  QStringList WrappedLines(const QString& text, double width) const;
+  // From one baseline to the next, and from the baseline up to the top of the tallest letter.
+  double LineSpacing() const;
+  double Ascent() const;
   void DrawLine(double x1, double y1, double x2, double y2);
   void DrawRect(double x, double y, double width, double height);
   void FillRect(double x, double y, double width, double height, const QColor& colour);
@@ -167,6 +173,8 @@ private:
   // Qt loads fonts at whole sizes only.
   Fonts::ScaledFont currentFont() const;
   QPen pen() const;
+  // Where each line of a wrapped text starts in it, and how long it is.
+  QList<std::pair<int, int>> lineRanges(const QString& flowing, double width) const;
 
   MyDynaPDFMBS* mDocument;
   QSizeF mSize;

@@ -19,9 +19,10 @@
 
 namespace {
 
-// A weighted difference joins the grades only when it was computed.
-void addWeightedGrade(QList<T7NCM::DEResults>& grades, double value, double tolerance) {
-  if (value > T7NCM::kUncomputable) grades.append(T7NCM::calculatePassFail(std::abs(value), tolerance));
+// A weighted difference joins the grades when it was computed, or when it is `required`: its
+// -1000 marker then grades as a fail.
+void addWeightedGrade(QList<T7NCM::DEResults>& grades, double value, double tolerance, bool required = false) {
+  if (required || value > T7NCM::kUncomputable) grades.append(T7NCM::calculatePassFail(std::abs(value), tolerance));
 }
 
 }  // namespace
@@ -72,7 +73,10 @@ void ColorBarPatchDefinition::gradeByType(QList<T7NCM::DEResults>& grades) {
     case PatchTypes::Black:
       if (isTint()) {
         ComputedWL = CalculateWeightedDeltaL();
-        addWeightedGrade(grades, ComputedWL, set.ToleranceGrayMax);
+        // A black tint without its process value has no coverage to weigh its lightness by:
+        // it fails rather than passing untested. One measured as Lab alone, without a spectrum,
+        // is left to its colour difference.
+        addWeightedGrade(grades, ComputedWL, set.ToleranceGrayMax, !ProcessValue);
       }
       if (gradesDE) grades.append(T7NCM::calculatePassFail(computedDE, set.ToleranceBlack));
       break;

@@ -10,6 +10,7 @@
 
 #include "ReportJobFixture.h"
 #include "ReportTemplates.h"
+#include <qpdf/QPDFPageDocumentHelper.hh>
 #include "colour/CMLab.h"
 #include "colour/T7NCMProfiles.h"
 #include "colour/T7NGUI.h"
@@ -534,6 +535,94 @@ TEST_F(G7ReportTest, TheDataPagesNumbersReadOnTheirPatchColours) {
     ++numbers;
   }
   EXPECT_GT(numbers, 50);
+}
+
+// A long name is printed whole inside its cell, smaller or on more lines, never over the tint and
+// process columns beside it, and the rows under it keep clear of it.
+TEST_F(G7ReportTest, ALongPatchNameIsPrintedWholeWithinItsCell) {
+  const QString cases[] = {
+      QStringLiteral("Orange Warm Process Coated Extra Long Name 2026 1001"),  // 52 characters
+      QStringLiteral("OrangeWarmProcessCoatedWithoutAnySpaceAtAllInItsName"),
+      QStringLiteral("Orange Warm Process Coated 1001"),  // fits once set smaller
+  };
+  for (const QString& name : cases) {
+    SCOPED_TRACE(name.toStdString());
+    auto set = std::make_shared<PatchSet>();
+    set->addPatch(measuredSpot(name, 600, 0.05), false);
+    set->addPatch(measuredSpot("Next", 450, 0.05), false);
+    const QString tint = Exporter::patchesToRowsSimplified(set->getAllPatches()).at(1).at(1)->ToString();
+    for (const bool toFile : {true, false}) {
+      SCOPED_TRACE(toFile ? "exported" : "in memory, as printed");
+      const auto document = load(G7Report(set).GetReportPDF(toFile ? path("long.pdf") : QString()));
+      const QList<Word> page = words(*document, 1);
+      QStringList inName;
+      std::optional<QRectF> nameBox, tintBox, nextBox;
+      for (const Word& word : page) {
+        const bool inTable = word.box.top() > 113 && word.box.bottom() < 612 - 68;  // below the header row
+        if (inTable && word.box.left() >= 36 && word.box.right() <= 126 && word.text != "Next") {
+          inName << word.text;
+          nameBox = nameBox ? nameBox->united(word.box) : word.box;
+        }
+        if (word.text == tint && !tintBox) tintBox = word.box;
+        if (word.text == "Next") nextBox = word.box;
+      }
+      EXPECT_EQ(inName.join(QString()).toStdString(), QString(name).remove(u' ').toStdString());
+      ASSERT_TRUE(nameBox && tintBox && nextBox);
+      EXPECT_LE(nameBox->right(), 126 - 4) << "the name stays in its cell";
+      EXPECT_LE(nameBox->right(), tintBox->left());
+      EXPECT_LE(nameBox->bottom(), nextBox->top() + 1) << "the next row starts below the name";
+      EXPECT_GT(nameBox->height(), 3) << "not shrunk out of reading";
+    }
+  }
+}
+
+// A name on two lines makes its row taller, so a page of such rows takes fewer of them, the
+// last still above the footer.
+TEST_F(G7ReportTest, RowsOfLongNamesStillEndAboveTheFooter) {
+  auto set = std::make_shared<PatchSet>();
+  for (int i = 1; i <= 39; ++i)
+    set->addPatch(measuredSpot(QStringLiteral("Orange Warm Process Coated Extra Long Name 20 %1").arg(i, 4, 10, QChar('0')), 600, 0.05), false);
+  const auto document = load(G7Report(set).GetReportPDF());
+  ASSERT_EQ(document->numPages(), 3);
+  double lowest = 0;
+  const QRegularExpression namePart(QStringLiteral("^(Orange|Warm|Process|Coated|Extra|Long|Name|20|00\\d\\d)$"));
+  for (const Word& word : words(*document, 1))
+    if (word.box.left() < 126 && namePart.match(word.text).hasMatch()) lowest = std::max(lowest, word.box.bottom());
+  EXPECT_GT(lowest, 500);
+  EXPECT_LE(lowest, 612 - 68 + 3);
+  EXPECT_EQ(pageText(*document, 1).count(QRegularExpression("\\b20 0\\d\\d\\d\\b")) +
+                pageText(*document, 2).count(QRegularExpression("\\b20 0\\d\\d\\d\\b")), 39);
+}
+
+// The a*b* plot is drawn for the size it is placed at: never under 300 pixels an inch on the
+// page, alone and beside the tone-value curves, in a file and in the document that is printed.
+TEST_F(G7ReportTest, TheResultPicturesAreDenseEnoughToPrint) {
+  QList<int> sides;
+  const auto recording = [&sides](QPainter& painter, const std::shared_ptr<PatchSet>&, double side) {
+    sides << painter.device()->width();
+    painter.fillRect(QRectF(0, 0, side, side), Qt::red);
+    return true;
+  };
+  for (const bool withCurves : {false, true}) {
+    for (const bool toFile : {true, false}) {
+      SCOPED_TRACE(std::string(withCurves ? "with curves" : "alone") + (toFile ? ", file" : ", print"));
+      sides.clear();
+      G7Report::setPicturePainters(recording, flat(Qt::blue, withCurves));
+      const auto report = G7Report(job(1)).GetReportPDF(toFile ? path("dense.pdf") : QString());
+      ASSERT_TRUE(report);
+      ASSERT_EQ(sides.size(), 1);
+      const double inches = (withCurves ? 80 : 170) / 72.0;
+      EXPECT_GE(sides.first() / inches, 300);
+      EXPECT_GE(sides.first(), 576);
+      // And as the PDF holds it: the widest picture on the summary page.
+      QPDF pdf;
+      pdf.processMemoryFile("report", report->PDF().constData(), size_t(report->PDF().size()));
+      long long widest = 0;
+      for (auto& [name, image] : QPDFPageDocumentHelper(pdf).getAllPages().at(0).getImages())
+        widest = std::max(widest, image.getDict().getKey("/Width").getIntValue());
+      EXPECT_GE(widest / inches, 300);
+    }
+  }
 }
 
 TEST_F(G7ReportTest, NoReportWithoutJobOrWithAnUnmeasuredPatch) {

@@ -139,6 +139,16 @@ TEST_F(PatchDefinitionTest, BlackTintIsGradedByWeightedLightnessAndDifference) {
   patch->ping();
   EXPECT_EQ(patch->ComputedWL, -1000);
   EXPECT_EQ(patch->Result, DEResults::Pass);
+
+  // A tint without its process value has no weighted lightness, and fails for it, a close
+  // colour difference or not.
+  patch->setSampleValue(sample);
+  patch->ProcessLab = shifted(measured, 0, 0, 0);
+  patch->ProcessValue.reset();
+  patch->ping();
+  EXPECT_EQ(patch->ComputedWL, -1000);
+  EXPECT_NEAR(patch->computedDE, 0, 1e-9);
+  EXPECT_EQ(patch->Result, DEResults::Fail);
 }
 
 TEST_F(PatchDefinitionTest, GreyIsGradedOnlyByItsWeightedDifferences) {
