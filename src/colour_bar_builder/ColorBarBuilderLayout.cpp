@@ -281,6 +281,7 @@ void ColorBarBuilder::createSecondGroupLists() {
   colours->setFont(Fonts::font(bold, 18));
   colours->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   colours->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  colours->setSelectionRequired(true);
   connect(colours, &LibraryColors::ShowColor, this, &ColorBarBuilder::ColorList_ShowColor);
   auto* search = textField(QStringLiteral("searchColor"), kLibraryPage, {576, 153, 317, 40}, kLTR);
   search->setHintText(Translations::kSearch());
@@ -373,6 +374,7 @@ void ColorBarBuilder::createServerAddressControls() {
   libraries->setFont(Fonts::font(QStringLiteral("Arial "), 12));
   libraries->setDefaultRowHeight(45);
   libraries->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  libraries->setSelectionRequired(true);
   connect(libraries, &QListWidget::itemSelectionChanged, this, &ColorBarBuilder::serverLibraryList_SelectionChanged);
 }
 

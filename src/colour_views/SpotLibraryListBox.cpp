@@ -11,7 +11,9 @@
 
 #include "colour/T7NGUI.h"
 #include "controls/KeyKeeping.h"
+#include "controls/PortalWait.h"
 #include "controls/ReadableItemDelegate.h"
+#include "controls/RequiredSelection.h"
 #include "library_store/SpotColorLibrary.h"
 #include "platform/Fonts.h"
 #include "portal_state/QVDPortal.h"
@@ -205,19 +207,23 @@ void SpotLibraryListBox::mouseDoubleClickEvent(QMouseEvent* event) {
   DoublePressed();
 }
 
+void SpotLibraryListBox::setRenameWaitPage(QWidget* page, bool* busy) {
+  mRenameWaitPage = page;
+  mRenameWaitBusy = busy;
+}
+
 void SpotLibraryListBox::setHorizontalGridLines(bool lines) {
   mGridLines = lines;
   viewport()->update();
 }
 
 // A list that requires a selection refuses only the user's clearing of its row (a Control-press
-// on it); choosing another row, and every change made in code, go through.
+// on it, a press below the rows); choosing another row, and every change made in code, go
+// through.
 QItemSelectionModel::SelectionFlags SpotLibraryListBox::selectionCommand(const QModelIndex& index,
                                                                          const QEvent* event) const {
   const QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
-  const bool clears = command.testAnyFlags(QItemSelectionModel::Deselect | QItemSelectionModel::Toggle);
-  if (SelectionRequired && clears && selectionModel()->isSelected(index)) return QItemSelectionModel::NoUpdate;
-  return command;
+  return SelectionRequired && event ? RequiredSelection::kept(*this, index, command) : command;
 }
 
 void SpotLibraryListBox::keyPressEvent(QKeyEvent* event) {
@@ -273,18 +279,17 @@ void SpotLibraryListBox::renameTo(int row, const QString& typedName) {
   const QPersistentModelIndex cell = model()->index(row, 0);
   bool renamed = false;
   {
-    // No other action may start on the list while the rename waits for the portal.
-    const bool disabledBefore = testAttribute(Qt::WA_ForceDisabled);
-    setEnabled(false);
-    const auto enable = qScopeGuard([&] {
-      if (self) self->setEnabled(!disabledBefore);
-    });
+    // No other action may start on the page, and no reading go into the library, while the
+    // rename waits for the portal.
+    const PortalWait waiting(mRenameWaitPage ? mRenameWaitPage.data() : this,
+                             mRenameWaitPage ? mRenameWaitBusy : nullptr);
     renamed = library->RenameConfirmed(typedName);
   }
   QListWidgetItem* renamedRow = self && cell.isValid() ? self->item(cell.row()) : nullptr;
   if (renamed) {
     // A local library now lies in a file of the new name; the rows of every list point there,
-    // so that each refill finds the same library again by its file.
+    // so that each refill finds the same library again by its file. (A portal library keeps its
+    // file; a refill during the wait may have closed the object, leaving it none to tell.)
     FileRenamed(oldFile, library->file());
     LibraryCatalogChanged();
     return;

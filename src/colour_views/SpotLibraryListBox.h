@@ -88,6 +88,9 @@ public:
   bool SelectionRequired = false;
   bool hasHorizontalGridLines() const { return mGridLines; }
   void setHorizontalGridLines(bool lines);
+  // The page that a rename holds still while it waits for the portal, with the page's busy mark
+  // (PortalWait); without one the list alone is held.
+  void setRenameWaitPage(QWidget* page, bool* busy = nullptr);
 
 signals:
   void LibrarySelectionChanged();
@@ -122,6 +125,8 @@ private:
   static void FileRenamed(const QString& oldFile, const QString& newFile);
 
   bool mGridLines = false;
+  QPointer<QWidget> mRenameWaitPage;
+  bool* mRenameWaitBusy = nullptr;  // the page's, valid while it lives
   bool mReloadingCatalog = false;
   bool mRegistered = false;
   QPersistentModelIndex mEditedCell;  // lost when its row goes while it is edited

@@ -1,6 +1,5 @@
 #include "libraries/CMYKLookupControl.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include "colour/CMCMYK.h"
@@ -72,13 +71,6 @@ void CMYKLookupControl::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), T7NGUI::themeColor(T7NGUI::SmartWhite()));
 }
 
-// A press in the list's empty area is consumed, so that it never clears the chosen profile.
-bool CMYKLookupControl::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == mProfiles->viewport() &&
-      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
-    return ProfileList::pressHitsNoRow(*mProfiles, static_cast<QMouseEvent*>(event)->position().toPoint());
-  return QWidget::eventFilter(watched, event);
-}
 
 // --- Profiles and transforms ---------------------------------------------------------------------
 

@@ -70,7 +70,6 @@ public:
   bool hasTransforms() const { return mForward && mBackward; }
 
 protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 

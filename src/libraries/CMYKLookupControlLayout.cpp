@@ -103,7 +103,6 @@ void CMYKLookupControl::CreateControls() {
   mProfiles->setFrameShape(QFrame::NoFrame);
   mProfiles->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   mProfiles->setItemDelegate(new ProfileRows(mProfiles));
-  mProfiles->viewport()->installEventFilter(this);
 
   mLabel7 = new ThemeLabel(this, Translations::kReferenceCMYK(), Fonts::font(QStringLiteral("Arial Bold"), 18),
                            Qt::AlignLeft | Qt::AlignVCenter);

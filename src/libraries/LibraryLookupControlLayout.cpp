@@ -96,6 +96,7 @@ LibraryColors* LibraryLookupControl::colourList(const QString& name, const QRect
   colours->setFrameShape(QFrame::NoFrame);
   colours->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   colours->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  colours->setSelectionRequired(true);
   return colours;
 }
 
@@ -106,6 +107,7 @@ ListBox* LibraryLookupControl::libraryNames(const QRect& frame) {
   names->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   names->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   names->setSelectionMode(QAbstractItemView::SingleSelection);
+  names->setSelectionRequired(true);
   return names;
 }
 
@@ -158,6 +160,8 @@ void LibraryLookupControl::createLocalControls() {
   libraryList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   libraryList->identifier = QStringLiteral("LibraryLookup");
   libraryList->UserCanEdit = true;
+  libraryList->SelectionRequired = true;
+  libraryList->setRenameWaitPage(this);
   connect(libraryList, &SpotLibraryListBox::ShowColors, this, &LibraryLookupControl::libraryList_ShowColors);
 }
 

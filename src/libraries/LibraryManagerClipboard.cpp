@@ -12,7 +12,7 @@
 #include "libraries/LibraryFilesClipboard.h"
 #include "libraries/LibraryManager.h"
 #include "libraries/LibraryManagerFiles.h"
-#include "libraries/PortalWait.h"
+#include "controls/PortalWait.h"
 #include "library_store/SpotColorLibrary.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"

@@ -14,7 +14,7 @@
 #include "controls/ThemeLabel.h"
 #include "graphs/SpectralCurveWidget.h"
 #include "libraries/LibraryManager.h"
-#include "libraries/PortalWait.h"
+#include "controls/PortalWait.h"
 #include "library_store/SpotColorLibrary.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "storage/T7NApp.h"

@@ -20,7 +20,7 @@
 #include "instrument_windows/CalibrationWindow.h"
 #include "instrument_windows/CalibrationWindowMYIRO.h"
 #include "libraries/LibraryManager.h"
-#include "libraries/PortalWait.h"
+#include "controls/PortalWait.h"
 #include "library_store/SpotColorLibrary.h"
 #include "platform/GA4.h"
 #include "portal_state/QVDPortal.h"

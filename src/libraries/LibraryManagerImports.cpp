@@ -10,7 +10,7 @@
 #include "libraries/LibraryFilesImport.h"
 #include "libraries/LibraryManager.h"
 #include "libraries/LibraryManagerFiles.h"
-#include "libraries/PortalWait.h"
+#include "controls/PortalWait.h"
 #include "library_store/SpotColorLibrary.h"
 #include "platform/GA4.h"
 #include "platform/NumberFormat.h"

@@ -175,6 +175,7 @@ void LibraryManager::createLibraryColumn(QWidget* page) {
   mColorList = new LibraryColors(page);
   mColorList->setFont(Fonts::font(QStringLiteral("Arial Bold"), 18));
   mColorList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  mColorList->setSelectionRequired(true);
   mColorList->setAcceptDrops(false);  // nothing dropped on the list is taken
   place(mColorList, QRect(318, 114, 487, 514), L::LockAll);
   mreloadButton = button(page, Translations::kReload(), QRect(318, 20, 118, 30), kLT);
@@ -183,6 +184,7 @@ void LibraryManager::createLibraryColumn(QWidget* page) {
   mlibraryList->setFont(Fonts::font(QStringLiteral("Arial"), 12));
   mlibraryList->UserCanEdit = true;
   mlibraryList->identifier = QStringLiteral("LibraryManager");
+  mlibraryList->setRenameWaitPage(this, &mBusy);
   place(mlibraryList, QRect(20, 113, 285, 514), L::LockLeft | L::LockTop | L::LockBottom);
 }
 

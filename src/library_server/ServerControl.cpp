@@ -151,6 +151,7 @@ LibraryColors* ServerControl::colourList(QWidget* page, const QRect& frame) {
   auto* list = new LibraryColors(page);
   list->setFont(Fonts::font(QStringLiteral("Arial Bold"), 18));
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list->setSelectionRequired(true);
   list->setFrameShape(QFrame::NoFrame);
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   return place(list, frame, L::LockLeft | L::LockTop | L::LockBottom);

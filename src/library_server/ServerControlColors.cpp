@@ -8,6 +8,7 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "colour_views/LibraryColors.h"
 #include "controls/OrvelTextField.h"
+#include "controls/PortalWait.h"
 #include "controls/SimpleButton.h"
 #include "dialogs/T7NExtensionsDialogs.h"
 #include "library_store/SpotColorLibrary.h"
@@ -112,9 +113,17 @@ void ServerControl::DeleteSelectionButton_Pressed() {
   }
   const QString question = colours.size() == 1 ? Translations::kConfirmDeleteReferenceFromServer()
                                                : Translations::kConfirmDeleteReferencesFromServer();
-  if (!T7NExtensions::Confirm(question, false)) return;
-  mLiveSocket->myAddress = currentServer;
-  mLiveSocket->deleteReferences(CurrentLibrary, colours);
+  // The colours go from the library and the server they were chosen in, which an answer from the
+  // server may change while the question is open.
+  const QString library = CurrentLibrary;
+  const QString server = currentServer;
+  {
+    const PortalWait waiting(this);
+    if (!T7NExtensions::Confirm(question, false)) return;
+  }
+  if (currentServer != server) return;  // signed out, or signed in elsewhere, meanwhile
+  mLiveSocket->myAddress = server;
+  mLiveSocket->deleteReferences(library, colours);
   // The event's name is the one this action has always been recorded under.
   GA4::AddEvent(QStringLiteral("remote_add_colors"));
 }

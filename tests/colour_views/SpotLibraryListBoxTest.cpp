@@ -9,6 +9,7 @@
 #include "colour_views/SpotLibraryListBox.h"
 #include "support/LibraryListDriving.h"
 #include "support/LibraryListFixture.h"
+#include "support/RequiredSelectionPresses.h"
 
 namespace {
 
@@ -118,6 +119,29 @@ TEST_F(SpotLibraryListBoxTest, AnEmptiedPickClosesTheLibraryAndStillTellsTheWind
   EXPECT_TRUE(before->file().isEmpty());
   EXPECT_EQ(events, both("list"));
   EXPECT_EQ(reconciliations, reconciledBefore + 1);
+}
+
+// A list that requires its pick keeps it against every press that would clear it, fewer
+// libraries than the list has room for leaving space below the rows; pressing another row still
+// moves the pick. A list without the rule lets the user clear it.
+TEST_F(SpotLibraryListBoxTest, AListThatRequiresItsPickKeepsItAgainstEveryPressThatWouldClearIt) {
+  userLibrary("Alpha");
+  userLibrary("Beta");
+  auto list = shownList("list");
+  list->SelectionRequired = true;
+  pick(*list, libraryFile("Beta"));
+  RequiredSelectionPresses::expectKept(*list, "required");
+  ASSERT_TRUE(list->CurrentLibrary);
+  EXPECT_EQ(list->CurrentLibrary->name, "Beta");
+  EXPECT_TRUE(events.isEmpty());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+  ASSERT_TRUE(list->CurrentLibrary);
+  EXPECT_EQ(list->CurrentLibrary->name, "Alpha");
+
+  list->SelectionRequired = false;
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->visualItemRect(list->item(0)).center());
+  EXPECT_EQ(list->selectedRow(), -1);
+  EXPECT_FALSE(list->CurrentLibrary);
 }
 
 TEST_F(SpotLibraryListBoxTest, ALibraryDeletedElsewhereIsNeitherPickedAgainNorMadeAfreshFromItsRow) {

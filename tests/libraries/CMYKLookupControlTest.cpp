@@ -79,9 +79,12 @@ TEST_F(CMYKLookupControlTest, ListsShippedThenAddedAndReloadReturnsToTheToleranc
     EXPECT_EQ(tool->Profiles()->selectedItems().size(), 1);
   }
 
-  // A press below the last row is consumed: the chosen profile stays.
+  // The list needs no choice: a press below the last row clears it, and the calculator waits for
+  // a profile.
   QTest::mouseClick(tool->Profiles()->viewport(), Qt::LeftButton, {}, QPoint(100, 4 * 45 + 30));
-  EXPECT_EQ(tool->Profiles()->selectedItems().size(), 1);
+  EXPECT_TRUE(tool->Profiles()->selectedItems().isEmpty());
+  EXPECT_FALSE(tool->CMYKProfile());
+  EXPECT_FALSE(tool->hasTransforms());
 }
 
 // The settings window tells of a profile added or removed: the list follows without Reload and

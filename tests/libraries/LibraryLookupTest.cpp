@@ -16,6 +16,7 @@
 #include "LibraryLookupFixture.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "library_server/popupServerList.h"
+#include "support/RequiredSelectionPresses.h"
 
 namespace {
 
@@ -125,6 +126,22 @@ protected:
 
 // Two colours that the formulas weigh differently: one lighter than the reading, one redder.
 // CIE2000 finds the redder one nearer, CMC (2:1), which forgives lightness, the lighter one.
+// The lookup's four lists require a selection: no press clears the library or the colour shown.
+TEST_F(LibraryLookupLocalTest, NoPressClearsTheChosenLibraryOrColour) {
+  const auto sample = labOf(0.184);
+  pickLibrary("Greys", {named("Near", sample->L(), sample->a(), sample->b()), named("Far", sample->L() - 30, 0, 0)});
+  ASSERT_TRUE(lookup->SetMeasurement(reading(0.184)));
+  RequiredSelectionPresses::expectKept(*lookup->libraryList, "libraryList");
+  EXPECT_TRUE(lookup->CurrentLibrary());
+  RequiredSelectionPresses::expectKept(*lookup->ColorList, "ColorList");
+  EXPECT_TRUE(lookup->ShownComparison);
+  lookup->ServerColorLIst->addColor(named("Server colour", 50, 0, 0), true);
+  RequiredSelectionPresses::expectKept(*lookup->ServerColorLIst, "ServerColorLIst");
+  lookup->serverLibraryList->addItem(QStringLiteral("Server library"));
+  lookup->serverLibraryList->item(0)->setSelected(true);
+  RequiredSelectionPresses::expectKept(*lookup->serverLibraryList, "serverLibraryList");
+}
+
 TEST_F(LibraryLookupLocalTest, AReadingListsTheComparableLabColoursNearestFirstByTheFormula) {
   const auto sample = labOf(0.184);
   const double L = sample->L(), a = sample->a(), b = sample->b();

@@ -11,6 +11,8 @@
 #include <memory>
 
 #include "LibraryManagerFixture.h"
+#include "support/LibraryListDriving.h"
+#include "support/RequiredSelectionPresses.h"
 #include "colour/CMLab.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/cmSpectral.h"
@@ -87,6 +89,9 @@ protected:
       deletedOnPortal << workspace + " " + library;
       return true;
     };
+    calls.RenameWorkspaceLibrary = [this](const QString&, const QString&, const QString& newName, QString& error) {
+      return portalRename ? portalRename(newName, error) : true;
+    };
     calls.BeginBackgroundRefresh = [this] { ++refreshes; };
     calls.ReconcilePortalLibraries = [] {};
     QVDPortal::setWorkspaceLibraryCalls(calls);
@@ -146,6 +151,52 @@ protected:
 };
 
 // --- Lock ------------------------------------------------------------------------------------------
+
+// The colour list requires a selection: no press leaves the page without the colour it shows.
+// The library list does not, and a Control-press lets the library go.
+TEST_F(LibraryManagerLogicTest, NoPressClearsTheShownColourButTheLibraryMayBeLetGo) {
+  auto library = userLibrary("Inks");
+  ASSERT_TRUE(library->addColor(lab("Red 12", 50)));
+  ASSERT_TRUE(library->addColor(lab("Red 13", 52)));
+  auto page = shownPage();
+  pick(*page, "Inks");
+  ASSERT_EQ(page->ColorList()->RowCount(), 2);
+  RequiredSelectionPresses::expectKept(*page->ColorList(), "ColorList");
+  SpotLibraryListBox& libraries = *page->libraryList();
+  QTest::mouseClick(libraries.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    libraries.visualItemRect(libraries.item(libraries.selectedRow())).center());
+  EXPECT_FALSE(page->CurrentLibrary());
+}
+
+// While a rename in place waits for the portal the whole page is held still and takes no
+// reading; a refill that closes the library meanwhile leaves every row with its file.
+TEST_F(LibraryManagerLogicTest, ARenameInPlaceHoldsThePageWhileThePortalAnswers) {
+  portalLibrary("team", "team-1", "Team Spots");
+  userLibrary("Alpha");
+  auto page = shownPage();
+  pick(*page, "Team Spots");
+  const qsizetype coloursBefore = page->CurrentLibrary()->Colors.size();
+  bool pageEnabled = true, newButtonEnabled = true;
+  portalRename = [&](const QString&, QString&) {
+    pageEnabled = page->isEnabled();
+    newButtonEnabled = page->NewLibraryButton()->isEnabled();
+    page->SetMeasurement(cmSpectralSet(spectrum("M0", 0.3)));  // a reading the instrument sends
+    page->libraryList()->listLIbraries({});
+    QTest::qWait(200);  // its pick made again, the library held before is closed
+    return true;
+  };
+  LibraryListDriving::typeName(*page->libraryList(), "Brand Spots");
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+  EXPECT_FALSE(pageEnabled);
+  EXPECT_FALSE(newButtonEnabled);
+  EXPECT_TRUE(questions.isEmpty()) << questions.join(u'|').toStdString();
+  EXPECT_TRUE(page->isEnabled());
+  const SpotLibraryListBox& list = *page->libraryList();
+  for (int row = 0; row < list.count(); ++row) EXPECT_FALSE(list.fileAt(row).isEmpty()) << row;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->CurrentLibrary() != nullptr; }, 2000));
+  EXPECT_EQ(page->CurrentLibrary()->Colors.size(), coloursBefore);
+  EXPECT_TRUE(SpotColorLibrary::SameFile(page->CurrentLibrary()->file(), libraryFile("team")));
+}
 
 TEST_F(LibraryManagerLogicTest, TheLockCoverHidesThePageUntilTheRightPasswordIsTyped) {
   ASSERT_TRUE(AdminLock::SetAdminPassword(QString(), QStringLiteral("secret1")));

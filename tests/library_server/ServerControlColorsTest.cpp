@@ -1,6 +1,7 @@
 #include <QProgressBar>
 
 #include "library_server/ServerControlFixture.h"
+#include "support/RequiredSelectionPresses.h"
 
 namespace {
 
@@ -118,6 +119,34 @@ TEST_F(PanelColoursTest, DeletesTheChosenRemoteColoursOnceConfirmed) {
   EXPECT_EQ(names(p.ServerColorLIst()->GetAllColors()), QStringList{"Light grey"});
   EXPECT_EQ(asked.last(), "Deletion complete|The remote library was successfully updated.");
   EXPECT_EQ(eventsRecorded(), QStringList{"remote_add_colors"});
+}
+
+// An answer listing the libraries again may arrive while the question is open and let the chosen
+// library go: the colours still go from the library they were chosen in, and the panel cannot be
+// pressed meanwhile.
+TEST_F(PanelColoursTest, ADeletionActsOnTheLibraryItWasConfirmedFor) {
+  ServerControl& p = *panel;
+  chooseRemote("Spot");
+  server->clearRequests();
+  bool enabledDuringQuestion = true;
+  answers["T7NMessageBoxConfirm"] = [&](const ModalQuestions::Question&) {
+    enabledDuringQuestion = p.isEnabled();
+    emit p.LiveSocket()->GotLibraries();
+    return QVariant(true);
+  };
+  selectRows(p.ServerColorLIst(), {0});
+  press(p.DeleteSelectionButton());
+  EXPECT_FALSE(enabledDuringQuestion);
+  EXPECT_TRUE(p.isEnabled());
+  EXPECT_TRUE(p.CurrentLibrary.isEmpty());
+  EXPECT_EQ(names(server->shelf().colours("Spot")), (QStringList{"Light grey", "Red"}));
+}
+
+// Both colour lists require a selection once made.
+TEST_F(PanelColoursTest, NoPressClearsTheChosenColours) {
+  chooseRemote("Spot");
+  RequiredSelectionPresses::expectKept(*panel->ColorList(), "ColorList");
+  RequiredSelectionPresses::expectKept(*panel->ServerColorLIst(), "ServerColorLIst");
 }
 
 // The server's answers to adding and deleting colours: the message, and whether the colours are

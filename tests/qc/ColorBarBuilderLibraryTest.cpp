@@ -12,6 +12,7 @@
 #include "model/ColorBarPatchDefinition.h"
 #include "platform/ProcessState.h"
 #include "support/LibraryListDriving.h"
+#include "support/RequiredSelectionPresses.h"
 
 namespace {
 
@@ -89,6 +90,29 @@ protected:
   }
   bool addEnabled() const { return builder->addToColorBarButton()->isEnabled(); }
 };
+
+// The library page's lists and the server page's library list require a selection: no press
+// leaves the builder without its library or its colours, fewer libraries than the list holds
+// leaving room below the rows.
+TEST_F(ColorBarBuilderLibraryTest, NoPressClearsTheChosenLibraryOrColours) {
+  library("Inks", {labColour("Orange"), labColour("Green")});
+  library("Others", {labColour("Blue")});
+  open("Inks");
+  ASSERT_TRUE(builder->libraryList()->CurrentLibrary);
+  RequiredSelectionPresses::expectKept(*builder->libraryList(), "libraryList");
+  ASSERT_TRUE(builder->libraryList()->CurrentLibrary);
+  EXPECT_EQ(builder->libraryList()->CurrentLibrary->name, "Inks");
+  ASSERT_EQ(listed().size(), 2);
+  RequiredSelectionPresses::expectKept(*builder->ColorList(), "ColorList");
+  auto* serverLibraries = builder->findChild<QListWidget*>(QStringLiteral("serverLibraryList"));
+  ASSERT_TRUE(serverLibraries);
+  {
+    const QSignalBlocker quiet(serverLibraries);  // no server to ask for its colours
+    serverLibraries->addItem(QStringLiteral("Server library"));
+    serverLibraries->item(0)->setSelected(true);
+    RequiredSelectionPresses::expectKept(*serverLibraries, "serverLibraryList");
+  }
+}
 
 TEST_F(ColorBarBuilderLibraryTest, EverySpotTintListOpensWithTwentyFourTintsAndOnlyTheSolidTicked) {
   QStringList texts;
