@@ -11,8 +11,10 @@
 
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
+#include "library_store/SpotColorLibrary.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalManagedLibraries.h"
+#include "portal_state/QVDCache.h"
 
 namespace QVDPortal {
 
@@ -138,6 +140,16 @@ QString measurementCondition(const QString& mode) {
   return condition == QLatin1String("M1") || condition == QLatin1String("M2") ? condition : QStringLiteral("M0");
 }
 
+// Every file the content sync built of a deleted library but the registered one, which its
+// deleter closes before removing it.
+void removeGeneratedFiles(const QVDCache& cache, const QString& libraryID) {
+  const QString registered = SpotColorLibrary::RegisteredPortalLibraryFile(libraryID);
+  for (const QString& revision : cache.ManagedLibraryGeneratedRevisions(libraryID)) {
+    if (registered.isEmpty() || !SpotColorLibrary::SameFile(cache.ManagedLibraryGeneratedFile(libraryID, revision), registered))
+      cache.RemoveManagedLibraryGenerated(libraryID, revision);
+  }
+}
+
 }  // namespace
 
 std::optional<QVDAPIClient> WorkspaceLibraryMutationClient(const QString& workspaceID, QString& error) {
@@ -245,8 +257,10 @@ bool DeleteWorkspaceLibrary(const QString& workspaceID, const QString& libraryID
     if (!change(workspaceID, Method::Delete, libraryPath(workspaceID, libraryID), {}, error)) return false;
     editHeldLibraries(workspaceID, [&](QJsonArray& libraries) { removeLibrary(libraries, libraryID); });
     // The copy the content sync built of the library goes from the lists now, not at the end of
-    // the next sync, so that its name is free again at once.
+    // the next sync, so that its name is free again at once; the files of its earlier revisions
+    // go with it. The registered one is its deleter's, which closes it first.
     LibrarySelectionChanged();
+    if (const auto cache = Cache()) removeGeneratedFiles(*cache, libraryID);
     Connection::startBackgroundRefresh();
     return true;
   });

@@ -216,10 +216,31 @@ void removeUnsoundBuilds(const QVDCache& cache) {
   }
 }
 
-QString revisionCondition(const QString& revision) {
+namespace {
+
+const QRegularExpression& conditionForm() {
   static const QRegularExpression form(QStringLiteral("-m(M[012])(-[0-9a-f]{16})?$"));
-  const auto match = form.match(revision);
+  return form;
+}
+
+// The revision without its condition and artifact: the content it was built from.
+QString revisionContent(const QString& revision) { return QString(revision).remove(conditionForm()); }
+
+}  // namespace
+
+QString revisionCondition(const QString& revision) {
+  const auto match = conditionForm().match(revision);
   return match.hasMatch() ? match.captured(1) : QString();
+}
+
+void removeSuperseded(const QVDCache& cache, const QString& libraryID, const QString& current) {
+  const QString kept = QVDCache::SafePathComponent(current);
+  if (kept.isEmpty()) return;
+  for (const QString& revision : cache.ManagedLibraryGeneratedRevisions(libraryID)) {
+    if (revision == kept) continue;
+    const bool variant = revisionContent(revision) == revisionContent(kept) && revisionCondition(revision) != revisionCondition(kept);
+    if (!variant) cache.RemoveManagedLibraryGenerated(libraryID, revision);
+  }
 }
 
 }  // namespace QVDPortal::LibrarySync

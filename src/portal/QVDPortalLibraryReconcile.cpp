@@ -47,6 +47,7 @@ struct Wanted {
   bool canModify = false;
   QString condition;  // a managed library's: the workspace's
   QString currentFile;
+  QString revision;  // the current one
 };
 
 QString key(const QString& id) { return id.trimmed().toLower(); }
@@ -65,7 +66,7 @@ void addWorkspaceLibraries(const QVDCache& cache, QHash<QString, Wanted>& wanted
     if (id.isEmpty() || wanted.contains(key(id))) continue;
     const QString revision = PortalLibraryRevision(library.value("updated_at").toString(),
                                                    LibrarySync::count(library.value("color_count")));
-    wanted.insert(key(id), {id, false, canModify, {}, currentFile(cache, id, revision)});
+    wanted.insert(key(id), {id, false, canModify, {}, currentFile(cache, id, revision), revision});
   }
 }
 
@@ -74,7 +75,8 @@ void addManagedLibraries(const QVDCache& cache, QHash<QString, Wanted>& wanted) 
   for (const auto& library : ManagedLibraries()) {
     if (!library || !library->IsAvailable || wanted.contains(key(library->ID))) continue;
     const QString revision = ManagedLibraryRevision(*library, PreferredManagedArtifact(*library, condition), condition);
-    wanted.insert(key(library->ID), {library->ID, true, false, condition, currentFile(cache, library->ID, revision)});
+    wanted.insert(key(library->ID),
+                  {library->ID, true, false, condition, currentFile(cache, library->ID, revision), revision});
   }
 }
 
@@ -157,15 +159,22 @@ bool refreshIdentity(SpotColorLibrary& library, const Wanted& wanted, const QStr
                                    library.PortalRevision);
 }
 
+// Once the lists show the current revision's file, the files of the revisions before it are
+// of no more use.
+void pruneSuperseded(const QVDCache* cache, const Wanted& wanted) {
+  if (cache && !wanted.currentFile.isEmpty()) LibrarySync::removeSuperseded(*cache, wanted.id, wanted.revision);
+}
+
 // Registers the current file of one library in place of the registered one, or brings the
 // registered one's identity up to date; true when the lists have something new to show.
-bool bringInLine(const Wanted& wanted, const QString& registeredFile, const QString& workspaceID) {
+bool bringInLine(const QVDCache* cache, const Wanted& wanted, const QString& registeredFile, const QString& workspaceID) {
   const bool replacing = !wanted.currentFile.isEmpty() && !SpotColorLibrary::SameFile(registeredFile, wanted.currentFile);
   const auto library = openIdentity(replacing ? wanted.currentFile : registeredFile);
   if (!library) return false;
   const bool refreshed = refreshIdentity(*library, wanted, workspaceID);
   if (!replacing && !refreshed) {
     library->disconnect();
+    pruneSuperseded(cache, wanted);
     return false;
   }
   const bool shown = replacing && SpotLibraryListBox::PortalLibraryIsSelected(wanted.id);
@@ -173,6 +182,7 @@ bool bringInLine(const Wanted& wanted, const QString& registeredFile, const QStr
   if (shown) SpotLibraryListBox::SwitchPortalLibrary(wanted.id, wanted.currentFile);
   if (refreshed) SpotLibraryListBox::PortalLibraryContentChanged(wanted.id, library.get());
   library->disconnect();
+  pruneSuperseded(cache, wanted);
   return true;
 }
 
@@ -185,7 +195,9 @@ void ReconcilePortalLibraries() {
   const QHash<QString, Wanted> wanted = wantedLibraries(workspaceID);
   bool changed = false;
   const QHash<QString, QString> staying = removeUnwanted(wanted, workspaceID, changed);
-  for (const Wanted& library : wanted) changed = bringInLine(library, staying.value(key(library.id)), workspaceID) || changed;
+  const auto cache = Cache();
+  for (const Wanted& library : wanted)
+    changed = bringInLine(cache.get(), library, staying.value(key(library.id)), workspaceID) || changed;
   if (changed) SpotLibraryListBox::LibraryCatalogChanged();
 }
 

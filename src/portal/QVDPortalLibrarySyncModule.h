@@ -74,5 +74,9 @@ void noteUnitDone();
 // The measurement condition a managed library's revision was made for ("M0", "M1", "M2"), or
 // empty when the text is no such revision.
 QString revisionCondition(const QString& revision);
+// Removes the library's generated files that the current revision supersedes: those of older
+// content, and those of its own condition built before. The current content's variants for
+// other conditions stay for a change of condition.
+void removeSuperseded(const QVDCache& cache, const QString& libraryID, const QString& current);
 
 }  // namespace QVDPortal::LibrarySync

@@ -371,6 +371,24 @@ bool QVDCache::MarkManagedLibraryGenerated(const QString& libraryID, const QStri
   return true;
 }
 
+QStringList QVDCache::ManagedLibraryGeneratedRevisions(const QString& libraryID) const {
+  const QString versions = ManagedLibraryVersionsFolder(libraryID);
+  if (versions.isEmpty()) return {};
+  const QString prefix = SafePathComponent(libraryID) + QLatin1Char('-');
+  QStringList revisions;
+  for (const QFileInfo& built : QDir(versions).entryInfoList({prefix + QStringLiteral("*.vexo")}, QDir::Files))
+    revisions << built.completeBaseName().mid(prefix.size());
+  return revisions;
+}
+
+void QVDCache::RemoveManagedLibraryGenerated(const QString& libraryID, const QString& revision) const {
+  const QString generated = ManagedLibraryGeneratedFile(libraryID, revision);
+  if (generated.isEmpty()) return;
+  QFile::remove(generated + QStringLiteral("-journal"));
+  if (!QFileInfo::exists(generated) || QFile::remove(generated))
+    QFile::remove(ManagedLibraryGeneratedMarkerFile(libraryID, revision));
+}
+
 bool QVDCache::ManagedLibraryGeneratedIsCurrent(const QString& libraryID, const QString& revision) const {
   const QString generated = ManagedLibraryGeneratedFile(libraryID, revision);
   if (generated.isEmpty() || !QFileInfo::exists(generated)) return false;

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <optional>
 
@@ -88,6 +89,11 @@ public:
   // last marker written) names that revision.
   bool ManagedLibraryGeneratedIsCurrent(const QString& libraryID, const QString& revision) const;
   bool MarkManagedLibraryGenerated(const QString& libraryID, const QString& revision, qint64 colourCount);
+  // The revisions whose generated files the library's "Versions" folder holds, as their file
+  // names spell them (SafePathComponent).
+  QStringList ManagedLibraryGeneratedRevisions(const QString& libraryID) const;
+  // Removes the revision's generated file with its journal, and its marker once the file is gone.
+  void RemoveManagedLibraryGenerated(const QString& libraryID, const QString& revision) const;
   bool ManagedLibraryReferencesAreCurrent(const QString& libraryID, const QString& revision) const;
   // The stored list when it was saved under exactly that revision.
   QJsonValue LoadManagedLibraryReferences(const QString& libraryID, const QString& revision) const;

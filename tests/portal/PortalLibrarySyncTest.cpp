@@ -378,6 +378,7 @@ TEST_F(PortalLibrarySyncTest, AListShowingACatalogueLibraryMovesToItsNewFileAndL
   EXPECT_TRUE(SpotColorLibrary::SameFile(list.CurrentLibrary->file(), second));
   EXPECT_EQ(list.CurrentLibrary->Colors.size(), 3);
   EXPECT_EQ(SpotColorLibrary::RegisteredPortalLibraries().size(), 1);
+  EXPECT_FALSE(QFile::exists(first)) << "the superseded revision's file goes once the list has moved";
 
   QVDPortal::SignOut();
   EXPECT_FALSE(list.CurrentLibrary);

@@ -196,7 +196,12 @@ TEST_F(WorkspaceLibrariesEndToEndTest, ALibraryAndItsColoursChangeOnThePortalFir
   ASSERT_TRUE(refreshFinishes());
   EXPECT_EQ(heldLibraryNames(), "Winter inks");
 
+  // An earlier revision's file in the portal cache goes with the library.
+  ASSERT_TRUE(QVDPortal::Cache()->MakeManagedLibraryFolder(id));
+  const QString older = QVDPortal::Cache()->ManagedLibraryGeneratedFile(id, "2020-01-01T00:00:00Z-c0");
+  ASSERT_TRUE(QFile(older).open(QIODevice::WriteOnly));
   ASSERT_TRUE(library->DeleteConfirmed()) << library->LastMutationError.toStdString();
+  EXPECT_FALSE(QFile::exists(older));
   EXPECT_TRUE(library->LastMutationError.isEmpty());
   EXPECT_TRUE(portalLibraries().isEmpty());
   EXPECT_FALSE(QFile::exists(file));

@@ -406,6 +406,35 @@ TEST_F(QVDCacheTest, ManagedLibraryFilesAreNamedFromTheirIds) {
   EXPECT_TRUE(mCache->ManagedLibraryGeneratedFile("", "r1").isEmpty());
 }
 
+// The revisions of a library's generated files are listed by their files, and one removed with
+// its journal and marker leaves the others and every other library alone.
+TEST_F(QVDCacheTest, GeneratedRevisionsAreListedAndRemovedOneByOne) {
+  const QString other = QStringLiteral("other-library");
+  const auto generate = [&](const QString& library, const QString& revision) {
+    EXPECT_TRUE(mCache->MarkManagedLibraryGenerated(library, revision, 1));
+    const QString file = mCache->ManagedLibraryGeneratedFile(library, revision);
+    EXPECT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+    EXPECT_TRUE(QFile(file + "-journal").open(QIODevice::WriteOnly));
+    return file;
+  };
+  const QString r1 = generate(kLibrary, "2026-01-01T00:00:00Z-c3"), r2 = generate(kLibrary, "r2");
+  const QString elsewhere = generate(other, "r1");
+  QStringList revisions = mCache->ManagedLibraryGeneratedRevisions(kLibrary);
+  revisions.sort();
+  EXPECT_EQ(revisions, (QStringList{"2026-01-01T00_00_00Z-c3", "r2"})) << "as the file names spell them";
+  EXPECT_TRUE(mCache->ManagedLibraryGeneratedRevisions("no-such-library").isEmpty());
+
+  mCache->RemoveManagedLibraryGenerated(kLibrary, revisions.first());
+  EXPECT_FALSE(QFile::exists(r1));
+  EXPECT_FALSE(QFile::exists(r1 + "-journal"));
+  const QDir folder(QDir(mCache->ManagedLibrariesFolder()).filePath(kLibrary));
+  EXPECT_FALSE(folder.exists("generated-2026-01-01T00_00_00Z-c3.cache"));
+  EXPECT_TRUE(mCache->ManagedLibraryGeneratedIsCurrent(kLibrary, "r2"));
+  EXPECT_TRUE(mCache->ManagedLibraryGeneratedIsCurrent(other, "r1"));
+  EXPECT_EQ(mCache->ManagedLibraryGeneratedRevisions(kLibrary), QStringList{"r2"});
+  EXPECT_TRUE(QFile::exists(elsewhere));
+}
+
 TEST_F(QVDCacheTest, AGeneratedRevisionIsCurrentWhileItsFileAndMarkerRemain) {
   const auto generate = [&](const QString& revision) {
     return QFile(mCache->ManagedLibraryGeneratedFile(kLibrary, revision)).open(QIODevice::WriteOnly);
