@@ -215,7 +215,7 @@ QList<ColorPtr> VexoColor::ColorsFromJSON(const QJsonObject* answer) {
   }
   QStringList notFinite;
   const QList<ColorPtr> colours = readList<VexoColor>(answer, [&](const VexoColor& colour) {
-    if (colour.Lab.size() < 3) return false;  // nothing to measure against
+    // A colour without a Lab value is kept: asking it for its Lab value fails where it is used.
     if (allFinite(colour.Lab) && allFinite(colour.xyz)) return true;
     notFinite.append(colour.name);
     return false;

@@ -65,9 +65,10 @@ public:
   ColorPtr Copy() const;
 
   // The colours of an answer's "data" array. Elements that are no object are passed over, and
-  // so are colours without a Lab value or with a coordinate that is not finite (logged); the
-  // list ends before a colour that cannot be read. An answer of more colours than the settings
-  // allow (ServiceSettings::maxColours) is a JSONException naming the setting, nothing built.
+  // so are colours with a coordinate that is not finite (logged); a colour without a Lab value
+  // is kept. The list ends before a colour that cannot be read. An answer of more colours than
+  // the settings allow (ServiceSettings::maxColours) is a JSONException naming the setting,
+  // nothing built.
   static QList<ColorPtr> ColorsFromJSON(const QJsonObject* answer);
 
   QString ccode;

@@ -316,6 +316,7 @@ void HistoryControl::dateoption_Opening(int index) {
   option->setTitle(dateOptionCaption(index));
   if (index == 0) option->setSelected(true);
   if (index == kLastDateOption) option->isBottom = true;
+  updateTheTitle();
 }
 
 void HistoryControl::dateoption_Tapped(int index) {

@@ -74,7 +74,8 @@ bool Export(const ExportSource& source, ExportFormat format) {
     return true;
   }
   const QString file = FileChoosers::saveFile(
-      {kind.type, kind.extension, ExportLibraryFileName(source.library, kind.extension), Translations::kExportLibrary()});
+      {kind.type, kind.extension, ExportLibraryFileName(source.library, kind.extension),
+       Translations::kSpecifyLibrarySaveLocation()});
   if (file.isEmpty()) return true;
   const QString reason = kind.write(*colours, file);
   if (!reason.isEmpty()) T7NApp::T7NMessageBox(Translations::kNotSaved(), reason);

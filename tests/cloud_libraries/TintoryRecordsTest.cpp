@@ -45,14 +45,17 @@ TEST(TintoryRecords, ListAnswersGiveTheObjectsOfDataUpToARecordThatCannotBeRead)
   EXPECT_TRUE(VexoColor::ColorsFromJSON(nullptr).isEmpty());
 }
 
-TEST(TintoryRecords, ColoursWithoutLabValueOrWithACoordinateThatIsNoNumberArePassedOver) {
+// A colour without a Lab value is kept, and fails only when its Lab value is asked for.
+TEST(TintoryRecords, ColoursWithACoordinateThatIsNoNumberArePassedOverAndOnesWithoutLabValueKept) {
   QJsonObject noLab = colour("No Lab");
   noLab.remove("labValue");
   const QJsonObject notANumber = parse(R"({"name": "NaN", "labValue": {"channel1": "NaN", "channel2": 0, "channel3": 0}})");
   const QJsonObject infiniteXyz =
       parse(R"({"name": "Inf", "labValue": {"channel1": 1}, "xyzValue": {"channel1": "inf", "channel2": 1, "channel3": 1}})");
   const QJsonObject answer{{"data", QJsonArray{noLab, notANumber, infiniteXyz, colour("Kept")}}};
-  EXPECT_EQ(namesOf(VexoColor::ColorsFromJSON(&answer)), QStringList{"Kept"});
+  const QList<ColorPtr> colours = VexoColor::ColorsFromJSON(&answer);
+  EXPECT_EQ(namesOf(colours), (QStringList{"No Lab", "Kept"}));
+  EXPECT_THROW(colours.first()->CMLabalue(), OutOfBoundsException);
 }
 
 TEST(TintoryRecords, ScreenColourReadsHexStringAndIsWhiteWhenItCannot) {

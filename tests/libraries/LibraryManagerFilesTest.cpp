@@ -36,7 +36,10 @@ protected:
     ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) {
       asked << question.kind;
       if (question.kind == "message") messages << question.title + " / " + question.text;
-      if (question.kind == "save-file") proposedNames << question.text;
+      if (question.kind == "save-file") {
+        proposedNames << question.text;
+        saveTitles << question.title;
+      }
       return answers.value(question.kind);
     });
     GA4::setEventRecorder([this](const QString& name, const GA4::Parameters& parameters) {
@@ -70,7 +73,7 @@ protected:
   static std::string joined(const QStringList& texts) { return texts.join(" | ").toStdString(); }
 
   QHash<QString, QVariant> answers;
-  QStringList asked, messages, proposedNames, events;
+  QStringList asked, messages, proposedNames, saveTitles, events;
 };
 
 TEST_F(LibraryManagerFilesTest, AnImportedLibraryFileBecomesAWorkspaceLibraryAndTheRepeatsAreReported) {
@@ -203,6 +206,7 @@ TEST_F(LibraryManagerFilesTest, AnExportAsksWhichColoursWhenSomeAreSelectedAndPr
     EXPECT_EQ(readNames.mid(0, 2), names);
   }
   EXPECT_EQ(proposedNames.value(0), "Spot- A-B.ase");
+  EXPECT_EQ(saveTitles.value(0), "Specify a name and location where you wish to save this library");
 
   asked.clear();
   answers["T7NMessageBoxThreeWay"] = -1;
