@@ -11,6 +11,7 @@
 #include "colour_views/LibraryColors.h"
 #include "controls/ListBox.h"
 #include "controls/OrvelTextField.h"
+#include "controls/OutlinedLineEdit.h"
 #include "controls/PagePanel.h"
 #include "controls/RoundRectangle.h"
 #include "controls/SimpleButton.h"
@@ -136,7 +137,7 @@ OrvelTextField* ColorBarBuilder::textField(const QString& name, int page, const 
 
 // The framework's own bordered field in white with black text, hinting "Search" while empty.
 QLineEdit* ColorBarBuilder::searchField(const QString& name, int page, const QRect& frame, Locks locks) {
-  auto* field = place(new QLineEdit(parentOn(page)), name, frame, locks);
+  auto* field = place(new OutlinedLineEdit(parentOn(page)), name, frame, locks);
   colourField(field, Qt::white, Qt::black);
   field->setPlaceholderText(Translations::kSearch());
   field->setFont(Fonts::font(QStringLiteral("Arial"), 20));

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <QObject>
 
 #include "colour/CMLab.h"
@@ -28,6 +29,9 @@ struct NumericTable::Layout {
 };
 
 namespace {
+
+// Keeps a result word 4 pixels clear of its cell's right edge.
+constexpr int kWordOffset = -4;
 
 const QStringList kLabCH = {QString(), "L*", "a*", "b*", "C*", "H"};
 const QStringList kDensities = {"Den", "DenC", "DenM", "DenY", "DenV"};
@@ -153,7 +157,8 @@ private:
       QString word = T7NCM::DEResultToString(patch.Result);
       const bool missing = word.isEmpty();
       if (missing) word = ResultNumbers::kNotAvailable;
-      const int offset = missing ? -20 : t.cell(l.resultRow, 1).offset;
+      // The word stands clear of its cell's right edge, which its coloured fill shows.
+      const int offset = missing ? -20 : std::min(t.cell(l.resultRow, 1).offset, kWordOffset);
       t.writeCheck(l.resultRow, word, missing ? Alignment::Decimal : Alignment::Right, offset);
       t.mRows[l.resultRow].cells[1].tag = resultColours(patch.Result);
     }

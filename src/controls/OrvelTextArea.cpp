@@ -38,12 +38,11 @@ bool OrvelTextArea::eventFilter(QObject* watched, QEvent* event) {
   return TextContainer::eventFilter(watched, event);
 }
 
-// The text is the black of the design wherever that reads on the background, and the nearest
-// grey that does where it does not (the dark appearance); the selection is hidden while the area
-// has no focus.
+// Typed text is the appearance's text colour, as in a text field: a grey would read as a hint or
+// a disabled area. The selection is hidden while the area has no focus.
 QPalette OrvelTextArea::themePalette() const {
   const QColor background = T7NGUI::themeColor(T7NGUI::BackgroundColor());
-  const QColor text = readableText(QColor(Qt::black), background);
+  const QColor text = readableText(T7NGUI::SmartBlack(), background);
   QPalette palette = theText->palette();
   palette.setColor(QPalette::Base, background);
   palette.setColor(QPalette::Text, text);

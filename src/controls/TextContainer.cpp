@@ -47,7 +47,8 @@ void TextContainer::paintEvent(QPaintEvent*) {
   runHandler("TextContainer colours", [this] { followTheme(); });
   QPainter painter(this);
   Graphics g(painter);
-  g.setColor(T7NGUI::BorderColor());
+  // The edge is what shows the field is there: it reads against the page around it.
+  g.setColor(TextContrast::boundary());
   g.setPenSize(1);
   g.drawRoundRect(0, 0, width(), height(), 10, 10);
 }

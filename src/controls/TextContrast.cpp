@@ -79,4 +79,10 @@ void readableDisabledText(QPalette& palette, double minimum) {
 }
 
 
+QColor boundary() {
+  QColor colour = readable(T7NGUI::BorderColor(), T7NGUI::themeColor(T7NGUI::BackgroundColor()), kBoundary);
+  const QColor page = T7NGUI::themeColor(T7NGUI::SmartWhite());
+  return ratio(colour, page) >= kBoundary ? colour : readable(colour, page, kBoundary);
+}
+
 }  // namespace TextContrast

@@ -21,6 +21,12 @@ constexpr double kLargeText = 24.0;
 constexpr double kLargeBoldText = 18.0 + 2.0 / 3.0;
 bool isLarge(double size, bool bold);
 
+// What the outline that shows a control is there needs against what lies around it.
+constexpr double kBoundary = 3.0;
+// The theme's border colour where it reaches that against the theme's page colours, else the
+// nearest colour that does.
+QColor boundary();
+
 // What a text needs: enabled text 4.5:1, or 3:1 when large; a disabled caption 2.5:1, enough
 // to read it while it still looks disabled. Sizes are layout pixels.
 double needed(bool enabled, double size, bool bold = false);

@@ -1,6 +1,9 @@
 #include "controls/ThemeCheckBox.h"
 
 #include <QFontInfo>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include "controls/TextContrast.h"
 
@@ -14,4 +17,13 @@ void ThemeCheckBox::paintEvent(QPaintEvent* event) {
     setPalette(colours);
   }
   QCheckBox::paintEvent(event);
+  // The box's own outline is the platform's, too faint on a dark page: one that reads against
+  // the page is drawn over it.
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  const QRect box = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+  QPainter painter(this);
+  painter.setPen(TextContrast::boundary());
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
 }

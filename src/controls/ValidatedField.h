@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QLineEdit>
+#include "controls/OutlinedLineEdit.h"
 
 // A single-line field whose typed text becomes a value only when the user confirms it with
 // Return (or a line feed) or leaves the field; keys are never filtered while typing.
-class ValidatedField : public QLineEdit {
+class ValidatedField : public OutlinedLineEdit {
   Q_OBJECT
 public:
-  using QLineEdit::QLineEdit;
+  using OutlinedLineEdit::OutlinedLineEdit;
 
   // Turns the typed text into the value now, as Return would.
   void commit() { doValidate(); }

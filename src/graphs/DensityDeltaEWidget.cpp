@@ -1,6 +1,7 @@
 #include "graphs/DensityDeltaEWidget.h"
 
 #include <QHeaderView>
+#include <cmath>
 #include <QMouseEvent>
 
 #include "colour/T7NCMToleranceSet.h"
@@ -21,6 +22,28 @@
 namespace {
 
 QString oneDecimal(double value) { return ResultNumbers::oneDecimal(value); }
+
+const QString kValueFace = QStringLiteral("Courier New Bold");
+constexpr int kValueSize = 18;
+constexpr int kSmallestValueSize = 11;
+// Kept free beside a value, so that it does not touch its cell's edge.
+constexpr double kValueGap = 4;
+
+// The width the column's widest value needs in the font.
+double neededWidth(const QTableWidget& table, int column, const QFont& font) {
+  const QFontMetricsF metrics(font);
+  double widest = 0;
+  for (int row = 0; row < table.rowCount(); ++row)
+    if (const QTableWidgetItem* item = table.item(row, column))
+      widest = std::max(widest, metrics.horizontalAdvance(item->text()) + 2 * kValueGap);
+  return widest;
+}
+
+bool valuesFit(const QTableWidget& table, const QFont& font) {
+  for (int column = 0; column < table.columnCount(); ++column)
+    if (neededWidth(table, column, font) > table.columnWidth(column)) return false;
+  return true;
+}
 
 // A weighted lightness difference, or N/A for none.
 QString weightedLightness(const std::shared_ptr<ColorBarPatchDefinition>& patch) {
@@ -55,7 +78,7 @@ DensityDeltaEWidget::DensityDeltaEWidget(QWidget* parent) : QWidget(parent) {
   thePoints->setSelectionMode(QAbstractItemView::SingleSelection);
   thePoints->setSelectionBehavior(QAbstractItemView::SelectRows);
   thePoints->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  thePoints->setFont(Fonts::font("Courier New Bold", 18));
+  thePoints->setFont(Fonts::font(kValueFace, kValueSize));
   thePoints->setItemDelegate(new AlignedCellDelegate(thePoints));
   thePoints->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   thePoints->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -69,6 +92,21 @@ void DensityDeltaEWidget::shareColumns() {
   const int others = thePoints->columnCount() - 1;
   const int rest = std::max(0, thePoints->viewport()->width() - 80);
   for (int column = 1; column <= others; ++column) thePoints->setColumnWidth(column, rest / others);
+  fitValues();
+}
+
+void DensityDeltaEWidget::fitValues() {
+  QFont font = Fonts::font(kValueFace, kValueSize);
+  for (int size = kValueSize - 1; size >= kSmallestValueSize && !valuesFit(*thePoints, font); --size)
+    font = Fonts::font(kValueFace, size);
+  if (thePoints->font() != font) thePoints->setFont(font);
+  for (int column = 0; column < thePoints->columnCount(); ++column) {
+    const int needed = int(std::ceil(neededWidth(*thePoints, column, font)));
+    if (needed > thePoints->columnWidth(column)) thePoints->setColumnWidth(column, needed);
+  }
+  const int total = thePoints->horizontalHeader()->length();
+  thePoints->setHorizontalScrollBarPolicy(total > thePoints->viewport()->width() ? Qt::ScrollBarAsNeeded
+                                                                                 : Qt::ScrollBarAlwaysOff);
 }
 
 void DensityDeltaEWidget::setPatch(const std::shared_ptr<ColorBarPatchDefinition>& patch, const PatchSet* patches) {
@@ -108,6 +146,7 @@ void DensityDeltaEWidget::setPatch(const std::shared_ptr<ColorBarPatchDefinition
       thePoints->setItem(i, column, item);
     }
   }
+  fitValues();
 }
 
 void DensityDeltaEWidget::trackPointer(QPointF at) {

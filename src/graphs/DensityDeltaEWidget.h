@@ -34,4 +34,7 @@ protected:
 private:
   void doResize();
   void shareColumns();
+  // Every value shown whole: the design's size where the columns have room for them, smaller
+  // down to a floor where they have not, and at the floor the columns as wide as they need.
+  void fitValues();
 };

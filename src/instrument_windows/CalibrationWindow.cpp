@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "controls/MainGUI.h"
+#include "controls/OutlinedLineEdit.h"
 #include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"
 #include "instruments/VEXODriver.h"
@@ -130,7 +131,7 @@ void CalibrationWindow::CreateControls() {
   TileIDInstructions = label(Rectangle1, Translations::kOrEnterCalID(), Fonts::font(QStringLiteral("Arial Bold"), 12),
                              QRect(QPoint(519, 283) - panel, QSize(441, 22)), false);
   TileIDInstructions->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  theTileID = new QLineEdit(Rectangle1);
+  theTileID = new OutlinedLineEdit(Rectangle1);
   theTileID->setGeometry(QRect(QPoint(615, 317) - panel, QSize(249, 43)));
   theTileID->setFont(Fonts::font(QStringLiteral("Courier New Bold"), 26));
   theTileID->setAlignment(Qt::AlignCenter);

@@ -11,6 +11,7 @@
 #include "colour/T7NGUI.h"
 #include "controls/Canvas.h"
 #include "controls/Graphics.h"
+#include "controls/OutlinedLineEdit.h"
 #include "controls/SimpleButton.h"
 #include "instruments/ExactFamily.h"
 #include "instruments/MYIRO.h"
@@ -91,7 +92,7 @@ void deviceStatus::CreateControls() {
   Label5 = label(this, Translations::kFirmwareVersion(), heading, 16, QRect(20, 218, 170, 24));
   theFirmware = label(this, kNotAvailable, fact, 12, QRect(20, 250, 170, 20));
   lblNicName = label(this, Translations::kNickname(), heading, 16, QRect(20, 282, 170, 24));
-  nickname = new QLineEdit(this);
+  nickname = new OutlinedLineEdit(this);
   nickname->setGeometry(20, 314, 160, 26);
   nickname->setPlaceholderText(QStringLiteral("--"));
   nickname->setFont(Fonts::font(QStringLiteral("Arial"), 16));

@@ -236,9 +236,10 @@ QRect QVDMigrationPicker::CheckBoxRect(const QRect& cell) {
   return QRect(cell.left() + kBoxLeft, cell.top() + (cell.height() - kBoxSize) / 2, kBoxSize, kBoxSize);
 }
 
-void QVDMigrationPicker::PaintCheckBox(QPainter& painter, const QRect& cell, bool selectable, bool checked) {
+void QVDMigrationPicker::PaintCheckBox(QPainter& painter, const QRect& cell, const QColor& under, bool selectable,
+                                       bool checked) {
   painter.save();
-  painter.fillRect(cell, T7NGUI::themeColor(T7NGUI::SmartWhite()));
+  painter.fillRect(cell, under);
   const QRect box = CheckBoxRect(cell);
   const auto square = [&](const QColor& fill, const QColor& outline) {
     painter.fillRect(box, fill);
@@ -270,7 +271,9 @@ void QVDMigrationPickerDelegate::paint(QPainter* painter, const QStyleOptionView
     QStyledItemDelegate::paint(painter, option, index);
   } else {
     const QVDMigrationItemPtr item = mPicker->RowItem(index.row());
-    QVDMigrationPicker::PaintCheckBox(*painter, option.rect, item && item->Selectable,
+    // On the list's own field, as the row's other cells are: the theme's white is near-black in
+    // the dark appearance, a stripe beside them.
+    QVDMigrationPicker::PaintCheckBox(*painter, option.rect, option.palette.color(QPalette::Base), item && item->Selectable,
                                       mPicker->RowIsChecked(index.row()));
   }
   // The list's horizontal grid line under each row.

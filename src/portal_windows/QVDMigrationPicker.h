@@ -39,7 +39,7 @@ public:
 
   // The check box of column 0: its place within the cell, and the colours it is drawn in.
   static QRect CheckBoxRect(const QRect& cell);
-  static void PaintCheckBox(QPainter& painter, const QRect& cell, bool selectable, bool checked);
+  static void PaintCheckBox(QPainter& painter, const QRect& cell, const QColor& under, bool selectable, bool checked);
 
   std::shared_ptr<QVDMigrationInventory> mInventory;
   QList<QVDMigrationItemPtr> mRowItems;  // the item of each row, the row's tag

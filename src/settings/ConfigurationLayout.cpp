@@ -7,6 +7,7 @@
 #include "controls/CanvasButton.h"
 #include "controls/LockingLayout.h"
 #include "controls/OrvelTextField.h"
+#include "controls/OutlinedLineEdit.h"
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
 #include "controls/ThemeLabel.h"
@@ -80,7 +81,7 @@ SimpleButton* Configuration::addPushButton(const char* name, const QString& capt
 }
 
 QLineEdit* Configuration::addToleranceField(const char* name, const QRect& where) {
-  auto* field = new QLineEdit(settingsPage());
+  auto* field = new OutlinedLineEdit(settingsPage());
   field->setFont(Fonts::font(kArial, 18));
   field->setPlaceholderText(QStringLiteral("0.0"));
   // "#.#": at most one digit, the locale's separator and one digit; a validator rather than a

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "controls/TextContrast.h"
 #include "platform/Fonts.h"
 #include "trends/ColumnCover.h"
 
@@ -47,17 +48,24 @@ void drawLine(QPainter& painter, const QPolygonF& line) {
 
 // The point of a line, filled and ringed by the line's pen, drawn once and stamped at every
 // value: thousands of small round shapes each traced afresh would cost more than the lines.
-QImage dotImage(const QColor& colour, qreal ratio) {
+QImage dotImage(const QColor& colour, const QColor& ring, qreal ratio) {
   const double size = 2 * (kPointRadius + 1) + 2;  // the ring and a pixel for its soft edge
   QImage image(QSize(int(std::ceil(size * ratio)), int(std::ceil(size * ratio))), QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(ratio);
   image.fill(Qt::transparent);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(colour, 2));
+  painter.setPen(QPen(ring, 2));
   painter.setBrush(colour);
   painter.drawEllipse(QPointF(size / 2, size / 2), kPointRadius, kPointRadius);
   return image;
+}
+
+// A series colour too light to show on the chart (yellow on white) keeps its colour and gets an
+// edge of its own hue dark enough to show it; none for a colour that shows by itself.
+QColor edgeFor(const QColor& colour, const QColor& under) {
+  if (TextContrast::ratio(colour, under) >= TextContrast::kBoundary) return {};
+  return TextContrast::readable(colour, under, TextContrast::kBoundary);
 }
 
 // More positions than pixel columns: each column of a line is the span from where the line
@@ -345,6 +353,11 @@ void SeriesChart::drawLabels(QPainter& painter, const Frame& chart) const {
   }
 }
 
+// What the chart's lines lie on: its own background, else the page's.
+QColor SeriesChart::chartBackground() const {
+  return backgroundColour ? backgroundColour->color() : T7NGUI::themeColor(T7NGUI::SmartWhite());
+}
+
 void SeriesChart::drawSeries(QPainter& painter, const Frame& chart) const {
   // Beyond one position per pixel the points would only blot the lines.
   const bool dense = chart.positions > chart.plot.width() / 4;
@@ -355,6 +368,7 @@ void SeriesChart::drawSeries(QPainter& painter, const Frame& chart) const {
   for (int s = 0; s < mSeries.size(); ++s) {
     const Series& series = mSeries[s];
     const QColor colour = colourOf(series.colour, Qt::black);
+    const QColor edge = edgeFor(colour, chartBackground());
     if (series.type == DrawType::Bar) {
       painter.setPen(series.fill ? QPen(Qt::NoPen) : QPen(colour, 1));
       painter.setBrush(series.fill ? QBrush(colour) : QBrush(Qt::NoBrush));
@@ -364,16 +378,26 @@ void SeriesChart::drawSeries(QPainter& painter, const Frame& chart) const {
       continue;
     }
     if (chart.positions > chart.plot.width()) {
-      fillSpans(painter,
-                columns.isEmpty() ? columnSpans(chart, series.values, pixelColumns(chart, series.values.size())) : columns[s],
-                colour);
+      const QList<QRect> spans =
+          columns.isEmpty() ? columnSpans(chart, series.values, pixelColumns(chart, series.values.size())) : columns[s];
+      if (edge.isValid()) {
+        QList<QRect> edges;
+        for (const QRect& span : spans) edges << span.adjusted(-1, -1, 1, 1);
+        fillSpans(painter, edges, edge);
+      }
+      fillSpans(painter, spans, colour);
       continue;
     }
-    painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const QImage dot = dense ? QImage() : dotImage(colour, painter.device()->devicePixelRatio());
+    const QPen pen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const QImage dot = dense ? QImage() : dotImage(colour, edge.isValid() ? edge : colour, painter.device()->devicePixelRatio());
     const QPointF toCorner(dot.width() / dot.devicePixelRatio() / 2, dot.height() / dot.devicePixelRatio() / 2);
     QPolygonF run;
     const auto flush = [&] {
+      if (edge.isValid()) {
+        painter.setPen(QPen(edge, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        drawLine(painter, run);
+      }
+      painter.setPen(pen);
       drawLine(painter, run);
       run.clear();
     };
@@ -424,8 +448,13 @@ void SeriesChart::drawLegend(QPainter& painter, const Frame& chart) const {
   const QColor text = colourOf(legendColour, Qt::black);
   for (int s = 0; s < shown; ++s) {
     const double top = chart.legend.top() + s * line;
-    painter.fillRect(QRectF(chart.legend.left(), top + (line - kLegendSwatch) / 2, kLegendSwatch, kLegendSwatch),
-                     colourOf(mSeries[s].colour, Qt::black));
+    const QRectF swatch(chart.legend.left(), top + (line - kLegendSwatch) / 2, kLegendSwatch, kLegendSwatch);
+    const QColor colour = colourOf(mSeries[s].colour, Qt::black);
+    painter.fillRect(swatch, colour);
+    if (const QColor edge = edgeFor(colour, chartBackground()); edge.isValid()) {
+      painter.setPen(edge);
+      painter.drawRect(swatch.adjusted(0.5, 0.5, -0.5, -0.5));
+    }
     painter.setPen(text);
     const QRectF box(chart.legend.left() + kLegendSwatch + 4, top, chart.legend.width() - kLegendSwatch - 4, line);
     painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,

@@ -80,6 +80,7 @@ private:
   void drawLabels(QPainter& painter, const Frame& frame) const;
   void drawLegend(QPainter& painter, const Frame& frame) const;
   void drawSeries(QPainter& painter, const Frame& frame) const;
+  QColor chartBackground() const;
   QList<QList<QRect>> visibleColumns(const QPainter& painter, const Frame& frame) const;
 
   QList<Series> mSeries;

@@ -156,7 +156,7 @@ TEST_F(QVDMigrationPickerTest, TheCheckBoxStandsInItsPlaceInTheColoursOfItsState
   EXPECT_EQ(colourAt(1, 0, 9), QColor(170, 170, 170));
   EXPECT_EQ(colourAt(3, 9, 9), QColor(220, 220, 220));
   const QRect beside = cell(picker, 2, 0);
-  EXPECT_EQ(QColor(shown.pixel(beside.left() + 4, beside.center().y())), T7NGUI::themeColor(T7NGUI::SmartWhite()));
+  EXPECT_EQ(QColor(shown.pixel(beside.left() + 4, beside.center().y())), picker.ItemList->palette().color(QPalette::Base));
 }
 
 TEST_F(QVDMigrationPickerTest, MigrateReturnsTheCheckedItemsInListOrder) {
@@ -208,7 +208,8 @@ TEST_F(QVDMigrationPickerTest, AnAnsweredQuestionKeepsOnlyRowsOfReadyItemsInList
   EXPECT_EQ(QVDMigrationPicker::Choose(mInventory, nullptr), (QList<QVDMigrationItemPtr>{items[0], items[2]}));
 }
 
-// The picker light and dark: column 0 follows the window's background, the boxes keep their colours.
+// The picker light and dark: column 0 lies on the list's own field as the rows' other cells do
+// (no stripe of the theme's near-black beside them in the dark), the boxes keep their colours.
 using QVDMigrationPickerScreenshotsTest = PickerOf<ScreenshotsFixture>;
 
 TEST_P(QVDMigrationPickerScreenshotsTest, ThePicker) {
@@ -218,7 +219,7 @@ TEST_P(QVDMigrationPickerScreenshotsTest, ThePicker) {
   save(picker, "migration-picker");
   const QImage shown = picker.grab().toImage();
   const QRect cell = PickerOf::cell(picker, 2, 0);
-  EXPECT_EQ(QColor(shown.pixel(cell.left() + 4, cell.center().y())), T7NGUI::themeColor(T7NGUI::SmartWhite()));
+  EXPECT_EQ(QColor(shown.pixel(cell.left() + 4, cell.center().y())), picker.ItemList->palette().color(QPalette::Base));
   const QRect box = QVDMigrationPicker::CheckBoxRect(PickerOf::cell(picker, 0, 0));
   EXPECT_EQ(QColor(shown.pixel(box.left() + 2, box.top() + 15)), QColor(113, 63, 227));
 }

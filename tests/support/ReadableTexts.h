@@ -3,6 +3,11 @@
 #include <QApplication>
 #include <QHash>
 #include <QAbstractItemView>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QImage>
 #include <QMenu>
 #include <QPaintDevice>
@@ -235,8 +240,67 @@ inline double drawnContrast(const QImage& picture, const QRect& area, const QCol
   return strongest;
 }
 
-// Every text of the window below its contrast, one line each; nothing when all can be read. A
-// selected row's text is measured on its pixels as well as by its pen.
+// Whether a drawn text is a figure cut short: an ellipsis among digits, signs and separators
+// ("4…1"), where the whole value was meant to be read.
+inline bool cutShortValue(const QString& text) {
+  static const QRegularExpression figure(QStringLiteral("^[\\s+\\-\u2212\\d.,]*\u2026[\\s+\\-\u2212\\d.,]*$"));
+  return text.contains(QRegularExpression(QStringLiteral("\\d"))) && figure.match(text).hasMatch();
+}
+
+// The outline that shows a control is there must reach 3:1 against what lies around it, unless
+// the control's own fill does. The rectangle is in window pixels; each side is read at its
+// middle: its outermost three pixels against the pixel three beyond it.
+inline bool boundaryShows(const QImage& picture, const QRect& box) {
+  constexpr double kNeeded = 3.0 - 0.05;  // a smoothed edge loses a little
+  const QPoint centre = box.center();
+  const struct {
+    QPoint edge, inward;
+  } sides[] = {{{centre.x(), box.top()}, {0, 1}},
+               {{centre.x(), box.bottom()}, {0, -1}},
+               {{box.left(), centre.y()}, {1, 0}},
+               {{box.right(), centre.y()}, {-1, 0}}};
+  const QColor fill = picture.pixelColor(centre);
+  for (const auto& side : sides) {
+    const QPoint outside = side.edge - 3 * side.inward;
+    if (!picture.rect().contains(outside)) continue;
+    const QColor around = picture.pixelColor(outside);
+    if (contrastRatio(fill, around) >= kNeeded) continue;
+    double best = 1;
+    for (int depth = 0; depth < 3; ++depth)
+      best = qMax(best, contrastRatio(picture.pixelColor(side.edge + depth * side.inward), around));
+    if (best < kNeeded) return false;
+  }
+  return true;
+}
+
+// The boxes of the window's check boxes and the frames of its text fields and areas whose
+// outline does not show, one line each.
+inline QStringList faintBoundaries(QWidget& window, const QImage& picture) {
+  QStringList faults;
+  for (QWidget* control : window.findChildren<QWidget*>()) {
+    if (!control->isVisibleTo(&window)) continue;
+    QRect box;
+    if (auto* check = qobject_cast<QCheckBox*>(control)) {
+      QStyleOptionButton option;
+      option.initFrom(check);
+      box = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
+    } else if (control->inherits("TextContainer")) {
+      box = control->rect();
+    } else if (auto* field = qobject_cast<QLineEdit*>(control); field && field->hasFrame()) {
+      box = control->rect();
+    } else {
+      continue;
+    }
+    box.moveTopLeft(control->mapTo(&window, box.topLeft()));
+    if (!boundaryShows(picture, box))
+      faults.append(QStringLiteral("%1: its outline does not reach 3:1 against what lies around it").arg(describe(control)));
+  }
+  return faults;
+}
+
+// Every text of the window below its contrast, and every value drawn cut short, one line each;
+// then the controls whose outline does not show; nothing when all can be read. A selected row's
+// text is measured on its pixels as well as by its pen.
 inline QStringList unreadableTexts(QWidget& window) {
   const QImage picture = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
   TextRecorder recorder(window.size());
@@ -245,6 +309,10 @@ inline QStringList unreadableTexts(QWidget& window) {
   for (qsizetype each = 0; each < recorder.texts().size(); ++each) {
     if (!recorder.shown(each)) continue;
     const DrawnText& drawn = recorder.texts().at(each);
+    if (cutShortValue(drawn.text)) {
+      faults.append(QStringLiteral("%1 \"%2\": a value cut short").arg(describe(drawn.control), drawn.text));
+      continue;
+    }
     const QColor under = colourUnder(picture, drawn.area, drawn.colour);
     // A translucent pen shows as its blend with what lies under it.
     const double alpha = drawn.colour.alphaF();
@@ -267,6 +335,7 @@ inline QStringList unreadableTexts(QWidget& window) {
                       .arg(ratio, 0, 'f', 2)
                       .arg(needed));
   }
+  faults << faintBoundaries(window, picture);
   faults.removeDuplicates();
   return faults;
 }
