@@ -43,7 +43,8 @@ public:
 
   // The grid as text, one line a row: "*" before a row with a colour tag; cells joined by "|",
   // ">" before a right-aligned cell, "~" before a decimal one 20 from the right edge, a cell's own
-  // tag's background after it in braces.
+  // tag's background after it in braces; other placements as [alignment,offset] after the text
+  // (a result word, right-aligned 4 from the edge, is [3,-4]).
   static QStringList grid(const NumericTable& table) {
     QStringList lines{table.headers().join('|')};
     for (int r = 0; r < table.rowCount(); ++r) {
@@ -103,13 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return NumbersTest::measured(Types::Overprint, 1.26, Results::Pass); },
                    {kBasic, kRef + kNA5, kSample + kDensities, kDelta + kNA5, kBlank10, "Method|>CIE2000" + kBlank10.mid(1),
                     "Tolerance|~4.2" + kBlank10.mid(1), "Value|~1.3" + kPass + kBlank10.mid(1), kBlank10,
-                    "Result|>Pass" + kPass + kBlank10.mid(1)}},
+                    "Result|Pass[3,-4]" + kPass + kBlank10.mid(1)}},
         // Within 0.15 of the tolerance is a caution; -1 (a formula without value) is a value like any.
         LayoutCase{"SpotSolidAtCautionBoundary",
                    [] { return NumbersTest::measured(Types::Spot, 2.86, Results::Caution); },
                    {kBasic, kRef + kNA5, kSample + kDensities, kDelta + kNA5, kBlank10, "Method|>CIE2000" + kBlank10.mid(1),
                     "Tolerance|~3.0" + kBlank10.mid(1), "Value|~2.9" + kCaution + kBlank10.mid(1), kBlank10,
-                    "Result|>Caution" + kCaution + kBlank10.mid(1)}},
+                    "Result|Caution[3,-4]" + kCaution + kBlank10.mid(1)}},
         LayoutCase{"CMYKWithoutValue",
                    [] { return NumbersTest::measured(Types::CMYK, -1, Results::None); },
                    {kHueGray, kRef + kNA5 + "|>N/A|>N/A", kSample + kDensities + "|~1.1|~86.2", kDelta + kNA5 + "|>N/A|>N/A",
@@ -173,7 +174,7 @@ TEST_F(NumbersTest, GrayWeightedDifferencesInEnglishAndGerman) {
                                             "Value|" + QString(weightedL) + kPass + kBlank12.mid(1), kBlank12,
                                             "Method|>w∆CH" + kBlank12.mid(1), "Tolerance|" + QString(weightedCH) + kBlank12.mid(1),
                                             "Value|" + QString(weightedCH) + kCaution + kBlank12.mid(1), kBlank12,
-                                            "Overall|>Caution" + kCaution + kBlank12.mid(1)}))
+                                            "Overall|Caution[3,-4]" + kCaution + kBlank12.mid(1)}))
         << locale;
   }
   QLocale::setDefault(QLocale::c());

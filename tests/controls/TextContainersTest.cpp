@@ -235,9 +235,9 @@ TEST_F(OrvelTextAreaTest, PassThroughOperations) {
   EXPECT_EQ(area.theText->geometry(), QRect(2, 2, 296, 26));
 }
 
-// Black text as designed where it reads; on the dark background the grey nearest to black that
-// reaches 4.5:1 (the area's text is 18 pixels, not large), no lighter.
-TEST_F(OrvelTextAreaTest, TheBlackTextIsLightenedOnlyWhereItWouldNotRead) {
+// Typed text takes the appearance's text colour, black on the light background and the dark
+// appearance's light text on the dark one: a grey just reaching 4.5:1 read as a hint.
+TEST_F(OrvelTextAreaTest, TypedTextTakesTheAppearancesTextColour) {
   for (const bool dark : {false, true}) {
     Appearance::setDarkModeOverride(dark);
     OrvelTextArea area;
@@ -249,12 +249,8 @@ TEST_F(OrvelTextAreaTest, TheBlackTextIsLightenedOnlyWhereItWouldNotRead) {
     EXPECT_RGB(pixelAt(image, 0, 30), rgb(124, 124, 124));
     EXPECT_RGB(pixelAt(image, 250, 40), background);
     const QColor text = area.theText->palette().color(QPalette::Text);
-    if (dark) {
-      EXPECT_GE(ReadableTexts::contrastRatio(text, background), 4.5);
-      EXPECT_LT(ReadableTexts::contrastRatio(text, background), 4.7);
-    } else {
-      EXPECT_RGB(text, rgb(0, 0, 0));
-    }
+    EXPECT_RGB(text, T7NGUI::themeColor(T7NGUI::SmartBlack()));
+    EXPECT_GE(ReadableTexts::contrastRatio(text, background), 7.0);
     EXPECT_FALSE(extentOfColour(image, QRect(2, 2, 80, 30), text, 20).isNull()) << dark;
   }
 }

@@ -10,6 +10,7 @@
 #include "colour/T7NCMScreen.h"
 #include "trends/TrendChart.h"
 #include "TrendFixture.h"
+#include "support/ReadableTexts.h"
 
 namespace {
 
@@ -175,6 +176,42 @@ TEST_F(TrendChartTest, ACrowdedLineFillsTheColumnsItCrossesAndBreaksAtAGap) {
   const int gapColumn = int((*crowded.valuePoint(0, 1499)).x() + (*crowded.valuePoint(0, 2500)).x()) / 2;
   for (int y = 0; y < picture.height(); ++y) inGap += picture.pixelColor(gapColumn, y) == QColor(255, 0, 0);
   EXPECT_EQ(inGap, 0);
+}
+
+// A line too light for the white chart keeps its colour and gains an edge that shows it (3:1);
+// a line that shows by itself is drawn plain, crowded or not.
+TEST_F(TrendChartTest, ALineTooLightForTheChartGetsAnEdgeThatShowsIt) {
+  const struct {
+    QColor colour;
+    int count;
+    bool edged;
+  } cases[] = {{QColor(255, 255, 0), 5, true}, {QColor(255, 255, 0), 4000, true}, {QColor(0, 0, 255), 5, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.colour.name().toStdString() + " " + std::to_string(c.count));
+    SeriesChart chart;
+    chart.resize(400, 200);
+    chart.legendShown = false;
+    chart.backgroundColour = std::make_shared<const T7NGUI::ColorGroup>(QColor(Qt::white));
+    SeriesChart::Series flat;
+    flat.colour = std::make_shared<const T7NGUI::ColorGroup>(c.colour);
+    for (int position = 0; position < c.count; ++position) flat.values.append(5.0);
+    chart.addSeries(flat);
+    const QImage picture = chart.grab().toImage();
+    const QPointF middle = *chart.valuePoint(0, c.count / 2);
+    bool ownColour = false;
+    double strongest = 1;
+    int darkest = 255;
+    for (int y = int(middle.y()) - 5; y <= int(middle.y()) + 5; ++y) {
+      const QColor pixel = picture.pixelColor(int(middle.x()) + 3, y);
+      ownColour = ownColour || pixel == c.colour;
+      strongest = std::max(strongest, ReadableTexts::contrastRatio(pixel, Qt::white));
+      darkest = std::min(darkest, pixel.lightness());
+    }
+    EXPECT_TRUE(ownColour);
+    EXPECT_GE(strongest, 3.0);
+    // An edge is darker than the line; a plain line's smoothing lies between it and the white.
+    EXPECT_EQ(darkest < c.colour.lightness() - 2, c.edged);
+  }
 }
 
 TEST_F(TrendChartTest, AJobWithoutTheKeyLeavesItsPositionEmpty) {
