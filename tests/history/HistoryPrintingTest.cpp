@@ -1,5 +1,6 @@
 // Printing the shown job's report to a PDF file, and resuming the shown job (with the compatible
 // jobs of the list) in the QC panel through the main window's hook.
+#include <QRegularExpression>
 #include <QFile>
 #include <poppler-qt6.h>
 
@@ -116,6 +117,39 @@ TEST_F(HistoryPrintingTest, APrintedSheetKeepsItsTextAndItsDataPagesAreLandscape
     data += document->page(page)->text(QRectF()) + u' ';
   }
   for (int i = 1; i <= 40; ++i) EXPECT_TRUE(data.contains(QStringLiteral("Tint %1").arg(i))) << i;
+}
+
+// A long patch name is printed whole in its cell, clear of the figures beside it.
+TEST_F(HistoryPrintingTest, APrintedLongPatchNameStandsWholeApartFromItsFigures) {
+  const QString name = QStringLiteral("Orange Warm Process Coated Extra Long Name 2026 1001");  // 52 characters
+  auto shown = job("Long");
+  shown->getAllPatches().at(1)->Title = name;
+  history->LoadJobsToHistory({shown}, {});
+  history->currentRecordIdx = 0;
+  answers["QPageSetupDialog"] = true;
+  answers["QPrintDialog"] = true;
+  ASSERT_TRUE(history->_FilePrint_Action());
+  const auto document = Poppler::Document::load(path("printed.pdf"));
+  ASSERT_TRUE(document && document->numPages() >= 2);
+  // The words of the name lie in the name column, left of every figure of their row.
+  const auto page = document->page(1);
+  const QSizeF size = page->pageSizeF();
+  QStringList inName;
+  double nameRight = 0, figuresLeft = size.width();
+  bool header = true;  // the column's title "Name" comes first
+  for (const auto& word : page->textList()) {
+    const QRectF box = word->boundingBox();
+    if (header && word->text() == "Name") {
+      header = false;
+    } else if (name.split(u' ').contains(word->text())) {
+      inName << word->text();
+      nameRight = std::max(nameRight, box.right());
+    } else if (QRegularExpression(QStringLiteral("^-?[0-9]+[.,][0-9]+$")).match(word->text()).hasMatch()) {
+      figuresLeft = std::min(figuresLeft, box.left());
+    }
+  }
+  EXPECT_EQ(inName.join(u' ').toStdString(), name.toStdString());
+  EXPECT_LT(nameRight, figuresLeft);
 }
 
 // Without a complete job on show nothing is built or asked; off show the choice is left to the
