@@ -7,6 +7,7 @@
 // background: the platform's palette, which a plain check box draws with, does not follow the
 // program's own appearance.
 class ThemeCheckBox : public QCheckBox {
+  Q_OBJECT
 public:
   using QCheckBox::QCheckBox;
 

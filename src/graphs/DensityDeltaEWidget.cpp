@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <cmath>
+#include <numeric>
 #include <QMouseEvent>
 
 #include "colour/T7NCMToleranceSet.h"
@@ -25,7 +26,7 @@ QString oneDecimal(double value) { return ResultNumbers::oneDecimal(value); }
 
 const QString kValueFace = QStringLiteral("Courier New Bold");
 constexpr int kValueSize = 18;
-constexpr int kSmallestValueSize = 11;
+constexpr int kSmallestValueSize = 9;
 // Kept free beside a value, so that it does not touch its cell's edge.
 constexpr double kValueGap = 4;
 
@@ -87,26 +88,37 @@ DensityDeltaEWidget::DensityDeltaEWidget(QWidget* parent) : QWidget(parent) {
   thePoints->viewport()->installEventFilter(this);
 }
 
-// The first column is 80 wide; the others share the rest.
+// The first column is 80 wide and the others share the rest, as designed, while every value fits
+// its column at the design's size. Otherwise the size steps down until the values fit the list
+// with columns as wide as each needs, the room left shared among them; at the smallest size the
+// columns take what they need and the list scrolls sideways.
 void DensityDeltaEWidget::shareColumns() {
-  const int others = thePoints->columnCount() - 1;
-  const int rest = std::max(0, thePoints->viewport()->width() - 80);
+  const int columns = thePoints->columnCount();
+  const int inside = thePoints->viewport()->width();
+  const int others = columns - 1;
+  const int rest = std::max(0, inside - 80);
+  thePoints->setColumnWidth(0, 80);
   for (int column = 1; column <= others; ++column) thePoints->setColumnWidth(column, rest / others);
-  fitValues();
-}
-
-void DensityDeltaEWidget::fitValues() {
-  QFont font = Fonts::font(kValueFace, kValueSize);
-  for (int size = kValueSize - 1; size >= kSmallestValueSize && !valuesFit(*thePoints, font); --size)
+  QFont font;
+  QList<int> needs;
+  int needed = 0;
+  for (int size = kValueSize; size >= kSmallestValueSize; --size) {
     font = Fonts::font(kValueFace, size);
-  if (thePoints->font() != font) thePoints->setFont(font);
-  for (int column = 0; column < thePoints->columnCount(); ++column) {
-    const int needed = int(std::ceil(neededWidth(*thePoints, column, font)));
-    if (needed > thePoints->columnWidth(column)) thePoints->setColumnWidth(column, needed);
+    if (valuesFit(*thePoints, font)) {
+      if (thePoints->font() != font) thePoints->setFont(font);
+      thePoints->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      return;
+    }
+    needs.clear();
+    for (int column = 0; column < columns; ++column) needs << int(std::ceil(neededWidth(*thePoints, column, font)));
+    needed = std::accumulate(needs.begin(), needs.end(), 0);
+    if (needed <= inside) break;
   }
-  const int total = thePoints->horizontalHeader()->length();
-  thePoints->setHorizontalScrollBarPolicy(total > thePoints->viewport()->width() ? Qt::ScrollBarAsNeeded
-                                                                                 : Qt::ScrollBarAlwaysOff);
+  if (thePoints->font() != font) thePoints->setFont(font);
+  const int spare = std::max(0, inside - needed);
+  for (int column = 0; column < columns; ++column)
+    thePoints->setColumnWidth(column, needs[column] + spare / columns + (column == columns - 1 ? spare % columns : 0));
+  thePoints->setHorizontalScrollBarPolicy(needed > inside ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
 void DensityDeltaEWidget::setPatch(const std::shared_ptr<ColorBarPatchDefinition>& patch, const PatchSet* patches) {
@@ -146,7 +158,7 @@ void DensityDeltaEWidget::setPatch(const std::shared_ptr<ColorBarPatchDefinition
       thePoints->setItem(i, column, item);
     }
   }
-  fitValues();
+  shareColumns();
 }
 
 void DensityDeltaEWidget::trackPointer(QPointF at) {

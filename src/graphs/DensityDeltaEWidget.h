@@ -33,8 +33,6 @@ protected:
 
 private:
   void doResize();
+  // Every value shown whole in the list's columns (see the definition).
   void shareColumns();
-  // Every value shown whole: the design's size where the columns have room for them, smaller
-  // down to a floor where they have not, and at the floor the columns as wide as they need.
-  void fitValues();
 };

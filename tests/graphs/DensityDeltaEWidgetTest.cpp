@@ -67,7 +67,7 @@ TEST_F(DensityDeltaEWidgetTest, BlackTintListsEachPointWithItsOwnTintsWeightedLi
 }
 
 // At the design width the list is 170 wide: "-255.0" is wider than the w∆L column and "Tone
-// Value" than its heading. Each cell keeps to its rectangle, its text shortened where it must be.
+// Value" than its heading. Each cell keeps to its rectangle, its value set smaller where it must be.
 TEST_F(DensityDeltaEWidgetTest, AtItsDesignWidthTheListDrawsEachCellInsideItsRectangle) {
   DensityDeltaEWidget widget;
   tints[25]->getTolerances()->useMurrayDavies = false;

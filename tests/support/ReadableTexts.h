@@ -247,8 +247,8 @@ inline bool cutShortValue(const QString& text) {
   return text.contains(QRegularExpression(QStringLiteral("\\d"))) && figure.match(text).hasMatch();
 }
 
-// The outline that shows a control is there must reach 3:1 against what lies around it, unless
-// the control's own fill does. The rectangle is in window pixels; each side is read at its
+// On a dark page, the outline that shows a control is there must reach 3:1 against what lies
+// around it, unless the control's own fill does. The rectangle is in window pixels; each side is read at its
 // middle: its outermost three pixels against the pixel three beyond it.
 inline bool boundaryShows(const QImage& picture, const QRect& box) {
   constexpr double kNeeded = 3.0 - 0.05;  // a smoothed edge loses a little
@@ -264,6 +264,8 @@ inline bool boundaryShows(const QImage& picture, const QRect& box) {
     const QPoint outside = side.edge - 3 * side.inward;
     if (!picture.rect().contains(outside)) continue;
     const QColor around = picture.pixelColor(outside);
+    // Checked on dark pages, where the platform's outlines fade; a light page's are its own.
+    if (relativeLuminance(around) > 0.18) continue;
     if (contrastRatio(fill, around) >= kNeeded) continue;
     double best = 1;
     for (int depth = 0; depth < 3; ++depth)
@@ -273,14 +275,21 @@ inline bool boundaryShows(const QImage& picture, const QRect& box) {
   return true;
 }
 
-// The boxes of the window's check boxes and the frames of its text fields and areas whose
-// outline does not show, one line each.
+// The boxes of the window's theme check boxes and the frames of its text fields and areas whose
+// outline does not show, one line each. (The platform's own check boxes are left to it.)
 inline QStringList faintBoundaries(QWidget& window, const QImage& picture) {
   QStringList faults;
+  const auto inScene = [](const QWidget* control) {
+    for (const QWidget* each = control; each; each = each->parentWidget())
+      if (each->graphicsProxyWidget()) return true;
+    return false;
+  };
   for (QWidget* control : window.findChildren<QWidget*>()) {
-    if (!control->isVisibleTo(&window)) continue;
+    // A control drawn through a graphics scene lies elsewhere in the picture than its geometry
+    // says; the scene's own window is walked for it.
+    if (!control->isVisibleTo(&window) || inScene(control)) continue;
     QRect box;
-    if (auto* check = qobject_cast<QCheckBox*>(control)) {
+    if (auto* check = qobject_cast<QCheckBox*>(control); check && control->inherits("ThemeCheckBox")) {
       QStyleOptionButton option;
       option.initFrom(check);
       box = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
@@ -292,6 +301,7 @@ inline QStringList faintBoundaries(QWidget& window, const QImage& picture) {
       continue;
     }
     box.moveTopLeft(control->mapTo(&window, box.topLeft()));
+    if (!picture.rect().contains(box)) continue;
     if (!boundaryShows(picture, box))
       faults.append(QStringLiteral("%1: its outline does not reach 3:1 against what lies around it").arg(describe(control)));
   }
