@@ -99,11 +99,12 @@ void ColorBarBuilder::messageIncompatible(const std::shared_ptr<CMColor>& colour
                           Translations::kIncompatibleMeasurementModeMessage());
 }
 
-// The name as stored runs straight into the tint: "Lake100%."
+// The name as stored, then the tint after a space: a name ending in a number would run into it
+// ("Orange 1001100%.").
 void ColorBarBuilder::messageDuplicateSpot(const QString& name, double tint) {
   T7NApp::T7NMessageBox(Translations::kDuplicatePatch(), Translations::kDuplicateSpotDescription() +
-                                                             QLatin1Char(' ') + name + wholePercent(tint) +
-                                                             QStringLiteral("%.\n\n") +
+                                                             QLatin1Char(' ') + name + QLatin1Char(' ') +
+                                                             wholePercent(tint) + QStringLiteral("%.\n\n") +
                                                              Translations::kMakeUniqueSelection());
 }
 

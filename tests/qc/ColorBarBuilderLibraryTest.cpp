@@ -189,11 +189,11 @@ TEST_F(ColorBarBuilderLibraryTest, FiveColoursComeColourByColourEachInTheTintLis
   EXPECT_EQ(builder->ColorList()->getSelectedColors().size(), 5);
   press();
   EXPECT_EQ(takeMessages(), QStringList{"Duplicate patch: The color bar already has a matching spot color patch. "
-                                        "Alpha100%.\n\nPlease make sure all selected patches are unique."});
+                                        "Alpha 100%.\n\nPlease make sure all selected patches are unique."});
   click(builder->SelectedSpotTints(), 100);
   press();
   EXPECT_EQ(takeMessages(), QStringList{"Duplicate patch: The color bar already has a matching spot color patch. "
-                                        "Alpha50%.\n\nPlease make sure all selected patches are unique."});
+                                        "Alpha 50%.\n\nPlease make sure all selected patches are unique."});
   EXPECT_TRUE(takeHandedOver().isEmpty());
 }
 
@@ -216,7 +216,7 @@ TEST_F(ColorBarBuilderLibraryTest, ARefusedPressAddsNoneOfItsColours) {
       {"a spectrum under M1", {labColour("A"), spectral("Orange", "M1")},
        "Incompatible measurements: The selected color has a different measurement mode than the current colorbar."},
       {"the bar's lake", {labColour("A"), labColour("Lake")},
-       "Duplicate patch: The color bar already has a matching spot color patch. Lake100%.\n\nPlease make sure all "
+       "Duplicate patch: The color bar already has a matching spot color patch. Lake 100%.\n\nPlease make sure all "
        "selected patches are unique."},
   };
   for (const Case& refused : cases) {

@@ -331,9 +331,9 @@ TEST_F(ColorBarBuilderServerTest, TheReferenceBecomesOneSpotPatchPerTintAndIsNot
     QString message;
   };
   const QList<Again> again = {
-      {{100}, "Duplicate patch: The color bar already has a matching spot color patch. Warm Red100%.\n\n"
+      {{100}, "Duplicate patch: The color bar already has a matching spot color patch. Warm Red 100%.\n\n"
               "Please make sure all selected patches are unique."},
-      {{50, 25}, "Duplicate patch: The color bar already has a matching spot color patch. Warm Red50%.\n\n"
+      {{50, 25}, "Duplicate patch: The color bar already has a matching spot color patch. Warm Red 50%.\n\n"
                  "Please make sure all selected patches are unique."},
   };
   for (const Again& press : again) {

@@ -158,7 +158,7 @@ TEST_F(ColorBarBuilderTintoryTest, ASelectedColourIsAddedAtTheTickedTintsOnceOnl
 
   press();
   EXPECT_EQ(takeMessages(), QStringList{"Duplicate patch: The color bar already has a matching spot color patch. "
-                                        "Rust100%.\n\nPlease make sure all selected patches are unique."});
+                                        "Rust 100%.\n\nPlease make sure all selected patches are unique."});
   EXPECT_TRUE(takeHandedOver().isEmpty());
 }
 
