@@ -267,6 +267,11 @@ std::shared_ptr<PatchSet> ColorBar::GetPatchSet() {
   return patches;
 }
 
+QString ColorBar::rowName(int row) const {
+  const Patch patch = row >= 0 ? getSelectedPatch(row) : nullptr;
+  return patch ? patch->Title : QString();
+}
+
 ColorBar::Patch ColorBar::getSelectedPatch(int row) const {
   return mRows->rowTag(row == -1 ? SelectedRowIndex() : row);
 }

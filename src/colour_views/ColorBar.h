@@ -52,6 +52,8 @@ public:
   T7NCM::DEResults GetOverallStatus() const;
   // The set with its strip order brought in line with the rows; a new set when there is none.
   std::shared_ptr<PatchSet> GetPatchSet();
+  // The patch's title, whole.
+  QString rowName(int row) const override;
   // The patch of the row (-1: the selected row); nothing outside the list.
   Patch getSelectedPatch(int row = -1) const;
   std::shared_ptr<StripReference> GetStripReference() const { return CurrentStripReference; }

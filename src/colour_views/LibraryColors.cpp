@@ -763,6 +763,13 @@ LibraryColors::ReferenceDifference LibraryColors::cellTag(int row) const {
   return {cell.difference, cell.againstReference ? mReference : nullptr};
 }
 
+QString LibraryColors::rowName(int row) const {
+  if (row < 0 || row >= RowCount()) return {};
+  orderRowsTo(row);
+  const Colour colour = colourAt(row);
+  return colour ? colour->name : QString();
+}
+
 LibraryColors::Colour LibraryColors::colourAt(int row) const {
   if (row < 0 || row >= RowCount()) return nullptr;
   return mListed.value(mRows->rowTag(row));

@@ -73,6 +73,8 @@ public:
   void ping();
 
   bool paintRow(QPainter& painter, const QSize& size, int row) override;
+  // The colour's name, whole.
+  QString rowName(int row) const override;
   // Paints the row into a cell of `size`; false for no colour or one without a Lab value.
   bool PaintRow(QPainter& painter, const QSize& size, int row);
   ReferenceDifference cellTag(int row) const;

@@ -4,12 +4,14 @@
 #include <QFontMetricsF>
 #include <QString>
 
-// Names too long for their place. Names in a list often share their start ("Orange 1495 C",
-// "Orange 1505 C"), and what tells them apart is at their end: a name is cut after its first
-// letter and keeps as much of its end as fits; the whole name is the row's tooltip.
+// Names too long for their place. Names in a list often share their start ("Orange Warm Process
+// Coated 1001", "... 1002"), and what tells them apart is at their end: a name keeps that end
+// whole (from its first word with a digit, else its last word) and is cut at the end of the
+// start before it ("Orange Warm Pro… 1001"); where even that cannot fit, it keeps its first
+// letter and as much of its end as fits. The whole name is the row's tooltip.
 namespace NameElision {
 
-// The name itself when it fits `width`, else its start, an ellipsis and the longest end that fits.
+// The name itself when it fits `width`, else cut as above.
 QString tellApart(const QString& name, const QFontMetricsF& metrics, double width);
 // The same in `font`, measured with the widths of the texts kept shaped (a list's rows).
 QString tellApart(const QString& name, const QFont& font, double width);

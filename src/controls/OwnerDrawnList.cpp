@@ -1,6 +1,7 @@
 #include "controls/OwnerDrawnList.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPaintEvent>
@@ -9,6 +10,7 @@
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
@@ -90,6 +92,18 @@ OwnerDrawnList::OwnerDrawnList(QWidget* parent) : QListView(parent) {
 void OwnerDrawnList::keyPressEvent(QKeyEvent* event) {
   QListView::keyPressEvent(event);
   keepKey(this, event);
+}
+
+QString OwnerDrawnList::rowName(int) const { return {}; }
+
+bool OwnerDrawnList::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QListView::viewportEvent(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const QModelIndex index = indexAt(help->pos());
+  const QString name = index.isValid() ? rowName(index.row()) : QString();
+  if (name.isEmpty()) QToolTip::hideText();
+  else QToolTip::showText(help->globalPos(), name, viewport(), visualRect(index));
+  return true;
 }
 
 QFont OwnerDrawnList::rowFont() { return Fonts::font(QStringLiteral("Arial"), 12); }

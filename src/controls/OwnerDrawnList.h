@@ -37,6 +37,10 @@ public:
   // into a cell of `size`. True when the row was painted; false leaves the view's own background.
   virtual bool paintRow(QPainter& painter, const QSize& size, int row) = 0;
 
+  // The whole name of a row, which the row may draw cut short; shown as the row's tooltip. None
+  // (no tooltip) unless the list names its rows.
+  virtual QString rowName(int row) const;
+
   // The font every row starts from, fixed so that the painters' baselines hold on every desktop.
   static QFont rowFont();
 
@@ -59,6 +63,7 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
   // Moves through the rows; no key goes on to the window around the list.
   void keyPressEvent(QKeyEvent* event) override;
   // The row tags live in the subclass's model; it is given to the view here.

@@ -1,8 +1,12 @@
+#include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include "colour/T7NGUI.h"
 #include "controls/ListBox.h"
+#include "controls/NameElision.h"
 #include "controls/RoundRectangle.h"
 #include "controls/SimpleButton.h"
 #include "controls/ThemeLabel.h"
@@ -49,7 +53,7 @@ public:
     painter->setFont(mList->font());
     painter->setPen(T7NGUI::themeColor(T7NGUI::SmartBlack()));
     painter->drawText(nameArea, Qt::AlignLeft | Qt::AlignVCenter,
-                      painter->fontMetrics().elidedText(name, Qt::ElideRight, nameArea.width()));
+                      NameElision::tellApart(name, QFontMetricsF(painter->font()), nameArea.width()));
     if (!condition.isEmpty()) {
       painter->setFont(Fonts::font(QStringLiteral("Arial"), 11));
       painter->setPen(T7NGUI::themeColor(conditionGrey()));
@@ -58,6 +62,14 @@ public:
                         painter->fontMetrics().elidedText(condition, Qt::ElideRight, width));
     }
     painter->restore();
+  }
+
+  // The whole name, which the row may show cut.
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event->type() != QEvent::ToolTip || !view) return QStyledItemDelegate::helpEvent(event, view, option, index);
+    QToolTip::showText(event->globalPos(), index.data().toString(), view->viewport(), option.rect);
+    return true;
   }
 
 private:

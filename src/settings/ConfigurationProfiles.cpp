@@ -4,14 +4,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include "colour/ProfileExtensions.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "controls/FileTypes.h"
 #include "controls/Graphics.h"
+#include "controls/NameElision.h"
 #include "controls/SimpleButton.h"
 #include "dialogs/FileChoosers.h"
 #include "dialogs/T7NExtensionsDialogs.h"
@@ -58,8 +61,16 @@ public:
     g.setFont(list->font());
     g.setColor(list->isEnabled() ? T7NGUI::SmartBlack() : T7NGUI::smartGray());
     const double baseline = (option.rect.height() + g.metrics().ascent() - g.metrics().descent()) / 2 - 2;
-    g.drawText(g.metrics().elidedText(text, Qt::ElideRight, option.rect.width() - kTextIndent - 4), kTextIndent, baseline);
+    g.drawText(NameElision::tellApart(text, g.metrics(), option.rect.width() - kTextIndent - 4), kTextIndent, baseline);
     painter->restore();
+  }
+
+  // The whole name, which the row may show cut.
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event->type() != QEvent::ToolTip || !view) return QStyledItemDelegate::helpEvent(event, view, option, index);
+    QToolTip::showText(event->globalPos(), index.data().toString(), view->viewport(), option.rect);
+    return true;
   }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {

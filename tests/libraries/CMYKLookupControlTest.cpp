@@ -14,6 +14,7 @@
 #include "libraries/CMYKLookupControl.h"
 #include "libraries/MeasurementCompare.h"
 #include "settings/ProfileList.h"
+#include "support/ElidedNames.h"
 #include "texts/Translations.h"
 
 namespace {
@@ -134,6 +135,22 @@ TEST_F(CMYKLookupControlTest, OnlyTheSevenReferencePrintingConditionsShowASecond
   };
   EXPECT_GT(greyPixelsIn(0), 10);
   EXPECT_EQ(greyPixelsIn(1), 0);
+}
+
+// Profiles named alike to their end: each row's name drawn whole where it fits, cut apart where
+// not, and whole as its tooltip.
+TEST_F(CMYKLookupControlTest, ProfileNamesAreDrawnWholeWhereTheyFitAndApartWhereCut) {
+  const cmsCIELab white{100, 0, 0};
+  const QString longStart =
+      QStringLiteral("Coated Offset Premium Gloss Laminated Proofing Condition of the Press Hall North Batch ").repeated(2);
+  const QList<ElidedNames::Row> rows = {{"Coated FOGRA 39", true}, {longStart + "2041", false}, {longStart + "2042", false}};
+  ship("Short.icc", rows[0].name, white);
+  add("Long1.icc", rows[1].name, white);
+  add("Long2.icc", rows[2].name, white);
+  startColourScience({});
+  const auto tool = open();
+  ASSERT_EQ(CMYKLookupControlTest::rows(*tool), (QStringList{rows[0].name, rows[1].name, rows[2].name}));
+  ElidedNames::expectReadable(*tool->Profiles(), rows);
 }
 
 // The model is linear, and around this colour every node of the profile's tables lies inside its

@@ -4,6 +4,7 @@
 
 #include "settings/ConfigurationFixture.h"
 #include "settings/ProfileList.h"
+#include "support/ElidedNames.h"
 #include "support/FileSizeLimit.h"
 
 namespace {
@@ -33,6 +34,20 @@ TEST_F(ConfigurationTest, ListsShippedThenAddedProfilesAndMarksTheCurrentOneWhat
   settings.ShowLoadedProfiles();
   EXPECT_EQ(selectedRow(*settings.Profiles), "CGATS21_CRPC6.icc");  // row 0, not stored
   EXPECT_EQ(tolerances()->CMYKProfileName, "Nothing of ours");
+}
+
+// Profiles named alike to their end: each row's name drawn whole where it fits, cut apart where
+// not, and whole as its tooltip.
+TEST_F(ConfigurationTest, ProfileNamesAreDrawnWholeWhereTheyFitAndApartWhereCut) {
+  const QString longStart =
+      QStringLiteral("Coated Offset Premium Gloss Laminated Proofing Condition of the Press Hall North Batch ").repeated(2);
+  add("Long1.icc", longStart + "2041");
+  add("Long2.icc", longStart + "2042");
+  T7NCM::Initialize();
+  CountingConfiguration& settings = open();
+  QList<ElidedNames::Row> shown;
+  for (const QString& name : rows(*settings.Profiles)) shown.append({name, !name.startsWith(longStart)});
+  ElidedNames::expectReadable(*settings.Profiles, shown);
 }
 
 TEST_F(ConfigurationTest, ChoosingARowStoresTheProfileAndOnlyAddedOnesCanBeRemoved) {

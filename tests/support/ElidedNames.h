@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QHash>
+#include <QStringList>
+#include <QToolTip>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "support/ReadableTexts.h"
+
+// How a list that cuts long names shows its rows: each name is drawn whole where it fits its row,
+// else cut with an ellipsis at the end of its start, keeping the end that tells it from the others
+// (its last word) whole; no two rows of different names read alike; and each row's tooltip is
+// the whole name.
+namespace ElidedNames {
+
+struct Row {
+  QString name;
+  bool fits;  // the row has room for the whole name
+};
+
+// `draw` paints the rows as the list does; by default the list's viewport renders itself (a list
+// that lays its rows from kept pictures draws them afresh instead, for their texts to be seen).
+inline void expectReadable(QAbstractItemView& view, const QList<Row>& rows,
+                           std::function<void(QPaintDevice&)> draw = {}) {
+  ReadableTexts::TextRecorder recorder(view.viewport()->size());
+  if (draw) draw(recorder);
+  else view.viewport()->render(&recorder);
+  QStringList drawn;
+  for (const ReadableTexts::DrawnText& text : recorder.texts()) drawn << text.text;
+  QHash<QString, QString> shown;  // text drawn -> the name it stands for
+  for (int row = 0; row < rows.size(); ++row) {
+    const QString& name = rows[row].name;
+    SCOPED_TRACE(name.toStdString());
+    const QString lastWord = name.section(QLatin1Char(' '), -1);
+    QString found = drawn.contains(name) ? name : QString();
+    for (const QString& text : drawn)
+      if (found.isEmpty() && text.contains(QChar(0x2026)) && text.endsWith(QLatin1Char(' ') + lastWord) &&
+          name.startsWith(text.section(QChar(0x2026), 0, 0)))
+        found = text;
+    EXPECT_EQ(found == name, rows[row].fits) << "drawn: " << drawn.join(" | ").toStdString();
+    EXPECT_FALSE(found.isEmpty()) << "drawn: " << drawn.join(" | ").toStdString();
+    EXPECT_TRUE(!shown.contains(found) || shown.value(found) == name) << found.toStdString();  // apart
+    shown.insert(found, name);
+
+    const QRect rect = view.visualRect(view.model()->index(row, 0));
+    QHelpEvent tip(QEvent::ToolTip, rect.center(), view.viewport()->mapToGlobal(rect.center()));
+    QApplication::sendEvent(view.viewport(), &tip);
+    EXPECT_EQ(QToolTip::text(), name);
+    QToolTip::hideText();
+  }
+}
+
+}  // namespace ElidedNames
