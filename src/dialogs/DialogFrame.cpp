@@ -1,7 +1,11 @@
 #include "dialogs/DialogFrame.h"
 
 #include <QDebug>
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QUrl>
@@ -9,15 +13,20 @@
 
 #include "colour/T7NGUI.h"
 #include "controls/Graphics.h"
+#include "controls/ConfirmationKey.h"
 #include "controls/MainGUI.h"
+#include "controls/OrvelTextField.h"
 #include "controls/SimpleButton.h"
 #include "controls/T7NExtensionsWindows.h"
 #include "dialogs/T7NMessageBox.h"
+#include "dialogs/T7NMessageBoxConfirm.h"
 #include "platform/ModalQuestions.h"
 #include "texts/Translations.h"
 #include "platform/Fonts.h"
 
 namespace {
+QString lowerFirst(const QString& text) { return text.left(1).toLower() + text.mid(1); }
+
 void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
   QPalette palette = widget->palette();
   palette.setColor(role, colour);
@@ -66,6 +75,22 @@ SimpleButton* DialogFrame::addButton(const QRect& where, const QString& caption,
   button->hasOutline = true;
   button->isReversed = reversed;
   return button;
+}
+
+void DialogFrame::setDefaultButton(SimpleButton* button) {
+  mDefaultButton = button;
+  // The program's fields keep Return from the box and announce it instead.
+  for (OrvelTextField* field : findChildren<OrvelTextField*>())
+    connect(field, &OrvelTextField::enterPressed, button, &SimpleButton::Press, Qt::UniqueConnection);
+}
+
+void DialogFrame::keyPressEvent(QKeyEvent* event) {
+  if (isConfirmationKey(event) && mDefaultButton && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    mDefaultButton->Press();
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void DialogFrame::openWebAddress(const QString& address, const QString& what) {

@@ -42,13 +42,21 @@ protected:
   // A square, outlined button with a centred caption, not bold, in 14 points.
   SimpleButton* addButton(const QRect& where, const QString& caption, bool reversed);
 
+  // Return and Enter press `button` while it is enabled, from any of the box's fields as from the
+  // box itself: typing a name and Return saves it as the button would.
+  void setDefaultButton(SimpleButton* button);
+
   // Runs once, on the first show, after the theme's colours are applied: centres the box over
   // the main window. Boxes that place themselves or reset a result here override it.
   virtual void Opening();
 
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
+  static void tellNothingOpened(const QString& message, const QString& address, const QString& copyCaption);
+
   bool mOpened = false;
+  SimpleButton* mDefaultButton = nullptr;
 };

@@ -151,6 +151,7 @@ T7NLabDialogue::T7NLabDialogue(const std::shared_ptr<SpotColorLibrary>& library)
   connect(SimpleButton1, &SimpleButton::Pressed, this, &T7NLabDialogue::SimpleButton1_Pressed);
   connect(SaveButton, &SimpleButton::Pressed, this, &T7NLabDialogue::SaveButton_Pressed);
   connect(theName, &OrvelTextField::TextChanged, this, &T7NLabDialogue::theName_TextChanged);
+  setDefaultButton(SaveButton);
 
   theLIbrary = library;
   const Colorimetry names = colorimetryOf(library);

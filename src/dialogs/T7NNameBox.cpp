@@ -40,6 +40,7 @@ T7NNameBox::T7NNameBox(const QString& title, const QString& message, const QStri
   connect(SimpleButton1, &SimpleButton::Pressed, this, &T7NNameBox::SimpleButton1_Pressed);
   connect(SaveButton, &SimpleButton::Pressed, this, &T7NNameBox::SaveButton_Pressed);
   connect(theName, &OrvelTextField::TextChanged, this, &T7NNameBox::theName_TextChanged);
+  setDefaultButton(SaveButton);
 
   TheTitle->setText(title);
   theMessage->setText(message);

@@ -63,9 +63,6 @@ TEST_F(EntryDialogsTest, NameBoxSaveReturnsTheTextAsTyped) {
     EXPECT_EQ(box.TheTitle->text(), "Save colour bar");
     EXPECT_EQ(box.theMessage->text(), "Name it.");
     box.theName->setText("  Cover run 2 ");
-    // Return in the field neither saves nor closes.
-    QTest::keyClick(box.theName->theText, Qt::Key_Return);
-    EXPECT_TRUE(box.isVisible());
     QTest::mouseClick(box.SaveButton, Qt::LeftButton);
   });
   EXPECT_EQ(T7NNameBox::GetName("Save colour bar", "Name it.", "Cover", {"cover"}), "  Cover run 2 ");
@@ -83,6 +80,38 @@ TEST_F(EntryDialogsTest, NameBoxLeftWithoutSaveReturnsTheDefault) {
     EXPECT_EQ(T7NNameBox::GetName("Title", "Message", " Default ", {}), " Default ");
     EXPECT_TRUE(T7NNameBox::Cancelled());
     EXPECT_EQ(T7NNameBox::SelectedName(), "");
+  }
+}
+
+// Return and Enter save a name Save would take, typed in the field or given to the box; one it
+// would refuse leaves the box open, as Save is greyed.
+TEST_F(EntryDialogsTest, ReturnInANameBoxPressesSave) {
+  struct Case {
+    const char* name;
+    QString typed;
+    Qt::Key key;
+    bool toTheField;
+    bool saved;
+  };
+  const QList<Case> cases = {
+      {"Return in the field", "Cover run 2", Qt::Key_Return, true, true},
+      {"Enter of the keypad in the field", "Cover run 3", Qt::Key_Enter, true, true},
+      {"Return to the box", "Cover run 4", Qt::Key_Return, false, true},
+      {"a name in use", " COVER ", Qt::Key_Return, true, false},
+      {"a blank name", "  ", Qt::Key_Return, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    duringNextModal<T7NNameBox>([&c](T7NNameBox& box) {
+      box.theName->setText(c.typed);
+      QWidget* target = c.toTheField ? static_cast<QWidget*>(box.theName->theText) : &box;
+      QTest::keyClick(target, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+      EXPECT_EQ(box.isVisible(), !c.saved);
+      if (box.isVisible()) QTest::mouseClick(box.SimpleButton1, Qt::LeftButton);
+    });
+    const QString name = T7NNameBox::GetName("Save color bar", "Name it.", "Cover", {"cover"});
+    EXPECT_EQ(name, c.saved ? c.typed : QString("Cover"));
+    EXPECT_EQ(T7NNameBox::Cancelled(), !c.saved);
   }
 }
 
@@ -309,6 +338,23 @@ TEST_F(EntryDialogsTest, SaveCommitsTheFieldsAndHandsBackTheColour) {
     });
     EXPECT_FALSE(T7NLabDialogue::CreateLabValue(library));
     EXPECT_TRUE(T7NLabDialogue::Cancelled());
+  }
+}
+
+// Return in the name field or a value field saves the colour, the value typed last committed first.
+TEST_F(EntryDialogsTest, ReturnInTheLabDialoguePressesSave) {
+  auto library = libraryOf({labNamed("Reflex Blue")});
+  for (const bool inTheValue : {false, true}) {
+    SCOPED_TRACE(inTheValue ? "in a value field" : "in the name field");
+    duringNextModal<T7NLabDialogue>([inTheValue](T7NLabDialogue& dialogue) {
+      dialogue.theName->setText("Warm Red");
+      dialogue.LabB->setText("40");
+      QTest::keyClick(inTheValue ? static_cast<QWidget*>(dialogue.LabB) : dialogue.theName->theText, Qt::Key_Return);
+    });
+    const std::shared_ptr<CMLab> colour = T7NLabDialogue::CreateLabValue(library);
+    ASSERT_TRUE(colour);
+    EXPECT_EQ(colour->name, "Warm Red");
+    EXPECT_EQ(colour->b(), 40);
   }
 }
 
