@@ -100,7 +100,27 @@ void DialogFrame::openWebAddress(const QString& address, const QString& what) {
     qWarning().noquote() << what << "was not opened, as it is no web address (http or https):" << address;
     return;
   }
-  QDesktopServices::openUrl(url);
+  if (!QDesktopServices::openUrl(url))
+    tellNothingOpened(QStringLiteral("No web browser could be started to show %1. Its address is:\n\n%2\n\n"
+                                     "Copy the address and open it in a browser.")
+                          .arg(lowerFirst(what), url.toString()),
+                      url.toString(), QStringLiteral("Copy address"));
+}
+
+void DialogFrame::openFile(const QString& file, const QString& what) {
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+    tellNothingOpened(QStringLiteral("No program could be started to show %1. It is the file:\n\n%2\n\n"
+                                     "Copy its path and open it with a program of your choice.")
+                          .arg(lowerFirst(what), QDir::toNativeSeparators(file)),
+                      QDir::toNativeSeparators(file), QStringLiteral("Copy path"));
+}
+
+// The address in the box, and a button that puts it on the clipboard: the user can still reach
+// the page or the file without the program that was missing.
+void DialogFrame::tellNothingOpened(const QString& message, const QString& address, const QString& copyCaption) {
+  qWarning().noquote() << "Nothing could be started to show" << address;
+  if (T7NMessageBoxConfirm::AskTitled(QStringLiteral("Nothing opened"), message, copyCaption, Translations::kOK()))
+    QGuiApplication::clipboard()->setText(address);
 }
 
 void DialogFrame::openWebAddress(const QString& address, const QString& what, const QString& setting) {

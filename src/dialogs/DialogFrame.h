@@ -23,8 +23,12 @@ public:
   void setVisible(bool visible) override;
 
   // Hands a trimmed web address (http or https) to the system's browser; anything else is only
-  // logged, so that a box never starts a program or opens a file, whatever its address says.
+  // logged, so that a box never starts a program or opens a file, whatever its address says. When
+  // no browser could be started, a box shows the address and can copy it.
   static void openWebAddress(const QString& address, const QString& what);
+  // Shows a file the program wrote (a report) in the system's program for it; when none could be
+  // started, a box names the file and can copy its path.
+  static void openFile(const QString& file, const QString& what);
   // The same for a page whose address a setting gives: while the setting is empty, a message
   // tells the user which one to set, rather than the press doing nothing.
   static void openWebAddress(const QString& address, const QString& what, const QString& setting);

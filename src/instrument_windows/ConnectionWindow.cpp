@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
@@ -11,7 +10,6 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
-#include <QUrl>
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -26,6 +24,7 @@
 #include "controls/ReadableItemDelegate.h"
 #include "controls/SimpleButton.h"
 #include "controls/T7NExtensionsWindows.h"
+#include "dialogs/DialogFrame.h"
 #include "instruments/ExactFamily.h"
 #include "instruments/VEXODriver.h"
 #include "instruments/VexoGA4Analytics.h"
@@ -657,7 +656,9 @@ void ConnectionWindow::SimpleButton3_Pressed() {
   close();
 }
 
-void ConnectionWindow::SimpleButton1_Pressed() { QDesktopServices::openUrl(QUrl(deviceInformationAddress())); }
+void ConnectionWindow::SimpleButton1_Pressed() {
+  DialogFrame::openWebAddress(deviceInformationAddress(), QStringLiteral("The instrument's information page"));
+}
 
 // ---- Search for Konica Minolta ports.
 

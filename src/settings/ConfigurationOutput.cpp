@@ -1,12 +1,10 @@
 // The settings that are not measurement settings: auto-print, the measurement key, the custom
 // report template, the two custom logos, the version line and the three links.
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
-#include <QUrl>
 
 #include "colour/T7NCMProfiles.h"
 #include "controls/CanvasButton.h"
@@ -206,7 +204,7 @@ void Configuration::openGuidelines() {
     T7NApp::T7NMessageBox(QStringLiteral("Missing file"), QStringLiteral("The file is not present.\n\nPlease reinstall"));
     return;
   }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+  DialogFrame::openFile(file, QStringLiteral("The guidelines"));
 }
 
 // The three link notes act on the release of a press that began on them, wherever it ends.

@@ -856,6 +856,13 @@ TEST_F(AccountMenuTest, ManageAccountOpensThePortalsWebSite) {
   choose({});  // dismissed: nothing
   EXPECT_EQ(browser.opened, QStringList({"https://portal.orvel.test/account"}));
   QDesktopServices::unsetUrlHandler("https");
+  EXPECT_TRUE(asked("T7NMessageBoxConfirm").isEmpty());
+
+  // No browser to start (the offscreen platform starts none): the address is shown, to copy.
+  choose("MANAGE");
+  ASSERT_EQ(asked("T7NMessageBoxConfirm").size(), 1);
+  EXPECT_TRUE(asked("T7NMessageBoxConfirm")[0].contains("No web browser could be started to show the account page"));
+  EXPECT_TRUE(asked("T7NMessageBoxConfirm")[0].contains("\n\nhttps://portal.orvel.test/account\n\n"));
   QVDPortal::setSettings(previous);
 }
 

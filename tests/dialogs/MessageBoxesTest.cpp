@@ -1,5 +1,7 @@
 // The message, confirmation and three-way boxes and the download notice, driven for real inside their modal runs.
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -122,6 +124,45 @@ TEST_F(MessageBoxesTest, APageWithoutAnAddressSaysWhichSettingGivesIt) {
                            "address, then try again.");
   EXPECT_EQ(browser.opened, QStringList{"https://example.test/help"});
   for (const char* scheme : {"http", "https"}) QDesktopServices::unsetUrlHandler(scheme);
+}
+
+// With nothing to show a page or a file (no browser, no viewer; the offscreen platform starts
+// none), a box says so, shows the address whole and copies it on request.
+TEST_F(MessageBoxesTest, ALinkThatNothingOpensShowsItsAddressToCopy) {
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    QString address;
+    QString said;
+    QString copyCaption;
+    bool copy;
+  };
+  const QString report = QDir::temp().filePath("Vexo Orvel Results.pdf");
+  const QList<Case> cases = {
+      {"a web page, copied", [] { DialogFrame::openWebAddress("https://portal.orvel.test/account", "The account page"); },
+       "https://portal.orvel.test/account", "No web browser could be started to show the account page.",
+       "Copy address", true},
+      {"a web page, left", [] { DialogFrame::openWebAddress(" https://example.test/help ", "The help page"); },
+       "https://example.test/help", "No web browser could be started to show the help page.", "Copy address", false},
+      {"a report", [&report] { DialogFrame::openFile(report, "The report"); }, report,
+       "No program could be started to show the report.", "Copy path", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QGuiApplication::clipboard()->setText("before");
+    QList<ModalQuestions::Question> asked;
+    ModalQuestions::setAnswerer([&](const ModalQuestions::Question& question) {
+      asked << question;
+      return QVariant(c.copy);
+    });
+    c.open();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].kind, "T7NMessageBoxConfirm");
+    EXPECT_TRUE(asked[0].text.startsWith(c.said)) << asked[0].text.toStdString();
+    EXPECT_TRUE(asked[0].text.contains("\n\n" + c.address + "\n\n")) << asked[0].text.toStdString();
+    EXPECT_EQ(asked[0].choices, (QStringList{"OK", c.copyCaption}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), c.copy ? c.address : QString("before"));
+  }
 }
 
 // A box belongs to the window it opens over, so that the window manager keeps that window in
