@@ -59,7 +59,9 @@ public:
   void quit(int exitCode = 0);
   bool isQuitting() const { return mQuitting; }
   // The session ends (the system's termination signal, a logout): the same quit with exit code
-  // 0, but no box can be shown any more, so unsaved measurements are kept without a question.
+  // 0, but no box can be shown any more, so unsaved measurements are kept without a question. A
+  // box open meanwhile (the quit's own question among them) closes as if dismissed, which keeps
+  // what it asked about, and the quit it held up goes on.
   void endSession();
   bool isSessionEnding() const { return mSessionEnding; }
 

@@ -1,7 +1,9 @@
 // The application object: quitting, closing, menu enabling and errors nothing caught.
 
 #include <QAction>
+#include <QApplication>
 #include <QDebug>
+#include <QDialog>
 
 #include "app/App.h"
 #include "app/MainGUI.h"
@@ -26,10 +28,21 @@ void ignoringErrors(Step step) {
   }
 }
 
+// Nobody may be left to answer a box now: each open one is dismissed, from the one in front.
+void closeOpenBoxes() {
+  QWidget* last = nullptr;
+  while (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+    if (box == last) break;  // one that will not close must not hold the quit
+    last = box;
+    box->reject();
+  }
+}
+
 }  // namespace
 
 void App::endSession() {
   mSessionEnding = true;
+  closeOpenBoxes();
   quit(0);
 }
 

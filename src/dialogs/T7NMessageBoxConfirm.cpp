@@ -19,16 +19,19 @@ QString orDefault(const QString& caption, const QString& usual) { return caption
 }  // namespace
 
 T7NMessageBoxConfirm::T7NMessageBoxConfirm(const QString& title, const QString& message,
-                                           const QString& confirmCaption, const QString& cancelCaption)
+                                           const QString& confirmCaption, const QString& cancelCaption,
+                                           bool titleInside)
     : DialogFrame(304, 282) {
+  if (titleInside) TheTitle = addTitle(QRect(20, 11, 264, 35), 16);
   SelectedButton = addButton(QRect(152, 242, 152, 40), orDefault(confirmCaption, Translations::kOK()), false);
   SelectedButton->setFontSize(0);  // the button's own 16 points
-  theMessage = addMessage(QRect(20, 20, 264, 192));
+  theMessage = addMessage(titleInside ? QRect(20, 58, 264, 174) : QRect(20, 20, 264, 192));
   CancelButton = addButton(QRect(0, 242, 152, 40), orDefault(cancelCaption, Translations::kCancel()), true);
   connect(SelectedButton, &SimpleButton::Pressed, this, &T7NMessageBoxConfirm::SelectedButton_Pressed);
   connect(CancelButton, &SimpleButton::Pressed, this, &T7NMessageBoxConfirm::CancelButton_Pressed);
 
-  setWindowTitle(T7NExtensions::WindowTitle(title));
+  if (TheTitle) TheTitle->setText(title);
+  else setWindowTitle(T7NExtensions::WindowTitle(title));
   theMessage->setText(message);
   if (QWidget* mainWindow = MainGUI::current()) T7NExtensions::CenterMeOver(this, mainWindow);
   else placeOnFirstDisplay();
@@ -36,11 +39,21 @@ T7NMessageBoxConfirm::T7NMessageBoxConfirm(const QString& title, const QString& 
 
 bool T7NMessageBoxConfirm::Ask(const QString& title, const QString& message, const QString& confirmCaption,
                                const QString& cancelCaption) {
+  return ask(title, message, confirmCaption, cancelCaption, false);
+}
+
+bool T7NMessageBoxConfirm::AskTitled(const QString& title, const QString& message, const QString& confirmCaption,
+                                     const QString& cancelCaption) {
+  return ask(title, message, confirmCaption, cancelCaption, true);
+}
+
+bool T7NMessageBoxConfirm::ask(const QString& title, const QString& message, const QString& confirmCaption,
+                               const QString& cancelCaption, bool titleInside) {
   const QStringList choices = {orDefault(cancelCaption, Translations::kCancel()),
                                orDefault(confirmCaption, Translations::kOK())};
   const QVariant answer = ModalQuestions::ask(
       {QStringLiteral("T7NMessageBoxConfirm"), title, message, choices, [&] {
-         T7NMessageBoxConfirm box(title, message, confirmCaption, cancelCaption);
+         T7NMessageBoxConfirm box(title, message, confirmCaption, cancelCaption, titleInside);
          box.exec();
          return QVariant(Confirmed());
        }});

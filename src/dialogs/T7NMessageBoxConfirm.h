@@ -9,7 +9,8 @@ class SimpleButton;
 
 // A yes-or-no question before a change: the question in the middle, Cancel on the left and OK on
 // the right, or two captions that name the choices. The box has no title line; its title is the
-// window's. Asked through T7NExtensions::Confirm and CustomConfirm.
+// window's, unless the asker wants it drawn in the box, as the three-way question draws its own.
+// Asked through T7NExtensions::Confirm and CustomConfirm.
 class T7NMessageBoxConfirm : public DialogFrame {
   Q_OBJECT
 public:
@@ -17,19 +18,23 @@ public:
   // display's available area. The buttons say OK and Cancel unless the caller names what each
   // does (an empty caption keeps the usual one).
   T7NMessageBoxConfirm(const QString& title, const QString& message, const QString& confirmCaption = {},
-                       const QString& cancelCaption = {});
+                       const QString& cancelCaption = {}, bool titleInside = false);
 
   // Asks through ModalQuestions (kind "T7NMessageBoxConfirm", choices Cancel and OK, or the
   // captions given); an answer that is true (or 1, the index of the confirming button) confirms,
   // any other answer or none does not.
   static bool Ask(const QString& title, const QString& message, const QString& confirmCaption = {},
                   const QString& cancelCaption = {});
+  // The same with the title drawn as the box's first line, the window titled with the program.
+  static bool AskTitled(const QString& title, const QString& message, const QString& confirmCaption,
+                        const QString& cancelCaption);
 
   // True when the last box was closed with OK; false before any box and from the opening of the
   // next one.
   static bool Confirmed();
   static void setConfirmed(bool confirmed);
 
+  QLabel* TheTitle = nullptr;  // only with the title inside
   SimpleButton* SelectedButton = nullptr;  // OK
   QLabel* theMessage = nullptr;
   SimpleButton* CancelButton = nullptr;
@@ -38,6 +43,8 @@ protected:
   void Opening() override;
 
 private:
+  static bool ask(const QString& title, const QString& message, const QString& confirmCaption,
+                  const QString& cancelCaption, bool titleInside);
   void placeOnFirstDisplay();
   void SelectedButton_Pressed();
   void CancelButton_Pressed();

@@ -148,7 +148,8 @@ public:
 
   // Once, when the program has started and the panel has been emptied for the workspace: claims
   // this copy's file of unsaved measurements, restores what it holds (saying so once) and from
-  // then on keeps it in step with the panel after every change of the bar.
+  // then on keeps it in step with the panel after every change of the bar. A sheet another copy
+  // kept waits for the next start, or is restored now when the user asks.
   void restoreUnsavedMeasurements();
   // Writes the file now, or removes it when nothing is unsaved; without a question.
   void keepUnsavedMeasurements();
@@ -377,7 +378,10 @@ private:
 
   enum class QuitChoice { Save, Keep, Discard };
   QuitChoice askBeforeQuit();
-  void restoreKept(const UnsavedBarRecovery::Kept& kept);
+  // Shows what a claim found (and says so), then offers the sheets that wait.
+  void takeFound(const UnsavedBarRecovery::Found& found);
+  void restoreKept(const UnsavedBarRecovery::Kept& kept, const QDateTime& keptAt);
+  void offerWaiting(const QList<UnsavedBarRecovery::Waiting>& waiting);
   // After any change the list shows: when the bar or its change count moved, the file is brought
   // in step on the next turn of the event loop.
   void noteBarChanged();

@@ -5,7 +5,7 @@
 #include "colour/T7NCMProfiles.h"
 #include "colour_views/ColorBar.h"
 #include "controls/PagePanel.h"
-#include "dialogs/T7NExtensionsDialogs.h"
+#include "dialogs/T7NMessageBoxConfirm.h"
 #include "dialogs/T7NMessageBoxThreeWay.h"
 #include "io/OEMControl.h"
 #include "model/PatchSet.h"
@@ -21,12 +21,23 @@ void tell(const QString& message) { T7NApp::T7NMessageBox(OEMControl::GetAppTitl
 
 }  // namespace
 
+namespace {
+
+// Two sheets of one job are told apart by when they were kept.
+QString keptTime(const QDateTime& keptAt) { return keptAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+}  // namespace
+
 void ColorTool::restoreUnsavedMeasurements() {
   if (mRecovery) return;
   auto recovery = std::make_unique<UnsavedBarRecovery>(T7NCM::systemFolder());
   UnsavedBarRecovery::Found found;
   if (!recovery->claim(found)) return;
   mRecovery = std::move(recovery);
+  takeFound(found);
+}
+
+void ColorTool::takeFound(const UnsavedBarRecovery::Found& found) {
   if (!found.damagedFile.isEmpty()) {
     const QString kept = found.keptAside.isEmpty() ? QStringLiteral("It was left where it is.")
                                                    : QStringLiteral("It was kept as \"%1\".").arg(found.keptAside);
@@ -34,13 +45,14 @@ void ColorTool::restoreUnsavedMeasurements() {
                         "them; measure the sheet again.")
              .arg(found.damagedFile, kept));
   }
-  if (found.kept) restoreKept(*found.kept);
+  if (found.kept) restoreKept(*found.kept, found.keptAt);
   // What the panel now holds is what the file holds.
   mNotedBar = mTheColorBar->patches;
   mNotedVersion = mTheColorBar->patches ? mTheColorBar->patches->UpdateVersion : 0;
+  offerWaiting(found.waiting);
 }
 
-void ColorTool::restoreKept(const UnsavedBarRecovery::Kept& kept) {
+void ColorTool::restoreKept(const UnsavedBarRecovery::Kept& kept, const QDateTime& keptAt) {
   {
     StripUpdatesSuppressed suppressed(*this);
     mTheColorBar->setPatchSet(kept.bar);
@@ -55,7 +67,27 @@ void ColorTool::restoreKept(const UnsavedBarRecovery::Kept& kept) {
   const QString name = !kept.entries.jobName.trimmed().isEmpty() ? kept.entries.jobName.trimmed()
                        : !kept.bar->Name.trimmed().isEmpty()      ? kept.bar->Name.trimmed()
                                                                    : Translations::kUntitled();
-  tell(Translations::fill(Translations::kUnsavedMeasurementsRestored(), name));
+  tell(Translations::fill(Translations::kUnsavedMeasurementsRestored(), name, keptTime(keptAt)));
+}
+
+// The sheet on show stays in its file, so taking the waiting one now loses neither: the one on
+// show is then the one that waits.
+void ColorTool::offerWaiting(const QList<UnsavedBarRecovery::Waiting>& waiting) {
+  if (waiting.isEmpty() || !mRecovery) return;
+  const UnsavedBarRecovery::Waiting& next = waiting.first();
+  const QString job = next.jobName.isEmpty() ? Translations::kUntitled() : next.jobName;
+  if (!T7NMessageBoxConfirm::AskTitled(Translations::kUnsavedSheetWaitsTitle(),
+                                       Translations::fill(Translations::kUnsavedSheetWaits(), job, keptTime(next.keptAt)),
+                                       Translations::kRestoreItNow(), Translations::kLater()))
+    return;
+  keepUnsavedMeasurements();
+  const QString shown = mRecovery->file();
+  const QString wanted = next.file;
+  UnsavedBarRecovery::Found found;
+  if (mRecovery->claimWaiting(wanted, found)) return takeFound(found);
+  // Another copy took it meanwhile: this copy goes on with its own sheet.
+  UnsavedBarRecovery::Found own;
+  if (!mRecovery->claimWaiting(shown, own)) mRecovery.reset();
 }
 
 void ColorTool::noteBarChanged() {
@@ -81,14 +113,16 @@ void ColorTool::keepUnsavedMeasurements() {
 }
 
 // Only a bar that can be stored offers Save. Discarding is the step that loses data, so a box
-// closed without a choice keeps.
+// closed without a choice keeps, and the warning is said of Discard alone. Both questions, with
+// or without Save, are titled alike.
 ColorTool::QuitChoice ColorTool::askBeforeQuit() {
   const auto warned = [](const QString& question) {
-    return question + QStringLiteral("\n\n") + Translations::kCannotBeUndone();
+    return question + QStringLiteral("\n\n") + Translations::kDiscardCannotBeUndone();
   };
   if (!canOfferSave()) {
-    const bool discard = T7NExtensions::Confirm(Translations::kUnsavedMeasurementsIncomplete(), false,
-                                                Translations::kDiscard(), Translations::kKeep());
+    const bool discard =
+        T7NMessageBoxConfirm::AskTitled(Translations::kConfirm(), warned(Translations::kUnsavedMeasurementsIncomplete()),
+                                        Translations::kDiscard(), Translations::kKeep());
     return discard ? QuitChoice::Discard : QuitChoice::Keep;
   }
   switch (T7NMessageBoxThreeWay::Ask(Translations::kConfirm(), warned(Translations::kUnsavedMeasurements()),

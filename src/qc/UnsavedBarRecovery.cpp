@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 #include "model/PatchSet.h"
 #include "platform/SafeFile.h"
@@ -48,23 +49,34 @@ bool UnsavedBarRecovery::claim(Found& found) {
   found = {};
   if (claimed()) return true;
   if (mFolder.isEmpty() || !QFileInfo(mFolder).isDir()) return false;
-  std::unique_ptr<QLockFile> firstFree;
-  int firstFreeSlot = 0;
+  std::unique_ptr<QLockFile> firstFree, oldest;
+  int firstFreeSlot = 0, oldestSlot = 0;
+  QDateTime oldestTime;
   for (int slot = 1; slot <= kMostCopies; ++slot) {
     auto lock = std::make_unique<QLockFile>(slotFile(slot) + QStringLiteral(".lock"));
     // Only a lock whose copy no longer runs is stale, however old it is: a copy may run for weeks.
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) continue;
     if (QFileInfo::exists(slotFile(slot))) {
-      mLock = std::move(lock);
-      mFile = slotFile(slot);
-      found = readClaimed();
-      return true;
+      const QDateTime time = QFileInfo(slotFile(slot)).lastModified();
+      if (!oldest || time < oldestTime) {
+        oldest = std::move(lock);
+        oldestSlot = slot;
+        oldestTime = time;
+      }
+      continue;
     }
     if (!firstFree) {
       firstFree = std::move(lock);
       firstFreeSlot = slot;
     }
+  }
+  if (oldest) {
+    mLock = std::move(oldest);
+    mFile = slotFile(oldestSlot);
+    found = readClaimed();
+    found.waiting = waitingBeside(mFile);
+    return true;
   }
   if (!firstFree) {
     qWarning().noquote() << "Every file for unsaved measurements in" << mFolder
@@ -76,12 +88,46 @@ bool UnsavedBarRecovery::claim(Found& found) {
   return true;
 }
 
+bool UnsavedBarRecovery::claimWaiting(const QString& file, Found& found) {
+  found = {};
+  mLock.reset();
+  mFile.clear();
+  auto lock = std::make_unique<QLockFile>(file + QStringLiteral(".lock"));
+  lock->setStaleLockTime(0);
+  if (!lock->tryLock(0) || !QFileInfo::exists(file)) return false;
+  mLock = std::move(lock);
+  mFile = file;
+  found = readClaimed();
+  found.waiting = waitingBeside(mFile);
+  return true;
+}
+
+// The files of the other slots that no running copy holds, read for their job and time only.
+QList<UnsavedBarRecovery::Waiting> UnsavedBarRecovery::waitingBeside(const QString& claimedFile) const {
+  QList<Waiting> waiting;
+  for (int slot = 1; slot <= kMostCopies; ++slot) {
+    const QString file = slotFile(slot);
+    if (file == claimedFile || !QFileInfo::exists(file)) continue;
+    QLockFile lock(file + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) continue;
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly) || input.size() > kLargestRecord) continue;
+    const auto kept = read(input.readAll());
+    if (!kept) continue;  // damaged: its own claim keeps it aside and says so
+    waiting.append({file, kept->entries.jobName.trimmed(), QFileInfo(file).lastModified()});
+  }
+  std::sort(waiting.begin(), waiting.end(), [](const Waiting& a, const Waiting& b) { return a.keptAt < b.keptAt; });
+  return waiting;
+}
+
 UnsavedBarRecovery::Found UnsavedBarRecovery::readClaimed() const {
   Found found;
   QFile input(mFile);
   const bool readable = input.open(QIODevice::ReadOnly) && input.size() <= kLargestRecord;
   found.kept = readable ? read(input.readAll()) : std::nullopt;
   input.close();
+  found.keptAt = QFileInfo(mFile).lastModified();
   if (!found.kept) {
     found.damagedFile = mFile;
     found.keptAside = SafeFile::keepAside(mFile);

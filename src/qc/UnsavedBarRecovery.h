@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QLockFile>
 #include <QPair>
@@ -17,7 +18,9 @@ class PatchSet;
 // "unsaved-measurements-2.json" and on, held by a lock file beside it for as long as it runs: two
 // copies on one home never write over each other's file, and a copy never reads a file that
 // another still holds. A copy that ended without letting go (a crash, a kill) leaves a stale lock
-// that the next claim takes over, with the file it guarded.
+// that the next claim takes over, with the file it guarded. Where several copies left a file, the
+// one kept longest ago is taken first and the others are named as waiting: each start restores
+// another in turn, since a restored sheet kept again at the quit is then the newest.
 class UnsavedBarRecovery {
 public:
   using MetadataPair = QPair<QString, QString>;
@@ -33,11 +36,19 @@ public:
     std::shared_ptr<PatchSet> bar;
     Entries entries;
   };
+  // Another copy's file that no running copy holds, left for later.
+  struct Waiting {
+    QString file;
+    QString jobName;  // as the dashboard held it; may be empty
+    QDateTime keptAt;
+  };
   // What a claim found in its file.
   struct Found {
     std::optional<Kept> kept;  // none: no file, or a damaged one
+    QDateTime keptAt;          // when the file was last written
     QString damagedFile;       // the damaged file, empty when none was found
     QString keptAside;         // where the damaged file went; empty when it could not be moved
+    QList<Waiting> waiting;    // the other files left by copies no longer running, oldest first
   };
 
   static constexpr int kMostCopies = 16;
@@ -48,6 +59,9 @@ public:
   // one, and reads what it holds. A damaged file is kept aside. False when the folder is unusable
   // or every file is held by a running copy: then nothing is kept.
   bool claim(Found& found);
+  // Lets go of the file claimed and claims a waiting one instead (the user asked for it), which
+  // it reads as claim does. False, with the old claim given up, when another copy took it meanwhile.
+  bool claimWaiting(const QString& file, Found& found);
   bool claimed() const { return mLock != nullptr; }
   const QString& file() const { return mFile; }
 
@@ -64,6 +78,7 @@ public:
 private:
   QString slotFile(int slot) const;
   Found readClaimed() const;
+  QList<Waiting> waitingBeside(const QString& claimedFile) const;
 
   QString mFolder;
   QString mFile;

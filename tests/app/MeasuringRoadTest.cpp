@@ -1,7 +1,9 @@
 // The measuring road end to end: the real main window shown with the QC panel on show, the
 // simulated instrument libraries bound at run time, readings routed by the main window to the
 // panel, and the measured sheet saved to the history, the hot folder and the analytics.
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QFile>
@@ -9,7 +11,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -41,6 +47,7 @@
 #include "instrument_windows/CalibrationWindow.h"
 #include "instrument_windows/ConnectionWindow.h"
 #include "io/Exporter.h"
+#include "io/OEMControl.h"
 #include "job_results/ColorMeasurementDashboard.h"
 #include "platform/ProcessState.h"
 #include "qc/ColorTool.h"
@@ -741,8 +748,10 @@ protected:
 
   // The panel holds the six patches with exactly these samples and the job's details.
   void expectRestored(const QList<QJsonObject>& samples) {
-    const QString restored = "The measurements of \"Sheet 12\" that were not saved have been restored.";
-    EXPECT_EQ(asked().filter(restored).size(), 1);
+    const QRegularExpression restored(
+        "\\|The measurements of \"Sheet 12\", kept at \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d, that were not saved have been "
+        "restored\\.$");
+    EXPECT_EQ(asked().filter(restored).size(), 1) << asked().join(" | ").toStdString();
     const auto bar = qc->TheColorBar()->patches;
     ASSERT_TRUE(bar);
     ASSERT_EQ(bar->count(), kProcessPatches);
@@ -775,7 +784,7 @@ TEST_F(UnsavedSheetTest, HalfASheetOutlivesEveryWayOutButADiscard) {
       {"the session ends", Way::SessionEnd, QVariant(), true},
   };
   const QString question = "Confirm|" + Translations::kUnsavedMeasurementsIncomplete() + "\n\n" +
-                           Translations::kCannotBeUndone();
+                           Translations::kDiscardCannotBeUndone();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const QList<QJsonObject> samples = measureSheet(kHalf);
@@ -817,6 +826,126 @@ TEST_F(UnsavedSheetTest, HalfASheetOutlivesEveryWayOutButADiscard) {
   }
 }
 
+// The system ends the program while its quit question waits for a user who may be gone: the box
+// closes as Keep and the quit ends, with the half or whole sheet kept for the next start.
+TEST_F(UnsavedSheetTest, TheSessionEndingWhileTheQuitQuestionIsOpenKeepsTheSheetAndQuits) {
+  struct Row {
+    const char* name;
+    int signal;
+    bool closeButton;
+    int measured;
+  };
+  const QList<Row> rows = {
+      {"SIGTERM after File > Exit, half a sheet", SIGTERM, false, kHalf},
+      {"SIGHUP after the close button, half a sheet", SIGHUP, true, kHalf},
+      {"SIGTERM after the close button, the whole sheet", SIGTERM, true, kProcessPatches},
+      {"SIGHUP after File > Exit, the whole sheet", SIGHUP, false, kProcessPatches},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QList<QJsonObject> samples = measureSheet(row.measured);
+    questions.clear();
+    exitCodes.clear();
+    QStringList shown;
+    // The real box, as the user sees it; the signal comes once it is up.
+    const auto showAndSignal = [&](const ModalQuestions::Question& question) {
+      QTimer::singleShot(0, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+          for (const QLabel* label : box->findChildren<QLabel*>())
+            if (!label->text().isEmpty()) shown << label->text();
+        }
+        ::kill(::getpid(), row.signal);
+      });
+      return question.showModal();
+    };
+    answers["T7NMessageBoxConfirm"] = showAndSignal;
+    answers["T7NMessageBoxThreeWay"] = showAndSignal;
+    QElapsedTimer clock;
+    clock.start();
+    if (row.closeButton) window->close();
+    else MenuItems::find("FileQuit")->trigger();
+    ASSERT_TRUE(eventually([&] { return !exitCodes.isEmpty(); }, 2000));
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(exitCodes, QList<int>{0});
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // Both questions are titled alike in the box, and warn of Discard only.
+    EXPECT_TRUE(shown.contains(Translations::kConfirm())) << shown.join(" | ").toStdString();
+    EXPECT_EQ(shown.filter(Translations::kDiscardCannotBeUndone()).size(), 1) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown.filter(Translations::kCannotBeUndone()).isEmpty());
+    EXPECT_EQ(keptSamples(), row.measured);
+    EXPECT_EQ(T7NApp::JobHistory::ListAll().size(), 0);
+    answers.clear();
+
+    startAgain();
+    expectRestored(samples);
+    // The next row starts from no kept sheet.
+    answer("T7NMessageBoxConfirm", true);
+    answer("T7NMessageBoxThreeWay", int(T7NMessageBoxThreeWay::Alternate));
+    MenuItems::find("FileQuit")->trigger();
+    EXPECT_EQ(keptSamples(), -1);
+    answers.clear();
+    startAgain();
+  }
+}
+
+// Two copies on one home each kept half a sheet of one job. A start restores the one kept longest
+// ago and names the other with its time; kept again at the quit, the restored one is then the
+// newer, so the next start restores the other. Asked for, the waiting one comes at once.
+TEST_F(UnsavedSheetTest, TwoCopiesKeptSheetsAreBothRestoredInTurn) {
+  measureSheet(kHalf);
+  const QString ours = keptFile();
+  QString theirs;
+  {
+    // The other copy, which kept its sheet an hour ago and has ended since.
+    UnsavedBarRecovery other(T7NCM::systemFolder());
+    UnsavedBarRecovery::Found found;
+    ASSERT_TRUE(other.claim(found));
+    theirs = other.file();
+    ASSERT_NE(theirs, ours);
+    ASSERT_TRUE(other.keep(*qc->TheColorBar()->patches, {"Sheet 12", "other copy", {}}));
+    QFile file(theirs);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+  }
+  const auto timeOf = [](const QString& file) {
+    return QFileInfo(file).lastModified().toString("yyyy-MM-dd HH:mm:ss");
+  };
+  const auto waitingText = [](const QString& time) {
+    return Translations::kUnsavedSheetWaitsTitle() + "|" +
+           Translations::fill(Translations::kUnsavedSheetWaits(), QStringLiteral("Sheet 12"), time);
+  };
+  const auto restoredText = [](const QString& time) {
+    return OEMControl::GetAppTitle() + "|" +
+           Translations::fill(Translations::kUnsavedMeasurementsRestored(), QStringLiteral("Sheet 12"), time);
+  };
+  const QString theirTime = timeOf(theirs), ourTime = timeOf(ours);
+  answer("T7NMessageBoxConfirm", false);  // Later, and Keep at the quit
+
+  startAgain();
+  EXPECT_EQ(dashboard().getComment(), "other copy");
+  EXPECT_EQ(asked(), QStringList{restoredText(theirTime)});
+  EXPECT_EQ(asked("T7NMessageBoxConfirm"), QStringList{waitingText(ourTime)});
+  EXPECT_EQ(questions.last().choices, (QStringList{Translations::kLater(), Translations::kRestoreItNow()}));
+  MenuItems::find("FileQuit")->trigger();
+
+  startAgain();
+  EXPECT_EQ(dashboard().getComment(), "first pull");
+  EXPECT_EQ(asked(), QStringList{restoredText(ourTime)});
+  EXPECT_EQ(asked("T7NMessageBoxConfirm"), QStringList{waitingText(timeOf(theirs))});
+
+  // On request: the waiting sheet at once, the one on show kept for later.
+  MenuItems::find("FileQuit")->trigger();
+  int asks = 0;
+  answers["T7NMessageBoxConfirm"] = [&](const ModalQuestions::Question&) { return QVariant(++asks == 1); };
+  startAgain();
+  EXPECT_EQ(asked().size(), 2) << asked().join(" | ").toStdString();
+  EXPECT_EQ(dashboard().getComment(), "first pull");  // the other copy's came first, this one on request
+  EXPECT_EQ(asks, 2);  // and the other now waits in its turn
+  EXPECT_TRUE(QFile::exists(ours));
+  EXPECT_TRUE(QFile::exists(theirs));
+  answers.clear();
+}
+
 TEST_F(UnsavedSheetTest, ASheetSavedWithTheSaveButtonOrAtTheQuitLeavesNothingToRestore) {
   measureSheet(kProcessPatches);
   QTest::mouseClick(qc->PrimarySaveButton(), Qt::LeftButton);
@@ -829,7 +958,7 @@ TEST_F(UnsavedSheetTest, ASheetSavedWithTheSaveButtonOrAtTheQuitLeavesNothingToR
   answer("T7NMessageBoxThreeWay", int(T7NMessageBoxThreeWay::Action));
   MenuItems::find("FileQuit")->trigger();
   EXPECT_EQ(asked("T7NMessageBoxThreeWay"), QStringList{"Confirm|" + Translations::kUnsavedMeasurements() +
-                                                        "\n\n" + Translations::kCannotBeUndone()});
+                                                        "\n\n" + Translations::kDiscardCannotBeUndone()});
   EXPECT_EQ(questions.value(0).choices,
             (QStringList{Translations::kSave(), Translations::kDiscard(), Translations::kKeep()}));
   EXPECT_EQ(T7NApp::JobHistory::ListAll().size(), 2);

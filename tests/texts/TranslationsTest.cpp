@@ -24,7 +24,7 @@ const QList<TableRow>& tableRows() {
 }
 
 TEST(TranslationsTable, HoldsEveryTextReachableByFunctionAndByFullName) {
-  ASSERT_EQ(tableRows().size(), 623);
+  ASSERT_EQ(tableRows().size(), 628);
   const QString absent = QStringLiteral("<absent>");
   for (const TableRow& row : tableRows()) {
     SCOPED_TRACE(row.fullName.toStdString());
@@ -55,7 +55,8 @@ TEST(TranslationsTable, PlaceholdersStandOnlyInTheTextsThatCallersFill) {
       {"Translations.kLoadComparisonToHistoryTool", 2}, {"Translations.kMeasurementModeNotAvailable", 1},
       {"Translations.kModeNotAvailable", 1},            {"Translations.kNPatchesWereRemoved", 1},
       {"Translations.kResumeAllOrOneCompatible", 2},    {"Translations.kSpecfifyNewNameForRemoteLibrary", 1},
-      {"Translations.kSupportedDevices", 1},            {"Translations.kUnsavedMeasurementsRestored", 1},
+      {"Translations.kSupportedDevices", 1},            {"Translations.kUnsavedMeasurementsRestored", 2},
+      {"Translations.kUnsavedSheetWaits", 2},
       {"Translations.kVersionAvailableForDownload", 1},
   };
   EXPECT_EQ(placeholders, expected);
