@@ -127,8 +127,9 @@ public:
 
 signals:
   // After every report export the host said go for that raised no error: cancelled, written or
-  // not written.
-  void ReportComplete();
+  // not written (`failed`), so that a host that clears its sheet after an export keeps it on show
+  // after a failure, for the user to export again.
+  void ReportComplete(bool failed);
 
 private:
   enum class TextStyle { Title, Heading, Caption, Figure, Axis };

@@ -1,6 +1,4 @@
 // The G7 panel's opening, the switch between its two pages and the export of the PDF report.
-#include <QDesktopServices>
-#include <QUrl>
 
 #include "colour/T7NGUI.h"
 #include "controls/App.h"
@@ -12,6 +10,8 @@
 #include "graphs/DotGainCanvas.h"
 #include "io/G7Report.h"
 #include "io/OEMControl.h"
+#include "platform/WriteFailure.h"
+#include "dialogs/DialogFrame.h"
 #include "g7_results/G7Results.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"
@@ -71,19 +71,21 @@ void G7Results::exportReport() {
   const QString proposed = OEMControl::GetAppTitle() + QLatin1Char(' ') + Translations::kResults() + QStringLiteral(".pdf");
   const QString file = FileChoosers::saveFile({FileTypes::Pdf(), QStringLiteral("pdf"), proposed, {}});
   if (file.isEmpty()) {
-    emit ReportComplete();
+    emit ReportComplete(false);
     return;
   }
   // A failed write answers false; a report that cannot be built at all raises, and is told the
   // same way with its reason, so that the host never goes on as if it had been written.
   QString failure;
   try {
-    if (!G7Report(mThePatchSet).BuildReport(file)) failure = Translations::kProblemSavingFile();
+    if (!G7Report(mThePatchSet).BuildReport(file))
+      failure = WriteFailure::withReason(Translations::kProblemSavingFile(), WriteFailure::describeLast());
   } catch (const std::exception& error) {
     failure = Translations::kProblemSavingFile() + QStringLiteral("\n\n") + QString::fromUtf8(error.what());
   }
-  emit ReportComplete();
-  if (!failure.isEmpty()) return T7NApp::T7NMessageBox(Translations::kNotSaved(), failure);
+  emit ReportComplete(!failure.isEmpty());
+  // A failed write has one title wherever it happens.
+  if (!failure.isEmpty()) return T7NApp::T7NMessageBox(Translations::kCouldNotSave(), failure);
   if (reportOpener()) reportOpener()(file);
-  else QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+  else DialogFrame::openFile(file, QStringLiteral("The report"));
 }

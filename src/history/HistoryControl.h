@@ -146,7 +146,8 @@ public:
   // Hands the shown job, alone or with the compatible jobs of the list, to the QC panel.
   void callResumeMeasurements();
   void NoDataMessage();
-  void ProblemSavingMessage();
+  // A file or colour bar not stored, with the system's reason when a write failed.
+  void ProblemSavingMessage(const QString& reason = {});
 
 private:
   void AddMenuHandlers();
@@ -174,7 +175,7 @@ public:
   // search and the local pages that follow.
   void PortalHistorySearchFinished(bool success, const QString& message, const T7NApp::PortalPage& page);
   void UpdateHistorySearchAvailability();
-  void ProblemSavingColorBarMessage();
+  void ProblemSavingColorBarMessage(const QString& reason = {});
   // The search last applied, of the portal's pages and the local ones after them: its criteria
   // are those the search page showed then, whatever it shows by now. None before the first
   // search, and again once other jobs are shown.

@@ -6,11 +6,13 @@
 #include "history/HistoryControl.h"
 #include "job_results/ColorMeasurementDashboard.h"
 #include "job_results/JobExports.h"
+#include "platform/WriteFailure.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"
 
 JobExports::Messages HistoryControl::exportMessages() {
-  return {[this] { NoDataMessage(); }, [this] { ProblemSavingMessage(); }, [this] { ProblemSavingColorBarMessage(); },
+  return {[this] { NoDataMessage(); }, [this](const QString& reason) { ProblemSavingMessage(reason); },
+          [this](const QString& reason) { ProblemSavingColorBarMessage(reason); },
           // Not translated, unlike the other messages.
           [] { T7NApp::T7NMessageBox(QStringLiteral("Cannot save"), QStringLiteral("No color bar data has been defined")); }};
 }
@@ -78,7 +80,8 @@ void HistoryControl::NoDataMessage() {
   T7NApp::T7NMessageBox(Translations::kNoData(), Translations::kNoColorBarDataToSave());
 }
 
-void HistoryControl::ProblemSavingMessage() {
-  T7NApp::T7NMessageBox(Translations::kCouldNotSave(), Translations::kProblemSavingMeasurements());
+void HistoryControl::ProblemSavingMessage(const QString& reason) {
+  T7NApp::T7NMessageBox(Translations::kCouldNotSave(),
+                        WriteFailure::withReason(Translations::kProblemSavingMeasurements(), reason));
 }
 

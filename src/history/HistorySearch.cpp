@@ -15,6 +15,7 @@
 #include "history/HistoryControl.h"
 #include "model/PatchSet.h"
 #include "platform/GA4.h"
+#include "platform/WriteFailure.h"
 #include "platform/NumberFormat.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalSync.h"
@@ -343,8 +344,10 @@ void HistoryControl::UpdateHistorySearchAvailability() {
   applyFilterButton1()->setCaption(searching ? kSearching : Translations::kSearchHistory());
 }
 
-void HistoryControl::ProblemSavingColorBarMessage() {
-  T7NApp::T7NMessageBox(Translations::kCannotSave(), Translations::kProblemSavingColorBar());
+// A failed write has one title wherever it happens.
+void HistoryControl::ProblemSavingColorBarMessage(const QString& reason) {
+  T7NApp::T7NMessageBox(Translations::kCouldNotSave(),
+                        WriteFailure::withReason(Translations::kProblemSavingColorBar(), reason));
 }
 
 void HistoryControl::updateHistoryControls() {

@@ -14,6 +14,7 @@
 #include "model/ColorBarPatchDefinition.h"
 #include "platform/GA4.h"
 #include "platform/T7NPrivacy.h"
+#include "platform/WriteFailure.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"
 
@@ -35,7 +36,7 @@ struct JobFile {
   QString extension;
   QString dialogTitle;
   bool (PatchSet::*write)(const QString& file);
-  const std::function<void()>& failed;
+  const std::function<void(const QString&)>& failed;
   QString eventName;
 };
 
@@ -48,7 +49,7 @@ void exportJobFile(const PatchSetPtr& job, const Entries& entries, const JobFile
   const QString file =
       FileChoosers::saveFile({kind.type, kind.extension.mid(1), name + kind.extension, kind.dialogTitle});
   if (file.isEmpty()) return;
-  if (!((*job).*kind.write)(file)) return kind.failed();
+  if (!((*job).*kind.write)(file)) return kind.failed(WriteFailure::describeLast());
   recordEvent(QStringLiteral("export"), kind.eventName);
 }
 
@@ -61,13 +62,13 @@ void exportText(const PatchSetPtr& job, Exporter::ExportTypes type, const QStrin
   } catch (const std::exception&) {
     // A patch without a sample has no row: the table cannot be built.
   }
-  if (text.isEmpty()) return say.problemSaving();
+  if (text.isEmpty()) return say.problemSaving({});
   const QString chosen =
       FileChoosers::saveFile({FileTypes::Text(), extension.mid(1), OEMControl::GetAppTitle() + extension, {}});
   if (chosen.isEmpty()) return;
   const QString file = addExtension ? withExtension(chosen.trimmed(), extension) : chosen;
   // Plain text: the cipher routine's writer without a key, which replaces the file atomically.
-  if (!T7NPrivacy::WriteFile(text, {}, file)) return say.problemSaving();
+  if (!T7NPrivacy::WriteFile(text, {}, file)) return say.problemSaving(WriteFailure::describeLast());
   recordEvent(QStringLiteral("export"), eventName);
 }
 
@@ -103,12 +104,14 @@ void Spreadsheet(const PatchSetPtr& job, const Messages& say) {
   if (!QFileInfo::exists(file) && !file.trimmed().toLower().endsWith(QStringLiteral(".xlsx")))
     file += QStringLiteral(".xlsx");
   bool written = false;
+  QString reason;
   try {
     written = ExcelReport(job, file).written();
+    reason = WriteFailure::describeLast();
   } catch (const std::exception&) {
     // As for the text: a patch without a sample has no row.
   }
-  if (!written) return say.problemSaving();
+  if (!written) return say.problemSaving(reason);
   recordEvent(QStringLiteral("export"), QStringLiteral("excel"));
 }
 
@@ -133,8 +136,12 @@ void writeCxF3(const Patches& patches, const Messages& say) {
                                                Translations::kUntitled() + QStringLiteral(".cxf"),
                                                Translations::kExportCXF()});
   if (file.isEmpty()) return;
-  writer.Save(file);
-  if (!QFileInfo::exists(file)) return say.problemSaving();
+  try {
+    writer.Save(file);
+  } catch (const std::exception&) {
+    return say.problemSaving(WriteFailure::describeLast());
+  }
+  if (!QFileInfo::exists(file)) return say.problemSaving(WriteFailure::describeLast());
   recordEvent(QStringLiteral("export"), QStringLiteral("CxF3"));
 }
 
@@ -145,7 +152,7 @@ void CxF3(const Patches& patches, const Messages& say) {
   try {
     writeCxF3(patches, say);
   } catch (const std::exception&) {
-    say.problemSaving();
+    say.problemSaving({});
   }
 }
 
@@ -162,7 +169,7 @@ bool SaveAsColorBar(const PatchSetPtr& job, const QList<PatchSet::MetadataPair>&
   if (T7NNameBox::Cancelled()) return false;
   job->Name = name;
   if (!T7NApp::addColorBar(job)) {
-    say.problemSavingColorBar();
+    say.problemSavingColorBar({});
     return false;
   }
   recordEvent(QStringLiteral("save"), QStringLiteral("color bar template"));

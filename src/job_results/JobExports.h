@@ -21,12 +21,13 @@ namespace JobExports {
 using PatchSetPtr = std::shared_ptr<PatchSet>;
 using Patches = QList<std::shared_ptr<ColorBarPatchDefinition>>;
 
-// The panel's own wording of each failure.
+// The panel's own wording of each failure. A file not written comes with the system's reason in
+// the user's words (WriteFailure), which the message adds to its own; empty where no write failed.
 struct Messages {
-  std::function<void()> noData;                // the job has no patch
-  std::function<void()> problemSaving;         // a measurement file or text was not written
-  std::function<void()> problemSavingColorBar; // a template or colour bar was not stored
-  std::function<void()> noColorBarData;        // save as colour bar of a job without patches
+  std::function<void()> noData;                                 // the job has no patch
+  std::function<void(const QString& reason)> problemSaving;     // a measurement file or text was not written
+  std::function<void(const QString& reason)> problemSavingColorBar;  // a template or colour bar was not stored
+  std::function<void()> noColorBarData;                         // save as colour bar of a job without patches
 };
 
 // The dashboard's entries, which go into the job before its file is asked for.

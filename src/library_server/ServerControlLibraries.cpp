@@ -203,7 +203,8 @@ void ServerControl::LiveSocket_DeleteLibraryResult(Results result) {
 
 void ServerControl::LiveSocket_GotLibrary(const QString& name) {
   if (name.trimmed().isEmpty()) {
-    T7NMessageBox::ShowPlain(Translations::klProblemDownloadingLibrary());
+    T7NMessageBox::ShowPlain(Translations::klProblemDownloadingLibrary() + QStringLiteral(".\n\n") +
+                             mLiveSocket->DownloadRefusal());
   } else {
     // Every library list shows the new library, this panel's among them, each keeping its choice.
     SpotLibraryListBox::LibraryAdded();

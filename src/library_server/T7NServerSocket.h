@@ -90,6 +90,8 @@ public:
   void UploadLibrary(const QString& file, const QString& name);
   // Stores CurrentLibrary as a new local library; answered by GotLibrary.
   void DownloadLibrary();
+  // Why the last download was not stored, in the user's words; empty once one was stored.
+  const QString& DownloadRefusal() const { return mDownloadRefusal; }
   // Colours of the library, as Lab under the illuminant and observer when both are given.
   void ListColors(const QString& library, const QString& illuminant, const QString& observer);
   // One colour of CurrentLibrary; answered by GotReference.
@@ -163,6 +165,7 @@ private:
   void refuseLongColourList();
   std::shared_ptr<CMColor> ProcessColorReference(const QJsonObject& reply);
 
+  QString mDownloadRefusal;
   QNetworkAccessManager* mNetwork = nullptr;
   QPointer<QNetworkReply> mReply;
   QList<QPair<QByteArray, QString>> mHeaders;

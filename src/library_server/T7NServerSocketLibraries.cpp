@@ -8,16 +8,21 @@
 #include <QJsonArray>
 #include <QUuid>
 #include <algorithm>
+#include <cerrno>
 
 #include "library_store/LibraryFiles.h"
 #include "library_store/SpotColorLibrary.h"
 #include "platform/Sqlite.h"
 #include "platform/Errors.h"
 #include "platform/T7NPrivacy.h"
+#include "platform/WriteFailure.h"
 #include "library_server/ServerReply.h"
 #include "library_server/T7NServerSocket.h"
 
 namespace {
+
+const QString kNoLibrarySent = QStringLiteral("The server sent no library. Try again, or ask its administrator "
+                                              "whether the library is still there.");
 
 const QStringList kColourColumns = {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("data"),
                                     QStringLiteral("type")};
@@ -126,6 +131,7 @@ void T7NServerSocket::UploadLibrary(const QString& file, const QString& name) {
 
 void T7NServerSocket::DownloadLibrary() {
   if (busy) return;
+  mDownloadRefusal = kNoLibrarySent;
   if (CurrentLibrary.trimmed().isEmpty()) {
     emit GotLibrary(QString());
     return;
@@ -134,6 +140,8 @@ void T7NServerSocket::DownloadLibrary() {
   CurrentCommand = QStringLiteral("get_library");
   if (serverAPIVersion <= 0) {
     // A server without an API version cannot be told a library name it would read safely.
+    mDownloadRefusal = QStringLiteral("The server is too old to send a library safely. Ask its administrator to "
+                                      "update it.");
     emit GotLibrary(QString());
     return;
   }
@@ -150,6 +158,7 @@ void T7NServerSocket::LibraryDownloaded(const QJsonObject& reply) {
     // no library in it, as with none at all
   }
   const QByteArray library = data.isEmpty() ? QByteArray() : T7NPrivacy::DecryptBytes(data, settings().libraryDataKey);
+  mDownloadRefusal = kNoLibrarySent;
   emit GotLibrary(library.isEmpty() ? QString() : StoreDownload(library));
 }
 
@@ -160,17 +169,33 @@ QString T7NServerSocket::StoreDownload(const QByteArray& library) {
       QDir::temp().filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".vexo"));
   QFile file(temporary);
   // A new file only: nothing already lying in the shared temporary folder is written through.
+  errno = 0;
   const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
                        file.write(library) == library.size() && file.flush();
+  const int systemError = errno;
   file.close();
   if (!written || file.error() != QFileDevice::NoError) {
     qWarning().noquote() << "The downloaded library could not be written to" << temporary << ":" << file.errorString();
     LibraryFiles::removeDatabaseFile(temporary);
+    mDownloadRefusal = QStringLiteral("It could not be written to the temporary folder. ") +
+                       WriteFailure::describe(systemError);
     return {};
   }
-  const auto imported =
-      isLibraryFile(temporary) ? SpotColorLibrary::ImportLibrary(temporary, fileNameComponent(CurrentLibrary)) : nullptr;
+  if (!isLibraryFile(temporary)) {
+    LibraryFiles::removeDatabaseFile(temporary);
+    mDownloadRefusal = QStringLiteral("What the server sent is no Vexo Orvel color library, or the library is damaged; "
+                                      "it was not stored. Ask the server's administrator to upload it again.");
+    return {};
+  }
+  const auto imported = SpotColorLibrary::ImportLibrary(temporary, fileNameComponent(CurrentLibrary));
   // Reading a library whose header asks for write-ahead logging made its side files too.
   LibraryFiles::removeDatabaseFile(temporary);
-  return imported && imported->Live() ? CurrentLibrary : QString();
+  if (!imported || !imported->Live()) {
+    mDownloadRefusal = QStringLiteral("It could not be read whole and added to your libraries: the library may be "
+                                      "damaged, or the library folder full. Ask the server's administrator to check "
+                                      "the library, or free some space, and download it again.");
+    return {};
+  }
+  mDownloadRefusal.clear();
+  return CurrentLibrary;
 }

@@ -4,16 +4,23 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <filesystem>
+
+#include "platform/WriteFailure.h"
 
 namespace SafeFile {
 
 bool write(const QString& path, const QByteArray& bytes, QString* error) {
   QSaveFile file(path);
   // commit() misses a short write of the buffer (a full disk), so every byte is checked and
-  // flushed first.
+  // flushed first. The system's reason is taken at the step that failed, before anything else
+  // can set errno.
+  WriteFailure::note(0);
+  errno = 0;
   const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
   if (written && file.commit()) return true;
+  WriteFailure::note(errno);
   if (error) *error = file.errorString();
   file.cancelWriting();
   return false;
@@ -22,6 +29,8 @@ bool write(const QString& path, const QByteArray& bytes, QString* error) {
 bool writeRefetchable(const QString& path, const QByteArray& bytes, QString* error) {
   const QFileInfo target(path);
   QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+  WriteFailure::note(0);
+  errno = 0;
   const bool written = file.open() && file.write(bytes) == bytes.size() && file.flush();
   file.close();
   std::error_code renamed;
@@ -32,6 +41,7 @@ bool writeRefetchable(const QString& path, const QByteArray& bytes, QString* err
     file.setAutoRemove(false);
     return true;
   }
+  WriteFailure::note(written ? renamed.value() : errno);
   if (error) *error = written ? QString::fromStdString(renamed.message()) : file.errorString();
   return false;
 }

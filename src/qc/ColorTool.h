@@ -139,8 +139,9 @@ public:
   void SaveToHot(const PatchSetPtr& job);
   void NoDataMessage();
   void incompleteMessage();
-  void ProblemSavingMessage();
-  void ProblemSavingColorBarMessage();
+  // A job, file or colour bar not stored, with the system's reason when a write failed.
+  void ProblemSavingMessage(const QString& reason = {});
+  void ProblemSavingColorBarMessage(const QString& reason = {});
   // The confirmation after a job was stored and the bar cleared for the next sheet.
   void SavedMessage();
 
@@ -341,7 +342,7 @@ private:
   // --- Colour-bar builder and G7 hooks (ColorToolBuilderHooks.cpp) -----------------------------
 
   PatchSetPtr G7_getPatchSet();
-  void G7_ReportComplete();
+  void G7_ReportComplete(bool failed);
   void ColorBarBuilder1_ClosePressed();
   void ColorBarBuilder1_dismissMe();
   void ColorBarBuilder1_AddPatchSet(const PatchSetPtr& set);

@@ -10,6 +10,9 @@
 #include "texts/Translations.h"
 
 ColorTool::PatchSetPtr ColorTool::G7_getPatchSet() {
+  // A sheet whose export failed is still on show, stored as it is: exported again, not stored twice.
+  const PatchSetPtr& bar = mTheColorBar->patches;
+  if (bar && bar == mStoredBar.lock() && bar->UpdateVersion == mStoredVersion) return mTheColorBar->GetPatchSet();
   const QString message = QStringLiteral(
       "Would you like to save this job to the database and proceed to export a report?\n\nOnce saved these "
       "measurements will be available from the history tab and the color bar will be cleared and ready for more "
@@ -19,7 +22,10 @@ ColorTool::PatchSetPtr ColorTool::G7_getPatchSet() {
   return mTheColorBar->GetPatchSet();
 }
 
-void ColorTool::G7_ReportComplete() { ClearPatchesForNewJob(); }
+// A report that could not be written leaves the sheet on show, stored, for another try.
+void ColorTool::G7_ReportComplete(bool failed) {
+  if (!failed) ClearPatchesForNewJob();
+}
 
 void ColorTool::ColorBarBuilder1_ClosePressed() { mPagePanel1->setCurrentIndex(0); }
 

@@ -8,7 +8,8 @@
 #include "texts/Translations.h"
 
 JobExports::Messages ColorTool::exportMessages() {
-  return {[this] { NoDataMessage(); }, [this] { ProblemSavingMessage(); }, [this] { ProblemSavingColorBarMessage(); },
+  return {[this] { NoDataMessage(); }, [this](const QString& reason) { ProblemSavingMessage(reason); },
+          [this](const QString& reason) { ProblemSavingColorBarMessage(reason); },
           [] { T7NApp::T7NMessageBox(Translations::kCannotSave(), Translations::kColorBarDataNotDefined()); }};
 }
 

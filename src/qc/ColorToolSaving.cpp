@@ -19,6 +19,7 @@
 #include "model/PatchSet.h"
 #include "platform/Folders.h"
 #include "platform/GA4.h"
+#include "platform/WriteFailure.h"
 #include "job_results/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"
 #include "job_results/JobExports.h"
@@ -200,12 +201,15 @@ void ColorTool::incompleteMessage() {
   T7NApp::T7NMessageBox(Translations::kIncomoplete(), Translations::kMeasureAllPatches());
 }
 
-void ColorTool::ProblemSavingMessage() {
-  T7NApp::T7NMessageBox(Translations::kCouldNotSave(), Translations::kProblemSavingMeasurements());
+void ColorTool::ProblemSavingMessage(const QString& reason) {
+  T7NApp::T7NMessageBox(Translations::kCouldNotSave(),
+                        WriteFailure::withReason(Translations::kProblemSavingMeasurements(), reason));
 }
 
-void ColorTool::ProblemSavingColorBarMessage() {
-  T7NMessageBox::ShowPlain(Translations::kProblemSavingColorBar());
+// A failed write has one title wherever it happens.
+void ColorTool::ProblemSavingColorBarMessage(const QString& reason) {
+  T7NApp::T7NMessageBox(Translations::kCouldNotSave(),
+                        WriteFailure::withReason(Translations::kProblemSavingColorBar(), reason));
 }
 
 void ColorTool::SavedMessage() {

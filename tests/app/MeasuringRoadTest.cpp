@@ -48,6 +48,7 @@
 #include "instrument_windows/ConnectionWindow.h"
 #include "io/Exporter.h"
 #include "io/OEMControl.h"
+#include "platform/WriteFailure.h"
 #include "job_results/ColorMeasurementDashboard.h"
 #include "platform/ProcessState.h"
 #include "qc/ColorTool.h"
@@ -1105,6 +1106,44 @@ TEST_F(MeasuringRoadTest, TheStatusTileOpensTheSheetsG7VerdictWhoseReportIsSaved
   EXPECT_EQ(T7NApp::JobHistory::ListAll().size(), 1);
   EXPECT_EQ(measured(patches), "");
   EXPECT_FALSE(g7.ReportButton()->isEnabled());
+}
+
+// A report that cannot be written (its folder is gone) leaves the stored sheet on show with its
+// verdict; the next export writes it without storing the job again, and then the bar is cleared.
+TEST_F(MeasuringRoadTest, AG7ReportThatCannotBeWrittenLeavesTheSheetOnShowForAnotherTry) {
+  connectVexo(log);
+  const PatchSet::PatchList patches = showSheetBar();
+  dashboard().setJobName(QStringLiteral("Sheet 12"));
+  measureSheet(patches);
+  const QString everyPatch = measured(patches);
+  QTest::mouseClick(qc->statusButton(), Qt::LeftButton);
+  G7Results& g7 = *qc->G7();
+  ASSERT_TRUE(g7.isVisible());
+
+  answer("T7NMessageBoxConfirm", true);
+  answer("save-file", path("gone/report.pdf"));
+  QStringList opened;
+  G7Results::setReportOpener([&](const QString& written) { opened << written; });
+  QTest::mouseClick(g7.ReportButton(), Qt::LeftButton);
+  ASSERT_EQ(asked().size(), 1);
+  EXPECT_TRUE(asked()[0].startsWith(Translations::kCouldNotSave() + "|")) << asked()[0].toStdString();
+  EXPECT_TRUE(asked()[0].endsWith("\n\n" + WriteFailure::describe(ENOENT))) << asked()[0].toStdString();
+  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_EQ(measured(patches), everyPatch);
+  EXPECT_TRUE(g7.isVisible());
+  EXPECT_EQ(g7.overallResults()->text(), "Fail");
+  EXPECT_TRUE(g7.ReportButton()->isEnabled());
+
+  questions.clear();
+  const QString file = path("report.pdf");
+  answer("save-file", file);
+  QTest::mouseClick(g7.ReportButton(), Qt::LeftButton);
+  G7Results::setReportOpener({});
+  EXPECT_TRUE(asked("T7NMessageBoxConfirm").isEmpty());
+  EXPECT_EQ(opened, QStringList{file});
+  T7NApp::setHistory(openHistory());
+  EXPECT_EQ(T7NApp::JobHistory::ListAll().size(), 1);
+  EXPECT_EQ(measured(patches), "");
 }
 
 TEST_F(MeasuringRoadTest, TheG7VerdictsButtonShowsTheMeasuredJobIn3D) {

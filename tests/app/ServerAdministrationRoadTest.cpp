@@ -173,7 +173,8 @@ TEST_F(ServerAdministrationRoadTest, AServerThatGoesAwayLosesNothing) {
   ASSERT_TRUE(idle());
   server->setFault("get_library", Fault::dropMidway(R"({"result":"success","data":"AAAA"})"));
   ASSERT_TRUE(click(p.DownloadLibraryButton()));
-  EXPECT_EQ(asked(), (QStringList{"|There was a problem downloading this library",
+  EXPECT_EQ(asked(), (QStringList{"|There was a problem downloading this library.\n\nThe server sent no library. Try "
+                                  "again, or ask its administrator whether the library is still there.",
                                   "Server not accessible|The server is not available. Please verify the address."}));
   EXPECT_EQ(p.PagePanel1()->currentIndex(), 0);
   EXPECT_EQ(QDir(SpotColorLibrary::LibraryFolder()).entryList(QDir::Files), libraries);

@@ -1,6 +1,7 @@
 // The G7 panel's buttons: the page switch, and the report export with a host that writes down
 // everything it is asked and told, in order, and with the file dialog, the message box and the
 // opener of written reports answered or recorded.
+#include <cerrno>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include "controls/SimpleButton.h"
 #include "graphs/DotGainCanvas.h"
 #include "io/G7Report.h"
+#include "platform/WriteFailure.h"
 #include "platform/Errors.h"
 #include "platform/ModalQuestions.h"
 #include "platform/ProcessState.h"
@@ -38,7 +40,8 @@ protected:
     job->Notes = QStringLiteral("Press check");
     panel->setPatchSet(job, false);
     panel->getPatchSet = host();
-    QObject::connect(panel.get(), &G7Results::ReportComplete, [this] { happened << "complete"; });
+    QObject::connect(panel.get(), &G7Results::ReportComplete,
+                     [this](bool failed) { happened << (failed ? "failed" : "complete"); });
     G7Results::setReportOpener([this](const QString& file) { happened << "opened " + file; });
     ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) {
       if (question.kind == "save-file") {
@@ -75,7 +78,7 @@ private:
 };
 
 const QString kProposed = QStringLiteral("save dialog proposing Vexo Orvel 2 Result.pdf");
-const QString kNotSaved = QStringLiteral("message Not saved: There was a problem saving this file");
+const QString kNotSaved = QStringLiteral("message Could not save: There was a problem saving this file");
 
 }  // namespace
 
@@ -164,9 +167,10 @@ TEST_F(G7ResultsActionsTest, AReportThatCannotBeWrittenIsToldAfterTheHostHeardAn
     const char* what;
     QString file;
     rlim_t limit;  // bytes a file may grow to; 0: no limit
+    int reason;
   } cases[] = {
-      {"a folder that cannot take the file", path("blocker/Result.pdf"), 0},
-      {"a full disk", path("Result.pdf"), 2000},
+      {"a folder that cannot take the file", path("blocker/Result.pdf"), 0, ENOTDIR},
+      {"a full disk", path("Result.pdf"), 2000, EFBIG},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -177,7 +181,8 @@ TEST_F(G7ResultsActionsTest, AReportThatCannotBeWrittenIsToldAfterTheHostHeardAn
       if (c.limit > 0) full.emplace(c.limit);
       panel->ReportButton()->Press();
     }
-    EXPECT_EQ(happened, (QStringList{"asked", kProposed, "complete", kNotSaved}));
+    EXPECT_EQ(happened, (QStringList{"asked", kProposed, "failed",
+                                     kNotSaved + "\n\n" + WriteFailure::describe(c.reason)}));
     EXPECT_EQ(contentOf(path("Result.pdf")), old);
   }
   // The panel is as it was: the user may try again.
@@ -185,7 +190,7 @@ TEST_F(G7ResultsActionsTest, AReportThatCannotBeWrittenIsToldAfterTheHostHeardAn
   EXPECT_EQ(panel->thePatchSet(), job);
 }
 
-// A report that fails while it is built, not while it is written, is told as "Not saved" with
+// A report that fails while it is built, not while it is written, is told as "Could not save" with
 // its reason, and the host hears of the end first.
 TEST_F(G7ResultsActionsTest, AReportThatCannotBeBuiltIsToldWithItsReason) {
   G7Report::setPicturePainters(
@@ -197,7 +202,7 @@ TEST_F(G7ResultsActionsTest, AReportThatCannotBeBuiltIsToldWithItsReason) {
   saveAs = path("Result.pdf");
   panel->ReportButton()->Press();
   G7Report::setPicturePainters({}, {});
-  EXPECT_EQ(happened, (QStringList{"asked", kProposed, "complete", kNotSaved + "\n\nThe plot has no profile."}));
+  EXPECT_EQ(happened, (QStringList{"asked", kProposed, "failed", kNotSaved + "\n\nThe plot has no profile."}));
   EXPECT_FALSE(QFileInfo::exists(saveAs));
   EXPECT_TRUE(panel->ReportButton()->isEnabled());
 }

@@ -1,6 +1,7 @@
 // The history browser's exports of the shown job and saving it as a colour bar, into real files
 // of a temporary folder read back with the program's own readers.
 #include <QFile>
+#include <cerrno>
 
 #include "HistoryControlFixture.h"
 #include "colour_views/ColorBar.h"
@@ -8,6 +9,7 @@
 #include "io/Exporter.h"
 #include "job_results/ColorMeasurementDashboard.h"
 #include "platform/ProcessState.h"
+#include "platform/WriteFailure.h"
 #include "storage/StorageSettings.h"
 #include "support/FileSizeLimit.h"
 #include "support/FolderRemoval.h"
@@ -34,7 +36,7 @@ const QList<Export> kExports{
 };
 
 const QString kCouldNotSave = "Could not save / There was a problem saving these measurements.";
-const QString kColorBarNotSaved = "Cannot save / There was a problem saving this color bar.";
+const QString kColorBarNotSaved = "Could not save / There was a problem saving this color bar.";
 
 // The shown job is a measured job of spot colours with spectral aims. The save dialog is
 // answered with `saveAs` (empty: cancelled), the name box with `barName`, the rest with `answer`.
@@ -201,10 +203,11 @@ TEST_F(HistoryExportsTest, AJobWithAnUnmeasuredPatchIsRefusedWithAMessage) {
   EXPECT_TRUE(events.isEmpty());
 }
 
-// A full disk: each export says it failed, leaves the earlier file as it was and announces
-// nothing; the spreadsheet says so too.
-TEST_F(HistoryExportsTest, OnAFullDiskTheEarlierFileIsKeptAndTheFailureSaid) {
+// A full disk: each export says it failed and why, leaves the earlier file as it was and
+// announces nothing; the spreadsheet says so too.
+TEST_F(HistoryExportsTest, OnAFullDiskTheEarlierFileIsKeptAndTheFailureSaidWithItsReason) {
   showJob(3);
+  const QString reason = "\n\n" + WriteFailure::describe(EFBIG);
   for (const Export& e : kExports) {
     SCOPED_TRACE(e.name);
     QFile old(out(e.file));
@@ -217,12 +220,26 @@ TEST_F(HistoryExportsTest, OnAFullDiskTheEarlierFileIsKeptAndTheFailureSaid) {
       const FileSizeLimit limit(300);
       EXPECT_TRUE((history.get()->*e.action)());
     }
-    EXPECT_EQ(message(), e.action == kExports.first().action ? kColorBarNotSaved : kCouldNotSave);
+    EXPECT_EQ(message(), (e.action == kExports.first().action ? kColorBarNotSaved : kCouldNotSave) + reason);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "earlier export");
   }
   EXPECT_TRUE(events.isEmpty());
   EXPECT_EQ(written().size(), kExports.size()) << "no temporary file left: " << qPrintable(written().join(", "));
+}
+
+// A folder removed while its dialog was open: every export says the folder is gone.
+TEST_F(HistoryExportsTest, AnExportIntoAFolderThatIsGoneSaysSo) {
+  showJob(3);
+  const QString reason = "\n\n" + WriteFailure::describe(ENOENT);
+  for (const Export& e : kExports) {
+    SCOPED_TRACE(e.name);
+    saveAs = out(QStringLiteral("gone/") + e.file);
+    questions.clear();
+    EXPECT_TRUE((history.get()->*e.action)());
+    EXPECT_EQ(message(), (e.action == kExports.first().action ? kColorBarNotSaved : kCouldNotSave) + reason);
+  }
+  EXPECT_TRUE(events.isEmpty());
 }
 
 // --- Saving as a colour bar ------------------------------------------------------------------------

@@ -154,7 +154,11 @@ TEST_F(PanelLibrariesTest, AHostileServerGetsNoFileAndNoMarkupIn) {
     server->setFault("get_library", fault);
     press(p.DownloadLibraryButton());
   }
-  EXPECT_EQ(asked, (QStringList(2, "|There was a problem downloading this library")));
+  // Each says why, in the box itself: no library of ours, and none at all.
+  ASSERT_EQ(asked.size(), 2);
+  const QString problem = "|There was a problem downloading this library.\n\n";
+  EXPECT_TRUE(asked[0].startsWith(problem + "What the server sent is no Vexo Orvel color library")) << asked[0].toStdString();
+  EXPECT_TRUE(asked[1].startsWith(problem + "The server sent no library.")) << asked[1].toStdString();
   EXPECT_EQ(QDir(SpotColorLibrary::LibraryFolder()).entryList(QDir::Files), filesBefore);
   EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(", ").toStdString();
 

@@ -106,11 +106,17 @@ TEST_F(ServerLibrariesTest, ADownloadThatIsNoLibraryStoresNothing) {
       R"({"result":"success","data":")" + T7NPrivacy::EncryptBytes(QByteArray(8192, 'j'), key).toUtf8() + R"("})",
       R"({"result":"success","data":")" + T7NPrivacy::EncryptBytes(foreign, key).toUtf8() + R"("})",
   };
+  QStringList refusals;
   for (const QByteArray& reply : replies) {
     server->setFault("get_library", Fault::reply(200, reply));
     download("Spot");
+    refusals << socket->DownloadRefusal().section(' ', 0, 4);
   }
   EXPECT_EQ(events, QStringList(std::size(replies), "GotLibrary()"));
+  // Nothing, or nothing of ours: each said so, for the box that tells the user.
+  EXPECT_EQ(refusals, (QStringList{"The server sent no library.", "The server sent no library.",
+                                   "The server sent no library.", "The server sent no library.",
+                                   "What the server sent is", "What the server sent is"}));
   EXPECT_TRUE(libraryFiles().isEmpty());
   EXPECT_TRUE(SpotColorLibrary::UserLibraries().isEmpty());
   EXPECT_TRUE(temporaryFiles().isEmpty());
@@ -128,6 +134,7 @@ TEST_F(ServerLibrariesTest, ADownloadWithADamagedPageStoresNothing) {
   const QByteArray data = T7NPrivacy::EncryptBytes(damaged, server->keys().libraryData).toUtf8();
   server->setFault("get_library", Fault::reply(200, R"({"result":"success","data":")" + data + R"("})"));
   download("Spot");
+  EXPECT_TRUE(socket->DownloadRefusal().contains("the library may be damaged")) << socket->DownloadRefusal().toStdString();
   EXPECT_EQ(events, QStringList{"GotLibrary()"});
   EXPECT_TRUE(libraryFiles().isEmpty());
   EXPECT_TRUE(QDir(SpotColorLibrary::LibraryFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());

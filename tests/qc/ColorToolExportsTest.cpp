@@ -1,5 +1,6 @@
 // The QC panel's exports, run as their menu items run them, into real files of a temporary
 // folder that are read back with the program's own readers.
+#include <cerrno>
 #include <QFile>
 #include <QFileInfo>
 
@@ -12,6 +13,7 @@
 #include "io/Workbook.h"
 #include "io/Worksheet.h"
 #include "job_results/ColorMeasurementDashboard.h"
+#include "platform/WriteFailure.h"
 #include "platform/ProcessState.h"
 #include "support/FileSizeLimit.h"
 #include "support/FolderRemoval.h"
@@ -86,7 +88,7 @@ protected:
 };
 
 const QString kCouldNotSave = "Could not save / There was a problem saving these measurements.";
-const QString kColorBarNotSaved = " / There was a problem saving this color bar.";
+const QString kColorBarNotSaved = "Could not save / There was a problem saving this color bar.";
 
 TEST_F(ColorToolExportsTest, EveryCommandIsIgnoredWhileThePanelIsNotOnShow) {
   loadJob(3);
@@ -324,7 +326,7 @@ TEST_F(ColorToolExportsTest, CxF3HoldsEveryAimThereIsAndEverySample) {
   EXPECT_EQ(names, QStringList({"Paper", "Paper", "Orange 50%", "Orange 50%", "Unaimed"}));
 }
 
-TEST_F(ColorToolExportsTest, UnwritableTargetSaysSoAndRecordsNothing) {
+TEST_F(ColorToolExportsTest, UnwritableTargetSaysWhyAndRecordsNothing) {
   // A file where the chosen folder should be: nothing can be created inside it.
   QFile blocker(out("blocker"));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -340,7 +342,7 @@ TEST_F(ColorToolExportsTest, UnwritableTargetSaysSoAndRecordsNothing) {
   for (const auto& [command, shown] : cases) {
     questions.clear();
     EXPECT_TRUE(command(*tool));
-    EXPECT_EQ(message(), shown);
+    EXPECT_EQ(message(), shown + "\n\n" + WriteFailure::describe(ENOTDIR));
   }
   EXPECT_TRUE(events.isEmpty());
   EXPECT_EQ(written(), QStringList{"blocker"});
@@ -366,7 +368,9 @@ TEST_F(ColorToolExportsTest, ExistingFileIsKeptWhenTheWriteFails) {
       const FileSizeLimit limit(300);
       EXPECT_TRUE(command(*tool));
     }
-    EXPECT_EQ(message(), command == Commands::exportTemplate ? kColorBarNotSaved : kCouldNotSave) << qPrintable(name);
+    EXPECT_EQ(message(), (command == Commands::exportTemplate ? kColorBarNotSaved : kCouldNotSave) + "\n\n" +
+                             WriteFailure::describe(EFBIG))
+        << qPrintable(name);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "earlier export") << qPrintable(name);
   }

@@ -422,7 +422,7 @@ TEST_F(ColorToolSavingTest, AColourBarThatCannotBeSavedIsReported) {
   answers[QStringLiteral("T7NNameBox")] = QStringLiteral("Night");
   tool->doSaveColorBar();  // no colour-bar database is open
   ASSERT_EQ(kindsAsked(), (QStringList{QStringLiteral("T7NNameBox"), QStringLiteral("message")}));
-  EXPECT_EQ(questions.last().title, QString()) << "the plain message box has no title";
+  EXPECT_EQ(questions.last().title, QStringLiteral("Could not save"));
   EXPECT_EQ(questions.last().text, QStringLiteral("There was a problem saving this color bar."));
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Why a file could not be written, told in the user's words. The system's reason (its error
+// number) of the last write that failed on this thread is kept here by the safe write, as errno
+// is, so that the box that tells of a failed export can say why without every writer between
+// them handing it on.
+namespace WriteFailure {
+
+// Notes the system's error of a write that failed just now; 0 for a failure without one.
+void note(int systemError);
+// The last one noted on this thread; 0 for none.
+int last();
+
+// The reason and what to do about it: a read-only folder, no permission, a full disk, a file in
+// use, a folder that is gone, or else the system's own words.
+QString describe(int systemError);
+// The reason of the last failed write.
+QString describeLast();
+
+// A box's message with the reason below it, when there is one.
+QString withReason(const QString& message, const QString& reason);
+
+}  // namespace WriteFailure
