@@ -43,10 +43,17 @@ TEST_F(ConfigurationTest, ProfileNamesAreDrawnWholeWhereTheyFitAndApartWhereCut)
       QStringLiteral("Coated Offset Premium Gloss Laminated Proofing Condition of the Press Hall North Batch ").repeated(2);
   add("Long1.icc", longStart + "2041");
   add("Long2.icc", longStart + "2042");
+  add("Short.icc", "Press Hall Six 7");
   T7NCM::Initialize();
   CountingConfiguration& settings = open();
+  // The rows of this test's names: the fixture's are drawn by other tests too, and a text drawn
+  // before comes from the kept shapes, which the recorder does not see.
   QList<ElidedNames::Row> shown;
-  for (const QString& name : rows(*settings.Profiles)) shown.append({name, !name.startsWith(longStart)});
+  const QStringList listed = rows(*settings.Profiles);
+  for (int row = 0; row < listed.size(); ++row)
+    if (listed[row].startsWith(longStart) || listed[row] == "Press Hall Six 7")
+      shown.append({listed[row], !listed[row].startsWith(longStart), row});
+  ASSERT_EQ(shown.size(), 3);
   ElidedNames::expectReadable(*settings.Profiles, shown);
 }
 

@@ -19,13 +19,17 @@ namespace ElidedNames {
 
 struct Row {
   QString name;
-  bool fits;  // the row has room for the whole name
+  bool fits;       // the row has room for the whole name
+  int index = -1;  // the list's row; -1: the row's place among those checked
 };
 
 // `draw` paints the rows as the list does; by default the list's viewport renders itself (a list
 // that lays its rows from kept pictures draws them afresh instead, for their texts to be seen).
 inline void expectReadable(QAbstractItemView& view, const QList<Row>& rows,
                            std::function<void(QPaintDevice&)> draw = {}) {
+  // Drawn once, from the top: a text drawn again comes from the kept shapes, which the recorder
+  // does not see as text. Every row must be on show.
+  view.scrollToTop();
   ReadableTexts::TextRecorder recorder(view.viewport()->size());
   if (draw) draw(recorder);
   else view.viewport()->render(&recorder);
@@ -34,7 +38,10 @@ inline void expectReadable(QAbstractItemView& view, const QList<Row>& rows,
   QHash<QString, QString> shown;  // text drawn -> the name it stands for
   for (int row = 0; row < rows.size(); ++row) {
     const QString& name = rows[row].name;
+    const QModelIndex index = view.model()->index(rows[row].index < 0 ? row : rows[row].index, 0);
     SCOPED_TRACE(name.toStdString());
+    ASSERT_TRUE(view.viewport()->rect().contains(view.visualRect(index)))
+        << "the row is not on show";
     const QString lastWord = name.section(QLatin1Char(' '), -1);
     QString found = drawn.contains(name) ? name : QString();
     for (const QString& text : drawn)
@@ -46,7 +53,7 @@ inline void expectReadable(QAbstractItemView& view, const QList<Row>& rows,
     EXPECT_TRUE(!shown.contains(found) || shown.value(found) == name) << found.toStdString();  // apart
     shown.insert(found, name);
 
-    const QRect rect = view.visualRect(view.model()->index(row, 0));
+    const QRect rect = view.visualRect(index);
     QHelpEvent tip(QEvent::ToolTip, rect.center(), view.viewport()->mapToGlobal(rect.center()));
     QApplication::sendEvent(view.viewport(), &tip);
     EXPECT_EQ(QToolTip::text(), name);
