@@ -12,8 +12,8 @@
 #include "support/ReadableTexts.h"
 
 // How a list that cuts long names shows its rows: each name is drawn whole where it fits its row,
-// else cut with an ellipsis at the end of its start, keeping the end that tells it from the others
-// (its last word) whole; no two rows of different names read alike; and each row's tooltip is
+// else cut with an ellipsis at the end of its start, followed by nothing but the end that tells it
+// from the others (its last word); no two rows of different names read alike; and each row's tooltip is
 // the whole name.
 namespace ElidedNames {
 
@@ -45,7 +45,7 @@ inline void expectReadable(QAbstractItemView& view, const QList<Row>& rows,
     const QString lastWord = name.section(QLatin1Char(' '), -1);
     QString found = drawn.contains(name) ? name : QString();
     for (const QString& text : drawn)
-      if (found.isEmpty() && text.contains(QChar(0x2026)) && text.endsWith(QLatin1Char(' ') + lastWord) &&
+      if (found.isEmpty() && text.section(QChar(0x2026), 1) == QLatin1Char(' ') + lastWord &&
           name.startsWith(text.section(QChar(0x2026), 0, 0)))
         found = text;
     EXPECT_EQ(found == name, rows[row].fits) << "drawn: " << drawn.join(" | ").toStdString();
