@@ -4,6 +4,7 @@
 #include <QPaintEngine>
 #include <QtMath>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -15,24 +16,58 @@ namespace {
 // this many rows of a picture, a rectangle or a line gives fewer.
 constexpr int kBandRows = 64;
 
-// One box pass over the alpha values along rows (or columns), with a running sum.
-void boxPass(std::vector<int>& alpha, int width, int height, int radius, bool alongRows) {
-  const int lines = alongRows ? height : width;
-  const int length = alongRows ? width : height;
-  const auto at = [&](int line, int i) -> int& {
-    return alongRows ? alpha[size_t(line) * width + i] : alpha[size_t(i) * width + line];
-  };
-  std::vector<int> source(length);
+// Every window's sum of alpha values (at most 255 each) against its mean, cut down to a whole
+// number: looked up, not divided, as a division for every pixel of every pass was most of a blur.
+using WindowMeans = std::vector<int>;
+WindowMeans windowMeans(int radius) {
   const int window = 2 * radius + 1;
-  for (int line = 0; line < lines; ++line) {
-    for (int i = 0; i < length; ++i) source[i] = at(line, i);
+  WindowMeans mean(size_t(255) * window + 1);
+  for (size_t sum = 0; sum < mean.size(); ++sum) mean[sum] = int(sum) / window;
+  return mean;
+}
+
+// One box pass over the alpha values along rows, with a running sum; `source` is scratch room of
+// the picture's size.
+void boxPassAlongRows(std::vector<int>& alpha, std::vector<int>& source, const WindowMeans& mean, int width,
+                      int height, int radius) {
+  source = alpha;
+  for (int line = 0; line < height; ++line) {
+    const int* in = source.data() + size_t(line) * width;
+    int* out = alpha.data() + size_t(line) * width;
     int sum = 0;
-    for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < length) ? source[i] : 0;
-    for (int i = 0; i < length; ++i) {
-      at(line, i) = sum / window;
+    for (int i = 0; i <= radius && i < width; ++i) sum += in[i];
+    for (int i = 0; i < width; ++i) {
+      out[i] = mean[sum];
       const int leaving = i - radius, entering = i + radius + 1;
-      if (leaving >= 0) sum -= source[leaving];
-      if (entering < length) sum += source[entering];
+      if (leaving >= 0) sum -= in[leaving];
+      if (entering < width) sum += in[entering];
+    }
+  }
+}
+
+// The same along columns, with every column's running sum kept side by side so that the picture
+// is read row after row: walking one column at a time touched a new cache line at every pixel,
+// and that walk was most of a report's time in its shadows.
+void boxPassAlongColumns(std::vector<int>& alpha, std::vector<int>& source, const WindowMeans& mean, int width,
+                         int height, int radius) {
+  source = alpha;
+  const auto row = [&](int y) { return source.data() + size_t(y) * width; };
+  std::vector<int> sums(width, 0);
+  for (int y = 0; y <= radius && y < height; ++y) {
+    const int* in = row(y);
+    for (int x = 0; x < width; ++x) sums[x] += in[x];
+  }
+  for (int y = 0; y < height; ++y) {
+    int* out = alpha.data() + size_t(y) * width;
+    for (int x = 0; x < width; ++x) out[x] = mean[sums[x]];
+    const int leaving = y - radius, entering = y + radius + 1;
+    if (leaving >= 0) {
+      const int* in = row(leaving);
+      for (int x = 0; x < width; ++x) sums[x] -= in[x];
+    }
+    if (entering < height) {
+      const int* in = row(entering);
+      for (int x = 0; x < width; ++x) sums[x] += in[x];
     }
   }
 }
@@ -48,20 +83,23 @@ QImage blurredSilhouette(const QImage& picture, int radius, const QColor& colour
     for (int x = 0; x < width; ++x) alpha[size_t(y) * width + x] = qAlpha(line[x]);
   }
   if (radius > 0) {
+    std::vector<int> scratch;
+    const WindowMeans mean = windowMeans(radius);
     for (int pass = 0; pass < 3; ++pass) {
-      boxPass(alpha, width, height, radius, true);
-      boxPass(alpha, width, height, radius, false);
+      boxPassAlongRows(alpha, scratch, mean, width, height, radius);
+      boxPassAlongColumns(alpha, scratch, mean, width, height, radius);
     }
   }
   QImage silhouette(width, height, QImage::Format_ARGB32_Premultiplied);
   silhouette.setDevicePixelRatio(picture.devicePixelRatio());
   const QRgb rgb = colour.rgb();
+  // The colour at each of the 256 opacities, worked out once rather than at every pixel.
+  std::array<QRgb, 256> shade;
+  for (int a = 0; a < 256; ++a) shade[a] = qPremultiply(qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), a));
   for (int y = 0; y < height; ++y) {
     auto* line = reinterpret_cast<QRgb*>(silhouette.scanLine(y));
-    for (int x = 0; x < width; ++x) {
-      const int a = alpha[size_t(y) * width + x];
-      line[x] = qPremultiply(qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), a));
-    }
+    const int* in = alpha.data() + size_t(y) * width;
+    for (int x = 0; x < width; ++x) line[x] = shade[in[x]];
   }
   return silhouette;
 }

@@ -1,6 +1,9 @@
-// A kept halo must draw the very pixels a halo made afresh draws, wherever the swatch falls.
+// A kept halo must draw the very pixels a halo made afresh draws, wherever the swatch falls; the
+// blur under every halo must stay the blur it was, however it is worked out.
 #include "controls/GraphicsEffects.h"
 #include "support/ControlsTestSupport.h"
+
+#include <vector>
 
 namespace {
 
@@ -59,6 +62,64 @@ TEST_F(KeptHaloTest, DrawsWhatAFreshHaloDrawsAtEveryPlacement) {
                                 .toPoint();
       EXPECT_NE(pixelAt(fresh, beside.x(), beside.y()), QColor(200, 200, 200)) << placement.what << ": no halo beside the swatch";
     }
+}
+
+// Three box passes each way, each pixel summed over its window afresh (outside the picture counts
+// as transparent) and cut down to a whole number, as the halos were first drawn.
+std::vector<int> blurredByHand(const QImage& picture, int radius) {
+  const int width = picture.width(), height = picture.height();
+  std::vector<int> alpha(size_t(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) alpha[size_t(y) * width + x] = qAlpha(picture.pixel(x, y));
+  const auto pass = [&](bool alongRows) {
+    std::vector<int> blurred(alpha.size());
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        int sum = 0;
+        for (int d = -radius; d <= radius; ++d) {
+          const int px = alongRows ? x + d : x, py = alongRows ? y : y + d;
+          if (px >= 0 && px < width && py >= 0 && py < height) sum += alpha[size_t(py) * width + px];
+        }
+        blurred[size_t(y) * width + x] = sum / (2 * radius + 1);
+      }
+    alpha = blurred;
+  };
+  for (int i = 0; i < 3; ++i) {
+    pass(true);
+    pass(false);
+  }
+  return alpha;
+}
+
+TEST_F(KeptHaloTest, ABlurredSilhouetteIsThreeBoxPassesEachWay) {
+  struct Case {
+    const char* what;
+    QSize size;
+    int radius;
+  };
+  const QList<Case> cases{
+      {"wider than tall", QSize(37, 11), 2},
+      {"taller than wide", QSize(9, 41), 3},
+      {"a radius past the picture", QSize(6, 5), 8},
+      {"one pixel high", QSize(25, 1), 1},
+  };
+  for (const Case& c : cases) {
+    QImage shape(c.size, QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    {
+      QPainter painter(&shape);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(QPen(QColor(0, 0, 0, 230), 1.5));
+      painter.drawLine(QPointF(0, 0), QPointF(c.size.width(), c.size.height() * 0.7));
+      painter.fillRect(QRect(c.size.width() - 2, 0, 2, 2), Qt::black);  // at the picture's edge
+    }
+    const std::vector<int> expected = blurredByHand(shape, c.radius);
+    const QImage silhouette = GraphicsEffects::blurredSilhouette(shape, c.radius, QColor(255, 255, 255));
+    for (int y = 0; y < c.size.height(); ++y)
+      for (int x = 0; x < c.size.width(); ++x)
+        ASSERT_EQ(qAlpha(silhouette.pixel(x, y)), expected[size_t(y) * c.size.width() + x])
+            << c.what << " at " << x << ", " << y;
+  }
 }
 
 }  // namespace
