@@ -8,6 +8,7 @@
 
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
+#include "platform/T7NExtensions.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/HistoryJobKeys.h"
 #include "storage/HistorySearchSupport.h"
@@ -54,14 +55,18 @@ void insertRow(Sqlite::Statement& insert, const QStringList& values) {
   insert.reset();
 }
 
-// Decodes the stored copy of a job from its record on a worker thread, and waits for it on every
-// way out of the save: the decoding reads the colour engine's state, which must not be left in
-// use by a save that has already returned. Only the worker's reference to the record may outlive
-// the wait, until the worker lets go of the finished task.
+// Decodes the stored copy of a job from its record's text on a worker thread, while the rows go
+// in, and waits for it on every way out of the save: the decoding reads the colour engine's state,
+// which must not be left in use by a save that has already returned. Only the worker's reference
+// to the text may outlive the wait, until the worker lets go of the finished task. Read from the
+// text, the copy is the job as the history gives it back.
 class StoredCopy {
 public:
-  explicit StoredCopy(const QJsonObject& record)
-      : mDecoding(QtConcurrent::run([record] { return std::make_shared<PatchSet>(&record, true); })) {}
+  explicit StoredCopy(const QByteArray& data)
+      : mDecoding(QtConcurrent::run([data] {
+          const QJsonObject record = QJsonDocument::fromJson(data).object();
+          return std::make_shared<PatchSet>(&record, true);
+        })) {}
   ~StoredCopy() {
     try {
       mDecoding.waitForFinished();
@@ -258,19 +263,16 @@ PatchSetPtr saveMeasuredJob(const PatchSetPtr& job) {
   try {
     const QDateTime now = QDateTime::currentDateTime();
     job->stamp = now.addMSecs(-now.time().msec());
-    QJsonObject record = job->toJSON(true, true, true, true);
-    const QString id = record.value(QLatin1String("id")).toString().trimmed();
+    const QString id = T7NExtensions::GUID();
     const auto database = history();
-    if (id.isEmpty() || !database) return nullptr;
+    if (!database) return nullptr;
 
-    // The copy is decoded while the record's text is written, straight from the job, and the
-    // rows go in: the decoding reads only the record, the writing only the job. The text is made
-    // before the transaction, so that the file is locked against another copy of the program
-    // only while the rows go in.
-    StoredCopy copy(record);
-    const QByteArray data = job->toJSONText(true, record.value(QLatin1String("id")).toString(), true, true);
-    // From here only the decoding holds the record, so its megabytes are freed off this thread.
-    record = QJsonObject();
+    // The record is written once, as text, straight from the job: writing it a second time as a
+    // document to decode the copy from took a third of a large job's save. The text is made
+    // before the transaction, so that the file is locked against another copy of the program only
+    // while the rows go in; the copy is decoded meanwhile.
+    const QByteArray data = job->toJSONText(true, id, true, true);
+    StoredCopy copy(data);
     SaveMarks marks;
     const PatchSetPtr stored = insertMeasuredJob(*database, job, id, data, copy, marks);
     if (!stored) return nullptr;
