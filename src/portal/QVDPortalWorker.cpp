@@ -1,8 +1,10 @@
 #include "portal/QVDPortalWorker.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QMutex>
 #include <QSet>
+#include <algorithm>
 #include <exception>
 
 #include "portal/QVDPortalAuth.h"
@@ -92,14 +94,36 @@ bool QVDPortalWorker::runSignedInJob(QString& message) {
 }
 
 bool QVDPortalWorker::runContentSync(QString& message) {
+  // A history that never reached the portal is a backlog of thousands of uploads, one after
+  // another for hours: run back to back they kept a core busy and the window slow. At the lowest
+  // priority and resting after each unit as long as it took, the sync takes at most about half a
+  // core and the window goes first.
+  setPriority(QThread::LowestPriority);
   qint64 passes = 0;
   while (true) {
+    QElapsedTimer unit;
+    unit.start();
     if (!QVDPortal::Auth().Refresh(message) || !QVDPortal::SyncNextManagedArtifact(message)) return false;
     if (!QVDPortal::ContentSyncPassDidWork()) return true;
     AddUserInterfaceUpdate({{"sync_units", ++passes}});
     // Between units: a worker stopped at sign-out or shutdown posts nothing more anyway.
-    if (mStopped || QVDPortal::IsShuttingDown()) return true;
+    if (!restAfterUnit(unit.elapsed())) return true;
   }
+}
+
+bool QVDPortalWorker::restAfterUnit(qint64 unitMilliseconds) {
+  // Capped so that a slow portal does not make a small run wait long; in slices so that a stop
+  // (sign-out, quitting) is not held up by the rest.
+  constexpr qint64 kLongestRest = 250, kSlice = 10;
+  QElapsedTimer rest;
+  rest.start();
+  const qint64 length = std::min(unitMilliseconds, kLongestRest);
+  while (!mStopped && !QVDPortal::IsShuttingDown()) {
+    const qint64 left = length - rest.elapsed();
+    if (left <= 0) return true;
+    QThread::msleep(std::min(left, kSlice));
+  }
+  return false;
 }
 
 void QVDPortalWorker::run() {

@@ -92,5 +92,7 @@ private:
   bool runSignedInJob(QString& message);
   // Work type 3: passes until one finds nothing left or fails, posting the units done.
   bool runContentSync(QString& message);
+  // Rests after a content-sync unit that took `unitMilliseconds`; false when the worker was stopped.
+  bool restAfterUnit(qint64 unitMilliseconds);
   std::atomic<bool> mStopped{false};
 };

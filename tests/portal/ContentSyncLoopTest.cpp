@@ -1,8 +1,12 @@
 // The content-sync loop against the stand-in portal: starting runs, their statuses and title,
 // the progress window's thresholds and dismissal, the first-sync record, a refresh or a sync
-// asked for while a run goes, failures mid-run, and the access token renewed by the jobs.
+// asked for while a run goes, failures mid-run, the access token renewed by the jobs, and the
+// rest a backlog takes between its units.
 
+#include <QElapsedTimer>
 #include <QJsonArray>
+#include <QMutex>
+#include <QThread>
 #include <QTimeZone>
 #include <QWidget>
 #include <atomic>
@@ -566,4 +570,29 @@ TEST_F(ContentSyncTest, ARealRunCutShortGoesOnAtTheNextTriggerWithoutFetchingAga
         << request.path.toStdString();
   }
   EXPECT_TRUE(QVDPortal::InitialContentSyncComplete());
+}
+
+TEST_F(ContentSyncTest, ABacklogRestsAfterEachUnitAsLongAsTheUnitTook) {
+  markFirstSyncComplete();
+  // Units of at least 40 ms; the worker rests at least as long after each before the next starts.
+  constexpr qint64 kUnit = 40, kUnits = 4;
+  QElapsedTimer clock;
+  clock.start();
+  auto times = std::make_shared<QList<QPair<qint64, qint64>>>();  // each unit's start and end
+  auto mutex = std::make_shared<QMutex>();
+  QVDPortal::setContentSyncPassForTests([=](QString&) {
+    QMutexLocker lock(mutex.get());
+    if (times->size() >= kUnits) return true;
+    const qint64 start = clock.elapsed();
+    QThread::msleep(kUnit);
+    times->append({start, clock.elapsed()});
+    QVDPortal::Connection::state().contentSyncDidWork = true;
+    return true;
+  });
+  QVDPortal::BeginContentSync();
+  ASSERT_TRUE(syncFinishes());
+  QMutexLocker lock(mutex.get());
+  ASSERT_EQ(times->size(), kUnits);
+  for (qsizetype i = 1; i < times->size(); ++i)
+    EXPECT_GE(times->at(i).first - times->at(i - 1).second, kUnit) << "no rest before unit " << i;
 }
