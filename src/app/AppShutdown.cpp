@@ -12,6 +12,7 @@
 #include "controls/MenuItems.h"
 #include "instruments/ExactFamily.h"
 #include "instruments/i1Pro.h"
+#include "platform/PendingFiles.h"
 #include "portal/QVDPortalClient.h"
 #include "settings/AdminLock.h"
 #include "storage/T7NDictionary.h"
@@ -85,6 +86,9 @@ void App::Event_Closing() {
       mPreferences->remove(key);
     if (!mPreferences->save()) qWarning().noquote() << "The preferences could not be saved to" << mPreferences->location();
   }
+  // The settings a full disk kept back are written now, should it have room again.
+  if (!PendingFiles::writeAll())
+    qWarning().noquote() << "These settings files could not be written:" << PendingFiles::pending().join(", ");
   if (eXact::currentExact()) ignoringErrors([] { eXact::currentExact()->DisconnectExact(); });
   if (const auto i1 = i1Pro::i1()) {
     ignoringErrors([&] { i1->Disconnect(); });

@@ -122,7 +122,7 @@ QByteArray ToleranceSet::ToJSONText() const {
 bool ToleranceSet::save(const QString& file) {
   if (!file.isEmpty()) this->file = file;
   if (this->file.isEmpty()) return false;
-  return T7NPrivacy::WriteFile(QString::fromUtf8(ToJSONText()), {}, this->file);
+  return T7NPrivacy::WriteSettingsFile(ToJSONText(), {}, this->file);
 }
 
 bool ToleranceSet::isSame(const std::shared_ptr<const ToleranceSet>& other) const {

@@ -174,8 +174,8 @@ void ServerBookmark::Sync() {
                            << bookmark->DisplayName();
     records.add(bookmark->ToJSON());
   }
-  if (!T7NPrivacy::WriteUtf8File(records.toJson(), FilePassword(), file))
-    qWarning().noquote() << "The server bookmarks could not be written to" << file;
+  if (!T7NPrivacy::WriteSettingsFile(records.toJson(), FilePassword(), file))
+    qWarning().noquote() << "The server bookmarks could not be written to" << file << "yet.";
 }
 
 QList<std::shared_ptr<ServerBookmark>>& ServerBookmark::bookmarks() { return shared().bookmarks; }

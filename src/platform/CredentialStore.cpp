@@ -37,6 +37,11 @@ std::atomic<bool>& systemStoreReachable() {
   return reachable;
 }
 
+std::atomic<bool>& secretsUnreadable() {
+  static std::atomic<bool> unreadable{false};
+  return unreadable;
+}
+
 }  // namespace
 
 std::optional<QString> InMemoryCredentialStore::read(const QString& entry) {
@@ -117,9 +122,12 @@ CredentialStore& store() {
 }
 void setStore(std::shared_ptr<CredentialStore> store) { held() = std::move(store); }
 void setSystemStoreReachable(bool reachable) { systemStoreReachable() = reachable; }
+bool SecretsWereUnreadable() { return secretsUnreadable(); }
+void noteSecretsUnreadable() { secretsUnreadable() = true; }
 // A fresh process makes its store on first use, in the home it then has.
 const ProcessState::OnReset kResetWithTheProcess([] {
   setStore(nullptr);
   setSystemStoreReachable(true);
+  secretsUnreadable() = false;
 });
 }  // namespace Credentials

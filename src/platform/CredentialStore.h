@@ -59,4 +59,8 @@ void setStore(std::shared_ptr<CredentialStore> store);  // tests; nullptr goes b
 // Tests: the system's credential store counts as out of reach (true until set), as on a machine
 // without one, so that a test never reads or writes the user's own.
 void setSystemStoreReachable(bool reachable);
+// Whether this run found saved secrets it could not read (a damaged credentials file, kept
+// aside): what they held, such as the saved sign-in, is gone, which the user is to hear of.
+bool SecretsWereUnreadable();
+void noteSecretsUnreadable();
 }  // namespace Credentials

@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include "platform/PendingFiles.h"
 #include "platform/SafeFile.h"
 
 // The secrets file: the magic, a random nonce, the entries as compact JSON enciphered with
@@ -94,15 +95,20 @@ std::optional<QString> FileCredentialStore::read(const QString& entry) {
 }
 
 // A change starts from the file as it is now, not as this run first read it: a second copy of
-// the program may have saved a newer secret meanwhile.
+// the program may have saved a newer secret meanwhile. Secrets a full disk has not taken yet are
+// newer than the file.
+QHash<QString, QString> FileCredentialStore::current() {
+  return PendingFiles::pending().contains(file()) ? secrets() : load();
+}
+
 void FileCredentialStore::write(const QString& entry, const QString& secret) {
-  mSecrets = load();
+  mSecrets = current();
   mSecrets->insert(entry, secret);
   save();
 }
 
 void FileCredentialStore::remove(const QString& entry) {
-  mSecrets = load();
+  mSecrets = current();
   if (mSecrets->remove(entry) > 0) save();
 }
 
@@ -200,10 +206,15 @@ void FileCredentialStore::save() {
       if (!sealed) error = QStringLiteral("they could not be enciphered");
     }
   }
-  if (sealed && SafeFile::writeOwnerOnly(file(), *sealed, &error)) return;
-  qWarning().noquote() << QStringLiteral("The credentials could not be saved in \"%1\" (%2); they are kept for this run "
-                                         "only.")
-                              .arg(file(), error);
+  if (!sealed) {
+    qWarning().noquote() << QStringLiteral("The credentials could not be saved in \"%1\" (%2); they are kept for this "
+                                           "run only.")
+                                .arg(file(), error);
+    return;
+  }
+  // Sealed, they wait for a full disk to take them.
+  PendingFiles::write(file(), *sealed,
+                      [](const QString& path, const QByteArray& bytes) { return SafeFile::writeOwnerOnly(path, bytes); });
 }
 
 void FileCredentialStore::setAside(const QString& damaged, const QString& reason) {
@@ -213,4 +224,5 @@ void FileCredentialStore::setAside(const QString& damaged, const QString& reason
   qWarning().noquote() << QStringLiteral("The saved credentials file \"%1\" could not be used: %2. %3 The program "
                                          "starts without the secrets it held; sign in again.")
                               .arg(damaged, reason, kept);
+  Credentials::noteSecretsUnreadable();
 }

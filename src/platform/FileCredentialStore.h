@@ -20,7 +20,8 @@
 //
 // A file that cannot be read (not ours, changed, cut short, or without its key) is kept aside as
 // "<name>.damaged" and the store starts empty. When the file cannot be written the secrets stay
-// in memory for the run. Used on the user-interface thread.
+// in memory and are written once the disk takes them (PendingFiles). Used on the user-interface
+// thread.
 class FileCredentialStore : public CredentialStore {
 public:
   static constexpr const char* kFileName = "credentials.enc";
@@ -37,6 +38,7 @@ public:
 private:
   QHash<QString, QString>& secrets();
   QHash<QString, QString> load();
+  QHash<QString, QString> current();
   std::optional<QByteArray> readKey();
   std::optional<QByteArray> keyForWriting(QString& error);
   void save();

@@ -13,6 +13,7 @@
 #include <openssl/blowfish.h>
 #include <openssl/evp.h>
 
+#include "platform/PendingFiles.h"
 #include "platform/SafeFile.h"
 
 // The scheme, fixed because every stored file depends on it:
@@ -171,6 +172,11 @@ bool WriteFile(const QString& text, const QString& key, const QString& file) {
 bool WriteUtf8File(const QByteArray& utf8, const QString& key, const QString& file) {
   if (file.isEmpty()) return false;
   return SafeFile::write(file, key.isEmpty() ? utf8 : enciphered(utf8, key)) && QFileInfo::exists(file);
+}
+
+bool WriteSettingsFile(const QByteArray& utf8, const QString& key, const QString& file) {
+  if (file.isEmpty()) return false;
+  return PendingFiles::write(file, key.isEmpty() ? utf8 : enciphered(utf8, key));
 }
 
 bool WriteRefetchableUtf8File(const QByteArray& utf8, const QString& key, const QString& file) {

@@ -32,5 +32,8 @@ bool WriteUtf8File(const QByteArray& utf8, const QString& key, const QString& fi
 // As WriteUtf8File, for a file the program can fetch again: it replaces the old file as safely
 // for readers but does not wait for the disk first (SafeFile::writeRefetchable).
 bool WriteRefetchableUtf8File(const QByteArray& utf8, const QString& key, const QString& file);
+// As WriteUtf8File, for a settings file of the program: content the disk does not take now is
+// kept and written once it does, at the latest at the quit (PendingFiles). False while it waits.
+bool WriteSettingsFile(const QByteArray& utf8, const QString& key, const QString& file);
 
 }  // namespace T7NPrivacy

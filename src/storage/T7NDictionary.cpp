@@ -107,11 +107,16 @@ void T7NDictionary::IntegerValue(const QString& key, qint64 value) { insert(key,
 QString T7NDictionary::StringValue(const QString& key) const { return value(key, QString()).toString(); }
 void T7NDictionary::StringValue(const QString& key, const QString& value) { insert(key, value); }
 
-bool T7NDictionary::save() {
-  if (mLocation.isEmpty()) return false;
+QByteArray T7NDictionary::json() const {
   JsonWriter::Object object;
   for (auto entry = cbegin(); entry != cend(); ++entry) object.add(entry.key(), jsonValue(entry.value()));
-  return T7NPrivacy::WriteFile(QString::fromUtf8(object.toJson()), mSolutionKey, mLocation);
+  return object.toJson();
+}
+
+// The dictionary's own file holds settings: what the disk does not take now waits for it.
+bool T7NDictionary::save() {
+  if (mLocation.isEmpty()) return false;
+  return T7NPrivacy::WriteSettingsFile(json(), mSolutionKey, mLocation);
 }
 
 bool T7NDictionary::save(const QString& file, bool asExport) {
@@ -119,9 +124,5 @@ bool T7NDictionary::save(const QString& file, bool asExport) {
     mLocation = file;
     return save();
   }
-  if (file.isEmpty()) return false;
-  const QString location = std::exchange(mLocation, file);
-  const bool saved = save();
-  mLocation = location;
-  return saved;
+  return !file.isEmpty() && T7NPrivacy::WriteUtf8File(json(), mSolutionKey, file);
 }

@@ -30,7 +30,8 @@ public:
   void StringValue(const QString& key, const QString& value);
 
   // Writes the whole dictionary to location, replacing the file. False without a location or
-  // when the file could not be written; nothing is raised and the entries stay as they are.
+  // when the file could not be written; nothing is raised and the entries stay as they are, and
+  // the content is written once the disk takes it (PendingFiles).
   bool save();
   // With asExport clear the file becomes the location (empty leaves none) before saving; with
   // it set the dictionary is written to that file and keeps its location.
@@ -47,6 +48,7 @@ public:
   bool wasBlank() const { return mBlank; }
 
 private:
+  QByteArray json() const;
   void keepDamagedFileAside(const QString& reason);
 
   QString mLocation;

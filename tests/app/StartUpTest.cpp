@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 #include <QWidget>
 
@@ -10,6 +12,7 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "library_store/SpotColorLibrary.h"
 #include "platform/Sqlite.h"
+#include "support/FileSizeLimit.h"
 #include "library_server/T7NServerSocket.h"
 #include "cloud_libraries/TintoryManager.h"
 #include "texts/Translations.h"
@@ -37,6 +40,25 @@ TEST_F(AppTest, FreshHomeStartsWithFoldersDatabasesAndEmptyPreferences) {
   EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), 1);
   // Analytics starts with the main window alone, which this start made none of.
   EXPECT_FALSE(GA4::isInitialized());
+}
+
+// What a full disk kept back is written at the quit, should the disk have room by then.
+TEST_F(AppTest, SettingsAFullDiskKeptBackAreWrittenAtTheQuit) {
+  rememberSignIn();
+  start();
+  ASSERT_EQ(startedCount, 1);
+  T7NCM::defaultTolerance()->useMurrayDavies = true;
+  {
+    FileSizeLimit full(4);
+    EXPECT_FALSE(T7NApp::save());
+  }
+  const auto stored = [&] {
+    QFile file(dataFile("tolerance.json"));
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+  };
+  EXPECT_FALSE(stored()["murraydavies"].toBool());
+  app().quit(0);
+  EXPECT_TRUE(stored()["murraydavies"].toBool());
 }
 
 TEST_F(AppTest, TheUserLibrariesAreRegisteredAndADamagedOneLeftOutQuietly) {

@@ -1,6 +1,7 @@
 #include <QFile>
 
 #include "controls/OrvelTextField.h"
+#include "platform/PendingFiles.h"
 #include "settings/ConfigurationFixture.h"
 #include "support/FileSizeLimit.h"
 
@@ -132,6 +133,27 @@ TEST_F(ConfigurationTest, OnAFullDiskTheOldFilesStayWholeTheValueHoldsForTheRunA
     }
     EXPECT_EQ(asked.size(), 2);
   }
+}
+
+// A change the full disk does not take is told, holds for the run and reaches its file by itself
+// once the disk has room again.
+TEST_F(ConfigurationTest, AChangeAFullDiskDidNotTakeIsWrittenOnceTheDiskHasRoom) {
+  PendingFiles::setRetryInterval(20);
+  CountingConfiguration& settings = open();
+  click(settings.DotArea(0));  // Tone Value, stored with room
+  ASSERT_FALSE(toleranceJson()["murraydavies"].toBool());
+  asked.clear();
+  {
+    FileSizeLimit full(4);
+    click(settings.DotArea(1));
+    QTest::qWait(100);  // tried again meanwhile, in vain
+    EXPECT_FALSE(toleranceJson()["murraydavies"].toBool());
+  }
+  ASSERT_EQ(asked.size(), 1) << asked.join('\n').toStdString();
+  EXPECT_TRUE(asked[0].contains("your changes hold only until the program ends")) << asked[0].toStdString();
+  EXPECT_TRUE(tolerances()->useMurrayDavies);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return toleranceJson()["murraydavies"].toBool(); }, 2000));
+  EXPECT_TRUE(PendingFiles::pending().isEmpty()) << PendingFiles::pending().join(", ").toStdString();
 }
 
 TEST_F(ConfigurationTest, EachGroupMarksStoresAndFollowsUpAsItsTableSays) {

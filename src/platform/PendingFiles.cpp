@@ -1,0 +1,91 @@
+#include "platform/PendingFiles.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMap>
+#include <QPointer>
+#include <QTimer>
+
+#include "platform/ProcessState.h"
+#include "platform/SafeFile.h"
+
+namespace PendingFiles {
+
+namespace {
+
+constexpr int kDefaultRetryMs = 10000;
+
+struct Waiting {
+  QByteArray bytes;
+  Writer writer;
+};
+
+struct State {
+  QMap<QString, Waiting> files;
+  int retryMs = kDefaultRetryMs;
+  QPointer<QTimer> retry;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+bool writeNow(const QString& path, const QByteArray& bytes, const Writer& writer) {
+  return writer ? writer(path, bytes) : SafeFile::write(path, bytes);
+}
+
+// The disk is asked again while something waits; without an event loop only the quit writes.
+void scheduleRetry() {
+  auto& s = state();
+  if (s.files.isEmpty()) {
+    if (s.retry) s.retry->stop();
+    return;
+  }
+  QCoreApplication* application = QCoreApplication::instance();
+  if (!application) return;
+  if (!s.retry) {
+    s.retry = new QTimer(application);
+    s.retry->setSingleShot(true);
+    QObject::connect(s.retry, &QTimer::timeout, [] { writeAll(); });
+  }
+  if (!s.retry->isActive()) s.retry->start(s.retryMs);
+}
+
+const ProcessState::OnReset kResetWithTheProcess([] {
+  auto& s = state();
+  s.files.clear();
+  s.retryMs = kDefaultRetryMs;
+  delete s.retry.data();
+});
+
+}  // namespace
+
+bool write(const QString& path, const QByteArray& bytes, const Writer& writer) {
+  auto& s = state();
+  if (writeNow(path, bytes, writer)) {
+    s.files.remove(path);
+  } else {
+    if (!s.files.contains(path))
+      qWarning().noquote() << QStringLiteral("\"%1\" could not be written; it is written once the disk takes it.").arg(path);
+    s.files.insert(path, {bytes, writer});
+  }
+  scheduleRetry();
+  return !s.files.contains(path);
+}
+
+QStringList pending() { return state().files.keys(); }
+
+bool writeAll() {
+  auto& s = state();
+  for (auto file = s.files.begin(); file != s.files.end();) {
+    if (writeNow(file.key(), file->bytes, file->writer)) file = s.files.erase(file);
+    else ++file;
+  }
+  scheduleRetry();
+  return s.files.isEmpty();
+}
+
+void setRetryInterval(int milliseconds) { state().retryMs = milliseconds; }
+
+}  // namespace PendingFiles
