@@ -310,6 +310,10 @@ bool App::passSignInGate() {
     if (mPortalStartsBehindWindow) return;
     QString message;
     const bool remembered = QVDPortal::PrepareStartup(message);
+    if (const auto lost = QVDPortal::TakeUnreadableSnapshot())
+      tell(keptMessage(QStringLiteral("The offline copy of the workspace"), lost->file, lost->keptAs,
+                       QStringLiteral("The program works offline with the jobs and libraries kept on this computer; "
+                                      "the workspace is back once the portal answers.")));
     const bool signInNeeded = !remembered || QVDPortal::WorkspaceSelectionRequired();
     if (signInNeeded && !WinTintoryLogin::AuthenticatePortal(message, nullptr)) quit(0);
   }) && !mQuitting;
@@ -438,6 +442,8 @@ void App::signInAgain(const QString& message) {
     quit(0);
     return;
   }
+  // The new session's settings and rights reach the settings window, as at a start.
+  QVDPortal::ApplyWorkspaceSettingsToApplication();
   QVDPortal::BeginContentSync();
   if (window) window->ping();
 }

@@ -3,10 +3,12 @@
 #include "portal/QVDPortalConnection.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QThread>
 #include <QTimeZone>
 
+#include "platform/CredentialStore.h"
 #include "platform/GA4.h"
 #include "platform/ProcessState.h"
 #include "portal/QVDPortalColorBars.h"
@@ -141,6 +143,9 @@ bool selectOffline(const QString& wanted, QString& message) {
 bool startOfflineWithoutSnapshot() {
   const auto cache = Cache();
   if (!cache || !cache->SnapshotUnreadable()) return false;
+  // Found so now, not kept aside by an earlier start, which told the user then.
+  if (QFileInfo(cache->SnapshotFile()).isFile())
+    state().unreadableSnapshot = UnreadableSnapshot{cache->SnapshotFile(), cache->KeepUnreadableSnapshotAside()};
   setWorkspaces({});
   Connection::holdReplies({});
   setUsingOfflineCache(true);
@@ -217,7 +222,10 @@ bool PrepareStartup(QString& message) {
   Initialize();
   state().forceWorkspaceChoice = false;
   if (!state().auth->HasSavedSignIn()) {
-    message = QStringLiteral("Sign-in is required.");
+    // A sign-in lost with a damaged credentials file is no first sign-in: the user is told why.
+    message = Credentials::SecretsWereUnreadable()
+                  ? QStringLiteral("Your saved sign-in could not be read on this computer. Sign in again.")
+                  : QStringLiteral("Sign-in is required.");
     return false;
   }
   bool online = state().auth->Refresh(message);
@@ -252,6 +260,8 @@ bool PrepareStartupFromSnapshot() {
   publishUser();
   return RestoreOfflineSnapshot();
 }
+
+std::optional<UnreadableSnapshot> TakeUnreadableSnapshot() { return std::exchange(state().unreadableSnapshot, std::nullopt); }
 
 void BeginStartupBehindWindow() { Connection::startBackgroundRefresh(); }
 
@@ -516,6 +526,8 @@ void resetConnection() {
   if (s.reachabilityProbe) s.reachabilityProbe->stop();
   if (s.titleHold) s.titleHold->stop();
   s.heldTitleStatus.clear();
+  s.unreadableSnapshot.reset();
+  s.toldSettingsRight.reset();
   QVDAPIClient::setReachabilityListener({});
   {
     std::lock_guard guard(s.leftOutMutex);

@@ -41,6 +41,14 @@ bool PrepareStartup(QString& message);
 // PrepareStartup must run. An account with several workspaces chooses one at each start, which
 // needs the portal's list.
 bool PrepareStartupFromSnapshot();
+// The offline snapshot that PrepareStartup found unreadable and started without, kept aside: its
+// file and the path it was kept as (empty when it could not be moved). Given once, for the
+// start-up to tell the user; nothing when there was none.
+struct UnreadableSnapshot {
+  QString file;
+  QString keptAs;
+};
+std::optional<UnreadableSnapshot> TakeUnreadableSnapshot();
 // The portal's start-up behind the open main window, as Refresh access runs it: the sign-in
 // renewed, the workspaces and their content loaded, then the content sync, each step's status in
 // the title. While the portal does not answer, the program goes on working offline.

@@ -65,6 +65,10 @@ struct State {
   bool contextRefreshPaused = false;
   // What to do when the portal refuses the saved sign-in that the snapshot stood in for.
   std::function<void(const QString& message)> offlineSignInRefused;
+  // The right to change the workspace's settings as the settings window last showed it.
+  std::optional<bool> toldSettingsRight;
+  // The snapshot this start found unreadable, until the start-up has told the user.
+  std::optional<UnreadableSnapshot> unreadableSnapshot;
   std::mutex repliesMutex;
   ContentReplies replies;
   QPointer<QVDPortalWorker> worker;

@@ -192,6 +192,9 @@ void ReconcilePortalLibraries() {
   const ReconcilingScope scope;
   if (!scope.entered()) return;
   const QString workspaceID = Connection::selectedID().trimmed();
+  // Offline without a snapshot that reads, nothing says which libraries the workspace offers: the
+  // files built in earlier runs stay listed until the portal answers.
+  if (UsingOfflineCache() && !WorkspaceContentIsBoundTo(workspaceID)) return;
   const QHash<QString, Wanted> wanted = wantedLibraries(workspaceID);
   bool changed = false;
   const QHash<QString, QString> staying = removeUnwanted(wanted, workspaceID, changed);

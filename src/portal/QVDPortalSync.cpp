@@ -385,6 +385,8 @@ void WorkerFinished(QVDPortalWorker* worker) {
   if (state().worker == worker) state().worker.clear();
   if (worker->Work == WorkTypes::SettingsSave) Connection::finishWorkspaceSettingsSave(*worker);
   if (worker->Work == WorkTypes::ContextRefresh) finishContextRefresh(*worker);
+  // A job may bring the session online, or confirm its workspace, without applying the settings.
+  FollowWorkspaceSettingsRight();
   if (state().backgroundRefreshPending) {
     // The refresh takes over; its success starts the next run of the same cycle.
     Connection::startBackgroundRefresh();

@@ -183,9 +183,21 @@ bool saveWorkspaceSettings(QString& message) {
   return true;
 }
 
+// The settings window shows the tolerance set's values and the account's right as they are now.
+void tellWorkspaceSettingsUpdated() {
+  Connection::state().toldSettingsRight = CanModifyWorkspaceSettings(Connection::selectedID());
+  if (const auto listener = saves().listener) listener();
+}
+
 }  // namespace
 
 void setWorkspaceSettingsUpdated(std::function<void()> listener) { saves().listener = std::move(listener); }
+
+void FollowWorkspaceSettingsRight() {
+  const auto told = Connection::state().toldSettingsRight;
+  if (!WorkspaceSettings() || (told && *told == CanModifyWorkspaceSettings(Connection::selectedID()))) return;
+  tellWorkspaceSettingsUpdated();
+}
 
 void ApplyWorkspaceSettingsToApplication() {
   const auto reply = WorkspaceSettings();
@@ -205,7 +217,7 @@ void ApplyWorkspaceSettingsToApplication() {
   } catch (const std::exception& error) {
     qWarning().noquote() << "The workspace settings could not be saved on this computer:" << error.what();
   }
-  if (const auto listener = saves().listener) listener();
+  tellWorkspaceSettingsUpdated();
   // Sent again once the portal can take it; offline it waits for the next chance.
   if (unanswered) QueueWorkspaceSettingsSave();
 }

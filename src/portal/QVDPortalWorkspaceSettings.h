@@ -37,6 +37,11 @@ QString WorkspaceMeasurementCondition();
 // What the main window does once workspace settings were applied: tell its settings panels.
 // Installed by the main window while it is open; an empty function removes it.
 void setWorkspaceSettingsUpdated(std::function<void()> listener);
+// Tells the settings window again when the account's right to change the selected workspace's
+// settings is no longer the one it last showed: the session went online or offline, or the
+// workspace was confirmed or not, without the settings being applied anew. Nothing while no
+// settings reply is held.
+void FollowWorkspaceSettingsRight();
 
 namespace Connection {
 // The user-interface thread's end of a settings save: keeps the reply when its workspace is still

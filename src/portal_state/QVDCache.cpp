@@ -13,6 +13,7 @@
 #include "platform/Folders.h"
 #include "platform/JsonWriter.h"
 #include "platform/ProcessState.h"
+#include "platform/SafeFile.h"
 #include "platform/T7NPrivacy.h"
 
 namespace {
@@ -443,7 +444,17 @@ std::optional<QJsonObject> QVDCache::LoadSnapshot() const {
   return readObject(child(mFolder, kSnapshotFile), SnapshotKey());
 }
 
+QString QVDCache::SnapshotFile() const { return child(mFolder, kSnapshotFile); }
+
 bool QVDCache::SnapshotUnreadable() const {
-  const QString file = child(mFolder, kSnapshotFile);
-  return !file.isEmpty() && QFileInfo(file).isFile() && !readObject(file, SnapshotKey());
+  const QString file = SnapshotFile();
+  if (file.isEmpty()) return false;
+  if (!QFileInfo(file).isFile()) return QFileInfo(file + QStringLiteral(".damaged")).isFile();
+  return !readObject(file, SnapshotKey());
+}
+
+QString QVDCache::KeepUnreadableSnapshotAside() {
+  const QString file = SnapshotFile();
+  if (file.isEmpty() || !QFileInfo(file).isFile() || readObject(file, SnapshotKey())) return {};
+  return SafeFile::keepAside(file);
 }

@@ -104,8 +104,13 @@ public:
   bool SaveSnapshot(const QJsonObject& snapshot);
   // The stored snapshot, or nothing when missing, blank, unreadable under the key or not an object.
   std::optional<QJsonObject> LoadSnapshot() const;
-  // The snapshot's file is there but does not read as one: cut short, changed, or blank.
+  // The snapshot's file is there but does not read as one (cut short, changed, or blank), or one
+  // that did not was kept aside and none has been saved since.
   bool SnapshotUnreadable() const;
+  // Keeps a snapshot file that does not read aside as "….damaged", as other damaged files are:
+  // the path it was kept as; empty when none was to be kept or it could not be moved.
+  QString KeepUnreadableSnapshotAside();
+  QString SnapshotFile() const;
 
   // Rises with every record saved or removed by this program, so that what was derived from the
   // cache can be kept while it stays.

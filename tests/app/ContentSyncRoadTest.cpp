@@ -8,11 +8,46 @@
 
 #include "PortalAppFixture.h"
 #include "controls/CanvasButton.h"
+#include "controls/OrvelTextField.h"
+#include "controls/SimpleButton.h"
 #include "settings/Configuration.h"
+#include "settings/ProfileList.h"
 
 namespace {
 
-using ContentSyncRoadTest = PortalAppTest;
+class ContentSyncRoadTest : public PortalAppTest {
+protected:
+  // Ends this run of the program and begins the next in the home of that name, a folder of this
+  // test's own with a credential store of its own, as another computer has.
+  void startIn(const QString& home) {
+    TearDown();
+    notices.shown.clear();
+    SetUp();
+    Folders::setOverrideRoot(path(home));
+    auto& credentials = mHomeCredentials[home];
+    if (!credentials) credentials = std::make_shared<InMemoryCredentialStore>();
+    Credentials::setStore(credentials);
+    start();
+  }
+
+  // The settings page with the shared settings' controls, once the portal's work has ended.
+  Configuration& settingsPage() {
+    EXPECT_TRUE(synchronized()) << window->windowTitle().toStdString();
+    window->ToolTab->setCurrentIndex(Shell::MainGUI::SettingsPage);
+    auto* settings = static_cast<Configuration*>(window->tools[Shell::MainGUI::SettingsPage]);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return settings->Difference(1)->isVisible(); }));
+    return *settings;
+  }
+  static QList<QWidget*> sharedControls(const Configuration& settings) {
+    QList<QWidget*> shared = {settings.Profiles, settings.TheToleranceSpot, settings.DefaultButton};
+    using Group = Configuration::Group;
+    for (Group group : {Group::Difference, Group::DensityStatus, Group::Mcondition, Group::Illuminant, Group::Observer})
+      for (int i = 0; i < settings.memberCount(group); ++i) shared << settings.member(group, i);
+    return shared;
+  }
+
+  QHash<QString, std::shared_ptr<InMemoryCredentialStore>> mHomeCredentials;
+};
 
 TEST_F(ContentSyncRoadTest, AFirstSyncShowsItsProgressAndFillsTheListsWhichStayForAQuietSecondAndAnOfflineStart) {
   start();
@@ -102,6 +137,87 @@ TEST_F(ContentSyncRoadTest, RefreshAccessIsSeenInTheTitleUntilItsRunHasEnded) {
   EXPECT_EQ(titles.last(), "Data synchronized");
   for (const QString& between : titles.mid(1, titles.size() - 2)) EXPECT_TRUE(between.endsWith("...")) << between.toStdString();
   EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// However the window opened (from the sign-in, from the offline snapshot with the portal's
+// start-up behind it, or from a snapshot whose settings another copy has changed since), once the
+// portal has answered the shared settings show the portal's values and follow the account's right
+// to manage them: the owner's can be changed, a member's cannot.
+TEST_F(ContentSyncRoadTest, TheSharedSettingsFollowTheRightToManageOnceThePortalHasAnswered) {
+  enum class Start { First, Later, ChangedByAnotherCopy };
+  const struct {
+    const char* name;
+    Start start;
+    const char* role;
+    bool enabled;
+  } cases[] = {{"first start, owner", Start::First, "owner", true},
+               {"later start, owner", Start::Later, "owner", true},
+               {"changed by another copy, owner", Start::ChangedByAnotherCopy, "owner", true},
+               {"first start, member", Start::First, "member", false},
+               {"later start, member", Start::Later, "member", false},
+               {"changed by another copy, member", Start::ChangedByAnotherCopy, "member", false}};
+  int homes = 0;
+  for (const auto& entry : cases) {
+    SCOPED_TRACE(entry.name);
+    PortalStandInStore::Member member;
+    member.role = entry.role;
+    member.canModifyLibraries = true;
+    mPortal->store().addMember(mDemo.workspaceID, mDemo.accountID, member);
+    const QString home = QStringLiteral("home-%1").arg(++homes);
+    startIn(home);
+    if (entry.start != Start::First) {
+      ASSERT_TRUE(synchronized()) << window->windowTitle().toStdString();
+      if (entry.start == Start::ChangedByAnotherCopy) {
+        QJsonObject shared = mPortal->store().settings(mDemo.workspaceID);
+        shared["delta_e_method"] = 3;  // CIE76
+        mPortal->store().setSettings(mDemo.workspaceID, shared);
+      }
+      startIn(home);
+      EXPECT_TRUE(QVDPortal::UsingOfflineCache()) << "the window opens from the snapshot";
+    }
+    Configuration& settings = settingsPage();
+    EXPECT_FALSE(QVDPortal::UsingOfflineCache());
+    const int shown = entry.start == Start::ChangedByAnotherCopy ? 3 : 0;
+    for (int i = 0; i < settings.memberCount(Configuration::Group::Difference); ++i)
+      EXPECT_EQ(settings.Difference(i)->getSelected(), i == shown) << i;
+    for (QWidget* control : sharedControls(settings)) EXPECT_EQ(control->isEnabled(), entry.enabled);
+    QTest::mouseClick(settings.Difference(1), Qt::LeftButton, {}, settings.Difference(1)->rect().center());
+    EXPECT_EQ(settings.Difference(1)->getSelected(), entry.enabled) << "CMC 1:1 is taken only with the right";
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::GeneralWorker(); }, 15000));
+    mPortal->store().setSettings(mDemo.workspaceID, QJsonObject());
+  }
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// An offline start whose snapshot no longer reads keeps it aside and says so once.
+TEST_F(ContentSyncRoadTest, AnOfflineStartFromADamagedSnapshotKeepsItAsideAndSaysSoOnce) {
+  start();
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(synchronized()) << window->windowTitle().toStdString();
+  const QStringList libraries = listedLibraries();
+  ASSERT_TRUE(holdsThePortalsLibraries(libraries)) << libraries.join(", ").toStdString();
+  const QString snapshot = dataFile("Portal/workspace-access.cache");
+  QFile damaged(snapshot);
+  ASSERT_TRUE(damaged.open(QIODevice::ReadWrite) && damaged.resize(damaged.size() / 2));
+  damaged.close();
+
+  mPortal.reset();  // nothing answers on its port any more
+  for (const bool first : {true, false}) {
+    SCOPED_TRACE(first ? "the start that finds it" : "the next start");
+    messages.clear();
+    startAgain();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowTitle().endsWith(" - Working offline"); }))
+        << window->windowTitle().toStdString();
+    if (!first) {
+      EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+      continue;
+    }
+    ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("\"%1\" could not be read. It was kept as \"%1.damaged\".").arg(snapshot)))
+        << messages[0].toStdString();
+    EXPECT_FALSE(QFile::exists(snapshot));
+  }
 }
 
 }  // namespace

@@ -38,12 +38,14 @@ protected:
     if (mKeychain) Credentials::setStore(mCredentials);
     WinTintoryLogin::Window::install();
     asked.clear();
+    signInReasons.clear();
     ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) {
       asked << question.kind;
       if (question.kind != QLatin1String("WinTintoryLogin")) {
         messages << question.text;
         return QVariant(0);
       }
+      signInReasons << question.text;
       duringNextModal<WinTintoryLogin::Window>([](WinTintoryLogin::Window& window) {
         // The run-only sign-in presses Login by itself; the window closes once the workspace is ready.
         EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 15000));
@@ -78,6 +80,7 @@ protected:
   }
 
   QStringList asked;
+  QStringList signInReasons;  // what the sign-in window was opened with
   std::unique_ptr<PortalStandIn> mPortal;
   QString mBaseURL;  // kept once the stand-in has stopped
   bool mKeychain = true;  // a system credential store, kept across the starts
@@ -149,12 +152,13 @@ TEST_F(PortalStartUpTest, WithoutAKeychainTheSignInLastsInAPrivateEncipheredFile
   EXPECT_FALSE(QVDPortal::UsingOfflineCache());
   EXPECT_TRUE(QVDPortal::AccessValidated());
 
-  // A damaged file is kept aside and the start asks for the sign-in as on a first start.
+  // A damaged file is kept aside and the start asks for the sign-in again, saying why.
   ASSERT_TRUE(stored.open(QIODevice::WriteOnly | QIODevice::Truncate));
   stored.write("damaged");
   stored.close();
   startAgain();
   EXPECT_EQ(asked, QStringList{"WinTintoryLogin"});
+  EXPECT_EQ(signInReasons, QStringList{"Your saved sign-in could not be read on this computer. Sign in again."});
   EXPECT_TRUE(QFile::exists(secrets + ".damaged"));
   EXPECT_TRUE(QVDPortal::AccessValidated());
   EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
