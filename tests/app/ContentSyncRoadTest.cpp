@@ -30,9 +30,12 @@ protected:
     start();
   }
 
-  // The settings page with the shared settings' controls, once the portal's work has ended.
-  Configuration& settingsPage() {
-    EXPECT_TRUE(synchronized()) << window->windowTitle().toStdString();
+  // The settings page with the shared settings' controls, once the portal's work has ended with
+  // the title's status.
+  Configuration& settingsPage(const QString& status = QStringLiteral("Data synchronized")) {
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window->windowTitle().endsWith(" - " + status) && !QVDPortal::GeneralWorker(); }, 60000))
+        << window->windowTitle().toStdString();
     window->ToolTab->setCurrentIndex(Shell::MainGUI::SettingsPage);
     auto* settings = static_cast<Configuration*>(window->tools[Shell::MainGUI::SettingsPage]);
     EXPECT_TRUE(QTest::qWaitFor([&] { return settings->Difference(1)->isVisible(); }));
@@ -142,9 +145,11 @@ TEST_F(ContentSyncRoadTest, RefreshAccessIsSeenInTheTitleUntilItsRunHasEnded) {
 // However the window opened (from the sign-in, from the offline snapshot with the portal's
 // start-up behind it, or from a snapshot whose settings another copy has changed since), once the
 // portal has answered the shared settings show the portal's values and follow the account's right
-// to manage them: the owner's can be changed, a member's cannot.
+// to manage them: the owner's can be changed, a member's cannot. So too when the start-up behind
+// the window gets the workspace but not its settings (it goes on from the snapshot's), and when
+// the portal refuses the saved sign-in there and the user signs in again.
 TEST_F(ContentSyncRoadTest, TheSharedSettingsFollowTheRightToManageOnceThePortalHasAnswered) {
-  enum class Start { First, Later, ChangedByAnotherCopy };
+  enum class Start { First, Later, ChangedByAnotherCopy, SettingsUnanswered, SignInRefused };
   const struct {
     const char* name;
     Start start;
@@ -153,9 +158,13 @@ TEST_F(ContentSyncRoadTest, TheSharedSettingsFollowTheRightToManageOnceThePortal
   } cases[] = {{"first start, owner", Start::First, "owner", true},
                {"later start, owner", Start::Later, "owner", true},
                {"changed by another copy, owner", Start::ChangedByAnotherCopy, "owner", true},
+               {"settings unanswered behind the window, owner", Start::SettingsUnanswered, "owner", true},
+               {"sign-in refused behind the window, owner", Start::SignInRefused, "owner", true},
                {"first start, member", Start::First, "member", false},
                {"later start, member", Start::Later, "member", false},
-               {"changed by another copy, member", Start::ChangedByAnotherCopy, "member", false}};
+               {"changed by another copy, member", Start::ChangedByAnotherCopy, "member", false},
+               {"settings unanswered behind the window, member", Start::SettingsUnanswered, "member", false},
+               {"sign-in refused behind the window, member", Start::SignInRefused, "member", false}};
   int homes = 0;
   for (const auto& entry : cases) {
     SCOPED_TRACE(entry.name);
@@ -165,6 +174,7 @@ TEST_F(ContentSyncRoadTest, TheSharedSettingsFollowTheRightToManageOnceThePortal
     mPortal->store().addMember(mDemo.workspaceID, mDemo.accountID, member);
     const QString home = QStringLiteral("home-%1").arg(++homes);
     startIn(home);
+    QString status = QStringLiteral("Data synchronized");
     if (entry.start != Start::First) {
       ASSERT_TRUE(synchronized()) << window->windowTitle().toStdString();
       if (entry.start == Start::ChangedByAnotherCopy) {
@@ -172,10 +182,17 @@ TEST_F(ContentSyncRoadTest, TheSharedSettingsFollowTheRightToManageOnceThePortal
         shared["delta_e_method"] = 3;  // CIE76
         mPortal->store().setSettings(mDemo.workspaceID, shared);
       }
+      using Fault = PortalStandIn::Fault;
+      if (entry.start == Start::SettingsUnanswered) {
+        mPortal->setFault(PortalStandIn::kSettings, Fault(Fault::Kind::Status, 500, {}, 1));
+        status = QStringLiteral("Data sync paused");
+      }
+      if (entry.start == Start::SignInRefused)
+        mPortal->setFault(PortalStandIn::kRefreshToken, Fault(Fault::Kind::Status, 401, R"({"msg":"Revoked."})", 1));
       startIn(home);
       EXPECT_TRUE(QVDPortal::UsingOfflineCache()) << "the window opens from the snapshot";
     }
-    Configuration& settings = settingsPage();
+    Configuration& settings = settingsPage(status);
     EXPECT_FALSE(QVDPortal::UsingOfflineCache());
     const int shown = entry.start == Start::ChangedByAnotherCopy ? 3 : 0;
     for (int i = 0; i < settings.memberCount(Configuration::Group::Difference); ++i)
@@ -184,6 +201,7 @@ TEST_F(ContentSyncRoadTest, TheSharedSettingsFollowTheRightToManageOnceThePortal
     QTest::mouseClick(settings.Difference(1), Qt::LeftButton, {}, settings.Difference(1)->rect().center());
     EXPECT_EQ(settings.Difference(1)->getSelected(), entry.enabled) << "CMC 1:1 is taken only with the right";
     ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::GeneralWorker(); }, 15000));
+    mPortal->clearFaults();
     mPortal->store().setSettings(mDemo.workspaceID, QJsonObject());
   }
   EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
