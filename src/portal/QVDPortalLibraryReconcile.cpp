@@ -2,11 +2,14 @@
 // user-interface thread, the registered portal-backed files are brought in line with the held
 // replies and the workspace's measurement condition, and every library list is told.
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include "colour_views/SpotLibraryListBox.h"
 #include "library_store/SpotColorLibrary.h"
@@ -97,7 +100,6 @@ std::unique_ptr<SpotColorLibrary> openIdentity(const QString& file) {
   library->disconnect();
   return nullptr;
 }
-
 // A registered portal-backed file as its portal row names it.
 struct Registered {
   QString file;
@@ -105,19 +107,47 @@ struct Registered {
   QString workspaceID;
   bool managed = false;
   QString revision;
+  bool canModify = false;
 };
+
+// The portal identity of a file, read once.
+std::optional<Registered> identityOf(const QString& file) {
+  const auto library = openIdentity(file);
+  if (!library) return std::nullopt;
+  const Registered identity{file, library->PortalLibraryID.trimmed(), library->PortalWorkspaceID,
+                            library->PortalManaged, library->PortalRevision, library->PortalCanModify};
+  library->disconnect();
+  return identity;
+}
+
+// Without a snapshot that reads, nothing says which libraries the workspace offers: the files
+// built in earlier runs stand in, those of the workspace chosen last (without a choice kept, of
+// the one whose file was built last), the newest of each library (of a catalogue library, the
+// newest built for the workspace's condition), each with the identity it was built with.
+QHash<QString, Wanted> keptLibraries(QString& workspaceID) {
+  QList<std::pair<Registered, QDateTime>> built;
+  if (const auto cache = Cache())
+    for (const QString& file : cache->GeneratedLibraryFiles())
+      if (const auto identity = identityOf(file)) built.append({*identity, QFileInfo(file).lastModified()});
+  std::stable_sort(built.begin(), built.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  if (workspaceID.isEmpty() && !built.isEmpty()) workspaceID = built.first().first.workspaceID.trimmed();
+  const QString condition = WorkspaceMeasurementCondition();
+  QHash<QString, Wanted> kept;
+  for (const auto& [identity, modified] : built) {
+    if (!Connection::sameID(identity.workspaceID, workspaceID) || kept.contains(key(identity.id))) continue;
+    if (identity.managed && LibrarySync::revisionCondition(identity.revision) != condition) continue;
+    kept.insert(key(identity.id), {identity.id, identity.managed, identity.canModify,
+                                   identity.managed ? condition : QString(), identity.file});
+  }
+  return kept;
+}
 
 // Every registered portal-backed file, each opened once: the lists ask for a reconciliation at
 // every pick, so no file is opened once per library.
 QList<Registered> registeredFiles() {
   QList<Registered> registered;
-  for (const QString& file : SpotColorLibrary::RegisteredPortalLibraries()) {
-    if (const auto library = openIdentity(file)) {
-      registered.append({file, library->PortalLibraryID.trimmed(), library->PortalWorkspaceID, library->PortalManaged,
-                         library->PortalRevision});
-      library->disconnect();
-    }
-  }
+  for (const QString& file : SpotColorLibrary::RegisteredPortalLibraries())
+    if (const auto identity = identityOf(file)) registered.append(*identity);
   return registered;
 }
 
@@ -191,11 +221,9 @@ bool bringInLine(const QVDCache* cache, const Wanted& wanted, const QString& reg
 void ReconcilePortalLibraries() {
   const ReconcilingScope scope;
   if (!scope.entered()) return;
-  const QString workspaceID = Connection::selectedID().trimmed();
-  // Offline without a snapshot that reads, nothing says which libraries the workspace offers: the
-  // files built in earlier runs stay listed until the portal answers.
-  if (UsingOfflineCache() && !WorkspaceContentIsBoundTo(workspaceID)) return;
-  const QHash<QString, Wanted> wanted = wantedLibraries(workspaceID);
+  const bool withoutSnapshot = UsingOfflineCache() && !SelectedWorkspace();
+  QString workspaceID = (withoutSnapshot ? Connection::rememberedWorkspaceID() : Connection::selectedID()).trimmed();
+  const QHash<QString, Wanted> wanted = withoutSnapshot ? keptLibraries(workspaceID) : wantedLibraries(workspaceID);
   bool changed = false;
   const QHash<QString, QString> staying = removeUnwanted(wanted, workspaceID, changed);
   const auto cache = Cache();

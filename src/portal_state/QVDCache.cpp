@@ -340,6 +340,17 @@ bool QVDCache::MakeManagedLibraryFolder(const QString& libraryID) const {
   return !madeFolder(ManagedLibraryVersionsFolder(libraryID)).isEmpty();
 }
 
+QStringList QVDCache::GeneratedLibraryFiles() const {
+  QStringList files;
+  if (mManagedLibrariesFolder.isEmpty()) return files;
+  for (const QFileInfo& library : QDir(mManagedLibrariesFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QDir versions(child(library.absoluteFilePath(), QStringLiteral("Versions")));
+    for (const QFileInfo& file : versions.entryInfoList({QStringLiteral("*.vexo")}, QDir::Files))
+      files << file.absoluteFilePath();
+  }
+  return files;
+}
+
 QString QVDCache::ManagedLibraryFile(const QString& libraryID, const QString& checksum, const QString& fileName) const {
   const QString sum = SafePathComponent(checksum);
   const QString name = SafePathComponent(fileName);

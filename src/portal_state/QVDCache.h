@@ -85,6 +85,8 @@ public:
   QString ManagedLibraryGeneratedFile(const QString& libraryID, const QString& revision) const;
   // Makes the library's folder and its "Versions" folder when missing; false when they cannot be made.
   bool MakeManagedLibraryFolder(const QString& libraryID) const;
+  // Every library file built so far, of every library and revision ("Versions/*.vexo").
+  QStringList GeneratedLibraryFiles() const;
   // True while the generated file of the revision exists and its marker (or, without one, the
   // last marker written) names that revision.
   bool ManagedLibraryGeneratedIsCurrent(const QString& libraryID, const QString& revision) const;

@@ -207,7 +207,8 @@ TEST_F(ContentSyncRoadTest, TheSharedSettingsFollowTheRightToManageOnceThePortal
   EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
-// An offline start whose snapshot no longer reads keeps it aside and says so once.
+// An offline start whose snapshot no longer reads keeps it aside and says so once; the portal's
+// libraries built in earlier runs stay listed.
 TEST_F(ContentSyncRoadTest, AnOfflineStartFromADamagedSnapshotKeepsItAsideAndSaysSoOnce) {
   start();
   ASSERT_TRUE(window);
@@ -227,6 +228,9 @@ TEST_F(ContentSyncRoadTest, AnOfflineStartFromADamagedSnapshotKeepsItAsideAndSay
     ASSERT_TRUE(window);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowTitle().endsWith(" - Working offline"); }))
         << window->windowTitle().toStdString();
+    const QStringList offline = listedLibraries();
+    EXPECT_TRUE(holdsThePortalsLibraries(offline)) << offline.join(", ").toStdString();
+    EXPECT_EQ(offline.size(), libraries.size()) << offline.join(", ").toStdString();
     if (!first) {
       EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
       continue;
