@@ -203,6 +203,13 @@ bool App::runStep(const QString& what, const std::function<void()>& step) {
   try {
     step();
     return true;
+  } catch (const DiskFullException& error) {
+    // Nothing is wrong with the program: it starts once the disk has room.
+    tell(QStringLiteral("%1 could not start: the disk is full. %2 failed: %3\n\nMake room on the disk, then start "
+                        "the program again.")
+             .arg(OEMControl::GetAppTitle(), what, error.message()));
+    quit(1);
+    return false;
   } catch (const std::exception& error) {
     fail(what, QString::fromUtf8(error.what()));
     return false;

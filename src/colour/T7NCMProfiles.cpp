@@ -197,9 +197,14 @@ void EnsureProfilesLoaded() {
     if (!isIccFileName(entry.fileName())) continue;
     const QString target = store.filePath(entry.fileName());
     if (QFileInfo::exists(target)) continue;  // never overwrite a copy the user may have replaced
-    if (!QFile::copy(entry.absoluteFilePath(), target))
-      throw IOException(QStringLiteral("The profile \"%1\" could not be copied to \"%2\". Check that the folder is writable.")
-                            .arg(entry.fileName(), QDir::toNativeSeparators(store.absolutePath())));
+    errno = 0;
+    if (QFile::copy(entry.absoluteFilePath(), target)) continue;
+    const QString folder = QDir::toNativeSeparators(store.absolutePath());
+    if (isNoRoomError(errno))
+      throw DiskFullException(QStringLiteral("The profile \"%1\" could not be copied to \"%2\": the disk is full.")
+                                  .arg(entry.fileName(), folder));
+    throw IOException(QStringLiteral("The profile \"%1\" could not be copied to \"%2\". Check that the folder is writable.")
+                          .arg(entry.fileName(), folder));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cerrno>
 #include <exception>
 
 // The program's error types. Operations raise them where something cannot be done and callers
@@ -32,6 +33,14 @@ class OutOfBoundsException : public RuntimeException {
 class IOException : public RuntimeException {
   using RuntimeException::RuntimeException;
 };
+
+// A file could not be written for want of room: the disk (or the user's share of it) is full.
+class DiskFullException : public IOException {
+  using IOException::IOException;
+};
+
+// Whether a failed write's error number says there was no room for it.
+inline bool isNoRoomError(int error) { return error == ENOSPC || error == EFBIG || error == EDQUOT; }
 
 // Text that should be JSON is not, or lacks what the reader needs.
 class JSONException : public RuntimeException {

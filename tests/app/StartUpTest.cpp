@@ -357,3 +357,18 @@ TEST_F(AppTest, AHistoryLeftOpenIsCheckedBehindTheWindowAndItsDamageStillTold) {
   ASSERT_TRUE(jobs.step());
   EXPECT_GE(jobs.columnInt64(0), 1);
 }
+
+// A first start on a disk with next to no room cannot make its files: the user is told the disk
+// is full and what to do, not to reinstall the program.
+TEST_F(AppTest, AFirstStartOnAFullDiskSaysSo) {
+  rememberSignIn();
+  {
+    const FileSizeLimit full(65536);
+    start();
+  }
+  EXPECT_EQ(startedCount, 0);
+  ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+  EXPECT_TRUE(messages[0].contains("the disk is full")) << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].contains("Make room on the disk")) << messages[0].toStdString();
+  EXPECT_FALSE(messages[0].contains("reinstall")) << messages[0].toStdString();
+}
