@@ -15,6 +15,7 @@
 #include "platform/ProcessState.h"
 #include "platform/SafeFile.h"
 #include "platform/T7NPrivacy.h"
+#include "storage/T7NApp.h"
 
 namespace {
 
@@ -174,8 +175,8 @@ void ServerBookmark::Sync() {
                            << bookmark->DisplayName();
     records.add(bookmark->ToJSON());
   }
-  if (!T7NPrivacy::WriteSettingsFile(records.toJson(), FilePassword(), file))
-    qWarning().noquote() << "The server bookmarks could not be written to" << file << "yet.";
+  T7NApp::TellUnsavedSettings(QStringLiteral("The server bookmarks"), file,
+                              T7NPrivacy::WriteSettingsFile(records.toJson(), FilePassword(), file));
 }
 
 QList<std::shared_ptr<ServerBookmark>>& ServerBookmark::bookmarks() { return shared().bookmarks; }

@@ -11,6 +11,7 @@
 #include "platform/Errors.h"
 #include "platform/GA4.h"
 #include "platform/ProcessState.h"
+#include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 #include "texts/Translations.h"
 
@@ -111,9 +112,14 @@ void announceLockedStatus() {
   }
 }
 
+// A change the disk does not take now waits for it, and the user is told.
+void saveStore() {
+  T7NApp::TellUnsavedSettings(QStringLiteral("The administrator lock"), store().location(), store().save());
+}
+
 void saveLockState(bool locked) {
   store().insert(kLockedKey, locked);
-  store().save();
+  saveStore();
   state().locked = locked;
   announceLockedStatus();
 }
@@ -176,7 +182,7 @@ bool SetLocked(const QString& password, bool locked) {
 bool SetAdminPassword(const QString& current, const QString& password) {
   if (!matches(current)) return false;
   store().insert(kPasswordKey, normalised(password).isEmpty() ? QString() : hashRecord(password));
-  store().save();
+  saveStore();
   return true;
 }
 

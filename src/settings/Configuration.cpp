@@ -39,16 +39,9 @@ CanvasButton* Configuration::member(Group group, int index) const {
 int Configuration::memberCount(Group group) const { return int(mGroups[size_t(group)].size()); }
 
 void Configuration::saveSettings() {
-  if (T7NApp::save()) {
-    mSaveFailureTold = false;
-    return;
-  }
-  if (std::exchange(mSaveFailureTold, true)) return;
+  const bool saved = T7NApp::save();
   const T7NDictionary* preferences = T7NApp::Preferences();
-  T7NApp::T7NMessageBox(Translations::kSettings(),
-                        QStringLiteral("The settings could not be saved to \"%1\". Check that the disk has room; "
-                                       "until then your changes hold only until the program ends.")
-                            .arg(preferences ? preferences->location() : QString()));
+  T7NApp::TellUnsavedSettings(QStringLiteral("The settings"), preferences ? preferences->location() : QString(), saved);
 }
 
 void Configuration::queueWorkspaceSave() { QVDPortal::QueueWorkspaceSettingsSave(); }

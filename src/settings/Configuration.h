@@ -193,5 +193,4 @@ private:
 
   std::array<QList<CanvasButton*>, 6> mGroups;
   bool mOpened = false;
-  bool mSaveFailureTold = false;  // until a save succeeds again: one message, not one per key
 };

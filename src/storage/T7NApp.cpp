@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include "colour/T7NCMProfiles.h"
 #include "colour/T7NCMToleranceSet.h"
@@ -36,6 +37,7 @@ struct ModuleState {
   T7NDictionary* preferences = nullptr;
   T7NApp::MessageWindow messageWindow;
   std::function<void()> colorBarListListener;
+  QSet<QString> unsavedTold;  // settings files whose failed write the user has been told of
 };
 
 ModuleState& module() {
@@ -185,6 +187,19 @@ bool save() {
   if (!preferences) throw NilObjectException(QStringLiteral("The preferences have not been opened."));
   preferences->insert(kShortcutKey, Shortcut());
   return preferences->save() && tolerancesSaved;
+}
+
+void TellUnsavedSettings(const QString& what, const QString& file, bool saved) {
+  if (saved) {
+    module().unsavedTold.remove(file);
+    return;
+  }
+  if (module().unsavedTold.contains(file)) return;
+  module().unsavedTold.insert(file);
+  T7NMessageBox(Translations::kSettings(),
+                QStringLiteral("%1 could not be saved to \"%2\". Check that the disk has room; until then your changes "
+                               "hold only until the program ends.")
+                    .arg(what, file));
 }
 
 void T7NMessageBox(const QString& title, const QString& message, const QString& linkText, const QString& linkAddress) {

@@ -101,6 +101,11 @@ void loadShortcut();
 // this run only. Failures pass to the caller.
 bool save();
 
+// Tells the user when a settings file (what it holds, as "The settings") could not be written,
+// as on a full disk, once for each file until one of its writes succeeds again. The content
+// waits to be written once the disk has room (PendingFiles).
+void TellUnsavedSettings(const QString& what, const QString& file, bool saved);
+
 // Shows a message and returns when the user has closed it. It is asked as a modal question of
 // kind "message" (ModalQuestions), so tests answer it; the real window is the one installed
 // with setMessageWindow.

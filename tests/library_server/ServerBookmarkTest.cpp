@@ -1,10 +1,14 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTest>
 
 #include "platform/Errors.h"
 #include "library_server/ServerBookmarkFixture.h"
+#include "platform/ModalQuestions.h"
+#include "platform/PendingFiles.h"
 #include "support/ChildProcess.h"
+#include "support/FileSizeLimit.h"
 
 namespace {
 
@@ -202,3 +206,32 @@ TEST_F(ServerBookmarkTest, TwoProgramsSavingAtOnceLeaveOneWholeFile) {
 }
 
 }  // namespace
+
+// Bookmarks a full disk does not take are told once, hold for the run and reach their file by
+// themselves once the disk has room again.
+TEST_F(ServerBookmarkTest, BookmarksAFullDiskDidNotTakeAreToldAndWrittenOnceTheDiskHasRoom) {
+  PendingFiles::setRetryInterval(20);
+  QStringList asked;
+  ModalQuestions::setAnswerer([&](const ModalQuestions::Question& question) {
+    asked << question.text;
+    return QVariant(0);
+  });
+  add("Press room", "http://127.0.0.1:9100", "anna", "");
+  ServerBookmark::Sync();
+  ASSERT_TRUE(bookmarkFileText().contains("Press room"));
+  {
+    const FileSizeLimit full(4);
+    add("Second press", "http://127.0.0.1:9101", "ben", "");
+    ServerBookmark::Sync();
+    ServerBookmark::Sync();  // a second change while the disk is full is not told again
+    QTest::qWait(100);       // tried again meanwhile, in vain
+    EXPECT_FALSE(bookmarkFileText().contains("Second press"));
+  }
+  ASSERT_EQ(asked.size(), 1) << asked.join('\n').toStdString();
+  EXPECT_TRUE(asked[0].contains(QStringLiteral("The server bookmarks could not be saved to \"%1\"").arg(bookmarkFile())))
+      << asked[0].toStdString();
+  EXPECT_TRUE(asked[0].contains("your changes hold only until the program ends")) << asked[0].toStdString();
+  EXPECT_EQ(ServerBookmark::bookmarks().size(), 2);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bookmarkFileText().contains("Second press"); }, 2000));
+  EXPECT_TRUE(PendingFiles::pending().isEmpty()) << PendingFiles::pending().join(", ").toStdString();
+}

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 
 #include "controls/OrvelTextField.h"
@@ -214,3 +215,25 @@ TEST_F(ConfigurationTest, StoredValuesMarkTheirMembersWithoutLetterCaseAndStrang
 }
 
 }  // namespace
+
+// The administrator lock's change on a full disk is told, holds for the run and reaches its file
+// by itself once the disk has room again.
+TEST_F(ConfigurationTest, ALockChangeAFullDiskDidNotTakeIsToldAndWrittenOnceTheDiskHasRoom) {
+  PendingFiles::setRetryInterval(20);
+  open();
+  const QString file = QDir(T7NCM::systemFolder()).filePath(QLatin1String(AdminLock::kFileName));
+  const auto storedLocked = [&] { return T7NDictionary(file, AdminLock::fileKey()).BooleanValue("locked"); };
+  asked.clear();
+  {
+    const FileSizeLimit full(4);
+    ASSERT_TRUE(AdminLock::SetLocked("", true));
+    QTest::qWait(100);  // tried again meanwhile, in vain
+    EXPECT_FALSE(storedLocked());
+  }
+  ASSERT_EQ(asked.size(), 1) << asked.join('\n').toStdString();
+  EXPECT_TRUE(asked[0].contains(QStringLiteral("The administrator lock could not be saved to \"%1\"").arg(file)))
+      << asked[0].toStdString();
+  EXPECT_TRUE(AdminLock::GetIsLocked());
+  EXPECT_TRUE(QTest::qWaitFor(storedLocked, 2000));
+  EXPECT_TRUE(PendingFiles::pending().isEmpty()) << PendingFiles::pending().join(", ").toStdString();
+}
