@@ -18,6 +18,7 @@
 #include "app/OrvelApplication.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "platform/CredentialStore.h"
+#include "platform/ModalQuestions.h"
 #include "portal/QVDPortalClient.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalSettings.h"
@@ -83,6 +84,12 @@ ORVEL_CHILD_PROGRAM(PortalOutageStart) {
   int exitCode = -1;
   QObject::connect(app.get(), &App::exitRequested, [&exitCode](int code) { exitCode = code; });
   QObject::connect(app.get(), &App::started, [] { childSays(QStringLiteral("started")); });
+  // A message the program tells is said, not left waiting for a click.
+  ModalQuestions::setAnswerer([](const ModalQuestions::Question& question) {
+    if (question.kind != QLatin1String("message")) return question.showModal();
+    childSays(QStringLiteral("told: ") + QString(question.text).replace('\n', ' '));
+    return QVariant(0);
+  });
   QVDPortal::setHistoryListener({.Changed = [] { childSays(QStringLiteral("history changed")); }});
   onParentCommand([&](const QString& command) {
     if (command.startsWith(QLatin1String("save "))) {
@@ -269,6 +276,8 @@ TEST_F(PortalOutageRoadTest, WorkingOfflineTheProgramGoesOnlineOnceThePortalAnsw
     const auto program = startProgram();
     ASSERT_TRUE(program->waitFor("started")) << program->output().toStdString();
     ASSERT_TRUE(program->waitFor("status: Working offline")) << program->output().toStdString();
+    EXPECT_EQ(program->output().count("told: The offline copy of the workspace"), damaged ? 1 : 0)
+        << program->output().toStdString();
 
     restartPortal();
     EXPECT_TRUE(program->waitFor("status: Data synchronized")) << program->output().toStdString();
