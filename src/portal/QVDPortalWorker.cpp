@@ -95,9 +95,9 @@ bool QVDPortalWorker::runSignedInJob(QString& message) {
 
 bool QVDPortalWorker::runContentSync(QString& message) {
   // A history that never reached the portal is a backlog of thousands of uploads, one after
-  // another for hours: run back to back they kept a core busy and the window slow. At the lowest
-  // priority and resting after each unit as long as it took, the sync takes at most about half a
-  // core and the window goes first.
+  // another for hours: run back to back they kept a core busy and the window slow. Resting after
+  // each unit as long as it took holds the sync to about half of its own pace. The lowest
+  // priority is asked for where the system honours it; Linux's normal scheduler does not.
   setPriority(QThread::LowestPriority);
   qint64 passes = 0;
   while (true) {
