@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QVariant>
@@ -43,12 +44,21 @@ QString quotedName(const QString& name) {
 }
 
 // Reads every row of the table with every value's bytes, which reads every page of the table and
-// of the values that overflow it, in slices by row number. A read that fails raises.
-void tableReads(Connection& database, const QString& table, const std::function<bool()>& stopped) {
+// of the values that overflow it, in slices by row number. A table without row numbers (the
+// small usage tables) is read in one go. A read that fails raises.
+void tableReads(Connection& database, const QString& table, bool withoutRowid, const std::function<bool()>& stopped) {
   QStringList values;
   for (const QString& column : database.columnNames(table))
     values << QStringLiteral("length(cast(%1 as blob))").arg(quotedName(column));
   if (values.isEmpty()) return;
+  if (withoutRowid) {
+    Sqlite::Statement whole =
+        database.prepare(QStringLiteral("select %1 from %2").arg(values.join(QStringLiteral(", ")), quotedName(table)));
+    while (whole.step()) {
+      // each step reads one row's values
+    }
+    return;
+  }
   Sqlite::Statement slice = database.prepare(QStringLiteral("select rowid, %1 from %2 where rowid > ? order by rowid limit %3")
                                                  .arg(values.join(QStringLiteral(", ")), quotedName(table))
                                                  .arg(kRowsPerSlice));
@@ -73,22 +83,25 @@ void indexReads(Connection& database, const QString& index, const QString& table
 
 void walkReads(Connection& database, const std::function<bool()>& stopped) {
   QList<std::pair<QString, QString>> indexes;  // name, table
-  QStringList tables, definitions;
+  QList<std::pair<QString, bool>> tables;  // name, without row numbers
+  QStringList definitions;
   {
     Sqlite::Statement schema = database.prepare(
         QStringLiteral("select type, name, tbl_name, coalesce(sql, '') from sqlite_master where type in ('table', 'index')"));
     while (schema.step()) {
       if (schema.columnText(0) == QLatin1String("table")) {
-        tables << schema.columnText(1);
+        static const QRegularExpression withoutRowid(QStringLiteral("\\)\\s*without\\s+rowid\\s*;?\\s*$"),
+                                                     QRegularExpression::CaseInsensitiveOption);
+        tables.append({schema.columnText(1), withoutRowid.match(schema.columnText(3)).hasMatch()});
       } else if (!schema.columnText(3).isEmpty()) {  // an automatic index cannot be named in a query
         indexes.append({schema.columnText(1), schema.columnText(2)});
         definitions << schema.columnText(3);
       }
     }
   }
-  for (const QString& table : tables) {
+  for (const auto& [table, withoutRowid] : tables) {
     if (stopped()) return;
-    tableReads(database, table, stopped);
+    tableReads(database, table, withoutRowid, stopped);
   }
   for (qsizetype i = 0; i < indexes.size() && !stopped(); ++i)
     indexReads(database, indexes[i].first, indexes[i].second, definitions[i]);

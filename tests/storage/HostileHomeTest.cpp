@@ -10,6 +10,7 @@
 #include <functional>
 #include <ostream>
 
+#include "platform/Sqlite.h"
 #include "storage/HistorySalvage.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NAppFixture.h"
@@ -259,3 +260,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// The history's usage tables have no row numbers. The check in slices reads them whole and goes on
+// to the tables and indexes after them, rather than ending there and calling the file sound.
+TEST_F(HostileHomeTest, TheCheckInSlicesReadsOnPastATableWithoutRowNumbers) {
+  const QString file = path("without-rowid.db");
+  const QString key = StorageSettings::historyDatabaseKey();
+  {
+    Sqlite::Connection database(file, key, Sqlite::Connection::OpenMode::Create);
+    database.exec("create table first_usage (k text primary key, uses integer) without rowid");
+    database.exec("insert into first_usage values ('Press', 3)");
+    database.exec("create table later_records (record blob)");
+    for (int i = 0; i < 64; ++i)
+      database.prepare("insert into later_records values (?)").bindBlob(1, QByteArray(4096, char('a' + i % 26))).step();
+  }
+  EXPECT_FALSE(HistorySalvage::isDamagedInSlices(file, key, [] { return false; }));
+  QFile damaged(file);
+  ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+  flipBytesInBackHalf(damaged);
+  damaged.close();
+  EXPECT_TRUE(HistorySalvage::isDamagedInSlices(file, key, [] { return false; }));
+}
