@@ -47,10 +47,11 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsEmpty("ORVEL_TEST_FIT_TO_SCREEN")) InterfaceScale::fitToScreens();
   QApplication app(argc, argv);
   QApplication::setApplicationName("Vexo Orvel 2 Tests");
+  // A child started by ChildProgramRun runs its one program instead of the tests, on the root
+  // its parent gave it: a folder of its own would be left behind whenever a test kills it.
+  if (const int childExit = runChildProgramIfAsked(argc, argv); childExit >= 0) return childExit;
   QTemporaryDir root;
   Folders::setOverrideRoot(root.path());
-  // A child started by ChildProgramRun runs its one program instead of the tests.
-  if (const int childExit = runChildProgramIfAsked(argc, argv); childExit >= 0) return childExit;
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new FreshProcessState);
   return RUN_ALL_TESTS();
