@@ -155,6 +155,18 @@ bool SpotColorLibrary::CanModify() const {
   return QVDPortal::CanModifyWorkspaceLibraries(PortalWorkspaceID);
 }
 
+bool SpotColorLibrary::mayChange() {
+  LastMutationError.clear();
+  if (CanModify()) return true;
+  // Working offline, a workspace library this account may change is not read-only: the portal,
+  // which takes its changes first, is away.
+  const bool offline = isPortalBacked() && !isOEM() && PortalCanModify && QVDPortal::UsingOfflineCache();
+  LastMutationError = offline ? QStringLiteral("While working offline, workspace libraries cannot be changed. Check the "
+                                               "network connection, then try again. The library was not changed.")
+                              : QStringLiteral("This library is read-only for the signed-in account.");
+  return false;
+}
+
 bool SpotColorLibrary::isOEM() const { return PortalManaged; }
 
 bool SpotColorLibrary::isPortalBacked() const { return !PortalLibraryID.trimmed().isEmpty(); }

@@ -163,6 +163,8 @@ private:
   void readPortalRow();
   void readColours();
   bool isPortalBacked() const;
+  // Clears the last refusal; false, with the reason kept, when the library may not be changed.
+  bool mayChange();
   // Opens the file this object opened again when another holder closed it; false when it cannot.
   bool reopenIfClosed();
   // A library on the file when it exists; lookups never make a file.

@@ -12,7 +12,6 @@
 
 namespace {
 
-const QString kReadOnly = QStringLiteral("This library is read-only for the signed-in account.");
 const QString kCouldNotUpdate = QStringLiteral("The color could not be updated.");
 
 }  // namespace
@@ -60,11 +59,7 @@ bool SpotColorLibrary::CanRenameSpot(const std::shared_ptr<const CMColor>& colou
 
 bool SpotColorLibrary::addColor(const std::shared_ptr<CMColor>& colour) {
   lastAddedColorName.clear();
-  LastMutationError.clear();
-  if (!CanModify()) {
-    LastMutationError = kReadOnly;
-    return false;
-  }
+  if (!mayChange()) return false;
   if (!colour || !storable(*colour) || !reopenIfClosed()) return false;
   try {
     giveUniqueName(*colour);
@@ -120,11 +115,7 @@ qint64 SpotColorLibrary::AddColorsToLocalCache(const QList<std::shared_ptr<CMCol
 }
 
 bool SpotColorLibrary::UpdateColorConfirmed(const std::shared_ptr<CMColor>& colour) {
-  LastMutationError.clear();
-  if (!CanModify()) {
-    LastMutationError = kReadOnly;
-    return false;
-  }
+  if (!mayChange()) return false;
   if (!colour || colour->GUID.trimmed().isEmpty() || !listHoldsGUID(colour->GUID) || !reopenIfClosed()) return false;
   try {
     const std::optional<StoredRow> row = storedRow(colour->GUID);
@@ -152,11 +143,7 @@ bool SpotColorLibrary::UpdateColorConfirmed(const std::shared_ptr<CMColor>& colo
 void SpotColorLibrary::updateColor(const std::shared_ptr<CMColor>& colour) { UpdateColorConfirmed(colour); }
 
 bool SpotColorLibrary::RenameColor(const std::shared_ptr<CMColor>& colour, const QString& newName) {
-  LastMutationError.clear();
-  if (!CanModify()) {
-    LastMutationError = kReadOnly;
-    return false;
-  }
+  if (!mayChange()) return false;
   try {
     const std::optional<StoredRow> row = colour && reopenIfClosed() ? storedRow(colour->GUID) : std::nullopt;
     if (!row) return false;
@@ -171,11 +158,7 @@ bool SpotColorLibrary::RenameColor(const std::shared_ptr<CMColor>& colour, const
 }
 
 bool SpotColorLibrary::DeleteColor(const std::shared_ptr<CMColor>& colour) {
-  LastMutationError.clear();
-  if (!CanModify()) {
-    LastMutationError = kReadOnly;
-    return false;
-  }
+  if (!mayChange()) return false;
   if (!colour || !reopenIfClosed()) return false;
   if (isPortalBacked() && !deleteOnPortal(*colour)) return false;
   // The portal's answer may have come while a list closed this object.

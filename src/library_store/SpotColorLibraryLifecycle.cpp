@@ -14,7 +14,6 @@
 
 namespace {
 
-const QString kReadOnly = QStringLiteral("This library is read-only for the signed-in account.");
 const QString kCouldNotRemove = QStringLiteral("The library could not be removed.");
 const QString kCouldNotRename = QStringLiteral("The library could not be renamed.");
 
@@ -141,11 +140,7 @@ void SpotColorLibrary::RemoveLocalWithName(const QString& name) {
 }
 
 bool SpotColorLibrary::DeleteConfirmed() {
-  LastMutationError.clear();
-  if (!CanModify()) {
-    LastMutationError = kReadOnly;
-    return false;
-  }
+  if (!mayChange()) return false;
   try {
     return isPortalBacked() ? deletePortalLibrary() : deleteLocalLibrary();
   } catch (const std::exception&) {
@@ -177,11 +172,7 @@ bool SpotColorLibrary::deleteLocalLibrary() {
 }
 
 bool SpotColorLibrary::RenameConfirmed(const QString& newName) {
-  LastMutationError.clear();
-  if (!CanModify()) {
-    LastMutationError = kReadOnly;
-    return false;
-  }
+  if (!mayChange()) return false;
   if (newName.trimmed().isEmpty()) {
     LastMutationError = QStringLiteral("The library name cannot be empty.");
     return false;

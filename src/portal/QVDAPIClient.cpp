@@ -27,12 +27,12 @@ const QString kRestPrefix = QStringLiteral("/functions/v1/qvd-api");
 // What the user sees when no answer came: what happened and what to do, never the network
 // layer's own wording, which goes to the log.
 const QString kKeptLocally =
-    QStringLiteral("your work is kept on this computer and is sent when the portal answers again.");
-const QString kUnreachable = QStringLiteral("The portal cannot be reached. Check the network connection; ") + kKeptLocally;
-const QString kTimedOut = QStringLiteral("The portal did not answer in time. Check the network connection; ") + kKeptLocally;
+    QStringLiteral("; your work is kept on this computer and is sent when the portal answers again.");
+const QString kUnreachable = QStringLiteral("The portal cannot be reached. Check the network connection") + kKeptLocally;
+const QString kTimedOut = QStringLiteral("The portal did not answer in time. Check the network connection") + kKeptLocally;
 const QString kUntrusted = QStringLiteral(
                                "The portal's certificate was not accepted. Check the network connection and this "
-                               "computer's date and time; ") +
+                               "computer's date and time") +
                            kKeptLocally;
 const QString kInvalidResponse = QStringLiteral("The Vexo Orvel portal returned an invalid response.");
 // Replies of the JSON calls larger than this are refused rather than held in memory.
@@ -281,6 +281,11 @@ std::optional<QJsonObject> QVDAPIClient::ExecuteOnce(const QByteArray& method, c
   }
   message = QStringLiteral("The portal request failed.");
   return std::nullopt;
+}
+
+QString QVDAPIClient::ForChangeNotMade(const QString& message, const QString& notDone) {
+  if (!message.endsWith(kKeptLocally)) return message;
+  return message.chopped(kKeptLocally.size()) + QStringLiteral(", then try again. ") + notDone;
 }
 
 bool QVDAPIClient::DownloadFile(const QString& address, const QString& destination, const QString& expectedSHA256,

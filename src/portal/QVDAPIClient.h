@@ -54,6 +54,10 @@ public:
   // The portal answered and turned the request down for what it carried (a 4xx status other
   // than 401, 408 and 429): sending the same again would fail again, unlike after an outage.
   bool Refused() const;
+  // The message of a request that got no answer, for a change made on the portal first and so
+  // not kept here to be sent later: the cause and what to check, a new try, and what was not done
+  // (`notDone`). Any other message stands as it is.
+  static QString ForChangeNotMade(const QString& message, const QString& notDone);
   // The last reply was refused for its length.
   bool TooLarge() const { return mTooLarge; }
 

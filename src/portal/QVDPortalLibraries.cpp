@@ -27,12 +27,16 @@ const QString kReadOnly = QStringLiteral("This workspace library is read-only fo
 const QString kColourIncomplete = QStringLiteral("The workspace color is incomplete.");
 const QString kNotLab = QStringLiteral("The workspace color could not be converted to Lab.");
 
-// Runs a change with the error cleared first; whatever it raises becomes its message.
+// Runs a change with the error cleared first; whatever it raises becomes its message. The
+// portal holds these changes: one it did not answer is not kept to be sent later, and its
+// message asks for another try.
 template <typename Result, typename Operation>
 Result guarded(QString& error, Result failed, Operation operation) {
   error.clear();
   try {
-    return operation();
+    Result result = operation();
+    error = QVDAPIClient::ForChangeNotMade(error, QStringLiteral("The library was not changed."));
+    return result;
   } catch (const std::exception& failure) {
     error = QString::fromUtf8(failure.what());
     return failed;

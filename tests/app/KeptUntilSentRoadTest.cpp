@@ -2,18 +2,26 @@
 // portal does, and reaches the portal once it takes it: a colour bar saved from the QC panel and
 // a measured job, each refused by the portal, saved while the portal is stopped, or saved in a
 // start that worked offline, with the program started again before the portal took it. The
-// workspace's colour bars of the last sync stay listed at a start that works offline.
+// workspace's colour bars of the last sync stay listed at a start that works offline. A change
+// of a workspace library is made on the portal first: while the portal fails it is told with
+// what to do, leaves the library as it was, and goes through once the portal takes it.
+#include <QJsonArray>
 #include <QMenu>
 
 #include "PortalAppFixture.h"
 #include "colour/CMLab.h"
 #include "colour_bar_builder/ColorBarBuilder.h"
 #include "controls/MenuItems.h"
+#include "colour_views/LibraryColors.h"
+#include "controls/SimpleButton.h"
+#include "libraries/LibraryManager.h"
+#include "library_store/SpotColorLibrary.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "portal/QVDPortalColorBars.h"
 #include "portal/QVDPortalSync.h"
 #include "qc/ColorTool.h"
+#include "support/LibraryListDriving.h"
 #include "support/MeasuredJob.h"
 
 namespace {
@@ -150,6 +158,59 @@ protected:
     });
   }
 
+  LibraryManager* libraryPage() const {
+    return static_cast<LibraryManager*>(window->tools[Shell::MainGUI::LibraryPage]);
+  }
+  // The library's row of the library page picked, as the user picks it.
+  void pickLibrary(const QString& name) {
+    using LibraryListDriving::rowTexts;
+    window->ToolTab->setCurrentIndex(Shell::MainGUI::LibraryPage);
+    SpotLibraryListBox& list = *libraryPage()->libraryList();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.isVisible() && rowTexts(list).contains(name); }, 10000))
+        << rowTexts(list).join(", ").toStdString();
+    QListWidgetItem* row = list.item(int(rowTexts(list).indexOf(name)));
+    list.scrollToItem(row);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(row).center());
+    ASSERT_TRUE(libraryPage()->CurrentLibrary());
+    ASSERT_EQ(libraryPage()->CurrentLibrary()->DisplayName(), name);
+  }
+  // A colour typed as Lab values into the library with the page's add button.
+  void addLabColour(const QString& library, const QString& name) {
+    pickLibrary(library);
+    ASSERT_FALSE(HasFatalFailure());
+    answers["T7NLabDialogue"] = QVariantMap{{"name", name}, {"L", 48.0}, {"a", 68.0}, {"b", 45.0}};
+    SimpleButton* add = libraryPage()->addColorButton();
+    ASSERT_TRUE(add->isVisible() && add->isEnabled());
+    QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
+  }
+  QStringList listedColours() const {
+    QStringList names;
+    for (const auto& colour : libraryPage()->ColorList()->GetAllColors()) names << colour->name;
+    return names;
+  }
+  // Each colour of the library's file on this computer: its id, name and values.
+  static QStringList storedColours(const QString& libraryID) {
+    SpotColorLibrary library(SpotColorLibrary::RegisteredPortalLibraryFile(libraryID), false);
+    QStringList colours;
+    for (const auto& colour : library.Colors) {
+      QStringList values;
+      for (double value : colour->GetCoordinates()) values << QString::number(value, 'g', 17);
+      colours << colour->GUID + ' ' + colour->name + ' ' + values.join(',');
+    }
+    library.disconnect();
+    return colours;
+  }
+  QString portalLibraryID(const QString& name) const {
+    for (const QJsonValue& library : mPortal->store().libraries(mDemo.workspaceID, PortalStandIn::kColorLibraries))
+      if (library.toObject().value("display_name") == name) return library.toObject().value("library_id").toString();
+    return {};
+  }
+  qsizetype coloursOnThePortal(const QString& libraryID, const QString& name) const {
+    const QJsonArray colours = mPortal->store().colors(mDemo.workspaceID, libraryID);
+    return std::count_if(colours.begin(), colours.end(),
+                         [&](const QJsonValue& colour) { return colour.toObject().value("display_name") == name; });
+  }
+
   static constexpr auto kColleaguesBar = "Atelier proof strip";
 };
 
@@ -242,6 +303,71 @@ TEST_P(KeptUntilSentRoadTest, AJobIsKeptAfterARestartAndReachesThePortalOnce) {
   keptUntilThePortalTakesIt({name, PortalStandIn::kQcJobsPost, [&] { ASSERT_TRUE(MeasuredJob::saved(name)); },
                              [&] { return jobsKept(mDemo.workspaceID, name) == 1; },
                              [&] { return jobsOnThePortal(name); }});
+}
+
+// The library page's colour typed as Lab values into the workspace's colour library, while the
+// portal fails as the row says. The portal holds the library's colours: the change is not kept
+// here to be sent later, so it is told with what to do and the library, on the page and in its
+// file, stays as it was until the same change is made again once the portal takes it.
+TEST_P(KeptUntilSentRoadTest, AWorkspaceLibraryChangeThePortalDidNotTakeLeavesTheLibraryAsItWas) {
+  const QString library = QStringLiteral("Brand Colours");
+  const QString name = QStringLiteral("Night press red");
+  start();
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(synchronized()) << window->windowTitle().toStdString();
+  ASSERT_TRUE(idle());
+  const QString libraryID = portalLibraryID(library);
+  ASSERT_FALSE(libraryID.isEmpty());
+  const QStringList before = storedColours(libraryID);
+  ASSERT_EQ(before.size(), 12);
+  failAt(PortalStandIn::kColorsPost);
+  ASSERT_FALSE(HasFatalFailure());
+
+  messages.clear();
+  addLabColour(library, name);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+  if (GetParam().outage == Outage::Refused) {
+    EXPECT_TRUE(messages[0].contains("The item does not pass the portal's checks.")) << messages[0].toStdString();
+  } else {
+    EXPECT_TRUE(messages[0].contains("Check the network connection, then try again.")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("The library was not changed.")) << messages[0].toStdString();
+  }
+  EXPECT_FALSE(messages[0].contains("kept on this computer")) << "nothing was kept to be sent later";
+  EXPECT_FALSE(listedColours().contains(name));
+  EXPECT_EQ(storedColours(libraryID), before);
+  ASSERT_TRUE(idle());
+
+  startAgain();
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(idle());
+  pickLibrary(library);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_FALSE(listedColours().contains(name)) << "after a restart";
+  EXPECT_EQ(storedColours(libraryID), before) << "after a restart";
+
+  mend();
+  ASSERT_TRUE(titleSays("Data synchronized")) << window->windowTitle().toStdString();
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(coloursOnThePortal(libraryID, name), 0) << "nothing half made on the portal";
+  EXPECT_EQ(storedColours(libraryID), before);
+
+  messages.clear();
+  addLabColour(library, name);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+  EXPECT_TRUE(listedColours().contains(name));
+  EXPECT_EQ(coloursOnThePortal(libraryID, name), 1);
+  ASSERT_TRUE(idle());
+
+  startAgain();
+  ASSERT_TRUE(synchronized()) << window->windowTitle().toStdString();
+  ASSERT_TRUE(idle());
+  pickLibrary(library);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(listedColours().contains(name)) << "at the next start";
+  EXPECT_EQ(storedColours(libraryID).size(), before.size() + 1);
+  EXPECT_EQ(coloursOnThePortal(libraryID, name), 1) << "made once";
 }
 
 INSTANTIATE_TEST_SUITE_P(Outages, KeptUntilSentRoadTest, ::testing::ValuesIn(kRows),

@@ -297,7 +297,7 @@ TEST_F(WorkspaceLibrariesTest, AFailedChangeChangesNothingAndKeepsThePortalsReas
        "Storage is unavailable.", "STORAGE_DOWN"},
       {"refused without a reason", {Fault::Kind::Status, 409, R"({"message":"Try again."})"}, "Try again.", "HTTP_409"},
       {"gateway page", {Fault::Kind::Html502}, "The Vexo Orvel portal returned an invalid response.", ""},
-      {"stalled past the time-out", {Fault::Kind::Stall}, "The portal did not answer in time. Check the network connection; your work is kept on this computer and is sent when the portal answers again.", ""},
+      {"stalled past the time-out", {Fault::Kind::Stall}, "The portal did not answer in time. Check the network connection, then try again. The library was not changed.", ""},
       {"hung up", {Fault::Kind::Drop}, {}, ""},
   };
   const QJsonArray libraries = portalLibraries(), colours = portalColours(), held = heldLibraries();

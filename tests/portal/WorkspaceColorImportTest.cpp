@@ -114,7 +114,7 @@ TEST_F(WorkspaceColorImportTest, APortalThatRefusesStallsHangsUpOrConfirmsFewerG
       {"refused", {Fault::Kind::Status, 403, R"({"reason_code":"LIBRARY_READ_ONLY","message":"Read only."})"}, "Read only."},
       {"fewer confirmed", {Fault::Kind::Status, 201, R"({"imported_count":3})"}, "The portal confirmed 3 of 5 imported colors."},
       {"no count", {Fault::Kind::EmptyObject}, "The portal confirmed 0 of 5 imported colors."},
-      {"stalled past the time-out", {Fault::Kind::Stall}, "The portal did not answer in time. Check the network connection; your work is kept on this computer and is sent when the portal answers again."},
+      {"stalled past the time-out", {Fault::Kind::Stall}, "The portal did not answer in time. Check the network connection, then try again. The library was not changed."},
       {"hung up", {Fault::Kind::Drop}, {}},
   };
   for (const auto& c : cases) {

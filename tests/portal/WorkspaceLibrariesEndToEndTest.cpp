@@ -254,9 +254,9 @@ TEST_F(WorkspaceLibrariesEndToEndTest, WhateverThePortalFailsWithNothingLocalCha
        "You may not change the libraries of this workspace."},
       {"server error", [&](const char* route) { mPortal->setFault(route, Fault()); }, "The portal request failed."},
       {"stalled past the time-out", [&](const char* route) { mPortal->setFault(route, {Fault::Kind::Stall}); },
-       "The portal did not answer in time. Check the network connection; your work is kept on this computer and is sent when the portal answers again."},
+       "The portal did not answer in time. Check the network connection, then try again. The library was not changed."},
       {"hung up", [&](const char* route) { mPortal->setFault(route, {Fault::Kind::Drop}); },
-       "The portal cannot be reached. Check the network connection; your work is kept on this computer and is sent when the portal answers again."},
+       "The portal cannot be reached. Check the network connection, then try again. The library was not changed."},
       {"200 without the record", [&](const char* route) { mPortal->setFault(route, {Fault::Kind::EmptyObject}); }, {}},
   };
   const LocalState before = local(*library, file);
