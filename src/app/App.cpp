@@ -28,6 +28,7 @@
 #include "io/OEMControl.h"
 #include "instruments/VEXODriver.h"
 #include "library_store/SpotColorLibrary.h"
+#include "platform/CredentialStore.h"
 #include "platform/EnvironmentSettings.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
@@ -245,6 +246,10 @@ void App::openPreferences() {
   const QString file = QDir(Folders::preferences()).filePath(OEMControl::GetAppTitle() + QStringLiteral(".prefs"));
   mPreferences = std::make_unique<T7NDictionary>(file, AppSettings::preferencesPassword());
   T7NApp::setPreferences(mPreferences.get());
+  // The secrets file a full disk keeps back is told as the other settings files are.
+  Credentials::setSaveListener([](const QString& secrets, bool saved) {
+    T7NApp::TellUnsavedSettings(QStringLiteral("The saved sign-in and passwords"), secrets, saved);
+  });
   AppSettings::apply(*mPreferences);
   if (mPreferences->wasDamaged()) {
     qWarning().noquote() << "Preferences damaged:" << mPreferences->damageReason();

@@ -113,6 +113,10 @@ std::shared_ptr<CredentialStore>& held() {
   static std::shared_ptr<CredentialStore> store;
   return store;
 }
+SaveListener& saveListener() {
+  static SaveListener listener;
+  return listener;
+}
 }  // namespace
 
 CredentialStore& store() {
@@ -124,10 +128,15 @@ void setStore(std::shared_ptr<CredentialStore> store) { held() = std::move(store
 void setSystemStoreReachable(bool reachable) { systemStoreReachable() = reachable; }
 bool SecretsWereUnreadable() { return secretsUnreadable(); }
 void noteSecretsUnreadable() { secretsUnreadable() = true; }
+void setSaveListener(SaveListener listener) { saveListener() = std::move(listener); }
+void noteSaved(const QString& file, bool saved) {
+  if (const SaveListener listener = saveListener()) listener(file, saved);
+}
 // A fresh process makes its store on first use, in the home it then has.
 const ProcessState::OnReset kResetWithTheProcess([] {
   setStore(nullptr);
   setSystemStoreReachable(true);
   secretsUnreadable() = false;
+  setSaveListener({});
 });
 }  // namespace Credentials

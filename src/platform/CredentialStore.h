@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -63,4 +64,10 @@ void setSystemStoreReachable(bool reachable);
 // aside): what they held, such as the saved sign-in, is gone, which the user is to hear of.
 bool SecretsWereUnreadable();
 void noteSecretsUnreadable();
+// Hears, after each write of a secrets file of ours, whether the disk took it (a full disk does
+// not, and the secrets then wait for it): the shell tells the user as for the other settings
+// files. An empty listener hears nothing.
+using SaveListener = std::function<void(const QString& file, bool saved)>;
+void setSaveListener(SaveListener listener);
+void noteSaved(const QString& file, bool saved);
 }  // namespace Credentials

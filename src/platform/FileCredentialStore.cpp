@@ -191,30 +191,36 @@ std::optional<QByteArray> FileCredentialStore::keyForWriting(QString& error) {
 
 void FileCredentialStore::save() {
   if (secrets().isEmpty()) {
-    // Nothing left to keep (signed out): no secrets file at all. The key stays for the next one.
+    // Nothing left to keep (signed out): no secrets file at all, nor one a full disk kept back.
+    // The key stays for the next one.
+    PendingFiles::forget(file());
     if (QFile::exists(file()) && !QFile::remove(file()))
       qWarning().noquote() << QStringLiteral("The saved credentials \"%1\" could not be removed.").arg(file());
     return;
   }
   QJsonObject entries;
   for (auto entry = secrets().cbegin(); entry != secrets().cend(); ++entry) entries.insert(entry.key(), *entry);
+  // Sealed as they are written, under a key made then where there is none yet: a full disk that
+  // takes neither file now takes both once it has room.
+  const QString folder = mFolder;
+  const bool saved = PendingFiles::write(file(), QJsonDocument(entries).toJson(QJsonDocument::Compact),
+                                         [folder](const QString&, const QByteArray& plain) {
+                                           return FileCredentialStore(folder).writeSealed(plain);
+                                         });
+  Credentials::noteSaved(file(), saved);
+}
+
+bool FileCredentialStore::writeSealed(const QByteArray& plain) {
   QString error = QStringLiteral("its folder could not be made");
-  std::optional<QByteArray> sealed;
   if (QDir().mkpath(mFolder)) {
     if (const std::optional<QByteArray> key = keyForWriting(error)) {
-      sealed = seal(*key, QJsonDocument(entries).toJson(QJsonDocument::Compact));
-      if (!sealed) error = QStringLiteral("they could not be enciphered");
+      const std::optional<QByteArray> sealed = seal(*key, plain);
+      if (sealed && SafeFile::writeOwnerOnly(file(), *sealed)) return true;
+      error = sealed ? QStringLiteral("the file could not be written") : QStringLiteral("they could not be enciphered");
     }
   }
-  if (!sealed) {
-    qWarning().noquote() << QStringLiteral("The credentials could not be saved in \"%1\" (%2); they are kept for this "
-                                           "run only.")
-                                .arg(file(), error);
-    return;
-  }
-  // Sealed, they wait for a full disk to take them.
-  PendingFiles::write(file(), *sealed,
-                      [](const QString& path, const QByteArray& bytes) { return SafeFile::writeOwnerOnly(path, bytes); });
+  qInfo().noquote() << QStringLiteral("The credentials could not be saved in \"%1\" (%2).").arg(file(), error);
+  return false;
 }
 
 void FileCredentialStore::setAside(const QString& damaged, const QString& reason) {

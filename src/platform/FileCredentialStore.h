@@ -19,9 +19,9 @@
 // secrets, as they would get them from an unlocked keyring.
 //
 // A file that cannot be read (not ours, changed, cut short, or without its key) is kept aside as
-// "<name>.damaged" and the store starts empty. When the file cannot be written the secrets stay
-// in memory and are written once the disk takes them (PendingFiles). Used on the user-interface
-// thread.
+// "<name>.damaged" and the store starts empty. When the file or its key cannot be written the
+// secrets stay in memory and are written once the disk takes them (PendingFiles), and the
+// credential store's save listener hears of it. Used on the user-interface thread.
 class FileCredentialStore : public CredentialStore {
 public:
   static constexpr const char* kFileName = "credentials.enc";
@@ -42,6 +42,9 @@ private:
   std::optional<QByteArray> readKey();
   std::optional<QByteArray> keyForWriting(QString& error);
   void save();
+  // Seals the entries' JSON under this installation's key and writes it; false when the disk or
+  // the key would not have it.
+  bool writeSealed(const QByteArray& plain);
   void setAside(const QString& file, const QString& reason);
 
   QString mFolder;

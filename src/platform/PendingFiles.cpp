@@ -74,6 +74,11 @@ bool write(const QString& path, const QByteArray& bytes, const Writer& writer) {
   return !s.files.contains(path);
 }
 
+void forget(const QString& path) {
+  state().files.remove(path);
+  scheduleRetry();
+}
+
 QStringList pending() { return state().files.keys(); }
 
 bool writeAll() {

@@ -18,6 +18,9 @@ namespace PendingFiles {
 using Writer = std::function<bool(const QString& path, const QByteArray& bytes)>;
 bool write(const QString& path, const QByteArray& bytes, const Writer& writer = {});
 
+// A file that is to be no more: what waits to be written to it is dropped.
+void forget(const QString& path);
+
 // The files still waiting for the disk.
 QStringList pending();
 // Tries every waiting file again; true when none is left waiting.

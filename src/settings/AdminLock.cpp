@@ -144,16 +144,18 @@ void Init() {
   auto dictionary = std::make_unique<T7NDictionary>(QDir(folder).filePath(QLatin1String(kFileName)), fileKey());
   state().damaged = dictionary->wasDamaged();
   state().locked = state().damaged || dictionary->BooleanValue(kLockedKey);
+  bool rewrite = false;
   if (state().damaged) {
     dictionary->insert(kLockedKey, true);  // stays locked after a restart too
-    dictionary->save();
+    rewrite = true;
   }
   const QString password = dictionary->value(kPasswordKey).toString();
   if (!password.trimmed().isEmpty() && !isHashRecord(password)) {
     dictionary->insert(kPasswordKey, hashRecord(password));  // older files held it in the clear
-    dictionary->save();
+    rewrite = true;
   }
   state().store = std::move(dictionary);
+  if (rewrite) saveStore();
 }
 
 bool WasDamaged() {

@@ -11,6 +11,8 @@
 #include "support/DamagedFile.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "library_store/SpotColorLibrary.h"
+#include "platform/FileCredentialStore.h"
+#include "platform/PendingFiles.h"
 #include "platform/Sqlite.h"
 #include "support/FileSizeLimit.h"
 #include "library_server/T7NServerSocket.h"
@@ -356,6 +358,35 @@ TEST_F(AppTest, AHistoryLeftOpenIsCheckedBehindTheWindowAndItsDamageStillTold) {
   Sqlite::Statement jobs = T7NApp::history()->prepare("select count(*) from history where title like 'job %'");
   ASSERT_TRUE(jobs.step());
   EXPECT_GE(jobs.columnInt64(0), 1);
+}
+
+// A saved sign-in a full disk did not take is told once, holds for the run and reaches its file,
+// key and all, once the disk has room.
+TEST_F(AppTest, ASavedSignInAFullDiskDidNotTakeIsToldOnceAndWrittenOnceTheDiskHasRoom) {
+  rememberSignIn();
+  start();
+  ASSERT_EQ(startedCount, 1);
+  PendingFiles::setRetryInterval(20);
+  const QString entry = QStringLiteral("portal-refresh-token");
+  const QString file = dataFile(FileCredentialStore::kFileName);
+  const auto toldOf = [&] {
+    return std::count_if(messages.begin(), messages.end(), [&](const QString& text) { return text.contains(file); });
+  };
+  {
+    const FileSizeLimit full(4);
+    Credentials::store().write(entry, QStringLiteral("rt-first"));
+    Credentials::store().write(entry, QStringLiteral("rt-second"));
+    QTest::qWait(100);  // tried again meanwhile, in vain
+    EXPECT_EQ(FileCredentialStore(dataFolder()).read(entry), std::nullopt);
+  }
+  ASSERT_EQ(toldOf(), 1) << messages.join('\n').toStdString();
+  EXPECT_TRUE(messages.filter(file)[0].contains(
+      QStringLiteral("The saved sign-in and passwords could not be saved to \"%1\". Check that the disk has room").arg(file)))
+      << messages.join('\n').toStdString();
+  EXPECT_EQ(Credentials::store().read(entry), QStringLiteral("rt-second"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return FileCredentialStore(dataFolder()).read(entry) == QStringLiteral("rt-second"); },
+                              2000));
+  EXPECT_EQ(toldOf(), 1);
 }
 
 // A first start on a disk with next to no room cannot make its files: the user is told the disk

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include "platform/FileCredentialStore.h"
+#include "platform/PendingFiles.h"
 #include "platform/SafeFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -150,5 +152,19 @@ TEST_F(FileCredentialStoreTest, ASecretThatCannotBeWrittenStaysForTheRun) {
   FileCredentialStore store(folder());
   store.write(kEntry, kSecret);
   EXPECT_EQ(store.read(kEntry), kSecret);
+  EXPECT_EQ(FileCredentialStore(folder()).read(kEntry), std::nullopt);
+}
+
+// Signed out while a full disk kept the secret back: what waited is dropped, never written later.
+TEST_F(FileCredentialStoreTest, ASecretRemovedWhileAFullDiskKeptItBackIsNeverWrittenLater) {
+  FileCredentialStore store(folder());
+  {
+    const FileSizeLimit full(4);
+    store.write(kEntry, kSecret);
+    ASSERT_TRUE(PendingFiles::pending().contains(store.file()));
+    store.remove(kEntry);
+  }
+  EXPECT_TRUE(PendingFiles::writeAll());
+  EXPECT_FALSE(QFile::exists(store.file()));
   EXPECT_EQ(FileCredentialStore(folder()).read(kEntry), std::nullopt);
 }

@@ -3,14 +3,19 @@
 #include <QDir>
 #include <QFile>
 #include <QObject>
+#include <QTest>
 #include <functional>
 
 #include "colour/T7NCMProfiles.h"
 #include "platform/GA4.h"
+#include "platform/ModalQuestions.h"
+#include "platform/PendingFiles.h"
 #include "platform/ProcessState.h"
 #include "settings/AdminLock.h"
 #include "storage/T7NDictionary.h"
 #include "platform/T7NPrivacy.h"
+#include "storage/T7NApp.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -145,6 +150,49 @@ TEST_F(AdminLockStoreTest, ADamagedStoreStaysLockedAcrossARestartUntilANewPasswo
     ASSERT_TRUE(AdminLock::SetLocked("recover1", false));
     restart();
     EXPECT_FALSE(AdminLock::GetIsLocked());
+  }
+}
+
+// What the start writes back to the lock file (a damaged one locked, a password in the clear
+// hashed) is told when a full disk does not take it, holds for the run and reaches the file once
+// the disk has room.
+TEST_F(AdminLockStoreTest, WhatTheStartWritesBackAFullDiskDidNotTakeIsToldAndWrittenOnceItHasRoom) {
+  const struct {
+    const char* name;
+    QString stored;
+    std::function<bool()> holds;    // in this run
+    std::function<bool()> written;  // in the file
+  } cases[] = {
+      {"damaged", QStringLiteral("not a dictionary at all"), [] { return AdminLock::GetIsLocked(); },
+       [&] { return T7NDictionary(storeFile(), AdminLock::fileKey()).BooleanValue("locked"); }},
+      {"in the clear", QStringLiteral(R"({"pwd":"oldsecret","locked":false})"),
+       [] { return AdminLock::ValidPassword("OldSecret"); }, [&] { return storedRecord().startsWith("$pbkdf2-sha256$"); }},
+  };
+  QStringList told;
+  ModalQuestions::setAnswerer([&](const ModalQuestions::Question& question) {
+    told << question.text;
+    return QVariant(0);
+  });
+  PendingFiles::setRetryInterval(20);
+  for (const auto& start : cases) {
+    SCOPED_TRACE(start.name);
+    for (const QString& file : QDir(path("data")).entryList(QDir::Files)) QFile::remove(QDir(path("data")).filePath(file));
+    restart();
+    T7NApp::reset();
+    told.clear();
+    ASSERT_TRUE(T7NPrivacy::WriteFile(start.stored, AdminLock::fileKey(), storeFile()));
+    {
+      const FileSizeLimit full(4);
+      AdminLock::Init();
+      QTest::qWait(100);  // tried again meanwhile, in vain
+      EXPECT_FALSE(start.written());
+    }
+    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("The administrator lock could not be saved to \"%1\"").arg(storeFile())))
+        << told[0].toStdString();
+    EXPECT_TRUE(start.holds());
+    EXPECT_TRUE(QTest::qWaitFor(start.written, 2000));
+    EXPECT_TRUE(PendingFiles::pending().isEmpty()) << PendingFiles::pending().join(", ").toStdString();
   }
 }
 
