@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QMap>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include "platform/ProcessState.h"
@@ -29,6 +30,13 @@ struct State {
 State& state() {
   static State s;
   return s;
+}
+
+// Every caller's content (the preferences, the tolerance set, the lock, the bookmarks, the
+// secrets) is the user-interface thread's as well; no worker saves through here.
+bool onUserInterfaceThread() {
+  const QCoreApplication* application = QCoreApplication::instance();
+  return !application || QThread::currentThread() == application->thread();
 }
 
 bool writeNow(const QString& path, const QByteArray& bytes, const Writer& writer) {
@@ -62,6 +70,7 @@ const ProcessState::OnReset kResetWithTheProcess([] {
 }  // namespace
 
 bool write(const QString& path, const QByteArray& bytes, const Writer& writer) {
+  Q_ASSERT_X(onUserInterfaceThread(), "PendingFiles", "a settings file saved from a worker thread");
   auto& s = state();
   if (writeNow(path, bytes, writer)) {
     s.files.remove(path);
@@ -75,6 +84,7 @@ bool write(const QString& path, const QByteArray& bytes, const Writer& writer) {
 }
 
 void forget(const QString& path) {
+  Q_ASSERT_X(onUserInterfaceThread(), "PendingFiles", "a settings file saved from a worker thread");
   state().files.remove(path);
   scheduleRetry();
 }
@@ -82,6 +92,7 @@ void forget(const QString& path) {
 QStringList pending() { return state().files.keys(); }
 
 bool writeAll() {
+  Q_ASSERT_X(onUserInterfaceThread(), "PendingFiles", "a settings file saved from a worker thread");
   auto& s = state();
   for (auto file = s.files.begin(); file != s.files.end();) {
     if (writeNow(file.key(), file->bytes, file->writer)) file = s.files.erase(file);

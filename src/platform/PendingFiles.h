@@ -10,7 +10,7 @@
 // as on a full disk. Each is kept here whole, in place of any older content kept for it, and
 // written once the disk takes it: tried again every little while and at the quit. A later
 // write of the same file that succeeds makes the kept content needless. Used on the
-// user-interface thread.
+// user-interface thread only, as every caller is (a debug build stops on any other).
 namespace PendingFiles {
 
 // Writes the bytes as the file's whole content, replacing it (SafeFile::write unless another
