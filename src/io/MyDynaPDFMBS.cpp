@@ -151,6 +151,7 @@ void MyDynaPDFMBS::CreateNewPDF(const QString& file) {
   mWriter->setCreator(OEMControl::GetAppTitle());
   mPageOpen = false;
   mPages.clear();
+  mFonts.clear();
   Template = -1;
 }
 
@@ -316,11 +317,18 @@ bool MyDynaPDFMBS::CloseFile(QString* error) {
 
 MyDynaPDFMBS::Graphics::Graphics(MyDynaPDFMBS* document, const QSizeF& size) : mDocument(document), mSize(size) {}
 
-Fonts::ScaledFont MyDynaPDFMBS::Graphics::currentFont() const {
+const Fonts::ScaledFont& MyDynaPDFMBS::unhintedFont(const QString& face, double size) {
+  const auto key = std::make_pair(face, size);
+  auto found = mFonts.find(key);
+  // Unhinted, so that a text measures on the page what it measures here.
+  if (found == mFonts.end()) found = mFonts.emplace(key, Fonts::ScaledFont(face, size, QFont::PreferNoHinting)).first;
+  return found->second;
+}
+
+const Fonts::ScaledFont& MyDynaPDFMBS::Graphics::currentFont() const {
   // The heavy face the layouts name is not installed: its bold sister stands in.
   const bool black = mFace.compare(QStringLiteral("Arial Black"), Qt::CaseInsensitive) == 0;
-  // Unhinted, so that a text measures on the page what it measures here.
-  return Fonts::ScaledFont(black ? QStringLiteral("Arial Bold") : mFace, mFontSize, QFont::PreferNoHinting);
+  return mDocument->unhintedFont(black ? QStringLiteral("Arial Bold") : mFace, mFontSize);
 }
 
 void MyDynaPDFMBS::Graphics::setFont(const QString& face, double size) {
@@ -348,14 +356,14 @@ void MyDynaPDFMBS::Graphics::DrawText(const QString& text, double x, double y) {
 }
 
 void MyDynaPDFMBS::Graphics::DrawShortenedText(const QString& text, double x, double y, double width) {
-  const Fonts::ScaledFont font = currentFont();
+  const Fonts::ScaledFont& font = currentFont();
   const QFontMetricsF metrics(font.wholeFont());
   DrawText(metrics.elidedText(text, Qt::ElideRight, std::max(0.0, width) / font.scale()), x, y);
 }
 
 QList<std::pair<int, int>> MyDynaPDFMBS::Graphics::lineRanges(const QString& flowing, double width) const {
   // Laid out in the whole-sized font, whose measures are the text's scaled up.
-  const Fonts::ScaledFont font = currentFont();
+  const Fonts::ScaledFont& font = currentFont();
   QTextLayout layout(flowing, font.wholeFont());
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -391,12 +399,12 @@ QStringList MyDynaPDFMBS::Graphics::WrappedLines(const QString& text, double wid
 }
 
 double MyDynaPDFMBS::Graphics::LineSpacing() const {
-  const Fonts::ScaledFont font = currentFont();
+  const Fonts::ScaledFont& font = currentFont();
   return QFontMetricsF(font.wholeFont()).lineSpacing() * font.scale();
 }
 
 double MyDynaPDFMBS::Graphics::Ascent() const {
-  const Fonts::ScaledFont font = currentFont();
+  const Fonts::ScaledFont& font = currentFont();
   return QFontMetricsF(font.wholeFont()).ascent() * font.scale();
 }
 
@@ -404,7 +412,7 @@ void MyDynaPDFMBS::Graphics::DrawWrappedText(const QString& text, double x, doub
                                              double lastBaseline) {
   if (y > lastBaseline) return;
   const QString flowing = flowingText(text);
-  const Fonts::ScaledFont font = currentFont();
+  const Fonts::ScaledFont& font = currentFont();
   const double wholeWidth = width / font.scale();
   const QFontMetricsF metrics(font.wholeFont());
   const QList<std::pair<int, int>> lines = lineRanges(flowing, width);

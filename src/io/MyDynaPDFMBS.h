@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -110,6 +111,9 @@ private:
 
   // Paints on the open page and keeps the step for Repaint.
   void paint(const Step& step);
+  // The unhinted font of a face at a size, made once per document: a report sets a few faces
+  // thousands of times, and a font made afresh looks its glyphs up afresh for every text.
+  const Fonts::ScaledFont& unhintedFont(const QString& face, double size);
   QByteArray finishWithQpdf(const QByteArray& painted) const;
 
   QString mFile;
@@ -126,6 +130,7 @@ private:
   QList<QByteArray> mImported;
   QList<QSizeF> mImportedSizes;
   QByteArray mFinished;
+  std::map<std::pair<QString, double>, Fonts::ScaledFont> mFonts;
 };
 
 // The drawing state of one page, as the report's drawing steps expect it: a face name and size,
@@ -171,7 +176,7 @@ public:
 private:
   // The font of the face at a whole multiple of the size, and the scale that brings it back down:
   // Qt loads fonts at whole sizes only.
-  Fonts::ScaledFont currentFont() const;
+  const Fonts::ScaledFont& currentFont() const;
   QPen pen() const;
   // Where each line of a wrapped text starts in it, and how long it is.
   QList<std::pair<int, int>> lineRanges(const QString& flowing, double width) const;
