@@ -108,20 +108,38 @@ namespace {
 
 double ratioOf(const QPainter& painter) { return painter.device() ? painter.device()->devicePixelRatioF() : 1.0; }
 
-// The halo of what `draw` paints within `bounds` (device-independent, after the world
-// transform `world`), as a picture to be drawn at bounds' top-left corner.
-QImage haloPicture(const QRect& bounds, const QTransform& world, double ratio, QPainter::RenderHints hints,
-                   const Halo& halo, const std::function<void(QPainter&)>& draw) {
+// What `draw` paints within `bounds` (device-independent, after the world transform `world`), on
+// transparency at the device's resolution, as a picture to be drawn at bounds' top-left corner.
+QImage shapePicture(const QRect& bounds, const QTransform& world, double ratio, QPainter::RenderHints hints,
+                    const std::function<void(QPainter&)>& draw) {
   QImage shape(bounds.size() * ratio, QImage::Format_ARGB32_Premultiplied);
   shape.setDevicePixelRatio(ratio);
   shape.fill(Qt::transparent);
-  {
-    QPainter offscreen(&shape);
-    offscreen.setRenderHints(hints);
-    offscreen.setTransform(world * QTransform::fromTranslate(-bounds.left(), -bounds.top()));
-    draw(offscreen);
-  }
+  QPainter offscreen(&shape);
+  offscreen.setRenderHints(hints);
+  offscreen.setTransform(world * QTransform::fromTranslate(-bounds.left(), -bounds.top()));
+  draw(offscreen);
+  return shape;
+}
+
+QImage silhouetteOf(const QImage& shape, double ratio, const Halo& halo) {
   return blurredSilhouette(shape, qMax(1, qRound(halo.blur * ratio / 2)), halo.colour);
+}
+
+// The halo of what `draw` paints, as shapePicture places it.
+QImage haloPicture(const QRect& bounds, const QTransform& world, double ratio, QPainter::RenderHints hints,
+                   const Halo& halo, const std::function<void(QPainter&)>& draw) {
+  return silhouetteOf(shapePicture(bounds, world, ratio, hints, draw), ratio, halo);
+}
+
+// Whether the picture of a drawing on transparency, laid at `at` with the world transform reset,
+// shows what the drawing would: the painter blends plainly with Qt's raster engine (fully
+// opaque, SourceOver, no clip of its own) and the picture's pixels fall on the device's pixels.
+bool laysShapeAsDrawn(const QPainter& painter, const QPoint& at, double ratio) {
+  const auto whole = [](double value) { return value == std::trunc(value); };
+  return painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster && painter.opacity() == 1 &&
+         !painter.hasClipping() && painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+         whole(at.x() * ratio) && whole(at.y() * ratio);
 }
 
 QRect haloBounds(const QRectF& area, const Halo& halo) {
@@ -139,13 +157,23 @@ void drawUnder(QPainter& painter, const QPoint& at, const QImage& silhouette) {
 }  // namespace
 
 void withHalo(QPainter& painter, const QRectF& area, const Halo& halo, const std::function<void(QPainter&)>& draw) {
-  // The shape is drawn once more, offscreen and at the device's resolution, to take its
-  // silhouette; the halo then goes under the shape drawn for real.
   const QTransform world = painter.worldTransform();
   const QRect bounds = haloBounds(world.mapRect(area), halo);
-  if (!bounds.isEmpty() && bounds.width() < 16384 && bounds.height() < 16384)
-    drawUnder(painter, bounds.topLeft(), haloPicture(bounds, world, ratioOf(painter), painter.renderHints(), halo, draw));
-  draw(painter);
+  if (bounds.isEmpty() || bounds.width() >= 16384 || bounds.height() >= 16384) {
+    draw(painter);
+    return;
+  }
+  // The shape is drawn offscreen at the device's resolution to take its silhouette, and the halo
+  // goes under it. Where that picture shows what drawing the shape would, it is laid over the
+  // halo as it is: drawing a report's hundreds of outlines a second time cost as much as their
+  // halos. Elsewhere (a PDF, a clip, a see-through painter) the shape is drawn for real.
+  const double ratio = ratioOf(painter);
+  const QImage shape = shapePicture(bounds, world, ratio, painter.renderHints(), draw);
+  drawUnder(painter, bounds.topLeft(), silhouetteOf(shape, ratio, halo));
+  if (laysShapeAsDrawn(painter, bounds.topLeft(), ratio))
+    drawUnder(painter, bounds.topLeft(), shape);
+  else
+    draw(painter);
 }
 
 namespace {

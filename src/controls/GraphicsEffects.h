@@ -19,8 +19,9 @@ struct Halo {
   QColor colour = QColor(255, 255, 255);
 };
 
-// Draws the halo of what `draw` is about to paint and then runs `draw` itself on the painter.
-// `area` bounds what `draw` paints, in the painter's coordinates.
+// Draws the halo of what `draw` paints and then that drawing over it. `area` bounds what `draw`
+// paints, in the painter's coordinates. `draw` sets the pen and brush it paints with: on Qt's
+// raster engine its drawing is made once, offscreen from a fresh painter, and laid on the painter.
 void withHalo(QPainter& painter, const QRectF& area, const Halo& halo, const std::function<void(QPainter&)>& draw);
 
 // The same for a disc filling `box`: the halo of a disc depends only on its size, so it is made

@@ -3,6 +3,8 @@
 #include "controls/GraphicsEffects.h"
 #include "support/ControlsTestSupport.h"
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -119,6 +121,85 @@ TEST_F(KeptHaloTest, ABlurredSilhouetteIsThreeBoxPassesEachWay) {
       for (int x = 0; x < c.size.width(); ++x)
         ASSERT_EQ(qAlpha(silhouette.pixel(x, y)), expected[size_t(y) * c.size.width() + x])
             << c.what << " at " << x << ", " << y;
+  }
+}
+
+// The largest difference between two pictures of one size in any channel of any pixel.
+int largestDifference(const QImage& a, const QImage& b) {
+  int largest = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+    }
+  return largest;
+}
+
+// An outline with a halo, drawn by hand as a halo is meant to be: the outline drawn on
+// transparency through the painter's transform, blurred and laid under, then the outline drawn
+// on the painter itself.
+void outlineWithHaloByHand(QPainter& painter, const QRectF& area, const GraphicsEffects::Halo& halo,
+                           const std::function<void(QPainter&)>& outline) {
+  const QTransform world = painter.worldTransform();
+  const QRect bounds = world.mapRect(area).adjusted(-2 * halo.blur, -2 * halo.blur, 2 * halo.blur, 2 * halo.blur)
+                           .toAlignedRect();
+  QImage shape(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+  shape.fill(Qt::transparent);
+  {
+    QPainter offscreen(&shape);
+    offscreen.setRenderHints(painter.renderHints());
+    offscreen.setTransform(world * QTransform::fromTranslate(-bounds.left(), -bounds.top()));
+    outline(offscreen);
+  }
+  painter.resetTransform();
+  painter.drawImage(bounds.topLeft(), GraphicsEffects::blurredSilhouette(shape, qMax(1, qRound(halo.blur / 2)), halo.colour));
+  painter.setTransform(world);
+  outline(painter);
+}
+
+// The outline's own picture stands in for drawing it a second time wherever the painter blends
+// plainly; the pixels must be those of drawing it: on whole pixels, within them, scaled as the
+// report's plot is, and under a clip, where it is drawn again.
+TEST_F(KeptHaloTest, AnOutlineLaidFromItsPictureDrawsWhatDrawingItDraws) {
+  struct Case {
+    const char* what;
+    QTransform world;
+    bool clipped = false;
+  };
+  const QList<Case> cases{
+      {"on whole pixels", {}},
+      {"moved by a fraction", QTransform::fromTranslate(0.4, 0.7)},
+      {"scaled as the report's plot", QTransform::fromScale(1.8055, 1.8055)},
+      {"under a clip", QTransform::fromScale(1.5, 1.5), true},
+  };
+  const GraphicsEffects::Halo halo{5, QColor(255, 255, 255)};
+  QPainterPath outline(QPointF(20, 30));
+  outline.cubicTo(QPointF(60, 5), QPointF(90, 70), QPointF(35, 62));
+  outline.closeSubpath();
+  const auto stroke = [&](QPainter& painter) {
+    painter.setPen(QPen(QColor(0, 0, 0), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(outline);
+  };
+  for (const Case& c : cases) {
+    const auto drawn = [&](bool byHand) {
+      QImage image(200, 160, QImage::Format_ARGB32_Premultiplied);
+      image.fill(QColor(90, 140, 200));
+      QPainter painter(&image);
+      painter.setRenderHint(QPainter::Antialiasing);
+      if (c.clipped) painter.setClipRect(QRect(0, 0, 120, 90));
+      painter.setTransform(c.world);
+      painter.fillPath(outline, QColor(230, 40, 90));
+      if (byHand)
+        outlineWithHaloByHand(painter, outline.boundingRect(), halo, stroke);
+      else
+        GraphicsEffects::withHalo(painter, outline.boundingRect(), halo, stroke);
+      return image;
+    };
+    // Blending a picture of the outline rounds a few of its edge pixels one step away from
+    // blending the outline itself, which no eye tells apart.
+    EXPECT_LE(largestDifference(drawn(false), drawn(true)), 1) << c.what;
   }
 }
 
