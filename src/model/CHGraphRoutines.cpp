@@ -67,23 +67,42 @@ QList<qsizetype> inKeyOrder(qsizetype count) {
   return count == kContourPoints ? contour : sorted(count);
 }
 
+// `"point_N":`, made once for the points of a contour.
+QByteArray quotedPointKey(qsizetype index) {
+  static const QList<QByteArray> keys = [] {
+    QList<QByteArray> made;
+    for (int i = 0; i < kContourPoints; ++i) made << '"' + pointKey(i).toLatin1() + "\":";
+    return made;
+  }();
+  return index < keys.size() ? keys.at(index) : '"' + pointKey(index).toLatin1() + "\":";
+}
+
+// The points record as a QJsonObject, or as the text Qt writes of it. The text is written at once,
+// {"point_0":{"x":..,"y":..},"point_10":...} in key order: the points are the bulk of a job's
+// record, and writing each point as a member of its own took most of a save's time on the text.
 template <typename Record>
-Record pointsRecord(const QList<QPointF>& points) {
-  Record json;
-  for (const qsizetype i : inKeyOrder(points.size())) {
-    if constexpr (std::is_same_v<Record, QJsonObject>) {
+auto pointsRecord(const QList<QPointF>& points) {
+  if constexpr (std::is_same_v<Record, QJsonObject>) {
+    QJsonObject json;
+    for (const qsizetype i : inKeyOrder(points.size()))
       json.insert(pointKey(i), QJsonObject{{QStringLiteral("x"), points[i].x()}, {QStringLiteral("y"), points[i].y()}});
-    } else {
-      // {"x":..,"y":..} written at once: the points are the bulk of a job's record.
-      QByteArray point = QByteArrayLiteral("{\"x\":");
-      JsonWriter::QtObject::appendNumber(point, points[i].x());
-      point += ",\"y\":";
-      JsonWriter::QtObject::appendNumber(point, points[i].y());
-      point += '}';
-      json.insert(pointKey(i), JsonWriter::Value::raw(point));
+    return json;
+  } else {
+    QByteArray text;
+    text.reserve(points.size() * 56 + 2);
+    text += '{';
+    for (const qsizetype i : inKeyOrder(points.size())) {
+      if (text.size() > 1) text += ',';
+      text += quotedPointKey(i);
+      text += "{\"x\":";
+      JsonWriter::QtObject::appendNumber(text, points[i].x());
+      text += ",\"y\":";
+      JsonWriter::QtObject::appendNumber(text, points[i].y());
+      text += '}';
     }
+    text += '}';
+    return JsonWriter::Value::raw(text);
   }
-  return json;
 }
 
 // Entries from "point_0" upwards until the first missing index; a missing (or non-numeric)
