@@ -177,7 +177,14 @@ void cmSpectral::readJson(const QJsonObject& json) {
     throw JSONException(QStringLiteral("The spectral record \"%1\" holds a reflectance that is not a finite number.").arg(name));
 
   MeasurementMode = text(json, QStringLiteral("filter"), QStringLiteral("M0"));
-  takeReflectances(values);
+  // Stored densities win, so only those the record lacks are computed from "refl": a job's
+  // record is read at every save and every look at it in the history.
+  const auto storedE = cmDensity::fromJSON(&json, QStringLiteral("density_e"));
+  const auto storedT = cmDensity::fromJSON(&json, QStringLiteral("density_t"));
+  setCoordinates(NormalizeSpectral(values), kSpectralSpace);
+  if (!storedE || !storedT) buildDensitiesQuietly();
+  if (storedE) DensityE = storedE;
+  if (storedT) DensityT = storedT;
   DeviceName = text(json, QStringLiteral("device"));
   calibrationStatus = T7NCM::IntegerToCalibrationStatus(integer(json, QStringLiteral("calibration"), 0));
   DefaultIll = text(json, QStringLiteral("ill"), QStringLiteral("D50"));
@@ -187,9 +194,6 @@ void cmSpectral::readJson(const QJsonObject& json) {
   aperture = T7NCM::integerToAperture(integer(json, QStringLiteral("aperture"), -1));
   setCreationDate(text(json, QStringLiteral("created")));
   NetProfilerStatus = text(json, QStringLiteral("netprofiler"));
-  // Stored densities win; a record without them keeps those just computed from "refl".
-  if (auto stored = cmDensity::fromJSON(&json, QStringLiteral("density_e"))) DensityE = stored;
-  if (auto stored = cmDensity::fromJSON(&json, QStringLiteral("density_t"))) DensityT = stored;
   interfacetype = text(json, QStringLiteral("interfacetype"));
   MeasurementTemperature = numberOrNone(json, QStringLiteral("temperature"), NoTemperature);
   ReferenceTemperature = numberOrNone(json, QStringLiteral("reftemperature"), NoTemperature);
