@@ -58,14 +58,15 @@ inline constexpr int kSpotColours = 2000;
 inline constexpr int kOperators = 100;
 // The workspace and user the jobs are saved for: the benchmark's own, unless the environment names
 // an account's (ORVEL_BENCH_HISTORY_WORKSPACE, ORVEL_BENCH_HISTORY_USER), so that the program
-// signed in to that account can be tried on the same history.
+// signed in to that account can be tried on the same history. Shaped as the portal's identifiers,
+// since the stand-in portal of the round-trip cases keeps the benchmark's account under them.
 inline QString fromEnvironment(const char* name, const QString& otherwise) {
   const QString value = qEnvironmentVariable(name);
   return value.isEmpty() ? otherwise : value;
 }
-inline const QString kDefaultWorkspace = QStringLiteral("bench-workspace");
+inline const QString kDefaultWorkspace = QStringLiteral("6e0c2a57-0b1d-4c4e-9a43-1f2d3c4b5a60");
 inline const QString kWorkspace = fromEnvironment("ORVEL_BENCH_HISTORY_WORKSPACE", kDefaultWorkspace);
-inline const QString kUser = fromEnvironment("ORVEL_BENCH_HISTORY_USER", QStringLiteral("bench-user"));
+inline const QString kUser = fromEnvironment("ORVEL_BENCH_HISTORY_USER", QStringLiteral("0d9f8e7c-6b5a-4493-8271-605f4e3d2c1b"));
 
 // A folder of its own for every number of jobs and every workspace, so that a smaller run keeps
 // the full history.
@@ -156,23 +157,45 @@ inline void removeSavedJobs(const QStringList& jobIDs) {
   transaction.commit();
 }
 
+// A value as JSON writes it, quoted and escaped.
+inline QString jsonText(const QString& value) {
+  const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+  return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
+}
+
+// The saved job's record as text, with a mark in place of each member a copy gives its own value.
+// Written once: writing the 183 KB of a job's JSON anew for every copy took most of the building.
+class RecordText {
+public:
+  explicit RecordText(QJsonObject saved) {
+    for (const char* member : kMembers) saved.insert(QLatin1String(member), markOf(member));
+    mText = QString::fromUtf8(QJsonDocument(saved).toJson(QJsonDocument::Compact));
+  }
+  // The record with the members' values, given in the order of kMembers.
+  QString with(const QStringList& values) const {
+    QString text = mText;
+    for (qsizetype i = 0; i < values.size(); ++i) text.replace(jsonText(markOf(kMembers[i])), jsonText(values[i]));
+    return text;
+  }
+
+private:
+  static constexpr const char* kMembers[] = {"id", "name", "notes", "stamp"};
+  static QString markOf(const char* member) { return QStringLiteral("@@bench-%1@@").arg(QLatin1String(member)); }
+  QString mText;
+};
+
 // Jobs 1 to kJobs - 1 as saving would write them, modelled on the saved job 0.
 inline void copySavedJob(Sqlite::Connection& database, const QJsonObject& saved) {
+  const RecordText recordText(saved);
   Sqlite::Transaction transaction(database);
   for (int n = 1; n < kJobs; ++n) {
     const QString id = jobID(n);
-    const QDateTime stamp = stampOf(n);
-    QJsonObject record = saved;
-    record.insert(QStringLiteral("id"), id);
-    record.insert(QStringLiteral("name"), jobName(n));
-    record.insert(QStringLiteral("notes"), jobNotes(n));
-    record.insert(QStringLiteral("stamp"), stamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    const QString stamp = stampOf(n).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     run(database,
         QStringLiteral("insert into history (id, title, stamp, data, comment, workspace_id, created_by_user_id,"
                        " created_by_email) values (?, ?, ?, ?, ?, ?, ?, ?)"),
-        {id, T7NApp::NormalizedText(jobName(n)), stamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-         QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)), jobNotes(n), kWorkspace, kUser,
-         QStringLiteral("bench@example.com")});
+        {id, T7NApp::NormalizedText(jobName(n)), stamp, recordText.with({id, jobName(n), jobNotes(n), stamp}),
+         jobNotes(n), kWorkspace, kUser, QStringLiteral("bench@example.com")});
     for (const auto& [key, value] : metadataOf(n))
       run(database, QStringLiteral("insert into metadata (job_id, key, value) values (?, ?, ?)"),
           {id, T7NApp::NormalizedText(key), T7NApp::NormalizedText(value)});
@@ -233,9 +256,10 @@ inline void prepareHistory() {
 }
 
 // Runs a history benchmark program: the offscreen platform, colour management under the bench
-// folder, the signed-in user and the benchmark history, then the benchmarks.
+// folder, the signed-in user and the benchmark history, then the benchmarks, and what they leave
+// running stopped (`stop`) before the history is closed.
 template <class Application>
-int runHistoryBenchmarks(int argc, char** argv) {
+int runHistoryBenchmarks(int argc, char** argv, const std::function<void()>& stop = [] {}) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   Application application(argc, argv);
   benchmark::Initialize(&argc, argv);
@@ -250,6 +274,7 @@ int runHistoryBenchmarks(int argc, char** argv) {
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  stop();
   T7NApp::reset();
   return 0;
 }

@@ -7,17 +7,28 @@
 // creator list filled again), the turn to a local page drawn, and the opening of the search page
 // with its suggestions, the portal's history values holding copies of local jobs; the search
 // answered from the local history alone while the portal is away, the first opening of the
-// browser drawn. The bytes a job takes in the history and in the portal's cache of job records,
-// the resident and the peak memory are printed at the end.
+// browser drawn; and through the stand-in portal's round trip (stubs/portal on 127.0.0.1, signed
+// in as the program signs in): the search to its first record drawn, the turns to the portal's
+// next page, back to its first and on to the local-only page, the search again while the content
+// sync uploads a backlog of the history's jobs. The bytes a job takes in the history and in every
+// cache, the resident and the peak memory are printed at the end.
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "BenchHistory.h"
+#include "PortalStandIn.h"
+#include "platform/CredentialStore.h"
+#include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalSettings.h"
+#include "portal/QVDPortalJobs.h"
+#include "portal/QVDPortalSync.h"
+#include "storage/T7NDictionary.h"
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
 #include "controls/OrvelTextField.h"
@@ -286,6 +297,198 @@ void OpenSearchPage(benchmark::State& state) {
   QVDPortal::ClearHistorySuggestions();
 }
 
+// --- Through the stand-in portal's round trip ----------------------------------------------------
+
+constexpr auto kPassword = "bench-password";
+constexpr qsizetype kJobsOnThePortal = 60;  // the portal's first page and part of its second
+constexpr int kLongestWaitMs = 60000;
+
+// The stand-in portal on 127.0.0.1 holding the benchmark's account and workspace, its data kept
+// in the bench folder beside the history, so that the jobs uploaded there stay on it for later
+// runs as their marks stay in the history; signed in as the program signs in, and a browser told
+// of each search's end and of each change of the portal's history as the main window tells it.
+class RoundTrip {
+public:
+  static RoundTrip& instance() {
+    static RoundTrip trip;
+    return trip;
+  }
+  bool ready(QString& message) {
+    if (!mStarted) {
+      mStarted = true;
+      mReady = start(mMessage);
+    }
+    message = mMessage;
+    return mReady;
+  }
+  HistoryControl& browser() { return *mBrowser; }
+
+  // Presses the button and turns the event loop as the program's does until the search it
+  // started, if any, has ended and its first record is drawn. False when no record is shown.
+  bool press(SimpleButton* button) {
+    mAnswered = false;
+    timeInTheBrowser([&] { emit button->Pressed(); });
+    if (!QVDPortal::HistorySearchInProgress()) mAnswered = true;  // a local page, shown at the press
+    // Waits for events rather than spinning, which would take the thread from the stand-in.
+    QTimer wake;
+    wake.start(20);
+    QElapsedTimer waited;
+    waited.start();
+    while ((QVDPortal::HistorySearchInProgress() || !mAnswered) && waited.elapsed() < kLongestWaitMs)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    timeInTheBrowser([&] { benchmark::DoNotOptimize(mBrowser->grab()); });
+    const QString shown = mBrowser->RecordNumber()->text();
+    return mAnswered && !shown.startsWith(QLatin1String("0/")) && !QVDPortal::HistorySearchInProgress();
+  }
+  // The user-interface thread's time in the browser since the last call, in ms: the press, the
+  // search's end, the reloads a change of the portal's history asks for and the drawing, apart
+  // from the stand-in's serving, which shares the thread here.
+  double takeBrowserMs() { return double(std::exchange(mBrowserNs, 0)) / 1e6; }
+  qint64 takeReloads() { return std::exchange(mReloads, 0); }
+
+  // The content sync started as the program starts it, uploading the history's jobs the portal
+  // does not hold until the run ends, which stops it with every other worker.
+  void startUploading() {
+    if (!std::exchange(mUploading, true)) QVDPortal::StartContentSync();
+  }
+  void stopUploading() {
+    if (std::exchange(mUploading, false)) QVDPortal::Shutdown();
+  }
+
+private:
+  bool start(QString& message) {
+    Credentials::setStore(std::make_shared<InMemoryCredentialStore>());
+    mPreferences = std::make_unique<T7NDictionary>(QDir(benchFolder()).filePath(QStringLiteral("prefs.json")), QString());
+    T7NApp::setPreferences(mPreferences.get());
+    mPortal = std::make_unique<PortalStandIn>(QDir(benchFolder()).filePath(QStringLiteral("portal.db")));
+    if (!mPortal->store().hasAccounts()) {
+      mPortal->store().addAccount(QStringLiteral("bench@example.com"), QString::fromLatin1(kPassword), kUser);
+      mPortal->addWorkspace(QStringLiteral("Bench Print Shop"), kUser, kWorkspace);
+    }
+    if (!mPortal->start()) return fail(message, "The stand-in portal could not start.");
+    QVDPortal::ConnectionSettings settings;
+    settings.baseURL = mPortal->baseURL();
+    settings.publishableKey = mPortal->publishableKey();
+    QVDPortal::setSettings(settings);
+    // The backlog case starts the sync itself; until then the history's jobs stay where they are.
+    QVDPortal::setContentSyncStarter([] {});
+    std::optional<QJsonObject> signInReply, workspacesReply;
+    if (!QVDPortal::RequestSignIn(QStringLiteral("bench@example.com"), QString::fromLatin1(kPassword), signInReply,
+                                  workspacesReply, message) ||
+        !QVDPortal::CompleteSignIn(QStringLiteral("bench@example.com"), signInReply, workspacesReply, message))
+      return false;
+    while (QVDPortal::GeneralWorker() || QVDPortal::BackgroundRefreshPending())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!uploadOldestJobs(message)) return false;
+    mBrowser = std::make_unique<HistoryControl>();
+    mBrowser->resize(1440, 801);
+    QVDPortal::setHistoryListener(
+        {[this](bool success, const QString& text, const T7NApp::PortalPage& page) {
+           mAnswered = true;
+           timeInTheBrowser([&] { mBrowser->PortalHistorySearchFinished(success, text, page); });
+         },
+         [this] {
+           ++mReloads;
+           timeInTheBrowser([&] { mBrowser->PortalHistoryChanged(); });
+         },
+         [this](bool reload) { timeInTheBrowser([&] { mBrowser->PortalHistorySuggestionsChanged(reload); }); }});
+    return true;
+  }
+
+  // The oldest jobs put on the portal by the sync's own steps, once: later runs find them there.
+  bool uploadOldestJobs(QString& message) {
+    QVDPortal::BeginPortalJobRun();
+    while (mPortal->store().qcJobs(kWorkspace).size() < kJobsOnThePortal) {
+      if (!QVDPortal::SyncNextManagedArtifact(message)) return false;
+      if (!QVDPortal::ContentSyncPassDidWork()) return fail(message, "The sync found no job to upload.");
+    }
+    return true;
+  }
+
+  static bool fail(QString& message, const char* text) {
+    message = QString::fromLatin1(text);
+    return false;
+  }
+  template <class Work>
+  void timeInTheBrowser(Work work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    mBrowserNs += timer.nsecsElapsed();
+  }
+
+  std::unique_ptr<T7NDictionary> mPreferences;
+  std::unique_ptr<PortalStandIn> mPortal;
+  std::unique_ptr<HistoryControl> mBrowser;
+  bool mStarted = false, mReady = false, mAnswered = false, mUploading = false;
+  QString mMessage;
+  qint64 mBrowserNs = 0, mReloads = 0;
+};
+
+// The press of the search button through the round trip up to its first record drawn. The first
+// argument names the search: no filter (0: the portal's first page of 50 jobs, then the local-only
+// pages counted) or a customer's name (1: the one of its jobs the portal holds, then its local
+// ones); the second whether the content sync uploads a backlog of the history's jobs meanwhile (1).
+void SearchThroughThePortal(benchmark::State& state) {
+  RoundTrip& trip = RoundTrip::instance();
+  QString message;
+  if (!trip.ready(message)) return state.SkipWithError(qPrintable(message));
+  HistoryControl& history = trip.browser();
+  history.filterName()->setText(state.range(0) ? kName : QString());
+  const bool uploading = state.range(1);
+  if (uploading) trip.startUploading();
+  const qint64 uploadedBefore = QVDPortal::ContentSyncCompletedUnits();
+  trip.takeBrowserMs();
+  trip.takeReloads();
+  double browserMs = 0, slowestBrowserMs = 0;
+  for (auto _ : state) {
+    if (!trip.press(history.applyFilterButton1())) return state.SkipWithError("no record shown");
+    const double ms = trip.takeBrowserMs();
+    browserMs += ms;
+    slowestBrowserMs = std::max(slowestBrowserMs, ms);
+  }
+  state.counters["browser ms"] = benchmark::Counter(browserMs, benchmark::Counter::kAvgIterations);
+  state.counters["slowest browser ms"] = slowestBrowserMs;
+  state.counters["records"] = double(history.records.size());
+  if (!uploading) return;
+  state.counters["uploads"] = double(QVDPortal::ContentSyncCompletedUnits() - uploadedBefore);
+  state.counters["reloads"] = double(trip.takeReloads());
+}
+
+// Turns through the round trip after a search with no filter: from the last record of the
+// portal's first page to its second (0), from the second back to the first with the first-record
+// button (1), and from the last record of the portal's last page to the first local-only page (2),
+// which asks the portal nothing.
+void TurnPageThroughThePortal(benchmark::State& state) {
+  RoundTrip& trip = RoundTrip::instance();
+  QString message;
+  if (!trip.ready(message)) return state.SkipWithError(qPrintable(message));
+  HistoryControl& history = trip.browser();
+  history.filterName()->setText({});
+  const auto toLastRecord = [&] {
+    history.currentRecordIdx = history.records.size() - 1;
+    history.updateHistoryControls();
+  };
+  double browserMs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bool shown = trip.press(history.applyFilterButton1());
+    if (state.range(0) != 0) {
+      toLastRecord();
+      shown = shown && trip.press(history.nextRecord());
+    }
+    toLastRecord();
+    trip.takeBrowserMs();
+    const QString before = history.RecordNumber()->text();
+    state.ResumeTiming();
+    shown = shown && trip.press(state.range(0) == 1 ? history.FirstRecord() : history.nextRecord());
+    if (!shown || history.RecordNumber()->text() == before) return state.SkipWithError("no other page shown");
+    browserMs += trip.takeBrowserMs();
+  }
+  state.counters["browser ms"] = benchmark::Counter(browserMs, benchmark::Counter::kAvgIterations);
+  state.counters["shown"] = double(history.records.size());
+}
+
 // The bytes of the files in the folder and below, and how many files there are.
 std::pair<qint64, qint64> bytesIn(const QString& folder) {
   qint64 bytes = 0, files = 0;
@@ -317,6 +520,9 @@ void printFilesAndMemory() {
     const auto [bytes, files] = bytesIn(cache->JobRecordsFolder());
     std::fprintf(stderr, "Portal job-record cache: %lld files, %lld bytes a job\n", qlonglong(files),
                  qlonglong(files ? bytes / files : 0));
+    const auto [allBytes, allFiles] = bytesIn(cache->Folder());
+    std::fprintf(stderr, "Portal cache in all: %lld files, %.1f MB, %lld bytes a job of the history\n",
+                 qlonglong(allFiles), double(allBytes) / 1e6, qlonglong(allBytes / std::max(1, kJobs)));
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -347,9 +553,18 @@ BENCHMARK(TurnToLocalPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(TurnToLocalPageInTheBrowser)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(FirstSearchAfterASave)->Unit(benchmark::kMillisecond);
 BENCHMARK(SchemaStep)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Last: they sign in to the stand-in for real, and the backlog's uploads go on to the run's end.
+BENCHMARK(TurnPageThroughThePortal)->DenseRange(0, 2)->ArgName("turn")->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchThroughThePortal)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->ArgNames({"by name", "uploading"})
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  const int result = runHistoryBenchmarks<QApplication>(argc, argv);
+  const int result = runHistoryBenchmarks<QApplication>(argc, argv, [] { RoundTrip::instance().stopUploading(); });
   printFilesAndMemory();
   return result;
 }

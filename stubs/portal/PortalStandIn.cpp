@@ -102,8 +102,8 @@ PortalStandIn::Demo PortalStandIn::seedDemo() {
   return {account, workspace};
 }
 
-QString PortalStandIn::addWorkspace(const QString& displayName, const QString& ownerID) {
-  const QString id = mStore->addWorkspace(displayName, ownerID);
+QString PortalStandIn::addWorkspace(const QString& displayName, const QString& ownerID, const QString& given) {
+  const QString id = mStore->addWorkspace(displayName, ownerID, given);
   // A new workspace measures as a fresh installation does.
   mStore->setSettings(id, QJsonObject{{"schema_version", 1},
                                       {"illuminant", "D50"},

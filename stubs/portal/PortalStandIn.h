@@ -122,8 +122,9 @@ public:
   // The demo account (kDemoEmail, kDemoPassword) owning one workspace with settings and empty
   // library lists.
   Demo seedDemo();
-  // A further workspace with its settings and empty library lists.
-  QString addWorkspace(const QString& displayName, const QString& ownerID);
+  // A further workspace with its settings and empty library lists, under a fresh identifier or
+  // the one given.
+  QString addWorkspace(const QString& displayName, const QString& ownerID, const QString& id = {});
   // A QC job of the workspace as the portal keeps it, by the creator: its capture id, name,
   // comments, measuring time, metadata fields and patches (spot Lab references with samples);
   // the full record, which the store keeps (PortalStandInJobs.cpp).

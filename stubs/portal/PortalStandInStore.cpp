@@ -68,8 +68,8 @@ PortalStandInStore::PortalStandInStore(const QString& file)
       " PRIMARY KEY (workspace_id, job_id));"));
 }
 
-QString PortalStandInStore::addAccount(const QString& email, const QString& password) {
-  const QString id = newID();
+QString PortalStandInStore::addAccount(const QString& email, const QString& password, const QString& given) {
+  const QString id = given.isEmpty() ? newID() : given;
   const QByteArray salt = randomBytes(16);
   mDb->prepare(QStringLiteral("INSERT INTO accounts (id, email, salt, hash) VALUES (?, ?, ?, ?)"))
       .bindText(1, id)
@@ -80,8 +80,8 @@ QString PortalStandInStore::addAccount(const QString& email, const QString& pass
   return id;
 }
 
-QString PortalStandInStore::addWorkspace(const QString& displayName, const QString& ownerID) {
-  const QString id = newID();
+QString PortalStandInStore::addWorkspace(const QString& displayName, const QString& ownerID, const QString& given) {
+  const QString id = given.isEmpty() ? newID() : given;
   mDb->prepare(QStringLiteral("INSERT INTO workspaces (id, display_name, owner_id) VALUES (?, ?, ?)"))
       .bindText(1, id)
       .bindText(2, displayName)

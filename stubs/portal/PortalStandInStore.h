@@ -31,10 +31,12 @@ public:
     bool canViewAllHistory = false;
   };
 
-  // A new account with a fresh UUID; the e-mail is kept trimmed and lower-cased.
-  QString addAccount(const QString& email, const QString& password);
-  // A new workspace with a fresh UUID, owned by the account, which becomes its first member.
-  QString addWorkspace(const QString& displayName, const QString& ownerID);
+  // A new account with a fresh UUID, or the one given (a benchmark's history names its creator);
+  // the e-mail is kept trimmed and lower-cased.
+  QString addAccount(const QString& email, const QString& password, const QString& id = {});
+  // A new workspace with a fresh UUID, or the one given, owned by the account, which becomes its
+  // first member.
+  QString addWorkspace(const QString& displayName, const QString& ownerID, const QString& id = {});
   void addMember(const QString& workspaceID, const QString& accountID, const Member& member);
   void removeMember(const QString& workspaceID, const QString& accountID);
   void setSettings(const QString& workspaceID, const QJsonObject& settings);
