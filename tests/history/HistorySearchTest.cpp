@@ -15,8 +15,10 @@
 #include "platform/ProcessState.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalHistorySearch.h"
+#include "portal/QVDPortalJobs.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalSync.h"
+#include "support/MeasuredJob.h"
 
 namespace {
 
@@ -219,6 +221,80 @@ TEST_F(HistorySearchTest, WithThePortalAwayTheLocalJobsShowAtOnceAndThePortalsCo
   EXPECT_TRUE(history->applyFilterButton1()->isEnabled());
   EXPECT_TRUE(history->ModifyFIlterButton()->isEnabled());
   QVDPortal::setUsingOfflineCache(false);
+}
+
+// The browser's total while the content sync uploads jobs saved here: at every moment of the
+// uploads a search counts every job once, on its first record, on the first local page and on its
+// last record. A job also goes up while a search fetches the records of its page, after the
+// portal counted its total: the local pages must count that job, which the page's total does not.
+TEST_F(HistorySearchTest, TheTotalStaysRightWhileJobsGoUp) {
+  // The passes run below, on this thread, once the sync the sign-in started has ended.
+  QVDPortal::setContentSyncStarter([] {});
+  ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 20000));
+  addPortalJobs(56);  // 60 on the portal with the demo's four
+  addLocalJobs(45);   // never sent: too little of a job to upload
+  for (int n = 0; n < 3; ++n) ASSERT_TRUE(MeasuredJob::saved(QString("Going up %1").arg(n)));
+  int everyJob = 108;
+  auto settings = QVDPortal::Settings();
+  settings.requestTimeoutMs = 30000;  // an upload waits while the browser searches
+  QVDPortal::setSettings(settings);
+
+  struct Seen {
+    QString moment, shown, expected;
+  };
+  QList<Seen> seen;
+  const auto toLastRecord = [&] {
+    history->currentRecordIdx = history->records.size() - 1;
+    history->updateHistoryControls();
+  };
+  bool looking = false;
+  const auto look = [&](const QString& moment) {
+    looking = true;
+    press(history->applyFilterButton1());
+    QStringList shown{counter()};
+    toLastRecord();
+    press(history->nextRecord());  // the portal's second and last page
+    toLastRecord();
+    press(history->nextRecord());  // the first local page
+    shown << counter().section('/', 1);
+    press(history->LastRecord());
+    shown << counter();
+    seen.append({moment, shown.join(' '), QString("1/%1 %1 %1/%1").arg(everyJob)});
+    looking = false;
+  };
+  QString message;
+  const auto uploadOne = [&] { return QVDPortal::SyncNextManagedArtifact(message) && QVDPortal::ContentSyncPassDidWork(); };
+  bool uploadWhileFetching = false, uploadedWhileFetching = false;
+  mPortal->setRequestObserver([&](const PortalStandIn::Request& request) {
+    if (request.method != "GET" || !request.path.contains("/qc-jobs/")) return;
+    if (!looking) {
+      look("while a job is read back");
+    } else if (std::exchange(uploadWhileFetching, false)) {
+      uploadedWhileFetching = uploadOne();
+    }
+  });
+
+  look("before");
+  QVDPortal::BeginPortalJobRun();
+  ASSERT_TRUE(uploadOne()) << message.toStdString();
+  look("after the first");
+  addPortalJobs(1);  // another's, whose record the next search fetches
+  ++everyJob;
+  uploadWhileFetching = true;
+  look("the second goes up while a search fetches a record");
+  ASSERT_TRUE(uploadedWhileFetching) << message.toStdString();
+  look("after the second");
+  while (uploadOne()) {
+  }
+  mPortal->setRequestObserver({});
+  ASSERT_EQ(message, "");
+  int uploaded = 0;
+  for (const QJsonObject& job : mPortal->store().qcJobs(mDemo.workspaceID)) uploaded += job["source_app"] == "desktop";
+  ASSERT_EQ(uploaded, 3);
+  look("after all");
+  for (const Seen& line : seen) EXPECT_EQ(line.shown, line.expected) << line.moment.toStdString();
+  EXPECT_GE(seen.size(), 7) << "the third read back looked at too";
+  EXPECT_TRUE(questions.isEmpty()) << messages().join('\n').toStdString();
 }
 
 // --- Criteria --------------------------------------------------------------------------------
