@@ -44,6 +44,64 @@ double densityIn(const std::shared_ptr<cmDensity>& value, const QString& channel
   return value ? value->Density(channel) : T7NCM::kUncomputable;
 }
 
+// The sample's density read in the reference's channel, so that the two compare.
+double sampleDensityInReferenceChannel(const ColorBarPatchDefinition& patch) {
+  const auto reference = patch.GetReferenceDensity();
+  return reference ? densityIn(patch.GetSampleDensity(), reference->Channel) : densityIn(patch.GetSampleDensity());
+}
+
+// The numbers of a card and the colours it is drawn in: theme groups on the theme's card, so
+// that an empty card follows a change of appearance; one colour on a colour's own card.
+struct CardLook {
+  std::array<double, 6> values{T7NCM::kUncomputable, T7NCM::kUncomputable, T7NCM::kUncomputable,
+                               T7NCM::kUncomputable, T7NCM::kUncomputable, T7NCM::kUncomputable};
+  Group text = T7NGUI::SmartBlack();
+  Group fill = T7NGUI::SmartWhite();
+};
+
+// The reference, the sample or a library colour's values on a card of its colour.
+CardLook colourLook(const ColorBarPatchDefinition* patch, ColorContainer::Modes mode) {
+  using Modes = ColorContainer::Modes;
+  CardLook look;
+  if (!patch) return look;
+  std::shared_ptr<CMLab> lab;
+  if (mode == Modes::Sample)
+    lab = patch->measured() ? patch->getSampleLab() : nullptr;
+  else if (!patch->isSimulated())  // a simulated reference is only a guess at the aim: nothing is shown of it
+    lab = patch->ReferenceLab();
+  if (!lab) return look;
+  double density = 0;
+  if (mode == Modes::Reference) density = densityIn(patch->GetReferenceDensity());
+  if (mode == Modes::Sample) density = sampleDensityInReferenceChannel(*patch);
+  look.values = {lab->L(), lab->a(), lab->b(), T7NCM::Chroma(lab), T7NCM::Hue(lab), density};
+  const QColor swatch = T7NCM::ScreenSimulation(lab);
+  look.text = PaintedLabels::fixedColour(TextContrast::onPatch(swatch));
+  look.fill = PaintedLabels::fixedColour(swatch);
+  return look;
+}
+
+// Sample minus reference on a card of the patch's result colour.
+CardLook deltaLook(const ColorBarPatchDefinition* patch) {
+  CardLook look;
+  if (!patch) return look;
+  look.text = PaintedLabels::fixedColour(T7NCM::DEResultToColor(patch->Result, true));
+  look.fill = PaintedLabels::fixedColour(T7NCM::DEResultToColor(patch->Result, false));
+  const auto referenceLab = patch->isSimulated() ? nullptr : patch->ReferenceLab();
+  const auto sampleLab = patch->measured() ? patch->getSampleLab() : nullptr;
+  if (!sampleLab || !referenceLab) return look;
+  const auto referenceDensity = patch->GetReferenceDensity();
+  const double densityDelta = patch->GetSampleDensity() && referenceDensity
+                                  ? sampleDensityInReferenceChannel(*patch) - referenceDensity->Density()
+                                  : T7NCM::kUncomputable;
+  look.values = {sampleLab->L() - referenceLab->L(),
+                 sampleLab->a() - referenceLab->a(),
+                 sampleLab->b() - referenceLab->b(),
+                 T7NCM::Chroma(sampleLab) - T7NCM::Chroma(referenceLab),
+                 T7NCM::DeltaHueAngle(sampleLab, referenceLab),
+                 densityDelta};
+  return look;
+}
+
 }  // namespace
 
 ColorContainer::ColorContainer(QWidget* parent) : PaintedCard(parent) {
@@ -94,95 +152,51 @@ void ColorContainer::setLabValue(const std::shared_ptr<ColorBarPatchDefinition>&
   hasSample = patch != nullptr;
   markFilled();
   const bool delta = mode == Modes::Delta;
+  showCaption(mode);
+  const CardLook look = delta ? deltaLook(patch.get()) : colourLook(patch.get(), mode);
+  showRows(look.values, look.text, delta);
+  colorSample = look.fill;
+  if (delta && patch) showDeltaCheck(*patch);
+  update();
+}
+
+void ColorContainer::showCaption(Modes mode) {
   switch (mode) {
     case Modes::Reference: ReferenceLabel.Text = overrideLabel.isEmpty() ? Translations::kReference() : overrideLabel; break;
     case Modes::Sample: ReferenceLabel.Text = overrideLabel.isEmpty() ? Translations::kSample() : overrideLabel; break;
     case Modes::Delta: ReferenceLabel.Text = overrideLabel.isEmpty() ? Translations::kDeltaInfo() : overrideLabel; break;
     case Modes::ColorInfo: ReferenceLabel.Text = Translations::kColorInfo(); break;
   }
-
-  const auto referenceDensity = patch ? patch->GetReferenceDensity() : nullptr;
-  const auto sampleDensity = patch ? patch->GetSampleDensity() : nullptr;
-  // The sample's density is read in the reference's channel, so that the two compare.
-  const double sampleInReferenceChannel =
-      referenceDensity ? densityIn(sampleDensity, referenceDensity->Channel) : densityIn(sampleDensity);
-  double density = 0;
-  if (mode == Modes::Reference) density = densityIn(referenceDensity);
-  if (mode == Modes::Sample) density = sampleInReferenceChannel;
-
-  const QString prefix = delta ? QStringLiteral("\u2206") : QString();
-  for (int i = 0; i < 6; ++i) lablabel[i].Text = prefix + kRowNames[i];
   Reference2.Text.clear();
+}
 
-  // A simulated reference is only a guess at the aim: nothing is shown of it.
-  const bool referenceShown = patch && !patch->isSimulated() && mode != Modes::Sample;
-  const auto referenceLab = referenceShown ? patch->ReferenceLab() : nullptr;
-  const auto sampleLab = patch && patch->measured() && (mode == Modes::Sample || delta) ? patch->getSampleLab() : nullptr;
-  const auto shownLab = mode == Modes::Reference || mode == Modes::ColorInfo ? referenceLab : sampleLab;
-
-  if (!patch && !delta) {
-    ReferenceLabel.TextColor = Reference2.TextColor = T7NGUI::SmartBlack();
-    colorSample = T7NGUI::SmartWhite();
-    for (int i = 0; i < 6; ++i) {
-      labValues[i].Text = kNoValue;
-      labValues[i + 6].Text.clear();
-      lablabel[i].TextColor = labValues[i].TextColor = labValues[i + 6].TextColor = T7NGUI::SmartBlack();
-    }
-    update();
-    return;
-  }
-
-  std::array<double, 6> values;
-  values.fill(T7NCM::kUncomputable);
-  // Theme groups on the theme's card, so that an empty card follows a change of appearance;
-  // one colour on a colour's own card.
-  Group textColor = T7NGUI::SmartBlack();
-  colorSample = T7NGUI::SmartWhite();
-  if (!delta && shownLab) {
-    values = {shownLab->L(), shownLab->a(), shownLab->b(), T7NCM::Chroma(shownLab), T7NCM::Hue(shownLab), density};
-    const QColor swatch = T7NCM::ScreenSimulation(shownLab);
-    textColor = PaintedLabels::fixedColour(TextContrast::onPatch(swatch));
-    colorSample = PaintedLabels::fixedColour(swatch);
-  }
-  if (delta && patch) {
-    textColor = PaintedLabels::fixedColour(T7NCM::DEResultToColor(patch->Result, true));
-    colorSample = PaintedLabels::fixedColour(T7NCM::DEResultToColor(patch->Result, false));
-    if (sampleLab && referenceLab) {
-      const double densityDelta = sampleDensity && referenceDensity
-                                      ? sampleInReferenceChannel - referenceDensity->Density()
-                                      : T7NCM::kUncomputable;
-      values = {sampleLab->L() - referenceLab->L(),
-                sampleLab->a() - referenceLab->a(),
-                sampleLab->b() - referenceLab->b(),
-                T7NCM::Chroma(sampleLab) - T7NCM::Chroma(referenceLab),
-                T7NCM::DeltaHueAngle(sampleLab, referenceLab),
-                densityDelta};
-    }
-  }
-
+void ColorContainer::showRows(const std::array<double, 6>& values, const Group& textColor, bool delta) {
+  const QString prefix = delta ? QStringLiteral("\u2206") : QString();
   ReferenceLabel.TextColor = Reference2.TextColor = textColor;
   for (int i = 0; i < 6; ++i) {
+    lablabel[i].Text = prefix + kRowNames[i];
     std::tie(labValues[i].Text, labValues[i + 6].Text) = valueTexts(values[i]);
     lablabel[i].TextColor = labValues[i].TextColor = labValues[i + 6].TextColor = textColor;
   }
+}
 
-  if (delta && patch) {
-    const auto tolerances = patch->getTolerances();
-    if (!tolerances) throw NilObjectException(QStringLiteral("The patch has no tolerance set"));
-    if (!patch->isTint())
-      Reference2.Text = QStringLiteral("\u2264 ") + NumberFormat::format(patch->getTolerance(), QStringLiteral("##0.0"));
-    const QString hundredths = QStringLiteral("##0.00");
-    if (patch->PatchType == PatchTypes::Black && patch->isTint()) {
-      ReferenceLabel.Text = QStringLiteral("w\u2206L \u2264 ") +
-                            NumberFormat::format(T7NCM::roundTo(tolerances->ToleranceGrayMax, 100), hundredths);
-    } else {
-      ReferenceLabel.Text = T7NCM::DeltaETypeToString(tolerances->DeltaEType) + QLatin1Char(' ') +
-                            (hasValue(patch->computedDE)
-                                 ? NumberFormat::format(T7NCM::roundTo(patch->computedDE, 100), hundredths)
-                                 : kNoValue);
-    }
+// The difference's check under the caption: the tolerance of a solid, and the method with the
+// difference found (for a black tint, the weighted lightness limit).
+void ColorContainer::showDeltaCheck(const ColorBarPatchDefinition& patch) {
+  const auto tolerances = patch.getTolerances();
+  if (!tolerances) throw NilObjectException(QStringLiteral("The patch has no tolerance set"));
+  if (!patch.isTint())
+    Reference2.Text = QStringLiteral("\u2264 ") + NumberFormat::format(patch.getTolerance(), QStringLiteral("##0.0"));
+  const QString hundredths = QStringLiteral("##0.00");
+  if (patch.PatchType == PatchTypes::Black && patch.isTint()) {
+    ReferenceLabel.Text = QStringLiteral("w\u2206L \u2264 ") +
+                          NumberFormat::format(T7NCM::roundTo(tolerances->ToleranceGrayMax, 100), hundredths);
+  } else {
+    ReferenceLabel.Text = T7NCM::DeltaETypeToString(tolerances->DeltaEType) + QLatin1Char(' ') +
+                          (hasValue(patch.computedDE)
+                               ? NumberFormat::format(T7NCM::roundTo(patch.computedDE, 100), hundredths)
+                               : kNoValue);
   }
-  update();
 }
 
 void ColorContainer::paintEvent(QPaintEvent*) {

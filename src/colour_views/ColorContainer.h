@@ -49,4 +49,8 @@ protected:
 
 private:
   QList<const PaintedLabel*> labels() const;
+  void showCaption(Modes mode);
+  void showRows(const std::array<double, 6>& values, const std::shared_ptr<const T7NGUI::ColorGroup>& textColor,
+                bool delta);
+  void showDeltaCheck(const ColorBarPatchDefinition& patch);
 };

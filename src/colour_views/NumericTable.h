@@ -65,6 +65,7 @@ public:
 
 private:
   struct Layout;
+  class LayOut;
   class Fill;
 
   void clear();

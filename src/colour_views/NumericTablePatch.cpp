@@ -183,110 +183,141 @@ private:
   const Layout& l;
 };
 
+// Lays the table out for a patch type: its headings first, so that every row has its columns,
+// then its rows, remembering where each labelled line went.
+class NumericTable::LayOut {
+public:
+  LayOut(NumericTable& table, const ColorBarPatchDefinition& patch) : t(table), patch(patch) {}
+
+  Layout run() {
+    switch (patch.PatchType) {
+    case Types::Substrate: substrate(); break;
+    case Types::Primary: primary(); break;
+    case Types::Black: black(); break;
+    case Types::Gray: gray(); break;
+    case Types::Spot: spot(); break;
+    case Types::Overprint:
+      basicColumns(basicHeaders());
+      comparisonRows();
+      break;
+    case Types::CMYK:
+      basicColumns(hueGrayHeaders());
+      comparisonRows();
+      break;
+    default:
+      break;  // an unspecified type shows an empty table
+    }
+    return l;
+  }
+
+private:
+  void substrate() {
+    basicColumns(basicHeaders());
+    if (patch.hasReference())
+      comparisonRows();
+    else
+      l.sampleRow = t.AddRow(Translations::kSample());
+  }
+
+  void primary() {
+    if (!patch.isTint()) {
+      basicColumns(hueGrayHeaders());
+      comparisonRows();
+      return;
+    }
+    tintColumns();
+    solidFirstRows();
+    methodAndValueRows();
+  }
+
+  void black() {
+    if (!patch.isTint()) {
+      basicColumns(hueGrayHeaders());
+      solidFirstRows();
+      methodAndValueRows();
+      return;
+    }
+    tintColumns();
+    solidFirstRows();
+    weightedRows(l.wlMethodRow, l.wlToleranceRow, l.wlValueRow);
+    methodAndValueRows();
+    t.AddRow({});
+    l.resultRow = t.AddRow(Translations::kOverall());
+  }
+
+  void gray() {
+    basicColumns(hueGrayHeaders());
+    l.referenceRow = t.AddRow(Translations::kReference());
+    l.sampleRow = t.AddRow(Translations::kSample());
+    t.AddRow({});
+    weightedRows(l.wlMethodRow, l.wlToleranceRow, l.wlValueRow);
+    weightedRows(l.wchMethodRow, l.wchToleranceRow, l.wchValueRow);
+    l.resultRow = t.AddRow(Translations::kOverall());
+  }
+
+  void spot() {
+    if (!patch.isTint()) {
+      basicColumns(basicHeaders());
+      comparisonRows();
+      return;
+    }
+    tintColumns();
+    l.solidRow = t.AddRow(Translations::kSolid());
+    l.sampleRow = t.AddRow(Translations::kSample());
+  }
+
+  void basicColumns(const QStringList& headers) {
+    t.setHeaders(headers);
+    l.showDensity = true;
+    l.showHueGray = headers.size() == 13;
+  }
+
+  void tintColumns() {
+    t.setHeaders(tintHeaders(patch));
+    l.showDensity = l.showTint = true;
+  }
+
+  void comparisonRows() {
+    l.referenceRow = t.AddRow(Translations::kReference());
+    l.sampleRow = t.AddRow(Translations::kSample());
+    l.deltaRow = t.AddRow(Translations::kDelta());
+    t.AddRow({});
+    l.methodRow = t.AddRow(Translations::kMethod());
+    l.toleranceRow = t.AddRow(Translations::kTolerance());
+    l.valueRow = t.AddRow(Translations::kValue());
+    t.AddRow({});
+    l.resultRow = t.AddRow(Translations::kResult());
+  }
+
+  void solidFirstRows() {
+    l.solidRow = t.AddRow(Translations::kSolid());
+    l.referenceRow = t.AddRow(Translations::kReference());
+    l.sampleRow = t.AddRow(Translations::kSample());
+    l.deltaRow = t.AddRow(Translations::kDelta());
+    t.AddRow({});
+  }
+
+  void weightedRows(int& method, int& tolerance, int& value) {
+    method = t.AddRow(Translations::kMethod());
+    tolerance = t.AddRow(Translations::kTolerance());
+    value = t.AddRow(Translations::kValue());
+    t.AddRow({});
+  }
+
+  void methodAndValueRows() {
+    l.methodRow = t.AddRow(Translations::kMethod());
+    l.valueRow = t.AddRow(Translations::kValue());
+  }
+
+  NumericTable& t;
+  const ColorBarPatchDefinition& patch;
+  Layout l;
+};
+
 bool NumericTable::SetPatch(const std::shared_ptr<ColorBarPatchDefinition>& patch) {
   if (!patch) return false;
   clear();
-  Layout l;
-  // Each layout sets its headings before its rows, so that every row has its columns.
-  const auto comparisonRows = [&] {
-    l.referenceRow = AddRow(Translations::kReference());
-    l.sampleRow = AddRow(Translations::kSample());
-    l.deltaRow = AddRow(Translations::kDelta());
-    AddRow({});
-    l.methodRow = AddRow(Translations::kMethod());
-    l.toleranceRow = AddRow(Translations::kTolerance());
-    l.valueRow = AddRow(Translations::kValue());
-    AddRow({});
-    l.resultRow = AddRow(Translations::kResult());
-  };
-  const auto solidFirstRows = [&] {
-    l.solidRow = AddRow(Translations::kSolid());
-    l.referenceRow = AddRow(Translations::kReference());
-    l.sampleRow = AddRow(Translations::kSample());
-    l.deltaRow = AddRow(Translations::kDelta());
-    AddRow({});
-  };
-  const auto weightedRows = [&](int& method, int& tolerance, int& value) {
-    method = AddRow(Translations::kMethod());
-    tolerance = AddRow(Translations::kTolerance());
-    value = AddRow(Translations::kValue());
-    AddRow({});
-  };
-  const auto basic = [&](const QStringList& headers) {
-    setHeaders(headers);
-    l.showDensity = true;
-    l.showHueGray = headers.size() == 13;
-  };
-  const auto tint = [&] {
-    setHeaders(tintHeaders(*patch));
-    l.showDensity = l.showTint = true;
-  };
-
-  switch (patch->PatchType) {
-  case Types::Substrate:
-    basic(basicHeaders());
-    if (patch->hasReference())
-      comparisonRows();
-    else
-      l.sampleRow = AddRow(Translations::kSample());
-    break;
-  case Types::Primary:
-    if (!patch->isTint()) {
-      basic(hueGrayHeaders());
-      comparisonRows();
-    } else {
-      tint();
-      solidFirstRows();
-      l.methodRow = AddRow(Translations::kMethod());
-      l.valueRow = AddRow(Translations::kValue());
-    }
-    break;
-  case Types::Black:
-    if (!patch->isTint()) {
-      basic(hueGrayHeaders());
-      solidFirstRows();
-      l.methodRow = AddRow(Translations::kMethod());
-      l.valueRow = AddRow(Translations::kValue());
-    } else {
-      tint();
-      solidFirstRows();
-      weightedRows(l.wlMethodRow, l.wlToleranceRow, l.wlValueRow);
-      l.methodRow = AddRow(Translations::kMethod());
-      l.valueRow = AddRow(Translations::kValue());
-      AddRow({});
-      l.resultRow = AddRow(Translations::kOverall());
-    }
-    break;
-  case Types::Overprint:
-    basic(basicHeaders());
-    comparisonRows();
-    break;
-  case Types::Gray:
-    basic(hueGrayHeaders());
-    l.referenceRow = AddRow(Translations::kReference());
-    l.sampleRow = AddRow(Translations::kSample());
-    AddRow({});
-    weightedRows(l.wlMethodRow, l.wlToleranceRow, l.wlValueRow);
-    weightedRows(l.wchMethodRow, l.wchToleranceRow, l.wchValueRow);
-    l.resultRow = AddRow(Translations::kOverall());
-    break;
-  case Types::Spot:
-    if (!patch->isTint()) {
-      basic(basicHeaders());
-      comparisonRows();
-    } else {
-      tint();
-      l.solidRow = AddRow(Translations::kSolid());
-      l.sampleRow = AddRow(Translations::kSample());
-    }
-    break;
-  case Types::CMYK:
-    basic(hueGrayHeaders());
-    comparisonRows();
-    break;
-  default:
-    break;  // an unspecified type shows an empty table
-  }
+  const Layout l = LayOut(*this, *patch).run();
   Fill(*this, *patch, l).run();
   return true;
 }
