@@ -1,0 +1,138 @@
+#include "storage/HistorySuggestionLocalCounts.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <exception>
+
+namespace T7NApp::SuggestionCounting {
+
+const CountedTable kColorRows{QStringLiteral("%1.color"), QStringLiteral("colors"), QStringLiteral("usage_colors")};
+const CountedTable kMetadataRows{QStringLiteral("%1.key, lower(trim(%1.key)), %1.value"), QStringLiteral("metadata"),
+                                 QStringLiteral("usage_metadata")};
+
+namespace {
+
+// The workspace filter of the statements below, over rows of alias r: two values.
+const QString kOwnerFilter =
+    QStringLiteral(" where (r.workspace_id = ? or (? = 1 and coalesce(trim(r.workspace_id), '') = ''))");
+
+void bindScope(Sqlite::Statement& query, const LocalScope& scope, int first) {
+  query.bindText(first, scope.workspace).bindInt64(first + 1, scope.includeUnbound ? 1 : 0);
+}
+
+QString groupingOf(const CountedTable& counted, const QString& alias) {
+  return counted.table == kColorRows.table ? QStringLiteral("%1.color").arg(alias)
+                                           : QStringLiteral("%1.key, %1.value").arg(alias);
+}
+
+// Every local row of the workspace, from the usage tables. Their rows are counted as they stand:
+// the counts add the rows of one text and creator up anyway, so that grouping them in SQL only
+// sorted the rows once more.
+QString usageStatement(const CountedTable& counted) {
+  return QStringLiteral("select %1, r.creator, r.uses from %2 r").arg(counted.columns.arg(QLatin1Char('r')), counted.usage) +
+         kOwnerFilter;
+}
+
+// The rows of the jobs whose identifiers bind to the placeholders, read from the jobs' rows.
+QString jobStatement(const CountedTable& counted, const QString& placeholders) {
+  return QStringLiteral("select %1, r.creator, count(*) from %2 c"
+                        " join (select h.id as job_id, coalesce(h.workspace_id, '') as workspace_id,"
+                        " lower(trim(coalesce(h.created_by_user_id, ''))) as creator from history h where h.id in (%3)) r"
+                        " on r.job_id = c.job_id")
+             .arg(counted.columns.arg(QLatin1Char('c')), counted.table, placeholders) +
+         kOwnerFilter + QStringLiteral(" group by %1, r.creator").arg(groupingOf(counted, QStringLiteral("c")));
+}
+
+// Adds (or with sign -1 takes away) one row of a statement above to its creator's counts.
+void countRow(const CountedTable& counted, Sqlite::Statement& row, qint64 sign, Visibility& visible,
+              CountsByCreator& creators) {
+  const bool colors = counted.table == kColorRows.table;
+  const int creatorColumn = colors ? 1 : 3;
+  const QString creator = row.columnText(creatorColumn);
+  if (!visible(creator)) return;
+  const qint64 count = sign * row.columnInt64(creatorColumn + 1);
+  CreatorCounts& counts = creators[creator];
+  if (colors) {
+    counts.colors[row.columnText(0)] += count;
+    return;
+  }
+  counts.keys[row.columnText(0)] += count;
+  counts.values[row.columnText(1)][row.columnText(2)] += count;
+}
+
+// Values bound in one statement, well within SQLite's limit of 999 with the others.
+constexpr qsizetype kListedJobs = 900;
+
+QString placeholdersFor(qsizetype count) { return QStringList(count, QStringLiteral("?")).join(QLatin1Char(',')); }
+
+constexpr qint64 kKeysAtATime = 5000;
+
+}  // namespace
+
+LocalJobs localJobsOf(HistoryShares& history, const CaptureSet& captures) {
+  LocalJobs jobs;
+  qint64 lastRow = 0;
+  for (qint64 read = kKeysAtATime; read == kKeysAtATime;) {
+    const auto share = history.share();
+    Sqlite::Statement query = history.database().prepare(
+        QStringLiteral("select rowid, job_id, capture_id from job_keys where rowid > ? order by rowid limit ?"));
+    query.bindInt64(1, lastRow).bindInt64(2, kKeysAtATime);
+    for (read = 0; query.step(); ++read) {
+      lastRow = query.columnInt64(0);
+      (captures.contains(query.columnText(2)) ? jobs.copies : jobs.others).append(query.columnText(1));
+    }
+  }
+  return jobs;
+}
+
+void countJobs(HistoryShares& history, const CountedTable& counted, const JobIDList& jobs, qint64 sign,
+               const LocalScope& scope, Visibility& visible, CountsByCreator& creators) {
+  for (qsizetype start = 0; start < jobs.size(); start += kListedJobs) {
+    const qsizetype end = std::min(start + kListedJobs, jobs.size());
+    const auto share = history.share();
+    Sqlite::Statement rows = history.database().prepare(jobStatement(counted, placeholdersFor(end - start)));
+    int index = 1;
+    for (qsizetype job = start; job < end; ++job) rows.bindUtf8(index++, jobs.utf8At(job));
+    bindScope(rows, scope, index);
+    while (rows.step()) countRow(counted, rows, sign, visible, creators);
+  }
+}
+
+void countLocal(HistoryShares& history, const CountedTable& counted, const LocalJobs& jobs, const LocalScope& scope,
+                Visibility& visible, CountsByCreator& creators) {
+  CountsByCreator counts;
+  try {
+    if (jobs.copies.size() <= jobs.others.size()) {
+      {
+        const auto share = history.share();
+        Sqlite::Statement query = history.database().prepare(usageStatement(counted));
+        bindScope(query, scope, 1);
+        while (query.step()) countRow(counted, query, 1, visible, counts);
+      }
+      countJobs(history, counted, jobs.copies, -1, scope, visible, counts);
+    } else {
+      countJobs(history, counted, jobs.others, 1, scope, visible, counts);
+    }
+  } catch (const std::exception&) {
+    return;
+  }
+  for (auto it = counts.begin(); it != counts.end(); ++it) {
+    CreatorCounts& into = creators[it.key()];
+    into.colors.insert(it->colors);
+    into.keys.insert(it->keys);
+    into.values.insert(it->values);
+  }
+}
+
+void releasePagesRead(Sqlite::Connection& database) {
+  const auto lock = database.lock();
+  database.releaseCachedPages();
+}
+
+QString captureOf(Sqlite::Connection& database, const QString& jobID) {
+  Sqlite::Statement query = database.prepare(QStringLiteral("select capture_id from job_keys where job_id = ?"));
+  query.bindText(1, jobID);
+  return query.step() ? query.columnText(0) : QString();
+}
+
+}  // namespace T7NApp::SuggestionCounting

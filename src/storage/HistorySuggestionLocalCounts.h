@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QString>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "platform/Sqlite.h"
+#include "storage/CaptureSet.h"
+#include "storage/HistorySuggestionPortalCounts.h"
+#include "storage/JobIDList.h"
+
+// The local history counted for the filter suggestions, a share of it at a time.
+namespace T7NApp::SuggestionCounting {
+
+// What the local history is counted for.
+struct LocalScope {
+  QString workspace;
+  bool includeUnbound = false;
+};
+
+// The two tables counted: the colour names, and the metadata with each key also normalised as
+// SQL compares it; every row names the text (or key and value), the creator and the count.
+struct CountedTable {
+  QString columns;  // of alias c or r
+  QString table;
+  QString usage;
+};
+extern const CountedTable kColorRows;
+extern const CountedTable kMetadataRows;
+
+// A count made while the history changed: what it read belongs to no one state of the history.
+// No std::exception, so that the handlers that pass over a failed table let it through.
+struct HistoryChanged {};
+
+// The history a count reads, a share at a time. A count made off the user-interface thread gives
+// the history free between shares, so that a search waits for one share at most, and reads the
+// change mark at each share: a change between two shares makes it HistoryChanged.
+class HistoryShares {
+public:
+  explicit HistoryShares(Sqlite::Connection& database, std::optional<std::pair<qint64, qint64>> unchangedFrom = {})
+      : mDatabase(database), mUnchangedFrom(unchangedFrom) {}
+
+  Sqlite::Connection& database() { return mDatabase; }
+  std::unique_lock<std::recursive_mutex> share() {
+    auto lock = mDatabase.lock();
+    if (mUnchangedFrom && mDatabase.changeMark() != *mUnchangedFrom) throw HistoryChanged{};
+    return lock;
+  }
+
+private:
+  Sqlite::Connection& mDatabase;
+  const std::optional<std::pair<qint64, qint64>> mUnchangedFrom;
+};
+
+// The local jobs split by whether the portal's values hold a copy of them, from the job keys.
+struct LocalJobs {
+  JobIDList copies;
+  JobIDList others;
+};
+
+LocalJobs localJobsOf(HistoryShares& history, const CaptureSet& captures);
+
+// Adds (or with sign -1 takes away) the rows of the jobs to their creators' counts.
+void countJobs(HistoryShares& history, const CountedTable& counted, const JobIDList& jobs, qint64 sign,
+               const LocalScope& scope, Visibility& visible, CountsByCreator& creators);
+
+// Counts one table's local rows of the jobs the portal's values do not already count. When most
+// jobs are not in the portal's values, that is every row from the usage tables less the rows of
+// the copies; when most are, the rows of the others read directly, so that no more than half the
+// jobs' rows are ever read. A failure leaves that table's local counts empty.
+void countLocal(HistoryShares& history, const CountedTable& counted, const LocalJobs& jobs, const LocalScope& scope,
+                Visibility& visible, CountsByCreator& creators);
+
+// A count or listing on a worker thread reads thousands of pages of the history, which SQLite
+// keeps cached until the first read after another program's change drops them all: that read,
+// on the user-interface thread at the next opening of the search page, waited for them to be
+// freed. The worker gives them back itself when it is done.
+void releasePagesRead(Sqlite::Connection& database);
+
+// The capture identifier of a local job, from the job keys; empty when it has none.
+QString captureOf(Sqlite::Connection& database, const QString& jobID);
+
+}  // namespace T7NApp::SuggestionCounting

@@ -1,0 +1,149 @@
+#include "storage/HistorySuggestionPortalCounts.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <optional>
+
+#include "platform/Errors.h"
+#include "portal_state/QVDPortal.h"
+#include "storage/T7NApp.h"
+
+namespace T7NApp::SuggestionCounting {
+
+bool Visibility::operator()(const QString& creator) {
+  auto answer = mAnswers.find(creator);
+  if (answer == mAnswers.end()) answer = mAnswers.insert(creator, QVDPortal::HistoryCreatorIsVisible(creator));
+  return answer.value();
+}
+
+bool Visibility::stillHolds() const {
+  for (auto it = mAnswers.cbegin(); it != mAnswers.cend(); ++it) {
+    if (QVDPortal::HistoryCreatorIsVisible(it.key()) != it.value()) return false;
+  }
+  return true;
+}
+
+namespace {
+
+QJsonArray arrayMember(const QJsonObject& object, const QString& name) {
+  const QJsonValue value = object.value(name);
+  if (!value.isArray()) throw JSONException(QStringLiteral("The portal's history values lack \"%1\".").arg(name));
+  return value.toArray();
+}
+
+QJsonObject objectOf(const QJsonValue& value) {
+  if (!value.isObject())
+    throw JSONException(QStringLiteral("The portal's history values hold an entry that is no object."));
+  return value.toObject();
+}
+
+void countFields(const QJsonArray& fields, CreatorCounts& counts) {
+  for (const QJsonValue& fieldValue : fields) {
+    const QJsonObject field = objectOf(fieldValue);
+    const QString key = field.value(QLatin1String("key")).toString().trimmed();
+    if (!key.isEmpty()) ++counts.keys[key];
+    const QString value = field.value(QLatin1String("value")).toString().trimmed();
+    if (!value.isEmpty()) ++counts.values[NormalizedText(key)][value];
+  }
+}
+
+void countRecord(const QJsonObject& record, const QString& createdBy, PortalCounts& portal) {
+  CreatorCounts& counts = portal.creators[createdBy];
+  try {
+    for (const QJsonValue& color : arrayMember(record, QStringLiteral("colors"))) {
+      const QString text = color.toString().trimmed();
+      if (!text.isEmpty()) ++counts.colors[text];
+    }
+  } catch (const JSONException&) {
+    portal.unreadableColors.insert(createdBy);
+  }
+  try {
+    countFields(arrayMember(record, QStringLiteral("fields")), counts);
+  } catch (const JSONException&) {
+    portal.unreadableFields.insert(createdBy);
+  }
+}
+
+void countPortal(const QJsonObject& data, PortalCounts& portal) {
+  CaptureSet::Builder captures;
+  try {
+    for (const QJsonValue& entry : arrayMember(data, QStringLiteral("records"))) {
+      const QJsonObject record = objectOf(entry);
+      const QString createdBy = NormalizedUserID(record.value(QLatin1String("created_by")).toString());
+      if (!portal.visible(createdBy)) continue;
+      captures.insert(QVDPortal::CaptureIDForHistoryJob(record.value(QLatin1String("capture_id")).toString()));
+      countRecord(record, createdBy, portal);
+    }
+  } catch (const JSONException&) {
+    portal.unreadable = true;
+  }
+  portal.captures = std::move(captures).finish();
+}
+
+// One creator's occurrences in values held job by job, by the texts' places among them.
+struct PlaceCounts {
+  using TextID = QVDPortal::HistoryValues::TextID;
+  QHash<TextID, qint64> colors;
+  QHash<TextID, qint64> keys;
+  QHash<quint64, qint64> values;  // by the key's place in the high half, the value's in the low
+
+  static quint64 fieldPlace(const QVDPortal::HistoryValues::Field& field) {
+    return quint64(field.key) << 32 | field.value;
+  }
+  // Into counts by text: once for each text, not for each occurrence.
+  void addTo(CreatorCounts& counts, const QVDPortal::HistoryValues& texts) const {
+    for (auto it = colors.cbegin(); it != colors.cend(); ++it) {
+      const QString text = texts.text(it.key()).trimmed().toString();
+      if (!text.isEmpty()) counts.colors[text] += it.value();
+    }
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+      const QString key = texts.text(it.key()).trimmed().toString();
+      if (!key.isEmpty()) counts.keys[key] += it.value();
+    }
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+      const QString value = texts.text(TextID(it.key())).trimmed().toString();
+      if (!value.isEmpty())
+        counts.values[NormalizedText(texts.text(TextID(it.key() >> 32)).trimmed().toString())][value] += it.value();
+    }
+  }
+};
+
+}  // namespace
+
+// As above, for values held job by job: the same counts, without a string made or looked up for
+// each of a hundred thousand jobs' colours and fields.
+void countPortal(const QVDPortal::HistoryValues& values, PortalCounts& portal) {
+  if (!values.isCompact()) return countPortal(values.toJson(), portal);
+  QHash<PlaceCounts::TextID, std::optional<QString>> creators;  // the normalised creator while visible
+  QHash<QString, PlaceCounts> counts;                           // by normalised creator
+  CaptureSet::Builder captures;
+  for (qsizetype index = 0; index < values.jobCount(); ++index) {
+    const QVDPortal::HistoryValues::Job job = values.job(index);
+    auto creator = creators.constFind(job.createdBy);
+    if (creator == creators.constEnd()) {
+      const QString createdBy = NormalizedUserID(values.text(job.createdBy).toString());
+      creator = creators.insert(job.createdBy, portal.visible(createdBy) ? std::optional(createdBy) : std::nullopt);
+    }
+    if (!*creator) continue;
+    const QString& createdBy = **creator;
+    captures.insert(QVDPortal::CaptureIDForHistoryJob(values.text(job.captureID).toString()));
+    PlaceCounts& places = counts[createdBy];
+    if (job.colors) {
+      for (const PlaceCounts::TextID color : *job.colors) ++places.colors[color];
+    } else {
+      portal.unreadableColors.insert(createdBy);
+    }
+    if (job.fields) {
+      for (const QVDPortal::HistoryValues::Field& field : *job.fields) {
+        ++places.keys[field.key];
+        ++places.values[PlaceCounts::fieldPlace(field)];
+      }
+    } else {
+      portal.unreadableFields.insert(createdBy);
+    }
+  }
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it) it->addTo(portal.creators[it.key()], values);
+  portal.captures = std::move(captures).finish();
+}
+
+}  // namespace T7NApp::SuggestionCounting

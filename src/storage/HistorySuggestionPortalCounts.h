@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include "portal_state/HistoryValues.h"
+#include "storage/CaptureSet.h"
+#include "storage/HistorySuggestionTally.h"
+
+// The portal's history values counted for the filter suggestions, creator by creator.
+namespace T7NApp::SuggestionCounting {
+
+// One creator's occurrences in one source.
+struct CreatorCounts {
+  RawCounts colors;
+  RawCounts keys;
+  QHash<QString, RawCounts> values;  // by the key normalised as the source compares it
+};
+using CountsByCreator = QHash<QString, CreatorCounts>;  // by normalised creator
+
+// The user's right to see each creator's jobs, asked once per creator and kept, so that counts
+// made under these answers can tell when one of them no longer holds.
+class Visibility {
+public:
+  bool operator()(const QString& creator);
+  bool stillHolds() const;
+
+private:
+  QHash<QString, bool> mAnswers;
+};
+
+// The portal's history values walked once: their visible records' occurrences and capture ids.
+// Malformed values spoil what they reach: all of it, or a creator's colours or fields.
+struct PortalCounts {
+  qint64 number = -1;  // QVDPortal::HistorySuggestionDataNumber; -1: none held
+  QString accessKey;
+  Visibility visible;
+  CountsByCreator creators;
+  CaptureSet captures;  // before the creator filter, so that their local copies are never counted
+  qint64 capturesNumber = 0;  // changes with the captures only; 0 for none
+  // The latest captures' number when the collection's thread compared these with them, and
+  // whether they were the same: -1 when not compared.
+  qint64 comparedWith = -1;
+  bool sameAsCompared = false;
+  bool unreadable = false;
+  QSet<QString> unreadableColors;
+  QSet<QString> unreadableFields;
+};
+
+// Counts the values into `portal`, whose visibility and access key are set.
+void countPortal(const QVDPortal::HistoryValues& values, PortalCounts& portal);
+
+}  // namespace T7NApp::SuggestionCounting
