@@ -4,23 +4,23 @@
 #include <QTest>
 #include <memory>
 
-#include "ColorToolFixture.h"
 #include "colour/T7NCMProfiles.h"
 #include "colour_bar_builder/ColorBarBuilder.h"
 #include "support/IccTestProfiles.h"
+#include "support/PanelHomeFixture.h"
 
 // A colour-bar builder of its own at its design size, shown, whose host records every event:
 // the bar it composes answers GetPatchSet and getTolerances, and takes every patch handed over,
 // as the QC panel does, so that a second press meets the first one's patches. The bar's CMYK
 // profile is the linear test profile, whose Lab values are known exactly. Messages are the
-// questions of kind "message" that ColorToolTest records.
-class BuilderHostTest : public ColorToolTest {
+// questions of kind "message" that PanelHomeTest records.
+class BuilderHostTest : public PanelHomeTest {
 protected:
   using Builder = ColorBarBuilder;
   using Patch = Builder::Patch;
 
   void SetUp() override {
-    ColorToolTest::SetUp();
+    PanelHomeTest::SetUp();
     if (HasFatalFailure()) return;
     bar = std::make_shared<PatchSet>();
     bar->setTolerances(testTolerances());
@@ -42,7 +42,7 @@ protected:
 
   void TearDown() override {
     builder.reset();
-    ColorToolTest::TearDown();
+    PanelHomeTest::TearDown();
   }
 
   // A tolerance set whose CMYK profile is the test profile.

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "BuilderHostFixture.h"
+#include "QCPanelHost.h"
 #include "colour/CMLab.h"
 #include "controls/FileTypes.h"
 #include "model/ColorBarPatchDefinition.h"
@@ -306,6 +307,7 @@ TEST_F(ColorBarBuilderColorBarsTest, ApplyingHandsOverACopyWithoutStampThenLeave
 // is left whatever the answer.
 TEST_F(ColorBarBuilderColorBarsTest, TheQCPanelAsksBeforeItsBarIsReplaced) {
   store("Press A", {"A1", "A2"});
+  const auto tool = shownQCPanel();
   tool->TheColorBar()->setPatchSet(makeBar("In work", {"Lake"}));
   ColorBarBuilder* panelBuilder = tool->ColorBarBuilder1();
   for (const int confirmed : {0, 1}) {

@@ -5,10 +5,11 @@
 #include <QSlider>
 #include <functional>
 
-#include "ColorToolFixture.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "colour_bar_builder/ColorBarBuilder.h"
+#include "QCPanelHost.h"
+#include "support/PanelHomeFixture.h"
 #include "support/ScreenshotsFixture.h"
 
 namespace {
@@ -159,7 +160,7 @@ QRect followed(const Placement& placement, int dx, int dy) {
   return frame;
 }
 
-class ColorBarBuilderTest : public ColorToolTest {
+class ColorBarBuilderTest : public PanelHomeTest {
 protected:
   // A builder of its own at its design size, shown.
   std::unique_ptr<Builder> shownBuilder() {
@@ -215,6 +216,7 @@ TEST_F(ColorBarBuilderTest, ControlsFollowTheEdgesTheyAreLockedTo) {
 
 // The QC panel gives the builder its view area of 1008 by 720.
 TEST_F(ColorBarBuilderTest, InTheQCPanelTheBuilderFillsTheViewArea) {
+  const auto tool = shownQCPanel();
   tool->PagePanel1()->setCurrentIndex(1);
   QApplication::processEvents();
   Builder& builder = *tool->ColorBarBuilder1();
@@ -503,7 +505,7 @@ TEST_F(ColorBarBuilderTest, TheKeyboardVisitsEachPageInItsDesignedOrder) {
 }
 
 // The builder of the QC panel's view area, every page, light and dark.
-class ColorBarBuilderScreenshotsTest : public ScreenshotsOf<ColorToolTest> {};
+class ColorBarBuilderScreenshotsTest : public ScreenshotsOf<PanelHomeTest> {};
 
 TEST_P(ColorBarBuilderScreenshotsTest, EveryPage) {
   const auto window = host(1100, 682);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "qc/ColorTool.h"
+
+// The QC panel at its design size, shown, with the builder it embeds: for the tests of what the
+// builder does inside its host.
+inline std::unique_ptr<ColorTool> shownQCPanel() {
+  auto tool = std::make_unique<ColorTool>();
+  tool->resize(1440, 801);
+  tool->show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(tool.get()));
+  return tool;
+}
