@@ -8,7 +8,7 @@
 #include <atomic>
 #include <memory>
 
-#include "controls/App.h"
+#include "controls/AppCore.h"
 #include "platform/AppVersion.h"
 
 class QWidget;

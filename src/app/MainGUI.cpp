@@ -15,7 +15,7 @@
 #include "controls/Canvas.h"
 #include "controls/CanvasButton.h"
 #include "controls/LockingLayout.h"
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "controls/MenuItems.h"
 #include "controls/PagePanel.h"
 #include "controls/ScaledContentView.h"

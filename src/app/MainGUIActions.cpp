@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 #include "app/MainGUI.h"
-#include "controls/App.h"
+#include "controls/AppCore.h"
 #include "controls/MenuItems.h"
 #include "dialogs/DialogFrame.h"
 #include "controls/T7NExtensionsWindows.h"

@@ -19,7 +19,7 @@
 #include "colour/T7NGUI.h"
 #include "controls/Canvas.h"
 #include "controls/CanvasButton.h"
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "controls/MenuItems.h"
 #include "controls/PagePanel.h"
 #include "instruments/VEXODriver.h"

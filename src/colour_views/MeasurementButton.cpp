@@ -4,7 +4,7 @@
 #include <QTimer>
 
 #include "controls/Graphics.h"
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "controls/ProgressWheel.h"
 #include "controls/RoundRectangle.h"
 #include "controls/SimpleButton.h"

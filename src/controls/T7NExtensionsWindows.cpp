@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 
 namespace T7NExtensions {
 

@@ -14,7 +14,7 @@
 #include "colour/T7NGUI.h"
 #include "controls/Graphics.h"
 #include "controls/ConfirmationKey.h"
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "controls/OrvelTextField.h"
 #include "controls/SimpleButton.h"
 #include "controls/T7NExtensionsWindows.h"

@@ -2,7 +2,7 @@
 
 #include <QFileDialog>
 
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "controls/T7NExtensionsWindows.h"
 #include "platform/Folders.h"
 #include "platform/ModalQuestions.h"

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QScreen>
 
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "controls/SimpleButton.h"
 #include "controls/T7NExtensionsWindows.h"
 #include "platform/ModalQuestions.h"

@@ -1,7 +1,7 @@
 // The G7 panel's opening, the switch between its two pages and the export of the PDF report.
 
 #include "colour/T7NGUI.h"
-#include "controls/App.h"
+#include "controls/AppCore.h"
 #include "controls/FileTypes.h"
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"

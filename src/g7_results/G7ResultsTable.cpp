@@ -13,7 +13,7 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/cmDensity.h"
 #include "controls/AlignedCellDelegate.h"
-#include "controls/App.h"
+#include "controls/AppCore.h"
 #include "controls/Graphics.h"
 #include "controls/HeadingBar.h"
 #include "controls/ResultNumbers.h"

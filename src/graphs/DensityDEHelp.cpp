@@ -8,7 +8,7 @@
 #include "colour/T7NGUI.h"
 #include "controls/Canvas.h"
 #include "controls/Graphics.h"
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "controls/T7NExtensionsWindows.h"
 #include "graphs/densityDELegend.h"
 #include "graphs/GraphPictures.h"

@@ -1,6 +1,6 @@
 // Printing the shown job's report, and resuming measuring on it (with the compatible jobs of the
 // result list as its history) in the QC panel.
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "controls/SimpleButton.h"
 #include "dialogs/T7NMessageBoxThreeWay.h"
 #include "history/HistoryControl.h"

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "controls/OutlinedLineEdit.h"
 #include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "colour/T7NGUI.h"
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"
 #include "controls/T7NExtensionsWindows.h"

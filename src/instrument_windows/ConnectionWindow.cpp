@@ -19,7 +19,7 @@
 #include "controls/CanvasButton.h"
 #include "controls/Graphics.h"
 #include "controls/ResourcePictures.h"
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "controls/ProgressWheel.h"
 #include "controls/ReadableItemDelegate.h"
 #include "controls/SimpleButton.h"

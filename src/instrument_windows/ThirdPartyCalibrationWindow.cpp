@@ -6,7 +6,7 @@
 #include <QLabel>
 
 #include "colour/T7NGUI.h"
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "controls/SimpleButton.h"
 #include "controls/T7NExtensionsWindows.h"
 #include "dialogs/T7NMessageBox.h"

@@ -7,7 +7,7 @@
 #include <QScrollArea>
 #include <QTimer>
 
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "controls/ScaledContentView.h"
 #include "instruments/VEXODriver.h"
 #include "instrument_windows/CalibrationWindow.h"

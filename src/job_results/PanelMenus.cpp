@@ -4,7 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "controls/App.h"
+#include "controls/AppCore.h"
 #include "controls/MenuItems.h"
 
 namespace PanelMenus {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <poppler-qt6.h>
 
-#include "controls/App.h"
+#include "controls/AppCore.h"
 #include "io/G7Report.h"
 #include "platform/ModalQuestions.h"
 

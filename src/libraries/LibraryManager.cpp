@@ -8,7 +8,7 @@
 #include <QMenuBar>
 #include <QResizeEvent>
 
-#include "controls/App.h"
+#include "controls/AppCore.h"
 #include "colour_views/LibraryColors.h"
 #include "controls/MenuItems.h"
 #include "colour_views/MeasurementButton.h"

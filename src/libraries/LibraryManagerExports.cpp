@@ -3,7 +3,7 @@
 
 #include <QAction>
 
-#include "controls/App.h"
+#include "controls/AppCore.h"
 #include "controls/FileTypes.h"
 #include "colour_views/LibraryColors.h"
 #include "controls/MenuItems.h"

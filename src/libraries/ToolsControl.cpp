@@ -6,7 +6,7 @@
 
 #include "colour/T7NGUI.h"
 #include "controls/CanvasButton.h"
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "colour_views/MeasurementButton.h"
 #include "controls/PagePanel.h"
 #include "dialogs/T7NMessageBox.h"

@@ -4,7 +4,7 @@
 
 #include "colour/T7NGUI.h"
 #include "controls/LockingLayout.h"
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "controls/SimpleButton.h"
 #include "controls/T7NExtensionsWindows.h"
 #include "dialogs/T7NMessageBox.h"

@@ -6,7 +6,7 @@
 #include <QDebug>
 #include <exception>
 
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "model/PatchSet.h"
 #include "portal/QVDPortalColorBars.h"
 #include "portal/QVDPortalColorBarsModule.h"

@@ -9,7 +9,7 @@
 #include <exception>
 #include <utility>
 
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "portal/QVDPortalColorBars.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalConnectionModule.h"

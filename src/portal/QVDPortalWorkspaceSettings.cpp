@@ -8,7 +8,7 @@
 #include "colour/ProfileExtensions.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/WeightingTables.h"
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "colour_views/SpotLibraryListBox.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalConnectionModule.h"

@@ -10,7 +10,7 @@
 
 #include "colour/T7NGUI.h"
 #include "controls/LockingLayout.h"
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "controls/ProgressWheel.h"
 #include "controls/T7NExtensionsWindows.h"
 #include "platform/Fonts.h"

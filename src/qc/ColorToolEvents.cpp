@@ -6,11 +6,11 @@
 
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/T7NGUI.h"
-#include "controls/App.h"
+#include "controls/AppCore.h"
 #include "controls/Canvas.h"
 #include "colour_views/ColorBar.h"
 #include "controls/FileTypes.h"
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "colour_views/MeasurementButton.h"
 #include "controls/PagePanel.h"
 #include "controls/RoundRectangle.h"

@@ -2,7 +2,7 @@
 // printing commands.
 #include <QAction>
 
-#include "controls/App.h"
+#include "controls/AppCore.h"
 #include "colour_views/ColorBar.h"
 #include "controls/MenuItems.h"
 #include "model/PatchSet.h"

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "colour/T7NCMGrading.h"
-#include "controls/App.h"
+#include "controls/AppCore.h"
 #include "colour_views/ColorBar.h"
 #include "controls/PagePanel.h"
 #include "dialogs/T7NMessageBox.h"

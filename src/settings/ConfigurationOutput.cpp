@@ -9,7 +9,7 @@
 #include "colour/T7NCMProfiles.h"
 #include "controls/CanvasButton.h"
 #include "controls/FileTypes.h"
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "controls/OrvelTextField.h"
 #include "controls/SimpleButton.h"
 #include "controls/ThemeLabel.h"

@@ -2,7 +2,7 @@
 
 #include "colour/T7NGUI.h"
 #include "controls/ListBox.h"
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "dialogs/T7NExtensionsDialogs.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"

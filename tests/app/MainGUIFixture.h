@@ -13,7 +13,7 @@
 #include "app/OrvelApplication.h"
 #include "colour/T7NCMProfiles.h"
 #include "controls/FileTypes.h"
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "controls/MenuItems.h"
 #include "instruments/DeferredCalls.h"
 #include "instruments/ThirdPartyLibraries.h"

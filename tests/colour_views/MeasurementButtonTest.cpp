@@ -1,6 +1,6 @@
 #include <QSignalSpy>
 
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "colour_views/MeasurementButton.h"
 #include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"

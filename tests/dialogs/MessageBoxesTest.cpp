@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QScreen>
 
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "io/OEMControl.h"
 #include "controls/SimpleButton.h"
 #include "controls/T7NExtensionsWindows.h"

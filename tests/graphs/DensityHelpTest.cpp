@@ -3,7 +3,7 @@
 
 #include "controls/Canvas.h"
 #include "controls/GraphicsEffects.h"
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "graphs/DensityDEHelp.h"
 #include "graphs/densityDELegend.h"
 #include "platform/ProcessState.h"

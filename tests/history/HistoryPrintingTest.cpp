@@ -5,8 +5,8 @@
 #include <poppler-qt6.h>
 
 #include "HistoryControlFixture.h"
-#include "controls/App.h"
-#include "controls/MainGUI.h"
+#include "controls/AppCore.h"
+#include "controls/MainGUIHook.h"
 #include "controls/SimpleButton.h"
 #include "io/G7Report.h"
 #include "job_results/ReportPrinting.h"

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "colour/T7NGUI.h"
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"
 #include "instrument_windows/OwnedWindows.h"

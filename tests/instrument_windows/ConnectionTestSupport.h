@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "colour/T7NGUI.h"
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "instruments/AnalyticsLog.h"
 #include "instruments/ExactFamily.h"
 #include "instruments/i1Pro.h"

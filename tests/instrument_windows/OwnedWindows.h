@@ -8,7 +8,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "controls/SimpleButton.h"
 #include "dialogs/T7NMessageBox.h"
 #include "platform/ModalQuestions.h"

@@ -10,7 +10,7 @@
 #include "colour/T7NGUI.h"
 #include "colour/cmSpectral.h"
 #include "colour/cmSpectralSet.h"
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
 #include "support/ColourManagementFixture.h"

@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <atomic>
 
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "platform/ProcessState.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalSync.h"

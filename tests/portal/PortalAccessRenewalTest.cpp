@@ -9,7 +9,7 @@
 #include <atomic>
 
 #include "colour/T7NCMToleranceSet.h"
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "library_store/SpotColorLibrary.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalSync.h"

@@ -8,7 +8,7 @@
 
 #include "colour/CMLab.h"
 #include "colour/T7NCMToleranceSet.h"
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "platform/ProcessState.h"

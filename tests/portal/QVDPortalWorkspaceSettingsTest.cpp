@@ -8,7 +8,7 @@
 
 #include "colour/T7NCMProfiles.h"
 #include "colour/T7NCMToleranceSet.h"
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "platform/ModalQuestions.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalWorkspaceSettings.h"

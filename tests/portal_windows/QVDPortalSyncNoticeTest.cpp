@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "colour/T7NGUI.h"
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "controls/ProgressWheel.h"
 #include "platform/ProcessState.h"
 #include "portal/QVDPortalConnectionModule.h"

@@ -1,5 +1,5 @@
 #include "SignInWindowFixture.h"
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 
 TEST_F(SignInWindowTest, TheDemoAccountWithOneWorkspaceSignsInWithoutAChoice) {
   bool choiceShown = true;

@@ -11,7 +11,7 @@
 #include <QUrl>
 
 #include "ColorToolFixture.h"
-#include "controls/App.h"
+#include "controls/AppCore.h"
 #include "colour_views/ColorBar.h"
 #include "controls/FileTypes.h"
 #include "controls/MenuItems.h"

@@ -3,7 +3,7 @@
 #include <QTest>
 #include <memory>
 
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "colour_views/MeasurementButton.h"
 #include "portal_state/QVDPortal.h"
 #include "qc/ColorTool.h"

@@ -14,7 +14,7 @@
 #include "ColorToolFixture.h"
 #include "io/ReportTemplates.h"
 #include "colour/T7NCMGrading.h"
-#include "controls/App.h"
+#include "controls/AppCore.h"
 #include "colour_views/ColorBar.h"
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "colour/T7NGUI.h"
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "controls/SimpleButton.h"
 #include "dialogs/T7NMessageBox.h"
 #include "platform/Appearance.h"

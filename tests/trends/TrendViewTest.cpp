@@ -4,7 +4,7 @@
 
 #include "TrendFixture.h"
 #include "controls/ListBox.h"
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "controls/ThemeLabel.h"
 #include "platform/ModalQuestions.h"
 #include "platform/ProcessState.h"

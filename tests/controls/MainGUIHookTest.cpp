@@ -1,7 +1,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 #include "model/PatchSet.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "controls/App.h"
+#include "controls/AppCore.h"
 
 #include <QDebug>
 #include <cstdlib>

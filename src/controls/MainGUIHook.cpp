@@ -1,4 +1,4 @@
-#include "controls/MainGUI.h"
+#include "controls/MainGUIHook.h"
 
 #include <QPointer>
 #include <QWidget>
