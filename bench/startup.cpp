@@ -13,7 +13,7 @@
 #include "app/OrvelApplication.h"
 #include "colour/T7NCMProfiles.h"
 #include "controls/MenuItems.h"
-#include "io/OEMControl.h"
+#include "platform/OEMControl.h"
 #include "platform/Folders.h"
 #include "platform/ModalQuestions.h"
 #include "portal/QVDPortalClient.h"

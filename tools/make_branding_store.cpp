@@ -7,7 +7,7 @@
 #include <QFile>
 #include <cstdio>
 
-#include "io/OEMControl.h"
+#include "platform/OEMControl.h"
 #include "platform/Sqlite.h"
 
 int main(int argc, char** argv) {

@@ -25,7 +25,7 @@
 #include "colour/T7NCMProfiles.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/T7NGUI.h"
-#include "io/OEMControl.h"
+#include "platform/OEMControl.h"
 #include "instruments/VEXODriver.h"
 #include "library_store/SpotColorLibrary.h"
 #include "platform/CredentialStore.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "io/OEMControl.h"
+#include "platform/OEMControl.h"
 #include "instruments/DensitometerClient.h"
 #include "instruments/ThirdPartyLibraries.h"
 #include "io/IoSettings.h"

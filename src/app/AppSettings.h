@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "io/IoSettings.h"
-#include "io/OEMControl.h"
+#include "platform/OEMControl.h"
 
 class T7NDictionary;
 

@@ -4,7 +4,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include "io/OEMControl.h"
+#include "platform/OEMControl.h"
 #include "texts/Translations.h"
 
 HistoryPreparationWindow::HistoryPreparationWindow() {

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "io/OEMControl.h"
+#include "platform/OEMControl.h"
 #include "controls/SimpleButton.h"
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"

@@ -13,7 +13,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
-#include "io/OEMControl.h"
+#include "platform/OEMControl.h"
 #include "platform/Errors.h"
 #include "platform/Fonts.h"
 #include "platform/SafeFile.h"

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "io/OEMControl.h"
+#include "platform/OEMControl.h"
 #include "library_store/LibraryFiles.h"
 #include "library_store/SpotColorLibrary.h"
 #include "platform/Folders.h"

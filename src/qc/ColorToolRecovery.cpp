@@ -7,7 +7,7 @@
 #include "controls/PagePanel.h"
 #include "dialogs/T7NMessageBoxConfirm.h"
 #include "dialogs/T7NMessageBoxThreeWay.h"
-#include "io/OEMControl.h"
+#include "platform/OEMControl.h"
 #include "model/PatchSet.h"
 #include "job_results/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"

@@ -17,7 +17,7 @@
 #include "dialogs/FileChoosers.h"
 #include "dialogs/T7NExtensionsDialogs.h"
 #include "io/MyDynaPDFMBS.h"
-#include "io/OEMControl.h"
+#include "platform/OEMControl.h"
 #include "io/T7NApp.h"
 #include "platform/AppVersion.h"
 #include "platform/Folders.h"

@@ -4,7 +4,7 @@
 #include "MainGUIFixture.h"
 #include "app/HistoryPreparationWindow.h"
 #include "controls/Canvas.h"
-#include "io/OEMControl.h"
+#include "platform/OEMControl.h"
 #include "instrument_windows/deviceMenu.h"
 #include "support/ScreenshotsFixture.h"
 

@@ -22,7 +22,7 @@
 #include "controls/Canvas.h"
 #include "controls/CanvasButton.h"
 #include "colour_views/MeasurementButton.h"
-#include "io/OEMControl.h"
+#include "platform/OEMControl.h"
 #include "controls/PagePanel.h"
 #include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"

@@ -47,7 +47,7 @@
 #include "instrument_windows/CalibrationWindow.h"
 #include "instrument_windows/ConnectionWindow.h"
 #include "io/Exporter.h"
-#include "io/OEMControl.h"
+#include "platform/OEMControl.h"
 #include "platform/WriteFailure.h"
 #include "job_results/ColorMeasurementDashboard.h"
 #include "platform/ProcessState.h"

@@ -18,7 +18,7 @@
 #include "colour/T7NCMScreen.h"
 #include "io/Exporter.h"
 #include "io/G7Report.h"
-#include "io/OEMControl.h"
+#include "platform/OEMControl.h"
 #include "io/T7NApp.h"
 #include "platform/Errors.h"
 #include "support/ReadableTexts.h"

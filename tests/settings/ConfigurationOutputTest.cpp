@@ -9,7 +9,7 @@
 
 #include "controls/OrvelTextField.h"
 #include "controls/ThemeLabel.h"
-#include "io/OEMControl.h"
+#include "platform/OEMControl.h"
 #include "io/T7NApp.h"
 #include "platform/AppVersion.h"
 #include "settings/ConfigurationFixture.h"

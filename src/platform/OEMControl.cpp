@@ -1,4 +1,4 @@
-#include "io/OEMControl.h"
+#include "platform/OEMControl.h"
 
 #include <QDir>
 #include <QFileInfo>
