@@ -19,7 +19,7 @@
 #include "platform/CredentialStore.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
-#include "portal_windows/WinTintoryLogin.h"
+#include "portal_windows/WinPortalLogin.h"
 #include "app/QCPanelOperator.h"
 #include "controls/SimpleButton.h"
 #include "portal/QVDPortalSync.h"

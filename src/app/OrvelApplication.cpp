@@ -14,7 +14,7 @@
 #include "instruments/DeferredCalls.h"
 #include "platform/SystemBeep.h"
 #include "portal/QVDPortalSettings.h"
-#include "portal_windows/WinTintoryLogin.h"
+#include "portal_windows/WinPortalLogin.h"
 #include "qc/MessageBoxWindow.h"
 #include "analytics/GA4Settings.h"
 #include "cloud_libraries/TintoryManager.h"

@@ -40,7 +40,7 @@
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal_windows/QVDPortalSyncNotice.h"
-#include "portal_windows/WinTintoryLogin.h"
+#include "portal_windows/WinPortalLogin.h"
 #include "qc/ColorTool.h"
 #include "settings/AdminLockDialogs.h"
 #include "support/InstrumentTestSupport.h"

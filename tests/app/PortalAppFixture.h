@@ -22,7 +22,7 @@
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal_windows/QVDPortalSyncNotice.h"
-#include "portal_windows/WinTintoryLogin.h"
+#include "portal_windows/WinPortalLogin.h"
 #include "support/ModalDialogs.h"
 
 // Writes down every sync-progress window that shows and the values its bar takes.

@@ -10,7 +10,7 @@
 #include "platform/ProcessState.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
-#include "portal_windows/WinTintoryLogin.h"
+#include "portal_windows/WinPortalLogin.h"
 
 // A main-window fixture (`Base`) with the stand-in portal, seeded with the demo account, whose
 // sign-in the program's own sign-in window makes by itself, as the run-only sign-in does.

@@ -25,7 +25,7 @@
 #include "portal/QVDPortalSync.h"
 #include "portal/QVDPortalWorkspaceSettings.h"
 #include "portal_state/QVDPortal.h"
-#include "portal_windows/WinTintoryLogin.h"
+#include "portal_windows/WinPortalLogin.h"
 #include "support/ChildProgram.h"
 #include "support/MeasuredJob.h"
 #include "storage/T7NApp.h"

@@ -14,7 +14,7 @@
 #include "platform/ProcessState.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
-#include "portal_windows/WinTintoryLogin.h"
+#include "portal_windows/WinPortalLogin.h"
 #include "support/ModalDialogs.h"
 
 class PortalStartUpTest : public AppTest {

@@ -12,7 +12,7 @@
 #include "platform/ProcessState.h"
 #include "portal/QVDPortalClient.h"
 #include "portal/QVDPortalWorker.h"
-#include "portal_windows/WinTintoryLogin.h"
+#include "portal_windows/WinPortalLogin.h"
 #include "support/ModalDialogs.h"
 #include "support/PortalFixture.h"
 #include "texts/Translations.h"

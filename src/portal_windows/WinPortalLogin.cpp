@@ -1,4 +1,4 @@
-#include "portal_windows/WinTintoryLogin.h"
+#include "portal_windows/WinPortalLogin.h"
 
 #include <QComboBox>
 #include <QJsonDocument>
