@@ -67,7 +67,7 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
     workspace->ID = "ws-1";
     QVDPortal::setWorkspaces({workspace});
     QVDPortal::setSelectedWorkspaceID("ws-1");
-    WinTintoryLogin::setSignInWindow([](const QString&, QWidget*) { return true; });
+    WinPortalLogin::setSignInWindow([](const QString&, QWidget*) { return true; });
     std::unique_ptr<QWidget> window;
     {
       auto app = EarlyStartup();

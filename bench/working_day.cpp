@@ -62,7 +62,7 @@ protected:
     syncSettles();
     window.reset();
     releaseInstruments();
-    WinTintoryLogin::setSignInWindow({});
+    WinPortalLogin::setSignInWindow({});
     QVDPortal::resetConnection();
     QVDPortal::setSettings({});
     Credentials::setStore(nullptr);
@@ -87,7 +87,7 @@ protected:
     settings.caFile = lines[2];
     QVDPortal::setSettings(settings);
     Credentials::setStore(std::make_shared<InMemoryCredentialStore>());
-    WinTintoryLogin::Window::install();
+    WinPortalLogin::Window::install();
   }
   void signIn() {
     std::optional<QJsonObject> signInReply, workspacesReply;

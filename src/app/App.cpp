@@ -327,7 +327,7 @@ bool App::passSignInGate() {
                        QStringLiteral("The program works offline with the jobs and libraries kept on this computer; "
                                       "the workspace is back once the portal answers.")));
     const bool signInNeeded = !remembered || QVDPortal::WorkspaceSelectionRequired();
-    if (signInNeeded && !WinTintoryLogin::AuthenticatePortal(message, nullptr)) quit(0);
+    if (signInNeeded && !WinPortalLogin::AuthenticatePortal(message, nullptr)) quit(0);
   }) && !mQuitting;
 }
 
@@ -450,7 +450,7 @@ void App::showMainWindow() {
 void App::signInAgain(const QString& message) {
   QVDPortal::SignOut();
   Shell::MainGUI* window = Shell::MainGUI::current();
-  if (!WinTintoryLogin::AuthenticatePortal(message, window)) {
+  if (!WinPortalLogin::AuthenticatePortal(message, window)) {
     quit(0);
     return;
   }

@@ -238,7 +238,7 @@ void MainGUI::signOut() {
   const QVariant answer = ModalQuestions::ask(question);
   if (answer.isNull() || answer.toInt() != 0) return;
   QVDPortal::SignOut();
-  if (!WinTintoryLogin::AuthenticatePortal(QString(), this)) {
+  if (!WinPortalLogin::AuthenticatePortal(QString(), this)) {
     quitApplication();
     return;
   }

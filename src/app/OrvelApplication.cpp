@@ -54,7 +54,7 @@ OrvelApplication::OrvelApplication(int& argc, char** argv) : QApplication(argc, 
   qunsetenv("ORVEL_PORTAL_PASSWORD");
   mApp = EarlyStartup();
   // The program's own sign-in window; tests of the start-up install theirs over EarlyStartup.
-  WinTintoryLogin::Window::install();
+  WinPortalLogin::Window::install();
   mApp->MakeMainWindow = [this] {
     mMainWindow = std::make_unique<Shell::MainGUI>();
     // A quit from the menu closes the window too, so that it lets go of the instrument.

@@ -6,8 +6,8 @@
 #include "platform/ProcessState.h"
 
 namespace {
-WinTintoryLogin::SignInWindow& signInWindow() {
-  static WinTintoryLogin::SignInWindow window;
+WinPortalLogin::SignInWindow& signInWindow() {
+  static WinPortalLogin::SignInWindow window;
   return window;
 }
 }  // namespace
@@ -33,7 +33,7 @@ void BeginMigrationScan(QThreadPool& pool) {
 
 }  // namespace QVDPortal
 
-namespace WinTintoryLogin {
+namespace WinPortalLogin {
 
 void setSignInWindow(SignInWindow window) { signInWindow() = std::move(window); }
 const ProcessState::OnReset kResetWithTheProcess([] { setSignInWindow({}); });
@@ -48,4 +48,4 @@ bool AuthenticatePortal(const QString& message, QWidget* parent) {
   return signInWindow()(message, parent);
 }
 
-}  // namespace WinTintoryLogin
+}  // namespace WinPortalLogin

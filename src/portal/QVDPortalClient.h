@@ -23,7 +23,7 @@ void BeginMigrationScan(QThreadPool& pool);
 }  // namespace QVDPortal
 
 // The portal sign-in window, as start-up asks for it.
-namespace WinTintoryLogin {
+namespace WinPortalLogin {
 
 // The sign-in window: shows the message, runs modally over the parent (or none) and answers
 // whether sign-in and a workspace choice were completed. The portal's sign-in window installs
@@ -36,4 +36,4 @@ void setSignInWindow(SignInWindow window);
 // standard error stream in one line and answers false.
 bool AuthenticatePortal(const QString& message, QWidget* parent);
 
-}  // namespace WinTintoryLogin
+}  // namespace WinPortalLogin

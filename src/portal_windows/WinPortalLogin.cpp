@@ -23,7 +23,7 @@
 #include "portal_state/QVDPortal.h"
 #include "texts/Translations.h"
 
-namespace WinTintoryLogin {
+namespace WinPortalLogin {
 
 namespace {
 constexpr int kSignInHeight = 231;
@@ -128,7 +128,7 @@ bool Window::Run(const QString& message, QWidget* parent) {
   portalComplete = false;
   mPortalOpeningMessage = message;
   const QVariant answer = ModalQuestions::ask(
-      {QStringLiteral("WinTintoryLogin"), QStringLiteral("Vexo Orvel Sign In"), message,
+      {QStringLiteral("WinPortalLogin"), QStringLiteral("Vexo Orvel Sign In"), message,
        {Translations::kCancel(), Translations::kLogin()}, [parent] {
          Window window(parent ? parent : MainGUI::current());
          window.exec();
@@ -392,4 +392,4 @@ void Window::ContinueWithChosenWorkspace() {
   ShowPortalError(message);
 }
 
-}  // namespace WinTintoryLogin
+}  // namespace WinPortalLogin

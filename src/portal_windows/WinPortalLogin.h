@@ -14,7 +14,7 @@ class QVDPortalWorker;
 class QVDWorkspace;
 class SimpleButton;
 
-namespace WinTintoryLogin {
+namespace WinPortalLogin {
 
 // The portal sign-in window: e-mail and password, signed in on a portal worker, then the choice
 // of the workspace when the account has several. It answers whether a workspace is ready.
@@ -25,7 +25,7 @@ public:
 
   // Makes this window the one the portal gate runs (start-up calls it once).
   static void install();
-  // Runs the window through ModalQuestions (kind "WinTintoryLogin"), over the parent, else the
+  // Runs the window through ModalQuestions (kind "WinPortalLogin"), over the parent, else the
   // main window, else none; answers whether a workspace was made ready.
   static bool Run(const QString& message, QWidget* parent);
 
@@ -76,4 +76,4 @@ private:
   void finish();
 };
 
-}  // namespace WinTintoryLogin
+}  // namespace WinPortalLogin

@@ -83,7 +83,7 @@ protected:
     workspace->ID = QStringLiteral("ws-1");
     QVDPortal::setWorkspaces({workspace});
     QVDPortal::setSelectedWorkspaceID(QStringLiteral("ws-1"));
-    WinTintoryLogin::setSignInWindow([](const QString&, QWidget*) { return true; });
+    WinPortalLogin::setSignInWindow([](const QString&, QWidget*) { return true; });
   }
 
   // Writes preferences before the start, as an earlier run would have left them.

@@ -894,7 +894,7 @@ TEST_F(AccountMenuTest, SigningOutAndAbandoningTheSignInQuits) {
   QVDPortal::setWorkspaces({workspace("w1", "Press room")});
   QVDPortal::setSelectedWorkspaceID("w1");
   int signIns = 0;
-  WinTintoryLogin::setSignInWindow([&](const QString&, QWidget*) { return ++signIns, false; });
+  WinPortalLogin::setSignInWindow([&](const QString&, QWidget*) { return ++signIns, false; });
 
   answer("QMessageBox", 1);  // Cancel
   choose("signout");
@@ -906,7 +906,7 @@ TEST_F(AccountMenuTest, SigningOutAndAbandoningTheSignInQuits) {
   EXPECT_TRUE(QVDPortal::Workspaces().isEmpty());
   EXPECT_EQ(signIns, 1);
   EXPECT_EQ(exitCodes, QList<int>({0}));
-  WinTintoryLogin::setSignInWindow({});
+  WinPortalLogin::setSignInWindow({});
   window.reset();
 }
 
@@ -950,8 +950,8 @@ TEST_F(PortalAccountMenuTest, RefreshingAccessAsksThePortalAgainInTheBackground)
 TEST_F(PortalAccountMenuTest, AfterSigningOutTheSignInWindowOpensAgainAndSigningInThereResumes) {
   signInAndOpen();
   answer("QMessageBox", 0);  // Sign out
-  answers["WinTintoryLogin"] = [](const ModalQuestions::Question& question) {
-    duringNextModal<WinTintoryLogin::Window>([](WinTintoryLogin::Window& signIn) {
+  answers["WinPortalLogin"] = [](const ModalQuestions::Question& question) {
+    duringNextModal<WinPortalLogin::Window>([](WinPortalLogin::Window& signIn) {
       EXPECT_TRUE(QTest::qWaitFor([&] { return !signIn.isVisible(); }, 15000));
     });
     return question.showModal();
@@ -960,7 +960,7 @@ TEST_F(PortalAccountMenuTest, AfterSigningOutTheSignInWindowOpensAgainAndSigning
   window->setWindowTitle("stale");
 
   choose("signout");
-  EXPECT_EQ(asked("WinTintoryLogin").size(), 1);
+  EXPECT_EQ(asked("WinPortalLogin").size(), 1);
   EXPECT_FALSE(QVDPortal::NeedsSignIn());
   ASSERT_TRUE(QVDPortal::SelectedWorkspace());
   EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID, demo.workspaceID);

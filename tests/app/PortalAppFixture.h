@@ -71,7 +71,7 @@ protected:
     settings.runPassword = PortalStandIn::kDemoPassword;
     QVDPortal::setSettings(settings);
     Credentials::setStore(mCredentials);
-    WinTintoryLogin::Window::install();
+    WinPortalLogin::Window::install();
     ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) { return answer(question); });
     app().MakeMainWindow = [this] {
       window = std::make_unique<Shell::MainGUI>();
@@ -92,11 +92,11 @@ protected:
   QVariant answer(const ModalQuestions::Question& question) {
     if (question.kind == QLatin1String("AccountMenu")) return accountChoice;
     if (answers.contains(question.kind)) return answers.value(question.kind);
-    if (question.kind != QLatin1String("WinTintoryLogin")) {
+    if (question.kind != QLatin1String("WinPortalLogin")) {
       messages << question.text;
       return QVariant(0);
     }
-    duringNextModal<WinTintoryLogin::Window>([](WinTintoryLogin::Window& signIn) {
+    duringNextModal<WinPortalLogin::Window>([](WinPortalLogin::Window& signIn) {
       // The run-only sign-in presses Login by itself; the window closes once the workspace is ready.
       EXPECT_TRUE(QTest::qWaitFor([&] { return !signIn.isVisible(); }, 15000));
     });

@@ -30,7 +30,7 @@ protected:
     settings.runPassword = PortalStandIn::kDemoPassword;
     QVDPortal::setSettings(settings);
     Credentials::setStore(std::make_shared<InMemoryCredentialStore>());
-    WinTintoryLogin::Window::install();
+    WinPortalLogin::Window::install();
   }
   void TearDown() override {
     this->window.reset();

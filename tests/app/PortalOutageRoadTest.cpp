@@ -78,7 +78,7 @@ ORVEL_CHILD_PROGRAM(PortalOutageStart) {
   QVDPortal::setSettings(settings);
   Credentials::setSystemStoreReachable(false);
   const std::unique_ptr<App> app = EarlyStartup();
-  WinTintoryLogin::Window::install();
+  WinPortalLogin::Window::install();
   TitleReporter window;
   app->MakeMainWindow = [&window] { return &window; };
   int exitCode = -1;

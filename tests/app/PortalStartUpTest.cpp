@@ -36,17 +36,17 @@ protected:
     settings.runPassword = PortalStandIn::kDemoPassword;
     QVDPortal::setSettings(settings);
     if (mKeychain) Credentials::setStore(mCredentials);
-    WinTintoryLogin::Window::install();
+    WinPortalLogin::Window::install();
     asked.clear();
     signInReasons.clear();
     ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) {
       asked << question.kind;
-      if (question.kind != QLatin1String("WinTintoryLogin")) {
+      if (question.kind != QLatin1String("WinPortalLogin")) {
         messages << question.text;
         return QVariant(0);
       }
       signInReasons << question.text;
-      duringNextModal<WinTintoryLogin::Window>([](WinTintoryLogin::Window& window) {
+      duringNextModal<WinPortalLogin::Window>([](WinPortalLogin::Window& window) {
         // The run-only sign-in presses Login by itself; the window closes once the workspace is ready.
         EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 15000));
       });
@@ -91,7 +91,7 @@ protected:
 TEST_F(PortalStartUpTest, TheDemoAccountOpensTheMainWindowThenResumesThenStartsOffline) {
   start();
   EXPECT_EQ(startedCount, 1);
-  EXPECT_EQ(asked, QStringList{"WinTintoryLogin"});
+  EXPECT_EQ(asked, QStringList{"WinPortalLogin"});
   ASSERT_TRUE(mMainWindow);
   // The content sync the start began runs in the background and says how it ended.
   EXPECT_TRUE(QTest::qWaitFor([&] { return mainWindowTitle() == "Vexo Orvel 2 (2026.11.13) - Data synchronized"; }, 15000))
@@ -119,7 +119,7 @@ TEST_F(PortalStartUpTest, TheDemoAccountOpensTheMainWindowThenResumesThenStartsO
 TEST_F(PortalStartUpTest, WithoutAKeychainTheSignInLastsInAPrivateEncipheredFile) {
   withoutKeychain();
   start();
-  EXPECT_EQ(asked, QStringList{"WinTintoryLogin"});
+  EXPECT_EQ(asked, QStringList{"WinPortalLogin"});
   ASSERT_TRUE(mMainWindow);
   const QString token = Credentials::store().read("portal-refresh-token").value_or(QString());
   ASSERT_FALSE(token.isEmpty());
@@ -157,7 +157,7 @@ TEST_F(PortalStartUpTest, WithoutAKeychainTheSignInLastsInAPrivateEncipheredFile
   stored.write("damaged");
   stored.close();
   startAgain();
-  EXPECT_EQ(asked, QStringList{"WinTintoryLogin"});
+  EXPECT_EQ(asked, QStringList{"WinPortalLogin"});
   EXPECT_EQ(signInReasons, QStringList{"Your saved sign-in could not be read on this computer. Sign in again."});
   EXPECT_TRUE(QFile::exists(secrets + ".damaged"));
   EXPECT_TRUE(QVDPortal::AccessValidated());

@@ -79,7 +79,7 @@ TEST_F(AppTest, TheUserLibrariesAreRegisteredAndADamagedOneLeftOutQuietly) {
 
 TEST_F(AppTest, SignInGateShowsThePortalsMessageAndQuitsWhenSignInFails) {
   QStringList asked;
-  WinTintoryLogin::setSignInWindow([&](const QString& message, QWidget*) {
+  WinPortalLogin::setSignInWindow([&](const QString& message, QWidget*) {
     asked << message;
     return false;
   });
@@ -97,7 +97,7 @@ TEST_F(AppTest, SignInGateShowsThePortalsMessageAndQuitsWhenSignInFails) {
 }
 
 TEST_F(AppTest, SignInThatSucceedsGoesOnToTheMainWindow) {
-  WinTintoryLogin::setSignInWindow([](const QString&, QWidget*) {
+  WinPortalLogin::setSignInWindow([](const QString&, QWidget*) {
     rememberSignIn();
     return true;
   });

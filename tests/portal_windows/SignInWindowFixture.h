@@ -17,7 +17,7 @@
 #include "support/PortalFixture.h"
 #include "texts/Translations.h"
 
-using SignInWindow = WinTintoryLogin::Window;
+using SignInWindow = WinPortalLogin::Window;
 
 // The stand-in portal with the demo account, the sign-in window installed behind the portal's
 // gate and the theme's colours loaded.

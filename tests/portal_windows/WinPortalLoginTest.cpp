@@ -10,7 +10,7 @@ TEST_F(SignInWindowTest, TheDemoAccountWithOneWorkspaceSignsInWithoutAChoice) {
     signInThroughForm(window, QStringLiteral("  demo@orvel.test "), PortalStandIn::kDemoPassword);
     choiceShown = window.choosingWorkspace;
   });
-  EXPECT_TRUE(WinTintoryLogin::AuthenticatePortal(QString(), nullptr));
+  EXPECT_TRUE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
   EXPECT_FALSE(choiceShown);
   ASSERT_TRUE(QVDPortal::SelectedWorkspace());
   EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID, mDemo.workspaceID);
@@ -34,7 +34,7 @@ TEST_F(SignInWindowTest, SeveralWorkspacesAreChosenFromTheMenu) {
     ASSERT_TRUE(window.loadButton->isEnabled());
     window.loadButton->Press();
   });
-  EXPECT_TRUE(WinTintoryLogin::AuthenticatePortal(QString(), nullptr));
+  EXPECT_TRUE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
   ASSERT_TRUE(QVDPortal::SelectedWorkspace());
   EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID, second);
 }
@@ -50,7 +50,7 @@ TEST_F(SignInWindowTest, AWrongPasswordIsShownInTheStatusLineAndCancelAnswersFal
     EXPECT_TRUE(window.loadButton->isEnabled());
     window.SimpleButton1->Press();
   });
-  EXPECT_FALSE(WinTintoryLogin::AuthenticatePortal(QString(), nullptr));
+  EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
   EXPECT_TRUE(QVDPortal::AuthenticatedUserID().isEmpty());
   EXPECT_FALSE(SignInWindow::portalMode);
 }
@@ -74,7 +74,7 @@ TEST_F(SignInWindowTest, UseOtherAccountSignsOutAndShowsTheFormAgain) {
     EXPECT_FALSE(window.loadButton->isEnabled());
     window.SimpleButton1->Press();
   });
-  EXPECT_FALSE(WinTintoryLogin::AuthenticatePortal(QString(), nullptr));
+  EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
 }
 
 TEST_F(SignInWindowTest, AFailedContinueStaysInTheChoiceUntilAnotherRowIsChosen) {
@@ -92,7 +92,7 @@ TEST_F(SignInWindowTest, AFailedContinueStaysInTheChoiceUntilAnotherRowIsChosen)
     EXPECT_FALSE(window.PortalStatus->isVisible());
     window.reject();
   });
-  EXPECT_FALSE(WinTintoryLogin::AuthenticatePortal(QString(), nullptr));
+  EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
 }
 
 TEST_F(SignInWindowTest, TheOpeningMessageShowsUnlessItIsBlank) {
@@ -108,7 +108,7 @@ TEST_F(SignInWindowTest, TheOpeningMessageShowsUnlessItIsBlank) {
       }
       window.SimpleButton1->Press();
     });
-    EXPECT_FALSE(WinTintoryLogin::AuthenticatePortal(c.message, nullptr));
+    EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(c.message, nullptr));
   }
 }
 
@@ -190,7 +190,7 @@ TEST_F(SignInWindowTest, LoginWaitsForAnAddressAndAPasswordThatAreNotBlank) {
     EXPECT_FALSE(opened.PortalStatus->isVisible());
     opened.SimpleButton1->Press();
   });
-  EXPECT_FALSE(WinTintoryLogin::AuthenticatePortal(QString(), nullptr));
+  EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
 }
 
 TEST_F(SignInWindowTest, AContinueThatFindsTheSavedSignInExpiredGoesBackToTheFormWithTheReason) {
@@ -215,7 +215,7 @@ TEST_F(SignInWindowTest, AContinueThatFindsTheSavedSignInExpiredGoesBackToTheFor
     EXPECT_FALSE(QVDPortal::Auth().HasSavedSignIn());
     window.SimpleButton1->Press();
   });
-  EXPECT_FALSE(WinTintoryLogin::AuthenticatePortal(QString(), nullptr));
+  EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
 }
 
 TEST_F(SignInWindowTest, AChoicePutsUpThePreparationNoticeUntilTheWorkspacesFirstSyncCompleted) {
@@ -243,7 +243,7 @@ TEST_F(SignInWindowTest, AChoicePutsUpThePreparationNoticeUntilTheWorkspacesFirs
     window.loadButton->Press();
     EXPECT_FALSE(notice.contains("prepare"));
   });
-  EXPECT_TRUE(WinTintoryLogin::AuthenticatePortal(QString(), nullptr));
+  EXPECT_TRUE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
   MainGUI::setCurrent(nullptr);
 }
 
@@ -257,7 +257,7 @@ TEST_F(SignInWindowTest, TheRunOnlySignInIsTypedAndSentOnceWithoutTheUser) {
     typed = window.email->getText();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 10000));
   });
-  EXPECT_TRUE(WinTintoryLogin::AuthenticatePortal(QStringLiteral("Sign-in is required."), nullptr));
+  EXPECT_TRUE(WinPortalLogin::AuthenticatePortal(QStringLiteral("Sign-in is required."), nullptr));
   EXPECT_EQ(typed, QString::fromLatin1(PortalStandIn::kDemoEmail));
   ASSERT_TRUE(QVDPortal::SelectedWorkspace());
   EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID, mDemo.workspaceID);
@@ -270,5 +270,5 @@ TEST_F(SignInWindowTest, TheRunOnlySignInIsTypedAndSentOnceWithoutTheUser) {
     EXPECT_TRUE(window.mPortalSignInWorker.isNull());
     window.SimpleButton1->Press();
   });
-  EXPECT_FALSE(WinTintoryLogin::AuthenticatePortal(QString(), nullptr));
+  EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
 }
