@@ -1,12 +1,11 @@
-// Measurements no save has stored yet: kept on disk while the panel holds them, restored at the
-// next start, and settled when the program quits.
+// Measurements no save has stored yet: kept on disk while the panel holds them and restored at
+// the next start (ColorToolQuitting.cpp settles them when the program quits).
 #include <QTimer>
 
 #include "colour/T7NCMProfiles.h"
 #include "colour_views/ColorBar.h"
 #include "controls/PagePanel.h"
 #include "dialogs/T7NMessageBoxConfirm.h"
-#include "dialogs/T7NMessageBoxThreeWay.h"
 #include "platform/OEMControl.h"
 #include "model/PatchSet.h"
 #include "job_results/ColorMeasurementDashboard.h"
@@ -110,39 +109,4 @@ void ColorTool::keepUnsavedMeasurements() {
   }
   mRecovery->keep(*bar, {mColorMeasurementDashboard1->getJobName(), mColorMeasurementDashboard1->getComment(),
                          mColorMeasurementDashboard1->getMetadata()});
-}
-
-// Only a bar that can be stored offers Save. Discarding is the step that loses data, so a box
-// closed without a choice keeps, and the warning is said of Discard alone. Both questions, with
-// or without Save, are titled alike.
-ColorTool::QuitChoice ColorTool::askBeforeQuit() {
-  const auto warned = [](const QString& question) {
-    return question + QStringLiteral("\n\n") + Translations::kDiscardCannotBeUndone();
-  };
-  if (!canOfferSave()) {
-    const bool discard =
-        T7NMessageBoxConfirm::AskTitled(Translations::kConfirm(), warned(Translations::kUnsavedMeasurementsIncomplete()),
-                                        Translations::kDiscard(), Translations::kKeep());
-    return discard ? QuitChoice::Discard : QuitChoice::Keep;
-  }
-  switch (T7NMessageBoxThreeWay::Ask(Translations::kConfirm(), warned(Translations::kUnsavedMeasurements()),
-                                     Translations::kSave(), Translations::kDiscard(), Translations::kKeep())) {
-    case T7NMessageBoxThreeWay::Action: return QuitChoice::Save;
-    case T7NMessageBoxThreeWay::Alternate: return QuitChoice::Discard;
-    default: return QuitChoice::Keep;
-  }
-}
-
-void ColorTool::settleBeforeQuit(bool mayAsk) {
-  mRecoveryTimer->stop();
-  if (mayAsk && hasUnsavedMeasurements()) {
-    const QuitChoice choice = askBeforeQuit();
-    if (choice == QuitChoice::Discard) {
-      if (mRecovery) mRecovery->forget();
-      return;
-    }
-    // A save refused or failed has said why; what it left unsaved is kept.
-    if (choice == QuitChoice::Save) PrimarySaveButton_Pressed();
-  }
-  keepUnsavedMeasurements();
 }
