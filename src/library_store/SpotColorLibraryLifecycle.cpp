@@ -1,4 +1,4 @@
-// Whole libraries: creating, importing, removing, deleting and renaming them. Names that become
+// Whole libraries: creating, importing and renaming them (deleting them: SpotColorLibraryDelete.cpp). Names that become
 // file names are made one file-name component in the user's library folder first.
 
 #include <QDebug>
@@ -14,7 +14,6 @@
 
 namespace {
 
-const QString kCouldNotRemove = QStringLiteral("The library could not be removed.");
 const QString kCouldNotRename = QStringLiteral("The library could not be renamed.");
 
 bool folderExists(const QString& folder) { return !folder.isEmpty() && QFileInfo(folder).isDir(); }
@@ -117,58 +116,6 @@ std::shared_ptr<SpotColorLibrary> SpotColorLibrary::ImportCXF(const QString& fil
   } catch (const std::exception&) {
     return nullptr;
   }
-}
-
-void SpotColorLibrary::RemoveLocalWithName(const QString& name) {
-  try {
-    const QString sought = LibraryFiles::fileNameComponent(name.trimmed()) + LibraryFiles::kExtension;
-    const auto matches = [&](const QString& file) {
-      return QFileInfo(file).fileName().trimmed().compare(sought, Qt::CaseInsensitive) == 0;
-    };
-    QString found;
-    for (const QStringList& list : {UserLibraries(), OEMLIbraries()}) {
-      for (qsizetype index = list.size() - 1; index >= 0 && found.isEmpty(); --index) {
-        if (matches(list[index])) found = list[index];
-      }
-      if (!found.isEmpty()) break;
-    }
-    if (found.isEmpty()) return;
-    forgetFile(found);
-    LibraryFiles::removeDatabaseFile(found);
-  } catch (const std::exception&) {
-  }
-}
-
-bool SpotColorLibrary::DeleteConfirmed() {
-  if (!mayChange()) return false;
-  try {
-    return isPortalBacked() ? deletePortalLibrary() : deleteLocalLibrary();
-  } catch (const std::exception&) {
-    LastMutationError = kCouldNotRemove;
-    return false;
-  }
-}
-
-void SpotColorLibrary::Delete() { DeleteConfirmed(); }
-
-bool SpotColorLibrary::deleteLocalLibrary() {
-  // The file this object opened, whatever letter case its name has on disk, and also when a list
-  // has closed the object since the user confirmed. An object that never opened one has nothing
-  // to delete.
-  const QString ownFile = mOpenedFile;
-  if (ownFile.isEmpty()) {
-    LastMutationError = kCouldNotRemove;
-    return false;
-  }
-  forgetFile(ownFile);
-  disconnect();
-  db = nullptr;
-  mOpenedFile.clear();
-  if (!LibraryFiles::removeDatabaseFile(ownFile)) {
-    LastMutationError = QStringLiteral("The local library file could not be removed.");
-    return false;
-  }
-  return true;
 }
 
 bool SpotColorLibrary::RenameConfirmed(const QString& newName) {
