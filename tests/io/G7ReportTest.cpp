@@ -18,6 +18,7 @@
 #include "colour/T7NCMScreen.h"
 #include "io/Exporter.h"
 #include "io/G7Report.h"
+#include "io/MyDynaPDFMBS.h"
 #include "platform/OEMControl.h"
 #include "io/T7NApp.h"
 #include "platform/Errors.h"
@@ -347,6 +348,51 @@ TEST_F(G7ReportTest, FiguresThatAreNoNumbersPrintAsNotAvailableOrADash) {
   const QStringList cells = lineAt(data, 110 + 3 * 11).split(u' ');
   EXPECT_EQ(cells.mid(0, 7), QStringList({"Odd", "one", "-", "-", "-", "-", "-"}))
       << "the tint that is no number, then the process CMYK a spot has not";
+}
+
+// A text measured and then drawn, as a figure set against a column's right end is, ends where
+// it was measured to end, in every face and at whole and fractional sizes: one figure in several
+// of them measures differently in each.
+TEST_F(G7ReportTest, AMeasuredTextEndsWhereItWasMeasuredToEnd) {
+  struct Case {
+    QString face;
+    double size;
+    QString text;
+  };
+  const Case cases[] = {{"Courier New Bold", 7, "-12.34"}, {"Arial", 7.5, "-12.34"}, {"Arial", 12, "-12.34"},
+                        {"Arial Narrow", 6.5, "0.07"},      {"Arial Bold", 10, "∆E 3,5"}};
+  constexpr double kRight = 400;
+  MyDynaPDFMBS report;
+  report.CreateNewPDF({});
+  report.Append();
+  auto g = report.PageGraphics();
+  for (qsizetype i = 0; i < std::size(cases); ++i) {
+    const double baseline = 100 + 40 * double(i);
+    g.setFont(cases[i].face, cases[i].size);
+    g.DrawText(cases[i].text, 50, baseline);
+    g.DrawText(cases[i].text, kRight - g.TextWidth(cases[i].text), baseline);
+  }
+  ASSERT_TRUE(report.CloseFile());
+  const auto document = Poppler::Document::loadFromData(report.PDF());
+  ASSERT_TRUE(document);
+  const QList<Word> page = words(*document, 0);
+  for (qsizetype i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].text.toStdString());
+    const double baseline = 100 + 40 * double(i);
+    QList<Word> line;
+    for (const Word& word : page)
+      if (word.box.top() < baseline && word.box.bottom() > baseline - 1) line << word;
+    std::sort(line.begin(), line.end(), [](const Word& a, const Word& b) { return a.box.left() < b.box.left(); });
+    const QStringList parts = cases[i].text.split(u' ');
+    ASSERT_EQ(line.size(), 2 * parts.size());
+    const Word& plain = line.at(parts.size() - 1);
+    const Word& measured = line.last();
+    EXPECT_EQ(measured.text, plain.text);
+    EXPECT_NEAR(measured.box.right(), kRight, 0.1);
+    EXPECT_NEAR(measured.box.top(), plain.box.top(), 0.01);
+    EXPECT_NEAR(measured.box.bottom(), plain.box.bottom(), 0.01);
+    EXPECT_NEAR(measured.box.width(), plain.box.width(), 0.01);
+  }
 }
 
 // The note of the built-in page at 9.5 points stands beside 10-point text exactly that much
