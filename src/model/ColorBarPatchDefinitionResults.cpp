@@ -19,10 +19,10 @@
 
 namespace {
 
-// A weighted difference joins the grades when it was computed, or when it is `required`: its
-// -1000 marker then grades as a fail.
-void addWeightedGrade(QList<T7NCM::DEResults>& grades, double value, double tolerance, bool required = false) {
-  if (required || value > T7NCM::kUncomputable) grades.append(T7NCM::calculatePassFail(std::abs(value), tolerance));
+// A grey's weighted difference joins the grades only when it was computed: a grey measured as Lab
+// alone, or without its process value, is shown ungraded rather than stopping the whole sheet.
+void addWeightedGrade(QList<T7NCM::DEResults>& grades, double value, double tolerance) {
+  if (value > T7NCM::kUncomputable) grades.append(T7NCM::calculatePassFail(std::abs(value), tolerance));
 }
 
 }  // namespace
@@ -73,10 +73,10 @@ void ColorBarPatchDefinition::gradeByType(QList<T7NCM::DEResults>& grades) {
     case PatchTypes::Black:
       if (isTint()) {
         ComputedWL = CalculateWeightedDeltaL();
-        // A black tint without its process value has no coverage to weigh its lightness by:
-        // it fails rather than passing untested. One measured as Lab alone, without a spectrum,
-        // is left to its colour difference.
-        addWeightedGrade(grades, ComputedWL, set.ToleranceGrayMax, !ProcessValue);
+        // A black tint's lightness is always graded: one that cannot be weighed (no process
+        // value, or measured as Lab alone) keeps its -1000 marker and fails rather than passing
+        // on its colour difference untested.
+        grades.append(T7NCM::calculatePassFail(std::abs(ComputedWL), set.ToleranceGrayMax));
       }
       if (gradesDE) grades.append(T7NCM::calculatePassFail(computedDE, set.ToleranceBlack));
       break;

@@ -132,13 +132,16 @@ TEST_F(PatchDefinitionTest, BlackTintIsGradedByWeightedLightnessAndDifference) {
   patch->ping();
   EXPECT_EQ(patch->Result, DEResults::Pass);
 
-  // A weighted lightness that cannot be computed (Lab sample only) is left out of the grade.
+  // Measured as Lab alone, the tint has no spectrum to weigh its lightness from. It used to pass
+  // on its colour difference; its -1000 is graded like any weighted lightness, so it fails however
+  // close the colour is, as a sheet whose K tint went unweighed must not pass.
   tolerances().DeltaEType = DeltaETypes::CIE76;
   patch->setSampleValue(nullptr);
   patch->simpleSample = shifted(measured, 0, 0, 0);
   patch->ping();
   EXPECT_EQ(patch->ComputedWL, -1000);
-  EXPECT_EQ(patch->Result, DEResults::Pass);
+  EXPECT_NEAR(patch->computedDE, 1, 1e-9);  // well within the black tolerance 5
+  EXPECT_EQ(patch->Result, DEResults::Fail);
 
   // A tint without its process value has no weighted lightness, and fails for it, a close
   // colour difference or not.
