@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <cerrno>
 #include <cstdio>
 
 #include "colour/CMLab.h"
@@ -15,6 +16,7 @@
 #include "library_store/LibraryFiles.h"
 #include "library_store/SpotColorLibrary.h"
 #include "platform/Errors.h"
+#include "platform/WriteFailure.h"
 #include "texts/Translations.h"
 
 namespace LibraryFilesExport {
@@ -60,6 +62,20 @@ QString fillLibraryFile(const QString& file, const QList<std::shared_ptr<CMColor
   if (added < 0) return error;
   if (added < copies.size()) return fewerWritten(added, copies.size());
   return {};
+}
+
+// The store builds a new library behind a lock file, which tells no reason when the folder
+// refuses it; the system is asked by making the missing file itself, which is removed again.
+void noteWhyNoFileCanBeMade(const QString& file) {
+  if (WriteFailure::last() != 0) return;
+  QFile probe(file);
+  errno = 0;
+  if (probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    probe.close();
+    probe.remove();
+    return;
+  }
+  WriteFailure::note(errno);
 }
 
 QString failureText(const std::exception& failure) {
@@ -121,8 +137,11 @@ QString writeLibraryFile(const QList<std::shared_ptr<CMColor>>& colours, const Q
   if (QFileInfo::exists(path)) return fillLibraryFile(path, libraryCopies(colours));
   const QString part = partFileBeside(path);
   QString reason = fillLibraryFile(part, libraryCopies(colours));
-  if (reason.isEmpty() && std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0)
+  if (!reason.isEmpty() && !QFileInfo::exists(part)) noteWhyNoFileCanBeMade(part);
+  if (reason.isEmpty() && std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+    WriteFailure::note(errno);
     reason = QStringLiteral("The library file could not be saved under its name.");
+  }
   if (!reason.isEmpty()) LibraryFiles::removeDatabaseFile(part);
   return reason;
 }

@@ -14,9 +14,11 @@
 #include "controls/ThemeLabel.h"
 #include "graphs/SpectralCurveWidget.h"
 #include "libraries/LibraryManager.h"
+#include "libraries/LibraryManagerFiles.h"
 #include "controls/PortalWait.h"
 #include "library_store/SpotColorLibrary.h"
 #include "model/ColorBarPatchDefinition.h"
+#include "platform/WriteFailure.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"
 #include "visualiser/Visualizer3D.h"
@@ -195,13 +197,12 @@ void LibraryManager::SaveColorButton_Pressed() {
   bool stored = false;
   {
     const PortalWait waiting(this, &mBusy);
+    WriteFailure::note(0);
     stored = library->UpdateColorConfirmed(colour);
   }
   if (!stored) {
     restoreColour(*colour, oldName, oldComment);
-    const QString reason = library->LastMutationError.trimmed();
-    T7NApp::T7NMessageBox(Translations::kNotSaved(),
-                          reason.isEmpty() ? Translations::kProblemSavingFile() : library->LastMutationError);
+    LibraryManagerFiles::TellNotSaved(library->LastMutationError);
     return;
   }
   const int row = mColorList->SelectedRowIndex();

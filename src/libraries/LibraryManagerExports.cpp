@@ -14,6 +14,7 @@
 #include "libraries/LibraryManager.h"
 #include "libraries/LibraryManagerFiles.h"
 #include "library_store/SpotColorLibrary.h"
+#include "platform/WriteFailure.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"
 
@@ -77,9 +78,20 @@ bool Export(const ExportSource& source, ExportFormat format) {
       {kind.type, kind.extension, ExportLibraryFileName(source.library, kind.extension),
        Translations::kSpecifyLibrarySaveLocation()});
   if (file.isEmpty()) return true;
-  const QString reason = kind.write(*colours, file);
-  if (!reason.isEmpty()) T7NApp::T7NMessageBox(Translations::kNotSaved(), reason);
+  WriteFailure::note(0);
+  const QString problem = kind.write(*colours, file);
+  if (!problem.isEmpty()) TellNotSaved(problem);
   return true;
+}
+
+void TellNotSaved(const QString& problem) {
+  const QString general = Translations::kProblemSavingFile();
+  // The writers' own words for a system failure name the path and the system's terse text; the
+  // system's reason in the user's words says what to do instead.
+  const QString reason = WriteFailure::last() != 0 ? WriteFailure::describeLast()
+                         : problem.trimmed() == general ? QString()
+                                                        : problem.trimmed();
+  T7NApp::T7NMessageBox(Translations::kCouldNotSave(), WriteFailure::withReason(general, reason));
 }
 
 }  // namespace LibraryManagerFiles

@@ -39,6 +39,9 @@ struct ExportSource {
 QString ExportLibraryFileName(const std::shared_ptr<SpotColorLibrary>& library, const QString& extension);
 // Runs one export command: false when the page is not on show, true otherwise.
 bool Export(const ExportSource& source, ExportFormat format);
+// Tells that a write of the page failed, under the one title of a failed write: the system's
+// reason when the write noted one since WriteFailure::note(0), else what the writer gave.
+void TellNotSaved(const QString& problem);
 
 // --- The colour clipboard --------------------------------------------------------------------
 

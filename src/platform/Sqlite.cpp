@@ -4,8 +4,11 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QFileInfo>
+#include <cerrno>
 #include <string>
 #include <utility>
+
+#include "platform/WriteFailure.h"
 
 namespace Sqlite {
 
@@ -15,6 +18,14 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 
 QString fileLabel(const QString& file) { return QStringLiteral("“%1”").arg(QFileInfo(file).fileName()); }
+
+// The system's reason behind a failed open or statement, for the box that tells of a failed
+// save. A full file system that SQLite noticed by itself leaves no error number: it is told as one.
+void noteSystemError(sqlite3* db, int code) {
+  int systemError = db ? sqlite3_system_errno(db) : 0;
+  if (systemError == 0 && (code & 0xff) == SQLITE_FULL) systemError = ENOSPC;
+  if (systemError != 0) WriteFailure::note(systemError);
+}
 
 // What a file from outside may not do to us: fire triggers on our writes, or reach the
 // tokenizer and extension loaders through its schema.
@@ -80,6 +91,7 @@ Connection::Connection(const QString& file, const QString& key, OpenMode mode, O
   // SQLCipher only notices a wrong key, a missing key or a damaged file when it reads a page.
   if (code == SQLITE_OK) code = sqlite3_exec(mDb, "select count(*) from sqlite_master;", nullptr, nullptr, nullptr);
   if (code != SQLITE_OK) {
+    noteSystemError(mDb, code);
     const QString message = QStringLiteral("Could not open the database %1: %2. Check that the file is intact and the key is right.")
                                 .arg(fileLabel(file), QString::fromUtf8(mDb ? sqlite3_errmsg(mDb) : sqlite3_errstr(code)));
     close();
@@ -133,6 +145,7 @@ void Connection::requireOpen() const {
 Connection::~Connection() { sqlite3_close_v2(mDb); }
 
 void Connection::fail(const QString& what, int code) const {
+  noteSystemError(mDb, code);
   throw SqliteException(QStringLiteral("%1 in %2: %3").arg(what, fileLabel(mFile), QString::fromUtf8(sqlite3_errmsg(mDb))),
                         code);
 }
@@ -142,6 +155,7 @@ void Connection::exec(const QString& sql) {
   char* error = nullptr;
   const int code = sqlite3_exec(mDb, sql.toUtf8().constData(), nullptr, nullptr, &error);
   if (code == SQLITE_OK) return;
+  noteSystemError(mDb, code);
   const QString message = QString::fromUtf8(error ? error : sqlite3_errstr(code));
   sqlite3_free(error);
   throw SqliteException(QStringLiteral("A database statement failed in %1: %2").arg(fileLabel(mFile), message), code);

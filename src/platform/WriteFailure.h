@@ -3,9 +3,10 @@
 #include <QString>
 
 // Why a file could not be written, told in the user's words. The system's reason (its error
-// number) of the last write that failed on this thread is kept here by the safe write, as errno
-// is, so that the box that tells of a failed export can say why without every writer between
-// them handing it on.
+// number) of the last write that failed on this thread is kept here by the safe write and the
+// database connection, as errno is, so that the box that tells of a failed export can say why
+// without every writer between them handing it on. A caller that reads it notes 0 before its
+// write, so that an older failure is not told as this one's.
 namespace WriteFailure {
 
 // Notes the system's error of a write that failed just now; 0 for a failure without one.

@@ -1,7 +1,7 @@
 // The library page's files end to end in the real main window with the stand-in portal: a
 // library file imported through the import button as a workspace library, a library exported
-// as ASE swatches through File > Export and read back, on a full disk "Not saved" with the
-// earlier file kept, and colours copied with "~" and pasted with Edit > Paste.
+// as ASE swatches through File > Export and read back, on a full disk "Could not save" with
+// the reason and the earlier file kept, and colours copied with "~" and pasted with Edit > Paste.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <cerrno>
 
 #include "MainGUIFixture.h"
 #include "PortalMainGUIFixture.h"
@@ -24,6 +25,7 @@
 #include "libraries/LibraryManager.h"
 #include "library_store/SpotColorLibrary.h"
 #include "platform/ProcessState.h"
+#include "platform/WriteFailure.h"
 #include "support/FileSizeLimit.h"
 #include "support/LibraryListDriving.h"
 
@@ -147,7 +149,7 @@ TEST_F(LibraryFilesRoadTest, AnAseExportReadsBackAndAFullDiskKeepsTheEarlierFile
     choose("ExportASE");
   }
   ASSERT_EQ(asked().size(), 1);
-  EXPECT_TRUE(asked()[0].startsWith("Not saved|")) << asked()[0].toStdString();
+  EXPECT_EQ(asked()[0], "Could not save|There was a problem saving this file\n\n" + WriteFailure::describe(EFBIG));
   QFile after(ase);
   ASSERT_TRUE(after.open(QIODevice::ReadOnly));
   EXPECT_EQ(after.readAll(), earlier);

@@ -5,12 +5,14 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QWidget>
+#include <cerrno>
 
 #include "io/AdobeColor.h"
 #include "libraries/LibraryManagerFiles.h"
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
 #include "platform/ProcessState.h"
+#include "platform/WriteFailure.h"
 #include "portal/QVDPortalLibraries.h"
 #include "support/FileSizeLimit.h"
 #include "support/PortalFixture.h"
@@ -241,7 +243,42 @@ TEST_F(LibraryManagerFilesTest, AnEmptyLibraryOrAFullDiskIsToldAndTheEarlierFile
     EXPECT_EQ(digest(path(name)), before) << name;
   }
   ASSERT_EQ(messages.size(), 3);
-  for (const QString& message : messages) EXPECT_TRUE(message.startsWith("Not saved / ")) << message.toStdString();
+  for (const QString& message : messages) EXPECT_TRUE(message.startsWith("Could not save / ")) << message.toStdString();
+}
+
+// Each export kind that cannot be written says so under the one title of a failed write, with
+// the system's reason in the user's words, and leaves no file behind.
+TEST_F(LibraryManagerFilesTest, EveryExportKindThatCannotBeWrittenSaysWhy) {
+  auto inks = SpotColorLibrary::createLibrary("Inks");
+  QList<std::shared_ptr<CMColor>> colours;
+  for (int i = 0; i < 2000; ++i) colours << spectral(QString("Ink %1").arg(i), 0.1 + i * 1e-4);
+  QString error;
+  ASSERT_EQ(inks->AddColorsToLocalCache(colours, error), 2000) << error.toStdString();
+  // A file where the chosen folder should be: nothing can be made inside it.
+  QFile blocker(path("blocker"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  const struct {
+    const char* where;
+    int reason;
+  } failures[] = {{"gone/Inks", ENOENT}, {"blocker/Inks", ENOTDIR}, {"full/Inks", EFBIG}};
+  ASSERT_TRUE(QDir().mkpath(path("full")));
+  for (const auto& [format, suffix] : {std::pair{ExportFormat::ASE, ".ase"}, std::pair{ExportFormat::Library, ".vexo"},
+                                       std::pair{ExportFormat::CxF3, ".cxf"}}) {
+    for (const auto& failure : failures) {
+      const QString file = path(failure.where + QString(suffix));
+      SCOPED_TRACE(file.toStdString());
+      answers["save-file"] = file;
+      messages.clear();
+      {
+        const FileSizeLimit fullDisk(4096);
+        EXPECT_TRUE(Export({inks, {}, true}, format));
+      }
+      EXPECT_EQ(joined(messages), ("Could not save / There was a problem saving this file\n\n" +
+                                   WriteFailure::describe(failure.reason)).toStdString());
+    }
+  }
+  EXPECT_EQ(QDir(path("full")).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(LibraryManagerFilesTest, ACopyPastesBackAndAReadOnlyLibraryIsToldOnce) {
