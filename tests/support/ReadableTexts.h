@@ -247,25 +247,37 @@ inline bool cutShortValue(const QString& text) {
   return text.contains(QRegularExpression(QStringLiteral("\\d"))) && figure.match(text).hasMatch();
 }
 
-// On a dark page, the outline that shows a control is there must reach 3:1 against what lies
-// around it, unless the control's own fill does. The rectangle is in window pixels; each side is read at its
-// middle: its outermost three pixels against the pixel three beyond it.
+// The outline that shows a control is there must reach 3:1 against what lies around it, in
+// either appearance, unless the control's own fill does. The rectangle is in window pixels; each
+// side is read at its middle: its outermost three pixels against the colour found most often in
+// the three pixels beyond it, there and at a quarter of the side each way, so that a neighbour's
+// line passing close by (a status bar's edge under the box) is not taken for the page.
 inline bool boundaryShows(const QImage& picture, const QRect& box) {
   constexpr double kNeeded = 3.0 - 0.05;  // a smoothed edge loses a little
   const QPoint centre = box.center();
   const struct {
     QPoint edge, inward;
-  } sides[] = {{{centre.x(), box.top()}, {0, 1}},
-               {{centre.x(), box.bottom()}, {0, -1}},
-               {{box.left(), centre.y()}, {1, 0}},
-               {{box.right(), centre.y()}, {-1, 0}}};
+    int quarter;
+  } sides[] = {{{centre.x(), box.top()}, {0, 1}, box.width() / 4},
+               {{centre.x(), box.bottom()}, {0, -1}, box.width() / 4},
+               {{box.left(), centre.y()}, {1, 0}, box.height() / 4},
+               {{box.right(), centre.y()}, {-1, 0}, box.height() / 4}};
   const QColor fill = picture.pixelColor(centre);
   for (const auto& side : sides) {
-    const QPoint outside = side.edge - 3 * side.inward;
-    if (!picture.rect().contains(outside)) continue;
-    const QColor around = picture.pixelColor(outside);
-    // Checked on dark pages, where the platform's outlines fade; a light page's are its own.
-    if (relativeLuminance(around) > 0.18) continue;
+    const QPoint along(side.inward.y(), side.inward.x());
+    QHash<QRgb, int> beyond;
+    for (const int shift : {-side.quarter, 0, side.quarter}) {
+      for (int depth = 1; depth <= 3; ++depth) {
+        const QPoint outside = side.edge + shift * along - depth * side.inward;
+        if (picture.rect().contains(outside)) ++beyond[picture.pixel(outside)];
+      }
+    }
+    if (beyond.isEmpty()) continue;
+    QRgb most = beyond.cbegin().key();
+    for (auto each = beyond.cbegin(); each != beyond.cend(); ++each) {
+      if (each.value() > beyond.value(most)) most = each.key();
+    }
+    const QColor around = QColor::fromRgb(most);
     if (contrastRatio(fill, around) >= kNeeded) continue;
     double best = 1;
     for (int depth = 0; depth < 3; ++depth)
