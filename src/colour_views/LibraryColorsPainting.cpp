@@ -215,7 +215,9 @@ void LibraryColors::drawRow(QPainter& painter, const RowLook& look) {
     drawColourBand(g, W, H, h, look.screen, look.firstRow);
   }
   drawSelectionRing(g, H, look.contrast, look.selected);
-  drawTexts(g, W - 61, look.textHeight + 8, look);
+  // The texts end before the reference's swatch when it is shown, else just clear of the row's
+  // outline: a narrow list, as the builder's beside the QC panel's bar, has no room to spare.
+  drawTexts(g, look.withReference ? W - 61 : W - 8, look.textHeight + 8, look);
   if (look.withReference)
     drawReferenceDifference(g, painter, W, h, look.difference, look.referenceScreen, look.method, look.contrast);
   outlineSwatch(g, painter, W, 2, look.outline, look.selected, look.firstRow, look.nextRowSelected);

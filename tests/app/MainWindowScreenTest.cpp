@@ -10,6 +10,10 @@
 #include <QTemporaryDir>
 
 #include "MainGUIFixture.h"
+#include "colour/CMLab.h"
+#include "colour_bar_builder/ColorBarBuilder.h"
+#include "colour_views/LibraryColors.h"
+#include "colour_views/SpotLibraryListBox.h"
 #include "controls/Canvas.h"
 #include "controls/CanvasButton.h"
 #include "colour_views/MeasurementButton.h"
@@ -17,9 +21,12 @@
 #include "controls/ScaledContentView.h"
 #include "controls/SimpleButton.h"
 #include "history/HistoryControl.h"
+#include "library_store/SpotColorLibrary.h"
 #include "platform/InterfaceScale.h"
 #include "qc/ColorTool.h"
 #include "support/ChildProgram.h"
+#include "support/ElidedNames.h"
+#include "support/LibraryColourRows.h"
 #include "support/InstrumentTestSupport.h"
 #include "support/ReadableTexts.h"
 #include "support/ScaledDrawing.h"
@@ -139,6 +146,34 @@ TEST_F(MainWindowScreenTest, TheVisualiserOpensInsideTheScreen) {
       << window.frameGeometry().height() << " in " << available.height();
 }
 
+// The builder's "Color references" list in the window as fitted to the screen, with the font
+// the program draws with there: a short name is drawn whole, names that differ at their end stay
+// apart when cut, and each row's tooltip is the whole name.
+TEST_F(MainWindowScreenTest, TheBuildersColourReferencesDrawNamesWholeWhereTheyFit) {
+  if (qEnvironmentVariableIsEmpty(kExpectedScreen)) GTEST_SKIP() << "run on chosen screens only";
+  const QList<ElidedNames::Row> rows = LibraryColourRows::namesToTellApart();
+  SpotColorLibrary::reset();
+  SpotColorLibrary::Init();
+  const auto inks = SpotColorLibrary::createLibrary(QStringLiteral("Inks"));
+  ASSERT_TRUE(inks);
+  for (const auto& row : rows) {
+    auto colour = std::make_shared<CMLab>(62.0, 48.0, 70.0, QStringLiteral("D50"), QStringLiteral("2"));
+    colour->name = row.name;
+    ASSERT_TRUE(inks->addColor(colour));
+  }
+  Shell::MainGUI& gui = make();
+  auto* qc = static_cast<ColorTool*>(gui.tools[Shell::MainGUI::QCPage]);
+  QTest::mouseClick(qc->addToColorBarButton(), Qt::LeftButton);
+  ColorBarBuilder* builder = qc->ColorBarBuilder1();
+  builder->AdditionType()->setCurrentRow(int(ColorBarBuilder::kLibraryRow));
+  const auto found = builder->libraryList()->findItems(QStringLiteral("Inks"), Qt::MatchExactly);
+  ASSERT_EQ(found.size(), 1);
+  builder->libraryList()->setCurrentItem(found.first());
+  LibraryColors* list = builder->ColorList();
+  ASSERT_TRUE(eventually([&] { return list->isVisible() && list->RowCount() == rows.size(); }));
+  ElidedNames::expectReadable(*list, rows, [&](QPaintDevice& device) { LibraryColourRows::draw(*list, rows.size(), device); });
+}
+
 // A small laptop's 1280 x 720, a laptop's 1366 x 768, a 1440 x 900 and a 1920 x 1080 display,
 // each an offscreen screen of that size given to a run of the tests above, which fits the
 // interface to it as the program does. 1280 x 720 draws it at 0.78, where the layouts' smallest
@@ -168,6 +203,6 @@ TEST(MainWindowScreenSizes, TheWindowFitsALaptopScreenAndALargeOneAlike) {
     ASSERT_TRUE(run.waitForFinished(240000));
     const QString output = QString::fromUtf8(run.readAll());
     EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 3 tests")) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 4 tests")) << output.toStdString();
   }
 }

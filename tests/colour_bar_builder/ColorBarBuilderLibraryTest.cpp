@@ -2,7 +2,6 @@
 // search field, the add button's state, and the rules by which one press adds all its colours at
 // the ticked tints or nothing; the tint lists every spot-colour page shares.
 #include <QItemSelectionModel>
-#include <QPainter>
 #include <QSignalBlocker>
 
 #include "BuilderHostFixture.h"
@@ -15,6 +14,7 @@
 #include "platform/ProcessState.h"
 #include "support/LibraryListDriving.h"
 #include "support/ElidedNames.h"
+#include "support/LibraryColourRows.h"
 #include "support/RequiredSelectionPresses.h"
 
 namespace {
@@ -320,22 +320,10 @@ TEST_F(ColorBarBuilderLibraryTest, AListRefilledBehindAnotherPageLeavesThatPages
 // The page's colour list at its design size: a name with room is drawn whole, names that differ
 // only at their end stay apart when cut, and each row shows its whole name as a tooltip.
 TEST_F(ColorBarBuilderLibraryTest, TheColourListDrawsNamesWholeWhereTheyFitAndApartWhereCut) {
-  const QString longStart = QStringLiteral("Orange Warm Process Coated Extra Bright Gloss Varnish Batch ");
-  const QList<ElidedNames::Row> rows = {
-      {"Orange 102", true}, {"Orange Warm 2", true}, {longStart + "1001", false}, {longStart + "1002", false}};
+  const QList<ElidedNames::Row> rows = LibraryColourRows::namesToTellApart();
   QList<Colour> colours;
   for (const auto& row : rows) colours << labColour(row.name);
   offer(colours);
   LibraryColors* list = builder->ColorList();
-  ElidedNames::expectReadable(*list, rows, [&](QPaintDevice& device) {
-    QPainter painter(&device);
-    for (int row = 0; row < rows.size(); ++row) {
-      const QRect cell = list->visualRect(list->model()->index(row, 0));
-      painter.save();
-      painter.translate(cell.topLeft());
-      painter.setFont(OwnerDrawnList::rowFont());
-      list->PaintRow(painter, cell.size(), row);
-      painter.restore();
-    }
-  });
+  ElidedNames::expectReadable(*list, rows, [&](QPaintDevice& device) { LibraryColourRows::draw(*list, rows.size(), device); });
 }
