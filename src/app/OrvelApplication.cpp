@@ -18,6 +18,7 @@
 #include "qc/MessageBoxWindow.h"
 #include "analytics/GA4Settings.h"
 #include "cloud_libraries/TintoryManager.h"
+#include "cloud_libraries/TintoryThread.h"
 
 std::unique_ptr<App> EarlyStartup() {
   FileTypes::_Initialize();
@@ -78,6 +79,8 @@ OrvelApplication::~OrvelApplication() {
   MenuItems::setApplicationMenuBar(nullptr);
   MainMenuBar::destroy();
   mApp.reset();
+  // The loader would otherwise stop only after the catalogue it fills has gone.
+  TintoryThread::Shutdown();
 }
 
 bool OrvelApplication::notify(QObject* receiver, QEvent* event) {

@@ -3,6 +3,11 @@
 #include <QApplication>
 #include <memory>
 
+#include "cloud_libraries/TintoryCatalogue.h"
+#include "portal/QVDPortalColorBars.h"
+#include "portal_state/QVDPortalState.h"
+#include "storage/T7NApp.h"
+
 class App;
 
 // The program's Qt application: early start-up, and the last stop of every error that escaped
@@ -19,6 +24,12 @@ public:
   int run();
 
 private:
+  // The program's state that lives as long as it runs, made before and let go after everything
+  // that reads it.
+  QVDPortal::PortalState mPortalState;
+  T7NApp::ColorBarRegistry mColorBars;
+  QVDPortal::RegisteredColorBars mPortalColorBars;
+  Tintory::Catalogue mCloudCatalogue;
   std::unique_ptr<App> mApp;
   std::unique_ptr<QWidget> mMainWindow;
 };

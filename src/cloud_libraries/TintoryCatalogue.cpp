@@ -13,19 +13,9 @@ using Tintory::Library;
 using Tintory::LibraryPtr;
 using Categories = Tintory::Library::Categories;
 
-struct Catalogue {
-  std::recursive_mutex mutex;
-  QList<LibraryPtr> custom;
-  QList<LibraryPtr> shared;
-  QList<LibraryPtr> purchased;
-  QList<LibraryPtr> other;
-  QList<LibraryPtr> privateLibraries;  // no category fills it; it only counts
-};
+using Tintory::Catalogue;
 
-Catalogue& catalogue() {
-  static Catalogue held;
-  return held;
-}
+Catalogue& catalogue() { return Catalogue::current(); }
 
 // The category's list, under the catalogue lock; none for a value that names no category.
 QList<LibraryPtr>* listOf(Categories category) {
@@ -106,7 +96,7 @@ void Manager::ResetCatalogue() {
     list->clear();
   }
 }
-const ProcessState::OnReset kResetWithTheProcess(&Manager::ResetCatalogue);
+const ProcessState::OnReset kResetWithTheProcess(&Catalogue::dropSpare);
 
 QList<LibraryPtr> Manager::GetLibraryArray(Library::Categories category) {
   QList<LibraryPtr> libraries;

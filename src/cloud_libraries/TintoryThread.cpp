@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "cloud_libraries/TintoryManager.h"
+#include "platform/ProcessState.h"
 
 namespace {
 
@@ -29,6 +30,14 @@ Loader& loader() {
 }
 
 void stopAtExit() { TintoryThread::Shutdown(); }
+// The catalogue its jobs fill goes with the process state, so the loader stops before it; a fresh
+// process takes requests again.
+const ProcessState::OnReset kStopWithTheProcess(
+    [] {
+      TintoryThread::Shutdown();
+      Tintory::Manager::ResumeRequests();
+    },
+    ProcessState::Stage::StopWork);
 
 // The worker, started at the first job. Under the loader's lock.
 QObject* worker() {

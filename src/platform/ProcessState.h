@@ -1,5 +1,9 @@
 #pragma once
 
+#include <atomic>
+#include <memory>
+#include <mutex>
+
 // What the program keeps for the whole process (settings read at start, caches, the signed-in
 // user, the drivers' and clients' state) belongs to many modules. Each registers, in the file
 // that holds its state, how to put that state back as a fresh process has it, so that one call
@@ -19,5 +23,46 @@ public:
 
 // Runs every registered reset: all StopWork ones, then all ClearState ones.
 void resetAll();
+
+// State that lives as long as the program (the portal's session, a registry) is an object of a
+// class T deriving from Owned<T>. The shell makes it and owns it; from then until it goes (or a
+// newer one is made, as a restart within a test does) it is the one in use (current()), for the
+// code below the shell that reaches it from many places. Where nobody made one (a test, a tool),
+// current() makes a spare at its first use; the spare is dropped by dropSpare, which the module
+// registers with OnReset, so each test starts from a fresh object.
+// The object in use is found from any thread; its owner makes it before the workers that use it
+// start and keeps it until they stopped.
+template <typename T>
+class Owned {
+public:
+  static T& current() {
+    if (T* installed = sInstalled.load()) return *installed;
+    std::lock_guard guard(sSpareMutex);
+    if (T* installed = sInstalled.load()) return *installed;
+    sSpare = std::make_unique<T>();  // installs itself
+    return *sSpare;
+  }
+  // Lets go of the spare, unless an owner's object is in use meanwhile.
+  static void dropSpare() {
+    std::lock_guard guard(sSpareMutex);
+    sSpare.reset();
+  }
+
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
+
+protected:
+  Owned() { sInstalled.store(static_cast<T*>(this)); }
+  ~Owned() {
+    // An object made after this one stays in use; after the last, a spare is made at need.
+    T* self = static_cast<T*>(this);
+    sInstalled.compare_exchange_strong(self, nullptr);
+  }
+
+private:
+  static inline std::atomic<T*> sInstalled{nullptr};
+  static inline std::mutex sSpareMutex;
+  static inline std::unique_ptr<T> sSpare;
+};
 
 }  // namespace ProcessState

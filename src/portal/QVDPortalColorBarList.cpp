@@ -18,15 +18,8 @@ namespace QVDPortal {
 
 namespace {
 
-struct Registered {
-  QList<std::shared_ptr<PatchSet>> colorBars;
-  QString workspaceID;
-};
-
-Registered& registered() {
-  static Registered list;
-  return list;
-}
+RegisteredColorBars& registered() { return RegisteredColorBars::current(); }
+const ProcessState::OnReset kResetWithTheProcess(&RegisteredColorBars::dropSpare);
 
 bool isRegistered(const std::shared_ptr<PatchSet>& colorBar) {
   for (const auto& portal : registered().colorBars) {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/ProcessState.h"
+
 class PatchSet;
 class QVDAPIClient;
 
@@ -64,6 +66,14 @@ bool TakeWorkspaceColorBarsReady();
 QString WorkspaceColorBarManifestWorkspaceID();
 
 // --- The colour-bar list (user-interface thread) -----------------------------------------------
+
+// The portal colour bars registered in the colour-bar list, so that they can be taken out again
+// by identity, and the workspace they belong to. The program's is made and owned by the shell.
+class RegisteredColorBars : public ProcessState::Owned<RegisteredColorBars> {
+public:
+  QList<std::shared_ptr<PatchSet>> colorBars;
+  QString workspaceID;
+};
 
 // Replaces the list's portal colour bars with those of the manifest whose cached records are
 // current, sorts the list and refreshes the main window.

@@ -1,16 +1,15 @@
-// The portal state itself: sign-in, workspaces, connection, content, cache, sync requests, the
-// held search page with its decoded jobs and the history values. Everything is read and written
-// under one lock.
+// The portal state itself. Everything is read and written under the lock of the object in use.
 
+#include "portal_state/QVDPortalState.h"
+
+#include <atomic>
 #include <deque>
-#include <mutex>
 
-#include "platform/ProcessState.h"
 #include "portal_state/QVDPortalModule.h"
 
-namespace {
+namespace QVDPortal {
 
-struct State {
+struct PortalState::Fields {
   QString userID;
   QString email;
   QList<std::shared_ptr<QVDWorkspace>> workspaces;
@@ -28,7 +27,7 @@ struct State {
   std::deque<std::pair<qint64, QString>> uploads;  // the latest notes: mark, local job id
   bool searching = false;
   std::optional<QVDPortal::HistoryValues> suggestionData;
-  qint64 suggestionDataNumber = 0;  // of the values set so far, kept through a reset
+  qint64 suggestionDataNumber = 0;
   std::optional<QJsonObject> jobManifest;
   bool jobManifestComplete = false;
   QVDPortal::Module::HeldLocalHistory localHistory;
@@ -36,26 +35,27 @@ struct State {
   QVDPortal::Module::DecodedJobs decodedJobs;
 };
 
-std::mutex& stateMutex() {
-  static std::mutex mutex;
-  return mutex;
+namespace {
+
+// Numbers the settings of the history values across every state object of the process, so that
+// what was worked out from earlier values (of an earlier object too) never passes for later ones.
+qint64 nextSuggestionDataNumber() {
+  static std::atomic<qint64> number = 0;
+  return ++number;
 }
 
-State& state() {
-  static State s;
-  return s;
-}
-
-// Runs f on the state under the lock and hands back its answer.
 template <typename F>
 auto withState(F f) {
-  std::lock_guard guard(stateMutex());
-  return f(state());
+  return PortalState::current().with(std::move(f));
 }
+using State = PortalState::Fields;
 
 }  // namespace
 
-namespace QVDPortal {
+PortalState::PortalState() : mFields(std::make_unique<Fields>()) {
+  mFields->suggestionDataNumber = nextSuggestionDataNumber();
+}
+PortalState::~PortalState() = default;
 
 QString AuthenticatedUserID() {
   return withState([](State& s) { return s.userID; });
@@ -176,10 +176,7 @@ void NoteJobUploaded(const QString& localJobID) {
 qint64 JobUploadMark() {
   return withState([](State& s) { return s.uploadMark; });
 }
-std::unique_lock<std::mutex> HoldJobUploadNotes() {
-  static std::mutex uploadNotes;
-  return std::unique_lock(uploadNotes);
-}
+std::unique_lock<std::mutex> HoldJobUploadNotes() { return std::unique_lock(PortalState::current().uploadNotes()); }
 void ClearHistorySearchPage() {
   withState([](State& s) {
     if (s.searching) return;
@@ -196,7 +193,7 @@ void setHistorySearchInProgress(bool running) {
 void setHistorySuggestionData(std::optional<HistoryValues> data) {
   withState([&](State& s) {
     s.suggestionData = std::move(data);
-    ++s.suggestionDataNumber;
+    s.suggestionDataNumber = nextSuggestionDataNumber();
   });
 }
 
@@ -222,13 +219,7 @@ void setLocalHistory(LocalHistory history) {
 }
 
 void reset() {
-  withState([](State& s) {
-    // Numbered on from before, so that what was worked out from earlier values never passes for
-    // the values set after the reset.
-    const qint64 number = s.suggestionDataNumber + 1;
-    s = State{};
-    s.suggestionDataNumber = number;
-  });
+  PortalState::dropSpare();
   Module::resetWorkspaceLibraryCalls();
 }
 const ProcessState::OnReset kResetWithTheProcess(&reset);

@@ -32,11 +32,9 @@ constexpr qint64 kPageCacheMegabytes = 10;
 struct ModuleState {
   std::shared_ptr<Sqlite::Connection> history;
   std::shared_ptr<Sqlite::Connection> colorBars;
-  QList<T7NApp::PatchSetPtr> colorBarList;
   QString shortcut;
   T7NDictionary* preferences = nullptr;
   T7NApp::MessageWindow messageWindow;
-  std::function<void()> colorBarListListener;
   QSet<QString> unsavedTold;  // settings files whose failed write the user has been told of
 };
 
@@ -89,7 +87,7 @@ namespace T7NApp {
 
 std::shared_ptr<Sqlite::Connection> history() { return module().history; }
 std::shared_ptr<Sqlite::Connection> ColorBars() { return module().colorBars; }
-QList<PatchSetPtr>& ColorBarList() { return module().colorBarList; }
+QList<PatchSetPtr>& ColorBarList() { return ColorBarRegistry::current().colorBars; }
 QString Shortcut() { return module().shortcut; }
 void setShortcut(const QString& shortcut) { module().shortcut = shortcut; }
 T7NDictionary* Preferences() { return module().preferences; }
@@ -104,6 +102,7 @@ void setColorBars(std::shared_ptr<Sqlite::Connection> database) { module().color
 
 void reset() {
   module() = ModuleState{};
+  ColorBarRegistry::dropSpare();
   offerHistoryToPortal(false);
 }
 const ProcessState::OnReset kResetWithTheProcess(&reset);
@@ -219,10 +218,12 @@ void T7NMessageBox(const QString& title, const QString& message, const QString& 
 
 void setMessageWindow(MessageWindow window) { module().messageWindow = std::move(window); }
 
-void setColorBarListListener(std::function<void()> listener) { module().colorBarListListener = std::move(listener); }
+void setColorBarListListener(std::function<void()> listener) {
+  ColorBarRegistry::current().listener = std::move(listener);
+}
 
 void tellColorBarListChanged() {
-  if (const auto listener = module().colorBarListListener) listener();
+  if (const auto listener = ColorBarRegistry::current().listener) listener();
 }
 
 QString NormalizedText(const QString& text) { return text.trimmed().toLower(); }

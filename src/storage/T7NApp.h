@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/ProcessState.h"
 #include "platform/Sqlite.h"
 #include "portal_state/HistoryPage.h"
 #include "storage/SQLiteHelper.h"
@@ -36,8 +37,16 @@ using PatchSetPtr = std::shared_ptr<PatchSet>;
 std::shared_ptr<Sqlite::Connection> history();
 // The open colour-bar database "colorbars.db", or nullptr.
 std::shared_ptr<Sqlite::Connection> ColorBars();
+// The list of saved colour bars with the one told of its changes, on the user-interface thread
+// only. The program's is made and owned by the shell; the store and ColorBarList use the one in
+// use.
+class ColorBarRegistry : public ProcessState::Owned<ColorBarRegistry> {
+public:
+  QList<PatchSetPtr> colorBars;  // in ascending order of name
+  std::function<void()> listener;
+};
 // Every saved colour bar, in ascending order of name. The portal client also adds, removes and
-// clears entries; only the user-interface thread touches it.
+// clears entries.
 QList<PatchSetPtr>& ColorBarList();
 // The keyboard shortcut the user has chosen; empty means none.
 QString Shortcut();
@@ -52,7 +61,7 @@ void setPreferences(T7NDictionary* preferences);
 void setHistory(std::shared_ptr<Sqlite::Connection> database);
 void setColorBars(std::shared_ptr<Sqlite::Connection> database);
 
-// Forgets every handle, the list, the shortcut, the preferences and the message window (tests).
+// Forgets every handle, the colour-bar list, the shortcut, the preferences and the message window (tests).
 void reset();
 
 // --- Start-up and shared services ----------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "model/PatchSet.h"
 #include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
+#include "portal_state/QVDPortalState.h"
 #include "support/ColourManagement.h"
 #include "support/TempFolder.h"
 
@@ -490,6 +491,30 @@ TEST_F(QVDPortalStateTest, CreatorOptionsAndHistoryValuesBelongToTheCurrentAcces
   EXPECT_TRUE(QVDPortal::VisibleHistoryCreatorOptions(mPage).isEmpty());
   QVDPortal::setUsingOfflineCache(true);
   EXPECT_FALSE(QVDPortal::CloudHistorySuggestionData());
+}
+
+// The shell's state object is the one every operation reads while it lives; one made afresh (a
+// new run) starts signed out, and its history values are numbered on from every earlier one, so
+// that nothing worked out from an earlier run's values passes for the new run's.
+TEST_F(QVDPortalStateTest, AStateMadeAfreshStartsEmptyAndNumbersItsValuesOnFromEarlierOnes) {
+  signIn("owner");
+  QVDPortal::setHistorySuggestionData(QJsonObject{{"scope", QVDPortal::HistorySuggestionAccessKey()}});
+  const qint64 earlier = QVDPortal::HistorySuggestionDataNumber();
+  QSet<qint64> numbers{earlier};
+  {
+    QVDPortal::PortalState run;
+    EXPECT_TRUE(QVDPortal::AuthenticatedUserID().isEmpty());
+    EXPECT_FALSE(QVDPortal::SelectedWorkspace());
+    EXPECT_FALSE(numbers.contains(QVDPortal::HistorySuggestionDataNumber()));
+    numbers << QVDPortal::HistorySuggestionDataNumber();
+    QVDPortal::setSignedInUser("user-b", "b@example.com");
+    QVDPortal::setHistorySuggestionData(std::nullopt);
+    EXPECT_FALSE(numbers.contains(QVDPortal::HistorySuggestionDataNumber()));
+    numbers << QVDPortal::HistorySuggestionDataNumber();
+  }
+  // Gone with its owner: the next use finds a fresh state again.
+  EXPECT_TRUE(QVDPortal::AuthenticatedUserID().isEmpty());
+  EXPECT_FALSE(numbers.contains(QVDPortal::HistorySuggestionDataNumber()));
 }
 
 // The workspace's job manifest as the portal cache or an offline start holds it.
