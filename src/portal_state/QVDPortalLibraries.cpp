@@ -1,44 +1,18 @@
 // The workspace-library calls as the library store reaches them: each forwards to the call the
 // portal client installed, and answers as for nobody signed in while none is installed.
 
-#include <atomic>
-#include <mutex>
-
 #include "portal_state/QVDPortalModule.h"
 
 namespace {
 
 const QString kSignInRequired = QStringLiteral("Sign-in is required.");
 
-std::mutex& callsMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-QVDPortal::WorkspaceLibraryCalls& installedCalls() {
-  static QVDPortal::WorkspaceLibraryCalls calls;
-  return calls;
-}
-
 // A copy, so that no lock is held while the portal works (and may call back in).
-QVDPortal::WorkspaceLibraryCalls calls() {
-  std::lock_guard guard(callsMutex());
-  return installedCalls();
-}
-
-std::atomic<bool>& reconciling() {
-  static std::atomic<bool> running{false};
-  return running;
-}
+QVDPortal::WorkspaceLibraryCalls calls() { return QVDPortal::Module::workspaceLibraryCalls(); }
 
 }  // namespace
 
 namespace QVDPortal {
-
-void setWorkspaceLibraryCalls(WorkspaceLibraryCalls workspaceCalls) {
-  std::lock_guard guard(callsMutex());
-  installedCalls() = std::move(workspaceCalls);
-}
 
 bool CanModifyWorkspaceLibraries(const QString& workspaceID) {
   const auto call = calls().CanModifyWorkspaceLibraries;
@@ -98,9 +72,9 @@ void LibrarySelectionChanged() {
   const auto reconcile = calls().ReconcilePortalLibraries;
   if (!reconcile) return;
   // The reconciliation tells the library lists, whose selections change in turn.
-  if (reconciling().exchange(true)) return;
+  if (!Module::startReconciling()) return;
   struct Done {
-    ~Done() { reconciling() = false; }
+    ~Done() { Module::endReconciling(); }
   } done;
   reconcile();
 }
@@ -109,12 +83,5 @@ QString PortalLibraryRevision(const QString& updatedAt, qint64 colourCount) {
   const QString stamp = updatedAt.trimmed();
   return (stamp.isEmpty() ? QStringLiteral("unknown") : stamp) + QStringLiteral("-c") + QString::number(colourCount);
 }
-
-namespace Module {
-void resetWorkspaceLibraryCalls() {
-  setWorkspaceLibraryCalls({});
-  reconciling() = false;
-}
-}  // namespace Module
 
 }  // namespace QVDPortal

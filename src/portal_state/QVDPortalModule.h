@@ -82,8 +82,11 @@ const HistoryPage* matchingPage(const std::optional<HistoryPage>& page, const QS
 // id and patches.
 bool listedJobFits(const QJsonValue& entry, const QString& workspaceID, QSet<QString>& seenJobs);
 
-// No workspace-library calls installed (reset).
-void resetWorkspaceLibraryCalls();
+// The installed workspace-library calls, as a copy.
+WorkspaceLibraryCalls workspaceLibraryCalls();
+// Marks a reconciliation of the portal libraries as running: false when one runs already.
+bool startReconciling();
+void endReconciling();
 
 // Equal as the portal compares texts: trimmed, letter case ignored.
 inline bool sameText(const QString& a, const QString& b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }

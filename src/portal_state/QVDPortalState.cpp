@@ -33,6 +33,8 @@ struct PortalState::Fields {
   QVDPortal::Module::HeldLocalHistory localHistory;
   std::optional<QVDPortal::Module::PageJobs> pageJobs;
   QVDPortal::Module::DecodedJobs decodedJobs;
+  QVDPortal::WorkspaceLibraryCalls workspaceLibraryCalls;
+  bool reconciling = false;
 };
 
 namespace {
@@ -218,13 +220,23 @@ void setLocalHistory(LocalHistory history) {
   withState([&](State& s) { s.localHistory = {std::move(history), s.localHistory.generation + 1}; });
 }
 
-void reset() {
-  PortalState::dropSpare();
-  Module::resetWorkspaceLibraryCalls();
+void setWorkspaceLibraryCalls(WorkspaceLibraryCalls calls) {
+  withState([&](State& s) { s.workspaceLibraryCalls = std::move(calls); });
 }
+
+void reset() { PortalState::dropSpare(); }
 const ProcessState::OnReset kResetWithTheProcess(&reset);
 
 namespace Module {
+WorkspaceLibraryCalls workspaceLibraryCalls() {
+  return withState([](State& s) { return s.workspaceLibraryCalls; });
+}
+bool startReconciling() {
+  return withState([](State& s) { return !std::exchange(s.reconciling, true); });
+}
+void endReconciling() {
+  withState([](State& s) { s.reconciling = false; });
+}
 QStringList jobsUploadedAfter(qint64 mark) {
   return withState([&](State& s) {
     QStringList jobs;
