@@ -1,8 +1,10 @@
 #include "platform/Pictures.h"
 
 #include <QDir>
+#include <QHash>
 #include <QImage>
 #include <QPixmap>
+#include <mutex>
 
 #include "platform/Folders.h"
 
@@ -26,9 +28,15 @@ QIcon fromResources(const QString& name, bool withRenditions) {
   return picture;
 }
 
-QIcon kept(QIcon& slot, const QString& name, bool withRenditions) {
-  if (slot.isNull()) slot = fromResources(name, withRenditions);
-  return slot;
+QIcon kept(const QString& name, bool withRenditions) {
+  static struct {
+    std::mutex mutex;
+    QHash<QString, QIcon> pictures;
+  } cache;
+  std::lock_guard guard(cache.mutex);
+  QIcon& picture = cache.pictures[name];
+  if (picture.isNull()) picture = fromResources(name, withRenditions);
+  return picture;
 }
 
 }  // namespace Pictures

@@ -11,14 +11,12 @@ namespace Pictures {
 // Null when the plain file cannot be read.
 QIcon fromResources(const QString& name, bool withRenditions);
 
-// The picture kept in `slot`, loaded on first use; while it is null every call tries again.
-QIcon kept(QIcon& slot, const QString& name, bool withRenditions);
+// The shipped picture of that name, loaded at its first use and kept for the run in the one cache
+// of pictures (any thread); while it cannot be read every call tries again.
+QIcon kept(const QString& name, bool withRenditions);
 
 }  // namespace Pictures
 
 // Defines the accessor `QIcon name()` of one shipped picture, kept after its first load.
-#define ORVEL_KEPT_PICTURE(name, withRenditions)                        \
-  QIcon name() {                                                        \
-    static QIcon slot;                                                  \
-    return Pictures::kept(slot, QStringLiteral(#name), withRenditions); \
-  }
+#define ORVEL_KEPT_PICTURE(name, withRenditions) \
+  QIcon name() { return Pictures::kept(QStringLiteral(#name), withRenditions); }
