@@ -5,7 +5,6 @@
 #include "colour/CMLab.h"
 #include "cloud_libraries/TintoryLibraryList.h"
 #include "support/ScreenshotsFixture.h"
-#include "platform/ProcessState.h"
 
 namespace {
 
@@ -30,7 +29,6 @@ protected:
   }
   void TearDown() override {
     mList.reset();
-    ProcessState::resetAll();
     TintoryTest::TearDown();
   }
 

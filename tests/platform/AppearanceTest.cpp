@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/Appearance.h"
-#include "platform/ProcessState.h"
 
 namespace {
 
@@ -11,7 +10,6 @@ namespace {
 class AppearanceTest : public ::testing::Test {
 protected:
   void TearDown() override {
-    ProcessState::resetAll();
     QGuiApplication::setPalette(mPrevious);
   }
   static void setWindowColour(const QColor& colour) {

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/ModalQuestions.h"
-#include "platform/ProcessState.h"
 
 using ModalQuestions::Question;
 
 class ModalQuestionsTest : public ::testing::Test {
 protected:
   void TearDown() override {
-    ProcessState::resetAll();
     ModalQuestions::setPresenter({});
   }
 };

@@ -9,7 +9,6 @@
 #include <QDirIterator>
 #include <QFile>
 
-#include "platform/ProcessState.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalSync.h"
@@ -57,12 +56,7 @@ class ContentSyncEstimate : public TempFolderTest {
 protected:
   void SetUp() override {
     TempFolderTest::SetUp();
-    QVDPortal::resetConnection();
     QVDPortal::setCache(std::make_shared<QVDCache>());
-  }
-  void TearDown() override {
-    ProcessState::resetAll();
-    TempFolderTest::TearDown();
   }
   // Every folder under the test's root: an estimate only reads, so it leaves these as they were.
   QStringList folders() const {

@@ -12,7 +12,6 @@
 #include <atomic>
 
 #include "controls/MainGUIHook.h"
-#include "platform/ProcessState.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalSync.h"
 #include "storage/T7NApp.h"
@@ -71,7 +70,6 @@ protected:
   }
   void TearDown() override {
     ASSERT_TRUE(syncFinishes());
-    ProcessState::resetAll();
     mPortal->setRequestObserver({});
     PortalTest::TearDown();
   }

@@ -11,7 +11,6 @@
 #include "controls/MainGUIHook.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
-#include "platform/ProcessState.h"
 #include "portal/QVDPortalColorBars.h"
 #include "portal/QVDPortalColorBarsModule.h"
 #include "portal/QVDPortalConnectionModule.h"
@@ -39,13 +38,6 @@ protected:
     ASSERT_TRUE(signIn(message)) << message.toStdString();
     T7NApp::ColorBarList().clear();
     mOther = mPortal->store().addAccount("colleague@orvel.test", "colleague-pass");
-  }
-  void TearDown() override {
-    QVDPortal::RemoveAllRegisteredPortalColorBars();
-    T7NApp::ColorBarList().clear();
-    QVDPortal::ClearWorkspaceColorBarManifest();
-    PortalTest::TearDown();
-    ProcessState::resetAll();
   }
 
   // A local colour bar of spot patches, as the colour-bar store lists one.

@@ -15,7 +15,6 @@
 #include "colour/cmSpectral.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
-#include "platform/ProcessState.h"
 #include "portal/QVDAPIClient.h"
 #include "portal/QVDPortalColorBars.h"
 #include "portal/QVDPortalHistorySearch.h"
@@ -136,10 +135,6 @@ protected:
                                    },
                                    {},
                                    {}});
-  }
-  void TearDown() override {
-    ProcessState::resetAll();
-    PortalTest::TearDown();
   }
 
   T7NApp::PortalPage mPage;

@@ -7,7 +7,6 @@
 #include "colour/CMLab.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/cmSpectral.h"
-#include "platform/ProcessState.h"
 #include "portal/QVDPortalLibrarySyncModule.h"
 #include "portal/QVDPortalManagedLibraries.h"
 
@@ -31,7 +30,6 @@ protected:
   void SetUp() override { setWorkspaceCondition(T7NCM::MeasurementModes::M0); }
   void TearDown() override {
     QVDPortal::ApplyManagedLibraries(std::nullopt);
-    ProcessState::resetAll();
   }
   static void setWorkspaceCondition(T7NCM::MeasurementModes mode) {
     auto tolerances = std::make_shared<T7NCM::ToleranceSet>();

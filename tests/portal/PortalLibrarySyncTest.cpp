@@ -13,7 +13,6 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "colour_views/SpotLibraryListBox.h"
 #include "library_store/SpotColorLibrary.h"
-#include "platform/ProcessState.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalLibrarySyncModule.h"
 #include "portal/QVDPortalManagedLibraries.h"
@@ -36,10 +35,6 @@ protected:
     SpotColorLibrary::Init();
     startTrustedDownloads();
     if (HasFatalFailure()) return;
-  }
-  void TearDown() override {
-    PortalTest::TearDown();
-    ProcessState::resetAll();
   }
 
   static void setCondition(T7NCM::MeasurementModes mode) {

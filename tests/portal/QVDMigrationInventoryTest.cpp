@@ -10,7 +10,6 @@
 
 #include "colour/T7NCMToleranceSet.h"
 #include "model/PatchSet.h"
-#include "platform/ProcessState.h"
 #include "portal/QVDMigrationInventory.h"
 #include "portal/QVDPortalClient.h"
 #include "support/ColourManagement.h"
@@ -57,7 +56,6 @@ protected:
     // Colour bars carry screen colours, which need colour management.
     ASSERT_TRUE(startColourManagement(path("data")));
     T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
-    SpotColorLibrary::reset();
     SpotColorLibrary::Init();
     QString message;
     ASSERT_TRUE(signIn(message)) << message.toStdString();
@@ -66,7 +64,6 @@ protected:
     EXPECT_TRUE(refreshFinishes());
     EXPECT_TRUE(QDir(path("tmp")).isEmpty()) << "a temporary copy was left behind";
     T7NApp::ColorBarList().clear();
-    ProcessState::resetAll();
     QVDMigrationInventory::setMaximumSourceBytes(qint64(512) << 20);
     QVDMigrationInventory::setMaximumColorBarBytes(qint64(64) << 20);
     qputenv("TMPDIR", mPreviousTemp.toUtf8());

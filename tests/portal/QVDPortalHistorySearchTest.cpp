@@ -5,7 +5,6 @@
 #include <QUuid>
 
 #include "model/PatchSet.h"
-#include "platform/ProcessState.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "storage/JobHistory.h"
 #include "storage/StorageSettings.h"
@@ -30,10 +29,6 @@ protected:
                                      if (success) mPage = page;
                                    },
                                    [this] { ++mChanges; }});
-  }
-  void TearDown() override {
-    ProcessState::resetAll();
-    PortalTest::TearDown();
   }
 
   // A query of the history workspace.

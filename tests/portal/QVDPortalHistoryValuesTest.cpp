@@ -3,7 +3,6 @@
 #include <QJsonDocument>
 #include <QUuid>
 
-#include "platform/ProcessState.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "storage/StorageSettings.h"
 #include "support/PortalFixture.h"
@@ -26,10 +25,6 @@ protected:
     ASSERT_TRUE(QVDPortal::HistorySearchReady());
     QVDPortal::setHistoryListener(
         {{}, {}, [this](bool) { mStatuses << QVDPortal::HistorySuggestionStatus(); }});
-  }
-  void TearDown() override {
-    ProcessState::resetAll();
-    PortalTest::TearDown();
   }
 
   // Starts a collection and waits for its end; false when none started or it did not end.

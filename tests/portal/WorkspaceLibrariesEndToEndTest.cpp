@@ -9,7 +9,6 @@
 #include "colour/CMLab.h"
 #include "library_store/LibraryFiles.h"
 #include "library_store/SpotColorLibrary.h"
-#include "platform/ProcessState.h"
 #include "platform/Sqlite.h"
 #include "portal/QVDPortalLibraries.h"
 #include "support/FolderRemoval.h"
@@ -56,7 +55,6 @@ class WorkspaceLibrariesEndToEndTest : public PortalTest {
 protected:
   void SetUp() override {
     PortalTest::SetUp();
-    SpotColorLibrary::reset();
     SpotColorLibrary::Init();
     SpotColorLibrary::ListBroadcasts lists;
     lists.ReleasePortalLibrary = [this](const QString& id, bool) { told << "release " + id; };
@@ -67,7 +65,6 @@ protected:
   }
   void TearDown() override {
     EXPECT_TRUE(refreshFinishes());
-    ProcessState::resetAll();
     PortalTest::TearDown();
   }
 

@@ -9,7 +9,6 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/ProcessState.h"
 #include "platform/T7NPrivacy.h"
 #include "portal_state/QVDCache.h"
 #include "support/FileSizeLimit.h"
@@ -81,12 +80,7 @@ class QVDCacheTest : public TempFolderTest {
 protected:
   void SetUp() override {
     TempFolderTest::SetUp();
-    QVDCache::resetKeys();
     mCache = std::make_unique<QVDCache>();
-  }
-  void TearDown() override {
-    ProcessState::resetAll();
-    TempFolderTest::TearDown();
   }
 
   QString portal(const QString& relative = {}) const {

@@ -11,7 +11,6 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
-#include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
 #include "portal_state/QVDPortalState.h"
 #include "support/ColourManagement.h"
@@ -32,14 +31,9 @@ class QVDPortalStateTest : public TempFolderTest {
 protected:
   void SetUp() override {
     TempFolderTest::SetUp();
-    QVDPortal::reset();
     // Patch records carry screen colours, which need colour management.
     ASSERT_TRUE(startColourManagement(path("data")));
     T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
-  }
-  void TearDown() override {
-    ProcessState::resetAll();
-    TempFolderTest::TearDown();
   }
 
   // Signed in as kUser, online, kWorkspace selected with its content bound.

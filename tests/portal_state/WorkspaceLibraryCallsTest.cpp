@@ -3,18 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "colour/CMLab.h"
-#include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
 
 namespace {
 
-class WorkspaceLibraryCallsTest : public ::testing::Test {
-protected:
-  void SetUp() override { QVDPortal::reset(); }
-  void TearDown() override { ProcessState::resetAll(); }
-};
-
-TEST_F(WorkspaceLibraryCallsTest, WithoutTheClientEveryCallAnswersAsSignedOut) {
+TEST(WorkspaceLibraryCallsTest, WithoutTheClientEveryCallAnswersAsSignedOut) {
   auto colour = std::make_shared<CMLab>(50, 0, 0, "D50", "2");
   QString error = "stale";
   EXPECT_FALSE(QVDPortal::CanModifyWorkspaceLibraries("ws-1"));
@@ -39,7 +32,7 @@ TEST_F(WorkspaceLibraryCallsTest, WithoutTheClientEveryCallAnswersAsSignedOut) {
   QVDPortal::LibrarySelectionChanged();
 }
 
-TEST_F(WorkspaceLibraryCallsTest, CallsReachTheInstalledHooksWithTheirArgumentsAndAnswers) {
+TEST(WorkspaceLibraryCallsTest, CallsReachTheInstalledHooksWithTheirArgumentsAndAnswers) {
   QStringList calls;
   QVDPortal::WorkspaceLibraryCalls hooks;
   hooks.CanModifyWorkspaceLibraries = [&](const QString& workspace) { return workspace == "ws-1"; };
@@ -69,7 +62,7 @@ TEST_F(WorkspaceLibraryCallsTest, CallsReachTheInstalledHooksWithTheirArgumentsA
   EXPECT_FALSE(QVDPortal::CanModifyWorkspaceLibraries("ws-1"));
 }
 
-TEST_F(WorkspaceLibraryCallsTest, ASelectionChangeReconcilesOnceAndNeverWithinAReconciliation) {
+TEST(WorkspaceLibraryCallsTest, ASelectionChangeReconcilesOnceAndNeverWithinAReconciliation) {
   int reconciliations = 0;
   bool fail = false;
   QVDPortal::WorkspaceLibraryCalls hooks;
@@ -94,7 +87,7 @@ TEST_F(WorkspaceLibraryCallsTest, ASelectionChangeReconcilesOnceAndNeverWithinAR
   EXPECT_EQ(reconciliations, 3);
 }
 
-TEST_F(WorkspaceLibraryCallsTest, ARevisionIsTheUpdateTimeAndTheColourCount) {
+TEST(WorkspaceLibraryCallsTest, ARevisionIsTheUpdateTimeAndTheColourCount) {
   EXPECT_EQ(QVDPortal::PortalLibraryRevision(" 2026-01-02T03:04:05Z ", 12), "2026-01-02T03:04:05Z-c12");
   EXPECT_EQ(QVDPortal::PortalLibraryRevision("  ", 0), "unknown-c0");
   EXPECT_EQ(QVDPortal::PortalLibraryRevision({}, 3), "unknown-c3");

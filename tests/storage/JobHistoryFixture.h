@@ -11,7 +11,6 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
-#include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
 #include "PortalSignIn.h"
 #include "storage/JobHistory.h"
@@ -20,7 +19,6 @@
 #include "support/ColourManagement.h"
 #include "support/TempFolder.h"
 #include "support/TextPrinting.h"
-
 
 // A history database of its own in a temporary folder, open as the module's history, and a
 // portal state that tests set: sign-in, workspace, and a page of portal jobs with their cached
@@ -44,11 +42,6 @@ protected:
     T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(historyFile(), StorageSettings::historyDatabaseKey(),
                                                        T7NApp::HistoryDB::kVersion));
     ASSERT_TRUE(T7NApp::history());
-  }
-
-  void TearDown() override {
-    ProcessState::resetAll();
-    TempFolderTest::TearDown();
   }
 
   QString historyFile() const { return path("history.db"); }

@@ -13,7 +13,6 @@
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "platform/ModalQuestions.h"
-#include "platform/ProcessState.h"
 #include "platform/Sqlite.h"
 #include "portal_state/QVDPortal.h"
 #include "PortalSignIn.h"
@@ -44,11 +43,6 @@ protected:
     T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
     preferences = std::make_unique<T7NDictionary>(path("Orvel.prefs"), QString());
     T7NApp::setPreferences(preferences.get());
-  }
-
-  void TearDown() override {
-    ProcessState::resetAll();
-    TempFolderTest::TearDown();
   }
 
   QString dataFolder() const { return path("data"); }
