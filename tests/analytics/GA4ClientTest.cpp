@@ -10,7 +10,6 @@
 #include "AnalyticsCollectorStandIn.h"
 #include "analytics/GA4Client.h"
 #include "analytics/GA4Settings.h"
-#include "platform/ProcessState.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -35,13 +34,11 @@ class GA4ClientTest : public TempFolderTest {
 protected:
   void SetUp() override {
     TempFolderTest::SetUp();
-    GA4::resetClient();
     useCollector(collector.baseURL());
     startRun();
   }
 
   void TearDown() override {
-    ProcessState::resetAll();
     GA4::setSettings({});
     TempFolderTest::TearDown();
   }

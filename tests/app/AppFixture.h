@@ -40,7 +40,7 @@ class AppTest : public TempFolderTest {
 protected:
   void SetUp() override {
     TempFolderTest::SetUp();
-    resetModules();
+    useTestSettings();
     messages.clear();
     exitCodes.clear();
     startedCount = 0;
@@ -53,12 +53,12 @@ protected:
 
   void TearDown() override {
     mApp.reset();
-    resetModules();
+    // Its portal workers stop before the test's home, where they write, goes.
+    ProcessState::resetAll();
     TempFolderTest::TearDown();
   }
 
-  static void resetModules() {
-    ProcessState::resetAll();
+  static void useTestSettings() {
     AdminLock::setPasswordIterations(1000);  // the real count only makes every check slow
     // Secrets go to the file in the test's own home, never to the user's credential store.
     Credentials::setSystemStoreReachable(false);

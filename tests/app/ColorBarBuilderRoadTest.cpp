@@ -21,7 +21,6 @@
 #include "library_store/SpotColorLibrary.h"
 #include "platform/CredentialStore.h"
 #include "colour_bar_builder/ColorBarBuilder.h"
-#include "platform/ProcessState.h"
 #include "qc/ColorTool.h"
 #include "library_server/T7NServerSocket.h"
 #include "storage/JobHistory.h"
@@ -76,7 +75,6 @@ protected:
     window.reset();
     server.reset();
     releaseInstruments();
-    ProcessState::resetAll();
     MainGUITest::TearDown();
   }
 

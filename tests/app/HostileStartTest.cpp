@@ -94,7 +94,9 @@ public:
   // The child's side: the start with a sign-in that passes the gate, every message answered and
   // said; exit code 0 once the main window is reached.
   static int startAsChild() {
-    resetModules();
+    // The child runs before the test main's resets: it makes its own start a fresh one.
+    ProcessState::resetAll();
+    useTestSettings();
     QStringList told;
     ModalQuestions::setAnswerer([&told](const ModalQuestions::Question& question) {
       told << question.text;

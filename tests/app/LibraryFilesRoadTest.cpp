@@ -24,7 +24,6 @@
 #include "io/AdobeColor.h"
 #include "libraries/LibraryManager.h"
 #include "library_store/SpotColorLibrary.h"
-#include "platform/ProcessState.h"
 #include "platform/WriteFailure.h"
 #include "support/FileSizeLimit.h"
 #include "support/LibraryListDriving.h"
@@ -61,7 +60,6 @@ protected:
     EXPECT_TRUE(
         QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 15000));
     WithStandInPortal::TearDown();
-    ProcessState::resetAll();
   }
 
   void pick(const QString& name) {

@@ -17,7 +17,6 @@
 #include "library_store/SpotColorLibrary.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "platform/CredentialStore.h"
-#include "platform/ProcessState.h"
 #include "support/SimulatedInstruments.h"
 
 namespace {
@@ -45,7 +44,6 @@ protected:
   void TearDown() override {
     window.reset();
     releaseInstruments();
-    ProcessState::resetAll();
     MainGUITest::TearDown();
   }
 

@@ -18,7 +18,6 @@
 #include "instrument_windows/CalibrationWindow.h"
 #include "libraries/LibraryManager.h"
 #include "library_store/SpotColorLibrary.h"
-#include "platform/ProcessState.h"
 #include "support/LibraryListDriving.h"
 #include "support/ModalDialogs.h"
 #include "support/SimulatedInstruments.h"
@@ -48,7 +47,6 @@ protected:
     window.reset();
     releaseInstruments();
     WithStandInPortal::TearDown();
-    ProcessState::resetAll();
   }
 
   static void click(QWidget* control) {

@@ -13,7 +13,6 @@
 #include "colour_views/SpotLibraryListBox.h"
 #include "libraries/LibraryManager.h"
 #include "library_store/SpotColorLibrary.h"
-#include "platform/ProcessState.h"
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal_state/QVDCache.h"
 #include "support/LibraryListDriving.h"
@@ -62,7 +61,6 @@ protected:
     EXPECT_TRUE(
         QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 15000));
     WithStandInPortal::TearDown();
-    ProcessState::resetAll();
   }
 
   // Picks the library's row with a click, as a user does.

@@ -61,6 +61,7 @@ protected:
   void TearDown() override {
     window.reset();
     application.reset();
+    // The work still going on stops while the preferences and the home it writes to are there.
     ProcessState::resetAll();
     preferences.reset();
     GraphsTest::TearDown();

@@ -50,7 +50,6 @@
 #include "platform/OEMControl.h"
 #include "platform/WriteFailure.h"
 #include "job_results/ColorMeasurementDashboard.h"
-#include "platform/ProcessState.h"
 #include "qc/ColorTool.h"
 #include "g7_results/G7Results.h"
 #include "job_results/ReportPrinting.h"
@@ -110,7 +109,6 @@ protected:
     window.reset();
     releaseInstruments();
     ReportPrinting::PrintToFile.clear();
-    ProcessState::resetAll();
     MainGUITest::TearDown();
   }
 

@@ -14,7 +14,6 @@
 #include "libraries/LibraryManager.h"
 #include "library_store/SpotColorLibrary.h"
 #include "model/PatchSet.h"
-#include "platform/ProcessState.h"
 #include "portal_windows/QVDMigrationPicker.h"
 #include "support/LegacyData.h"
 #include "support/LibraryListDriving.h"
@@ -40,7 +39,6 @@ protected:
         QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 15000));
     window.reset();
     WithStandInPortal::TearDown();
-    ProcessState::resetAll();
     qputenv("TMPDIR", mPreviousTemp.toUtf8());
   }
 

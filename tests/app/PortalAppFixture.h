@@ -18,7 +18,6 @@
 #include "colour_views/SpotLibraryListBox.h"
 #include "controls/PagePanel.h"
 #include "libraries/LibraryManager.h"
-#include "platform/ProcessState.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal_windows/QVDPortalSyncNotice.h"
@@ -50,7 +49,6 @@ class PortalAppTest : public AppTest {
 protected:
   void SetUp() override {
     AppTest::SetUp();
-    QVDPortal::resetConnection();
     if (mBaseURL.isEmpty()) {
       mPortal = std::make_unique<PortalStandIn>(path("portal-standin.db"));
       ASSERT_TRUE(mPortal->start());
@@ -85,7 +83,6 @@ protected:
     EXPECT_TRUE(QTest::qWaitFor([] { return !QVDPortal::GeneralWorker(); }, 30000));
     qApp->removeEventFilter(&notices);
     window.reset();
-    ProcessState::resetAll();
     AppTest::TearDown();
   }
 

@@ -7,7 +7,6 @@
 
 #include "PortalStandIn.h"
 #include "platform/CredentialStore.h"
-#include "platform/ProcessState.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal_windows/WinPortalLogin.h"
@@ -34,7 +33,6 @@ protected:
   }
   void TearDown() override {
     this->window.reset();
-    ProcessState::resetAll();
     portal.reset();
     Base::TearDown();
   }

@@ -11,7 +11,6 @@
 #include "AppFixture.h"
 #include "PortalStandIn.h"
 #include "platform/CredentialStore.h"
-#include "platform/ProcessState.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal_windows/WinPortalLogin.h"
@@ -21,7 +20,6 @@ class PortalStartUpTest : public AppTest {
 protected:
   void SetUp() override {
     AppTest::SetUp();
-    QVDPortal::resetConnection();
     if (mBaseURL.isEmpty()) {
       mPortal = std::make_unique<PortalStandIn>(path("portal-standin.db"));
       ASSERT_TRUE(mPortal->start());
@@ -60,7 +58,6 @@ protected:
 
   void TearDown() override {
     mMainWindow.reset();
-    ProcessState::resetAll();
     AppTest::TearDown();
   }
 

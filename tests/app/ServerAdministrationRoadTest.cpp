@@ -19,7 +19,6 @@
 #include "library_server/popupServerList.h"
 #include "library_server/ServerBookmark.h"
 #include "library_server/ServerControl.h"
-#include "platform/ProcessState.h"
 #include "support/LibraryListDriving.h"
 #include "support/QuietWait.h"
 
@@ -71,7 +70,6 @@ protected:
   void TearDown() override {
     window.reset();
     server.reset();
-    ProcessState::resetAll();
     MainGUITest::TearDown();
   }
 

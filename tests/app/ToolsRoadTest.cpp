@@ -14,7 +14,6 @@
 #include "libraries/QuickCompareContainer.h"
 #include "libraries/ToolsControl.h"
 #include "model/ColorBarPatchDefinition.h"
-#include "platform/ProcessState.h"
 #include "support/ModalDialogs.h"
 #include "support/SimulatedInstruments.h"
 #include "texts/Translations.h"
@@ -43,7 +42,6 @@ protected:
   void TearDown() override {
     window.reset();
     releaseInstruments();
-    ProcessState::resetAll();
     MainGUITest::TearDown();
   }
 

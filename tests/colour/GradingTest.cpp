@@ -9,7 +9,6 @@
 #include "platform/Appearance.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
-#include "platform/ProcessState.h"
 
 using namespace T7NCM;
 
@@ -50,14 +49,7 @@ TEST(Grading, CodesAndWords) {
   EXPECT_EQ(DEResultToString(DEResults(5)), "");
 }
 
-class GradingTheme : public ::testing::Test {
-protected:
-  void TearDown() override {
-    ProcessState::resetAll();
-  }
-};
-
-TEST_F(GradingTheme, ResultColoursComeFromTheThemeOnceLoaded) {
+TEST(GradingTheme, ResultColoursComeFromTheThemeOnceLoaded) {
   EXPECT_THROW(DEResultToColor(DEResults::Pass, false), NilObjectException);
   EXPECT_EQ(DEResultToColor(DEResults::None, false), QColor(254, 254, 254));  // not a theme colour
 
@@ -80,7 +72,7 @@ TEST_F(GradingTheme, ResultColoursComeFromTheThemeOnceLoaded) {
   }
 }
 
-TEST_F(GradingTheme, ColourGroupsFollowTheAppearance) {
+TEST(GradingTheme, ColourGroupsFollowTheAppearance) {
   const T7NGUI::ColorGroup group(QColor(10, 20, 30), QColor(200, 210, 220));
   Appearance::setDarkModeOverride(false);
   EXPECT_EQ(group.color(), QColor(10, 20, 30));
@@ -88,7 +80,7 @@ TEST_F(GradingTheme, ColourGroupsFollowTheAppearance) {
   EXPECT_EQ(group.color(), QColor(200, 210, 220));
 }
 
-TEST_F(GradingTheme, CorrectionIconsFromTheListsOfTheAppearance) {
+TEST(GradingTheme, CorrectionIconsFromTheListsOfTheAppearance) {
   EXPECT_THROW(getCorrectionIcon(1, DEResults::Pass), OutOfBoundsException);
 
   buildResultPictureLists();

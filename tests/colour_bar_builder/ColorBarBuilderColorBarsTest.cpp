@@ -9,7 +9,6 @@
 #include "controls/FileTypes.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/ModelSettings.h"
-#include "platform/ProcessState.h"
 #include "platform/T7NPrivacy.h"
 #include "storage/StorageSettings.h"
 
@@ -29,11 +28,6 @@ protected:
     ASSERT_TRUE(T7NApp::ColorBars());
     // The open-file question names the template type, as the running program registers it.
     FileTypes::_Initialize();
-  }
-
-  void TearDown() override {
-    ProcessState::resetAll();
-    BuilderHostTest::TearDown();
   }
 
   // A bar of spot patches with those names, under the test tolerances.

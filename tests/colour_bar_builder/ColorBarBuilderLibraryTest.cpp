@@ -11,7 +11,6 @@
 #include "colour_views/LibraryColors.h"
 #include "library_store/SpotColorLibrary.h"
 #include "model/ColorBarPatchDefinition.h"
-#include "platform/ProcessState.h"
 #include "support/LibraryListDriving.h"
 #include "support/ElidedNames.h"
 #include "support/LibraryColourRows.h"
@@ -46,10 +45,6 @@ protected:
     if (HasFatalFailure()) return;
     SpotColorLibrary::reset();
     SpotColorLibrary::Init();
-  }
-  void TearDown() override {
-    BuilderHostTest::TearDown();
-    ProcessState::resetAll();
   }
 
   static void library(const QString& name, const QList<Colour>& colours) {

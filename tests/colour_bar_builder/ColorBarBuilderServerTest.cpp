@@ -12,7 +12,6 @@
 #include "library_store/SpotColorLibrary.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "platform/CredentialStore.h"
-#include "platform/ProcessState.h"
 #include "platform/T7NPrivacy.h"
 #include "library_server/ServerBookmark.h"
 
@@ -52,7 +51,6 @@ protected:
   }
   void TearDown() override {
     server.reset();
-    ProcessState::resetAll();
     BuilderHostTest::TearDown();
   }
 

@@ -14,7 +14,6 @@
 #include "cloud_libraries/TintoryCache.h"
 #include "cloud_libraries/TintoryManager.h"
 #include "cloud_libraries/TintoryThread.h"
-#include "platform/ProcessState.h"
 #include "support/CloudLibraryClient.h"
 
 namespace {
@@ -51,7 +50,6 @@ protected:
     CloudLibraryClient::reset();
     BuilderHostTest::TearDown();
     service.reset();
-    ProcessState::resetAll();
   }
 
   void pointAtService() { CloudLibraryClient::pointAt(service->baseURL(), path("cloud-ca.pem")); }

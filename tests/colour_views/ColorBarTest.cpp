@@ -9,7 +9,6 @@
 #include "instruments/VexoGA4Analytics.h"
 #include "model/StripReference.h"
 #include "platform/GA4.h"
-#include "platform/ProcessState.h"
 #include "support/GraphsTestSupport.h"
 
 namespace {
@@ -30,7 +29,6 @@ protected:
     list.resize(420, 300);
   }
   void TearDown() override {
-    ProcessState::resetAll();
     QLocale::setDefault(QLocale::c());
     GraphsTest::TearDown();
   }

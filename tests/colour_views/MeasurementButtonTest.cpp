@@ -5,7 +5,6 @@
 #include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"
 #include "platform/ModalQuestions.h"
-#include "platform/ProcessState.h"
 #include "support/ControlsTestSupport.h"
 #include "support/InstrumentTestSupport.h"
 
@@ -18,10 +17,6 @@ protected:
     SimulatedVexoTest::SetUp();
     T7NGUI::loadColors();
     MainGUI::setActions({.ping = {}, .openConnectDialogue = [this] { ++connectDialogues; }});
-  }
-  void TearDown() override {
-    ProcessState::resetAll();
-    SimulatedVexoTest::TearDown();
   }
 
   static void show(MeasurementButton& button) {

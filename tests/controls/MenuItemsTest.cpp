@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "controls/MenuItems.h"
-#include "platform/ProcessState.h"
 
 namespace {
 
@@ -36,7 +35,6 @@ protected:
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     field->setFocus();
   }
-  void TearDown() override { ProcessState::resetAll(); }
 
   QMenuBar bar;
   QWidget window;

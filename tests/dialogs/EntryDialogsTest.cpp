@@ -13,7 +13,6 @@
 #include "dialogs/T7NNameBox.h"
 #include "library_store/SpotColorLibrary.h"
 #include "platform/ModalQuestions.h"
-#include "platform/ProcessState.h"
 #include "support/ControlsTestSupport.h"
 #include "support/ModalDialogs.h"
 
@@ -26,10 +25,6 @@ protected:
   void SetUp() override {
     ControlsTest::SetUp();
     T7NCM::Initialize();
-  }
-  void TearDown() override {
-    ProcessState::resetAll();
-    ControlsTest::TearDown();
   }
 };
 

@@ -18,7 +18,6 @@
 #include "dialogs/T7NMessageBoxThreeWay.h"
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
-#include "platform/ProcessState.h"
 #include "support/ControlsTestSupport.h"
 #include "support/ModalDialogs.h"
 
@@ -26,10 +25,6 @@ namespace {
 
 class MessageBoxesTest : public ControlsTest {
 protected:
-  void TearDown() override {
-    ProcessState::resetAll();
-    ControlsTest::TearDown();
-  }
   // A main window away from the display's corner, as the boxes find it.
   void openMainWindow() {
     mainWindow.setGeometry(150, 80, 600, 500);

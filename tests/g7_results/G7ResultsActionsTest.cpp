@@ -20,7 +20,6 @@
 #include "platform/WriteFailure.h"
 #include "platform/Errors.h"
 #include "platform/ModalQuestions.h"
-#include "platform/ProcessState.h"
 #include "support/FileSizeLimit.h"
 
 namespace {
@@ -55,7 +54,6 @@ protected:
   }
   void TearDown() override {
     G7Results::setReportOpener({});
-    ProcessState::resetAll();
     G7ResultsTest::TearDown();
   }
 

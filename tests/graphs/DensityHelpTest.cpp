@@ -6,17 +6,12 @@
 #include "controls/MainGUIHook.h"
 #include "graphs/DensityDEHelp.h"
 #include "graphs/densityDELegend.h"
-#include "platform/ProcessState.h"
 #include "support/ControlsTestSupport.h"
 
 namespace {
 
 class DensityHelpTest : public ControlsTest {
 protected:
-  void TearDown() override {
-    ProcessState::resetAll();
-    ControlsTest::TearDown();
-  }
   static QColor textColour(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
   static QImage rendered(QWidget& widget) {
     QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);

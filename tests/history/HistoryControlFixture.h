@@ -9,7 +9,6 @@
 #include "platform/Folders.h"
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
-#include "platform/ProcessState.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/StorageSettings.h"
@@ -50,7 +49,6 @@ class HistoryTest : public GraphsTest {
     // preferences and the history that go below.
     QVDPortal::resetConnection();
     history.reset();
-    ProcessState::resetAll();
     preferences.reset();
     GraphsTest::TearDown();
     mHome.leave();

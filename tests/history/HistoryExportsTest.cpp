@@ -8,7 +8,6 @@
 #include "controls/FileTypes.h"
 #include "io/Exporter.h"
 #include "job_results/ColorMeasurementDashboard.h"
-#include "platform/ProcessState.h"
 #include "platform/WriteFailure.h"
 #include "storage/StorageSettings.h"
 #include "support/FileSizeLimit.h"
@@ -55,7 +54,6 @@ protected:
   }
   void TearDown() override {
     T7NApp::setColorBars(nullptr);
-    ProcessState::resetAll();
     HistoryTest::TearDown();
   }
 

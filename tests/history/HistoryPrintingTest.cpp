@@ -10,7 +10,6 @@
 #include "controls/SimpleButton.h"
 #include "io/G7Report.h"
 #include "job_results/ReportPrinting.h"
-#include "platform/ProcessState.h"
 
 namespace {
 
@@ -32,7 +31,6 @@ protected:
     MainGUI::setActions({.ContinueMeasurement = [this](const Jobs& jobs) { resumed.append(jobs); }});
   }
   void TearDown() override {
-    ProcessState::resetAll();
     ReportPrinting::PrintToFile.clear();
     HistoryTest::TearDown();
   }

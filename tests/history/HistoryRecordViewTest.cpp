@@ -12,7 +12,6 @@
 #include "controls/RoundRectangle.h"
 #include "controls/ThemeLabel.h"
 #include "job_results/ColorMeasurementDashboard.h"
-#include "platform/ProcessState.h"
 
 namespace {
 
@@ -31,10 +30,6 @@ protected:
       file->addAction(QString::fromLatin1(name))->setObjectName(QString::fromLatin1(name));
     MenuItems::setApplicationMenuBar(&mBar);
     HistoryTest::SetUp();
-  }
-  void TearDown() override {
-    HistoryTest::TearDown();
-    ProcessState::resetAll();
   }
 
   void openMenuBar() { emit mBar.actions().first()->menu()->aboutToShow(); }

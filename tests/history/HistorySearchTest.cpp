@@ -12,7 +12,6 @@
 #include "controls/OrvelTextField.h"
 #include "controls/SimpleButton.h"
 #include "controls/ThemeLabel.h"
-#include "platform/ProcessState.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalJobs.h"
@@ -51,7 +50,6 @@ protected:
          {}});
   }
   void TearDown() override {
-    ProcessState::resetAll();
     mPortal.reset();
     HistoryTest::TearDown();
   }

@@ -17,7 +17,6 @@
 #include "instrument_windows/T7NExtensionsCamera.h"
 #include "platform/Appearance.h"
 #include "platform/ModalQuestions.h"
-#include "platform/ProcessState.h"
 #include "support/InstrumentTestSupport.h"
 #include "support/ModalDialogs.h"
 #include "texts/Translations.h"
@@ -54,7 +53,6 @@ protected:
     ModalQuestions::setPresenter({});
     T7NExtensions::setHasCameraOverride(std::nullopt);
     CalibrationWindow::setTheText({});
-    ProcessState::resetAll();
     SimulatedVexoTest::TearDown();
   }
 

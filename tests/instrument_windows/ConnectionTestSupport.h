@@ -14,7 +14,6 @@
 #include "instruments/MYIRO.h"
 #include "platform/Appearance.h"
 #include "platform/ModalQuestions.h"
-#include "platform/ProcessState.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 #include "support/InstrumentTestSupport.h"
@@ -49,7 +48,6 @@ protected:
     if (const auto current = i1Pro::i1()) current->Disconnect();
     resetOtherMakers();
     analytics.reset();
-    ProcessState::resetAll();
     SimulatedVexoTest::TearDown();
   }
 

@@ -4,7 +4,6 @@
 
 #include "instrument_windows/InstrumentPictures.h"
 #include "platform/Appearance.h"
-#include "platform/ProcessState.h"
 
 namespace {
 
@@ -14,14 +13,9 @@ bool same(const QIcon& a, const QIcon& b) {
          a.pixmap(a.availableSizes().first()).toImage() == b.pixmap(b.availableSizes().first()).toImage();
 }
 
-class InstrumentPicturesTest : public ::testing::Test {
-protected:
-  void TearDown() override { ProcessState::resetAll(); }
-};
-
 }  // namespace
 
-TEST_F(InstrumentPicturesTest, BatteryPictureByLevelAndAppearance) {
+TEST(InstrumentPicturesTest, BatteryPictureByLevelAndAppearance) {
   struct Case {
     double level;
     QIcon (*light)();
@@ -39,7 +33,7 @@ TEST_F(InstrumentPicturesTest, BatteryPictureByLevelAndAppearance) {
   EXPECT_TRUE(same(VEXO::BatteryIcon(0.5, true), Black50()));
 }
 
-TEST_F(InstrumentPicturesTest, InterfacePictureByAppearance) {
+TEST(InstrumentPicturesTest, InterfacePictureByAppearance) {
   Appearance::setDarkModeOverride(true);
   EXPECT_TRUE(same(VEXO::InterfaceIcon(VEXO::InterfaceType::USB, false), USBwhite()));
   EXPECT_TRUE(same(VEXO::InterfaceIcon(VEXO::InterfaceType::USB, true), USBblack()));
@@ -50,7 +44,7 @@ TEST_F(InstrumentPicturesTest, InterfacePictureByAppearance) {
   EXPECT_FALSE(GenericCalibrationVexo().isNull());
 }
 
-TEST_F(InstrumentPicturesTest, SignalBarsLightByStrength) {
+TEST(InstrumentPicturesTest, SignalBarsLightByStrength) {
   struct Case {
     double dBm;
     int lit;

@@ -16,7 +16,6 @@
 #include "instrument_windows/CalibrationWindowMYIRO.h"
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
-#include "platform/ProcessState.h"
 #include "support/InstrumentTestSupport.h"
 #include "support/SimulatedLibrary.h"
 #include "texts/Translations.h"
@@ -45,7 +44,6 @@ protected:
     i1Pro::reset();
     call<void (*)()>(mMyiro, "SimMyiro_Reset")();
     call<void (*)()>(mI1Pro, "SimI1Pro_Reset")();
-    ProcessState::resetAll();
   }
 
   template <class Function>

@@ -7,7 +7,6 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/cmSpectral.h"
 #include "instruments/VexoGA4Analytics.h"
-#include "platform/ProcessState.h"
 #include "support/InstrumentTestSupport.h"
 #include "support/SimulatedLibrary.h"
 
@@ -67,7 +66,6 @@ protected:
     mMyiro.call<void (*)()>("SimMyiro_Reset")();
     mI1Pro.call<void (*)()>("SimI1Pro_Reset")();
     for (SimulatedLibrary* exact : {&mExact, &mExact2}) exact->call<void (*)()>("SimExact_Reset")();
-    ProcessState::resetAll();
     SimulatedVexoTest::TearDown();
   }
 

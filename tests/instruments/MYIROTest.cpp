@@ -4,7 +4,6 @@
 
 #include "colour/cmSpectral.h"
 #include "instruments/MYIRO.h"
-#include "platform/ProcessState.h"
 #include "support/InstrumentTestSupport.h"
 #include "support/SimulatedLibrary.h"
 
@@ -17,7 +16,6 @@ protected:
   void TearDown() override {
     if (const auto current = MYIRO::CurrentMYIRO()) current->Disconnect();
     sim<void (*)()>("SimMyiro_Reset")();
-    ProcessState::resetAll();
   }
 
   template <class Function>

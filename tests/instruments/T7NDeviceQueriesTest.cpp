@@ -1,4 +1,3 @@
-#include "platform/ProcessState.h"
 #include "support/InstrumentTestSupport.h"
 #include "instruments/i1Pro.h"
 #include "instruments/T7NDeviceQueries.h"
@@ -17,7 +16,6 @@ protected:
     i1Pro::reset();
   }
   void TearDown() override {
-    ProcessState::resetAll();
     i1ProCall<void (*)()>("SimI1Pro_Reset")();
     SimulatedVexoTest::TearDown();
   }

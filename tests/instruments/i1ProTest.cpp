@@ -5,7 +5,6 @@
 
 #include "colour/cmSpectral.h"
 #include "instruments/i1Pro.h"
-#include "platform/ProcessState.h"
 #include "support/InstrumentTestSupport.h"
 #include "support/SimulatedLibrary.h"
 
@@ -27,7 +26,6 @@ protected:
 
   void TearDown() override {
     if (const auto current = i1Pro::i1()) current->Disconnect();
-    ProcessState::resetAll();
     sim<void (*)()>("SimI1Pro_Reset")();
   }
 

@@ -5,7 +5,6 @@
 #include "io/Row.h"
 #include "io/Worksheet.h"
 #include "io/XmlHelper.h"
-#include "platform/ProcessState.h"
 
 using namespace ExcelReader;
 
@@ -16,13 +15,7 @@ const QString kPastSix = " takes the workbook past 6 cells, the most a workbook 
                          "areas, links, shared texts and text runs count). Split its data over smaller workbooks, or "
                          "raise the setting \u201Cworkbookcelllimit\u201D.";
 
-class WorkbookSizeTest : public WorkbookTest {
-protected:
-  void TearDown() override {
-    ProcessState::resetAll();
-    WorkbookTest::TearDown();
-  }
-};
+using WorkbookSizeTest = WorkbookTest;
 
 QByteArray repeated(const char* element, int count) { return QByteArray(element).repeated(count); }
 

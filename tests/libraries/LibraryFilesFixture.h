@@ -10,7 +10,6 @@
 #include "colour/cmSpectral.h"
 #include "library_store/LibraryFiles.h"
 #include "library_store/SpotColorLibrary.h"
-#include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
 #include "support/TempFolder.h"
 
@@ -59,10 +58,6 @@ protected:
     TempFolderTest::SetUp();
     SpotColorLibrary::Init();
     T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
-  }
-  void TearDown() override {
-    ProcessState::resetAll();
-    TempFolderTest::TearDown();
   }
 
   QString file(const QString& name) const { return path(name); }

@@ -15,7 +15,6 @@
 #include "platform/Folders.h"
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
-#include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
@@ -44,7 +43,6 @@ protected:
   }
   void TearDown() override {
     lookup.reset();
-    ProcessState::resetAll();
     preferences.reset();
     GraphsTest::TearDown();
     mHome.leave();

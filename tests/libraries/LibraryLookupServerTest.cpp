@@ -15,7 +15,6 @@
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
 #include "model/ColorBarPatchDefinition.h"
-#include "platform/ProcessState.h"
 #include "platform/T7NPrivacy.h"
 #include "library_server/ServerBookmark.h"
 #include "library_server/popupServerList.h"
@@ -50,7 +49,6 @@ protected:
   void TearDown() override {
     lookup.reset();
     server.reset();
-    ProcessState::resetAll();
     LibraryLookupTest::TearDown();
   }
 

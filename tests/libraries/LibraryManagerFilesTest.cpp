@@ -11,7 +11,6 @@
 #include "libraries/LibraryManagerFiles.h"
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
-#include "platform/ProcessState.h"
 #include "platform/WriteFailure.h"
 #include "portal/QVDPortalLibraries.h"
 #include "support/FileSizeLimit.h"
@@ -52,7 +51,6 @@ protected:
   }
   void TearDown() override {
     EXPECT_TRUE(refreshFinishes());
-    ProcessState::resetAll();
     PortalTest::TearDown();
   }
 

@@ -7,7 +7,6 @@
 #include "colour_views/MeasurementButton.h"
 #include "libraries/LibraryManager.h"
 #include "libraries/ToolsControl.h"
-#include "platform/ProcessState.h"
 
 namespace {
 
@@ -29,7 +28,6 @@ const Panel kPanels[] = {
 class MeasurementPanelsTest : public ::testing::Test {
 protected:
   void SetUp() override { MainGUI::setCurrent(nullptr); }
-  void TearDown() override { ProcessState::resetAll(); }
 };
 
 TEST_F(MeasurementPanelsTest, APanelAskedForTheReadingOnlyWhileItsOwnButtonWasPressedLast) {

@@ -14,7 +14,6 @@
 #include "libraries/QuickCompareContainer.h"
 #include "libraries/ToolsControl.h"
 #include "model/ColorBarPatchDefinition.h"
-#include "platform/ProcessState.h"
 #include "texts/Translations.h"
 
 namespace {
@@ -25,10 +24,6 @@ protected:
     ToolsTest::SetUp();
     startColourScience();
     panel.show();
-  }
-  void TearDown() override {
-    ProcessState::resetAll();
-    ToolsTest::TearDown();
   }
 
   void tap(int option) { QTest::mouseClick(panel.Option(option), Qt::LeftButton, {}, QPoint(20, 20)); }

@@ -14,7 +14,6 @@
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
 #include "support/ColourManagementFixture.h"
-#include "platform/ProcessState.h"
 
 // The tools on a fresh profile store: colour science started on the profiles a test ships or
 // adds, a current tolerance set of its own, analytics events and plain messages recorded.
@@ -35,11 +34,6 @@ protected:
       messages << question.title + QStringLiteral("|") + question.text;
       return QVariant(0);
     });
-  }
-
-  void TearDown() override {
-    ProcessState::resetAll();
-    ColourManagementTest::TearDown();
   }
 
   // Starts colour science on what was shipped and added; the tolerance set names `profile`.

@@ -11,7 +11,6 @@
 #include "library_server/ServerBookmarkFixture.h"
 #include "library_server/ServerBookmarkRows.h"
 #include "library_server/WinServerBookmark.h"
-#include "platform/ProcessState.h"
 #include "support/ReadableTexts.h"
 #include "support/ScreenshotsFixture.h"
 #include "texts/Translations.h"
@@ -29,10 +28,6 @@ protected:
       messages << question.text;
       return QVariant(0);
     });
-  }
-  void TearDown() override {
-    ProcessState::resetAll();
-    ServerBookmarkTest::TearDown();
   }
 
   std::unique_ptr<WinServerBookmark> open() {
@@ -226,13 +221,7 @@ TEST_F(BookmarkEditorTest, SavingNoRowsDeletesTheFileAndCancelKeepsEverything) {
   EXPECT_EQ(mStore->read(ServerBookmark("", "10.0.0.1", "ann", "").CredentialKey()), std::nullopt);
 }
 
-class BookmarkEditorScreenshots : public ScreenshotsFixture {
-protected:
-  void TearDown() override {
-    ProcessState::resetAll();
-    ScreenshotsFixture::TearDown();
-  }
-};
+using BookmarkEditorScreenshots = ScreenshotsFixture;
 
 TEST_P(BookmarkEditorScreenshots, EditorWithRowsAndOneSelected) {
   ServerBookmark::bookmarks().append(std::make_shared<ServerBookmark>("Press room", "10.0.0.1", "ann", "pw-1"));

@@ -7,7 +7,6 @@
 
 #include "colour/T7NCMProfiles.h"
 #include "platform/CredentialStore.h"
-#include "platform/ProcessState.h"
 #include "platform/T7NPrivacy.h"
 #include "library_server/ServerBookmark.h"
 #include "support/TempFolder.h"
@@ -26,7 +25,6 @@ protected:
     ServerBookmark::bookmarks().clear();
   }
   void TearDown() override {
-    ProcessState::resetAll();
     T7NCM::setSystemFolder({});
     TempFolderTest::TearDown();
   }

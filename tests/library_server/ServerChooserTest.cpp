@@ -11,7 +11,6 @@
 #include "library_server/ServerBookmarkRows.h"
 #include "library_server/WinServerBookmark.h"
 #include "library_server/popupServerList.h"
-#include "platform/ProcessState.h"
 #include "support/ModalDialogs.h"
 
 Q_DECLARE_METATYPE(std::shared_ptr<ServerBookmark>)
@@ -24,10 +23,6 @@ protected:
     ServerBookmarkTest::SetUp();
     T7NGUI::loadColors();
     qRegisterMetaType<std::shared_ptr<ServerBookmark>>();
-  }
-  void TearDown() override {
-    ProcessState::resetAll();
-    ServerBookmarkTest::TearDown();
   }
 
   // A menu on a window of its own, shown as its owner would show it.

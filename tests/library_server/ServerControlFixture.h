@@ -18,7 +18,6 @@
 #include "platform/CredentialStore.h"
 #include "platform/Folders.h"
 #include "platform/ModalQuestions.h"
-#include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
 #include "analytics/GA4Client.h"
 #include "library_server/ServerBookmark.h"
@@ -65,7 +64,6 @@ protected:
   void TearDown() override {
     panel.reset();
     server.reset();
-    ProcessState::resetAll();
     preferences.reset();
     qputenv("TMPDIR", mTemporaryBefore);
     mHome.leave();

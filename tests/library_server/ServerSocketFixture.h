@@ -8,7 +8,6 @@
 #include "LibraryServerStandIn.h"
 #include "colour/CMLab.h"
 #include "library_store/SpotColorLibrary.h"
-#include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
 #include "library_server/ServerBookmarkFixture.h"
 #include "library_server/T7NServerSocket.h"
@@ -34,7 +33,6 @@ public:
   void TearDown() override {
     socket.reset();
     server.reset();
-    ProcessState::resetAll();
     qputenv("TMPDIR", mTemporaryBefore);
     TempFolderTest::TearDown();
   }

@@ -9,7 +9,6 @@
 #include "colour/cmSpectral.h"
 #include "library_store/LibraryFiles.h"
 #include "library_store/SpotColorLibrary.h"
-#include "platform/ProcessState.h"
 #include "platform/Sqlite.h"
 #include "portal_state/QVDPortal.h"
 #include "support/TempFolder.h"
@@ -22,10 +21,6 @@ protected:
     TempFolderTest::SetUp();
     SpotColorLibrary::Init();
     ASSERT_TRUE(QDir(folder()).exists());
-  }
-  void TearDown() override {
-    ProcessState::resetAll();
-    TempFolderTest::TearDown();
   }
 
   static QString folder() { return SpotColorLibrary::LibraryFolder(); }

@@ -6,7 +6,6 @@
 
 #include "controls/SimpleButton.h"
 #include "platform/ModalQuestions.h"
-#include "platform/ProcessState.h"
 #include "portal_windows/QVDMigrationPicker.h"
 #include "support/ModalDialogs.h"
 #include "support/ScreenshotsFixture.h"
@@ -35,10 +34,6 @@ protected:
                           item("Daily bar", QVDMigrationItem::ItemKinds::ColorBar, 1, "Ready"),
                           item("Weekly bar", QVDMigrationItem::ItemKinds::ColorBar, 12, "Already migrated")});
     mInventory->DestinationWorkspaceName = "Press Room";
-  }
-  void TearDown() override {
-    ProcessState::resetAll();
-    Base::TearDown();
   }
 
   void fill(QVDMigrationPicker& picker) {

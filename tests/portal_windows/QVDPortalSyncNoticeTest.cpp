@@ -12,7 +12,6 @@
 #include "colour/T7NGUI.h"
 #include "controls/MainGUIHook.h"
 #include "controls/ProgressWheel.h"
-#include "platform/ProcessState.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalSync.h"
 #include "portal_windows/QVDPortalSyncNotice.h"
@@ -33,7 +32,6 @@ protected:
   }
   void TearDown() override {
     QVDPortalSyncNotice::Uninstall();
-    ProcessState::resetAll();
     QLocale::setDefault(QLocale::c());
     ControlsTest::TearDown();
   }

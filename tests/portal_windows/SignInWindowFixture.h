@@ -9,7 +9,6 @@
 #include "controls/SimpleButton.h"
 #include "platform/Appearance.h"
 #include "platform/ModalQuestions.h"
-#include "platform/ProcessState.h"
 #include "portal/QVDPortalClient.h"
 #include "portal/QVDPortalWorker.h"
 #include "portal_windows/WinPortalLogin.h"
@@ -28,10 +27,6 @@ protected:
     T7NGUI::loadColors();
     Appearance::setDarkModeOverride(false);
     SignInWindow::install();
-  }
-  void TearDown() override {
-    ProcessState::resetAll();
-    PortalTest::TearDown();
   }
 
   // Types the account into the form, presses Login and waits until the sign-in has ended.

@@ -25,7 +25,6 @@
 #include "job_results/ColorMeasurementDashboard.h"
 #include "g7_results/G7Results.h"
 #include "support/ScreenshotsFixture.h"
-#include "platform/ProcessState.h"
 #include "texts/Translations.h"
 
 namespace {
@@ -51,11 +50,6 @@ protected:
     for (const char* name : {"EditUpdatereferences", "EditApplySCCA"}) item(edit, name);
     MenuItems::setApplicationMenuBar(&mBar);
     ColorToolTest::SetUp();
-  }
-
-  void TearDown() override {
-    ColorToolTest::TearDown();
-    ProcessState::resetAll();
   }
 
   static void item(QMenu* menu, const char* name) {

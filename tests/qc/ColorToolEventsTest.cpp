@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QSignalSpy>
 
-#include "platform/ProcessState.h"
 #include "support/SimulatedLibrary.h"
 #include "ColorToolFixture.h"
 #include "colour/CMCMYK.h"
@@ -689,7 +688,6 @@ protected:
     i1Pro::reset();
   }
   void TearDown() override {
-    ProcessState::resetAll();
     mLibrary.call<void (*)()>("SimI1Pro_Reset")();
     ColorToolEventsTest::TearDown();
   }

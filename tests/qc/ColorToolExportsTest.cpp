@@ -14,7 +14,6 @@
 #include "io/Worksheet.h"
 #include "job_results/ColorMeasurementDashboard.h"
 #include "platform/WriteFailure.h"
-#include "platform/ProcessState.h"
 #include "support/FileSizeLimit.h"
 #include "support/FolderRemoval.h"
 
@@ -36,10 +35,6 @@ protected:
       return question.kind == "save-file" ? QVariant(saveAs) : answer;
     });
     ASSERT_TRUE(QDir().mkpath(out()));
-  }
-  void TearDown() override {
-    ProcessState::resetAll();
-    ColorToolTest::TearDown();
   }
 
   QString out(const QString& name = {}) const { return path(QStringLiteral("out/") + name); }

@@ -10,7 +10,6 @@
 #include "dialogs/T7NMessageBox.h"
 #include "platform/Appearance.h"
 #include "platform/ModalQuestions.h"
-#include "platform/ProcessState.h"
 #include "qc/MessageBoxWindow.h"
 #include "storage/T7NApp.h"
 #include "support/ModalDialogs.h"
@@ -26,7 +25,6 @@ protected:
   }
   void TearDown() override {
     ModalQuestions::setPresenter({});
-    ProcessState::resetAll();
   }
   // Reads the shown box and closes it with OK.
   void readNextBox() {

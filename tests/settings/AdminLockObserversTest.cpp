@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "colour/T7NCMProfiles.h"
-#include "platform/ProcessState.h"
 #include "settings/AdminLock.h"
 #include "support/TempFolder.h"
 
@@ -32,10 +31,6 @@ protected:
     T7NCM::setSystemFolder(path("data"));
     AdminLock::reset();
     AdminLock::setPasswordIterations(1000);
-  }
-  void TearDown() override {
-    ProcessState::resetAll();
-    TempFolderTest::TearDown();
   }
 };
 

@@ -10,7 +10,6 @@
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
 #include "platform/PendingFiles.h"
-#include "platform/ProcessState.h"
 #include "settings/AdminLock.h"
 #include "storage/T7NDictionary.h"
 #include "platform/T7NPrivacy.h"
@@ -27,10 +26,6 @@ protected:
     T7NCM::setSystemFolder(path("data"));
     QDir().mkpath(path("data"));
     restart();
-  }
-  void TearDown() override {
-    ProcessState::resetAll();
-    TempFolderTest::TearDown();
   }
 
   // The module as a new run of the program finds it: only the file is left.

@@ -13,7 +13,6 @@
 #include "controls/FileTypes.h"
 #include "controls/SimpleButton.h"
 #include "platform/ModalQuestions.h"
-#include "platform/ProcessState.h"
 #include "settings/AdminLock.h"
 #include "settings/Configuration.h"
 #include "storage/T7NApp.h"
@@ -64,7 +63,6 @@ protected:
   }
   void TearDown() override {
     window.reset();
-    ProcessState::resetAll();
     QLocale::setDefault(QLocale::c());
     ColourManagementTest::TearDown();
   }

@@ -13,7 +13,6 @@
 #include "io/T7NApp.h"
 #include "platform/AppVersion.h"
 #include "settings/ConfigurationFixture.h"
-#include "platform/ProcessState.h"
 #include "support/ModalDialogs.h"
 
 namespace {
@@ -26,7 +25,6 @@ protected:
   }
   void TearDown() override {
     for (const char* scheme : {"http", "https", "file"}) QDesktopServices::unsetUrlHandler(scheme);
-    ProcessState::resetAll();
     ConfigurationTest::TearDown();
   }
   QString logo(const char* name) const { return QDir(Folders::preferences()).filePath(name); }

@@ -3,7 +3,6 @@
 
 #include "PortalStandIn.h"
 #include "platform/CredentialStore.h"
-#include "platform/ProcessState.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalWorker.h"
@@ -38,7 +37,6 @@ protected:
   }
   void TearDown() override {
     QVDPortal::setWorkspaceSettingsUpdated({});
-    ProcessState::resetAll();
     portal.reset();
     ConfigurationTest::TearDown();
   }

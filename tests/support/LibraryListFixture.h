@@ -7,7 +7,6 @@
 #include "library_store/SpotColorLibrary.h"
 #include "platform/Folders.h"
 #include "platform/ModalQuestions.h"
-#include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
 #include "support/ControlsTestSupport.h"
 #include "support/TempFolder.h"
@@ -45,7 +44,6 @@ protected:
     });
   }
   void TearDown() override {
-    ProcessState::resetAll();
     mHome.leave();
     ControlsTest::TearDown();
   }

@@ -38,6 +38,7 @@ protected:
     T7NApp::setPreferences(mPreferences.get());
   }
   void TearDown() override {
+    // The client's workers stop before the test's home, where they write, goes.
     ProcessState::resetAll();
     mPortal.reset();
     TempFolderTest::TearDown();

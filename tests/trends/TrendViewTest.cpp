@@ -7,7 +7,6 @@
 #include "controls/MainGUIHook.h"
 #include "controls/ThemeLabel.h"
 #include "platform/ModalQuestions.h"
-#include "platform/ProcessState.h"
 #include "trends/Scatter.h"
 #include "trends/ScatterColumn.h"
 #include "trends/VariabilityReportDisplay.h"
@@ -34,7 +33,6 @@ protected:
   }
   void TearDown() override {
     view.reset();
-    ProcessState::resetAll();
     TrendTest::TearDown();
   }
   void choose(Type test) {

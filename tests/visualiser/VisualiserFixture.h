@@ -12,7 +12,6 @@
 #include "colour/T7NGUI.h"
 #include "platform/Appearance.h"
 #include "support/ColourManagementFixture.h"
-#include "platform/ProcessState.h"
 #include "visualiser/Visualizer3D.h"
 
 // Colour management started as the program starts it, the theme's colours loaded, the six axis
@@ -29,7 +28,6 @@ protected:
   }
   void TearDown() override {
     Visualizer3D::setGamutWait(500);
-    ProcessState::resetAll();
     ColourManagementTest::TearDown();
   }
 

@@ -18,7 +18,6 @@
 #include "model/PatchSet.h"
 #include "platform/ModalQuestions.h"
 #include "VisualiserFixture.h"
-#include "platform/ProcessState.h"
 #include "visualiser/GamutCollection.h"
 #include "visualiser/SceneView.h"
 
@@ -29,10 +28,6 @@ using Colours = QList<std::shared_ptr<CMColor>>;
 
 class Visualizer3DTest : public VisualiserTest {
 protected:
-  void TearDown() override {
-    ProcessState::resetAll();
-    VisualiserTest::TearDown();
-  }
 
   // Lets the waits before the gamut solid's attachments pass (they are 0 in tests).
   static void settle() { QTest::qWait(1); }
