@@ -322,8 +322,7 @@ inline T7NApp::PortalPage holdPortalPage() {
   }
   const QJsonObject page{
       {"workspace_id", kWorkspace}, {"records", records}, {"offset", 0}, {"limit", kPortalPage}, {"total", records.size()}};
-  QVDPortal::DecodeHistoryPageJobs(page);  // on the search's worker, before it publishes the page
-  QVDPortal::setHistorySearchPage(page, 0, kPortalPage);
+  QVDPortal::DecodeHistoryPageJobs(page);  // on the search's worker, before it returns the page
   return QVDPortal::HistoryPage(page, 0, kPortalPage, QVDPortal::JobUploadMark());
 }
 

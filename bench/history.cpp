@@ -34,7 +34,7 @@ void Search(benchmark::State& state, const QString& name, const QStringList& col
       unmeasured();
       state.ResumeTiming();
     }
-    found = T7NApp::JobHistory::Search({.name = name, .colorNames = colours, .metadata = metadata}, page).size();
+    found = T7NApp::JobHistory::Search({{.name = name, .colorNames = colours, .metadata = metadata}}, page).size();
     benchmark::DoNotOptimize(found);
   }
   state.counters["jobs found"] = double(found);
@@ -58,7 +58,6 @@ void SearchWithPortalPage(benchmark::State& state, const QString& name, bool new
   if (!newPage) QVDPortal::RemoteHistoryJobs(page);
   const auto arrives = [&page] { page = holdPortalPage(); };
   Search(state, name, {}, {}, newPage ? std::function<void()>(arrives) : std::function<void()>(), page);
-  QVDPortal::ClearHistorySearchPage();
 }
 const QStringList kColours{QStringLiteral("pantone 1234 c")};
 const Pairs kMetadata{{QStringLiteral("operator"), QStringLiteral("operator 17")}};

@@ -253,10 +253,7 @@ void MainGUI::installHistoryListener() {
     }
   };
   QVDPortal::setHistoryListener(
-      {[eachHistory](bool success, const QString& message, const T7NApp::PortalPage& page) {
-         eachHistory([&](HistoryControl& history) { history.PortalHistorySearchFinished(success, message, page); });
-       },
-       [eachHistory] { eachHistory([](HistoryControl& history) { history.PortalHistoryChanged(); }); },
+      {[eachHistory] { eachHistory([](HistoryControl& history) { history.PortalHistoryChanged(); }); },
        [eachHistory](bool reload) {
          eachHistory([reload](HistoryControl& history) { history.PortalHistorySuggestionsChanged(reload); });
        }});

@@ -204,8 +204,9 @@ private:
   void CreateControls();
   void createNavigationButton(int index, int left, int width);
   void createPanels();
-  // The portal tells the history browsers among the panels of its searches' ends and of changes
-  // of the portal history, through this window while it is open.
+  // The portal tells the history browsers among the panels of changes of the portal history
+  // and its values, through this window while it is open; each browser hears its own searches'
+  // ends itself.
   void installHistoryListener();
   void ConnectNotifier();
   void AddMenuHandlers();

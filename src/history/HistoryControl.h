@@ -16,6 +16,7 @@
 #include "controls/AwareContainer.h"
 #include "controls/LockingLayout.h"
 #include "job_results/JobExports.h"
+#include "portal/QVDPortalHistorySearch.h"
 #include "storage/JobHistory.h"
 
 class Canvas;
@@ -171,8 +172,8 @@ public:
   // local ones asks no portal.
 
   bool doRunFilters(bool startPortalSearch, qint64 pageOffset, bool keepRecordsIfNone);
-  // The search's end: on success with the page it returned, which the browser keeps for the
-  // search and the local pages that follow.
+  // The search's end, told by the search this browser started: on success with the page it
+  // returned, which the browser keeps for its paging and the local pages that follow.
   void PortalHistorySearchFinished(bool success, const QString& message, const T7NApp::PortalPage& page);
   void UpdateHistorySearchAvailability();
   void ProblemSavingColorBarMessage(const QString& reason = {});
@@ -180,7 +181,8 @@ public:
   // are those the search page showed then, whatever it shows by now. None before the first
   // search, and again once other jobs are shown.
   std::optional<T7NApp::HistoryQuery> historyQuery;
-  // The portal's page that the last successful search returned; none with historyQuery.
+  // The portal's page that the last successful search returned; none with historyQuery. The
+  // browser's paging is read from it alone.
   T7NApp::PortalPage historyPage;
 
 private:
@@ -193,6 +195,10 @@ private:
   void ClearRecord_Pressed();
   void ClearALL_Pressed();
   void LoadHistoryPage(qint64 offset, bool selectLast);
+  // The end of a search this browser starts, told to it while it lives.
+  QVDPortal::HistorySearchEnd searchEnd();
+  // The paging of historyPage while it is a page of the history workspace.
+  QVDPortal::HistoryPaging portalPaging() const;
   // Reading the search page.
   T7NApp::OptionalDateConstraint selectedDateFilter() const;
   QStringList typedColors() const;

@@ -37,8 +37,7 @@ constexpr int kG7Page = 5;
 // --- Jobs from other panels ----------------------------------------------------------------------
 
 void HistoryControl::LoadJobsToHistory(const QList<PatchSetPtr>& jobs, const QString& patchName) {
-  // Jobs handed over are no portal result: the held page would page past them.
-  QVDPortal::ClearHistorySearchPage();
+  // Jobs handed over are no portal result: the page kept would page past them.
   historyQuery.reset();
   historyPage.reset();
   historyFromThisComputer = false;

@@ -4,6 +4,7 @@
 
 #include <QDateEdit>
 #include <QLocale>
+#include <QPointer>
 
 #include "controls/CanvasButton.h"
 #include "colour_views/ColorBar.h"
@@ -119,15 +120,23 @@ bool HistoryControl::doRunFilters(bool startPortalSearch, qint64 pageOffset, boo
   // The criteria are remembered here: the pages that follow are searched with them, whatever the
   // search page shows by then.
   historyQuery = T7NApp::HistoryQuery{typedCriteria(), QVDPortal::HistoryWorkspaceID(), pageOffset};
-  const bool started = QVDPortal::BeginHistorySearch(*historyQuery);
+  const bool started = QVDPortal::BeginHistorySearch(*historyQuery, searchEnd());
   UpdateHistorySearchAvailability();
   return started;
 }
 
+QVDPortal::HistorySearchEnd HistoryControl::searchEnd() {
+  // A browser closed while its search ran is told nothing.
+  return [browser = QPointer<HistoryControl>(this)](bool success, const QString& message, const T7NApp::PortalPage& page) {
+    if (browser) browser->PortalHistorySearchFinished(success, message, page);
+  };
+}
+
+QVDPortal::HistoryPaging HistoryControl::portalPaging() const { return QVDPortal::HistorySearchPaging(historyPage); }
+
 bool HistoryControl::answerFromThisComputer(const T7NApp::HistorySearchCriteria& criteria) {
-  // No portal page stands beside these jobs: a page held from an earlier search would page past
+  // No portal page stands beside these jobs: a page kept from an earlier search would page past
   // them.
-  QVDPortal::ClearHistorySearchPage();
   historyPage.reset();
   historyQuery = T7NApp::HistoryQuery{criteria, QVDPortal::HistoryWorkspaceID(), 0};
   historyFromThisComputer = true;
@@ -142,9 +151,9 @@ bool HistoryControl::answerFromThisComputer(const T7NApp::HistorySearchCriteria&
 }
 
 bool HistoryControl::findLocalStage(bool keepRecordsIfNone) {
-  const T7NApp::HistorySearchCriteria criteria = historyQuery ? historyQuery->criteria : T7NApp::HistorySearchCriteria();
-  const QList<T7NApp::JobHistoryPtr> found = T7NApp::JobHistory::Search(criteria, historyPage);
-  historyLocalCount = T7NApp::JobHistory::LocalOnlyCount(criteria, historyPage);
+  const T7NApp::HistoryQuery query = historyQuery.value_or(T7NApp::HistoryQuery{});
+  const QList<T7NApp::JobHistoryPtr> found = T7NApp::JobHistory::Search(query, historyPage);
+  historyLocalCount = T7NApp::JobHistory::LocalOnlyCount(query, historyPage);
   if (found.isEmpty()) {
     if (keepRecordsIfNone) return false;
     records.clear();
@@ -188,9 +197,8 @@ void HistoryControl::PortalHistorySearchFinished(bool success, const QString& me
     showFoundRecords(historySelectLastAfterSearch);
     return;
   }
-  const qint64 offset = QVDPortal::HistorySearchOffset();
-  const qint64 limit = QVDPortal::HistorySearchLimit();
-  if (offset + limit < QVDPortal::HistorySearchTotal()) {
+  const auto [offset, limit, total] = portalPaging();
+  if (offset + limit < total) {
     // A page that yields no job is skipped; the portal's last page hands on to the local pages.
     LoadHistoryPage(offset + limit, false);
   } else if (showLocalPage(0, false)) {
@@ -228,7 +236,7 @@ void HistoryControl::LoadHistoryPage(qint64 offset, bool selectLast) {
     return;
   }
   historySelectLastAfterSearch = selectLast;
-  if (historyQuery && QVDPortal::BeginHistorySearch(historyQuery->atOffset(std::max<qint64>(0, offset)))) {
+  if (historyQuery && QVDPortal::BeginHistorySearch(historyQuery->atOffset(std::max<qint64>(0, offset)), searchEnd())) {
     updateHistoryControls();
     return;
   }
@@ -264,7 +272,8 @@ bool HistoryControl::showLocalPage(qint64 start, bool selectLast) {
 // --- Navigation and closing ------------------------------------------------------------------------
 
 void HistoryControl::FirstRecord_Pressed() {
-  if (QVDPortal::HistorySearchTotal() > 0 && (QVDPortal::HistorySearchOffset() > 0 || showingLocalPage())) {
+  const auto [offset, limit, total] = portalPaging();
+  if (total > 0 && (offset > 0 || showingLocalPage())) {
     LoadHistoryPage(0, false);
   } else if (showingLocalPage() && historyLocalStart > 0) {
     showLocalPage(0, false);
@@ -275,8 +284,7 @@ void HistoryControl::FirstRecord_Pressed() {
 }
 
 void HistoryControl::PrevousRecord_Pressed() {
-  const qint64 offset = QVDPortal::HistorySearchOffset(), limit = QVDPortal::HistorySearchLimit();
-  const qint64 total = QVDPortal::HistorySearchTotal();
+  const auto [offset, limit, total] = portalPaging();
   if (currentRecordIdx > 0) {
     --currentRecordIdx;
     updateHistoryControls();
@@ -292,13 +300,13 @@ void HistoryControl::PrevousRecord_Pressed() {
 }
 
 void HistoryControl::nextRecord_Pressed() {
-  const qint64 offset = QVDPortal::HistorySearchOffset(), limit = QVDPortal::HistorySearchLimit();
+  const auto [offset, limit, total] = portalPaging();
   if (currentRecordIdx < records.size() - 1) {
     ++currentRecordIdx;
     updateHistoryControls();
   } else if (showingLocalPage()) {
     if (!showLocalPage(historyLocalStart + QVDPortal::kHistoryPageSize, false)) updateHistoryControls();
-  } else if (offset + limit < QVDPortal::HistorySearchTotal()) {
+  } else if (offset + limit < total) {
     LoadHistoryPage(offset + limit, false);
   } else if (!showLocalPage(0, false)) {
     updateHistoryControls();
@@ -306,8 +314,7 @@ void HistoryControl::nextRecord_Pressed() {
 }
 
 void HistoryControl::LastRecord_Pressed() {
-  const qint64 offset = QVDPortal::HistorySearchOffset(), limit = QVDPortal::HistorySearchLimit();
-  const qint64 total = QVDPortal::HistorySearchTotal();
+  const auto [offset, limit, total] = portalPaging();
   const qint64 lastLocal = QVDPortal::kHistoryPageSize * ((historyLocalCount - 1) / QVDPortal::kHistoryPageSize);
   if (localPagesApply() && !(showingLocalPage() && historyLocalStart == lastLocal)) {
     if (showLocalPage(lastLocal, true)) return;
@@ -376,8 +383,7 @@ void HistoryControl::updateHistoryControls() {
 }
 
 void HistoryControl::updateNavigationButtons() {
-  const qint64 offset = QVDPortal::HistorySearchOffset(), limit = QVDPortal::HistorySearchLimit();
-  const qint64 total = QVDPortal::HistorySearchTotal();
+  const auto [offset, limit, total] = portalPaging();
   const bool searching = QVDPortal::HistorySearchInProgress();
   const bool local = showingLocalPage();
   const bool before = currentRecordIdx > 0 || offset > 0 || (local && (historyLocalStart > 0 || total > 0));
@@ -394,8 +400,7 @@ void HistoryControl::showRecordCounter() {
     RecordNumber()->setText(kSearching);
     return;
   }
-  const qint64 offset = QVDPortal::HistorySearchOffset();
-  const qint64 total = QVDPortal::HistorySearchTotal();
+  const auto [offset, limit, total] = portalPaging();
   const qint64 local = localPagesApply() ? historyLocalCount : 0;
   qint64 position = currentRecordIdx + 1;
   qint64 count = records.size();

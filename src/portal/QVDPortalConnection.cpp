@@ -362,7 +362,6 @@ bool SelectWorkspace(const QString& workspaceID, QString& message) {
   const bool changed = !sameID(wanted, previous);
   if (changed) {
     StopHistorySearch();
-    ClearHistorySearchPage();
     PrepareWorkspaceVisibleState();
   }
   state().forceWorkspaceChoice = false;
@@ -475,7 +474,6 @@ void SignOut() {
   ClearWorkspaceColorBarManifest();
   ClearPortalJobManifest();
   StopHistorySearch();
-  ClearHistorySearchPage();
   setSelectedWorkspaceID({});
   state().accessValidated = false;
   setUsingOfflineCache(false);

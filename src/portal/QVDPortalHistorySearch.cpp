@@ -1,5 +1,5 @@
 // The portal history search: starting and repeating it, the worker's run, its completion and the
-// history browser's listener.
+// history browsers' listener.
 
 #include "portal/QVDPortalHistorySearch.h"
 
@@ -299,7 +299,6 @@ std::optional<HistoryPage> runSearch(const T7NApp::HistoryQuery& request, const 
   if (!keepFetched(fetched, workspaceID, message)) return std::nullopt;
   T7NApp::MarkHistoryJobsOnPortal(workspaceID, includeUnbound, portalJobs);
   DecodeHistoryPageJobs(*page);  // here, so that the user-interface thread finds them decoded
-  setHistorySearchPage(*page, request.offset, request.limit, uploadMark);
   // The page stands without them; the message of a search that succeeded tells the user so.
   message = leftOut.join(QLatin1Char('\n'));
   return HistoryPage(*page, request.offset, request.limit, uploadMark);
@@ -307,7 +306,7 @@ std::optional<HistoryPage> runSearch(const T7NApp::HistoryQuery& request, const 
 
 }  // namespace
 
-bool BeginHistorySearch(const T7NApp::HistoryQuery& query) {
+bool BeginHistorySearch(const T7NApp::HistoryQuery& query, HistorySearchEnd end) {
   if (!HistorySearchReady() || HistorySearchInProgress() || searchWorker()) return false;
   const QString workspaceID = HistoryWorkspaceID();
   if (workspaceID.isEmpty() || !sameID(query.workspaceID, workspaceID)) return false;
@@ -322,6 +321,7 @@ bool BeginHistorySearch(const T7NApp::HistoryQuery& query) {
       self.HistoryPageResult = RunHistorySearch(asked, message);
       return self.HistoryPageResult.has_value();
     };
+    worker->HistorySearchEnded = std::move(end);
     searchWorker() = worker;
     setHistorySearchInProgress(true);
     worker->start();
@@ -390,19 +390,14 @@ void HistorySearchWorkerFinished(QVDPortalWorker* worker) {
   if (!worker || worker != searchWorker()) return;
   searchWorker().clear();
   setHistorySearchInProgress(false);
-  NotifyPortalHistorySearchFinished(worker->Succeeded, worker->ErrorMessage,
-                                    worker->Succeeded ? worker->HistoryPageResult : std::nullopt);
-}
-
-
-void setHistoryListener(HistoryListener installed) { listener() = std::move(installed); }
-
-void NotifyPortalHistorySearchFinished(bool success, const QString& message, const T7NApp::PortalPage& page) {
   try {
-    if (const auto tell = listener().SearchFinished) tell(success, message, page);
+    if (const auto end = std::move(worker->HistorySearchEnded))
+      end(worker->Succeeded, worker->ErrorMessage, worker->Succeeded ? worker->HistoryPageResult : std::nullopt);
   } catch (const std::exception&) {
   }
 }
+
+void setHistoryListener(HistoryListener installed) { listener() = std::move(installed); }
 
 void NotifyPortalHistoryChanged() {
   try {

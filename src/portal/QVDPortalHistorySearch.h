@@ -12,15 +12,20 @@ class QVDPortalWorker;
 
 // The portal history search: one page of the history workspace's QC jobs at a time, fetched on a
 // worker of its own, with the full records of its jobs cached, and the end of each search told
-// to the history browser through the listener the main window installs. Everything here but
-// RunHistorySearch runs on the user-interface thread.
+// to whoever started it, which keeps the page. Everything here but RunHistorySearch runs on the
+// user-interface thread.
 namespace QVDPortal {
 
-// Starts the search for one page of the query: false (nothing changes) when history search is
-// not ready, a search runs or the query is not of the history workspace. The worker searches
-// with its own copy of the query, its offset raised to at least 0 and its page size kept within
-// 1 to 500.
-bool BeginHistorySearch(const T7NApp::HistoryQuery& query);
+// The end of a search: whether it succeeded, its message and the page it returned (none when it
+// failed). A search that succeeded may still carry a message: the jobs of the page it left out.
+using HistorySearchEnd = std::function<void(bool success, const QString& message, const T7NApp::PortalPage& page)>;
+
+// Starts the search for one page of the query, whose end is told to `end` on the user-interface
+// thread (what it raises is swallowed): false (nothing changes) when history search is not
+// ready, a search runs or the query is not of the history workspace. The worker searches with
+// its own copy of the query, its offset raised to at least 0 and its page size kept within 1 to
+// 500.
+bool BeginHistorySearch(const T7NApp::HistoryQuery& query, HistorySearchEnd end);
 // The portal's parameters of the query's criteria: "job", "comments", the first colour as
 // "color", the first metadata value as "metadata", the creator as "user_id", and the dates as
 // "from" and "to" (PortalHistoryDate); a criterion not set has none.
@@ -30,15 +35,15 @@ QString PortalHistoryDate(const std::optional<QDateTime>& moment);
 // The worker's run for the query: asks the portal for the page, checks it, fetches the full
 // records that the cache lacks or holds out of date, and only when all of that succeeded (and the
 // workspace is still the one searched) caches them, brings the user's own local jobs up to date,
-// records which local jobs the portal holds, publishes the page's paging and returns the page.
-// None with a message otherwise: then nothing is published or cached. A job too large to be shown
+// records which local jobs the portal holds and returns the page. None with a message otherwise:
+// then nothing is cached. A job too large to be shown
 // is neither fetched nor cached; the page is returned without it and the message names it.
 std::optional<HistoryPage> RunHistorySearch(const T7NApp::HistoryQuery& query, QString& message);
 // A search of the workspace being left, or of an account signing out, is stopped: its end is
-// never told, and its page is never published since the workspace checks fail.
+// never told.
 void StopHistorySearch();
-// The search worker's completion, handed over by the portal's worker handling: the listener is
-// told with the page the worker returned.
+// The search worker's completion, handed over by the portal's worker handling: the search's end
+// is told with the page the worker returned.
 void HistorySearchWorkerFinished(QVDPortalWorker* worker);
 
 // --- The cloud history values (QVDPortalHistorySuggestions.cpp) ---------------------------------
@@ -63,18 +68,15 @@ bool RunHistorySuggestions(QVDPortalWorker& worker, QString& message);
 // The collection's completion, handed over by the portal's worker handling.
 void HistorySuggestionWorkerFinished(QVDPortalWorker* worker);
 
-// The history browsers of the main window, as the main window reaches them.
+// The history browsers of the main window, as the main window reaches them, told of changes
+// that no search of theirs asked for.
 struct HistoryListener {
-  // The page is the one the search returned; none when it failed. A search that succeeded may
-  // still carry a message: the jobs of the page it left out.
-  std::function<void(bool success, const QString& message, const T7NApp::PortalPage& page)> SearchFinished;
   std::function<void()> Changed;
   std::function<void(bool reload)> SuggestionsChanged;
 };
 // Installed when the main window opens, removed when it closes; before that nothing is told.
 void setHistoryListener(HistoryListener listener);
 // Tell the listener; what its handlers raise is swallowed.
-void NotifyPortalHistorySearchFinished(bool success, const QString& message, const T7NApp::PortalPage& page);
 void NotifyPortalHistoryChanged();
 void NotifyPortalHistorySuggestionsChanged(bool reload);
 

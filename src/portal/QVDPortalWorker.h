@@ -64,8 +64,11 @@ public:
   std::shared_ptr<const T7NApp::PortalHistoryValueCounts> HistorySuggestionCounts;
   QString HistorySuggestionScope;
   QString HistorySuggestionWorkspaceID;
-  // Work type 4: the page the history search returns, written by its run.
+  // Work type 4: the page the history search returns, written by its run, and whom its end is
+  // told, on the user-interface thread (QVDPortal::HistorySearchWorkerFinished).
   std::optional<QVDPortal::HistoryPage> HistoryPageResult;
+  std::function<void(bool success, const QString& message, const std::optional<QVDPortal::HistoryPage>& page)>
+      HistorySearchEnded;
   QString PortalEmail;
   QString PortalPassword;  // emptied right after the sign-in request
   QString SignInResponse;

@@ -22,9 +22,9 @@ class PatchSet;
 
 // The portal client's state as the rest of the program reads it: who is signed in, the selected
 // workspace and its rights, whether the client works online, which workspace the cached content
-// belongs to, the held page of the cloud history search (which the browser's paging reads) and the
-// cloud history values. The answers for the local history about one page are read from the page
-// that the search returned and the caller hands in, never from the page held here. The sign-in,
+// belongs to, the uploads noted for the cloud history search and the cloud history values. The
+// answers about one page of that search (its paging, its jobs, which local jobs belong beside it)
+// are read from the page that the search returned and the caller holds and hands in. The sign-in,
 // content sync and history search fill this state through the setters; tests set it directly.
 //
 // Threads: the portal workers read and write this state as well as the user-interface thread;
@@ -153,17 +153,15 @@ bool HistorySearchReady();
 // True from the start of a history search until its end has been handled.
 bool HistorySearchInProgress();
 void setHistorySearchInProgress(bool running);
-// Publishes the page the search accepted, with its offset and page size, as one unit, and the
-// upload mark its search took before asking (none: the mark now).
-void setHistorySearchPage(const QJsonObject& page, qint64 offset, qint64 limit,
-                          std::optional<qint64> uploadMark = std::nullopt);
-// Unless a search runs, forgets the page held.
-void ClearHistorySearchPage();
-// Offset, page size and total of the held page when it matches the history workspace, else 0,
-// kHistoryPageSize and 0.
-qint64 HistorySearchOffset();
-qint64 HistorySearchLimit();
-qint64 HistorySearchTotal();
+// The paging of a search page while it is a valid page of the history workspace (offset, page
+// size and total); 0, kHistoryPageSize and 0 for none, or for a page the workspace or its rights
+// no longer stand behind.
+struct HistoryPaging {
+  qint64 offset = 0;
+  qint64 limit = kHistoryPageSize;
+  qint64 total = 0;
+};
+HistoryPaging HistorySearchPaging(const std::optional<HistoryPage>& page);
 // Whether the page is a valid search page of the workspace: sound paging, and every record a
 // visible job of that workspace with a platform, a unique job id, a capture id and patches.
 bool HistorySearchPageMatches(const QJsonValue& page, const QString& workspaceID);
@@ -211,7 +209,7 @@ private:
 // the cached records or the local history change; binding happens with each such change, and a
 // job is decoded again only when its stored record changed.
 QList<std::shared_ptr<PatchSet>> RemoteHistoryJobs(const std::optional<HistoryPage>& page);
-// Decodes the jobs of a page about to be published, so that RemoteHistoryJobs finds them decoded
+// Decodes the jobs of a page about to be handed back, so that RemoteHistoryJobs finds them decoded
 // (the search's worker runs it, sparing the user-interface thread); binds nothing.
 void DecodeHistoryPageJobs(const QJsonObject& page);
 // {"user_id", and with a matching "creator" object "display_name" and "verified_email"} for the

@@ -50,20 +50,10 @@ bool HistoryCreatorMayUpload(const QString& creatorUserID) {
 
 bool HistorySearchReady() { return !HistoryWorkspaceID().isEmpty() && Cache() && !UsingOfflineCache(); }
 
-qint64 HistorySearchOffset() {
-  const auto held = Module::heldSearchPage();
-  return HistorySearchPageMatches(held.page ? QJsonValue(*held.page) : QJsonValue(), HistoryWorkspaceID()) ? held.offset : 0;
-}
-
-qint64 HistorySearchLimit() {
-  const auto held = Module::heldSearchPage();
-  return HistorySearchPageMatches(held.page ? QJsonValue(*held.page) : QJsonValue(), HistoryWorkspaceID()) ? held.limit : kHistoryPageSize;
-}
-
-qint64 HistorySearchTotal() {
-  const auto held = Module::heldSearchPage();
-  if (!HistorySearchPageMatches(held.page ? QJsonValue(*held.page) : QJsonValue(), HistoryWorkspaceID())) return 0;
-  return held.page->value(QLatin1String("total")).toInteger(0);
+HistoryPaging HistorySearchPaging(const std::optional<HistoryPage>& page) {
+  const HistoryPage* held = Module::matchingPage(page, HistoryWorkspaceID());
+  if (!held) return {};
+  return {held->offset(), held->limit(), held->json().value(QLatin1String("total")).toInteger(0)};
 }
 
 namespace Module {

@@ -9,16 +9,8 @@
 // What the module's own source files share beyond the public operations.
 namespace QVDPortal::Module {
 
-// The held search page with its offset and page size, copied as one unit.
-struct SearchPage {
-  std::optional<QJsonObject> page;
-  qint64 offset = 0;
-  qint64 limit = kHistoryPageSize;
-  qint64 uploadMark = 0;  // JobUploadMark when its search asked for it
-};
 // The local jobs noted as uploaded after the mark, oldest first.
 QStringList jobsUploadedAfter(qint64 mark);
-SearchPage heldSearchPage();
 
 std::optional<HistoryValues> heldSuggestionData();
 
@@ -46,7 +38,7 @@ struct PageJobsBasis {
   QHash<QString, QString> localCopies;  // the page's capture ids -> their local jobs
   bool operator==(const PageJobsBasis&) const = default;
 };
-// The held page's jobs as last decoded, with what they were decoded from.
+// The last page's jobs as last decoded, with what they were decoded from.
 struct PageJobs {
   PageJobsBasis basis;
   QList<std::shared_ptr<PatchSet>> jobs;

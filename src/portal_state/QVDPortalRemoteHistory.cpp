@@ -1,5 +1,5 @@
-// The cloud history as the local history search and suggestions see it: the portal jobs of the
-// held page, their creators, the creator options and the cloud history values.
+// The cloud history as the local history search and suggestions see it: the portal jobs of a
+// search page, their creators, the creator options and the cloud history values.
 
 #include <QHash>
 #include <QJsonArray>
@@ -102,7 +102,7 @@ QHash<QString, QString> localCopiesOf(const QList<PageRecord>& records, const QS
   return local.JobIDsForCaptures(workspaceID, ownedWorkspace, captures);
 }
 
-// What the held page's jobs would be decoded from now, with the page's visible records.
+// What the page's jobs would be decoded from now, with the page's visible records.
 Module::PageJobsBasis basisNow(QJsonObject page, const QString& workspaceID, const QVDWorkspace& workspace,
                                const std::shared_ptr<QVDCache>& cache, const Module::HeldLocalHistory& local,
                                QList<PageRecord>& records) {

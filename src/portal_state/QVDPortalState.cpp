@@ -22,7 +22,6 @@ struct PortalState::Fields {
   QString syncStatus;
   std::function<void()> syncStatusListener;
   std::function<void()> syncStarter;
-  QVDPortal::Module::SearchPage searchPage;
   qint64 uploadMark = 0;                            // the notes made so far
   std::deque<std::pair<qint64, QString>> uploads;  // the latest notes: mark, local job id
   bool searching = false;
@@ -166,9 +165,6 @@ QString ContentSyncStatus() {
   return withState([](State& s) { return s.syncStatus; });
 }
 
-void setHistorySearchPage(const QJsonObject& page, qint64 offset, qint64 limit, std::optional<qint64> uploadMark) {
-  withState([&](State& s) { s.searchPage = {page, offset, limit, uploadMark.value_or(s.uploadMark)}; });
-}
 void NoteJobUploaded(const QString& localJobID) {
   withState([&](State& s) {
     s.uploads.emplace_back(++s.uploadMark, localJobID.trimmed());
@@ -179,12 +175,6 @@ qint64 JobUploadMark() {
   return withState([](State& s) { return s.uploadMark; });
 }
 std::unique_lock<std::mutex> HoldJobUploadNotes() { return std::unique_lock(PortalState::current().uploadNotes()); }
-void ClearHistorySearchPage() {
-  withState([](State& s) {
-    if (s.searching) return;
-    s.searchPage = {};
-  });
-}
 bool HistorySearchInProgress() {
   return withState([](State& s) { return s.searching; });
 }
@@ -245,9 +235,6 @@ QStringList jobsUploadedAfter(qint64 mark) {
     }
     return jobs;
   });
-}
-SearchPage heldSearchPage() {
-  return withState([](State& s) { return s.searchPage; });
 }
 std::optional<HistoryValues> heldSuggestionData() {
   return withState([](State& s) { return s.suggestionData; });

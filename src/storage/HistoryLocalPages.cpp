@@ -473,8 +473,8 @@ void JobHistory::KeptLocalCounts::committed() {
   RememberedCounts::instance().carryOver(mDatabase, *mMarkBefore, mMarkAfter, mMatchingBefore, mMatchingAfter);
 }
 
-qint64 JobHistory::LocalOnlyCount(const SearchCriteria& criteria, const PortalPage& page) {
-  return countInScope(criteria, page, LocalScope::NotOnPortal);
+qint64 JobHistory::LocalOnlyCount(const HistoryQuery& query, const PortalPage& page) {
+  return countInScope(query.criteria, page, LocalScope::NotOnPortal);
 }
 
 qint64 JobHistory::LocalCount(const SearchCriteria& criteria) {

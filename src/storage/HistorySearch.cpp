@@ -114,7 +114,8 @@ bool containsCriterion(const QString& text, const QString& criterion) {
 
 }  // namespace
 
-QList<JobHistoryPtr> JobHistory::Search(const SearchCriteria& criteria, const PortalPage& page) {
+QList<JobHistoryPtr> JobHistory::Search(const HistoryQuery& query, const PortalPage& page) {
+  const SearchCriteria& criteria = query.criteria;
   const QString workspace = QVDPortal::HistoryWorkspaceID();
   if (workspace.isEmpty()) return {};
   const bool includeUnbound = QVDPortal::HistoryIncludesUnboundLocalJobs();

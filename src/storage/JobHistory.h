@@ -96,7 +96,8 @@ public:
 
   using SearchCriteria = HistorySearchCriteria;
 
-  // The jobs of the history workspace matching every filled-in criterion, oldest first: local
+  // The jobs of the history workspace matching every filled-in criterion of the query, oldest
+  // first (its offset and page size are the page's, which gives the portal's jobs): local
   // jobs the user may see that belong beside the portal page (with a page, those of its capture
   // ids: the others have local pages of their own), then the page's portal jobs not already
   // listed (one entry per capture id, the local job first). Jobs without a date come first.
@@ -106,7 +107,7 @@ public:
   // by the same rule: name, comment and colour names are contains patterns ("%" any run, "_" any
   // one character, also when typed), metadata keys must match whole and values contain; letter
   // case is ignored for all of Unicode.
-  static QList<JobHistoryPtr> Search(const SearchCriteria& criteria, const PortalPage& page);
+  static QList<JobHistoryPtr> Search(const HistoryQuery& query, const PortalPage& page);
   // Whether the record satisfies every criterion but the creator: its date, name and comment
   // containing theirs, every colour name matching one of its colours (equal with wholeName, else
   // contained) and every pair one of its pairs (key equal, value contained). No record: false.
@@ -122,8 +123,8 @@ public:
   // details. The jobs uploaded since the page was asked for count among them until the next
   // page (JobsUploadedSincePage).
   static QList<JobHistoryPtr> LocalOnlyPage(const HistoryQuery& query, const PortalPage& page);
-  // How many of those jobs match the criteria.
-  static qint64 LocalOnlyCount(const SearchCriteria& criteria, const PortalPage& page);
+  // How many of those jobs match the query's criteria.
+  static qint64 LocalOnlyCount(const HistoryQuery& query, const PortalPage& page);
   // The same for every local job of the history workspace, whether the portal holds it or not:
   // what a search shows while the portal cannot be asked.
   static QList<JobHistoryPtr> LocalPage(const HistoryQuery& query);

@@ -22,7 +22,8 @@
 namespace {
 
 // The search and paging of the history browser against the stand-in portal: the demo account
-// signed in to its workspace, the browser told of each search's end as the main window tells it.
+// signed in to its workspace, the browser alone, without the main window, told of the end of
+// each search it starts.
 class HistorySearchTest : public HistoryTest {
 protected:
   void SetUp() override {
@@ -43,11 +44,6 @@ protected:
                                          workspacesReply, message));
     ASSERT_TRUE(QVDPortal::CompleteSignIn(PortalStandIn::kDemoEmail, signInReply, workspacesReply, message))
         << message.toStdString();
-    QVDPortal::setHistoryListener(
-        {[this](bool success, const QString& text, const T7NApp::PortalPage& page) {
-           history->PortalHistorySearchFinished(success, text, page);
-         },
-         {}});
   }
   void TearDown() override {
     mPortal.reset();
@@ -127,6 +123,36 @@ TEST_F(HistorySearchTest, PortalPagesThenLocalPagesWithOnePageHeldAtATime) {
   EXPECT_EQ(counter(), "121/180") << "the first local page";
   press(history->FirstRecord());
   EXPECT_EQ(counter(), "1/180");
+  EXPECT_TRUE(questions.isEmpty()) << messages().join('\n').toStdString();
+}
+
+// Each browser hears the end of its own search only, and one closed while its search ran hears
+// nothing.
+TEST_F(HistorySearchTest, ASearchsEndReachesTheBrowserThatStartedIt) {
+  press(history->applyFilterButton1());
+  EXPECT_EQ(counter(), "1/4");
+  ASSERT_TRUE(history->historyPage);
+  EXPECT_EQ(QVDPortal::HistorySearchPaging(history->historyPage).total, 4);
+  QStringList shown;
+  for (const auto& record : history->records) shown << record->JobName;
+  shown.sort();
+  EXPECT_EQ(shown, (QStringList{"Brochure cover", "Folding carton 1421", "Folding carton 1422", "Label run 88"}));
+
+  HistoryControl other;
+  other.filterName()->setText("nothing like this");
+  press(other.applyFilterButton1());
+  EXPECT_EQ(messages(), QStringList{"No results: Please refine filters and try again."});
+  EXPECT_EQ(counter(), "1/4") << "the first browser keeps its page";
+  EXPECT_EQ(history->records.size(), 4);
+
+  questions.clear();
+  auto closing = std::make_unique<HistoryControl>();
+  emit closing->applyFilterButton1()->Pressed();
+  ASSERT_TRUE(QVDPortal::HistorySearchInProgress());
+  closing.reset();
+  ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 10000));
+  QApplication::processEvents();
+  EXPECT_EQ(counter(), "1/4");
   EXPECT_TRUE(questions.isEmpty()) << messages().join('\n').toStdString();
 }
 
@@ -376,9 +402,9 @@ TEST_F(HistorySearchTest, CounterAndButtonsFollowTheRecordsAndThePortalsPage) {
                                  {"created_by", mDemo.accountID},
                                  {"summary_snapshot", QJsonObject{{"patch_count", 1}}}});
     }
-    QVDPortal::setHistorySearchPage(QJsonObject{{"workspace_id", mDemo.workspaceID}, {"records", records},
-                                                {"offset", offset}, {"limit", 50}, {"total", total}},
-                                    offset, 50);
+    history->historyPage = QVDPortal::HistoryPage(QJsonObject{{"workspace_id", mDemo.workspaceID}, {"records", records},
+                                                              {"offset", offset}, {"limit", 50}, {"total", total}},
+                                                  offset, 50, QVDPortal::JobUploadMark());
   };
   const auto show = [this](int jobs, qint64 index) {
     history->records.clear();
@@ -406,7 +432,7 @@ TEST_F(HistorySearchTest, CounterAndButtonsFollowTheRecordsAndThePortalsPage) {
     qint64 indexAfter;
     QString enabled;  // first, previous, next, last, close, resume
   };
-  const auto none = [] { QVDPortal::ClearHistorySearchPage(); };
+  const auto none = [this] { history->historyPage.reset(); };
   const QList<Case> cases = {
       {"three local jobs", none, 3, -1, "1/3", 0, "001111"},
       {"an index past the end", none, 3, 7, "3/3", 2, "110011"},

@@ -40,14 +40,7 @@ protected:
     ASSERT_TRUE(signIn(message)) << message.toStdString();
     MainGUI::setCurrent(&mMainWindow);
     QVDPortal::setContentSyncStatusListener([this] { mStatuses << QVDPortal::ContentSyncStatus(); });
-    QVDPortal::setHistoryListener(
-        {.SearchFinished =
-             [this](bool success, const QString& text, const T7NApp::PortalPage& page) {
-               mSearchEnds << qMakePair(success, text);
-               mPage = page;
-             },
-         .Changed = [] {},
-         .SuggestionsChanged = [](bool) {}});
+    QVDPortal::setHistoryListener({.Changed = [] {}, .SuggestionsChanged = [](bool) {}});
   }
   void TearDown() override {
     EXPECT_TRUE(workersFinish());
@@ -82,7 +75,11 @@ protected:
     // Two of the demo jobs: the page, then their two full records.
     const QDateTime november(QDate(2026, 11, 1), QTime(0, 0), QTimeZone::utc());
     ASSERT_TRUE(QVDPortal::BeginHistorySearch(
-        {{.name = "carton", .dates = T7NApp::DateConstraint::After(november)}, QVDPortal::HistoryWorkspaceID()}));
+        {{.name = "carton", .dates = T7NApp::DateConstraint::After(november)}, QVDPortal::HistoryWorkspaceID()},
+        [this](bool success, const QString& text, const T7NApp::PortalPage& page) {
+          mSearchEnds << qMakePair(success, text);
+          mPage = page;
+        }));
   }
   static bool workersFinish() {
     return QTest::qWaitFor(

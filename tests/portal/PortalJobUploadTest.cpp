@@ -129,13 +129,15 @@ protected:
     ASSERT_TRUE(refreshFinishes());
     // The tests run the passes themselves, on this thread.
     QVDPortal::setContentSyncStarter([] {});
-    // In place of the history browser: the page a search returns.
-    QVDPortal::setHistoryListener({[this](bool success, const QString&, const T7NApp::PortalPage& page) {
-                                     if (success) mPage = page;
-                                   },
-                                   {},
-                                   {}});
   }
+
+  // In place of the history browser: keeps the page the search returns.
+  QVDPortal::HistorySearchEnd keepPage() {
+    return [this](bool success, const QString&, const T7NApp::PortalPage& page) {
+      if (success) mPage = page;
+    };
+  }
+  qint64 pageTotal() const { return QVDPortal::HistorySearchPaging(mPage).total; }
 
   T7NApp::PortalPage mPage;
 
@@ -270,7 +272,7 @@ TEST_F(PortalJobUploadTest, AJobGoesUpOnceWithItsSnapshotsIsReadBackBoundAndCach
 TEST_F(PortalJobUploadTest, AnUploadedJobLeavesTheLocalPagesSoASearchCountsItOnce) {
   const PatchSetPtr job = measuredJob(0xA2, "Counted once");
   store(job);
-  const T7NApp::JobHistory::SearchCriteria everything;
+  const T7NApp::HistoryQuery everything{{}, QVDPortal::HistoryWorkspaceID()};
   ASSERT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything, mPage), 1);
   EXPECT_EQ(runSync().message, "");
   ASSERT_TRUE(cachedRecord(job).isObject());
@@ -278,35 +280,35 @@ TEST_F(PortalJobUploadTest, AnUploadedJobLeavesTheLocalPagesSoASearchCountsItOnc
 
   // A page of one holds the newest of the demo's jobs, not this older one: the portal's total
   // counts it, the local pages do not.
-  ASSERT_TRUE(QVDPortal::BeginHistorySearch({{}, QVDPortal::HistoryWorkspaceID(), 0, 1}));
+  ASSERT_TRUE(QVDPortal::BeginHistorySearch({{}, QVDPortal::HistoryWorkspaceID(), 0, 1}, keepPage()));
   ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 20000));
   ASSERT_EQ(QVDPortal::RemoteHistoryJobs(mPage).size(), 1);
   EXPECT_NE(QVDPortal::RemoteHistoryJobs(mPage).first()->Name, "Counted once");
   const qint64 onPortal = mPortal->store().qcJobs(mDemo.workspaceID).size();
-  EXPECT_EQ(QVDPortal::HistorySearchTotal() + T7NApp::JobHistory::LocalOnlyCount(everything, mPage), onPortal);
+  EXPECT_EQ(pageTotal() + T7NApp::JobHistory::LocalOnlyCount(everything, mPage), onPortal);
 }
 
 TEST_F(PortalJobUploadTest, JobsUploadedWhileASearchPageIsHeldAreCountedOnce) {
   for (int n = 0; n < 16; ++n) store(measuredJob(0xB0 + n, QString("Held %1").arg(n, 2, 10, QChar('0'))));
-  const auto search = [] {
-    ASSERT_TRUE(QVDPortal::BeginHistorySearch({{}, QVDPortal::HistoryWorkspaceID()}));
+  const auto search = [this] {
+    ASSERT_TRUE(QVDPortal::BeginHistorySearch({{}, QVDPortal::HistoryWorkspaceID()}, keepPage()));
     ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 20000));
   };
-  const T7NApp::JobHistory::SearchCriteria everything;
+  const T7NApp::HistoryQuery everything{{}, QVDPortal::HistoryWorkspaceID()};
   search();
-  const qint64 onPortal = QVDPortal::HistorySearchTotal();
+  const qint64 onPortal = pageTotal();
   ASSERT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything, mPage), 16);
 
   EXPECT_EQ(runSync().message, "");
   ASSERT_EQ(qint64(mPortal->store().qcJobs(mDemo.workspaceID).size()), onPortal + 16) << "all went up";
-  EXPECT_EQ(QVDPortal::HistorySearchTotal(), onPortal) << "the page held was counted before they arrived";
+  EXPECT_EQ(pageTotal(), onPortal) << "the page held was counted before they arrived";
   EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything, mPage), 16) << "so the local pages still count them";
-  const auto local = T7NApp::JobHistory::LocalOnlyPage({everything, QVDPortal::HistoryWorkspaceID()}, mPage);
+  const auto local = T7NApp::JobHistory::LocalOnlyPage(everything, mPage);
   ASSERT_EQ(local.size(), 16);
   EXPECT_EQ(local.first()->JobName, "held 00");
 
   search();
-  EXPECT_EQ(QVDPortal::HistorySearchTotal(), onPortal + 16) << "the next page counts them";
+  EXPECT_EQ(pageTotal(), onPortal + 16) << "the next page counts them";
   EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything, mPage), 0);
 }
 
@@ -316,23 +318,23 @@ TEST_F(PortalJobUploadTest, JobsUploadedWhileASearchPageIsHeldAreCountedOnce) {
 TEST_F(PortalJobUploadTest, ASearchAskedWhileAJobGoesUpCountsEveryJobOnce) {
   for (int n = 0; n < 4; ++n) store(measuredJob(0xC0 + n, QString("Rising %1").arg(n)));
   setRequestTimeout(30000);  // the upload waits for the whole search
-  const T7NApp::JobHistory::SearchCriteria everything;
+  const T7NApp::HistoryQuery everything{{}, QVDPortal::HistoryWorkspaceID()};
   const qint64 everyJob = qint64(mPortal->store().qcJobs(mDemo.workspaceID).size()) + 4;
   std::optional<qint64> shownMeanwhile;
   mPortal->setRequestObserver([&](const PortalStandIn::Request& request) {
     if (shownMeanwhile || request.method != "GET" || !request.path.contains("/qc-jobs/")) return;
     shownMeanwhile = -1;
     // A page of one, the newest of the demo's jobs: the uploaded jobs are older and not on it.
-    if (!QVDPortal::BeginHistorySearch({{}, QVDPortal::HistoryWorkspaceID(), 0, 1}) ||
+    if (!QVDPortal::BeginHistorySearch({{}, QVDPortal::HistoryWorkspaceID(), 0, 1}, keepPage()) ||
         !QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 20000))
       return;
-    shownMeanwhile = QVDPortal::HistorySearchTotal() + T7NApp::JobHistory::LocalOnlyCount(everything, mPage);
+    shownMeanwhile = pageTotal() + T7NApp::JobHistory::LocalOnlyCount(everything, mPage);
   });
   EXPECT_EQ(runSync().message, "");
   mPortal->setRequestObserver({});
   ASSERT_EQ(uploads().size(), 4);
   EXPECT_EQ(shownMeanwhile, everyJob) << "the page counts the job the portal has taken";
-  EXPECT_EQ(QVDPortal::HistorySearchTotal() + T7NApp::JobHistory::LocalOnlyCount(everything, mPage), everyJob)
+  EXPECT_EQ(pageTotal() + T7NApp::JobHistory::LocalOnlyCount(everything, mPage), everyJob)
       << "the later uploads are counted by the local pages until the next page";
 }
 

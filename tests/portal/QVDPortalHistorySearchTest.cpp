@@ -13,7 +13,8 @@
 namespace {
 
 // The history search against the stand-in portal, signed in to the demo workspace with its four
-// demo jobs, with a history database of its own and a listener in place of the history browser.
+// demo jobs, with a history database of its own, each search's end recorded in place of the
+// history browser.
 class PortalHistorySearchTest : public PortalTest {
 protected:
   void SetUp() override {
@@ -24,22 +25,26 @@ protected:
     QString message;
     ASSERT_TRUE(signIn(message)) << message.toStdString();
     ASSERT_TRUE(QVDPortal::HistorySearchReady());
-    QVDPortal::setHistoryListener({[this](bool success, const QString& message, const T7NApp::PortalPage& page) {
-                                     mEnds << qMakePair(success, message);
-                                     if (success) mPage = page;
-                                   },
-                                   [this] { ++mChanges; }});
+    QVDPortal::setHistoryListener({[this] { ++mChanges; }});
   }
 
   // A query of the history workspace.
   static T7NApp::HistoryQuery query(const T7NApp::HistorySearchCriteria& criteria, qint64 offset = 0, qint64 limit = 50) {
     return {criteria, QVDPortal::HistoryWorkspaceID(), offset, limit};
   }
+  // Records the end of a search, and the page of one that succeeded.
+  QVDPortal::HistorySearchEnd recordEnd() {
+    return [this](bool success, const QString& message, const T7NApp::PortalPage& page) {
+      mEnds << qMakePair(success, message);
+      if (success) mPage = page;
+    };
+  }
+  qint64 pageTotal() const { return QVDPortal::HistorySearchPaging(mPage).total; }
   static QDateTime utc(int month, int day) { return QDateTime(QDate(2026, month, day), QTime(0, 0), QTimeZone::utc()); }
   // Starts the search and waits for its end: the success and the message told.
   QPair<bool, QString> search(const T7NApp::HistorySearchCriteria& criteria, qint64 offset = 0) {
     mEnds.clear();
-    if (!QVDPortal::BeginHistorySearch(query(criteria, offset))) return {false, "not started"};
+    if (!QVDPortal::BeginHistorySearch(query(criteria, offset), recordEnd())) return {false, "not started"};
     EXPECT_TRUE(QVDPortal::HistorySearchInProgress());
     if (!QTest::qWaitFor([this] { return !mEnds.isEmpty(); }, 10000)) return {false, "no end"};
     EXPECT_FALSE(QVDPortal::HistorySearchInProgress());
@@ -81,7 +86,7 @@ TEST_F(PortalHistorySearchTest, APageIsFetchedItsRecordsCachedAndPublishedThenRe
   const QStringList sent = paths();
   ASSERT_EQ(sent.size(), 3) << "the page and its two full records";
   EXPECT_EQ(sent[0], "/qc-jobs?limit=50&offset=0&job=carton&from=2026-11-01T00%3A00%3A00Z");
-  EXPECT_EQ(QVDPortal::HistorySearchTotal(), 2);
+  EXPECT_EQ(pageTotal(), 2);
   EXPECT_EQ(jobNames(), (QStringList{"Folding carton 1422", "Folding carton 1421"}));
 
   mPortal->clearRequests();
@@ -108,7 +113,7 @@ TEST_F(PortalHistorySearchTest, APageIsFetchedItsRecordsCachedAndPublishedThenRe
   EXPECT_EQ(jobNames(), (QStringList{"Folding carton 1422", "Folding carton 1421"}));
 
   mPortal->clearRequests();
-  ASSERT_TRUE(QVDPortal::BeginHistorySearch(query({.name = "carton"}, -7)));
+  ASSERT_TRUE(QVDPortal::BeginHistorySearch(query({.name = "carton"}, -7), recordEnd()));
   ASSERT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::HistorySearchInProgress(); }, 10000));
   EXPECT_TRUE(paths().value(0).startsWith("/qc-jobs?limit=50&offset=0&job=carton")) << "offset raised to 0";
 }
@@ -116,16 +121,16 @@ TEST_F(PortalHistorySearchTest, APageIsFetchedItsRecordsCachedAndPublishedThenRe
 TEST_F(PortalHistorySearchTest, SearchesStartOnlyWhenReadyAndOneAtATime) {
   T7NApp::HistoryQuery elsewhere = query({});
   elsewhere.workspaceID = "another-workspace";
-  EXPECT_FALSE(QVDPortal::BeginHistorySearch(elsewhere)) << "a query of another workspace";
-  ASSERT_TRUE(QVDPortal::BeginHistorySearch(query({}, -5, 9999)));
-  EXPECT_FALSE(QVDPortal::BeginHistorySearch(query({}))) << "one search at a time";
-  QVDPortal::ClearHistorySearchPage();
+  EXPECT_FALSE(QVDPortal::BeginHistorySearch(elsewhere, recordEnd())) << "a query of another workspace";
+  ASSERT_TRUE(QVDPortal::BeginHistorySearch(query({}, -5, 9999), recordEnd()));
+  EXPECT_FALSE(QVDPortal::BeginHistorySearch(query({}), recordEnd())) << "one search at a time";
   ASSERT_TRUE(QTest::qWaitFor([this] { return !mEnds.isEmpty(); }, 10000));
-  EXPECT_EQ(QVDPortal::HistorySearchOffset(), 0);
-  EXPECT_EQ(QVDPortal::HistorySearchLimit(), 500) << "the page is published although cleared while it ran";
+  EXPECT_EQ(mEnds.size(), 1) << "the end of the search that ran, told once";
+  EXPECT_EQ(QVDPortal::HistorySearchPaging(mPage).offset, 0);
+  EXPECT_EQ(QVDPortal::HistorySearchPaging(mPage).limit, 500);
 
   QVDPortal::setUsingOfflineCache(true);
-  EXPECT_FALSE(QVDPortal::BeginHistorySearch(query({})));
+  EXPECT_FALSE(QVDPortal::BeginHistorySearch(query({}), recordEnd()));
   EXPECT_FALSE(QVDPortal::BeginHistorySuggestions(true));
   EXPECT_EQ(QVDPortal::HistorySuggestionStatus(), "Cloud history values are unavailable while offline.");
   QVDPortal::setUsingOfflineCache(false);
@@ -178,7 +183,7 @@ TEST_F(PortalHistorySearchTest, AHostilePortalPublishesNothingAndLeavesTheCacheA
 TEST_F(PortalHistorySearchTest, AnEmptyPageWhileMoreFollowIsPublishedForTheBrowserToSkip) {
   mPortal->setFault(PortalStandIn::kQcJobs, {PortalStandIn::Fault::Kind::EmptyPage, 200, {}, 1});
   EXPECT_TRUE(search({}).first);
-  EXPECT_EQ(QVDPortal::HistorySearchTotal(), 51);
+  EXPECT_EQ(pageTotal(), 51);
   EXPECT_TRUE(QVDPortal::RemoteHistoryJobs(mPage).isEmpty());
 }
 
@@ -224,7 +229,7 @@ TEST_F(PortalHistorySearchTest, CriteriaAreSentTrimmedAndEncodedInTheirOrderAndT
     SCOPED_TRACE(c.name);
     mEnds.clear();
     mPortal->clearRequests();
-    ASSERT_TRUE(QVDPortal::BeginHistorySearch(query(c.criteria, c.offset, c.limit)));
+    ASSERT_TRUE(QVDPortal::BeginHistorySearch(query(c.criteria, c.offset, c.limit), recordEnd()));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !mEnds.isEmpty(); }, 10000));
     EXPECT_EQ(paths().value(0), "/qc-jobs?" + c.query);
   }

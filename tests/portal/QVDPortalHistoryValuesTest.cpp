@@ -24,7 +24,7 @@ protected:
     ASSERT_TRUE(signIn(message)) << message.toStdString();
     ASSERT_TRUE(QVDPortal::HistorySearchReady());
     QVDPortal::setHistoryListener(
-        {{}, {}, [this](bool) { mStatuses << QVDPortal::HistorySuggestionStatus(); }});
+        {{}, [this](bool) { mStatuses << QVDPortal::HistorySuggestionStatus(); }});
   }
 
   // Starts a collection and waits for its end; false when none started or it did not end.

@@ -80,10 +80,9 @@ protected:
             {"limit", 50},
             {"total", total < 0 ? offset + records.size() : total}};
   }
-  // Publishes the page, as its search does, and keeps it as the search returns it to its caller.
+  // Keeps the page as its search returns it to its caller.
   void holdPage(const QJsonObject& held) {
     const qint64 offset = held.value("offset").toInteger(), limit = held.value("limit").toInteger();
-    QVDPortal::setHistorySearchPage(held, offset, limit);
     mPage = QVDPortal::HistoryPage(held, offset, limit, QVDPortal::JobUploadMark());
   }
   std::optional<QVDPortal::HistoryPage> mPage;
@@ -231,12 +230,19 @@ TEST_F(QVDPortalStateTest, SearchPagesMustBeSoundAndShowOnlyVisibleJobs) {
   EXPECT_FALSE(QVDPortal::HistorySearchPageMatches(page({}), "ws-2"));
   EXPECT_FALSE(QVDPortal::HistorySearchPageMatches(QJsonArray{}, kWorkspace));
 
+  // The paging is read from a page of the history workspace only.
+  const auto paging = [this] {
+    const auto [offset, limit, total] = QVDPortal::HistorySearchPaging(mPage);
+    return QList<qint64>{offset, limit, total};
+  };
   holdPage(page(withTen, 40, 50));
-  EXPECT_EQ(QVDPortal::HistorySearchOffset(), 40);
-  EXPECT_EQ(QVDPortal::HistorySearchTotal(), 50);
-  QVDPortal::ClearHistorySearchPage();
-  EXPECT_EQ(QVDPortal::HistorySearchOffset(), 0);
-  EXPECT_EQ(QVDPortal::HistorySearchLimit(), 50);
+  EXPECT_EQ(paging(), (QList<qint64>{40, 50, 50}));
+  QJsonObject elsewhere = page(withTen, 40, 50);
+  elsewhere.insert("workspace_id", "ws-2");
+  holdPage(elsewhere);
+  EXPECT_EQ(paging(), (QList<qint64>{0, 50, 0})) << "a page of another workspace";
+  mPage.reset();
+  EXPECT_EQ(paging(), (QList<qint64>{0, 50, 0}));
 }
 
 TEST_F(QVDPortalStateTest, LocalJobsAreHiddenOnlyWhenThePortalPlacesThemElsewhere) {
@@ -548,7 +554,6 @@ TEST_F(QVDPortalStateTest, WithoutASearchPageHistoryComesFromTheCompleteJobManif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    QVDPortal::ClearHistorySearchPage();
     mPage.reset();
     if (c.page) holdPage(*c.page);
     QVDPortal::setPortalJobManifest(c.inMemory, c.inMemoryComplete);

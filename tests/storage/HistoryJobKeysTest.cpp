@@ -80,9 +80,9 @@ TEST_F(HistoryJobKeysTest, AVersion4FileStepsKeepingEveryRowAndKeyingEveryJob) {
   EXPECT_EQ(JobHistory::LocalOnlyCount({}, mPortalPage), 8);
   EXPECT_EQ(JobHistory::Search({}, mPortalPage).size(), 8);
   EXPECT_EQ(namesOf(JobHistory::Search(
-                {.name = "job 3", .colorNames = {"cyan 3"}, .metadata = {{"press", "press 0"}}}, mPortalPage)),
+                {{.name = "job 3", .colorNames = {"cyan 3"}, .metadata = {{"press", "press 0"}}}}, mPortalPage)),
             QStringList{"job 3"});
-  EXPECT_EQ(namesOf(JobHistory::Search({.comment = "épreuve", .creator = "user-b"}, mPortalPage)),
+  EXPECT_EQ(namesOf(JobHistory::Search({{.comment = "épreuve", .creator = "user-b"}}, mPortalPage)),
             (QStringList{"job 2", "job 6"}));
 }
 
@@ -198,7 +198,7 @@ TEST_F(HistoryJobKeysTest, AnEarlierUploadIndexGainsTheTitleOnceAndAnOlderCopyKe
   QList<qint64> counts;
   QList<QStringList> pages;
   for (const auto& c : criteria) {
-    counts << JobHistory::LocalOnlyCount(c, mPortalPage);
+    counts << JobHistory::LocalOnlyCount({c}, mPortalPage);
     pages << namesOf(JobHistory::LocalOnlyPage({c, kWorkspace, 0, 50}, mPortalPage));
   }
   EXPECT_EQ(counts, (QList<qint64>{40, 10, 10}));
@@ -222,7 +222,7 @@ TEST_F(HistoryJobKeysTest, AnEarlierUploadIndexGainsTheTitleOnceAndAnOlderCopyKe
       << "without its statistics the planner misjudges the index";
   for (qsizetype i = 0; i < criteria.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(JobHistory::LocalOnlyCount(criteria[i], mPortalPage), counts[i]);
+    EXPECT_EQ(JobHistory::LocalOnlyCount({criteria[i]}, mPortalPage), counts[i]);
     EXPECT_EQ(namesOf(JobHistory::LocalOnlyPage({criteria[i], kWorkspace, 0, 50}, mPortalPage)), pages[i]);
   }
   const qint64 widenedRoot = number(db(), rootPage);
@@ -309,7 +309,7 @@ TEST_F(LocalPagesTest, RightsAndCriteriaAreAppliedInTheQuery) {
     SCOPED_TRACE(c.name);
     signIn(c.owner, c.canViewAll);
     QStringList names = namesOf(page(0, c.criteria));
-    EXPECT_EQ(names.size(), JobHistory::LocalOnlyCount(c.criteria, mPortalPage));
+    EXPECT_EQ(names.size(), JobHistory::LocalOnlyCount({c.criteria}, mPortalPage));
     std::sort(names.begin(), names.end());
     QStringList expected = c.expected;
     std::sort(expected.begin(), expected.end());
@@ -361,7 +361,7 @@ TEST_F(LocalPagesTest, CountsAndLatePagesFollowEveryWriteOfTheHistory) {
   expectPages(all);
   const QStringList named = all.filter("job 0");
   EXPECT_EQ(namesOf(page(60, {.name = "job 0"})), named.mid(60, 50)) << "a criterion is counted apart";
-  EXPECT_EQ(JobHistory::LocalOnlyCount({.name = "job 0"}, mPortalPage), named.size());
+  EXPECT_EQ(JobHistory::LocalOnlyCount({{.name = "job 0"}}, mPortalPage), named.size());
   EXPECT_EQ(namesOf(page(60, {.name = "job 0"})), named.mid(60, 50)) << "read from the end once counted";
 }
 
@@ -387,7 +387,7 @@ TEST_F(LocalPagesTest, KeptCountsFollowThisProgramsSavesAndUploadMarksAsAFreshCo
   };
   const auto counts = [&] {
     QList<qint64> found;
-    for (const Criteria& c : criteria) found << JobHistory::LocalOnlyCount(c, mPortalPage);
+    for (const Criteria& c : criteria) found << JobHistory::LocalOnlyCount({c}, mPortalPage);
     return found;
   };
   const auto otherProgram = [this](const QString& sql) {
@@ -465,7 +465,7 @@ TEST_F(LocalPagesTest, ColourSearchesFollowTheNamesEveryWriteAddsOrTakesAway) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.write);
     step.apply();
-    EXPECT_EQ(JobHistory::LocalOnlyCount({.colorNames = {"teal"}}, mPortalPage), step.found.size());
+    EXPECT_EQ(JobHistory::LocalOnlyCount({{.colorNames = {"teal"}}}, mPortalPage), step.found.size());
     EXPECT_EQ(namesOf(page(0, {.colorNames = {"teal"}})), step.found);
     EXPECT_EQ(JobHistory::ListWithColors({"teal"}, false).size(), step.found.size());
   }
@@ -510,7 +510,7 @@ TEST_F(LocalPagesTest, JobsUploadedSinceThePageStayInTheirPlaceUntilTheNextPage)
   EXPECT_EQ(namesOf(page(1, {.name = "job 5"})),
             (QStringList{"job 51", "job 52", "job 53", "job 54", "job 55", "job 56", "job 57", "job 58", "job 59"}))
       << "from an offset between two uploaded ones";
-  EXPECT_EQ(JobHistory::LocalOnlyCount({.name = "job 5"}, mPortalPage), 10);
+  EXPECT_EQ(JobHistory::LocalOnlyCount({{.name = "job 5"}}, mPortalPage), 10);
   QVDPortal::NoteJobUploaded(jobID(1));  // noted twice: listed once
   EXPECT_EQ(bothPages(), all);
 

@@ -14,7 +14,7 @@ protected:
                                       const QStringList& colors = {}, const Pairs& metadata = {},
                                       const T7NApp::OptionalDateConstraint& dates = {}, bool wholeName = false,
                                       const QString& creator = {}) const {
-    return JobHistory::Search({name, comment, colors, metadata, dates, wholeName, creator}, mPortalPage);
+    return JobHistory::Search({{name, comment, colors, metadata, dates, wholeName, creator}}, mPortalPage);
   }
 
   // A job bound to no workspace and no creator, with its record.
@@ -287,9 +287,9 @@ TEST_F(HistorySearchTest, InMemoryMatchingAgreesWithTheSearchsSQL) {
     }
     EXPECT_EQ(QSet<QString>(matched.begin(), matched.end()), QSet<QString>(expected.begin(), expected.end()))
         << "in memory";
-    EXPECT_EQ(idsOf(JobHistory::Search(c.criteria, mPortalPage)), expected) << "the search";
+    EXPECT_EQ(idsOf(JobHistory::Search({c.criteria}, mPortalPage)), expected) << "the search";
     EXPECT_EQ(idsOf(JobHistory::LocalOnlyPage({c.criteria, kWorkspace}, mPortalPage)), expected) << "the local pages";
-    EXPECT_EQ(JobHistory::LocalOnlyCount(c.criteria, mPortalPage), expected.size());
+    EXPECT_EQ(JobHistory::LocalOnlyCount({c.criteria}, mPortalPage), expected.size());
   }
   // With a portal page of the four held, the search tests their local copies one by one.
   QList<PortalJob> page;
@@ -300,7 +300,7 @@ TEST_F(HistorySearchTest, InMemoryMatchingAgreesWithTheSearchsSQL) {
     SCOPED_TRACE(c.what);
     QStringList expected, found;
     for (int n : c.jobs) expected << jobID(n);
-    for (const QString& id : idsOf(JobHistory::Search(c.criteria, mPortalPage))) {
+    for (const QString& id : idsOf(JobHistory::Search({c.criteria}, mPortalPage))) {
       if (local.contains(id)) found << id;
     }
     EXPECT_EQ(found, expected) << "the local copies of a held page";
