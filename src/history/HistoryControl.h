@@ -16,6 +16,7 @@
 #include "controls/AwareContainer.h"
 #include "controls/LockingLayout.h"
 #include "job_results/JobExports.h"
+#include "job_results/JobResultPanel.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "storage/JobHistory.h"
 
@@ -133,12 +134,8 @@ public:
   // --- Menus, exports, printing, resuming (HistoryMenus.cpp, HistoryExports.cpp,
   //     HistoryPrinting.cpp) -----------------------------------------------------------------
 
-  bool _ExportExportColorBarTemplate_Action();
-  bool _ExportExportQCResults_Action();
-  bool _ExportkSaveTabDelim_Action();
-  bool _ExportSaveCSV_Action();
-  bool _ExportSaveMSExcel_Action();
-  bool _ExportSaveToCXF_Action();
+  // The result views of the shown job and its exports.
+  JobResultPanel& jobResults() const { return *mJobResults; }
   bool _FileSaveColorBar_Action();
   bool _FilePrint_Action();
   bool _FileResumemeasurements_Action();
@@ -159,10 +156,13 @@ private:
   // The job of the record on show; none when no record is shown or its job cannot be read.
   PatchSetPtr shownRecordJob();
   QList<PatchSetPtr> compatibleJobs(const PatchSetPtr& selected);
+  // Over the views the browser placed: whatever an export changes goes into a copy of the job
+  // shown, and every job found may leave.
+  void createJobResults();
   JobExports::Messages exportMessages();
-  JobExports::Entries dashboardEntries() const;
   // A copy of the job in the colour-bar list, for the exports that change what they write.
   PatchSetPtr shownJobCopy();
+  std::unique_ptr<JobResultPanel> mJobResults;
 
 public:
 

@@ -90,6 +90,7 @@ void HistoryControl::_Layout() {
 void HistoryControl::CreateControls() {
   _CreateControls0();
   _CreateControls1();
+  createJobResults();
   setSearchTabOrder();
   // Handlers come last, so that nothing a control raises while it is set up reaches the panel.
   connectRecordView();

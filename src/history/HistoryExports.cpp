@@ -1,11 +1,10 @@
-// Writing the shown job out: template, job file, text, spreadsheet, CxF3, and saving it as a
-// new colour bar. Whatever an export changes (metadata, notes, a name) goes into a copy, so the
-// job on show stays as it was found.
+// The job results of the shown job, and saving it as a new colour bar. Whatever an export
+// changes (metadata, notes, a name) goes into a copy, so the job on show stays as it was found.
 #include "colour_views/ColorBar.h"
 #include "controls/PagePanel.h"
 #include "history/HistoryControl.h"
 #include "job_results/ColorMeasurementDashboard.h"
-#include "job_results/JobExports.h"
+#include "job_results/JobResultPanel.h"
 #include "platform/WriteFailure.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"
@@ -19,50 +18,15 @@ JobExports::Messages HistoryControl::exportMessages() {
 
 HistoryControl::PatchSetPtr HistoryControl::shownJobCopy() { return JobExports::copyOf(mTheColorBar->GetPatchSet()); }
 
-JobExports::Entries HistoryControl::dashboardEntries() const {
-  return {mColorMeasurementDashboard1->getMetadata(), mColorMeasurementDashboard1->getComment()};
-}
-
-// --- Template and job files ----------------------------------------------------------------------
-
-bool HistoryControl::_ExportExportColorBarTemplate_Action() {
-  if (!isShowing) return false;
-  JobExports::ColorBarTemplate(shownJobCopy(), dashboardEntries(), exportMessages());
-  return true;
-}
-
-bool HistoryControl::_ExportExportQCResults_Action() {
-  if (!isShowing) return false;
-  JobExports::QCResults(shownJobCopy(), dashboardEntries(), exportMessages());
-  return true;
-}
-
-// --- Text and spreadsheet ------------------------------------------------------------------------
-
-bool HistoryControl::_ExportkSaveTabDelim_Action() {
-  if (!isShowing) return false;
-  JobExports::TabDelimited(mTheColorBar->GetPatchSet(), exportMessages());
-  return true;
-}
-
-bool HistoryControl::_ExportSaveCSV_Action() {
-  if (!isShowing) return false;
-  JobExports::CSV(mTheColorBar->GetPatchSet(), false, exportMessages());
-  return true;
-}
-
-bool HistoryControl::_ExportSaveMSExcel_Action() {
-  if (!isShowing) return false;
-  JobExports::Spreadsheet(mTheColorBar->GetPatchSet(), exportMessages());
-  return true;
-}
-
-// --- CxF3 ----------------------------------------------------------------------------------------
-
-bool HistoryControl::_ExportSaveToCXF_Action() {
-  if (!isShowing) return false;
-  JobExports::CxF3(mTheColorBar->GetAllPatches(), exportMessages());
-  return true;
+void HistoryControl::createJobResults() {
+  mJobResults = std::make_unique<JobResultPanel>(
+      JobResultPanel::Views{mTheColorBar, mColorMeasurementDashboard1, mCurveWidget, mTheLCHGraph,
+                            mDensityDeltaEWidget1, mNumericWidget1},
+      JobResultPanel::Rules{.onShow = [this] { return isShowing; },
+                            .messages = exportMessages(),
+                            .jobForEntries = [this] { return shownJobCopy(); },
+                            .measurementsMayLeave = [](const PatchSetPtr&) { return true; },
+                            .csvTakesExtension = false});
 }
 
 // --- Save as colour bar --------------------------------------------------------------------------

@@ -4,19 +4,14 @@
 #include "colour_views/ColorBar.h"
 #include "controls/MenuItems.h"
 #include "history/HistoryControl.h"
+#include "job_results/JobResultPanel.h"
 #include "job_results/PanelMenus.h"
 
 using PanelMenus::enable;
 
 void HistoryControl::AddMenuHandlers() {
   PanelMenus::bind(this,
-                   {
-                       {"ExportExportColorBarTemplate", [this] { return _ExportExportColorBarTemplate_Action(); }},
-                       {"ExportExportQCResults", [this] { return _ExportExportQCResults_Action(); }},
-                       {"ExportkSaveTabDelim", [this] { return _ExportkSaveTabDelim_Action(); }},
-                       {"ExportSaveCSV", [this] { return _ExportSaveCSV_Action(); }},
-                       {"ExportSaveMSExcel", [this] { return _ExportSaveMSExcel_Action(); }},
-                       {"ExportSaveToCXF", [this] { return _ExportSaveToCXF_Action(); }},
+                   mJobResults->exportBindings() + QList<PanelMenus::Binding>{
                        {"FilePrint", [this] { return _FilePrint_Action(); }},
                        {"FileResumemeasurements", [this] { return _FileResumemeasurements_Action(); }},
                        {"FileSaveColorBar", [this] { return _FileSaveColorBar_Action(); }},
@@ -29,11 +24,8 @@ void HistoryControl::AddMenuHandlers() {
 void HistoryControl::Event_MenuBarSelected() {
   if (!isShowing || !MenuItems::applicationMenuBar()) return;
   const bool hasRows = mTheColorBar->RowCount() > 0;
-  for (QAction* item : {FileSaveColorBar(), ExportExportQCResults(), ExportExportColorBarTemplate(), ExportSaveToCXF(),
-                        ExportSaveMSExcel(), ExportSaveCSV(), ExportkSaveTabDelim()})
-    enable(item, hasRows);
-  enable(ExportLibrary(), false);
-  enable(ExportASE(), false);
+  enable(FileSaveColorBar(), hasRows);
+  JobResultPanel::enableExports(hasRows, hasRows);
   enable(FilePrint(), recordShown());
   enable(FileResumemeasurements(), !records.isEmpty() && currentRecordIdx != -1);
 }

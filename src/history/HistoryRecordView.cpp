@@ -152,12 +152,7 @@ void HistoryControl::TheColorBar_ShowPatch(const std::shared_ptr<ColorBarPatchDe
     patch->ping();
     patch->fixed = true;
   }
-  const PatchSetPtr bar = mTheColorBar->GetPatchSet();
-  mColorMeasurementDashboard1->setPatch(patch, bar.get());
-  mCurveWidget->Setup(patch);
-  mTheLCHGraph->setPatch(patch);
-  mDensityDeltaEWidget1->setPatch(patch, bar.get());
-  mNumericWidget1->SetPatch(patch);
+  mJobResults->showPatch(patch, mTheColorBar->GetPatchSet().get());
   StatusColor = mTheColorBar->GetOverallStatus();
   mStatusButton->update();
   updateTheTitle();

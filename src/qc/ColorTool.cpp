@@ -124,6 +124,7 @@ RoundRectangle* ColorTool::titleBar(QWidget* parent, const QRect& frame, Locks l
 void ColorTool::CreateControls() {
   _CreateControls0();
   _CreateControls1();
+  createJobResults();
   // Handlers come last, so that nothing a control raises while it is set up reaches the panel.
   ConnectHandlers();
 }

@@ -10,6 +10,7 @@
 #include "controls/LockingLayout.h"
 #include "instruments/MeasurementContainer.h"
 #include "job_results/JobExports.h"
+#include "job_results/JobResultPanel.h"
 #include "qc/UnsavedBarRecovery.h"
 
 class CMLab;
@@ -198,6 +199,8 @@ public:
   SimpleButton* ReturnToMeasure() const { return mReturnToMeasure; }
   SimpleButton* addToColorBarButton() const { return mAddToColorBarButton; }
   ColorBar* TheColorBar() const { return mTheColorBar; }
+  // The result views of the bar in work and its exports.
+  JobResultPanel& jobResults() const { return *mJobResults; }
   SimpleButton* RemoveButton() const { return mRemoveButton; }
   SimpleButton* ClearButton() const { return mClearButton; }
   SegmentedControl* AdvanceModeControl() const { return mAdvanceModeControl; }
@@ -261,13 +264,7 @@ private:
   // Imports (ColorToolImports.cpp)
   bool _FileImportresultsfromfile_Action();
   bool _FilekImportCGATs_Action();
-  // Exports (ColorToolExports.cpp)
-  bool _ExportExportColorBarTemplate_Action();
-  bool _ExportExportQCResults_Action();
-  bool _ExportkSaveTabDelim_Action();
-  bool _ExportSaveCSV_Action();
-  bool _ExportSaveMSExcel_Action();
-  bool _ExportSaveToCXF_Action();
+  // The exports are the job results' (jobResults).
   // Substrate correction (ColorToolSCCA.cpp) and references (ColorToolReferences.cpp)
   bool _EditApplySCCA_Action();
   bool _EditUpdatereferences_Action();
@@ -391,12 +388,15 @@ private:
   std::weak_ptr<PatchSet> mNotedBar;  // the bar and change count the file was last brought to
   qint64 mNotedVersion = 0;
 
-  // --- Exports (ColorToolExports.cpp) ---------------------------------------------------------
+  // --- The job results and their exports (ColorToolExports.cpp) -------------------------------
 
+  // Over the views the panel placed: the bar in work is exported as it stands, and its
+  // measurements leave the panel only once every patch is measured.
+  void createJobResults();
   JobExports::Messages exportMessages();
-  JobExports::Entries dashboardEntries() const;
   // Says so and answers true when a patch of the set is not measured yet.
   bool refuseIncomplete(const PatchSetPtr& set);
+  std::unique_ptr<JobResultPanel> mJobResults;
 
   // --- Removing and clearing patches (ColorToolRemoving.cpp) -----------------------------------
 

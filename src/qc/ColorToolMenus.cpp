@@ -9,6 +9,7 @@
 #include "platform/GA4.h"
 #include "job_results/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"
+#include "job_results/JobResultPanel.h"
 #include "job_results/PanelMenus.h"
 #include "storage/T7NApp.h"
 #include "texts/Translations.h"
@@ -17,15 +18,9 @@ using PanelMenus::enable;
 
 void ColorTool::AddMenuHandlers() {
   PanelMenus::bind(this,
-                   {
+                   mJobResults->exportBindings() + QList<PanelMenus::Binding>{
                        {"EditApplySCCA", [this] { return _EditApplySCCA_Action(); }},
                        {"EditUpdatereferences", [this] { return _EditUpdatereferences_Action(); }},
-                       {"ExportExportColorBarTemplate", [this] { return _ExportExportColorBarTemplate_Action(); }},
-                       {"ExportExportQCResults", [this] { return _ExportExportQCResults_Action(); }},
-                       {"ExportkSaveTabDelim", [this] { return _ExportkSaveTabDelim_Action(); }},
-                       {"ExportSaveCSV", [this] { return _ExportSaveCSV_Action(); }},
-                       {"ExportSaveMSExcel", [this] { return _ExportSaveMSExcel_Action(); }},
-                       {"ExportSaveToCXF", [this] { return _ExportSaveToCXF_Action(); }},
                        {"FileDirectPrint", [this] { return _FileDirectPrint_Action(); }},
                        {"FileImportresultsfromfile", [this] { return _FileImportresultsfromfile_Action(); }},
                        {"FilekImportCGATs", [this] { return _FilekImportCGATs_Action(); }},
@@ -50,12 +45,7 @@ void ColorTool::Event_MenuBarSelected() {
   AppCore* app = AppCore::current();
   enable(FileDirectPrint(), complete && app && app->SavedPrinterSetup().has_value());
   enable(FilePrint(), complete);
-  enable(ExportExportQCResults(), complete);
-  enable(ExportExportColorBarTemplate(), hasRows);
-  for (QAction* item : {ExportSaveToCXF(), ExportSaveMSExcel(), ExportSaveCSV(), ExportkSaveTabDelim()})
-    enable(item, complete);
-  enable(ExportLibrary(), false);
-  enable(ExportASE(), false);
+  JobResultPanel::enableExports(hasRows, complete);
 }
 
 bool ColorTool::_FileDirectPrint_Action() {

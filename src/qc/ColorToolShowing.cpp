@@ -37,11 +37,7 @@ void ColorTool::doShowPatch(const Patch& patch) {
   // Asked for once: the list checks its set's order each time it hands the set out, and this runs
   // on every selection and every reading.
   const PatchSetPtr bar = mTheColorBar->GetPatchSet();
-  mColorMeasurementDashboard1->setPatch(patch, bar.get());
-  mCurveWidget->Setup(patch);
-  mTheLCHGraph->setPatch(patch);
-  mDensityDeltaEWidget1->setPatch(patch, bar.get());
-  mNumericWidget1->SetPatch(patch);
+  mJobResults->showPatch(patch, bar.get());
   updateTheTitle();
   statusColor = mTheColorBar->GetOverallStatus();
   markStatusForRedraw();

@@ -16,7 +16,7 @@
 namespace {
 
 using PatchSetPtr = HistoryControl::PatchSetPtr;
-using Action = bool (HistoryControl::*)();
+using Action = bool (JobResultPanel::*)();
 
 struct Export {
   const char* name;
@@ -26,12 +26,12 @@ struct Export {
 };
 
 const QList<Export> kExports{
-    {"template", &HistoryControl::_ExportExportColorBarTemplate_Action, "bar.vexob", "color bar template"},
-    {"job file", &HistoryControl::_ExportExportQCResults_Action, "job.vexom", "QC Results"},
-    {"tab text", &HistoryControl::_ExportkSaveTabDelim_Action, "results.txt", "Tab Delim"},
-    {"CSV", &HistoryControl::_ExportSaveCSV_Action, "results.csv", "CSV"},
-    {"workbook", &HistoryControl::_ExportSaveMSExcel_Action, "Report.xlsx", "excel"},
-    {"CxF3", &HistoryControl::_ExportSaveToCXF_Action, "colours.cxf", "CxF3"},
+    {"template", &JobResultPanel::exportColorBarTemplate, "bar.vexob", "color bar template"},
+    {"job file", &JobResultPanel::exportQCResults, "job.vexom", "QC Results"},
+    {"tab text", &JobResultPanel::exportTabDelimited, "results.txt", "Tab Delim"},
+    {"CSV", &JobResultPanel::exportCSV, "results.csv", "CSV"},
+    {"workbook", &JobResultPanel::exportSpreadsheet, "Report.xlsx", "excel"},
+    {"CxF3", &JobResultPanel::exportCxF3, "colours.cxf", "CxF3"},
 };
 
 const QString kCouldNotSave = "Could not save / There was a problem saving these measurements.";
@@ -107,7 +107,7 @@ TEST_F(HistoryExportsTest, EveryActionIsLeftToThePanelOnShow) {
   showJob(3);
   history->isShowing = false;
   saveAs = out("any");
-  for (const Export& e : kExports) EXPECT_FALSE((history.get()->*e.action)()) << e.name;
+  for (const Export& e : kExports) EXPECT_FALSE((history->jobResults().*e.action)()) << e.name;
   EXPECT_FALSE(history->_FileSaveColorBar_Action());
   EXPECT_TRUE(questions.isEmpty());
   EXPECT_TRUE(written().isEmpty());
@@ -124,7 +124,7 @@ TEST_F(HistoryExportsTest, EachExportWritesItsFileAndLeavesTheShownJobAsFound) {
     questions.clear();
     events.clear();
     saveAs = out(e.file);
-    EXPECT_TRUE((history.get()->*e.action)());
+    EXPECT_TRUE((history->jobResults().*e.action)());
     EXPECT_EQ(message(), "");
     EXPECT_TRUE(QFile::exists(saveAs));
     EXPECT_EQ(eventNames(), QStringList{"export:" + e.event});
@@ -150,17 +150,17 @@ TEST_F(HistoryExportsTest, TextFilesTakeTheirExtensionsAsTheBrowserNamesThem) {
     QString chosen, written;
   };
   const QList<Case> cases{
-      {&HistoryControl::_ExportkSaveTabDelim_Action, "Results", "Results.txt"},
-      {&HistoryControl::_ExportkSaveTabDelim_Action, "report.TXT", "report.TXT"},
-      {&HistoryControl::_ExportSaveCSV_Action, "plain", "plain"},
-      {&HistoryControl::_ExportSaveMSExcel_Action, "Report", "Report.xlsx"},
+      {&JobResultPanel::exportTabDelimited, "Results", "Results.txt"},
+      {&JobResultPanel::exportTabDelimited, "report.TXT", "report.TXT"},
+      {&JobResultPanel::exportCSV, "plain", "plain"},
+      {&JobResultPanel::exportSpreadsheet, "Report", "Report.xlsx"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chosen.toStdString());
     removeTestFolder(out());
     QDir().mkpath(out());
     saveAs = out(c.chosen);
-    EXPECT_TRUE((history.get()->*c.action)());
+    EXPECT_TRUE((history->jobResults().*c.action)());
     EXPECT_EQ(written(), QStringList{c.written});
   }
 }
@@ -168,7 +168,7 @@ TEST_F(HistoryExportsTest, TextFilesTakeTheirExtensionsAsTheBrowserNamesThem) {
 TEST_F(HistoryExportsTest, ACancelledDialogWritesAndAnnouncesNothing) {
   showJob(3);
   saveAs.clear();
-  for (const Export& e : kExports) EXPECT_TRUE((history.get()->*e.action)()) << e.name;
+  for (const Export& e : kExports) EXPECT_TRUE((history->jobResults().*e.action)()) << e.name;
   EXPECT_EQ(questions.size(), kExports.size()) << "one dialog each, no message";
   EXPECT_TRUE(written().isEmpty());
   EXPECT_TRUE(events.isEmpty());
@@ -184,16 +184,16 @@ TEST_F(HistoryExportsTest, AJobWithAnUnmeasuredPatchIsRefusedWithAMessage) {
     bool dialog;
   };
   const QList<Case> cases{
-      {&HistoryControl::_ExportSaveToCXF_Action, "Cannot save / Please measure all the patches before proceeding", false},
-      {&HistoryControl::_ExportkSaveTabDelim_Action, kCouldNotSave, false},
-      {&HistoryControl::_ExportSaveCSV_Action, kCouldNotSave, false},
-      {&HistoryControl::_ExportSaveMSExcel_Action, kCouldNotSave, true},
+      {&JobResultPanel::exportCxF3, "Cannot save / Please measure all the patches before proceeding", false},
+      {&JobResultPanel::exportTabDelimited, kCouldNotSave, false},
+      {&JobResultPanel::exportCSV, kCouldNotSave, false},
+      {&JobResultPanel::exportSpreadsheet, kCouldNotSave, true},
   };
   saveAs = out("unmeasured");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown.toStdString());
     questions.clear();
-    EXPECT_TRUE((history.get()->*c.action)());
+    EXPECT_TRUE((history->jobResults().*c.action)());
     EXPECT_EQ(message(), c.shown);
     EXPECT_EQ(question("save-file") != nullptr, c.dialog);
   }
@@ -216,7 +216,7 @@ TEST_F(HistoryExportsTest, OnAFullDiskTheEarlierFileIsKeptAndTheFailureSaidWithI
     questions.clear();
     {
       const FileSizeLimit limit(300);
-      EXPECT_TRUE((history.get()->*e.action)());
+      EXPECT_TRUE((history->jobResults().*e.action)());
     }
     EXPECT_EQ(message(), (e.action == kExports.first().action ? kColorBarNotSaved : kCouldNotSave) + reason);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
@@ -234,7 +234,7 @@ TEST_F(HistoryExportsTest, AnExportIntoAFolderThatIsGoneSaysSo) {
     SCOPED_TRACE(e.name);
     saveAs = out(QStringLiteral("gone/") + e.file);
     questions.clear();
-    EXPECT_TRUE((history.get()->*e.action)());
+    EXPECT_TRUE((history->jobResults().*e.action)());
     EXPECT_EQ(message(), (e.action == kExports.first().action ? kColorBarNotSaved : kCouldNotSave) + reason);
   }
   EXPECT_TRUE(events.isEmpty());

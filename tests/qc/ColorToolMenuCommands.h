@@ -6,12 +6,12 @@
 struct ColorToolMenuCommands {
   using Command = bool (*)(ColorTool& tool);
 
-  static bool exportTemplate(ColorTool& tool) { return tool._ExportExportColorBarTemplate_Action(); }
-  static bool exportJob(ColorTool& tool) { return tool._ExportExportQCResults_Action(); }
-  static bool exportTab(ColorTool& tool) { return tool._ExportkSaveTabDelim_Action(); }
-  static bool exportCSV(ColorTool& tool) { return tool._ExportSaveCSV_Action(); }
-  static bool exportWorkbook(ColorTool& tool) { return tool._ExportSaveMSExcel_Action(); }
-  static bool exportCxF3(ColorTool& tool) { return tool._ExportSaveToCXF_Action(); }
+  static bool exportTemplate(ColorTool& tool) { return tool.jobResults().exportColorBarTemplate(); }
+  static bool exportJob(ColorTool& tool) { return tool.jobResults().exportQCResults(); }
+  static bool exportTab(ColorTool& tool) { return tool.jobResults().exportTabDelimited(); }
+  static bool exportCSV(ColorTool& tool) { return tool.jobResults().exportCSV(); }
+  static bool exportWorkbook(ColorTool& tool) { return tool.jobResults().exportSpreadsheet(); }
+  static bool exportCxF3(ColorTool& tool) { return tool.jobResults().exportCxF3(); }
   static bool applySCCA(ColorTool& tool) { return tool._EditApplySCCA_Action(); }
   static bool updateReferences(ColorTool& tool) { return tool._EditUpdatereferences_Action(); }
 };
