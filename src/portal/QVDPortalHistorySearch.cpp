@@ -89,11 +89,14 @@ std::optional<QJsonObject> pageOf(const QJsonObject& response, const T7NApp::His
   return page;
 }
 
-// A full record fetched, kept aside until the whole page has been fetched.
+// A full record fetched (or, for a local copy to check, found cached), kept aside until the whole
+// page has been fetched.
 struct FetchedRecord {
   QString cacheKey;
   QString localJobID;
   QJsonObject record;
+  QString revision;     // PortalRevision of the page record
+  bool cached = false;  // the cache holds it already
 };
 
 // What the run needs of one page record.
@@ -103,6 +106,7 @@ struct ListedRecord {
   QString jobID;
   QString updatedAt;
   QString name;
+  QString creator;  // lower-cased
 };
 ListedRecord listed(const QJsonValue& entry) {
   const QJsonObject record = entry.toObject();
@@ -110,7 +114,8 @@ ListedRecord listed(const QJsonValue& entry) {
           record.value(QLatin1String("summary_snapshot")).toObject().value(QLatin1String("patch_count")).toInteger(0),
           record.value(QLatin1String("job_id")).toString().trimmed(),
           record.value(QLatin1String("updated_at")).toString().trimmed(),
-          record.value(QLatin1String("job_name")).toString().trimmed()};
+          record.value(QLatin1String("job_name")).toString().trimmed(),
+          record.value(QLatin1String("created_by")).toString().trimmed().toLower()};
 }
 
 // Why the user does not see the job, for the note the search ends with.
@@ -194,23 +199,42 @@ bool isCurrent(const QJsonValue& cached, const ListedRecord& record, const QStri
          cached.toObject().value(QLatin1String("updated_at")).toString().trimmed() == record.updatedAt;
 }
 
+// The page's jobs that this computer holds, and the revisions of the portal's records they were
+// last found current with.
+struct LocalCopies {
+  QHash<QString, QString> jobs;       // capture id -> local job id
+  QHash<QString, QString> revisions;  // capture id -> PortalRevision
+};
+
 // The full records of the page that the cache lacks or holds out of date; false with the message
 // at the first that cannot be had. A job larger than a job may be is neither fetched nor read:
 // refused from the patches the page lists, or as its record arrives; why is added to `leftOut`.
+// A job of the signed-in user's that this computer holds is current while the page lists the
+// revision it was last found current with: the browser shows the local copy, so nothing is read
+// or fetched for it. One found current in the cache instead is added too, to be brought in line
+// and marked with the fetched ones.
 bool fetchStaleRecords(QVDAPIClient& client, const QJsonArray& records, const QString& workspaceID,
-                       const QHash<QString, QString>& localJobs, QList<FetchedRecord>& fetched, QStringList& leftOut,
+                       const LocalCopies& local, QList<FetchedRecord>& fetched, QStringList& leftOut,
                        QString& message) {
   const auto cache = Cache();
   const QString email = RememberedEmail();
+  const QString user = AuthenticatedUserID();
   for (const QJsonValue& entry : records) {
     const ListedRecord record = listed(entry);
     if (record.patchCount > kMaxPatches) {
       leftOut << leftOutForPatches(record);
       continue;
     }
-    const QString localJob = localJobs.value(record.capture);
+    const QString localJob = local.jobs.value(record.capture);
+    const QString revision = PortalRevision(record.jobID, record.updatedAt);
+    const bool ownCopy = !localJob.isEmpty() && !user.isEmpty() && record.creator == user && !revision.isEmpty();
+    if (ownCopy && local.revisions.value(record.capture) == revision) continue;
     const QString cacheKey = localJob.isEmpty() ? QString(record.capture).remove(QLatin1Char('-')) : localJob;
-    if (isCurrent(CachedOutlines::instance().of(*cache, email, workspaceID, cacheKey), record, workspaceID)) continue;
+    const QJsonValue cached = CachedOutlines::instance().of(*cache, email, workspaceID, cacheKey);
+    if (isCurrent(cached, record, workspaceID)) {
+      if (ownCopy) fetched.append({cacheKey, localJob, cached.toObject(), revision, true});
+      continue;
+    }
     const qint64 bound = kRecordBytesBesidesPatches + std::max<qint64>(record.patchCount, 0) * kRecordBytesPerPatch;
     const auto response = client.Get(QStringLiteral("/v1/workspaces/") + segment(workspaceID) +
                                          QStringLiteral("/qc-jobs/") + segment(record.jobID),
@@ -227,28 +251,33 @@ bool fetchStaleRecords(QVDAPIClient& client, const QJsonArray& records, const QS
       message = kInvalidRecord;
       return false;
     }
-    fetched.append({cacheKey, localJob, full.toObject()});
+    fetched.append({cacheKey, localJob, full.toObject(), ownCopy ? revision : QString()});
   }
   return true;
 }
 
 // Caches the fetched records and brings the signed-in user's own local jobs in line with them.
-bool keepFetched(const QList<FetchedRecord>& fetched, const QString& workspaceID, QString& message) {
+// Each local job brought in line is added to `current` (local job id -> revision) to be marked.
+bool keepFetched(const QList<FetchedRecord>& fetched, const QString& workspaceID, QHash<QString, QString>& current,
+                 QString& message) {
   const auto cache = Cache();
   const QString email = RememberedEmail();
   const QString user = AuthenticatedUserID();
   for (const FetchedRecord& item : fetched) {
-    if (!cache->SaveJobRecord(email, workspaceID, item.cacheKey, item.record)) {
+    if (!item.cached && !cache->SaveJobRecord(email, workspaceID, item.cacheKey, item.record)) {
       message = kNotCached;
       return false;
     }
     const bool own = item.record.value(QLatin1String("created_by")).toString().trimmed().toLower() == user;
     // A title or comment the local history refuses (too long, blank) leaves the local job as it
-    // is: the page is the portal's and still shows; the local job follows at the record's next change.
-    if (!item.localJobID.isEmpty() && own)
-      T7NApp::UpdateHistoryJobFromPortal(item.localJobID, workspaceID, user,
-                                         textOf(item.record.value(QLatin1String("job_name"))),
-                                         textOf(item.record.value(QLatin1String("comments"))));
+    // is and unmarked: the page is the portal's and still shows; the local job follows at the
+    // record's next change.
+    if (!item.localJobID.isEmpty() && own &&
+        T7NApp::UpdateHistoryJobFromPortal(item.localJobID, workspaceID, user,
+                                           textOf(item.record.value(QLatin1String("job_name"))),
+                                           textOf(item.record.value(QLatin1String("comments")))) &&
+        !item.revision.isEmpty())
+      current.insert(item.localJobID, item.revision);
   }
   return true;
 }
@@ -287,17 +316,21 @@ std::optional<HistoryPage> runSearch(const T7NApp::HistoryQuery& request, const 
   const QHash<QString, QString> portalJobs = portalJobsOf(records);
   const QStringList captures = portalJobs.keys();
   const bool includeUnbound = HistoryIncludesUnboundLocalJobs();
-  const QHash<QString, QString> localJobs =
-      T7NApp::HistoryJobIDsForCaptures(workspaceID, includeUnbound, QSet<QString>(captures.begin(), captures.end()));
+  const QSet<QString> captureSet(captures.begin(), captures.end());
+  const LocalCopies local{T7NApp::HistoryJobIDsForCaptures(workspaceID, includeUnbound, captureSet),
+                          T7NApp::HistoryPortalRevisionsForCaptures(workspaceID, includeUnbound, captureSet)};
   QList<FetchedRecord> fetched;
   QStringList leftOut;
-  if (!fetchStaleRecords(client, records, workspaceID, localJobs, fetched, leftOut, message)) return std::nullopt;
+  if (!fetchStaleRecords(client, records, workspaceID, local, fetched, leftOut, message)) return std::nullopt;
   if (!selectedIs(workspaceID)) {
     message = kChangedWhile;
     return std::nullopt;
   }
-  if (!keepFetched(fetched, workspaceID, message)) return std::nullopt;
+  QHash<QString, QString> current;
+  if (!keepFetched(fetched, workspaceID, current, message)) return std::nullopt;
   T7NApp::MarkHistoryJobsOnPortal(workspaceID, includeUnbound, portalJobs);
+  // After the job ids: a revision is marked only on a job the portal is known to hold under it.
+  T7NApp::MarkHistoryJobsCurrentOnPortal(current);
   DecodeHistoryPageJobs(*page);  // here, so that the user-interface thread finds them decoded
   // The page stands without them; the message of a search that succeeded tells the user so.
   message = leftOut.join(QLatin1Char('\n'));

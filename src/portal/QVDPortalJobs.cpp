@@ -338,7 +338,10 @@ QByteArray uploadBody(const PatchSet& job, const QString& captureID, const QStri
 // pass over it. A note that fails costs the next run a look at the job and its record.
 void markRecordCached(const UploadTarget& target, const QString& localID, const QJsonValue& record) {
   const QString portalJobID = record.toObject().value(QLatin1String("job_id")).toString().trimmed();
-  T7NApp::MarkHistoryJobRecordCached(localID, target.workspaceID, portalJobID);
+  if (!T7NApp::MarkHistoryJobRecordCached(localID, target.workspaceID, portalJobID)) return;
+  // The portal's record is the one just sent or verified: a page listing it needs nothing fetched.
+  const QString revision = PortalRevision(portalJobID, record.toObject().value(QLatin1String("updated_at")).toString());
+  if (!revision.isEmpty()) T7NApp::MarkHistoryJobsCurrentOnPortal({{localID, revision}});
 }
 
 // The POST. From its answer on the portal's total counts the job, so the job is noted and marked

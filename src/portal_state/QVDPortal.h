@@ -118,6 +118,10 @@ QString CaptureIDForHistoryJob(const QString& jobID);
 // that the capture id forces may have been any that give its own. Empty for a text that is no
 // capture id as JobCaptureID writes it.
 QStringList JobIDsOfCapture(const QString& captureID);
+// One revision of the portal's record of a job, from its job id and change time ("updated_at"),
+// both trimmed; empty when either is missing. A local job keeps the revision it was last found
+// current with, and a page listing that revision needs nothing fetched or read to show it.
+QString PortalRevision(const QString& portalJobID, const QString& updatedAt);
 // "ios", "android", "macos" or "windows" from a job record's "source_platform" or "source_app";
 // empty when it names none.
 QString JobRecordSourcePlatform(const QJsonValue& record);
@@ -253,6 +257,11 @@ struct LocalHistory {
                                         const QSet<QString>& captureIDs)>
       JobIDsForCaptures;
   std::function<bool(const QString& jobID, const QString& workspaceID)> BindJobToWorkspace;
+  // Of the same jobs, the revisions of the portal's record they were last found current with:
+  // capture id -> PortalRevision, for those that have one.
+  std::function<QHash<QString, QString>(const QString& workspaceID, bool includeUnbound,
+                                        const QSet<QString>& captureIDs)>
+      PortalRevisionsForCaptures;
 };
 void setLocalHistory(LocalHistory history);
 

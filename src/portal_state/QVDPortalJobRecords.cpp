@@ -49,6 +49,12 @@ QString JobCaptureID(const QString& jobID) {
   return grouped(digits);
 }
 
+QString PortalRevision(const QString& portalJobID, const QString& updatedAt) {
+  const QString job = portalJobID.trimmed(), time = updatedAt.trimmed();
+  if (job.isEmpty() || time.isEmpty()) return {};
+  return job + QChar(0x1f) + time;
+}
+
 QStringList JobIDsOfCapture(const QString& captureID) {
   if (JobCaptureID(captureID) != captureID) return {};
   const QString digits = QString(captureID).remove(QLatin1Char('-'));

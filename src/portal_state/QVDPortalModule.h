@@ -36,6 +36,7 @@ struct PageJobsBasis {
   qint64 cacheRevision = 0;
   qint64 localHistoryGeneration = 0;
   QHash<QString, QString> localCopies;  // the page's capture ids -> their local jobs
+  QHash<QString, QString> localRevisions;  // the page's capture ids -> their local jobs' PortalRevision
   bool operator==(const PageJobsBasis&) const = default;
 };
 // The last page's jobs as last decoded, with what they were decoded from.

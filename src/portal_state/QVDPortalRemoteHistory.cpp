@@ -92,14 +92,15 @@ QList<PageRecord> visibleRecords(const QJsonObject& page) {
   return records;
 }
 
-// The local jobs of the records' capture ids: only those, so that a page costs its own jobs, not
-// the history's.
-QHash<QString, QString> localCopiesOf(const QList<PageRecord>& records, const QString& workspaceID,
-                                      bool ownedWorkspace, const LocalHistory& local) {
+// What the local history tells of the records' capture ids (their local jobs, or the revisions
+// those were found current with): only those, so that a page costs its own jobs, not the history's.
+using LocalLookup = std::function<QHash<QString, QString>(const QString&, bool, const QSet<QString>&)>;
+QHash<QString, QString> localOf(const QList<PageRecord>& records, const QString& workspaceID, bool ownedWorkspace,
+                                const LocalLookup& lookup) {
   QSet<QString> captures;
   for (const PageRecord& listed : records) captures.insert(listed.capture);
-  if (!local.JobIDsForCaptures || captures.isEmpty()) return {};
-  return local.JobIDsForCaptures(workspaceID, ownedWorkspace, captures);
+  if (!lookup || captures.isEmpty()) return {};
+  return lookup(workspaceID, ownedWorkspace, captures);
 }
 
 // What the page's jobs would be decoded from now, with the page's visible records.
@@ -117,7 +118,9 @@ Module::PageJobsBasis basisNow(QJsonObject page, const QString& workspaceID, con
           .cache = cache,
           .cacheRevision = cache->Revision(),
           .localHistoryGeneration = local.generation,
-          .localCopies = localCopiesOf(records, workspaceID, workspace.IsOwnedWorkspace(), local.hooks)};
+          .localCopies = localOf(records, workspaceID, workspace.IsOwnedWorkspace(), local.hooks.JobIDsForCaptures),
+          .localRevisions =
+              localOf(records, workspaceID, workspace.IsOwnedWorkspace(), local.hooks.PortalRevisionsForCaptures)};
 }
 
 // The job of the listed record from its cached full record, when that is the record's current
@@ -175,6 +178,16 @@ void appendPageJobs(const Module::PageJobsBasis& basis, const QList<PageRecord>&
     const qint64 patchCount = summary.toObject().value(QLatin1String("patch_count")).toInteger(0);
     // Never decoded, so not worth reading: the search leaves such a job out.
     if (patchCount > kMaxPatches) continue;
+    // The signed-in user's job that this computer holds as the portal's record now stands: the
+    // browser shows the local copy, and decoding the portal's would only be thrown away.
+    const bool ownCopy = !localJob.isEmpty() && listed.creator == basis.userID;
+    if (ownCopy && !basis.localRevisions.value(listed.capture).isEmpty() &&
+        basis.localRevisions.value(listed.capture) ==
+            PortalRevision(listed.record.value(QLatin1String("job_id")).toString(),
+                           listed.record.value(QLatin1String("updated_at")).toString())) {
+      if (bind && local.BindJobToWorkspace) local.BindJobToWorkspace(localJob, basis.workspaceID);
+      continue;
+    }
     const QString cacheKey = localJob.isEmpty() ? QString(listed.capture).remove(QLatin1Char('-')) : localJob;
     const QByteArray digest = recordDigest(basis, cacheKey, decoded, kept);
     if (digest.isEmpty()) continue;

@@ -1,5 +1,7 @@
 #include "storage/HistoryJobKeys.h"
 
+#include "portal_state/QVDPortal.h"
+
 #include "storage/T7NApp.h"
 
 namespace T7NApp::HistoryJobKeys {
@@ -49,7 +51,7 @@ QStringList schemaStatements() {
   return {
       QStringLiteral("create table if not exists job_keys (job_id text primary key, capture_id text not null, "
                      "stamp text not null, workspace_id text not null, creator text not null, title text not null, "
-                     "portal_job_id text, portal_record_cached integer)"),
+                     "portal_job_id text, portal_record_cached integer, portal_updated_at text)"),
       QStringLiteral("create index if not exists job_keys_capture on job_keys (capture_id)"),
       // The local pages: jobs of a workspace the portal does not hold, in date order.
       QStringLiteral("create index if not exists job_keys_local on job_keys (workspace_id, stamp, creator, title, "
@@ -109,6 +111,10 @@ void completeSchema(Sqlite::Connection& database) {
   // triggers of any version leave it alone or, replacing a row, null.
   if (!database.columnNames(QStringLiteral("job_keys")).contains(QStringLiteral("portal_record_cached"), Qt::CaseInsensitive))
     database.exec(QStringLiteral("alter table job_keys add column portal_record_cached integer"));
+  // The portal's change time of the record a local job was last found to agree with: a page
+  // listing the same job id and time needs neither its full record nor the cached copy of it.
+  if (!database.columnNames(QStringLiteral("job_keys")).contains(QStringLiteral("portal_updated_at"), Qt::CaseInsensitive))
+    database.exec(QStringLiteral("alter table job_keys add column portal_updated_at text"));
   // The upload's list (a workspace's jobs in date order with what tells the uploaded ones) and
   // every count of the local pages, read from the index alone. The counts need the title too:
   // this SQLite takes a partial index to cover a query only when the query's columns are among
@@ -161,14 +167,15 @@ QList<KeyedJob> jobsOfCaptures(Sqlite::Connection& database, const QString& work
   const auto lock = database.lock();
   const QStringList captures(captureIDs.begin(), captureIDs.end());
   Sqlite::Statement query = database.prepare(
-      QStringLiteral("select k.job_id, k.capture_id, k.creator from job_keys k where k.capture_id in (%1) and %2 "
+      QStringLiteral("select k.job_id, k.capture_id, k.creator, k.portal_job_id, k.portal_updated_at from job_keys k where k.capture_id in (%1) and %2 "
                      "order by k.stamp, k.job_id")
           .arg(QStringList(captures.size(), QStringLiteral("?")).join(QLatin1Char(',')),
                workspaceCondition(includeUnbound)));
   int index = 1;
   for (const QString& capture : captures) query.bindText(index++, capture);
   query.bindText(index, NormalizedText(workspaceID));
-  while (query.step()) jobs.append({query.columnText(0), query.columnText(1), query.columnText(2)});
+  while (query.step()) jobs.append({query.columnText(0), query.columnText(1), query.columnText(2),
+                 QVDPortal::PortalRevision(query.columnText(3), query.columnText(4))});
   return jobs;
 }
 

@@ -35,6 +35,7 @@ struct KeyedJob {
   QString jobID;
   QString captureID;
   QString creator;  // trimmed, lower-cased
+  QString portalRevision;  // the portal's record it was last found current with (QVDPortal::PortalRevision)
 };
 QList<KeyedJob> jobsOfCaptures(Sqlite::Connection& database, const QString& workspaceID, bool includeUnbound,
                                const QSet<QString>& captureIDs);

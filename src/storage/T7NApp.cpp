@@ -76,6 +76,7 @@ void offerHistoryToPortal(bool open) {
   QVDPortal::LocalHistory local;
   if (open) {
     local.JobIDsForCaptures = T7NApp::HistoryJobIDsForCaptures;
+    local.PortalRevisionsForCaptures = T7NApp::HistoryPortalRevisionsForCaptures;
     local.BindJobToWorkspace = T7NApp::BindHistoryJobToWorkspace;
   }
   QVDPortal::setLocalHistory(std::move(local));

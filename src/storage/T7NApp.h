@@ -227,6 +227,13 @@ bool MarkHistoryJobRecordCached(const QString& jobID, const QString& workspaceID
 // capture ids; no job is decoded.
 QHash<QString, QString> HistoryJobIDsForCaptures(const QString& workspaceID, bool includeUnbound,
                                                  const QSet<QString>& captureIDs);
+// The same jobs' revisions of the portal's record they were last found current with (capture id
+// -> QVDPortal::PortalRevision), for those that have one.
+QHash<QString, QString> HistoryPortalRevisionsForCaptures(const QString& workspaceID, bool includeUnbound,
+                                                          const QSet<QString>& captureIDs);
+// Records that each local job (job id -> PortalRevision) agrees with that revision of the
+// portal's record. False when nothing could be recorded; the next search then checks them again.
+bool MarkHistoryJobsCurrentOnPortal(const QHash<QString, QString>& revisions);
 // Records that the portal holds the local jobs of these capture ids (capture id -> the portal's
 // job id) in the workspace (with includeUnbound also those bound to none): they leave the local
 // pages, since the portal's pages list them. False when nothing could be recorded.

@@ -464,22 +464,66 @@ bool MarkHistoryJobRecordCached(const QString& jobIDText, const QString& workspa
   }
 }
 
-QHash<QString, QString> HistoryJobIDsForCaptures(const QString& workspaceIDText, bool includeUnbound,
-                                                 const QSet<QString>& captureIDs) {
-  QHash<QString, QString> jobIDs;
+// Of the jobs HistoryJobsForPortal lists with these capture ids, the newest of each: capture id
+// -> what `of` takes of it.
+template <class Of>
+QHash<QString, QString> newestJobsOfCaptures(const QString& workspaceIDText, bool includeUnbound,
+                                             const QSet<QString>& captureIDs, Of of) {
+  QHash<QString, QString> jobs;
   try {
     const auto database = history();
     const QString workspaceID = workspaceIDText.trimmed();
-    if (!database || !isHistoryWorkspace(workspaceID)) return jobIDs;
+    if (!database || !isHistoryWorkspace(workspaceID)) return jobs;
     // Oldest first, so that the newest job of a capture id is the one kept.
     for (const auto& job : HistoryJobKeys::jobsOfCaptures(*database, workspaceID, includeUnbound, captureIDs)) {
       if (!job.jobID.trimmed().isEmpty() && QVDPortal::HistoryCreatorMayUpload(job.creator))
-        jobIDs.insert(job.captureID, job.jobID.trimmed());
+        jobs.insert(job.captureID, of(job));
     }
   } catch (const std::exception&) {
-    // The identifiers found so far are the answer.
+    // The jobs found so far are the answer.
   }
-  return jobIDs;
+  return jobs;
+}
+
+QHash<QString, QString> HistoryJobIDsForCaptures(const QString& workspaceID, bool includeUnbound,
+                                                 const QSet<QString>& captureIDs) {
+  return newestJobsOfCaptures(workspaceID, includeUnbound, captureIDs,
+                              [](const HistoryJobKeys::KeyedJob& job) { return job.jobID.trimmed(); });
+}
+
+QHash<QString, QString> HistoryPortalRevisionsForCaptures(const QString& workspaceID, bool includeUnbound,
+                                                          const QSet<QString>& captureIDs) {
+  QHash<QString, QString> revisions = newestJobsOfCaptures(
+      workspaceID, includeUnbound, captureIDs, [](const HistoryJobKeys::KeyedJob& job) { return job.portalRevision; });
+  revisions.removeIf([](const auto& entry) { return entry.value().isEmpty(); });
+  return revisions;
+}
+
+bool MarkHistoryJobsCurrentOnPortal(const QHash<QString, QString>& revisions) {
+  try {
+    const auto database = history();
+    if (!database) return false;
+    if (revisions.isEmpty()) return true;
+    // Neither the local pages nor their counts read the change time: no upload mark moves.
+    Sqlite::Transaction transaction(*database);
+    // Only a job the portal is known to hold under that id: the mark says which record it agrees with.
+    Sqlite::Statement mark = database->prepare(
+        QStringLiteral("update job_keys set portal_updated_at = ? where job_id = ? and portal_job_id = ? "
+                       "and portal_updated_at is not ?"));
+    for (auto entry = revisions.begin(); entry != revisions.end(); ++entry) {
+      const qsizetype split = entry.value().indexOf(QChar(0x1f));
+      if (split <= 0) continue;
+      const QString updatedAt = entry.value().mid(split + 1);
+      mark.bindText(1, updatedAt).bindText(2, entry.key().trimmed()).bindText(3, entry.value().left(split));
+      mark.bindText(4, updatedAt);
+      mark.step();
+      mark.reset();
+    }
+    transaction.commit();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 bool MarkHistoryJobsOnPortal(const QString& workspaceIDText, bool includeUnbound,

@@ -58,7 +58,7 @@ TEST_F(T7NAppHistoryDatabase, ANewFileHasTheCurrentSchemaAndNoRows) {
                                               "created_by_user_id", "created_by_email"}));
   EXPECT_EQ(db->columnNames("colors"), (QStringList{"job_id", "color"}));
   EXPECT_EQ(db->columnNames("job_keys"), (QStringList{"job_id", "capture_id", "stamp", "workspace_id", "creator", "title",
-                                                      "portal_job_id", "portal_record_cached"}));
+                                                      "portal_job_id", "portal_record_cached", "portal_updated_at"}));
   EXPECT_EQ(rows(*db, "select vers from version"), QStringList{"6"});
   for (const char* table : {"history", "metadata", "colors", "job_keys", "usage_creators", "usage_colors", "usage_metadata"})
     EXPECT_EQ(count(*db, table), 0);
