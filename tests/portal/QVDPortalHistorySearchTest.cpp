@@ -302,3 +302,61 @@ TEST_F(PortalHistorySearchTest, AJobTooLargeToShowIsNeitherFetchedNorCachedAndIs
 }
 
 }  // namespace
+
+// A job of the user's that this computer holds is checked against the page by the revision the
+// history noted, not by its full record: once marked, neither a cached copy nor a fetch is
+// needed, nor is it decoded, since the browser shows the local copy. A change on the portal still
+// comes in, and a history of an older version, which has the cached copy and no mark, is marked
+// from the copy without a fetch.
+TEST_F(PortalHistorySearchTest, AnOwnJobHeldHereIsCheckedByItsMarkAndItsChangeStillComesIn) {
+  const QString id = "0123456789ab4def8123456789abcdef";
+  addLocalJob(id);
+  const QJsonObject added = mPortal->addQcJob(mDemo.workspaceID, mDemo.accountID,
+                                              {.captureID = QVDPortal::JobCaptureID(id), .name = "New name",
+                                               .measuredAt = QDateTime::currentDateTimeUtc(), .patches = {"Cyan"}});
+  const auto mark = [&] {
+    Sqlite::Statement query = T7NApp::history()->prepare("select portal_updated_at from job_keys where job_id = ?");
+    query.bindText(1, id);
+    return query.step() ? query.columnText(0) : QString();
+  };
+  const auto localNames = [&] {
+    QStringList names;
+    for (const auto& record : T7NApp::JobHistory::Search(query({.name = "new"}), mPage)) names << record->JobName;
+    return names;
+  };
+  mPortal->clearRequests();
+  ASSERT_TRUE(search({.name = "new"}).first);
+  ASSERT_EQ(paths().size(), 2) << "the page and the record of the job it first meets";
+  ASSERT_FALSE(mark().isEmpty());
+
+  // Without any cached copy the marked job costs the page alone, and shows as the local copy.
+  QDirIterator files(QVDPortal::Cache()->JobRecordsFolder(), {"*.cache"}, QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext()) ASSERT_TRUE(QFile::remove(files.next()));
+  mPortal->clearRequests();
+  ASSERT_TRUE(search({.name = "new"}).first);
+  EXPECT_EQ(paths().size(), 1) << "nothing fetched for the marked job";
+  EXPECT_TRUE(jobNames().isEmpty()) << "the portal's copy is not decoded";
+  EXPECT_EQ(localNames(), QStringList{"new name"}) << "the local copy, by its stored title";
+
+  // Changed on the portal: fetched, brought in and marked anew.
+  QJsonObject changed;
+  for (const QJsonObject& job : mPortal->store().qcJobs(mDemo.workspaceID))
+    if (job.value("job_id") == added.value("job_id")) changed = job;
+  ASSERT_FALSE(changed.isEmpty());
+  changed.insert("job_name", "Newer name");
+  changed.insert("updated_at", "2027-01-02T03:04:05.000Z");
+  mPortal->store().addQcJob(changed);
+  mPortal->clearRequests();
+  ASSERT_TRUE(search({.name = "new"}).first);
+  EXPECT_EQ(paths().size(), 2) << "the changed record is fetched";
+  EXPECT_EQ(mark(), "2027-01-02T03:04:05.000Z");
+  EXPECT_EQ(localNames(), QStringList{"newer name"});
+  EXPECT_TRUE(jobNames().isEmpty()) << "cached, but marked: the local copy shows and the portal's is not decoded";
+
+  // As an older version left it: the cached copy without the mark.
+  T7NApp::history()->prepare("update job_keys set portal_updated_at = null").step();
+  mPortal->clearRequests();
+  ASSERT_TRUE(search({.name = "new"}).first);
+  EXPECT_EQ(paths().size(), 1) << "the cached copy serves";
+  EXPECT_EQ(mark(), "2027-01-02T03:04:05.000Z");
+}
