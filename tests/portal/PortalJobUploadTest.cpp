@@ -288,6 +288,33 @@ TEST_F(PortalJobUploadTest, AnUploadedJobLeavesTheLocalPagesSoASearchCountsItOnc
   EXPECT_EQ(pageTotal() + T7NApp::JobHistory::LocalOnlyCount(everything, mPage), onPortal);
 }
 
+// The upload notes which of the portal's records the job now agrees with: a page listing it
+// needs neither its record fetched back nor the cached copy of it.
+TEST_F(PortalJobUploadTest, AnUploadedJobIsListedWithoutItsRecordFetchedOrRead) {
+  const PatchSetPtr job = measuredJob(0xA3, "Sent from here");
+  store(job);
+  ASSERT_EQ(runSync().message, "");
+  QString portalJobID;
+  {
+    auto key = T7NApp::history()->prepare("select portal_job_id from job_keys where job_id = ?");
+    key.bindText(1, job->ID);
+    ASSERT_TRUE(key.step());
+    portalJobID = key.columnText(0);
+  }
+  ASSERT_FALSE(portalJobID.isEmpty());
+  QDirIterator files(QVDPortal::Cache()->JobRecordsFolder(), {job->ID + ".cache"}, QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext()) ASSERT_TRUE(QFile::remove(files.next()));
+  mPortal->clearRequests();
+  ASSERT_TRUE(QVDPortal::BeginHistorySearch({{}, QVDPortal::HistoryWorkspaceID(), 0, 50}, keepPage()));
+  ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 20000));
+  QStringList fetched;
+  for (const auto& request : mPortal->requests())
+    if (request.path.endsWith("/qc-jobs/" + portalJobID)) fetched << request.path;
+  EXPECT_TRUE(fetched.isEmpty()) << fetched.join(", ").toStdString();
+  EXPECT_EQ(runSync().message, "");
+  EXPECT_TRUE(uploads().isEmpty()) << "and it is not sent again";
+}
+
 TEST_F(PortalJobUploadTest, JobsUploadedWhileASearchPageIsHeldAreCountedOnce) {
   for (int n = 0; n < 16; ++n) store(measuredJob(0xB0 + n, QString("Held %1").arg(n, 2, 10, QChar('0'))));
   const auto search = [this] {
