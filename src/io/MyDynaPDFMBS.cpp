@@ -320,8 +320,10 @@ MyDynaPDFMBS::Graphics::Graphics(MyDynaPDFMBS* document, const QSizeF& size) : m
 const Fonts::ScaledFont& MyDynaPDFMBS::unhintedFont(const QString& face, double size) {
   const auto key = std::make_pair(face, size);
   auto found = mFonts.find(key);
-  // Unhinted, so that a text measures on the page what it measures here.
-  if (found == mFonts.end()) found = mFonts.emplace(key, Fonts::ScaledFont(face, size, QFont::PreferNoHinting)).first;
+  // Unhinted, so that a text measures on the page what it measures here; at the page's own
+  // sizes, never raised to what a smaller-drawn screen needs.
+  if (found == mFonts.end())
+    found = mFonts.emplace(key, Fonts::ScaledFont(face, size, QFont::PreferNoHinting, Fonts::Surface::Paper)).first;
   return found->second;
 }
 

@@ -98,10 +98,7 @@ void arrangeRelease(Kept& kept) {
   }
 }
 
-}  // namespace
-
-QFont font(const QString& face, double size) {
-  const int pixelSize = qRound(std::max(size, InterfaceScale::smallestFontSize()));
+QFont keptFont(const QString& face, int pixelSize) {
   constexpr qsizetype kKeptFonts = 256;
   Kept& kept = keptFonts();
   arrangeRelease(kept);
@@ -115,10 +112,17 @@ QFont font(const QString& face, double size) {
   return *kept.fonts.insert(key, made(face, pixelSize));
 }
 
-ScaledFont::ScaledFont(const QString& face, double size, QFont::HintingPreference hinting)
-    : mSize(std::max(std::isfinite(size) ? size : 1.0, InterfaceScale::smallestFontSize())) {
+}  // namespace
+
+QFont font(const QString& face, double size) {
+  return keptFont(face, qRound(std::max(size, InterfaceScale::smallestFontSize())));
+}
+
+ScaledFont::ScaledFont(const QString& face, double size, QFont::HintingPreference hinting, Surface surface)
+    : mSize(std::max(std::isfinite(size) ? size : 1.0,
+                     surface == Surface::Paper ? 1.0 : InterfaceScale::smallestFontSize())) {
   const double whole = std::round(mSize * wholeMultiple(mSize));
-  mFont = font(face, whole);
+  mFont = keptFont(face, std::max(1, qRound(whole)));
   mFont.setHintingPreference(hinting);
   mScale = mSize / whole;
 }

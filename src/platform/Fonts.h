@@ -23,9 +23,15 @@ QFont font(const QString& face, double size);
 // fits. The font is taken at a multiple of the size that is whole (the size itself when it is
 // whole, so that such text looks as through `font`) and its measures and drawing are scaled
 // back down. Sizes below 1 count as 1.
+// Where a text is drawn: on the screen, whose interface may be drawn smaller, so that no font is
+// made below what still reads there; or on paper (a report's page), which takes every size as
+// given whatever the screen.
+enum class Surface { Screen, Paper };
+
 class ScaledFont {
 public:
-  ScaledFont(const QString& face, double size, QFont::HintingPreference hinting = QFont::PreferDefaultHinting);
+  ScaledFont(const QString& face, double size, QFont::HintingPreference hinting = QFont::PreferDefaultHinting,
+             Surface surface = Surface::Screen);
 
   double size() const { return mSize; }
   // The whole-sized font and the factor from its measures to those of the size asked for.

@@ -22,6 +22,7 @@
 #include "platform/OEMControl.h"
 #include "io/T7NApp.h"
 #include "platform/Errors.h"
+#include "platform/InterfaceScale.h"
 #include "support/ReadableTexts.h"
 #include "support/TextPrinting.h"
 
@@ -618,6 +619,37 @@ TEST_F(G7ReportTest, ALongPatchNameIsPrintedWholeWithinItsCell) {
       EXPECT_LE(nameBox->right(), tintBox->left());
       EXPECT_LE(nameBox->bottom(), nextBox->top() + 1) << "the next row starts below the name";
       EXPECT_GT(nameBox->height(), 3) << "not shrunk out of reading";
+    }
+  }
+}
+
+// A screen too small for the window draws the interface smaller and raises its smallest fonts,
+// so that they still read there; a report's page is not on that screen and keeps its sizes, or
+// its data page's figures grow into each other.
+TEST_F(G7ReportTest, AReportIsLaidOutAlikeWhateverTheScreenDrawsAt) {
+  auto set = std::make_shared<PatchSet>();
+  set->addPatch(measuredSpot("Substrate like", 600, 0.05), false);
+  set->addPatch(measuredSpot("Next", 450, 0.05), false);
+  const auto wordsAt = [&](double interfaceScale) {
+    InterfaceScale::drawAt(interfaceScale);
+    const auto document = load(G7Report(set).GetReportPDF());
+    InterfaceScale::drawAt(1);
+    QList<QList<Word>> pages;
+    for (int index = 0; document && index < document->numPages(); ++index) pages << words(*document, index);
+    return pages;
+  };
+  const QList<QList<Word>> asDesigned = wordsAt(1);
+  const QList<QList<Word>> onASmallScreen = wordsAt(0.75);
+  ASSERT_EQ(onASmallScreen.size(), asDesigned.size());
+  ASSERT_GE(asDesigned.size(), 2);
+  for (qsizetype page = 0; page < asDesigned.size(); ++page) {
+    ASSERT_EQ(onASmallScreen[page].size(), asDesigned[page].size()) << "page " << page + 1;
+    for (qsizetype i = 0; i < asDesigned[page].size(); ++i) {
+      const Word& designed = asDesigned[page][i];
+      const Word& drawn = onASmallScreen[page][i];
+      EXPECT_EQ(drawn.text, designed.text) << "page " << page + 1;
+      EXPECT_NEAR(drawn.box.width(), designed.box.width(), 0.01) << designed.text.toStdString();
+      EXPECT_NEAR(drawn.box.height(), designed.box.height(), 0.01) << designed.text.toStdString();
     }
   }
 }
