@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QUuid>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <sys/wait.h>
@@ -103,7 +105,7 @@ public:
       return QVariant(0);
     });
     rememberSignIn();
-    const std::unique_ptr<App> app = EarlyStartup();
+    std::unique_ptr<App> app = EarlyStartup();
     app->MakeMainWindow = [] { return nullptr; };
     bool started = false;
     bool quit = false;
@@ -113,7 +115,15 @@ public:
     const QDeadlineTimer deadline(120000);
     while (!started && !quit && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     for (const QString& message : told) childSays(kMessage + message.simplified());
-    return started ? 0 : 1;
+    // The child ends as the program does, which stops the start's work behind the window. Its
+    // exit then skips the leak check: on a loaded machine a TLS handshake of that work may still
+    // be under way in OpenSSL, whose leftovers the check would take for a failed start. The same
+    // start is checked for leaks in the tests that run it in the test program itself.
+    if (!quit) app->quit(0);
+    app.reset();
+    ProcessState::resetAll();
+    std::fflush(nullptr);
+    std::_Exit(started ? 0 : 1);
   }
 
   static inline const QString kMessage = QStringLiteral("message: ");
