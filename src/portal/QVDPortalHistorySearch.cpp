@@ -9,9 +9,7 @@
 #include <QTimeZone>
 #include <QUrl>
 #include <algorithm>
-#include <mutex>
 
-#include "platform/ProcessState.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalWorker.h"
 #include "storage/T7NApp.h"
@@ -132,66 +130,6 @@ QString leftOutForSize(const ListedRecord& record) {
       .arg(record.patchCount);
 }
 
-// What the check of a cached full record reads of it: the record with the patches of its job
-// snapshot left empty, which are nearly all of its 100-200 KB and which the check only counts.
-QJsonObject outlineOf(QJsonObject record) {
-  QJsonObject snapshot = record.value(QLatin1String("job_snapshot")).toObject();
-  const QJsonValue patches = snapshot.value(QLatin1String("patches"));
-  if (!patches.isArray()) return record;
-  QJsonArray counted;
-  for (qsizetype i = 0, count = patches.toArray().size(); i < count; ++i) counted.append(QJsonValue::Null);
-  snapshot.insert(QLatin1String("patches"), counted);
-  record.insert(QLatin1String("job_snapshot"), snapshot);
-  return record;
-}
-
-// The outlines of the cached full records the searches checked, each kept with the stamp of the
-// file it was read from. Every search checks all of its page's records against the cache, and
-// reading one means deciphering and parsing the whole record: a page turned to again, or the
-// first page searched again, then costs a look at each file's stamp. A file written since, here
-// or by another copy of the program, has another stamp and is read again.
-class CachedOutlines {
-public:
-  static CachedOutlines& instance() {
-    static CachedOutlines outlines;
-    return outlines;
-  }
-  static void forgetAll() { instance().forget(); }
-
-  QJsonValue of(const QVDCache& cache, const QString& email, const QString& workspaceID, const QString& cacheKey) {
-    const QString name = QStringList{email, workspaceID, cacheKey}.join(QChar(0x1f));
-    const QVDCache::FileStamp stamp = cache.JobRecordStamp(email, workspaceID, cacheKey);
-    {
-      std::lock_guard guard(mMutex);
-      const auto kept = mOutlines.constFind(name);
-      if (stamp.size >= 0 && kept != mOutlines.constEnd() && kept->stamp == stamp) return kept->outline;
-    }
-    // Read after the stamp was taken: a file replaced meanwhile leaves a stamp no later look finds.
-    const QJsonValue full = cache.LoadJobRecord(email, workspaceID, cacheKey);
-    if (!full.isObject()) return full;
-    const QJsonObject outline = outlineOf(full.toObject());
-    std::lock_guard guard(mMutex);
-    // Bounded by what a run's searches may turn to; beyond it the records are read again.
-    if (mOutlines.size() >= kMostKept) mOutlines.clear();
-    mOutlines.insert(name, {stamp, outline});
-    return outline;
-  }
-
-private:
-  static constexpr qsizetype kMostKept = 5000;
-  struct Kept {
-    QVDCache::FileStamp stamp;
-    QJsonObject outline;
-  };
-  void forget() {
-    std::lock_guard guard(mMutex);
-    mOutlines.clear();
-  }
-  std::mutex mMutex;
-  QHash<QString, Kept> mOutlines;
-};
-const ProcessState::OnReset kResetWithTheProcess(&CachedOutlines::forgetAll);
-
 // Whether the cached record is the current full record of the page's record.
 bool isCurrent(const QJsonValue& cached, const ListedRecord& record, const QString& workspaceID) {
   return JobRecordMatches(cached, workspaceID, record.capture, record.patchCount, false, {}) &&
@@ -230,7 +168,7 @@ bool fetchStaleRecords(QVDAPIClient& client, const QJsonArray& records, const QS
     const bool ownCopy = !localJob.isEmpty() && !user.isEmpty() && record.creator == user && !revision.isEmpty();
     if (ownCopy && local.revisions.value(record.capture) == revision) continue;
     const QString cacheKey = localJob.isEmpty() ? QString(record.capture).remove(QLatin1Char('-')) : localJob;
-    const QJsonValue cached = CachedOutlines::instance().of(*cache, email, workspaceID, cacheKey);
+    const QJsonValue cached = cache->LoadJobRecordOutline(email, workspaceID, cacheKey);
     if (isCurrent(cached, record, workspaceID)) {
       if (ownCopy) fetched.append({cacheKey, localJob, cached.toObject(), revision, true});
       continue;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <mutex>
 #include <optional>
 
 // The portal's store on disk, the folder "Portal" in the application data folder:
@@ -25,8 +27,9 @@
 // once the new text is on disk: a reader on another thread or in another copy of the program
 // finds the old document or the new one, never a torn one.
 //
-// The cache holds nothing in memory but its folders. It never throws: a failure comes back as
-// nothing or false. Every operation may be called from any thread.
+// The cache holds nothing in memory but its folders and the outlines of the job records it was
+// asked for (LoadJobRecordOutline). It never throws: a failure comes back as nothing or false.
+// Every operation may be called from any thread.
 class QVDCache {
 public:
   // Creates the folders; when one cannot be made, every folder stays unset and the operations
@@ -67,6 +70,11 @@ public:
     bool operator==(const FileStamp&) const = default;
   };
   FileStamp JobRecordStamp(const QString& email, const QString& workspaceID, const QString& sourceID) const;
+  // The job record with the patches of its job snapshot each left as null: they are nearly all of
+  // its 100-200 KB, and a check of the record only counts them. Kept with the stamp of the file
+  // it was read from, so that a record checked again costs a look at the stamp; a file written
+  // since, here or by another copy of the program, is read again. Non-objects come as loaded.
+  QJsonValue LoadJobRecordOutline(const QString& email, const QString& workspaceID, const QString& sourceID) const;
   // True when no such record remains (also when there never was one).
   bool RemoveJobRecord(const QString& email, const QString& workspaceID, const QString& sourceID);
   std::optional<QJsonObject> LoadJobRecordManifest(const QString& email, const QString& workspaceID) const;
@@ -156,4 +164,11 @@ private:
   QString mJobRecordsFolder;
   QString mQCHistoryFolder;
   std::atomic<qint64> mRevision{0};
+
+  struct KeptOutline {
+    FileStamp stamp;
+    QJsonObject outline;
+  };
+  mutable std::mutex mOutlinesMutex;
+  mutable QHash<QString, KeptOutline> mOutlines;  // by e-mail, workspace and id
 };

@@ -575,3 +575,32 @@ TEST_F(QVDCacheTest, TwoCachesOnOneHomeSeeEachOthersRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+QJsonObject jobRecord(const QString& name, int patches) {
+  QJsonArray listed;
+  for (int i = 0; i < patches; ++i) listed.append(QJsonObject{{"name", QStringLiteral("Patch %1").arg(i)}});
+  return {{"job_name", name}, {"job_snapshot", QJsonObject{{"rows", 1}, {"patches", listed}}}};
+}
+
+}  // namespace
+
+// An outline keeps all of the record but its patches, which it only counts, and follows every
+// rewrite of the file, by this cache or another.
+TEST_F(QVDCacheTest, AJobRecordsOutlineCountsItsPatchesAndFollowsItsFile) {
+  const auto outline = [&] { return mCache->LoadJobRecordOutline(kEmail, kWorkspace, kJob); };
+  EXPECT_TRUE(outline().isUndefined());
+  ASSERT_TRUE(mCache->SaveJobRecord(kEmail, kWorkspace, kJob, jobRecord("First", 3)));
+  const QJsonObject first = outline().toObject();
+  EXPECT_EQ(first.value("job_name"), "First");
+  EXPECT_EQ(first.value("job_snapshot").toObject(),
+            (QJsonObject{{"rows", 1}, {"patches", QJsonArray{QJsonValue::Null, QJsonValue::Null, QJsonValue::Null}}}));
+  ASSERT_TRUE(QVDCache().SaveJobRecord(kEmail, kWorkspace, kJob, jobRecord("Second, renamed", 2)));
+  EXPECT_EQ(outline().toObject().value("job_name"), "Second, renamed");
+  EXPECT_EQ(outline().toObject().value("job_snapshot").toObject().value("patches").toArray().size(), 2);
+  ASSERT_TRUE(mCache->RemoveJobRecord(kEmail, kWorkspace, kJob));
+  EXPECT_TRUE(outline().isUndefined());
+  ASSERT_TRUE(mCache->SaveJobRecord(kEmail, kWorkspace, kJob, QJsonArray{1, 2}));
+  EXPECT_EQ(outline(), (QJsonArray{1, 2})) << "what is no object comes as loaded";
+}
