@@ -1,7 +1,8 @@
 // The collection of the cloud history values, on its own worker: every QC job of the history
 // workspace, page by page, reduced to its colour names and metadata fields for the history
 // browser's suggestions. Values of unchanged jobs are taken over from the previous collection,
-// records that the cache holds unchanged are read from there, and only the rest is fetched.
+// those of the user's own jobs held here unchanged are read from the local history, records that
+// the cache holds unchanged are read from there, and only the rest is fetched.
 
 #include <QHash>
 #include <QJsonArray>
@@ -17,6 +18,7 @@
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalWorker.h"
 #include "storage/HistorySuggestions.h"
+#include "storage/T7NApp.h"
 
 namespace QVDPortal {
 
@@ -100,6 +102,14 @@ QJsonArray fieldsOf(const QJsonObject& snapshot) {
   return fields;
 }
 
+QJsonArray localColors(const T7NApp::LocalJobValues& values) { return QJsonArray::fromStringList(values.colors); }
+QJsonArray localFields(const T7NApp::LocalJobValues& values) {
+  QJsonArray fields;
+  for (const auto& [name, value] : values.fields)
+    fields.append(QJsonObject{{QStringLiteral("key"), name}, {QStringLiteral("value"), value}});
+  return fields;
+}
+
 class Collection {
 public:
   explicit Collection(QVDPortalWorker& worker)
@@ -177,14 +187,16 @@ private:
     return answer;
   }
 
-  // The page's records in order. Their cached records are read batch by batch, each just before
-  // its jobs are taken, so that a page of large records is never held in memory all at once.
+  // The page's records in order. Their local values and cached records are read batch by batch,
+  // each just before its jobs are taken, so that a page of large records is never held in memory
+  // all at once.
   void takePage(const QJsonArray& records) {
     QList<Listed> listed;
     listed.reserve(records.size());
     for (const QJsonValue& record : records) listed.append(listedOf(record.toObject()));
     for (qsizetype start = 0; start < listed.size(); start += kCacheBatch) {
       const std::span<const Listed> batch(listed.constData() + start, size_t(std::min(kCacheBatch, listed.size() - start)));
+      mLocal = localValuesOf(batch);
       mCached = cachedRecordsOf(batch);
       for (const Listed& job : batch) take(job);
     }
@@ -204,13 +216,15 @@ private:
     return true;
   }
 
-  // One page record: its values, reused, read from the cache or fetched.
+  // One page record: its values, reused, read from the local history or the cache, or fetched.
   void take(const Listed& listed) {
     checkCurrent();
     if (takenAlready(listed)) return;
     mTaken.insert(key(listed.jobID), listed);
     mCaptures.insert(listed.capture);
+    const auto local = mLocal.constFind(listed.capture);
     if (const auto previous = unchangedPrevious(listed)) mValues.append(mPreviousValues, *previous);
+    else if (local != mLocal.constEnd()) mValues.append(valuesOf(listed, localColors(*local), localFields(*local)));
     else mValues.append(valuesOf(listed, fullRecord(listed)));
     const qint64 done = mValues.size();
     if (done % 10 == 0 || done == mTotal)
@@ -237,13 +251,40 @@ private:
     return local.isEmpty() ? QString(listed.capture).remove(QLatin1Char('-')) : local;
   }
 
-  // The cached records of the jobs whose values are not taken over, by cache key. Each is a file
-  // to decipher and parse, and a page holds hundreds: they are read side by side. The cache is
-  // files only and may be read from any thread.
+  // The values of the signed-in user's own jobs held here whose values are not taken over, by
+  // capture id: those the portal's record is the one the local job was last found current with,
+  // as the search finds it, so that the local job stands for the record as it does in the
+  // browser. Neither a cached copy nor the record is needed for them.
+  QHash<QString, T7NApp::LocalJobValues> localValuesOf(std::span<const Listed> jobs) const {
+    QSet<QString> captures;
+    for (const Listed& listed : jobs) {
+      if (!listed.creator.isEmpty() && listed.creator == mUser && !unchangedPrevious(listed))
+        captures.insert(listed.capture);
+    }
+    if (captures.isEmpty()) return {};
+    const QHash<QString, QString> held = T7NApp::HistoryJobIDsForCaptures(mWorkspaceID, mIncludeUnbound, captures);
+    const QHash<QString, QString> revisions =
+        T7NApp::HistoryPortalRevisionsForCaptures(mWorkspaceID, mIncludeUnbound, captures);
+    QHash<QString, QString> current;  // local job id -> capture id
+    for (const Listed& listed : jobs) {
+      const QString revision = PortalRevision(listed.jobID, listed.updatedAt);
+      if (captures.contains(listed.capture) && held.contains(listed.capture) && !revision.isEmpty() &&
+          revisions.value(listed.capture) == revision)
+        current.insert(held.value(listed.capture), listed.capture);
+    }
+    const QHash<QString, T7NApp::LocalJobValues> read = T7NApp::HistoryLocalJobValues(current.keys());
+    QHash<QString, T7NApp::LocalJobValues> values;
+    for (auto job = read.cbegin(); job != read.cend(); ++job) values.insert(current.value(job.key()), *job);
+    return values;
+  }
+
+  // The cached records of the jobs whose values are neither taken over nor read here, by cache
+  // key. Each is a file to decipher and parse, and a page holds hundreds: they are read side by
+  // side. The cache is files only and may be read from any thread.
   QHash<QString, QJsonValue> cachedRecordsOf(std::span<const Listed> jobs) const {
     QStringList keys;
     for (const Listed& listed : jobs) {
-      if (!unchangedPrevious(listed)) keys.append(cacheKeyOf(listed));
+      if (!unchangedPrevious(listed) && !mLocal.contains(listed.capture)) keys.append(cacheKeyOf(listed));
     }
     const auto cache = mCache;
     const QString email = mWorker.HistorySuggestionEmail;
@@ -272,14 +313,17 @@ private:
     return fetched.toObject();
   }
 
-  static QJsonObject valuesOf(const Listed& listed, const QJsonObject& record) {
-    const QJsonObject snapshot = record.value(QLatin1String("job_snapshot")).toObject();
+  static QJsonObject valuesOf(const Listed& listed, const QJsonArray& colors, const QJsonArray& fields) {
     return {{QStringLiteral("job_id"), listed.jobID},
             {QStringLiteral("capture_id"), listed.capture},
             {QStringLiteral("created_by"), listed.creator},
             {QStringLiteral("updated_at"), listed.updatedAt},
-            {QStringLiteral("colors"), colorsOf(snapshot)},
-            {QStringLiteral("fields"), fieldsOf(snapshot)}};
+            {QStringLiteral("colors"), colors},
+            {QStringLiteral("fields"), fields}};
+  }
+  static QJsonObject valuesOf(const Listed& listed, const QJsonObject& record) {
+    const QJsonObject snapshot = record.value(QLatin1String("job_snapshot")).toObject();
+    return valuesOf(listed, colorsOf(snapshot), fieldsOf(snapshot));
   }
 
   QVDPortalWorker& mWorker;
@@ -288,6 +332,8 @@ private:
   QVDAPIClient mClient;
   const QJsonObject mLocalSources;
   const HistoryValues mPreviousValues;
+  const QString mUser = AuthenticatedUserID().trimmed().toLower();
+  const bool mIncludeUnbound = HistoryIncludesUnboundLocalJobs();
   QHash<QString, qsizetype> mPrevious;  // their places by job id, letter case aside
   QHash<QString, Listed> mTaken;  // by job id, letter case aside
   QSet<QString> mCaptures;
@@ -297,7 +343,8 @@ private:
   qint64 mTotal = -1;              // the latest page's
   qint64 mPushedOn = 0;            // jobs met again, pushed on by those uploads
   HistoryValues::Builder mValues;
-  QHash<QString, QJsonValue> mCached;  // the current batch's cached records, by cache key
+  QHash<QString, T7NApp::LocalJobValues> mLocal;  // the current batch's local values, by capture id
+  QHash<QString, QJsonValue> mCached;              // the current batch's cached records, by cache key
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "storage/HistorySuggestions.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "colour/ColourJson.h"
 #include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/HistorySearchSupport.h"
@@ -446,6 +449,95 @@ QJsonObject HistorySuggestionLocalSources(qint64 jobsAtATime) {
   QJsonObject sources;
   for (const auto& [capture, job] : found) sources.insert(capture, job);
   return sources;
+}
+
+namespace {
+
+// Jobs read at a time, the history free for others between them: the records of a share are
+// deciphered under the history's lock, and the user-interface thread reads the same history.
+constexpr qsizetype kJobsAtATime = 32;
+
+QString placeholders(qsizetype count) { return QStringList(count, QStringLiteral("?")).join(QLatin1Char(',')); }
+
+Sqlite::Statement jobsStatement(Sqlite::Connection& database, const QString& text, const QStringList& jobIDs) {
+  Sqlite::Statement query = database.prepare(text.arg(placeholders(jobIDs.size())));
+  for (qsizetype i = 0; i < jobIDs.size(); ++i) query.bindText(int(i) + 1, jobIDs.at(i));
+  return query;
+}
+
+// The values of a job's record as the job reads them back: the patches' names up to the first
+// patch missing, and the metadata pairs, numbered without gaps; a pair that cannot be read or has
+// a blank key is left out. None when the record does not read.
+std::optional<LocalJobValues> valuesOfRecord(const QByteArray& data) {
+  const QJsonDocument document = QJsonDocument::fromJson(data);
+  if (!document.isObject()) return std::nullopt;
+  const QJsonObject record = document.object();
+  LocalJobValues values;
+  for (qint64 i = 0;; ++i) {
+    const QJsonValue patch = record.value(QStringLiteral("patch_%1").arg(i));
+    if (patch.isUndefined() || patch.isNull()) break;
+    try {
+      const QString name = patch.isObject() ? ColourJson::text(patch.toObject(), QStringLiteral("name")).trimmed() : QString();
+      if (!name.isEmpty()) values.colors.append(name);
+    } catch (const std::exception&) {
+      // A name that is no text names no colour.
+    }
+  }
+  for (qint64 i = 0;; ++i) {
+    const QString key = QStringLiteral("metadata_key_%1").arg(i);
+    if (!record.contains(key)) break;
+    try {
+      const QString name = ColourJson::text(record, key).trimmed();
+      const QString value = ColourJson::text(record, QStringLiteral("metadata_value_%1").arg(i)).trimmed();
+      if (!name.isEmpty()) values.fields.append({name, value});
+    } catch (const std::exception&) {
+      // That pair is left out, as the job leaves it out.
+    }
+  }
+  return values;
+}
+
+}  // namespace
+
+QHash<QString, LocalJobValues> HistoryLocalJobValues(const QStringList& jobIDs) {
+  QHash<QString, LocalJobValues> values;
+  try {
+    const auto database = HistorySearchSupport::searchableHistory();
+    if (!database) return {};
+    for (qsizetype start = 0; start < jobIDs.size(); start += kJobsAtATime) {
+      const QStringList share = jobIDs.mid(start, kJobsAtATime);
+      QList<std::pair<QString, QByteArray>> records;
+      {
+        const auto lock = database->lock();
+        // A job saved here has its colour rows and metadata rows written with it: one without
+        // metadata is told by its colour rows alone, in their order, which is the patches'. The
+        // others (with metadata, whose rows are lower-cased, or from a file older than the rows)
+        // are read from their records.
+        Sqlite::Statement told = jobsStatement(
+            *database,
+            QStringLiteral("select c.job_id, c.color from colors c where c.job_id in (%1) and"
+                           " not exists (select 1 from metadata m where m.job_id = c.job_id) order by c.rowid"),
+            share);
+        while (told.step()) {
+          LocalJobValues& job = values[told.columnText(0)];
+          const QString color = told.columnText(1).trimmed();
+          if (!color.isEmpty()) job.colors.append(color);
+        }
+        Sqlite::Statement read = jobsStatement(
+            *database, QStringLiteral("select id, data from history where id in (%1)"), share);
+        while (read.step()) {
+          if (!values.contains(read.columnText(0))) records.append({read.columnText(0), read.columnBlob(1)});
+        }
+      }
+      // Parsed with the history given free.
+      for (const auto& [job, data] : records) {
+        if (auto read = valuesOfRecord(data)) values.insert(job, std::move(*read));
+      }
+    }
+  } catch (const std::exception&) {
+    return {};
+  }
+  return values;
 }
 
 }  // namespace T7NApp

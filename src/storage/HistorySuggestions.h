@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
@@ -70,5 +71,19 @@ void TakePortalHistoryValueCounts(const std::shared_ptr<const PortalHistoryValue
 // can find its cached records of jobs uploaded from here. Read `jobsAtATime` jobs at a time, the
 // history free for others between them.
 QJsonObject HistorySuggestionLocalSources(qint64 jobsAtATime = 1000);
+
+// What the portal's history values take of a local job, as its record holds them: the colour
+// names of its patches (trimmed, blank ones left out, repeats kept) and its metadata fields (key
+// and value trimmed, as the job reads them back), so that a job held here needs neither its
+// portal record nor a cached copy of it.
+struct LocalJobValues {
+  QStringList colors;
+  QList<QPair<QString, QString>> fields;
+};
+// The values of the local jobs of those identifiers, by identifier; a job not found, or whose
+// record does not read, is left out. A job without metadata is told by its colour rows; the
+// record of one with metadata is read, since the metadata rows keep keys and values lower-cased.
+// Empty when the history cannot be read.
+QHash<QString, LocalJobValues> HistoryLocalJobValues(const QStringList& jobIDs);
 
 }  // namespace T7NApp

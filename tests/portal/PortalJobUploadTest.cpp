@@ -209,6 +209,46 @@ protected:
   QJsonValue cachedRecord(const PatchSetPtr& job) const {
     return QVDPortal::Cache()->LoadJobRecord(PortalStandIn::kDemoEmail, mDemo.workspaceID, job->ID);
   }
+  // The history's notes of the job: the portal's job id once uploaded, and whether the job is
+  // noted as on the portal and marked current with a revision of its record.
+  struct Notes {
+    QString portalJobID;
+    bool uploaded = false;
+    bool current = false;
+  };
+  Notes notesOf(const PatchSetPtr& job) const {
+    auto key = T7NApp::history()->prepare(
+        "select portal_job_id, portal_record_cached, portal_updated_at from job_keys where job_id = ?");
+    key.bindText(1, job->ID);
+    if (!key.step()) return {};
+    return {key.columnText(0), key.columnInt64(1) == 1, !key.columnText(2).isEmpty()};
+  }
+  // The cloud history values collected afresh, none taken over from an earlier collection.
+  QJsonArray collectValues() {
+    QVDPortal::ClearHistorySuggestions();
+    if (!QVDPortal::BeginHistorySuggestions(true) ||
+        !QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 60000))
+      return {};
+    const auto data = QVDPortal::CloudHistorySuggestionData();
+    return data ? data->value("records").toArray() : QJsonArray();
+  }
+  // The requests for the full records of those jobs since the requests were cleared.
+  QStringList recordRequestsOf(const QList<PatchSetPtr>& jobs) const {
+    QStringList fetched;
+    for (const PatchSetPtr& job : jobs) {
+      const QString portalJobID = notesOf(job).portalJobID;
+      for (const auto& request : mPortal->requests())
+        if (!portalJobID.isEmpty() && request.path.endsWith("/qc-jobs/" + portalJobID)) fetched << request.path;
+    }
+    return fetched;
+  }
+  void deleteCachedRecords() {
+    QDirIterator files(QVDPortal::Cache()->JobRecordsFolder(), {"*.cache"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+      const QString file = files.next();
+      if (!file.endsWith("manifest.cache")) ASSERT_TRUE(QFile::remove(file));
+    }
+  }
   static QString capture(int number) { return QVDPortal::JobCaptureID(QStringLiteral("%1").arg(number, 32, 16, QChar('0'))); }
 };
 
@@ -313,6 +353,38 @@ TEST_F(PortalJobUploadTest, AnUploadedJobIsListedWithoutItsRecordFetchedOrRead) 
   EXPECT_TRUE(fetched.isEmpty()) << fetched.join(", ").toStdString();
   EXPECT_EQ(runSync().message, "");
   EXPECT_TRUE(uploads().isEmpty()) << "and it is not sent again";
+}
+
+// The cloud values of the user's own jobs held here are taken from the local jobs: the values
+// their portal records give, with no record fetched and no cached copy read.
+TEST_F(PortalJobUploadTest, HeldJobsGiveTheValuesOfTheirRecordsWithoutAFetch) {
+  const PatchSetPtr measured = measuredJob(0xA4, "Described");
+  measured->setMetadata({{" Press ", "Press 4 "}, {"Operator", "Ann"}});
+  measured->getPatchAtIdx(1)->Title = QStringLiteral(" Spot Two ");
+  // Saved as the QC panel saves: with colour rows, and metadata rows that keep no letter case.
+  const PatchSetPtr described = T7NApp::saveMeasuredJob(measured);
+  const PatchSetPtr plain = T7NApp::saveMeasuredJob(measuredJob(0xA5, "Plain"));
+  ASSERT_TRUE(described && plain);
+  ASSERT_EQ(runSync().message, "");
+  ASSERT_TRUE(notesOf(described).current && notesOf(plain).current);
+  deleteCachedRecords();
+  mPortal->clearRequests();
+  const QJsonArray fromHere = collectValues();
+  EXPECT_EQ(recordRequestsOf({described, plain}), QStringList());
+
+  // Unmarked, as after a change on the portal, the jobs' records are fetched instead.
+  T7NApp::history()->prepare("update job_keys set portal_updated_at = null").step();
+  mPortal->clearRequests();
+  const QJsonArray fromPortal = collectValues();
+  EXPECT_EQ(recordRequestsOf({described, plain}).size(), 2);
+  ASSERT_EQ(fromHere.size(), 6) << "the demo's four and the two held here";
+  EXPECT_EQ(fromHere, fromPortal) << QJsonDocument(fromHere).toJson().toStdString();
+  for (const QJsonValue& job : fromHere) {
+    if (job.toObject().value("capture_id") != QVDPortal::JobCaptureID(described->ID)) continue;
+    EXPECT_EQ(job.toObject().value("colors"), (QJsonArray{"Spot 1", "Spot Two", "Spot 3"}));
+    EXPECT_EQ(job.toObject().value("fields"), (QJsonArray{QJsonObject{{"key", "Press"}, {"value", "Press 4"}},
+                                                          QJsonObject{{"key", "Operator"}, {"value", "Ann"}}}));
+  }
 }
 
 TEST_F(PortalJobUploadTest, JobsUploadedWhileASearchPageIsHeldAreCountedOnce) {
