@@ -194,30 +194,53 @@ bool fetchStaleRecords(QVDAPIClient& client, const QJsonArray& records, const QS
   return true;
 }
 
-// Caches the fetched records and brings the signed-in user's own local jobs in line with them.
-// Each local job brought in line is added to `current` (local job id -> revision) to be marked.
+// Brings the signed-in user's own local jobs in line with the fetched records and caches the
+// rest. Each local job brought in line is added to `current` (local job id -> revision) to be
+// marked, and its record to `standIns` instead of the cache: once marked, the local job stands for
+// the record wherever a copy was read, so a copy would only be written and never read.
 bool keepFetched(const QList<FetchedRecord>& fetched, const QString& workspaceID, QHash<QString, QString>& current,
-                 QString& message) {
+                 QList<FetchedRecord>& standIns, QString& message) {
   const auto cache = Cache();
   const QString email = RememberedEmail();
   const QString user = AuthenticatedUserID();
+  const auto keep = [&](const FetchedRecord& item) {
+    if (item.cached || cache->SaveJobRecord(email, workspaceID, item.cacheKey, item.record)) return true;
+    message = kNotCached;
+    return false;
+  };
+  const auto own = [&](const FetchedRecord& item) {
+    return !item.localJobID.isEmpty() &&
+           item.record.value(QLatin1String("created_by")).toString().trimmed().toLower() == user;
+  };
+  // The others first: a search that cannot cache them changes no local job.
   for (const FetchedRecord& item : fetched) {
-    if (!item.cached && !cache->SaveJobRecord(email, workspaceID, item.cacheKey, item.record)) {
-      message = kNotCached;
+    if (!own(item) && !keep(item)) return false;
+  }
+  for (const FetchedRecord& item : fetched) {
+    if (!own(item)) continue;
+    // A title or comment the local history refuses (too long, blank) leaves the local job as it
+    // is and unmarked: the page is the portal's and still shows, from the cached record; the
+    // local job follows at the record's next change.
+    const bool inLine = T7NApp::UpdateHistoryJobFromPortal(item.localJobID, workspaceID, user,
+                                                           textOf(item.record.value(QLatin1String("job_name"))),
+                                                           textOf(item.record.value(QLatin1String("comments"))));
+    if (inLine && !item.revision.isEmpty()) {
+      current.insert(item.localJobID, item.revision);
+      if (!item.cached) standIns.append(item);
+    } else if (!keep(item)) {
       return false;
     }
-    const bool own = item.record.value(QLatin1String("created_by")).toString().trimmed().toLower() == user;
-    // A title or comment the local history refuses (too long, blank) leaves the local job as it
-    // is and unmarked: the page is the portal's and still shows; the local job follows at the
-    // record's next change.
-    if (!item.localJobID.isEmpty() && own &&
-        T7NApp::UpdateHistoryJobFromPortal(item.localJobID, workspaceID, user,
-                                           textOf(item.record.value(QLatin1String("job_name"))),
-                                           textOf(item.record.value(QLatin1String("comments")))) &&
-        !item.revision.isEmpty())
-      current.insert(item.localJobID, item.revision);
   }
   return true;
+}
+
+// The records of local jobs whose marks could not be written are cached after all, so that the
+// next search checks them by their copies rather than fetching them again. A copy that cannot be
+// written costs that search the fetch.
+void cacheUnmarked(const QList<FetchedRecord>& standIns, const QString& workspaceID) {
+  const auto cache = Cache();
+  const QString email = RememberedEmail();
+  for (const FetchedRecord& item : standIns) cache->SaveJobRecord(email, workspaceID, item.cacheKey, item.record);
 }
 
 // Capture id -> the portal's job id, for every record of the page.
@@ -265,10 +288,11 @@ std::optional<HistoryPage> runSearch(const T7NApp::HistoryQuery& request, const 
     return std::nullopt;
   }
   QHash<QString, QString> current;
-  if (!keepFetched(fetched, workspaceID, current, message)) return std::nullopt;
-  T7NApp::MarkHistoryJobsOnPortal(workspaceID, includeUnbound, portalJobs);
+  QList<FetchedRecord> standIns;
+  if (!keepFetched(fetched, workspaceID, current, standIns, message)) return std::nullopt;
+  const bool onPortal = T7NApp::MarkHistoryJobsOnPortal(workspaceID, includeUnbound, portalJobs);
   // After the job ids: a revision is marked only on a job the portal is known to hold under it.
-  T7NApp::MarkHistoryJobsCurrentOnPortal(current);
+  if (!T7NApp::MarkHistoryJobsCurrentOnPortal(current) || !onPortal) cacheUnmarked(standIns, workspaceID);
   DecodeHistoryPageJobs(*page);  // here, so that the user-interface thread finds them decoded
   // The page stands without them; the message of a search that succeeded tells the user so.
   message = leftOut.join(QLatin1Char('\n'));

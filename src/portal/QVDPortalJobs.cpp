@@ -47,7 +47,7 @@ const QString kStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 // The list holds the jobs' keys, not the jobs: a job is read only when the walk reaches it, and
 // one that the history notes as uploaded is passed over without reading it or its cached record.
 // The history row is the queue: the note is made only once the portal's record of the job is
-// cached, so the thousands of jobs already on the portal cost a run nothing but their keys.
+// read back and verified, so the thousands of jobs already on the portal cost a run nothing but their keys.
 struct JobRun {
   std::mutex mutex;
   bool listed = false;
@@ -334,14 +334,15 @@ QByteArray uploadBody(const PatchSet& job, const QString& captureID, const QStri
   return body.toJson();
 }
 
-// Notes in the history that the job is on the portal with its record cached, so that later runs
-// pass over it. A note that fails costs the next run a look at the job and its record.
-void markRecordCached(const UploadTarget& target, const QString& localID, const QJsonValue& record) {
+// Notes in the history that the job is on the portal, so that later runs pass over it, and marks
+// it current with the record, so that a page listing it needs nothing fetched. False when either
+// could not be written: a note that fails costs the next run a look at the job and its cached
+// record.
+bool markUploaded(const UploadTarget& target, const QString& localID, const QJsonValue& record) {
   const QString portalJobID = record.toObject().value(QLatin1String("job_id")).toString().trimmed();
-  if (!T7NApp::MarkHistoryJobRecordCached(localID, target.workspaceID, portalJobID)) return;
-  // The portal's record is the one just sent or verified: a page listing it needs nothing fetched.
+  if (!T7NApp::MarkHistoryJobRecordCached(localID, target.workspaceID, portalJobID)) return false;
   const QString revision = PortalRevision(portalJobID, record.toObject().value(QLatin1String("updated_at")).toString());
-  if (!revision.isEmpty()) T7NApp::MarkHistoryJobsCurrentOnPortal({{localID, revision}});
+  return !revision.isEmpty() && T7NApp::MarkHistoryJobsCurrentOnPortal({{localID, revision}});
 }
 
 // The POST. From its answer on the portal's total counts the job, so the job is noted and marked
@@ -362,7 +363,7 @@ std::optional<QJsonObject> postJob(QVDAPIClient& client, const UploadTarget& tar
   return answer;
 }
 
-// POST, read back, bind, cache. A failure leaves the job for the next run, which posts it again
+// POST, read back, bind, note. A failure leaves the job for the next run, which posts it again
 // under the same capture id.
 Offer uploadJob(QVDAPIClient& client, const UploadTarget& target, const PatchSet& job, const QString& name,
                 const QString& captureID, const QByteArray& body, qint64 patchCount, QString& message) {
@@ -383,9 +384,12 @@ Offer uploadJob(QVDAPIClient& client, const UploadTarget& target, const PatchSet
     return failWith(message, "The synchronized QC job could not be verified.");
   if (!T7NApp::BindHistoryJobToWorkspace(localID, target.workspaceID))
     return failWith(message, "The synchronized QC job could not be bound to the active workspace.");
+  // Once noted and marked, the local job stands for the portal's record wherever it is read, and
+  // no copy is kept; only a job whose notes could not be written keeps one, which the next run's
+  // look finds instead of posting the job again.
+  if (markUploaded(target, localID, verified)) return Offer::Uploaded;
   if (!target.cache->SaveJobRecord(target.email, target.workspaceID, localID, verified))
     return failWith(message, "The synchronized QC job could not be saved in the local workspace cache.");
-  markRecordCached(target, localID, verified);
   return Offer::Uploaded;
 }
 
@@ -411,7 +415,7 @@ Offer offerJob(QVDAPIClient& client, const UploadTarget& target, const PatchSet&
   if (JobRecordMatches(cached, target.workspaceID, captureID, patchCount, true, QStringLiteral("local"))) {
     if (!T7NApp::BindHistoryJobToWorkspace(localID, target.workspaceID))
       return failWith(message, "The synchronized QC job could not be bound to the active workspace.");
-    markRecordCached(target, localID, cached);
+    markUploaded(target, localID, cached);
     return Offer::PassedOver;
   }
   if (!job.stamp.isValid())

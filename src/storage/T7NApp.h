@@ -208,7 +208,7 @@ QList<PatchSetPtr> HistoryJobsForPortal(const QString& workspaceID, bool include
 // A job the upload walks, as HistoryUploadEntries lists it.
 struct PortalUploadEntry {
   QString jobID;  // as stored, trimmed
-  // The upload has cached the portal's record of the job, which is bound to the workspace and
+  // The upload has verified the portal's record of the job, which is bound to the workspace and
   // to the signed-in creator: the job is on the portal.
   bool uploaded = false;
 };
@@ -218,9 +218,9 @@ QList<PortalUploadEntry> HistoryUploadEntries(const QString& workspaceID, bool i
 // The saved job of the identifier as a fixed patch set, as HistoryJobsForPortal gives it;
 // nullptr when there is none or its record cannot become a job.
 PatchSetPtr HistoryJobForPortal(const QString& jobID);
-// Records that the portal holds the job, bound to the workspace, under its portal job id, and
-// that its record is cached. False when that could not be recorded; the upload then reads the job and
-// its cached record again next time.
+// Records that the portal holds the job, bound to the workspace, under its portal job id, its
+// record verified. False when that could not be recorded; the upload then reads the job and its
+// cached record again next time.
 bool MarkHistoryJobRecordCached(const QString& jobID, const QString& workspaceID, const QString& portalJobID);
 // Of the jobs HistoryJobsForPortal lists, those whose capture ids are among the given ones:
 // capture id -> job id, the newest job where several give one capture id. Found by their stored

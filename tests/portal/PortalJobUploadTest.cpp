@@ -1,5 +1,5 @@
 // Measured jobs shared with the workspace against the stand-in portal: what one upload sends,
-// the record it checks and caches, the jobs it passes over, and that nothing is lost or sent
+// the record it checks and notes, the jobs it passes over, and that nothing is lost or sent
 // twice when the portal fails, drops, restarts or a second copy of the program uploads too.
 
 #include <QJsonArray>
@@ -242,6 +242,19 @@ protected:
     }
     return fetched;
   }
+  // The job's record read back from the portal and cached, as an earlier version's upload left it.
+  void cacheAsAnEarlierVersionDid(const PatchSetPtr& job) {
+    QString message;
+    const auto answer = QVDPortal::CreateAPIClient().Get(
+        "/v1/workspaces/" + mDemo.workspaceID + "/qc-jobs/" + notesOf(job).portalJobID, message);
+    ASSERT_TRUE(answer) << message.toStdString();
+    ASSERT_TRUE(QVDPortal::Cache()->SaveJobRecord(PortalStandIn::kDemoEmail, mDemo.workspaceID, job->ID,
+                                                  answer->value("record")));
+  }
+  void search() {
+    ASSERT_TRUE(QVDPortal::BeginHistorySearch({{}, QVDPortal::HistoryWorkspaceID(), 0, 50}, keepPage()));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 20000));
+  }
   void deleteCachedRecords() {
     QDirIterator files(QVDPortal::Cache()->JobRecordsFolder(), {"*.cache"}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
@@ -252,7 +265,7 @@ protected:
   static QString capture(int number) { return QVDPortal::JobCaptureID(QStringLiteral("%1").arg(number, 32, 16, QChar('0'))); }
 };
 
-TEST_F(PortalJobUploadTest, AJobGoesUpOnceWithItsSnapshotsIsReadBackBoundAndCached) {
+TEST_F(PortalJobUploadTest, AJobGoesUpOnceWithItsSnapshotsIsReadBackBoundAndNoted) {
   const PatchSetPtr job = measuredJob(0xA1, "  Carton 7  ");
   job->setMetadata({{"Press", "4"}});
   store(job, {}, {}, {});  // unbound and without creator: the owner's to upload
@@ -297,7 +310,7 @@ TEST_F(PortalJobUploadTest, AJobGoesUpOnceWithItsSnapshotsIsReadBackBoundAndCach
       << "the first sample naming an instrument gives both fields; a later serial is not taken";
 
   EXPECT_EQ(portalCaptures(), QStringList{capture(0xA1)});
-  EXPECT_TRUE(QVDPortal::JobRecordMatches(cachedRecord(job), mDemo.workspaceID, capture(0xA1), 3, true, "local"));
+  EXPECT_TRUE(notesOf(job).uploaded && notesOf(job).current);
   auto bound = T7NApp::history()->prepare("select workspace_id, created_by_user_id from history where id = ?");
   bound.bindText(1, job->ID);
   ASSERT_TRUE(bound.step());
@@ -305,7 +318,7 @@ TEST_F(PortalJobUploadTest, AJobGoesUpOnceWithItsSnapshotsIsReadBackBoundAndCach
   EXPECT_EQ(bound.columnText(1).toLower(), mDemo.accountID.toLower());
 
   mPortal->clearRequests();
-  EXPECT_EQ(runSync().units, 0) << "a cached job is only bound again";
+  EXPECT_EQ(runSync().units, 0) << "a noted job is passed over";
   EXPECT_TRUE(uploads().isEmpty());
 }
 
@@ -315,7 +328,7 @@ TEST_F(PortalJobUploadTest, AnUploadedJobLeavesTheLocalPagesSoASearchCountsItOnc
   const T7NApp::HistoryQuery everything{{}, QVDPortal::HistoryWorkspaceID()};
   ASSERT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything, mPage), 1);
   EXPECT_EQ(runSync().message, "");
-  ASSERT_TRUE(cachedRecord(job).isObject());
+  ASSERT_TRUE(notesOf(job).uploaded);
   EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything, mPage), 0) << "the portal holds it now";
 
   // A page of one holds the newest of the demo's jobs, not this older one: the portal's total
@@ -384,6 +397,63 @@ TEST_F(PortalJobUploadTest, HeldJobsGiveTheValuesOfTheirRecordsWithoutAFetch) {
     EXPECT_EQ(job.toObject().value("colors"), (QJsonArray{"Spot 1", "Spot Two", "Spot 3"}));
     EXPECT_EQ(job.toObject().value("fields"), (QJsonArray{QJsonObject{{"key", "Press"}, {"value", "Press 4"}},
                                                           QJsonObject{{"key", "Operator"}, {"value", "Ann"}}}));
+  }
+}
+
+// Once noted and marked, an own job held here is read from the history wherever its record was
+// read: neither the upload nor a search that fetches its changed record keeps a copy of it.
+TEST_F(PortalJobUploadTest, NoCopyOfAnOwnJobHeldHereIsKeptByTheUploadOrTheSearch) {
+  const PatchSetPtr job = measuredJob(0xA6, "Not copied");
+  store(job);
+  ASSERT_EQ(runSync().message, "");
+  const Notes uploaded = notesOf(job);
+  EXPECT_TRUE(uploaded.uploaded && uploaded.current);
+  EXPECT_TRUE(cachedRecord(job).isUndefined());
+
+  mPortal->store().bumpQcJob(mDemo.workspaceID, uploaded.portalJobID);
+  mPortal->clearRequests();
+  search();
+  EXPECT_EQ(recordRequestsOf({job}).size(), 1) << "its record changed";
+  EXPECT_TRUE(notesOf(job).current);
+  EXPECT_TRUE(cachedRecord(job).isUndefined());
+  int copies = 0;
+  for (QDirIterator files(QVDPortal::Cache()->JobRecordsFolder(), {"*.cache"}, QDir::Files, QDirIterator::Subdirectories);
+       files.hasNext();)
+    copies += !files.next().endsWith("manifest.cache");
+  EXPECT_EQ(copies, 4) << "the portal's jobs not held here are cached as before";
+
+  mPortal->clearRequests();
+  search();
+  EXPECT_EQ(recordRequestsOf({job}), QStringList());
+  EXPECT_EQ(runSync().message, "");
+  EXPECT_TRUE(uploads().isEmpty());
+}
+
+// A home an earlier version left: each uploaded job's record cached, and neither notes nor marks.
+// The copies prove the jobs: nothing is sent again, and the values and pages are as before.
+TEST_F(PortalJobUploadTest, AnOlderHomeWithOnlyCachedCopiesUploadsNothingTwiceAndListsTheSame) {
+  const QList<PatchSetPtr> jobs{measuredJob(0xA7, "Old 1"), measuredJob(0xA8, "Old 2")};
+  jobs.first()->setMetadata({{"Press", "7"}});
+  for (const PatchSetPtr& job : jobs) store(job);
+  ASSERT_EQ(runSync().message, "");
+  const QJsonArray listed = collectValues();
+  ASSERT_EQ(listed.size(), 6);
+  for (const PatchSetPtr& job : jobs) cacheAsAnEarlierVersionDid(job);
+  T7NApp::history()->prepare("update job_keys set portal_record_cached = null, portal_updated_at = null").step();
+
+  mPortal->clearRequests();
+  EXPECT_EQ(runSync().message, "");
+  EXPECT_TRUE(uploads().isEmpty());
+  for (const PatchSetPtr& job : jobs) EXPECT_TRUE(notesOf(job).uploaded) << job->Name.toStdString();
+
+  T7NApp::history()->prepare("update job_keys set portal_updated_at = null").step();
+  mPortal->clearRequests();
+  EXPECT_EQ(collectValues(), listed);
+  search();
+  EXPECT_EQ(recordRequestsOf(jobs), QStringList()) << "the copies serve";
+  for (const PatchSetPtr& job : jobs) {
+    EXPECT_TRUE(notesOf(job).current) << "marked from its copy";
+    EXPECT_TRUE(cachedRecord(job).isObject()) << "and the copy stays";
   }
 }
 
@@ -570,7 +640,7 @@ TEST_F(PortalJobUploadTest, AJobThatCannotBeSentIsLeftOutWithItsMessageAndTheOth
     EXPECT_EQ(run.message, "");
     EXPECT_EQ(run.units, 1);
     EXPECT_EQ(portalCaptures().size(), before + 1) << "the job after it still went up";
-    EXPECT_TRUE(cachedRecord(good).isObject());
+    EXPECT_TRUE(notesOf(good).uploaded);
     const QStringList told = QVDPortal::Connection::state().untold;
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told[0].contains(c.message)) << told[0].toStdString();
@@ -657,7 +727,7 @@ TEST_F(PortalJobUploadTest, TheUploadAnswerMayBeReadOnlyButTheReadBackMustBeEdit
   mPortal->setFault(PortalStandIn::kQcJobsPost, {Kind::DropAfterStore});
   EXPECT_FALSE(runSync().message.isEmpty());
   ASSERT_EQ(portalCaptures(), QStringList{capture(0xB1)});
-  EXPECT_FALSE(cachedRecord(job).isObject());
+  EXPECT_FALSE(notesOf(job).uploaded);
 
   // The next run posts it again and gets the stored record, here answered as not editable: that
   // is accepted, and the editable read-back completes it. Still one job on the portal.
@@ -667,7 +737,7 @@ TEST_F(PortalJobUploadTest, TheUploadAnswerMayBeReadOnlyButTheReadBackMustBeEdit
                     {Kind::Status, 200, QJsonDocument(QJsonObject{{"record", held}}).toJson(), 1});
   EXPECT_EQ(runSync().message, "");
   EXPECT_EQ(portalCaptures(), QStringList{capture(0xB1)});
-  EXPECT_TRUE(cachedRecord(job).isObject());
+  EXPECT_TRUE(notesOf(job).uploaded);
 
   // A read-back that is not editable fails the verification; nothing is cached.
   const PatchSetPtr other = measuredJob(0xB2, "Read only");
@@ -681,7 +751,7 @@ TEST_F(PortalJobUploadTest, TheUploadAnswerMayBeReadOnlyButTheReadBackMustBeEdit
   });
   EXPECT_EQ(runSync().message, "The synchronized QC job could not be verified.") << uploads().size();
   mPortal->setRequestObserver({});
-  EXPECT_FALSE(cachedRecord(other).isObject());
+  EXPECT_FALSE(notesOf(other).uploaded);
   EXPECT_EQ(runSync().message, "");
   EXPECT_EQ(portalCaptures(), (QStringList{capture(0xB1), capture(0xB2)}));
 }
@@ -739,7 +809,8 @@ TEST_F(PortalJobUploadTest, TwentyJobsSavedWhileThePortalFailsAllArriveOnceAfter
 }
 
 TEST_F(PortalJobUploadTest, AFailedOrDamagedCacheWriteLeadsToAnotherPostButNoSecondJob) {
-  // Full disk while the record is cached: the job is on the portal and bound, not cached.
+  // Full disk once the record is read back: the job is on the portal and bound, but neither
+  // noted nor cached.
   const PatchSetPtr job = measuredJob(0xD1, "Large", 120);
   store(job);
   std::unique_ptr<FileSizeLimit> fullDisk;
@@ -750,11 +821,14 @@ TEST_F(PortalJobUploadTest, AFailedOrDamagedCacheWriteLeadsToAnotherPostButNoSec
   fullDisk.reset();
   mPortal->setRequestObserver({});
   EXPECT_FALSE(cachedRecord(job).isObject());
+  EXPECT_FALSE(notesOf(job).uploaded);
   EXPECT_EQ(runSync().message, "");
-  EXPECT_TRUE(cachedRecord(job).isObject());
+  EXPECT_TRUE(notesOf(job).uploaded);
+  EXPECT_EQ(portalCaptures(), QStringList{capture(0xD1)});
 
   // A job uploaded without the history's note of it (as by an earlier version) is proved by its
   // cached record: it is bound, noted and not sent.
+  cacheAsAnEarlierVersionDid(job);
   const auto forgetNote = [&] {
     T7NApp::history()->prepare("update job_keys set portal_record_cached = null").step();
   };
@@ -789,7 +863,6 @@ TEST_F(PortalJobUploadTest, AFailedOrDamagedCacheWriteLeadsToAnotherPostButNoSec
   EXPECT_EQ(runSync().message, "");
   EXPECT_EQ(uploads().size(), 1);
   EXPECT_EQ(portalCaptures(), QStringList{capture(0xD1)});
-  EXPECT_TRUE(cachedRecord(job).isObject());
   EXPECT_TRUE(noted());
 }
 
@@ -825,7 +898,7 @@ TEST_F(PortalJobUploadTest, TwoProgramsUploadingFromOneHomeMakeNoDuplicate) {
 
   EXPECT_GE(uploads().size(), kJobs);
   EXPECT_EQ(portalCaptures(), expected) << "each job once";
-  for (const PatchSetPtr& job : jobs) EXPECT_TRUE(cachedRecord(job).isObject()) << job->Name.toStdString();
+  for (const PatchSetPtr& job : jobs) EXPECT_TRUE(notesOf(job).uploaded) << job->Name.toStdString();
   EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount({}, mPage), 0) << "every job counted on the portal's pages alone";
   auto rows = T7NApp::history()->prepare("select count(*) from history");
   ASSERT_TRUE(rows.step());

@@ -351,9 +351,12 @@ TEST_F(PortalHistorySearchTest, AnOwnJobHeldHereIsCheckedByItsMarkAndItsChangeSt
   EXPECT_EQ(paths().size(), 2) << "the changed record is fetched";
   EXPECT_EQ(mark(), "2027-01-02T03:04:05.000Z");
   EXPECT_EQ(localNames(), QStringList{"newer name"});
-  EXPECT_TRUE(jobNames().isEmpty()) << "cached, but marked: the local copy shows and the portal's is not decoded";
+  EXPECT_TRUE(jobNames().isEmpty()) << "marked: the local copy shows and the portal's is not decoded";
+  EXPECT_TRUE(QVDPortal::Cache()->LoadJobRecord(QVDPortal::RememberedEmail(), mDemo.workspaceID, id).isUndefined())
+      << "and no copy of it is kept";
 
   // As an older version left it: the cached copy without the mark.
+  ASSERT_TRUE(QVDPortal::Cache()->SaveJobRecord(QVDPortal::RememberedEmail(), mDemo.workspaceID, id, changed));
   T7NApp::history()->prepare("update job_keys set portal_updated_at = null").step();
   mPortal->clearRequests();
   ASSERT_TRUE(search({.name = "new"}).first);
