@@ -117,8 +117,15 @@ bool QVDPortalWorker::restAfterUnit(qint64 unitMilliseconds) {
   constexpr qint64 kLongestRest = 250, kSlice = 10;
   QElapsedTimer rest;
   rest.start();
-  const qint64 length = std::min(unitMilliseconds, kLongestRest);
+  qint64 length = std::min(unitMilliseconds, kLongestRest);
   while (!mStopped && !QVDPortal::IsShuttingDown()) {
+    // The operator's search goes first: an upload beside it holds the portal, the upload notes
+    // the search's count waits on and the history. No unit starts while one is at work, nor
+    // until the longest rest after it, in which its end lists and draws the local jobs.
+    if (QVDPortal::HistorySearchInProgress()) {
+      rest.restart();
+      length = kLongestRest;
+    }
     const qint64 left = length - rest.elapsed();
     if (left <= 0) return true;
     QThread::msleep(std::min(left, kSlice));

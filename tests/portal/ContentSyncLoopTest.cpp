@@ -594,3 +594,26 @@ TEST_F(ContentSyncTest, ABacklogRestsAfterEachUnitAsLongAsTheUnitTook) {
   for (qsizetype i = 1; i < times->size(); ++i)
     EXPECT_GE(times->at(i).first - times->at(i - 1).second, kUnit) << "no rest before unit " << i;
 }
+
+TEST_F(ContentSyncTest, ABacklogStartsNoUnitWhileAHistorySearchIsAtWork) {
+  markFirstSyncComplete();
+  // Units that take no time, so that only the search holds the next one back.
+  constexpr int kUnits = 3;
+  auto started = std::make_shared<std::atomic<int>>(0);
+  QVDPortal::setContentSyncPassForTests([=](QString&) {
+    if (*started >= kUnits) return true;
+    ++*started;
+    QVDPortal::Connection::state().contentSyncDidWork = true;
+    return true;
+  });
+  QVDPortal::setHistorySearchInProgress(true);
+  QVDPortal::BeginContentSync();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return *started >= 1; }, 5000));
+  QTest::qWait(400);
+  EXPECT_EQ(*started, 1) << "a unit started beside the search";
+  EXPECT_TRUE(QVDPortal::GeneralWorker());
+
+  QVDPortal::setHistorySearchInProgress(false);
+  ASSERT_TRUE(syncFinishes());
+  EXPECT_EQ(*started, kUnits);
+}
