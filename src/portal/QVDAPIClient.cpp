@@ -3,7 +3,9 @@
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QEventLoop>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QMutex>
 #include <QNetworkAccessManager>
@@ -18,6 +20,7 @@
 #include <cmath>
 
 #include "platform/JsonWriter.h"
+#include "platform/ProcessState.h"
 #include "platform/SafeFile.h"
 #include "portal/QVDPortalSettings.h"
 
@@ -65,6 +68,40 @@ struct Send {
   qint64 maxBytes = kMaxReplyBytes;
 };
 
+// The certificates of the portal's CA file, read again only when the file changes: a backlog of
+// uploads makes several requests a second, and each read and parsed the file anew.
+struct HeldCertificates {
+  QMutex mutex;
+  QString path;
+  QDateTime modified;
+  qint64 size = -1;
+  QList<QSslCertificate> certificates;
+};
+HeldCertificates& heldCertificates() {
+  static HeldCertificates held;
+  return held;
+}
+void forgetCertificates() {
+  HeldCertificates& held = heldCertificates();
+  QMutexLocker lock(&held.mutex);
+  held.path.clear();
+  held.certificates.clear();
+}
+const ProcessState::OnReset kForgetCertificatesWithTheProcess(&forgetCertificates);
+
+QList<QSslCertificate> caCertificates(const QString& path) {
+  const QFileInfo file(path);
+  HeldCertificates& held = heldCertificates();
+  QMutexLocker lock(&held.mutex);
+  if (held.path != path || held.modified != file.lastModified() || held.size != file.size()) {
+    held.path = path;
+    held.modified = file.lastModified();
+    held.size = file.size();
+    held.certificates = QSslCertificate::fromPath(path);
+  }
+  return held.certificates;
+}
+
 QNetworkRequest requestOf(const Send& send) {
   QNetworkRequest request(send.url);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, send.redirects);
@@ -72,7 +109,7 @@ QNetworkRequest requestOf(const Send& send) {
   const QString caFile = QVDPortal::Settings().caFile;
   if (!caFile.isEmpty()) {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.addCaCertificates(QSslCertificate::fromPath(caFile));
+    configuration.addCaCertificates(caCertificates(caFile));
     request.setSslConfiguration(configuration);
   }
   if (send.body) request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));

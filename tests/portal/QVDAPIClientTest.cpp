@@ -226,6 +226,30 @@ TEST_F(PortalDownloadTest, ADownloadIsWrittenOnlyWhenSizeAndDigestMatch) {
   EXPECT_FALSE(QVDAPIClient::FileMatches(path("absent"), digest(), 0));
 }
 
+TEST_F(PortalDownloadTest, TheCAFileIsTrustedAsItStandsAtEachRequest) {
+  // The client keeps the file's certificates between requests: a file written over in between
+  // is read again, both when it stops trusting the portal and when it trusts it once more.
+  QFile ca(path("ca.pem"));
+  ASSERT_TRUE(ca.open(QIODevice::ReadOnly));
+  const QByteArray trusted = ca.readAll();
+  ca.close();
+  const auto writeCA = [&](const QByteArray& pem) {
+    ASSERT_TRUE(ca.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ca.write(pem);
+    ca.close();
+  };
+  QVDAPIClient api = client(*mPortal);
+  QString message;
+  const auto downloads = [&] {
+    return api.DownloadFile(mPortal->downloadURL("lib.vexo"), path("lib.vexo"), digest(), mBytes.size(), message);
+  };
+  ASSERT_TRUE(downloads()) << message.toStdString();
+  writeCA(TestCertificate::make().certificate.toPem());
+  EXPECT_FALSE(downloads()) << "the certificate of the file as it was is still trusted";
+  writeCA(trusted);
+  EXPECT_TRUE(downloads()) << message.toStdString();
+}
+
 TEST_F(PortalDownloadTest, AnUntrustedCertificateIsRefused) {
   auto settings = QVDPortal::Settings();
   settings.caFile.clear();
