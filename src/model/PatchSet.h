@@ -228,8 +228,21 @@ public:
   // The same record as Qt's compact JSON text, byte for byte, written directly: a large job's
   // QJsonObject costs more to build and write than the text alone.
   QByteArray toJSONText(bool withResults, bool newID, bool withNotes, bool withMetadata);
-  // The text of a record that toJSON has just made: the same, with that record's identifier.
-  QByteArray toJSONText(bool withResults, const QString& id, bool withNotes, bool withMetadata);
+  // The text of a record that toJSON has just made, with that record's identifier, and the texts
+  // of its parts as they stand in it: a copy read from the parts on several threads at once is
+  // the copy read from the whole text, in a fraction of the time.
+  struct RecordText {
+    QByteArray text;             // the whole record
+    QByteArray header;           // the record without its patches
+    QList<QByteArray> patches;   // each patch's record, in Strip order
+  };
+  RecordText toRecordText(bool withResults, const QString& id, bool withNotes, bool withMetadata);
+  // One patch read from its text in a RecordText as reading the whole record reads it; none when
+  // it cannot be read (the whole record's reading leaves it out). Safe on any thread.
+  static Patch readRecordPatch(const QByteArray& text, bool fixed);
+  // The set read from a RecordText: its header, and its patches as readRecordPatch read them, in
+  // Strip order, with none where a patch could not be read. The same set as the whole text gives.
+  PatchSet(const QJsonObject& header, const PatchList& patches, bool fixed);
 
   // Enciphered template (".vexob") and measured-job (".vexom") files; false on any failure.
   bool saveColorBar(const QString& file);
@@ -294,13 +307,17 @@ private:
   // Hands a spot solid's, primary's or black's sample to its tints.
   void handSampleToTints(const ColorBarPatchDefinition& solid);
   void clearTints(const Patch& patch, PatchTypes role);
-  // Only the substrate update of a failed reading may raise.
-  void readRecord(const QJsonObject& record);
+  // Reads the record, or its header and the patches read from its other members; only the
+  // substrate update of a failed reading may raise.
+  void readRecord(const QJsonObject& record, const PatchList* readPatches = nullptr);
   // Fills either kind of record (QJsonObject or JsonWriter::QtObject); a `givenID` that is not
   // empty is written in place of the one `newID` chooses.
   template <typename Record>
   void writeRecord(Record& record, bool withResults, bool newID, bool withNotes, bool withMetadata,
                    const QString& givenID = {});
+  // Every member of the record but the patches.
+  template <typename Record>
+  void writeHeader(Record& record, bool newID, bool withNotes, bool withMetadata, const QString& givenID);
   bool saveFile(const QString& file, bool job);
   static std::shared_ptr<PatchSet> loadFile(const QString& file, bool job);
 

@@ -2,6 +2,7 @@
 // Reading is forgiving (what cannot be read is left out); writing reports every failure.
 
 #include <QDebug>
+#include <QJsonDocument>
 #include <QJsonValue>
 #include <cmath>
 #include <functional>
@@ -63,15 +64,37 @@ QByteArray PatchSet::toJSONText(bool withResults, bool newID, bool withNotes, bo
   return record.toJson();
 }
 
-QByteArray PatchSet::toJSONText(bool withResults, const QString& id, bool withNotes, bool withMetadata) {
-  JsonWriter::QtObject record;
-  writeRecord(record, withResults, false, withNotes, withMetadata, id);
-  return record.toJson();
+PatchSet::RecordText PatchSet::toRecordText(bool withResults, const QString& id, bool withNotes, bool withMetadata) {
+  JsonWriter::QtObject header;
+  writeHeader(header, false, withNotes, withMetadata, id);
+  RecordText parts;
+  parts.header = header.toJson();
+  // The whole record is the header's members and the patches' texts, which it holds as they are.
+  JsonWriter::QtObject record = header;
+  parts.patches.reserve(Strip.size());
+  for (qint64 i = 0; i < Strip.size(); ++i) {
+    JsonWriter::QtObject patch;
+    Strip.at(i)->writeJson(patch, withResults);
+    parts.patches.append(patch.toJson());
+    record.insert(patchKey(i), JsonWriter::Value::raw(parts.patches.last()));
+  }
+  parts.text = record.toJson();
+  return parts;
 }
 
 template <typename Record>
 void PatchSet::writeRecord(Record& record, bool withResults, bool newID, bool withNotes, bool withMetadata,
                            const QString& givenID) {
+  writeHeader(record, newID, withNotes, withMetadata, givenID);
+  for (qint64 i = 0; i < Strip.size(); ++i) {
+    Record patch;
+    Strip.at(i)->writeJson(patch, withResults);
+    record.insert(patchKey(i), patch);
+  }
+}
+
+template <typename Record>
+void PatchSet::writeHeader(Record& record, bool newID, bool withNotes, bool withMetadata, const QString& givenID) {
   if (!theTolerances)
     throw NilObjectException(QStringLiteral("The colour bar has no tolerance set to write; add its patches first."));
   const auto tolerances = theTolerances->GetTolerances();
@@ -100,12 +123,6 @@ void PatchSet::writeRecord(Record& record, bool withResults, bool newID, bool wi
 
   if (ID.isEmpty()) ID = T7NExtensions::GUID();
   record.insert(QStringLiteral("id"), !givenID.isEmpty() ? givenID : newID ? T7NExtensions::GUID() : ID);
-
-  for (qint64 i = 0; i < Strip.size(); ++i) {
-    Record patch;
-    Strip.at(i)->writeJson(patch, withResults);
-    record.insert(patchKey(i), patch);
-  }
 }
 
 PatchSet::PatchSet(const QJsonObject* record, bool fixed) {
@@ -119,7 +136,25 @@ PatchSet::PatchSet(const QJsonObject* record, bool fixed) {
   }
 }
 
-void PatchSet::readRecord(const QJsonObject& record) {
+PatchSet::PatchSet(const QJsonObject& header, const PatchList& patches, bool fixed) {
+  this->fixed = fixed;
+  try {
+    readRecord(header, &patches);
+  } catch (const std::exception&) {
+    UpdateSubtrates();
+  }
+}
+
+PatchSet::Patch PatchSet::readRecordPatch(const QByteArray& text, bool fixed) {
+  const QJsonDocument document = QJsonDocument::fromJson(text);
+  if (!document.isObject()) return nullptr;
+  const QJsonObject object = document.object();
+  Patch patch;
+  readMember(QStringLiteral("patch"), [&] { patch = std::make_shared<ColorBarPatchDefinition>(&object, fixed); });
+  return patch;
+}
+
+void PatchSet::readRecord(const QJsonObject& record, const PatchList* readPatches) {
   theTolerances = std::make_shared<T7NCM::ToleranceSetHolder>();
   readMember(QStringLiteral("rows"), [&] { Rows = rowsFrom(ColourJson::number(record, QStringLiteral("rows"), 1)); });
   readMember(QStringLiteral("name"), [&] { Name = ColourJson::text(record, QStringLiteral("name")); });
@@ -151,6 +186,11 @@ void PatchSet::readRecord(const QJsonObject& record) {
     });
   }
 
+  if (readPatches) {
+    for (const Patch& patch : *readPatches) addPatch(patch, false);
+    UpdateSubtrates();
+    return;
+  }
   for (qint64 j = 0;; ++j) {
     const QJsonValue patch = record.value(patchKey(j));
     if (patch.isUndefined() || patch.isNull()) break;

@@ -4,7 +4,9 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
@@ -55,33 +57,58 @@ void insertRow(Sqlite::Statement& insert, const QStringList& values) {
   insert.reset();
 }
 
-// Decodes the stored copy of a job from its record's text on a worker thread, while the rows go
-// in, and waits for it on every way out of the save: the decoding reads the colour engine's state,
-// which must not be left in use by a save that has already returned. Only the worker's reference
-// to the text may outlive the wait, until the worker lets go of the finished task. Read from the
-// text, the copy is the job as the history gives it back.
+// Decodes the stored copy of a job from its record's texts on worker threads, while the rows go
+// in: the header and a share of the patches on each, each patch from its own text, since decoding a
+// large job on one thread took longer than everything else the save waits on. Waits for it on every
+// way out of the save: the decoding reads the colour engine's state, which must not be left in use
+// by a save that has already returned. A share no worker has taken yet is decoded by the thread
+// that waits, so the copy never waits on a busy pool. Only the workers' references to the texts
+// may outlive the wait, until the workers let go of the finished tasks. Read from the texts, the
+// copy is the job as the history gives it back.
 class StoredCopy {
 public:
-  explicit StoredCopy(const QByteArray& data)
-      : mDecoding(QtConcurrent::run([data] {
-          const QJsonObject record = QJsonDocument::fromJson(data).object();
-          return std::make_shared<PatchSet>(&record, true);
-        })) {}
-  ~StoredCopy() {
-    try {
-      mDecoding.waitForFinished();
-    } catch (...) {
-      // A failed decoding matters only to a save that asks for the copy.
+  explicit StoredCopy(const PatchSet::RecordText& text)
+      : mHeader(QtConcurrent::run([header = text.header] { return QJsonDocument::fromJson(header).object(); })) {
+    // Shares large enough that starting a task costs little beside decoding them.
+    constexpr qsizetype kLeastShare = 8;
+    const qsizetype patches = text.patches.size();
+    const qsizetype shares = std::clamp<qsizetype>(patches / kLeastShare, 1, std::max(QThread::idealThreadCount(), 1));
+    for (qsizetype share = 0; share < shares && patches > 0; ++share) {
+      const qsizetype first = patches * share / shares, end = patches * (share + 1) / shares;
+      mShares.append(QtConcurrent::run([texts = text.patches.mid(first, end - first)] {
+        PatchSet::PatchList read;
+        read.reserve(texts.size());
+        for (const QByteArray& patch : texts) read.append(PatchSet::readRecordPatch(patch, true));
+        return read;
+      }));
     }
+  }
+  ~StoredCopy() {
+    waitQuietly(mHeader);
+    for (auto& share : mShares) waitQuietly(share);
   }
   StoredCopy(const StoredCopy&) = delete;
   StoredCopy& operator=(const StoredCopy&) = delete;
 
   // The copy; a failure of the decoding is raised here.
-  PatchSetPtr take() { return mDecoding.result(); }
+  PatchSetPtr take() {
+    PatchSet::PatchList patches;
+    for (auto& share : mShares) patches.append(share.result());
+    return std::make_shared<PatchSet>(mHeader.result(), patches, true);
+  }
 
 private:
-  QFuture<PatchSetPtr> mDecoding;
+  template <class T>
+  static void waitQuietly(QFuture<T>& decoding) {
+    try {
+      decoding.waitForFinished();
+    } catch (...) {
+      // A failed decoding matters only to a save that asks for the copy.
+    }
+  }
+
+  QFuture<QJsonObject> mHeader;
+  QList<QFuture<PatchSet::PatchList>> mShares;  // in the patches' order
 };
 
 // The workspace and creator recorded in a job's row.
@@ -270,11 +297,11 @@ PatchSetPtr saveMeasuredJob(const PatchSetPtr& job) {
     // The record is written once, as text, straight from the job: writing it a second time as a
     // document to decode the copy from took a third of a large job's save. The text is made
     // before the transaction, so that the file is locked against another copy of the program only
-    // while the rows go in; the copy is decoded meanwhile.
-    const QByteArray data = job->toJSONText(true, id, true, true);
-    StoredCopy copy(data);
+    // while the rows go in; the copy is decoded from the text's parts meanwhile.
+    const PatchSet::RecordText text = job->toRecordText(true, id, true, true);
+    StoredCopy copy(text);
     SaveMarks marks;
-    const PatchSetPtr stored = insertMeasuredJob(*database, job, id, data, copy, marks);
+    const PatchSetPtr stored = insertMeasuredJob(*database, job, id, text.text, copy, marks);
     if (!stored) return nullptr;
     if (marks) CarrySuggestionCountsOverSave(id, marks->first, marks->second);
 

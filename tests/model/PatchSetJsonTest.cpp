@@ -262,14 +262,55 @@ TEST_F(PatchSetJsonTest, TextIsQtsCompactTextOfTheRecord) {
   cyan->ComputedWCH = 1e300;
   cyan->SampleValue()->MeasurementTemperature = 12345678901234567.0;
   cyan->SampleValue()->NetProfilerStatus = QStringLiteral("Verified");
+  const auto compact = [](const QJsonObject& record) { return QJsonDocument(record).toJson(QJsonDocument::Compact); };
   for (const bool results : {true, false}) {
     const QJsonObject record = job->toJSON(results, true, true, true);
     const QString id = record.value("id").toString();
-    EXPECT_EQ(job->toJSONText(results, id, true, true), QJsonDocument(record).toJson(QJsonDocument::Compact)) << results;
+    const PatchSet::RecordText parts = job->toRecordText(results, id, true, true);
+    EXPECT_EQ(parts.text, compact(record)) << results;
+    // Each part is Qt's text of its own piece of the record.
+    QJsonObject header = record;
+    ASSERT_EQ(parts.patches.size(), job->count());
+    for (qsizetype i = 0; i < parts.patches.size(); ++i) {
+      EXPECT_EQ(parts.patches[i], compact(record.value(QString("patch_%1").arg(i)).toObject())) << results << i;
+      header.remove(QString("patch_%1").arg(i));
+    }
+    EXPECT_EQ(parts.header, compact(header)) << results;
   }
   EXPECT_EQ(job->toJSONText(true, false, false, false),
             QJsonDocument(job->toJSON(true, false, false, false)).toJson(QJsonDocument::Compact));
   EXPECT_NE(job->toJSONText(true, true, true, true), job->toJSONText(true, true, true, true)) << "a fresh identifier each";
+}
+
+// A set read from its record's parts (each patch on its own, as the save reads its copy) is the
+// set read from the whole record, an unreadable patch left out alike.
+TEST_F(PatchSetJsonTest, ReadingTheRecordsPartsGivesTheSetTheWholeRecordGives) {
+  const auto job = measuredPaperAndCyan();
+  job->addPatch(processPatch(1), false);
+  job->setMeasurement(job->Strip[2], ink(1, 1));
+  job->setMetadata({{QStringLiteral("Press"), QStringLiteral("4")}});
+  PatchSet::RecordText parts = job->toRecordText(true, QStringLiteral("job-1"), true, true);
+  QJsonObject record = QJsonDocument::fromJson(parts.text).object();
+  for (const bool damaged : {false, true}) {
+    if (damaged) {
+      QJsonObject broken = QJsonDocument::fromJson(parts.patches[1]).object();
+      broken["tolerance_sphere"] = 5;  // the patch refuses it
+      parts.patches[1] = QJsonDocument(broken).toJson(QJsonDocument::Compact);
+      record["patch_1"] = broken;
+    }
+    PatchSet::PatchList patches;
+    for (const QByteArray& patch : parts.patches) patches << PatchSet::readRecordPatch(patch, true);
+    // Written below, which may stamp a set: neither is const.
+    PatchSet fromParts(QJsonDocument::fromJson(parts.header).object(), patches, true);
+    PatchSet whole(&record, true);
+    EXPECT_EQ(fromParts.count(), damaged ? 2 : 3);
+    EXPECT_EQ(fromParts.count(), whole.count());
+    EXPECT_EQ(fromParts.toJSON(true, false, true, true), whole.toJSON(true, false, true, true)) << damaged;
+    EXPECT_EQ(fromParts.ID, "job-1");
+    EXPECT_TRUE(fromParts.fixed);
+    EXPECT_EQ(fromParts.primaries.size(), whole.primaries.size());
+    for (const Patch& patch : fromParts.Strip) EXPECT_EQ(patch->LocalTolerances, fromParts.theTolerances);
+  }
 }
 
 TEST_F(PatchSetJsonTest, AnOverflowingReadingIsRefusedBeforeItCanBeSaved) {

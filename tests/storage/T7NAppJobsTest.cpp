@@ -4,10 +4,12 @@
 #include <atomic>
 #include <thread>
 
+#include "colour/cmDensity.h"
 #include "colour/cmSpectral.h"
 #include "storage/JobHistory.h"
 #include "storage/T7NAppFixture.h"
 #include "support/ChildProcess.h"
+#include "support/MeasuredJob.h"
 
 namespace {
 
@@ -128,6 +130,102 @@ TEST_F(T7NAppJobs, TheStoredRecordIsTheJobsCompactJsonAndTheCopyIsWhatTheHistory
   ASSERT_TRUE(record && record->job());
   EXPECT_EQ(stored->toJSON(true, false, true, true), record->job()->toJSON(true, false, true, true));
   EXPECT_EQ(stored->count(), 3);
+}
+
+// A press sheet of `patches` measured patches: the paper, then process solids and tints,
+// overprints, greys, builds and spot solids and tints in turn, each measured with a spectrum of its
+// own, so that every role list is filled and the tints carry their solid and the paper.
+T7NApp::PatchSetPtr pressSheet(int patches) {
+  struct Kind {
+    double c, m, y, k;  // none: a spot colour from a spectrum
+    double tint;
+  };
+  static const Kind kinds[] = {
+      {0, 0, 0, 0, 100},     {100, 0, 0, 0, 100}, {0, 100, 0, 0, 100},  {0, 0, 100, 0, 100},  {0, 0, 0, 100, 100},
+      {50, 0, 0, 0, 100},    {25, 0, 0, 0, 100},  {0, 50, 0, 0, 100},   {0, 0, 0, 50, 100},   {0, 0, 0, 25, 100},
+      {0, 100, 100, 0, 100}, {100, 0, 100, 0, 100}, {100, 100, 0, 0, 100}, {50, 40, 40, 0, 100}, {25, 19, 19, 0, 100},
+      {20, 40, 60, 0, 100},  {70, 10, 30, 5, 100}, {-1, 0, 0, 0, 100},   {-1, 0, 0, 0, 50},    {-1, 0, 0, 0, 25},
+      {-1, 0, 0, 0, 100},    {75, 0, 0, 0, 100},  {0, 0, 75, 0, 100},   {0, 0, 0, 75, 100}};
+  auto job = std::make_shared<PatchSet>();
+  job->Name = QString("Sheet of %1").arg(patches);
+  for (int i = 0; i < patches; ++i) {
+    // One paper leads the sheet, as on a press sheet; the other kinds repeat after it.
+    const int kindIndex = i == 0 ? 0 : 1 + (i - 1) % int(std::size(kinds) - 1);
+    const Kind& kind = kinds[kindIndex];
+    PatchSet::Patch patch;
+    if (kind.c < 0) {
+      // The two tints after the first spot solid are its tints; the second solid stands alone.
+      // The aims repeat with the kinds, as a bar's do from sheet to sheet, so that each contour is
+      // searched once.
+      auto aim = MeasuredJob::spectrum(kindIndex + 3);
+      aim->name = QString(kindIndex == 20 ? "Other %1" : "Spot %1").arg((i - 1) / int(std::size(kinds) - 1));
+      patch = ColorBarPatchDefinition::CreateGenericReference(aim, kind.tint);
+    } else {
+      patch = ColorBarPatchDefinition::CreateBuild(std::make_shared<CMCMYK>(kind.c, kind.m, kind.y, kind.k),
+                                                   std::make_shared<CMLab>(90 - kind.c / 2 - kind.k / 2, kind.m / 3 - kind.c / 4,
+                                                                           kind.y / 2 - kind.c / 3, "D50", "2"),
+                                                   {});
+    }
+    patch->Title = QString("Patch %1").arg(i + 1);
+    job->addPatch(patch, false);
+    job->setMeasurement(patch, MeasuredJob::spectrum(i));
+  }
+  return job;
+}
+
+// The copy the save returns is decoded from the stored record's parts on several threads: it must
+// be the job that the history reads back from the row, down to what the QC panel, the trend and
+// the hot folder read of each patch.
+TEST_F(T7NAppJobs, TheReturnedCopyOfALargeJobIsTheJobTheHistoryReadsBack) {
+  for (const int patches : {24, 500}) {
+    SCOPED_TRACE(patches);
+    const PatchSetPtr job = pressSheet(patches);
+    const PatchSetPtr stored = T7NApp::saveMeasuredJob(job);
+    ASSERT_TRUE(stored);
+    const auto record = T7NApp::JobHistory::GetHistoryRowByID(stored->ID, false, std::nullopt);
+    ASSERT_TRUE(record && record->job());
+    const PatchSetPtr read = record->job();
+
+    EXPECT_EQ(stored->toJSON(true, false, true, true), read->toJSON(true, false, true, true));
+    EXPECT_TRUE(stored->fixed);
+    EXPECT_EQ(stored->getOveralStatus(), read->getOveralStatus());
+    const auto roleSizes = [](const PatchSet& set) {
+      return QList<qsizetype>{set.substrates.size(), set.primaries.size(), set.PrimaryTints.size(), set.Blacks.size(),
+                              set.blackTints.size(),  set.overprints.size(), set.Grays.size(),     set.Builds.size(),
+                              set.spots.size(),       set.SpotTints.size(),  set.others.size()};
+    };
+    EXPECT_EQ(roleSizes(*stored), roleSizes(*read));
+    EXPECT_EQ(roleSizes(*stored), roleSizes(*job));
+    ASSERT_EQ(stored->count(), patches);
+    ASSERT_EQ(read->count(), patches);
+
+    const auto lab = [](const std::shared_ptr<CMLab>& value) {
+      return value ? QList<double>{value->L(), value->a(), value->b()} : QList<double>{};
+    };
+    const auto density = [](const std::shared_ptr<cmDensity>& value) {
+      return value ? QList<double>{value->C(), value->M(), value->Y(), value->V()} : QList<double>{};
+    };
+    for (qint64 i = 0; i < patches; ++i) {
+      SCOPED_TRACE(i);
+      const auto mine = stored->getPatchAtIdx(i);
+      const auto theirs = read->getPatchAtIdx(i);
+      EXPECT_EQ(mine->Title, theirs->Title);
+      EXPECT_TRUE(mine->fixed);
+      EXPECT_EQ(mine->LocalTolerances, stored->theTolerances);
+      EXPECT_EQ(lab(mine->ReferenceLab()), lab(theirs->ReferenceLab()));
+      EXPECT_EQ(lab(mine->getSampleLab()), lab(theirs->getSampleLab()));
+      EXPECT_EQ(density(mine->GetReferenceDensity()), density(theirs->GetReferenceDensity()));
+      EXPECT_EQ(density(mine->GetSampleDensity()), density(theirs->GetSampleDensity()));
+      EXPECT_EQ(density(mine->GetSolidDensity()), density(theirs->GetSolidDensity()));
+      // The paper each patch was judged against.
+      EXPECT_EQ(mine->MeasuredSubstrate != nullptr, theirs->MeasuredSubstrate != nullptr);
+      if (mine->MeasuredSubstrate && theirs->MeasuredSubstrate) {
+        EXPECT_EQ(lab(mine->MeasuredSubstrate->ToLab()), lab(theirs->MeasuredSubstrate->ToLab()));
+      }
+      EXPECT_EQ(mine->Result, theirs->Result);
+      EXPECT_EQ(mine->computedDE, theirs->computedDE);
+    }
+  }
 }
 
 // A measurement is never lost for want of the portal: working offline the job keeps the last
