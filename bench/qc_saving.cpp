@@ -12,6 +12,7 @@
 #include "BenchMeasuredJob.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "colour_views/ColorBar.h"
+#include "model/ColorBarPatchDefinition.h"
 #include "portal_state/QVDPortal.h"
 #include "portal_state/QVDWorkspace.h"
 #include "qc/ColorTool.h"
@@ -62,6 +63,36 @@ void SaveJob500(benchmark::State& state) {
   state.SetLabel(state.range(0) ? "with hot folder" : "history only");
 }
 BENCHMARK(SaveJob500)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The 500 patches with the paper measured last, as a press sheet carries it: every patch then
+// has the paper it is judged against, and with it its optimal-density curves to work out.
+std::shared_ptr<PatchSet> measuredSheet() {
+  auto sheet = measuredJob(kPatches - 1);
+  auto paper = ColorBarPatchDefinition::CreateSubstrate(false, T7NCM::defaultTolerance());
+  paper->Title = QStringLiteral("Paper");
+  sheet->addPatch(paper, false);
+  sheet->setMeasurement(paper, benchSpectrum(550, 0.1));
+  return sheet;
+}
+
+// A sheet measured afresh for every save, as the operator saves each sheet once: what a job works
+// out only when it is first written is paid by every such save, and by none of SaveJob500's after
+// its first.
+void SaveNewJob500(benchmark::State& state) {
+  prepareStorage(false);
+  auto tolerances = std::make_shared<T7NCM::ToleranceSet>();
+  if (!T7NCM::appProfiles().isEmpty()) tolerances->setDefaultProfile(T7NCM::appProfiles().first());
+  T7NCM::setDefaultTolerance(tolerances);
+  ColorTool tool;
+  for (auto _ : state) {
+    state.PauseTiming();
+    tool.TheColorBar()->setPatchSet(measuredSheet());
+    state.ResumeTiming();
+    if (!tool.doSave()) state.SkipWithError("the job was not saved");
+  }
+  state.SetLabel("history only");
+}
+BENCHMARK(SaveNewJob500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,10 +4,13 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <type_traits>
 
+#include "colour/DensityDE.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "platform/T7NExtensions.h"
@@ -57,6 +60,51 @@ void insertRow(Sqlite::Statement& insert, const QStringList& values) {
   insert.reset();
 }
 
+// Starts `work` on the pool over the items in shares, in order: each of at least `leastShare`
+// items, and a few a thread, so that a thread slowed by other programs holds up little. A share
+// that no thread has taken yet when its future is waited for is worked by the waiting thread, so
+// nothing waits on a busy pool.
+template <class T, class Work>
+auto startShares(const QList<T>& items, qsizetype leastShare, Work work) {
+  constexpr int kSharesPerThread = 4;
+  QList<QFuture<std::invoke_result_t<Work, QList<T>>>> started;
+  const qsizetype count = items.size();
+  const qsizetype shares =
+      std::clamp<qsizetype>(count / leastShare, 1, kSharesPerThread * std::max(QThread::idealThreadCount(), 1));
+  for (qsizetype share = 0; share < shares && count > 0; ++share) {
+    const qsizetype first = count * share / shares, end = count * (share + 1) / shares;
+    started.append(QtConcurrent::run(work, items.mid(first, end - first)));
+  }
+  return started;
+}
+
+// Works out, on the pool, the optimal-density curves that the record keeps and that the job's
+// patches have not worked out yet: each takes milliseconds, and a press sheet's, one after another
+// while its text was written, took seconds of its save. A curve reads only plain values of its
+// patch's colours, which nothing changes while the save waits, and each is worked out on one
+// thread. One that fails is left to the writing, which raises its error as before.
+void workOutCurves(const PatchSet& job) {
+  QList<std::shared_ptr<DensityDE>> curves;
+  QSet<const DensityDE*> listed;
+  for (const auto& patch : job.Strip) {
+    if (patch && patch->optimal && !listed.contains(patch->optimal.get())) {
+      listed.insert(patch->optimal.get());
+      curves.append(patch->optimal);
+    }
+  }
+  auto working = startShares(curves, 1, [](const QList<std::shared_ptr<DensityDE>>& share) {
+    for (const auto& curve : share) {
+      try {
+        curve->getCurve();
+        curve->getDLCurve();
+      } catch (...) {
+        // Raised again where the record is written.
+      }
+    }
+  });
+  for (auto& share : working) share.waitForFinished();
+}
+
 // Decodes the stored copy of a job from its record's texts on worker threads, while the rows go
 // in: the header and a share of the patches on each, each patch from its own text, since decoding a
 // large job on one thread took longer than everything else the save waits on. Waits for it on every
@@ -67,22 +115,15 @@ void insertRow(Sqlite::Statement& insert, const QStringList& values) {
 // copy is the job as the history gives it back.
 class StoredCopy {
 public:
+  // Shares of patches large enough that starting a task costs little beside decoding them.
   explicit StoredCopy(const PatchSet::RecordText& text)
-      : mHeader(QtConcurrent::run([header = text.header] { return QJsonDocument::fromJson(header).object(); })) {
-    // Shares large enough that starting a task costs little beside decoding them.
-    constexpr qsizetype kLeastShare = 8;
-    const qsizetype patches = text.patches.size();
-    const qsizetype shares = std::clamp<qsizetype>(patches / kLeastShare, 1, std::max(QThread::idealThreadCount(), 1));
-    for (qsizetype share = 0; share < shares && patches > 0; ++share) {
-      const qsizetype first = patches * share / shares, end = patches * (share + 1) / shares;
-      mShares.append(QtConcurrent::run([texts = text.patches.mid(first, end - first)] {
-        PatchSet::PatchList read;
-        read.reserve(texts.size());
-        for (const QByteArray& patch : texts) read.append(PatchSet::readRecordPatch(patch, true));
-        return read;
-      }));
-    }
-  }
+      : mHeader(QtConcurrent::run([header = text.header] { return QJsonDocument::fromJson(header).object(); })),
+        mShares(startShares(text.patches, 8, [](const QList<QByteArray>& texts) {
+          PatchSet::PatchList read;
+          read.reserve(texts.size());
+          for (const QByteArray& patch : texts) read.append(PatchSet::readRecordPatch(patch, true));
+          return read;
+        })) {}
   ~StoredCopy() {
     waitQuietly(mHeader);
     for (auto& share : mShares) waitQuietly(share);
@@ -298,6 +339,7 @@ PatchSetPtr saveMeasuredJob(const PatchSetPtr& job) {
     // document to decode the copy from took a third of a large job's save. The text is made
     // before the transaction, so that the file is locked against another copy of the program only
     // while the rows go in; the copy is decoded from the text's parts meanwhile.
+    workOutCurves(*job);
     const PatchSet::RecordText text = job->toRecordText(true, id, true, true);
     StoredCopy copy(text);
     SaveMarks marks;

@@ -177,7 +177,9 @@ T7NApp::PatchSetPtr pressSheet(int patches) {
 // be the job that the history reads back from the row, down to what the QC panel, the trend and
 // the hot folder read of each patch.
 TEST_F(T7NAppJobs, TheReturnedCopyOfALargeJobIsTheJobTheHistoryReadsBack) {
-  for (const int patches : {24, 500}) {
+  // The curves are worked out again on one thread for the smaller sheet only: a large sheet's take
+  // long, and its shares are split no differently.
+  for (const auto& [patches, curvesAgain] : {std::pair{24, true}, std::pair{500, false}}) {
     SCOPED_TRACE(patches);
     const PatchSetPtr job = pressSheet(patches);
     const PatchSetPtr stored = T7NApp::saveMeasuredJob(job);
@@ -186,8 +188,18 @@ TEST_F(T7NAppJobs, TheReturnedCopyOfALargeJobIsTheJobTheHistoryReadsBack) {
     ASSERT_TRUE(record && record->job());
     const PatchSetPtr read = record->job();
 
-    EXPECT_EQ(stored->toJSON(true, false, true, true), read->toJSON(true, false, true, true));
+    const QJsonObject storedRecord = stored->toJSON(true, false, true, true);
+    EXPECT_EQ(storedRecord, read->toJSON(true, false, true, true));
     EXPECT_TRUE(stored->fixed);
+    // The density curves the save worked out on several threads are those one thread works out.
+    const QJsonObject alone = curvesAgain ? pressSheet(patches)->toJSON(true, false, true, true) : storedRecord;
+    int curves = 0;
+    for (int i = 0; i < patches; ++i) {
+      const QJsonValue optimal = storedRecord.value(QString("patch_%1").arg(i)).toObject().value("optimal");
+      EXPECT_EQ(optimal, alone.value(QString("patch_%1").arg(i)).toObject().value("optimal")) << i;
+      curves += optimal.toObject().contains("optimalcurve") ? 1 : 0;
+    }
+    EXPECT_GT(curves, patches / 4);
     EXPECT_EQ(stored->getOveralStatus(), read->getOveralStatus());
     const auto roleSizes = [](const PatchSet& set) {
       return QList<qsizetype>{set.substrates.size(), set.primaries.size(), set.PrimaryTints.size(), set.Blacks.size(),
