@@ -8,7 +8,6 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <type_traits>
 
 #include "colour/DensityDE.h"
 #include "model/ColorBarPatchDefinition.h"
@@ -60,23 +59,51 @@ void insertRow(Sqlite::Statement& insert, const QStringList& values) {
   insert.reset();
 }
 
-// Starts `work` on the pool over the items in shares, in order: each of at least `leastShare`
-// items, and a few a thread, so that a thread slowed by other programs holds up little. A share
-// that no thread has taken yet when its future is waited for is worked by the waiting thread, so
-// nothing waits on a busy pool.
-template <class T, class Work>
-auto startShares(const QList<T>& items, qsizetype leastShare, Work work) {
-  constexpr int kSharesPerThread = 4;
-  QList<QFuture<std::invoke_result_t<Work, QList<T>>>> started;
-  const qsizetype count = items.size();
-  const qsizetype shares =
-      std::clamp<qsizetype>(count / leastShare, 1, kSharesPerThread * std::max(QThread::idealThreadCount(), 1));
-  for (qsizetype share = 0; share < shares && count > 0; ++share) {
-    const qsizetype first = count * share / shares, end = count * (share + 1) / shares;
-    started.append(QtConcurrent::run(work, items.mid(first, end - first)));
+// Waits for work on the pool whose failure matters only to a save that asks for its result.
+template <class T>
+void waitQuietly(QFuture<T>& work) {
+  try {
+    work.waitForFinished();
+  } catch (...) {
+    // Raised again where the result is asked for.
   }
-  return started;
 }
+
+// Work on the pool over the items in shares, in order: each of at least `leastShare` items, and a
+// few a thread, so that a thread slowed by other programs holds up little. A share that no thread
+// has taken yet when it is waited for is worked by the waiting thread, so nothing waits on a busy
+// pool. Every share is waited for on every way out: the work reads the job's colours, which must
+// not be left in use by a save that has already returned.
+template <class Result>
+class Shares {
+public:
+  template <class T, class Work>
+  Shares(const QList<T>& items, qsizetype leastShare, Work work) {
+    constexpr int kSharesPerThread = 4;
+    const qsizetype count = items.size();
+    const qsizetype shares =
+        std::clamp<qsizetype>(count / leastShare, 1, kSharesPerThread * std::max(QThread::idealThreadCount(), 1));
+    for (qsizetype share = 0; share < shares && count > 0; ++share) {
+      const qsizetype first = count * share / shares, end = count * (share + 1) / shares;
+      mStarted.append(QtConcurrent::run(work, items.mid(first, end - first)));
+    }
+  }
+  ~Shares() {
+    for (auto& share : mStarted) waitQuietly(share);
+  }
+  Shares(const Shares&) = delete;
+  Shares& operator=(const Shares&) = delete;
+
+  // The shares' results in order; a failure of the work is raised here.
+  QList<Result> results() {
+    QList<Result> all;
+    for (auto& share : mStarted) all.append(share.result());
+    return all;
+  }
+
+private:
+  QList<QFuture<Result>> mStarted;
+};
 
 // Works out, on the pool, the optimal-density curves that the record keeps and that the job's
 // patches have not worked out yet: each takes milliseconds, and a press sheet's, one after another
@@ -92,7 +119,7 @@ void workOutCurves(const PatchSet& job) {
       curves.append(patch->optimal);
     }
   }
-  auto working = startShares(curves, 1, [](const QList<std::shared_ptr<DensityDE>>& share) {
+  const Shares<void> working(curves, 1, [](const QList<std::shared_ptr<DensityDE>>& share) {
     for (const auto& curve : share) {
       try {
         curve->getCurve();
@@ -102,7 +129,6 @@ void workOutCurves(const PatchSet& job) {
       }
     }
   });
-  for (auto& share : working) share.waitForFinished();
 }
 
 // Decodes the stored copy of a job from its record's texts on worker threads, while the rows go
@@ -118,38 +144,26 @@ public:
   // Shares of patches large enough that starting a task costs little beside decoding them.
   explicit StoredCopy(const PatchSet::RecordText& text)
       : mHeader(QtConcurrent::run([header = text.header] { return QJsonDocument::fromJson(header).object(); })),
-        mShares(startShares(text.patches, 8, [](const QList<QByteArray>& texts) {
+        mShares(text.patches, 8, [](const QList<QByteArray>& texts) {
           PatchSet::PatchList read;
           read.reserve(texts.size());
           for (const QByteArray& patch : texts) read.append(PatchSet::readRecordPatch(patch, true));
           return read;
-        })) {}
-  ~StoredCopy() {
-    waitQuietly(mHeader);
-    for (auto& share : mShares) waitQuietly(share);
-  }
+        }) {}
+  ~StoredCopy() { waitQuietly(mHeader); }
   StoredCopy(const StoredCopy&) = delete;
   StoredCopy& operator=(const StoredCopy&) = delete;
 
   // The copy; a failure of the decoding is raised here.
   PatchSetPtr take() {
     PatchSet::PatchList patches;
-    for (auto& share : mShares) patches.append(share.result());
+    for (const auto& share : mShares.results()) patches.append(share);
     return std::make_shared<PatchSet>(mHeader.result(), patches, true);
   }
 
 private:
-  template <class T>
-  static void waitQuietly(QFuture<T>& decoding) {
-    try {
-      decoding.waitForFinished();
-    } catch (...) {
-      // A failed decoding matters only to a save that asks for the copy.
-    }
-  }
-
   QFuture<QJsonObject> mHeader;
-  QList<QFuture<PatchSet::PatchList>> mShares;  // in the patches' order
+  Shares<PatchSet::PatchList> mShares;
 };
 
 // The workspace and creator recorded in a job's row.
