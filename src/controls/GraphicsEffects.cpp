@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 namespace GraphicsEffects {
@@ -208,10 +209,15 @@ SilhouetteKey silhouetteKey(const QSizeF& size, double ratio, const Halo& halo) 
   return key;
 }
 
-// A silhouette kept by what decides its pixels; a handful in a run.
-QImage& keptSilhouette(const SilhouetteKey& key) {
+// A silhouette kept by what decides its pixels, made by `make` when first asked for; a handful in
+// a run. Graphs paint on more than one thread (a report's plot is painted on a worker).
+QImage keptSilhouette(const SilhouetteKey& key, const std::function<QImage()>& make) {
+  static std::mutex guard;
   static QHash<SilhouetteKey, QImage> kept;
-  return kept[key];
+  const std::lock_guard lock(guard);
+  QImage& silhouette = kept[key];
+  if (silhouette.isNull()) silhouette = make();
+  return silhouette;
 }
 
 }  // namespace
@@ -221,15 +227,14 @@ void discWithHalo(QPainter& painter, const QRectF& box, const Halo& halo, const 
   const QRectF placed = painter.worldTransform().mapRect(box);
   SilhouetteKey key = silhouetteKey(placed.size(), ratio, halo);
   key.disc = true;
-  QImage& silhouette = keptSilhouette(key);
   const QRect bounds = haloBounds(QRectF(QPointF(0, 0), placed.size()), halo);
-  if (silhouette.isNull()) {
-    silhouette = haloPicture(bounds, QTransform(), ratio, painter.renderHints(), halo, [&](QPainter& offscreen) {
+  const QImage silhouette = keptSilhouette(key, [&] {
+    return haloPicture(bounds, QTransform(), ratio, painter.renderHints(), halo, [&](QPainter& offscreen) {
       offscreen.setPen(Qt::NoPen);
       offscreen.setBrush(Qt::black);
       offscreen.drawEllipse(QRectF(QPointF(0, 0), placed.size()));
     });
-  }
+  });
   drawUnder(painter, (placed.topLeft() + bounds.topLeft()).toPoint(), silhouette);
   draw(painter);
 }
@@ -252,15 +257,14 @@ void roundedRectWithHalo(QPainter& painter, const QRectF& box, double radius, co
   key.top = inPicture.top();
   key.bounds = bounds.size();
   key.hints = int(painter.renderHints());
-  QImage& silhouette = keptSilhouette(key);
-  if (silhouette.isNull()) {
-    silhouette = haloPicture(QRect(QPoint(0, 0), bounds.size()), QTransform(), ratioOf(painter), painter.renderHints(),
-                             halo, [&](QPainter& offscreen) {
-                               offscreen.setPen(Qt::NoPen);
-                               offscreen.setBrush(Qt::black);
-                               offscreen.drawRoundedRect(inPicture, radius, radius);
-                             });
-  }
+  const QImage silhouette = keptSilhouette(key, [&] {
+    return haloPicture(QRect(QPoint(0, 0), bounds.size()), QTransform(), ratioOf(painter), painter.renderHints(), halo,
+                       [&](QPainter& offscreen) {
+                         offscreen.setPen(Qt::NoPen);
+                         offscreen.setBrush(Qt::black);
+                         offscreen.drawRoundedRect(inPicture, radius, radius);
+                       });
+  });
   drawUnder(painter, bounds.topLeft(), silhouette);
   draw(painter);
 }

@@ -124,6 +124,12 @@ void Graph::Paint(QPainter& g, double left, double top, double size, bool onScre
   g.restore();
 }
 
+void Graph::readyToPaintAnywhere() {
+  if (!Shadow) Shadow = GraphicsEffects::Halo{};
+  T7NGUI::ensureColorsLoaded();
+  mPlane = GraphPictures::fullSize(abgradientScreened());
+}
+
 QImage Graph::getPic(double size, bool onScreen, double ratio) {
   if (!onScreen) Pic = QImage();
   if (!Pic.isNull() && (Pic.deviceIndependentSize().width() != std::floor(size) || Pic.devicePixelRatio() != ratio))
@@ -137,7 +143,7 @@ QImage Graph::getPic(double size, bool onScreen, double ratio) {
   {
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    const QImage plane = GraphPictures::fullSize(abgradientScreened());
+    const QImage plane = mPlane.isNull() ? GraphPictures::fullSize(abgradientScreened()) : mPlane;
     if (!plane.isNull()) painter.drawImage(QRectF(0, 0, side, side), plane);
   }
   if (!onScreen) return picture;

@@ -33,6 +33,10 @@ public:
   // picture the corners are square and the frame black. A size of 80 or less leaves no plot:
   // background and frame only.
   void Paint(QPainter& g, double left, double top, double size, bool onScreen);
+  // Reads now what a paint reads beyond the graph's own contours (the theme, the shared halo and
+  // the a*b* plane's picture, which only the GUI thread may make), so that the graph may then be
+  // painted for print on another thread.
+  void readyToPaintAnywhere();
 
   // The halo under outlines and sample dots, shared by every graph; made by the first paint.
   static std::optional<GraphicsEffects::Halo> Shadow;
@@ -55,6 +59,7 @@ private:
   static void PaintOval(QPainter& g, const Contour& contour, const Plot& plot);
 
   QList<Contour> spots;
+  QImage mPlane;  // the a*b* plane's picture once readyToPaintAnywhere has read it
 };
 
 }  // namespace CHGraphRoutines

@@ -7,24 +7,25 @@
 
 namespace {
 
-// The whole patch set in the a*b* plane, square corners and a black frame as print wants.
-bool paintABPlot(QPainter& painter, const std::shared_ptr<PatchSet>& job, double side) {
-  CHGraphRoutines::Graph(job).Paint(painter, 0, 0, side, false);
-  return true;
+// The whole patch set in the a*b* plane, square corners and a black frame as print wants. The
+// graph holds the patches' contours and what else it paints from, so it may paint on a worker.
+G7Report::PictureDrawing paintABPlot(const std::shared_ptr<PatchSet>& job) {
+  auto graph = std::make_shared<CHGraphRoutines::Graph>(job);
+  graph->readyToPaintAnywhere();
+  return [graph](QPainter& painter, double side) { graph->Paint(painter, 0, 0, side, false); };
 }
 
 // Every colour's curve on one chart in print style, lines four times as wide as on screen so
 // that they hold when the picture is scaled down onto the page; nothing without a curve.
-bool paintToneValueCurves(QPainter& painter, const std::shared_ptr<PatchSet>& job, double side) {
-  DotGainRenderer renderer;
-  renderer.isBig = true;
-  renderer.lineScale = 4;
-  renderer.isMulti = true;
-  renderer.isPDF = true;
-  renderer.setPatchSet(job.get());
-  if (renderer.curves.isEmpty()) return false;
-  renderer.Paint(&painter, QPointF(0, 0), side);
-  return true;
+G7Report::PictureDrawing paintToneValueCurves(const std::shared_ptr<PatchSet>& job) {
+  auto renderer = std::make_shared<DotGainRenderer>();
+  renderer->isBig = true;
+  renderer->lineScale = 4;
+  renderer->isMulti = true;
+  renderer->isPDF = true;
+  renderer->setPatchSet(job.get());
+  if (renderer->curves.isEmpty()) return {};
+  return [renderer](QPainter& painter, double side) { renderer->Paint(&painter, QPointF(0, 0), side); };
 }
 
 }  // namespace

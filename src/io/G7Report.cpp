@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <cmath>
+#include <future>
 
 #include "colour/cmSpectral.h"
 #include "io/T7NApp.h"
@@ -41,19 +42,29 @@ QString describe(const cmSpectral& sample) {
   return text;
 }
 
-// A square transparent picture painted by one of the installed painters, dense enough for
-// `resolution` pixels per inch on a square of `points` a side; null when there is no painter or
-// it had nothing to paint.
-QImage paintedPicture(const G7Report::JobPainter& painter, const std::shared_ptr<PatchSet>& job, double points,
-                      int resolution) {
-  if (!job || !painter) return {};
+// A square transparent picture of the drawing, dense enough for `resolution` pixels per inch on
+// a square of `points` a side.
+QImage paintedPicture(const G7Report::PictureDrawing& drawing, double points, int resolution) {
   const int pixels = std::max(kPictureSide, int(std::ceil(points / 72 * resolution)));
   QImage picture(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
   picture.fill(Qt::transparent);
   QPainter graphics(&picture);
   graphics.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
   graphics.scale(double(pixels) / kPictureSide, double(pixels) / kPictureSide);
-  return painter(graphics, job, kPictureSide) ? picture : QImage();
+  drawing(graphics, kPictureSide);
+  return picture;
+}
+
+// The picture the painter makes of the job, painted as `launch` says; none when there is no job
+// or painter, or the job gives the painter nothing to show.
+MyDynaPDFMBS::PendingPicture startPicture(const G7Report::JobPainter& painter, const std::shared_ptr<PatchSet>& job,
+                                          double points, int resolution, std::launch launch) {
+  if (!job || !painter) return {};
+  G7Report::PictureDrawing drawing = painter(job);
+  if (!drawing) return {};
+  return std::async(launch, [drawing = std::move(drawing), points, resolution] {
+           return paintedPicture(drawing, points, resolution);
+         }).share();
 }
 
 }  // namespace
@@ -62,11 +73,14 @@ void G7Report::setPicturePainters(JobPainter abPlot, JobPainter toneValueCurves)
   painters() = {std::move(abPlot), std::move(toneValueCurves)};
 }
 
-QImage G7Report::getCHPic(bool withToneCurves, int resolution) const {
-  return paintedPicture(painters().abPlot, Job, pictureSide(withToneCurves), resolution);
+// The plot, the most costly drawing of a report, is painted while the pages are laid out.
+G7Report::Picture G7Report::getCHPic(bool withToneCurves, int resolution) const {
+  return startPicture(painters().abPlot, Job, pictureSide(withToneCurves), resolution, std::launch::async);
 }
-QImage G7Report::getDotGainPIC(int resolution) const {
-  return paintedPicture(painters().toneValueCurves, Job, pictureSide(true), resolution);
+// The curves read the theme's colours, which belong to this thread: painted here, when the
+// summary page is.
+G7Report::Picture G7Report::getDotGainPIC(int resolution) const {
+  return startPicture(painters().toneValueCurves, Job, pictureSide(true), resolution, std::launch::deferred);
 }
 
 std::shared_ptr<MyDynaPDFMBS> G7Report::GetReportPDF(const QString& file) { return buildThePDF(file); }
@@ -95,8 +109,8 @@ std::shared_ptr<MyDynaPDFMBS> G7Report::buildThePDF(const QString& file) {
   if (!Job || !Job->complete()) return nullptr;
   const QString devices = deviceText();
   const int resolution = file.isEmpty() ? kPrintResolution : kFileResolution;
-  const QImage toneCurves = getDotGainPIC(resolution);
-  const QImage abPlot = getCHPic(!toneCurves.isNull(), resolution);
+  const Picture toneCurves = getDotGainPIC(resolution);
+  const Picture abPlot = getCHPic(toneCurves.valid(), resolution);
 
   auto pdf = std::make_shared<MyDynaPDFMBS>();
   pdf->CreateNewPDF(file);
@@ -150,7 +164,7 @@ void G7Report::setGeometry(double width) {
   black50 = QColor(110, 110, 110);
 }
 
-void G7Report::drawSummary(MyDynaPDFMBS& pdf, Graphics& g, const QImage& abPlot, const QImage& toneCurves) {
+void G7Report::drawSummary(MyDynaPDFMBS& pdf, Graphics& g, const Picture& abPlot, const Picture& toneCurves) {
   drawHeaderAndFooter(g);
   drawCriteriaNames(g);
   drawResultPictures(pdf, abPlot, toneCurves);
@@ -158,5 +172,5 @@ void G7Report::drawSummary(MyDynaPDFMBS& pdf, Graphics& g, const QImage& abPlot,
   drawCriteriaCells(g);
   drawSpotResults(g);
   drawComments(g);
-  drawMetadata(g, !toneCurves.isNull());
+  drawMetadata(g, toneCurves.valid());
 }

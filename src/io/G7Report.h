@@ -25,12 +25,18 @@ class Row;
 class G7Report {
 public:
   using Graphics = MyDynaPDFMBS::Graphics;
-  // Paints a picture of the job into the square of side `side` from the painter's origin; false
-  // when the job gives nothing to show.
-  using JobPainter = std::function<bool(QPainter& painter, const std::shared_ptr<PatchSet>& job, double side)>;
+  // Paints a picture into the square of side `side` from the painter's origin.
+  using PictureDrawing = std::function<void(QPainter& painter, double side)>;
+  // Reads what the picture of the job shows and answers its drawing; an empty drawing when the
+  // job gives nothing to show. It is called on the report's thread, and its drawing may be
+  // painted on another while the pages are laid out: the drawing keeps what it needs and reads
+  // nothing the job or this thread shares.
+  using JobPainter = std::function<PictureDrawing(const std::shared_ptr<PatchSet>& job)>;
 
   // The painters of the a*b* plot and of the tone-value curves. They live with the graphs, above
   // this library; the shell installs them at start. Without them the report has no pictures.
+  // The plot is painted on a worker thread; the curves, whose colours follow the theme, on the
+  // report's own.
   static void setPicturePainters(JobPainter abPlot, JobPainter toneValueCurves);
 
   explicit G7Report(const std::shared_ptr<PatchSet>& job) : Job(job) {}
@@ -61,11 +67,12 @@ private:
   QString deviceText() const;
   void addSummaryPage(MyDynaPDFMBS& pdf);
   void setGeometry(double width);
-  void drawSummary(MyDynaPDFMBS& pdf, Graphics& g, const QImage& abPlot, const QImage& toneCurves);
+  using Picture = MyDynaPDFMBS::PendingPicture;
+  void drawSummary(MyDynaPDFMBS& pdf, Graphics& g, const Picture& abPlot, const Picture& toneCurves);
 
   // Summary page (G7ReportSummary.cpp).
   void drawHeaderAndFooter(Graphics& g);
-  void drawResultPictures(MyDynaPDFMBS& pdf, const QImage& abPlot, const QImage& toneCurves) const;
+  void drawResultPictures(MyDynaPDFMBS& pdf, const Picture& abPlot, const Picture& toneCurves) const;
   void drawOverallResult(Graphics& g);
   void drawComments(Graphics& g);
   void drawMetadata(Graphics& g, bool withToneCurves);
@@ -97,7 +104,8 @@ private:
   // The side of the pictures on the summary page in points: the a*b* plot alone is larger.
   static double pictureSide(bool withToneCurves) { return withToneCurves ? 80 : 170; }
   // Square pictures of at least 576 pixels, and of `resolution` pixels per inch at their side on
-  // the page; null without a job, a painter or (tone values) a curve.
-  QImage getCHPic(bool withToneCurves, int resolution) const;
-  QImage getDotGainPIC(int resolution) const;
+  // the page, begun here and finished as their futures say; none (not valid) without a job, a
+  // painter or (tone values) a curve.
+  Picture getCHPic(bool withToneCurves, int resolution) const;
+  Picture getDotGainPIC(int resolution) const;
 };

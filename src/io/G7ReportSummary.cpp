@@ -63,10 +63,10 @@ void G7Report::drawHeaderAndFooter(Graphics& g) {
 
 // Both pictures side by side, or the a*b* plot alone and larger when the job has no tone-value
 // curves.
-void G7Report::drawResultPictures(MyDynaPDFMBS& pdf, const QImage& abPlot, const QImage& toneCurves) const {
-  if (abPlot.isNull()) return;
+void G7Report::drawResultPictures(MyDynaPDFMBS& pdf, const Picture& abPlot, const Picture& toneCurves) const {
+  if (!abPlot.valid()) return;
   const double left = thePageWidth - 204;
-  if (toneCurves.isNull()) {
+  if (!toneCurves.valid()) {
     pdf.InsertImage(abPlot, QRectF(left, kPicturesTop, pictureSide(false), pictureSide(false)));
     return;
   }

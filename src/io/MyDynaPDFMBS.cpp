@@ -5,6 +5,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
@@ -127,6 +128,17 @@ void underlay(QPDF& pdf, QPDFPageObjectHelper& page, QPDFObjectHandle form, cons
   page.addPageContents(pdf.newStream(placing), true);
 }
 
+// Moves the pages, painted in `paintedOrder` (each page's place), to their places.
+void putInPlace(QPDFPageDocumentHelper& document, const std::vector<QPDFPageObjectHelper>& pages,
+                const QList<qsizetype>& paintedOrder) {
+  if (std::is_sorted(paintedOrder.begin(), paintedOrder.end()) || qsizetype(pages.size()) != paintedOrder.size())
+    return;
+  std::vector<QPDFPageObjectHelper> inPlace(pages.size(), pages.front());
+  for (size_t i = 0; i < pages.size(); ++i) inPlace.at(size_t(paintedOrder.at(qsizetype(i)))) = pages.at(i);
+  for (QPDFPageObjectHelper page : pages) document.removePage(page);
+  for (QPDFPageObjectHelper page : inPlace) document.addPage(page, false);
+}
+
 }  // namespace
 
 struct MyDynaPDFMBS::Imported {
@@ -151,6 +163,7 @@ void MyDynaPDFMBS::CreateNewPDF(const QString& file) {
   mWriter->setCreator(OEMControl::GetAppTitle());
   mPageOpen = false;
   mPages.clear();
+  mPaintedOrder.clear();
   mFonts.clear();
   Template = -1;
 }
@@ -160,17 +173,31 @@ void MyDynaPDFMBS::Append() { mPageOpen = false; }
 MyDynaPDFMBS::Graphics MyDynaPDFMBS::PageGraphics() {
   if (!mWriter || !mFinished.isEmpty()) throw UnsupportedOperationException(QStringLiteral("The report is not open."));
   if (!mPageOpen) {
-    mWriter->setPageLayout(layoutOf(mNextPageSize));
-    if (mPages.isEmpty()) {
-      if (!mPainter.begin(mWriter.get())) throw IOException(QStringLiteral("The report could not be started."));
-    } else {
-      mWriter->newPage();
-    }
-    mPainter.setRenderHint(QPainter::Antialiasing);
+    if (!mPages.isEmpty() && !mPages.last().awaitsPicture) paintOntoWriter(mPages.size() - 1);
     mPages.append(Page{mNextPageSize});
     mPageOpen = true;
   }
   return Graphics(this, mPages.last().size);
+}
+
+void MyDynaPDFMBS::paintOntoWriter(qsizetype index) {
+  Page& page = mPages[index];
+  mWriter->setPageLayout(layoutOf(page.size));
+  if (mPaintedOrder.isEmpty()) {
+    if (!mPainter.begin(mWriter.get())) throw IOException(QStringLiteral("The report could not be started."));
+  } else {
+    mWriter->newPage();
+  }
+  mPainter.setRenderHint(QPainter::Antialiasing);
+  for (const Step& step : page.steps) step(mPainter);
+  page.painted = true;
+  mPaintedOrder.append(index);
+}
+
+void MyDynaPDFMBS::paintRemainingPages() {
+  for (const bool awaiting : {false, true})
+    for (qsizetype i = 0; i < mPages.size(); ++i)
+      if (!mPages.at(i).painted && mPages.at(i).awaitsPicture == awaiting) paintOntoWriter(i);
 }
 
 void MyDynaPDFMBS::SetOrientationEx(qint64 page, int degrees) {
@@ -178,9 +205,7 @@ void MyDynaPDFMBS::SetOrientationEx(qint64 page, int degrees) {
 }
 
 void MyDynaPDFMBS::paint(const Step& step) {
-  if (!mPageOpen) return;
-  step(mPainter);
-  mPages.last().steps.append(step);
+  if (mPageOpen) mPages.last().steps.append(step);
 }
 
 QSizeF MyDynaPDFMBS::DrawnSize(qint64 page) const {
@@ -271,21 +296,36 @@ void MyDynaPDFMBS::PlaceTemplateEx(int handle, double x, double y, double width,
   mPages.last().placement = Placement{handle, QRectF(x, y, width, height)};
 }
 
+QImage MyDynaPDFMBS::placed(const QImage& picture, const QRectF& target, int resolution) {
+  const QSize densest(int(std::ceil(target.width() / 72 * resolution)), int(std::ceil(target.height() / 72 * resolution)));
+  return picture.width() > densest.width() || picture.height() > densest.height()
+             ? picture.scaled(densest.boundedTo(picture.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+             : picture;
+}
+
 void MyDynaPDFMBS::InsertImage(const QImage& picture, const QRectF& target) {
   if (picture.isNull() || !mPageOpen || target.isEmpty()) return;
-  const QSize densest(int(std::ceil(target.width() / 72 * mResolution)), int(std::ceil(target.height() / 72 * mResolution)));
-  const QImage placed = picture.width() > densest.width() || picture.height() > densest.height()
-                            ? picture.scaled(densest.boundedTo(picture.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                            : picture;
-  paint([placed, target](QPainter& painter) { painter.drawImage(target, placed); });
+  paint([picture = placed(picture, target, mResolution), target](QPainter& painter) { painter.drawImage(target, picture); });
+}
+
+void MyDynaPDFMBS::InsertImage(const PendingPicture& picture, const QRectF& target) {
+  if (!picture.valid() || !mPageOpen || target.isEmpty()) return;
+  mPages.last().awaitsPicture = true;
+  // Placed when first painted, and kept for Repaint.
+  auto shown = std::make_shared<std::optional<QImage>>();
+  paint([picture, shown, target, resolution = mResolution](QPainter& painter) {
+    if (!*shown) *shown = placed(picture.get(), target, resolution);
+    if (!(*shown)->isNull()) painter.drawImage(target, **shown);
+  });
 }
 
 QByteArray MyDynaPDFMBS::finishWithQpdf(const QByteArray& painted) const {
   const auto pdf = newQpdf();
   pdf->processMemoryFile("report", painted.constData(), size_t(painted.size()));
-  std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*pdf).getAllPages();
-  for (size_t i = 0; i < pages.size() && qsizetype(i) < mPages.size(); ++i) {
-    const Page& drawn = mPages.at(qsizetype(i));
+  QPDFPageDocumentHelper document(*pdf);
+  std::vector<QPDFPageObjectHelper> pages = document.getAllPages();
+  for (size_t i = 0; i < pages.size() && qsizetype(i) < mPaintedOrder.size(); ++i) {
+    const Page& drawn = mPages.at(mPaintedOrder.at(qsizetype(i)));
     QPDFPageObjectHelper& page = pages.at(i);
     setExactSize(page, drawn.size);
     if (drawn.placement) {
@@ -296,11 +336,13 @@ QByteArray MyDynaPDFMBS::finishWithQpdf(const QByteArray& painted) const {
     }
     if (drawn.turn != 0) turnOntoSheet(*pdf, page, drawn.turn);
   }
+  putInPlace(document, pages, mPaintedOrder);
   return written(*pdf);
 }
 
 bool MyDynaPDFMBS::CloseFile(QString* error) {
   if (!mWriter || !mFinished.isEmpty()) throw UnsupportedOperationException(QStringLiteral("The report is not open."));
+  paintRemainingPages();
   if (mPainter.isActive()) mPainter.end();
   mBuffer.close();
   mPageOpen = false;

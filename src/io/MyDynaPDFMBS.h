@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,11 +26,18 @@
 // Each page's drawing is also kept, so that a printer gets the same drawing, text and lines as
 // they are, rather than a picture of the page.
 //
+// A page is painted onto the writer when the next one begins, or when the document is closed;
+// one that waits for a picture still being drawn elsewhere is painted at the close, after the
+// others, and put back in its place among the pages then. So a picture drawn on another thread
+// is drawn while the pages after it are laid out.
+//
 // Use: CreateNewPDF, then for each page Append, its size, PageGraphics and drawing; last
 // CloseFile. A page is begun by PageGraphics, so an Append that is never drawn on leaves no page.
 class MyDynaPDFMBS {
 public:
   class Graphics;
+  // A picture that may still be being drawn; a future that is not valid is no picture.
+  using PendingPicture = std::shared_future<QImage>;
 
   MyDynaPDFMBS();
   ~MyDynaPDFMBS();
@@ -75,10 +83,14 @@ public:
 
   // Draws a picture on the open page into the rectangle, no denser than the resolution.
   void InsertImage(const QImage& picture, const QRectF& target);
+  // The same for a picture still being drawn: its page is painted once the document is closed,
+  // which waits for it, and raises what its drawing raised.
+  void InsertImage(const PendingPicture& picture, const QRectF& target);
 
-  // Finishes the document; with a file, writes it there through a temporary file renamed over
-  // it when complete. False, with any older file at the path as it was and `error` saying why,
-  // when writing failed. A finished document takes no more pages.
+  // Paints the pages not yet painted, then finishes the document; with a file, writes it there
+  // through a temporary file renamed over it when complete. False, with any older file at the
+  // path as it was and `error` saying why, when writing failed. A finished document takes no
+  // more pages.
   bool CloseFile(QString* error = nullptr);
   // The finished document in the PDF format; empty before CloseFile.
   QByteArray PDF() const { return mFinished; }
@@ -105,12 +117,20 @@ private:
   struct Page {
     QSizeF size;  // as asked for: Qt's writer rounds page sizes to whole points
     int turn = 0;  // degrees
-    std::optional<Placement> placement;
-    QList<Step> steps;  // its drawing, in order
+    std::optional<Placement> placement{};
+    QList<Step> steps{};  // its drawing, in order
+    bool awaitsPicture = false;
+    bool painted = false;
   };
 
-  // Paints on the open page and keeps the step for Repaint.
+  // Keeps the step on the open page, for its painting and for Repaint.
   void paint(const Step& step);
+  // Paints the page onto the writer, as its next page.
+  void paintOntoWriter(qsizetype page);
+  // Paints what is left: first the pages that wait for no picture, then the others.
+  void paintRemainingPages();
+  // The picture no denser than the resolution on the target.
+  static QImage placed(const QImage& picture, const QRectF& target, int resolution);
   // The unhinted font of a face at a size, made once per document: a report sets a few faces
   // thousands of times, and a font made afresh looks its glyphs up afresh for every text.
   const Fonts::ScaledFont& unhintedFont(const QString& face, double size);
@@ -121,6 +141,8 @@ private:
   QSizeF mNextPageSize{612, 792};
   bool mPageOpen = false;
   QList<Page> mPages;
+  // The pages (by index into mPages) in the order they were painted onto the writer.
+  QList<qsizetype> mPaintedOrder;
   QByteArray mPainted;
   QBuffer mBuffer{&mPainted};
   std::unique_ptr<QPdfWriter> mWriter;

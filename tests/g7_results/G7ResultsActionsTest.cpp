@@ -192,8 +192,8 @@ TEST_F(G7ResultsActionsTest, AReportThatCannotBeWrittenIsToldAfterTheHostHeardAn
 // its reason, and the host hears of the end first.
 TEST_F(G7ResultsActionsTest, AReportThatCannotBeBuiltIsToldWithItsReason) {
   G7Report::setPicturePainters(
-      [](QPainter&, const std::shared_ptr<PatchSet>&, double) -> bool {
-        throw NilObjectException(QStringLiteral("The plot has no profile."));
+      [](const std::shared_ptr<PatchSet>&) -> G7Report::PictureDrawing {
+        return [](QPainter&, double) { throw NilObjectException(QStringLiteral("The plot has no profile.")); };
       },
       {});
   hostAnswer = job;

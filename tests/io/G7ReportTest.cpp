@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QtMath>
 #include <csignal>
+#include <future>
 #include <poppler-qt6.h>
 #include <sys/resource.h>
 
@@ -137,9 +138,9 @@ protected:
 
 // Pictures of one flat colour, for where they land on the page.
 G7Report::JobPainter flat(const QColor& colour, bool paints = true) {
-  return [colour, paints](QPainter& painter, const std::shared_ptr<PatchSet>&, double side) {
-    painter.fillRect(QRectF(0, 0, side, side), colour);
-    return paints;
+  return [colour, paints](const std::shared_ptr<PatchSet>&) -> G7Report::PictureDrawing {
+    if (!paints) return {};
+    return [colour](QPainter& painter, double side) { painter.fillRect(QRectF(0, 0, side, side), colour); };
   };
 }
 
@@ -394,6 +395,50 @@ TEST_F(G7ReportTest, AMeasuredTextEndsWhereItWasMeasuredToEnd) {
     EXPECT_NEAR(measured.box.bottom(), plain.box.bottom(), 0.01);
     EXPECT_NEAR(measured.box.width(), plain.box.width(), 0.01);
   }
+}
+
+// A page whose picture is still being drawn is painted at the close, after the pages laid out
+// behind it, and still stands in its place, with the picture, in the file and when painted again.
+TEST_F(G7ReportTest, APageWaitingForAPictureIsPaintedLastAndKeepsItsPlace) {
+  bool laidOut = false;
+  bool drawnAfterTheLaterPages = false;
+  const MyDynaPDFMBS::PendingPicture picture = std::async(std::launch::deferred, [&] {
+                                                 drawnAfterTheLaterPages = laidOut;
+                                                 QImage red(40, 40, QImage::Format_ARGB32_Premultiplied);
+                                                 red.fill(Qt::red);
+                                                 return red;
+                                               }).share();
+  const QList<std::pair<QSizeF, QString>> pages{
+      {QSizeF(612, 792), "first"}, {QSizeF(792, 612), "second"}, {QSizeF(400, 500), "third"}};
+  MyDynaPDFMBS report;
+  report.CreateNewPDF({});
+  for (const auto& [size, text] : pages) {
+    report.Append();
+    report.SetPageWidth(size.width());
+    report.SetPageHeight(size.height());
+    auto g = report.PageGraphics();
+    g.setFont("Arial", 12);
+    g.DrawText(text, 100, 100);
+    if (text == "first") report.InsertImage(picture, QRectF(200, 200, 100, 100));
+  }
+  laidOut = true;
+  ASSERT_TRUE(report.CloseFile());
+  EXPECT_TRUE(drawnAfterTheLaterPages);
+
+  const auto document = Poppler::Document::loadFromData(report.PDF());
+  ASSERT_TRUE(document);
+  ASSERT_EQ(document->numPages(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(document->page(i)->pageSizeF(), pages.at(i).first) << i;
+    EXPECT_EQ(pageText(*document, i), pages.at(i).second) << i;
+  }
+  EXPECT_TRUE(near(commonest(coloursIn(*document, 0, QRectF(210, 210, 80, 80))), Qt::red));
+  QImage repainted(612, 792, QImage::Format_ARGB32_Premultiplied);
+  repainted.fill(Qt::white);
+  QPainter painter(&repainted);
+  report.Repaint(1, painter);
+  painter.end();
+  EXPECT_EQ(repainted.pixelColor(250, 250), QColor(Qt::red));
 }
 
 // The note of the built-in page at 9.5 points stands beside 10-point text exactly that much
@@ -676,10 +721,11 @@ TEST_F(G7ReportTest, RowsOfLongNamesStillEndAboveTheFooter) {
 // page, alone and beside the tone-value curves, in a file and in the document that is printed.
 TEST_F(G7ReportTest, TheResultPicturesAreDenseEnoughToPrint) {
   QList<int> sides;
-  const auto recording = [&sides](QPainter& painter, const std::shared_ptr<PatchSet>&, double side) {
-    sides << painter.device()->width();
-    painter.fillRect(QRectF(0, 0, side, side), Qt::red);
-    return true;
+  const auto recording = [&sides](const std::shared_ptr<PatchSet>&) -> G7Report::PictureDrawing {
+    return [&sides](QPainter& painter, double side) {
+      sides << painter.device()->width();
+      painter.fillRect(QRectF(0, 0, side, side), Qt::red);
+    };
   };
   for (const bool withCurves : {false, true}) {
     for (const bool toFile : {true, false}) {
