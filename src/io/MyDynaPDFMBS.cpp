@@ -393,9 +393,17 @@ QPen MyDynaPDFMBS::Graphics::pen() const {
 double MyDynaPDFMBS::Graphics::TextWidth(const QString& text) const { return currentFont().horizontalAdvance(text); }
 
 void MyDynaPDFMBS::Graphics::DrawText(const QString& text, double x, double y) {
-  mDocument->paint([font = currentFont(), colour = mColour, text, x, y](QPainter& painter) {
+  // Drawn in the whole-sized font scaled down, as Fonts::ScaledFont draws, but moved and set
+  // without saving and restoring the painter: a restore hands Qt's PDF writer every part of the
+  // state again, and a report draws thousands of texts. Each step sets what it draws with.
+  mDocument->paint([font = currentFont().wholeFont(), scale = currentFont().scale(), colour = mColour, text, x,
+                    y](QPainter& painter) {
+    const QTransform around = painter.worldTransform();
+    painter.setWorldTransform(QTransform::fromScale(scale, scale) * QTransform::fromTranslate(x, y) * around);
     painter.setPen(colour);
-    font.draw(painter, QPointF(x, y), text);
+    painter.setFont(font);
+    painter.drawText(QPointF(0, 0), text);
+    painter.setWorldTransform(around);
   });
 }
 
