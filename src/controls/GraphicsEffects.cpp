@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -136,11 +137,14 @@ QImage haloPicture(const QRect& bounds, const QTransform& world, double ratio, Q
 // Whether the picture of a drawing on transparency, laid at `at` with the world transform reset,
 // shows what the drawing would: the painter blends plainly with Qt's raster engine (fully
 // opaque, SourceOver, no clip of its own) and the picture's pixels fall on the device's pixels.
+bool blendsPlainly(const QPainter& painter) {
+  return painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster && painter.opacity() == 1 &&
+         !painter.hasClipping() && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
 bool laysShapeAsDrawn(const QPainter& painter, const QPoint& at, double ratio) {
   const auto whole = [](double value) { return value == std::trunc(value); };
-  return painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster && painter.opacity() == 1 &&
-         !painter.hasClipping() && painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
-         whole(at.x() * ratio) && whole(at.y() * ratio);
+  return blendsPlainly(painter) && whole(at.x() * ratio) && whole(at.y() * ratio);
 }
 
 QRect haloBounds(const QRectF& area, const Halo& halo) {
@@ -304,6 +308,40 @@ bool drawOpaqueInBands(QPainter& painter, const QRect& area, const std::function
   }
   drawPicture(painter, area.topLeft(), picture);
   return true;
+}
+
+void paintInLayers(QPainter& painter, const QList<std::function<void(QPainter&)>>& drawings, int layers) {
+  // Fewer drawings than this to a layer are not worth a thread and a picture of their own.
+  constexpr qsizetype kDrawingsPerLayer = 32;
+  const qsizetype shares = std::min<qsizetype>(layers, drawings.size() / kDrawingsPerLayer);
+  QPaintDevice* device = painter.device();
+  if (shares < 2 || !device || device->devType() != QInternal::Image || !blendsPlainly(painter)) {
+    for (const auto& drawing : drawings) drawing(painter);
+    return;
+  }
+  const auto& picture = *static_cast<const QImage*>(device);
+  const QTransform world = painter.worldTransform();
+  const QPainter::RenderHints hints = painter.renderHints();
+  const auto paintShare = [&](qsizetype share) {
+    QImage layer(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(picture.devicePixelRatio());
+    layer.fill(Qt::transparent);
+    QPainter onLayer(&layer);
+    onLayer.setRenderHints(hints);
+    onLayer.setWorldTransform(world);
+    for (qsizetype i = share * drawings.size() / shares; i < (share + 1) * drawings.size() / shares; ++i)
+      drawings.at(i)(onLayer);
+    return layer;
+  };
+  std::vector<std::future<QImage>> painting;
+  for (qsizetype share = 1; share < shares; ++share)
+    painting.push_back(std::async(std::launch::async, paintShare, share));
+  QList<QImage> painted{paintShare(0)};
+  for (auto& layer : painting) painted << layer.get();
+  painter.save();
+  painter.resetTransform();
+  for (const QImage& layer : painted) drawPicture(painter, QPointF(0, 0), layer);
+  painter.restore();
 }
 
 void drawPicture(QPainter& painter, const QPointF& at, const QImage& picture) {

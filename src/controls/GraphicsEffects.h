@@ -35,6 +35,15 @@ void discWithHalo(QPainter& painter, const QRectF& box, const Halo& halo, const 
 void roundedRectWithHalo(QPainter& painter, const QRectF& box, double radius, const Halo& halo,
                          const std::function<void(QPainter&)>& draw);
 
+// Paints the drawings in turn, as calling each on the painter would, but shares them out in order
+// over up to `layers` transparent pictures of the painter's picture, painted at once on worker
+// threads and then laid on it in order: blending over is associative, so the pixels differ from
+// those of painting in turn by rounding only. Where the painter does not blend plainly on a
+// picture (Qt's raster engine, fully opaque, SourceOver, no clip), or the drawings are too few to
+// share, they are painted in turn. Each drawing sets its own pen and brush and reads nothing
+// another thread changes meanwhile.
+void paintInLayers(QPainter& painter, const QList<std::function<void(QPainter&)>>& drawings, int layers);
+
 // Draws `picture` with its top-left corner at `at` as the painter's drawImage does. Where the
 // painter only moves by whole pixels, `at` is a whole pixel and the picture is of resolution 1,
 // it is drawn in bands of rows few enough that Qt blends each on this thread: for a picture the

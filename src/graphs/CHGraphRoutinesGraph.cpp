@@ -3,6 +3,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "colour/CMLab.h"
 #include "colour/T7NCMScreen.h"
@@ -22,6 +23,8 @@ namespace {
 constexpr double kInset = 40;         // the plot square's distance from the graph's edges
 constexpr double kCornerArc = 40;     // the on-screen background's and frame's corners
 const QColor kReferenceGrey(128, 128, 128);
+// The most threads a printed plot's ovals are shared over.
+constexpr int kPrintLayers = 4;
 
 // A patch's contour, or nothing when it has none or cannot build one (no tolerance set): the
 // graph then leaves the patch out rather than failing.
@@ -101,14 +104,12 @@ void Graph::Paint(QPainter& g, double left, double top, double size, bool onScre
 
   const Plot plot{left + kInset, top + kInset, size - 2 * kInset};
   if (plot.s > 0) {
-    PaintOval(g, Substrate, plot);
-    for (const QList<Contour>* channel : {&Cyan, &Magenta, &Yellow})
-      for (const Contour& contour : *channel) PaintOval(g, contour, plot);
-    for (const Contour& contour : {Red, Green, Blue}) PaintOval(g, contour, plot);
+    PaintOvals(g, QList<Contour>{Substrate} + Cyan + Magenta + Yellow + QList<Contour>{Red, Green, Blue}, plot,
+               onScreen);
     for (const QList<Contour>* channel : {&Cyan, &Magenta, &Yellow}) ConnectTheDots(g, *channel, plot);
     for (const QList<Contour>* channel : {&Cyan, &Magenta, &Yellow}) DrawCentroids(g, *channel, plot);
     DrawCentroids(g, {Red, Green, Blue}, plot);
-    for (const Contour& contour : spots) PaintOval(g, contour, plot);
+    PaintOvals(g, spots, plot, onScreen);
   }
 
   Graphics frame(g);
@@ -152,6 +153,20 @@ QImage Graph::getPic(double size, bool onScreen, double ratio) {
   GraphicsEffects::keepOnly(picture, rounded);
   Pic = picture;
   return Pic;
+}
+
+void Graph::PaintOvals(QPainter& g, const QList<Contour>& contours, const Plot& plot, bool onScreen) {
+  if (onScreen) {
+    for (const Contour& contour : contours) PaintOval(g, contour, plot);
+    return;
+  }
+  // A report's hundreds of ovals, each outlined and haloed, were most of its picture's time:
+  // shared out over the processors. The screen keeps its exact pixels.
+  QList<std::function<void(QPainter&)>> drawings;
+  for (const Contour& contour : contours)
+    drawings << [contour, plot](QPainter& painter) { PaintOval(painter, contour, plot); };
+  const int processors = int(std::max(1U, std::thread::hardware_concurrency()));
+  GraphicsEffects::paintInLayers(g, drawings, std::min(kPrintLayers, processors));
 }
 
 void Graph::PaintOval(QPainter& g, const Contour& contour, const Plot& plot) {

@@ -57,6 +57,8 @@ private:
   void DrawCentroids(QPainter& g, const QList<Contour>& contours, const Plot& plot) const;
   QImage getPic(double size, bool onScreen, double ratio);
   static void PaintOval(QPainter& g, const Contour& contour, const Plot& plot);
+  // In turn on screen; for print shared out over threads (GraphicsEffects::paintInLayers).
+  static void PaintOvals(QPainter& g, const QList<Contour>& contours, const Plot& plot, bool onScreen);
 
   QList<Contour> spots;
   QImage mPlane;  // the a*b* plane's picture once readyToPaintAnywhere has read it
