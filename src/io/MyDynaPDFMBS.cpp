@@ -401,7 +401,9 @@ void MyDynaPDFMBS::Graphics::DrawText(const QString& text, double x, double y) {
     const QTransform around = painter.worldTransform();
     painter.setWorldTransform(QTransform::fromScale(scale, scale) * QTransform::fromTranslate(x, y) * around);
     painter.setPen(colour);
-    painter.setFont(font);
+    // Set afresh, the painter's font looks its glyphs up afresh, and most texts keep the font
+    // of the one before.
+    if (painter.font() != font) painter.setFont(font);
     painter.drawText(QPointF(0, 0), text);
     painter.setWorldTransform(around);
   });
