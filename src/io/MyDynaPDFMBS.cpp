@@ -128,6 +128,11 @@ void underlay(QPDF& pdf, QPDFPageObjectHelper& page, QPDFObjectHandle form, cons
   page.addPageContents(pdf.newStream(placing), true);
 }
 
+// Puts the painter in the transform unless it is in it already.
+void drawIn(QPainter& painter, const QTransform& transform) {
+  if (painter.worldTransform() != transform) painter.setWorldTransform(transform);
+}
+
 // Moves the pages, painted in `paintedOrder` (each page's place), to their places.
 void putInPlace(QPDFPageDocumentHelper& document, const std::vector<QPDFPageObjectHelper>& pages,
                 const QList<qsizetype>& paintedOrder) {
@@ -189,7 +194,7 @@ void MyDynaPDFMBS::paintOntoWriter(qsizetype index) {
     mWriter->newPage();
   }
   mPainter.setRenderHint(QPainter::Antialiasing);
-  for (const Step& step : page.steps) step(mPainter);
+  for (const Step& step : page.steps) step(mPainter, QTransform());
   page.painted = true;
   mPaintedOrder.append(index);
 }
@@ -208,6 +213,13 @@ void MyDynaPDFMBS::paint(const Step& step) {
   if (mPageOpen) mPages.last().steps.append(step);
 }
 
+void MyDynaPDFMBS::paintOnPage(const std::function<void(QPainter&)>& draw) {
+  paint([draw](QPainter& painter, const QTransform& page) {
+    drawIn(painter, page);
+    draw(painter);
+  });
+}
+
 QSizeF MyDynaPDFMBS::DrawnSize(qint64 page) const {
   return page >= 1 && page <= mPages.size() ? mPages.at(page - 1).size : QSizeF();
 }
@@ -222,7 +234,8 @@ QByteArray MyDynaPDFMBS::TemplateUnder(qint64 page, QRectF* target) const {
 void MyDynaPDFMBS::Repaint(qint64 page, QPainter& painter) const {
   if (page < 1 || page > mPages.size()) return;
   painter.save();
-  for (const Step& step : mPages.at(page - 1).steps) step(painter);
+  const QTransform onPainter = painter.worldTransform();
+  for (const Step& step : mPages.at(page - 1).steps) step(painter, onPainter);
   painter.restore();
 }
 
@@ -305,7 +318,9 @@ QImage MyDynaPDFMBS::placed(const QImage& picture, const QRectF& target, int res
 
 void MyDynaPDFMBS::InsertImage(const QImage& picture, const QRectF& target) {
   if (picture.isNull() || !mPageOpen || target.isEmpty()) return;
-  paint([picture = placed(picture, target, mResolution), target](QPainter& painter) { painter.drawImage(target, picture); });
+  paintOnPage([picture = placed(picture, target, mResolution), target](QPainter& painter) {
+    painter.drawImage(target, picture);
+  });
 }
 
 void MyDynaPDFMBS::InsertImage(const PendingPicture& picture, const QRectF& target) {
@@ -313,7 +328,7 @@ void MyDynaPDFMBS::InsertImage(const PendingPicture& picture, const QRectF& targ
   mPages.last().awaitsPicture = true;
   // Placed when first painted, and kept for Repaint.
   auto shown = std::make_shared<std::optional<QImage>>();
-  paint([picture, shown, target, resolution = mResolution](QPainter& painter) {
+  paintOnPage([picture, shown, target, resolution = mResolution](QPainter& painter) {
     if (!*shown) *shown = placed(picture.get(), target, resolution);
     if (!(*shown)->isNull()) painter.drawImage(target, **shown);
   });
@@ -393,19 +408,17 @@ QPen MyDynaPDFMBS::Graphics::pen() const {
 double MyDynaPDFMBS::Graphics::TextWidth(const QString& text) const { return currentFont().horizontalAdvance(text); }
 
 void MyDynaPDFMBS::Graphics::DrawText(const QString& text, double x, double y) {
-  // Drawn in the whole-sized font scaled down, as Fonts::ScaledFont draws, but moved and set
-  // without saving and restoring the painter: a restore hands Qt's PDF writer every part of the
-  // state again, and a report draws thousands of texts. Each step sets what it draws with.
+  // Drawn in the whole-sized font scaled down, as Fonts::ScaledFont draws, in the page's
+  // transform scaled: the texts of one size share it, so the painter changes it only where the
+  // size does.
   mDocument->paint([font = currentFont().wholeFont(), scale = currentFont().scale(), colour = mColour, text, x,
-                    y](QPainter& painter) {
-    const QTransform around = painter.worldTransform();
-    painter.setWorldTransform(QTransform::fromScale(scale, scale) * QTransform::fromTranslate(x, y) * around);
+                    y](QPainter& painter, const QTransform& page) {
+    drawIn(painter, QTransform::fromScale(scale, scale) * page);
     painter.setPen(colour);
     // Set afresh, the painter's font looks its glyphs up afresh, and most texts keep the font
     // of the one before.
     if (painter.font() != font) painter.setFont(font);
-    painter.drawText(QPointF(0, 0), text);
-    painter.setWorldTransform(around);
+    painter.drawText(QPointF(x / scale, y / scale), text);
   });
 }
 
@@ -485,14 +498,14 @@ void MyDynaPDFMBS::Graphics::DrawWrappedText(const QString& text, double x, doub
 }
 
 void MyDynaPDFMBS::Graphics::DrawLine(double x1, double y1, double x2, double y2) {
-  mDocument->paint([pen = pen(), from = QPointF(x1, y1), to = QPointF(x2, y2)](QPainter& painter) {
+  mDocument->paintOnPage([pen = pen(), from = QPointF(x1, y1), to = QPointF(x2, y2)](QPainter& painter) {
     painter.setPen(pen);
     painter.drawLine(from, to);
   });
 }
 
 void MyDynaPDFMBS::Graphics::DrawRect(double x, double y, double width, double height) {
-  mDocument->paint([pen = pen(), rect = QRectF(x, y, width, height)](QPainter& painter) {
+  mDocument->paintOnPage([pen = pen(), rect = QRectF(x, y, width, height)](QPainter& painter) {
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect);
@@ -500,9 +513,10 @@ void MyDynaPDFMBS::Graphics::DrawRect(double x, double y, double width, double h
 }
 
 void MyDynaPDFMBS::Graphics::FillRect(double x, double y, double width, double height, const QColor& colour) {
-  mDocument->paint([rect = QRectF(x, y, width, height), colour](QPainter& painter) { painter.fillRect(rect, colour); });
+  mDocument->paintOnPage(
+      [rect = QRectF(x, y, width, height), colour](QPainter& painter) { painter.fillRect(rect, colour); });
 }
 
 void MyDynaPDFMBS::Graphics::DrawPicture(const QImage& picture, const QRectF& target) {
-  mDocument->paint([picture, target](QPainter& painter) { painter.drawImage(target, picture); });
+  mDocument->paintOnPage([picture, target](QPainter& painter) { painter.drawImage(target, picture); });
 }

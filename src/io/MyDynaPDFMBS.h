@@ -113,7 +113,11 @@ private:
     int handle;
     QRectF target;  // top-down page coordinates
   };
-  using Step = std::function<void(QPainter&)>;
+  // One step of a page's drawing, given the transform that puts the page's points on the
+  // painter. A step sets the transform it draws in when the painter is not in it already, and
+  // leaves it so: Qt's PDF writer writes its whole graphics state again at every change of
+  // transform, and a text is drawn in a transform of its own.
+  using Step = std::function<void(QPainter& painter, const QTransform& page)>;
   struct Page {
     QSizeF size;  // as asked for: Qt's writer rounds page sizes to whole points
     int turn = 0;  // degrees
@@ -125,6 +129,8 @@ private:
 
   // Keeps the step on the open page, for its painting and for Repaint.
   void paint(const Step& step);
+  // The same for a drawing in the page's points.
+  void paintOnPage(const std::function<void(QPainter&)>& draw);
   // Paints the page onto the writer, as its next page.
   void paintOntoWriter(qsizetype page);
   // Paints what is left: first the pages that wait for no picture, then the others.

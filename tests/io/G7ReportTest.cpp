@@ -128,6 +128,14 @@ protected:
     colours.remove(qRgb(255, 255, 255));
     return colours;
   }
+  // The first page's own drawing painted again on white, as a printer gets it.
+  static QImage repaintedFirstPage(const MyDynaPDFMBS& report) {
+    QImage page(report.DrawnSize(1).toSize(), QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    report.Repaint(1, painter);
+    return page;
+  }
   static QColor commonest(const QMap<QRgb, int>& colours) {
     if (colours.isEmpty()) return {};
     return QColor(std::max_element(colours.begin(), colours.end()).key());
@@ -433,12 +441,32 @@ TEST_F(G7ReportTest, APageWaitingForAPictureIsPaintedLastAndKeepsItsPlace) {
     EXPECT_EQ(pageText(*document, i), pages.at(i).second) << i;
   }
   EXPECT_TRUE(near(commonest(coloursIn(*document, 0, QRectF(210, 210, 80, 80))), Qt::red));
-  QImage repainted(612, 792, QImage::Format_ARGB32_Premultiplied);
-  repainted.fill(Qt::white);
-  QPainter painter(&repainted);
-  report.Repaint(1, painter);
-  painter.end();
+  const QImage repainted = repaintedFirstPage(report);
   EXPECT_EQ(repainted.pixelColor(250, 250), QColor(Qt::red));
+}
+
+// A text at a size Qt does not load is drawn scaled; what is drawn after it still stands in the
+// page's points, in the file and when painted again.
+TEST_F(G7ReportTest, WhatFollowsAScaledTextStandsWhereItIsPlaced) {
+  MyDynaPDFMBS report;
+  report.CreateNewPDF({});
+  report.Append();
+  auto g = report.PageGraphics();
+  g.setFont("Arial", 7.5);
+  g.DrawText("small", 100, 100);
+  g.FillRect(300, 400, 60, 60, Qt::blue);
+  g.DrawText("small", 100, 120);
+  g.setPenSize(8);
+  g.setColor(Qt::red);
+  g.DrawLine(300, 500, 360, 500);
+  ASSERT_TRUE(report.CloseFile());
+  const auto document = Poppler::Document::loadFromData(report.PDF());
+  ASSERT_TRUE(document);
+  EXPECT_TRUE(near(commonest(coloursIn(*document, 0, QRectF(305, 405, 50, 50))), Qt::blue));
+  EXPECT_TRUE(near(commonest(coloursIn(*document, 0, QRectF(305, 498, 50, 4))), Qt::red));
+  const QImage repainted = repaintedFirstPage(report);
+  EXPECT_EQ(repainted.pixelColor(330, 430), QColor(Qt::blue));
+  EXPECT_EQ(repainted.pixelColor(330, 500), QColor(Qt::red));
 }
 
 // The note of the built-in page at 9.5 points stands beside 10-point text exactly that much
