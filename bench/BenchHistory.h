@@ -57,7 +57,7 @@ inline constexpr int kCustomers = 200;  // a customer's name is in 0.5 % of the 
 inline constexpr int kSpotColours = 2000;
 inline constexpr int kOperators = 100;
 // The workspace and user the jobs are saved for: the benchmark's own, unless the environment names
-// an account's (ORVEL_BENCH_HISTORY_WORKSPACE, ORVEL_BENCH_HISTORY_USER), so that the program
+// an account's (ORVEL_BENCH_HISTORY_WORKSPACE, ORVEL_BENCH_HISTORY_USER, ORVEL_BENCH_HISTORY_EMAIL), so that the program
 // signed in to that account can be tried on the same history. Shaped as the portal's identifiers,
 // since the stand-in portal of the round-trip cases keeps the benchmark's account under them.
 inline QString fromEnvironment(const char* name, const QString& otherwise) {
@@ -67,6 +67,7 @@ inline QString fromEnvironment(const char* name, const QString& otherwise) {
 inline const QString kDefaultWorkspace = QStringLiteral("6e0c2a57-0b1d-4c4e-9a43-1f2d3c4b5a60");
 inline const QString kWorkspace = fromEnvironment("ORVEL_BENCH_HISTORY_WORKSPACE", kDefaultWorkspace);
 inline const QString kUser = fromEnvironment("ORVEL_BENCH_HISTORY_USER", QStringLiteral("0d9f8e7c-6b5a-4493-8271-605f4e3d2c1b"));
+inline const QString kEmail = fromEnvironment("ORVEL_BENCH_HISTORY_EMAIL", QStringLiteral("bench@example.com"));
 
 // A folder of its own for every number of jobs and every workspace, so that a smaller run keeps
 // the full history.
@@ -135,7 +136,7 @@ inline void signIn() {
   QVDPortal::setWorkspaces({workspace});
   QVDPortal::setSelectedWorkspaceID(kWorkspace);
   QVDPortal::setWorkspaceContentID(kWorkspace);
-  QVDPortal::setSignedInUser(kUser, QStringLiteral("bench@example.com"));
+  QVDPortal::setSignedInUser(kUser, kEmail);
   QVDPortal::setCache(std::make_shared<QVDCache>());
 }
 
@@ -195,7 +196,7 @@ inline void copySavedJob(Sqlite::Connection& database, const QJsonObject& saved)
         QStringLiteral("insert into history (id, title, stamp, data, comment, workspace_id, created_by_user_id,"
                        " created_by_email) values (?, ?, ?, ?, ?, ?, ?, ?)"),
         {id, T7NApp::NormalizedText(jobName(n)), stamp, recordText.with({id, jobName(n), jobNotes(n), stamp}),
-         jobNotes(n), kWorkspace, kUser, QStringLiteral("bench@example.com")});
+         jobNotes(n), kWorkspace, kUser, kEmail});
     for (const auto& [key, value] : metadataOf(n))
       run(database, QStringLiteral("insert into metadata (job_id, key, value) values (?, ?, ?)"),
           {id, T7NApp::NormalizedText(key), T7NApp::NormalizedText(value)});
@@ -259,7 +260,8 @@ inline void prepareHistory() {
 // folder, the signed-in user and the benchmark history, then the benchmarks, and what they leave
 // running stopped (`stop`) before the history is closed.
 template <class Application>
-int runHistoryBenchmarks(int argc, char** argv, const std::function<void()>& stop = [] {}) {
+int runHistoryBenchmarks(int argc, char** argv, const std::function<void()>& stop = [] {},
+                         benchmark::BenchmarkReporter* reporter = nullptr) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   Application application(argc, argv);
   benchmark::Initialize(&argc, argv);
@@ -272,7 +274,7 @@ int runHistoryBenchmarks(int argc, char** argv, const std::function<void()>& sto
     std::fprintf(stderr, "%s\n", error.what());
     return 1;
   }
-  benchmark::RunSpecifiedBenchmarks();
+  benchmark::RunSpecifiedBenchmarks(reporter);
   benchmark::Shutdown();
   stop();
   T7NApp::reset();
@@ -314,7 +316,7 @@ inline T7NApp::PortalPage holdPortalPage() {
   for (int n = kJobs - 1; n > 0 && records.size() < kPortalPage; --n) {
     if (n % kCustomers != kNamedCustomer) continue;
     const QJsonObject full = portalRecord(n, patchSet);
-    QVDPortal::Cache()->SaveJobRecord(QStringLiteral("bench@example.com"), kWorkspace, jobID(n), full);
+    QVDPortal::Cache()->SaveJobRecord(kEmail, kWorkspace, jobID(n), full);
     QJsonObject listed = full;
     for (const char* member : {"job_snapshot", "measured_at", "job_name", "comments", "metadata"})
       listed.remove(QLatin1String(member));

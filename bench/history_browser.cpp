@@ -12,6 +12,7 @@
 // next page, back to its first and on to the local-only page, the search again while the content
 // sync uploads a backlog of the history's jobs. The bytes a job takes in the history and in every
 // cache, the resident and the peak memory are printed at the end.
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -364,7 +365,7 @@ private:
     T7NApp::setPreferences(mPreferences.get());
     mPortal = std::make_unique<PortalStandIn>(QDir(benchFolder()).filePath(QStringLiteral("portal.db")));
     if (!mPortal->store().hasAccounts()) {
-      mPortal->store().addAccount(QStringLiteral("bench@example.com"), QString::fromLatin1(kPassword), kUser);
+      mPortal->store().addAccount(kEmail, QString::fromLatin1(kPassword), kUser);
       mPortal->addWorkspace(QStringLiteral("Bench Print Shop"), kUser, kWorkspace);
     }
     if (!mPortal->start()) return fail(message, "The stand-in portal could not start.");
@@ -375,9 +376,9 @@ private:
     // The backlog case starts the sync itself; until then the history's jobs stay where they are.
     QVDPortal::setContentSyncStarter([] {});
     std::optional<QJsonObject> signInReply, workspacesReply;
-    if (!QVDPortal::RequestSignIn(QStringLiteral("bench@example.com"), QString::fromLatin1(kPassword), signInReply,
+    if (!QVDPortal::RequestSignIn(kEmail, QString::fromLatin1(kPassword), signInReply,
                                   workspacesReply, message) ||
-        !QVDPortal::CompleteSignIn(QStringLiteral("bench@example.com"), signInReply, workspacesReply, message))
+        !QVDPortal::CompleteSignIn(kEmail, signInReply, workspacesReply, message))
       return false;
     while (QVDPortal::GeneralWorker() || QVDPortal::BackgroundRefreshPending())
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -498,15 +499,29 @@ std::pair<qint64, qint64> bytesIn(const QString& folder) {
   return {bytes, files};
 }
 
-// The memory the program holds now, in MB.
-double residentMB() {
+// A figure of /proc/self/status in MB: VmRSS (all the program holds now), RssAnon (its own
+// memory) or RssFile (pages of mapped files, the history's memory map among them).
+double statusMB(const char* field) {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray name = QByteArray(field) + ':';
   for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    if (line.startsWith(name)) return line.mid(name.size()).trimmed().split(' ').first().toDouble() / 1024;
   }
   return 0;
 }
+double residentMB() { return statusMB("VmRSS"); }
+
+// The console's report with the memory held after each case, so that a case that keeps what it
+// read shows where the memory goes.
+class ResidentReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    std::vector<Run> withMemory = runs;
+    for (Run& run : withMemory) run.counters["resident MB"] = residentMB();
+    ConsoleReporter::ReportRuns(withMemory);
+  }
+};
 
 // What the run leaves behind: the bytes a job takes in the history and in the portal's cache of
 // job records (the copies of the portal page's jobs), and the memory the program holds and held.
@@ -525,6 +540,14 @@ void printFilesAndMemory() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::fprintf(stderr, "Resident memory %.1f MB; peak memory %.1f MB\n", residentMB(), double(usage.ru_maxrss) / 1024);
+  // Whether the resident memory is held (allocated and not freed), freed but kept by the
+  // allocator, or mapped files.
+  const struct mallinfo2 heap = mallinfo2();
+  std::fprintf(stderr,
+               "Of it: own %.1f MB, mapped files %.1f MB; the allocator holds %.1f MB in use, %.1f MB freed but "
+               "kept\n",
+               statusMB("RssAnon"), statusMB("RssFile"), double(heap.uordblks + heap.hblkhd) / 1048576,
+               double(heap.fordblks) / 1048576);
 }
 
 }  // namespace
@@ -562,7 +585,9 @@ BENCHMARK(SearchThroughThePortal)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  const int result = runHistoryBenchmarks<QApplication>(argc, argv, [] { RoundTrip::instance().stopUploading(); });
+  ResidentReporter reporter;
+  const int result =
+      runHistoryBenchmarks<QApplication>(argc, argv, [] { RoundTrip::instance().stopUploading(); }, &reporter);
   printFilesAndMemory();
   return result;
 }
