@@ -7,11 +7,12 @@
 // creator list filled again), the turn to a local page drawn, and the opening of the search page
 // with its suggestions, the portal's history values holding copies of local jobs; the search
 // answered from the local history alone while the portal is away, the first opening of the
-// browser drawn; and through the stand-in portal's round trip (stubs/portal on 127.0.0.1, signed
-// in as the program signs in): the search to its first record drawn, the turns to the portal's
+// browser drawn; and through the stand-in portal's round trip (stubs/portal's program on
+// 127.0.0.1, signed in as the program signs in): the search to its first record drawn, the turns to the portal's
 // next page, back to its first and on to the local-only page, the search again while the content
 // sync uploads a backlog of the history's jobs. The bytes a job takes in the history and in every
-// cache, the resident and the peak memory are printed at the end.
+// cache, the resident and the peak memory are printed at the end (the stand-in's apart), and the
+// memory held after each case.
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -19,6 +20,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -298,17 +300,32 @@ void OpenSearchPage(benchmark::State& state) {
   QVDPortal::ClearHistorySuggestions();
 }
 
+// A figure of a program's status file in MB: VmRSS (all the program holds now), RssAnon (its own
+// memory) or RssFile (pages of mapped files, the history's memory map among them).
+double statusMB(const QString& file, const char* field) {
+  QFile status(file);
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray name = QByteArray(field) + ':';
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith(name)) return line.mid(name.size()).trimmed().split(' ').first().toDouble() / 1024;
+  }
+  return 0;
+}
+double statusMB(const char* field) { return statusMB(QStringLiteral("/proc/self/status"), field); }
+double residentMB() { return statusMB("VmRSS"); }
+
 // --- Through the stand-in portal's round trip ----------------------------------------------------
 
 constexpr auto kPassword = "bench-password";
 constexpr qsizetype kJobsOnThePortal = 60;  // the portal's first page and part of its second
 constexpr int kLongestWaitMs = 60000;
 
-// The stand-in portal on 127.0.0.1 holding the benchmark's account and workspace, its data kept
-// in the bench folder beside the history, so that the jobs uploaded there stay on it for later
-// runs as their marks stay in the history; signed in as the program signs in, and a browser that
-// hears its own searches' ends and, as the main window tells it, each change of the portal's
-// history.
+// The stand-in portal on 127.0.0.1 holding the benchmark's account and workspace, run as its own
+// program as the program meets it, so that the memory printed is the program's alone (the
+// stand-in keeps every job it holds parsed); its data kept in the bench folder beside the
+// history, so that the jobs uploaded there stay on it for later runs as their marks stay in the
+// history. Signed in as the program signs in, and a browser that hears its own searches' ends
+// and, as the main window tells it, each change of the portal's history.
 class RoundTrip {
 public:
   static RoundTrip& instance() {
@@ -343,9 +360,8 @@ public:
     return !shown.startsWith(QLatin1String("0/")) && !QVDPortal::HistorySearchInProgress();
   }
   // The user-interface thread's time in the browser since the last call, in ms: the press, the
-  // reloads a change of the portal's history asks for and the drawing, apart from the stand-in's
-  // serving, which shares the thread here. The search's end, which the browser hears directly, is
-  // not among them.
+  // reloads a change of the portal's history asks for and the drawing. The search's end, which
+  // the browser hears directly, is not among them.
   double takeBrowserMs() { return double(std::exchange(mBrowserNs, 0)) / 1e6; }
   qint64 takeReloads() { return std::exchange(mReloads, 0); }
 
@@ -354,25 +370,33 @@ public:
   void startUploading() {
     if (!std::exchange(mUploading, true)) QVDPortal::StartContentSync();
   }
-  void stopUploading() {
+  // The sync and the stand-in stopped, the stand-in's memory told first.
+  void stop() {
     if (std::exchange(mUploading, false)) QVDPortal::Shutdown();
+    if (mPortal.state() == QProcess::NotRunning) return;
+    std::fprintf(stderr, "The stand-in portal, its own program: resident memory %.1f MB\n",
+                 statusMB(QStringLiteral("/proc/%1/status").arg(mPortal.processId()), "VmRSS"));
+    mPortal.terminate();
+    if (!mPortal.waitForFinished(10000)) mPortal.kill();
   }
 
 private:
+  QString dataFile() const { return QDir(benchFolder()).filePath(QStringLiteral("portal.db")); }
+
   bool start(QString& message) {
     Credentials::setStore(std::make_shared<InMemoryCredentialStore>());
     mPreferences = std::make_unique<T7NDictionary>(QDir(benchFolder()).filePath(QStringLiteral("prefs.json")), QString());
     T7NApp::setPreferences(mPreferences.get());
-    mPortal = std::make_unique<PortalStandIn>(QDir(benchFolder()).filePath(QStringLiteral("portal.db")));
-    if (!mPortal->store().hasAccounts()) {
-      mPortal->store().addAccount(kEmail, QString::fromLatin1(kPassword), kUser);
-      mPortal->addWorkspace(QStringLiteral("Bench Print Shop"), kUser, kWorkspace);
+    {
+      // The account written into the data file before the stand-in opens it, which then seeds
+      // no demo account.
+      PortalStandIn portal(dataFile());
+      if (!portal.store().hasAccounts()) {
+        portal.store().addAccount(kEmail, QString::fromLatin1(kPassword), kUser);
+        portal.addWorkspace(QStringLiteral("Bench Print Shop"), kUser, kWorkspace);
+      }
     }
-    if (!mPortal->start()) return fail(message, "The stand-in portal could not start.");
-    QVDPortal::ConnectionSettings settings;
-    settings.baseURL = mPortal->baseURL();
-    settings.publishableKey = mPortal->publishableKey();
-    QVDPortal::setSettings(settings);
+    if (!startPortal()) return fail(message, "The stand-in portal could not start.");
     // The backlog case starts the sync itself; until then the history's jobs stay where they are.
     QVDPortal::setContentSyncStarter([] {});
     std::optional<QJsonObject> signInReply, workspacesReply;
@@ -394,10 +418,41 @@ private:
     return true;
   }
 
+  // The stand-in prints its address, its key and its certificate file, a line each.
+  bool startPortal() {
+    mPortal.setProgram(QStringLiteral(ORVEL_PORTAL_STANDIN));
+    mPortal.setArguments({"--port", "0", "--data", dataFile(), "--ca-file",
+                          QDir(benchFolder()).filePath(QStringLiteral("portal-ca.pem"))});
+    mPortal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    mPortal.start();
+    QStringList lines;
+    QElapsedTimer waited;
+    waited.start();
+    while (lines.size() < 3 && waited.elapsed() < kLongestWaitMs && mPortal.waitForReadyRead(1000)) {
+      while (mPortal.canReadLine()) lines << QString::fromUtf8(mPortal.readLine()).trimmed();
+    }
+    if (lines.size() < 3) return false;
+    QVDPortal::ConnectionSettings settings;
+    settings.baseURL = lines[0];
+    settings.publishableKey = lines[1];
+    settings.caFile = lines[2];
+    QVDPortal::setSettings(settings);
+    return true;
+  }
+
+  // How many of the workspace's jobs the stand-in holds, read from its file: asking its store
+  // here would parse and keep every job in this program.
+  qint64 jobsOnThePortal() const {
+    Sqlite::Connection data(dataFile(), QString(), Sqlite::Connection::OpenMode::ReadOnly);
+    Sqlite::Statement count = data.prepare(QStringLiteral("SELECT count(*) FROM qc_jobs WHERE workspace_id = lower(?)"));
+    count.bindText(1, kWorkspace);
+    return count.step() ? count.columnInt64(0) : 0;
+  }
+
   // The oldest jobs put on the portal by the sync's own steps, once: later runs find them there.
   bool uploadOldestJobs(QString& message) {
     QVDPortal::BeginPortalJobRun();
-    while (mPortal->store().qcJobs(kWorkspace).size() < kJobsOnThePortal) {
+    while (jobsOnThePortal() < kJobsOnThePortal) {
       if (!QVDPortal::SyncNextManagedArtifact(message)) return false;
       if (!QVDPortal::ContentSyncPassDidWork()) return fail(message, "The sync found no job to upload.");
     }
@@ -417,7 +472,7 @@ private:
   }
 
   std::unique_ptr<T7NDictionary> mPreferences;
-  std::unique_ptr<PortalStandIn> mPortal;
+  QProcess mPortal;
   std::unique_ptr<HistoryControl> mBrowser;
   bool mStarted = false, mReady = false, mUploading = false;
   QString mMessage;
@@ -499,18 +554,6 @@ std::pair<qint64, qint64> bytesIn(const QString& folder) {
   return {bytes, files};
 }
 
-// A figure of /proc/self/status in MB: VmRSS (all the program holds now), RssAnon (its own
-// memory) or RssFile (pages of mapped files, the history's memory map among them).
-double statusMB(const char* field) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  const QByteArray name = QByteArray(field) + ':';
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith(name)) return line.mid(name.size()).trimmed().split(' ').first().toDouble() / 1024;
-  }
-  return 0;
-}
-double residentMB() { return statusMB("VmRSS"); }
 
 // The console's report with the memory held after each case, so that a case that keeps what it
 // read shows where the memory goes.
@@ -587,7 +630,7 @@ BENCHMARK(SearchThroughThePortal)
 int main(int argc, char** argv) {
   ResidentReporter reporter;
   const int result =
-      runHistoryBenchmarks<QApplication>(argc, argv, [] { RoundTrip::instance().stopUploading(); }, &reporter);
+      runHistoryBenchmarks<QApplication>(argc, argv, [] { RoundTrip::instance().stop(); }, &reporter);
   printFilesAndMemory();
   return result;
 }
