@@ -415,6 +415,11 @@ void HistoryControl::showRecordCounter() {
 }
 
 void HistoryControl::showRecord(const T7NApp::JobHistoryPtr& record) {
+  // Only the shown record keeps its decoded job: stepping through a page would otherwise hold
+  // every job of it.
+  for (const T7NApp::JobHistoryPtr& other : records) {
+    if (other != record) other->releaseDecodedJob();
+  }
   const PatchSetPtr job = record ? record->job() : nullptr;
   TheColorBar()->setPatchSet(job ? job : std::make_shared<PatchSet>());
   G7Results1()->setPatchSet(job, true);

@@ -92,6 +92,7 @@ PatchSetPtr JobHistory::job() {
     auto loaded = std::make_shared<PatchSet>(&record, true);
     if (!loaded->stamp.isValid()) loaded->stamp = jobDate;
     mjob = loaded;
+    mDecodedHere = true;
   } catch (const std::exception&) {
     return nullptr;  // nothing held, so the next read tries again
   }

@@ -83,7 +83,19 @@ public:
   // which case the next read tries again.
   PatchSetPtr job();
   // Holds the patch set as the job (nullptr: none held); nothing else happens.
-  void setJob(const PatchSetPtr& job) { mjob = job; }
+  void setJob(const PatchSetPtr& job) {
+    mjob = job;
+    mDecodedHere = false;
+  }
+  // Lets go of a patch set decoded from the history row, which job() decodes again when next
+  // asked: a decoded job of many patches takes far more memory than its row. One given to the
+  // record (a portal job's) is all there is of it and stays.
+  void releaseDecodedJob() {
+    if (!mDecodedHere) return;
+    mjob.reset();
+    mDecodedHere = false;
+  }
+  bool holdsJob() const { return bool(mjob); }
 
   // --- Creators -------------------------------------------------------------------------------
 
@@ -203,6 +215,7 @@ public:
 
 private:
   PatchSetPtr mjob;
+  bool mDecodedHere = false;  // mjob was decoded from the history row
 };
 
 }  // namespace T7NApp

@@ -126,6 +126,37 @@ TEST_F(HistorySearchTest, PortalPagesThenLocalPagesWithOnePageHeldAtATime) {
   EXPECT_TRUE(questions.isEmpty()) << messages().join('\n').toStdString();
 }
 
+// Stepping through a page keeps the decoded job of the shown record alone: a job of many patches
+// decoded takes far more than its row, and a page held all of them once each was shown. A
+// record shown again is decoded again; a portal job, which its record holds as all there is of
+// it, stays.
+TEST_F(HistorySearchTest, OnlyTheShownLocalRecordKeepsItsDecodedJob) {
+  addLocalJobs(60);
+  press(history->applyFilterButton1());
+  ASSERT_EQ(counter(), "1/64") << "the demo's four portal jobs first";
+  const auto held = [&] {
+    QStringList names;
+    for (const auto& record : history->records)
+      if (record->holdsJob()) names << record->JobName;
+    return names;
+  };
+  for (int i = 0; i < 3; ++i) emit history->nextRecord()->Pressed();
+  EXPECT_EQ(held().size(), 4) << "the portal's jobs are held as their records' source";
+
+  press(history->nextRecord());
+  ASSERT_EQ(counter(), "5/64") << "the first local page";
+  for (int i = 0; i < 10; ++i) emit history->nextRecord()->Pressed();
+  ASSERT_EQ(counter(), "15/64");
+  const QString shown = history->records.at(history->currentRecordIdx)->JobName;
+  EXPECT_EQ(held(), QStringList{shown});
+
+  emit history->PrevousRecord()->Pressed();
+  const auto& again = history->records.at(history->currentRecordIdx);
+  EXPECT_EQ(held(), QStringList{again->JobName});
+  ASSERT_TRUE(again->job());
+  EXPECT_EQ(again->job()->Name.toLower(), again->JobName) << "decoded again from its row";
+}
+
 // Each browser hears the end of its own search only, and one closed while its search ran hears
 // nothing.
 TEST_F(HistorySearchTest, ASearchsEndReachesTheBrowserThatStartedIt) {
