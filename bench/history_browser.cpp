@@ -171,6 +171,31 @@ void SearchFromThisComputer(benchmark::State& state) {
   state.counters["records"] = double(history.records.size());
 }
 
+// Stepping with the next-record button through the first local page of a search answered from
+// the local history alone, each record drawn: the time of a step, and the memory a page keeps of
+// the jobs it showed.
+void StepThroughALocalPage(benchmark::State& state) {
+  HistoryControl history;
+  history.resize(1440, 801);
+  QVDPortal::setUsingOfflineCache(true);
+  qint64 steps = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    history.doRunFilters(true, 0, false);
+    state.ResumeTiming();
+    for (qsizetype i = 1; i < history.records.size(); ++i, ++steps) {
+      emit history.nextRecord()->Pressed();
+      benchmark::DoNotOptimize(history.grab());
+    }
+  }
+  QVDPortal::setUsingOfflineCache(false);
+  if (history.records.isEmpty()) state.SkipWithError("no record shown");
+  state.counters["steps"] = benchmark::Counter(double(steps), benchmark::Counter::kAvgIterations);
+  qsizetype held = 0;
+  for (const auto& record : history.records) held += record->holdsJob();
+  state.counters["jobs held"] = double(held);
+}
+
 // The History tab opened for the first time in a run: the browser made, laid out and drawn.
 void OpenHistoryFirstTime(benchmark::State& state) {
   for (auto _ : state) {
@@ -601,6 +626,7 @@ BENCHMARK(OpenSearchPage)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(PressToFirstRecord)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchFromThisComputer)->Arg(0)->Arg(1)->ArgName("by name")->Unit(benchmark::kMillisecond);
+BENCHMARK(StepThroughALocalPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenHistoryFirstTime)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchKind, NoFilter, Criteria{})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchKind, Name, Criteria{.name = kName})->Unit(benchmark::kMillisecond);
