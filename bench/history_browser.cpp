@@ -341,7 +341,9 @@ double residentMB() { return statusMB("VmRSS"); }
 
 // --- Through the stand-in portal's round trip ----------------------------------------------------
 
-constexpr auto kPassword = "bench-password";
+// The demo account's password, so that a history built for the demo account (BenchHistory.h) can be
+// opened with the README's run command on the same stand-in data, signed in as the demo.
+constexpr auto kPassword = PortalStandIn::kDemoPassword;
 constexpr qsizetype kJobsOnThePortal = 60;  // the portal's first page and part of its second
 constexpr int kLongestWaitMs = 60000;
 
