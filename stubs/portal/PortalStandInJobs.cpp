@@ -23,55 +23,9 @@
 
 namespace {
 
-QJsonObject objectOf(const QString& text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
-
-bool containsText(const QString& text, const QString& criterion) { return text.contains(criterion, Qt::CaseInsensitive); }
-
-// Whether any element's member (or the element itself, for a member of "") contains the criterion.
-bool anyContains(const QJsonArray& elements, const char* member, const QString& criterion) {
-  return std::any_of(elements.begin(), elements.end(), [&](const QJsonValue& element) {
-    return containsText(element.toObject().value(QLatin1String(member)).toString(), criterion);
-  });
-}
-
-bool matches(const QJsonObject& job, const QUrlQuery& query) {
-  const auto criterion = [&](const char* key) { return query.queryItemValue(QLatin1String(key), QUrl::FullyDecoded).trimmed(); };
-  const QString name = criterion("job"), comments = criterion("comments"), color = criterion("color");
-  const QString metadata = criterion("metadata"), user = criterion("user_id"), from = criterion("from"), to = criterion("to");
-  if (!name.isEmpty() && !containsText(job.value("job_name").toString(), name)) return false;
-  if (!comments.isEmpty() && !containsText(job.value("comments").toString(), comments)) return false;
-  if (!color.isEmpty() && !anyContains(job.value("job_snapshot").toObject().value("patches").toArray(), "name", color))
-    return false;
-  if (!metadata.isEmpty() && !anyContains(job.value("metadata").toObject().value("fields").toArray(), "value", metadata))
-    return false;
-  if (!user.isEmpty() && job.value("created_by").toString().compare(user, Qt::CaseInsensitive) != 0) return false;
-  const QDateTime measured = QDateTime::fromString(job.value("measured_at").toString(), Qt::ISODateWithMs);
-  if (!from.isEmpty() && measured < QDateTime::fromString(from, Qt::ISODate)) return false;
-  if (!to.isEmpty() && measured > QDateTime::fromString(to, Qt::ISODate)) return false;
-  return true;
-}
-
 bool visibleTo(const QJsonObject& job, const QString& account, const PortalStandInStore::Member& member) {
   return member.role == QLatin1String("owner") || member.canViewAllHistory ||
          job.value("created_by").toString().compare(account, Qt::CaseInsensitive) == 0;
-}
-
-QJsonObject searchForm(QJsonObject job) {
-  job.remove("job_snapshot");
-  job.remove("metadata");
-  return job;
-}
-
-QJsonArray creatorOptions(const QList<QJsonObject>& jobs) {
-  QJsonArray options;
-  QStringList seen;
-  for (const QJsonObject& job : jobs) {
-    const QString user = job.value("created_by").toString().toLower();
-    if (seen.contains(user)) continue;
-    seen << user;
-    options.append(job.value("creator"));
-  }
-  return options;
 }
 
 qint64 queryNumber(const QUrlQuery& query, const char* key, qint64 fallback) {
@@ -105,71 +59,6 @@ QJsonObject madeUpJob(const QString& workspaceID, const QString& account) {
 }
 
 }  // namespace
-
-void PortalStandInStore::addQcJob(const QJsonObject& record) {
-  const auto lock = mDb->lock();
-  const QString workspaceKey = record.value("workspace_id").toString().toLower();
-  const QString jobID = record.value("job_id").toString();
-  const QString body = QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
-  // The memo made current first, so that it can follow the write: an upload then does not cost
-  // the next request a parse of every job.
-  qcJobs(workspaceKey);
-  mDb->prepare(QStringLiteral("INSERT OR REPLACE INTO qc_jobs (workspace_id, job_id, body) VALUES (?, ?, ?)"))
-      .bindText(1, workspaceKey)
-      .bindText(2, jobID)
-      .bindText(3, body)
-      .step();
-  // A replaced row gets a new rowid, which puts the job last.
-  QList<QJsonObject>& held = mQcJobsByWorkspace[workspaceKey];
-  held.removeIf([&](const QJsonObject& job) { return job.value("job_id").toString() == jobID; });
-  held.append(objectOf(body));  // as a later read of the file gives it
-  mQcJobsMark = mDb->changeMark();
-}
-
-void PortalStandInStore::forgetQcJobs() {
-  const auto lock = mDb->lock();
-  mQcJobsByWorkspace.clear();
-  mQcJobsMark = {-1, -1};
-}
-
-void PortalStandInStore::bumpQcJob(const QString& workspaceID, const QString& jobID) {
-  for (QJsonObject job : qcJobs(workspaceID)) {
-    if (job.value("job_id").toString() != jobID) continue;
-    job.insert("updated_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
-    job.insert("revision", job.value("revision").toInteger(1) + 1);
-    addQcJob(job);
-  }
-}
-
-QList<QJsonObject> PortalStandInStore::qcJobs(const QString& workspaceID) {
-  // Every request of the QC-job routes reads the workspace's jobs: parsed once for as long as
-  // the file stays as it is, or a workspace of thousands of jobs would cost seconds per page.
-  const auto lock = mDb->lock();
-  const auto mark = mDb->changeMark();
-  if (mark != mQcJobsMark) {
-    mQcJobsByWorkspace.clear();
-    mQcJobsMark = mark;
-  }
-  const QString key = workspaceID.toLower();
-  if (const auto held = mQcJobsByWorkspace.constFind(key); held != mQcJobsByWorkspace.constEnd()) return *held;
-  QList<QJsonObject> jobs;
-  auto statement = mDb->prepare(QStringLiteral("SELECT body FROM qc_jobs WHERE workspace_id = lower(?) ORDER BY rowid"));
-  statement.bindText(1, workspaceID);
-  while (statement.step()) jobs << objectOf(statement.columnText(0));
-  mQcJobsByWorkspace.insert(key, jobs);
-  return jobs;
-}
-
-void PortalStandInStore::addQcJobs(const QList<QJsonObject>& records) {
-  try {
-    Sqlite::Transaction transaction(*mDb);
-    for (const QJsonObject& record : records) addQcJob(record);
-    transaction.commit();
-  } catch (...) {
-    forgetQcJobs();  // rolled back: the memo holds what the file does not
-    throw;
-  }
-}
 
 QJsonObject PortalStandIn::addQcJob(const QString& workspaceID, const QString& creatorID, const QcJob& job) {
   const QJsonObject record = qcJobRecord(workspaceID, creatorID, job);
@@ -232,40 +121,34 @@ void PortalStandIn::handleQcJobs(const QString& route, const QStringList& parts,
                                  const QString& account, const PortalStandInStore::Member& member, QTcpSocket* socket,
                                  const QString& swapWorkspace) {
   const QString workspaceID = parts[2];
-  QList<QJsonObject> visible;
-  for (const QJsonObject& job : mStore->qcJobs(workspaceID)) {
-    if (visibleTo(job, account, member)) visible << job;
-  }
   if (route == QLatin1String(kQcJob)) {
-    for (QJsonObject job : visible) {
-      if (job.value("job_id").toString() != parts[4]) continue;
-      if (!swapWorkspace.isEmpty()) job.insert("workspace_id", swapWorkspace);
-      replyJson(socket, 200, {{"record", job}});
+    auto job = mStore->qcJob(workspaceID, parts[4]);
+    if (!job || !visibleTo(*job, account, member)) {
+      replyJson(socket, 404, {{"reason_code", "NOT_FOUND"}, {"message", "The QC job was not found."}});
       return;
     }
-    replyJson(socket, 404, {{"reason_code", "NOT_FOUND"}, {"message", "The QC job was not found."}});
+    if (!swapWorkspace.isEmpty()) job->insert("workspace_id", swapWorkspace);
+    replyJson(socket, 200, {{"record", *job}});
     return;
   }
   const QUrlQuery query(QUrl(request.path).query(QUrl::FullyEncoded));
   const qint64 limit = std::clamp<qint64>(queryNumber(query, "limit", 50), 1, 500);
   const qint64 offset = std::max<qint64>(0, queryNumber(query, "offset", 0));
-  // Newest first; the times are read once, not at each of the sort's comparisons.
-  QList<std::pair<QString, QJsonObject>> dated;
-  for (const QJsonObject& job : visible) {
-    if (matches(job, query)) dated.append({job.value("measured_at").toString(), job});
-  }
-  std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  QList<QJsonObject> found;
-  found.reserve(dated.size());
-  for (const auto& [measuredAt, job] : dated) found << job;
+  const auto criterion = [&](const char* key) { return query.queryItemValue(QLatin1String(key), QUrl::FullyDecoded).trimmed(); };
+  const bool seesAll = member.role == QLatin1String("owner") || member.canViewAllHistory;
   const bool empty = std::exchange(mEmptyPageNext, false);
   const bool overfull = std::exchange(mOverfullNext, false);
   const qint64 shown = empty ? 0 : overfull ? kOverfullPage : limit;
+  const PortalStandInStore::QcJobPage found = mStore->qcJobPage(
+      workspaceID,
+      {criterion("job"), criterion("comments"), criterion("color"), criterion("metadata"), criterion("user_id"),
+       criterion("from"), criterion("to"), seesAll ? QString() : account},
+      offset, shown);
   QJsonArray records;
-  for (qint64 i = offset; i < found.size() && i < offset + shown; ++i) records << searchForm(found[i]);
+  for (const QJsonObject& job : found.records) records << job;
   // Overfull: the page is filled up to 501 with jobs made up for it, each its own.
-  while (overfull && records.size() < shown) records << searchForm(madeUpJob(workspaceID, account));
-  qint64 total = found.size();
+  while (overfull && records.size() < shown) records << madeUpJob(workspaceID, account);
+  qint64 total = found.total;
   if (empty) total = std::max<qint64>(total, offset + limit + 1);
   if (overfull) total = std::max<qint64>(total, offset + records.size());
   if (std::exchange(mTotalShiftNext, false)) ++total;
@@ -275,7 +158,7 @@ void PortalStandIn::handleQcJobs(const QString& route, const QStringList& parts,
              {"offset", offset},
              {"limit", limit},
              {"total", total},
-             {"creator_options", creatorOptions(found)}},
+             {"creator_options", found.creatorOptions}},
             swapWorkspace);
   // BumpRevision: the jobs just listed change, as another user's edit would change them.
   if (std::exchange(mBumpRevisionNext, false)) {

@@ -66,6 +66,7 @@ PortalStandInStore::PortalStandInStore(const QString& file)
       "CREATE TABLE IF NOT EXISTS artifact_files (name TEXT PRIMARY KEY, bytes BLOB NOT NULL);"
       "CREATE TABLE IF NOT EXISTS qc_jobs (workspace_id TEXT NOT NULL, job_id TEXT NOT NULL, body TEXT NOT NULL,"
       " PRIMARY KEY (workspace_id, job_id));"));
+  openQcJobs();
 }
 
 QString PortalStandInStore::addAccount(const QString& email, const QString& password, const QString& given) {

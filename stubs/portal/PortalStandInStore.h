@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -92,10 +91,29 @@ public:
   std::optional<QByteArray> artifactFile(const QString& downloadName);
 
   // QC jobs, as full records ("workspace_id" and "job_id" among them), in the order they were
-  // added; a record of a job id already there replaces it (PortalStandInJobs.cpp).
+  // added; a record of a job id already there replaces it and goes last (PortalStandInStoreJobs.cpp).
   void addQcJob(const QJsonObject& record);
   void addQcJobs(const QList<QJsonObject>& records);
+  // Every full record of the workspace (tests; a large workspace costs a read of every record).
   QList<QJsonObject> qcJobs(const QString& workspaceID);
+  std::optional<QJsonObject> qcJob(const QString& workspaceID, const QString& jobID);
+  // The search's criteria: texts a job's holds letter case aside ("color" any patch name,
+  // "metadata" any field value), the creator, and ISO times bounding "measured_at" (both
+  // included); an empty one does not filter. onlyCreator limits to one creator's jobs (a member
+  // who may not view all history).
+  struct QcJobCriteria {
+    QString job, comments, color, metadata, userID, from, to;
+    QString onlyCreator;
+  };
+  // A page of the jobs found, newest "measured_at" first (then in the order added), in their
+  // search form (without "job_snapshot" and "metadata"); the number found; and each creator
+  // among them once, as "creator" of their newest job.
+  struct QcJobPage {
+    QList<QJsonObject> records;
+    qint64 total = 0;
+    QJsonArray creatorOptions;
+  };
+  QcJobPage qcJobPage(const QString& workspaceID, const QcJobCriteria& criteria, qint64 offset, qint64 limit);
   // Another user's edit of the job: a new "updated_at" and the next revision.
   void bumpQcJob(const QString& workspaceID, const QString& jobID);
 
@@ -130,14 +148,14 @@ private:
   std::optional<QJsonObject> editColorLibrary(const QString& workspaceID, const QString& libraryID,
                                               const std::function<bool(QJsonObject&)>& edit);
 
-  // Drops the memo of parsed QC jobs; the next read parses the file's again.
-  void forgetQcJobs();
+  // The QC jobs' tables, with a summary for every job that has none yet.
+  void openQcJobs();
+  // A job's full record and its summary, outside a transaction of their own.
+  void storeQcJob(const QJsonObject& record);
+  void storeQcJobSummary(qint64 rowid, const QJsonObject& record);
 
   QString storeToken(const QString& kind, const QString& accountID, qint64 lifetimeSeconds);
   std::optional<QString> tokenAccount(const QString& kind, const QString& token, bool spend);
 
   std::unique_ptr<Sqlite::Connection> mDb;
-  // The QC jobs read last, by lower-cased workspace id, while the file's change mark stays.
-  std::pair<qint64, qint64> mQcJobsMark{-1, -1};
-  QHash<QString, QList<QJsonObject>> mQcJobsByWorkspace;
 };

@@ -1,27 +1,264 @@
-// The stand-in portal's uploaded QC jobs in the store: a job found by its capture id, and an
-// upload stored only when its capture id is new to the workspace.
+// The stand-in portal's QC jobs in the store. A workspace may hold a hundred thousand jobs of
+// a few hundred kilobytes each: the full record is kept compressed and read only by the routes
+// that return it, and the search reads a small summary row per job, in columns of its own, so
+// that a page costs an indexed query rather than a parse of every record.
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QVariant>
+#include <algorithm>
+#include <functional>
+#include <string>
 
 #include "PortalStandInStore.h"
 
-// The file's SQLite has no JSON functions: the workspace's records are read and compared here.
-std::optional<QJsonObject> PortalStandInStore::qcJobOfCapture(const QString& workspaceID, const QString& captureID) {
-  for (const QJsonObject& job : qcJobs(workspaceID)) {
-    if (job.value("capture_id").toString().compare(captureID.trimmed(), Qt::CaseInsensitive) == 0) return job;
+namespace {
+
+QByteArray compactJson(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+
+// Texts compared letter case aside are kept and looked up case-folded.
+QString folded(const QString& text) { return text.toCaseFolded(); }
+
+// The members of the elements (patches, metadata fields) a criterion may match any one of,
+// kept folded one a line.
+QString memberLines(const QJsonArray& elements, const char* member) {
+  QStringList lines;
+  for (const QJsonValue& element : elements) lines << folded(element.toObject().value(QLatin1String(member)).toString());
+  return lines.join(QLatin1Char('\n'));
+}
+
+// The record as the search page lists it: without the snapshot and metadata.
+QJsonObject searchForm(QJsonObject job) {
+  job.remove("job_snapshot");
+  job.remove("metadata");
+  return job;
+}
+
+std::optional<qint64> epochMs(const QString& stamp, Qt::DateFormat format) {
+  const QDateTime time = QDateTime::fromString(stamp, format);
+  if (!time.isValid()) return std::nullopt;
+  return time.toMSecsSinceEpoch();
+}
+
+QJsonObject recordOf(const Sqlite::Statement& statement, int body, int packed) {
+  const QByteArray text = statement.isNull(packed) ? statement.columnText(body).toUtf8() : qUncompress(statement.columnBlob(packed));
+  return QJsonDocument::fromJson(text).object();
+}
+
+constexpr auto kSummaryColumns =
+    "job_rowid, workspace_id, job_id, capture_key, creator_key, measured_at, measured_ms, name_key, comments_key,"
+    " colors_key, metadata_key, creator, listing";
+
+}  // namespace
+
+void PortalStandInStore::openQcJobs() {
+  if (!mDb->columnNames(QStringLiteral("qc_jobs")).contains(QStringLiteral("packed")))
+    mDb->exec(QStringLiteral("ALTER TABLE qc_jobs ADD COLUMN packed BLOB"));
+  mDb->exec(QStringLiteral(
+      "CREATE TABLE IF NOT EXISTS qc_job_summaries (job_rowid INTEGER PRIMARY KEY, workspace_id TEXT NOT NULL,"
+      " job_id TEXT NOT NULL, capture_key TEXT NOT NULL, creator_key TEXT NOT NULL, measured_at TEXT NOT NULL,"
+      " measured_ms INTEGER, name_key TEXT NOT NULL, comments_key TEXT NOT NULL, colors_key TEXT NOT NULL,"
+      " metadata_key TEXT NOT NULL, creator TEXT, listing TEXT NOT NULL);"
+      "CREATE INDEX IF NOT EXISTS qc_job_summaries_newest ON qc_job_summaries (workspace_id, measured_at DESC, job_rowid);"
+      "CREATE INDEX IF NOT EXISTS qc_job_summaries_capture ON qc_job_summaries (workspace_id, capture_key, job_rowid);"));
+  // A file written before the summaries (or by a stand-in that did not keep them) gets them now.
+  Sqlite::Transaction transaction(*mDb);
+  mDb->exec(QStringLiteral("DELETE FROM qc_job_summaries WHERE job_rowid NOT IN (SELECT rowid FROM qc_jobs)"));
+  auto missing = mDb->prepare(QStringLiteral(
+      "SELECT rowid, body, packed FROM qc_jobs WHERE rowid NOT IN (SELECT job_rowid FROM qc_job_summaries)"));
+  while (missing.step()) storeQcJobSummary(missing.columnInt64(0), recordOf(missing, 1, 2));
+  transaction.commit();
+}
+
+void PortalStandInStore::storeQcJobSummary(qint64 rowid, const QJsonObject& record) {
+  const QJsonValue creator = record.value("creator");
+  const QJsonObject snapshot = record.value("job_snapshot").toObject();
+  const QString measuredAt = record.value("measured_at").toString();
+  auto statement = mDb->prepare(QStringLiteral("INSERT OR REPLACE INTO qc_job_summaries (%1)"
+                                               " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                                    .arg(QLatin1String(kSummaryColumns)));
+  statement.bindInt64(1, rowid)
+      .bindText(2, record.value("workspace_id").toString().toLower())
+      .bindText(3, record.value("job_id").toString())
+      .bindText(4, folded(record.value("capture_id").toString()))
+      .bindText(5, folded(record.value("created_by").toString()))
+      .bindText(6, measuredAt);
+  if (const auto ms = epochMs(measuredAt, Qt::ISODateWithMs)) {
+    statement.bindInt64(7, *ms);
+  } else {
+    statement.bindNull(7);
   }
-  return std::nullopt;
+  statement.bindText(8, folded(record.value("job_name").toString()))
+      .bindText(9, folded(record.value("comments").toString()))
+      .bindText(10, memberLines(snapshot.value("patches").toArray(), "name"))
+      .bindText(11, memberLines(record.value("metadata").toObject().value("fields").toArray(), "value"));
+  if (creator.isObject()) {
+    statement.bindUtf8(12, compactJson(creator.toObject()));
+  } else {
+    statement.bindNull(12);
+  }
+  statement.bindUtf8(13, compactJson(searchForm(record))).step();
+}
+
+void PortalStandInStore::storeQcJob(const QJsonObject& record) {
+  const QString workspaceKey = record.value("workspace_id").toString().toLower();
+  const QString jobID = record.value("job_id").toString();
+  // A replaced row gets a new rowid, which puts the job last; its old summary goes with it.
+  mDb->prepare(QStringLiteral("DELETE FROM qc_job_summaries WHERE job_rowid IN"
+                              " (SELECT rowid FROM qc_jobs WHERE workspace_id = ? AND job_id = ?)"))
+      .bindText(1, workspaceKey)
+      .bindText(2, jobID)
+      .step();
+  mDb->prepare(QStringLiteral("INSERT OR REPLACE INTO qc_jobs (workspace_id, job_id, body, packed) VALUES (?, ?, '', ?)"))
+      .bindText(1, workspaceKey)
+      .bindText(2, jobID)
+      .bindBlob(3, qCompress(compactJson(record)))
+      .step();
+  storeQcJobSummary(mDb->lastInsertRowId(), record);
+}
+
+void PortalStandInStore::addQcJob(const QJsonObject& record) { addQcJobs({record}); }
+
+void PortalStandInStore::addQcJobs(const QList<QJsonObject>& records) {
+  Sqlite::Transaction transaction(*mDb);
+  for (const QJsonObject& record : records) storeQcJob(record);
+  transaction.commit();
+}
+
+QList<QJsonObject> PortalStandInStore::qcJobs(const QString& workspaceID) {
+  QList<QJsonObject> jobs;
+  auto statement = mDb->prepare(QStringLiteral("SELECT body, packed FROM qc_jobs WHERE workspace_id = lower(?) ORDER BY rowid"));
+  statement.bindText(1, workspaceID);
+  while (statement.step()) jobs << recordOf(statement, 0, 1);
+  return jobs;
+}
+
+std::optional<QJsonObject> PortalStandInStore::qcJob(const QString& workspaceID, const QString& jobID) {
+  auto statement =
+      mDb->prepare(QStringLiteral("SELECT body, packed FROM qc_jobs WHERE workspace_id = lower(?) AND job_id = ?"));
+  statement.bindText(1, workspaceID).bindText(2, jobID);
+  if (!statement.step()) return std::nullopt;
+  return recordOf(statement, 0, 1);
+}
+
+PortalStandInStore::QcJobPage PortalStandInStore::qcJobPage(const QString& workspaceID, const QcJobCriteria& criteria,
+                                                            qint64 offset, qint64 limit) {
+  // The conditions in SQL, with the values bound by name in the order written.
+  QStringList where{QStringLiteral("workspace_id = lower(:workspace)")};
+  QList<std::pair<std::string, QVariant>> values{{":workspace", workspaceID}};
+  const auto contains = [&](const char* column, const QString& criterion) {
+    if (criterion.isEmpty()) return;
+    const std::string name = std::string(":") + column;
+    where << QStringLiteral("instr(%1, %2) > 0").arg(QLatin1String(column), QString::fromStdString(name));
+    values.append({name, folded(criterion)});
+  };
+  contains("name_key", criteria.job);
+  contains("comments_key", criteria.comments);
+  contains("colors_key", criteria.color);
+  contains("metadata_key", criteria.metadata);
+  if (!criteria.onlyCreator.isEmpty()) {
+    where << QStringLiteral("creator_key = :visible");
+    values.append({":visible", folded(criteria.onlyCreator)});
+  }
+  if (!criteria.userID.isEmpty()) {
+    where << QStringLiteral("creator_key = :user");
+    values.append({":user", folded(criteria.userID)});
+  }
+  // A time that does not read as one bounds as an invalid time compares: below every valid one.
+  if (!criteria.from.isEmpty()) {
+    if (const auto from = epochMs(criteria.from, Qt::ISODate)) {
+      where << QStringLiteral("measured_ms >= :from");
+      values.append({":from", *from});
+    }
+  }
+  if (!criteria.to.isEmpty()) {
+    if (const auto to = epochMs(criteria.to, Qt::ISODate)) {
+      where << QStringLiteral("(measured_ms IS NULL OR measured_ms <= :to)");
+      values.append({":to", *to});
+    } else {
+      where << QStringLiteral("measured_ms IS NULL");
+    }
+  }
+  const QString condition = where.join(QStringLiteral(" AND "));
+  const auto run = [&](const QString& sql, const std::function<void(Sqlite::Statement&)>& row) {
+    auto statement = mDb->prepare(sql);
+    for (const auto& [name, value] : values) {
+      if (value.typeId() == QMetaType::LongLong) {
+        statement.bindInt64(name, value.toLongLong());
+      } else {
+        statement.bindText(name, value.toString());
+      }
+    }
+    if (sql.contains(QLatin1String(":limit"))) statement.bindInt64(":limit", limit).bindInt64(":offset", offset);
+    while (statement.step()) row(statement);
+  };
+
+  const auto lock = mDb->lock();
+  QcJobPage page;
+  run(QStringLiteral("SELECT count(*) FROM qc_job_summaries WHERE %1").arg(condition),
+      [&](Sqlite::Statement& row) { page.total = row.columnInt64(0); });
+  if (limit > 0) {
+    run(QStringLiteral("SELECT listing FROM qc_job_summaries WHERE %1 ORDER BY measured_at DESC, job_rowid"
+                       " LIMIT :limit OFFSET :offset")
+            .arg(condition),
+        [&](Sqlite::Statement& row) { page.records << QJsonDocument::fromJson(row.columnText(0).toUtf8()).object(); });
+  }
+  // Each creator once, as the newest of their jobs among those found names them: the file's
+  // SQLite has no window functions, so each creator's newest job is looked up on its own.
+  struct Newest {
+    QString measuredAt;
+    qint64 rowid = 0;
+    QJsonValue creator;
+  };
+  QList<Newest> newest;
+  QList<std::pair<QString, QString>> creators;
+  run(QStringLiteral("SELECT creator_key, max(measured_at) FROM qc_job_summaries WHERE %1 GROUP BY creator_key").arg(condition),
+      [&](Sqlite::Statement& row) { creators.append({row.columnText(0), row.columnText(1)}); });
+  for (const auto& [creator, measuredAt] : creators) {
+    values.append({":creator", creator});
+    values.append({":newest", measuredAt});
+    run(QStringLiteral("SELECT creator, job_rowid FROM qc_job_summaries WHERE %1 AND creator_key = :creator"
+                       " AND measured_at = :newest ORDER BY job_rowid LIMIT 1")
+            .arg(condition),
+        [&](Sqlite::Statement& row) {
+          newest.append({measuredAt, row.columnInt64(1),
+                         row.isNull(0) ? QJsonValue() : QJsonValue(QJsonDocument::fromJson(row.columnText(0).toUtf8()).object())});
+        });
+    values.resize(values.size() - 2);
+  }
+  std::sort(newest.begin(), newest.end(), [](const Newest& a, const Newest& b) {
+    return a.measuredAt != b.measuredAt ? a.measuredAt > b.measuredAt : a.rowid < b.rowid;
+  });
+  for (const Newest& job : newest) page.creatorOptions.append(job.creator);
+  return page;
+}
+
+void PortalStandInStore::bumpQcJob(const QString& workspaceID, const QString& jobID) {
+  Sqlite::Transaction transaction(*mDb);
+  auto job = qcJob(workspaceID, jobID);
+  if (!job) return;
+  job->insert("updated_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+  job->insert("revision", job->value("revision").toInteger(1) + 1);
+  storeQcJob(*job);
+  transaction.commit();
+}
+
+std::optional<QJsonObject> PortalStandInStore::qcJobOfCapture(const QString& workspaceID, const QString& captureID) {
+  auto statement = mDb->prepare(QStringLiteral(
+      "SELECT j.body, j.packed FROM qc_job_summaries s JOIN qc_jobs j ON j.rowid = s.job_rowid"
+      " WHERE s.workspace_id = lower(?) AND s.capture_key = ? ORDER BY s.job_rowid LIMIT 1"));
+  statement.bindText(1, workspaceID).bindText(2, folded(captureID.trimmed()));
+  if (!statement.step()) return std::nullopt;
+  return recordOf(statement, 0, 1);
 }
 
 std::pair<QJsonObject, bool> PortalStandInStore::addUploadedQcJob(const QJsonObject& record) {
-  try {
-    // One transaction: the look-up and the insert cannot be split by another connection to the file.
-    Sqlite::Transaction transaction(*mDb);
-    const QString workspaceID = record.value("workspace_id").toString();
-    if (auto held = qcJobOfCapture(workspaceID, record.value("capture_id").toString())) return {*held, false};
-    addQcJob(record);
-    transaction.commit();
-    return {record, true};
-  } catch (...) {
-    forgetQcJobs();  // rolled back: the memo holds what the file does not
-    throw;
-  }
+  // One transaction: the look-up and the insert cannot be split by another connection to the file.
+  Sqlite::Transaction transaction(*mDb);
+  const QString workspaceID = record.value("workspace_id").toString();
+  if (auto held = qcJobOfCapture(workspaceID, record.value("capture_id").toString())) return {*held, false};
+  storeQcJob(record);
+  transaction.commit();
+  return {record, true};
 }
