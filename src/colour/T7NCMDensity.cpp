@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -69,20 +70,24 @@ double spectralDensity(const QList<double>& S, std::span<const double> w) {
   return -Log10(SumProduct(std::span<const double>(S.constData(), S.size()), w) / sumOfWeights);
 }
 
+// The reflectances a status density weighs; none where the density has no value.
+std::optional<QList<double>> statusReflectances(const QList<double>& R, int leading) {
+  if (R.size() != kBands) return std::nullopt;
+  QList<double> S = alignedBelow380(R, leading);
+  if (allZero(S)) return std::nullopt;
+  return S;
+}
+
 void statusDensity(const QList<double>& R, int leading, std::span<const double> red, std::span<const double> green,
                    std::span<const double> blue, double& C, double& M, double& Y) {
-  if (R.size() != kBands) {
+  const auto S = statusReflectances(R, leading);
+  if (!S) {
     C = M = Y = kNoValue;
     return;
   }
-  const QList<double> S = alignedBelow380(R, leading);
-  if (allZero(S)) {
-    C = M = Y = kNoValue;
-    return;
-  }
-  C = spectralDensity(S, red);
-  M = spectralDensity(S, green);
-  Y = spectralDensity(S, blue);
+  C = spectralDensity(*S, red);
+  M = spectralDensity(*S, green);
+  Y = spectralDensity(*S, blue);
 }
 
 // CIELAB-like value of one tristimulus ratio, 116 f(t) - 16.
@@ -96,6 +101,13 @@ void Spectral_Status_T_Density(const QList<double>& R, double& C, double& M, dou
 
 void Spectral_Status_E_Density(const QList<double>& R, double& C, double& M, double& Y) {
   statusDensity(R, 1, kStatusERed, kStatusEGreen, kStatusEBlue, C, M, Y);
+}
+
+double Spectral_Status_Density(const QList<double>& R, bool statusE, DensityFilter filter) {
+  const std::span<const double> weights[2][3] = {{kStatusTRed, kStatusTGreen, kStatusTBlue},
+                                                 {kStatusERed, kStatusEGreen, kStatusEBlue}};
+  const auto S = statusReflectances(R, statusE ? 1 : 4);
+  return S ? spectralDensity(*S, weights[statusE][int(filter)]) : kNoValue;
 }
 
 void Spectral_ISO_Visual_Density(const QList<double>& R, double& Vd) {

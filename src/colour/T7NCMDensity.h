@@ -16,6 +16,10 @@ namespace T7NCM {
 // reflectances. Any other count, or a spectrum without a non-zero value, gives kNoValue.
 void Spectral_Status_T_Density(const QList<double>& R, double& C, double& M, double& Y);
 void Spectral_Status_E_Density(const QList<double>& R, double& C, double& M, double& Y);
+// One filter's density of those, the same number as theirs: the red filter's is C, the green's M,
+// the blue's Y.
+enum class DensityFilter { Red, Green, Blue };
+double Spectral_Status_Density(const QList<double>& R, bool statusE, DensityFilter filter);
 // ISO visual density of 36 reflectances; kNoValue as above and for a spectrum of markers.
 void Spectral_ISO_Visual_Density(const QList<double>& R, double& V);
 

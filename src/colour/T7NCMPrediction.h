@@ -45,6 +45,20 @@ std::shared_ptr<SplineMBS> BuildOptimizationCurveBlack(const QList<double>& targ
                                                        const QList<double>& solid, const QString& channel,
                                                        const QString& densityStatus);
 
+// What the two curves of a solid are worked out from, copied out of its colours: the curves can
+// then be worked out on another thread while the colours go on being used and changed.
+struct PredictionCurveInputs {
+  // Raises NilObjectException without target, substrate or solid, as the curves do.
+  PredictionCurveInputs(const std::shared_ptr<CMLab>& target, const std::shared_ptr<cmSpectral>& substrate,
+                        const std::shared_ptr<cmSpectral>& solid, DeltaETypes type, const QString& channel,
+                        const QString& densityStatus);
+  std::shared_ptr<SplineMBS> curve() const;       // SpectralPredictionCurve's
+  std::shared_ptr<SplineMBS> blackCurve() const;  // SpectralPredictionCurveBlack's
+
+  QString formulaName, illuminant, observer, channel, densityStatus;
+  QList<double> target, substrate, solid;
+};
+
 // The two curves for colour values; the difference is the formula of calculateDeltaE(type).
 std::shared_ptr<SplineMBS> SpectralPredictionCurve(const std::shared_ptr<CMLab>& target,
                                                    const std::shared_ptr<cmSpectral>& substrate,

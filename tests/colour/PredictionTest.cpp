@@ -167,6 +167,58 @@ TEST(Prediction, DifferenceCurveOverTheSolidDensity) {
   EXPECT_NE(statusE->X(100), curve->X(100));
 }
 
+// The curve as each film's spectrum gives it: the film's reflectances band by band, its density
+// read from the spectrum, its difference from its own Lab; the ends pinned to densities 0 and 4.
+std::shared_ptr<SplineMBS> curveOfFilmSpectra(const QList<double>& wanted, const QList<double>& substrate,
+                                              const QList<double>& solid, const QString& channel,
+                                              const QString& status) {
+  QList<double> X, Y;
+  for (double factor = 0.0; factor <= 4.0; factor += 0.005) {
+    QList<double> film;
+    for (qsizetype i = 0; i < substrate.size(); ++i) {
+      const double p = substrate[i], s = solid[i];
+      film.append(p != kNoValue && s != kNoValue && p != 0.0 ? p * std::pow(s / p, factor) : kNoValue);
+    }
+    X.append(cmSpectral(film, QStringLiteral("M0")).getDensity(status)->Density(channel));
+    const QList<double> lab = labOf(film);
+    Y.append(Delta_E(QStringLiteral("CIE2000"), wanted[0], wanted[1], wanted[2], lab[0], lab[1], lab[2]));
+  }
+  if (X.first() != 0.0) {
+    X.prepend(0.0);
+    Y.prepend(Y.first());
+  }
+  if (X.last() < 4.0) {
+    X.append(4.0);
+    Y.append(Y.last());
+  }
+  return std::make_shared<SplineMBS>(X, Y);
+}
+
+TEST(Prediction, CurveIsTheOneEachFilmsSpectrumGives) {
+  const Sheet sheet;
+  // A 31-band reading widened to 36 repeats its end bands; a flat white repeats every band under
+  // a solid that repeats none.
+  const QList<double> widenedSubstrate = cmSpectral::NormalizeSpectral(sheet.substrate.mid(2, 31));
+  const QList<double> widenedSolid = cmSpectral::NormalizeSpectral(sheet.solid.mid(2, 31));
+  const struct {
+    QList<double> substrate, solid;
+  } sheets[] = {{sheet.substrate, sheet.solid}, {widenedSubstrate, widenedSolid}, {QList<double>(36, 0.9), sheet.solid}};
+  const QList<double> wanted = labOf(Spectral_Beers_Prediction_1_Ink(sheet.substrate, sheet.solid, 1.2));
+  for (const auto& [substrate, solid] : sheets)
+    for (const QString& status : {QStringLiteral("T"), QStringLiteral("e")})
+      for (const QString& channel : {QStringLiteral("C"), QStringLiteral("m"), QStringLiteral("Y"), QStringLiteral("V"),
+                                    QString(), QStringLiteral("-")}) {
+        const auto curve = BuildOptimizationCurve(QStringLiteral("CIE2000"), wanted, D50, Two, substrate, solid,
+                                                  channel, status);
+        const auto expected = curveOfFilmSpectra(wanted, substrate, solid, channel, status);
+        ASSERT_EQ(curve->Count(), expected->Count()) << status.toStdString() << channel.toStdString();
+        for (int i = 0; i < curve->Count(); ++i) {
+          ASSERT_EQ(curve->X(i), expected->X(i)) << status.toStdString() << channel.toStdString() << i;
+          ASSERT_EQ(curve->Y(i), expected->Y(i)) << status.toStdString() << channel.toStdString() << i;
+        }
+      }
+}
+
 TEST(Prediction, BlackCurveIsTheSignedWeightedLightnessDifference) {
   const Sheet sheet;
   const QList<double> wanted = labOf(sheet.solid);
