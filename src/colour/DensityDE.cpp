@@ -1,5 +1,9 @@
 #include "colour/DensityDE.h"
 
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "colour/CMLab.h"
@@ -25,6 +29,7 @@ double densityOf(const cmSpectral& spectral, const QString& status, const QStrin
 }
 
 }  // namespace
+
 
 std::shared_ptr<DensityDE> DensityDE::Optimize(const std::shared_ptr<CMLab>& standard,
                                                const std::shared_ptr<cmSpectral>& solid,
@@ -83,9 +88,108 @@ DensityDE::Directions DensityDE::direction() const {
   return OptimalDensity > measuredDensity ? Directions::Increase : Directions::Reduce;
 }
 
+namespace {
+
+// Both curves of one result, worked out once, by whichever thread claims them first: one kept for
+// curves, or the one that asks for them before such a thread came to them. Claimed and not worked
+// out, they are dropped.
+class CurveWork {
+public:
+  CurveWork(T7NCM::PredictionCurveInputs inputs, bool withLightness)
+      : mInputs(std::move(inputs)), mWithLightness(withLightness) {}
+
+  // False when another thread has claimed the work.
+  bool claim() { return !mClaimed.exchange(true); }
+  // Works the curves out, once claimed. A failure leaves them to be worked out where they are
+  // asked for, which raises it there as it always did.
+  void workOut() {
+    try {
+      mCurve = mInputs.curve();
+      if (mWithLightness) mLightness = mInputs.blackCurve();
+      mWorkedOut = true;
+    } catch (...) {
+    }
+    mDone = true;
+    mDone.notify_all();
+  }
+  // Waits for the claimed work to end.
+  void waitUntilDone() const { mDone.wait(false); }
+  // The curves are read only after claim() or waitUntilDone() saw the work end.
+  bool workedOut() const { return mWorkedOut; }
+  const std::shared_ptr<SplineMBS>& curve() const { return mCurve; }
+  const std::shared_ptr<SplineMBS>& lightness() const { return mLightness; }
+
+private:
+  const T7NCM::PredictionCurveInputs mInputs;
+  const bool mWithLightness;
+  std::atomic<bool> mClaimed = false;
+  std::atomic<bool> mDone = false;
+  bool mWorkedOut = false;
+  std::shared_ptr<SplineMBS> mCurve, mLightness;
+};
+
+// A few threads kept for curves, at low priority: the operator measures a patch every second or
+// two, and its curves take milliseconds, so they are worked out long before a save asks for them,
+// without taking the user interface's thread. The pool waits for its threads when the program ends.
+QThreadPool& curveThreads() {
+  struct Threads : QThreadPool {
+    Threads() {
+      setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
+      setThreadPriority(QThread::LowPriority);
+    }
+  };
+  static Threads threads;
+  return threads;
+}
+
+}  // namespace
+
+// The curves of one result under way, shared by its copies; the last to go drops the work not yet
+// begun and waits for work under way, so none outlives the job of the result.
+class DensityDE::CurvesUnderWay {
+public:
+  explicit CurvesUnderWay(std::shared_ptr<CurveWork> work) : mWork(std::move(work)) {}
+  ~CurvesUnderWay() {
+    if (!mWork->claim()) mWork->waitUntilDone();
+  }
+  CurvesUnderWay(const CurvesUnderWay&) = delete;
+  CurvesUnderWay& operator=(const CurvesUnderWay&) = delete;
+
+  // The work once ended, worked out here if no thread has claimed it.
+  const CurveWork& finished() {
+    if (mWork->claim()) mWork->workOut();
+    else mWork->waitUntilDone();
+    return *mWork;
+  }
+
+private:
+  const std::shared_ptr<CurveWork> mWork;
+};
+
+void DensityDE::beginCurves() {
+  if (!Std || !subs || !smp || OptimalCurve) return;
+  auto work = std::make_shared<CurveWork>(T7NCM::PredictionCurveInputs(Std, subs, smp, dem, Channel, DenStatus),
+                                          measuredwDL > T7NCM::kUncomputable);
+  curveThreads().start([work] {
+    if (work->claim()) work->workOut();
+  });
+  mUnderWay = std::make_shared<CurvesUnderWay>(std::move(work));
+}
+
+void DensityDE::takeCurvesUnderWay() {
+  if (!mUnderWay) return;
+  const auto underWay = std::move(mUnderWay);
+  const CurveWork& work = underWay->finished();
+  if (!work.workedOut()) return;
+  if (!OptimalCurve) OptimalCurve = work.curve();
+  if (!OptimalBlackCurve) OptimalBlackCurve = work.lightness();
+}
+
 std::shared_ptr<SplineMBS> DensityDE::getCurve() {
   if (OptimalCurve) return OptimalCurve;
   if (!Std || !subs || !smp) return nullptr;
+  takeCurvesUnderWay();
+  if (OptimalCurve) return OptimalCurve;
   try {
     OptimalCurve = T7NCM::SpectralPredictionCurve(Std, subs, smp, dem, Channel, DenStatus);
   } catch (const RuntimeException&) {
@@ -98,6 +202,8 @@ std::shared_ptr<SplineMBS> DensityDE::getDLCurve() {
   if (measuredwDL <= T7NCM::kUncomputable) return nullptr;
   if (OptimalBlackCurve) return OptimalBlackCurve;
   if (!Std || !subs || !smp) return nullptr;
+  takeCurvesUnderWay();
+  if (OptimalBlackCurve) return OptimalBlackCurve;
   try {
     OptimalBlackCurve = T7NCM::SpectralPredictionCurveBlack(Std, subs, smp, Channel, DenStatus);
   } catch (const RuntimeException&) {

@@ -37,9 +37,14 @@ public:
   Directions direction() const;
 
   // Colour difference and weighted lightness difference against density, computed at the first
-  // successful call and kept; none on failure (the next call tries again).
+  // successful call and kept; none on failure (the next call tries again). Curves under way
+  // (beginCurves) are taken, or waited for, or worked out here if no thread has begun them.
   std::shared_ptr<SplineMBS> getCurve();
   std::shared_ptr<SplineMBS> getDLCurve();
+  // Begins working out both curves on a thread kept for them, from copies of what they are worked
+  // out from, so that drawing or saving the result later need not. The last copy of the result to
+  // go drops curves not yet begun and waits for those under way.
+  void beginCurves();
   std::shared_ptr<cmSpectral> getSubstrate() const { return subs; }
 
   QJsonObject toJSON() const;
@@ -71,4 +76,11 @@ public:
   std::shared_ptr<cmSpectral> smp;
   std::shared_ptr<CMLab> Std;
   std::shared_ptr<cmSpectral> subs;
+
+private:
+  class CurvesUnderWay;
+  // The curves under way, taken into OptimalCurve and OptimalBlackCurve.
+  void takeCurvesUnderWay();
+
+  std::shared_ptr<CurvesUnderWay> mUnderWay;
 };

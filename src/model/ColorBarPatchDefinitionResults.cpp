@@ -133,6 +133,9 @@ bool ColorBarPatchDefinition::ComputeOptimalDE() {
   optimal = DensityDE::Optimize(reference, mSampleValue, MeasuredSubstrate, getDEMethod(), getTolerance(),
                                 density->Channel, status, computedDE, ComputedWL,
                                 requiredTolerances().ToleranceGrayMax);
+  // The record keeps the curves, and a sheet's take seconds: worked out while the operator measures
+  // on, they are there when the job is saved.
+  if (optimal) optimal->beginCurves();
   return optimal != nullptr;
 }
 

@@ -105,11 +105,12 @@ private:
   QList<QFuture<Result>> mStarted;
 };
 
-// Works out, on the pool, the optimal-density curves that the record keeps and that the job's
-// patches have not worked out yet: each takes milliseconds, and a press sheet's, one after another
-// while its text was written, took seconds of its save. A curve reads only plain values of its
-// patch's colours, which nothing changes while the save waits, and each is worked out on one
-// thread. One that fails is left to the writing, which raises its error as before.
+// Works out, on the pool, the optimal-density curves that the record keeps and that are neither
+// worked out nor under way yet, and waits for those under way: a patch begins its curves when it is
+// measured, but a sheet imported at once begins all of them at the save's door, and each takes
+// milliseconds. A curve reads only plain values of its patch's colours, which nothing changes
+// while the save waits, and each is worked out on one thread. One that fails is left to the
+// writing, which raises its error as before.
 void workOutCurves(const PatchSet& job) {
   QList<std::shared_ptr<DensityDE>> curves;
   QSet<const DensityDE*> listed;

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "ColourValueSamples.h"
 #include "colour/CMLab.h"
 #include "colour/DensityDE.h"
 #include "colour/T7NCMDeltaE.h"
 #include "colour/T7NCMGrading.h"
+#include "colour/T7NCMPrediction.h"
 #include "colour/cmDensity.h"
 #include "colour/cmSpectral.h"
 #include "platform/SplineMBS.h"
+#include "support/SameCurve.h"
 
 using namespace ColourValueSamples;
 using T7NCM::DEResults;
@@ -180,6 +184,27 @@ TEST_F(OptimalDensityTest, CurvesAreComputedOnceAndSurviveSaving) {
   EXPECT_EQ(back.OptimalCurve->Y(7), curve->Y(7));
   ASSERT_NE(back.OptimalBlackCurve, nullptr);
   EXPECT_EQ(back.OptimalBlackCurve->Count(), blackCurve->Count());
+}
+
+TEST_F(OptimalDensityTest, CurvesBegunAheadAreTheCurvesWorkedOutWhenAsked) {
+  for (const QString& status : {QStringLiteral("T"), QStringLiteral("E")})
+    for (const double measuredWDL : {-1000.0, -0.5}) {
+      SCOPED_TRACE(status.toStdString() + " " + std::to_string(measuredWDL));
+      const auto result = optimize(status, measuredWDL);
+      ASSERT_NE(result, nullptr);
+      result->beginCurves();
+      const auto curve = result->getCurve();
+      ASSERT_NE(curve, nullptr);
+      expectSameCurve(curve, T7NCM::SpectralPredictionCurve(standard, substrate, solid, T7NCM::DeltaETypes::CIE2000,
+                                                            QStringLiteral("C"), status));
+      expectSameCurve(result->getDLCurve(), measuredWDL > T7NCM::kUncomputable
+                                                ? T7NCM::SpectralPredictionCurveBlack(standard, substrate, solid,
+                                                                                      QStringLiteral("C"), status)
+                                                : nullptr);
+      EXPECT_EQ(result->getCurve(), curve);
+    }
+  // Results dropped with their curves not begun or under way leave nothing behind.
+  for (int dropped = 0; dropped < 20; ++dropped) optimize(QStringLiteral("T"), -0.5)->beginCurves();
 }
 
 TEST(OptimalDensity, RecordsWithoutTheStatusOrWithOnlyTheType) {

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "colour/DensityDE.h"
 #include "colour/T7NCMDeltaE.h"
 #include "colour/T7NCMDensity.h"
 #include "colour/T7NCMGrading.h"
+#include "colour/T7NCMPrediction.h"
 #include "colour/cmDensity.h"
 #include "model/CHGraphRoutines.h"
 #include "model/PatchDefinitionTestSupport.h"
+#include "platform/SplineMBS.h"
+#include "support/SameCurve.h"
 
 using T7NCM::DEResults;
 using T7NCM::DeltaETypes;
@@ -294,6 +299,52 @@ TEST_F(PatchDefinitionTest, SolidIsOptimisedOnceItsSubstrateIsKnown) {
     EXPECT_FALSE(other->UpdateSubstrate(paper()));
     EXPECT_FALSE(other->optimal);
   }
+}
+
+namespace {
+
+// The curve of the patch's result worked out here and now from the patch's own colours.
+std::shared_ptr<SplineMBS> curveInPlace(const ColorBarPatchDefinition& patch) {
+  if (!patch.optimal) return nullptr;
+  return T7NCM::SpectralPredictionCurve(patch.ReferenceLab(), patch.MeasuredSubstrate, patch.SampleValue(),
+                                        patch.getDEMethod(), patch.optimal->Channel, patch.getDensityStatus());
+}
+
+}  // namespace
+
+TEST_F(PatchDefinitionTest, CurvesWorkedOutOnMeasuringAreTheCurvesWorkedOutInPlace) {
+  const struct {
+    Types type;
+    bool withPaper, curved;
+  } cases[] = {{Types::Spot, true, true},   {Types::Spot, false, false},   {Types::Primary, true, true},
+               {Types::Primary, false, false}, {Types::Black, true, true}, {Types::Gray, true, false}};
+  for (const auto& [type, withPaper, curved] : cases) {
+    SCOPED_TRACE(std::to_string(qint64(type)) + (withPaper ? " on paper" : " without paper"));
+    auto patch = patchOf(type);
+    patch->setReferenceValue(cyan(1));
+    if (withPaper) patch->UpdateSubstrate(paper());
+    patch->setSampleValue(cyan(0.85));  // measured after the paper, as the operator does
+    const auto curve = patch->optimal ? patch->optimal->getCurve() : nullptr;
+    EXPECT_EQ(curve != nullptr, curved);
+    expectSameCurve(curve, curveInPlace(*patch));
+  }
+}
+
+TEST_F(PatchDefinitionTest, PatchRemeasuredWhileItsCurveIsWorkedOutKeepsTheCurveOfItsNewReading) {
+  auto patch = patchOf(Types::Spot);
+  patch->setReferenceValue(cyan(1));
+  patch->UpdateSubstrate(paper());
+  patch->setSampleValue(cyan(0.85));
+  const auto firstResult = patch->optimal;
+  ASSERT_TRUE(firstResult);
+  patch->setSampleValue(cyan(1.2));
+  ASSERT_TRUE(patch->optimal);
+  const auto curve = patch->optimal->getCurve();
+  ASSERT_TRUE(curve);
+  expectSameCurve(curve, curveInPlace(*patch));
+  const auto stale = firstResult->getCurve();
+  ASSERT_TRUE(stale);
+  EXPECT_NE(curve->Y(300), stale->Y(300));
 }
 
 TEST_F(PatchDefinitionTest, NewTolerancesUnfreezeAndRemakeTheProcessAim) {
