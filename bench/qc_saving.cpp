@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include "BenchColourScience.h"
 #include "BenchMeasuredJob.h"
 #include "colour/T7NCMToleranceSet.h"
+#include "colour/cmSpectralSet.h"
 #include "colour_views/ColorBar.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "portal_state/QVDPortal.h"
@@ -50,11 +52,15 @@ void prepareStorage(bool hotFolder) {
   if (hotFolder) QDir().mkpath(hot.path());
 }
 
-void SaveJob500(benchmark::State& state) {
-  prepareStorage(state.range(0) != 0);
+void useDefaultTolerances() {
   auto tolerances = std::make_shared<T7NCM::ToleranceSet>();
   if (!T7NCM::appProfiles().isEmpty()) tolerances->setDefaultProfile(T7NCM::appProfiles().first());
   T7NCM::setDefaultTolerance(tolerances);
+}
+
+void SaveJob500(benchmark::State& state) {
+  prepareStorage(state.range(0) != 0);
+  useDefaultTolerances();
   ColorTool tool;
   tool.TheColorBar()->setPatchSet(measuredJob(kPatches));
   for (auto _ : state) {
@@ -64,9 +70,59 @@ void SaveJob500(benchmark::State& state) {
 }
 BENCHMARK(SaveJob500)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The 500 patches with the paper measured last, as a press sheet carries it: every patch then
-// has the paper it is judged against, and with it its optimal-density curves to work out.
-std::shared_ptr<PatchSet> measuredSheet() {
+// A reading the instrument started, as the operator presses its button on the patch.
+cmSpectralSet instrumentReading(const std::shared_ptr<cmSpectral>& spectrum) {
+  cmSpectralSet reading(spectrum);
+  reading.HardwareDriven = true;
+  return reading;
+}
+
+// A press sheet measured on the QC panel as the operator measures it: the paper first, then each
+// patch in turn, the panel advancing to the next; every patch then has the paper it is judged
+// against, and with it its optimal-density curves. The readings are not timed: between two of
+// them the panel's events are processed and a pause lets the work the panel leaves to the
+// background run, far shorter than an operator takes to move the instrument. The save is timed
+// right after the last reading.
+void SaveNewJob500(benchmark::State& state) {
+  constexpr int kBetweenReadingsMs = 20;
+  prepareStorage(false);
+  useDefaultTolerances();
+  ColorTool::setAutoSelect(ColorTool::AdvanceMode::AutoAdvance);
+  ColorTool tool;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto sheet = std::make_shared<PatchSet>();
+    sheet->Name = QStringLiteral("IT8.7/4 press check");
+    auto paper = ColorBarPatchDefinition::CreateSubstrate(false, T7NCM::defaultTolerance());
+    paper->Title = QStringLiteral("Paper");
+    sheet->addPatch(paper, false);
+    for (int i = 0; i < kPatches - 1; ++i) {
+      auto patch = ColorBarPatchDefinition::CreateGenericReference(benchSpectrum(400 + (i * 37) % 300, 0), 100);
+      patch->Title = QStringLiteral("Patch %1").arg(i + 1);
+      sheet->addPatch(patch, false);
+    }
+    tool.TheColorBar()->setPatchSet(sheet);
+    tool.TheColorBar()->setSelectedPatch(paper);
+    tool.SetMeasurement(instrumentReading(benchSpectrum(550, 0.1)));
+    for (int i = 0; i < kPatches - 1; ++i) {
+      QApplication::processEvents();
+      QThread::msleep(kBetweenReadingsMs);
+      tool.SetMeasurement(instrumentReading(benchSpectrum(400 + (i * 37) % 300, 0.01 * (i % 5))));
+    }
+    const auto last = sheet->getAllPatches().last();
+    if (!last->SampleValue()) state.SkipWithError("the readings did not reach every patch");
+    if (!last->optimal) state.SkipWithError("the patches have no optimal density, so no curves");
+    state.ResumeTiming();
+    if (!tool.doSave()) state.SkipWithError("the job was not saved");
+  }
+  state.SetLabel("measured patch by patch");
+}
+BENCHMARK(SaveNewJob500)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The 500 patches with the paper measured last, as an import brings a whole sheet at once: every
+// patch is judged against the paper in the same moment, and the save finds all their curves still
+// to be worked out.
+std::shared_ptr<PatchSet> importedSheet() {
   auto sheet = measuredJob(kPatches - 1);
   auto paper = ColorBarPatchDefinition::CreateSubstrate(false, T7NCM::defaultTolerance());
   paper->Title = QStringLiteral("Paper");
@@ -75,24 +131,19 @@ std::shared_ptr<PatchSet> measuredSheet() {
   return sheet;
 }
 
-// A sheet measured afresh for every save, as the operator saves each sheet once: what a job works
-// out only when it is first written is paid by every such save, and by none of SaveJob500's after
-// its first.
-void SaveNewJob500(benchmark::State& state) {
+void SaveImportedJob500(benchmark::State& state) {
   prepareStorage(false);
-  auto tolerances = std::make_shared<T7NCM::ToleranceSet>();
-  if (!T7NCM::appProfiles().isEmpty()) tolerances->setDefaultProfile(T7NCM::appProfiles().first());
-  T7NCM::setDefaultTolerance(tolerances);
+  useDefaultTolerances();
   ColorTool tool;
   for (auto _ : state) {
     state.PauseTiming();
-    tool.TheColorBar()->setPatchSet(measuredSheet());
+    tool.TheColorBar()->setPatchSet(importedSheet());
     state.ResumeTiming();
     if (!tool.doSave()) state.SkipWithError("the job was not saved");
   }
-  state.SetLabel("history only");
+  state.SetLabel("saved right after an import");
 }
-BENCHMARK(SaveNewJob500)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveImportedJob500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
