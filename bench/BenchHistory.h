@@ -78,9 +78,10 @@ inline QString benchFolder() {
   return QDir::temp().filePath(name);
 }
 inline QString historyFile() { return QDir(benchFolder()).filePath(QLatin1String(T7NApp::kHistoryFileName)); }
-// Names the jobs' shape too, so that a history of other jobs left in the folder is built again.
+// Names the jobs' shape and their records' make too, so that a history of other jobs left in the
+// folder is built again, as is one whose copies' records told job 0's names and metadata.
 inline QString completeMarker() {
-  return QDir(benchFolder()).filePath(QStringLiteral("complete-%1-jobs-of-%2-patches").arg(kJobs).arg(kPatches));
+  return QDir(benchFolder()).filePath(QStringLiteral("complete-%1-jobs-of-%2-patches-own-records").arg(kJobs).arg(kPatches));
 }
 
 // Job n's identifier and the moment it was saved, a quarter of an hour after job n - 1.
@@ -164,25 +165,47 @@ inline QString jsonText(const QString& value) {
   return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
 }
 
-// The saved job's record as text, with a mark in place of each member a copy gives its own value.
-// Written once: writing the 183 KB of a job's JSON anew for every copy took most of the building.
+// The saved job's record as text, cut at each member a copy gives its own value: its identifier,
+// name, notes, stamp, metadata values and patch names, so that a copy's record tells what its
+// rows tell, as a saved job's does. Cut once: writing the 183 KB of a job's JSON anew for every
+// copy took most of the building.
 class RecordText {
 public:
   explicit RecordText(QJsonObject saved) {
-    for (const char* member : kMembers) saved.insert(QLatin1String(member), markOf(member));
-    mText = QString::fromUtf8(QJsonDocument(saved).toJson(QJsonDocument::Compact));
+    int mark = 0;
+    for (const char* member : {"id", "name", "notes", "stamp"}) saved.insert(QLatin1String(member), markOf(mark++));
+    for (qsizetype i = 0; i < metadataOf(0).size(); ++i)
+      saved.insert(QStringLiteral("metadata_value_%1").arg(i), markOf(mark++));
+    for (int p = 0; p < kPatches; ++p) {
+      const QString key = QStringLiteral("patch_%1").arg(p);
+      QJsonObject patch = saved.value(key).toObject();
+      patch.insert(QStringLiteral("name"), markOf(mark++));
+      saved.insert(key, patch);
+    }
+    const QString text = QString::fromUtf8(QJsonDocument(saved).toJson(QJsonDocument::Compact));
+    qsizetype at = 0;
+    for (qsizetype found; (found = text.indexOf(QLatin1String("\"@@bench-"), at)) >= 0;) {
+      const qsizetype end = text.indexOf(QLatin1String("@@\""), found + 9) + 3;
+      mPieces << text.mid(at, found - at);
+      mMarks << text.mid(found + 9, end - 3 - found - 9).toInt();
+      at = end;
+    }
+    mPieces << text.mid(at);
   }
-  // The record with the members' values, given in the order of kMembers.
-  QString with(const QStringList& values) const {
-    QString text = mText;
-    for (qsizetype i = 0; i < values.size(); ++i) text.replace(jsonText(markOf(kMembers[i])), jsonText(values[i]));
+  // The record of job n.
+  QString of(int n, const QString& id, const QString& stamp) const {
+    QStringList values{id, jobName(n), jobNotes(n), stamp};
+    for (const auto& pair : metadataOf(n)) values << pair.second;
+    values << coloursOf(n);
+    QString text = mPieces.first();
+    for (qsizetype i = 0; i < mMarks.size(); ++i) text += jsonText(values.at(mMarks.at(i))) + mPieces.at(i + 1);
     return text;
   }
 
 private:
-  static constexpr const char* kMembers[] = {"id", "name", "notes", "stamp"};
-  static QString markOf(const char* member) { return QStringLiteral("@@bench-%1@@").arg(QLatin1String(member)); }
-  QString mText;
+  static QString markOf(int mark) { return QStringLiteral("@@bench-%1@@").arg(mark); }
+  QStringList mPieces;  // the text between the marks
+  QList<int> mMarks;    // which value goes between each two pieces
 };
 
 // Jobs 1 to kJobs - 1 as saving would write them, modelled on the saved job 0.
@@ -195,8 +218,8 @@ inline void copySavedJob(Sqlite::Connection& database, const QJsonObject& saved)
     run(database,
         QStringLiteral("insert into history (id, title, stamp, data, comment, workspace_id, created_by_user_id,"
                        " created_by_email) values (?, ?, ?, ?, ?, ?, ?, ?)"),
-        {id, T7NApp::NormalizedText(jobName(n)), stamp, recordText.with({id, jobName(n), jobNotes(n), stamp}),
-         jobNotes(n), kWorkspace, kUser, kEmail});
+        {id, T7NApp::NormalizedText(jobName(n)), stamp, recordText.of(n, id, stamp), jobNotes(n), kWorkspace, kUser,
+         kEmail});
     for (const auto& [key, value] : metadataOf(n))
       run(database, QStringLiteral("insert into metadata (job_id, key, value) values (?, ?, ?)"),
           {id, T7NApp::NormalizedText(key), T7NApp::NormalizedText(value)});
@@ -236,6 +259,8 @@ inline void prepareHistory() {
   const bool complete = QFile::exists(completeMarker()) && QFile::exists(historyFile());
   if (!complete) {
     QFile::remove(historyFile());
+    // The stand-in portal's jobs (history_browser) were uploaded from the history built before.
+    QFile::remove(QDir(benchFolder()).filePath(QStringLiteral("portal.db")));
     std::fprintf(stderr, "Building a history of %d jobs in %s ...\n", kJobs, qPrintable(historyFile()));
   }
   openHistory();

@@ -9,8 +9,9 @@
 // answered from the local history alone while the portal is away, the first opening of the
 // browser drawn; and through the stand-in portal's round trip (stubs/portal's program on
 // 127.0.0.1, signed in as the program signs in): the search to its first record drawn, the turns to the portal's
-// next page, back to its first and on to the local-only page, the search again while the content
-// sync uploads a backlog of the history's jobs. The bytes a job takes in the history and in every
+// next page, back to its first and on to the local-only page, the search page until its lists
+// have settled with the portal's history values, the search again while the content sync uploads
+// a backlog of the history's jobs. The bytes a job takes in the history and in every
 // cache, the resident and the peak memory are printed at the end (the stand-in's apart), and the
 // memory held after each case.
 #include <malloc.h>
@@ -391,6 +392,27 @@ public:
   // the browser hears directly, is not among them.
   double takeBrowserMs() { return double(std::exchange(mBrowserNs, 0)) / 1e6; }
   qint64 takeReloads() { return std::exchange(mReloads, 0); }
+  // How often the browser was told of a change of the portal's history values since the last call.
+  qint64 takeSuggestionNotices() { return std::exchange(mSuggestionNotices, 0); }
+  // Times work done in the browser on the user-interface thread.
+  template <class Work>
+  void timeInTheBrowser(Work work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    mBrowserNs += timer.nsecsElapsed();
+  }
+
+  // Puts the history's oldest jobs on the portal by the sync's own steps until it holds as many
+  // as asked: later runs find them there.
+  bool holdOnThePortal(qsizetype jobs, QString& message) {
+    QVDPortal::BeginPortalJobRun();
+    while (jobsOnThePortal() < jobs) {
+      if (!QVDPortal::SyncNextManagedArtifact(message)) return false;
+      if (!QVDPortal::ContentSyncPassDidWork()) return fail(message, "The sync found no job to upload.");
+    }
+    return true;
+  }
 
   // The content sync started as the program starts it, uploading the history's jobs the portal
   // does not hold until the run ends, which stops it with every other worker.
@@ -433,7 +455,7 @@ private:
       return false;
     while (QVDPortal::GeneralWorker() || QVDPortal::BackgroundRefreshPending())
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (!uploadOldestJobs(message)) return false;
+    if (!holdOnThePortal(kJobsOnThePortal, message)) return false;
     mBrowser = std::make_unique<HistoryControl>();
     mBrowser->resize(1440, 801);
     QVDPortal::setHistoryListener(
@@ -441,7 +463,10 @@ private:
            ++mReloads;
            timeInTheBrowser([&] { mBrowser->PortalHistoryChanged(); });
          },
-         [this](bool reload) { timeInTheBrowser([&] { mBrowser->PortalHistorySuggestionsChanged(reload); }); }});
+         [this](bool reload) {
+           ++mSuggestionNotices;
+           timeInTheBrowser([&] { mBrowser->PortalHistorySuggestionsChanged(reload); });
+         }});
     return true;
   }
 
@@ -476,26 +501,9 @@ private:
     return count.step() ? count.columnInt64(0) : 0;
   }
 
-  // The oldest jobs put on the portal by the sync's own steps, once: later runs find them there.
-  bool uploadOldestJobs(QString& message) {
-    QVDPortal::BeginPortalJobRun();
-    while (jobsOnThePortal() < kJobsOnThePortal) {
-      if (!QVDPortal::SyncNextManagedArtifact(message)) return false;
-      if (!QVDPortal::ContentSyncPassDidWork()) return fail(message, "The sync found no job to upload.");
-    }
-    return true;
-  }
-
   static bool fail(QString& message, const char* text) {
     message = QString::fromLatin1(text);
     return false;
-  }
-  template <class Work>
-  void timeInTheBrowser(Work work) {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    mBrowserNs += timer.nsecsElapsed();
   }
 
   std::unique_ptr<T7NDictionary> mPreferences;
@@ -503,7 +511,7 @@ private:
   std::unique_ptr<HistoryControl> mBrowser;
   bool mStarted = false, mReady = false, mUploading = false;
   QString mMessage;
-  qint64 mBrowserNs = 0, mReloads = 0;
+  qint64 mBrowserNs = 0, mReloads = 0, mSuggestionNotices = 0;
 };
 
 // The press of the search button through the round trip up to its first record drawn. The first
@@ -534,6 +542,54 @@ void SearchThroughThePortal(benchmark::State& state) {
   if (!uploading) return;
   state.counters["uploads"] = double(QVDPortal::ContentSyncCompletedUnits() - uploadedBefore);
   state.counters["reloads"] = double(trip.takeReloads());
+}
+
+// The press of "Modify search filters" through the round trip until the search page's lists have
+// settled: the collection of the portal's history values it starts has ended and its values are
+// in the lists, the page drawn. The portal holds this many of the history's jobs, all of them
+// uploaded from here, so that the collection reads their values from the local history. The
+// argument says whether the previous collection's values are at hand (1: the page opened again
+// with nothing changed) or not (0: the first opening in a run). "browser ms" is the user-interface
+// thread's part: the press, the page's reloads at every progress of the collection and at its end,
+// and the drawing; "progress" counts those reloads.
+constexpr qsizetype kJobsForTheValues = 1000;
+
+void OpenSearchPageThroughThePortal(benchmark::State& state) {
+  RoundTrip& trip = RoundTrip::instance();
+  QString message;
+  if (!trip.ready(message) || !trip.holdOnThePortal(kJobsForTheValues, message))
+    return state.SkipWithError(qPrintable(message));
+  HistoryControl& history = trip.browser();
+  const bool again = state.range(0);
+  QTimer wake;
+  wake.start(20);
+  double browserMs = 0, slowestBrowserMs = 0;
+  qint64 progress = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!again) QVDPortal::ClearHistorySuggestions();
+    history.PagePanel2()->setCurrentIndex(0);
+    trip.takeBrowserMs();
+    trip.takeSuggestionNotices();
+    state.ResumeTiming();
+    trip.timeInTheBrowser([&] { emit history.ModifyFIlterButton()->Pressed(); });
+    QElapsedTimer waited;
+    waited.start();
+    while (QVDPortal::HistorySuggestionsInProgress() && waited.elapsed() < kLongestWaitMs)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    trip.timeInTheBrowser([&] { benchmark::DoNotOptimize(history.grab()); });
+    state.PauseTiming();
+    if (!QVDPortal::CloudHistoryValues()) return state.SkipWithError(qPrintable(QVDPortal::HistorySuggestionStatus()));
+    const double ms = trip.takeBrowserMs();
+    browserMs += ms;
+    slowestBrowserMs = std::max(slowestBrowserMs, ms);
+    progress += trip.takeSuggestionNotices();
+    state.ResumeTiming();
+  }
+  state.counters["browser ms"] = benchmark::Counter(browserMs, benchmark::Counter::kAvgIterations);
+  state.counters["slowest browser ms"] = slowestBrowserMs;
+  state.counters["progress"] = benchmark::Counter(double(progress), benchmark::Counter::kAvgIterations);
+  state.counters["jobs"] = double(QVDPortal::CloudHistoryValues()->jobCount());
 }
 
 // Turns through the round trip after a search with no filter: from the last record of the
@@ -647,6 +703,7 @@ BENCHMARK(FirstSearchAfterASave)->Unit(benchmark::kMillisecond);
 BENCHMARK(SchemaStep)->Iterations(1)->Unit(benchmark::kMillisecond);
 // Last: they sign in to the stand-in for real, and the backlog's uploads go on to the run's end.
 BENCHMARK(TurnPageThroughThePortal)->DenseRange(0, 2)->ArgName("turn")->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenSearchPageThroughThePortal)->Arg(0)->Arg(1)->ArgName("again")->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchThroughThePortal)
     ->Args({0, 0})
     ->Args({1, 0})
