@@ -465,9 +465,35 @@ Sqlite::Statement jobsStatement(Sqlite::Connection& database, const QString& tex
   return query;
 }
 
+// The metadata pairs of a record as the job reads them back, numbered without gaps, key and value
+// trimmed; a pair that cannot be read is none.
+QList<std::optional<std::pair<QString, QString>>> metadataPairsOf(const QJsonObject& record) {
+  QList<std::optional<std::pair<QString, QString>>> pairs;
+  for (qint64 i = 0;; ++i) {
+    const QString key = QStringLiteral("metadata_key_%1").arg(i);
+    if (!record.contains(key)) break;
+    try {
+      pairs.append(std::pair(ColourJson::text(record, key).trimmed(),
+                             ColourJson::text(record, QStringLiteral("metadata_value_%1").arg(i)).trimmed()));
+    } catch (const std::exception&) {
+      pairs.append(std::nullopt);
+    }
+  }
+  return pairs;
+}
+
+// The fields of those pairs: a pair that cannot be read or has a blank key is left out, as the job
+// leaves it out.
+QList<QPair<QString, QString>> fieldsOf(const QList<std::optional<std::pair<QString, QString>>>& pairs) {
+  QList<QPair<QString, QString>> fields;
+  for (const auto& pair : pairs) {
+    if (pair && !pair->first.isEmpty()) fields.append({pair->first, pair->second});
+  }
+  return fields;
+}
+
 // The values of a job's record as the job reads them back: the patches' names up to the first
-// patch missing, and the metadata pairs, numbered without gaps; a pair that cannot be read or has
-// a blank key is left out. None when the record does not read.
+// patch missing, and the metadata fields. None when the record does not read.
 std::optional<LocalJobValues> valuesOfRecord(const QByteArray& data) {
   const QJsonDocument document = QJsonDocument::fromJson(data);
   if (!document.isObject()) return std::nullopt;
@@ -483,18 +509,92 @@ std::optional<LocalJobValues> valuesOfRecord(const QByteArray& data) {
       // A name that is no text names no colour.
     }
   }
-  for (qint64 i = 0;; ++i) {
-    const QString key = QStringLiteral("metadata_key_%1").arg(i);
-    if (!record.contains(key)) break;
-    try {
-      const QString name = ColourJson::text(record, key).trimmed();
-      const QString value = ColourJson::text(record, QStringLiteral("metadata_value_%1").arg(i)).trimmed();
-      if (!name.isEmpty()) values.fields.append({name, value});
-    } catch (const std::exception&) {
-      // That pair is left out, as the job leaves it out.
+  values.fields = fieldsOf(metadataPairsOf(record));
+  return values;
+}
+
+// --- The metadata members at the head of a record ------------------------------------------------
+//
+// A record is written with its members sorted by key, and the metadata's come right after its
+// identifier, far ahead of the patches that make up nearly all of it. Its head is read member by
+// member, the values of other members stepped over, up to the first member that sorts after them.
+
+// The end of the JSON value starting at `at`, or -1 when the head ends first.
+qsizetype endOfValue(QByteArrayView text, qsizetype at) {
+  int depth = 0;
+  for (qsizetype i = at; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      for (++i; i < text.size() && text[i] != '"'; ++i) {
+        if (text[i] == '\\') ++i;
+      }
+      if (i >= text.size()) return -1;
+      if (depth == 0) return i + 1;
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      if (depth == 0) return i;  // a number or word ends at its object's end
+      if (--depth == 0) return i + 1;
+    } else if (depth == 0 && (c == ',' || c == ' ' || c == '\n' || c == '\r' || c == '\t')) {
+      return i;
     }
   }
-  return values;
+  return -1;
+}
+
+qsizetype skipSpace(QByteArrayView text, qsizetype at) {
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t')) ++at;
+  return at;
+}
+
+// The record's metadata members as an object of their own, from the head of its text; none when
+// the head does not hold them all or is not written in key order.
+std::optional<QJsonObject> metadataMembersOf(QByteArrayView head) {
+  static constexpr QByteArrayView kPrefix = "metadata_";
+  qsizetype at = skipSpace(head, 0);
+  if (at >= head.size() || head[at] != '{') return std::nullopt;
+  QByteArray members = "{";
+  QByteArrayView previous;
+  for (at = skipSpace(head, at + 1); at < head.size() && head[at] != '}';) {
+    if (head[at] != '"') return std::nullopt;
+    const qsizetype keyEnd = head.indexOf('"', at + 1);
+    if (keyEnd < 0) return std::nullopt;
+    const QByteArrayView key = head.sliced(at + 1, keyEnd - at - 1);
+    if (key.contains('\\') || key <= previous) return std::nullopt;  // not as this program writes
+    previous = key;
+    if (!key.startsWith(kPrefix) && key > kPrefix) break;
+    at = skipSpace(head, keyEnd + 1);
+    if (at >= head.size() || head[at] != ':') return std::nullopt;
+    const qsizetype valueStart = skipSpace(head, at + 1);
+    const qsizetype valueEnd = endOfValue(head, valueStart);
+    if (valueEnd < 0) return std::nullopt;
+    if (key.startsWith(kPrefix)) {
+      if (members.size() > 1) members += ',';
+      members += '"' + key.toByteArray() + "\":" + head.sliced(valueStart, valueEnd - valueStart).toByteArray();
+    }
+    at = skipSpace(head, valueEnd);
+    if (at < head.size() && head[at] == ',') at = skipSpace(head, at + 1);
+  }
+  if (at >= head.size()) return std::nullopt;
+  const QJsonDocument document = QJsonDocument::fromJson(members + '}');
+  if (!document.isObject()) return std::nullopt;
+  return document.object();
+}
+
+// The record's metadata fields from its head, while they are the job's metadata rows (kept
+// lower-cased for the search) in their letter case; none when the head tells anything else, and
+// the whole record is read.
+std::optional<QList<QPair<QString, QString>>> fieldsOfHead(QByteArrayView head,
+                                                           const QList<std::pair<QString, QString>>& rows) {
+  const std::optional<QJsonObject> members = metadataMembersOf(head);
+  if (!members) return std::nullopt;
+  const auto pairs = metadataPairsOf(*members);
+  if (pairs.size() != rows.size()) return std::nullopt;
+  for (qsizetype i = 0; i < pairs.size(); ++i) {
+    if (!pairs[i] || NormalizedText(pairs[i]->first) != rows[i].first || NormalizedText(pairs[i]->second) != rows[i].second)
+      return std::nullopt;
+  }
+  return fieldsOf(pairs);
 }
 
 }  // namespace
@@ -509,24 +609,49 @@ QHash<QString, LocalJobValues> HistoryLocalJobValues(const QStringList& jobIDs) 
       QList<std::pair<QString, QByteArray>> records;
       {
         const auto lock = database->lock();
-        // A job saved here has its colour rows and metadata rows written with it: one without
-        // metadata is told by its colour rows alone, in their order, which is the patches'. The
-        // others (with metadata, whose rows are lower-cased, or from a file older than the rows)
-        // are read from their records.
-        Sqlite::Statement told = jobsStatement(
-            *database,
-            QStringLiteral("select c.job_id, c.color from colors c where c.job_id in (%1) and"
-                           " not exists (select 1 from metadata m where m.job_id = c.job_id) order by c.rowid"),
-            share);
-        while (told.step()) {
-          LocalJobValues& job = values[told.columnText(0)];
-          const QString color = told.columnText(1).trimmed();
-          if (!color.isEmpty()) job.colors.append(color);
+        // A job saved here has its colour rows and metadata rows written with it, the colour rows
+        // in the patches' order. Its colours are its colour rows; its metadata is read from the
+        // head of its record, since the metadata rows keep keys and values lower-cased. A job
+        // without colour rows (from a file older than the rows) or whose head does not match its
+        // rows is read from its whole record. A head of 4,096 characters holds the identifier and
+        // the metadata of a usual job; one with more metadata is read whole.
+        QHash<QString, QStringList> colors;
+        Sqlite::Statement colorRows = jobsStatement(
+            *database, QStringLiteral("select job_id, color from colors where job_id in (%1) order by rowid"), share);
+        while (colorRows.step()) {
+          QStringList& job = colors[colorRows.columnText(0)];
+          const QString color = colorRows.columnText(1).trimmed();
+          if (!color.isEmpty()) job.append(color);
         }
-        Sqlite::Statement read = jobsStatement(
-            *database, QStringLiteral("select id, data from history where id in (%1)"), share);
-        while (read.step()) {
-          if (!values.contains(read.columnText(0))) records.append({read.columnText(0), read.columnBlob(1)});
+        QHash<QString, QList<std::pair<QString, QString>>> metadata;
+        Sqlite::Statement metadataRows = jobsStatement(
+            *database, QStringLiteral("select job_id, key, value from metadata where job_id in (%1) order by rowid"),
+            share);
+        while (metadataRows.step())
+          metadata[metadataRows.columnText(0)].append({metadataRows.columnText(1), metadataRows.columnText(2)});
+        QStringList headed;
+        for (auto job = colors.cbegin(); job != colors.cend(); ++job) {
+          if (metadata.contains(job.key())) headed.append(job.key());
+          else values.insert(job.key(), {*job, {}});
+        }
+        if (!headed.isEmpty()) {
+          Sqlite::Statement heads = jobsStatement(
+              *database, QStringLiteral("select id, substr(data, 1, 4096) from history where id in (%1)"),
+              headed);
+          while (heads.step()) {
+            const QString job = heads.columnText(0);
+            if (auto fields = fieldsOfHead(heads.columnBlob(1), metadata.value(job)))
+              values.insert(job, {colors.value(job), std::move(*fields)});
+          }
+        }
+        QStringList unread;
+        for (const QString& job : share) {
+          if (!values.contains(job)) unread.append(job);
+        }
+        if (!unread.isEmpty()) {
+          Sqlite::Statement read =
+              jobsStatement(*database, QStringLiteral("select id, data from history where id in (%1)"), unread);
+          while (read.step()) records.append({read.columnText(0), read.columnBlob(1)});
         }
       }
       // Parsed with the history given free.

@@ -394,4 +394,45 @@ TEST_F(HistorySuggestionsTest, LocalSourcesMapVisibleJobsByCaptureIdentifier) {
     EXPECT_EQ(T7NApp::HistorySuggestionLocalSources(share), owner) << share << " at a time";
 }
 
+// A job held here gives the portal's values the names and metadata of its record, in their letter
+// case: from its rows and the head of its record while those agree, else from the whole record.
+TEST_F(HistorySuggestionsTest, ALocalJobsValuesAreThoseOfItsRecordHoweverTheyAreRead) {
+  const Pairs described{{" Press ", "Night Shift "}, {"Échelle", "1:2"}, {" ", "no key"}, {"Shift", ""}};
+  const QString longNote(5000, QChar('x'));
+  const auto sql = [this](const QString& statement, const QString& id) { db().prepare(statement).bindText(1, id).step(); };
+  const struct {
+    const char* what;
+    Pairs metadata;
+    std::function<void(const QString& id)> change;
+  } cases[] = {
+      {"as saved here", described, [](const QString&) {}},
+      {"no metadata", {}, [](const QString&) {}},
+      {"metadata past the record's head", {{"Note", longNote}, {"Press", "Day"}}, [](const QString&) {}},
+      {"no colour rows, as in a file older than the rows", described,
+       [&](const QString& id) { sql("delete from colors where job_id = ?", id); }},
+      {"no rows at all", described,
+       [&](const QString& id) {
+         sql("delete from colors where job_id = ?", id);
+         sql("delete from metadata where job_id = ?", id);
+       }},
+      {"rows another program changed", described,
+       [&](const QString& id) { sql("update metadata set value = 'other' where job_id = ? and key = 'press'", id); }},
+      {"a record written in another member order", described,
+       [&](const QString& id) { sql("update history set data = '{\"zone\":1,' || substr(data, 2) where id = ?", id); }},
+  };
+  for (const auto& c : cases) {
+    const PatchSetPtr saved = T7NApp::saveMeasuredJob(makeJob("held", {" Spot One ", "Black", " ", "Black"}, {}, c.metadata));
+    ASSERT_TRUE(saved) << c.what;
+    c.change(saved->ID);
+    QList<QPair<QString, QString>> fields;
+    for (const auto& [key, value] : c.metadata) {
+      if (!key.trimmed().isEmpty()) fields.append({key.trimmed(), value.trimmed()});
+    }
+    const auto values = T7NApp::HistoryLocalJobValues({saved->ID});
+    ASSERT_TRUE(values.contains(saved->ID)) << c.what;
+    EXPECT_EQ(values.value(saved->ID).colors, (QStringList{"Spot One", "Black", "Black"})) << c.what;
+    EXPECT_EQ(values.value(saved->ID).fields, fields) << c.what;
+  }
+}
+
 }  // namespace
