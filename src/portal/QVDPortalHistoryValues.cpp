@@ -4,6 +4,7 @@
 // those of the user's own jobs held here unchanged are read from the local history, records that
 // the cache holds unchanged are read from there, and only the rest is fetched.
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonArray>
 #include <QSet>
@@ -26,6 +27,7 @@ namespace {
 
 constexpr qint64 kValuesPage = 500;
 constexpr qsizetype kCacheBatch = 128;  // cached records read ahead at once
+constexpr qint64 kProgressEveryMs = 250;
 const QString kChanged = QStringLiteral("History changed while its values were loading. Reload to retry.");
 const QString kInvalidValues = QStringLiteral("The Portal returned invalid history values.");
 const QString kInvalidRecord = QStringLiteral("The Portal returned an invalid history record.");
@@ -121,6 +123,7 @@ public:
         // to read that the opening of the search page, which starts the collection, waited for it.
         mLocalSources(T7NApp::HistorySuggestionLocalSources()),
         mPreviousValues(worker.HistorySuggestionPrevious) {
+    mProgressTold.start();
     // Values that do not have the collection's shape are not taken over: their jobs are read again.
     for (qsizetype job = 0; job < mPreviousValues.jobCount(); ++job)
       mPrevious.insert(key(mPreviousValues.text(mPreviousValues.job(job).jobID).toString()), job);
@@ -227,8 +230,11 @@ private:
     else if (local != mLocal.constEnd()) mValues.append(valuesOf(listed, localColors(*local), localFields(*local)));
     else mValues.append(valuesOf(listed, fullRecord(listed)));
     const qint64 done = mValues.size();
-    if (done % 10 == 0 || done == mTotal)
+    // Each progress is drawn on the search page: told no more often than it can be read.
+    if (done == mTotal || mProgressTold.hasExpired(kProgressEveryMs)) {
       mWorker.AddUserInterfaceUpdate({{"suggestion_completed", done}, {"suggestion_total", mTotal}});
+      mProgressTold.start();
+    }
   }
 
   // Where the previous collection's values hold the job, while its change time, capture and
@@ -343,6 +349,7 @@ private:
   qint64 mTotal = -1;              // the latest page's
   qint64 mPushedOn = 0;            // jobs met again, pushed on by those uploads
   HistoryValues::Builder mValues;
+  QElapsedTimer mProgressTold;  // since the progress was last told, or the collection began
   QHash<QString, T7NApp::LocalJobValues> mLocal;  // the current batch's local values, by capture id
   QHash<QString, QJsonValue> mCached;              // the current batch's cached records, by cache key
 };

@@ -1,6 +1,7 @@
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include "portal/QVDPortalHistorySearch.h"
@@ -100,13 +101,23 @@ TEST_F(PortalHistoryValuesTest, EveryJobsColoursAndFieldsAreCollectedThenReusedW
   EXPECT_EQ(values().size(), 4);
 }
 
-TEST_F(PortalHistoryValuesTest, ProgressIsToldEveryTenJobsAndAtTheLast) {
+// Progress is told as it goes, no more often than it can be read (which the benchmark counts), and
+// always at the last job.
+TEST_F(PortalHistoryValuesTest, ProgressIsToldInOrderAndAtTheLast) {
   addCachedJobs(21);
   ASSERT_TRUE(collect());
-  EXPECT_EQ(mStatuses, (QStringList{"Loading cloud history values...", "Loading cloud history values: 10 of 25 jobs...",
-                                    "Loading cloud history values: 20 of 25 jobs...",
-                                    "Loading cloud history values: 25 of 25 jobs...",
-                                    "Cloud history values loaded for all dates."}));
+  ASSERT_GE(mStatuses.size(), 3);
+  EXPECT_EQ(mStatuses.first(), "Loading cloud history values...");
+  EXPECT_EQ(mStatuses.mid(mStatuses.size() - 2),
+            (QStringList{"Loading cloud history values: 25 of 25 jobs...", "Cloud history values loaded for all dates."}));
+  qint64 told = 0;
+  for (const QString& status : mStatuses.mid(1, mStatuses.size() - 2)) {
+    const QRegularExpressionMatch progress =
+        QRegularExpression(R"(^Loading cloud history values: (\d+) of 25 jobs\.\.\.$)").match(status);
+    ASSERT_TRUE(progress.hasMatch()) << status.toStdString();
+    EXPECT_GT(progress.captured(1).toLongLong(), told) << status.toStdString();
+    told = progress.captured(1).toLongLong();
+  }
 }
 
 TEST_F(PortalHistoryValuesTest, ThousandsOfJobsArePagedByFiveHundred) {
@@ -117,7 +128,7 @@ TEST_F(PortalHistoryValuesTest, ThousandsOfJobsArePagedByFiveHundred) {
                                          "/qc-jobs?limit=500&offset=1000"}));
   EXPECT_EQ(recordRequests().size(), 4) << "cached records are read from the cache";
   EXPECT_EQ(values().size(), 1234);
-  EXPECT_EQ(mStatuses.filter("of 1234 jobs").size(), 124);
+  EXPECT_EQ(mStatuses.filter("of 1234 jobs").last(), "Loading cloud history values: 1234 of 1234 jobs...");
 }
 
 TEST_F(PortalHistoryValuesTest, ALyingPortalEndsInItsMessageAndLeavesNoValues) {
