@@ -4,6 +4,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <utility>
@@ -344,6 +345,21 @@ QString Statement::columnText(int index) const {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mStatement, index));
   if (!text) return {};
   return QString::fromUtf8(text, sqlite3_column_bytes(mStatement, index));
+}
+
+QByteArray Connection::valueHead(const QString& table, const QString& column, qint64 rowid, int bytes) {
+  const auto held = lock();
+  requireOpen();
+  sqlite3_blob* blob = nullptr;
+  const int opened =
+      sqlite3_blob_open(mDb, "main", table.toUtf8().constData(), column.toUtf8().constData(), rowid, 0, &blob);
+  QByteArray head;
+  if (opened == SQLITE_OK) {
+    head.resize(std::min(bytes, sqlite3_blob_bytes(blob)));
+    if (sqlite3_blob_read(blob, head.data(), int(head.size()), 0) != SQLITE_OK) head.clear();
+  }
+  sqlite3_blob_close(blob);
+  return head;
 }
 
 QByteArray Statement::columnBlob(int index) const {

@@ -87,6 +87,11 @@ public:
   // The memory the connection's cache of the file's pages takes now, in bytes.
   qint64 cachedPageBytes() const;
 
+  // The first `bytes` bytes of a text or blob value in the row of that rowid, read without the
+  // rest: a large value's pages are read and deciphered only as far as asked. Empty when the value
+  // is NULL or neither, or the row is not there.
+  QByteArray valueHead(const QString& table, const QString& column, qint64 rowid, int bytes);
+
   QStringList tableNames();
   QStringList columnNames(const QString& table);
 

@@ -613,8 +613,9 @@ QHash<QString, LocalJobValues> HistoryLocalJobValues(const QStringList& jobIDs) 
         // in the patches' order. Its colours are its colour rows; its metadata is read from the
         // head of its record, since the metadata rows keep keys and values lower-cased. A job
         // without colour rows (from a file older than the rows) or whose head does not match its
-        // rows is read from its whole record. A head of 4,096 characters holds the identifier and
-        // the metadata of a usual job; one with more metadata is read whole.
+        // rows is read from its whole record. A head of 4,096 bytes holds the identifier and the
+        // metadata of a usual job, and only its first pages are read; one with more metadata is
+        // read whole.
         QHash<QString, QStringList> colors;
         Sqlite::Statement colorRows = jobsStatement(
             *database, QStringLiteral("select job_id, color from colors where job_id in (%1) order by rowid"), share);
@@ -635,12 +636,13 @@ QHash<QString, LocalJobValues> HistoryLocalJobValues(const QStringList& jobIDs) 
           else values.insert(job.key(), {*job, {}});
         }
         if (!headed.isEmpty()) {
-          Sqlite::Statement heads = jobsStatement(
-              *database, QStringLiteral("select id, substr(data, 1, 4096) from history where id in (%1)"),
-              headed);
-          while (heads.step()) {
-            const QString job = heads.columnText(0);
-            if (auto fields = fieldsOfHead(heads.columnBlob(1), metadata.value(job)))
+          QList<std::pair<QString, qint64>> rows;
+          Sqlite::Statement heads =
+              jobsStatement(*database, QStringLiteral("select id, rowid from history where id in (%1)"), headed);
+          while (heads.step()) rows.append({heads.columnText(0), heads.columnInt64(1)});
+          for (const auto& [job, row] : rows) {
+            const QByteArray head = database->valueHead(QStringLiteral("history"), QStringLiteral("data"), row, 4096);
+            if (auto fields = fieldsOfHead(head, metadata.value(job)))
               values.insert(job, {colors.value(job), std::move(*fields)});
           }
         }

@@ -67,6 +67,21 @@ TEST_F(SqliteTest, EveryValueKindRoundTripsThroughAFile) {
   EXPECT_TRUE(select.step());
 }
 
+// The head of a value spread over many pages of an enciphered file, and what has none.
+TEST_F(SqliteTest, AValuesHeadIsItsFirstBytes) {
+  auto db = create("heads.db", "head key");
+  db->exec("create table r (t text, b blob)");
+  QByteArray large;
+  for (int i = 0; large.size() < 200000; ++i) large += QByteArray::number(i) + ',';
+  db->prepare("insert into r values (?, ?)").bindText(1, QString::fromLatin1(large)).bindBlob(2, "short").step();
+  db->prepare("insert into r values (null, 7)").step();
+  EXPECT_EQ(db->valueHead("r", "t", 1, 4096), large.left(4096));
+  EXPECT_EQ(db->valueHead("r", "b", 1, 4096), "short") << "no more than the value holds";
+  EXPECT_EQ(db->valueHead("r", "t", 2, 4096), QByteArray()) << "NULL";
+  EXPECT_EQ(db->valueHead("r", "b", 2, 4096), QByteArray()) << "a number";
+  EXPECT_EQ(db->valueHead("r", "t", 3, 4096), QByteArray()) << "no such row";
+}
+
 TEST_F(SqliteTest, UtfEightBytesBindAsTheSameTextAsTheirString) {
   const QString text = QString::fromUtf8("Grün – 青 😀 \"{}\"");
   auto db = create("utf8.db");
