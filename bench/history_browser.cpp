@@ -26,6 +26,7 @@
 #include <QTreeWidget>
 
 #include "BenchHistory.h"
+#include "BenchStartedOnce.h"
 #include "PortalStandIn.h"
 #include "platform/CredentialStore.h"
 #include "portal/QVDPortalConnection.h"
@@ -354,20 +355,10 @@ constexpr int kLongestWaitMs = 60000;
 // history, so that the jobs uploaded there stay on it for later runs as their marks stay in the
 // history. Signed in as the program signs in, and a browser that hears its own searches' ends
 // and, as the main window tells it, each change of the portal's history.
-class RoundTrip {
+class RoundTrip : public StartedOnce<RoundTrip> {
+  friend class StartedOnce<RoundTrip>;
+
 public:
-  static RoundTrip& instance() {
-    static RoundTrip trip;
-    return trip;
-  }
-  bool ready(QString& message) {
-    if (!mStarted) {
-      mStarted = true;
-      mReady = start(mMessage);
-    }
-    message = mMessage;
-    return mReady;
-  }
   HistoryControl& browser() { return *mBrowser; }
 
   // Presses the button and turns the event loop as the program's does until the search it
@@ -509,8 +500,7 @@ private:
   std::unique_ptr<T7NDictionary> mPreferences;
   QProcess mPortal;
   std::unique_ptr<HistoryControl> mBrowser;
-  bool mStarted = false, mReady = false, mUploading = false;
-  QString mMessage;
+  bool mUploading = false;
   qint64 mBrowserNs = 0, mReloads = 0, mSuggestionNotices = 0;
 };
 

@@ -16,6 +16,7 @@
 #include "BenchColourScience.h"
 #include "BenchMeasuredJob.h"
 #include "BenchPortalHome.h"
+#include "BenchStartedOnce.h"
 #include "portal/QVDAPIClient.h"
 #include "portal/QVDPortalJobs.h"
 #include "portal/QVDPortalSync.h"
@@ -31,20 +32,10 @@ QString jobID(int n) { return QStringLiteral("%1").arg(n, 32, 16, QLatin1Char('0
 
 // The stand-in portal with the demo account signed in and the history of the run; everything in
 // a temporary home. Made once for the whole program.
-class UploadHome {
+class UploadHome : public StartedOnce<UploadHome> {
+  friend class StartedOnce<UploadHome>;
+
 public:
-  static UploadHome& instance() {
-    static UploadHome home;
-    return home;
-  }
-  bool ready(QString& message) {
-    if (!mStarted) {
-      mStarted = true;
-      mReady = start(mMessage);
-    }
-    message = mMessage;
-    return mReady;
-  }
   PortalStandIn& portal() { return mHome.portal(); }
 
   // Saves a job of the account's after every other, not yet uploaded.
@@ -134,9 +125,6 @@ private:
   BenchPortalHome mHome;
   PortalStandIn::Demo mDemo;
   int mNextJob = 0;
-  bool mStarted = false;
-  bool mReady = false;
-  QString mMessage;
 };
 
 // A run's first unit with the oldest 4,999 jobs uploaded: the jobs listed, the uploaded ones

@@ -30,7 +30,6 @@ double densityOf(const cmSpectral& spectral, const QString& status, const QStrin
 
 }  // namespace
 
-
 std::shared_ptr<DensityDE> DensityDE::Optimize(const std::shared_ptr<CMLab>& standard,
                                                const std::shared_ptr<cmSpectral>& solid,
                                                const std::shared_ptr<cmSpectral>& substrate, T7NCM::DeltaETypes type,
