@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include <sys/stat.h>
+
 #include "platform/Folders.h"
 #include "platform/JsonWriter.h"
 #include "platform/ProcessState.h"
@@ -292,9 +294,11 @@ QByteArray QVDCache::JobRecordDigest(const QString& email, const QString& worksp
 QVDCache::FileStamp QVDCache::JobRecordStamp(const QString& email, const QString& workspaceID,
                                              const QString& sourceID) const {
   const QString file = JobRecordFile(email, workspaceID, sourceID);
-  const QFileInfo stored(file);
-  if (file.isEmpty() || !stored.isFile()) return {};
-  return {stored.size(), stored.lastModified().toUTC()};
+  struct stat stored {};
+  if (file.isEmpty() || ::stat(QFile::encodeName(file).constData(), &stored) != 0 || !S_ISREG(stored.st_mode))
+    return {};
+  return {qint64(stored.st_size), quint64(stored.st_ino),
+          qint64(stored.st_mtim.tv_sec) * 1'000'000'000 + stored.st_mtim.tv_nsec};
 }
 
 bool QVDCache::RemoveJobRecord(const QString& email, const QString& workspaceID, const QString& sourceID) {

@@ -60,13 +60,15 @@ public:
   // there is none. Equal digests stand for the same stored record, so what was decoded from it
   // may be kept.
   QByteArray JobRecordDigest(const QString& email, const QString& workspaceID, const QString& sourceID) const;
-  // How the job record's file lies on disk, told without reading it: its size and modification
-  // time; the default when there is none. Every write replaces the file, so a digest taken under
-  // one stamp stands while the stamp stays, short of a rewrite to the same size within one
-  // millisecond.
+  // How the job record's file lies on disk, told without reading it: its file number, size and
+  // modification time; the default when there is none. Every write replaces the file with a new
+  // one, which the file number tells apart even when size and time match (the file system's clock
+  // moves in steps of milliseconds), so a digest taken under one stamp stands while the stamp
+  // stays.
   struct FileStamp {
     qint64 size = -1;
-    QDateTime modified;
+    quint64 inode = 0;
+    qint64 modifiedNs = 0;
     bool operator==(const FileStamp&) const = default;
   };
   FileStamp JobRecordStamp(const QString& email, const QString& workspaceID, const QString& sourceID) const;
