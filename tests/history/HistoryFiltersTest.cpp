@@ -227,7 +227,8 @@ TEST_F(HistoryFiltersTest, ListsOutdatedByAnotherProgramFillWhenTheirCountsArriv
 
   addJob(3, "Violet");
   history->ReloadColorUsage();
-  EXPECT_EQ(colourRows(), QStringList()) << "not the counts of the history before";
+  // A count of so small a history may be over before the lists ask for it: then it shows at once.
+  EXPECT_NE(colourRows(), QStringList({"Black", "Teal"})) << "not the counts of the history before";
   ASSERT_TRUE(QTest::qWaitFor([this] { return !colourRows().isEmpty(); }, 20000));
   EXPECT_EQ(colourRows(), QStringList({"Black", "Teal", "Violet"}));
 }
