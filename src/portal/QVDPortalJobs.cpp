@@ -227,6 +227,41 @@ std::optional<QJsonObject> snapshotOfForm(const QJsonObject& form, qint64& measu
 
 // --- The upload -------------------------------------------------------------------------------
 
+constexpr auto kNoStamp = "A saved QC job does not include a valid measurement date.";
+
+QString jobName(const PatchSet& job) {
+  const QString name = job.Name.trimmed();
+  if (!name.isEmpty() || !job.stamp.isValid()) return name;
+  return QStringLiteral("QC Job - ") + job.stamp.toString(kStampFormat);
+}
+
+// What of a saved job goes up: its capture id, the name it is sent under, its snapshot and the
+// number of its measured patches.
+struct SendableJob {
+  QString captureID;
+  QString name;
+  QJsonObject snapshot;
+  qint64 measured = 0;
+  qint64 patchCount() const { return snapshot.value(QLatin1String("patches")).toArray().size(); }
+};
+
+// The job as it is sent; none with the reason when the portal could not take it as it is.
+std::optional<SendableJob> sendableJob(const PatchSet& job, QString& why) {
+  SendableJob sendable{JobCaptureID(job.ID.trimmed()), jobName(job), {}, 0};
+  if (sendable.captureID.isEmpty()) {
+    why = QStringLiteral("A saved QC job has an unsupported local identifier and was not synchronized.");
+    return std::nullopt;
+  }
+  if (sendable.name.toUcs4().size() > kMaxJobNameLength) {
+    why = QStringLiteral("A saved QC job name is too long and was not synchronized.");
+    return std::nullopt;
+  }
+  auto snapshot = PortalJobSnapshot(&job, sendable.measured, why);
+  if (!snapshot) return std::nullopt;
+  sendable.snapshot = std::move(*snapshot);
+  return sendable;
+}
+
 // What every job of one unit is checked and uploaded against.
 struct UploadTarget {
   QString workspaceID;
@@ -273,12 +308,6 @@ Offer requestFailed(const QVDAPIClient& client, QString& message) {
   return Offer::Failed;
 }
 
-QString jobName(const PatchSet& job) {
-  const QString name = job.Name.trimmed();
-  if (!name.isEmpty() || !job.stamp.isValid()) return name;
-  return QStringLiteral("QC Job - ") + job.stamp.toString(kStampFormat);
-}
-
 QJsonValue passedOf(T7NCM::DEResults status) {
   switch (status) {
   case T7NCM::DEResults::Pass: return true;
@@ -308,23 +337,23 @@ JsonWriter::Object deviceSnapshot(const QJsonArray& patches) {
 }
 
 // The upload's JSON text, its members in the order the portal documents them.
-QByteArray uploadBody(const PatchSet& job, const QString& captureID, const QString& name, const QJsonObject& snapshot,
-                      qint64 measured) {
+QByteArray uploadBody(const PatchSet& job, const SendableJob& sendable) {
+  const QJsonObject& snapshot = sendable.snapshot;
   const QJsonArray patches = snapshot.value(QLatin1String("patches")).toArray();
   const QJsonValue tolerances = snapshot.value(QLatin1String("tolerances"));
   JsonWriter::Object summary;
   summary.add(QStringLiteral("schema_version"), 1)
       .add(QStringLiteral("patch_count"), qint64(patches.size()))
-      .add(QStringLiteral("measured_patch_count"), measured)
+      .add(QStringLiteral("measured_patch_count"), sendable.measured)
       .add(QStringLiteral("passed"), passedOf(job.getOveralStatus()));
   JsonWriter::Object settings;
   settings.add(QStringLiteral("tolerances"), tolerances.isObject() ? tolerances : QJsonObject())
       .add(QStringLiteral("scca"), snapshot.value(QLatin1String("scca")).toBool(false));
   JsonWriter::Object body;
-  body.add(QStringLiteral("capture_id"), captureID)
+  body.add(QStringLiteral("capture_id"), sendable.captureID)
       .add(QStringLiteral("source_platform"), DesktopPlatformName())
       .add(QStringLiteral("source_app"), "desktop")
-      .add(QStringLiteral("job_name"), name)
+      .add(QStringLiteral("job_name"), sendable.name)
       .add(QStringLiteral("comments"), job.Notes)
       .add(QStringLiteral("measured_at"), job.stamp.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")))
       .add(QStringLiteral("job_snapshot"), ColorBars::orderedDefinition(snapshot))
@@ -398,30 +427,21 @@ Offer uploadJob(QVDAPIClient& client, const UploadTarget& target, const PatchSet
 Offer offerJob(QVDAPIClient& client, const UploadTarget& target, const PatchSet& job, QString& message) {
   if (!job.complete()) return Offer::PassedOver;
   const QString localID = job.ID.trimmed();
-  const QString captureID = JobCaptureID(localID);
-  const QString name = jobName(job);
-  if (captureID.isEmpty())
-    return passOver(job, name,
-                    QStringLiteral("A saved QC job has an unsupported local identifier and was not synchronized."),
-                    message);
-  if (name.toUcs4().size() > kMaxJobNameLength)
-    return passOver(job, name, QStringLiteral("A saved QC job name is too long and was not synchronized."), message);
-  qint64 measured = 0;
-  const auto snapshot = PortalJobSnapshot(&job, measured, message);
-  if (!snapshot) return passOver(job, name, message, message);
-  const qint64 patchCount = snapshot->value(QLatin1String("patches")).toArray().size();
+  QString why;
+  const auto sendable = sendableJob(job, why);
+  if (!sendable) return passOver(job, jobName(job), why, message);
 
   const QJsonValue cached = target.cache->LoadJobRecord(target.email, target.workspaceID, localID);
-  if (JobRecordMatches(cached, target.workspaceID, captureID, patchCount, true, QStringLiteral("local"))) {
+  if (JobRecordMatches(cached, target.workspaceID, sendable->captureID, sendable->patchCount(), true,
+                       QStringLiteral("local"))) {
     if (!T7NApp::BindHistoryJobToWorkspace(localID, target.workspaceID))
       return failWith(message, "The synchronized QC job could not be bound to the active workspace.");
     markUploaded(target, localID, cached);
     return Offer::PassedOver;
   }
-  if (!job.stamp.isValid())
-    return passOver(job, name, QStringLiteral("A saved QC job does not include a valid measurement date."), message);
-  const QByteArray body = uploadBody(job, captureID, name, *snapshot, measured);
-  return uploadJob(client, target, job, name, captureID, body, patchCount, message);
+  if (!job.stamp.isValid()) return passOver(job, sendable->name, QString::fromLatin1(kNoStamp), message);
+  return uploadJob(client, target, job, sendable->name, sendable->captureID, uploadBody(job, *sendable),
+                   sendable->patchCount(), message);
 }
 
 }  // namespace
@@ -447,6 +467,21 @@ std::optional<QJsonObject> PortalJobSnapshot(const PatchSet* job, qint64& measur
     message = QStringLiteral("The local QC job could not be prepared: ") + QString::fromUtf8(error.what());
     return std::nullopt;
   }
+}
+
+std::optional<PortalJobUpload> PortalJobUploadOf(const PatchSet& job, QString& why) {
+  why.clear();
+  if (!job.complete()) {
+    why = QStringLiteral("The saved QC job is not complete; the content sync leaves it until it is.");
+    return std::nullopt;
+  }
+  const auto sendable = sendableJob(job, why);
+  if (!sendable) return std::nullopt;
+  if (!job.stamp.isValid()) {
+    why = QString::fromLatin1(kNoStamp);
+    return std::nullopt;
+  }
+  return PortalJobUpload{sendable->captureID, sendable->patchCount(), uploadBody(job, *sendable)};
 }
 
 QString LocalJobSourceIDForCapture(const QVDWorkspace* workspace, const QString& captureID) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <memory>
@@ -22,6 +23,16 @@ namespace QVDPortal {
 // The job's "job_snapshot" for the upload, with the number of its measured patches; none with the
 // message when the job cannot be sent.
 std::optional<QJsonObject> PortalJobSnapshot(const PatchSet* job, qint64& measuredPatches, QString& message);
+// A saved job's upload as the content sync sends it: its capture id, its number of patches, which
+// the portal's record of it must show, and the body of its POST.
+struct PortalJobUpload {
+  QString captureID;
+  qint64 patchCount = 0;
+  QByteArray body;
+};
+// The upload of the saved job; none with the reason when the content sync would leave it out (not
+// complete, or not sendable as it is). Safe on any thread: the job is its caller's.
+std::optional<PortalJobUpload> PortalJobUploadOf(const PatchSet& job, QString& why);
 // The trimmed id of the first local history job of the workspace with that capture id; empty
 // when none.
 QString LocalJobSourceIDForCapture(const QVDWorkspace* workspace, const QString& captureID);
