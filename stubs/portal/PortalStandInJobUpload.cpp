@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QUuid>
 
+#include "PortalStandInJobUpload.h"
+
 #include "PortalStandIn.h"
 
 namespace {
@@ -18,8 +20,9 @@ bool isUuid(const QString& text) {
   return text.trimmed().size() == 36 && !QUuid::fromString(text.trimmed()).isNull();
 }
 
-// Why an upload body cannot be stored; empty when it can.
-QString invalidUpload(const QJsonObject& body) {
+}  // namespace
+
+QString PortalStandInJobUpload::invalidBody(const QJsonObject& body) {
   if (!isUuid(body.value("capture_id").toString())) return QStringLiteral("capture_id must be a UUID.");
   const QString name = body.value("job_name").toString().trimmed();
   if (name.isEmpty() || name.toUcs4().size() > kMaxJobName)
@@ -35,7 +38,8 @@ QString invalidUpload(const QJsonObject& body) {
   return {};
 }
 
-QJsonObject jobRecord(const QString& workspaceID, const QString& account, const QString& email, const QJsonObject& body) {
+QJsonObject PortalStandInJobUpload::recordOf(const QString& workspaceID, const QString& account, const QString& email,
+                                             const QJsonObject& body) {
   const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
   QJsonObject record{{"workspace_id", workspaceID},
                      {"record_kind", "job"},
@@ -60,19 +64,18 @@ QJsonObject jobRecord(const QString& workspaceID, const QString& account, const 
   return record;
 }
 
-}  // namespace
-
 void PortalStandIn::handleQcJobUpload(const QStringList& parts, const Request& request, const QString& account,
                                       const PortalStandInStore::Member&, QTcpSocket* socket,
                                       const QString& swapWorkspace) {
   const QJsonDocument document = QJsonDocument::fromJson(request.body);
-  const QString invalid = document.isObject() ? invalidUpload(document.object()) : QStringLiteral("A JSON object is required.");
+  const QString invalid = document.isObject() ? PortalStandInJobUpload::invalidBody(document.object())
+                                              : QStringLiteral("A JSON object is required.");
   if (!invalid.isEmpty()) {
     replyJson(socket, 400, {{"reason_code", "VALIDATION_FAILED"}, {"message", invalid}});
     return;
   }
-  const auto [stored, created] =
-      mStore->addUploadedQcJob(jobRecord(parts[2], account, mStore->accountEmail(account), document.object()));
+  const auto [stored, created] = mStore->addUploadedQcJob(
+      PortalStandInJobUpload::recordOf(parts[2], account, mStore->accountEmail(account), document.object()));
   if (std::exchange(mDropAfterStoreNext, false)) {
     QTimer::singleShot(0, socket, [socket] { socket->abort(); });
     return;

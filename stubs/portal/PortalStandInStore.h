@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonArray>
+#include <QList>
 #include <QJsonObject>
 #include <QString>
 #include <functional>
@@ -140,6 +142,26 @@ public:
   std::optional<QJsonObject> qcJobOfCapture(const QString& workspaceID, const QString& captureID);
   std::pair<QJsonObject, bool> addUploadedQcJob(const QJsonObject& record);
 
+  // A job's summary row: the search's keys and listing.
+  struct QcJobSummary {
+    QString workspaceKey, jobID, captureKey, creatorKey, measuredAt;
+    std::optional<qint64> measuredMs;
+    QString nameKey, commentsKey, colorsKey, metadataKey;
+    QByteArray creator;  // compact JSON; null when the record names none
+    QByteArray listing;  // the search form, compact JSON
+  };
+  // A full record made ready for the file: compressed, with its summary. The costly part of
+  // storing a job, and safe on any thread, so that many uploads can be made ready at once.
+  struct PackedQcJob {
+    QJsonObject record;
+    QByteArray packed;
+    QcJobSummary summary;
+  };
+  static PackedQcJob packQcJob(const QJsonObject& record);
+  // Uploads stored as addUploadedQcJob stores each, all in one transaction: for each, in order,
+  // the record held afterwards and whether it is the new one.
+  QList<std::pair<QJsonObject, bool>> addUploadedQcJobs(const QList<PackedQcJob>& jobs);
+
 private:
   // The workspace's id as stored, or none when there is no such workspace.
   std::optional<QString> workspaceKey(const QString& workspaceID);
@@ -150,9 +172,10 @@ private:
 
   // The QC jobs' tables, with a summary for every job that has none yet.
   void openQcJobs();
+  static QcJobSummary summaryOf(const QJsonObject& record);
   // A job's full record and its summary, outside a transaction of their own.
-  void storeQcJob(const QJsonObject& record);
-  void storeQcJobSummary(qint64 rowid, const QJsonObject& record);
+  void storeQcJob(const PackedQcJob& job);
+  void storeQcJobSummary(qint64 rowid, const QcJobSummary& summary);
 
   QString storeToken(const QString& kind, const QString& accountID, qint64 lifetimeSeconds);
   std::optional<QString> tokenAccount(const QString& kind, const QString& token, bool spend);

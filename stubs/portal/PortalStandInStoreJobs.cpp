@@ -67,62 +67,80 @@ void PortalStandInStore::openQcJobs() {
   mDb->exec(QStringLiteral("DELETE FROM qc_job_summaries WHERE job_rowid NOT IN (SELECT rowid FROM qc_jobs)"));
   auto missing = mDb->prepare(QStringLiteral(
       "SELECT rowid, body, packed FROM qc_jobs WHERE rowid NOT IN (SELECT job_rowid FROM qc_job_summaries)"));
-  while (missing.step()) storeQcJobSummary(missing.columnInt64(0), recordOf(missing, 1, 2));
+  while (missing.step()) storeQcJobSummary(missing.columnInt64(0), summaryOf(recordOf(missing, 1, 2)));
   transaction.commit();
 }
 
-void PortalStandInStore::storeQcJobSummary(qint64 rowid, const QJsonObject& record) {
+PortalStandInStore::QcJobSummary PortalStandInStore::summaryOf(const QJsonObject& record) {
   const QJsonValue creator = record.value("creator");
-  const QJsonObject snapshot = record.value("job_snapshot").toObject();
-  const QString measuredAt = record.value("measured_at").toString();
+  QcJobSummary summary;
+  summary.workspaceKey = record.value("workspace_id").toString().toLower();
+  summary.jobID = record.value("job_id").toString();
+  summary.captureKey = folded(record.value("capture_id").toString());
+  summary.creatorKey = folded(record.value("created_by").toString());
+  summary.measuredAt = record.value("measured_at").toString();
+  summary.measuredMs = epochMs(summary.measuredAt, Qt::ISODateWithMs);
+  summary.nameKey = folded(record.value("job_name").toString());
+  summary.commentsKey = folded(record.value("comments").toString());
+  summary.colorsKey = memberLines(record.value("job_snapshot").toObject().value("patches").toArray(), "name");
+  summary.metadataKey = memberLines(record.value("metadata").toObject().value("fields").toArray(), "value");
+  if (creator.isObject()) summary.creator = compactJson(creator.toObject());
+  summary.listing = compactJson(searchForm(record));
+  return summary;
+}
+
+PortalStandInStore::PackedQcJob PortalStandInStore::packQcJob(const QJsonObject& record) {
+  return {record, qCompress(compactJson(record)), summaryOf(record)};
+}
+
+void PortalStandInStore::storeQcJobSummary(qint64 rowid, const QcJobSummary& summary) {
   auto statement = mDb->prepare(QStringLiteral("INSERT OR REPLACE INTO qc_job_summaries (%1)"
                                                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                                     .arg(QLatin1String(kSummaryColumns)));
   statement.bindInt64(1, rowid)
-      .bindText(2, record.value("workspace_id").toString().toLower())
-      .bindText(3, record.value("job_id").toString())
-      .bindText(4, folded(record.value("capture_id").toString()))
-      .bindText(5, folded(record.value("created_by").toString()))
-      .bindText(6, measuredAt);
-  if (const auto ms = epochMs(measuredAt, Qt::ISODateWithMs)) {
-    statement.bindInt64(7, *ms);
+      .bindText(2, summary.workspaceKey)
+      .bindText(3, summary.jobID)
+      .bindText(4, summary.captureKey)
+      .bindText(5, summary.creatorKey)
+      .bindText(6, summary.measuredAt);
+  if (summary.measuredMs) {
+    statement.bindInt64(7, *summary.measuredMs);
   } else {
     statement.bindNull(7);
   }
-  statement.bindText(8, folded(record.value("job_name").toString()))
-      .bindText(9, folded(record.value("comments").toString()))
-      .bindText(10, memberLines(snapshot.value("patches").toArray(), "name"))
-      .bindText(11, memberLines(record.value("metadata").toObject().value("fields").toArray(), "value"));
-  if (creator.isObject()) {
-    statement.bindUtf8(12, compactJson(creator.toObject()));
-  } else {
+  statement.bindText(8, summary.nameKey)
+      .bindText(9, summary.commentsKey)
+      .bindText(10, summary.colorsKey)
+      .bindText(11, summary.metadataKey);
+  if (summary.creator.isNull()) {
     statement.bindNull(12);
+  } else {
+    statement.bindUtf8(12, summary.creator);
   }
-  statement.bindUtf8(13, compactJson(searchForm(record))).step();
+  statement.bindUtf8(13, summary.listing).step();
 }
 
-void PortalStandInStore::storeQcJob(const QJsonObject& record) {
-  const QString workspaceKey = record.value("workspace_id").toString().toLower();
-  const QString jobID = record.value("job_id").toString();
+void PortalStandInStore::storeQcJob(const PackedQcJob& job) {
+  const QcJobSummary& summary = job.summary;
   // A replaced row gets a new rowid, which puts the job last; its old summary goes with it.
   mDb->prepare(QStringLiteral("DELETE FROM qc_job_summaries WHERE job_rowid IN"
                               " (SELECT rowid FROM qc_jobs WHERE workspace_id = ? AND job_id = ?)"))
-      .bindText(1, workspaceKey)
-      .bindText(2, jobID)
+      .bindText(1, summary.workspaceKey)
+      .bindText(2, summary.jobID)
       .step();
   mDb->prepare(QStringLiteral("INSERT OR REPLACE INTO qc_jobs (workspace_id, job_id, body, packed) VALUES (?, ?, '', ?)"))
-      .bindText(1, workspaceKey)
-      .bindText(2, jobID)
-      .bindBlob(3, qCompress(compactJson(record)))
+      .bindText(1, summary.workspaceKey)
+      .bindText(2, summary.jobID)
+      .bindBlob(3, job.packed)
       .step();
-  storeQcJobSummary(mDb->lastInsertRowId(), record);
+  storeQcJobSummary(mDb->lastInsertRowId(), summary);
 }
 
 void PortalStandInStore::addQcJob(const QJsonObject& record) { addQcJobs({record}); }
 
 void PortalStandInStore::addQcJobs(const QList<QJsonObject>& records) {
   Sqlite::Transaction transaction(*mDb);
-  for (const QJsonObject& record : records) storeQcJob(record);
+  for (const QJsonObject& record : records) storeQcJob(packQcJob(record));
   transaction.commit();
 }
 
@@ -240,7 +258,7 @@ void PortalStandInStore::bumpQcJob(const QString& workspaceID, const QString& jo
   if (!job) return;
   job->insert("updated_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
   job->insert("revision", job->value("revision").toInteger(1) + 1);
-  storeQcJob(*job);
+  storeQcJob(packQcJob(*job));
   transaction.commit();
 }
 
@@ -254,11 +272,23 @@ std::optional<QJsonObject> PortalStandInStore::qcJobOfCapture(const QString& wor
 }
 
 std::pair<QJsonObject, bool> PortalStandInStore::addUploadedQcJob(const QJsonObject& record) {
-  // One transaction: the look-up and the insert cannot be split by another connection to the file.
+  return addUploadedQcJobs({packQcJob(record)}).first();
+}
+
+QList<std::pair<QJsonObject, bool>> PortalStandInStore::addUploadedQcJobs(const QList<PackedQcJob>& jobs) {
+  // One transaction: a look-up and its insert cannot be split by another connection to the file.
   Sqlite::Transaction transaction(*mDb);
-  const QString workspaceID = record.value("workspace_id").toString();
-  if (auto held = qcJobOfCapture(workspaceID, record.value("capture_id").toString())) return {*held, false};
-  storeQcJob(record);
+  QList<std::pair<QJsonObject, bool>> held;
+  held.reserve(jobs.size());
+  for (const PackedQcJob& job : jobs) {
+    const QString workspaceID = job.record.value("workspace_id").toString();
+    if (auto stored = qcJobOfCapture(workspaceID, job.record.value("capture_id").toString())) {
+      held.append({*stored, false});
+      continue;
+    }
+    storeQcJob(job);
+    held.append({job.record, true});
+  }
   transaction.commit();
-  return {record, true};
+  return held;
 }
