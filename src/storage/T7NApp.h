@@ -240,6 +240,20 @@ bool MarkHistoryJobsCurrentOnPortal(const QHash<QString, QString>& revisions);
 bool MarkHistoryJobsOnPortal(const QString& workspaceID, bool includeUnbound,
                              const QHash<QString, QString>& portalJobIDs);
 
+// A local job the portal holds as its upload left it: the portal's job id and the change time
+// ("updated_at") of its record.
+struct UploadedHistoryJob {
+  QString jobID;
+  QString portalJobID;
+  QString updatedAt;
+};
+// Records for many jobs of the workspace at once, in one transaction, what the upload records of
+// one whose portal record it has verified (MarkHistoryJobRecordCached, then
+// MarkHistoryJobsCurrentOnPortal): later uploads pass them over and the search pages need nothing
+// fetched for them. For a history whose jobs reached the portal by another road than the content
+// sync. The number of jobs recorded; raises on a database failure, which records none.
+qint64 MarkHistoryJobsUploaded(const QString& workspaceID, const QList<UploadedHistoryJob>& jobs);
+
 // --- History creators ----------------------------------------------------------------------
 // JobHistory::CreatorLabel and JobHistory::CreatorOptions hand over to these two.
 

@@ -12,6 +12,7 @@
 #include "colour/DensityDE.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
+#include "platform/Errors.h"
 #include "platform/T7NExtensions.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/HistoryJobKeys.h"
@@ -546,6 +547,28 @@ bool MarkHistoryJobRecordCached(const QString& jobIDText, const QString& workspa
   } catch (const std::exception&) {
     return false;
   }
+}
+
+qint64 MarkHistoryJobsUploaded(const QString& workspaceIDText, const QList<UploadedHistoryJob>& jobs) {
+  const auto database = history();
+  if (!database) throw RuntimeException(QStringLiteral("No history is open to record the uploaded jobs in."));
+  const QString workspaceID = NormalizedText(workspaceIDText);
+  // Kept counts of the local pages see the file change and are worked out again.
+  Sqlite::Transaction transaction(*database);
+  HistoryJobKeys::completeSchema(*database);
+  Sqlite::Statement mark = database->prepare(
+      QStringLiteral("update job_keys set portal_job_id = ?, portal_record_cached = 1, portal_updated_at = ? "
+                     "where job_id = ? and workspace_id = ?"));
+  qint64 marked = 0;
+  for (const UploadedHistoryJob& job : jobs) {
+    mark.bindText(1, job.portalJobID.trimmed()).bindText(2, job.updatedAt.trimmed());
+    mark.bindText(3, job.jobID.trimmed()).bindText(4, workspaceID);
+    mark.step();
+    marked += database->changes();
+    mark.reset();
+  }
+  transaction.commit();
+  return marked;
 }
 
 // Of the jobs HistoryJobsForPortal lists with these capture ids, the newest of each: capture id

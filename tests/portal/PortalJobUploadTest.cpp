@@ -170,22 +170,6 @@ protected:
     statement.step();
   }
 
-  // One run of the content sync's passes on this thread, as the worker runs them: the units
-  // done, and the run's message (empty when it ended well).
-  struct Run {
-    int units = 0;
-    QString message;
-  };
-  Run runSync() {
-    QVDPortal::BeginPortalJobRun();
-    Run run;
-    for (;;) {
-      if (!QVDPortal::SyncNextManagedArtifact(run.message)) return run;
-      if (!QVDPortal::ContentSyncPassDidWork()) return run;
-      ++run.units;
-    }
-  }
-
   QList<QByteArray> uploadTexts() const {
     QList<QByteArray> bodies;
     for (const auto& request : mPortal->requests()) {

@@ -12,7 +12,9 @@
 #include "portal/QVDPortalAuth.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalHistorySearch.h"
+#include "portal/QVDPortalJobs.h"
 #include "portal/QVDPortalSettings.h"
+#include "portal/QVDPortalSync.h"
 #include "portal/QVDPortalWorker.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
@@ -84,6 +86,22 @@ protected:
     auto settings = QVDPortal::Settings();
     settings.caFile = path("ca.pem");
     QVDPortal::setSettings(settings);
+  }
+
+  // One run of the content sync's passes on this thread, as the worker runs them: the units
+  // done, and the run's message (empty when it ended well).
+  struct Run {
+    int units = 0;
+    QString message;
+  };
+  static Run runSync() {
+    QVDPortal::BeginPortalJobRun();
+    Run run;
+    for (;;) {
+      if (!QVDPortal::SyncNextManagedArtifact(run.message)) return run;
+      if (!QVDPortal::ContentSyncPassDidWork()) return run;
+      ++run.units;
+    }
   }
 
   static bool refreshRunning() { return QVDPortal::GeneralWorker() || QVDPortal::BackgroundRefreshPending(); }

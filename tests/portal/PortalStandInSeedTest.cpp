@@ -1,0 +1,192 @@
+// A history put on the stand-in portal without the content sync: afterwards the sync finds
+// nothing to send, a search lists every job without fetching a record, and each seeded job is
+// the record the sync's own upload would have left.
+
+#include <QJsonArray>
+#include <QSet>
+
+#include "PortalStandInSeed.h"
+#include "colour/T7NCMToleranceSet.h"
+#include "portal_state/QVDPortal.h"
+#include "storage/JobHistory.h"
+#include "storage/StorageSettings.h"
+#include "support/ColourManagement.h"
+#include "support/MeasuredJob.h"
+#include "support/PortalFixture.h"
+
+namespace {
+
+using PatchSetPtr = T7NApp::PatchSetPtr;
+
+constexpr int kJobs = 20;
+
+QString name(int n) { return QStringLiteral("Seeded carton %1").arg(n); }
+
+}  // namespace
+
+class PortalStandInSeedTest : public PortalTest {
+protected:
+  void SetUp() override {
+    PortalTest::SetUp();
+    ASSERT_TRUE(startColourManagement(path("data")));
+    T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
+    T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
+                                                       T7NApp::HistoryDB::kVersion));
+    ASSERT_TRUE(T7NApp::history());
+    QString message;
+    ASSERT_TRUE(signIn(message)) << message.toStdString();
+    ASSERT_TRUE(refreshFinishes());
+    // The tests run the passes themselves, on this thread; a first run brings the workspace's
+    // other content in, so that a later run's units are the jobs'.
+    QVDPortal::setContentSyncStarter([] {});
+    ASSERT_EQ(runSync().message, "");
+  }
+
+  // Saved as the QC panel saves them, a minute apart, with metadata and notes.
+  QList<PatchSetPtr> saveJobs(int count, int patches = 24) {
+    QList<PatchSetPtr> jobs;
+    for (int n = 0; n < count; ++n) {
+      auto job = MeasuredJob::make(name(n), patches, {{"Press", QString::number(n % 3)}}, "Shift A");
+      job->stamp = QDateTime(QDate(2026, 2, 3), QTime(8, 0)).addSecs(60 * n);
+      jobs << T7NApp::saveMeasuredJob(job);
+      if (!jobs.last()) ADD_FAILURE() << "job " << n << " was not saved";
+    }
+    return jobs;
+  }
+
+  // The desktop's jobs of the workspace on the stand-in, by capture id, without what differs
+  // from one upload of a job to the next (its new job id and the time it came).
+  QHash<QString, QJsonObject> desktopJobs(PortalStandInStore& store) const {
+    QHash<QString, QJsonObject> jobs;
+    for (QJsonObject job : store.qcJobs(mDemo.workspaceID)) {
+      if (job.value("source_app") != "desktop") continue;
+      job.remove("job_id");
+      job.remove("updated_at");
+      jobs.insert(job.value("capture_id").toString(), job);
+    }
+    return jobs;
+  }
+  qsizetype postedJobs() const {
+    qsizetype posts = 0;
+    for (const auto& request : mPortal->requests())
+      posts += request.method == "POST" && request.path.endsWith("/qc-jobs");
+    return posts;
+  }
+  // The requests for the full record of a job sent from here.
+  qsizetype recordRequests() const {
+    QSet<QString> paths;
+    for (const QJsonObject& job : mPortal->store().qcJobs(mDemo.workspaceID))
+      if (job.value("source_app") == "desktop") paths << "/qc-jobs/" + job.value("job_id").toString();
+    qsizetype reads = 0;
+    for (const auto& request : mPortal->requests())
+      reads += request.method == "GET" && paths.contains(request.path.mid(request.path.lastIndexOf("/qc-jobs/")));
+    return reads;
+  }
+  static void forgetUploadNotes() {
+    T7NApp::history()->exec(
+        "update job_keys set portal_job_id = null, portal_record_cached = null, portal_updated_at = null");
+  }
+
+  QVDPortal::HistorySearchEnd keepPage() {
+    return [this](bool success, const QString&, const T7NApp::PortalPage& page) {
+      if (success) mPage = page;
+    };
+  }
+  T7NApp::PortalPage mPage;
+};
+
+TEST_F(PortalStandInSeedTest, ASeededHistoryLeavesTheSyncNothingToSendAndTheSearchListsEveryJob) {
+  const QList<PatchSetPtr> jobs = saveJobs(kJobs);
+  ASSERT_EQ(jobs.size(), kJobs);
+  // One the sync would not send either: the portal takes names of at most 160 characters.
+  auto tooLong = MeasuredJob::make(QString(161, 'N'), 2);
+  tooLong->stamp = QDateTime(QDate(2026, 2, 4), QTime(8, 0));
+  const PatchSetPtr leftOut = T7NApp::saveMeasuredJob(tooLong);
+  ASSERT_TRUE(leftOut);
+
+  const auto outcome = PortalStandInSeed::seedHistory(mPortal->store());
+  EXPECT_EQ(outcome.stored, kJobs);
+  EXPECT_EQ(outcome.held, 0);
+  ASSERT_EQ(outcome.leftOut.size(), 1);
+  EXPECT_TRUE(outcome.leftOut.first().startsWith(leftOut->ID + ": A saved QC job name is too long"))
+      << outcome.leftOut.first().toStdString();
+
+  mPortal->clearRequests();
+  const Run run = runSync();
+  EXPECT_EQ(run.units, 0) << "every job is on the portal already";
+  EXPECT_EQ(run.message, "");
+  EXPECT_EQ(postedJobs(), 0);
+  EXPECT_EQ(recordRequests(), 0) << "a noted job is passed over without its record";
+
+  ASSERT_TRUE(QVDPortal::BeginHistorySearch({{}, QVDPortal::HistoryWorkspaceID(), 0, 50}, keepPage()));
+  ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 20000));
+  EXPECT_EQ(QVDPortal::HistorySearchPaging(mPage).total, kJobs + 4) << "the seeded jobs and the demo's four";
+  QSet<QString> listed;
+  ASSERT_TRUE(mPage);
+  for (const QJsonValue& record : mPage->records()) listed << record.toObject().value("capture_id").toString();
+  for (const PatchSetPtr& job : jobs)
+    EXPECT_TRUE(listed.contains(QVDPortal::JobCaptureID(job->ID))) << job->Name.toStdString();
+  EXPECT_EQ(recordRequests(), 0) << "each job is current with the record listed: nothing is fetched";
+  const T7NApp::HistoryQuery everything{{}, QVDPortal::HistoryWorkspaceID()};
+  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything, mPage), 1) << "only the job left out stays local";
+}
+
+// A second seeding goes on from the first: noted jobs are not looked at, and jobs the portal holds
+// whose notes were lost are noted again against the records held, never stored twice.
+TEST_F(PortalStandInSeedTest, SeedingAgainStoresNoJobTwice) {
+  saveJobs(3, 4);
+  ASSERT_EQ(PortalStandInSeed::seedHistory(mPortal->store()).stored, 3);
+  const auto again = PortalStandInSeed::seedHistory(mPortal->store());
+  EXPECT_EQ(again.alreadyNoted, 3);
+  EXPECT_EQ(again.stored + again.held, 0);
+
+  forgetUploadNotes();
+  const auto renoted = PortalStandInSeed::seedHistory(mPortal->store());
+  EXPECT_EQ(renoted.held, 3);
+  EXPECT_EQ(renoted.stored, 0);
+  EXPECT_EQ(desktopJobs(mPortal->store()).size(), 3);
+  EXPECT_EQ(mPortal->store().qcJobs(mDemo.workspaceID).size(), 3 + 4);
+  mPortal->clearRequests();
+  EXPECT_EQ(runSync().units, 0);
+  EXPECT_EQ(recordRequests(), 0);
+}
+
+// The jobs the sync uploaded through the stand-in's route and the same jobs seeded into a second
+// data file of the same account give the same records.
+TEST_F(PortalStandInSeedTest, ASeededJobIsTheRecordItsUploadWouldHaveLeft) {
+  saveJobs(3, 5);
+  ASSERT_EQ(runSync().message, "");
+  const auto uploaded = desktopJobs(mPortal->store());
+  ASSERT_EQ(uploaded.size(), 3);
+
+  PortalStandInStore seeded(path("seeded.db"));
+  seeded.addAccount(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, mDemo.accountID);
+  seeded.addWorkspace(QStringLiteral("Seeded"), mDemo.accountID, mDemo.workspaceID);
+  forgetUploadNotes();
+  ASSERT_EQ(PortalStandInSeed::seedHistory(seeded).stored, 3);
+  const auto seededJobs = desktopJobs(seeded);
+  ASSERT_EQ(seededJobs.keys().size(), 3);
+  for (auto job = uploaded.begin(); job != uploaded.end(); ++job)
+    EXPECT_EQ(seededJobs.value(job.key()), job.value()) << job.value().value("job_name").toString().toStdString();
+
+  // The history's notes name the seeded records, as an upload's name the records it got.
+  auto notes = T7NApp::history()->prepare("select portal_job_id, portal_updated_at from job_keys");
+  QSet<QString> noted;
+  while (notes.step()) noted << notes.columnText(0) + ' ' + notes.columnText(1);
+  QSet<QString> records;
+  for (const QJsonObject& job : seeded.qcJobs(mDemo.workspaceID))
+    records << job.value("job_id").toString() + ' ' + job.value("updated_at").toString();
+  EXPECT_EQ(noted, records);
+}
+
+TEST_F(PortalStandInSeedTest, AnAccountTheDataFileDoesNotHoldIsTold) {
+  saveJobs(1, 2);
+  PortalStandInStore empty(path("empty.db"));
+  try {
+    PortalStandInSeed::seedHistory(empty);
+    FAIL() << "seeded for an account the file does not hold";
+  } catch (const RuntimeException& error) {
+    EXPECT_TRUE(error.message().contains(mDemo.accountID)) << error.message().toStdString();
+  }
+  EXPECT_EQ(runSync().units, 1) << "the history notes nothing, and the sync sends the job";
+}
