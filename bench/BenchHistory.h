@@ -282,11 +282,12 @@ inline void prepareHistory() {
 }
 
 // Runs a history benchmark program: the offscreen platform, colour management under the bench
-// folder, the signed-in user and the benchmark history, then the benchmarks, and what they leave
-// running stopped (`stop`) before the history is closed.
+// folder, the signed-in user and the benchmark history (and what `prepared` adds to it), then the
+// benchmarks, and what they leave running stopped (`stop`) before the history is closed.
 template <class Application>
 int runHistoryBenchmarks(int argc, char** argv, const std::function<void()>& stop = [] {},
-                         benchmark::BenchmarkReporter* reporter = nullptr) {
+                         benchmark::BenchmarkReporter* reporter = nullptr,
+                         const std::function<void()>& prepared = [] {}) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   Application application(argc, argv);
   benchmark::Initialize(&argc, argv);
@@ -295,6 +296,7 @@ int runHistoryBenchmarks(int argc, char** argv, const std::function<void()>& sto
     T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
     signIn();
     prepareHistory();
+    prepared();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;

@@ -26,6 +26,7 @@
 #include <QTreeWidget>
 
 #include "BenchHistory.h"
+#include "BenchPortalSeed.h"
 #include "BenchStartedOnce.h"
 #include "PortalStandIn.h"
 #include "platform/CredentialStore.h"
@@ -343,9 +344,6 @@ double residentMB() { return statusMB("VmRSS"); }
 
 // --- Through the stand-in portal's round trip ----------------------------------------------------
 
-// The demo account's password, so that a history built for the demo account (BenchHistory.h) can be
-// opened with the README's run command on the same stand-in data, signed in as the demo.
-constexpr auto kPassword = PortalStandIn::kDemoPassword;
 constexpr qsizetype kJobsOnThePortal = 60;  // the portal's first page and part of its second
 constexpr int kLongestWaitMs = 60000;
 
@@ -428,13 +426,9 @@ private:
     mPreferences = std::make_unique<T7NDictionary>(QDir(benchFolder()).filePath(QStringLiteral("prefs.json")), QString());
     T7NApp::setPreferences(mPreferences.get());
     {
-      // The account written into the data file before the stand-in opens it, which then seeds
-      // no demo account.
+      // Written before the stand-in's program opens the file.
       PortalStandIn portal(dataFile());
-      if (!portal.store().hasAccounts()) {
-        portal.store().addAccount(kEmail, QString::fromLatin1(kPassword), kUser);
-        portal.addWorkspace(QStringLiteral("Bench Print Shop"), kUser, kWorkspace);
-      }
+      holdBenchAccount(portal);
     }
     if (!startPortal()) return fail(message, "The stand-in portal could not start.");
     // The backlog case starts the sync itself; until then the history's jobs stay where they are.
@@ -705,7 +699,8 @@ BENCHMARK(SearchThroughThePortal)
 int main(int argc, char** argv) {
   ResidentReporter reporter;
   const int result =
-      runHistoryBenchmarks<QApplication>(argc, argv, [] { RoundTrip::instance().stop(); }, &reporter);
+      runHistoryBenchmarks<QApplication>(argc, argv, [] { RoundTrip::instance().stop(); }, &reporter,
+                                         putHistoryOnPortalWhenAsked);
   printFilesAndMemory();
   return result;
 }
