@@ -259,14 +259,18 @@ QStringList jobIDsOfCaptures(Sqlite::Connection& database, const QStringList& ca
   return jobIDs;
 }
 
-// Writes upload marks in one transaction. The local pages' counts move by what the named jobs add
-// or take away; the search page's counts read no upload mark, so they hold across it unchanged.
-template <class Write>
-void writeUploadMarks(Sqlite::Connection& database, const QStringList& jobIDs, Write write) {
+// Writes upload marks in one transaction. The local pages' counts move by what the jobs that
+// `jobIDs` names add or take away; the search page's counts read no upload mark, so they hold
+// across it unchanged. The jobs are looked up inside the transaction: a read of the history left
+// outside its lock on a worker could be under way when a save begins on the user-interface
+// thread, and SQLite fails a write begun while its connection reads at once, without waiting for
+// another copy of the program to let go of the file.
+template <class JobIDs, class Write>
+void writeUploadMarks(Sqlite::Connection& database, JobIDs jobIDs, Write write) {
   std::pair<qint64, qint64> before, after;
   {
     Sqlite::Transaction transaction(database);
-    JobHistory::KeptLocalCounts counts(database, jobIDs);
+    JobHistory::KeptLocalCounts counts(database, jobIDs());
     before = database.changeMark();
     write();
     counts.written();
@@ -534,7 +538,7 @@ bool MarkHistoryJobRecordCached(const QString& jobIDText, const QString& workspa
     const QString workspaceID = NormalizedText(workspaceIDText);
     const QString portalJobID = portalJobIDText.trimmed();
     if (!database || jobID.isEmpty() || workspaceID.isEmpty() || portalJobID.isEmpty()) return false;
-    writeUploadMarks(*database, {jobID}, [&] {
+    writeUploadMarks(*database, [&] { return QStringList{jobID}; }, [&] {
       // A job already noted is not written again: every later upload run finds it noted. The
       // column is there: the run's listing, which comes first, completed the keys.
       prepareWithTexts(*database,
@@ -640,7 +644,7 @@ bool MarkHistoryJobsOnPortal(const QString& workspaceIDText, bool includeUnbound
     const QString workspaceID = NormalizedText(workspaceIDText);
     if (!database || workspaceID.isEmpty()) return false;
     // An upload marks the one job it sent; a search page's marks are of jobs marked before.
-    writeUploadMarks(*database, jobIDsOfCaptures(*database, portalJobIDs.keys()), [&] {
+    writeUploadMarks(*database, [&] { return jobIDsOfCaptures(*database, portalJobIDs.keys()); }, [&] {
       Sqlite::Statement mark = database->prepare(
           QStringLiteral("update job_keys set portal_job_id = ? where capture_id = ? and portal_job_id is not ? and %1")
               .arg(HistoryJobKeys::workspaceCondition(includeUnbound).remove(QStringLiteral("k."))));
