@@ -169,6 +169,7 @@ void MyDynaPDFMBS::CreateNewPDF(const QString& file) {
   mPageOpen = false;
   mPages.clear();
   mPaintedOrder.clear();
+  mTextWidths.clear();
   mFonts.clear();
   Template = -1;
 }
@@ -384,6 +385,13 @@ const Fonts::ScaledFont& MyDynaPDFMBS::unhintedFont(const QString& face, double 
   return found->second;
 }
 
+double MyDynaPDFMBS::textWidth(const Fonts::ScaledFont& font, const QString& text) {
+  const auto key = std::make_pair(&font, text);
+  auto found = mTextWidths.constFind(key);
+  if (found == mTextWidths.constEnd()) found = mTextWidths.insert(key, font.horizontalAdvance(text));
+  return *found;
+}
+
 const Fonts::ScaledFont& MyDynaPDFMBS::Graphics::currentFont() const {
   // The heavy face the layouts name is not installed: its bold sister stands in.
   const bool black = mFace.compare(QStringLiteral("Arial Black"), Qt::CaseInsensitive) == 0;
@@ -405,7 +413,9 @@ QPen MyDynaPDFMBS::Graphics::pen() const {
   return pen;
 }
 
-double MyDynaPDFMBS::Graphics::TextWidth(const QString& text) const { return currentFont().horizontalAdvance(text); }
+double MyDynaPDFMBS::Graphics::TextWidth(const QString& text) const {
+  return mDocument->textWidth(currentFont(), text);
+}
 
 void MyDynaPDFMBS::Graphics::DrawText(const QString& text, double x, double y) {
   // Drawn in the whole-sized font scaled down, as Fonts::ScaledFont draws, in the page's

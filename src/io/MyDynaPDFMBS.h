@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -140,6 +141,10 @@ private:
   // The unhinted font of a face at a size, made once per document: a report sets a few faces
   // thousands of times, and a font made afresh looks its glyphs up afresh for every text.
   const Fonts::ScaledFont& unhintedFont(const QString& face, double size);
+  // The width of the text in one of those fonts, measured once per document: a data page
+  // measures every cell to right-align it, and the tables repeat most of their texts (titles,
+  // dashes, tints, ink percentages) from row to row and page to page.
+  double textWidth(const Fonts::ScaledFont& font, const QString& text);
   QByteArray finishWithQpdf(const QByteArray& painted) const;
 
   QString mFile;
@@ -159,6 +164,7 @@ private:
   QList<QSizeF> mImportedSizes;
   QByteArray mFinished;
   std::map<std::pair<QString, double>, Fonts::ScaledFont> mFonts;
+  QHash<std::pair<const Fonts::ScaledFont*, QString>, double> mTextWidths;
 };
 
 // The drawing state of one page, as the report's drawing steps expect it: a face name and size,
