@@ -20,56 +20,63 @@ constexpr int kBandRows = 64;
 
 // Every window's sum of alpha values (at most 255 each) against its mean, cut down to a whole
 // number: looked up, not divided, as a division for every pixel of every pass was most of a blur.
-using WindowMeans = std::vector<int>;
+using WindowMeans = std::vector<quint8>;
 WindowMeans windowMeans(int radius) {
   const int window = 2 * radius + 1;
   WindowMeans mean(size_t(255) * window + 1);
-  for (size_t sum = 0; sum < mean.size(); ++sum) mean[sum] = int(sum) / window;
+  for (size_t sum = 0; sum < mean.size(); ++sum) mean[sum] = quint8(int(sum) / window);
   return mean;
 }
 
-// One box pass over the alpha values along rows, with a running sum; `source` is scratch room of
-// the picture's size.
-void boxPassAlongRows(std::vector<int>& alpha, std::vector<int>& source, const WindowMeans& mean, int width,
-                      int height, int radius) {
-  source = alpha;
+// The alpha values of a picture, one byte each, row after row: a quarter of the memory that a
+// pass walks through with whole numbers, which a printed plot's hundreds of halos spent most of
+// their blur on.
+using Alpha = std::vector<quint8>;
+
+// One box pass over the alpha values along rows, with a running sum. Each row is read from a copy
+// with `radius` + 1 transparent pixels on either side, so that the window slides without a test
+// at every pixel; outside the picture counts as transparent.
+void boxPassAlongRows(Alpha& alpha, const WindowMeans& mean, int width, int height, int radius) {
+  const int margin = radius + 1;
+  Alpha padded(size_t(width) + 2 * margin, 0);
+  quint8* inside = padded.data() + margin;
   for (int line = 0; line < height; ++line) {
-    const int* in = source.data() + size_t(line) * width;
-    int* out = alpha.data() + size_t(line) * width;
-    int sum = 0;
-    for (int i = 0; i <= radius && i < width; ++i) sum += in[i];
+    quint8* out = alpha.data() + size_t(line) * width;
+    std::copy(out, out + width, inside);
+    unsigned sum = 0;
+    for (int i = 0; i <= radius; ++i) sum += inside[i];
     for (int i = 0; i < width; ++i) {
       out[i] = mean[sum];
-      const int leaving = i - radius, entering = i + radius + 1;
-      if (leaving >= 0) sum -= in[leaving];
-      if (entering < width) sum += in[entering];
+      sum += inside[i + radius + 1];
+      sum -= inside[i - radius];
     }
   }
 }
 
 // The same along columns, with every column's running sum kept side by side so that the picture
 // is read row after row: walking one column at a time touched a new cache line at every pixel,
-// and that walk was most of a report's time in its shadows.
-void boxPassAlongColumns(std::vector<int>& alpha, std::vector<int>& source, const WindowMeans& mean, int width,
-                         int height, int radius) {
+// and that walk was most of a report's time in its shadows. A row above or below the picture
+// is read as a transparent one, so that each row is one walk over the sums. `source` is scratch
+// room of the picture's size.
+void boxPassAlongColumns(Alpha& alpha, Alpha& source, const WindowMeans& mean, int width, int height, int radius) {
   source = alpha;
-  const auto row = [&](int y) { return source.data() + size_t(y) * width; };
-  std::vector<int> sums(width, 0);
+  const Alpha transparent(width, 0);
+  const auto row = [&](int y) {
+    return y >= 0 && y < height ? source.data() + size_t(y) * width : transparent.data();
+  };
+  std::vector<unsigned> sums(width, 0);
   for (int y = 0; y <= radius && y < height; ++y) {
-    const int* in = row(y);
+    const quint8* in = row(y);
     for (int x = 0; x < width; ++x) sums[x] += in[x];
   }
   for (int y = 0; y < height; ++y) {
-    int* out = alpha.data() + size_t(y) * width;
-    for (int x = 0; x < width; ++x) out[x] = mean[sums[x]];
-    const int leaving = y - radius, entering = y + radius + 1;
-    if (leaving >= 0) {
-      const int* in = row(leaving);
-      for (int x = 0; x < width; ++x) sums[x] -= in[x];
-    }
-    if (entering < height) {
-      const int* in = row(entering);
-      for (int x = 0; x < width; ++x) sums[x] += in[x];
+    quint8* out = alpha.data() + size_t(y) * width;
+    const quint8* leaving = row(y - radius);
+    const quint8* entering = row(y + radius + 1);
+    for (int x = 0; x < width; ++x) {
+      const unsigned sum = sums[x];
+      out[x] = mean[sum];
+      sums[x] = sum + entering[x] - leaving[x];
     }
   }
 }
@@ -79,16 +86,16 @@ void boxPassAlongColumns(std::vector<int>& alpha, std::vector<int>& source, cons
 QImage blurredSilhouette(const QImage& picture, int radius, const QColor& colour) {
   const QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const int width = source.width(), height = source.height();
-  std::vector<int> alpha(size_t(width) * height);
+  Alpha alpha(size_t(width) * height);
   for (int y = 0; y < height; ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(y));
     for (int x = 0; x < width; ++x) alpha[size_t(y) * width + x] = qAlpha(line[x]);
   }
   if (radius > 0) {
-    std::vector<int> scratch;
+    Alpha scratch;
     const WindowMeans mean = windowMeans(radius);
     for (int pass = 0; pass < 3; ++pass) {
-      boxPassAlongRows(alpha, scratch, mean, width, height, radius);
+      boxPassAlongRows(alpha, mean, width, height, radius);
       boxPassAlongColumns(alpha, scratch, mean, width, height, radius);
     }
   }
@@ -100,7 +107,7 @@ QImage blurredSilhouette(const QImage& picture, int radius, const QColor& colour
   for (int a = 0; a < 256; ++a) shade[a] = qPremultiply(qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), a));
   for (int y = 0; y < height; ++y) {
     auto* line = reinterpret_cast<QRgb*>(silhouette.scanLine(y));
-    const int* in = alpha.data() + size_t(y) * width;
+    const quint8* in = alpha.data() + size_t(y) * width;
     for (int x = 0; x < width; ++x) line[x] = shade[in[x]];
   }
   return silhouette;
@@ -152,10 +159,13 @@ QRect haloBounds(const QRectF& area, const Halo& halo) {
   return area.adjusted(-reach, -reach, reach, reach).toAlignedRect();
 }
 
+// In bands where it falls on whole pixels: the halos of a printed plot's ovals are taller than
+// the rows Qt blends on the painting thread, and its hand-over to its thread pool and back for
+// each of hundreds of them cost more than their blending.
 void drawUnder(QPainter& painter, const QPoint& at, const QImage& silhouette) {
   painter.save();
   painter.resetTransform();
-  painter.drawImage(at, silhouette);
+  drawPicture(painter, QPointF(at), silhouette);
   painter.restore();
 }
 
