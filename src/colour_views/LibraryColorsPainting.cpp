@@ -12,7 +12,7 @@
 #include "controls/Graphics.h"
 #include "controls/GraphicsEffects.h"
 #include "colour_views/LibraryColors.h"
-#include "controls/ShapedText.h"
+#include "platform/ShapedText.h"
 #include "controls/TextContrast.h"
 #include "platform/Appearance.h"
 #include "platform/Fonts.h"

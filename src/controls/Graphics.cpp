@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "controls/KeptShapes.h"
-#include "controls/ShapedText.h"
+#include "platform/ShapedText.h"
 
 Graphics::Graphics(QPainter& painter) : mPainter(painter) {
   T7NGUI::ensureColorsLoaded();

@@ -1,6 +1,6 @@
 #include "controls/NameElision.h"
 
-#include "controls/ShapedText.h"
+#include "platform/ShapedText.h"
 
 #include <algorithm>
 

@@ -1,12 +1,16 @@
 // Kept shapes draw and measure texts exactly as QPainter::drawText and QFontMetricsF do, in every
 // script, font, place and painter the program draws with, and again when kept.
-#include "controls/ShapedText.h"
+#include <QImage>
+#include <QPainter>
+#include <QtMath>
+#include <gtest/gtest.h>
+
 #include "platform/Fonts.h"
-#include "support/ControlsTestSupport.h"
+#include "platform/ShapedText.h"
 
 namespace {
 
-class ShapedTextTest : public ControlsTest {};
+class ShapedTextTest : public ::testing::Test {};
 
 const QStringList kTexts{
     QStringLiteral("Reference"), QStringLiteral("L*"), QStringLiteral("h\u00BA"), QStringLiteral("12."),

@@ -1,4 +1,4 @@
-#include "controls/ShapedText.h"
+#include "platform/ShapedText.h"
 
 #include <QCache>
 #include <QFontMetricsF>
