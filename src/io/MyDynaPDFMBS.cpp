@@ -18,6 +18,7 @@
 #include "platform/Errors.h"
 #include "platform/Fonts.h"
 #include "platform/SafeFile.h"
+#include "platform/ShapedText.h"
 
 namespace {
 
@@ -420,7 +421,8 @@ double MyDynaPDFMBS::Graphics::TextWidth(const QString& text) const {
 void MyDynaPDFMBS::Graphics::DrawText(const QString& text, double x, double y) {
   // Drawn in the whole-sized font scaled down, as Fonts::ScaledFont draws, in the page's
   // transform scaled: the texts of one size share it, so the painter changes it only where the
-  // size does.
+  // size does. From the kept shapes, as drawText would: shaping the data pages' cells afresh was
+  // most of what drawing them cost, and their titles, dashes and ink values repeat.
   mDocument->paint([font = currentFont().wholeFont(), scale = currentFont().scale(), colour = mColour, text, x,
                     y](QPainter& painter, const QTransform& page) {
     drawIn(painter, QTransform::fromScale(scale, scale) * page);
@@ -428,7 +430,7 @@ void MyDynaPDFMBS::Graphics::DrawText(const QString& text, double x, double y) {
     // Set afresh, the painter's font looks its glyphs up afresh, and most texts keep the font
     // of the one before.
     if (painter.font() != font) painter.setFont(font);
-    painter.drawText(QPointF(x / scale, y / scale), text);
+    ShapedText::draw(painter, text, x / scale, y / scale);
   });
 }
 
