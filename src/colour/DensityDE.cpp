@@ -175,6 +175,11 @@ void DensityDE::beginCurves() {
   mUnderWay = std::make_shared<CurvesUnderWay>(std::move(work));
 }
 
+bool DensityDE::curvesWorkedOut() const {
+  if (!Std || !subs || !smp) return true;  // nothing to work them out from
+  return OptimalCurve && (measuredwDL <= T7NCM::kUncomputable || OptimalBlackCurve);
+}
+
 void DensityDE::takeCurvesUnderWay() {
   if (!mUnderWay) return;
   const auto underWay = std::move(mUnderWay);

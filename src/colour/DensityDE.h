@@ -45,6 +45,9 @@ public:
   // out from, so that drawing or saving the result later need not. The last copy of the result to
   // go drops curves not yet begun and waits for those under way.
   void beginCurves();
+  // True when getCurve and getDLCurve answer what is kept, with nothing left to work out or try
+  // again, so that writing the result only reads it.
+  bool curvesWorkedOut() const;
   std::shared_ptr<cmSpectral> getSubstrate() const { return subs; }
 
   QJsonObject toJSON() const;

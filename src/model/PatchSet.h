@@ -237,6 +237,16 @@ public:
     QList<QByteArray> patches;   // each patch's record, in Strip order
   };
   RecordText toRecordText(bool withResults, const QString& id, bool withNotes, bool withMetadata);
+  // The patches' texts of a large job may be written on several threads at once, since they take
+  // most of the writing: readyToWritePatchesApart works out here what writing a patch would work
+  // out on first use (its contour begun, its density curves) and answers whether writing each
+  // patch then only reads it, which is not so while a patch is missing or a curve could not be
+  // worked out (writing tries it again). recordPatchText writes one patch's text as toRecordText
+  // does, and the overload below puts the record together around the texts so written, in Strip
+  // order, each with the results.
+  bool readyToWritePatchesApart();
+  static QByteArray recordPatchText(const ColorBarPatchDefinition& patch, bool withResults);
+  RecordText toRecordText(const QString& id, bool withNotes, bool withMetadata, QList<QByteArray> patchTexts);
   // One patch read from its text in a RecordText as reading the whole record reads it; none when
   // it cannot be read (the whole record's reading leaves it out). Safe on any thread.
   static Patch readRecordPatch(const QByteArray& text, bool fixed);

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "colour/ColourJson.h"
+#include "colour/DensityDE.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
@@ -50,6 +51,22 @@ void readMember(const QString& member, const std::function<void()>& read) {
   }
 }
 
+// The record of the header and the patches' texts, in Strip order.
+PatchSet::RecordText recordText(const JsonWriter::QtObject& header, QList<QByteArray> patchTexts) {
+  PatchSet::RecordText parts;
+  parts.header = header.toJson();
+  parts.patches = std::move(patchTexts);
+  // The whole record is the header's members and the patches' texts, which it holds as they are.
+  JsonWriter::QtObject record = header;
+  qsizetype patchBytes = 0;
+  for (const QByteArray& patch : parts.patches) patchBytes += patch.size();
+  record.reserveValues(patchBytes);
+  for (qsizetype i = 0; i < parts.patches.size(); ++i)
+    record.insert(patchKey(i), JsonWriter::Value::raw(parts.patches.at(i)));
+  parts.text = record.toJson();
+  return parts;
+}
+
 }  // namespace
 
 QJsonObject PatchSet::toJSON(bool withResults, bool newID, bool withNotes, bool withMetadata) {
@@ -67,19 +84,36 @@ QByteArray PatchSet::toJSONText(bool withResults, bool newID, bool withNotes, bo
 PatchSet::RecordText PatchSet::toRecordText(bool withResults, const QString& id, bool withNotes, bool withMetadata) {
   JsonWriter::QtObject header;
   writeHeader(header, false, withNotes, withMetadata, id);
-  RecordText parts;
-  parts.header = header.toJson();
-  // The whole record is the header's members and the patches' texts, which it holds as they are.
-  JsonWriter::QtObject record = header;
-  parts.patches.reserve(Strip.size());
-  for (qint64 i = 0; i < Strip.size(); ++i) {
-    JsonWriter::QtObject patch;
-    Strip.at(i)->writeJson(patch, withResults);
-    parts.patches.append(patch.toJson());
-    record.insert(patchKey(i), JsonWriter::Value::raw(parts.patches.last()));
+  QList<QByteArray> patches;
+  patches.reserve(Strip.size());
+  for (const Patch& patch : Strip) patches.append(recordPatchText(*patch, withResults));
+  return recordText(header, std::move(patches));
+}
+
+PatchSet::RecordText PatchSet::toRecordText(const QString& id, bool withNotes, bool withMetadata,
+                                            QList<QByteArray> patchTexts) {
+  JsonWriter::QtObject header;
+  writeHeader(header, false, withNotes, withMetadata, id);
+  return recordText(header, std::move(patchTexts));
+}
+
+QByteArray PatchSet::recordPatchText(const ColorBarPatchDefinition& patch, bool withResults) {
+  JsonWriter::QtObject record;
+  patch.writeJson(record, withResults);
+  return record.toJson();
+}
+
+bool PatchSet::readyToWritePatchesApart() {
+  for (const Patch& patch : Strip) {
+    if (!patch) return false;
+    patch->PendingOval();
+    if (const auto& optimal = patch->optimal) {
+      optimal->getCurve();
+      optimal->getDLCurve();
+      if (!optimal->curvesWorkedOut()) return false;
+    }
   }
-  parts.text = record.toJson();
-  return parts;
+  return true;
 }
 
 template <typename Record>

@@ -72,6 +72,8 @@ public:
     QtObject& insert(const QString& key, const QtObject& object);
     QtObject& insert(const QString& key, const QJsonObject& object);  // through Qt's writer
     QtObject& insert(const QString& key, const Value& value);         // text written elsewhere
+    // Room for `bytes` more of values, so that a record of megabytes grows without copying itself.
+    void reserveValues(qsizetype bytes) { mValues.reserve(mValues.size() + bytes); }
     // A repeated key keeps the last value, as QJsonObject::insert replaces.
     QByteArray toJson() const;
     void appendTo(QByteArray& out) const;

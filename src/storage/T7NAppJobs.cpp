@@ -133,6 +133,23 @@ void workOutCurves(const PatchSet& job) {
   });
 }
 
+// The job's record text, its patches written on the pool: for a freshly measured sheet they hold
+// every patch's density curves, tens of megabytes of numbers that took the window's thread a
+// quarter of a second to write. A job that writing would still have to work something out for is
+// written here, on one thread, as before.
+PatchSet::RecordText writeRecordText(PatchSet& job, const QString& id) {
+  if (!job.readyToWritePatchesApart()) return job.toRecordText(true, id, true, true);
+  Shares<QList<QByteArray>> writing(job.Strip, 8, [](const PatchSet::PatchList& share) {
+    QList<QByteArray> texts;
+    texts.reserve(share.size());
+    for (const auto& patch : share) texts.append(PatchSet::recordPatchText(*patch, true));
+    return texts;
+  });
+  QList<QByteArray> texts;
+  for (const auto& share : writing.results()) texts.append(share);
+  return job.toRecordText(id, true, true, std::move(texts));
+}
+
 // Decodes the stored copy of a job from its record's texts on worker threads, while the rows go
 // in: the header and a share of the patches on each, each patch from its own text, since decoding a
 // large job on one thread took longer than everything else the save waits on. Waits for it on every
@@ -360,7 +377,7 @@ PatchSetPtr saveMeasuredJob(const PatchSetPtr& job) {
     // before the transaction, so that the file is locked against another copy of the program only
     // while the rows go in; the copy is decoded from the text's parts meanwhile.
     workOutCurves(*job);
-    const PatchSet::RecordText text = job->toRecordText(true, id, true, true);
+    const PatchSet::RecordText text = writeRecordText(*job, id);
     StoredCopy copy(text);
     SaveMarks marks;
     const PatchSetPtr stored = insertMeasuredJob(*database, job, id, text.text, copy, marks);

@@ -1,7 +1,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <limits>
+#include <thread>
+#include <vector>
 
+#include "colour/DensityDE.h"
+#include "colour/T7NCMColorimetry.h"
 #include "platform/Errors.h"
 #include "support/PatchSetFixture.h"
 
@@ -280,6 +284,32 @@ TEST_F(PatchSetJsonTest, TextIsQtsCompactTextOfTheRecord) {
   EXPECT_EQ(job->toJSONText(true, false, false, false),
             QJsonDocument(job->toJSON(true, false, false, false)).toJson(QJsonDocument::Compact));
   EXPECT_NE(job->toJSONText(true, true, true, true), job->toJSONText(true, true, true, true)) << "a fresh identifier each";
+}
+
+// A large job's patches are written on several threads at once, and the record put together
+// around their texts must be the record written whole. A curve that cannot be worked out would be
+// tried again by each writing, so such a job is not written apart.
+TEST_F(PatchSetJsonTest, PatchesWrittenApartMakeTheRecordWrittenWhole) {
+  const auto job = measuredPaperAndCyan();
+  job->setMetadata({{QStringLiteral("Press"), QStringLiteral("4")}});
+  ASSERT_TRUE(job->Strip[1]->optimal);
+  ASSERT_TRUE(job->readyToWritePatchesApart());
+  EXPECT_TRUE(job->Strip[1]->optimal->OptimalCurve);
+  QList<QByteArray> texts(job->count());
+  std::vector<std::thread> writers;
+  for (qsizetype i = 0; i < job->count(); ++i)
+    writers.emplace_back([&, i] { texts[i] = PatchSet::recordPatchText(*job->Strip[i], true); });
+  for (auto& writer : writers) writer.join();
+  const PatchSet::RecordText apart = job->toRecordText(QStringLiteral("job-1"), true, true, texts);
+  const PatchSet::RecordText whole = job->toRecordText(true, QStringLiteral("job-1"), true, true);
+  EXPECT_EQ(apart.text, whole.text);
+  EXPECT_EQ(apart.header, whole.header);
+  EXPECT_EQ(apart.patches, whole.patches);
+
+  const auto& optimal = job->Strip[1]->optimal;
+  optimal->OptimalCurve.reset();
+  optimal->Std = std::make_shared<CMLab>(T7NCM::kNoValue, 0, 0, QStringLiteral("D50"), QStringLiteral("2"));
+  EXPECT_FALSE(job->readyToWritePatchesApart());
 }
 
 // A set read from its record's parts (each patch on its own, as the save reads its copy) is the

@@ -200,6 +200,15 @@ TEST_F(T7NAppJobs, TheReturnedCopyOfALargeJobIsTheJobTheHistoryReadsBack) {
       curves += optimal.toObject().contains("optimalcurve") ? 1 : 0;
     }
     EXPECT_GT(curves, patches / 4);
+    if (curvesAgain) {
+      // The record written patch by patch on several threads is Qt's text of the whole record.
+      Sqlite::Statement row = db().prepare("select data from history where id = ?");
+      row.bindText(1, stored->ID);
+      ASSERT_TRUE(row.step());
+      QJsonObject expected = job->toJSON(true, false, true, true);
+      expected.insert("id", stored->ID);
+      EXPECT_EQ(row.columnBlob(0), QJsonDocument(expected).toJson(QJsonDocument::Compact));
+    }
     EXPECT_EQ(stored->getOveralStatus(), read->getOveralStatus());
     const auto roleSizes = [](const PatchSet& set) {
       return QList<qsizetype>{set.substrates.size(), set.primaries.size(), set.PrimaryTints.size(), set.Blacks.size(),
