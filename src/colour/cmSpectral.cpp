@@ -206,7 +206,7 @@ void cmSpectral::writeJson(Record& json) const {
   json.insert(QStringLiteral("type"), QStringLiteral("spectral"));
   json.insert(QStringLiteral("ill"), DefaultIll);
   json.insert(QStringLiteral("obs"), DefaultObs);
-  json.insert(QStringLiteral("refl"), T7NExtensions::doubleArrayToString(Coordinates));
+  json.insert(QStringLiteral("refl"), QLatin1StringView(T7NExtensions::doubleArrayToLatin1(Coordinates)));
   json.insert(QStringLiteral("filter"), MeasurementMode);
   json.insert(QStringLiteral("temp"), MeasurementTemperature);
   json.insert(QStringLiteral("reftemp"), ReferenceTemperature);

@@ -52,8 +52,10 @@ char shortEscape(char16_t unit) {
 // Appends the RFC 8259 string as Qt writes it: quote, backslash and control characters
 // escaped, a lone surrogate (not UTF-16 text, so not UTF-8 either) escaped, everything else as
 // UTF-8. Written through a pointer into room for the longest form (six bytes a unit): records
-// hold hundreds of thousands of short texts.
-void appendQuoted(QByteArray& out, QStringView text) {
+// hold hundreds of thousands of short texts. Latin-1 text is quoted by the same rules, without
+// first widening it to UTF-16: the numbers of a job's spectra and curves come as such.
+template <typename View>
+void appendQuoted(QByteArray& out, View text) {
   const qsizetype start = out.size();
   out.resize(start + 6 * text.size() + 2);
   char* cursor = out.data() + start;
@@ -68,7 +70,7 @@ void appendQuoted(QByteArray& out, QStringView text) {
       cursor = putEscape(cursor, unit);
     } else if (unit < 0x80) {
       *cursor++ = char(unit);
-    } else if (QChar::isHighSurrogate(unit) && i + 1 < size && text[i + 1].isLowSurrogate()) {
+    } else if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(text[i + 1].unicode())) {
       cursor = putUtf8(cursor, QChar::surrogateToUcs4(unit, text[++i].unicode()));
     } else if (QChar::isSurrogate(unit)) {
       cursor = putEscape(cursor, unit);
@@ -82,7 +84,7 @@ void appendQuoted(QByteArray& out, QStringView text) {
 
 QByteArray quoted(const QString& text) {
   QByteArray out;
-  appendQuoted(out, text);
+  appendQuoted(out, QStringView(text));
   return out;
 }
 
@@ -209,6 +211,11 @@ JsonWriter::QtObject& JsonWriter::QtObject::member(const QString& key, qsizetype
 
 JsonWriter::QtObject& JsonWriter::QtObject::insert(const QString& key, const QString& text) {
   const qsizetype start = mValues.size();
+  appendQuoted(mValues, QStringView(text));
+  return member(key, start);
+}
+JsonWriter::QtObject& JsonWriter::QtObject::insert(const QString& key, QLatin1StringView text) {
+  const qsizetype start = mValues.size();
   appendQuoted(mValues, text);
   return member(key, start);
 }
@@ -268,7 +275,7 @@ void JsonWriter::QtObject::appendTo(QByteArray& out) const {
     if (i + 1 < order.size() && order[i + 1]->key == order[i]->key) continue;
     if (!first) out += ',';
     first = false;
-    appendQuoted(out, order[i]->key);
+    appendQuoted(out, QStringView(order[i]->key));
     out += ':';
     out.append(mValues.constData() + order[i]->start, order[i]->size);
   }

@@ -65,6 +65,7 @@ public:
   class QtObject {
   public:
     QtObject& insert(const QString& key, const QString& text);
+    QtObject& insert(const QString& key, QLatin1StringView text);  // the same text as that QString
     QtObject& insert(const QString& key, double number);  // a whole number up to 2^53 as an integer
     QtObject& insert(const QString& key, int number);
     QtObject& insert(const QString& key, qint64 number);

@@ -91,16 +91,20 @@ QString doubleToString(double value) {
   return QString::fromLatin1(buffer, putDouble(buffer, value) - buffer);
 }
 
-// Written into one buffer: every spectrum of a job's record is one of these texts.
-QString doubleArrayToString(const QList<double>& values) {
-  std::string text(std::size_t(values.size() * (kDoubleRoom + 1)), '\0');
+// Written into one buffer: every spectrum of a job's record is one of these texts, and a job's
+// density curves hold hundreds of numbers each.
+QByteArray doubleArrayToLatin1(const QList<double>& values) {
+  QByteArray text(values.size() * (kDoubleRoom + 1), Qt::Uninitialized);
   char* cursor = text.data();
   for (qsizetype i = 0; i < values.size(); ++i) {
     if (i > 0) *cursor++ = ' ';
     cursor = putDouble(cursor, values[i]);
   }
-  return QString::fromLatin1(text.data(), cursor - text.data());
+  text.truncate(cursor - text.constData());
+  return text;
 }
+
+QString doubleArrayToString(const QList<double>& values) { return QString::fromLatin1(doubleArrayToLatin1(values)); }
 
 QList<double> StringToDoubleArray(const QString& text) {
   // Line breaks separate numbers too: a list wrapped over several lines (as CxF3 files may
@@ -130,8 +134,8 @@ Record splineRecord(const std::shared_ptr<SplineMBS>& spline) {
   }
   Record record;
   record.insert(QStringLiteral("type"), QStringLiteral("spline"));
-  record.insert(QStringLiteral("x"), doubleArrayToString(x));
-  record.insert(QStringLiteral("y"), doubleArrayToString(y));
+  record.insert(QStringLiteral("x"), QLatin1StringView(doubleArrayToLatin1(x)));
+  record.insert(QStringLiteral("y"), QLatin1StringView(doubleArrayToLatin1(y)));
   return record;
 }
 

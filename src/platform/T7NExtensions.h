@@ -20,6 +20,8 @@ QString GUID();
 // Shortest text of each value that reads back to the same double, joined with single blanks
 // (NaN and infinities are written "NaN", "Infinity", "-Infinity", which read back as 0).
 QString doubleArrayToString(const QList<double>& values);
+// The same text as Latin-1 bytes, for a record writer that takes them without converting them.
+QByteArray doubleArrayToLatin1(const QList<double>& values);
 
 // The number at the start of field (optional sign, digits, full stop, optional exponent);
 // 0 when the field does not begin with one. A number too large for a double reads as an

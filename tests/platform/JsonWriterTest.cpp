@@ -112,4 +112,13 @@ TEST(JsonWriter, QtObjectWritesWhatQtWritesForTheSameMembers) {
             QJsonDocument(sampleRecord<QJsonObject>()).toJson(QJsonDocument::Compact));
 }
 
+// Latin-1 text, as the numbers of spectra and curves come, is written as the same QString is.
+TEST(JsonWriter, QtObjectWritesLatin1TextAsTheSameQString) {
+  const QByteArray latin1("0.25 -1e-07 \"q\" back\\slash\ttab\x01\x1f caf\xe9 \xff\x7f");
+  JsonWriter::QtObject record;
+  record.insert(QStringLiteral("refl"), QLatin1StringView(latin1));
+  const QJsonObject expected{{QStringLiteral("refl"), QString::fromLatin1(latin1)}};
+  EXPECT_EQ(record.toJson(), QJsonDocument(expected).toJson(QJsonDocument::Compact));
+}
+
 }  // namespace
