@@ -103,8 +103,13 @@ public:
   // asked for, which raises it there as it always did.
   void workOut() {
     try {
-      mCurve = mInputs.curve();
-      if (mWithLightness) mLightness = mInputs.blackCurve();
+      if (mWithLightness) {
+        auto curves = mInputs.bothCurves();
+        mCurve = std::move(curves.curve);
+        mLightness = std::move(curves.blackCurve);
+      } else {
+        mCurve = mInputs.curve();
+      }
       mWorkedOut = true;
     } catch (...) {
     }

@@ -108,17 +108,31 @@ double filmDensity(const QList<double>& reflectances, const QString& status, con
   return required(film.getDensity(status), "density").Density(channel);
 }
 
-template <class Difference>
-std::shared_ptr<SplineMBS> densityCurve(const QString& illuminant, const QString& observer,
-                                        const QList<double>& substrate, const QList<double>& solid,
-                                        const QString& channel, const QString& densityStatus, Difference y) {
+// The predicted solid's density and Lab for the films 0, 0.005, ... up to 4: what both curves of
+// a solid are drawn through, worked out once for the two of them.
+struct FilmSamples {
+  QList<double> densities;
+  QList<Lab> labs;
+};
+
+FilmSamples sampleFilms(const QString& illuminant, const QString& observer, const QList<double>& substrate,
+                        const QList<double>& solid, const QString& channel, const QString& densityStatus) {
   const InkFilms films(substrate, solid);
-  QList<double> X, Y;
+  FilmSamples samples;
   for (double factor = 0.0; factor <= 4.0; factor += 0.005) {
     const QList<double> predicted = films.at(factor);
-    X.append(filmDensity(predicted, densityStatus, channel));
-    Y.append(y(labOf(predicted, illuminant, observer)));
+    samples.densities.append(filmDensity(predicted, densityStatus, channel));
+    samples.labs.append(labOf(predicted, illuminant, observer));
   }
+  return samples;
+}
+
+// Pairs each film's density with y(Lab), then pins the curve's ends to densities 0 and 4.
+template <class Difference>
+std::shared_ptr<SplineMBS> densityCurve(const FilmSamples& samples, Difference y) {
+  QList<double> X = samples.densities, Y;
+  Y.reserve(X.size() + 2);
+  for (const Lab& lab : samples.labs) Y.append(y(lab));
   if (X.first() != 0.0) {
     X.prepend(0.0);
     Y.prepend(Y.first());
@@ -128,6 +142,16 @@ std::shared_ptr<SplineMBS> densityCurve(const QString& illuminant, const QString
     Y.append(Y.last());
   }
   return std::make_shared<SplineMBS>(X, Y);
+}
+
+// The colour difference from the target, and the weighted lightness difference.
+auto differenceFrom(const QString& formulaName, const QList<double>& target) {
+  return [&formulaName, &target](const Lab& lab) {
+    return Delta_E(formulaName, target[0], target[1], target[2], lab.L, lab.a, lab.b);
+  };
+}
+auto weightedLightnessFrom(const QList<double>& target) {
+  return [&target](const Lab& lab) { return DeltaLWeighted(lab.L, target[0], 100.0); };
 }
 
 }  // namespace
@@ -183,9 +207,8 @@ std::shared_ptr<SplineMBS> BuildOptimizationCurve(const QString& formulaName, co
                                                   const QList<double>& substrate, const QList<double>& solid,
                                                   const QString& channel, const QString& densityStatus) {
   if (!usableTarget(target)) return nullptr;
-  return densityCurve(illuminant, observer, substrate, solid, channel, densityStatus, [&](const Lab& lab) {
-    return Delta_E(formulaName, target[0], target[1], target[2], lab.L, lab.a, lab.b);
-  });
+  return densityCurve(sampleFilms(illuminant, observer, substrate, solid, channel, densityStatus),
+                      differenceFrom(formulaName, target));
 }
 
 std::shared_ptr<SplineMBS> BuildOptimizationCurveBlack(const QList<double>& target, const QString& illuminant,
@@ -193,8 +216,8 @@ std::shared_ptr<SplineMBS> BuildOptimizationCurveBlack(const QList<double>& targ
                                                        const QList<double>& solid, const QString& channel,
                                                        const QString& densityStatus) {
   if (!usableTarget(target)) return nullptr;
-  return densityCurve(illuminant, observer, substrate, solid, channel, densityStatus,
-                      [&](const Lab& lab) { return DeltaLWeighted(lab.L, target[0], 100.0); });
+  return densityCurve(sampleFilms(illuminant, observer, substrate, solid, channel, densityStatus),
+                      weightedLightnessFrom(target));
 }
 
 PredictionCurveInputs::PredictionCurveInputs(const std::shared_ptr<CMLab>& target,
@@ -216,6 +239,12 @@ std::shared_ptr<SplineMBS> PredictionCurveInputs::curve() const {
 
 std::shared_ptr<SplineMBS> PredictionCurveInputs::blackCurve() const {
   return BuildOptimizationCurveBlack(target, illuminant, observer, substrate, solid, channel, densityStatus);
+}
+
+PredictionCurveInputs::Curves PredictionCurveInputs::bothCurves() const {
+  if (!usableTarget(target)) return {};
+  const FilmSamples samples = sampleFilms(illuminant, observer, substrate, solid, channel, densityStatus);
+  return {densityCurve(samples, differenceFrom(formulaName, target)), densityCurve(samples, weightedLightnessFrom(target))};
 }
 
 std::shared_ptr<SplineMBS> SpectralPredictionCurve(const std::shared_ptr<CMLab>& target,

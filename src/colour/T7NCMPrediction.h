@@ -54,6 +54,12 @@ struct PredictionCurveInputs {
                         const QString& densityStatus);
   std::shared_ptr<SplineMBS> curve() const;       // SpectralPredictionCurve's
   std::shared_ptr<SplineMBS> blackCurve() const;  // SpectralPredictionCurveBlack's
+  // Both, the same curves as the two above, from one pass over the ink films, which both are
+  // drawn through and which take most of their work; none where both would answer none.
+  struct Curves {
+    std::shared_ptr<SplineMBS> curve, blackCurve;
+  };
+  Curves bothCurves() const;
 
   QString formulaName, illuminant, observer, channel, densityStatus;
   QList<double> target, substrate, solid;
