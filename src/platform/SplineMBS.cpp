@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "platform/Errors.h"
@@ -13,17 +14,27 @@ SplineMBS::SplineMBS(const QList<double>& x, const QList<double>& y) {
                                    .arg(y.size()));
 
   // Sorted by X; repeated X values merge into one point at the mean of their Y values.
-  std::map<double, std::pair<double, int>> points;
   for (qsizetype i = 0; i < x.size(); ++i) {
     if (!std::isfinite(x[i]) || !std::isfinite(y[i]))
       throw RuntimeException(QStringLiteral("Spline point %1 is not a finite number.").arg(i));
-    auto& [sum, count] = points[x[i]];
-    sum += y[i];
-    ++count;
   }
-  for (const auto& [px, sumAndCount] : points) {
-    mX.append(px);
-    mY.append(sumAndCount.first / sumAndCount.second);
+  if (std::adjacent_find(x.begin(), x.end(), std::greater_equal<double>()) == x.end()) {
+    // Already in order without repeats, as a density curve and every spline read back come: each
+    // point is its own mean, a sum of one value (so -0 is 0 here too).
+    mX = x;
+    mY.reserve(y.size());
+    for (double value : y) mY.append(0.0 + value);
+  } else {
+    std::map<double, std::pair<double, int>> points;
+    for (qsizetype i = 0; i < x.size(); ++i) {
+      auto& [sum, count] = points[x[i]];
+      sum += y[i];
+      ++count;
+    }
+    for (const auto& [px, sumAndCount] : points) {
+      mX.append(px);
+      mY.append(sumAndCount.first / sumAndCount.second);
+    }
   }
 
   // Natural end conditions (zero curvature at both ends): solve the tridiagonal system for the

@@ -60,6 +60,21 @@ TEST(Spline, SortsMergesRepeatedXAndHandlesSmallCounts) {
   EXPECT_DOUBLE_EQ(line.calc(0), -1);
 }
 
+// Points that come in order, as a density curve's do, are taken as they stand: the spline must be
+// the one the same points give in any other order, down to the sign of a zero.
+TEST(Spline, PointsInOrderGiveTheSplineOfTheSamePointsInAnyOrder) {
+  const QList<double> x{-0.0, 0.5, 1.25, 2, 4}, y{-0.0, 3, -1, 2.5, 7};
+  const SplineMBS ordered(x, y);
+  const SplineMBS reversed(QList<double>(x.rbegin(), x.rend()), QList<double>(y.rbegin(), y.rend()));
+  ASSERT_EQ(ordered.Count(), reversed.Count());
+  for (int i = 0; i < ordered.Count(); ++i) {
+    EXPECT_EQ(ordered.X(i), reversed.X(i)) << i;
+    EXPECT_EQ(ordered.Y(i), reversed.Y(i)) << i;
+    EXPECT_EQ(std::signbit(ordered.Y(i)), std::signbit(reversed.Y(i))) << i;
+  }
+  for (const double at : {-1.0, 0.3, 1.9, 3.5, 5.0}) EXPECT_EQ(ordered.calc(at), reversed.calc(at)) << at;
+}
+
 TEST(Spline, RejectsBadInputAndIndexesOutsideItsPoints) {
   EXPECT_THROW(SplineMBS({1, 2}, {1}), OutOfBoundsException);
   EXPECT_THROW(SplineMBS({1, std::numeric_limits<double>::quiet_NaN()}, {1, 2}), RuntimeException);
