@@ -274,10 +274,16 @@ Statement& Statement::bindDouble(int index, double value) {
 
 Statement& Statement::bindText(int index, const QString& text) { return bindUtf8(index, text.toUtf8()); }
 
-Statement& Statement::bindUtf8(int index, const QByteArray& text) {
+Statement& Statement::bindUtf8(int index, const QByteArray& text) { return bindUtf8(index, text, SQLITE_TRANSIENT); }
+
+Statement& Statement::bindUtf8Uncopied(int index, const QByteArray& text) {
+  return bindUtf8(index, text, SQLITE_STATIC);
+}
+
+Statement& Statement::bindUtf8(int index, const QByteArray& text, void (*lifetime)(void*)) {
   // Empty text is still text, not NULL (which a null data pointer would bind).
   checkBind(sqlite3_bind_text64(mStatement, index, text.isEmpty() ? "" : text.constData(), sqlite3_uint64(text.size()),
-                                SQLITE_TRANSIENT, SQLITE_UTF8),
+                                lifetime, SQLITE_UTF8),
             index);
   return *this;
 }

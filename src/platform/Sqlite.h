@@ -128,6 +128,9 @@ public:
   Statement& bindText(int index, const QString& text);
   // Text already in UTF-8, bound as it is: spares a large text its conversions to and from QString.
   Statement& bindUtf8(int index, const QByteArray& text);
+  // The same without a copy, for a text of megabytes: it must stay alive and unchanged until the
+  // statement has been stepped for the last time with it.
+  Statement& bindUtf8Uncopied(int index, const QByteArray& text);
   Statement& bindBlob(int index, const QByteArray& bytes);
   Statement& bindNull(std::string_view name) { return bindNull(parameterIndex(name)); }
   Statement& bindInt64(std::string_view name, qint64 value) { return bindInt64(parameterIndex(name), value); }
@@ -161,6 +164,8 @@ private:
   int parameterIndex(std::string_view name) const;
   void checkBind(int code, int index);
   void checkColumn(int index) const;
+  // SQLite's destructor argument: whether it copies the text or takes it as it stands.
+  Statement& bindUtf8(int index, const QByteArray& text, void (*lifetime)(void*));
 
   Connection* mConnection;
   sqlite3_stmt* mStatement;

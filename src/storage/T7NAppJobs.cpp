@@ -339,7 +339,7 @@ PatchSetPtr insertMeasuredJob(Sqlite::Connection& database, const PatchSetPtr& j
                                   "created_by_email, data) values (?, ?, ?, ?, ?, ?, ?, ?)"),
                    {id, NormalizedText(job->Name), job->stamp.toString(kStampFormat), job->Notes, workspaceID, creator,
                     email})
-      .bindUtf8(8, data)
+      .bindUtf8Uncopied(8, data)
       .step();
   Sqlite::Statement metadata =
       database.prepare(QStringLiteral("insert into metadata (job_id, key, value) values (?, ?, ?)"));
