@@ -119,9 +119,6 @@ public:
         mWorkspaceID(worker.HistorySuggestionWorkspaceID),
         mCache(Cache()),
         mClient(CreateAPIClient()),
-        // Read here, on the collection's own thread: a history of many jobs takes long enough
-        // to read that the opening of the search page, which starts the collection, waited for it.
-        mLocalSources(T7NApp::HistorySuggestionLocalSources()),
         mPreviousValues(worker.HistorySuggestionPrevious) {
     mProgressTold.start();
     // Values that do not have the collection's shape are not taken over: their jobs are read again.
@@ -253,7 +250,7 @@ private:
   // The key the job's full record is cached under: the local job's id when the job is one of
   // this computer's, else its capture id without hyphens.
   QString cacheKeyOf(const Listed& listed) const {
-    const QString local = mLocalSources.value(listed.capture).toString().trimmed();
+    const QString local = mLocalSources.value(listed.capture);
     return local.isEmpty() ? QString(listed.capture).remove(QLatin1Char('-')) : local;
   }
 
@@ -286,12 +283,19 @@ private:
 
   // The cached records of the jobs whose values are neither taken over nor read here, by cache
   // key. Each is a file to decipher and parse, and a page holds hundreds: they are read side by
-  // side. The cache is files only and may be read from any thread.
-  QHash<QString, QJsonValue> cachedRecordsOf(std::span<const Listed> jobs) const {
-    QStringList keys;
+  // side. The cache is files only and may be read from any thread. The keys name the local jobs
+  // of those jobs' capture ids, looked up for them alone (kept for fullRecord).
+  QHash<QString, QJsonValue> cachedRecordsOf(std::span<const Listed> jobs) {
+    QList<const Listed*> wanted;
+    QSet<QString> captures;
     for (const Listed& listed : jobs) {
-      if (!unchangedPrevious(listed) && !mLocal.contains(listed.capture)) keys.append(cacheKeyOf(listed));
+      if (unchangedPrevious(listed) || mLocal.contains(listed.capture)) continue;
+      wanted.append(&listed);
+      captures.insert(listed.capture);
     }
+    mLocalSources = captures.isEmpty() ? QHash<QString, QString>() : T7NApp::HistorySuggestionLocalSources(captures);
+    QStringList keys;
+    for (const Listed* listed : wanted) keys.append(cacheKeyOf(*listed));
     const auto cache = mCache;
     const QString email = mWorker.HistorySuggestionEmail;
     const QString workspaceID = mWorkspaceID;
@@ -336,7 +340,6 @@ private:
   const QString mWorkspaceID;
   const std::shared_ptr<QVDCache> mCache;
   QVDAPIClient mClient;
-  const QJsonObject mLocalSources;
   const HistoryValues mPreviousValues;
   const QString mUser = AuthenticatedUserID().trimmed().toLower();
   const bool mIncludeUnbound = HistoryIncludesUnboundLocalJobs();
@@ -352,6 +355,7 @@ private:
   QElapsedTimer mProgressTold;  // since the progress was last told, or the collection began
   QHash<QString, T7NApp::LocalJobValues> mLocal;  // the current batch's local values, by capture id
   QHash<QString, QJsonValue> mCached;              // the current batch's cached records, by cache key
+  QHash<QString, QString> mLocalSources;           // the current batch's local job ids, by capture id
 };
 
 }  // namespace

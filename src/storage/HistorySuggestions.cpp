@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <mutex>
 #include <optional>
-#include <vector>
 
 #include "colour/ColourJson.h"
 #include "platform/ProcessState.h"
@@ -28,6 +27,8 @@ using namespace SuggestionCounting;
 const QString kColor = QStringLiteral("color");
 const QString kKey = QStringLiteral("key");
 const QString kValue = QStringLiteral("value");
+// Capture ids looked up in one statement, well within the number of values one may bind.
+constexpr qsizetype kCapturesAtATime = 500;
 
 // Everything the lists are made of, for one state of the history, of the portal's values and of
 // the user's rights, and the lists asked for so far.
@@ -408,9 +409,8 @@ QStringList getMetaDataValuesForKey(const QString& metadataKey, const QString& c
   return textsOf(HistorySuggestionUsage(kValue, metadataKey, creator));
 }
 
-QJsonObject HistorySuggestionLocalSources(qint64 jobsAtATime) {
-  // Capture id and job id, in the table's row order, made into the object at the end.
-  std::vector<std::pair<QString, QString>> found;
+QHash<QString, QString> HistorySuggestionLocalSources(const QSet<QString>& captureIDs) {
+  QHash<QString, QString> sources;
   std::shared_ptr<Sqlite::Connection> database;
   try {
     database = HistorySearchSupport::searchableHistory();
@@ -418,36 +418,30 @@ QJsonObject HistorySuggestionLocalSources(qint64 jobsAtATime) {
     if (!database || workspace.isEmpty()) return {};
     const bool includeUnbound = QVDPortal::HistoryIncludesUnboundLocalJobs();
     // From the job keys, which hold each job's capture id, workspace and creator as the record's
-    // own columns give them: reading the records themselves deciphered every job of the history.
-    // A share of the jobs at a time, in the table's own row order, which each share resumes
-    // without an index or a sort, so that the search page, which reads the history on its own
-    // thread meanwhile, waits for one share at most.
-    jobsAtATime = std::max<qint64>(jobsAtATime, 1);
+    // own columns give them, found through their capture ids' index: the collection asks for a
+    // batch of its jobs at a time, where listing every job of the history for each collection
+    // took longer the larger the history grew, whatever the portal held.
+    const QStringList captures(captureIDs.cbegin(), captureIDs.cend());
     CreatorVisibility visible;
-    qint64 lastRow = 0;
-    for (qint64 read = jobsAtATime; read == jobsAtATime;) {
+    for (qsizetype start = 0; start < captures.size(); start += kCapturesAtATime) {
+      const QStringList share = captures.mid(start, kCapturesAtATime);
       const auto lock = database->lock();
-      Sqlite::Statement query = database->prepare(QStringLiteral(
-          "select rowid, job_id, capture_id, creator from job_keys where rowid > ? and capture_id <> '' and"
-          " (workspace_id = ? or (? = 1 and workspace_id = '')) order by rowid limit ?"));
-      query.bindInt64(1, lastRow).bindText(2, NormalizedText(workspace)).bindInt64(3, includeUnbound ? 1 : 0);
-      query.bindInt64(4, jobsAtATime);
-      for (read = 0; query.step(); ++read) {
-        lastRow = query.columnInt64(0);
-        if (visible(query.columnText(3))) found.emplace_back(query.columnText(2), query.columnText(1).trimmed());
+      // In row order, so that of two jobs with one capture id the later row wins.
+      Sqlite::Statement query = database->prepare(
+          QStringLiteral("select job_id, capture_id, creator from job_keys where capture_id in (%1) and capture_id <> ''"
+                         " and (workspace_id = ? or (? = 1 and workspace_id = '')) order by rowid")
+              .arg(QStringList(share.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+      int index = 1;
+      for (const QString& capture : share) query.bindText(index++, capture);
+      query.bindText(index, NormalizedText(workspace)).bindInt64(index + 1, includeUnbound ? 1 : 0);
+      while (query.step()) {
+        if (visible(query.columnText(2))) sources.insert(query.columnText(1), query.columnText(0).trimmed());
       }
     }
   } catch (const std::exception&) {
-    // The jobs read so far are the answer.
+    // The jobs found so far are the answer.
   }
   if (database) releasePagesRead(*database);
-  // A JSON object keeps its members ordered by name, so each member put in out of order moves all
-  // that follow it: capture ids are random, and 100,000 of them took seconds so. Put in in order
-  // they are appended. The sort is stable, so of two jobs with one capture id the later row wins,
-  // as it did when each insert replaced the one before.
-  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  QJsonObject sources;
-  for (const auto& [capture, job] : found) sources.insert(capture, job);
   return sources;
 }
 

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -66,11 +67,11 @@ std::shared_ptr<const PortalHistoryValueCounts> CountPortalHistoryValues(const Q
 // again; passed over when the values or the user's rights change before the lists are asked for.
 void TakePortalHistoryValueCounts(const std::shared_ptr<const PortalHistoryValueCounts>& counts);
 
-// Capture identifier -> local job identifier for every local job of the history workspace whose
-// creator the user may see (whatever the creator filter), so that the portal's suggestion worker
-// can find its cached records of jobs uploaded from here. Read `jobsAtATime` jobs at a time, the
-// history free for others between them.
-QJsonObject HistorySuggestionLocalSources(qint64 jobsAtATime = 1000);
+// Capture identifier -> local job identifier for the local jobs of those capture identifiers in
+// the history workspace whose creator the user may see (whatever the creator filter), so that the
+// portal's suggestion worker can find its cached records of jobs uploaded from here. Of two jobs
+// with one capture identifier, the later row of the history.
+QHash<QString, QString> HistorySuggestionLocalSources(const QSet<QString>& captureIDs);
 
 // What the portal's history values take of a local job, as its record holds them: the colour
 // names of its patches (trimmed, blank ones left out, repeats kept) and its metadata fields (key

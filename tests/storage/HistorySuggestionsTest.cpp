@@ -81,7 +81,7 @@ TEST_F(HistorySuggestionsTest, WorkspaceAndCreatorVisibilityDecideWhatCounts) {
   QVDPortal::setWorkspaceContentID({});
   EXPECT_TRUE(T7NApp::getColorUsage({}).isEmpty());
   EXPECT_TRUE(T7NApp::GetMetaDataFieldNames({}).isEmpty());
-  EXPECT_TRUE(T7NApp::HistorySuggestionLocalSources().isEmpty());
+  EXPECT_TRUE(T7NApp::HistorySuggestionLocalSources({captureOf(1)}).isEmpty());
 }
 
 TEST_F(HistorySuggestionsTest, FailuresOfOneSourceOrTheOther) {
@@ -374,24 +374,28 @@ TEST_F(HistorySuggestionsTest, WorkersLeaveNoPagesOfTheHistoryCached) {
   EXPECT_LE(db().cachedPageBytes(), none) << "after the count ahead";
 
   ASSERT_GT(fillTheCache(), none);
-  ASSERT_FALSE(T7NApp::HistorySuggestionLocalSources().isEmpty());
+  ASSERT_FALSE(T7NApp::HistorySuggestionLocalSources({captureOf(1), captureOf(3)}).isEmpty());
   EXPECT_LE(db().cachedPageBytes(), none) << "after the listing";
 }
 
-TEST_F(HistorySuggestionsTest, LocalSourcesMapVisibleJobsByCaptureIdentifier) {
+TEST_F(HistorySuggestionsTest, LocalSourcesMapVisibleJobsOfTheCaptureIdentifiersAsked) {
   insert(Row{.id = "not-a-job-id", .title = "odd"});
-  const QJsonObject owner = T7NApp::HistorySuggestionLocalSources();
-  EXPECT_EQ(owner.value(captureOf(1)).toString(), jobID(1));
-  EXPECT_EQ(owner.value(captureOf(4)).toString(), jobID(4)) << "unbound, in the owner's workspace";
+  // With the portal's own jobs among them, more than one statement looks up.
+  QSet<QString> asked{captureOf(1), captureOf(2), captureOf(3), captureOf(4), captureOf(5), QString()};
+  for (int n = 100; n < 1300; ++n) asked.insert(captureOf(n));
+  const QHash<QString, QString> owner = T7NApp::HistorySuggestionLocalSources(asked);
+  EXPECT_EQ(owner.value(captureOf(1)), jobID(1));
+  EXPECT_EQ(owner.value(captureOf(4)), jobID(4)) << "unbound, in the owner's workspace";
   EXPECT_EQ(owner.size(), 4) << "jobs 1 to 4; not the other workspace's nor one without a capture identifier";
+  EXPECT_EQ(T7NApp::HistorySuggestionLocalSources({captureOf(2), captureOf(5), captureOf(100)}).keys(),
+            QList<QString>{captureOf(2)})
+      << "only the capture identifiers asked for";
+  EXPECT_TRUE(T7NApp::HistorySuggestionLocalSources({}).isEmpty());
 
   signIn(false);
-  EXPECT_EQ(T7NApp::HistorySuggestionLocalSources().keys(), QStringList({captureOf(1), captureOf(3)}));
-
-  // Read a share at a time, every share gives the same answer, the last one full or not.
-  signIn();
-  for (const qint64 share : {1, 2, 3, 4, 5})
-    EXPECT_EQ(T7NApp::HistorySuggestionLocalSources(share), owner) << share << " at a time";
+  QList<QString> member = T7NApp::HistorySuggestionLocalSources(asked).keys();
+  std::sort(member.begin(), member.end());
+  EXPECT_EQ(member, QList<QString>({captureOf(1), captureOf(3)}));
 }
 
 // A job held here gives the portal's values the names and metadata of its record, in their letter
