@@ -76,8 +76,8 @@ bool sameJob(const QJsonObject& record, const Listed& listed) {
 }
 
 // The colour names of the job's patches, trimmed, blank ones left out, repeats kept.
-QJsonArray colorsOf(const QJsonObject& snapshot) {
-  QJsonArray colors;
+QStringList colorsOf(const QJsonObject& snapshot) {
+  QStringList colors;
   for (const QJsonValue& patch : snapshot.value(QLatin1String("patches")).toArray()) {
     if (!patch.isObject()) throw std::runtime_error("A patch of a job record is not an object.");
     const QString name = patch.toObject().value(QLatin1String("name")).toString().trimmed();
@@ -87,8 +87,8 @@ QJsonArray colorsOf(const QJsonObject& snapshot) {
 }
 
 // The metadata fields with a key; null and list elements are passed over.
-QJsonArray fieldsOf(const QJsonObject& snapshot) {
-  QJsonArray fields;
+QList<QPair<QString, QString>> fieldsOf(const QJsonObject& snapshot) {
+  QList<QPair<QString, QString>> fields;
   const QJsonValue metadata = snapshot.value(QLatin1String("metadata"));
   if (!metadata.isObject()) return fields;
   const QJsonValue listed = metadata.toObject().value(QLatin1String("fields"));
@@ -98,17 +98,8 @@ QJsonArray fieldsOf(const QJsonObject& snapshot) {
     if (!field.isObject()) throw std::runtime_error("A metadata field of a job record is not an object.");
     const QString name = field.toObject().value(QLatin1String("key")).toString().trimmed();
     if (name.isEmpty()) continue;
-    fields.append(QJsonObject{{QStringLiteral("key"), name},
-                              {QStringLiteral("value"), textOf(field.toObject().value(QLatin1String("value"))).trimmed()}});
+    fields.append({name, textOf(field.toObject().value(QLatin1String("value"))).trimmed()});
   }
-  return fields;
-}
-
-QJsonArray localColors(const T7NApp::LocalJobValues& values) { return QJsonArray::fromStringList(values.colors); }
-QJsonArray localFields(const T7NApp::LocalJobValues& values) {
-  QJsonArray fields;
-  for (const auto& [name, value] : values.fields)
-    fields.append(QJsonObject{{QStringLiteral("key"), name}, {QStringLiteral("value"), value}});
   return fields;
 }
 
@@ -224,7 +215,7 @@ private:
     mCaptures.insert(listed.capture);
     const auto local = mLocal.constFind(listed.capture);
     if (const auto previous = unchangedPrevious(listed)) mValues.append(mPreviousValues, *previous);
-    else if (local != mLocal.constEnd()) mValues.append(valuesOf(listed, localColors(*local), localFields(*local)));
+    else if (local != mLocal.constEnd()) mValues.append(valuesOf(listed, local->colors, local->fields));
     else mValues.append(valuesOf(listed, fullRecord(listed)));
     const qint64 done = mValues.size();
     // Each progress is drawn on the search page: told no more often than it can be read.
@@ -323,15 +314,11 @@ private:
     return fetched.toObject();
   }
 
-  static QJsonObject valuesOf(const Listed& listed, const QJsonArray& colors, const QJsonArray& fields) {
-    return {{QStringLiteral("job_id"), listed.jobID},
-            {QStringLiteral("capture_id"), listed.capture},
-            {QStringLiteral("created_by"), listed.creator},
-            {QStringLiteral("updated_at"), listed.updatedAt},
-            {QStringLiteral("colors"), colors},
-            {QStringLiteral("fields"), fields}};
+  static HistoryValues::JobTexts valuesOf(const Listed& listed, const QStringList& colors,
+                                          const QList<QPair<QString, QString>>& fields) {
+    return {listed.jobID, listed.capture, listed.creator, listed.updatedAt, colors, fields};
   }
-  static QJsonObject valuesOf(const Listed& listed, const QJsonObject& record) {
+  static HistoryValues::JobTexts valuesOf(const Listed& listed, const QJsonObject& record) {
     const QJsonObject snapshot = record.value(QLatin1String("job_snapshot")).toObject();
     return valuesOf(listed, colorsOf(snapshot), fieldsOf(snapshot));
   }

@@ -159,6 +159,29 @@ void HistoryValues::Builder::append(const QJsonValue& record) {
   else s->appendCompact(record.toObject());
 }
 
+void HistoryValues::Builder::append(const JobTexts& job) {
+  if (s->asGiven) {
+    QJsonArray fields;
+    for (const auto& [key, value] : job.fields) fields.append(QJsonObject{{kKey, key}, {kValue, value}});
+    return s->asGiven->append(QJsonObject{{kJobID, job.jobID},
+                                          {kCaptureID, job.captureID},
+                                          {kCreatedBy, job.createdBy},
+                                          {kUpdatedAt, job.updatedAt},
+                                          {kColors, QJsonArray::fromStringList(job.colors)},
+                                          {kFields, fields}});
+  }
+  Entry entry{.jobID = s->add(job.jobID),
+              .captureID = s->add(job.captureID),
+              .createdBy = s->addShared(job.createdBy),
+              .updatedAt = s->add(job.updatedAt),
+              .colorsEnd = 0,
+              .fieldsEnd = 0,
+              .lists = quint8(kHasColors | kHasFields)};
+  for (const QString& color : job.colors) s->data->colors.append(s->addShared(color));
+  for (const auto& [key, value] : job.fields) s->data->fields.append({s->addShared(key), s->addShared(value)});
+  s->close(entry);
+}
+
 void HistoryValues::Builder::append(const HistoryValues& from, qsizetype job) {
   if (s->asGiven) return s->asGiven->append(from.jobJson(job));
   if (s->copiedFrom != from.d) {

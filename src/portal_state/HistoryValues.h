@@ -4,7 +4,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <memory>
 #include <optional>
@@ -39,6 +41,16 @@ public:
     std::optional<std::span<const Field>> fields;
   };
 
+  // One job's values as the collection reads them, before they are held.
+  struct JobTexts {
+    QString jobID;
+    QString captureID;
+    QString createdBy;
+    QString updatedAt;
+    QStringList colors;
+    QList<QPair<QString, QString>> fields;  // key and value
+  };
+
   // Collects the values a job at a time, as the collection reads them.
   class Builder {
   public:
@@ -47,6 +59,9 @@ public:
     Builder(Builder&&) noexcept;
     Builder& operator=(Builder&&) noexcept;
     void append(const QJsonValue& record);
+    // A job of the collection's shape, held without passing through JSON: a thousand jobs made
+    // into records only to be read back took longer than reading them from the history.
+    void append(const JobTexts& job);
     // A job of other values, copied without passing through JSON.
     void append(const HistoryValues& from, qsizetype job);
     qsizetype size() const;

@@ -89,21 +89,28 @@ TEST(HistoryValuesTest, JobsReadBackTheirTextsAndListsEachTextHeldOnce) {
   EXPECT_FALSE(bare.fields);
 }
 
-TEST(HistoryValuesTest, BuiltAJobAtATimeFromRecordsAndFromOtherValues) {
+TEST(HistoryValuesTest, BuiltAJobAtATimeFromRecordsTextsAndOtherValues) {
   const HistoryValues earlier(valuesOf(kCollected));
   const QJsonObject fresh = collected("job-4", "user-c", {"Magenta", "Orange"}, {field("Press", "Dusk")});
+  const HistoryValues::JobTexts texts{"job-5", "capture-job-5", "user-a", "2026-01-05T10:00:00Z",
+                                      {"Cyan", "Cyan"}, {{"Press", "Dusk"}, {"Shift", ""}}};
+  const QJsonObject textsRecord =
+      collected("job-5", "user-a", {"Cyan", "Cyan"}, {field("Press", "Dusk"), field("Shift", "")});
   HistoryValues::Builder builder;
   builder.append(earlier, 2);
   builder.append(fresh);
   builder.append(earlier, 0);
-  EXPECT_EQ(builder.size(), 3);
+  builder.append(texts);
+  EXPECT_EQ(builder.size(), 4);
   const QJsonObject members{{"scope", "ws:user:True:True"}, {"total", 3}};
   const HistoryValues built = std::move(builder).finish(members);
   QJsonObject expected = members;
-  expected.insert("records", QJsonArray{kCollected.at(2), fresh, kCollected.at(0)});
+  expected.insert("records", QJsonArray{kCollected.at(2), fresh, kCollected.at(0), textsRecord});
   EXPECT_EQ(built.toJson(), expected);
   EXPECT_TRUE(built.isCompact());
   EXPECT_EQ(built.job(0).createdBy, built.job(2).createdBy) << "a creator copied twice is one text";
+  EXPECT_EQ(built.job(3).createdBy, built.job(0).createdBy) << "and one given as text the same";
+  EXPECT_EQ(built.job(3).colors->front(), built.job(3).colors->back()) << "a colour named twice is one text";
 
   // A record of another shape after some of the collection's: every record is kept as given.
   HistoryValues::Builder mixed;
@@ -111,8 +118,10 @@ TEST(HistoryValuesTest, BuiltAJobAtATimeFromRecordsAndFromOtherValues) {
   mixed.append(QJsonObject{{"colors", "Cyan"}});
   mixed.append(earlier, 0);
   mixed.append(fresh);
+  mixed.append(texts);
   const HistoryValues asGiven = std::move(mixed).finish(members);
-  expected.insert("records", QJsonArray{kCollected.at(1), QJsonObject{{"colors", "Cyan"}}, kCollected.at(0), fresh});
+  expected.insert("records",
+                  QJsonArray{kCollected.at(1), QJsonObject{{"colors", "Cyan"}}, kCollected.at(0), fresh, textsRecord});
   EXPECT_EQ(asGiven.toJson(), expected);
   EXPECT_FALSE(asGiven.isCompact());
   EXPECT_EQ(asGiven.jobCount(), 0);
