@@ -61,7 +61,10 @@ void PortalStandInStore::openQcJobs() {
       " measured_ms INTEGER, name_key TEXT NOT NULL, comments_key TEXT NOT NULL, colors_key TEXT NOT NULL,"
       " metadata_key TEXT NOT NULL, creator TEXT, listing TEXT NOT NULL);"
       "CREATE INDEX IF NOT EXISTS qc_job_summaries_newest ON qc_job_summaries (workspace_id, measured_at DESC, job_rowid);"
-      "CREATE INDEX IF NOT EXISTS qc_job_summaries_capture ON qc_job_summaries (workspace_id, capture_key, job_rowid);"));
+      "CREATE INDEX IF NOT EXISTS qc_job_summaries_capture ON qc_job_summaries (workspace_id, capture_key, job_rowid);"
+      // Every page names each creator's newest job: without this index that took a pass over
+      // the whole table per page, seconds for a listing of a large workspace page by page.
+      "CREATE INDEX IF NOT EXISTS qc_job_summaries_creator ON qc_job_summaries (workspace_id, creator_key, measured_at);"));
   // A file written before the summaries (or by a stand-in that did not keep them) gets them now.
   Sqlite::Transaction transaction(*mDb);
   mDb->exec(QStringLiteral("DELETE FROM qc_job_summaries WHERE job_rowid NOT IN (SELECT rowid FROM qc_jobs)"));
