@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "controls/MainGUIHook.h"
+#include "platform/FreedMemory.h"
 #include "portal/QVDPortalColorBars.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalConnectionModule.h"
@@ -374,12 +375,16 @@ void WorkerProgress(QVDPortalWorker* worker, qint64 units) {
 
 void WorkerFinished(QVDPortalWorker* worker) {
   if (IsShuttingDown() || !worker) return;
+  // A collection of the history's values and a page of jobs decoded each free what the
+  // allocator would keep for the rest of the run.
   if (worker->Work == WorkTypes::HistorySuggestions) {
     HistorySuggestionWorkerFinished(worker);
+    FreedMemory::returnSoon();
     return;
   }
   if (worker->Work == WorkTypes::HistorySearch) {
     HistorySearchWorkerFinished(worker);
+    FreedMemory::returnSoon();
     return;
   }
   if (state().worker == worker) state().worker.clear();

@@ -1,0 +1,35 @@
+#include "platform/FreedMemory.h"
+
+#include <malloc.h>
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
+
+namespace FreedMemory {
+
+namespace {
+
+// Long enough for the objects that held the work's results to be deleted (they go with the
+// events that follow its end), short enough that the operator never sees the peak linger.
+constexpr int kDelayMs = 1000;
+
+}  // namespace
+
+void returnSoon() {
+  // Made anew for each application object, whose end takes the timer with it.
+  static QPointer<QTimer> timer;
+  if (!timer) {
+    timer = new QTimer(QCoreApplication::instance());
+    timer->setSingleShot(true);
+    timer->setInterval(kDelayMs);
+    QObject::connect(timer, &QTimer::timeout, [] {
+      // Walking the heap takes some 15 ms at 300 MB: not on the user-interface thread.
+      QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+    });
+  }
+  if (!timer->isActive()) timer->start();
+}
+
+}  // namespace FreedMemory
