@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/CryptoThreadState.h"
 #include "portal/QVDPortalAuth.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalHistorySearch.h"
@@ -148,6 +149,9 @@ void QVDPortalWorker::run() {
   PortalPassword.clear();
   ErrorMessage = message;
   AddUserInterfaceUpdate({{"completed", true}});
+  // The portal cache is an SQLCipher database: its state in OpenSSL goes before StopAll's wait
+  // returns, since the program may end right after it.
+  CryptoThreadState::release();
 }
 
 void QVDPortalWorker::Event_UserInterfaceUpdate(const QVariantMap& update) {

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QTimeZone>
 #include <atomic>
+#include <openssl/rand.h>
 
 #include "portal/QVDPortalWorker.h"
 #include "portal_state/QVDCache.h"
@@ -16,6 +17,10 @@ namespace {
 using Fault = PortalStandIn::Fault;
 const QString kRefreshEntry = "portal-refresh-token";
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __sanitizer_get_ownership(const volatile void* pointer);
+#endif
 
 TEST_F(PortalTest, SessionRefreshesOnlyNearExpiryAndKeepsItsSignInThroughOutages) {
   QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::utc());
@@ -259,6 +264,33 @@ TEST_F(PortalTest, AWorkerWhoseJobThrowsStillFinishesAndFreesItsSlot) {
   });
   worker->start();
   EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 5000));
+}
+
+// The program may end as soon as a worker's thread says it finished; OpenSSL's exit handler for
+// the thread would then never run and its state (here its random generator, as SQLCipher uses it
+// for the portal cache) would leak.
+TEST_F(PortalTest, AWorkerFreesItsThreadsOpenSslStateBeforeItFinishes) {
+#if !defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "Needs AddressSanitizer to tell whether OpenSSL's memory was freed.";
+#else
+  QString message;
+  ASSERT_TRUE(signIn(message)) << message.toStdString();
+  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::SettingsSave);
+  std::atomic<const void*> generator = nullptr;
+  worker->Job = [&](QVDPortalWorker&, QString&) {
+    unsigned char salt[16];
+    generator = RAND_get0_public(nullptr);
+    return RAND_bytes(salt, sizeof salt) == 1;
+  };
+  std::atomic<int> stillHeld = -1;
+  // On the worker's thread, after its work and before QThread::wait() returns.
+  QObject::connect(worker, &QThread::finished, worker, [&] { stillHeld = __sanitizer_get_ownership(generator.load()); },
+                   Qt::DirectConnection);
+  worker->start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return stillHeld != -1; }, 5000));
+  ASSERT_NE(generator.load(), nullptr);
+  EXPECT_EQ(stillHeld, 0);
+#endif
 }
 
 TEST_F(PortalTest, SignInWorkerForgetsThePasswordAndReportsARefusal) {
