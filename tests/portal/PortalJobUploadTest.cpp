@@ -26,7 +26,7 @@
 #include "storage/StorageSettings.h"
 #include "support/ColourManagement.h"
 #include "support/FileSizeLimit.h"
-#include "support/PortalFixture.h"
+#include "support/PortalJobsFixture.h"
 #include "support/SpotColorBar.h"
 #include "support/TextPrinting.h"
 
@@ -117,20 +117,8 @@ private:
 
 }  // namespace
 
-class PortalJobUploadTest : public PortalTest {
+class PortalJobUploadTest : public PortalJobsTest {
 protected:
-  void SetUp() override {
-    PortalTest::SetUp();
-    ASSERT_TRUE(startColourManagement(path("data")));
-    T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
-    openHistory();
-    QString message;
-    ASSERT_TRUE(signIn(message)) << message.toStdString();
-    ASSERT_TRUE(refreshFinishes());
-    // The tests run the passes themselves, on this thread.
-    QVDPortal::setContentSyncStarter([] {});
-  }
-
   // In place of the history browser: keeps the page the search returns.
   QVDPortal::HistorySearchEnd keepPage() {
     return [this](bool success, const QString&, const T7NApp::PortalPage& page) {
@@ -140,12 +128,6 @@ protected:
   qint64 pageTotal() const { return QVDPortal::HistorySearchPaging(mPage).total; }
 
   T7NApp::PortalPage mPage;
-
-  void openHistory() {
-    T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
-                                                       T7NApp::HistoryDB::kVersion));
-    ASSERT_TRUE(T7NApp::history());
-  }
 
   // Writes the job's row as saving does; `edit` may change the stored record first. An empty
   // workspace leaves the job unbound.

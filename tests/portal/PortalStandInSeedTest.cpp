@@ -12,7 +12,7 @@
 #include "storage/StorageSettings.h"
 #include "support/ColourManagement.h"
 #include "support/MeasuredJob.h"
-#include "support/PortalFixture.h"
+#include "support/PortalJobsFixture.h"
 
 namespace {
 
@@ -24,21 +24,12 @@ QString name(int n) { return QStringLiteral("Seeded carton %1").arg(n); }
 
 }  // namespace
 
-class PortalStandInSeedTest : public PortalTest {
+class PortalStandInSeedTest : public PortalJobsTest {
 protected:
   void SetUp() override {
-    PortalTest::SetUp();
-    ASSERT_TRUE(startColourManagement(path("data")));
-    T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
-    T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
-                                                       T7NApp::HistoryDB::kVersion));
-    ASSERT_TRUE(T7NApp::history());
-    QString message;
-    ASSERT_TRUE(signIn(message)) << message.toStdString();
-    ASSERT_TRUE(refreshFinishes());
-    // The tests run the passes themselves, on this thread; a first run brings the workspace's
-    // other content in, so that a later run's units are the jobs'.
-    QVDPortal::setContentSyncStarter([] {});
+    PortalJobsTest::SetUp();
+    // A first run brings the workspace's other content in, so that a later run's units are the
+    // jobs'.
     ASSERT_EQ(runSync().message, "");
   }
 
