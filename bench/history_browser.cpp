@@ -393,10 +393,12 @@ public:
   }
 
   // Puts the history's oldest jobs on the portal by the sync's own steps until it holds as many
-  // as asked: later runs find them there.
+  // as asked and the history has them marked so: later runs find them there. The marks go with a
+  // schema step (SchemaStep), and the sync puts them back as after a real one, finding the jobs held.
   bool holdOnThePortal(qsizetype jobs, QString& message) {
     QVDPortal::BeginPortalJobRun();
-    while (jobsOnThePortal() < jobs) {
+    Sqlite::Connection history(historyFile(), StorageSettings::historyDatabaseKey(), Sqlite::Connection::OpenMode::ReadOnly);
+    while (jobsOnThePortal() < jobs || jobsMarkedOnThePortal(history) < jobs) {
       if (!QVDPortal::SyncNextManagedArtifact(message)) return false;
       if (!QVDPortal::ContentSyncPassDidWork()) return fail(message, "The sync found no job to upload.");
     }
@@ -482,6 +484,14 @@ private:
   qint64 jobsOnThePortal() const {
     Sqlite::Connection data(dataFile(), QString(), Sqlite::Connection::OpenMode::ReadOnly);
     Sqlite::Statement count = data.prepare(QStringLiteral("SELECT count(*) FROM qc_jobs WHERE workspace_id = lower(?)"));
+    count.bindText(1, kWorkspace);
+    return count.step() ? count.columnInt64(0) : 0;
+  }
+
+  // How many of the workspace's jobs the history marks as the portal's.
+  static qint64 jobsMarkedOnThePortal(Sqlite::Connection& history) {
+    Sqlite::Statement count = history.prepare(
+        QStringLiteral("SELECT count(*) FROM job_keys WHERE workspace_id = lower(?) AND portal_job_id IS NOT NULL"));
     count.bindText(1, kWorkspace);
     return count.step() ? count.columnInt64(0) : 0;
   }
