@@ -236,7 +236,7 @@ public:
   void showFilteredCOlors();
 
 private:
-  void LoadHistorySuggestions(bool force);
+  void LoadHistorySuggestions(bool force, QVDPortal::ReloadReach reach = QVDPortal::ReloadReach::EveryPage);
   bool suggestionCountsAtHand();
   void reloadSuggestionLists();
   void MergeHistoryMetadataFields();

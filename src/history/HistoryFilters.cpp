@@ -130,8 +130,8 @@ void HistoryControl::CreatorFilter_SelectionChanged() {
 
 // --- Filter suggestions -------------------------------------------------------------------------
 
-void HistoryControl::LoadHistorySuggestions(bool force) {
-  QVDPortal::BeginHistorySuggestions(force);
+void HistoryControl::LoadHistorySuggestions(bool force, QVDPortal::ReloadReach reach) {
+  QVDPortal::BeginHistorySuggestions(force, reach);
   PortalHistorySuggestionsChanged(true);
 }
 

@@ -69,7 +69,9 @@ void HistoryControl::ModifyFIlterButton_Pressed() {
   }
   PopulateCreatorFilter(true);
   mPagePanel2->setCurrentIndex(kSearchPage);
-  LoadHistorySuggestions(true);
+  // The values held are read again as far as the portal's newest jobs show a change; the reload
+  // button reads every page.
+  LoadHistorySuggestions(true, QVDPortal::ReloadReach::FirstPageWhileUnchanged);
 }
 
 // --- Title bar -----------------------------------------------------------------------------------

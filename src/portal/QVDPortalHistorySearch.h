@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "portal_state/HistoryValues.h"
 #include "storage/JobHistory.h"
 
 class QVDPortalWorker;
@@ -50,8 +51,9 @@ void HistorySearchWorkerFinished(QVDPortalWorker* worker);
 
 // Starts collecting the values of every job of the history workspace on a worker of its own:
 // true when current values exist (and force is false) or a collection for the current access key
-// runs or was started; false when nothing was started.
-bool BeginHistorySuggestions(bool force);
+// runs or was started; false when nothing was started. A forced reload keeps the values held on
+// show until it ends, and reads as far as the reach says.
+bool BeginHistorySuggestions(bool force, ReloadReach reach = ReloadReach::EveryPage);
 bool HistorySuggestionsInProgress();
 // The status line: the stored text while search is ready, else the offline text.
 QString HistorySuggestionStatus();

@@ -40,12 +40,15 @@ void registerWorker(QVDPortalWorker* worker) {
 
 // A new collection for the access key, its inputs filled; the values held are handed over on a
 // forced reload so that unchanged jobs cost nothing.
-QVDPortalWorker* newCollection(const QString& key, const std::optional<HistoryValues>& previous) {
+QVDPortalWorker* newCollection(const QString& key, const std::optional<HistoryValues>& previous, ReloadReach reach) {
   auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::HistorySuggestions);
   worker->HistorySuggestionScope = key;
   worker->HistorySuggestionWorkspaceID = HistoryWorkspaceID();
   worker->HistorySuggestionEmail = RememberedEmail();
-  if (previous) worker->HistorySuggestionPrevious = *previous;
+  if (previous) {
+    worker->HistorySuggestionPrevious = *previous;
+    worker->HistorySuggestionReach = reach;
+  }
   return worker;
 }
 
@@ -56,7 +59,7 @@ std::optional<HistoryValues> valuesOf(const QVDPortalWorker& worker) {
 
 }  // namespace
 
-bool BeginHistorySuggestions(bool force) {
+bool BeginHistorySuggestions(bool force, ReloadReach reach) {
   QVDPortalWorker* created = nullptr;
   try {
     if (IsShuttingDown() || !HistorySearchReady()) return false;
@@ -69,8 +72,10 @@ bool BeginHistorySuggestions(bool force) {
     const std::optional<HistoryValues> current = CloudHistoryValues();
     if (current && !force) return true;
     Initialize();  // here, not on the worker: making the sign-in authority reads the preferences
-    created = newCollection(key, current);
-    setHistorySuggestionData(std::nullopt);
+    created = newCollection(key, current, reach);
+    // The values held stay on show while they are read again: emptied, the lists would be
+    // drawn without them and again with them, seconds later, however little changed.
+    if (!current) setHistorySuggestionData(std::nullopt);
     storedStatus() = kLoading;
     registerWorker(created);
     NotifyPortalHistorySuggestionsChanged(false);
@@ -122,6 +127,13 @@ void HistorySuggestionWorkerFinished(QVDPortalWorker* worker) {
   if (!worker) return;
   if (HistorySuggestionRequestIsCurrent(worker)) {
     const std::optional<HistoryValues> values = valuesOf(*worker);
+    if (values && worker->HistorySuggestionUnchanged) {
+      // The lists already show these values, counted.
+      storedStatus() = kLoaded;
+      registerWorker(nullptr);
+      NotifyPortalHistorySuggestionsChanged(false);
+      return;
+    }
     setHistorySuggestionData(values);
     if (values) {
       T7NApp::TakePortalHistoryValueCounts(worker->HistorySuggestionCounts);

@@ -2,7 +2,8 @@
 // workspace, page by page, reduced to its colour names and metadata fields for the history
 // browser's suggestions. Values of unchanged jobs are taken over from the previous collection,
 // those of the user's own jobs held here unchanged are read from the local history, records that
-// the cache holds unchanged are read from there, and only the rest is fetched.
+// the cache holds unchanged are read from there, and only the rest is fetched. Opening the search
+// page again reads the first page alone while it shows the values held current.
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -123,6 +124,11 @@ public:
     qint64 offset = 0;
     do {
       const QJsonObject page = nextPage(offset);
+      if (offset == 0 && mWorker.HistorySuggestionReach == ReloadReach::FirstPageWhileUnchanged && heldValuesStand(page)) {
+        checkCurrent();
+        mTookHeldValues = true;
+        return mPreviousValues;
+      }
       if (offset == 0 && page.value(QLatin1String("creator_options")).isArray())
         result.insert(QStringLiteral("creator_options"), page.value(QLatin1String("creator_options")));
       const QJsonArray records = page.value(QLatin1String("records")).toArray();
@@ -133,6 +139,9 @@ public:
     result.insert(QStringLiteral("total"), mTotal);
     return std::move(mValues).finish(result);
   }
+
+  // Whether the result is the previous values, taken whole.
+  bool tookHeldValues() const { return mTookHeldValues; }
 
 private:
   void checkCurrent() const {
@@ -225,17 +234,39 @@ private:
     }
   }
 
+  // Whether the previous collection's job at the place is the listed one with its change time,
+  // capture and creator.
+  bool samePrevious(qsizetype place, const Listed& listed) const {
+    const HistoryValues::Job previous = mPreviousValues.job(place);
+    return sameText(mPreviousValues.text(previous.jobID), listed.jobID) &&
+           sameText(mPreviousValues.text(previous.updatedAt), listed.updatedAt) &&
+           sameText(mPreviousValues.text(previous.captureID), listed.capture) &&
+           sameText(mPreviousValues.text(previous.createdBy), listed.creator);
+  }
+
   // Where the previous collection's values hold the job, while its change time, capture and
   // creator stay.
   std::optional<qsizetype> unchangedPrevious(const Listed& listed) const {
     const auto found = mPrevious.constFind(key(listed.jobID));
-    if (found == mPrevious.constEnd()) return std::nullopt;
-    const HistoryValues::Job previous = mPreviousValues.job(*found);
-    if (!sameText(mPreviousValues.text(previous.updatedAt), listed.updatedAt) ||
-        !sameText(mPreviousValues.text(previous.captureID), listed.capture) ||
-        !sameText(mPreviousValues.text(previous.createdBy), listed.creator))
-      return std::nullopt;
+    if (found == mPrevious.constEnd() || !samePrevious(*found, listed)) return std::nullopt;
     return *found;
+  }
+
+  // Whether the first page shows the values held current: the same total and creators, and its
+  // jobs, the portal's newest, the first of the values held in the same order, each unchanged.
+  // A job changed further back is read at the next reload that reads every page.
+  bool heldValuesStand(const QJsonObject& page) const {
+    const qint64 total = page.value(QLatin1String("total")).toInteger(-1);
+    const QJsonArray records = page.value(QLatin1String("records")).toArray();
+    if (!mPreviousValues.isCompact() || mPreviousValues.jobCount() != total ||
+        mPreviousValues.value(QLatin1String("total")).toInteger(-2) != total ||
+        records.size() != std::min(total, kValuesPage) ||
+        mPreviousValues.value(QLatin1String("creator_options")) != page.value(QLatin1String("creator_options")))
+      return false;
+    for (qsizetype place = 0; place < records.size(); ++place) {
+      if (!samePrevious(place, listedOf(records.at(place).toObject()))) return false;
+    }
+    return true;
   }
 
   // The key the job's full record is cached under: the local job's id when the job is one of
@@ -338,6 +369,7 @@ private:
   qint64 mUploadedSinceFirst = 0;  // this program's uploads between the first page and the latest
   qint64 mTotal = -1;              // the latest page's
   qint64 mPushedOn = 0;            // jobs met again, pushed on by those uploads
+  bool mTookHeldValues = false;
   HistoryValues::Builder mValues;
   QElapsedTimer mProgressTold;  // since the progress was last told, or the collection began
   QHash<QString, T7NApp::LocalJobValues> mLocal;  // the current batch's local values, by capture id
@@ -351,9 +383,11 @@ bool RunHistorySuggestions(QVDPortalWorker& worker, QString& message) {
   message.clear();
   try {
     if (!HistorySuggestionRequestIsCurrent(&worker) || !Cache()) return false;
-    const HistoryValues values = Collection(worker).run();
+    Collection collection(worker);
+    const HistoryValues values = collection.run();
     worker.HistorySuggestionResult = values;
-    worker.HistorySuggestionCounts = T7NApp::CountPortalHistoryValues(values);
+    worker.HistorySuggestionUnchanged = collection.tookHeldValues();
+    if (!worker.HistorySuggestionUnchanged) worker.HistorySuggestionCounts = T7NApp::CountPortalHistoryValues(values);
     return true;
   } catch (const NoLongerCurrent&) {
     return false;

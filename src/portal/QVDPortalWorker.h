@@ -59,7 +59,11 @@ public:
   // out and reading back a hundred thousand jobs' values took the user-interface thread a while.
   QString HistorySuggestionEmail;
   QVDPortal::HistoryValues HistorySuggestionPrevious;
+  QVDPortal::ReloadReach HistorySuggestionReach = QVDPortal::ReloadReach::EveryPage;
   std::optional<QVDPortal::HistoryValues> HistorySuggestionResult;
+  // Set when the result is the previous values, taken whole because the first page showed them
+  // current: neither counted again nor handed to the lists again.
+  bool HistorySuggestionUnchanged = false;
   // The collected values counted for the filter lists, on this thread.
   std::shared_ptr<const T7NApp::PortalHistoryValueCounts> HistorySuggestionCounts;
   QString HistorySuggestionScope;

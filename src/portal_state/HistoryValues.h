@@ -14,6 +14,12 @@
 
 namespace QVDPortal {
 
+// How much of the portal a forced reload of the values reads: every page, or the first page
+// alone while it lists the newest jobs, the total and the creators as the values held have them.
+// The second is what opening the search page again asks for: at a hundred thousand jobs every page
+// is two hundred requests, and what a colleague adds or changes lands among the newest jobs.
+enum class ReloadReach { EveryPage, FirstPageWhileUnchanged };
+
 // The cloud history values as the filter lists read them: each job's identity, creator, change
 // time, colour names and metadata fields, the texts stored one after another and every colour,
 // key, value and creator once however many jobs name it. A hundred thousand jobs held as JSON

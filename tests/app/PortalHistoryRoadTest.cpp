@@ -134,4 +134,22 @@ TEST_P(PortalHistoryScreenshots, AJobFromAnotherHomeIsFoundOnceBesideTheLocalJob
 
 INSTANTIATE_TEST_SUITE_P(Appearances, PortalHistoryScreenshots, ::testing::Bool(), appearanceName);
 
+// The search page opened again keeps the cloud values it showed while the portal's newest jobs are
+// unchanged; its reload button reads them all again.
+TEST_F(PortalHistoryRoadTest, TheSearchPageOpenedAgainKeepsItsValuesTheReloadButtonReadsThemAgain) {
+  searchEverything(QStringLiteral("1/%1").arg(1 + kLocalJobs));
+  const qint64 collected = QVDPortal::HistorySuggestionDataNumber();
+  const auto settled = [] {
+    return QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 15000) &&
+           QVDPortal::HistorySuggestionStatus() == QLatin1String("Cloud history values loaded for all dates.");
+  };
+  history->ModifyFIlterButton()->Press();
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(QVDPortal::HistorySuggestionDataNumber(), collected);
+  ASSERT_TRUE(history->ReloadMetadataButton()->isEnabled());
+  history->ReloadMetadataButton()->Press();
+  ASSERT_TRUE(settled());
+  EXPECT_NE(QVDPortal::HistorySuggestionDataNumber(), collected);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QUuid>
+#include <functional>
 
 #include "portal/QVDPortalHistorySearch.h"
 #include "storage/StorageSettings.h"
@@ -29,9 +30,9 @@ protected:
   }
 
   // Starts a collection and waits for its end; false when none started or it did not end.
-  bool collect(bool force = true) {
+  bool collect(bool force = true, QVDPortal::ReloadReach reach = QVDPortal::ReloadReach::EveryPage) {
     mStatuses.clear();
-    if (!QVDPortal::BeginHistorySuggestions(force)) return false;
+    if (!QVDPortal::BeginHistorySuggestions(force, reach)) return false;
     return QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 60000);
   }
   QStringList requested(const QString& part) const {
@@ -49,6 +50,7 @@ protected:
     return data ? data->value("records").toArray() : QJsonArray();
   }
   // More jobs of the demo account, their full records cached as the search would cache them.
+  // The first is the newest.
   void addCachedJobs(int count) {
     const auto cache = QVDPortal::Cache();
     for (int i = 0; i < count; ++i) {
@@ -118,6 +120,53 @@ TEST_F(PortalHistoryValuesTest, ProgressIsToldInOrderAndAtTheLast) {
     EXPECT_GT(progress.captured(1).toLongLong(), told) << status.toStdString();
     told = progress.captured(1).toLongLong();
   }
+}
+
+// Opening the search page again reads the first page, and every page only when it shows a change
+// among the newest jobs, in the total or in the creators; the values held stay on show meanwhile,
+// and taken whole they are neither counted nor handed to the lists again.
+TEST_F(PortalHistoryValuesTest, ReopeningReadsThePagesOnlyWhenTheNewestJobsChanged) {
+  addCachedJobs(600);
+  ASSERT_TRUE(collect());
+  const QStringList firstPage{"/qc-jobs?limit=500&offset=0"};
+  const QStringList everyPage{"/qc-jobs?limit=500&offset=0", "/qc-jobs?limit=500&offset=500"};
+  const auto jobAt = [](int place) { return values().at(place).toObject().value("job_id").toString(); };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    QStringList pages;
+  };
+  const QList<Case> cases = {
+      {"nothing changed", [] {}, firstPage},
+      {"the newest job edited", [&] { mPortal->store().bumpQcJob(mDemo.workspaceID, jobAt(0)); }, everyPage},
+      {"a newer job",
+       [&] {
+         mPortal->addQcJob(mDemo.workspaceID, mDemo.accountID,
+                           {.captureID = QUuid::createUuid().toString(QUuid::WithoutBraces), .name = "Newer",
+                            .measuredAt = QDateTime::currentDateTimeUtc().addSecs(60), .patches = {"Cyan"}});
+       },
+       everyPage},
+      // Found at the next reload that reads every page, as the reload button asks.
+      {"a job further back edited", [&] { mPortal->store().bumpQcJob(mDemo.workspaceID, jobAt(550)); }, firstPage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qint64 heldNumber = QVDPortal::HistorySuggestionDataNumber();
+    c.change();
+    mPortal->clearRequests();
+    bool heldOnShow = true;
+    mPortal->setRequestObserver([&](const PortalStandIn::Request&) { heldOnShow = heldOnShow && !values().isEmpty(); });
+    ASSERT_TRUE(collect(true, QVDPortal::ReloadReach::FirstPageWhileUnchanged));
+    mPortal->setRequestObserver({});
+    EXPECT_EQ(pageRequests(), c.pages);
+    EXPECT_TRUE(heldOnShow);
+    EXPECT_EQ(QVDPortal::HistorySuggestionStatus(), "Cloud history values loaded for all dates.");
+    EXPECT_EQ(QVDPortal::HistorySuggestionDataNumber() == heldNumber, c.pages == firstPage);
+  }
+  mPortal->clearRequests();
+  ASSERT_TRUE(collect(true, QVDPortal::ReloadReach::EveryPage));
+  EXPECT_EQ(pageRequests(), everyPage);
+  EXPECT_EQ(recordRequests(), QStringList{"/qc-jobs/" + jobAt(550)});
 }
 
 TEST_F(PortalHistoryValuesTest, ThousandsOfJobsArePagedByFiveHundred) {
