@@ -217,14 +217,22 @@ PortalStandInStore::QcJobPage PortalStandInStore::qcJobPage(const QString& works
 
   const auto lock = mDb->lock();
   QcJobPage page;
-  run(QStringLiteral("SELECT count(*) FROM qc_job_summaries WHERE %1").arg(condition),
-      [&](Sqlite::Statement& row) { page.total = row.columnInt64(0); });
   if (limit > 0) {
     run(QStringLiteral("SELECT listing FROM qc_job_summaries WHERE %1 ORDER BY measured_at DESC, job_rowid"
                        " LIMIT :limit OFFSET :offset")
             .arg(condition),
         [&](Sqlite::Statement& row) { page.records << QJsonDocument::fromJson(row.columnText(0).toUtf8()).object(); });
   }
+  QString search = condition;
+  for (const auto& [name, value] : values) search += QLatin1Char('\x1f') + value.toString();
+  const std::pair<qint64, qint64> changeMark = mDb->changeMark();
+  if (mLastFindings && mLastFindings->search == search && mLastFindings->changeMark == changeMark) {
+    page.total = mLastFindings->total;
+    page.creatorOptions = mLastFindings->creatorOptions;
+    return page;
+  }
+  run(QStringLiteral("SELECT count(*) FROM qc_job_summaries WHERE %1").arg(condition),
+      [&](Sqlite::Statement& row) { page.total = row.columnInt64(0); });
   // Each creator once, as the newest of their jobs among those found names them: the file's
   // SQLite has no window functions, so each creator's newest job is looked up on its own.
   struct Newest {
@@ -252,6 +260,7 @@ PortalStandInStore::QcJobPage PortalStandInStore::qcJobPage(const QString& works
     return a.measuredAt != b.measuredAt ? a.measuredAt > b.measuredAt : a.rowid < b.rowid;
   });
   for (const Newest& job : newest) page.creatorOptions.append(job.creator);
+  mLastFindings = QcJobFindings{search, changeMark, page.total, page.creatorOptions};
   return page;
 }
 
