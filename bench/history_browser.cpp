@@ -345,6 +345,7 @@ double residentMB() { return statusMB("VmRSS"); }
 // --- Through the stand-in portal's round trip ----------------------------------------------------
 
 constexpr qsizetype kJobsOnThePortal = 60;  // the portal's first page and part of its second
+constexpr int kReadingMs = 600;             // between searches in the backlog case
 constexpr int kLongestWaitMs = 60000;
 
 // The stand-in portal on 127.0.0.1 holding the benchmark's account and workspace, run as its own
@@ -375,6 +376,14 @@ public:
     timeInTheBrowser([&] { benchmark::DoNotOptimize(mBrowser->grab()); });
     const QString shown = mBrowser->RecordNumber()->text();
     return !shown.startsWith(QLatin1String("0/")) && !QVDPortal::HistorySearchInProgress();
+  }
+  // Turns the event loop as the program's does for the time given.
+  void turnTheLoop(int ms) {
+    QTimer wake;
+    wake.start(20);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   // The user-interface thread's time in the browser since the last call, in ms: the press, the
   // reloads a change of the portal's history asks for and the drawing. The search's end, which
@@ -511,7 +520,8 @@ private:
 // The press of the search button through the round trip up to its first record drawn. The first
 // argument names the search: no filter (0: the portal's first page of 50 jobs, then the local-only
 // pages counted) or a customer's name (1: the one of its jobs the portal holds, then its local
-// ones); the second whether the content sync uploads a backlog of the history's jobs meanwhile (1).
+// ones); the second whether the content sync uploads a backlog of the history's jobs meanwhile (1),
+// the presses then kReadingMs apart (not timed), as an operator's are.
 void SearchThroughThePortal(benchmark::State& state) {
   RoundTrip& trip = RoundTrip::instance();
   QString message;
@@ -525,6 +535,13 @@ void SearchThroughThePortal(benchmark::State& state) {
   trip.takeReloads();
   double browserMs = 0, slowestBrowserMs = 0;
   for (auto _ : state) {
+    // An operator reads what a search found before the next: the sync, which starts no upload
+    // beside a search nor right after one, uploads meanwhile, and the press meets it at work.
+    if (uploading) {
+      state.PauseTiming();
+      trip.turnTheLoop(kReadingMs);
+      state.ResumeTiming();
+    }
     if (!trip.press(history.applyFilterButton1())) return state.SkipWithError("no record shown");
     const double ms = trip.takeBrowserMs();
     browserMs += ms;
