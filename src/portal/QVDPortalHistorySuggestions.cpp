@@ -33,6 +33,12 @@ std::atomic<const QVDPortalWorker*>& registeredIdentity() {
 
 QVDPortalWorker* registeredWorker() { return Connection::state().historySuggestionWorker; }
 
+// The upload mark of the values held (QVDPortalWorker::HistorySuggestionUploadMark).
+qint64& heldUploadMark() {
+  static qint64 mark = 0;
+  return mark;
+}
+
 void registerWorker(QVDPortalWorker* worker) {
   Connection::state().historySuggestionWorker = worker;
   registeredIdentity() = worker;
@@ -48,6 +54,7 @@ QVDPortalWorker* newCollection(const QString& key, const std::optional<HistoryVa
   if (previous) {
     worker->HistorySuggestionPrevious = *previous;
     worker->HistorySuggestionReach = reach;
+    worker->HistorySuggestionPreviousUploadMark = heldUploadMark();
   }
   return worker;
 }
@@ -98,6 +105,7 @@ void ClearHistorySuggestions() {
   QVDPortalWorker* taken = registeredWorker();
   registerWorker(nullptr);
   setHistorySuggestionData(std::nullopt);
+  heldUploadMark() = 0;
   storedStatus().clear();
   try {
     if (taken) taken->Stop();
@@ -136,6 +144,7 @@ void HistorySuggestionWorkerFinished(QVDPortalWorker* worker) {
     }
     setHistorySuggestionData(values);
     if (values) {
+      heldUploadMark() = worker->HistorySuggestionUploadMark;
       T7NApp::TakePortalHistoryValueCounts(worker->HistorySuggestionCounts);
       storedStatus() = kLoaded;
     } else {

@@ -142,6 +142,8 @@ public:
 
   // Whether the result is the previous values, taken whole.
   bool tookHeldValues() const { return mTookHeldValues; }
+  // This program's upload mark when the first page was read.
+  qint64 firstUploadMark() const { return mFirstUploadMark; }
 
 private:
   void checkCurrent() const {
@@ -252,14 +254,16 @@ private:
     return *found;
   }
 
-  // Whether the first page shows the values held current: the same total and creators, and its
-  // jobs, the portal's newest, the first of the values held in the same order, each unchanged.
-  // A job changed further back is read at the next reload that reads every page.
+  // Whether the first page shows the values held current: the same creators, the same total but
+  // for the jobs uploaded from here since (their values are counted from the local history), and
+  // its jobs, the portal's newest, the first of the values held in the same order, each
+  // unchanged. A job changed further back is read at the next reload that reads every page.
   bool heldValuesStand(const QJsonObject& page) const {
     const qint64 total = page.value(QLatin1String("total")).toInteger(-1);
     const QJsonArray records = page.value(QLatin1String("records")).toArray();
-    if (!mPreviousValues.isCompact() || mPreviousValues.jobCount() != total ||
-        mPreviousValues.value(QLatin1String("total")).toInteger(-2) != total ||
+    const qint64 uploadedSince = mFirstUploadMark - mWorker.HistorySuggestionPreviousUploadMark;
+    if (!mPreviousValues.isCompact() || uploadedSince < 0 || mPreviousValues.jobCount() + uploadedSince != total ||
+        mPreviousValues.value(QLatin1String("total")).toInteger(-2) + uploadedSince != total ||
         records.size() != std::min(total, kValuesPage) ||
         mPreviousValues.value(QLatin1String("creator_options")) != page.value(QLatin1String("creator_options")))
       return false;
@@ -387,6 +391,8 @@ bool RunHistorySuggestions(QVDPortalWorker& worker, QString& message) {
     const HistoryValues values = collection.run();
     worker.HistorySuggestionResult = values;
     worker.HistorySuggestionUnchanged = collection.tookHeldValues();
+    worker.HistorySuggestionUploadMark =
+        worker.HistorySuggestionUnchanged ? worker.HistorySuggestionPreviousUploadMark : collection.firstUploadMark();
     if (!worker.HistorySuggestionUnchanged) worker.HistorySuggestionCounts = T7NApp::CountPortalHistoryValues(values);
     return true;
   } catch (const NoLongerCurrent&) {

@@ -123,14 +123,20 @@ TEST_F(PortalHistoryValuesTest, ProgressIsToldInOrderAndAtTheLast) {
 }
 
 // Opening the search page again reads the first page, and every page only when it shows a change
-// among the newest jobs, in the total or in the creators; the values held stay on show meanwhile,
-// and taken whole they are neither counted nor handed to the lists again.
+// among the newest jobs, in the creators or in the total (but for the jobs this program uploaded
+// since); the values held stay on show meanwhile, and taken whole they are neither counted nor
+// handed to the lists again.
 TEST_F(PortalHistoryValuesTest, ReopeningReadsThePagesOnlyWhenTheNewestJobsChanged) {
   addCachedJobs(600);
   ASSERT_TRUE(collect());
   const QStringList firstPage{"/qc-jobs?limit=500&offset=0"};
   const QStringList everyPage{"/qc-jobs?limit=500&offset=0", "/qc-jobs?limit=500&offset=500"};
   const auto jobAt = [](int place) { return values().at(place).toObject().value("job_id").toString(); };
+  const auto addOlderJob = [&] {
+    mPortal->addQcJob(mDemo.workspaceID, mDemo.accountID,
+                      {.captureID = QUuid::createUuid().toString(QUuid::WithoutBraces), .name = "Older",
+                       .measuredAt = QDateTime::currentDateTimeUtc().addYears(-5), .patches = {"Cyan"}});
+  };
   struct Case {
     const char* name;
     std::function<void()> change;
@@ -138,6 +144,13 @@ TEST_F(PortalHistoryValuesTest, ReopeningReadsThePagesOnlyWhenTheNewestJobsChang
   };
   const QList<Case> cases = {
       {"nothing changed", [] {}, firstPage},
+      {"an older job uploaded from here",
+       [&] {
+         addOlderJob();
+         QVDPortal::NoteJobUploaded(QStringLiteral("local-job"));
+       },
+       firstPage},
+      {"an older job from elsewhere", addOlderJob, everyPage},
       {"the newest job edited", [&] { mPortal->store().bumpQcJob(mDemo.workspaceID, jobAt(0)); }, everyPage},
       {"a newer job",
        [&] {
