@@ -33,10 +33,10 @@ std::atomic<const QVDPortalWorker*>& registeredIdentity() {
 
 QVDPortalWorker* registeredWorker() { return Connection::state().historySuggestionWorker; }
 
-// The upload mark of the values held (QVDPortalWorker::HistorySuggestionUploadMark).
-qint64& heldUploadMark() {
-  static qint64 mark = 0;
-  return mark;
+// The upload marks of the values held.
+ValuesUploadMarks& heldUploadMarks() {
+  static ValuesUploadMarks marks;
+  return marks;
 }
 
 void registerWorker(QVDPortalWorker* worker) {
@@ -54,7 +54,7 @@ QVDPortalWorker* newCollection(const QString& key, const std::optional<HistoryVa
   if (previous) {
     worker->HistorySuggestionPrevious = *previous;
     worker->HistorySuggestionReach = reach;
-    worker->HistorySuggestionPreviousUploadMark = heldUploadMark();
+    worker->HistorySuggestionPreviousUploadMarks = heldUploadMarks();
   }
   return worker;
 }
@@ -105,7 +105,7 @@ void ClearHistorySuggestions() {
   QVDPortalWorker* taken = registeredWorker();
   registerWorker(nullptr);
   setHistorySuggestionData(std::nullopt);
-  heldUploadMark() = 0;
+  heldUploadMarks() = {};
   storedStatus().clear();
   try {
     if (taken) taken->Stop();
@@ -144,7 +144,7 @@ void HistorySuggestionWorkerFinished(QVDPortalWorker* worker) {
     }
     setHistorySuggestionData(values);
     if (values) {
-      heldUploadMark() = worker->HistorySuggestionUploadMark;
+      heldUploadMarks() = worker->HistorySuggestionUploadMarks;
       T7NApp::TakePortalHistoryValueCounts(worker->HistorySuggestionCounts);
       storedStatus() = kLoaded;
     } else {

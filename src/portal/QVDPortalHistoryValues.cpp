@@ -142,8 +142,8 @@ public:
 
   // Whether the result is the previous values, taken whole.
   bool tookHeldValues() const { return mTookHeldValues; }
-  // This program's upload mark when the first page was read.
-  qint64 firstUploadMark() const { return mFirstUploadMark; }
+  // This program's upload marks when the first page and the latest were read.
+  ValuesUploadMarks uploadMarks() const { return {mFirstUploadMark, mLatestUploadMark}; }
 
 private:
   void checkCurrent() const {
@@ -182,6 +182,7 @@ private:
       mFirstUploadMark = uploadMark;
     }
     mUploadedSinceFirst = uploadMark - mFirstUploadMark;
+    mLatestUploadMark = uploadMark;
     mTotal = total;
     const qint64 count = page.value(QLatin1String("records")).toArray().size();
     if (total != mFirstTotal + mUploadedSinceFirst || count > kValuesPage || (count == 0 && offset < total))
@@ -255,20 +256,26 @@ private:
   }
 
   // Whether the first page shows the values held current: the same creators, the same total but
-  // for the jobs uploaded from here since (their values are counted from the local history), and
-  // its jobs, the portal's newest, the first of the values held in the same order, each
-  // unchanged. A job changed further back is read at the next reload that reads every page.
+  // for the jobs uploaded from here since (ValuesUploadMarks), and its other jobs, the portal's
+  // newest, the first of the values held in the same order, each unchanged. A job changed further
+  // back is read at the next reload that reads every page.
   bool heldValuesStand(const QJsonObject& page) const {
     const qint64 total = page.value(QLatin1String("total")).toInteger(-1);
     const QJsonArray records = page.value(QLatin1String("records")).toArray();
-    const qint64 uploadedSince = mFirstUploadMark - mWorker.HistorySuggestionPreviousUploadMark;
-    if (!mPreviousValues.isCompact() || uploadedSince < 0 || mPreviousValues.jobCount() + uploadedSince != total ||
+    const ValuesUploadMarks& previousMarks = mWorker.HistorySuggestionPreviousUploadMarks;
+    const qint64 uploadedSince = mFirstUploadMark - previousMarks.latestPage;
+    if (!mPreviousValues.isCompact() || uploadedSince < 0 ||
         mPreviousValues.value(QLatin1String("total")).toInteger(-2) + uploadedSince != total ||
         records.size() != std::min(total, kValuesPage) ||
         mPreviousValues.value(QLatin1String("creator_options")) != page.value(QLatin1String("creator_options")))
       return false;
-    for (qsizetype place = 0; place < records.size(); ++place) {
-      if (!samePrevious(place, listedOf(records.at(place).toObject()))) return false;
+    QSet<QString> uploaded;
+    for (const QString& jobID : JobsUploadedAfter(previousMarks.firstPage)) uploaded.insert(JobCaptureID(jobID));
+    qsizetype place = 0;
+    for (const QJsonValue& record : records) {
+      const Listed listed = listedOf(record.toObject());
+      if (uploaded.contains(listed.capture)) continue;
+      if (place >= mPreviousValues.jobCount() || !samePrevious(place++, listed)) return false;
     }
     return true;
   }
@@ -370,6 +377,7 @@ private:
   QSet<QString> mCaptures;
   qint64 mFirstTotal = -1;
   qint64 mFirstUploadMark = 0;
+  qint64 mLatestUploadMark = 0;
   qint64 mUploadedSinceFirst = 0;  // this program's uploads between the first page and the latest
   qint64 mTotal = -1;              // the latest page's
   qint64 mPushedOn = 0;            // jobs met again, pushed on by those uploads
@@ -391,8 +399,8 @@ bool RunHistorySuggestions(QVDPortalWorker& worker, QString& message) {
     const HistoryValues values = collection.run();
     worker.HistorySuggestionResult = values;
     worker.HistorySuggestionUnchanged = collection.tookHeldValues();
-    worker.HistorySuggestionUploadMark =
-        worker.HistorySuggestionUnchanged ? worker.HistorySuggestionPreviousUploadMark : collection.firstUploadMark();
+    worker.HistorySuggestionUploadMarks =
+        worker.HistorySuggestionUnchanged ? worker.HistorySuggestionPreviousUploadMarks : collection.uploadMarks();
     if (!worker.HistorySuggestionUnchanged) worker.HistorySuggestionCounts = T7NApp::CountPortalHistoryValues(values);
     return true;
   } catch (const NoLongerCurrent&) {

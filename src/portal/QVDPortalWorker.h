@@ -60,11 +60,9 @@ public:
   QString HistorySuggestionEmail;
   QVDPortal::HistoryValues HistorySuggestionPrevious;
   QVDPortal::ReloadReach HistorySuggestionReach = QVDPortal::ReloadReach::EveryPage;
-  // This program's upload mark when the previous values' first page was read, and this
-  // collection's: the jobs uploaded from here in between raise the portal's total without
-  // changing what the values held show.
-  qint64 HistorySuggestionPreviousUploadMark = 0;
-  qint64 HistorySuggestionUploadMark = 0;
+  // The upload marks of the previous values and of this collection's.
+  QVDPortal::ValuesUploadMarks HistorySuggestionPreviousUploadMarks;
+  QVDPortal::ValuesUploadMarks HistorySuggestionUploadMarks;
   std::optional<QVDPortal::HistoryValues> HistorySuggestionResult;
   // Set when the result is the previous values, taken whole because the first page showed them
   // current: neither counted again nor handed to the lists again.

@@ -20,6 +20,15 @@ namespace QVDPortal {
 // is two hundred requests, and what a colleague adds or changes lands among the newest jobs.
 enum class ReloadReach { EveryPage, FirstPageWhileUnchanged };
 
+// This program's upload marks (JobUploadMark) when a collection of the values read its first page
+// and its latest, whose total the values keep. The jobs uploaded from here since raise the
+// portal's total and, a backlog going up oldest first, take the top of its first page, without
+// changing what the values show: the local history counts them.
+struct ValuesUploadMarks {
+  qint64 firstPage = 0;
+  qint64 latestPage = 0;
+};
+
 // The cloud history values as the filter lists read them: each job's identity, creator, change
 // time, colour names and metadata fields, the texts stored one after another and every colour,
 // key, value and creator once however many jobs name it. A hundred thousand jobs held as JSON

@@ -182,6 +182,8 @@ std::optional<QSet<QString>> HistorySearchPageCaptures(const std::optional<Histo
 // history workspace. Only the latest notes are kept (kKeptUploadNotes).
 void NoteJobUploaded(const QString& localJobID);
 qint64 JobUploadMark();
+// The local jobs noted as uploaded after the mark, oldest first, of the notes kept.
+QStringList JobsUploadedAfter(qint64 mark);
 QStringList JobsUploadedSincePage(const std::optional<HistoryPage>& page);
 constexpr qsizetype kKeptUploadNotes = 1000;
 // Held by the upload from its post to its note, and by whoever reads the portal's count of the

@@ -156,7 +156,7 @@ QStringList JobsUploadedSincePage(const std::optional<HistoryPage>& page) {
     const QSet<QString> pageCaptures = held->captures();
     // A job the portal took while the page was on its way may be on it already.
     QStringList jobs;
-    for (const QString& jobID : Module::jobsUploadedAfter(held->uploadMark())) {
+    for (const QString& jobID : JobsUploadedAfter(held->uploadMark())) {
       if (!pageCaptures.contains(JobCaptureID(jobID)) && !jobs.contains(jobID)) jobs << jobID;
     }
     return jobs;

@@ -9,9 +9,6 @@
 // What the module's own source files share beyond the public operations.
 namespace QVDPortal::Module {
 
-// The local jobs noted as uploaded after the mark, oldest first.
-QStringList jobsUploadedAfter(qint64 mark);
-
 std::optional<HistoryValues> heldSuggestionData();
 
 // The installed hooks with the count of installations, so that what was derived through earlier

@@ -174,6 +174,15 @@ void NoteJobUploaded(const QString& localJobID) {
 qint64 JobUploadMark() {
   return withState([](State& s) { return s.uploadMark; });
 }
+QStringList JobsUploadedAfter(qint64 mark) {
+  return withState([&](State& s) {
+    QStringList jobs;
+    for (const auto& [noted, jobID] : s.uploads) {
+      if (noted > mark) jobs << jobID;
+    }
+    return jobs;
+  });
+}
 std::unique_lock<std::mutex> HoldJobUploadNotes() { return std::unique_lock(PortalState::current().uploadNotes()); }
 bool HistorySearchInProgress() {
   return withState([](State& s) { return s.searching; });
@@ -226,15 +235,6 @@ bool startReconciling() {
 }
 void endReconciling() {
   withState([](State& s) { s.reconciling = false; });
-}
-QStringList jobsUploadedAfter(qint64 mark) {
-  return withState([&](State& s) {
-    QStringList jobs;
-    for (const auto& [noted, jobID] : s.uploads) {
-      if (noted > mark) jobs << jobID;
-    }
-    return jobs;
-  });
 }
 std::optional<HistoryValues> heldSuggestionData() {
   return withState([](State& s) { return s.suggestionData; });

@@ -151,6 +151,15 @@ TEST_F(PortalHistoryValuesTest, ReopeningReadsThePagesOnlyWhenTheNewestJobsChang
        },
        firstPage},
       {"an older job from elsewhere", addOlderJob, everyPage},
+      {"the newest job uploaded from here",
+       [&] {
+         const QString local = QUuid::createUuid().toString(QUuid::Id128);
+         mPortal->addQcJob(mDemo.workspaceID, mDemo.accountID,
+                           {.captureID = QVDPortal::JobCaptureID(local), .name = "Uploaded",
+                            .measuredAt = QDateTime::currentDateTimeUtc().addSecs(30), .patches = {"Cyan"}});
+         QVDPortal::NoteJobUploaded(local);
+       },
+       firstPage},
       {"the newest job edited", [&] { mPortal->store().bumpQcJob(mDemo.workspaceID, jobAt(0)); }, everyPage},
       {"a newer job",
        [&] {
