@@ -364,26 +364,21 @@ public:
   // started, if any, has ended and its first record is drawn. False when no record is shown.
   bool press(SimpleButton* button) {
     timeInTheBrowser([&] { emit button->Pressed(); });
-    // Waits for events rather than spinning, which would take the thread from the stand-in.
-    QTimer wake;
-    wake.start(20);
-    QElapsedTimer waited;
-    waited.start();
     // The search's end reaches the browser inside the loop, in the same turn that ends the search:
     // its handling counts among the waiting, not the browser's time.
-    while (QVDPortal::HistorySearchInProgress() && waited.elapsed() < kLongestWaitMs)
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    turnTheLoopWhile(QVDPortal::HistorySearchInProgress, kLongestWaitMs);
     timeInTheBrowser([&] { benchmark::DoNotOptimize(mBrowser->grab()); });
     const QString shown = mBrowser->RecordNumber()->text();
     return !shown.startsWith(QLatin1String("0/")) && !QVDPortal::HistorySearchInProgress();
   }
-  // Turns the event loop as the program's does for the time given.
-  void turnTheLoop(int ms) {
+  // Turns the event loop as the program's does while the work goes on, for at most the time given.
+  // It waits for events rather than spinning, which would take the thread from the stand-in.
+  static void turnTheLoopWhile(const std::function<bool()>& goingOn, int longestMs) {
     QTimer wake;
     wake.start(20);
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (goingOn() && waited.elapsed() < longestMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   // The user-interface thread's time in the browser since the last call, in ms: the press, the
   // reloads a change of the portal's history asks for and the drawing. The search's end, which
@@ -539,7 +534,7 @@ void SearchThroughThePortal(benchmark::State& state) {
     // beside a search nor right after one, uploads meanwhile, and the press meets it at work.
     if (uploading) {
       state.PauseTiming();
-      trip.turnTheLoop(kReadingMs);
+      RoundTrip::turnTheLoopWhile([] { return true; }, kReadingMs);
       state.ResumeTiming();
     }
     if (!trip.press(history.applyFilterButton1())) return state.SkipWithError("no record shown");
@@ -572,8 +567,6 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
     return state.SkipWithError(qPrintable(message));
   HistoryControl& history = trip.browser();
   const bool again = state.range(0);
-  QTimer wake;
-  wake.start(20);
   double browserMs = 0, slowestBrowserMs = 0;
   qint64 progress = 0;
   for (auto _ : state) {
@@ -584,10 +577,7 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
     trip.takeSuggestionNotices();
     state.ResumeTiming();
     trip.timeInTheBrowser([&] { emit history.ModifyFIlterButton()->Pressed(); });
-    QElapsedTimer waited;
-    waited.start();
-    while (QVDPortal::HistorySuggestionsInProgress() && waited.elapsed() < kLongestWaitMs)
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    RoundTrip::turnTheLoopWhile(QVDPortal::HistorySuggestionsInProgress, kLongestWaitMs);
     trip.timeInTheBrowser([&] { benchmark::DoNotOptimize(history.grab()); });
     state.PauseTiming();
     if (!QVDPortal::CloudHistoryValues()) return state.SkipWithError(qPrintable(QVDPortal::HistorySuggestionStatus()));
