@@ -51,9 +51,9 @@ QVDPortalWorker* newCollection(const QString& key, const std::optional<HistoryVa
   worker->HistorySuggestionScope = key;
   worker->HistorySuggestionWorkspaceID = HistoryWorkspaceID();
   worker->HistorySuggestionEmail = RememberedEmail();
+  worker->HistorySuggestionReach = reach;
   if (previous) {
-    worker->HistorySuggestionPrevious = *previous;
-    worker->HistorySuggestionReach = reach;
+    worker->HistorySuggestionPrevious = previous;
     worker->HistorySuggestionPreviousUploadMarks = heldUploadMarks();
   }
   return worker;

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <optional>
 #include <span>
@@ -111,7 +112,7 @@ public:
         mWorkspaceID(worker.HistorySuggestionWorkspaceID),
         mCache(Cache()),
         mClient(CreateAPIClient()),
-        mPreviousValues(worker.HistorySuggestionPrevious) {
+        mPreviousValues(worker.HistorySuggestionPrevious.value_or(HistoryValues())) {
     mProgressTold.start();
     // Values that do not have the collection's shape are not taken over: their jobs are read again.
     for (qsizetype job = 0; job < mPreviousValues.jobCount(); ++job)
@@ -389,19 +390,47 @@ private:
   QHash<QString, QString> mLocalSources;           // the current batch's local job ids, by capture id
 };
 
+// The values an earlier run collected for the worker's access key, as the previous values of a
+// collection that has none: at a hundred thousand jobs the first collection of a run otherwise
+// reads two hundred pages and every job's values, for half a minute. Their upload marks are this
+// run's first, so that every job uploaded from here since the start is allowed for. False when
+// none are kept for the key.
+bool takeKeptValues(QVDPortalWorker& worker, const std::shared_ptr<QVDCache>& cache) {
+  if (worker.HistorySuggestionPrevious) return false;
+  std::optional<HistoryValues> kept = cache->LoadHistoryValues(worker.HistorySuggestionEmail, worker.HistorySuggestionWorkspaceID);
+  if (!kept || kept->value(QLatin1String("scope")).toString().compare(worker.HistorySuggestionScope, Qt::CaseInsensitive) != 0)
+    return false;
+  worker.HistorySuggestionPrevious = std::move(kept);
+  worker.HistorySuggestionPreviousUploadMarks = {};
+  return true;
+}
+
 }  // namespace
 
 bool RunHistorySuggestions(QVDPortalWorker& worker, QString& message) {
   message.clear();
   try {
-    if (!HistorySuggestionRequestIsCurrent(&worker) || !Cache()) return false;
+    const std::shared_ptr<QVDCache> cache = Cache();
+    if (!HistorySuggestionRequestIsCurrent(&worker) || !cache) return false;
+    const bool kept = takeKeptValues(worker, cache);
     Collection collection(worker);
     const HistoryValues values = collection.run();
     worker.HistorySuggestionResult = values;
-    worker.HistorySuggestionUnchanged = collection.tookHeldValues();
+    // Kept values taken whole are new to the lists all the same.
+    worker.HistorySuggestionUnchanged = collection.tookHeldValues() && !kept;
     worker.HistorySuggestionUploadMarks =
-        worker.HistorySuggestionUnchanged ? worker.HistorySuggestionPreviousUploadMarks : collection.uploadMarks();
-    if (!worker.HistorySuggestionUnchanged) worker.HistorySuggestionCounts = T7NApp::CountPortalHistoryValues(values);
+        collection.tookHeldValues() ? worker.HistorySuggestionPreviousUploadMarks : collection.uploadMarks();
+    if (worker.HistorySuggestionUnchanged) return true;
+    // Kept for the next run while they are counted: each takes the better part of a second at a
+    // hundred thousand jobs. Values that cannot be kept are read again next time.
+    QFuture<bool> keeping;
+    if (!collection.tookHeldValues()) {
+      keeping = QtConcurrent::run([cache, email = worker.HistorySuggestionEmail,
+                                   workspace = worker.HistorySuggestionWorkspaceID,
+                                   values] { return cache->SaveHistoryValues(email, workspace, values); });
+    }
+    worker.HistorySuggestionCounts = T7NApp::CountPortalHistoryValues(values);
+    keeping.waitForFinished();
     return true;
   } catch (const NoLongerCurrent&) {
     return false;

@@ -55,10 +55,11 @@ public:
   QString ErrorMessage;
   // Work type 7, filled before the start: the access key the values are collected for, the
   // account's e-mail, the history workspace and, on a forced reload, the values loaded before.
-  // The collected values are written by the run. Both are held as values, not as text: writing
-  // out and reading back a hundred thousand jobs' values took the user-interface thread a while.
+  // Without them the run takes those an earlier run of the program kept. The collected values
+  // are written by the run. Both are held as values, not as text: writing out and reading back a
+  // hundred thousand jobs' values took the user-interface thread a while.
   QString HistorySuggestionEmail;
-  QVDPortal::HistoryValues HistorySuggestionPrevious;
+  std::optional<QVDPortal::HistoryValues> HistorySuggestionPrevious;
   QVDPortal::ReloadReach HistorySuggestionReach = QVDPortal::ReloadReach::EveryPage;
   // The upload marks of the previous values and of this collection's.
   QVDPortal::ValuesUploadMarks HistorySuggestionPreviousUploadMarks;

@@ -2,6 +2,9 @@
 
 #include "portal_state/HistoryValues.h"
 
+#include <QJsonDocument>
+#include <QtEndian>
+
 namespace QVDPortal {
 
 namespace {
@@ -256,6 +259,150 @@ QJsonObject HistoryValues::toJson() const {
   QJsonObject json = d->members;
   json.insert(kRecords, records);
   return json;
+}
+
+// --- Kept on disk ---------------------------------------------------------------------------
+//
+// The held form written out little-endian: a mark naming the form, the members besides "records"
+// as JSON, then each list with its length ahead of it: the texts' ends, their characters (UTF-16),
+// the jobs, their colours and their fields. A reader takes nothing a length claims before the
+// bytes are there, and gives back only values whose every place lies within its list.
+
+namespace {
+
+const QByteArray kKeptMark = QByteArrayLiteral("OrvelHV1");
+
+class KeptWriter {
+public:
+  void u8(quint8 value) { mBytes.append(char(value)); }
+  void u16(quint16 value) { put(qToLittleEndian(value)); }
+  void u32(quint32 value) { put(qToLittleEndian(value)); }
+  void bytes(QByteArrayView bytes) {
+    u32(quint32(bytes.size()));
+    mBytes.append(bytes);
+  }
+  QByteArray take() { return std::move(mBytes); }
+
+private:
+  template <typename T> void put(T value) { mBytes.append(reinterpret_cast<const char*>(&value), sizeof value); }
+  QByteArray mBytes;
+};
+
+class KeptReader {
+public:
+  explicit KeptReader(QByteArrayView bytes) : mRest(bytes) {}
+  bool u8(quint8& value) { return get(value); }
+  bool u16(quint16& value) { return get(value); }
+  bool u32(quint32& value) { return get(value); }
+  // A list's length, when the bytes left can hold that many items of the size.
+  bool length(quint32& count, qsizetype itemSize) { return u32(count) && qsizetype(count) <= mRest.size() / itemSize; }
+  bool bytes(QByteArrayView& bytes) {
+    quint32 size = 0;
+    if (!length(size, 1)) return false;
+    bytes = mRest.first(size);
+    mRest = mRest.sliced(size);
+    return true;
+  }
+  bool atEnd() const { return mRest.isEmpty(); }
+
+private:
+  template <typename T> bool get(T& value) {
+    if (mRest.size() < qsizetype(sizeof value)) return false;
+    value = qFromLittleEndian<T>(mRest.data());
+    mRest = mRest.sliced(sizeof value);
+    return true;
+  }
+  QByteArrayView mRest;
+};
+
+constexpr qsizetype kKeptEntrySize = 6 * sizeof(quint32) + 1;
+
+}  // namespace
+
+QByteArray HistoryValues::toBytes() const {
+  if (!d || !d->compact) return {};
+  KeptWriter out;
+  out.bytes(kKeptMark);
+  out.bytes(QJsonDocument(d->members).toJson(QJsonDocument::Compact));
+  out.u32(quint32(d->ends.size()));
+  for (const quint32 end : d->ends) out.u32(end);
+  out.u32(quint32(d->chars.size()));
+  for (const QChar c : d->chars) out.u16(c.unicode());
+  out.u32(quint32(d->jobs.size()));
+  for (const Entry& job : d->jobs) {
+    for (const quint32 value : {job.jobID, job.captureID, job.createdBy, job.updatedAt, job.colorsEnd, job.fieldsEnd})
+      out.u32(value);
+    out.u8(job.lists);
+  }
+  out.u32(quint32(d->colors.size()));
+  for (const TextID color : d->colors) out.u32(color);
+  out.u32(quint32(d->fields.size()));
+  for (const Field& field : d->fields) {
+    out.u32(field.key);
+    out.u32(field.value);
+  }
+  return out.take();
+}
+
+std::optional<HistoryValues> HistoryValues::fromBytes(QByteArrayView bytes) {
+  KeptReader in(bytes);
+  QByteArrayView mark;
+  QByteArrayView members;
+  if (!in.bytes(mark) || mark != kKeptMark || !in.bytes(members)) return std::nullopt;
+  const QJsonDocument document = QJsonDocument::fromJson(members.toByteArray());
+  if (!document.isObject()) return std::nullopt;
+  auto data = std::make_shared<Data>();
+  data->members = document.object();
+  quint32 count = 0;
+  if (!in.length(count, sizeof(quint32))) return std::nullopt;
+  data->ends.resize(count);
+  for (quint32& end : data->ends) {
+    if (!in.u32(end)) return std::nullopt;
+  }
+  if (!in.length(count, sizeof(quint16))) return std::nullopt;
+  data->chars.resize(count);
+  for (QChar& c : data->chars) {
+    quint16 unit = 0;
+    if (!in.u16(unit)) return std::nullopt;
+    c = QChar(unit);
+  }
+  quint32 previousEnd = 0;
+  for (const quint32 end : data->ends) {
+    if (end < previousEnd || end > quint32(data->chars.size())) return std::nullopt;
+    previousEnd = end;
+  }
+  const auto isText = [&](TextID id) { return id == kNone || id < quint32(data->ends.size()); };
+  if (!in.length(count, kKeptEntrySize)) return std::nullopt;
+  data->jobs.resize(count);
+  for (Entry& job : data->jobs) {
+    if (!in.u32(job.jobID) || !in.u32(job.captureID) || !in.u32(job.createdBy) || !in.u32(job.updatedAt) ||
+        !in.u32(job.colorsEnd) || !in.u32(job.fieldsEnd) || !in.u8(job.lists))
+      return std::nullopt;
+    if (!isText(job.jobID) || !isText(job.captureID) || !isText(job.createdBy) || !isText(job.updatedAt) ||
+        (job.lists & ~(kHasColors | kHasFields)))
+      return std::nullopt;
+  }
+  if (!in.length(count, sizeof(TextID))) return std::nullopt;
+  data->colors.resize(count);
+  for (TextID& color : data->colors) {
+    if (!in.u32(color) || color >= quint32(data->ends.size())) return std::nullopt;
+  }
+  if (!in.length(count, 2 * sizeof(TextID))) return std::nullopt;
+  data->fields.resize(count);
+  for (Field& field : data->fields) {
+    if (!in.u32(field.key) || !in.u32(field.value) || !isText(field.key) || !isText(field.value)) return std::nullopt;
+  }
+  // Each job's lists start where the one before ends, and the last ends with the lists.
+  quint32 colorsEnd = 0;
+  quint32 fieldsEnd = 0;
+  for (const Entry& job : data->jobs) {
+    if (job.colorsEnd < colorsEnd || job.fieldsEnd < fieldsEnd) return std::nullopt;
+    colorsEnd = job.colorsEnd;
+    fieldsEnd = job.fieldsEnd;
+  }
+  if (colorsEnd != quint32(data->colors.size()) || fieldsEnd != quint32(data->fields.size()) || !in.atEnd())
+    return std::nullopt;
+  return HistoryValues(std::shared_ptr<const Data>(std::move(data)));
 }
 
 QJsonValue HistoryValues::value(QLatin1String member) const {

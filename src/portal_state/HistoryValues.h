@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -93,6 +95,12 @@ public:
   HistoryValues(const QJsonObject& json);
 
   QJsonObject toJson() const;
+  // The values as bytes to keep on disk between runs, in the form they are held: a hundred
+  // thousand jobs take tens of megabytes so, and many times that as JSON. Empty when they are not
+  // held job by job.
+  QByteArray toBytes() const;
+  // Values kept so; none when the bytes are not such values (cut short, damaged, of another form).
+  static std::optional<HistoryValues> fromBytes(QByteArrayView bytes);
   // A member other than "records"; undefined when there is none.
   QJsonValue value(QLatin1String member) const;
 

@@ -26,6 +26,8 @@ const QString kCacheSuffix = QStringLiteral(".cache");
 const QString kManifestName = QStringLiteral("manifest");
 // Beside the colour-bar records, under a name no record's file can have (theirs end in ".cache").
 const QString kColorBarManifestFile = QStringLiteral("catalogue.manifest");
+// Beside the QC-history records, whose files end in ".cache".
+const QString kHistoryValuesFile = QStringLiteral("cloud-history.values");
 const QString kReferencesFile = QStringLiteral("references.cache");
 const QString kLastGeneratedMarker = QStringLiteral("generated.cache");
 const QLatin1String kWorkspaceIDMember("workspace_id");
@@ -242,6 +244,29 @@ QString QVDCache::JobRecordFile(const QString& email, const QString& workspaceID
 
 QString QVDCache::JobRecordManifestFile(const QString& email, const QString& workspaceID) const {
   return userFile(mJobRecordsFolder, email, workspaceID, kManifestName + kCacheSuffix);
+}
+
+QString QVDCache::HistoryValuesFile(const QString& email, const QString& workspaceID) const {
+  return userFile(mQCHistoryFolder, email, workspaceID, kHistoryValuesFile);
+}
+
+std::optional<QVDPortal::HistoryValues> QVDCache::LoadHistoryValues(const QString& email,
+                                                                    const QString& workspaceID) const {
+  const QString file = HistoryValuesFile(email, workspaceID);
+  if (file.isEmpty() || !QFileInfo(file).isFile()) return std::nullopt;
+  const QByteArray content = T7NPrivacy::ReadUtf8File(file, Key(Kind::QCHistoryRecord));
+  if (!content.startsWith(kCompressedMark)) return std::nullopt;
+  auto values = QVDPortal::HistoryValues::fromBytes(jsonOf(content));
+  const QJsonValue workspace = values ? values->value(kWorkspaceIDMember) : QJsonValue();
+  if (!workspace.isString() || !sameText(workspace.toString().trimmed(), workspaceID.trimmed())) return std::nullopt;
+  return values;
+}
+
+bool QVDCache::SaveHistoryValues(const QString& email, const QString& workspaceID,
+                                 const QVDPortal::HistoryValues& values) {
+  const QByteArray bytes = values.toBytes();
+  return !bytes.isEmpty() &&
+         writeText(compressed(bytes), Key(Kind::QCHistoryRecord), HistoryValuesFile(email, workspaceID));
 }
 
 QJsonValue QVDCache::LoadQCHistoryRecord(const QString& email, const QString& workspaceID,

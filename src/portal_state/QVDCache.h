@@ -10,12 +10,15 @@
 #include <mutex>
 #include <optional>
 
+#include "portal_state/HistoryValues.h"
+
 // The portal's store on disk, the folder "Portal" in the application data folder:
 //   Color Bars/<user>/<workspace>/<source id>.cache         colour-bar records
 //   Color Bars/<user>/<workspace>/catalogue.manifest        the colour-bar catalogue last settled
 //   Job Records/<user>/<workspace>/<source id>.cache        measured-job records
 //   Job Records/<user>/<workspace>/manifest.cache           the job manifest
 //   QC History/<user>/<workspace>/<capture id>.cache        QC-history records
+//   QC History/<user>/<workspace>/cloud-history.values      the cloud history values last collected
 //   Managed Libraries/<library>/<checksum>-<file name>      downloaded artifacts
 //   Managed Libraries/<library>/references.cache            the library's reference list
 //   Managed Libraries/<library>/Versions/<library>-<revision>.vexo   generated library files
@@ -81,6 +84,11 @@ public:
   bool RemoveJobRecord(const QString& email, const QString& workspaceID, const QString& sourceID);
   std::optional<QJsonObject> LoadJobRecordManifest(const QString& email, const QString& workspaceID) const;
   bool SaveJobRecordManifest(const QString& email, const QString& workspaceID, const QJsonObject& manifest);
+  // The cloud history values last collected for the account's workspace, kept for the next run
+  // to check against the portal rather than read again job by job. Beside the QC-history records
+  // under a name none of theirs can have; none when missing, damaged or of another workspace.
+  std::optional<QVDPortal::HistoryValues> LoadHistoryValues(const QString& email, const QString& workspaceID) const;
+  bool SaveHistoryValues(const QString& email, const QString& workspaceID, const QVDPortal::HistoryValues& values);
   std::optional<QJsonObject> LoadColorBarManifest(const QString& email, const QString& workspaceID) const;
   bool SaveColorBarManifest(const QString& email, const QString& workspaceID, const QJsonObject& manifest);
 
@@ -156,6 +164,7 @@ private:
   QString ColorBarRecordFile(const QString& email, const QString& workspaceID, const QString& sourceID) const;
   QString JobRecordFile(const QString& email, const QString& workspaceID, const QString& sourceID) const;
   QString JobRecordManifestFile(const QString& email, const QString& workspaceID) const;
+  QString HistoryValuesFile(const QString& email, const QString& workspaceID) const;
   QString ManagedLibraryFolder(const QString& libraryID) const;
   QString ManagedLibraryVersionsFolder(const QString& libraryID) const;
   QString ManagedLibraryGeneratedMarkerFile(const QString& libraryID, const QString& revision) const;

@@ -190,8 +190,10 @@ protected:
     return {key.columnText(0), key.columnInt64(1) == 1, !key.columnText(2).isEmpty()};
   }
   // The cloud history values collected afresh, none taken over from an earlier collection.
+  // The cloud values collected afresh, with none held or kept to take over.
   QJsonArray collectValues() {
     QVDPortal::ClearHistorySuggestions();
+    forgetKeptHistoryValues();
     if (!QVDPortal::BeginHistorySuggestions(true) ||
         !QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 60000))
       return {};
@@ -518,7 +520,9 @@ TEST_F(PortalJobUploadTest, CloudHistoryValuesLoadWhileThisProgramUploadsButNotW
                           {.captureID = QUuid::createUuid().toString(QUuid::WithoutBraces), .name = "Elsewhere",
                            .measuredAt = QDateTime::currentDateTimeUtc().addSecs(-7200), .patches = {"Black"}});
     });
-    QVDPortal::ClearHistorySuggestions();  // no values to take over: the newest job's record is fetched
+    // No values to take over, held or kept: the newest job's record is fetched.
+    QVDPortal::ClearHistorySuggestions();
+    forgetKeptHistoryValues();
     ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(true));
     ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 120000));
     mPortal->setRequestObserver({});

@@ -127,4 +127,40 @@ TEST(HistoryValuesTest, BuiltAJobAtATimeFromRecordsTextsAndOtherValues) {
   EXPECT_EQ(asGiven.jobCount(), 0);
 }
 
+// Kept between runs as bytes, the values read back as they were; bytes cut short, damaged in a
+// place or length, or of another form read as none, never as values pointing outside their lists.
+TEST(HistoryValuesTest, KeptAsBytesTheyReadBackAndDamagedBytesReadAsNone) {
+  const QJsonObject lacking = valuesOf(QJsonArray{QJsonObject{{"created_by", "user-a"}},
+                                                  QJsonObject{{"fields", QJsonArray{QJsonObject{{"key", "Press"}}}}}});
+  for (const QJsonObject& json : {valuesOf(kCollected), lacking, valuesOf(QJsonArray{})}) {
+    const auto kept = HistoryValues::fromBytes(HistoryValues(json).toBytes());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->toJson(), json);
+  }
+  EXPECT_TRUE(HistoryValues(valuesOf(QJsonArray{"job-2"})).toBytes().isEmpty()) << "values not held job by job";
+
+  const QByteArray bytes = HistoryValues(valuesOf(kCollected)).toBytes();
+  for (qsizetype size = 0; size < bytes.size(); ++size)
+    ASSERT_FALSE(HistoryValues::fromBytes(bytes.first(size))) << "cut to " << size << " bytes";
+  const auto changed = [&](qsizetype at, quint8 byte) {
+    QByteArray damaged = bytes;
+    damaged[at] = char(byte);
+    return damaged;
+  };
+  // At the end lie the fields' length and their four pairs of places, the colours' before them.
+  const qsizetype fields = bytes.size() - 4 * 2 * 4;
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+  };
+  const QList<Case> cases{
+      {"another form", changed(4 + 7, '9')},
+      {"a field's value beyond the texts", changed(bytes.size() - 1, 0x7f)},
+      {"a colour beyond the texts", changed(fields - 4 - 1, 0x7f)},
+      {"the fields' length beyond the bytes", changed(fields - 1, 0x7f)},
+      {"a byte after the end", bytes + '\0'},
+  };
+  for (const Case& test : cases) EXPECT_FALSE(HistoryValues::fromBytes(test.bytes)) << test.what;
+}
+
 }  // namespace

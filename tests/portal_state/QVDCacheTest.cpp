@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/T7NPrivacy.h"
+#include "portal_state/HistoryValues.h"
 #include "portal_state/QVDCache.h"
 #include "support/FileSizeLimit.h"
 #include "support/FolderRemoval.h"
@@ -582,6 +583,28 @@ QJsonObject jobRecord(const QString& name, int patches) {
   QJsonArray listed;
   for (int i = 0; i < patches; ++i) listed.append(QJsonObject{{"name", QStringLiteral("Patch %1").arg(i)}});
   return {{"job_name", name}, {"job_snapshot", QJsonObject{{"rows", 1}, {"patches", listed}}}};
+}
+
+// The cloud history values kept for a later run read back for their account and workspace only;
+// a damaged file reads as none.
+TEST_F(QVDCacheTest, HistoryValuesAreKeptPerUserAndWorkspace) {
+  QVDCache cache;
+  const QJsonObject json{{"scope", "ws-1:user:True:True"},
+                         {"workspace_id", kWorkspace},
+                         {"total", 1},
+                         {"records", QJsonArray{QJsonObject{{"job_id", "job-1"}, {"colors", QJsonArray{"Cyan"}}}}}};
+  ASSERT_TRUE(cache.SaveHistoryValues(kEmail, kWorkspace, QVDPortal::HistoryValues(json)));
+  const auto kept = cache.LoadHistoryValues(" a.user@example.COM ", kWorkspace);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->toJson(), json);
+  EXPECT_FALSE(cache.LoadHistoryValues("someone@example.com", kWorkspace));
+  EXPECT_FALSE(cache.LoadHistoryValues(kEmail, "ws-2"));
+
+  QDirIterator files(cache.QCHistoryFolder(), {"*.values"}, QDir::Files, QDirIterator::Subdirectories);
+  ASSERT_TRUE(files.hasNext());
+  const QString file = files.next();
+  plant(file, raw(file).chopped(8));
+  EXPECT_FALSE(cache.LoadHistoryValues(kEmail, kWorkspace));
 }
 
 }  // namespace

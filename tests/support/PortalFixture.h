@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTest>
 #include <memory>
@@ -102,6 +103,14 @@ protected:
       if (!QVDPortal::ContentSyncPassDidWork()) return run;
       ++run.units;
     }
+  }
+
+  // Forgets the cloud history values that collections kept for later runs, as on a computer
+  // where none ran before: the next collection without values in memory reads every job.
+  static void forgetKeptHistoryValues() {
+    QDirIterator kept(QVDPortal::Cache()->QCHistoryFolder(), {"cloud-history.values"}, QDir::Files,
+                      QDirIterator::Subdirectories);
+    while (kept.hasNext()) QFile::remove(kept.next());
   }
 
   static bool refreshRunning() { return QVDPortal::GeneralWorker() || QVDPortal::BackgroundRefreshPending(); }
