@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
@@ -554,11 +555,21 @@ void SearchThroughThePortal(benchmark::State& state) {
 // settled: the collection of the portal's history values it starts has ended and its values are
 // in the lists, the page drawn. The portal holds this many of the history's jobs, all of them
 // uploaded from here, so that the collection reads their values from the local history. The
-// argument says whether the previous collection's values are at hand (1: the page opened again
-// with nothing changed) or not (0: the first opening in a run). "browser ms" is the user-interface
+// argument says which values the collection finds: none (0: the first opening on a computer),
+// those an earlier run kept (1: the first opening after a start) or those held (2: the page
+// opened again), nothing changed since. "browser ms" is the user-interface
 // thread's part: the press, the page's reloads at every progress of the collection and at its end,
 // and the drawing; "progress" counts those reloads.
 constexpr qsizetype kJobsForTheValues = 1000;
+
+// Removes the history values kept for later runs; false when their folder is unknown.
+bool forgetKeptHistoryValues() {
+  const QString folder = QVDPortal::Cache() ? QVDPortal::Cache()->QCHistoryFolder() : QString();
+  if (folder.isEmpty()) return false;
+  QDirIterator kept(folder, {QStringLiteral("cloud-history.values")}, QDir::Files, QDirIterator::Subdirectories);
+  while (kept.hasNext()) QFile::remove(kept.next());
+  return true;
+}
 
 void OpenSearchPageThroughThePortal(benchmark::State& state) {
   RoundTrip& trip = RoundTrip::instance();
@@ -566,12 +577,13 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
   if (!trip.ready(message) || !trip.holdOnThePortal(kJobsForTheValues, message))
     return state.SkipWithError(qPrintable(message));
   HistoryControl& history = trip.browser();
-  const bool again = state.range(0);
+  const qint64 found = state.range(0);
   double browserMs = 0, slowestBrowserMs = 0;
   qint64 progress = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    if (!again) QVDPortal::ClearHistorySuggestions();
+    if (found < 2) QVDPortal::ClearHistorySuggestions();
+    if (found == 0 && !forgetKeptHistoryValues()) return state.SkipWithError("The kept history values stay.");
     history.PagePanel2()->setCurrentIndex(0);
     trip.takeBrowserMs();
     trip.takeSuggestionNotices();
@@ -704,7 +716,7 @@ BENCHMARK(FirstSearchAfterASave)->Unit(benchmark::kMillisecond);
 BENCHMARK(SchemaStep)->Iterations(1)->Unit(benchmark::kMillisecond);
 // Last: they sign in to the stand-in for real, and the backlog's uploads go on to the run's end.
 BENCHMARK(TurnPageThroughThePortal)->DenseRange(0, 2)->ArgName("turn")->Unit(benchmark::kMillisecond);
-BENCHMARK(OpenSearchPageThroughThePortal)->Arg(0)->Arg(1)->ArgName("again")->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenSearchPageThroughThePortal)->DenseRange(0, 2)->ArgName("values")->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchThroughThePortal)
     ->Args({0, 0})
     ->Args({1, 0})

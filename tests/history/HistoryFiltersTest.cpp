@@ -233,6 +233,30 @@ TEST_F(HistoryFiltersTest, ListsOutdatedByAnotherProgramFillWhenTheirCountsArriv
   EXPECT_EQ(colourRows(), QStringList({"Black", "Teal", "Violet"}));
 }
 
+// New cloud values of the same history, as a collection hands them over: the lists keep what
+// they show while the local counts are made again for them, never drawn blank, and then show the
+// new counts.
+TEST_F(HistoryFiltersTest, NewCloudValuesKeepTheListsOnShowUntilTheirCountsArrive) {
+  signIn();
+  holdCloudValues({{kOwnID, {"Black"}, {}}});
+  history->PortalHistorySuggestionsChanged(true);
+  ASSERT_EQ(colourRows(), QStringList({"Black"}));
+  const QTreeWidgetItem* shown = history->ColorUsage()->topLevelItem(0);
+
+  QVDPortal::setHistorySuggestionData(QJsonObject{
+      {"scope", QVDPortal::HistorySuggestionAccessKey()},
+      {"records", QJsonArray{QJsonObject{{"capture_id", "00000000-0000-5000-8000-000000000001"}, {"created_by", kOwnID},
+                                         {"colors", QJsonArray{"Black"}}},
+                             QJsonObject{{"capture_id", "00000000-0000-5000-8000-000000000002"}, {"created_by", kOwnID},
+                                         {"colors", QJsonArray{"Cyan", "Cyan"}}}}}});
+  history->PortalHistorySuggestionsChanged(true);
+  // A count of so small a history may be over before the lists ask for it: then it shows at once.
+  if (colourRows() == QStringList({"Black"})) EXPECT_EQ(history->ColorUsage()->topLevelItem(0), shown);
+  else EXPECT_EQ(colourRows(), QStringList({"Cyan", "Black"}));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return colourRows().size() == 2; }, 20000));
+  EXPECT_EQ(colourRows(), QStringList({"Cyan", "Black"}));
+}
+
 // Counts the watchers' call-outs (a future started, a result, its end) delivered meanwhile.
 class FutureCallOuts : public QObject {
  public:

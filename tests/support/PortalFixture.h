@@ -108,8 +108,9 @@ protected:
   // Forgets the cloud history values that collections kept for later runs, as on a computer
   // where none ran before: the next collection without values in memory reads every job.
   static void forgetKeptHistoryValues() {
-    QDirIterator kept(QVDPortal::Cache()->QCHistoryFolder(), {"cloud-history.values"}, QDir::Files,
-                      QDirIterator::Subdirectories);
+    const QString folder = QVDPortal::Cache()->QCHistoryFolder();
+    ASSERT_FALSE(folder.isEmpty());  // an empty folder is the working folder
+    QDirIterator kept(folder, {"cloud-history.values"}, QDir::Files, QDirIterator::Subdirectories);
     while (kept.hasNext()) QFile::remove(kept.next());
   }
 
