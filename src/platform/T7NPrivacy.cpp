@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 // OpenSSL 3 keeps Blowfish in its legacy provider for the EVP interface; the low-level functions
 // need no provider at run time, so they are used here despite their deprecation.
@@ -49,11 +52,42 @@ const BF_KEY& scheduleOf(const QString& key) {
   return entry->schedule;
 }
 
+// Deciphering a CBC block needs only its cipher block and the one before it, so a body of
+// megabytes (the cloud history values, a job's record) is deciphered in pieces side by side, each
+// chained from the cipher block ahead of it. Enciphering chains every block to the last.
+constexpr qsizetype kSmallestPiece = 1 << 20;
+
+qsizetype decipherPieces(qsizetype size) {
+  const qsizetype threads = std::max(1u, std::thread::hardware_concurrency());
+  return std::clamp(size / kSmallestPiece, qsizetype(1), threads);
+}
+
 // Bytes through Blowfish-CBC in one direction, in place; the size must be a whole number of blocks.
 void blowfishCbc(QByteArray& bytes, const QString& key, int direction) {
-  unsigned char chaining[kBlock] = {};
+  const BF_KEY schedule = scheduleOf(key);  // a copy: the kept one belongs to this thread
   auto* data = reinterpret_cast<unsigned char*>(bytes.data());
-  BF_cbc_encrypt(data, data, long(bytes.size()), &scheduleOf(key), chaining, direction);
+  const qsizetype size = bytes.size();
+  const qsizetype pieces = direction == BF_DECRYPT ? decipherPieces(size) : 1;
+  const qsizetype piece = (size / kBlock + pieces - 1) / pieces * kBlock;
+  // Each piece's chaining value, taken before any piece is deciphered in place.
+  std::vector<std::array<unsigned char, kBlock>> chaining(size_t(pieces), std::array<unsigned char, kBlock>{});
+  for (qsizetype i = 1; i < pieces; ++i) std::copy_n(data + i * piece - kBlock, kBlock, chaining[size_t(i)].data());
+  const auto run = [&](qsizetype i) {
+    const qsizetype start = i * piece;
+    if (start < size)
+      BF_cbc_encrypt(data + start, data + start, long(std::min(piece, size - start)), &schedule,
+                     chaining[size_t(i)].data(), direction);
+  };
+  std::vector<std::thread> helpers;
+  for (qsizetype i = 1; i < pieces; ++i) {
+    try {
+      helpers.emplace_back(run, i);
+    } catch (const std::system_error&) {
+      run(i);  // no thread to be had: this one does it
+    }
+  }
+  run(0);
+  for (std::thread& helper : helpers) helper.join();
 }
 
 qsizetype base64Size(qsizetype bytes) { return (bytes + 2) / 3 * 4; }

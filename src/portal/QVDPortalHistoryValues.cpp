@@ -114,9 +114,6 @@ public:
         mClient(CreateAPIClient()),
         mPreviousValues(worker.HistorySuggestionPrevious.value_or(HistoryValues())) {
     mProgressTold.start();
-    // Values that do not have the collection's shape are not taken over: their jobs are read again.
-    for (qsizetype job = 0; job < mPreviousValues.jobCount(); ++job)
-      mPrevious.insert(key(mPreviousValues.text(mPreviousValues.job(job).jobID).toString()), job);
   }
 
   HistoryValues run() {
@@ -250,10 +247,24 @@ private:
 
   // Where the previous collection's values hold the job, while its change time, capture and
   // creator stay.
-  std::optional<qsizetype> unchangedPrevious(const Listed& listed) const {
-    const auto found = mPrevious.constFind(key(listed.jobID));
-    if (found == mPrevious.constEnd() || !samePrevious(*found, listed)) return std::nullopt;
+  std::optional<qsizetype> unchangedPrevious(const Listed& listed) {
+    const QHash<QString, qsizetype>& previous = previousPlaces();
+    const auto found = previous.constFind(key(listed.jobID));
+    if (found == previous.constEnd() || !samePrevious(*found, listed)) return std::nullopt;
     return *found;
+  }
+
+  // The previous values' places by job id, made when a job is first looked up: values taken whole
+  // from the first page need none, and at a hundred thousand jobs it takes a tenth of a second.
+  // Values that do not have the collection's shape are not taken over: their jobs are read again.
+  const QHash<QString, qsizetype>& previousPlaces() {
+    if (!mPrevious) {
+      mPrevious.emplace();
+      mPrevious->reserve(mPreviousValues.jobCount());
+      for (qsizetype job = 0; job < mPreviousValues.jobCount(); ++job)
+        mPrevious->insert(key(mPreviousValues.text(mPreviousValues.job(job).jobID).toString()), job);
+    }
+    return *mPrevious;
   }
 
   // Whether the first page shows the values held current: the same creators, the same total but
@@ -292,7 +303,7 @@ private:
   // capture id: those the portal's record is the one the local job was last found current with,
   // as the search finds it, so that the local job stands for the record as it does in the
   // browser. Neither a cached copy nor the record is needed for them.
-  QHash<QString, T7NApp::LocalJobValues> localValuesOf(std::span<const Listed> jobs) const {
+  QHash<QString, T7NApp::LocalJobValues> localValuesOf(std::span<const Listed> jobs) {
     QSet<QString> captures;
     for (const Listed& listed : jobs) {
       if (!listed.creator.isEmpty() && listed.creator == mUser && !unchangedPrevious(listed))
@@ -373,7 +384,7 @@ private:
   const HistoryValues mPreviousValues;
   const QString mUser = AuthenticatedUserID().trimmed().toLower();
   const bool mIncludeUnbound = HistoryIncludesUnboundLocalJobs();
-  QHash<QString, qsizetype> mPrevious;  // their places by job id, letter case aside
+  std::optional<QHash<QString, qsizetype>> mPrevious;  // their places by job id, letter case aside
   QHash<QString, Listed> mTaken;  // by job id, letter case aside
   QSet<QString> mCaptures;
   qint64 mFirstTotal = -1;

@@ -61,6 +61,10 @@ TEST(T7NPrivacy, BytesThatAreNoTextRoundTripAndMatchTheTextForm) {
   EXPECT_EQ(EncryptBytes(QByteArray("{\"a\":1}"), kKey), Encrypt("{\"a\":1}", kKey));
   EXPECT_EQ(DecryptBytes(Encrypt(QString::fromUtf8("Grün"), kKey), kKey), QString::fromUtf8("Grün").toUtf8());
   EXPECT_EQ(DecryptBytes("[1,2]", kKey), QByteArray("[1,2]"));
+  // Megabytes, deciphered in pieces side by side: every piece chained from the one before.
+  QByteArray large(5 * 1024 * 1024 + 3, Qt::Uninitialized);
+  for (qsizetype i = 0; i < large.size(); ++i) large[i] = char((i * 31 + i / 4099) % 256);
+  EXPECT_EQ(DecryptBytes(EncryptBytes(large, kKey), kKey), large);
 }
 
 TEST(T7NPrivacy, KnownAnswerOfTheScheme) {
