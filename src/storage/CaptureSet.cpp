@@ -42,6 +42,11 @@ void CaptureSet::Builder::insert(QStringView capture) {
   if (parse(capture, parsed)) mCaptures.push_back(parsed);
 }
 
+void CaptureSet::Builder::insert(Builder&& other) {
+  mCaptures.insert(mCaptures.end(), other.mCaptures.begin(), other.mCaptures.end());
+  other.mCaptures.clear();
+}
+
 CaptureSet CaptureSet::Builder::finish() && {
   CaptureSet set;
   if (mCaptures.empty()) return set;

@@ -20,6 +20,8 @@ public:
   public:
     // A text in any other form is passed over: no capture id has it, so none could match it.
     void insert(QStringView capture);
+    // The other's captures joined to these, as if inserted here.
+    void insert(Builder&& other);
     CaptureSet finish() &&;
 
   private:

@@ -2,7 +2,11 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/Errors.h"
 #include "portal_state/QVDPortal.h"
@@ -110,37 +114,90 @@ struct PlaceCounts {
 
 }  // namespace
 
+namespace {
+
+// What one share of the jobs counts, by normalised creator.
+struct ShareCounts {
+  QHash<QString, PlaceCounts> places;
+  CaptureSet::Builder captures;
+  QSet<QString> unreadableColors;
+  QSet<QString> unreadableFields;
+};
+
+template <typename Key> void addCounts(QHash<Key, qint64>& to, const QHash<Key, qint64>& from) {
+  for (auto it = from.cbegin(); it != from.cend(); ++it) to[it.key()] += it.value();
+}
+
+// Jobs counted on one thread each, a share of at least this many.
+constexpr qsizetype kJobsAShare = 10000;
+
+}  // namespace
+
 // As above, for values held job by job: the same counts, without a string made or looked up for
-// each of a hundred thousand jobs' colours and fields.
+// each of a hundred thousand jobs' colours and fields, and in shares side by side (the counts of
+// a hundred thousand jobs took a quarter of a second on one thread).
 void countPortal(const QVDPortal::HistoryValues& values, PortalCounts& portal) {
   if (!values.isCompact()) return countPortal(values.toJson(), portal);
+  // Each creator's visibility first, on this thread: the answers are asked of the portal's state.
   QHash<PlaceCounts::TextID, std::optional<QString>> creators;  // the normalised creator while visible
-  QHash<QString, PlaceCounts> counts;                           // by normalised creator
-  CaptureSet::Builder captures;
   for (qsizetype index = 0; index < values.jobCount(); ++index) {
-    const QVDPortal::HistoryValues::Job job = values.job(index);
-    auto creator = creators.constFind(job.createdBy);
-    if (creator == creators.constEnd()) {
-      const QString createdBy = NormalizedUserID(values.text(job.createdBy).toString());
-      creator = creators.insert(job.createdBy, portal.visible(createdBy) ? std::optional(createdBy) : std::nullopt);
-    }
-    if (!*creator) continue;
-    const QString& createdBy = **creator;
-    captures.insert(QVDPortal::CaptureIDForHistoryJob(values.text(job.captureID).toString()));
-    PlaceCounts& places = counts[createdBy];
-    if (job.colors) {
-      for (const PlaceCounts::TextID color : *job.colors) ++places.colors[color];
-    } else {
-      portal.unreadableColors.insert(createdBy);
-    }
-    if (job.fields) {
-      for (const QVDPortal::HistoryValues::Field& field : *job.fields) {
-        ++places.keys[field.key];
-        ++places.values[PlaceCounts::fieldPlace(field)];
+    const PlaceCounts::TextID createdBy = values.job(index).createdBy;
+    if (creators.contains(createdBy)) continue;
+    const QString creator = NormalizedUserID(values.text(createdBy).toString());
+    creators.insert(createdBy, portal.visible(creator) ? std::optional(creator) : std::nullopt);
+  }
+  const auto count = [&](qsizetype from, qsizetype to, ShareCounts& share) {
+    for (qsizetype index = from; index < to; ++index) {
+      const QVDPortal::HistoryValues::Job job = values.job(index);
+      const std::optional<QString>& creator = *creators.constFind(job.createdBy);
+      if (!creator) continue;
+      share.captures.insert(QVDPortal::CaptureIDForHistoryJob(values.text(job.captureID).toString()));
+      PlaceCounts& places = share.places[*creator];
+      if (job.colors) {
+        for (const PlaceCounts::TextID color : *job.colors) ++places.colors[color];
+      } else {
+        share.unreadableColors.insert(*creator);
       }
-    } else {
-      portal.unreadableFields.insert(createdBy);
+      if (job.fields) {
+        for (const QVDPortal::HistoryValues::Field& field : *job.fields) {
+          ++places.keys[field.key];
+          ++places.values[PlaceCounts::fieldPlace(field)];
+        }
+      } else {
+        share.unreadableFields.insert(*creator);
+      }
     }
+  };
+  const qsizetype threads = std::max(1u, std::thread::hardware_concurrency());
+  const qsizetype shareCount = std::clamp(values.jobCount() / kJobsAShare, qsizetype(1), threads);
+  const qsizetype shareSize = (values.jobCount() + shareCount - 1) / shareCount;
+  std::vector<ShareCounts> shares(static_cast<size_t>(shareCount));
+  const auto countShare = [&](qsizetype share) {
+    count(share * shareSize, std::min(values.jobCount(), (share + 1) * shareSize), shares[size_t(share)]);
+  };
+  std::vector<std::thread> helpers;
+  for (qsizetype share = 1; share < shareCount; ++share) {
+    try {
+      helpers.emplace_back(countShare, share);
+    } catch (const std::system_error&) {
+      countShare(share);  // no thread to be had: this one counts it
+    }
+  }
+  countShare(0);
+  for (std::thread& helper : helpers) helper.join();
+
+  QHash<QString, PlaceCounts> counts;
+  CaptureSet::Builder captures;
+  for (ShareCounts& share : shares) {
+    for (auto it = share.places.cbegin(); it != share.places.cend(); ++it) {
+      PlaceCounts& places = counts[it.key()];
+      addCounts(places.colors, it->colors);
+      addCounts(places.keys, it->keys);
+      addCounts(places.values, it->values);
+    }
+    captures.insert(std::move(share.captures));
+    portal.unreadableColors.unite(share.unreadableColors);
+    portal.unreadableFields.unite(share.unreadableFields);
   }
   for (auto it = counts.cbegin(); it != counts.cend(); ++it) it->addTo(portal.creators[it.key()], values);
   portal.captures = std::move(captures).finish();

@@ -337,6 +337,36 @@ TEST_F(HistorySuggestionsTest, ListsOfMoreJobsThanOneStatementBindsEqualThoseRea
   }
 }
 
+// Tens of thousands of the portal's jobs are counted in shares side by side: the lists are the
+// sums of every share, and a capture the last share names still keeps its local copy uncounted.
+TEST_F(HistorySuggestionsTest, ThePortalsValuesOfManyJobsCountAsTheSumOfTheirShares) {
+  constexpr int kJobs = 25000;
+  QJsonArray records;
+  QMap<QString, qint64> expected{{"magenta", 2}, {"cyan", 1}, {"orange", 1}, {"rouge éclat", 1}};  // local, but job 1
+  QMap<QString, qint64> expectedPress{{"day", 2}};  // local jobs 2 and 3
+  for (int i = 0; i < kJobs; ++i) {
+    const QStringList colors{QStringLiteral("P%1").arg(i % 7), QStringLiteral("Q%1").arg(i % 11)};
+    for (const QString& color : colors) ++expected[color.toLower()];
+    const QString press = QStringLiteral("Press %1").arg(i % 5);
+    ++expectedPress[press.toLower()];
+    records.append(QJsonObject{{"capture_id", captureOf(1000 + i)},
+                               {"created_by", i % 3 ? " USER-A " : "user-b"},
+                               {"colors", QJsonArray::fromStringList(colors)},
+                               {"fields", QJsonArray{QJsonObject{{"key", "Press"}, {"value", press}}}}});
+  }
+  records.append(QJsonObject{{"capture_id", captureOf(1)}, {"created_by", "user-a"}, {"colors", QJsonArray{"Cyan"}},
+                             {"fields", QJsonArray{}}});
+  ++expected["cyan"];
+  QVDPortal::setHistorySuggestionData(portalValues(records));
+  T7NApp::CountSuggestionsAhead().waitForFinished();
+  QMap<QString, qint64> counted;
+  for (const auto& [name, count] : T7NApp::getColorUsage({})) counted[name.toLower()] += count;
+  EXPECT_EQ(counted, expected);
+  QMap<QString, qint64> press;
+  for (const QString& value : T7NApp::getMetaDataValuesForKey("press", {})) press[value.toLower()] = 0;
+  EXPECT_EQ(press.keys(), expectedPress.keys());
+}
+
 TEST_F(HistorySuggestionsTest, EqualCountsFollowTheLocaleOfTheirList) {
   insertJob(6, "f", 6, Row{.colors = {"Zinnober", "Äpfelgrün"}});
   SuggestionsFromRecords localAlone(db(), kWorkspace, {});
