@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -18,6 +16,7 @@
 
 #include "platform/PendingFiles.h"
 #include "platform/SafeFile.h"
+#include "platform/SideBySide.h"
 
 // The scheme, fixed because every stored file depends on it:
 // - key bytes: the UTF-8 bytes of the key text, at most the first 56 (Blowfish's 448-bit
@@ -57,37 +56,22 @@ const BF_KEY& scheduleOf(const QString& key) {
 // chained from the cipher block ahead of it. Enciphering chains every block to the last.
 constexpr qsizetype kSmallestPiece = 1 << 20;
 
-qsizetype decipherPieces(qsizetype size) {
-  const qsizetype threads = std::max(1u, std::thread::hardware_concurrency());
-  return std::clamp(size / kSmallestPiece, qsizetype(1), threads);
-}
-
 // Bytes through Blowfish-CBC in one direction, in place; the size must be a whole number of blocks.
 void blowfishCbc(QByteArray& bytes, const QString& key, int direction) {
   const BF_KEY schedule = scheduleOf(key);  // a copy: the kept one belongs to this thread
   auto* data = reinterpret_cast<unsigned char*>(bytes.data());
   const qsizetype size = bytes.size();
-  const qsizetype pieces = direction == BF_DECRYPT ? decipherPieces(size) : 1;
+  const qsizetype pieces = direction == BF_DECRYPT ? SideBySide::shares(size, kSmallestPiece) : 1;
   const qsizetype piece = (size / kBlock + pieces - 1) / pieces * kBlock;
   // Each piece's chaining value, taken before any piece is deciphered in place.
   std::vector<std::array<unsigned char, kBlock>> chaining(size_t(pieces), std::array<unsigned char, kBlock>{});
   for (qsizetype i = 1; i < pieces; ++i) std::copy_n(data + i * piece - kBlock, kBlock, chaining[size_t(i)].data());
-  const auto run = [&](qsizetype i) {
+  SideBySide::run(pieces, [&](qsizetype i) {
     const qsizetype start = i * piece;
     if (start < size)
       BF_cbc_encrypt(data + start, data + start, long(std::min(piece, size - start)), &schedule,
                      chaining[size_t(i)].data(), direction);
-  };
-  std::vector<std::thread> helpers;
-  for (qsizetype i = 1; i < pieces; ++i) {
-    try {
-      helpers.emplace_back(run, i);
-    } catch (const std::system_error&) {
-      run(i);  // no thread to be had: this one does it
-    }
-  }
-  run(0);
-  for (std::thread& helper : helpers) helper.join();
+  });
 }
 
 qsizetype base64Size(qsizetype bytes) { return (bytes + 2) / 3 * 4; }

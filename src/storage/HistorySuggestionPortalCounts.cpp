@@ -4,11 +4,10 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "platform/Errors.h"
+#include "platform/SideBySide.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
 
@@ -168,23 +167,12 @@ void countPortal(const QVDPortal::HistoryValues& values, PortalCounts& portal) {
       }
     }
   };
-  const qsizetype threads = std::max(1u, std::thread::hardware_concurrency());
-  const qsizetype shareCount = std::clamp(values.jobCount() / kJobsAShare, qsizetype(1), threads);
+  const qsizetype shareCount = SideBySide::shares(values.jobCount(), kJobsAShare);
   const qsizetype shareSize = (values.jobCount() + shareCount - 1) / shareCount;
   std::vector<ShareCounts> shares(static_cast<size_t>(shareCount));
-  const auto countShare = [&](qsizetype share) {
+  SideBySide::run(shareCount, [&](qsizetype share) {
     count(share * shareSize, std::min(values.jobCount(), (share + 1) * shareSize), shares[size_t(share)]);
-  };
-  std::vector<std::thread> helpers;
-  for (qsizetype share = 1; share < shareCount; ++share) {
-    try {
-      helpers.emplace_back(countShare, share);
-    } catch (const std::system_error&) {
-      countShare(share);  // no thread to be had: this one counts it
-    }
-  }
-  countShare(0);
-  for (std::thread& helper : helpers) helper.join();
+  });
 
   QHash<QString, PlaceCounts> counts;
   CaptureSet::Builder captures;
