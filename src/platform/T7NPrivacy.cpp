@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -119,10 +120,59 @@ std::optional<QByteArray> decipher(QByteArray plain, const QString& key) {
   return plain;
 }
 
-std::optional<QByteArray> fromBase64(const QByteArray& text) {
-  auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
-  if (!decoded) return std::nullopt;
-  return *decoded;
+// Each character's six bits in standard Base64; -1 for a character outside the alphabet.
+constexpr std::array<qint8, 256> kSextets = [] {
+  std::array<qint8, 256> sextets{};
+  sextets.fill(-1);
+  const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (int i = 0; i < 64; ++i) sextets[static_cast<unsigned char>(alphabet[i])] = qint8(i);
+  return sextets;
+}();
+
+// Base64 as QByteArray::fromBase64Encoding reads it when it aborts on errors: the standard
+// alphabet, the closing padding optional, any other character (white space too) a failure. Qt's
+// decoder read ten megabytes in a tenth of a second, twice for every large document; a table does
+// it many times faster, and a body of megabytes is decoded in pieces side by side.
+std::optional<QByteArray> fromBase64(QByteArrayView text) {
+  qsizetype size = text.size();
+  const qsizetype padded = size;
+  while (size > 0 && padded - size < 2 && text[size - 1] == '=') --size;
+  const qsizetype rest = size % 4;
+  if (rest == 1 || (size != padded && padded % 4 != 0)) return std::nullopt;
+  const qsizetype groups = size / 4;
+  QByteArray bytes(groups * 3 + (rest ? rest - 1 : 0), Qt::Uninitialized);
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  auto* out = reinterpret_cast<unsigned char*>(bytes.data());
+  const auto sextet = [](unsigned char c) { return int(kSextets[c]); };
+  const qsizetype pieces = SideBySide::shares(groups * 4, kSmallestPiece);
+  const qsizetype piece = (groups + pieces - 1) / pieces;
+  std::atomic<bool> invalid{false};
+  SideBySide::run(pieces, [&](qsizetype share) {
+    int seen = 0;  // every sextet of the piece ORed: negative when one was outside the alphabet
+    for (qsizetype group = share * piece, end = std::min(groups, (share + 1) * piece); group < end; ++group) {
+      const unsigned char* c = in + group * 4;
+      const int a = sextet(c[0]), b = sextet(c[1]), d = sextet(c[2]), e = sextet(c[3]);
+      seen |= a | b | d | e;
+      const quint32 bits = quint32(a) << 18 | quint32(b) << 12 | quint32(d) << 6 | quint32(e);
+      unsigned char* o = out + group * 3;
+      o[0] = static_cast<unsigned char>(bits >> 16);
+      o[1] = static_cast<unsigned char>(bits >> 8);
+      o[2] = static_cast<unsigned char>(bits);
+    }
+    if (seen < 0) invalid = true;
+  });
+  if (invalid) return std::nullopt;
+  if (rest) {
+    quint32 bits = 0;
+    for (qsizetype i = 0; i < rest; ++i) {
+      const int value = sextet(in[groups * 4 + i]);
+      if (value < 0) return std::nullopt;
+      bits |= quint32(value) << (18 - 6 * i);
+    }
+    out[groups * 3] = static_cast<unsigned char>(bits >> 16);
+    if (rest == 3) out[groups * 3 + 1] = static_cast<unsigned char>(bits >> 8);
+  }
+  return bytes;
 }
 
 // The plain bytes of an enciphered body (what follows the marker); empty when it cannot be

@@ -64,7 +64,10 @@ TEST(T7NPrivacy, BytesThatAreNoTextRoundTripAndMatchTheTextForm) {
   // Megabytes, deciphered in pieces side by side: every piece chained from the one before.
   QByteArray large(5 * 1024 * 1024 + 3, Qt::Uninitialized);
   for (qsizetype i = 0; i < large.size(); ++i) large[i] = char((i * 31 + i / 4099) % 256);
-  EXPECT_EQ(DecryptBytes(EncryptBytes(large, kKey), kKey), large);
+  const QString largeBody = EncryptBytes(large, kKey);
+  EXPECT_EQ(DecryptBytes(largeBody, kKey), large);
+  EXPECT_TRUE(DecryptBytes(QString(largeBody).replace(largeBody.size() / 2, 1, u'*'), kKey).isEmpty())
+      << "a character outside the alphabet in the middle of a piece";
 }
 
 TEST(T7NPrivacy, KnownAnswerOfTheScheme) {
@@ -109,6 +112,15 @@ TEST(T7NPrivacy, MarkerIgnoresCaseAndBadBodiesGiveEmptyText) {
   damaged[5] = damaged[5] == u'A' ? u'B' : u'A';
   EXPECT_EQ(Decrypt(damaged, kKey), "");
   EXPECT_EQ(Decrypt(enciphered.left(enciphered.size() - 4), kKey), "");  // cut short
+  EXPECT_EQ(Decrypt(QString(enciphered).insert(9, u' '), kKey), "");     // a blank inside
+
+  // The closing padding may be left out.
+  for (const QString text : {"secret", "secret12", "a longer secret text"}) {
+    QString unpadded = Encrypt(text, kKey);
+    ASSERT_TRUE(unpadded.endsWith(u'=')) << text.toStdString();
+    while (unpadded.endsWith(u'=')) unpadded.chop(1);
+    EXPECT_EQ(Decrypt(unpadded, kKey), text);
+  }
 }
 
 TEST(T7NPrivacy, WrongKeysNeverCrashOrLeakTheText) {
