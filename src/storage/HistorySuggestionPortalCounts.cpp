@@ -127,8 +127,11 @@ template <typename Key> void addCounts(QHash<Key, qint64>& to, const QHash<Key, 
   for (auto it = from.cbegin(); it != from.cend(); ++it) to[it.key()] += it.value();
 }
 
-// Jobs counted on one thread each, a share of at least this many.
+// Jobs counted on one thread each, a share of at least this many. The allocator keeps what each
+// thread used for the rest of the run (at 100,000 jobs, sixteen threads left some 40 MB more
+// resident than one), and four give most of the gain.
 constexpr qsizetype kJobsAShare = 10000;
+constexpr qsizetype kMostShares = 4;
 
 }  // namespace
 
@@ -167,7 +170,7 @@ void countPortal(const QVDPortal::HistoryValues& values, PortalCounts& portal) {
       }
     }
   };
-  const qsizetype shareCount = SideBySide::shares(values.jobCount(), kJobsAShare);
+  const qsizetype shareCount = std::min(SideBySide::shares(values.jobCount(), kJobsAShare), kMostShares);
   const qsizetype shareSize = (values.jobCount() + shareCount - 1) / shareCount;
   std::vector<ShareCounts> shares(static_cast<size_t>(shareCount));
   SideBySide::run(shareCount, [&](qsizetype share) {
