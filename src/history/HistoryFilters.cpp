@@ -156,8 +156,8 @@ void HistoryControl::PortalHistorySuggestionsChanged(bool refresh) {
   PopulateCreatorFilter(sameScope);
   // New values of the same history keep the lists on show while their counts are made: emptied,
   // they were drawn blank and again, at every start's first opening of the page, with what they
-  // had shown. The counts' end fills them.
-  if (sameScope && !suggestionCountsAtHand()) return;
+  // had shown. The counts' end fills them. A history changed meanwhile empties them as ever.
+  if (sameScope && !suggestionCountsAtHand() && T7NApp::SuggestionCountsWaitOnlyForNewValues()) return;
   reloadSuggestionLists();
 }
 
@@ -172,7 +172,7 @@ void HistoryControl::ReloadMetadataButton_Pressed() { LoadHistorySuggestions(tru
 // In a large history the local counts behind the lists take seconds after a change this program
 // did not make itself: they are made on a worker thread, and the lists stay empty until they
 // arrive rather than the page waiting for them or showing the counts of an earlier history. New
-// cloud values of the same history are no such change (PortalHistorySuggestionsChanged).
+// cloud values of the unchanged history are no such change (PortalHistorySuggestionsChanged).
 bool HistoryControl::suggestionCountsAtHand() {
   // While a count is on its way the lists wait for its end, which asks again.
   if (mSuggestionCounts.isRunning()) return false;

@@ -158,6 +158,16 @@ public:
     return holds(mCounts[1], portal, scope, database);
   }
 
+  // Whether some counts kept stand for the history, the scope and the user's rights of now.
+  bool historyStands(const LocalScope& scope) {
+    const std::lock_guard guard(mMutex);
+    const auto database = HistorySearchSupport::searchableHistory();
+    if (!database) return false;
+    const auto lock = database->lock();
+    return std::any_of(std::begin(mCounts), std::end(mCounts),
+                       [&](const Counts& counts) { return standFor(counts, scope, database); });
+  }
+
   QFuture<void> countAhead(const LocalScope& scope) {
     const std::lock_guard guard(mMutex);
     const PortalCounts& portal = portalCounts();
@@ -282,13 +292,17 @@ private:
     return counts;
   }
 
-  // Whether the counts are those of the history as it stands (its lock held), for the captures,
-  // the scope and the user's rights of now.
+  // Whether the counts are those of the history as it stands (its lock held), for the scope and
+  // the user's rights of now, whatever captures they leave out.
+  static bool standFor(const Counts& counts, const LocalScope& scope, const std::shared_ptr<Sqlite::Connection>& database) {
+    return ofConnection(counts, database) && database->changeMark() == counts.mark &&
+           scope.workspace == counts.scope.workspace && scope.includeUnbound == counts.scope.includeUnbound &&
+           counts.visible.stillHolds();
+  }
+  // The same, for the captures of now.
   static bool holds(const Counts& counts, const PortalCounts& portal, const LocalScope& scope,
                     const std::shared_ptr<Sqlite::Connection>& database) {
-    return ofConnection(counts, database) && database->changeMark() == counts.mark &&
-           portal.capturesNumber == counts.capturesNumber && scope.workspace == counts.scope.workspace &&
-           scope.includeUnbound == counts.scope.includeUnbound && counts.visible.stillHolds();
+    return portal.capturesNumber == counts.capturesNumber && standFor(counts, scope, database);
   }
 
   // Counts on the worker thread from the mark on, kept when the history still stands there.
@@ -373,6 +387,15 @@ bool SuggestionCountsAtHand() {
     return !scope || KeptCounts::instance().atHand(*scope);
   } catch (const std::exception&) {
     return true;  // the lists are then empty at once
+  }
+}
+
+bool SuggestionCountsWaitOnlyForNewValues() {
+  try {
+    const auto scope = currentScope();
+    return scope && KeptCounts::instance().historyStands(*scope);
+  } catch (const std::exception&) {
+    return false;
   }
 }
 

@@ -34,6 +34,9 @@ QList<SuggestionPair> HistorySuggestionUsage(const QString& kind, const QString&
 // kept for the history, the values and the user's rights as they stand. The lists asked for when
 // not count on the calling thread; the user-interface thread counts ahead instead.
 bool SuggestionCountsAtHand();
+// Whether counts not at hand wait only for the portal's values set since the counts were made,
+// whose jobs they leave out: the history, the scope and the user's rights stand as counted.
+bool SuggestionCountsWaitOnlyForNewValues();
 // Makes those counts on a worker thread, the history given free between shares of the count, and
 // keeps them unless the history changed meanwhile: ask SuggestionCountsAtHand again when it ends.
 // Finished already when they are at hand or the history cannot be read; a count on its way for

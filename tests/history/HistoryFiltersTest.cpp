@@ -48,7 +48,7 @@ class HistoryFiltersTest : public HistoryTest {
     QStringList colors;
     QList<QPair<QString, QString>> fields;
   };
-  static void holdCloudValues(const QList<Job>& jobs, const QJsonArray& creators = {}) {
+  static void holdCloudValues(const QList<Job>& jobs, const QJsonArray& creators = {}, bool counted = true) {
     QJsonArray records;
     int number = 0;
     for (const Job& job : jobs) {
@@ -63,7 +63,7 @@ class HistoryFiltersTest : public HistoryTest {
     QVDPortal::setHistorySuggestionData(QJsonObject{
         {"scope", QVDPortal::HistorySuggestionAccessKey()}, {"records", records}, {"creator_options", creators}});
     // The local counts beside them, which the page would otherwise wait for.
-    T7NApp::CountSuggestionsAhead().waitForFinished();
+    if (counted) T7NApp::CountSuggestionsAhead().waitForFinished();
   }
   static QJsonObject creator(const QString& id, const QString& name) {
     return QJsonObject{{"user_id", id}, {"display_name", name}};
@@ -231,6 +231,17 @@ TEST_F(HistoryFiltersTest, ListsOutdatedByAnotherProgramFillWhenTheirCountsArriv
   EXPECT_NE(colourRows(), QStringList({"Black", "Teal"})) << "not the counts of the history before";
   ASSERT_TRUE(QTest::qWaitFor([this] { return !colourRows().isEmpty(); }, 20000));
   EXPECT_EQ(colourRows(), QStringList({"Black", "Teal", "Violet"}));
+
+  // The same when the page reloads its lists for new cloud values, as opening it does. Their
+  // second job is the portal's copy of job 2.
+  history->PortalHistorySuggestionsChanged(true);  // the page's scope, its lists as they stand
+  ASSERT_EQ(colourRows(), QStringList({"Black", "Teal", "Violet"}));
+  addJob(4, "Wine");
+  holdCloudValues({{kOwnID, {"Black"}, {}}, {kOwnID, {"Grey"}, {}}}, {}, false);
+  history->PortalHistorySuggestionsChanged(true);
+  EXPECT_NE(colourRows(), QStringList({"Black", "Teal", "Violet"})) << "not the counts of the history before";
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !colourRows().isEmpty(); }, 20000));
+  EXPECT_EQ(colourRows(), QStringList({"Black", "Grey", "Violet", "Wine"}));
 }
 
 // New cloud values of the same history, as a collection hands them over: the lists keep what
