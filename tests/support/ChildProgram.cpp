@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QMap>
 #include <QSocketNotifier>
 #include <unistd.h>
@@ -81,6 +82,17 @@ void onParentCommand(std::function<void(const QString& line)> command) {
 
 ChildProgramRun::ChildProgramRun(const QString& program, const QString& root, const QStringList& arguments) {
   mProcess.setProcessChannelMode(QProcess::MergedChannels);
+  // A child that is killed removes none of the temporary folders it made: they go in the root
+  // the parent gave it, which the parent's test removes. A test that keeps its own temporary
+  // folder there already gives the child that one.
+  const QString rootPath = QDir(root).absolutePath() + QLatin1Char('/');
+  if (!(QDir::tempPath() + QLatin1Char('/')).startsWith(rootPath)) {
+    const QString temporary = rootPath + QStringLiteral("temporary");
+    QDir().mkpath(temporary);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    mProcess.setProcessEnvironment(environment);
+  }
   mProcess.start(QCoreApplication::applicationFilePath(),
                  QStringList{QLatin1String(kProgramOption) + program, QLatin1String(kRootOption) + root} + arguments);
 }
