@@ -4,6 +4,7 @@
 #include <QHttpServerRequest>
 #include <QJsonDocument>
 #include <QMetaEnum>
+#include <QRandomGenerator>
 #include <QSslConfiguration>
 #include <QTcpSocket>
 #include <QTimer>
@@ -70,7 +71,17 @@ PortalStandIn::~PortalStandIn() {
 
 bool PortalStandIn::start(quint16 port) {
   mApi = std::make_unique<PortalHttpListener>(*this, false);
-  return mApi->listen(QHostAddress::LocalHost, port) != 0;
+  if (port != 0) return mApi->listen(QHostAddress::LocalHost, port) != 0;
+  // A port of the range the system hands out to outgoing connections could go to another
+  // program's connection while the stand-in is stopped, and starting it again on that port would
+  // fail: the port is drawn from below that range, where only a listener of its own takes one.
+  constexpr int kLowest = 20000;
+  constexpr int kHighest = 32767;
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const auto drawn = quint16(QRandomGenerator::global()->bounded(kLowest, kHighest + 1));
+    if (mApi->listen(QHostAddress::LocalHost, drawn) != 0) return true;
+  }
+  return mApi->listen(QHostAddress::LocalHost, 0) != 0;
 }
 
 quint16 PortalStandIn::port() const {

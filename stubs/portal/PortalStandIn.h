@@ -97,7 +97,8 @@ public:
   explicit PortalStandIn(const QString& dataFile, QObject* parent = nullptr);
   ~PortalStandIn() override;
 
-  // Listens on 127.0.0.1 at the port (0: one the system picks). False when it cannot.
+  // Listens on 127.0.0.1 at the port (0: a free one it picks, which it can listen on again after
+  // a stop). False when it cannot.
   bool start(quint16 port = 0);
   quint16 port() const;
   QString baseURL() const;
