@@ -87,14 +87,29 @@ QStringList indexColumns(Sqlite::Connection& database, const QString& index) {
   return columns;
 }
 
-// Whether the table holds more than twice the rows its statistics were gathered on, or has none.
-bool hasGrown(Sqlite::Connection& database) {
+// Whether the statistics no longer show the planner the table's shape: none were gathered, the
+// table holds more than twice the rows they were gathered on, or the local pages' index (the
+// jobs the portal does not hold) has lost more than half the entries they give it. The upload of
+// a large backlog empties that index; statistics of the backlog would have every count of the
+// local pages read the whole upload index instead, a fifth of a second at 100,000 jobs.
+bool statisticsStale(Sqlite::Connection& database) {
   if (!database.tableNames().contains(QStringLiteral("sqlite_stat1"), Qt::CaseInsensitive)) return true;
   Sqlite::Statement statistics = database.prepare(
       QStringLiteral("select (select count(*) from job_keys) > 2 * coalesce((select cast(stat as integer) "
                      "from sqlite_stat1 where tbl = 'job_keys' and idx is null), (select max(cast(stat as integer)) "
-                     "from sqlite_stat1 where tbl = 'job_keys'), 0)"));
-  return statistics.step() && statistics.columnInt64(0) != 0;
+                     "from sqlite_stat1 where tbl = 'job_keys'), 0), coalesce((select cast(stat as integer) "
+                     "from sqlite_stat1 where tbl = 'job_keys' and idx = 'job_keys_local'), 0)"));
+  if (!statistics.step()) return false;
+  if (statistics.columnInt64(0) != 0) return true;
+  // A few entries more or less change no plan that matters; counting stops at half the entries.
+  constexpr qint64 kFewestReconsidered = 1000;
+  const qint64 localEntries = statistics.columnInt64(1);
+  if (localEntries < kFewestReconsidered) return false;
+  Sqlite::Statement counted = database.prepare(
+      QStringLiteral("select count(*) from (select 1 from job_keys indexed by job_keys_local "
+                     "where portal_job_id is null limit ?)"));
+  counted.bindInt64(1, localEntries / 2 + 1);
+  return counted.step() && counted.columnInt64(0) <= localEntries / 2;
 }
 
 }  // namespace
@@ -145,7 +160,7 @@ void fillMissing(Sqlite::Connection& database) {
       fillRows(database);
       transaction.commit();
     }
-    if (hasGrown(database)) analyze(database);
+    if (statisticsStale(database)) analyze(database);
   } catch (const std::exception&) {
     // The jobs without a key stay out of the local pages until a later open fills them.
   }

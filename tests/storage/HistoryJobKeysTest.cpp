@@ -232,6 +232,50 @@ TEST_F(HistoryJobKeysTest, AnEarlierUploadIndexGainsTheTitleOnceAndAnOlderCopyKe
   EXPECT_EQ(indexColumns().size(), 7);
 }
 
+// Statistics gathered while a large backlog was here still give the local pages' index its
+// entries once the sync has uploaded most of them: every local count would then read the whole
+// upload index. The next open gathers them again, and only then.
+TEST_F(HistoryJobKeysTest, StatisticsOfABacklogTheSyncUploadedAreGatheredAgainAtTheNextOpen) {
+  signIn();
+  constexpr int kJobs = 1200;
+  {
+    Sqlite::Transaction transaction(db());
+    for (int n = 1; n <= kJobs; ++n) insertJob(n, QString("job %1").arg(n), 1 + n % 28);
+    transaction.commit();
+  }
+  const auto reopen = [this] {
+    T7NApp::reset();
+    T7NApp::setHistory(T7NApp::OpenHistoryDatabase(path(".")));
+    signIn();
+  };
+  const auto localEntries = [this] {
+    return number(db(), "select coalesce(max(cast(stat as integer)), 0) from sqlite_stat1 where idx = 'job_keys_local'");
+  };
+  const auto countPlan = [this] {
+    Sqlite::Statement plan = db().prepare(
+        "explain query plan select count(*) from job_keys k where k.portal_job_id is null and k.workspace_id = ?");
+    plan.bindText(1, kWorkspace);
+    return plan.step() ? plan.columnText(3) : QString();
+  };
+  db().exec("analyze job_keys");
+  ASSERT_EQ(localEntries(), kJobs);
+
+  struct Row {
+    const char* name;
+    int uploaded;
+    bool gatheredAgain;
+  };
+  for (const Row& row : {Row{"a quarter uploaded", kJobs / 4, false}, Row{"all uploaded", kJobs, true}}) {
+    SCOPED_TRACE(row.name);
+    db().prepare("update job_keys set portal_job_id = job_id where rowid <= ?").bindInt64(1, row.uploaded).step();
+    reopen();
+    ASSERT_TRUE(T7NApp::history());
+    EXPECT_EQ(localEntries() < kJobs, row.gatheredAgain) << localEntries();
+    if (row.gatheredAgain) EXPECT_TRUE(countPlan().contains("job_keys_local")) << countPlan().toStdString();
+    EXPECT_EQ(JobHistory::LocalOnlyCount({}, mPortalPage), kJobs - row.uploaded);
+  }
+}
+
 // --- Local pages -----------------------------------------------------------------------------
 
 class LocalPagesTest : public HistoryJobKeysTest {
