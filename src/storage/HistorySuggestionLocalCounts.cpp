@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 namespace T7NApp::SuggestionCounting {
 
@@ -69,18 +70,37 @@ constexpr qint64 kKeysAtATime = 5000;
 
 }  // namespace
 
+// Every job's capture comes from the capture index, a fifth of the pages of the rows: read in
+// its order, a share at a time, and split. Only the side that is counted is listed by job id.
 LocalJobs localJobsOf(HistoryShares& history, const CaptureSet& captures) {
-  LocalJobs jobs;
+  std::vector<qint64> copies, others;  // row ids
+  QString lastCapture;
   qint64 lastRow = 0;
-  for (qint64 read = kKeysAtATime; read == kKeysAtATime;) {
+  for (qint64 read = kKeysAtATime, shares = 0; read == kKeysAtATime; ++shares) {
     const auto share = history.share();
     Sqlite::Statement query = history.database().prepare(
-        QStringLiteral("select rowid, job_id, capture_id from job_keys where rowid > ? order by rowid limit ?"));
-    query.bindInt64(1, lastRow).bindInt64(2, kKeysAtATime);
+        shares == 0 ? QStringLiteral("select capture_id, rowid from job_keys order by capture_id, rowid limit ?1")
+                    : QStringLiteral("select capture_id, rowid from job_keys where (capture_id, rowid) > (?2, ?3)"
+                                     " order by capture_id, rowid limit ?1"));
+    query.bindInt64(1, kKeysAtATime);
+    if (shares > 0) query.bindText(2, lastCapture).bindInt64(3, lastRow);
     for (read = 0; query.step(); ++read) {
-      lastRow = query.columnInt64(0);
-      (captures.contains(query.columnText(2)) ? jobs.copies : jobs.others).append(query.columnText(1));
+      lastCapture = query.columnText(0);
+      lastRow = query.columnInt64(1);
+      (captures.contains(lastCapture) ? copies : others).push_back(lastRow);
     }
+  }
+  LocalJobs jobs;
+  jobs.listedAreCopies = copies.size() <= others.size();
+  std::vector<qint64>& listed = jobs.listedAreCopies ? copies : others;
+  std::sort(listed.begin(), listed.end());
+  for (size_t start = 0; start < listed.size(); start += kListedJobs) {
+    const size_t end = std::min(start + size_t(kListedJobs), listed.size());
+    const auto share = history.share();
+    Sqlite::Statement ids = history.database().prepare(
+        QStringLiteral("select job_id from job_keys where rowid in (%1)").arg(placeholdersFor(qsizetype(end - start))));
+    for (size_t row = start; row < end; ++row) ids.bindInt64(int(row - start + 1), listed[row]);
+    while (ids.step()) jobs.listed.append(ids.columnText(0));
   }
   return jobs;
 }
@@ -102,16 +122,16 @@ void countLocal(HistoryShares& history, const CountedTable& counted, const Local
                 Visibility& visible, CountsByCreator& creators) {
   CountsByCreator counts;
   try {
-    if (jobs.copies.size() <= jobs.others.size()) {
+    if (jobs.listedAreCopies) {
       {
         const auto share = history.share();
         Sqlite::Statement query = history.database().prepare(usageStatement(counted));
         bindScope(query, scope, 1);
         while (query.step()) countRow(counted, query, 1, visible, counts);
       }
-      countJobs(history, counted, jobs.copies, -1, scope, visible, counts);
+      countJobs(history, counted, jobs.listed, -1, scope, visible, counts);
     } else {
-      countJobs(history, counted, jobs.others, 1, scope, visible, counts);
+      countJobs(history, counted, jobs.listed, 1, scope, visible, counts);
     }
   } catch (const std::exception&) {
     return;

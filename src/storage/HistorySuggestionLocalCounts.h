@@ -53,10 +53,12 @@ private:
   const std::optional<std::pair<qint64, qint64>> mUnchangedFrom;
 };
 
-// The local jobs split by whether the portal's values hold a copy of them, from the job keys.
+// The local jobs of the smaller side of the split by whether the portal's values hold a copy of
+// them, from the job keys: the copies (when there are no more of them than of the others) or the
+// others.
 struct LocalJobs {
-  JobIDList copies;
-  JobIDList others;
+  JobIDList listed;
+  bool listedAreCopies = true;
 };
 
 LocalJobs localJobsOf(HistoryShares& history, const CaptureSet& captures);

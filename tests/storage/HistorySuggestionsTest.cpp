@@ -337,6 +337,33 @@ TEST_F(HistorySuggestionsTest, ListsOfMoreJobsThanOneStatementBindsEqualThoseRea
   }
 }
 
+// The local jobs' captures are read from the history a few thousand keys at a time, in capture
+// order: a history of more keys than one read, with copies on both sides of where the reads part
+// and the smaller side either the copies or the others, lists what the records tell.
+TEST_F(HistorySuggestionsTest, ListsOfMoreKeysThanOneReadEqualThoseReadFromTheRecords) {
+  constexpr int kFirst = 100, kJobs = 5003;
+  {
+    // Saved last to first, so that the order of the captures is not the order of the rows.
+    Sqlite::Transaction transaction(db());
+    for (int n = kFirst + kJobs - 1; n >= kFirst; --n)
+      insertJob(n, "many", 7, Row{.colors = {QString("Tone %1").arg(n % 37)}, .metadata = {{"press", QString("P%1").arg(n % 13)}}});
+    transaction.commit();
+  }
+  for (const int copies : {2400, 2700}) {
+    QJsonArray records;
+    // Every other job from the first on, then the rest in a run: copies and others alike lie
+    // in every read of the keys.
+    for (int i = 0; i < copies; ++i) {
+      const int n = i < kJobs / 2 ? kFirst + 2 * i : kFirst + 2 * (i - kJobs / 2) + 1;
+      records << portalRecord(captureOf(n), "user-a", {QString("Tone %1").arg(n % 5)}, {{"press", "portal"}});
+    }
+    QVDPortal::setHistorySuggestionData(QJsonObject{{"scope", QVDPortal::HistorySuggestionAccessKey()}, {"records", records}});
+    SuggestionsFromRecords fromRecords(db(), kWorkspace, records);
+    for (const auto& [kind, key] : QList<QPair<QString, QString>>{{"color", {}}, {"value", "press"}})
+      EXPECT_EQ(T7NApp::HistorySuggestionUsage(kind, key, {}), fromRecords(kind, key, {})) << copies << " copies: " << kind.toStdString();
+  }
+}
+
 // Tens of thousands of the portal's jobs are counted in shares side by side: the lists are the
 // sums of every share, and a capture the last share names still keeps its local copy uncounted.
 TEST_F(HistorySuggestionsTest, ThePortalsValuesOfManyJobsCountAsTheSumOfTheirShares) {
