@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -16,6 +17,7 @@
 #include "platform/JsonWriter.h"
 #include "platform/ProcessState.h"
 #include "platform/SafeFile.h"
+#include "platform/SideBySide.h"
 #include "platform/T7NPrivacy.h"
 
 namespace {
@@ -97,6 +99,57 @@ const QByteArray kCompressedMark = QByteArrayLiteral("\0zlib");
 constexpr int kCompressionLevel = 1;  // most of the gain for the least time: JSON repeats itself
 
 QByteArray compressed(const QByteArray& json) { return kCompressedMark + qCompress(json, kCompressionLevel); }
+
+// The kept history values are compressed in pieces that expand side by side: in one stream, the
+// expanding alone took 80 ms of a first opening of the search page at 100,000 jobs. After the
+// mark, each piece is its compressed length (four bytes, most significant first) and its bytes.
+const QByteArray kPiecesMark = QByteArrayLiteral("\0zlib pieces");
+constexpr qsizetype kMostPieces = 4;
+constexpr qsizetype kSmallestPiece = 1 << 20;
+
+QByteArray compressedInPieces(const QByteArray& bytes) {
+  const qsizetype count = std::clamp<qsizetype>(bytes.size() / kSmallestPiece, 1, kMostPieces);
+  const qsizetype pieceSize = (bytes.size() + count - 1) / count;
+  std::vector<QByteArray> pieces(static_cast<size_t>(count));
+  SideBySide::run(count, [&](qsizetype i) {
+    pieces[size_t(i)] = qCompress(bytes.mid(i * pieceSize, pieceSize), kCompressionLevel);
+  });
+  QByteArray content = kPiecesMark;
+  for (const QByteArray& piece : pieces) {
+    const auto length = quint32(piece.size());
+    for (const int shift : {24, 16, 8, 0}) content.append(char((length >> shift) & 0xff));
+    content.append(piece);
+  }
+  return content;
+}
+
+// The bytes of content made by compressedInPieces; empty when it is not such content, or when a
+// length goes past its end or a piece does not expand.
+QByteArray expandedPieces(const QByteArray& content) {
+  if (!content.startsWith(kPiecesMark)) return {};
+  std::vector<QByteArrayView> pieces;
+  for (qsizetype at = kPiecesMark.size(); at < content.size();) {
+    if (content.size() - at < 4 || qsizetype(pieces.size()) == kMostPieces) return {};
+    quint32 length = 0;
+    for (int i = 0; i < 4; ++i) length = (length << 8) | quint8(content[at + i]);
+    at += 4;
+    if (length == 0 || qsizetype(length) > content.size() - at) return {};
+    pieces.emplace_back(content.constData() + at, qsizetype(length));
+    at += qsizetype(length);
+  }
+  if (pieces.empty()) return {};
+  std::vector<QByteArray> expanded(pieces.size());
+  SideBySide::run(qsizetype(pieces.size()), [&](qsizetype i) {
+    const QByteArrayView piece = pieces[size_t(i)];
+    expanded[size_t(i)] = qUncompress(reinterpret_cast<const uchar*>(piece.data()), piece.size());
+  });
+  QByteArray bytes;
+  for (const QByteArray& piece : expanded) {
+    if (piece.isEmpty()) return {};
+    bytes.append(piece);
+  }
+  return bytes;
+}
 
 // The JSON text of a file's deciphered content; empty when compressed content does not expand.
 QByteArray jsonOf(const QByteArray& content) {
@@ -254,9 +307,8 @@ std::optional<QVDPortal::HistoryValues> QVDCache::LoadHistoryValues(const QStrin
                                                                     const QString& workspaceID) const {
   const QString file = HistoryValuesFile(email, workspaceID);
   if (file.isEmpty() || !QFileInfo(file).isFile()) return std::nullopt;
-  const QByteArray content = T7NPrivacy::ReadUtf8File(file, Key(Kind::QCHistoryRecord));
-  if (!content.startsWith(kCompressedMark)) return std::nullopt;
-  auto values = QVDPortal::HistoryValues::fromBytes(jsonOf(content));
+  auto values = QVDPortal::HistoryValues::fromBytes(
+      expandedPieces(T7NPrivacy::ReadUtf8File(file, Key(Kind::QCHistoryRecord))));
   const QJsonValue workspace = values ? values->value(kWorkspaceIDMember) : QJsonValue();
   if (!workspace.isString() || !sameText(workspace.toString().trimmed(), workspaceID.trimmed())) return std::nullopt;
   return values;
@@ -266,7 +318,7 @@ bool QVDCache::SaveHistoryValues(const QString& email, const QString& workspaceI
                                  const QVDPortal::HistoryValues& values) {
   const QByteArray bytes = values.toBytes();
   return !bytes.isEmpty() &&
-         writeText(compressed(bytes), Key(Kind::QCHistoryRecord), HistoryValuesFile(email, workspaceID));
+         writeText(compressedInPieces(bytes), Key(Kind::QCHistoryRecord), HistoryValuesFile(email, workspaceID));
 }
 
 QJsonValue QVDCache::LoadQCHistoryRecord(const QString& email, const QString& workspaceID,

@@ -607,6 +607,54 @@ TEST_F(QVDCacheTest, HistoryValuesAreKeptPerUserAndWorkspace) {
   EXPECT_FALSE(cache.LoadHistoryValues(kEmail, kWorkspace));
 }
 
+// Values of many jobs are kept in pieces, which read back whole; content whose pieces do not add
+// up reads as none.
+TEST_F(QVDCacheTest, ManyJobsValuesAreKeptInPiecesThatReadBackWhole) {
+  QVDCache cache;
+  QJsonArray records;
+  for (int n = 0; n < 40000; ++n) {
+    records << QJsonObject{{"job_id", QString("job-%1").arg(n)},
+                           {"capture_id", QString("capture-%1").arg(n)},
+                           {"colors", QJsonArray{QString("Tone %1").arg(n % 997), QString("Ink %1").arg(n)}},
+                           {"fields", QJsonArray{QJsonObject{{"key", "Press"}, {"value", QString("P%1").arg(n)}}}}};
+  }
+  const QJsonObject json{{"scope", "ws-1:user:True:True"}, {"workspace_id", kWorkspace}, {"total", 40000}, {"records", records}};
+  ASSERT_TRUE(cache.SaveHistoryValues(kEmail, kWorkspace, QVDPortal::HistoryValues(json)));
+  const auto kept = cache.LoadHistoryValues(kEmail, kWorkspace);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->toJson(), json);
+
+  QDirIterator files(cache.QCHistoryFolder(), {"*.values"}, QDir::Files, QDirIterator::Subdirectories);
+  ASSERT_TRUE(files.hasNext());
+  const QString file = files.next();
+  const QString key = QVDCache::Key(Kind::QCHistoryRecord);
+  const QByteArray content = T7NPrivacy::ReadUtf8File(file, key);
+  const QByteArray mark("\0zlib pieces", 12);
+  ASSERT_TRUE(content.startsWith(mark));
+  const auto lengthAt = [&](qsizetype at) {
+    quint32 length = 0;
+    for (int i = 0; i < 4; ++i) length = (length << 8) | quint8(content[at + i]);
+    return qsizetype(length);
+  };
+  const qsizetype second = mark.size() + 4 + lengthAt(mark.size());
+  ASSERT_LT(second, content.size()) << "more than one piece";
+  struct Damage {
+    const char* name;
+    QByteArray content;
+  };
+  QByteArray pastTheEnd = content;
+  pastTheEnd[second] = char(0x7f);
+  QByteArray damagedPiece = content;
+  damagedPiece[second + 4 + lengthAt(second) / 2] ^= char(0x5a);
+  for (const Damage& damage : {Damage{"cut short", content.chopped(3)}, Damage{"a length past the end", pastTheEnd},
+                               Damage{"a piece that does not expand", damagedPiece},
+                               Damage{"one stream", QByteArray("\0zlib", 5) + qCompress(kept->toBytes())}}) {
+    SCOPED_TRACE(damage.name);
+    ASSERT_TRUE(T7NPrivacy::WriteUtf8File(damage.content, key, file));
+    EXPECT_FALSE(cache.LoadHistoryValues(kEmail, kWorkspace));
+  }
+}
+
 }  // namespace
 
 // An outline keeps all of the record but its patches, which it only counts, and follows every
