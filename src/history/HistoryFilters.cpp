@@ -156,8 +156,10 @@ void HistoryControl::PortalHistorySuggestionsChanged(bool refresh) {
   PopulateCreatorFilter(sameScope);
   // New values of the same history keep the lists on show while their counts are made: emptied,
   // they were drawn blank and again, at every start's first opening of the page, with what they
-  // had shown. The counts' end fills them. A history changed meanwhile empties them as ever.
-  if (sameScope && !suggestionCountsAtHand() && T7NApp::SuggestionCountsWaitOnlyForNewValues()) return;
+  // had shown. The counts' end fills them. A history changed meanwhile empties them as ever: it
+  // is asked first, since a count of the changed history started here may end before the question
+  // and leave counts that stand for it, while the lists show those of the history before.
+  if (sameScope && T7NApp::SuggestionCountsWaitOnlyForNewValues() && !suggestionCountsAtHand()) return;
   reloadSuggestionLists();
 }
 
