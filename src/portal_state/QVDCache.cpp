@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonDocument>
+#include <QtEndian>
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -101,8 +102,8 @@ constexpr int kCompressionLevel = 1;  // most of the gain for the least time: JS
 QByteArray compressed(const QByteArray& json) { return kCompressedMark + qCompress(json, kCompressionLevel); }
 
 // The kept history values are compressed in pieces that expand side by side: in one stream, the
-// expanding alone took 80 ms of a first opening of the search page at 100,000 jobs. After the
-// mark, each piece is its compressed length (four bytes, most significant first) and its bytes.
+// expanding alone took some 90 ms of a first opening of the search page at 100,000 jobs. After
+// the mark, each piece is its compressed length (four bytes, most significant first) and its bytes.
 const QByteArray kPiecesMark = QByteArrayLiteral("\0zlib pieces");
 constexpr qsizetype kMostPieces = 4;
 constexpr qsizetype kSmallestPiece = 1 << 20;
@@ -116,8 +117,8 @@ QByteArray compressedInPieces(const QByteArray& bytes) {
   });
   QByteArray content = kPiecesMark;
   for (const QByteArray& piece : pieces) {
-    const auto length = quint32(piece.size());
-    for (const int shift : {24, 16, 8, 0}) content.append(char((length >> shift) & 0xff));
+    const quint32 length = qToBigEndian(quint32(piece.size()));
+    content.append(reinterpret_cast<const char*>(&length), sizeof length);
     content.append(piece);
   }
   return content;
@@ -130,8 +131,7 @@ QByteArray expandedPieces(const QByteArray& content) {
   std::vector<QByteArrayView> pieces;
   for (qsizetype at = kPiecesMark.size(); at < content.size();) {
     if (content.size() - at < 4 || qsizetype(pieces.size()) == kMostPieces) return {};
-    quint32 length = 0;
-    for (int i = 0; i < 4; ++i) length = (length << 8) | quint8(content[at + i]);
+    const auto length = qFromBigEndian<quint32>(content.constData() + at);
     at += 4;
     if (length == 0 || qsizetype(length) > content.size() - at) return {};
     pieces.emplace_back(content.constData() + at, qsizetype(length));
