@@ -1,5 +1,7 @@
 #include "storage/HistoryJobKeys.h"
 
+#include <optional>
+
 #include "portal_state/QVDPortal.h"
 
 #include "storage/T7NApp.h"
@@ -87,29 +89,66 @@ QStringList indexColumns(Sqlite::Connection& database, const QString& index) {
   return columns;
 }
 
+// What changed since the planner's statistics were gathered, kept by triggers so that an open
+// learns it without reading an index: the rows added, and the jobs that left the local pages
+// (the jobs the portal does not hold) because the portal was found to hold them.
+const QString kChangesTable = QStringLiteral("job_keys_since_statistics");
+
+QStringList changeCountStatements() {
+  return {
+      QStringLiteral("create table if not exists %1 (added integer not null, uploaded integer not null)").arg(kChangesTable),
+      QStringLiteral("insert into %1 (added, uploaded) select 0, 0 where not exists (select 1 from %1)").arg(kChangesTable),
+      QStringLiteral("create trigger if not exists job_keys_count_insert after insert on job_keys begin "
+                     "update %1 set added = added + 1; end")
+          .arg(kChangesTable),
+      QStringLiteral("create trigger if not exists job_keys_count_upload after update of portal_job_id on job_keys "
+                     "when old.portal_job_id is null and new.portal_job_id is not null begin "
+                     "update %1 set uploaded = uploaded + 1; end")
+          .arg(kChangesTable),
+  };
+}
+
+void countChanges(Sqlite::Connection& database) {
+  for (const QString& statement : changeCountStatements()) database.exec(statement);
+}
+
+enum class Staleness { None, LocalPages, Table };
+
 // Whether the statistics no longer show the planner the table's shape: none were gathered, the
-// table holds more than twice the rows they were gathered on, or the local pages' index (the
-// jobs the portal does not hold) has lost more than half the entries they give it. The upload of
-// a large backlog empties that index; statistics of the backlog would have every count of the
-// local pages read the whole upload index instead, a fifth of a second at 100,000 jobs.
-bool statisticsStale(Sqlite::Connection& database) {
-  if (!database.tableNames().contains(QStringLiteral("sqlite_stat1"), Qt::CaseInsensitive)) return true;
+// table took in more rows than they were gathered on, or more than half of the entries they give
+// the local pages' index left it. The upload of a large backlog empties that index; statistics of
+// the backlog would have every count of the local pages read the whole upload index instead, a
+// fifth of a second at 100,000 jobs. Below a thousand entries no plan that matters changes.
+Staleness staleness(Sqlite::Connection& database) {
+  if (!database.tableNames().contains(QStringLiteral("sqlite_stat1"), Qt::CaseInsensitive)) return Staleness::Table;
   Sqlite::Statement statistics = database.prepare(
-      QStringLiteral("select (select count(*) from job_keys) > 2 * coalesce((select cast(stat as integer) "
-                     "from sqlite_stat1 where tbl = 'job_keys' and idx is null), (select max(cast(stat as integer)) "
-                     "from sqlite_stat1 where tbl = 'job_keys'), 0), coalesce((select cast(stat as integer) "
-                     "from sqlite_stat1 where tbl = 'job_keys' and idx = 'job_keys_local'), 0)"));
-  if (!statistics.step()) return false;
-  if (statistics.columnInt64(0) != 0) return true;
-  // A few entries more or less change no plan that matters; counting stops at half the entries.
+      QStringLiteral("select c.added > coalesce((select cast(stat as integer) from sqlite_stat1 where tbl = 'job_keys' "
+                     "and idx is null), (select max(cast(stat as integer)) from sqlite_stat1 where tbl = 'job_keys'), 0), "
+                     "c.uploaded, coalesce((select max(cast(stat as integer)) from sqlite_stat1 "
+                     "where tbl = 'job_keys' and idx = 'job_keys_local'), 0) from %1 c")
+          .arg(kChangesTable));
+  if (!statistics.step()) return Staleness::Table;
+  if (statistics.columnInt64(0) != 0) return Staleness::Table;
   constexpr qint64 kFewestReconsidered = 1000;
-  const qint64 localEntries = statistics.columnInt64(1);
-  if (localEntries < kFewestReconsidered) return false;
-  Sqlite::Statement counted = database.prepare(
-      QStringLiteral("select count(*) from (select 1 from job_keys indexed by job_keys_local "
-                     "where portal_job_id is null limit ?)"));
-  counted.bindInt64(1, localEntries / 2 + 1);
-  return counted.step() && counted.columnInt64(0) <= localEntries / 2;
+  const qint64 uploaded = statistics.columnInt64(1);
+  const qint64 localEntries = statistics.columnInt64(2);
+  return localEntries >= kFewestReconsidered && uploaded > localEntries / 2 ? Staleness::LocalPages : Staleness::None;
+}
+
+// Statistics and the changes counted since them go together, in the caller's transaction if any.
+void gather(Sqlite::Connection& database, const QString& analysis, const QString& countsSince) {
+  const auto lock = database.lock();
+  std::optional<Sqlite::Transaction> transaction;
+  if (!database.inTransaction()) transaction.emplace(database);
+  countChanges(database);
+  database.exec(analysis);
+  database.exec(QStringLiteral("update %1 set %2").arg(kChangesTable, countsSince));
+  if (transaction) transaction->commit();
+}
+
+// The local pages' index alone: it reads only what is left in it.
+void analyzeLocalPages(Sqlite::Connection& database) {
+  gather(database, QStringLiteral("analyze job_keys_local"), QStringLiteral("uploaded = 0"));
 }
 
 }  // namespace
@@ -122,6 +161,7 @@ void create(Sqlite::Connection& database) {
 
 void completeSchema(Sqlite::Connection& database) {
   const auto lock = database.lock();
+  countChanges(database);
   // An added column is null in every row, which is what a job not yet seen uploaded has; the
   // triggers of any version leave it alone or, replacing a row, null.
   if (!database.columnNames(QStringLiteral("job_keys")).contains(QStringLiteral("portal_record_cached"), Qt::CaseInsensitive))
@@ -149,7 +189,10 @@ void completeSchema(Sqlite::Connection& database) {
 void fillMissing(Sqlite::Connection& database) {
   try {
     const auto lock = database.lock();
-    if (!database.tableNames().contains(QStringLiteral("job_keys"), Qt::CaseInsensitive)) return;
+    const QStringList tables = database.tableNames();
+    if (!tables.contains(QStringLiteral("job_keys"), Qt::CaseInsensitive)) return;
+    // Statistics gathered before the changes were counted may be of any age.
+    const bool counted = tables.contains(kChangesTable, Qt::CaseInsensitive);
     completeSchema(database);
     // Counting reads narrow indexes; the rows are only walked when a job has no key.
     Sqlite::Statement counts = database.prepare(
@@ -160,15 +203,27 @@ void fillMissing(Sqlite::Connection& database) {
       fillRows(database);
       transaction.commit();
     }
-    if (statisticsStale(database)) analyze(database);
+    switch (counted ? staleness(database) : Staleness::Table) {
+      case Staleness::Table: analyze(database); break;
+      case Staleness::LocalPages: analyzeLocalPages(database); break;
+      case Staleness::None: break;
+    }
   } catch (const std::exception&) {
     // The jobs without a key stay out of the local pages until a later open fills them.
   }
 }
 
 void analyze(Sqlite::Connection& database) {
-  const auto lock = database.lock();
-  database.exec(QStringLiteral("analyze job_keys"));
+  gather(database, QStringLiteral("analyze job_keys"), QStringLiteral("added = 0, uploaded = 0"));
+}
+
+void renewLocalPagesStatistics(Sqlite::Connection& database) {
+  try {
+    const auto lock = database.lock();
+    if (staleness(database) == Staleness::LocalPages) analyzeLocalPages(database);
+  } catch (const std::exception&) {
+    // The local counts read more than they need until the next open tries again.
+  }
 }
 
 QString workspaceCondition(bool includeUnbound) {

@@ -21,11 +21,16 @@ namespace T7NApp::HistoryJobKeys {
 // one. Raises on failure; run inside the caller's transaction.
 void create(Sqlite::Connection& database);
 // Fills the rows of jobs without one, when the table is there, and renews the planner's
-// statistics once the history has grown to twice what they tell; a failure is passed over.
+// statistics once the history has grown to twice what they tell or most of the local pages' jobs
+// were found on the portal; a failure is passed over.
 void fillMissing(Sqlite::Connection& database);
 // Gathers the planner's statistics of the table: without them SQLite takes a workspace to be
 // rare and sorts every job for each local page. Raises on failure.
 void analyze(Sqlite::Connection& database);
+// Renews the statistics of the local pages' index once most of the jobs they give it were found
+// on the portal, reading only the entries left; for the sync, which uploads a backlog while the
+// program runs. A failure is passed over.
+void renewLocalPagesStatistics(Sqlite::Connection& database);
 // Adds the columns and indexes that a table made by an earlier version of the program lacks.
 // Raises on failure.
 void completeSchema(Sqlite::Connection& database);

@@ -296,6 +296,7 @@ void writeUploadMarks(Sqlite::Connection& database, JobIDs jobIDs, Write write) 
     counts.committed();
   }
   CarrySuggestionCountsOverUploadMarks(before, after);
+  HistoryJobKeys::renewLocalPagesStatistics(database);
 }
 
 // The workspace, creator and creator's e-mail a newly measured job is stored with: those active
@@ -589,6 +590,7 @@ qint64 MarkHistoryJobsUploaded(const QString& workspaceIDText, const QList<Uploa
     mark.reset();
   }
   transaction.commit();
+  HistoryJobKeys::renewLocalPagesStatistics(*database);
   return marked;
 }
 

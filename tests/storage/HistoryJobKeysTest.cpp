@@ -1,7 +1,9 @@
 #include <QFile>
 #include <csignal>
+#include <functional>
 
 #include "JobHistoryFixture.h"
+#include "storage/HistoryJobKeys.h"
 #include "support/ChildProcess.h"
 #include "support/FileSizeLimit.h"
 
@@ -234,8 +236,10 @@ TEST_F(HistoryJobKeysTest, AnEarlierUploadIndexGainsTheTitleOnceAndAnOlderCopyKe
 
 // Statistics gathered while a large backlog was here still give the local pages' index its
 // entries once the sync has uploaded most of them: every local count would then read the whole
-// upload index. The next open gathers them again, and only then.
-TEST_F(HistoryJobKeysTest, StatisticsOfABacklogTheSyncUploadedAreGatheredAgainAtTheNextOpen) {
+// upload index. They are gathered again once more than half of those entries left it: in the
+// run, when the sync's marks take them out, or at the next open, whoever wrote the marks; and at
+// the next open of a file whose statistics are older than the counting of such changes.
+TEST_F(HistoryJobKeysTest, StatisticsOfABacklogTheSyncUploadedAreGatheredAgain) {
   signIn();
   constexpr int kJobs = 1200;
   {
@@ -257,21 +261,45 @@ TEST_F(HistoryJobKeysTest, StatisticsOfABacklogTheSyncUploadedAreGatheredAgainAt
     plan.bindText(1, kWorkspace);
     return plan.step() ? plan.columnText(3) : QString();
   };
-  db().exec("analyze job_keys");
-  ASSERT_EQ(localEntries(), kJobs);
+  const auto markInSQL = [this](int from, int to) {
+    db().prepare("update job_keys set portal_job_id = job_id where rowid between ? and ?").bindInt64(1, from).bindInt64(2, to).step();
+  };
+  const auto markBySync = [](int from, int to) {
+    QList<T7NApp::UploadedHistoryJob> jobs;
+    for (int n = from; n <= to; ++n) jobs.append({jobID(n), QString("portal-%1").arg(n), "2024-04-01T10:00:00Z"});
+    EXPECT_EQ(T7NApp::MarkHistoryJobsUploaded(kWorkspace, jobs), to - from + 1);
+  };
+  const auto forgetCounting = [this] {
+    db().exec("drop trigger job_keys_count_insert; drop trigger job_keys_count_upload; drop table job_keys_since_statistics");
+  };
 
   struct Row {
     const char* name;
+    std::function<void(int, int)> mark;
+    bool reopened;
+    bool counted;
     int uploaded;
     bool gatheredAgain;
   };
-  for (const Row& row : {Row{"a quarter uploaded", kJobs / 4, false}, Row{"all uploaded", kJobs, true}}) {
+  const Row rows[] = {
+      {"a quarter uploaded, next open", markInSQL, true, true, kJobs / 4, false},
+      {"all uploaded, next open", markInSQL, true, true, kJobs, true},
+      {"a quarter uploaded by the sync, same run", markBySync, false, true, kJobs / 4, false},
+      {"all uploaded by the sync, same run", markBySync, false, true, kJobs, true},
+      {"a quarter uploaded, statistics from before the counting", markInSQL, true, false, kJobs / 4, true},
+  };
+  for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    db().prepare("update job_keys set portal_job_id = job_id where rowid <= ?").bindInt64(1, row.uploaded).step();
-    reopen();
+    db().exec("update job_keys set portal_job_id = null");
+    T7NApp::HistoryJobKeys::analyze(db());
+    ASSERT_EQ(localEntries(), kJobs);
+    if (!row.counted) forgetCounting();
+    row.mark(1, row.uploaded);
+    if (row.reopened) reopen();
     ASSERT_TRUE(T7NApp::history());
     EXPECT_EQ(localEntries() < kJobs, row.gatheredAgain) << localEntries();
-    if (row.gatheredAgain) EXPECT_TRUE(countPlan().contains("job_keys_local")) << countPlan().toStdString();
+    // With half the entries left, reading the covering upload index is the cheaper plan.
+    if (row.uploaded == kJobs) EXPECT_TRUE(countPlan().contains("job_keys_local")) << countPlan().toStdString();
     EXPECT_EQ(JobHistory::LocalOnlyCount({}, mPortalPage), kJobs - row.uploaded);
   }
 }
