@@ -105,14 +105,51 @@ QList<QPair<QString, QString>> fieldsOf(const QJsonObject& snapshot) {
   return fields;
 }
 
+// The values an earlier run collected for the worker's access key, as the previous values of a
+// collection that has none: at a hundred thousand jobs the first collection of a run otherwise
+// reads two hundred pages and every job's values, for half a minute. They are read while the
+// first page is on its way, each about a seventh of a second there.
+class KeptValues {
+public:
+  KeptValues(QVDPortalWorker& worker, const std::shared_ptr<QVDCache>& cache) : mWorker(worker) {
+    if (worker.HistorySuggestionPrevious) return;
+    mReading = QtConcurrent::run([cache, email = worker.HistorySuggestionEmail,
+                                  workspace = worker.HistorySuggestionWorkspaceID]() -> std::optional<HistoryValues> {
+      try {
+        return cache->LoadHistoryValues(email, workspace);
+      } catch (const std::exception&) {
+        return std::nullopt;  // read again from the portal, and kept anew
+      }
+    });
+  }
+
+  // Makes the kept values of the collection's scope the worker's previous values, once. Their
+  // upload marks are this run's first, so that every job uploaded from here since the start is
+  // allowed for. True when they were taken.
+  bool take() {
+    if (mReading.isValid()) {
+      std::optional<HistoryValues> kept = mReading.result();
+      mReading = {};
+      if (kept && kept->value(QLatin1String("scope")).toString().compare(mWorker.HistorySuggestionScope, Qt::CaseInsensitive) == 0) {
+        mWorker.HistorySuggestionPrevious = std::move(kept);
+        mWorker.HistorySuggestionPreviousUploadMarks = {};
+        mTaken = true;
+      }
+    }
+    return mTaken;
+  }
+
+private:
+  QVDPortalWorker& mWorker;
+  QFuture<std::optional<HistoryValues>> mReading;
+  bool mTaken = false;
+};
+
 class Collection {
 public:
-  explicit Collection(QVDPortalWorker& worker)
-      : mWorker(worker),
-        mWorkspaceID(worker.HistorySuggestionWorkspaceID),
-        mCache(Cache()),
-        mClient(CreateAPIClient()),
-        mPreviousValues(worker.HistorySuggestionPrevious.value_or(HistoryValues())) {
+  Collection(QVDPortalWorker& worker, KeptValues& kept)
+      : mWorker(worker), mWorkspaceID(worker.HistorySuggestionWorkspaceID), mCache(Cache()), mClient(CreateAPIClient()),
+        mKept(kept) {
     mProgressTold.start();
   }
 
@@ -122,6 +159,7 @@ public:
     qint64 offset = 0;
     do {
       const QJsonObject page = nextPage(offset);
+      if (offset == 0) takePreviousValues();
       if (offset == 0 && mWorker.HistorySuggestionReach == ReloadReach::FirstPageWhileUnchanged && heldValuesStand(page)) {
         checkCurrent();
         mTookHeldValues = true;
@@ -144,6 +182,11 @@ public:
   ValuesUploadMarks uploadMarks() const { return {mFirstUploadMark, mLatestUploadMark}; }
 
 private:
+  void takePreviousValues() {
+    mKept.take();
+    mPreviousValues = mWorker.HistorySuggestionPrevious.value_or(HistoryValues());
+  }
+
   void checkCurrent() const {
     if (mWorker.isInterruptionRequested() || !HistorySuggestionRequestIsCurrent(&mWorker)) throw NoLongerCurrent{};
   }
@@ -381,7 +424,8 @@ private:
   const QString mWorkspaceID;
   const std::shared_ptr<QVDCache> mCache;
   QVDAPIClient mClient;
-  const HistoryValues mPreviousValues;
+  KeptValues& mKept;
+  HistoryValues mPreviousValues;  // from the first page on
   const QString mUser = AuthenticatedUserID().trimmed().toLower();
   const bool mIncludeUnbound = HistoryIncludesUnboundLocalJobs();
   std::optional<QHash<QString, qsizetype>> mPrevious;  // their places by job id, letter case aside
@@ -401,21 +445,6 @@ private:
   QHash<QString, QString> mLocalSources;           // the current batch's local job ids, by capture id
 };
 
-// The values an earlier run collected for the worker's access key, as the previous values of a
-// collection that has none: at a hundred thousand jobs the first collection of a run otherwise
-// reads two hundred pages and every job's values, for half a minute. Their upload marks are this
-// run's first, so that every job uploaded from here since the start is allowed for. False when
-// none are kept for the key.
-bool takeKeptValues(QVDPortalWorker& worker, const std::shared_ptr<QVDCache>& cache) {
-  if (worker.HistorySuggestionPrevious) return false;
-  std::optional<HistoryValues> kept = cache->LoadHistoryValues(worker.HistorySuggestionEmail, worker.HistorySuggestionWorkspaceID);
-  if (!kept || kept->value(QLatin1String("scope")).toString().compare(worker.HistorySuggestionScope, Qt::CaseInsensitive) != 0)
-    return false;
-  worker.HistorySuggestionPrevious = std::move(kept);
-  worker.HistorySuggestionPreviousUploadMarks = {};
-  return true;
-}
-
 }  // namespace
 
 bool RunHistorySuggestions(QVDPortalWorker& worker, QString& message) {
@@ -423,9 +452,10 @@ bool RunHistorySuggestions(QVDPortalWorker& worker, QString& message) {
   try {
     const std::shared_ptr<QVDCache> cache = Cache();
     if (!HistorySuggestionRequestIsCurrent(&worker) || !cache) return false;
-    const bool kept = takeKeptValues(worker, cache);
-    Collection collection(worker);
+    KeptValues keptValues(worker, cache);
+    Collection collection(worker, keptValues);
     const HistoryValues values = collection.run();
+    const bool kept = keptValues.take();
     worker.HistorySuggestionResult = values;
     // Kept values taken whole are new to the lists all the same.
     worker.HistorySuggestionUnchanged = collection.tookHeldValues() && !kept;

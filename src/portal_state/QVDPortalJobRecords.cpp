@@ -36,9 +36,25 @@ QString grouped(const QString& digits) {
          QLatin1Char('-') + digits.mid(16, 4) + QLatin1Char('-') + digits.mid(20);
 }
 
+// Whether the text is a capture id as JobCaptureID writes it, which it would give back unchanged:
+// most texts it is handed are, a hundred thousand at a time when the history values are counted.
+bool isCaptureID(const QString& text) {
+  if (text.size() != 36) return false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text.at(i).unicode();
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (c != u'-') return false;
+    } else if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) {
+      return false;
+    }
+  }
+  return kVersionDigit.of(text.at(14)) == text.at(14) && kVariantDigit.of(text.at(19)) == text.at(19);
+}
+
 }  // namespace
 
 QString JobCaptureID(const QString& jobID) {
+  if (isCaptureID(jobID)) return jobID;
   QString digits = jobID.trimmed().toLower().remove(QLatin1Char('-'));
   if (digits.size() != 32) return {};
   for (const QChar c : digits) {

@@ -94,6 +94,9 @@ TEST_F(QVDPortalStateTest, CaptureIDsAreCanonicalNameBasedUUIDs) {
   };
   for (const Case& c : {Case{kJobA, kCaptureA}, Case{" 01234567-89AB-CDEF-0123-456789ABCDEF ", kCaptureA},
                         Case{"00000000000010009000000000000000", "00000000-0000-1000-9000-000000000000"},
+                        Case{"00000000-0000-1000-9000-000000000000", "00000000-0000-1000-9000-000000000000"},
+                        Case{"00000000-0000-0000-0000-000000000000", "00000000-0000-5000-8000-000000000000"},
+                        Case{"0000000-00000-1000-9000-000000000000", "00000000-0000-1000-9000-000000000000"},
                         Case{kJobA.left(31), ""}, Case{kJobA + "0", ""}, Case{kJobA.left(31) + "g", ""}, Case{"", ""}}) {
     EXPECT_EQ(QVDPortal::JobCaptureID(c.jobID), c.expected) << c.jobID.toStdString();
   }
