@@ -132,6 +132,7 @@ void HistoryControl::CreatorFilter_SelectionChanged() {
 
 void HistoryControl::LoadHistorySuggestions(bool force, QVDPortal::ReloadReach reach) {
   QVDPortal::BeginHistorySuggestions(force, reach);
+  if (QVDPortal::HistorySuggestionsInProgress()) T7NApp::ListSuggestionCapturesAhead();
   PortalHistorySuggestionsChanged(true);
 }
 

@@ -19,27 +19,26 @@ int hexDigit(QChar c) {
 
 }  // namespace
 
-bool CaptureSet::Builder::parse(QStringView text, Capture& capture) {
-  if (text.size() != kLength) return false;
+std::optional<CaptureSet::Capture> CaptureSet::Capture::of(QStringView text) {
+  if (text.size() != kLength) return std::nullopt;
   int digits = 0;
-  capture = {};
+  Capture capture;
   for (qsizetype i = 0; i < kLength; ++i) {
     if (isHyphenPlace(i)) {
-      if (text[i] != QLatin1Char('-')) return false;
+      if (text[i] != QLatin1Char('-')) return std::nullopt;
       continue;
     }
     const int digit = hexDigit(text[i]);
-    if (digit < 0) return false;
+    if (digit < 0) return std::nullopt;
     quint64& half = digits < 16 ? capture.high : capture.low;
     half = half << 4 | quint64(digit);
     ++digits;
   }
-  return true;
+  return capture;
 }
 
 void CaptureSet::Builder::insert(QStringView capture) {
-  Capture parsed;
-  if (parse(capture, parsed)) mCaptures.push_back(parsed);
+  if (const auto parsed = Capture::of(capture)) mCaptures.push_back(*parsed);
 }
 
 void CaptureSet::Builder::insert(Builder&& other) {
@@ -58,8 +57,12 @@ CaptureSet CaptureSet::Builder::finish() && {
 }
 
 bool CaptureSet::contains(QStringView capture) const {
-  Builder::Capture parsed;
-  return mCaptures && Builder::parse(capture, parsed) && std::binary_search(mCaptures->begin(), mCaptures->end(), parsed);
+  const auto parsed = Capture::of(capture);
+  return parsed && contains(*parsed);
+}
+
+bool CaptureSet::contains(const Capture& capture) const {
+  return mCaptures && std::binary_search(mCaptures->begin(), mCaptures->end(), capture);
 }
 
 bool operator==(const CaptureSet& a, const CaptureSet& b) {

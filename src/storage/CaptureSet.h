@@ -5,6 +5,7 @@
 #include <QtGlobal>
 #include <compare>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace T7NApp {
@@ -16,6 +17,15 @@ namespace T7NApp {
 // share one unchangeable whole and may pass between threads.
 class CaptureSet {
 public:
+  // One capture id as its 16 bytes, in the order of its text.
+  struct Capture {
+    quint64 high = 0;
+    quint64 low = 0;
+    auto operator<=>(const Capture&) const = default;
+    // None for a text in any other form.
+    static std::optional<Capture> of(QStringView text);
+  };
+
   class Builder {
   public:
     // A text in any other form is passed over: no capture id has it, so none could match it.
@@ -25,13 +35,6 @@ public:
     CaptureSet finish() &&;
 
   private:
-    friend class CaptureSet;
-    struct Capture {
-      quint64 high = 0;
-      quint64 low = 0;
-      auto operator<=>(const Capture&) const = default;
-    };
-    static bool parse(QStringView text, Capture& capture);
     std::vector<Capture> mCaptures;
   };
 
@@ -40,10 +43,11 @@ public:
   // Whether the text is one of the capture ids, exactly as written: another spelling of one
   // (capitals, braces, no hyphens) is not.
   bool contains(QStringView capture) const;
+  bool contains(const Capture& capture) const;
   friend bool operator==(const CaptureSet& a, const CaptureSet& b);
 
 private:
-  using Captures = std::vector<Builder::Capture>;
+  using Captures = std::vector<Capture>;
   std::shared_ptr<const Captures> mCaptures;  // none when empty
 };
 

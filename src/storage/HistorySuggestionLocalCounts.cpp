@@ -70,10 +70,9 @@ constexpr qint64 kKeysAtATime = 5000;
 
 }  // namespace
 
-// Every job's capture comes from the capture index, a fifth of the pages of the rows: read in
-// its order, a share at a time, and split. Only the side that is counted is listed by job id.
-LocalJobs localJobsOf(HistoryShares& history, const CaptureSet& captures) {
-  std::vector<qint64> copies, others;  // row ids
+// The captures come from the capture index, a fifth of the pages of the rows, read in its order.
+CaptureListing listCaptures(HistoryShares& history) {
+  CaptureListing listing;
   QString lastCapture;
   qint64 lastRow = 0;
   for (qint64 read = kKeysAtATime, shares = 0; read == kKeysAtATime; ++shares) {
@@ -87,9 +86,18 @@ LocalJobs localJobsOf(HistoryShares& history, const CaptureSet& captures) {
     for (read = 0; query.step(); ++read) {
       lastCapture = query.columnText(0);
       lastRow = query.columnInt64(1);
-      (captures.contains(lastCapture) ? copies : others).push_back(lastRow);
+      listing.keys.push_back({CaptureSet::Capture::of(lastCapture), lastRow});
     }
   }
+  return listing;
+}
+
+// The jobs split by whether the captures hold theirs; only the side that is counted is listed by
+// job id.
+LocalJobs localJobsOf(HistoryShares& history, const CaptureListing& listing, const CaptureSet& captures) {
+  std::vector<qint64> copies, others;  // row ids
+  for (const CaptureListing::Key& key : listing.keys)
+    (key.capture && captures.contains(*key.capture) ? copies : others).push_back(key.rowid);
   LocalJobs jobs;
   jobs.listedAreCopies = copies.size() <= others.size();
   std::vector<qint64>& listed = jobs.listedAreCopies ? copies : others;

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/Sqlite.h"
 #include "storage/CaptureSet.h"
@@ -61,7 +62,20 @@ struct LocalJobs {
   bool listedAreCopies = true;
 };
 
-LocalJobs localJobsOf(HistoryShares& history, const CaptureSet& captures);
+// Every job key's capture (none for a text in no capture's form) with its row id, in capture
+// order, as the history stood at one change mark. Read ahead while the portal's values are on
+// their way: at a hundred thousand jobs it takes a tenth of a second.
+struct CaptureListing {
+  struct Key {
+    std::optional<CaptureSet::Capture> capture;
+    qint64 rowid = 0;
+  };
+  std::vector<Key> keys;
+};
+
+// Reads the listing a share at a time.
+CaptureListing listCaptures(HistoryShares& history);
+LocalJobs localJobsOf(HistoryShares& history, const CaptureListing& listing, const CaptureSet& captures);
 
 // Adds (or with sign -1 takes away) the rows of the jobs to their creators' counts.
 void countJobs(HistoryShares& history, const CountedTable& counted, const JobIDList& jobs, qint64 sign,

@@ -59,10 +59,80 @@ struct Counts {
   }
 };
 
+// The capture listing of one state of the history, read ahead on a worker thread while the
+// portal's values are on their way, or by the count that needs it.
+class KeptListing {
+public:
+  using Listing = std::shared_ptr<const CaptureListing>;
+
+  // Starts reading the listing of the history as it stands (its lock held), unless it is kept or
+  // on its way already.
+  void readAhead(const std::shared_ptr<Sqlite::Connection>& database) {
+    const std::pair<qint64, qint64> mark = database->changeMark();
+    const std::lock_guard guard(mMutex);
+    if (isOf(database, mark)) return;
+    mConnection = database;
+    mMark = mark;
+    mReading = QtConcurrent::run([database, mark]() -> Listing {
+      Listing listing;
+      try {
+        HistoryShares history(*database, mark);
+        listing = std::make_shared<const CaptureListing>(listCaptures(history));
+      } catch (const HistoryChanged&) {
+        // Read again by the count, of the history as it then stands.
+      } catch (const std::exception&) {
+        // Likewise.
+      }
+      releasePagesRead(*database);
+      return listing;
+    });
+  }
+
+  // The listing of the history at the mark: the one kept or read ahead (waited for when the
+  // caller holds no lock of the history), else one read here.
+  Listing of(HistoryShares& history, const std::shared_ptr<Sqlite::Connection>& database,
+             const std::pair<qint64, qint64>& mark, bool mayWait) {
+    QFuture<Listing> reading;
+    {
+      const std::lock_guard guard(mMutex);
+      if (isOf(database, mark)) reading = mReading;
+    }
+    if (reading.isValid() && (mayWait || reading.isFinished())) {
+      if (Listing listing = reading.result()) return listing;
+    }
+    Listing listing = std::make_shared<const CaptureListing>(listCaptures(history));
+    const std::lock_guard guard(mMutex);
+    mConnection = database;
+    mMark = mark;
+    mReading = QtFuture::makeReadyFuture(listing);
+    return listing;
+  }
+
+  // Keeps nothing: a reading on its way ends on its own. Returns it, for a caller that waits.
+  QFuture<Listing> forget() {
+    const std::lock_guard guard(mMutex);
+    mConnection.reset();
+    mMark = {-1, -1};
+    return std::exchange(mReading, {});
+  }
+
+private:
+  bool isOf(const std::shared_ptr<Sqlite::Connection>& database, const std::pair<qint64, qint64>& mark) const {
+    return mReading.isValid() && mMark == mark && !mConnection.expired() && !mConnection.owner_before(database) &&
+           !database.owner_before(mConnection);
+  }
+
+  std::mutex mMutex;
+  std::weak_ptr<Sqlite::Connection> mConnection;
+  std::pair<qint64, qint64> mMark{-1, -1};
+  QFuture<Listing> mReading;  // its result, when finished, is the listing: none if it could not be read
+};
+
 // The local counts of every job the captures do not name: none when the history cannot be read.
-void countLocalJobs(HistoryShares& history, const CaptureSet& captures, Counts& counts) {
+template <class ListingOf>
+void countLocalJobs(HistoryShares& history, const CaptureSet& captures, ListingOf listingOf, Counts& counts) {
   try {
-    const LocalJobs jobs = captures.isEmpty() ? LocalJobs() : localJobsOf(history, captures);
+    const LocalJobs jobs = captures.isEmpty() ? LocalJobs() : localJobsOf(history, *listingOf(), captures);
     for (const CountedTable& counted : {kColorRows, kMetadataRows})
       countLocal(history, counted, jobs, counts.scope, counts.visible, counts.local);
   } catch (const std::exception&) {
@@ -191,7 +261,18 @@ public:
     return mAhead;
   }
 
-  // Lets a count on its way end, and keeps nothing it made.
+  // The local counts of new captures read the capture listing of the history: read ahead unless
+  // the counts of the latest captures stand for the history, which new values of the same
+  // captures leave standing.
+  void listAhead(const LocalScope& scope) {
+    const std::lock_guard guard(mMutex);
+    const auto database = HistorySearchSupport::searchableHistory();
+    if (!database) return;
+    const auto lock = database->lock();
+    if (!standFor(mCounts[1], scope, database)) mListing.readAhead(database);
+  }
+
+  // Lets a count or listing on its way end, and keeps nothing they made.
   void stopCountingAhead() {
     QFuture<void> ahead;
     {
@@ -200,6 +281,7 @@ public:
       ahead = mAhead;
     }
     ahead.waitForFinished();
+    mListing.forget().waitForFinished();
   }
 
   // On the collection's thread: whether its captures are the latest ones.
@@ -230,6 +312,7 @@ public:
     mLastCaptures = CaptureSet();
     ++mLastCapturesNumber;  // counts compared with the captures before stand for nothing
     for (Counts& counts : mCounts) counts = Counts();
+    mListing.forget();
   }
 
 private:
@@ -288,7 +371,7 @@ private:
     counts = Counts{.connection = database, .mark = database->changeMark(), .capturesNumber = portal.capturesNumber,
                     .scope = scope};
     HistoryShares history(*database);
-    countLocalJobs(history, portal.captures, counts);
+    countLocalJobs(history, portal.captures, [&] { return mListing.of(history, database, counts.mark, false); }, counts);
     return counts;
   }
 
@@ -310,7 +393,7 @@ private:
                               Counts& counts, qint64 generation) {
     try {
       HistoryShares history(*database, counts.mark);
-      countLocalJobs(history, captures, counts);
+      countLocalJobs(history, captures, [&] { return mListing.of(history, database, counts.mark, true); }, counts);
       const std::lock_guard guard(mMutex);
       const auto lock = history.share();
       if (generation == mGeneration && counts.capturesNumber == mLastCapturesNumber) mCounts[1] = std::move(counts);
@@ -329,6 +412,7 @@ private:
   CaptureSet mLastCaptures;
   qint64 mLastCapturesNumber = 0;
   Counts mCounts[2];
+  KeptListing mListing;
   QFuture<void> mAhead;  // the count on a worker thread, if any
   Counts mAheadOf;       // what it counts: its mark, captures and scope
   qint64 mGeneration = 0;  // moved by a reset: a count started before keeps nothing
@@ -406,6 +490,14 @@ QFuture<void> CountSuggestionsAhead() {
     // Nothing to count ahead: the lists count what they can when asked.
   }
   return QtFuture::makeReadyFuture();
+}
+
+void ListSuggestionCapturesAhead() {
+  try {
+    if (const auto scope = currentScope()) KeptCounts::instance().listAhead(*scope);
+  } catch (const std::exception&) {
+    // The count reads the listing itself.
+  }
 }
 
 QList<SuggestionPair> HistorySuggestionUsage(const QString& kind, const QString& metadataKey, const QString& creator) {

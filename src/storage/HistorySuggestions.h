@@ -42,6 +42,9 @@ bool SuggestionCountsWaitOnlyForNewValues();
 // Finished already when they are at hand or the history cannot be read; a count on its way for
 // the same history is shared.
 QFuture<void> CountSuggestionsAhead();
+// Reads ahead, on a worker thread, what the local counts of new portal values need of the history
+// (unless counts of the latest values stand for it), while the values are collected.
+void ListSuggestionCapturesAhead();
 
 // Keeps the counts made before this program saved a new job (not one under an identifier already
 // stored), given the history's change marks read inside the save's transaction before and after

@@ -2,6 +2,7 @@
 #include <QFuture>
 #include <QMap>
 #include <QSet>
+#include <QThreadPool>
 #include <algorithm>
 #include <functional>
 
@@ -361,6 +362,30 @@ TEST_F(HistorySuggestionsTest, ListsOfMoreKeysThanOneReadEqualThoseReadFromTheRe
     SuggestionsFromRecords fromRecords(db(), kWorkspace, records);
     for (const auto& [kind, key] : QList<QPair<QString, QString>>{{"color", {}}, {"value", "press"}})
       EXPECT_EQ(T7NApp::HistorySuggestionUsage(kind, key, {}), fromRecords(kind, key, {})) << copies << " copies: " << kind.toStdString();
+  }
+}
+
+// The listing of the local jobs' captures is read ahead while the values are on their way. It
+// serves the count of the history as it was read, not of the history after a later save: a job
+// the values do not hold, saved after the listing, is counted all the same, by a count ahead and
+// by one made when the lists are asked for.
+TEST_F(HistorySuggestionsTest, ACaptureListingReadAheadServesOnlyTheHistoryItWasReadFrom) {
+  for (int n = 6; n <= 12; ++n) insertJob(n, "more", 6, Row{.colors = {QString("Tone %1").arg(n)}});
+  QJsonArray records;
+  for (int n : {1, 2, 3, 6, 7, 8, 9, 10, 11})
+    records << portalRecord(captureOf(n), "user-a", {QString("Portal tone %1").arg(n)}, {});
+  for (const bool countedAhead : {true, false}) {
+    SCOPED_TRACE(countedAhead ? "counted ahead" : "counted when asked");
+    T7NApp::reset();
+    T7NApp::setHistory(T7NApp::OpenHistoryDatabase(path(".")));
+    signIn();
+    T7NApp::ListSuggestionCapturesAhead();
+    QThreadPool::globalInstance()->waitForDone();
+    const int later = countedAhead ? 13 : 14;
+    insertJob(later, "later", 7, Row{.colors = {QString("Tone %1").arg(later)}});
+    QVDPortal::setHistorySuggestionData(portalValues(records));
+    if (countedAhead) T7NApp::CountSuggestionsAhead().waitForFinished();
+    EXPECT_EQ(T7NApp::HistorySuggestionUsage("color", {}, {}), SuggestionsFromRecords(db(), kWorkspace, records)("color", {}, {}));
   }
 }
 
