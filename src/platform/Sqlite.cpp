@@ -5,8 +5,10 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/WriteFailure.h"
@@ -164,6 +166,20 @@ void Connection::exec(const QString& sql) {
 
 bool Connection::tryExec(const QString& sql) noexcept {
   return mDb && sqlite3_exec(mDb, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::unique_lock<std::recursive_mutex> Connection::lock() {
+  std::unique_lock held(mMutex, std::try_to_lock);
+  if (held.owns_lock()) return held;
+  mWaiting.fetch_add(1);
+  held.lock();
+  mWaiting.fetch_sub(1);
+  return held;
+}
+
+std::unique_lock<std::recursive_mutex> Connection::lockAfterOthers() {
+  while (lockAwaited()) std::this_thread::sleep_for(std::chrono::microseconds(50));
+  return lock();
 }
 
 void Connection::releaseCachedPages() noexcept {

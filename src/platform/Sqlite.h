@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <mutex>
 #include <string_view>
 #include <utility>
@@ -95,7 +96,14 @@ public:
   QStringList tableNames();
   QStringList columnNames(const QString& table);
 
-  std::unique_lock<std::recursive_mutex> lock() { return std::unique_lock(mMutex); }
+  std::unique_lock<std::recursive_mutex> lock();
+  // The lock for the next share of a long read off the user-interface thread, taken once no
+  // other thread waits for it. The mutex is not fair: a reader that releases it and takes it
+  // again at once keeps a waiting thread out, a search among them, until its whole read ends.
+  // Never for a thread that holds the lock already, which would wait for itself.
+  std::unique_lock<std::recursive_mutex> lockAfterOthers();
+  // Whether another thread waits for the lock now.
+  bool lockAwaited() const { return mWaiting.load() > 0; }
 
 private:
   friend class Statement;
@@ -108,6 +116,7 @@ private:
   sqlite3* mDb = nullptr;
   QString mFile;
   std::recursive_mutex mMutex;
+  std::atomic<int> mWaiting{0};  // threads blocked in lock()
 };
 
 // One prepared statement. Parameters are numbered from 1 or named as written in the SQL

@@ -66,7 +66,9 @@ constexpr qsizetype kListedJobs = 900;
 
 QString placeholdersFor(qsizetype count) { return QStringList(count, QStringLiteral("?")).join(QLatin1Char(',')); }
 
-constexpr qint64 kKeysAtATime = 5000;
+// Keys read per share of the capture listing, small enough that a search waiting for one share
+// is not held up by it.
+constexpr qint64 kKeysAtATime = 1000;
 
 }  // namespace
 

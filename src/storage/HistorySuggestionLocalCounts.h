@@ -34,8 +34,9 @@ extern const CountedTable kMetadataRows;
 // No std::exception, so that the handlers that pass over a failed table let it through.
 struct HistoryChanged {};
 
-// The history a count reads, a share at a time. A count made off the user-interface thread gives
-// the history free between shares, so that a search waits for one share at most, and reads the
+// The history a count reads, a share at a time. A count made off the user-interface thread, given
+// the change mark it counts from, gives the history free between shares, each share waiting
+// until no other thread waits for it, so that a search waits for one share at most; it reads the
 // change mark at each share: a change between two shares makes it HistoryChanged.
 class HistoryShares {
 public:
@@ -44,7 +45,7 @@ public:
 
   Sqlite::Connection& database() { return mDatabase; }
   std::unique_lock<std::recursive_mutex> share() {
-    auto lock = mDatabase.lock();
+    auto lock = mUnchangedFrom ? mDatabase.lockAfterOthers() : mDatabase.lock();
     if (mUnchangedFrom && mDatabase.changeMark() != *mUnchangedFrom) throw HistoryChanged{};
     return lock;
   }

@@ -2,7 +2,9 @@
 #include <atomic>
 #include <future>
 #include <limits>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Sqlite.h"
 #include "support/TempFolder.h"
@@ -263,6 +265,29 @@ TEST_F(SqliteTest, ATransactionKeepsOtherThreadsOut) {
     // Leaving the scope rolls back; only then may the other thread read.
   }
   EXPECT_EQ(seen.get(), 0);
+}
+
+// A reader in shares that asks for its next share the moment it ends the last one gets it only
+// after a thread that was waiting: the mutex alone would hand it back to the reader.
+TEST_F(SqliteTest, AReaderInSharesLetsAWaitingThreadGoFirst) {
+  auto db = create("shared.db");
+  std::vector<char> order;  // written with the lock held
+  std::promise<void> firstShareHeld;
+  std::thread reader([&] {
+    auto share = db->lockAfterOthers();
+    firstShareHeld.set_value();
+    while (!db->lockAwaited()) std::this_thread::yield();
+    share.unlock();
+    share = db->lockAfterOthers();
+    order.push_back('r');
+  });
+  firstShareHeld.get_future().wait();
+  {
+    auto lock = db->lock();
+    order.push_back('w');
+  }
+  reader.join();
+  EXPECT_EQ(std::string(order.begin(), order.end()), "wr");
 }
 
 TEST_F(SqliteTest, ARawKeyEnciphersLikeAPassphraseWithoutTheDerivation) {
