@@ -5,8 +5,8 @@
 
 #include <QFileInfo>
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <utility>
