@@ -147,6 +147,14 @@ void gather(Sqlite::Connection& database, const QString& analysis, const QString
 }
 
 // The local pages' index alone: it reads only what is left in it.
+// Whether the history holds jobs without a key. Counting reads narrow indexes; the rows are only
+// walked when a job has no key.
+bool keysMissing(Sqlite::Connection& database) {
+  Sqlite::Statement counts =
+      database.prepare(QStringLiteral("select (select count(*) from history) - (select count(*) from job_keys)"));
+  return counts.step() && counts.columnInt64(0) != 0;
+}
+
 void analyzeLocalPages(Sqlite::Connection& database) {
   gather(database, QStringLiteral("analyze job_keys_local"), QStringLiteral("uploaded = 0"));
 }
@@ -186,7 +194,7 @@ void completeSchema(Sqlite::Connection& database) {
   }
 }
 
-void fillMissing(Sqlite::Connection& database) {
+void fillMissing(Sqlite::Connection& database, bool othersMayHaveWritten) {
   try {
     const auto lock = database.lock();
     const QStringList tables = database.tableNames();
@@ -194,11 +202,7 @@ void fillMissing(Sqlite::Connection& database) {
     // Statistics gathered before the changes were counted may be of any age.
     const bool counted = tables.contains(kChangesTable, Qt::CaseInsensitive);
     completeSchema(database);
-    // Counting reads narrow indexes; the rows are only walked when a job has no key.
-    Sqlite::Statement counts = database.prepare(
-        QStringLiteral("select (select count(*) from history) - (select count(*) from job_keys)"));
-    if (counts.step() && counts.columnInt64(0) != 0) {
-      counts.reset();
+    if (othersMayHaveWritten && keysMissing(database)) {
       Sqlite::Transaction transaction(database);
       fillRows(database);
       transaction.commit();

@@ -14,16 +14,18 @@
 // without reading its record or the cached one. Triggers on the
 // table "history" keep it in step with every writer of the file, also an older copy of the
 // program, using SQL's own functions only; a row missing all the same is filled at the next
-// open. The capture id is QVDPortal::JobCaptureID of the job id, written in SQL.
+// open of a file changed since this program closed it. The capture id is QVDPortal::JobCaptureID of the job id, written in SQL.
 namespace T7NApp::HistoryJobKeys {
 
 // Makes the table, its indexes and triggers where missing and fills the rows of jobs without
 // one. Raises on failure; run inside the caller's transaction.
 void create(Sqlite::Connection& database);
-// Fills the rows of jobs without one, when the table is there, and renews the planner's
-// statistics once the history has grown to twice what they tell or most of the local pages' jobs
-// were found on the portal; a failure is passed over.
-void fillMissing(Sqlite::Connection& database);
+// Fills the rows of jobs without one, when the table is there and the file may have been written
+// by others than this program, and renews the planner's statistics once the history has grown to
+// twice what they tell or most of the local pages' jobs were found on the portal; a failure is
+// passed over. A file as this program closed it was written past the triggers alone: the count
+// that finds the jobs without a key reads two indexes, a good part of a large history's start.
+void fillMissing(Sqlite::Connection& database, bool othersMayHaveWritten = true);
 // Gathers the planner's statistics of the table: without them SQLite takes a workspace to be
 // rare and sorts every job for each local page. Raises on failure.
 void analyze(Sqlite::Connection& database);

@@ -166,8 +166,10 @@ std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder, c
   SQLiteHelper::Optimize(database.get(), kPageCacheMegabytes);
   const auto lock = database->lock();
   ensureTitleColumn(*database);
-  // A job that came in without its key, however it did, is keyed before anything searches.
-  HistoryJobKeys::fillMissing(*database);
+  // A job that came in without its key, however it did, is keyed before anything searches. Only
+  // a file changed since this program's last clean close can hold one: a run that ended unclean,
+  // another program, an older version or a salvage wrote it.
+  HistoryJobKeys::fillMissing(*database, !closedCleanly);
   // A check still to come keeps the close from being noted until it found the file sound.
   return HistorySalvage::closingNoted(std::move(database), file, recovery ? recovery->pendingCheck : nullptr);
 }

@@ -122,14 +122,22 @@ TEST_F(HistoryJobKeysTest, EveryWriterOfTheHistoryKeepsTheKeysInStep) {
   db().exec("delete from history where id = '" + jobID(5) + "'");
   EXPECT_TRUE(keyOf(jobID(5)).isEmpty());
 
-  // A job that came in without its key (the triggers passed by) is keyed at the next open.
-  db().exec("drop trigger job_keys_insert");
-  insertJob(6, "keyless", 6);
-  EXPECT_TRUE(keyOf(jobID(6)).isEmpty());
+  // A job that came in without its key is keyed at the next open: here another program wrote it
+  // past the triggers after this one had closed the file cleanly.
   T7NApp::reset();
-  const auto reopened = T7NApp::OpenHistoryDatabase(path("."));
-  ASSERT_TRUE(reopened);
-  T7NApp::setHistory(reopened);
+  T7NApp::setHistory(T7NApp::OpenHistoryDatabase(path(".")));
+  ASSERT_TRUE(T7NApp::history());
+  T7NApp::reset();
+  ASSERT_TRUE(QFile::exists(historyFile() + ".closed"));
+  {
+    Sqlite::Connection other(historyFile(), StorageSettings::historyDatabaseKey(),
+                             Sqlite::Connection::OpenMode::OpenExisting);
+    other.exec("drop trigger job_keys_insert");
+    insert(Row{.id = jobID(6), .title = "keyless", .stamp = "2024-03-06 12:00:00"}, &other);
+    EXPECT_TRUE(column(other, "select job_id from job_keys where job_id = '" + jobID(6) + "'").isEmpty());
+  }
+  T7NApp::setHistory(T7NApp::OpenHistoryDatabase(path(".")));
+  ASSERT_TRUE(T7NApp::history());
   EXPECT_EQ(keyOf(jobID(6)), QStringList{captureOf(6) + "|ws-1|user-a|keyless|19"});
 }
 
