@@ -608,7 +608,7 @@ TEST_F(QVDCacheTest, HistoryValuesAreKeptPerUserAndWorkspace) {
 }
 
 // Values of many jobs are kept in pieces, which read back whole; content whose pieces do not add
-// up reads as none.
+// up, or do not expand to the lengths they begin with, reads as none.
 TEST_F(QVDCacheTest, ManyJobsValuesAreKeptInPiecesThatReadBackWhole) {
   QVDCache cache;
   QJsonArray records;
@@ -646,8 +646,15 @@ TEST_F(QVDCacheTest, ManyJobsValuesAreKeptInPiecesThatReadBackWhole) {
   pastTheEnd[second] = char(0x7f);
   QByteArray damagedPiece = content;
   damagedPiece[second + 4 + lengthAt(second) / 2] ^= char(0x5a);
+  // Each piece begins with the length it expands to: the last one here claims half of it.
+  qsizetype last = mark.size();
+  while (last + 4 + lengthAt(last) < content.size()) last += 4 + lengthAt(last);
+  const quint32 claimed = quint32(lengthAt(last + 4)) / 2;
+  QByteArray longerThanItsLength = content;
+  for (int i = 0; i < 4; ++i) longerThanItsLength[last + 4 + i] = char(claimed >> (24 - 8 * i));
   for (const Damage& damage : {Damage{"cut short", content.chopped(3)}, Damage{"a length past the end", pastTheEnd},
                                Damage{"a piece that does not expand", damagedPiece},
+                               Damage{"a piece longer than its length", longerThanItsLength},
                                Damage{"one stream", QByteArray("\0zlib", 5) + qCompress(kept->toBytes())}}) {
     SCOPED_TRACE(damage.name);
     ASSERT_TRUE(T7NPrivacy::WriteUtf8File(damage.content, key, file));
