@@ -60,11 +60,19 @@ void PortalStandInStore::openQcJobs() {
       " job_id TEXT NOT NULL, capture_key TEXT NOT NULL, creator_key TEXT NOT NULL, measured_at TEXT NOT NULL,"
       " measured_ms INTEGER, name_key TEXT NOT NULL, comments_key TEXT NOT NULL, colors_key TEXT NOT NULL,"
       " metadata_key TEXT NOT NULL, creator TEXT, listing TEXT NOT NULL);"
-      "CREATE INDEX IF NOT EXISTS qc_job_summaries_newest ON qc_job_summaries (workspace_id, measured_at DESC, job_rowid);"
+      // A page, its count and its creators are read from the index entries, the date range tested
+      // there, and one creator's jobs in their order: from the rows, a search of one creator's last
+      // 30 days read every summary of a workspace of 100,000 jobs three times over, some 350 ms.
+      // These two replace the indexes without the time in milliseconds.
+      "DROP INDEX IF EXISTS qc_job_summaries_newest;"
+      "DROP INDEX IF EXISTS qc_job_summaries_creator;"
+      "CREATE INDEX IF NOT EXISTS qc_job_summaries_newest_when ON qc_job_summaries"
+      " (workspace_id, measured_at DESC, job_rowid, measured_ms);"
       "CREATE INDEX IF NOT EXISTS qc_job_summaries_capture ON qc_job_summaries (workspace_id, capture_key, job_rowid);"
       // Every page names each creator's newest job: without this index that took a pass over
       // the whole table per page, seconds for a listing of a large workspace page by page.
-      "CREATE INDEX IF NOT EXISTS qc_job_summaries_creator ON qc_job_summaries (workspace_id, creator_key, measured_at);"));
+      "CREATE INDEX IF NOT EXISTS qc_job_summaries_creator_newest ON qc_job_summaries"
+      " (workspace_id, creator_key, measured_at DESC, job_rowid, measured_ms);"));
   // A file written before the summaries (or by a stand-in that did not keep them) gets them now.
   Sqlite::Transaction transaction(*mDb);
   mDb->exec(QStringLiteral("DELETE FROM qc_job_summaries WHERE job_rowid NOT IN (SELECT rowid FROM qc_jobs)"));
