@@ -18,6 +18,7 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,6 +37,7 @@
 #include "portal/QVDPortalJobs.h"
 #include "portal/QVDPortalSync.h"
 #include "storage/T7NDictionary.h"
+#include "controls/CanvasButton.h"
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
 #include "controls/OrvelTextField.h"
@@ -605,6 +607,32 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
   state.counters["jobs"] = double(QVDPortal::CloudHistoryValues()->jobCount());
 }
 
+// The press of the search button through the round trip up to its first record drawn, for the
+// first month of the history with "Within dates": the portal's page of that month's newest jobs,
+// then the local ones. The portal holds the history's oldest jobs, so the month has some of them
+// at either size. Other cases search without a date.
+void SearchAMonthThroughThePortal(benchmark::State& state) {
+  RoundTrip& trip = RoundTrip::instance();
+  QString message;
+  if (!trip.ready(message)) return state.SkipWithError(qPrintable(message));
+  HistoryControl& history = trip.browser();
+  history.filterName()->setText({});
+  constexpr int kWithinDates = 5;
+  emit history.dateoption(kWithinDates)->Tapped();
+  const QDate first = stampOf(0).date();
+  history.secondDate()->setDate(first.addDays(30));
+  history.firstDate()->setDate(first);
+  trip.takeBrowserMs();
+  double browserMs = 0;
+  for (auto _ : state) {
+    if (!trip.press(history.applyFilterButton1())) return state.SkipWithError("no record shown");
+    browserMs += trip.takeBrowserMs();
+  }
+  history.dateoption(kWithinDates)->setSelected(false);
+  state.counters["browser ms"] = benchmark::Counter(browserMs, benchmark::Counter::kAvgIterations);
+  state.counters["records"] = double(history.records.size());
+}
+
 // Turns through the round trip after a search with no filter: from the last record of the
 // portal's first page to its second (0), from the second back to the first with the first-record
 // button (1), and from the last record of the portal's last page to the first local-only page (2),
@@ -717,6 +745,7 @@ BENCHMARK(SchemaStep)->Iterations(1)->Unit(benchmark::kMillisecond);
 // Last: they sign in to the stand-in for real, and the backlog's uploads go on to the run's end.
 BENCHMARK(TurnPageThroughThePortal)->DenseRange(0, 2)->ArgName("turn")->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenSearchPageThroughThePortal)->DenseRange(0, 2)->ArgName("values")->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchAMonthThroughThePortal)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchThroughThePortal)
     ->Args({0, 0})
     ->Args({1, 0})
