@@ -107,7 +107,7 @@ QByteArray compressed(const QByteArray& json) { return kCompressedMark + qCompre
 // expanding alone took some 90 ms of a first opening of the search page at 100,000 jobs. After
 // the mark, each piece is its compressed length (four bytes, most significant first) and its bytes.
 // Each piece's thread keeps what the allocator gave it for the rest of the run: sixteen pieces
-// expanded some 15 ms sooner at 100,000 jobs, and left 16 MB more resident than four.
+// expanded some 10 ms sooner at 100,000 jobs, and left the program 5 to 17 MB more resident.
 const QByteArray kPiecesMark = QByteArrayLiteral("\0zlib pieces");
 constexpr qsizetype kMostPieces = 4;
 constexpr qsizetype kSmallestPiece = 1 << 20;

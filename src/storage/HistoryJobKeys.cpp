@@ -146,7 +146,6 @@ void gather(Sqlite::Connection& database, const QString& analysis, const QString
   if (transaction) transaction->commit();
 }
 
-// The local pages' index alone: it reads only what is left in it.
 // Whether the history holds jobs without a key. Counting reads narrow indexes; the rows are only
 // walked when a job has no key.
 bool keysMissing(Sqlite::Connection& database) {
@@ -155,6 +154,7 @@ bool keysMissing(Sqlite::Connection& database) {
   return counts.step() && counts.columnInt64(0) != 0;
 }
 
+// The local pages' index alone: it reads only what is left in it.
 void analyzeLocalPages(Sqlite::Connection& database) {
   gather(database, QStringLiteral("analyze job_keys_local"), QStringLiteral("uploaded = 0"));
 }

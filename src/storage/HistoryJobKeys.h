@@ -14,7 +14,8 @@
 // without reading its record or the cached one. Triggers on the
 // table "history" keep it in step with every writer of the file, also an older copy of the
 // program, using SQL's own functions only; a row missing all the same is filled at the next
-// open of a file changed since this program closed it. The capture id is QVDPortal::JobCaptureID of the job id, written in SQL.
+// open of a file changed since this program closed it. The capture id is QVDPortal::JobCaptureID
+// of the job id, written in SQL.
 namespace T7NApp::HistoryJobKeys {
 
 // Makes the table, its indexes and triggers where missing and fills the rows of jobs without
