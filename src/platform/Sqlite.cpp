@@ -369,18 +369,31 @@ QString Statement::columnText(int index) const {
   return QString::fromUtf8(text, sqlite3_column_bytes(mStatement, index));
 }
 
-QByteArray Connection::valueHead(const QString& table, const QString& column, qint64 rowid, int bytes) {
-  const auto held = lock();
-  requireOpen();
-  sqlite3_blob* blob = nullptr;
-  const int opened =
-      sqlite3_blob_open(mDb, "main", table.toUtf8().constData(), column.toUtf8().constData(), rowid, 0, &blob);
+ValueHeads::ValueHeads(Connection& connection, const QString& table, const QString& column)
+    : mConnection(connection), mLock(connection.lock()), mTable(table.toUtf8()), mColumn(column.toUtf8()) {}
+
+ValueHeads::~ValueHeads() { close(); }
+
+void ValueHeads::close() noexcept {
+  sqlite3_blob_close(mBlob);
+  mBlob = nullptr;
+}
+
+QByteArray ValueHeads::read(qint64 rowid, int bytes) {
+  mConnection.requireOpen();
+  // A handle that failed to move (no such row, no text) is spent: the next row opens a new one.
+  const int opened = mBlob ? sqlite3_blob_reopen(mBlob, rowid)
+                           : sqlite3_blob_open(mConnection.mDb, "main", mTable.constData(), mColumn.constData(), rowid, 0, &mBlob);
   QByteArray head;
-  if (opened == SQLITE_OK) {
-    head.resize(std::min(bytes, sqlite3_blob_bytes(blob)));
-    if (sqlite3_blob_read(blob, head.data(), int(head.size()), 0) != SQLITE_OK) head.clear();
+  if (opened != SQLITE_OK) {
+    close();
+    return head;
   }
-  sqlite3_blob_close(blob);
+  head.resize(std::min(bytes, sqlite3_blob_bytes(mBlob)));
+  if (sqlite3_blob_read(mBlob, head.data(), int(head.size()), 0) != SQLITE_OK) {
+    head.clear();
+    close();
+  }
   return head;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/Errors.h"
 
 struct sqlite3;
+struct sqlite3_blob;
 struct sqlite3_stmt;
 
 // A thin layer over SQLCipher's C API: a connection, prepared statements and a transaction
@@ -88,11 +89,6 @@ public:
   // The memory the connection's cache of the file's pages takes now, in bytes.
   qint64 cachedPageBytes() const;
 
-  // The first `bytes` bytes of a text or blob value in the row of that rowid, read without the
-  // rest: a large value's pages are read and deciphered only as far as asked. Empty when the value
-  // is NULL or neither, or the row is not there.
-  QByteArray valueHead(const QString& table, const QString& column, qint64 rowid, int bytes);
-
   QStringList tableNames();
   QStringList columnNames(const QString& table);
 
@@ -107,6 +103,7 @@ public:
 
 private:
   friend class Statement;
+  friend class ValueHeads;
   [[noreturn]] void fail(const QString& what, int code) const;
   void requireOpen() const;
   void refuseViews();
@@ -179,6 +176,31 @@ private:
   Connection* mConnection;
   sqlite3_stmt* mStatement;
   bool mHasRow = false;
+};
+
+// The first bytes of a text or blob column's values, row after row, read without the rest: a
+// large value's pages are read and deciphered only as far as asked. One handle serves every row,
+// moved from row to row rather than looked up anew, which costs SQLite as much as the read of a
+// short head. Holds the connection's lock while it lives.
+class ValueHeads {
+public:
+  ValueHeads(Connection& connection, const QString& table, const QString& column);
+  ~ValueHeads();
+  ValueHeads(const ValueHeads&) = delete;
+  ValueHeads& operator=(const ValueHeads&) = delete;
+
+  // The first `bytes` bytes of the value in the row of that rowid. Empty when the value is NULL,
+  // neither text nor a blob, or the row is not there.
+  QByteArray read(qint64 rowid, int bytes);
+
+private:
+  void close() noexcept;
+
+  Connection& mConnection;
+  std::unique_lock<std::recursive_mutex> mLock;
+  QByteArray mTable;
+  QByteArray mColumn;
+  sqlite3_blob* mBlob = nullptr;
 };
 
 // Begins a transaction and holds the connection's lock until it ends. Without commit() the

@@ -722,9 +722,9 @@ QHash<QString, LocalJobValues> HistoryLocalJobValues(const QStringList& jobIDs) 
         // in the patches' order. Its colours are its colour rows; its metadata is read from the
         // head of its record, since the metadata rows keep keys and values lower-cased. A job
         // without colour rows (from a file older than the rows) or whose head does not match its
-        // rows is read from its whole record. A head of 4,096 bytes holds the identifier and the
-        // metadata of a usual job, and only its first pages are read; one with more metadata is
-        // read whole.
+        // rows is read from its whole record. The first 1,024 bytes (two of the file's pages)
+        // hold the identifier and the metadata of a usual job, and 4,096 those of most others;
+        // only those pages are read. A job with more metadata is read whole.
         QHash<QString, QStringList> colors;
         Sqlite::Statement colorRows = jobsStatement(
             *database, QStringLiteral("select job_id, color from colors where job_id in (%1) order by rowid"), share);
@@ -749,10 +749,16 @@ QHash<QString, LocalJobValues> HistoryLocalJobValues(const QStringList& jobIDs) 
           Sqlite::Statement heads =
               jobsStatement(*database, QStringLiteral("select id, rowid from history where id in (%1)"), headed);
           while (heads.step()) rows.append({heads.columnText(0), heads.columnInt64(1)});
+          Sqlite::ValueHeads records(*database, QStringLiteral("history"), QStringLiteral("data"));
           for (const auto& [job, row] : rows) {
-            const QByteArray head = database->valueHead(QStringLiteral("history"), QStringLiteral("data"), row, 4096);
-            if (auto fields = fieldsOfHead(head, metadata.value(job)))
-              values.insert(job, {colors.value(job), std::move(*fields)});
+            for (const int bytes : {1024, 4096}) {
+              const QByteArray head = records.read(row, bytes);
+              if (auto fields = fieldsOfHead(head, metadata.value(job))) {
+                values.insert(job, {colors.value(job), std::move(*fields)});
+                break;
+              }
+              if (head.size() < bytes) break;
+            }
           }
         }
         QStringList unread;

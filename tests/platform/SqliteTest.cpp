@@ -69,7 +69,8 @@ TEST_F(SqliteTest, EveryValueKindRoundTripsThroughAFile) {
   EXPECT_TRUE(select.step());
 }
 
-// The head of a value spread over many pages of an enciphered file, and what has none.
+// The heads of values spread over many pages of an enciphered file, and of what has none, read
+// row after row through one reader: a row without a head leaves the next rows readable.
 TEST_F(SqliteTest, AValuesHeadIsItsFirstBytes) {
   auto db = create("heads.db", "head key");
   db->exec("create table r (t text, b blob)");
@@ -77,11 +78,18 @@ TEST_F(SqliteTest, AValuesHeadIsItsFirstBytes) {
   for (int i = 0; large.size() < 200000; ++i) large += QByteArray::number(i) + ',';
   db->prepare("insert into r values (?, ?)").bindText(1, QString::fromLatin1(large)).bindBlob(2, "short").step();
   db->prepare("insert into r values (null, 7)").step();
-  EXPECT_EQ(db->valueHead("r", "t", 1, 4096), large.left(4096));
-  EXPECT_EQ(db->valueHead("r", "b", 1, 4096), "short") << "no more than the value holds";
-  EXPECT_EQ(db->valueHead("r", "t", 2, 4096), QByteArray()) << "NULL";
-  EXPECT_EQ(db->valueHead("r", "b", 2, 4096), QByteArray()) << "a number";
-  EXPECT_EQ(db->valueHead("r", "t", 3, 4096), QByteArray()) << "no such row";
+  db->prepare("insert into r values (?, ?)").bindText(1, QString::fromLatin1(large.mid(5))).bindBlob(2, "").step();
+  ValueHeads texts(*db, "r", "t");
+  EXPECT_EQ(texts.read(1, 4096), large.left(4096));
+  EXPECT_EQ(texts.read(3, 1024), large.mid(5, 1024)) << "the next row";
+  EXPECT_EQ(texts.read(2, 4096), QByteArray()) << "NULL";
+  EXPECT_EQ(texts.read(1, 100), large.left(100)) << "after a row without a head";
+  EXPECT_EQ(texts.read(4, 4096), QByteArray()) << "no such row";
+  EXPECT_EQ(texts.read(3, 10), large.mid(5, 10)) << "after a missing row";
+  ValueHeads blobs(*db, "r", "b");
+  EXPECT_EQ(blobs.read(1, 4096), "short") << "no more than the value holds";
+  EXPECT_EQ(blobs.read(2, 4096), QByteArray()) << "a number";
+  EXPECT_EQ(blobs.read(3, 4096), QByteArray()) << "empty";
 }
 
 TEST_F(SqliteTest, UtfEightBytesBindAsTheSameTextAsTheirString) {

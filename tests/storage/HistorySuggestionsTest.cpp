@@ -493,6 +493,8 @@ TEST_F(HistorySuggestionsTest, ALocalJobsValuesAreThoseOfItsRecordHoweverTheyAre
   } cases[] = {
       {"as saved here", described, [](const QString&) {}},
       {"no metadata", {}, [](const QString&) {}},
+      {"metadata past the record's first page", {{"Note", QString(2000, QChar('y'))}, {"Press", "Day"}},
+       [](const QString&) {}},
       {"metadata past the record's head", {{"Note", longNote}, {"Press", "Day"}}, [](const QString&) {}},
       {"no colour rows, as in a file older than the rows", described,
        [&](const QString& id) { sql("delete from colors where job_id = ?", id); }},
