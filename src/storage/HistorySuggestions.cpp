@@ -749,10 +749,10 @@ QHash<QString, LocalJobValues> HistoryLocalJobValues(const QStringList& jobIDs) 
           Sqlite::Statement heads =
               jobsStatement(*database, QStringLiteral("select id, rowid from history where id in (%1)"), headed);
           while (heads.step()) rows.append({heads.columnText(0), heads.columnInt64(1)});
-          Sqlite::ValueHeads records(*database, QStringLiteral("history"), QStringLiteral("data"));
+          Sqlite::ValueHeads recordHeads(*database, QStringLiteral("history"), QStringLiteral("data"));
           for (const auto& [job, row] : rows) {
             for (const int bytes : {1024, 4096}) {
-              const QByteArray head = records.read(row, bytes);
+              const QByteArray head = recordHeads.read(row, bytes);
               if (auto fields = fieldsOfHead(head, metadata.value(job))) {
                 values.insert(job, {colors.value(job), std::move(*fields)});
                 break;
