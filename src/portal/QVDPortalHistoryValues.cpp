@@ -149,9 +149,13 @@ class Collection {
 public:
   Collection(QVDPortalWorker& worker, KeptValues& kept)
       : mWorker(worker), mWorkspaceID(worker.HistorySuggestionWorkspaceID), mCache(Cache()), mClient(CreateAPIClient()),
-        mKept(kept) {
+        mPageClient(mClient), mKept(kept) {
     mProgressTold.start();
   }
+  // A page still on its way holds the page client: a collection that stops waits for it.
+  ~Collection() { mAhead.waitForFinished(); }
+  Collection(const Collection&) = delete;
+  Collection& operator=(const Collection&) = delete;
 
   HistoryValues run() {
     QJsonObject result{{QStringLiteral("scope"), mWorker.HistorySuggestionScope},
@@ -168,6 +172,9 @@ public:
       if (offset == 0 && page.value(QLatin1String("creator_options")).isArray())
         result.insert(QStringLiteral("creator_options"), page.value(QLatin1String("creator_options")));
       const QJsonArray records = page.value(QLatin1String("records")).toArray();
+      // The next page is asked for while this one's jobs are taken: a hundred thousand jobs are
+      // two hundred pages, and each answer otherwise adds the portal's time to the collection's.
+      if (offset + records.size() < mTotal) askAhead(offset + records.size());
       takePage(records);
       offset += records.size();
     } while (offset < mTotal);
@@ -200,17 +207,55 @@ private:
     return *answer;
   }
 
+  // A page of the portal's answer, with the mark of this program's upload notes taken with it.
+  struct Fetched {
+    qint64 offset = -1;
+    qint64 uploadMark = 0;
+    std::optional<QJsonObject> answer;
+    QString message;  // why there is no answer
+  };
+
+  // Asks for the page at the offset, on any thread. No upload is noted while the page is on its
+  // way, so that the mark stands for the page.
+  static Fetched fetch(QVDAPIClient& client, const QString& workspaceID, qint64 offset) {
+    Fetched fetched;
+    fetched.offset = offset;
+    const auto uploadsWait = HoldJobUploadNotes();
+    fetched.uploadMark = JobUploadMark();
+    fetched.answer = client.Get(QStringLiteral("/v1/workspaces/") + segment(workspaceID) +
+                                    QStringLiteral("/qc-jobs?limit=%1&offset=%2").arg(kValuesPage).arg(offset),
+                                fetched.message);
+    return fetched;
+  }
+
+  // Asks for the page at the offset on another thread, through the page client, which nothing
+  // else uses meanwhile.
+  void askAhead(qint64 offset) {
+    mAhead = QtConcurrent::run([&client = mPageClient, workspaceID = mWorkspaceID, offset] {
+      return fetch(client, workspaceID, offset);
+    });
+  }
+
+  // The page at the offset: the one asked for ahead where it is that one, else asked for now.
+  Fetched pageAt(qint64 offset) {
+    if (mAhead.isValid()) {
+      Fetched ahead = mAhead.result();
+      mAhead = {};
+      if (ahead.offset == offset) return ahead;
+    }
+    checkCurrent();
+    return fetch(mPageClient, mWorkspaceID, offset);
+  }
+
   // The page at the offset, held to the page rule and to the first page's total. This program's
   // uploads go on meanwhile, and each adds one to the total: the mark of their notes, taken with
   // the page, says by how much it may have grown. Any other change is someone else's.
   QJsonObject nextPage(qint64 offset) {
-    QJsonObject answer;
-    qint64 uploadMark = 0;
-    {
-      const auto uploadsWait = HoldJobUploadNotes();
-      uploadMark = JobUploadMark();
-      answer = get(QStringLiteral("/qc-jobs?limit=%1&offset=%2").arg(kValuesPage).arg(offset));
-    }
+    const Fetched fetched = pageAt(offset);
+    checkCurrent();
+    if (!fetched.answer) throw Refused{fetched.message};
+    const QJsonObject& answer = *fetched.answer;
+    const qint64 uploadMark = fetched.uploadMark;
     const qint64 total = answer.value(QLatin1String("total")).toInteger(-1);
     QJsonObject page{{QStringLiteral("workspace_id"), mWorkspaceID},
                      {QStringLiteral("offset"), offset},
@@ -423,7 +468,9 @@ private:
   QVDPortalWorker& mWorker;
   const QString mWorkspaceID;
   const std::shared_ptr<QVDCache> mCache;
-  QVDAPIClient mClient;
+  QVDAPIClient mClient;      // the full records'
+  QVDAPIClient mPageClient;  // the pages'
+  QFuture<Fetched> mAhead;   // the next page, asked for while the last one's jobs are taken
   KeptValues& mKept;
   HistoryValues mPreviousValues;  // from the first page on
   const QString mUser = AuthenticatedUserID().trimmed().toLower();

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cctype>
 #include <cmath>
 
@@ -480,11 +481,12 @@ TEST_F(PortalJobUploadTest, ASearchAskedWhileAJobGoesUpCountsEveryJobOnce) {
 // place on. Those uploads change nothing the values count (the local history counts the jobs);
 // a job another client adds meanwhile still does.
 TEST_F(PortalJobUploadTest, CloudHistoryValuesLoadWhileThisProgramUploadsButNotWhenAnotherClientAddsAJob) {
-  // More than a page of older jobs, cached but the newest, whose record the collection fetches
-  // while it takes its first page: the uploads happen then, and it waits for them.
+  // More than two pages of older jobs, cached but the newest, whose record the collection
+  // fetches while it takes its first page: the uploads happen then, and it waits for them. The
+  // second page is on its way meanwhile, and the third is asked for after them.
   setRequestTimeout(30000);
   const auto cache = QVDPortal::Cache();
-  for (int i = 0; i < 600; ++i) {
+  for (int i = 0; i < 1100; ++i) {
     const QJsonObject record = mPortal->addQcJob(
         mDemo.workspaceID, mDemo.accountID,
         {.captureID = QUuid::createUuid().toString(QUuid::WithoutBraces), .name = QStringLiteral("Older %1").arg(i),
@@ -514,7 +516,11 @@ TEST_F(PortalJobUploadTest, CloudHistoryValuesLoadWhileThisProgramUploadsButNotW
     mPortal->setRequestObserver([&](const PortalStandIn::Request& request) {
       if (uploaded || request.method != "GET" || !request.path.contains("/qc-jobs/")) return;
       uploaded = true;
-      EXPECT_EQ(runSync().message, "");
+      // On a thread of its own, as the program runs the sync, while this thread goes on answering
+      // for the portal: the collection's next page among the requests.
+      const QFuture<Run> sync = QtConcurrent::run([] { return runSync(); });
+      ASSERT_TRUE(QTest::qWaitFor([&] { return sync.isFinished(); }, 60000));
+      EXPECT_EQ(sync.result().message, "");
       if (c.anotherClientAdds)
         mPortal->addQcJob(mDemo.workspaceID, mDemo.accountID,
                           {.captureID = QUuid::createUuid().toString(QUuid::WithoutBraces), .name = "Elsewhere",
