@@ -24,6 +24,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -680,12 +682,28 @@ std::pair<qint64, qint64> bytesIn(const QString& folder) {
 
 
 // The console's report with the memory held after each case, so that a case that keeps what it
-// read shows where the memory goes.
+// read shows where the memory goes: resident right after the case and once the program has handed
+// back what the case freed (a moment later, as the operator's program does after a step), and what
+// the program's objects hold then (the rest is mapped files and what the allocator keeps).
 class ResidentReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
     std::vector<Run> withMemory = runs;
-    for (Run& run : withMemory) run.counters["resident MB"] = residentMB();
+    const double resident = residentMB();
+    constexpr int kHandedBackMs = 1500;  // past the program's delay before it hands memory back
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < kHandedBackMs) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      QThread::msleep(10);
+    }
+    QThreadPool::globalInstance()->waitForDone(kHandedBackMs);
+    const struct mallinfo2 heap = mallinfo2();
+    for (Run& run : withMemory) {
+      run.counters["resident MB"] = resident;
+      run.counters["settled MB"] = residentMB();
+      run.counters["in use MB"] = double(heap.uordblks + heap.hblkhd) / 1048576;
+    }
     ConsoleReporter::ReportRuns(withMemory);
   }
 };
