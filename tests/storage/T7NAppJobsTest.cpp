@@ -80,6 +80,24 @@ TEST_F(T7NAppJobs, SavingWritesTheJobItsMetadataAndColoursAndReturnsTheStoredCop
   EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), 1);
 }
 
+// A job's rows go in many to a statement, and a statement holds at most 999 values: a job of
+// more patches and metadata than one statement holds keeps every row, in order.
+TEST_F(T7NAppJobs, ALargeJobsColoursAndMetadataAreAllStoredInOrder) {
+  QStringList names;
+  for (int i = 0; i < 1000; ++i) names << QString("Patch %1").arg(i);
+  QList<QPair<QString, QString>> metadata;
+  for (int i = 0; i < 600; ++i) metadata.append({QString("Key %1").arg(i), QString("Value %1").arg(i)});
+
+  const PatchSetPtr stored = T7NApp::saveMeasuredJob(bar("Large", names, {}, metadata));
+
+  ASSERT_TRUE(stored);
+  QStringList colours, fields;
+  for (const QString& name : names) colours << stored->ID + "|" + name;
+  for (const auto& [key, value] : metadata) fields << stored->ID + "|" + key.toLower() + "|" + value.toLower();
+  EXPECT_EQ(rows(db(), "select job_id, color from colors order by rowid"), colours);
+  EXPECT_EQ(rows(db(), "select job_id, key, value from metadata order by rowid"), fields);
+}
+
 TEST_F(T7NAppJobs, AJobWithoutMetadataOrPatchesStillSaves) {
   const PatchSetPtr empty = bar("Empty", {});
   empty->setTolerances(T7NCM::defaultTolerance());  // a bar without patches has none of its own
