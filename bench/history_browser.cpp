@@ -118,31 +118,44 @@ void FirstSearchAfterASave(benchmark::State& state) {
 }
 
 // The file taken back to version 4 (its job keys dropped) and opened again, which steps it. The
-// taking back is one transaction: cut short, it would leave the kept file neither version.
+// taking back is one transaction: cut short, it would leave the kept file neither version. The
+// notes of the jobs the portal holds live in the job keys, which a file of version 4 never had:
+// they are noted again after the step, untimed, as the seeding noted them, or every case after
+// this one, in this run and the next, would find the history's jobs unknown to the portal.
 void SchemaStep(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     T7NApp::reset();
+    QList<T7NApp::UploadedHistoryJob> uploaded;
     {
       Sqlite::Connection database(historyFile(), StorageSettings::historyDatabaseKey(),
                                   Sqlite::Connection::OpenMode::OpenExisting);
+      {
+        Sqlite::Statement notes = database.prepare(QStringLiteral(
+            "select job_id, portal_job_id, portal_updated_at from job_keys where portal_job_id is not null"));
+        while (notes.step()) uploaded.append({notes.columnText(0), notes.columnText(1), notes.columnText(2)});
+      }
       Sqlite::Transaction transaction(database);
       database.exec(QStringLiteral("drop trigger job_keys_insert; drop trigger job_keys_update; "
                                    "drop trigger job_keys_delete; drop table job_keys; delete from version where vers >= 5; "
                                    "insert into version (vers) select 4 where not exists (select 1 from version);"));
-    for (const char* table : {"creators", "colors", "metadata"}) {
-      database.exec(QStringLiteral("drop table usage_%1").arg(QLatin1String(table)));
-      for (const char* event : {"insert", "update", "delete"})
-        database.exec(QStringLiteral("drop trigger usage_%1_%2")
-                          .arg(QLatin1String(table == QLatin1String("creators") ? "history" : table), QLatin1String(event)));
-    }
-    for (const char* index : {"search_job_id", "search_job_date", "search_title", "search_comment", "search_color_name",
-                              "search_color_job", "search_metadata_job", "search_metadata_value"})
-      database.exec(QStringLiteral("drop index %1").arg(QLatin1String(index)));
+      for (const char* table : {"creators", "colors", "metadata"}) {
+        database.exec(QStringLiteral("drop table usage_%1").arg(QLatin1String(table)));
+        for (const char* event : {"insert", "update", "delete"})
+          database.exec(QStringLiteral("drop trigger usage_%1_%2")
+                            .arg(QLatin1String(table == QLatin1String("creators") ? "history" : table), QLatin1String(event)));
+      }
+      for (const char* index : {"search_job_id", "search_job_date", "search_title", "search_comment", "search_color_name",
+                                "search_color_job", "search_metadata_job", "search_metadata_value"})
+        database.exec(QStringLiteral("drop index %1").arg(QLatin1String(index)));
       transaction.commit();
     }
     state.ResumeTiming();
     openHistory();
+    state.PauseTiming();
+    if (T7NApp::MarkHistoryJobsUploaded(kWorkspace, uploaded) != uploaded.size())
+      return state.SkipWithError("The jobs on the portal could not be noted again after the step.");
+    state.ResumeTiming();
   }
 }
 
