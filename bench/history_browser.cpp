@@ -15,7 +15,6 @@
 // cache, the resident and the peak memory are printed at the end (the stand-in's apart), and the
 // memory held after each case.
 #include <malloc.h>
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <QDateEdit>
@@ -235,6 +234,10 @@ void TurnToLocalPageInTheBrowser(benchmark::State& state) {
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.resize(1440, 801);
   SimpleButton* press = state.range(0) ? history.LastRecord() : history.nextRecord();
+  // A history put on the portal whole (ORVEL_BENCH_HISTORY_ON_PORTAL) leaves no job to this
+  // computer alone, and the buttons then turn through the portal's pages.
+  if (T7NApp::JobHistory::LocalOnlyCount(*history.historyQuery, page) == 0)
+    return state.SkipWithError("every job of the history is on the portal: no local page to turn to");
   for (auto _ : state) {
     state.PauseTiming();
     history.PortalHistorySearchFinished(true, {}, page);
@@ -695,13 +698,16 @@ std::pair<qint64, qint64> bytesIn(const QString& folder) {
 
 
 // The console's report with the memory held after each case, so that a case that keeps what it
-// read shows where the memory goes: resident right after the case and once the program has handed
-// back what the case freed (a moment later, as the operator's program does after a step), and what
-// the program's objects hold then (the rest is mapped files and what the allocator keeps).
+// read shows where the memory goes: the most it held while it ran (the peak is started again for
+// the next case), resident right after the case and once the program has handed back what the
+// case freed (a moment later, as the operator's program does after a step), and what the
+// program's objects hold then (the rest is mapped files and what the allocator keeps).
 class ResidentReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
     std::vector<Run> withMemory = runs;
+    const double peak = statusMB("VmHWM");
+    mHighestPeakMB = std::max(mHighestPeakMB, peak);
     const double resident = residentMB();
     constexpr int kHandedBackMs = 1500;  // past the program's delay before it hands memory back
     QElapsedTimer waited;
@@ -713,17 +719,31 @@ public:
     QThreadPool::globalInstance()->waitForDone(kHandedBackMs);
     const struct mallinfo2 heap = mallinfo2();
     for (Run& run : withMemory) {
+      run.counters["peak MB"] = peak;
       run.counters["resident MB"] = resident;
       run.counters["settled MB"] = residentMB();
       run.counters["in use MB"] = double(heap.uordblks + heap.hblkhd) / 1048576;
     }
     ConsoleReporter::ReportRuns(withMemory);
+    startPeakAgain();
   }
+  // The most the program held in the whole run, the cases' peaks being started again one by one.
+  double highestPeakMB() const { return std::max(mHighestPeakMB, statusMB("VmHWM")); }
+
+private:
+  // Linux starts the peak of resident memory again from what is resident now at a "5" written to
+  // the process's clear_refs.
+  static void startPeakAgain() {
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly)) clearRefs.write("5");
+  }
+
+  double mHighestPeakMB = 0;
 };
 
 // What the run leaves behind: the bytes a job takes in the history and in the portal's cache of
 // job records (the copies of the portal page's jobs), and the memory the program holds and held.
-void printFilesAndMemory() {
+void printFilesAndMemory(double peakMB) {
   const qint64 history = QFileInfo(historyFile()).size();
   std::fprintf(stderr, "History file: %.1f MB for %d jobs of %d patches, %lld bytes a job\n", double(history) / 1e6,
                kJobs, kPatches, qlonglong(history / std::max(1, kJobs)));
@@ -735,9 +755,7 @@ void printFilesAndMemory() {
     std::fprintf(stderr, "Portal cache in all: %lld files, %.1f MB, %lld bytes a job of the history\n",
                  qlonglong(allFiles), double(allBytes) / 1e6, qlonglong(allBytes / std::max(1, kJobs)));
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::fprintf(stderr, "Resident memory %.1f MB; peak memory %.1f MB\n", residentMB(), double(usage.ru_maxrss) / 1024);
+  std::fprintf(stderr, "Resident memory %.1f MB; peak memory %.1f MB\n", residentMB(), peakMB);
   // Whether the resident memory is held (allocated and not freed), freed but kept by the
   // allocator, or mapped files.
   const struct mallinfo2 heap = mallinfo2();
@@ -790,6 +808,6 @@ int main(int argc, char** argv) {
   const int result =
       runHistoryBenchmarks<QApplication>(argc, argv, [] { RoundTrip::instance().stop(); }, &reporter,
                                          putHistoryOnPortalWhenAsked);
-  printFilesAndMemory();
+  printFilesAndMemory(reporter.highestPeakMB());
   return result;
 }
