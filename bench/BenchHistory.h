@@ -28,6 +28,7 @@
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "platform/Folders.h"
+#include "platform/FreedMemory.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/HistoryJobKeys.h"
 #include "storage/JobHistory.h"
@@ -288,6 +289,7 @@ template <class Application>
 int runHistoryBenchmarks(int argc, char** argv, const std::function<void()>& stop = [] {},
                          benchmark::BenchmarkReporter* reporter = nullptr,
                          const std::function<void()>& prepared = [] {}) {
+  FreedMemory::keepFewPools();  // as the program does
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   Application application(argc, argv);
   benchmark::Initialize(&argc, argv);

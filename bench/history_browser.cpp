@@ -700,8 +700,9 @@ std::pair<qint64, qint64> bytesIn(const QString& folder) {
 // The console's report with the memory held after each case, so that a case that keeps what it
 // read shows where the memory goes: the most it held while it ran (the peak is started again for
 // the next case), resident right after the case and once the program has handed back what the
-// case freed (a moment later, as the operator's program does after a step), and what the
-// program's objects hold then (the rest is mapped files and what the allocator keeps).
+// case freed (a moment later, as the operator's program does after a step), of it the program's
+// own memory (the rest is mapped files), and what the program's objects hold then (the rest of
+// its own is what the allocator keeps, thread stacks and the like).
 class ResidentReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -722,6 +723,7 @@ public:
       run.counters["peak MB"] = peak;
       run.counters["resident MB"] = resident;
       run.counters["settled MB"] = residentMB();
+      run.counters["own MB"] = statusMB("RssAnon");
       run.counters["in use MB"] = double(heap.uordblks + heap.hblkhd) / 1048576;
     }
     ConsoleReporter::ReportRuns(withMemory);

@@ -15,7 +15,14 @@ namespace {
 // events that follow its end), short enough that the operator never sees the peak linger.
 constexpr int kDelayMs = 1000;
 
+// Enough that the threads decoding a page of jobs side by side seldom wait on each other.
+constexpr int kPools = 4;
+
 }  // namespace
+
+void keepFewPools() {
+  if (qEnvironmentVariableIsEmpty("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, kPools);
+}
 
 void returnSoon() {
   // Made anew for each application object, whose end takes the timer with it.
