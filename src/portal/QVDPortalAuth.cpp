@@ -344,11 +344,13 @@ void QVDPortalAuth::RestoreSession() {
   mSession.RefreshToken = stored ? stored->trimmed() : preferences->StringValue(kLegacyRefreshKey).trimmed();
 }
 
+// The credential store comes last: while the system's store answers, events run, among them
+// perhaps the sign-in that follows a refusal, whose user the preferences must then keep.
 void QVDPortalAuth::ClearSavedSession() {
   T7NDictionary* preferences = T7NApp::Preferences();
   if (!preferences) return;
-  Credentials::store().remove(kRefreshEntry);
   preferences->remove(kLegacyRefreshKey);
   preferences->remove(kUserIDKey);
   preferences->save();
+  Credentials::store().remove(kRefreshEntry);
 }

@@ -44,6 +44,7 @@ void holdReplies(ContentReplies replies) {
   setWorkspaceContentReplyIDs(owner(replies.settings), owner(replies.managedLibraries), owner(replies.colorLibraries));
   state().replies = std::move(replies);
 }
+void publishUser() { setSignedInUser(state().auth->UserID(), state().auth->RememberedEmail()); }
 void noteFailure(const QVDAPIClient& client) {
   state().portalUnavailable = client.LastHTTPStatusCode == 0 || client.LastHTTPStatusCode >= 500;
 }
@@ -152,11 +153,6 @@ bool startOfflineWithoutSnapshot() {
   return true;
 }
 
-// The portal facts that other modules read follow the session.
-void publishUser() {
-  setSignedInUser(state().auth->UserID(), state().auth->RememberedEmail());
-}
-
 void stopWorkers() {
   for (QPointer<QVDPortalWorker>* slot : {&state().worker, &state().historySuggestionWorker}) {
     if (QVDPortalWorker* worker = *slot) worker->Stop();
@@ -178,7 +174,7 @@ void Initialize() {
   if (!Cache()) setCache(std::make_shared<QVDCache>());
   if (!state().auth) {
     state().auth = std::make_unique<QVDPortalAuth>();
-    publishUser();
+    Connection::publishUser();
     InstallWorkspaceLibraryCalls();
     setContentSyncStarter(StartContentSync);
     // Requests run on workers too; what their answers say of the portal reaches the title on
@@ -230,7 +226,7 @@ bool PrepareStartup(QString& message) {
   }
   bool online = state().auth->Refresh(message);
   if (!online) state().portalUnavailable = state().auth->LastHTTPStatusCode() == 0 || state().auth->LastHTTPStatusCode() >= 500;
-  publishUser();
+  Connection::publishUser();
   if (online) online = LoadWorkspaces(message);
   if (online) {
     if (Workspaces().size() > 1) {
@@ -257,7 +253,7 @@ bool PrepareStartupFromSnapshot() {
   const QJsonValue listed = snapshot->value(QLatin1String("workspaces_response"));
   if (Connection::workspacesOf(listed.isObject() ? std::optional(listed.toObject()) : std::nullopt).size() != 1)
     return false;
-  publishUser();
+  Connection::publishUser();
   return RestoreOfflineSnapshot();
 }
 
@@ -314,7 +310,7 @@ bool CompleteSignIn(const QString& email, const std::optional<QJsonObject>& sign
   message.clear();
   Initialize();
   const bool accepted = state().auth->AcceptSignInResponse(signInReply, email, message);
-  publishUser();
+  Connection::publishUser();
   if (!accepted || !Connection::applyWorkspaceList(workspacesReply, message)) return false;
   if (Workspaces().size() > 1) {
     state().forceWorkspaceChoice = true;
@@ -378,7 +374,7 @@ bool ActivateWorkspace(const QString& workspaceID, QString& message) {
   const QString id = workspaceID.trimmed();
   if (!state().auth->Refresh(message)) {
     state().portalUnavailable = state().auth->LastHTTPStatusCode() == 0 || state().auth->LastHTTPStatusCode() >= 500;
-    publishUser();
+    Connection::publishUser();
     return false;
   }
   state().portalUnavailable = false;
@@ -467,7 +463,7 @@ void SignOut() {
   RemoveAllRegisteredPortalLibraries();
   ClearWorkspaceVisibleState();
   state().auth->SignOut();
-  publishUser();
+  Connection::publishUser();
   setWorkspaces({});
   Connection::holdReplies({});
   ApplyManagedLibraries(std::nullopt);

@@ -86,6 +86,8 @@ inline const QString kIncompleteAccess =
 State& state();
 ContentReplies heldReplies();
 void holdReplies(ContentReplies replies);
+// The portal facts that other modules read follow the session: its user and e-mail.
+void publishUser();
 // Records whether a failed request failed for want of the portal.
 void noteFailure(const QVDAPIClient& client);
 // The account's part of a preference key: the remembered e-mail, trimmed and lower-cased, as

@@ -151,6 +151,8 @@ bool CompleteContextRefresh(const ContextRefresh& refresh, QString& message) {
     message = renewal;
     return restored;
   }
+  // A start resumed from the saved sign-in learns its user again from the renewal.
+  Connection::publishUser();
   if (!refresh.workspacesReply || !Connection::applyWorkspaceList(refresh.workspacesReply, message)) return false;
   const QString selected = selectedID();
   // The choice came out otherwise than on the worker (the user chose meanwhile): what it fetched

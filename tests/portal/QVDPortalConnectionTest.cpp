@@ -534,3 +534,48 @@ TEST_F(PortalTest, AWorkspaceChosenWhileAccessIsRefreshedStaysChosen) {
   EXPECT_TRUE(QVDPortal::AccessValidated());
   EXPECT_NE(QVDPortal::ContentSyncStatus(), "Data sync paused - Refresh access to retry");
 }
+
+namespace {
+// The system's store answers through the event loop, and what is queued runs meanwhile: here,
+// once, the given work right after an entry is removed.
+class CredentialStoreRunningEvents : public InMemoryCredentialStore {
+public:
+  std::function<void()> whileRemoving;
+  void remove(const QString& entry) override {
+    InMemoryCredentialStore::remove(entry);
+    if (const auto work = std::exchange(whileRemoving, nullptr)) work();
+  }
+};
+}  // namespace
+
+TEST_F(PortalTest, TheSignedInUserOutlivesARefusalForgottenMeanwhileAndPreferencesThatLostIt) {
+  auto store = std::make_shared<CredentialStoreRunningEvents>();
+  mCredentials = store;
+  Credentials::setStore(store);
+  QString message;
+  ASSERT_TRUE(signIn(message)) << message.toStdString();
+  const QString user = mDemo.accountID.toLower();
+
+  // The saved sign-in is refused, and the user signs in again while the store forgets the old
+  // one, as the program's refusal handler may run then.
+  restart();
+  mPortal->setFault(PortalStandIn::kRefreshToken, {Fault::Kind::Status, 401, R"({"msg":"Revoked."})", 1});
+  bool signedInAgain = false;
+  QString again;
+  store->whileRemoving = [&] { signedInAgain = signIn(again); };
+  EXPECT_FALSE(QVDPortal::PrepareStartup(message));
+  ASSERT_TRUE(signedInAgain) << again.toStdString();
+  EXPECT_EQ(QVDPortal::AuthenticatedUserID(), user);
+  restart();
+  ASSERT_TRUE(QVDPortal::PrepareStartupFromSnapshot());
+  EXPECT_EQ(QVDPortal::AuthenticatedUserID(), user) << "the next start resumes the new sign-in's user";
+
+  // Preferences without the user: the renewal behind the window tells it again.
+  mPreferences->remove("qvdportal.session.user_id");
+  restart();
+  ASSERT_TRUE(QVDPortal::PrepareStartupFromSnapshot());
+  EXPECT_TRUE(QVDPortal::AuthenticatedUserID().isEmpty());
+  QVDPortal::BeginStartupBehindWindow();
+  ASSERT_TRUE(refreshFinishes());
+  EXPECT_EQ(QVDPortal::AuthenticatedUserID(), user);
+}
