@@ -3,6 +3,10 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -83,26 +87,64 @@ void countPortal(const QJsonObject& data, PortalCounts& portal) {
   portal.captures = std::move(captures).finish();
 }
 
+// Occurrences by a text's place among the values, one counter a place: a colour bar's two dozen
+// colours in each of a hundred thousand jobs are millions of increments, which a hash table
+// took tens of milliseconds for. The counters are zeroed by the system as they are first
+// touched, so only the pages of places that occur become resident.
+class CountsByPlace {
+public:
+  explicit CountsByPlace(qsizetype places)
+      : mCounts(static_cast<quint32*>(std::calloc(size_t(std::max<qsizetype>(places, 1)), sizeof(quint32)))),
+        mPlaces(places) {
+    if (!mCounts) throw std::bad_alloc();
+  }
+  // A member the record lacks (kNone) has no place and is not counted.
+  void add(QVDPortal::HistoryValues::TextID place) {
+    if (qsizetype(place) < mPlaces) ++mCounts.get()[place];
+  }
+  void addTo(CountsByPlace& total) const {
+    for (qsizetype place = 0; place < mPlaces; ++place) total.mCounts.get()[place] += mCounts.get()[place];
+  }
+  template <typename Visit> void forEach(Visit visit) const {
+    for (qsizetype place = 0; place < mPlaces; ++place) {
+      if (const quint32 count = mCounts.get()[place]) visit(QVDPortal::HistoryValues::TextID(place), qint64(count));
+    }
+  }
+
+private:
+  struct Free {
+    void operator()(quint32* counts) const { std::free(counts); }
+  };
+  std::unique_ptr<quint32, Free> mCounts;
+  qsizetype mPlaces;
+};
+
 // One creator's occurrences in values held job by job, by the texts' places among them.
 struct PlaceCounts {
   using TextID = QVDPortal::HistoryValues::TextID;
-  QHash<TextID, qint64> colors;
-  QHash<TextID, qint64> keys;
+  explicit PlaceCounts(qsizetype places) : colors(places), keys(places) {}
+  CountsByPlace colors;
+  CountsByPlace keys;
   QHash<quint64, qint64> values;  // by the key's place in the high half, the value's in the low
 
   static quint64 fieldPlace(const QVDPortal::HistoryValues::Field& field) {
     return quint64(field.key) << 32 | field.value;
   }
+  void addTo(PlaceCounts& total) const {
+    colors.addTo(total.colors);
+    keys.addTo(total.keys);
+    for (auto it = values.cbegin(); it != values.cend(); ++it) total.values[it.key()] += it.value();
+  }
   // Into counts by text: once for each text, not for each occurrence.
   void addTo(CreatorCounts& counts, const QVDPortal::HistoryValues& texts) const {
-    for (auto it = colors.cbegin(); it != colors.cend(); ++it) {
-      const QString text = texts.text(it.key()).trimmed().toString();
-      if (!text.isEmpty()) counts.colors[text] += it.value();
-    }
-    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
-      const QString key = texts.text(it.key()).trimmed().toString();
-      if (!key.isEmpty()) counts.keys[key] += it.value();
-    }
+    colors.forEach([&](TextID place, qint64 count) {
+      const QString text = texts.text(place).trimmed().toString();
+      if (!text.isEmpty()) counts.colors[text] += count;
+    });
+    keys.forEach([&](TextID place, qint64 count) {
+      const QString key = texts.text(place).trimmed().toString();
+      if (!key.isEmpty()) counts.keys[key] += count;
+    });
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
       const QString value = texts.text(TextID(it.key())).trimmed().toString();
       if (!value.isEmpty())
@@ -117,15 +159,11 @@ namespace {
 
 // What one share of the jobs counts, by normalised creator.
 struct ShareCounts {
-  QHash<QString, PlaceCounts> places;
+  std::map<QString, PlaceCounts> places;
   CaptureSet::Builder captures;
   QSet<QString> unreadableColors;
   QSet<QString> unreadableFields;
 };
-
-template <typename Key> void addCounts(QHash<Key, qint64>& to, const QHash<Key, qint64>& from) {
-  for (auto it = from.cbegin(); it != from.cend(); ++it) to[it.key()] += it.value();
-}
 
 // Jobs counted on one thread each, a share of at least this many. The allocator keeps what each
 // thread used for the rest of the run (at 100,000 jobs, sixteen threads left some 40 MB more
@@ -154,15 +192,15 @@ void countPortal(const QVDPortal::HistoryValues& values, PortalCounts& portal) {
       const std::optional<QString>& creator = *creators.constFind(job.createdBy);
       if (!creator) continue;
       share.captures.insert(QVDPortal::CaptureIDForHistoryJob(values.text(job.captureID).toString()));
-      PlaceCounts& places = share.places[*creator];
+      PlaceCounts& places = share.places.try_emplace(*creator, values.textCount()).first->second;
       if (job.colors) {
-        for (const PlaceCounts::TextID color : *job.colors) ++places.colors[color];
+        for (const PlaceCounts::TextID color : *job.colors) places.colors.add(color);
       } else {
         share.unreadableColors.insert(*creator);
       }
       if (job.fields) {
         for (const QVDPortal::HistoryValues::Field& field : *job.fields) {
-          ++places.keys[field.key];
+          places.keys.add(field.key);
           ++places.values[PlaceCounts::fieldPlace(field)];
         }
       } else {
@@ -177,20 +215,16 @@ void countPortal(const QVDPortal::HistoryValues& values, PortalCounts& portal) {
     count(share * shareSize, std::min(values.jobCount(), (share + 1) * shareSize), shares[size_t(share)]);
   });
 
-  QHash<QString, PlaceCounts> counts;
+  std::map<QString, PlaceCounts> counts;
   CaptureSet::Builder captures;
   for (ShareCounts& share : shares) {
-    for (auto it = share.places.cbegin(); it != share.places.cend(); ++it) {
-      PlaceCounts& places = counts[it.key()];
-      addCounts(places.colors, it->colors);
-      addCounts(places.keys, it->keys);
-      addCounts(places.values, it->values);
-    }
+    for (const auto& [creator, places] : share.places)
+      places.addTo(counts.try_emplace(creator, values.textCount()).first->second);
     captures.insert(std::move(share.captures));
     portal.unreadableColors.unite(share.unreadableColors);
     portal.unreadableFields.unite(share.unreadableFields);
   }
-  for (auto it = counts.cbegin(); it != counts.cend(); ++it) it->addTo(portal.creators[it.key()], values);
+  for (const auto& [creator, places] : counts) places.addTo(portal.creators[creator], values);
   portal.captures = std::move(captures).finish();
 }
 
