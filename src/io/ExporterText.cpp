@@ -1,6 +1,6 @@
 // The text forms of a results table: tab-separated, comma-separated, and semicolon-separated
 // for spreadsheet programs.
-#include <QStringList>
+#include <QString>
 
 #include "io/Exporter.h"
 
@@ -42,19 +42,25 @@ QString asText(const Cell& cell) {
   return text;
 }
 
-QString line(const Row& row, QChar separator, FieldWriter writeField) {
-  QStringList fields;
-  fields.reserve(row.count());
-  for (const CellRef& cell : row.Cells) fields << (cell ? writeField(asText(*cell), separator) : QString());
-  return fields.join(separator);
+// Each field is appended to the one text as it is made: a 500-patch job is some 50,000 fields,
+// and a list of them per line, joined, then a list of lines, joined, copied every field twice.
+void appendLine(QString& text, const Row& row, QChar separator, FieldWriter writeField) {
+  bool first = true;
+  for (const CellRef& cell : row.Cells) {
+    if (!first) text += separator;
+    first = false;
+    if (cell) text += writeField(asText(*cell), separator);
+  }
 }
 
 QString table(const Row& header, const Rows& rows, QChar separator, FieldWriter writeField) {
-  QStringList lines;
-  lines.reserve(rows.size() + 1);
-  lines << line(header, separator, writeField);
-  for (const Row& row : rows) lines << line(row, separator, writeField);
-  return lines.join(kLineEnd);
+  QString text;
+  appendLine(text, header, separator, writeField);
+  for (const Row& row : rows) {
+    text += kLineEnd;
+    appendLine(text, row, separator, writeField);
+  }
+  return text;
 }
 
 }  // namespace
