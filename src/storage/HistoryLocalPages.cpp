@@ -445,12 +445,13 @@ QList<JobHistoryPtr> JobHistory::LocalPage(const HistoryQuery& query) {
 // over is forgotten, as after any other write: the write itself never fails for it.
 JobHistory::KeptLocalCounts::KeptLocalCounts(Sqlite::Connection& database, QStringList jobIDs)
     : mDatabase(database), mJobIDs(std::move(jobIDs)) {
-  if (mJobIDs.isEmpty() || mJobIDs.size() > kMostKeptJobs) return;
+  // No job: a write that changes nothing the counts read, carried over as it is.
+  if (mJobIDs.size() > kMostKeptJobs) return;
   try {
     const ChangeMark mark = mDatabase.changeMark();
     const auto kept = RememberedCounts::instance().conditionsAt(mDatabase, mark);
     if (kept.isEmpty()) return;
-    mMatchingBefore = matchingAmong(mDatabase, kept, mJobIDs);
+    if (!mJobIDs.isEmpty()) mMatchingBefore = matchingAmong(mDatabase, kept, mJobIDs);
     mMarkBefore = mark;
   } catch (const std::exception&) {
     mMarkBefore.reset();
@@ -462,7 +463,8 @@ void JobHistory::KeptLocalCounts::written() {
   try {
     // Only this connection's own writes moved the mark: no other can commit inside the transaction.
     mMarkAfter = mDatabase.changeMark();
-    mMatchingAfter = matchingAmong(mDatabase, RememberedCounts::instance().conditionsAt(mDatabase, *mMarkBefore), mJobIDs);
+    if (!mJobIDs.isEmpty())
+      mMatchingAfter = matchingAmong(mDatabase, RememberedCounts::instance().conditionsAt(mDatabase, *mMarkBefore), mJobIDs);
   } catch (const std::exception&) {
     mMarkBefore.reset();
   }

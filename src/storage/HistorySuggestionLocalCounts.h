@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -34,25 +35,46 @@ extern const CountedTable kMetadataRows;
 // No std::exception, so that the handlers that pass over a failed table let it through.
 struct HistoryChanged {};
 
+// The state of the history a count on a worker thread reads: carried on by writes that change
+// nothing it reads (upload marks), so that a backlog going up, a write every few tenths of a
+// second, does not start a count of a hundred thousand jobs over and over while it lasts.
+class CountedMark {
+public:
+  explicit CountedMark(std::pair<qint64, qint64> mark) : mMark(mark) {}
+  std::pair<qint64, qint64> value() const {
+    const std::lock_guard guard(mMutex);
+    return mMark;
+  }
+  void carryOver(const std::pair<qint64, qint64>& before, const std::pair<qint64, qint64>& after) {
+    const std::lock_guard guard(mMutex);
+    if (mMark == before) mMark = after;
+  }
+
+private:
+  mutable std::mutex mMutex;
+  std::pair<qint64, qint64> mMark;
+};
+
 // The history a count reads, a share at a time. A count made off the user-interface thread, given
 // the change mark it counts from, gives the history free between shares, each share waiting
 // until no other thread waits for it, so that a search waits for one share at most; it reads the
-// change mark at each share: a change between two shares makes it HistoryChanged.
+// change mark at each share: a change between two shares that was not carried over makes it
+// HistoryChanged.
 class HistoryShares {
 public:
-  explicit HistoryShares(Sqlite::Connection& database, std::optional<std::pair<qint64, qint64>> unchangedFrom = {})
-      : mDatabase(database), mUnchangedFrom(unchangedFrom) {}
+  explicit HistoryShares(Sqlite::Connection& database, std::shared_ptr<const CountedMark> unchangedFrom = {})
+      : mDatabase(database), mUnchangedFrom(std::move(unchangedFrom)) {}
 
   Sqlite::Connection& database() { return mDatabase; }
   std::unique_lock<std::recursive_mutex> share() {
     auto lock = mUnchangedFrom ? mDatabase.lockAfterOthers() : mDatabase.lock();
-    if (mUnchangedFrom && mDatabase.changeMark() != *mUnchangedFrom) throw HistoryChanged{};
+    if (mUnchangedFrom && mDatabase.changeMark() != mUnchangedFrom->value()) throw HistoryChanged{};
     return lock;
   }
 
 private:
   Sqlite::Connection& mDatabase;
-  const std::optional<std::pair<qint64, qint64>> mUnchangedFrom;
+  const std::shared_ptr<const CountedMark> mUnchangedFrom;
 };
 
 // The local jobs of the smaller side of the split by whether the portal's values hold a copy of

@@ -76,7 +76,7 @@ public:
     mReading = QtConcurrent::run([database, mark]() -> Listing {
       Listing listing;
       try {
-        HistoryShares history(*database, mark);
+        HistoryShares history(*database, std::make_shared<const CountedMark>(mark));
         listing = std::make_shared<const CaptureListing>(listCaptures(history));
       } catch (const HistoryChanged&) {
         // Read again by the count, of the history as it then stands.
@@ -207,6 +207,14 @@ public:
     }
   }
 
+  // The count on its way carried over a write that changes nothing it reads. Called with the
+  // history's lock still held from the write, so that the count never finds the write in without
+  // its carry; so it takes no lock that is taken before the history's.
+  void carryCountAheadOver(const std::pair<qint64, qint64>& before, const std::pair<qint64, qint64>& after) {
+    const std::lock_guard guard(mAheadMarkMutex);
+    if (mAheadMark) mAheadMark->carryOver(before, after);
+  }
+
   // Counts of the history as it stood before writes that change nothing they read.
   void carryOverUnread(const std::pair<qint64, qint64>& before, const std::pair<qint64, qint64>& after) {
     const std::lock_guard guard(mMutex);
@@ -251,12 +259,16 @@ public:
                        .scope = scope};
     }
     // A count already on its way for the same history and captures is waited for, not repeated.
-    if (mAhead.isRunning() && mAheadOf.mark == counts->mark && mAheadOf.capturesNumber == counts->capturesNumber &&
-        mAheadOf.scope.workspace == scope.workspace && mAheadOf.scope.includeUnbound == scope.includeUnbound)
+    const std::lock_guard markGuard(mAheadMarkMutex);
+    if (mAhead.isRunning() && mAheadMark && mAheadMark->value() == counts->mark &&
+        mAheadOf.capturesNumber == counts->capturesNumber && mAheadOf.scope.workspace == scope.workspace &&
+        mAheadOf.scope.includeUnbound == scope.includeUnbound)
       return mAhead;
-    mAheadOf = Counts{.mark = counts->mark, .capturesNumber = counts->capturesNumber, .scope = scope};
-    mAhead = QtConcurrent::run([this, database, captures = portal.captures, counts, generation = mGeneration] {
-      countAheadOnThisThread(database, captures, *counts, generation);
+    mAheadOf = Counts{.capturesNumber = counts->capturesNumber, .scope = scope};
+    mAheadMark = std::make_shared<CountedMark>(counts->mark);
+    mAhead = QtConcurrent::run([this, database, captures = portal.captures, counts, mark = mAheadMark,
+                                generation = mGeneration] {
+      countAheadOnThisThread(database, captures, *counts, mark, generation);
     });
     return mAhead;
   }
@@ -390,12 +402,13 @@ private:
 
   // Counts on the worker thread from the mark on, kept when the history still stands there.
   void countAheadOnThisThread(const std::shared_ptr<Sqlite::Connection>& database, const CaptureSet& captures,
-                              Counts& counts, qint64 generation) {
+                              Counts& counts, const std::shared_ptr<const CountedMark>& mark, qint64 generation) {
     try {
-      HistoryShares history(*database, counts.mark);
+      HistoryShares history(*database, mark);
       countLocalJobs(history, captures, [&] { return mListing.of(history, database, counts.mark, true); }, counts);
       const std::lock_guard guard(mMutex);
       const auto lock = history.share();
+      counts.mark = mark->value();  // the history as it stands, the writes carried over included
       if (generation == mGeneration && counts.capturesNumber == mLastCapturesNumber) mCounts[1] = std::move(counts);
     } catch (const HistoryChanged&) {
       // Not kept: the lists ask again.
@@ -414,7 +427,9 @@ private:
   Counts mCounts[2];
   KeptListing mListing;
   QFuture<void> mAhead;  // the count on a worker thread, if any
-  Counts mAheadOf;       // what it counts: its mark, captures and scope
+  Counts mAheadOf;       // what it counts: its captures and scope
+  std::mutex mAheadMarkMutex;                // taken after mMutex, and after the history's lock
+  std::shared_ptr<CountedMark> mAheadMark;   // the state of the history it counts
   qint64 mGeneration = 0;  // moved by a reset: a count started before keeps nothing
 };
 
@@ -438,6 +453,11 @@ void CarrySuggestionCountsOverSave(const QString& jobID, const std::pair<qint64,
 
 void CarrySuggestionCountsOverUploadMarks(const std::pair<qint64, qint64>& before, const std::pair<qint64, qint64>& after) {
   KeptCounts::instance().carryOverUnread(before, after);
+}
+
+void CarrySuggestionCountAheadOverUploadMarks(const std::pair<qint64, qint64>& before,
+                                              const std::pair<qint64, qint64>& after) {
+  KeptCounts::instance().carryCountAheadOver(before, after);
 }
 
 struct PortalHistoryValueCounts {

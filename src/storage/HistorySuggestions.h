@@ -56,6 +56,10 @@ void CarrySuggestionCountsOverSave(const QString& jobID, const std::pair<qint64,
 // Keeps those counts across writes of the job keys' upload marks alone (between the marks read
 // inside their transaction before and after), which no count reads.
 void CarrySuggestionCountsOverUploadMarks(const std::pair<qint64, qint64>& before, const std::pair<qint64, qint64>& after);
+// The same for a count on its way on a worker thread: call with the history's lock still held
+// from those writes.
+void CarrySuggestionCountAheadOverUploadMarks(const std::pair<qint64, qint64>& before,
+                                              const std::pair<qint64, qint64>& after);
 
 // Colour names with their counts, largest count first.
 QList<SuggestionPair> getColorUsage(const QString& creator);

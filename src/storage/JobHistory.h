@@ -144,11 +144,12 @@ public:
 
   // Keeps the counts of the local pages, which are remembered while the history stays as it is,
   // across a write of this program that changes the rows of the given jobs and nothing else (a
-  // save, an upload noted): each count moves by what those jobs add or take away instead of being
-  // forgotten, so that the first search after a save need not walk every job again. Made inside
-  // the write's transaction, before its first write; written() after the writes, committed()
-  // after the commit. Any other change of the file meanwhile, by this program or another,
-  // forgets the counts as before. Database errors are raised.
+  // save, an upload noted; no job for a write of nothing the counts read): each count moves by
+  // what those jobs add or take away instead of being forgotten, so that the first search after a
+  // save need not walk every job again. Made inside the write's transaction, before its first
+  // write; written() after the writes, committed() after the commit. Any other change of the file
+  // meanwhile, by this program or another, forgets the counts as before. Database errors are
+  // raised.
   class KeptLocalCounts {
   public:
     KeptLocalCounts(Sqlite::Connection& database, QStringList jobIDs);

@@ -318,6 +318,7 @@ void writeUploadMarks(Sqlite::Connection& database, JobIDs jobIDs, Write write) 
     after = database.changeMark();
     transaction.commit();
     counts.committed();
+    CarrySuggestionCountAheadOverUploadMarks(before, after);
   }
   CarrySuggestionCountsOverUploadMarks(before, after);
   HistoryJobKeys::renewLocalPagesStatistics(database);
@@ -658,22 +659,25 @@ bool MarkHistoryJobsCurrentOnPortal(const QHash<QString, QString>& revisions) {
     const auto database = history();
     if (!database) return false;
     if (revisions.isEmpty()) return true;
-    // Neither the local pages nor their counts read the change time: no upload mark moves.
-    Sqlite::Transaction transaction(*database);
-    // Only a job the portal is known to hold under that id: the mark says which record it agrees with.
-    Sqlite::Statement mark = database->prepare(
-        QStringLiteral("update job_keys set portal_updated_at = ? where job_id = ? and portal_job_id = ? "
-                       "and portal_updated_at is not ?"));
-    for (auto entry = revisions.begin(); entry != revisions.end(); ++entry) {
-      const qsizetype split = entry.value().indexOf(QChar(0x1f));
-      if (split <= 0) continue;
-      const QString updatedAt = entry.value().mid(split + 1);
-      mark.bindText(1, updatedAt).bindText(2, entry.key().trimmed()).bindText(3, entry.value().left(split));
-      mark.bindText(4, updatedAt);
-      mark.step();
-      mark.reset();
-    }
-    transaction.commit();
+    // Neither the local pages nor their counts read the change time: no job's counts move, and
+    // the counts kept, or on their way, are carried over the write. The content sync marks each
+    // job it uploads so: a count of a hundred thousand jobs was otherwise begun again after every
+    // upload of a backlog, and the search page's lists stayed empty while the backlog went up.
+    writeUploadMarks(*database, [] { return QStringList(); }, [&] {
+      // Only a job the portal is known to hold under that id: the mark says which record it agrees with.
+      Sqlite::Statement mark = database->prepare(
+          QStringLiteral("update job_keys set portal_updated_at = ? where job_id = ? and portal_job_id = ? "
+                         "and portal_updated_at is not ?"));
+      for (auto entry = revisions.begin(); entry != revisions.end(); ++entry) {
+        const qsizetype split = entry.value().indexOf(QChar(0x1f));
+        if (split <= 0) continue;
+        const QString updatedAt = entry.value().mid(split + 1);
+        mark.bindText(1, updatedAt).bindText(2, entry.key().trimmed()).bindText(3, entry.value().left(split));
+        mark.bindText(4, updatedAt);
+        mark.step();
+        mark.reset();
+      }
+    });
     return true;
   } catch (const std::exception&) {
     return false;

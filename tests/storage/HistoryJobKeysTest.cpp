@@ -495,6 +495,11 @@ TEST_F(LocalPagesTest, KeptCountsFollowThisProgramsSavesAndUploadMarksAsAFreshCo
       {"an upload mark", [] { return T7NApp::MarkHistoryJobsOnPortal(kWorkspace, true, {{captureOf(1), "portal-1"}}); }},
       {"the same mark again", [] { return T7NApp::MarkHistoryJobsOnPortal(kWorkspace, true, {{captureOf(1), "portal-1"}}); }},
       {"a cached record noted", [] { return T7NApp::MarkHistoryJobRecordCached(jobID(6), kWorkspace, "portal-6"); }},
+      {"the revision it agrees with noted",
+       [] {
+         return T7NApp::MarkHistoryJobsCurrentOnPortal(
+             {{jobID(6), QStringLiteral("portal-6") + QChar(0x1f) + QStringLiteral("2026-05-01T10:00:00Z")}});
+       }},
       {"another program's job, then a save",
        [&] {
          otherProgram(QString("insert into history (id, title, stamp, workspace_id, created_by_user_id) values "

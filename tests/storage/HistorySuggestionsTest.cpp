@@ -242,6 +242,22 @@ TEST_F(HistorySuggestionsTest, ListsEqualThoseReadFromTheJobRecordsAsTheHistoryA
   ahead.waitForFinished();
   EXPECT_FALSE(T7NApp::SuggestionCountsAtHand()) << "counted while the history changed";
   expectListsFromRecords(records, "after a count that the history outran");
+  // One on its way while a job's upload is noted, as the content sync notes each job of a backlog
+  // a few times a second (its portal id, then the revision it agrees with), carries the notes
+  // over and keeps its counts; counts kept stay kept across a revision noted.
+  insert(Row{.id = jobID(12), .creator = "user-b", .colors = {"Teal"}, .metadata = {{"press", "Noon"}}}, &other);
+  {
+    const auto held = db().lock();
+    ahead = T7NApp::CountSuggestionsAhead();
+    ASSERT_TRUE(ahead.isRunning()) << "a count on its way";
+    ASSERT_TRUE(T7NApp::MarkHistoryJobRecordCached(jobID(9), kWorkspace, "portal-9"));
+    ASSERT_TRUE(T7NApp::MarkHistoryJobsCurrentOnPortal({{jobID(9), QStringLiteral("portal-9") + QChar(0x1f) + QStringLiteral("2026-05-01T10:00:00Z")}}));
+  }
+  ahead.waitForFinished();
+  EXPECT_TRUE(T7NApp::SuggestionCountsAtHand()) << "counted while the upload was noted";
+  ASSERT_TRUE(T7NApp::MarkHistoryJobsCurrentOnPortal({{jobID(9), QStringLiteral("portal-9") + QChar(0x1f) + QStringLiteral("2026-05-02T10:00:00Z")}}));
+  EXPECT_TRUE(T7NApp::SuggestionCountsAtHand()) << "after a newer revision noted";
+  expectListsFromRecords(records, "after a count across an upload's notes");
 
   // The upload of job 6 noted, then its copy among the values the next collection counted on its
   // own thread.
