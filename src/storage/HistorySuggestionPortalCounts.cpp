@@ -3,10 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <algorithm>
-#include <cstdlib>
 #include <map>
-#include <memory>
-#include <new>
 #include <optional>
 #include <vector>
 
@@ -87,42 +84,60 @@ void countPortal(const QJsonObject& data, PortalCounts& portal) {
   portal.captures = std::move(captures).finish();
 }
 
-// Occurrences by a text's place among the values, one counter a place: a colour bar's two dozen
-// colours in each of a hundred thousand jobs are millions of increments, which a hash table
-// took tens of milliseconds for. The counters are zeroed by the system as they are first
-// touched, so only the pages of places that occur become resident.
+// The texts counted, colour names and metadata keys, numbered one after another as first met.
+// A creator's counters in a share are then as many as these texts, a few thousand, and not as
+// many as all the values' texts, most of them each job's own identifiers and times: at 100,000
+// jobs over three hundred thousand, a megabyte and more of counters for each creator and share.
+class CountedTexts {
+public:
+  using TextID = QVDPortal::HistoryValues::TextID;
+  static constexpr quint32 kNotCounted = ~quint32(0);
+
+  explicit CountedTexts(qsizetype textCount) : mNumbers(size_t(textCount), kNotCounted) {}
+  void note(TextID place) {
+    if (size_t(place) < mNumbers.size() && mNumbers[place] == kNotCounted) {
+      mNumbers[place] = quint32(mPlaces.size());
+      mPlaces.push_back(place);
+    }
+  }
+  qsizetype size() const { return qsizetype(mPlaces.size()); }
+  // The counter of a text noted; kNotCounted for any other place (kNone among them).
+  quint32 numberOf(TextID place) const { return size_t(place) < mNumbers.size() ? mNumbers[place] : kNotCounted; }
+  TextID placeOf(quint32 number) const { return mPlaces[number]; }
+
+private:
+  std::vector<quint32> mNumbers;  // by the text's place among the values
+  std::vector<TextID> mPlaces;    // by number
+};
+
+// Occurrences of the texts counted, one counter a text: a colour bar's two dozen colours in each
+// of a hundred thousand jobs are millions of increments, which a hash table took tens of
+// milliseconds for.
 class CountsByPlace {
 public:
-  explicit CountsByPlace(qsizetype places)
-      : mCounts(static_cast<quint32*>(std::calloc(size_t(std::max<qsizetype>(places, 1)), sizeof(quint32)))),
-        mPlaces(places) {
-    if (!mCounts) throw std::bad_alloc();
-  }
-  // A member the record lacks (kNone) has no place and is not counted.
+  explicit CountsByPlace(const CountedTexts& texts) : mTexts(&texts), mCounts(size_t(texts.size()), 0) {}
+  // A text not noted (a member the record lacks) is not counted.
   void add(QVDPortal::HistoryValues::TextID place) {
-    if (qsizetype(place) < mPlaces) ++mCounts.get()[place];
+    if (const quint32 number = mTexts->numberOf(place); number != CountedTexts::kNotCounted) ++mCounts[number];
   }
   void addTo(CountsByPlace& total) const {
-    for (qsizetype place = 0; place < mPlaces; ++place) total.mCounts.get()[place] += mCounts.get()[place];
+    for (size_t number = 0; number < mCounts.size(); ++number) total.mCounts[number] += mCounts[number];
   }
   template <typename Visit> void forEach(Visit visit) const {
-    for (qsizetype place = 0; place < mPlaces; ++place) {
-      if (const quint32 count = mCounts.get()[place]) visit(QVDPortal::HistoryValues::TextID(place), qint64(count));
+    for (size_t number = 0; number < mCounts.size(); ++number) {
+      if (const quint32 count = mCounts[number]) visit(mTexts->placeOf(quint32(number)), qint64(count));
     }
   }
 
 private:
-  struct Free {
-    void operator()(quint32* counts) const { std::free(counts); }
-  };
-  std::unique_ptr<quint32, Free> mCounts;
-  qsizetype mPlaces;
+  const CountedTexts* mTexts;
+  std::vector<quint32> mCounts;
 };
 
 // One creator's occurrences in values held job by job, by the texts' places among them.
 struct PlaceCounts {
   using TextID = QVDPortal::HistoryValues::TextID;
-  explicit PlaceCounts(qsizetype places) : colors(places), keys(places) {}
+  explicit PlaceCounts(const CountedTexts& texts) : colors(texts), keys(texts) {}
   CountsByPlace colors;
   CountsByPlace keys;
   QHash<quint64, qint64> values;  // by the key's place in the high half, the value's in the low
@@ -178,13 +193,21 @@ constexpr qsizetype kMostShares = 4;
 // a hundred thousand jobs took a quarter of a second on one thread).
 void countPortal(const QVDPortal::HistoryValues& values, PortalCounts& portal) {
   if (!values.isCompact()) return countPortal(values.toJson(), portal);
-  // Each creator's visibility first, on this thread: the answers are asked of the portal's state.
+  // Each creator's visibility first, on this thread (the answers are asked of the portal's
+  // state), and the texts counted numbered.
   QHash<PlaceCounts::TextID, std::optional<QString>> creators;  // the normalised creator while visible
+  CountedTexts counted(values.textCount());
   for (qsizetype index = 0; index < values.jobCount(); ++index) {
-    const PlaceCounts::TextID createdBy = values.job(index).createdBy;
-    if (creators.contains(createdBy)) continue;
-    const QString creator = NormalizedUserID(values.text(createdBy).toString());
-    creators.insert(createdBy, portal.visible(creator) ? std::optional(creator) : std::nullopt);
+    const QVDPortal::HistoryValues::Job job = values.job(index);
+    if (job.colors) {
+      for (const PlaceCounts::TextID color : *job.colors) counted.note(color);
+    }
+    if (job.fields) {
+      for (const QVDPortal::HistoryValues::Field& field : *job.fields) counted.note(field.key);
+    }
+    if (creators.contains(job.createdBy)) continue;
+    const QString creator = NormalizedUserID(values.text(job.createdBy).toString());
+    creators.insert(job.createdBy, portal.visible(creator) ? std::optional(creator) : std::nullopt);
   }
   const auto count = [&](qsizetype from, qsizetype to, ShareCounts& share) {
     for (qsizetype index = from; index < to; ++index) {
@@ -192,7 +215,7 @@ void countPortal(const QVDPortal::HistoryValues& values, PortalCounts& portal) {
       const std::optional<QString>& creator = *creators.constFind(job.createdBy);
       if (!creator) continue;
       share.captures.insert(QVDPortal::CaptureIDForHistoryJob(values.text(job.captureID).toString()));
-      PlaceCounts& places = share.places.try_emplace(*creator, values.textCount()).first->second;
+      PlaceCounts& places = share.places.try_emplace(*creator, counted).first->second;
       if (job.colors) {
         for (const PlaceCounts::TextID color : *job.colors) places.colors.add(color);
       } else {
@@ -219,7 +242,7 @@ void countPortal(const QVDPortal::HistoryValues& values, PortalCounts& portal) {
   CaptureSet::Builder captures;
   for (ShareCounts& share : shares) {
     for (const auto& [creator, places] : share.places)
-      places.addTo(counts.try_emplace(creator, values.textCount()).first->second);
+      places.addTo(counts.try_emplace(creator, counted).first->second);
     captures.insert(std::move(share.captures));
     portal.unreadableColors.unite(share.unreadableColors);
     portal.unreadableFields.unite(share.unreadableFields);
