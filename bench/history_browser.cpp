@@ -367,6 +367,7 @@ double residentMB() { return statusMB("VmRSS"); }
 
 constexpr qsizetype kJobsOnThePortal = 60;  // the portal's first page and part of its second
 constexpr int kReadingMs = 600;             // between searches in the backlog case
+constexpr int kToTheButtonMs = 500;         // from the History tab's opening to a press in it
 constexpr int kLongestWaitMs = 60000;
 
 // The stand-in portal on 127.0.0.1 holding the benchmark's account and workspace, run as its own
@@ -576,8 +577,9 @@ void SearchThroughThePortal(benchmark::State& state) {
 // in the lists, the page drawn. The portal holds this many of the history's jobs, all of them
 // uploaded from here, so that the collection reads their values from the local history. The
 // argument says which values the collection finds: none (0: the first opening on a computer),
-// those an earlier run kept (1: the first opening after a start) or those held (2: the page
-// opened again), nothing changed since. "browser ms" is the user-interface
+// those an earlier run kept (1: the first opening after a start, the History tab opened, as it
+// reads them ahead, the time an operator takes to reach the button before) or those held (2: the
+// page opened again), nothing changed since. "browser ms" is the user-interface
 // thread's part: the press, the page's reloads at every progress of the collection and at its end,
 // and the drawing; "progress" counts those reloads.
 constexpr qsizetype kJobsForTheValues = 1000;
@@ -605,6 +607,10 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
     if (found < 2) QVDPortal::ClearHistorySuggestions();
     if (found == 0 && !forgetKeptHistoryValues()) return state.SkipWithError("The kept history values stay.");
     history.PagePanel2()->setCurrentIndex(0);
+    if (found == 1) {
+      QVDPortal::ReadKeptHistoryValuesAhead();
+      RoundTrip::turnTheLoopWhile([] { return true; }, kToTheButtonMs);
+    }
     trip.takeBrowserMs();
     trip.takeSuggestionNotices();
     state.ResumeTiming();

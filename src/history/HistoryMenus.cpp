@@ -4,6 +4,7 @@
 #include "colour_views/ColorBar.h"
 #include "controls/MenuItems.h"
 #include "history/HistoryControl.h"
+#include "portal/QVDPortalHistorySearch.h"
 #include "job_results/JobResultPanel.h"
 #include "job_results/PanelMenus.h"
 
@@ -30,6 +31,9 @@ void HistoryControl::Event_MenuBarSelected() {
   enable(FileResumemeasurements(), !records.isEmpty() && currentRecordIdx != -1);
 }
 
-void HistoryControl::Event_Opening() { UpdateHistorySearchAvailability(); }
+void HistoryControl::Event_Opening() {
+  UpdateHistorySearchAvailability();
+  QVDPortal::ReadKeptHistoryValuesAhead();
+}
 
 bool HistoryControl::recordShown() const { return currentRecordIdx >= 0 && currentRecordIdx < records.size(); }

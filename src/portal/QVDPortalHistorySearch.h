@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFuture>
 #include <QJsonObject>
 #include <QString>
 #include <functional>
@@ -57,8 +58,15 @@ bool BeginHistorySuggestions(bool force, ReloadReach reach = ReloadReach::EveryP
 bool HistorySuggestionsInProgress();
 // The status line: the stored text while search is ready, else the offline text.
 QString HistorySuggestionStatus();
-// Forgets the values, the status and the collection (which is asked to stop).
+// Forgets the values, the status and the collection (which is asked to stop), and the kept values
+// read ahead.
 void ClearHistorySuggestions();
+// Reads the values an earlier run kept for the account and the history workspace on a worker
+// thread, and counts them, for the first collection to take: the history browser opens its search
+// page next. Nothing is read while values are held or collected. User-interface thread; the
+// reading's end, which nothing needs to wait for.
+QFuture<void> ReadKeptHistoryValuesAhead();
+void ForgetKeptHistoryValuesAhead();
 // A progress dictionary of a collection, on the user-interface thread.
 void HistorySuggestionProgress(QVDPortalWorker* worker, qint64 completed, qint64 total);
 // Whether what the worker collects is still wanted: not shutting down, still the registered

@@ -107,6 +107,7 @@ void ClearHistorySuggestions() {
   setHistorySuggestionData(std::nullopt);
   heldUploadMarks() = {};
   storedStatus().clear();
+  ForgetKeptHistoryValuesAhead();
   try {
     if (taken) taken->Stop();
   } catch (const std::exception&) {

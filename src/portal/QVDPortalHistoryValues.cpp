@@ -13,6 +13,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -105,6 +106,69 @@ QList<QPair<QString, QString>> fieldsOf(const QJsonObject& snapshot) {
   return fields;
 }
 
+// Kept values as read from their file, and counted when they were read ahead.
+struct KeptRead {
+  HistoryValues values;
+  std::shared_ptr<const T7NApp::PortalHistoryValueCounts> counts;
+};
+
+// The values an earlier run kept, read (and counted) on a worker thread as soon as the history
+// browser opens: its search page is likely next, and at a hundred thousand jobs reading and
+// counting them took four fifths of its first opening in a run. Taken by the first collection for
+// the same account and workspace while the file stands as it was read; forgotten with the values
+// held.
+class KeptValuesAhead {
+public:
+  static KeptValuesAhead& instance() {
+    static KeptValuesAhead ahead;
+    return ahead;
+  }
+
+  QFuture<void> start(const std::shared_ptr<QVDCache>& cache, const QString& email, const QString& workspace) {
+    const std::lock_guard guard(mMutex);
+    if (mReading.isValid() && mEmail == email && mWorkspace == workspace) return QFuture<void>(mReading);
+    const auto stamp = cache->HistoryValuesStamp(email, workspace);
+    if (!stamp) return QtFuture::makeReadyFuture();
+    mEmail = email;
+    mWorkspace = workspace;
+    mStamp = *stamp;
+    mReading = QtConcurrent::run([cache, email, workspace]() -> std::optional<KeptRead> {
+      try {
+        auto values = cache->LoadHistoryValues(email, workspace);
+        if (!values) return std::nullopt;
+        auto counts = T7NApp::CountPortalHistoryValues(*values);
+        return KeptRead{std::move(*values), std::move(counts)};
+      } catch (const std::exception&) {
+        return std::nullopt;  // the collection reads them itself
+      }
+    });
+    return QFuture<void>(mReading);
+  }
+
+  // The reading of the account's and workspace's kept values, when one was started and the file
+  // is as it was then; taken once.
+  QFuture<std::optional<KeptRead>> take(const std::shared_ptr<QVDCache>& cache, const QString& email,
+                                        const QString& workspace) {
+    const std::lock_guard guard(mMutex);
+    QFuture<std::optional<KeptRead>> reading = std::exchange(mReading, {});
+    if (!reading.isValid() || mEmail != email || mWorkspace != workspace ||
+        cache->HistoryValuesStamp(email, workspace) != mStamp)
+      return {};
+    return reading;
+  }
+
+  void forget() {
+    const std::lock_guard guard(mMutex);
+    mReading = {};
+  }
+
+private:
+  std::mutex mMutex;
+  QString mEmail, mWorkspace;
+  std::pair<qint64, qint64> mStamp;
+  QFuture<std::optional<KeptRead>> mReading;
+};
+
 // The values an earlier run collected for the worker's access key, as the previous values of a
 // collection that has none: at a hundred thousand jobs the first collection of a run otherwise
 // reads two hundred pages and every job's values, for half a minute. They are read while the
@@ -113,10 +177,14 @@ class KeptValues {
 public:
   KeptValues(QVDPortalWorker& worker, const std::shared_ptr<QVDCache>& cache) : mWorker(worker) {
     if (worker.HistorySuggestionPrevious) return;
-    mReading = QtConcurrent::run([cache, email = worker.HistorySuggestionEmail,
-                                  workspace = worker.HistorySuggestionWorkspaceID]() -> std::optional<HistoryValues> {
+    const QString email = worker.HistorySuggestionEmail, workspace = worker.HistorySuggestionWorkspaceID;
+    mReading = KeptValuesAhead::instance().take(cache, email, workspace);
+    if (mReading.isValid()) return;
+    mReading = QtConcurrent::run([cache, email, workspace]() -> std::optional<KeptRead> {
       try {
-        return cache->LoadHistoryValues(email, workspace);
+        auto values = cache->LoadHistoryValues(email, workspace);
+        if (!values) return std::nullopt;
+        return KeptRead{std::move(*values), nullptr};
       } catch (const std::exception&) {
         return std::nullopt;  // read again from the portal, and kept anew
       }
@@ -128,20 +196,28 @@ public:
   // allowed for. True when they were taken.
   bool take() {
     if (mReading.isValid()) {
-      std::optional<HistoryValues> kept = mReading.result();
+      std::optional<KeptRead> kept = mReading.result();
       mReading = {};
-      if (kept && kept->value(QLatin1String("scope")).toString().compare(mWorker.HistorySuggestionScope, Qt::CaseInsensitive) == 0) {
-        mWorker.HistorySuggestionPrevious = std::move(kept);
+      if (kept &&
+          kept->values.value(QLatin1String("scope")).toString().compare(mWorker.HistorySuggestionScope, Qt::CaseInsensitive) == 0) {
+        mWorker.HistorySuggestionPrevious = std::move(kept->values);
         mWorker.HistorySuggestionPreviousUploadMarks = {};
+        mCounts = std::move(kept->counts);
         mTaken = true;
       }
     }
     return mTaken;
   }
 
+  // The counts of the values when they are the kept ones, taken whole, and were counted ahead.
+  std::shared_ptr<const T7NApp::PortalHistoryValueCounts> countsAhead(bool takenWhole) const {
+    return mTaken && takenWhole ? mCounts : nullptr;
+  }
+
 private:
   QVDPortalWorker& mWorker;
-  QFuture<std::optional<HistoryValues>> mReading;
+  QFuture<std::optional<KeptRead>> mReading;
+  std::shared_ptr<const T7NApp::PortalHistoryValueCounts> mCounts;
   bool mTaken = false;
 };
 
@@ -494,6 +570,22 @@ private:
 
 }  // namespace
 
+QFuture<void> ReadKeptHistoryValuesAhead() {
+  try {
+    if (IsShuttingDown() || !HistorySearchReady() || HistorySuggestionAccessKey().isEmpty() ||
+        HistorySuggestionsInProgress() || CloudHistoryValues())
+      return QtFuture::makeReadyFuture();
+    const std::shared_ptr<QVDCache> cache = Cache();
+    const QString workspace = HistoryWorkspaceID();
+    if (cache && !workspace.isEmpty()) return KeptValuesAhead::instance().start(cache, RememberedEmail(), workspace);
+  } catch (const std::exception&) {
+    // The search page reads them itself.
+  }
+  return QtFuture::makeReadyFuture();
+}
+
+void ForgetKeptHistoryValuesAhead() { KeptValuesAhead::instance().forget(); }
+
 bool RunHistorySuggestions(QVDPortalWorker& worker, QString& message) {
   message.clear();
   try {
@@ -517,7 +609,8 @@ bool RunHistorySuggestions(QVDPortalWorker& worker, QString& message) {
                                    workspace = worker.HistorySuggestionWorkspaceID,
                                    values] { return cache->SaveHistoryValues(email, workspace, values); });
     }
-    worker.HistorySuggestionCounts = T7NApp::CountPortalHistoryValues(values);
+    worker.HistorySuggestionCounts = keptValues.countsAhead(collection.tookHeldValues());
+    if (!worker.HistorySuggestionCounts) worker.HistorySuggestionCounts = T7NApp::CountPortalHistoryValues(values);
     keeping.waitForFinished();
     return true;
   } catch (const NoLongerCurrent&) {

@@ -330,6 +330,14 @@ std::optional<QVDPortal::HistoryValues> QVDCache::LoadHistoryValues(const QStrin
   return values;
 }
 
+std::optional<std::pair<qint64, qint64>> QVDCache::HistoryValuesStamp(const QString& email,
+                                                                       const QString& workspaceID) const {
+  const QString file = HistoryValuesFile(email, workspaceID);
+  const QFileInfo info(file);
+  if (file.isEmpty() || !info.isFile()) return std::nullopt;
+  return std::pair(info.lastModified().toMSecsSinceEpoch(), info.size());
+}
+
 bool QVDCache::SaveHistoryValues(const QString& email, const QString& workspaceID,
                                  const QVDPortal::HistoryValues& values) {
   const QByteArray bytes = values.toBytes();

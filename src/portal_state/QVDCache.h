@@ -89,6 +89,9 @@ public:
   // under a name none of theirs can have; none when missing, damaged or of another workspace.
   std::optional<QVDPortal::HistoryValues> LoadHistoryValues(const QString& email, const QString& workspaceID) const;
   bool SaveHistoryValues(const QString& email, const QString& workspaceID, const QVDPortal::HistoryValues& values);
+  // When the kept values were last written and their length, so that values read from them can
+  // tell whether they still stand for the file; none while there is no file.
+  std::optional<std::pair<qint64, qint64>> HistoryValuesStamp(const QString& email, const QString& workspaceID) const;
   std::optional<QJsonObject> LoadColorBarManifest(const QString& email, const QString& workspaceID) const;
   bool SaveColorBarManifest(const QString& email, const QString& workspaceID, const QJsonObject& manifest);
 

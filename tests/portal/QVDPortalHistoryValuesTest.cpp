@@ -194,30 +194,31 @@ TEST_F(PortalHistoryValuesTest, ReopeningReadsThePagesOnlyWhenTheNewestJobsChang
 // A new start of the program takes the values an earlier run kept for the same access key, as
 // the values held are taken on opening the search page again: the first page read, every page only
 // when it shows a change, the kept values then taken over job by job. Taken whole, they are new
-// to the lists and handed to them.
+// to the lists and handed to them. The history browser's opening reads them ahead; what it read
+// is passed over once the file has changed since.
 TEST_F(PortalHistoryValuesTest, AStartTakesTheValuesAnEarlierRunKeptWhileTheFirstPageShowsThemCurrent) {
   addCachedJobs(600);
   const QStringList firstPage{"/qc-jobs?limit=500&offset=0"};
   const QStringList everyPage{"/qc-jobs?limit=500&offset=0", "/qc-jobs?limit=500&offset=500"};
   struct Case {
     const char* name;
-    std::function<void()> change;
+    std::function<void(const QJsonObject& held)> change;
     QStringList pages;
     int fetched;  // records
     int added;    // jobs
   };
   const QList<Case> cases = {
-      {"nothing changed", [] {}, firstPage, 0, 0},
-      {"kept under another access key",
-       [] {
-         QJsonObject other = *QVDPortal::CloudHistorySuggestionData();
+      {"nothing changed", [](const QJsonObject&) {}, firstPage, 0, 0},
+      {"kept again under another access key",
+       [](const QJsonObject& held) {
+         QJsonObject other = held;
          other.insert("scope", "another:access:key");
          ASSERT_TRUE(QVDPortal::Cache()->SaveHistoryValues(QVDPortal::RememberedEmail(), other.value("workspace_id").toString(),
                                                            QVDPortal::HistoryValues(other)));
        },
        everyPage, 4, 0},  // the demo's jobs, which no one cached
       {"a newer job",
-       [&] {
+       [&](const QJsonObject&) {
          mPortal->addQcJob(mDemo.workspaceID, mDemo.accountID,
                            {.captureID = QUuid::createUuid().toString(QUuid::WithoutBraces), .name = "Newer",
                             .measuredAt = QDateTime::currentDateTimeUtc().addSecs(60), .patches = {"Cyan"}});
@@ -225,18 +226,22 @@ TEST_F(PortalHistoryValuesTest, AStartTakesTheValuesAnEarlierRunKeptWhileTheFirs
        everyPage, 1, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_TRUE(collect());
-    const QJsonArray collected = values();
-    c.change();
-    QVDPortal::ClearHistorySuggestions();  // what a new start holds
-    mPortal->clearRequests();
-    ASSERT_TRUE(collect(true, QVDPortal::ReloadReach::FirstPageWhileUnchanged));
-    EXPECT_EQ(pageRequests(), c.pages);
-    EXPECT_EQ(recordRequests().size(), c.fetched);
-    EXPECT_EQ(QVDPortal::HistorySuggestionStatus(), "Cloud history values loaded for all dates.");
-    if (c.added == 0) EXPECT_EQ(values(), collected);
-    else EXPECT_EQ(values().size(), collected.size() + c.added);
+    for (const bool readAhead : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (readAhead ? ", read ahead" : ""));
+      ASSERT_TRUE(collect());
+      const QJsonArray collected = values();
+      const QJsonObject held = *QVDPortal::CloudHistorySuggestionData();
+      QVDPortal::ClearHistorySuggestions();  // what a new start holds
+      if (readAhead) QVDPortal::ReadKeptHistoryValuesAhead().waitForFinished();
+      c.change(held);
+      mPortal->clearRequests();
+      ASSERT_TRUE(collect(true, QVDPortal::ReloadReach::FirstPageWhileUnchanged));
+      EXPECT_EQ(pageRequests(), c.pages);
+      EXPECT_EQ(recordRequests().size(), c.fetched);
+      EXPECT_EQ(QVDPortal::HistorySuggestionStatus(), "Cloud history values loaded for all dates.");
+      if (c.added == 0) EXPECT_EQ(values(), collected);
+      else EXPECT_EQ(values().size(), collected.size() + c.added);
+    }
   }
 }
 
