@@ -69,6 +69,9 @@ void PortalStandInStore::openQcJobs() {
       "CREATE INDEX IF NOT EXISTS qc_job_summaries_newest_when ON qc_job_summaries"
       " (workspace_id, measured_at DESC, job_rowid, measured_ms);"
       "CREATE INDEX IF NOT EXISTS qc_job_summaries_capture ON qc_job_summaries (workspace_id, capture_key, job_rowid);"
+      // A range of dates with both ends given, looked up by its times with the creator beside them.
+      "CREATE INDEX IF NOT EXISTS qc_job_summaries_when ON qc_job_summaries"
+      " (workspace_id, measured_ms, creator_key, measured_at, job_rowid);"
       // Every page names each creator's newest job: without this index that took a pass over
       // the whole table per page, seconds for a listing of a large workspace page by page.
       "CREATE INDEX IF NOT EXISTS qc_job_summaries_creator_newest ON qc_job_summaries"
@@ -194,16 +197,18 @@ PortalStandInStore::QcJobPage PortalStandInStore::qcJobPage(const QString& works
     where << QStringLiteral("creator_key = :user");
     values.append({":user", folded(criteria.userID)});
   }
-  // A time that does not read as one bounds as an invalid time compares: below every valid one.
+  // A time that does not read as one bounds as an invalid time compares: below every valid one,
+  // so that a valid lower bound already leaves out the jobs without a time.
+  std::optional<qint64> from, to;
   if (!criteria.from.isEmpty()) {
-    if (const auto from = epochMs(criteria.from, Qt::ISODate)) {
+    if ((from = epochMs(criteria.from, Qt::ISODate))) {
       where << QStringLiteral("measured_ms >= :from");
       values.append({":from", *from});
     }
   }
   if (!criteria.to.isEmpty()) {
-    if (const auto to = epochMs(criteria.to, Qt::ISODate)) {
-      where << QStringLiteral("(measured_ms IS NULL OR measured_ms <= :to)");
+    if ((to = epochMs(criteria.to, Qt::ISODate))) {
+      where << (from ? QStringLiteral("measured_ms <= :to") : QStringLiteral("(measured_ms IS NULL OR measured_ms <= :to)"));
       values.append({":to", *to});
     } else {
       where << QStringLiteral("measured_ms IS NULL");
@@ -224,11 +229,27 @@ PortalStandInStore::QcJobPage PortalStandInStore::qcJobPage(const QString& works
   };
 
   const auto lock = mDb->lock();
+  // The page, its count and its creators are read walking the jobs (or one creator's) from the
+  // newest, unless a range of dates holds few of them: those are looked up by their times, their
+  // page sorted before its listings are read. The walks to a month far back read nearly every
+  // entry of a workspace of 100,000 jobs three times over.
+  constexpr qint64 kFewInRange = 5000;
+  bool fewInRange = false;
+  if (from && to) {
+    auto count = mDb->prepare(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM qc_job_summaries INDEXED BY"
+                                             " qc_job_summaries_when WHERE workspace_id = lower(?1) AND"
+                                             " measured_ms >= ?2 AND measured_ms <= ?3 LIMIT ?4)"));
+    count.bindText(1, workspaceID).bindInt64(2, *from).bindInt64(3, *to).bindInt64(4, kFewInRange + 1);
+    fewInRange = count.step() && count.columnInt64(0) <= kFewInRange;
+  }
+  const QString table = fewInRange ? QStringLiteral("qc_job_summaries INDEXED BY qc_job_summaries_when")
+                                   : QStringLiteral("qc_job_summaries");
   QcJobPage page;
   if (limit > 0) {
-    run(QStringLiteral("SELECT listing FROM qc_job_summaries WHERE %1 ORDER BY measured_at DESC, job_rowid"
-                       " LIMIT :limit OFFSET :offset")
-            .arg(condition),
+    run(QStringLiteral("SELECT listing FROM qc_job_summaries WHERE job_rowid IN (SELECT job_rowid FROM %2 WHERE %1"
+                       " ORDER BY measured_at DESC, job_rowid LIMIT :limit OFFSET :offset)"
+                       " ORDER BY measured_at DESC, job_rowid")
+            .arg(condition, table),
         [&](Sqlite::Statement& row) { page.records << QJsonDocument::fromJson(row.columnText(0).toUtf8()).object(); });
   }
   QString search = condition;
@@ -239,7 +260,7 @@ PortalStandInStore::QcJobPage PortalStandInStore::qcJobPage(const QString& works
     page.creatorOptions = mLastFindings->creatorOptions;
     return page;
   }
-  run(QStringLiteral("SELECT count(*) FROM qc_job_summaries WHERE %1").arg(condition),
+  run(QStringLiteral("SELECT count(*) FROM %2 WHERE %1").arg(condition, table),
       [&](Sqlite::Statement& row) { page.total = row.columnInt64(0); });
   // Each creator once, as the newest of their jobs among those found names them: the file's
   // SQLite has no window functions, so each creator's newest job is looked up on its own.
@@ -250,7 +271,7 @@ PortalStandInStore::QcJobPage PortalStandInStore::qcJobPage(const QString& works
   };
   QList<Newest> newest;
   QList<std::pair<QString, QString>> creators;
-  run(QStringLiteral("SELECT creator_key, max(measured_at) FROM qc_job_summaries WHERE %1 GROUP BY creator_key").arg(condition),
+  run(QStringLiteral("SELECT creator_key, max(measured_at) FROM %2 WHERE %1 GROUP BY creator_key").arg(condition, table),
       [&](Sqlite::Statement& row) { creators.append({row.columnText(0), row.columnText(1)}); });
   for (const auto& [creator, measuredAt] : creators) {
     values.append({":creator", creator});

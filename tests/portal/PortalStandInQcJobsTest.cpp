@@ -66,6 +66,8 @@ TEST_F(PortalStandInQcJobsTest, AnOlderFileAnswersTheSamePagesOnceReopened) {
       {"only one creator's own", {.onlyCreator = "U1"}, {"c", "a"}},
       {"from bounds out the unreadable time", {.from = "2026-11-03T00:00:00Z"}, {"b", "c"}},
       {"to keeps the unreadable time", {.to = "2026-11-03T00:00:00Z"}, {"d", "a"}},
+      {"both leave it out", {.from = "2026-11-01T00:00:00Z", .to = "2026-11-03T00:00:00Z"}, {"a"}},
+      {"a range in the order of the rest", {.from = "2026-11-04T00:00:00Z", .to = "2026-11-06T00:00:00Z"}, {"b", "c"}},
   };
   for (int opening = 0; opening < 2; ++opening) {
     PortalStandInStore store(file);
