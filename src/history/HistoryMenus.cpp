@@ -4,9 +4,9 @@
 #include "colour_views/ColorBar.h"
 #include "controls/MenuItems.h"
 #include "history/HistoryControl.h"
-#include "portal/QVDPortalHistorySearch.h"
 #include "job_results/JobResultPanel.h"
 #include "job_results/PanelMenus.h"
+#include "portal/QVDPortalHistorySearch.h"
 
 using PanelMenus::enable;
 

@@ -112,9 +112,25 @@ struct KeptRead {
   std::shared_ptr<const T7NApp::PortalHistoryValueCounts> counts;
 };
 
+// Reads the kept values on the pool, counting them too when asked; none when there are none or
+// they cannot be read, and the collection then reads the portal's pages.
+QFuture<std::optional<KeptRead>> readKept(const std::shared_ptr<QVDCache>& cache, const QString& email,
+                                          const QString& workspace, bool count) {
+  return QtConcurrent::run([cache, email, workspace, count]() -> std::optional<KeptRead> {
+    try {
+      auto values = cache->LoadHistoryValues(email, workspace);
+      if (!values) return std::nullopt;
+      auto counts = count ? T7NApp::CountPortalHistoryValues(*values) : nullptr;
+      return KeptRead{std::move(*values), std::move(counts)};
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  });
+}
+
 // The values an earlier run kept, read (and counted) on a worker thread as soon as the history
 // browser opens: its search page is likely next, and at a hundred thousand jobs reading and
-// counting them took four fifths of its first opening in a run. Taken by the first collection for
+// counting them took more than half of its first opening in a run. Taken by the first collection for
 // the same account and workspace while the file stands as it was read; forgotten with the values
 // held.
 class KeptValuesAhead {
@@ -132,16 +148,7 @@ public:
     mEmail = email;
     mWorkspace = workspace;
     mStamp = *stamp;
-    mReading = QtConcurrent::run([cache, email, workspace]() -> std::optional<KeptRead> {
-      try {
-        auto values = cache->LoadHistoryValues(email, workspace);
-        if (!values) return std::nullopt;
-        auto counts = T7NApp::CountPortalHistoryValues(*values);
-        return KeptRead{std::move(*values), std::move(counts)};
-      } catch (const std::exception&) {
-        return std::nullopt;  // the collection reads them itself
-      }
-    });
+    mReading = readKept(cache, email, workspace, true);
     return QFuture<void>(mReading);
   }
 
@@ -179,16 +186,7 @@ public:
     if (worker.HistorySuggestionPrevious) return;
     const QString email = worker.HistorySuggestionEmail, workspace = worker.HistorySuggestionWorkspaceID;
     mReading = KeptValuesAhead::instance().take(cache, email, workspace);
-    if (mReading.isValid()) return;
-    mReading = QtConcurrent::run([cache, email, workspace]() -> std::optional<KeptRead> {
-      try {
-        auto values = cache->LoadHistoryValues(email, workspace);
-        if (!values) return std::nullopt;
-        return KeptRead{std::move(*values), nullptr};
-      } catch (const std::exception&) {
-        return std::nullopt;  // read again from the portal, and kept anew
-      }
-    });
+    if (!mReading.isValid()) mReading = readKept(cache, email, workspace, false);
   }
 
   // Makes the kept values of the collection's scope the worker's previous values, once. Their

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "portal/QVDPortalHistorySearch.h"
+#include "storage/HistorySuggestions.h"
 #include "storage/StorageSettings.h"
 #include "support/PortalFixture.h"
 
@@ -230,6 +231,7 @@ TEST_F(PortalHistoryValuesTest, AStartTakesTheValuesAnEarlierRunKeptWhileTheFirs
       SCOPED_TRACE(std::string(c.name) + (readAhead ? ", read ahead" : ""));
       ASSERT_TRUE(collect());
       const QJsonArray collected = values();
+      const QList<T7NApp::SuggestionPair> colors = T7NApp::getColorUsage({});
       const QJsonObject held = *QVDPortal::CloudHistorySuggestionData();
       QVDPortal::ClearHistorySuggestions();  // what a new start holds
       if (readAhead) QVDPortal::ReadKeptHistoryValuesAhead().waitForFinished();
@@ -239,8 +241,12 @@ TEST_F(PortalHistoryValuesTest, AStartTakesTheValuesAnEarlierRunKeptWhileTheFirs
       EXPECT_EQ(pageRequests(), c.pages);
       EXPECT_EQ(recordRequests().size(), c.fetched);
       EXPECT_EQ(QVDPortal::HistorySuggestionStatus(), "Cloud history values loaded for all dates.");
-      if (c.added == 0) EXPECT_EQ(values(), collected);
-      else EXPECT_EQ(values().size(), collected.size() + c.added);
+      if (c.added == 0) {
+        EXPECT_EQ(values(), collected);
+        EXPECT_EQ(T7NApp::getColorUsage({}), colors) << "counted as before, ahead or not";
+      } else {
+        EXPECT_EQ(values().size(), collected.size() + c.added);
+      }
     }
   }
 }
