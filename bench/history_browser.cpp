@@ -253,9 +253,15 @@ void TurnToLocalPageInTheBrowser(benchmark::State& state) {
 
 // The portal's history values as their collection gives them, a job at a time: the newest jobs,
 // as many per hundred of the history as given, all of them uploaded from here (copies of local
-// jobs).
-QVDPortal::HistoryValues portalHistoryValues(int perHundred) {
+// jobs), and at the top a colleague's job the portal alone holds when asked for.
+QVDPortal::HistoryValues portalHistoryValues(int perHundred, bool withColleaguesJob = false) {
   QVDPortal::HistoryValues::Builder records;
+  if (withColleaguesJob) {
+    records.append(QJsonObject{{"capture_id", QStringLiteral("c011ea90-0000-4000-8000-000000000001")},
+                               {"created_by", QStringLiteral("colleague")},
+                               {"colors", QJsonArray{QStringLiteral("PANTONE 186 C")}},
+                               {"fields", QJsonArray{QJsonObject{{"key", "press"}, {"value", "press 2"}}}}});
+  }
   for (int n = kJobs - 1; n >= 0 && records.size() < qsizetype(kJobs) * perHundred / 100; --n) {
     QJsonArray fields;
     for (const auto& [key, value] : metadataOf(n)) fields << QJsonObject{{"key", key}, {"value", value}};
@@ -304,12 +310,15 @@ private:
 // for: the creator list, the metadata keys and values and the colour usage filled for the search
 // page, first from the local history alone, then with the values (counted, as their collection
 // counts them, on its own thread and not timed). The first argument is how many jobs per hundred
-// the values hold; the second what changes before every press: nothing (0), a job saved here (1)
-// or a job's metadata edited by another program (2). The local counts that such an edit outdates
-// are made on a worker thread, not timed ("counted ahead"), and the lists filled when they arrive.
+// the values hold; the second what changes before every press: nothing (0), a job saved here (1),
+// a job's metadata edited by another program (2) or the portal's values, which hold a colleague's
+// job at every other press (3). The local counts that such a change outdates are made on a worker
+// thread, not timed ("counted ahead"), and the lists filled when they arrive.
 void OpenSearchPage(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
-  const QVDPortal::HistoryValues values = portalHistoryValues(int(state.range(0)));
+  const QVDPortal::HistoryValues alone = portalHistoryValues(int(state.range(0)));
+  const QVDPortal::HistoryValues withColleaguesJob = portalHistoryValues(int(state.range(0)), true);
+  bool colleaguesJobShown = false;
   SavedJobs saved;
   OtherProgramsEdit edit;
   HistoryControl history;
@@ -323,6 +332,8 @@ void OpenSearchPage(benchmark::State& state) {
     history.PagePanel2()->setCurrentIndex(0);
     if (state.range(1) == 1 && !saved.save()) return state.SkipWithError("the job was not saved");
     if (state.range(1) == 2) edit.next();
+    if (state.range(1) == 3) colleaguesJobShown = !colleaguesJobShown;
+    const QVDPortal::HistoryValues& values = colleaguesJobShown ? withColleaguesJob : alone;
     state.ResumeTiming();
     emit history.ModifyFIlterButton()->Pressed();
     if (history.PagePanel2()->currentIndex() == 0) return state.SkipWithError("the search page did not open");
@@ -777,8 +788,8 @@ void printFilesAndMemory(double peakMB) {
 }  // namespace
 
 BENCHMARK(OpenSearchPage)
-    ->ArgsProduct({{0, 20, 100}, {0, 1, 2}})
-    ->ArgNames({"in portal %", "saved"})
+    ->ArgsProduct({{0, 20, 100}, {0, 1, 2, 3}})
+    ->ArgNames({"in portal %", "change"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(PressToFirstRecord)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchFromThisComputer)->Arg(0)->Arg(1)->ArgName("by name")->Unit(benchmark::kMillisecond);

@@ -94,6 +94,25 @@ CaptureListing listCaptures(HistoryShares& history) {
   return listing;
 }
 
+namespace {
+
+// The job ids of the job keys' rows, read in row order.
+JobIDList jobIDsOfRows(HistoryShares& history, std::vector<qint64> rows) {
+  std::sort(rows.begin(), rows.end());
+  JobIDList jobs;
+  for (size_t start = 0; start < rows.size(); start += kListedJobs) {
+    const size_t end = std::min(start + size_t(kListedJobs), rows.size());
+    const auto share = history.share();
+    Sqlite::Statement ids = history.database().prepare(
+        QStringLiteral("select job_id from job_keys where rowid in (%1)").arg(placeholdersFor(qsizetype(end - start))));
+    for (size_t row = start; row < end; ++row) ids.bindInt64(int(row - start + 1), rows[row]);
+    while (ids.step()) jobs.append(ids.columnText(0));
+  }
+  return jobs;
+}
+
+}  // namespace
+
 // The jobs split by whether the captures hold theirs; only the side that is counted is listed by
 // job id.
 LocalJobs localJobsOf(HistoryShares& history, const CaptureListing& listing, const CaptureSet& captures) {
@@ -102,17 +121,25 @@ LocalJobs localJobsOf(HistoryShares& history, const CaptureListing& listing, con
     (key.capture && captures.contains(*key.capture) ? copies : others).push_back(key.rowid);
   LocalJobs jobs;
   jobs.listedAreCopies = copies.size() <= others.size();
-  std::vector<qint64>& listed = jobs.listedAreCopies ? copies : others;
-  std::sort(listed.begin(), listed.end());
-  for (size_t start = 0; start < listed.size(); start += kListedJobs) {
-    const size_t end = std::min(start + size_t(kListedJobs), listed.size());
-    const auto share = history.share();
-    Sqlite::Statement ids = history.database().prepare(
-        QStringLiteral("select job_id from job_keys where rowid in (%1)").arg(placeholdersFor(qsizetype(end - start))));
-    for (size_t row = start; row < end; ++row) ids.bindInt64(int(row - start + 1), listed[row]);
-    while (ids.step()) jobs.listed.append(ids.columnText(0));
-  }
+  jobs.listed = jobIDsOfRows(history, std::move(jobs.listedAreCopies ? copies : others));
   return jobs;
+}
+
+std::optional<CarriedJobs> jobsCarriedOver(HistoryShares& history, const CaptureListing& listing,
+                                           const CaptureSet& before, const CaptureSet& after) {
+  std::vector<qint64> joined, left;  // row ids
+  size_t copies = 0;
+  for (const CaptureListing::Key& key : listing.keys) {
+    if (!key.capture) continue;
+    const bool heldBefore = before.contains(*key.capture);
+    const bool heldAfter = after.contains(*key.capture);
+    copies += heldAfter ? 1 : 0;
+    if (heldAfter && !heldBefore) joined.push_back(key.rowid);
+    if (heldBefore && !heldAfter) left.push_back(key.rowid);
+  }
+  const size_t countedAnew = std::min(copies, listing.keys.size() - copies);
+  if (joined.size() + left.size() >= countedAnew) return std::nullopt;
+  return CarriedJobs{jobIDsOfRows(history, std::move(joined)), jobIDsOfRows(history, std::move(left))};
 }
 
 void countJobs(HistoryShares& history, const CountedTable& counted, const JobIDList& jobs, qint64 sign,
@@ -152,6 +179,12 @@ void countLocal(HistoryShares& history, const CountedTable& counted, const Local
     into.keys.insert(it->keys);
     into.values.insert(it->values);
   }
+}
+
+void carryLocal(HistoryShares& history, const CountedTable& counted, const CarriedJobs& jobs, const LocalScope& scope,
+                Visibility& visible, CountsByCreator& creators) {
+  countJobs(history, counted, jobs.joined, -1, scope, visible, creators);
+  countJobs(history, counted, jobs.left, 1, scope, visible, creators);
 }
 
 void releasePagesRead(Sqlite::Connection& database) {

@@ -100,6 +100,20 @@ struct CaptureListing {
 CaptureListing listCaptures(HistoryShares& history);
 LocalJobs localJobsOf(HistoryShares& history, const CaptureListing& listing, const CaptureSet& captures);
 
+// What carries counts made without the copies of one set of the portal's captures over to another
+// set: the local jobs the new set holds and the old one did not, whose rows are taken away, and
+// those only the old one held, whose rows are added back.
+struct CarriedJobs {
+  JobIDList joined;
+  JobIDList left;
+};
+// None when carrying would read as many jobs as counting anew (localJobsOf) does. A collection of
+// the portal's values that finds a colleague's new job, or the jobs a backlog took up since the
+// last one, changes the captures by a few jobs: a new count of the copies read tens of thousands
+// of jobs' rows while a backlog went up.
+std::optional<CarriedJobs> jobsCarriedOver(HistoryShares& history, const CaptureListing& listing,
+                                           const CaptureSet& before, const CaptureSet& after);
+
 // Adds (or with sign -1 takes away) the rows of the jobs to their creators' counts.
 void countJobs(HistoryShares& history, const CountedTable& counted, const JobIDList& jobs, qint64 sign,
                const LocalScope& scope, Visibility& visible, CountsByCreator& creators);
@@ -109,6 +123,10 @@ void countJobs(HistoryShares& history, const CountedTable& counted, const JobIDL
 // the copies; when most are, the rows of the others read directly, so that no more than half the
 // jobs' rows are ever read. A failure leaves that table's local counts empty.
 void countLocal(HistoryShares& history, const CountedTable& counted, const LocalJobs& jobs, const LocalScope& scope,
+                Visibility& visible, CountsByCreator& creators);
+
+// Carries one table's counts over as jobsCarriedOver found.
+void carryLocal(HistoryShares& history, const CountedTable& counted, const CarriedJobs& jobs, const LocalScope& scope,
                 Visibility& visible, CountsByCreator& creators);
 
 // A count or listing on a worker thread reads thousands of pages of the history, which SQLite

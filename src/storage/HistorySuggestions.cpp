@@ -36,6 +36,7 @@ struct Counts {
   std::weak_ptr<Sqlite::Connection> connection;
   std::pair<qint64, qint64> mark{-1, -1};
   qint64 capturesNumber = -1;
+  CaptureSet captures;  // whose local copies the counts leave out
   LocalScope scope;
   Visibility visible;
   CountsByCreator local;
@@ -128,9 +129,32 @@ private:
   QFuture<Listing> mReading;  // its result, when finished, is the listing: none if it could not be read
 };
 
-// The local counts of every job the captures do not name: none when the history cannot be read.
+// Counts of the other captures carried over to these, when that reads fewer jobs than counting
+// anew; false when they are not.
 template <class ListingOf>
-void countLocalJobs(HistoryShares& history, const CaptureSet& captures, ListingOf listingOf, Counts& counts) {
+bool carryLocalJobs(HistoryShares& history, const Counts& other, ListingOf listingOf, Counts& counts) {
+  try {
+    const std::optional<CarriedJobs> carried = jobsCarriedOver(history, *listingOf(), other.captures, counts.captures);
+    if (!carried) return false;
+    CountsByCreator local = other.local;
+    Visibility visible = other.visible;
+    for (const CountedTable& counted : {kColorRows, kMetadataRows})
+      carryLocal(history, counted, *carried, counts.scope, visible, local);
+    counts.local = std::move(local);
+    counts.visible = std::move(visible);
+    return true;
+  } catch (const std::exception&) {
+    return false;  // counted anew
+  }
+}
+
+// The local counts of every job the captures do not name: none when the history cannot be read.
+// Counts of other captures that stand for the same history are carried over when that is
+// cheaper.
+template <class ListingOf>
+void countLocalJobs(HistoryShares& history, const std::optional<Counts>& other, ListingOf listingOf, Counts& counts) {
+  const CaptureSet& captures = counts.captures;
+  if (other && !captures.isEmpty() && carryLocalJobs(history, *other, listingOf, counts)) return;
   try {
     const LocalJobs jobs = captures.isEmpty() ? LocalJobs() : localJobsOf(history, *listingOf(), captures);
     for (const CountedTable& counted : {kColorRows, kMetadataRows})
@@ -194,7 +218,7 @@ public:
       Counts& counts = mCounts[slot];
       if (!ofConnection(counts, database) || counts.mark != before) continue;
       try {
-        if (slot == 0 || !mLastCaptures.contains(captureOf(*database, jobID))) {
+        if (!counts.captures.contains(captureOf(*database, jobID))) {
           for (const CountedTable& counted : {kColorRows, kMetadataRows})
             countJobs(history, counted, {jobID}, 1, counts.scope, counts.visible, counts.local);
         }
@@ -252,11 +276,13 @@ public:
     const auto database = HistorySearchSupport::searchableHistory();
     if (portal.captures.isEmpty() || !database) return QtFuture::makeReadyFuture();
     auto counts = std::make_shared<Counts>();
+    std::optional<Counts> other;
     {
       const auto lock = database->lock();
       if (holds(mCounts[1], portal, scope, database)) return QtFuture::makeReadyFuture();
+      if (standFor(mCounts[1], scope, database)) other = mCounts[1];
       *counts = Counts{.connection = database, .mark = database->changeMark(), .capturesNumber = portal.capturesNumber,
-                       .scope = scope};
+                       .captures = portal.captures, .scope = scope};
     }
     // A count already on its way for the same history and captures is waited for, not repeated.
     const std::lock_guard markGuard(mAheadMarkMutex);
@@ -266,9 +292,9 @@ public:
       return mAhead;
     mAheadOf = Counts{.capturesNumber = counts->capturesNumber, .scope = scope};
     mAheadMark = std::make_shared<CountedMark>(counts->mark);
-    mAhead = QtConcurrent::run([this, database, captures = portal.captures, counts, mark = mAheadMark,
+    mAhead = QtConcurrent::run([this, database, other = std::move(other), counts, mark = mAheadMark,
                                 generation = mGeneration] {
-      countAheadOnThisThread(database, captures, *counts, mark, generation);
+      countAheadOnThisThread(database, other, *counts, mark, generation);
     });
     return mAhead;
   }
@@ -380,10 +406,12 @@ private:
     }
     const auto lock = database->lock();
     if (holds(counts, portal, scope, database)) return counts;
+    std::optional<Counts> other;
+    if (standFor(counts, scope, database)) other = std::move(counts);
     counts = Counts{.connection = database, .mark = database->changeMark(), .capturesNumber = portal.capturesNumber,
-                    .scope = scope};
+                    .captures = portal.captures, .scope = scope};
     HistoryShares history(*database);
-    countLocalJobs(history, portal.captures, [&] { return mListing.of(history, database, counts.mark, false); }, counts);
+    countLocalJobs(history, other, [&] { return mListing.of(history, database, counts.mark, false); }, counts);
     return counts;
   }
 
@@ -401,11 +429,11 @@ private:
   }
 
   // Counts on the worker thread from the mark on, kept when the history still stands there.
-  void countAheadOnThisThread(const std::shared_ptr<Sqlite::Connection>& database, const CaptureSet& captures,
+  void countAheadOnThisThread(const std::shared_ptr<Sqlite::Connection>& database, const std::optional<Counts>& other,
                               Counts& counts, const std::shared_ptr<const CountedMark>& mark, qint64 generation) {
     try {
       HistoryShares history(*database, mark);
-      countLocalJobs(history, captures, [&] { return mListing.of(history, database, counts.mark, true); }, counts);
+      countLocalJobs(history, other, [&] { return mListing.of(history, database, counts.mark, true); }, counts);
       const std::lock_guard guard(mMutex);
       const auto lock = history.share();
       counts.mark = mark->value();  // the history as it stands, the writes carried over included
