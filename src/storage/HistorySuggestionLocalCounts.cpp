@@ -155,7 +155,7 @@ void countJobs(HistoryShares& history, const CountedTable& counted, const JobIDL
   }
 }
 
-void countLocal(HistoryShares& history, const CountedTable& counted, const LocalJobs& jobs, const LocalScope& scope,
+bool countLocal(HistoryShares& history, const CountedTable& counted, const LocalJobs& jobs, const LocalScope& scope,
                 Visibility& visible, CountsByCreator& creators) {
   CountsByCreator counts;
   try {
@@ -171,7 +171,7 @@ void countLocal(HistoryShares& history, const CountedTable& counted, const Local
       countJobs(history, counted, jobs.listed, 1, scope, visible, counts);
     }
   } catch (const std::exception&) {
-    return;
+    return false;
   }
   for (auto it = counts.begin(); it != counts.end(); ++it) {
     CreatorCounts& into = creators[it.key()];
@@ -179,6 +179,7 @@ void countLocal(HistoryShares& history, const CountedTable& counted, const Local
     into.keys.insert(it->keys);
     into.values.insert(it->values);
   }
+  return true;
 }
 
 void carryLocal(HistoryShares& history, const CountedTable& counted, const CarriedJobs& jobs, const LocalScope& scope,

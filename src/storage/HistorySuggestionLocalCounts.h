@@ -121,8 +121,8 @@ void countJobs(HistoryShares& history, const CountedTable& counted, const JobIDL
 // Counts one table's local rows of the jobs the portal's values do not already count. When most
 // jobs are not in the portal's values, that is every row from the usage tables less the rows of
 // the copies; when most are, the rows of the others read directly, so that no more than half the
-// jobs' rows are ever read. A failure leaves that table's local counts empty.
-void countLocal(HistoryShares& history, const CountedTable& counted, const LocalJobs& jobs, const LocalScope& scope,
+// jobs' rows are ever read. A failure leaves that table's local counts empty, and gives false.
+bool countLocal(HistoryShares& history, const CountedTable& counted, const LocalJobs& jobs, const LocalScope& scope,
                 Visibility& visible, CountsByCreator& creators);
 
 // Carries one table's counts over as jobsCarriedOver found.

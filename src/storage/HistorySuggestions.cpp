@@ -37,6 +37,7 @@ struct Counts {
   std::pair<qint64, qint64> mark{-1, -1};
   qint64 capturesNumber = -1;
   CaptureSet captures;  // whose local copies the counts leave out
+  bool whole = false;   // every table counted, so that other counts may be carried from these
   LocalScope scope;
   Visibility visible;
   CountsByCreator local;
@@ -142,6 +143,7 @@ bool carryLocalJobs(HistoryShares& history, const Counts& other, ListingOf listi
       carryLocal(history, counted, *carried, counts.scope, visible, local);
     counts.local = std::move(local);
     counts.visible = std::move(visible);
+    counts.whole = true;
     return true;
   } catch (const std::exception&) {
     return false;  // counted anew
@@ -150,15 +152,18 @@ bool carryLocalJobs(HistoryShares& history, const Counts& other, ListingOf listi
 
 // The local counts of every job the captures do not name: none when the history cannot be read.
 // Counts of other captures that stand for the same history are carried over when that is
-// cheaper.
+// cheaper, unless a table could not be counted for them: its counts carried would be wrong, not
+// empty.
 template <class ListingOf>
 void countLocalJobs(HistoryShares& history, const std::optional<Counts>& other, ListingOf listingOf, Counts& counts) {
   const CaptureSet& captures = counts.captures;
-  if (other && !captures.isEmpty() && carryLocalJobs(history, *other, listingOf, counts)) return;
+  if (other && other->whole && !captures.isEmpty() && carryLocalJobs(history, *other, listingOf, counts)) return;
   try {
     const LocalJobs jobs = captures.isEmpty() ? LocalJobs() : localJobsOf(history, *listingOf(), captures);
+    bool whole = true;
     for (const CountedTable& counted : {kColorRows, kMetadataRows})
-      countLocal(history, counted, jobs, counts.scope, counts.visible, counts.local);
+      whole = countLocal(history, counted, jobs, counts.scope, counts.visible, counts.local) && whole;
+    counts.whole = whole;
   } catch (const std::exception&) {
     // No local counts: the portal's stand alone.
   }
