@@ -34,6 +34,9 @@ constexpr qint64 kProgressEveryMs = 250;
 const QString kChanged = QStringLiteral("History changed while its values were loading. Reload to retry.");
 const QString kInvalidValues = QStringLiteral("The Portal returned invalid history values.");
 const QString kInvalidRecord = QStringLiteral("The Portal returned an invalid history record.");
+// The values' member keeping how many of the history's jobs were noted on the portal when the
+// values' latest page was read.
+const QLatin1String kNotedOnPortal("noted_on_portal");
 
 // A stop that is no failure: the collection is no longer wanted, and nothing is told.
 struct NoLongerCurrent {};
@@ -189,9 +192,8 @@ public:
     if (!mReading.isValid()) mReading = readKept(cache, email, workspace, false);
   }
 
-  // Makes the kept values of the collection's scope the worker's previous values, once. Their
-  // upload marks are this run's first, so that every job uploaded from here since the start is
-  // allowed for. True when they were taken.
+  // Makes the kept values of the collection's scope the worker's previous values, once, with
+  // upload marks that tell them an earlier run's. True when they were taken.
   bool take() {
     if (mReading.isValid()) {
       std::optional<KeptRead> kept = mReading.result();
@@ -199,7 +201,7 @@ public:
       if (kept &&
           kept->values.value(QLatin1String("scope")).toString().compare(mWorker.HistorySuggestionScope, Qt::CaseInsensitive) == 0) {
         mWorker.HistorySuggestionPrevious = std::move(kept->values);
-        mWorker.HistorySuggestionPreviousUploadMarks = {};
+        mWorker.HistorySuggestionPreviousUploadMarks = {.earlierRun = true};
         mCounts = std::move(kept->counts);
         mTaken = true;
       }
@@ -254,6 +256,7 @@ public:
     } while (offset < mTotal);
     checkCurrent();
     result.insert(QStringLiteral("total"), mTotal);
+    if (mFirstNoted >= 0) result.insert(kNotedOnPortal, mFirstNoted + mUploadedSinceFirst);
     return std::move(mValues).finish(result);
   }
 
@@ -281,10 +284,12 @@ private:
     return *answer;
   }
 
-  // A page of the portal's answer, with the mark of this program's upload notes taken with it.
+  // A page of the portal's answer, with the mark of this program's upload notes taken with it,
+  // and for the first page the history's count of its jobs noted on the portal.
   struct Fetched {
     qint64 offset = -1;
     qint64 uploadMark = 0;
+    qint64 notedOnPortal = -1;
     std::optional<QJsonObject> answer;
     QString message;  // why there is no answer
   };
@@ -296,6 +301,7 @@ private:
     fetched.offset = offset;
     const auto uploadsWait = HoldJobUploadNotes();
     fetched.uploadMark = JobUploadMark();
+    if (offset == 0) fetched.notedOnPortal = T7NApp::HistoryJobsNotedOnPortal(workspaceID);
     fetched.answer = client.Get(QStringLiteral("/v1/workspaces/") + segment(workspaceID) +
                                     QStringLiteral("/qc-jobs?limit=%1&offset=%2").arg(kValuesPage).arg(offset),
                                 fetched.message);
@@ -340,6 +346,7 @@ private:
     if (mFirstTotal < 0) {
       mFirstTotal = total;
       mFirstUploadMark = uploadMark;
+      mFirstNoted = fetched.notedOnPortal;
     }
     mUploadedSinceFirst = uploadMark - mFirstUploadMark;
     mLatestUploadMark = uploadMark;
@@ -429,29 +436,64 @@ private:
     return *mPrevious;
   }
 
+  // How many jobs went up from here since the values held were collected: by this run's upload
+  // marks, or for values an earlier run kept by the history's notes of its jobs on the portal,
+  // which a backlog going up across runs moves on. Negative when it cannot be told.
+  qint64 uploadedSincePrevious() const {
+    const ValuesUploadMarks& previousMarks = mWorker.HistorySuggestionPreviousUploadMarks;
+    if (!previousMarks.earlierRun) return mFirstUploadMark - previousMarks.latestPage;
+    const qint64 noted = mPreviousValues.value(kNotedOnPortal).toInteger(-1);
+    return noted < 0 || mFirstNoted < 0 ? -1 : mFirstNoted - noted;
+  }
+
+  // The first page's jobs that may have gone up from here since the values held were collected or
+  // while they were: those this run noted, and for values an earlier run kept, every one the
+  // history holds.
+  QSet<QString> capturesUploadedSincePrevious(const QJsonArray& records) const {
+    const ValuesUploadMarks& previousMarks = mWorker.HistorySuggestionPreviousUploadMarks;
+    QSet<QString> uploaded;
+    for (const QString& jobID : JobsUploadedAfter(previousMarks.firstPage)) uploaded.insert(JobCaptureID(jobID));
+    if (previousMarks.earlierRun) {
+      QSet<QString> captures;
+      for (const QJsonValue& record : records) captures.insert(listedOf(record.toObject()).capture);
+      for (const QString& capture : T7NApp::HistoryJobIDsForCaptures(mWorkspaceID, mIncludeUnbound, captures).keys())
+        uploaded.insert(capture);
+    }
+    return uploaded;
+  }
+
   // Whether the first page shows the values held current: the same creators, the same total but
-  // for the jobs uploaded from here since (ValuesUploadMarks), and its other jobs, the portal's
-  // newest, the first of the values held in the same order, each unchanged. A job changed further
-  // back is read at the next reload that reads every page.
+  // for the jobs uploaded from here since, and its other jobs, the portal's newest, the first of
+  // the values held in the same order, each unchanged. A job changed further back is read at the
+  // next reload that reads every page.
   bool heldValuesStand(const QJsonObject& page) const {
     const qint64 total = page.value(QLatin1String("total")).toInteger(-1);
     const QJsonArray records = page.value(QLatin1String("records")).toArray();
-    const ValuesUploadMarks& previousMarks = mWorker.HistorySuggestionPreviousUploadMarks;
-    const qint64 uploadedSince = mFirstUploadMark - previousMarks.latestPage;
+    const qint64 uploadedSince = uploadedSincePrevious();
     if (!mPreviousValues.isCompact() || uploadedSince < 0 ||
         mPreviousValues.value(QLatin1String("total")).toInteger(-2) + uploadedSince != total ||
         records.size() != std::min(total, kValuesPage) ||
         mPreviousValues.value(QLatin1String("creator_options")) != page.value(QLatin1String("creator_options")))
       return false;
-    QSet<QString> uploaded;
-    for (const QString& jobID : JobsUploadedAfter(previousMarks.firstPage)) uploaded.insert(JobCaptureID(jobID));
+    const QSet<QString> uploaded = capturesUploadedSincePrevious(records);
+    QSet<QString> passedOver;
     qsizetype place = 0;
     for (const QJsonValue& record : records) {
       const Listed listed = listedOf(record.toObject());
-      if (uploaded.contains(listed.capture)) continue;
-      if (place >= mPreviousValues.jobCount() || !samePrevious(place++, listed)) return false;
+      if (place < mPreviousValues.jobCount() && samePrevious(place, listed)) ++place;
+      else if (uploaded.contains(listed.capture)) passedOver.insert(listed.capture);
+      else return false;
     }
-    return true;
+    // A job the history holds may also be one the values hold, changed since: not an upload.
+    return !mWorker.HistorySuggestionPreviousUploadMarks.earlierRun || !previousHoldAny(passedOver);
+  }
+
+  bool previousHoldAny(const QSet<QString>& captures) const {
+    if (captures.isEmpty()) return false;
+    for (qsizetype job = 0; job < mPreviousValues.jobCount(); ++job) {
+      if (captures.contains(mPreviousValues.text(mPreviousValues.job(job).captureID).toString())) return true;
+    }
+    return false;
   }
 
   // The key the job's full record is cached under: the local job's id when the job is one of
@@ -554,6 +596,7 @@ private:
   QSet<QString> mCaptures;
   qint64 mFirstTotal = -1;
   qint64 mFirstUploadMark = 0;
+  qint64 mFirstNoted = -1;  // the history's jobs noted on the portal, with the first page
   qint64 mLatestUploadMark = 0;
   qint64 mUploadedSinceFirst = 0;  // this program's uploads between the first page and the latest
   qint64 mTotal = -1;              // the latest page's

@@ -29,6 +29,9 @@ enum class ReloadReach { EveryPage, FirstPageWhileUnchanged };
 struct ValuesUploadMarks {
   qint64 firstPage = 0;
   qint64 latestPage = 0;
+  // Values an earlier run kept: this run's marks do not tell what went up since, and the history's
+  // own notes of its jobs on the portal do instead (T7NApp::HistoryJobsNotedOnPortal).
+  bool earlierRun = false;
 };
 
 // The cloud history values as the filter lists read them: each job's identity, creator, change

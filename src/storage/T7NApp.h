@@ -239,6 +239,10 @@ bool MarkHistoryJobsCurrentOnPortal(const QHash<QString, QString>& revisions);
 // pages, since the portal's pages list them. False when nothing could be recorded.
 bool MarkHistoryJobsOnPortal(const QString& workspaceID, bool includeUnbound,
                              const QHash<QString, QString>& portalJobIDs);
+// How many local jobs of the workspace, or bound to none, the history notes as held by the portal
+// (MarkHistoryJobsOnPortal), read from an index alone; -1 when the history cannot be read. Between
+// two readings it grows by the jobs this computer uploaded, whichever run uploaded them.
+qint64 HistoryJobsNotedOnPortal(const QString& workspaceID);
 
 // A local job the portal holds as its upload left it: the portal's job id and the change time
 // ("updated_at") of its record.

@@ -709,4 +709,19 @@ bool MarkHistoryJobsOnPortal(const QString& workspaceIDText, bool includeUnbound
   }
 }
 
+qint64 HistoryJobsNotedOnPortal(const QString& workspaceIDText) {
+  try {
+    const auto database = history();
+    const QString workspaceID = NormalizedText(workspaceIDText);
+    if (!database || workspaceID.isEmpty()) return -1;
+    const auto lock = database->lock();
+    Sqlite::Statement count = database->prepare(
+        QStringLiteral("select count(*) from job_keys where workspace_id in (?, '') and portal_job_id is not null"));
+    count.bindText(1, workspaceID);
+    return count.step() ? count.columnInt64(0) : -1;
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
 }  // namespace T7NApp

@@ -545,6 +545,63 @@ TEST_F(PortalJobUploadTest, CloudHistoryValuesLoadWhileThisProgramUploadsButNotW
   }
 }
 
+// Values kept by an earlier run, whose own upload notes are gone with it, are taken at a new
+// start while only jobs uploaded from here came since, as the history's notes of its jobs on the
+// portal tell; the uploads are the local history's to count. Anything else reads every job.
+TEST_F(PortalJobUploadTest, KeptValuesStandAtANewStartOverJobsAnEarlierRunUploaded) {
+  int number = 0x100;
+  const PatchSetPtr oldest = measuredJob(0xF0, "Oldest");
+  const auto storeAndUpload = [&](int count) {
+    for (int n = 0; n < count; ++n) {
+      const PatchSetPtr job = measuredJob(number++, "Backlog");
+      job->stamp = QDateTime::currentDateTime().addSecs(number);
+      store(job);
+    }
+    ASSERT_EQ(runSync().message, "");
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> changeSince;
+    bool taken;
+  };
+  const QList<Case> cases = {
+      {"uploads from here alone", [&] { storeAndUpload(3); }, true},
+      {"and another client's job",
+       [&] {
+         storeAndUpload(2);
+         mPortal->addQcJob(mDemo.workspaceID, mDemo.accountID,
+                           {.captureID = QUuid::createUuid().toString(QUuid::WithoutBraces), .name = "Elsewhere",
+                            .measuredAt = QDateTime::currentDateTimeUtc().addDays(1), .patches = {"Black"}});
+       },
+       false},
+      // The oldest, so that no job after it on the page shows the change.
+      {"and a job uploaded before, changed on the portal",
+       [&] {
+         storeAndUpload(2);
+         mPortal->store().bumpQcJob(mDemo.workspaceID, notesOf(oldest).portalJobID);
+       },
+       false},
+  };
+  oldest->stamp = QDateTime(QDate(2001, 1, 1), QTime(8, 0));
+  store(oldest);
+  storeAndUpload(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QJsonArray kept = collectValues();
+    ASSERT_FALSE(kept.isEmpty());
+    c.changeSince();
+    QVDPortal::ClearHistorySuggestions();  // what a new start holds
+    ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(true, QVDPortal::ReloadReach::FirstPageWhileUnchanged));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 60000));
+    EXPECT_EQ(QVDPortal::HistorySuggestionStatus(), "Cloud history values loaded for all dates.");
+    const auto data = QVDPortal::CloudHistorySuggestionData();
+    ASSERT_TRUE(data);
+    const QJsonArray values = data->value("records").toArray();
+    if (c.taken) EXPECT_EQ(values, kept);
+    else EXPECT_GT(values.size(), kept.size()) << "every job read again, the uploads among them";
+  }
+}
+
 TEST_F(PortalJobUploadTest, NamesIdentifiersAndStampsDecideWhatIsSent) {
   const PatchSetPtr unnamed = measuredJob(1, " ");
   const PatchSetPtr upper = measuredJob(2, "Upper");
