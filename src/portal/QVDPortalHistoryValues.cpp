@@ -124,6 +124,7 @@ QFuture<std::optional<KeptRead>> readKept(const std::shared_ptr<QVDCache>& cache
       auto values = cache->LoadHistoryValues(email, workspace);
       if (!values) return std::nullopt;
       auto counts = count ? T7NApp::CountPortalHistoryValues(*values) : nullptr;
+      if (counts) T7NApp::PrepareSuggestionCountsFor(counts);
       return KeptRead{std::move(*values), std::move(counts)};
     } catch (const std::exception&) {
       return std::nullopt;

@@ -110,6 +110,13 @@ public:
     return listing;
   }
 
+  // The listing kept across writes that change no capture and no row (upload marks).
+  void carryOver(const std::shared_ptr<Sqlite::Connection>& database, const std::pair<qint64, qint64>& before,
+                 const std::pair<qint64, qint64>& after) {
+    const std::lock_guard guard(mMutex);
+    if (isOf(database, before)) mMark = after;
+  }
+
   // Keeps nothing: a reading on its way ends on its own. Returns it, for a caller that waits.
   QFuture<Listing> forget() {
     const std::lock_guard guard(mMutex);
@@ -190,6 +197,10 @@ bool spoiled(const PortalCounts& portal, const QString& kind, const QString& cre
 // they, the workspace or the user's rights have changed, not at every opening of the search page.
 class KeptCounts {
 public:
+  // The counts kept: for the values without captures (those the search page shows while it
+  // collects the portal's), for the latest captures, and prepared for captures to come.
+  enum Slot { Alone, Latest, Prepared, kSlots };
+
   static KeptCounts& instance() {
     static KeptCounts kept;
     return kept;
@@ -219,8 +230,7 @@ public:
     if (!database) return;
     const auto lock = database->lock();
     HistoryShares history(*database);
-    for (int slot = 0; slot < 2; ++slot) {
-      Counts& counts = mCounts[slot];
+    for (Counts& counts : mCounts) {
       if (!ofConnection(counts, database) || counts.mark != before) continue;
       try {
         if (!counts.captures.contains(captureOf(*database, jobID))) {
@@ -242,6 +252,7 @@ public:
   void carryCountAheadOver(const std::pair<qint64, qint64>& before, const std::pair<qint64, qint64>& after) {
     const std::lock_guard guard(mAheadMarkMutex);
     if (mAheadMark) mAheadMark->carryOver(before, after);
+    if (mPreparingMark) mPreparingMark->carryOver(before, after);
   }
 
   // Counts of the history as it stood before writes that change nothing they read.
@@ -252,6 +263,7 @@ public:
     for (Counts& counts : mCounts) {
       if (ofConnection(counts, database) && counts.mark == before) counts.mark = after;
     }
+    mListing.carryOver(database, before, after);
   }
 
   // Whether the lists need no local job read one by one: either the portal's values hold none of
@@ -262,7 +274,7 @@ public:
     const auto database = HistorySearchSupport::searchableHistory();
     if (portal.captures.isEmpty() || !database) return true;
     const auto lock = database->lock();
-    return holds(mCounts[1], portal, scope, database);
+    return holds(mCounts[Latest], portal, scope, database);
   }
 
   // Whether some counts kept stand for the history, the scope and the user's rights of now.
@@ -281,11 +293,9 @@ public:
     const auto database = HistorySearchSupport::searchableHistory();
     if (portal.captures.isEmpty() || !database) return QtFuture::makeReadyFuture();
     auto counts = std::make_shared<Counts>();
-    std::optional<Counts> other;
     {
       const auto lock = database->lock();
-      if (holds(mCounts[1], portal, scope, database)) return QtFuture::makeReadyFuture();
-      if (standFor(mCounts[1], scope, database)) other = mCounts[1];
+      if (holds(mCounts[Latest], portal, scope, database)) return QtFuture::makeReadyFuture();
       *counts = Counts{.connection = database, .mark = database->changeMark(), .capturesNumber = portal.capturesNumber,
                        .captures = portal.captures, .scope = scope};
     }
@@ -297,11 +307,38 @@ public:
       return mAhead;
     mAheadOf = Counts{.capturesNumber = counts->capturesNumber, .scope = scope};
     mAheadMark = std::make_shared<CountedMark>(counts->mark);
-    mAhead = QtConcurrent::run([this, database, other = std::move(other), counts, mark = mAheadMark,
-                                generation = mGeneration] {
-      countAheadOnThisThread(database, other, *counts, mark, generation);
+    // Counts prepared for these captures, or nearly these, are carried over once they are made:
+    // waited for rather than counted beside.
+    mAhead = QtConcurrent::run([this, database, counts, mark = mAheadMark, preparing = mPreparing,
+                                generation = mGeneration]() mutable {
+      preparing.waitForFinished();
+      countAheadOnThisThread(database, baseFor(counts->scope, database), *counts, mark, generation, Slot::Latest);
     });
     return mAhead;
+  }
+
+  // The kept values an earlier run left, read as the history browser opens, are likely the
+  // captures of the values its search page collects next. The local counts for them are made
+  // ahead on a worker thread, to be carried over to those captures, or to nearly those, when the
+  // values come: made then, from nothing, they kept the lists waiting for seconds while a backlog
+  // went up.
+  QFuture<void> prepare(const CaptureSet& captures, const LocalScope& scope) {
+    const std::lock_guard guard(mMutex);
+    const auto database = HistorySearchSupport::searchableHistory();
+    if (captures.isEmpty() || !database) return QtFuture::makeReadyFuture();
+    auto counts = std::make_shared<Counts>();
+    {
+      const auto lock = database->lock();
+      if (baseOf(scope, database)) return QtFuture::makeReadyFuture();  // carried from those instead
+      *counts = Counts{.connection = database, .mark = database->changeMark(), .captures = captures, .scope = scope};
+    }
+    const std::lock_guard markGuard(mAheadMarkMutex);
+    if (mPreparing.isRunning()) return mPreparing;
+    mPreparingMark = std::make_shared<CountedMark>(counts->mark);
+    mPreparing = QtConcurrent::run([this, database, counts, mark = mPreparingMark, generation = mGeneration] {
+      countAheadOnThisThread(database, std::nullopt, *counts, mark, generation, Slot::Prepared);
+    });
+    return mPreparing;
   }
 
   // The local counts of new captures read the capture listing of the history: read ahead unless
@@ -312,18 +349,21 @@ public:
     const auto database = HistorySearchSupport::searchableHistory();
     if (!database) return;
     const auto lock = database->lock();
-    if (!standFor(mCounts[1], scope, database)) mListing.readAhead(database);
+    if (!standFor(mCounts[Latest], scope, database)) mListing.readAhead(database);
   }
 
   // Lets a count or listing on its way end, and keeps nothing they made.
   void stopCountingAhead() {
-    QFuture<void> ahead;
+    QFuture<void> ahead, preparing;
     {
       const std::lock_guard guard(mMutex);
       ++mGeneration;
       ahead = mAhead;
+      const std::lock_guard markGuard(mAheadMarkMutex);
+      preparing = mPreparing;
     }
     ahead.waitForFinished();
+    preparing.waitForFinished();
     mListing.forget().waitForFinished();
   }
 
@@ -354,6 +394,7 @@ public:
     mRanks = TextRanks();
     mLastCaptures = CaptureSet();
     ++mLastCapturesNumber;  // counts compared with the captures before stand for nothing
+    ++mGeneration;          // nor does a count on its way
     for (Counts& counts : mCounts) counts = Counts();
     mListing.forget();
   }
@@ -400,10 +441,8 @@ private:
     mPortal = std::move(portal);
   }
 
-  // Kept for the values without captures (those the search page shows while it collects the
-  // portal's) and for the latest captures.
   Counts& localCounts(const PortalCounts& portal, const LocalScope& scope) {
-    Counts& counts = mCounts[portal.captures.isEmpty() ? 0 : 1];
+    Counts& counts = mCounts[portal.captures.isEmpty() ? Alone : Latest];
     const auto database = HistorySearchSupport::searchableHistory();
     if (!database) {
       counts = Counts();
@@ -411,8 +450,7 @@ private:
     }
     const auto lock = database->lock();
     if (holds(counts, portal, scope, database)) return counts;
-    std::optional<Counts> other;
-    if (standFor(counts, scope, database)) other = std::move(counts);
+    std::optional<Counts> other = baseOf(scope, database);
     counts = Counts{.connection = database, .mark = database->changeMark(), .capturesNumber = portal.capturesNumber,
                     .captures = portal.captures, .scope = scope};
     HistoryShares history(*database);
@@ -433,16 +471,42 @@ private:
     return portal.capturesNumber == counts.capturesNumber && standFor(counts, scope, database);
   }
 
+  // The counts of the history as it stands (its lock held) to carry others from: those of the
+  // latest captures, else those prepared.
+  std::optional<Counts> baseOf(const LocalScope& scope, const std::shared_ptr<Sqlite::Connection>& database) const {
+    for (const Slot slot : {Slot::Latest, Slot::Prepared}) {
+      if (standFor(mCounts[slot], scope, database)) return mCounts[slot];
+    }
+    return std::nullopt;
+  }
+  // The same on a worker thread, which takes the history's lock only once it has let go of the
+  // counts': a writer that holds the history may be waiting to carry them over its write.
+  std::optional<Counts> baseFor(const LocalScope& scope, const std::shared_ptr<Sqlite::Connection>& database) {
+    std::optional<Counts> candidates[] = {std::nullopt, std::nullopt};
+    {
+      const std::lock_guard guard(mMutex);
+      candidates[0] = mCounts[Latest];
+      candidates[1] = mCounts[Prepared];
+    }
+    const auto lock = database->lock();
+    for (std::optional<Counts>& candidate : candidates) {
+      if (standFor(*candidate, scope, database)) return std::move(candidate);
+    }
+    return std::nullopt;
+  }
+
   // Counts on the worker thread from the mark on, kept when the history still stands there.
   void countAheadOnThisThread(const std::shared_ptr<Sqlite::Connection>& database, const std::optional<Counts>& other,
-                              Counts& counts, const std::shared_ptr<const CountedMark>& mark, qint64 generation) {
+                              Counts& counts, const std::shared_ptr<const CountedMark>& mark, qint64 generation,
+                              Slot slot) {
     try {
       HistoryShares history(*database, mark);
       countLocalJobs(history, other, [&] { return mListing.of(history, database, counts.mark, true); }, counts);
       const std::lock_guard guard(mMutex);
       const auto lock = history.share();
       counts.mark = mark->value();  // the history as it stands, the writes carried over included
-      if (generation == mGeneration && counts.capturesNumber == mLastCapturesNumber) mCounts[1] = std::move(counts);
+      const bool current = slot == Slot::Prepared || counts.capturesNumber == mLastCapturesNumber;
+      if (generation == mGeneration && current) mCounts[slot] = std::move(counts);
     } catch (const HistoryChanged&) {
       // Not kept: the lists ask again.
     } catch (const std::exception&) {
@@ -457,12 +521,14 @@ private:
   std::optional<PortalCounts> mTaken;  // counted on the collection's thread, not yet used
   CaptureSet mLastCaptures;
   qint64 mLastCapturesNumber = 0;
-  Counts mCounts[2];
+  Counts mCounts[kSlots];
   KeptListing mListing;
   QFuture<void> mAhead;  // the count on a worker thread, if any
   Counts mAheadOf;       // what it counts: its captures and scope
   std::mutex mAheadMarkMutex;                // taken after mMutex, and after the history's lock
   std::shared_ptr<CountedMark> mAheadMark;   // the state of the history it counts
+  QFuture<void> mPreparing;                  // the count of the prepared slot on its way, if any
+  std::shared_ptr<CountedMark> mPreparingMark;
   qint64 mGeneration = 0;  // moved by a reset: a count started before keeps nothing
 };
 
@@ -551,6 +617,16 @@ void ListSuggestionCapturesAhead() {
   } catch (const std::exception&) {
     // The count reads the listing itself.
   }
+}
+
+QFuture<void> PrepareSuggestionCountsFor(const std::shared_ptr<const PortalHistoryValueCounts>& counts) {
+  try {
+    if (const auto scope = currentScope(); scope && counts)
+      return KeptCounts::instance().prepare(counts->counts.captures, *scope);
+  } catch (const std::exception&) {
+    // The lists count when the values come.
+  }
+  return QtFuture::makeReadyFuture();
 }
 
 QList<SuggestionPair> HistorySuggestionUsage(const QString& kind, const QString& metadataKey, const QString& creator) {

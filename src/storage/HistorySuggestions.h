@@ -76,6 +76,12 @@ std::shared_ptr<const PortalHistoryValueCounts> CountPortalHistoryValues(const Q
 // Takes the counts of the values set last, for the lists to use in place of walking the values
 // again; passed over when the values or the user's rights change before the lists are asked for.
 void TakePortalHistoryValueCounts(const std::shared_ptr<const PortalHistoryValueCounts>& counts);
+// Makes ahead, on a worker thread, the local counts for the captures of values counted before
+// their collection took them (an earlier run's, read as the history browser opens), unless
+// counts that stand for the history are kept already: the collection's values, of those
+// captures or nearly, then have their counts carried from these. Finished already when nothing
+// is counted.
+QFuture<void> PrepareSuggestionCountsFor(const std::shared_ptr<const PortalHistoryValueCounts>& counts);
 
 // Capture identifier -> local job identifier for the local jobs of those capture identifiers in
 // the history workspace whose creator the user may see (whatever the creator filter), so that the

@@ -381,6 +381,40 @@ TEST_F(HistorySuggestionsTest, ListsOfMoreKeysThanOneReadEqualThoseReadFromTheRe
   }
 }
 
+// Counts prepared for the values an earlier run kept, as the history browser opens, are those
+// the lists of the values collected next are carried from: values of the same captures, and
+// values with a few more, such as the jobs a backlog took up since.
+TEST_F(HistorySuggestionsTest, CountsPreparedForKeptValuesCarryOverToTheValuesCollected) {
+  constexpr int kFirst = 100, kJobs = 300;
+  {
+    Sqlite::Transaction transaction(db());
+    for (int n = kFirst; n < kFirst + kJobs; ++n)
+      insertJob(n, "many", 7, Row{.colors = {QString("Tone %1").arg(n % 37)}, .metadata = {{"press", QString("P%1").arg(n % 13)}}});
+    transaction.commit();
+  }
+  QJsonArray records;
+  const auto addCopies = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      const int n = kFirst + records.size();
+      records << portalRecord(captureOf(n), "user-a", {QString("Tone %1").arg(n % 5)}, {{"press", "portal"}});
+    }
+  };
+  addCopies(100);
+  const QJsonObject kept{{"scope", QVDPortal::HistorySuggestionAccessKey()}, {"records", records}};
+  T7NApp::PrepareSuggestionCountsFor(T7NApp::CountPortalHistoryValues(QVDPortal::HistoryValues(kept))).waitForFinished();
+  for (const int uploadedSince : {0, 7}) {
+    SCOPED_TRACE(uploadedSince);
+    addCopies(uploadedSince);
+    QVDPortal::setHistorySuggestionData(QJsonObject{{"scope", QVDPortal::HistorySuggestionAccessKey()}, {"records", records}});
+    EXPECT_FALSE(T7NApp::SuggestionCountsAtHand());
+    T7NApp::CountSuggestionsAhead().waitForFinished();
+    EXPECT_TRUE(T7NApp::SuggestionCountsAtHand());
+    SuggestionsFromRecords fromRecords(db(), kWorkspace, records);
+    for (const auto& [kind, key] : QList<QPair<QString, QString>>{{"color", {}}, {"value", "press"}})
+      EXPECT_EQ(T7NApp::HistorySuggestionUsage(kind, key, {}), fromRecords(kind, key, {})) << kind.toStdString();
+  }
+}
+
 // The listing of the local jobs' captures is read ahead while the values are on their way. It
 // serves the count of the history as it was read, not of the history after a later save: a job
 // the values do not hold, saved after the listing, is counted all the same, by a count ahead and
