@@ -18,6 +18,7 @@
 #include <span>
 #include <stdexcept>
 
+#include "platform/ProcessState.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalWorker.h"
@@ -109,22 +110,65 @@ QList<QPair<QString, QString>> fieldsOf(const QJsonObject& snapshot) {
   return fields;
 }
 
+// The history's count of its jobs noted on the portal (T7NApp::HistoryJobsNotedOnPortal) as it
+// stands, for a workspace. Counting reads the whole upload index, a seventh of a second at a
+// hundred thousand jobs, so it is counted once a run and moved on by this run's upload notes
+// since, each of which comes with the job's note in the history. Call with the upload notes held
+// (HoldJobUploadNotes); -1 when the history cannot be read.
+class NotedOnPortal {
+public:
+  static qint64 now(const QString& workspaceID) {
+    NotedOnPortal& noted = instance();
+    const std::lock_guard guard(noted.mMutex);
+    const qint64 mark = JobUploadMark();
+    if (noted.mCounted < 0 || noted.mWorkspace != workspaceID) {
+      noted.mCounted = T7NApp::HistoryJobsNotedOnPortal(workspaceID);
+      noted.mWorkspace = workspaceID;
+      noted.mMark = mark;
+    }
+    return noted.mCounted < 0 ? -1 : noted.mCounted + (mark - noted.mMark);
+  }
+  // Another history, or none.
+  static void forget() {
+    NotedOnPortal& noted = instance();
+    const std::lock_guard guard(noted.mMutex);
+    noted.mCounted = -1;
+  }
+
+private:
+  static NotedOnPortal& instance() {
+    static NotedOnPortal noted;
+    return noted;
+  }
+  std::mutex mMutex;
+  QString mWorkspace;
+  qint64 mCounted = -1;
+  qint64 mMark = 0;
+};
+const ProcessState::OnReset kForgetNotedOnPortalWithTheProcess(&NotedOnPortal::forget);
+
 // Kept values as read from their file, and counted when they were read ahead.
 struct KeptRead {
   HistoryValues values;
   std::shared_ptr<const T7NApp::PortalHistoryValueCounts> counts;
 };
 
-// Reads the kept values on the pool, counting them too when asked; none when there are none or
-// they cannot be read, and the collection then reads the portal's pages.
+// Reads the kept values on the pool; none when there are none or they cannot be read, and the
+// collection then reads the portal's pages. Read ahead of their collection, they are counted, the
+// local counts for them are made ahead, and the history's jobs noted on the portal are counted.
 QFuture<std::optional<KeptRead>> readKept(const std::shared_ptr<QVDCache>& cache, const QString& email,
-                                          const QString& workspace, bool count) {
-  return QtConcurrent::run([cache, email, workspace, count]() -> std::optional<KeptRead> {
+                                          const QString& workspace, bool ahead) {
+  return QtConcurrent::run([cache, email, workspace, ahead]() -> std::optional<KeptRead> {
     try {
       auto values = cache->LoadHistoryValues(email, workspace);
       if (!values) return std::nullopt;
-      auto counts = count ? T7NApp::CountPortalHistoryValues(*values) : nullptr;
-      if (counts) T7NApp::PrepareSuggestionCountsFor(counts);
+      if (!ahead) return KeptRead{std::move(*values), nullptr};
+      auto counts = T7NApp::CountPortalHistoryValues(*values);
+      T7NApp::PrepareSuggestionCountsFor(counts);
+      {
+        const auto uploadsWait = HoldJobUploadNotes();
+        NotedOnPortal::now(workspace);
+      }
       return KeptRead{std::move(*values), std::move(counts)};
     } catch (const std::exception&) {
       return std::nullopt;
@@ -134,7 +178,8 @@ QFuture<std::optional<KeptRead>> readKept(const std::shared_ptr<QVDCache>& cache
 
 // The values an earlier run kept, read (and counted) on a worker thread as soon as the history
 // browser opens: its search page is likely next, and at a hundred thousand jobs reading and
-// counting them took more than half of its first opening in a run. Taken by the first collection for
+// counting them took more than half of its first opening in a run. The history's jobs noted on
+// the portal are counted then too, for the first page to tell what went up since. Taken by the first collection for
 // the same account and workspace while the file stands as it was read; forgotten with the values
 // held.
 class KeptValuesAhead {
@@ -302,7 +347,7 @@ private:
     fetched.offset = offset;
     const auto uploadsWait = HoldJobUploadNotes();
     fetched.uploadMark = JobUploadMark();
-    if (offset == 0) fetched.notedOnPortal = T7NApp::HistoryJobsNotedOnPortal(workspaceID);
+    if (offset == 0) fetched.notedOnPortal = NotedOnPortal::now(workspaceID);
     fetched.answer = client.Get(QStringLiteral("/v1/workspaces/") + segment(workspaceID) +
                                     QStringLiteral("/qc-jobs?limit=%1&offset=%2").arg(kValuesPage).arg(offset),
                                 fetched.message);
@@ -476,14 +521,18 @@ private:
         records.size() != std::min(total, kValuesPage) ||
         mPreviousValues.value(QLatin1String("creator_options")) != page.value(QLatin1String("creator_options")))
       return false;
-    const QSet<QString> uploaded = capturesUploadedSincePrevious(records);
+    std::optional<QSet<QString>> uploaded;  // looked up at the first job that is not the next held
     QSet<QString> passedOver;
     qsizetype place = 0;
     for (const QJsonValue& record : records) {
       const Listed listed = listedOf(record.toObject());
-      if (place < mPreviousValues.jobCount() && samePrevious(place, listed)) ++place;
-      else if (uploaded.contains(listed.capture)) passedOver.insert(listed.capture);
-      else return false;
+      if (place < mPreviousValues.jobCount() && samePrevious(place, listed)) {
+        ++place;
+        continue;
+      }
+      if (!uploaded) uploaded = capturesUploadedSincePrevious(records);
+      if (!uploaded->contains(listed.capture)) return false;
+      passedOver.insert(listed.capture);
     }
     // A job the history holds may also be one the values hold, changed since: not an upload.
     return !mWorker.HistorySuggestionPreviousUploadMarks.earlierRun || !previousHoldAny(passedOver);
