@@ -179,9 +179,9 @@ QFuture<std::optional<KeptRead>> readKept(const std::shared_ptr<QVDCache>& cache
 // The values an earlier run kept, read (and counted) on a worker thread as soon as the history
 // browser opens: its search page is likely next, and at a hundred thousand jobs reading and
 // counting them took more than half of its first opening in a run. The history's jobs noted on
-// the portal are counted then too, for the first page to tell what went up since. Taken by the first collection for
-// the same account and workspace while the file stands as it was read; forgotten with the values
-// held.
+// the portal are counted then too, for the first page to tell what went up since. Taken by the
+// first collection for the same account and workspace while the file stands as it was read;
+// forgotten with the values held.
 class KeptValuesAhead {
 public:
   static KeptValuesAhead& instance() {
@@ -675,7 +675,10 @@ QFuture<void> ReadKeptHistoryValuesAhead() {
   return QtFuture::makeReadyFuture();
 }
 
-void ForgetKeptHistoryValuesAhead() { KeptValuesAhead::instance().forget(); }
+void ForgetKeptHistoryValuesAhead() {
+  KeptValuesAhead::instance().forget();
+  NotedOnPortal::forget();
+}
 
 bool RunHistorySuggestions(QVDPortalWorker& worker, QString& message) {
   message.clear();

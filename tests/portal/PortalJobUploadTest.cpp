@@ -545,19 +545,32 @@ TEST_F(PortalJobUploadTest, CloudHistoryValuesLoadWhileThisProgramUploadsButNotW
   }
 }
 
-// Values kept by an earlier run, whose own upload notes are gone with it, are taken at a new
-// start while only jobs uploaded from here came since, as the history's notes of its jobs on the
-// portal tell; the uploads are the local history's to count. Anything else reads every job.
+// Values kept by an earlier run are taken at a new start while only jobs uploaded from here came
+// since, as the history's notes of its jobs on the portal tell: that run's own notes of its
+// uploads are gone with it. The uploads are the local history's to count. Anything else reads
+// every job.
 TEST_F(PortalJobUploadTest, KeptValuesStandAtANewStartOverJobsAnEarlierRunUploaded) {
   int number = 0x100;
   const PatchSetPtr oldest = measuredJob(0xF0, "Oldest");
-  const auto storeAndUpload = [&](int count) {
+  const auto storeNew = [&] {
+    const PatchSetPtr job = measuredJob(number++, "Backlog");
+    job->stamp = QDateTime::currentDateTime().addSecs(number);
+    store(job);
+    return job;
+  };
+  // New jobs saved here and uploaded by an earlier run: on the portal as an upload leaves them
+  // (its creator named as the upload names it) and noted as on it in the history, with no note of
+  // this run's.
+  const auto uploadedByAnEarlierRun = [&](int count) {
     for (int n = 0; n < count; ++n) {
-      const PatchSetPtr job = measuredJob(number++, "Backlog");
-      job->stamp = QDateTime::currentDateTime().addSecs(number);
-      store(job);
+      const PatchSetPtr job = storeNew();
+      const QString capture = QVDPortal::CaptureIDForHistoryJob(job->ID);
+      const QJsonObject record = mPortal->addQcJob(
+          mDemo.workspaceID, mDemo.accountID,
+          {.captureID = capture, .name = job->Name, .measuredAt = job->stamp.toUTC(), .patches = {"Cyan"},
+           .creatorName = QString(PortalStandIn::kDemoEmail).section('@', 0, 0)});
+      ASSERT_TRUE(T7NApp::MarkHistoryJobsOnPortal(mDemo.workspaceID, true, {{capture, record.value("job_id").toString()}}));
     }
-    ASSERT_EQ(runSync().message, "");
   };
   struct Case {
     const char* name;
@@ -565,10 +578,10 @@ TEST_F(PortalJobUploadTest, KeptValuesStandAtANewStartOverJobsAnEarlierRunUpload
     bool taken;
   };
   const QList<Case> cases = {
-      {"uploads from here alone", [&] { storeAndUpload(3); }, true},
+      {"uploads from here alone", [&] { uploadedByAnEarlierRun(3); }, true},
       {"and another client's job",
        [&] {
-         storeAndUpload(2);
+         uploadedByAnEarlierRun(2);
          mPortal->addQcJob(mDemo.workspaceID, mDemo.accountID,
                            {.captureID = QUuid::createUuid().toString(QUuid::WithoutBraces), .name = "Elsewhere",
                             .measuredAt = QDateTime::currentDateTimeUtc().addDays(1), .patches = {"Black"}});
@@ -577,14 +590,15 @@ TEST_F(PortalJobUploadTest, KeptValuesStandAtANewStartOverJobsAnEarlierRunUpload
       // The oldest, so that no job after it on the page shows the change.
       {"and a job uploaded before, changed on the portal",
        [&] {
-         storeAndUpload(2);
+         uploadedByAnEarlierRun(2);
          mPortal->store().bumpQcJob(mDemo.workspaceID, notesOf(oldest).portalJobID);
        },
        false},
   };
   oldest->stamp = QDateTime(QDate(2001, 1, 1), QTime(8, 0));
   store(oldest);
-  storeAndUpload(2);
+  storeNew();  // the newest, so that the portal names its creator as after the uploads
+  ASSERT_EQ(runSync().message, "");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QJsonArray kept = collectValues();

@@ -30,6 +30,14 @@ protected:
     insertJob(5, "elsewhere", 5, Row{.workspace = "ws-2", .colors = {"Green"}, .metadata = {{"press", "other"}}});
   }
 
+  // Jobs of those numbers in one transaction, each with a tone of 37 and a press of 13.
+  void insertToneJobs(int first, int count) {
+    Sqlite::Transaction transaction(db());
+    for (int n = first; n < first + count; ++n)
+      insertJob(n, "many", 7, Row{.colors = {QString("Tone %1").arg(n % 37)}, .metadata = {{"press", QString("P%1").arg(n % 13)}}});
+    transaction.commit();
+  }
+
   // The portal's history values: job 1 (by user-a on the portal) and a job only there (by user-b).
   static QJsonObject portalValues(const QJsonValue& records = QJsonValue::Undefined) {
     const QJsonArray standard{
@@ -337,12 +345,7 @@ TEST_F(HistorySuggestionsTest, ListsWithoutTheValuesFollowChangesMadeWhileTheVal
 // copies than others) and the others counted directly (more copies), each a share and one more.
 TEST_F(HistorySuggestionsTest, ListsOfMoreJobsThanOneStatementBindsEqualThoseReadFromTheRecords) {
   constexpr int kFirst = 100, kJobs = 1903;
-  {
-    Sqlite::Transaction transaction(db());
-    for (int n = kFirst; n < kFirst + kJobs; ++n)
-      insertJob(n, "many", 7, Row{.colors = {QString("Tone %1").arg(n % 37)}, .metadata = {{"press", QString("P%1").arg(n % 13)}}});
-    transaction.commit();
-  }
+  insertToneJobs(kFirst, kJobs);
   for (const int copies : {901, 1002}) {
     QJsonArray records;
     for (int n = kFirst; n < kFirst + copies; ++n)
@@ -386,12 +389,7 @@ TEST_F(HistorySuggestionsTest, ListsOfMoreKeysThanOneReadEqualThoseReadFromTheRe
 // values with a few more, such as the jobs a backlog took up since.
 TEST_F(HistorySuggestionsTest, CountsPreparedForKeptValuesCarryOverToTheValuesCollected) {
   constexpr int kFirst = 100, kJobs = 300;
-  {
-    Sqlite::Transaction transaction(db());
-    for (int n = kFirst; n < kFirst + kJobs; ++n)
-      insertJob(n, "many", 7, Row{.colors = {QString("Tone %1").arg(n % 37)}, .metadata = {{"press", QString("P%1").arg(n % 13)}}});
-    transaction.commit();
-  }
+  insertToneJobs(kFirst, kJobs);
   QJsonArray records;
   const auto addCopies = [&](int count) {
     for (int i = 0; i < count; ++i) {
