@@ -369,6 +369,12 @@ QString Statement::columnText(int index) const {
   return QString::fromUtf8(text, sqlite3_column_bytes(mStatement, index));
 }
 
+QByteArrayView Statement::columnUtf8(int index) const {
+  checkColumn(index);
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mStatement, index));
+  return text ? QByteArrayView(text, sqlite3_column_bytes(mStatement, index)) : QByteArrayView();
+}
+
 ValueHeads::ValueHeads(Connection& connection, const QString& table, const QString& column)
     : mConnection(connection), mLock(connection.lock()), mTable(table.toUtf8()), mColumn(column.toUtf8()) {}
 

@@ -157,6 +157,8 @@ public:
   qint64 columnInt64(int index) const;
   double columnDouble(int index) const;
   QString columnText(int index) const;  // a null QString for NULL
+  // The text as SQLite holds it, in UTF-8, without a copy: valid until the statement steps again.
+  QByteArrayView columnUtf8(int index) const;
   QByteArray columnBlob(int index) const;
   bool isNull(std::string_view name) const { return isNull(columnIndex(name)); }
   qint64 columnInt64(std::string_view name) const { return columnInt64(columnIndex(name)); }

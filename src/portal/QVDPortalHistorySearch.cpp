@@ -137,13 +137,6 @@ bool isCurrent(const QJsonValue& cached, const ListedRecord& record, const QStri
          cached.toObject().value(QLatin1String("updated_at")).toString().trimmed() == record.updatedAt;
 }
 
-// The page's jobs that this computer holds, and the revisions of the portal's records they were
-// last found current with.
-struct LocalCopies {
-  QHash<QString, QString> jobs;       // capture id -> local job id
-  QHash<QString, QString> revisions;  // capture id -> PortalRevision
-};
-
 // The full records of the page that the cache lacks or holds out of date; false with the message
 // at the first that cannot be had. A job larger than a job may be is neither fetched nor read:
 // refused from the patches the page lists, or as its record arrives; why is added to `leftOut`.
@@ -151,8 +144,9 @@ struct LocalCopies {
 // revision it was last found current with: the browser shows the local copy, so nothing is read
 // or fetched for it. One found current in the cache instead is added too, to be brought in line
 // and marked with the fetched ones.
+// `local`: the page's jobs that this computer holds.
 bool fetchStaleRecords(QVDAPIClient& client, const QJsonArray& records, const QString& workspaceID,
-                       const LocalCopies& local, QList<FetchedRecord>& fetched, QStringList& leftOut,
+                       const T7NApp::HistoryCaptureCopies& local, QList<FetchedRecord>& fetched, QStringList& leftOut,
                        QString& message) {
   const auto cache = Cache();
   const QString email = RememberedEmail();
@@ -163,7 +157,7 @@ bool fetchStaleRecords(QVDAPIClient& client, const QJsonArray& records, const QS
       leftOut << leftOutForPatches(record);
       continue;
     }
-    const QString localJob = local.jobs.value(record.capture);
+    const QString localJob = local.jobIDs.value(record.capture);
     const QString revision = PortalRevision(record.jobID, record.updatedAt);
     const bool ownCopy = !localJob.isEmpty() && !user.isEmpty() && record.creator == user && !revision.isEmpty();
     if (ownCopy && local.revisions.value(record.capture) == revision) continue;
@@ -278,8 +272,7 @@ std::optional<HistoryPage> runSearch(const T7NApp::HistoryQuery& request, const 
   const QStringList captures = portalJobs.keys();
   const bool includeUnbound = HistoryIncludesUnboundLocalJobs();
   const QSet<QString> captureSet(captures.begin(), captures.end());
-  const LocalCopies local{T7NApp::HistoryJobIDsForCaptures(workspaceID, includeUnbound, captureSet),
-                          T7NApp::HistoryPortalRevisionsForCaptures(workspaceID, includeUnbound, captureSet)};
+  const T7NApp::HistoryCaptureCopies local = T7NApp::HistoryCopiesOfCaptures(workspaceID, includeUnbound, captureSet);
   QList<FetchedRecord> fetched;
   QStringList leftOut;
   if (!fetchStaleRecords(client, records, workspaceID, local, fetched, leftOut, message)) return std::nullopt;

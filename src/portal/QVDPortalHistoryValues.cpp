@@ -22,6 +22,7 @@
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalWorker.h"
+#include "storage/HistoryJobRows.h"
 #include "storage/HistorySuggestions.h"
 #include "storage/T7NApp.h"
 
@@ -564,17 +565,20 @@ private:
         captures.insert(listed.capture);
     }
     if (captures.isEmpty()) return {};
-    const QHash<QString, QString> held = T7NApp::HistoryJobIDsForCaptures(mWorkspaceID, mIncludeUnbound, captures);
-    const QHash<QString, QString> revisions =
-        T7NApp::HistoryPortalRevisionsForCaptures(mWorkspaceID, mIncludeUnbound, captures);
+    const T7NApp::HistoryCaptureCopies held = T7NApp::HistoryCopiesOfCaptures(mWorkspaceID, mIncludeUnbound, captures);
     QHash<QString, QString> current;  // local job id -> capture id
     for (const Listed& listed : jobs) {
       const QString revision = PortalRevision(listed.jobID, listed.updatedAt);
-      if (captures.contains(listed.capture) && held.contains(listed.capture) && !revision.isEmpty() &&
-          revisions.value(listed.capture) == revision)
-        current.insert(held.value(listed.capture), listed.capture);
+      if (captures.contains(listed.capture) && held.jobIDs.contains(listed.capture) && !revision.isEmpty() &&
+          held.revisions.value(listed.capture) == revision)
+        current.insert(held.jobIDs.value(listed.capture), listed.capture);
     }
-    const QHash<QString, T7NApp::LocalJobValues> read = T7NApp::HistoryLocalJobValues(current.keys());
+    if (!mRowsAheadAsked && !current.isEmpty()) {
+      // Read ahead when the values will take most of the history's jobs from here.
+      mRowsAheadAsked = true;
+      mRowsAhead = T7NApp::HistoryJobRowsAheadFor(std::max<qint64>(0, mFirstNoted - mPreviousValues.jobCount()));
+    }
+    const QHash<QString, T7NApp::LocalJobValues> read = T7NApp::HistoryLocalJobValues(current.keys(), mRowsAhead.get());
     QHash<QString, T7NApp::LocalJobValues> values;
     for (auto job = read.cbegin(); job != read.cend(); ++job) values.insert(current.value(job.key()), *job);
     return values;
@@ -654,6 +658,8 @@ private:
   bool mTookHeldValues = false;
   HistoryValues::Builder mValues;
   QElapsedTimer mProgressTold;  // since the progress was last told, or the collection began
+  std::shared_ptr<const T7NApp::HistoryJobRows> mRowsAhead;  // none: each batch's jobs are read on their own
+  bool mRowsAheadAsked = false;
   QHash<QString, T7NApp::LocalJobValues> mLocal;  // the current batch's local values, by capture id
   QHash<QString, QJsonValue> mCached;              // the current batch's cached records, by cache key
   QHash<QString, QString> mLocalSources;           // the current batch's local job ids, by capture id

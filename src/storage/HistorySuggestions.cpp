@@ -13,6 +13,7 @@
 #include "colour/ColourJson.h"
 #include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
+#include "storage/HistoryJobRows.h"
 #include "storage/HistorySearchSupport.h"
 #include "storage/HistorySuggestionLocalCounts.h"
 #include "storage/T7NApp.h"
@@ -695,14 +696,6 @@ namespace {
 // deciphered under the history's lock, and the user-interface thread reads the same history.
 constexpr qsizetype kJobsAtATime = 32;
 
-QString placeholders(qsizetype count) { return QStringList(count, QStringLiteral("?")).join(QLatin1Char(',')); }
-
-Sqlite::Statement jobsStatement(Sqlite::Connection& database, const QString& text, const QStringList& jobIDs) {
-  Sqlite::Statement query = database.prepare(text.arg(placeholders(jobIDs.size())));
-  for (qsizetype i = 0; i < jobIDs.size(); ++i) query.bindText(int(i) + 1, jobIDs.at(i));
-  return query;
-}
-
 // The metadata pairs of a record as the job reads them back, numbered without gaps, key and value
 // trimmed; a pair that cannot be read is none.
 QList<std::optional<std::pair<QString, QString>>> metadataPairsOf(const QJsonObject& record) {
@@ -837,8 +830,9 @@ std::optional<QList<QPair<QString, QString>>> fieldsOfHead(QByteArrayView head,
 
 }  // namespace
 
-QHash<QString, LocalJobValues> HistoryLocalJobValues(const QStringList& jobIDs) {
+QHash<QString, LocalJobValues> HistoryLocalJobValues(const QStringList& jobIDs, const HistoryJobRows* ahead) {
   QHash<QString, LocalJobValues> values;
+  SharedTexts texts;
   try {
     const auto database = HistorySearchSupport::searchableHistory();
     if (!database) return {};
@@ -854,40 +848,31 @@ QHash<QString, LocalJobValues> HistoryLocalJobValues(const QStringList& jobIDs) 
         // rows is read from its whole record. The first 1,024 bytes (two of the file's pages)
         // hold the identifier and the metadata of a usual job, and 4,096 those of most others;
         // only those pages are read. A job with more metadata is read whole.
-        QHash<QString, QStringList> colors;
-        Sqlite::Statement colorRows = jobsStatement(
-            *database, QStringLiteral("select job_id, color from colors where job_id in (%1) order by rowid"), share);
-        while (colorRows.step()) {
-          QStringList& job = colors[colorRows.columnText(0)];
-          const QString color = colorRows.columnText(1).trimmed();
-          if (!color.isEmpty()) job.append(color);
+        JobRows rows = ahead ? ahead->rowsOf(*database, share, texts) : ReadJobRows(*database, share, texts);
+        QList<std::pair<qint64, QString>> headed;  // by their records' rowids
+        QStringList unplaced;
+        for (auto job = rows.colors.cbegin(); job != rows.colors.cend(); ++job) {
+          if (!rows.metadata.contains(job.key())) values.insert(job.key(), {*job, {}});
+          else if (const auto record = rows.records.constFind(job.key()); record != rows.records.constEnd())
+            headed.append({*record, job.key()});
+          else unplaced.append(job.key());
         }
-        QHash<QString, QList<std::pair<QString, QString>>> metadata;
-        Sqlite::Statement metadataRows = jobsStatement(
-            *database, QStringLiteral("select job_id, key, value from metadata where job_id in (%1) order by rowid"),
-            share);
-        while (metadataRows.step())
-          metadata[metadataRows.columnText(0)].append({metadataRows.columnText(1), metadataRows.columnText(2)});
-        QStringList headed;
-        for (auto job = colors.cbegin(); job != colors.cend(); ++job) {
-          if (metadata.contains(job.key())) headed.append(job.key());
-          else values.insert(job.key(), {*job, {}});
+        if (!unplaced.isEmpty()) {
+          Sqlite::Statement places =
+              JobsStatement(*database, QStringLiteral("select rowid, id from history where id in (%1)"), unplaced);
+          while (places.step()) headed.append({places.columnInt64(0), places.columnText(1)});
         }
-        if (!headed.isEmpty()) {
-          QList<std::pair<QString, qint64>> rows;
-          Sqlite::Statement heads =
-              jobsStatement(*database, QStringLiteral("select id, rowid from history where id in (%1)"), headed);
-          while (heads.step()) rows.append({heads.columnText(0), heads.columnInt64(1)});
-          Sqlite::ValueHeads recordHeads(*database, QStringLiteral("history"), QStringLiteral("data"));
-          for (const auto& [job, row] : rows) {
-            for (const int bytes : {1024, 4096}) {
-              const QByteArray head = recordHeads.read(row, bytes);
-              if (auto fields = fieldsOfHead(head, metadata.value(job))) {
-                values.insert(job, {colors.value(job), std::move(*fields)});
-                break;
-              }
-              if (head.size() < bytes) break;
+        // In the file's order: neighbouring records share their pages.
+        std::sort(headed.begin(), headed.end());
+        Sqlite::ValueHeads recordHeads(*database, QStringLiteral("history"), QStringLiteral("data"));
+        for (const auto& [row, job] : headed) {
+          for (const int bytes : {1024, 4096}) {
+            const QByteArray head = recordHeads.read(row, bytes);
+            if (auto fields = fieldsOfHead(head, rows.metadata.value(job))) {
+              values.insert(job, {rows.colors.value(job), std::move(*fields)});
+              break;
             }
+            if (head.size() < bytes) break;
           }
         }
         QStringList unread;
@@ -896,7 +881,7 @@ QHash<QString, LocalJobValues> HistoryLocalJobValues(const QStringList& jobIDs) 
         }
         if (!unread.isEmpty()) {
           Sqlite::Statement read =
-              jobsStatement(*database, QStringLiteral("select id, data from history where id in (%1)"), unread);
+              JobsStatement(*database, QStringLiteral("select id, data from history where id in (%1)"), unread);
           while (read.step()) records.append({read.columnText(0), read.columnBlob(1)});
         }
       }
@@ -909,6 +894,25 @@ QHash<QString, LocalJobValues> HistoryLocalJobValues(const QStringList& jobIDs) 
     return {};
   }
   return values;
+}
+
+std::shared_ptr<const HistoryJobRows> HistoryJobRowsAheadFor(qint64 jobs) {
+  // Below this, reading the jobs one by one takes no longer than reading every table once.
+  constexpr qint64 kJobsWorthReadingAhead = 1000;
+  if (jobs < kJobsWorthReadingAhead) return nullptr;
+  try {
+    const auto database = HistorySearchSupport::searchableHistory();
+    if (!database) return nullptr;
+    {
+      // The last rowid counts the rows at most: a file from which jobs were taken out has fewer.
+      const auto lock = database->lock();
+      Sqlite::Statement last = database->prepare(QStringLiteral("select max(rowid) from history"));
+      if (!last.step() || jobs * 2 < last.columnInt64(0)) return nullptr;
+    }
+    return HistoryJobRows::read(*database);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
 }
 
 }  // namespace T7NApp

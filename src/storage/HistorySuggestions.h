@@ -93,6 +93,8 @@ QHash<QString, QString> HistorySuggestionLocalSources(const QSet<QString>& captu
 // names of its patches (trimmed, blank ones left out, repeats kept) and its metadata fields (key
 // and value trimmed, as the job reads them back), so that a job held here needs neither its
 // portal record nor a cached copy of it.
+class HistoryJobRows;
+
 struct LocalJobValues {
   QStringList colors;
   QList<QPair<QString, QString>> fields;
@@ -100,7 +102,11 @@ struct LocalJobValues {
 // The values of the local jobs of those identifiers, by identifier; a job not found, or whose
 // record does not read, is left out. A job without metadata is told by its colour rows; the
 // record of one with metadata is read, since the metadata rows keep keys and values lower-cased.
-// Empty when the history cannot be read.
-QHash<QString, LocalJobValues> HistoryLocalJobValues(const QStringList& jobIDs);
+// Empty when the history cannot be read. With `ahead`, the rows of every job read before, for a
+// reading of most of the history's jobs.
+QHash<QString, LocalJobValues> HistoryLocalJobValues(const QStringList& jobIDs, const HistoryJobRows* ahead = nullptr);
+// The rows of every job of the history, read ahead for a reading of the values of that many of
+// its jobs where they are most of them; none where they are not, or the history cannot be read.
+std::shared_ptr<const HistoryJobRows> HistoryJobRowsAheadFor(qint64 jobs);
 
 }  // namespace T7NApp

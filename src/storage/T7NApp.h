@@ -231,6 +231,13 @@ QHash<QString, QString> HistoryJobIDsForCaptures(const QString& workspaceID, boo
 // -> QVDPortal::PortalRevision), for those that have one.
 QHash<QString, QString> HistoryPortalRevisionsForCaptures(const QString& workspaceID, bool includeUnbound,
                                                           const QSet<QString>& captureIDs);
+// Both of the above from one reading of the history.
+struct HistoryCaptureCopies {
+  QHash<QString, QString> jobIDs;     // capture id -> job id
+  QHash<QString, QString> revisions;  // capture id -> PortalRevision, for those that have one
+};
+HistoryCaptureCopies HistoryCopiesOfCaptures(const QString& workspaceID, bool includeUnbound,
+                                             const QSet<QString>& captureIDs);
 // Records that each local job (job id -> PortalRevision) agrees with that revision of the
 // portal's record. False when nothing could be recorded; the next search then checks them again.
 bool MarkHistoryJobsCurrentOnPortal(const QHash<QString, QString>& revisions);

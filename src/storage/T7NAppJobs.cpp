@@ -622,9 +622,8 @@ qint64 MarkHistoryJobsUploaded(const QString& workspaceIDText, const QList<Uploa
 // Of the jobs HistoryJobsForPortal lists with these capture ids, the newest of each: capture id
 // -> what `of` takes of it.
 template <class Of>
-QHash<QString, QString> newestJobsOfCaptures(const QString& workspaceIDText, bool includeUnbound,
-                                             const QSet<QString>& captureIDs, Of of) {
-  QHash<QString, QString> jobs;
+auto newestJobsOfCaptures(const QString& workspaceIDText, bool includeUnbound, const QSet<QString>& captureIDs, Of of) {
+  QHash<QString, std::invoke_result_t<Of, const HistoryJobKeys::KeyedJob&>> jobs;
   try {
     const auto database = history();
     const QString workspaceID = workspaceIDText.trimmed();
@@ -638,6 +637,19 @@ QHash<QString, QString> newestJobsOfCaptures(const QString& workspaceIDText, boo
     // The jobs found so far are the answer.
   }
   return jobs;
+}
+
+HistoryCaptureCopies HistoryCopiesOfCaptures(const QString& workspaceID, bool includeUnbound,
+                                             const QSet<QString>& captureIDs) {
+  HistoryCaptureCopies copies;
+  const auto jobs = newestJobsOfCaptures(workspaceID, includeUnbound, captureIDs, [](const HistoryJobKeys::KeyedJob& job) {
+    return std::pair(job.jobID.trimmed(), job.portalRevision);
+  });
+  for (auto job = jobs.cbegin(); job != jobs.cend(); ++job) {
+    copies.jobIDs.insert(job.key(), job->first);
+    if (!job->second.isEmpty()) copies.revisions.insert(job.key(), job->second);
+  }
+  return copies;
 }
 
 QHash<QString, QString> HistoryJobIDsForCaptures(const QString& workspaceID, bool includeUnbound,

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "JobHistoryFixture.h"
+#include "storage/HistoryJobRows.h"
 #include "storage/HistorySuggestions.h"
 
 using T7NApp::SuggestionPair;
@@ -556,6 +557,10 @@ TEST_F(HistorySuggestionsTest, ALocalJobsValuesAreThoseOfItsRecordHoweverTheyAre
       {"a record written in another member order", described,
        [&](const QString& id) { sql("update history set data = '{\"zone\":1,' || substr(data, 2) where id = ?", id); }},
   };
+  const QStringList colors{"Spot One", "Black", "Black"};
+  QStringList ids;
+  QHash<QString, QList<QPair<QString, QString>>> expected;  // fields by job
+  QHash<QString, const char*> what;
   for (const auto& c : cases) {
     const PatchSetPtr saved = T7NApp::saveMeasuredJob(makeJob("held", {" Spot One ", "Black", " ", "Black"}, {}, c.metadata));
     ASSERT_TRUE(saved) << c.what;
@@ -566,9 +571,58 @@ TEST_F(HistorySuggestionsTest, ALocalJobsValuesAreThoseOfItsRecordHoweverTheyAre
     }
     const auto values = T7NApp::HistoryLocalJobValues({saved->ID});
     ASSERT_TRUE(values.contains(saved->ID)) << c.what;
-    EXPECT_EQ(values.value(saved->ID).colors, (QStringList{"Spot One", "Black", "Black"})) << c.what;
+    EXPECT_EQ(values.value(saved->ID).colors, colors) << c.what;
     EXPECT_EQ(values.value(saved->ID).fields, fields) << c.what;
+    ids.append(saved->ID);
+    expected.insert(saved->ID, fields);
+    what.insert(saved->ID, c.what);
   }
+  // All of them at once, job by job and from every job's rows read ahead.
+  const auto ahead = T7NApp::HistoryJobRows::read(db());
+  ASSERT_TRUE(ahead);
+  for (const T7NApp::HistoryJobRows* rows : {static_cast<const T7NApp::HistoryJobRows*>(nullptr), ahead.get()}) {
+    const auto values = T7NApp::HistoryLocalJobValues(ids, rows);
+    for (const QString& id : ids) {
+      SCOPED_TRACE(rows ? "read ahead" : "job by job");
+      ASSERT_TRUE(values.contains(id)) << what.value(id);
+      EXPECT_EQ(values.value(id).colors, colors) << what.value(id);
+      EXPECT_EQ(values.value(id).fields, expected.value(id)) << what.value(id);
+    }
+  }
+}
+
+// The rows read ahead stand for the jobs saved before them while no other program writes the
+// file; a job saved since, a job whose rows do not lie together, and every job once another
+// program has written are read job by job.
+TEST_F(HistorySuggestionsTest, RowsReadAheadStandOnlyForWhatTheyRead) {
+  const auto save = [](const QString& name, const QStringList& colors, const QString& press) {
+    return T7NApp::saveMeasuredJob(makeJob(name, colors, {}, {{"Press", press}}));
+  };
+  const PatchSetPtr apart = save("apart", {"Cyan", "Magenta"}, "A");
+  const PatchSetPtr next = save("next", {"Black"}, "B");
+  ASSERT_TRUE(apart && next);
+  const auto addColor = [](Sqlite::Connection& through, const QString& id, const QString& color) {
+    through.prepare("insert into colors (job_id, color) values (?, ?)").bindText(1, id).bindText(2, color).step();
+  };
+  addColor(db(), apart->ID, "Yellow");  // after the next job's rows
+  const auto ahead = T7NApp::HistoryJobRows::read(db());
+  ASSERT_TRUE(ahead);
+  const PatchSetPtr since = save("since", {"Orange"}, "C");
+  ASSERT_TRUE(since);
+
+  const auto colorsOf = [&](const QString& id) {
+    return T7NApp::HistoryLocalJobValues({apart->ID, next->ID, since->ID}, ahead.get()).value(id).colors;
+  };
+  EXPECT_EQ(colorsOf(apart->ID), (QStringList{"Cyan", "Magenta", "Yellow"}));
+  EXPECT_EQ(colorsOf(next->ID), QStringList{"Black"});
+  EXPECT_EQ(colorsOf(since->ID), QStringList{"Orange"});
+  const auto sinceValues = T7NApp::HistoryLocalJobValues({since->ID}, ahead.get()).value(since->ID);
+  EXPECT_EQ(sinceValues.fields, (QList<QPair<QString, QString>>{{"Press", "C"}}));
+
+  Sqlite::Connection otherProgram(historyFile(), StorageSettings::historyDatabaseKey(),
+                                  Sqlite::Connection::OpenMode::OpenExisting);
+  addColor(otherProgram, next->ID, "Green");
+  EXPECT_EQ(colorsOf(next->ID), (QStringList{"Black", "Green"}));
 }
 
 }  // namespace

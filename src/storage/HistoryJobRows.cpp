@@ -1,0 +1,187 @@
+#include "storage/HistoryJobRows.h"
+
+namespace T7NApp {
+
+namespace {
+
+// Rows read at a time when every job's are read, the history free for others between them: a
+// share takes a few milliseconds.
+constexpr int kRowsAtATime = 16384;
+
+qint64 dataVersion(Sqlite::Connection& database) {
+  Sqlite::Statement version = database.prepare(QStringLiteral("pragma data_version"));
+  return version.step() ? version.columnInt64(0) : -1;
+}
+
+// The entries of rows that come job by job, each job's rows one after another: its entry is looked
+// up once for the run of its rows rather than for every row.
+template <class Entry>
+class RowsByJob {
+public:
+  explicit RowsByJob(QHash<QString, Entry>& entries) : mEntries(entries) {}
+
+  Entry& of(QByteArrayView jobID) {
+    if (!mEntry || jobID != QByteArrayView(mJobID)) {
+      mJobID = jobID.toByteArray();
+      mEntry = &mEntries[QString::fromUtf8(mJobID)];  // valid until the next job's entry is made
+    }
+    return *mEntry;
+  }
+
+private:
+  QHash<QString, Entry>& mEntries;
+  QByteArray mJobID;
+  Entry* mEntry = nullptr;
+};
+
+}  // namespace
+
+Sqlite::Statement JobsStatement(Sqlite::Connection& database, const QString& text, const QStringList& jobIDs) {
+  Sqlite::Statement query = database.prepare(text.arg(QStringList(jobIDs.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+  for (qsizetype i = 0; i < jobIDs.size(); ++i) query.bindText(int(i) + 1, jobIDs.at(i));
+  return query;
+}
+
+QString SharedTexts::find(QByteArrayView utf8, QHash<QByteArray, QString>& texts, bool trim) {
+  const auto found = texts.constFind(QByteArray::fromRawData(utf8.data(), utf8.size()));
+  if (found != texts.constEnd()) return *found;
+  const QString text = QString::fromUtf8(utf8);
+  return *texts.insert(utf8.toByteArray(), trim ? text.trimmed() : text);
+}
+
+JobRows ReadJobRows(Sqlite::Connection& database, const QStringList& jobIDs, SharedTexts& texts) {
+  JobRows rows;
+  if (jobIDs.isEmpty()) return rows;
+  Sqlite::Statement colorRows = JobsStatement(
+      database, QStringLiteral("select job_id, color from colors where job_id in (%1) order by rowid"), jobIDs);
+  for (RowsByJob<QStringList> job(rows.colors); colorRows.step();) {
+    const QString color = texts.trimmed(colorRows.columnUtf8(1));
+    QStringList& colors = job.of(colorRows.columnUtf8(0));
+    if (!color.isEmpty()) colors.append(color);
+  }
+  Sqlite::Statement metadataRows = JobsStatement(
+      database, QStringLiteral("select job_id, key, value from metadata where job_id in (%1) order by rowid"), jobIDs);
+  for (RowsByJob<QList<std::pair<QString, QString>>> job(rows.metadata); metadataRows.step();)
+    job.of(metadataRows.columnUtf8(0)).append({texts(metadataRows.columnUtf8(1)), texts(metadataRows.columnUtf8(2))});
+  return rows;
+}
+
+std::shared_ptr<const HistoryJobRows> HistoryJobRows::read(Sqlite::Connection& database) {
+  auto rows = std::make_shared<HistoryJobRows>();
+  SharedTexts texts;
+  {
+    const auto lock = database.lock();
+    rows->mDataVersion = dataVersion(database);
+  }
+  // The records' places by the identifiers' index, which holds them in a few thousand pages; the
+  // table itself spreads them over many more.
+  QByteArray lastID;
+  for (;;) {
+    const auto lock = database.lockAfterOthers();
+    if (dataVersion(database) != rows->mDataVersion) return nullptr;
+    Sqlite::Statement share = database.prepare(
+        QStringLiteral("select id, rowid from history where id > ? order by id limit %1").arg(kRowsAtATime));
+    share.bindText(1, QString::fromUtf8(lastID));
+    int count = 0;
+    for (; share.step(); ++count) {
+      lastID = share.columnUtf8(0).toByteArray();
+      rows->mJobs[lastID].record = share.columnInt64(1);
+    }
+    if (count < kRowsAtATime) break;
+  }
+  const bool colorsRead = rows->readTable(
+      database, QStringLiteral("select rowid, job_id, color from colors where rowid > ? order by rowid limit %1"),
+      [&](Job& job, bool newRun, const Sqlite::Statement& row) {
+        if (newRun && job.hasColorRows) job.scattered = true;
+        if (!job.hasColorRows) {
+          job.hasColorRows = true;
+          job.colorStart = qint32(rows->mColors.size());
+        }
+        const QString color = texts.trimmed(row.columnUtf8(2));
+        if (color.isEmpty()) return;
+        rows->mColors.append(rows->textNumber(color));
+        ++job.colorCount;
+      });
+  const bool metadataRead =
+      colorsRead &&
+      rows->readTable(database,
+                      QStringLiteral("select rowid, job_id, key, value from metadata where rowid > ? order by rowid limit %1"),
+                      [&](Job& job, bool newRun, const Sqlite::Statement& row) {
+                        if (newRun && job.fieldCount > 0) job.scattered = true;
+                        if (job.fieldCount == 0) job.fieldStart = qint32(rows->mFields.size());
+                        rows->mFields.append({rows->textNumber(texts(row.columnUtf8(2))),
+                                              rows->textNumber(texts(row.columnUtf8(3)))});
+                        ++job.fieldCount;
+                      });
+  if (!metadataRead) return nullptr;
+  rows->mCurrent = nullptr;
+  rows->mTextNumbers.clear();
+  rows->mColors.squeeze();
+  rows->mFields.squeeze();
+  return rows;
+}
+
+template <class TakeRow>
+bool HistoryJobRows::readTable(Sqlite::Connection& database, const QString& query, TakeRow takeRow) {
+  mCurrent = nullptr;
+  for (qint64 lastRow = -1;;) {
+    const auto lock = database.lockAfterOthers();
+    if (dataVersion(database) != mDataVersion) return false;
+    Sqlite::Statement share = database.prepare(query.arg(kRowsAtATime));
+    share.bindInt64(1, lastRow);
+    int count = 0;
+    for (; share.step(); ++count) {
+      lastRow = share.columnInt64(0);
+      bool newRun = false;
+      Job& job = jobOf(share.columnUtf8(1), newRun);
+      takeRow(job, newRun, share);
+    }
+    if (count < kRowsAtATime) return true;
+  }
+}
+
+HistoryJobRows::Job& HistoryJobRows::jobOf(QByteArrayView jobID, bool& newRun) {
+  newRun = !mCurrent || jobID != QByteArrayView(mCurrentID);
+  if (!newRun) return *mCurrent;
+  mCurrentID = jobID.toByteArray();
+  mCurrent = &mJobs[mCurrentID];  // valid until the next job's entry is made
+  return *mCurrent;
+}
+
+quint32 HistoryJobRows::textNumber(const QString& text) {
+  const auto found = mTextNumbers.constFind(text);
+  if (found != mTextNumbers.constEnd()) return *found;
+  mTexts.append(text);
+  return *mTextNumbers.insert(text, quint32(mTexts.size() - 1));
+}
+
+JobRows HistoryJobRows::rowsOf(Sqlite::Connection& database, const QStringList& jobIDs, SharedTexts& texts) const {
+  if (dataVersion(database) != mDataVersion) return ReadJobRows(database, jobIDs, texts);
+  JobRows rows;
+  QStringList unread;
+  for (const QString& jobID : jobIDs) {
+    const auto found = mJobs.constFind(jobID.toUtf8());
+    if (found == mJobs.constEnd() || found->scattered || found->record < 0) {
+      unread.append(jobID);
+      continue;
+    }
+    rows.records.insert(jobID, found->record);
+    if (found->hasColorRows) {
+      QStringList& colors = rows.colors[jobID];
+      for (qint32 i = 0; i < found->colorCount; ++i) colors.append(mTexts.at(mColors.at(found->colorStart + i)));
+    }
+    if (found->fieldCount > 0) {
+      auto& fields = rows.metadata[jobID];
+      for (qint32 i = 0; i < found->fieldCount; ++i) {
+        const auto& [key, value] = mFields.at(found->fieldStart + i);
+        fields.append({mTexts.at(key), mTexts.at(value)});
+      }
+    }
+  }
+  JobRows read = ReadJobRows(database, unread, texts);
+  rows.colors.insert(read.colors);
+  rows.metadata.insert(read.metadata);
+  return rows;
+}
+
+}  // namespace T7NApp

@@ -1,0 +1,98 @@
+#pragma once
+
+// The rows a job of the history keeps beside its record: its colour rows, its metadata rows and
+// the place of its record, as the values of local jobs are read from them. Read for a few jobs
+// through the tables' indexes, or for every job at once, table by table in the rows' order: a
+// job read through the indexes has its index entries and its rows read from pages of their own,
+// which at a hundred thousand jobs takes several times as long as reading every table once.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <utility>
+
+#include "platform/Sqlite.h"
+
+namespace T7NApp {
+
+// Texts read row after row, each distinct one converted once and then shared: a hundred thousand
+// jobs name the same few colours, keys and values again and again.
+class SharedTexts {
+public:
+  QString operator()(QByteArrayView utf8) { return find(utf8, mTexts, false); }
+  QString trimmed(QByteArrayView utf8) { return find(utf8, mTrimmed, true); }
+
+private:
+  static QString find(QByteArrayView utf8, QHash<QByteArray, QString>& texts, bool trim);
+
+  QHash<QByteArray, QString> mTexts;
+  QHash<QByteArray, QString> mTrimmed;
+};
+
+// The rows of some jobs, by job id.
+struct JobRows {
+  // Each job that has colour rows: their colour names trimmed, in the rows' order, blank ones left
+  // out.
+  QHash<QString, QStringList> colors;
+  // Each job that has metadata rows: their keys and values as stored (lower-cased).
+  QHash<QString, QList<std::pair<QString, QString>>> metadata;
+  // The rowid of each job's record where it is known; the others are looked up by their ids.
+  QHash<QString, qint64> records;
+};
+
+// A statement whose text has "%1" where a list of as many parameters as there are jobs goes, with
+// the job ids bound to them.
+Sqlite::Statement JobsStatement(Sqlite::Connection& database, const QString& text, const QStringList& jobIDs);
+
+// Of those jobs, read job by job through the tables' indexes. The caller holds the history's lock.
+// Database errors are raised.
+JobRows ReadJobRows(Sqlite::Connection& database, const QStringList& jobIDs, SharedTexts& texts);
+
+// The rows of every job of the history, read ahead. A job's rows do not change once it is saved,
+// so they stand for the jobs saved before the reading while no other program writes the file; a
+// job saved since is read job by job.
+class HistoryJobRows {
+public:
+  // Read in shares, the history let go of between them. None when the history cannot be read or
+  // another program wrote it meanwhile.
+  static std::shared_ptr<const HistoryJobRows> read(Sqlite::Connection& database);
+
+  // The rows of those jobs: from those read ahead while no other program has written the history
+  // since, the others read job by job. The caller holds the history's lock. Database errors are
+  // raised.
+  JobRows rowsOf(Sqlite::Connection& database, const QStringList& jobIDs, SharedTexts& texts) const;
+
+private:
+  // Where one job's rows lie in the lists below.
+  struct Job {
+    qint64 record = -1;  // the rowid of its record, -1 while not read
+    qint32 colorStart = 0;
+    qint32 colorCount = 0;  // of non-blank colour names
+    qint32 fieldStart = 0;
+    qint32 fieldCount = 0;
+    bool hasColorRows = false;
+    bool scattered = false;  // its rows do not lie in one run: read job by job
+  };
+  // One table's rows, share by share, each given to takeRow with its job; false when another
+  // program wrote the file meanwhile.
+  template <class TakeRow>
+  bool readTable(Sqlite::Connection& database, const QString& query, TakeRow takeRow);
+  // The job of a row, and whether the row begins a run of that job's rows.
+  Job& jobOf(QByteArrayView jobID, bool& newRun);
+  quint32 textNumber(const QString& text);
+
+  qint64 mDataVersion = -1;
+  QHash<QByteArray, Job> mJobs;  // by job id in UTF-8
+  QList<quint32> mColors;        // text numbers, job by job
+  QList<std::pair<quint32, quint32>> mFields;
+  QStringList mTexts;
+  QHash<QString, quint32> mTextNumbers;
+  // The job the rows being read belong to, while they come one after another.
+  QByteArray mCurrentID;
+  Job* mCurrent = nullptr;
+};
+
+}  // namespace T7NApp
