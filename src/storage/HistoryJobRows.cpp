@@ -8,10 +8,8 @@ namespace {
 // share takes a few milliseconds.
 constexpr int kRowsAtATime = 16384;
 
-qint64 dataVersion(Sqlite::Connection& database) {
-  Sqlite::Statement version = database.prepare(QStringLiteral("pragma data_version"));
-  return version.step() ? version.columnInt64(0) : -1;
-}
+// Moves with another program's commits only, not with this program's writes.
+qint64 dataVersion(Sqlite::Connection& database) { return database.changeMark().first; }
 
 // The entries of rows that come job by job, each job's rows one after another: its entry is looked
 // up once for the run of its rows rather than for every row.
