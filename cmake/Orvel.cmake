@@ -1,8 +1,8 @@
 # Helpers shared by every folder: one library per src/ folder, one test program per library.
 
 # orvel_library(<name> DEPENDS <targets...>)
-# Builds every .cpp of the current src/ folder into the static library orvel_<name>. A library
-# may include only its own headers and those of the orvel_ libraries it names in DEPENDS, each
+# Builds every .cpp of the current src/ folder into the library orvel_<name>, static or shared as
+# ORVEL_LIBRARY_TYPE says (CMakeLists.txt). A library may include only its own headers and those of the orvel_ libraries it names in DEPENDS, each
 # declared before it (the order of src/CMakeLists.txt), so that dependencies point downward.
 # cmake/CheckLayers.cmake enforces the includes.
 function(orvel_library name)
@@ -10,7 +10,7 @@ function(orvel_library name)
   file(GLOB sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
        "${CMAKE_CURRENT_SOURCE_DIR}/generated/*.cpp")
-  add_library(orvel_${name} STATIC ${sources})
+  add_library(orvel_${name} ${ORVEL_LIBRARY_TYPE} ${sources})
   target_include_directories(orvel_${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   target_link_libraries(orvel_${name} PUBLIC ${ARG_DEPENDS})
 
