@@ -1,5 +1,7 @@
 #include "storage/HistoryJobRows.h"
 
+#include <type_traits>
+
 namespace T7NApp {
 
 namespace {
@@ -13,21 +15,30 @@ qint64 dataVersion(Sqlite::Connection& database) { return database.changeMark().
 
 // The entries of rows that come job by job, each job's rows one after another: its entry is looked
 // up once for the run of its rows rather than for every row.
-template <class Entry>
+template <class Key, class Entry>
 class RowsByJob {
 public:
-  explicit RowsByJob(QHash<QString, Entry>& entries) : mEntries(entries) {}
+  explicit RowsByJob(QHash<Key, Entry>& entries) : mEntries(entries) {}
 
-  Entry& of(QByteArrayView jobID) {
-    if (!mEntry || jobID != QByteArrayView(mJobID)) {
+  // The entry of the row's job; `newRun`, when given, tells whether the row begins a run of that
+  // job's rows.
+  Entry& of(QByteArrayView jobID, bool* newRun = nullptr) {
+    const bool starts = !mEntry || jobID != QByteArrayView(mJobID);
+    if (newRun) *newRun = starts;
+    if (starts) {
       mJobID = jobID.toByteArray();
-      mEntry = &mEntries[QString::fromUtf8(mJobID)];  // valid until the next job's entry is made
+      mEntry = &mEntries[keyOf(mJobID)];  // valid until the next job's entry is made
     }
     return *mEntry;
   }
 
 private:
-  QHash<QString, Entry>& mEntries;
+  static Key keyOf(const QByteArray& jobID) {
+    if constexpr (std::is_same_v<Key, QString>) return QString::fromUtf8(jobID);
+    else return jobID;
+  }
+
+  QHash<Key, Entry>& mEntries;
   QByteArray mJobID;
   Entry* mEntry = nullptr;
 };
@@ -52,14 +63,14 @@ JobRows ReadJobRows(Sqlite::Connection& database, const QStringList& jobIDs, Sha
   if (jobIDs.isEmpty()) return rows;
   Sqlite::Statement colorRows = JobsStatement(
       database, QStringLiteral("select job_id, color from colors where job_id in (%1) order by rowid"), jobIDs);
-  for (RowsByJob<QStringList> job(rows.colors); colorRows.step();) {
+  for (RowsByJob<QString, QStringList> job(rows.colors); colorRows.step();) {
     const QString color = texts.trimmed(colorRows.columnUtf8(1));
     QStringList& colors = job.of(colorRows.columnUtf8(0));
     if (!color.isEmpty()) colors.append(color);
   }
   Sqlite::Statement metadataRows = JobsStatement(
       database, QStringLiteral("select job_id, key, value from metadata where job_id in (%1) order by rowid"), jobIDs);
-  for (RowsByJob<QList<std::pair<QString, QString>>> job(rows.metadata); metadataRows.step();)
+  for (RowsByJob<QString, QList<std::pair<QString, QString>>> job(rows.metadata); metadataRows.step();)
     job.of(metadataRows.columnUtf8(0)).append({texts(metadataRows.columnUtf8(1)), texts(metadataRows.columnUtf8(2))});
   return rows;
 }
@@ -112,7 +123,6 @@ std::shared_ptr<const HistoryJobRows> HistoryJobRows::read(Sqlite::Connection& d
                         ++job.fieldCount;
                       });
   if (!metadataRead) return nullptr;
-  rows->mCurrent = nullptr;
   rows->mTextNumbers.clear();
   rows->mColors.squeeze();
   rows->mFields.squeeze();
@@ -121,7 +131,7 @@ std::shared_ptr<const HistoryJobRows> HistoryJobRows::read(Sqlite::Connection& d
 
 template <class TakeRow>
 bool HistoryJobRows::readTable(Sqlite::Connection& database, const QString& query, TakeRow takeRow) {
-  mCurrent = nullptr;
+  RowsByJob<QByteArray, Job> jobs(mJobs);  // a job's run of rows may go on into the next share
   for (qint64 lastRow = -1;;) {
     const auto lock = database.lockAfterOthers();
     if (dataVersion(database) != mDataVersion) return false;
@@ -131,19 +141,11 @@ bool HistoryJobRows::readTable(Sqlite::Connection& database, const QString& quer
     for (; share.step(); ++count) {
       lastRow = share.columnInt64(0);
       bool newRun = false;
-      Job& job = jobOf(share.columnUtf8(1), newRun);
+      Job& job = jobs.of(share.columnUtf8(1), &newRun);
       takeRow(job, newRun, share);
     }
     if (count < kRowsAtATime) return true;
   }
-}
-
-HistoryJobRows::Job& HistoryJobRows::jobOf(QByteArrayView jobID, bool& newRun) {
-  newRun = !mCurrent || jobID != QByteArrayView(mCurrentID);
-  if (!newRun) return *mCurrent;
-  mCurrentID = jobID.toByteArray();
-  mCurrent = &mJobs[mCurrentID];  // valid until the next job's entry is made
-  return *mCurrent;
 }
 
 quint32 HistoryJobRows::textNumber(const QString& text) {

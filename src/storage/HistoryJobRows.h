@@ -80,8 +80,6 @@ private:
   // program wrote the file meanwhile.
   template <class TakeRow>
   bool readTable(Sqlite::Connection& database, const QString& query, TakeRow takeRow);
-  // The job of a row, and whether the row begins a run of that job's rows.
-  Job& jobOf(QByteArrayView jobID, bool& newRun);
   quint32 textNumber(const QString& text);
 
   qint64 mDataVersion = -1;
@@ -90,9 +88,6 @@ private:
   QList<std::pair<quint32, quint32>> mFields;
   QStringList mTexts;
   QHash<QString, quint32> mTextNumbers;
-  // The job the rows being read belong to, while they come one after another.
-  QByteArray mCurrentID;
-  Job* mCurrent = nullptr;
 };
 
 }  // namespace T7NApp

@@ -89,12 +89,12 @@ QFuture<void> PrepareSuggestionCountsFor(const std::shared_ptr<const PortalHisto
 // with one capture identifier, the later row of the history.
 QHash<QString, QString> HistorySuggestionLocalSources(const QSet<QString>& captureIDs);
 
+class HistoryJobRows;
+
 // What the portal's history values take of a local job, as its record holds them: the colour
 // names of its patches (trimmed, blank ones left out, repeats kept) and its metadata fields (key
 // and value trimmed, as the job reads them back), so that a job held here needs neither its
 // portal record nor a cached copy of it.
-class HistoryJobRows;
-
 struct LocalJobValues {
   QStringList colors;
   QList<QPair<QString, QString>> fields;
