@@ -177,14 +177,13 @@ void cmSpectral::readJson(const QJsonObject& json) {
     throw JSONException(QStringLiteral("The spectral record \"%1\" holds a reflectance that is not a finite number.").arg(name));
 
   MeasurementMode = text(json, QStringLiteral("filter"), QStringLiteral("M0"));
-  // Stored densities win, so only those the record lacks are computed from "refl": a job's
-  // record is read at every save and every look at it in the history.
-  const auto storedE = cmDensity::fromJSON(&json, QStringLiteral("density_e"));
-  const auto storedT = cmDensity::fromJSON(&json, QStringLiteral("density_t"));
+  // A record's densities are the ones it stores, or none: what was measured and written is what
+  // is read back, and a value without them is told apart from one with them (a copy computes its
+  // own). Nothing is computed here, which also spares the work at every save and every look at a
+  // job in the history.
   setCoordinates(NormalizeSpectral(values), kSpectralSpace);
-  if (!storedE || !storedT) buildDensitiesQuietly();
-  if (storedE) DensityE = storedE;
-  if (storedT) DensityT = storedT;
+  DensityE = cmDensity::fromJSON(&json, QStringLiteral("density_e"));
+  DensityT = cmDensity::fromJSON(&json, QStringLiteral("density_t"));
   DeviceName = text(json, QStringLiteral("device"));
   calibrationStatus = T7NCM::IntegerToCalibrationStatus(integer(json, QStringLiteral("calibration"), 0));
   DefaultIll = text(json, QStringLiteral("ill"), QStringLiteral("D50"));

@@ -241,22 +241,29 @@ TEST(SpectralValue, ATemperatureThatIsNotFiniteIsNoTemperature) {
   EXPECT_FALSE(read.hasReferenceTemperature());
 }
 
-TEST(SpectralValue, RecordWithoutStoredDensitiesKeepsTheComputedOnes) {
+// What a record holds is what is read: a spectrum stored without densities has none, although the
+// same reflectances measured anew have both; a copy of it computes its own.
+TEST(SpectralValue, RecordWithoutStoredDensitiesHasNoneUntilCopied) {
   const QJsonObject json = spectralRecord(cyanFilm(1));
   const cmSpectral read(&json);
   const cmSpectral built(cyanFilm(1), QStringLiteral("M0"));
-  expectSameDensity(read.DensityE, built.DensityE);
-  expectSameDensity(read.DensityT, built.DensityT);
+  ASSERT_TRUE(built.DensityE && built.DensityT);
+  EXPECT_EQ(read.DensityE, nullptr);
+  EXPECT_EQ(read.DensityT, nullptr);
+  const auto copy = read.Copy();
+  expectSameDensity(copy->DensityE, built.DensityE);
+  expectSameDensity(copy->DensityT, built.DensityT);
 }
 
-TEST(SpectralValue, StoredDensitiesWinOverTheComputedOnes) {
+TEST(SpectralValue, StoredDensitiesWinOverTheComputedOnesAndAnotherRecordIsNone) {
   QJsonObject json = spectralRecord(cyanFilm(1));
   json.insert(QStringLiteral("density_t"), cmDensity(0.1, 0.2, 0.3, 0.4, QStringLiteral("Y")).toJSON());
   json.insert(QStringLiteral("density_e"), QJsonObject{{QStringLiteral("type"), QStringLiteral("lab")}});
   const cmSpectral read(&json);
+  ASSERT_NE(read.DensityT, nullptr);
   EXPECT_EQ(read.DensityT->GetCoordinates(), (QList<double>{0.1, 0.2, 0.3, 0.4}));
   EXPECT_EQ(read.DensityT->Channel, "Y");
-  expectSameDensity(read.DensityE, cmSpectral(cyanFilm(1), QStringLiteral("M0")).DensityE);
+  EXPECT_EQ(read.DensityE, nullptr);
 }
 
 TEST(SpectralValue, OnlyTheLongTemperatureKeysAreRead) {
