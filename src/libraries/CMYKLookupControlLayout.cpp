@@ -1,8 +1,5 @@
 #include <QFontMetricsF>
-#include <QHelpEvent>
 #include <QPainter>
-#include <QStyledItemDelegate>
-#include <QToolTip>
 
 #include "colour/T7NGUI.h"
 #include "controls/ListBox.h"
@@ -10,6 +7,7 @@
 #include "controls/RoundRectangle.h"
 #include "controls/SimpleButton.h"
 #include "controls/ThemeLabel.h"
+#include "controls/WholeNameTipDelegate.h"
 #include "libraries/CMYKLookupControl.h"
 #include "libraries/DesignPlacement.h"
 #include "libraries/MeasurementCompare.h"
@@ -30,10 +28,11 @@ std::shared_ptr<const T7NGUI::ColorGroup> conditionGrey() {
 }
 
 // A profile row as a radio choice: the shared ring and separator, the display name, and under the
-// name of a characterised reference printing condition's profile that condition in grey.
-class ProfileRows : public QStyledItemDelegate {
+// name of a characterised reference printing condition's profile that condition in grey; the
+// whole name is the tooltip of a row that cuts it.
+class ProfileRows : public WholeNameTipDelegate {
 public:
-  explicit ProfileRows(ListBox* list) : QStyledItemDelegate(list), mList(list) {}
+  explicit ProfileRows(ListBox* list) : WholeNameTipDelegate(list), mList(list) {}
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
     return {option.rect.width(), mList->DefaultRowHeight()};
@@ -62,14 +61,6 @@ public:
                         painter->fontMetrics().elidedText(condition, Qt::ElideRight, width));
     }
     painter->restore();
-  }
-
-  // The whole name, which the row may show cut.
-  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                 const QModelIndex& index) override {
-    if (event->type() != QEvent::ToolTip || !view) return QStyledItemDelegate::helpEvent(event, view, option, index);
-    QToolTip::showText(event->globalPos(), index.data().toString(), view->viewport(), option.rect);
-    return true;
   }
 
 private:

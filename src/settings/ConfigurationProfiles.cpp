@@ -4,11 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyledItemDelegate>
-#include <QToolTip>
 
 #include "colour/ProfileExtensions.h"
 #include "colour/T7NCMToleranceSet.h"
@@ -16,6 +13,7 @@
 #include "controls/Graphics.h"
 #include "controls/NameElision.h"
 #include "controls/SimpleButton.h"
+#include "controls/WholeNameTipDelegate.h"
 #include "dialogs/FileChoosers.h"
 #include "dialogs/T7NExtensionsDialogs.h"
 #include "platform/Errors.h"
@@ -37,9 +35,10 @@ QString normalised(const QString& text) { return text.trimmed().toLower(); }
 
 // Draws a row as the settings list always has: ring and dot, the name 25 points in, and the
 // printing condition in grey near the bottom of the seven registry profiles' rows.
-class ProfileRowDelegate : public QStyledItemDelegate {
+// Shows the whole name as the tooltip of a row that cuts it.
+class ProfileRowDelegate : public WholeNameTipDelegate {
 public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  using WholeNameTipDelegate::WholeNameTipDelegate;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const auto* list = static_cast<const QListWidget*>(parent());
@@ -63,14 +62,6 @@ public:
     const double baseline = (option.rect.height() + g.metrics().ascent() - g.metrics().descent()) / 2 - 2;
     g.drawText(NameElision::tellApart(text, g.metrics(), option.rect.width() - kTextIndent - 4), kTextIndent, baseline);
     painter->restore();
-  }
-
-  // The whole name, which the row may show cut.
-  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                 const QModelIndex& index) override {
-    if (event->type() != QEvent::ToolTip || !view) return QStyledItemDelegate::helpEvent(event, view, option, index);
-    QToolTip::showText(event->globalPos(), index.data().toString(), view->viewport(), option.rect);
-    return true;
   }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
