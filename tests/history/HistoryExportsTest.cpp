@@ -10,6 +10,7 @@
 #include "job_results/ColorMeasurementDashboard.h"
 #include "platform/WriteFailure.h"
 #include "storage/StorageSettings.h"
+#include "support/AskedQuestions.h"
 #include "support/FileSizeLimit.h"
 #include "support/FolderRemoval.h"
 
@@ -82,17 +83,8 @@ protected:
     ASSERT_TRUE(T7NApp::ColorBars());
   }
 
-  const ModalQuestions::Question* question(const QString& kind) const {
-    for (const auto& asked : questions)
-      if (asked.kind == kind) return &asked;
-    return nullptr;
-  }
-  QString message() const {
-    QStringList shown;
-    for (const auto& asked : questions)
-      if (asked.kind == "message") shown << asked.title + " / " + asked.text;
-    return shown.join(" | ");
-  }
+  const ModalQuestions::Question* question(const QString& kind) const { return AskedQuestions::first(questions, kind); }
+  QString message() const { return AskedQuestions::messages(questions); }
   QStringList eventNames() const {
     QStringList names;
     for (const auto& [name, parameters] : events) names << name + ":" + parameters.value(0).second.toString();

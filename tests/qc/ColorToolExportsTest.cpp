@@ -14,6 +14,7 @@
 #include "io/Worksheet.h"
 #include "job_results/ColorMeasurementDashboard.h"
 #include "platform/WriteFailure.h"
+#include "support/AskedQuestions.h"
 #include "support/FileSizeLimit.h"
 #include "support/FolderRemoval.h"
 
@@ -57,18 +58,9 @@ protected:
     return set;
   }
 
-  const ModalQuestions::Question* question(const QString& kind) const {
-    for (const auto& asked : questions)
-      if (asked.kind == kind) return &asked;
-    return nullptr;
-  }
+  const ModalQuestions::Question* question(const QString& kind) const { return AskedQuestions::first(questions, kind); }
   // The single message shown, as "title / text".
-  QString message() const {
-    QStringList shown;
-    for (const auto& asked : questions)
-      if (asked.kind == "message") shown << asked.title + " / " + asked.text;
-    return shown.join(" | ");
-  }
+  QString message() const { return AskedQuestions::messages(questions); }
   QStringList exportNames() const {
     QStringList names;
     for (const auto& [name, parameters] : events) {
