@@ -64,6 +64,7 @@ public:
   qint64 currentRecordIdx = 0;           // -1 when none is shown
   T7NCM::DEResults StatusColor = T7NCM::DEResults::None;
   QList<QPair<QString, qint64>> theColors;  // colour usage: name and number of uses
+  int localCountsAsked = 0;  // how often the lists asked for their local counts to be made
 
   // --- Building (HistoryControlLayout.cpp) -----------------------------------------------------
 

@@ -180,6 +180,7 @@ bool HistoryControl::suggestionCountsAtHand() {
   // While a count is on its way the lists wait for its end, which asks again.
   if (mSuggestionCounts.isRunning()) return false;
   if (T7NApp::SuggestionCountsAtHand()) return true;
+  ++localCountsAsked;
   QFuture<void> ahead = T7NApp::CountSuggestionsAhead();
   // A count that is over already (one that just landed, or none could be started because the
   // history cannot be read) is not watched: its end would reload the lists, which would ask again

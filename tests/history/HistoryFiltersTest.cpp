@@ -290,8 +290,9 @@ TEST_F(HistoryFiltersTest, ListsThatCannotBeCountedStayEmptyWithoutCountingAgain
   history->ReloadColorUsage();
   QTest::qWait(300);
   EXPECT_EQ(colourRows(), QStringList());
-  // A count that cannot be made is not watched: not once, however seldom it were asked again.
+  // A count that cannot be made is not watched, nor tried again on a timer: asked once.
   EXPECT_EQ(callOuts.delivered, 0) << "a count asked for again at each end of the last";
+  EXPECT_EQ(history->localCountsAsked, 1) << "a count that cannot be made, tried again and again";
 }
 
 TEST_F(HistoryFiltersTest, ColourUsageCountsAndColourSearch) {
