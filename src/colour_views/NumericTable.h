@@ -64,8 +64,8 @@ public:
                                         bool missingAsNA);
 
 private:
-  struct Layout;
-  class LayOut;
+  struct Shape;
+  class PatchLayout;
   class Fill;
 
   void clear();

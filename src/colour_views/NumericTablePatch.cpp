@@ -20,7 +20,7 @@ using Types = ColorBarPatchDefinition::PatchTypes;
 
 // The shape a patch type gives the table: its headings, the row of each labelled line (-1 where
 // the type has none) and which column groups follow L*, a*, b*, C*, H.
-struct NumericTable::Layout {
+struct NumericTable::Shape {
   int solidRow = -1, referenceRow = -1, sampleRow = -1, deltaRow = -1;
   int methodRow = -1, toleranceRow = -1, valueRow = -1, resultRow = -1;
   int wlMethodRow = -1, wlToleranceRow = -1, wlValueRow = -1;
@@ -67,7 +67,7 @@ QString toneText(double tone) { return tone <= -1 ? ResultNumbers::kNotAvailable
 // Writes the values of one patch into a laid-out table.
 class NumericTable::Fill {
 public:
-  Fill(NumericTable& table, const ColorBarPatchDefinition& patch, const Layout& layout)
+  Fill(NumericTable& table, const ColorBarPatchDefinition& patch, const Shape& layout)
       : t(table), patch(patch), l(layout) {}
 
   void run() {
@@ -180,16 +180,16 @@ private:
 
   NumericTable& t;
   const ColorBarPatchDefinition& patch;
-  const Layout& l;
+  const Shape& l;
 };
 
 // Lays the table out for a patch type: its headings first, so that every row has its columns,
 // then its rows, remembering where each labelled line went.
-class NumericTable::LayOut {
+class NumericTable::PatchLayout {
 public:
-  LayOut(NumericTable& table, const ColorBarPatchDefinition& patch) : t(table), patch(patch) {}
+  PatchLayout(NumericTable& table, const ColorBarPatchDefinition& patch) : t(table), patch(patch) {}
 
-  Layout run() {
+  Shape run() {
     switch (patch.PatchType) {
     case Types::Substrate: substrate(); break;
     case Types::Primary: primary(); break;
@@ -311,13 +311,13 @@ private:
 
   NumericTable& t;
   const ColorBarPatchDefinition& patch;
-  Layout l;
+  Shape l;
 };
 
 bool NumericTable::SetPatch(const std::shared_ptr<ColorBarPatchDefinition>& patch) {
   if (!patch) return false;
   clear();
-  const Layout l = LayOut(*this, *patch).run();
+  const Shape l = PatchLayout(*this, *patch).run();
   Fill(*this, *patch, l).run();
   return true;
 }
