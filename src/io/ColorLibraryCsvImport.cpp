@@ -1,4 +1,4 @@
-#include "storage/ColorLibraryCsvImport.h"
+#include "io/ColorLibraryCsvImport.h"
 
 #include <QDebug>
 #include <QFile>

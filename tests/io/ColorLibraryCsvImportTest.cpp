@@ -2,7 +2,7 @@
 #include <QLocale>
 
 #include "colour/cmSpectral.h"
-#include "storage/ColorLibraryCsvImport.h"
+#include "io/ColorLibraryCsvImport.h"
 #include "support/TempFolder.h"
 
 namespace {
