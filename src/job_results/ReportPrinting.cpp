@@ -1,5 +1,6 @@
 #include "job_results/ReportPrinting.h"
 
+#include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
@@ -10,6 +11,9 @@
 #include "controls/AppCore.h"
 #include "io/G7Report.h"
 #include "platform/ModalQuestions.h"
+#include "platform/WriteFailure.h"
+#include "storage/T7NApp.h"
+#include "texts/Translations.h"
 
 namespace ReportPrinting {
 namespace {
@@ -31,6 +35,32 @@ bool askPrinterDialog(QPrinter& printer, QWidget* parent) {
                               }})
       .toBool();
 }
+
+// A print to a file that cannot be written, told as every failed write is.
+void tellUnwritable(int systemError) {
+  T7NApp::T7NMessageBox(Translations::kCouldNotSave(),
+                        WriteFailure::withReason(Translations::kProblemSavingFile(), WriteFailure::describe(systemError)));
+}
+
+// Qt's own print dialog refuses a file it cannot write with a box of its own, titled "Print" and
+// without the system's reason; this one looks first and says why as the rest of the program does.
+// It keeps Qt's class name, under which the dialog is asked.
+class ReportPrintDialog final : public QPrintDialog {
+ public:
+  using QPrintDialog::QPrintDialog;
+
+  void accept() override {
+    // The file field is enabled only while printing to a file is chosen.
+    const auto* file = findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (file && file->isEnabled() && !file->text().isEmpty()) {
+      if (const int error = WriteFailure::probe(file->text())) {
+        tellUnwritable(error);
+        return;
+      }
+    }
+    QPrintDialog::accept();
+  }
+};
 
 bool wide(const QSizeF& size) { return size.width() > size.height(); }
 
@@ -102,7 +132,7 @@ bool printReport(const MyDynaPDFMBS& report, bool showPrintDialog, QWidget* pare
     if (app) app->SavedPrinterSetup() = setup;
   }
   printer.setPageLayout(*setup);
-  if (showPrintDialog && !askPrinterDialog<QPrintDialog>(printer, parent)) return false;
+  if (showPrintDialog && !askPrinterDialog<ReportPrintDialog>(printer, parent)) return false;
   return drawPages(report, printer);
 }
 

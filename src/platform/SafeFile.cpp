@@ -20,7 +20,10 @@ bool write(const QString& path, const QByteArray& bytes, QString* error) {
   errno = 0;
   const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
   if (written && file.commit()) return true;
-  WriteFailure::note(errno);
+  // Qt refuses a folder in the file's place before the system is asked, so errno tells nothing
+  // then; it is read first, as the look at the folder sets it again.
+  const int systemError = errno;
+  WriteFailure::note(QFileInfo(path).isDir() ? EISDIR : systemError);
   if (error) *error = file.errorString();
   file.cancelWriting();
   return false;

@@ -2,6 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
 
 #include "platform/ProcessState.h"
 
@@ -36,12 +40,28 @@ QString describe(int systemError) {
     case ENOENT:
     case ENOTDIR:
       return QStringLiteral("The folder does not exist any more. Choose another folder and save again.");
+    case EISDIR:
+      return QStringLiteral("A folder of that name is in the way. Choose another name, or another folder, and "
+                            "save again.");
     case ENAMETOOLONG: return QStringLiteral("The file's name is too long. Choose a shorter name and save again.");
     case 0: return QStringLiteral("Choose another folder and save again.");
     default:
       return QStringLiteral("The system said: %1. Choose another folder and save again.")
           .arg(QString::fromLocal8Bit(std::strerror(systemError)));
   }
+}
+
+int probe(const QString& path) {
+  const QFileInfo file(path);
+  if (file.isDir()) return EISDIR;
+  const auto writable = [](const QString& name) {
+    return ::access(QFile::encodeName(name).constData(), W_OK) == 0 ? 0 : errno;
+  };
+  if (file.exists()) return writable(path);
+  const QFileInfo folder(file.absolutePath());
+  if (!folder.exists()) return ENOENT;
+  if (!folder.isDir()) return ENOTDIR;
+  return writable(folder.absoluteFilePath());
 }
 
 QString describeLast() { return describe(tLast); }

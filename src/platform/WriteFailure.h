@@ -15,10 +15,16 @@ void note(int systemError);
 int last();
 
 // The reason and what to do about it: a read-only folder, no permission, a full disk, a file in
-// use, a folder that is gone, or else the system's own words.
+// use, a folder that is gone, a folder where the file should be, or else the system's own words.
 QString describe(int systemError);
 // The reason of the last failed write.
 QString describeLast();
+
+// The system's error that writing a file at `path` would meet, found without writing it: a folder
+// in its place, a folder that is missing or cannot be written, a file that cannot be replaced; 0
+// when nothing stands in the way. For dialogs of the platform that refuse such a file in words of
+// their own, so that ours can tell why first.
+int probe(const QString& path);
 
 // A box's message with the reason below it, when there is one.
 QString withReason(const QString& message, const QString& reason);

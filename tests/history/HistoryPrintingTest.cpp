@@ -1,7 +1,12 @@
 // Printing the shown job's report to a PDF file, and resuming the shown job (with the compatible
 // jobs of the list) in the QC panel through the main window's hook.
-#include <QRegularExpression>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QRegularExpression>
+#include <QTimer>
 #include <poppler-qt6.h>
 
 #include "HistoryControlFixture.h"
@@ -10,6 +15,7 @@
 #include "controls/SimpleButton.h"
 #include "io/G7Report.h"
 #include "job_results/ReportPrinting.h"
+#include "support/AskedQuestions.h"
 
 namespace {
 
@@ -176,6 +182,38 @@ TEST_F(HistoryPrintingTest, PrintingWithoutAPrintableJobDoesNothing) {
   }
   EXPECT_TRUE(questions.isEmpty());
   EXPECT_FALSE(QFile::exists(path("printed.pdf")));
+}
+
+// Qt's own dialog would refuse such a file in a box of its own without a reason: ours tells it
+// first and leaves the dialog open for another name.
+TEST_F(HistoryPrintingTest, ThePrintDialogTellsWhyItsFileCannotBeWritten) {
+  ASSERT_TRUE(QDir(path("")).mkpath("taken.pdf"));
+  history->LoadJobsToHistory({job("Shown")}, {});
+  history->currentRecordIdx = 0;
+  ReportPrinting::PrintToFile = path("taken.pdf");
+  bool refusedAndOpen = false;
+  ModalQuestions::setAnswerer([&](const ModalQuestions::Question& question) -> QVariant {
+    questions.append(question);
+    if (question.kind == "QPageSetupDialog") return true;
+    if (question.kind != "QPrintDialog") return {};
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+      auto* file = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("filename")) : nullptr;
+      if (!file || !file->isEnabled()) {
+        if (dialog) dialog->reject();
+        return;
+      }
+      dialog->accept();
+      refusedAndOpen = dialog->isVisible() && dialog->result() != QDialog::Accepted;
+      dialog->reject();
+    });
+    return question.showModal();
+  });
+  history->_FilePrint_Action();
+  EXPECT_TRUE(refusedAndOpen);
+  const QString told = AskedQuestions::messages(questions);
+  EXPECT_TRUE(told.startsWith("Could not save / ") && told.contains("A folder of that name is in the way"))
+      << told.toStdString();
 }
 
 // --- Resuming --------------------------------------------------------------------------------------

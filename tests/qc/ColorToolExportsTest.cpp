@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <QFile>
 #include <QFileInfo>
+#include <tuple>
 
 #include "ColorToolFixture.h"
 #include "ColorToolMenuCommands.h"
@@ -335,6 +336,25 @@ TEST_F(ColorToolExportsTest, UnwritableTargetSaysWhyAndRecordsNothing) {
   EXPECT_EQ(written(), QStringList{"blocker"});
   ASSERT_TRUE(blocker.open(QIODevice::ReadOnly));
   EXPECT_EQ(blocker.readAll(), "kept");
+}
+
+// A folder that bears the chosen file's name is told as what is in the way, and stays as it is.
+TEST_F(ColorToolExportsTest, AFolderInTheFilesPlaceIsToldAsSuch) {
+  const std::tuple<Commands::Command, QString, QString> cases[] = {
+      {Commands::exportTemplate, "bar.vexob", kColorBarNotSaved}, {Commands::exportJob, "job.vexom", kCouldNotSave},
+      {Commands::exportTab, "results.txt", kCouldNotSave},        {Commands::exportCSV, "results.csv", kCouldNotSave},
+      {Commands::exportWorkbook, "Report.xlsx", kCouldNotSave},   {Commands::exportCxF3, "colours.cxf", kCouldNotSave},
+  };
+  loadJob(2);
+  for (const auto& [command, name, shown] : cases) {
+    ASSERT_TRUE(QDir().mkpath(out(name)));
+    saveAs = out(name);
+    questions.clear();
+    EXPECT_TRUE(command(*tool));
+    EXPECT_EQ(message(), shown + "\n\n" + WriteFailure::describe(EISDIR)) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(out(name)).isDir());
+  }
+  EXPECT_TRUE(events.isEmpty());
 }
 
 TEST_F(ColorToolExportsTest, ExistingFileIsKeptWhenTheWriteFails) {
