@@ -88,11 +88,15 @@ QLineEdit* Configuration::addToleranceField(const char* name, const QRect& where
   // mask, so that a partly typed value and an empty field stay possible.
   const QString separator = QRegularExpression::escape(QLocale().decimalPoint());
   field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d?(%1\\d?)?").arg(separator)), field));
-  // White with black text in both appearances, as the layout gives them.
+  // White with black text in both appearances, as the layout gives them; a field the operator
+  // may not change (a member's shared tolerance) is greyed as the other rows are, so that it does
+  // not look as if typing would change it.
   QPalette palette = field->palette();
   palette.setColor(QPalette::Base, Qt::white);
   palette.setColor(QPalette::Text, Qt::black);
   palette.setColor(QPalette::PlaceholderText, QColor(128, 128, 128));
+  palette.setColor(QPalette::Disabled, QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
+  palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x59, 0x59, 0x59));
   field->setPalette(palette);
   field->setAttribute(Qt::WA_MacShowFocusRect, false);
   place(field, name, where, LT);

@@ -1,3 +1,4 @@
+#include <QLineEdit>
 #include <QJsonArray>
 #include <QTimer>
 
@@ -93,6 +94,9 @@ TEST_F(ConfigurationWorkspaceTest, SharedControlsFollowTheRightToManageAndTheOff
     for (QWidget* control : localControls()) EXPECT_TRUE(control->isEnabled()) << entry.name;
     if (!entry.enabled) {
       EXPECT_FALSE(window->RemoveProfileButton->isEnabled()) << entry.name;
+      // Greyed, not drawn as the fields that take typing.
+      const auto fill = [](QLineEdit* field) { return field->grab().toImage().pixelColor(field->width() - 8, field->height() / 2); };
+      EXPECT_NE(fill(window->TheToleranceSpot), fill(window->TheToleranceSubstrate)) << entry.name;
     }
     EXPECT_EQ(window->saves + window->queued, 0) << entry.name;  // showing the values stores nothing
     QVDPortal::setUsingOfflineCache(false);
