@@ -116,6 +116,11 @@ void LibraryManager::SetMeasurement(const cmSpectralSet& measurement) {
 void LibraryManager::addColorButton_Pressed() {
   const auto library = CurrentLibrary();
   if (!library) return;
+  // Told before the entry opens: a refusal after it would throw away the name and values typed.
+  if (const QString refusal = library->ChangeRefusal(); !refusal.isEmpty()) {
+    T7NApp::T7NMessageBox(Translations::kCannotAdd(), refusal);
+    return;
+  }
   const std::shared_ptr<CMLab> lab = T7NLabDialogue::CreateLabValue(library);
   if (!lab) return;
   bool added = false;

@@ -167,6 +167,8 @@ bool SpotColorLibrary::mayChange() {
   return false;
 }
 
+QString SpotColorLibrary::ChangeRefusal() { return mayChange() ? QString() : LastMutationError; }
+
 bool SpotColorLibrary::isOEM() const { return PortalManaged; }
 
 bool SpotColorLibrary::isPortalBacked() const { return !PortalLibraryID.trimmed().isEmpty(); }

@@ -49,6 +49,10 @@ public:
   virtual QString DisplayName() const;
   // False for a provided library, true for a local one, the workspace right for a workspace one.
   virtual bool CanModify() const;
+  // Why no change can be made now (working offline, or read-only for this account), in the
+  // words a refused change gives; empty when one can. Asked before the user types a change, so
+  // that nothing typed is lost with the refusal.
+  QString ChangeRefusal();
   // A managed library the portal provides read-only.
   virtual bool isOEM() const;
 

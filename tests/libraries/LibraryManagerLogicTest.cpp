@@ -473,6 +473,17 @@ TEST_F(LibraryManagerLogicTest, AColourTypedInIsAddedSelectedAndCountedOrItsRefu
   EXPECT_EQ(listed(*page), QStringList({"Cyan", "Magenta"}));
   EXPECT_EQ(events.size(), 1);
   EXPECT_TRUE(page->isEnabled());
+
+  // Offline the refusal comes before the entry opens, so that nothing typed is lost with it.
+  messages.clear();
+  questions.clear();
+  workspaceWritable = false;
+  QVDPortal::setUsingOfflineCache(true);
+  page->addColorButton()->Press();
+  QVDPortal::setUsingOfflineCache(false);
+  EXPECT_FALSE(questions.join(u'|').contains("T7NLabDialogue")) << questions.join(u'|').toStdString();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith("Cannot add / While working offline")) << messages[0].toStdString();
 }
 
 // --- Measuring -------------------------------------------------------------------------------------
