@@ -99,6 +99,9 @@ public:
 
   void LoadJobsToHistory(const QList<PatchSetPtr>& jobs, const QString& patchName);
   void updateHistoryControls();
+  // The notice that the portal's jobs are left out, or none for an empty text; the colour bar
+  // gives it room only while it shows.
+  void showPortalNotice(const QString& text);
   void updateTheTitle();
 
 private:

@@ -134,6 +134,20 @@ QDateEdit* HistoryControl::datePicker(QWidget* page, const QString& name, const 
   return place(picker, name, frame, L::LockLeft | L::LockTop);
 }
 
+void HistoryControl::showPortalNotice(const QString& text) {
+  mHistoryPortalNotice->setText(text);
+  const bool shown = !text.isEmpty();
+  if (mHistoryPortalNotice->isVisibleTo(mHistoryPortalNotice->parentWidget()) == shown) return;
+  mHistoryPortalNotice->setVisible(shown);
+  // The bar keeps its bottom edge; its top follows the notice, and its locks are taken again
+  // from where it now stands.
+  constexpr int kGap = 2;
+  QRect frame = mTheColorBar->geometry();
+  frame.setTop(shown ? mHistoryPortalNotice->geometry().bottom() + 1 + kGap : mHistoryPortalNotice->y() + kGap);
+  mTheColorBar->setGeometry(frame);
+  LockingLayout::lock(mTheColorBar, L::LockLeft | L::LockTop | L::LockBottom);
+}
+
 void HistoryControl::whenOpening(QWidget* control, std::function<void()> handler) {
   new FirstShow(control, std::move(handler));
 }
@@ -146,7 +160,7 @@ void HistoryControl::_CreateControls0() {
   QWidget* view = mPagePanel2->page(kRecordView);
   createRecordViewBars(view);
   createResultViews(view);
-  mTheColorBar = place(new ColorBar(view), QStringLiteral("TheColorBar"), QRect(20, 156, 380, 553),
+  mTheColorBar = place(new ColorBar(view), QStringLiteral("TheColorBar"), QRect(20, 122, 380, 587),
                        L::LockLeft | L::LockTop | L::LockBottom);
   mTheColorBar->setTinyRows(false);
   createSearchRows(mPagePanel2->page(kSearchPage));
@@ -167,10 +181,12 @@ void HistoryControl::createRecordViewBars(QWidget* view) {
                           Qt::AlignCenter, QRect(20, 82, 380, 22), topLeft);
   mRecordCreator = label(view, QStringLiteral("RecordCreator"), QString(), arial(12), Qt::AlignCenter,
                          QRect(20, 102, 380, 16), topLeft);
-  // Empty unless the search shown had to leave the portal's jobs out.
+  // Hidden unless the search shown had to leave the portal's jobs out; the colour bar moves down
+  // under it while it shows.
   mHistoryPortalNotice = label(view, QStringLiteral("HistoryPortalNotice"), QString(), arial(11),
                                Qt::AlignLeft | Qt::AlignTop, QRect(20, 120, 380, 34), topLeft);
   mHistoryPortalNotice->setWordWrap(true);
+  mHistoryPortalNotice->hide();
   mRecordNumber =
       label(view, QStringLiteral("RecordNumber"), QStringLiteral("0/0"),
             Fonts::font(QStringLiteral("Courier New Bold"), 16), Qt::AlignCenter, QRect(124, 10, 172, 60), topLeft);

@@ -41,7 +41,7 @@ void HistoryControl::LoadJobsToHistory(const QList<PatchSetPtr>& jobs, const QSt
   historyQuery.reset();
   historyPage.reset();
   historyFromThisComputer = false;
-  mHistoryPortalNotice->setText({});
+  showPortalNotice({});
   if (mPagePanel2->currentIndex() == kSearchPage) mPagePanel2->setCurrentIndex(kRecordView);
   records.clear();
   // A record of the job's own fields, so that its date and name show as for a job found.

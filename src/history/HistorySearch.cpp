@@ -141,7 +141,7 @@ bool HistoryControl::answerFromThisComputer(const T7NApp::HistorySearchCriteria&
   historyQuery = T7NApp::HistoryQuery{criteria, QVDPortal::HistoryWorkspaceID(), 0};
   historyFromThisComputer = true;
   historyLocalCount = T7NApp::JobHistory::LocalCount(criteria);
-  HistoryPortalNotice()->setText(kPortalJobsLeftOut);
+  showPortalNotice(kPortalJobsLeftOut);
   if (showLocalPage(0, false)) {
     showFoundRecords(false);
     return true;
@@ -189,7 +189,7 @@ void HistoryControl::PortalHistorySearchFinished(bool success, const QString& me
   }
   historyPage = page;
   historyFromThisComputer = false;
-  HistoryPortalNotice()->setText({});
+  showPortalNotice({});
   // The jobs of the page that are too large to be shown.
   if (!message.trimmed().isEmpty()) T7NApp::T7NMessageBox(kHistorySearch, message.trimmed());
   PopulateCreatorFilter(true);

@@ -53,7 +53,7 @@ const QList<Placement>& placements() {
       {"G7Results1", {412, 81, 1008, 635}, Stretches, Stretches, 0, 5},
       {"ColorMeasurementDashboard1", {412, 81, 1008, 628}, Stretches, Stretches, 0, 0},
       {"HistoryPortalNotice", {20, 120, 380, 34}, Stays, Stays, 0, -1},
-      {"TheColorBar", {20, 156, 380, 553}, Stays, Stretches, 0, -1},
+      {"TheColorBar", {20, 122, 380, 587}, Stays, Stretches, 0, -1},
       {"ResumeMeasurementButton", {1166, 721, 254, 60}, Moves, Moves, 0, -1},
       {"Label5", {20, 20, 167, 20}, Stays, Stays, 1, -1},
       {"Label3", {20, 62, 167, 20}, Stays, Stays, 1, -1},

@@ -3,6 +3,7 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include "colour_views/ColorBar.h"
 #include "HistoryControlFixture.h"
 #include "PortalStandIn.h"
 #include "controls/CanvasButton.h"
@@ -231,6 +232,9 @@ TEST_F(HistorySearchTest, WithThePortalAwayTheLocalJobsShowAtOnceAndThePortalsCo
   EXPECT_EQ(history->HistoryPortalNotice()->text(),
             "Working offline: only the jobs on this computer are shown. The portal's jobs are left out until it "
             "answers.");
+  // The notice takes its room from the colour bar only while it shows.
+  EXPECT_TRUE(history->HistoryPortalNotice()->isVisibleTo(history.get()));
+  EXPECT_GT(history->TheColorBar()->y(), history->HistoryPortalNotice()->geometry().bottom());
   EXPECT_TRUE(questions.isEmpty()) << messages().join('\n').toStdString();
   EXPECT_TRUE(QVDPortal::PortalIsAway());
 
@@ -253,6 +257,8 @@ TEST_F(HistorySearchTest, WithThePortalAwayTheLocalJobsShowAtOnceAndThePortalsCo
   press(history->applyFilterButton1());
   EXPECT_EQ(counter(), "1/64") << "the portal's jobs are back";
   EXPECT_EQ(history->HistoryPortalNotice()->text(), "");
+  EXPECT_FALSE(history->HistoryPortalNotice()->isVisibleTo(history.get()));
+  EXPECT_LT(history->TheColorBar()->y(), history->HistoryPortalNotice()->geometry().center().y());
   EXPECT_TRUE(questions.isEmpty()) << messages().join('\n').toStdString();
 
   // A turn back to the portal's page while the title says "Working offline" waits for nothing.
