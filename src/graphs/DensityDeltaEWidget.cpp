@@ -5,6 +5,8 @@
 #include <numeric>
 #include <QMouseEvent>
 
+#include <QStyle>
+
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/T7NGUI.h"
 #include "controls/AlignedCellDelegate.h"
@@ -30,10 +32,24 @@ constexpr int kSmallestValueSize = 9;
 // Kept free beside a value, so that it does not touch its cell's edge.
 constexpr double kValueGap = 4;
 
-// The width the column's widest value needs in the font.
+// The narrowest the column's heading may be drawn in the font: whole, or broken at a space into
+// two lines as the header breaks it, with the header's margins and a pixel for rounding.
+double headingWidth(const QTableWidget& table, int column, const QFont& font) {
+  const QTableWidgetItem* heading = table.horizontalHeaderItem(column);
+  if (!heading) return 0;
+  const QFontMetricsF metrics(font);
+  const QString text = heading->text();
+  double narrowest = metrics.horizontalAdvance(text);
+  for (int at = text.indexOf(u' '); at > 0; at = text.indexOf(u' ', at + 1))
+    narrowest = std::min(narrowest, std::max(metrics.horizontalAdvance(text.left(at)),
+                                             metrics.horizontalAdvance(text.mid(at + 1))));
+  return narrowest + 2 * table.style()->pixelMetric(QStyle::PM_HeaderMargin) + 1;
+}
+
+// The width the column's widest value, or its heading, needs in the font.
 double neededWidth(const QTableWidget& table, int column, const QFont& font) {
   const QFontMetricsF metrics(font);
-  double widest = 0;
+  double widest = headingWidth(table, column, font);
   for (int row = 0; row < table.rowCount(); ++row)
     if (const QTableWidgetItem* item = table.item(row, column))
       widest = std::max(widest, metrics.horizontalAdvance(item->text()) + 2 * kValueGap);

@@ -1,5 +1,9 @@
+#include <QHeaderView>
+#include <QStyle>
+
 #include "support/GraphsTestSupport.h"
 #include "colour/T7NCMToleranceSet.h"
+#include "controls/ElidingHeader.h"
 #include "controls/PagePanel.h"
 #include "graphs/DensityDeltaEWidget.h"
 #include "graphs/DotGainCanvas.h"
@@ -78,6 +82,15 @@ TEST_F(DensityDeltaEWidgetTest, AtItsDesignWidthTheListDrawsEachCellInsideItsRec
   ASSERT_EQ(row(widget, 1).last(), "-255.0");
   // The columns share the list's inside, whatever size it had when the columns were set.
   EXPECT_NEAR(list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(2), list->viewport()->width(), 1);
+  // Each heading is drawn whole, "Tone Value" in two lines under a header tall enough for them.
+  QHeaderView* header = list->horizontalHeader();
+  const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  for (int c = 0; c < list->columnCount(); ++c) {
+    const QString drawn = ElidingHeader::fitted(list->horizontalHeaderItem(c)->text(), header->fontMetrics(),
+                                                list->columnWidth(c) - 2 * margin);
+    EXPECT_FALSE(drawn.contains(QChar(0x2026))) << drawn.toStdString();
+    if (drawn.contains(u'\n')) EXPECT_GE(header->height(), 2 * header->fontMetrics().lineSpacing());
+  }
   const auto cellArea = [&](int r, int c) {
     const QRect cell = list->visualRect(list->model()->index(r, c));
     return QRect(list->viewport()->mapTo(&widget, cell.topLeft()), cell.size());
