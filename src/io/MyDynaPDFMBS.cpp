@@ -69,6 +69,9 @@ const char* const kUnreadableTemplate =
     "The file is not a PDF document, or it is damaged. Choose another PDF file as the report template.";
 const char* const kLockedTemplate =
     "The PDF file is protected by a password. Save a copy without a password and choose that copy.";
+const char* const kUnprintableTemplate =
+    "The PDF file's owner does not allow it to be printed. Save a copy that may be printed, or choose another PDF "
+    "file as the report template.";
 const char* const kTemplateWithoutPage = "The PDF file has no page. Choose a PDF file with the template as its first page.";
 const char* const kTemplateOutOfSize =
     "The first page of the PDF file is smaller than 1 inch or larger than 200 inches on a side. Choose a PDF file "
@@ -246,6 +249,12 @@ bool MyDynaPDFMBS::OpenImportFile(const QString& file, QString* reason) {
   try {
     auto pdf = newQpdf();
     pdf->processFile(QFile::encodeName(file).constData());
+    // A file locked by its owner's password alone opens without one; the report is printed, so
+    // one its owner does not let print is no template. One that may be printed is taken as any.
+    if (!pdf->allowPrintLowRes()) {
+      refuse(reason, kUnprintableTemplate);
+      return false;
+    }
     mImportFile = std::make_unique<Imported>(Imported{std::move(pdf)});
     return true;
   } catch (const QPDFExc& failure) {

@@ -257,8 +257,14 @@ TEST_F(G7ReportTest, ABrokenTemplateIsToldWhyAndAGoodOneIsAccepted) {
     EXPECT_TRUE(fault.contains("hoose")) << "says what to do: " << fault.toStdString();
     EXPECT_EQ(fault.contains("password"), QByteArray(what) == "encrypted") << fault.toStdString();
   }
-  useTemplate(ReportTemplates::a4());
-  EXPECT_EQ(MyDynaPDFMBS::TemplateFault(T7NApp::getReportTemplate()), "");
+  // Locked by its owner's password only and allowed to print, a template is taken as any.
+  for (const QByteArray& good : {ReportTemplates::a4(), ReportTemplates::locked("", qpdf_r3p_low)}) {
+    useTemplate(good);
+    EXPECT_EQ(MyDynaPDFMBS::TemplateFault(T7NApp::getReportTemplate()), "");
+    G7Report report(job(1));
+    EXPECT_TRUE(pageText(*load(report.GetReportPDF()), 0).contains("TEMPLATE"));
+    EXPECT_TRUE(report.Custom);
+  }
   EXPECT_NE(MyDynaPDFMBS::TemplateFault(path("missing.pdf")), "");
 }
 

@@ -48,18 +48,22 @@ inline QByteArray noPages() {
   return pdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"});
 }
 
-// An A4 template that opens only with the password "secret".
-inline QByteArray encrypted() {
+// An A4 template locked with these passwords; with an empty user password it opens without one,
+// and its owner's permission to print is `print`.
+inline QByteArray locked(const char* userPassword, qpdf_r3_print_e print = qpdf_r3p_full) {
   const QByteArray plain = a4();
   QPDF pdf;
   pdf.processMemoryFile("template", plain.constData(), size_t(plain.size()));
   QPDFWriter writer(pdf);
   writer.setOutputMemory();
-  writer.setR6EncryptionParameters("secret", "owner", true, true, true, true, true, true, qpdf_r3p_full, true);
+  writer.setR6EncryptionParameters(userPassword, "owner", true, true, true, true, true, true, print, true);
   writer.write();
   const auto buffer = writer.getBufferSharedPointer();
   return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), qsizetype(buffer->getSize()));
 }
+
+// An A4 template that opens only with the password "secret".
+inline QByteArray encrypted() { return locked("secret"); }
 
 // Templates the report cannot build on, each with what is wrong with it.
 inline QList<std::pair<const char*, QByteArray>> broken() {
@@ -67,6 +71,7 @@ inline QList<std::pair<const char*, QByteArray>> broken() {
   return {
       {"not a PDF", "Minutes of the colour meeting\n"},
       {"encrypted", encrypted()},
+      {"not to be printed, by its owner's password", locked("", qpdf_r3p_none)},
       {"no pages", noPages()},
       {"truncated", whole.left(whole.size() * 2 / 3)},
       {"a box of 0 points", onePage(0, 0)},
