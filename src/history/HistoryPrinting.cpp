@@ -30,7 +30,7 @@ bool HistoryControl::doPrint() {
   const PatchSetPtr job = shownRecordJob();
   if (!job) return true;
   const auto report = G7Report(job).GetReportPDF();
-  if (report) ReportPrinting::printReport(*report, true, this);
+  if (report) ReportPrinting::printReport(report, true, this, ReportPrinting::rebuildingReportOf(job));
   return true;
 }
 

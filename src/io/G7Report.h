@@ -41,6 +41,10 @@ public:
 
   explicit G7Report(const std::shared_ptr<PatchSet>& job) : Job(job) {}
 
+  // The scale at which the pages will print, below 1 on a sheet smaller than the page: the data
+  // pages then set names no smaller than prints at the floor size. Set before a build.
+  double PrintScale = 1;
+
   // The finished report; nullptr without a job or when a patch is not measured. With a file the
   // report is also written there, replacing an older one only once complete; a failed write
   // raises IOException. Without one nothing is written and the document is held in memory.

@@ -1,5 +1,6 @@
 // The data pages: the job's short results table, one row per patch painted in the patch's
 // reference and sample colours, pages added as the rows need them and turned on their side.
+#include <algorithm>
 #include <cmath>
 
 #include "colour/CMLab.h"
@@ -46,13 +47,17 @@ double columnRight(double nameWidth, double w, qint64 k) { return kMargin + name
 
 const QString kNameFace = QStringLiteral("Arial Bold");
 
-// A patch's name as its cell prints it, in the face set: the graphics is left at the name's size,
-// and the lines are those at that size.
-QStringList nameLines(G7Report::Graphics& g, const QString& name, double width) {
-  double size = kFontSize;
+// The smallest size a name is set at on a page printed at `printScale`, so that it prints at the
+// floor or above.
+double smallestNameSize(double printScale) { return kSmallestNameSize / std::clamp(printScale, 0.25, 1.0); }
+
+// A patch's name as its cell prints it, in the face set, never under `smallest`: the graphics is
+// left at the name's size, and the lines are those at that size.
+QStringList nameLines(G7Report::Graphics& g, const QString& name, double width, double smallest) {
+  double size = std::max(kFontSize, smallest);
   g.setFontSize(size);
-  while (g.TextWidth(name) > width && size > kSmallestNameSize) {
-    size = std::max(kSmallestNameSize, size - kNameSizeStep);
+  while (g.TextWidth(name) > width && size > smallest) {
+    size = std::max(smallest, size - kNameSizeStep);
     g.setFontSize(size);
   }
   return g.TextWidth(name) <= width ? QStringList{name} : g.WrappedLines(name, width);
@@ -64,16 +69,17 @@ QString nameOf(const Exporter::Row& row) {
 }
 
 // The height of a patch row: one line's, or that of the lines its name takes.
-double rowHeight(G7Report::Graphics& g, const Exporter::Row& row, double nameWidth, double h) {
+double rowHeight(G7Report::Graphics& g, const Exporter::Row& row, double nameWidth, double h, double smallest) {
   g.setFontName(kNameFace);
-  const QStringList lines = nameLines(g, nameOf(row), nameWidth - 2 * kGap);
+  const QStringList lines = nameLines(g, nameOf(row), nameWidth - 2 * kGap, smallest);
   return lines.size() < 2 ? h : std::max(h, double(lines.size()) * g.LineSpacing() + 2 * kNamePadding);
 }
 
 // The name whole within its cell: on the row's baseline when it takes one line, else its lines
 // from the top of the band down.
-void drawName(G7Report::Graphics& g, const QString& name, double y, double bandTop, double nameWidth) {
-  const QStringList lines = nameLines(g, name, nameWidth - 2 * kGap);
+void drawName(G7Report::Graphics& g, const QString& name, double y, double bandTop, double nameWidth,
+              double smallest) {
+  const QStringList lines = nameLines(g, name, nameWidth - 2 * kGap, smallest);
   if (lines.size() < 2) {
     g.DrawText(name, kMargin + kGap, y);
   } else {
@@ -109,12 +115,12 @@ void G7Report::drawColors(MyDynaPDFMBS* pdf, const QString& devices) {
       drawRow(&header, true, *page, kNameWidth, w, kHeaderBaseline, kRowHeight, nullptr);
       rowEdges << kHeaderBaseline + kBelowBaseline;
     }
-    const double height = rowHeight(*page, rows.at(j), kNameWidth, kRowHeight);
+    const double height = rowHeight(*page, rows.at(j), kNameWidth, kRowHeight, smallestNameSize(PrintScale));
     drawRow(&rows.at(j), false, *page, kNameWidth, w, rowEdges.last() + kRowHeight - kBelowBaseline, height, patches.value(j));
     rowEdges << rowEdges.last() + height;
     // A page takes at least one patch row, and no row that would end below its last one's place.
     const bool lastRow = j + 1 == rows.size();
-    if (lastRow || rowEdges.last() + rowHeight(*page, rows.at(j + 1), kNameWidth, kRowHeight) > lowestEdge + 1e-9) {
+    if (lastRow || rowEdges.last() + rowHeight(*page, rows.at(j + 1), kNameWidth, kRowHeight, smallestNameSize(PrintScale)) > lowestEdge + 1e-9) {
       drawGrid(*page, rowEdges, kNameWidth, w, kRowHeight, kHeaderBaseline);
       rowEdges.clear();
     }
@@ -173,7 +179,7 @@ void G7Report::drawRow(const Exporter::Row* row, bool header, Graphics& g, doubl
     if (k == 0 && header)
       g.DrawShortenedText(text, kMargin + kGap, y, nameWidth - 2 * kGap);
     else if (k == 0)
-      drawName(g, text, y, bandTop, nameWidth);
+      drawName(g, text, y, bandTop, nameWidth, smallestNameSize(PrintScale));
     else if (header)  // the titles end on a whole point
       g.DrawText(text, std::floor(std::floor(kMargin + nameWidth) + double(k) * w - kGap) - g.TextWidth(text), y);
     else

@@ -479,10 +479,33 @@ QString shownLine(const QString& flowing, const std::pair<int, int>& range) {
 
 }  // namespace
 
+namespace {
+
+// Whether the line ends inside a word, which goes on on the next line.
+bool endsInsideAWord(const QString& flowing, const std::pair<int, int>& line) {
+  const int end = line.first + line.second;
+  return end > 0 && end < flowing.size() && flowing.at(end - 1).isLetterOrNumber() && flowing.at(end).isLetterOrNumber();
+}
+
+bool breaksInsideAWord(const QString& flowing, const QList<std::pair<int, int>>& lines) {
+  return std::any_of(lines.begin(), lines.end(), [&](const auto& line) { return endsInsideAWord(flowing, line); });
+}
+
+}  // namespace
+
 QStringList MyDynaPDFMBS::Graphics::WrappedLines(const QString& text, double width) const {
   const QString flowing = flowingText(text);
+  QList<std::pair<int, int>> ranges = lineRanges(flowing, width);
+  // A word broken across lines ends its line with a hyphen, as print does, so those lines are
+  // laid out again with room for one.
+  const bool hyphenated = breaksInsideAWord(flowing, ranges);
+  if (hyphenated) ranges = lineRanges(flowing, width - TextWidth(QStringLiteral("-")));
   QStringList lines;
-  for (const auto& range : lineRanges(flowing, width)) lines << shownLine(flowing, range);
+  for (qsizetype i = 0; i < ranges.size(); ++i) {
+    QString line = shownLine(flowing, ranges.at(i));
+    if (hyphenated && endsInsideAWord(flowing, ranges.at(i))) line += u'-';
+    lines << line;
+  }
   return lines;
 }
 

@@ -84,12 +84,22 @@ void drawTemplate(const QByteArray& pdf, const QRectF& target, double scale, int
   if (!picture.isNull()) painter.drawImage(target, picture);
 }
 
+// Lays the sheet as drawPages does for a page of this size.
+void turnFor(const QSizeF& size, const QSizeF& first, QPageLayout::Orientation setUp, QPrinter& printer) {
+  printer.setPageOrientation(wide(size) == wide(first) ? setUp : turned(setUp));
+}
+
+// Printer dots per point at which a page of this size fits the sheet.
+double fittingScale(const QSizeF& size, const QPrinter& printer) {
+  return std::min(printer.width() / size.width(), printer.height() / size.height());
+}
+
 // Draws the page fitted to the sheet by its own size and centred on it.
 void drawPage(const MyDynaPDFMBS& report, qint64 number, QPrinter& printer, QPainter& painter) {
   const QSizeF size = report.DrawnSize(number);
   const double sheetWidth = printer.width();
   const double sheetHeight = printer.height();
-  const double scale = std::min(sheetWidth / size.width(), sheetHeight / size.height());
+  const double scale = fittingScale(size, printer);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.translate((sheetWidth - size.width() * scale) / 2, (sheetHeight - size.height() * scale) / 2);
@@ -112,7 +122,7 @@ bool drawPages(const MyDynaPDFMBS& report, QPrinter& printer) {
     if (size.isEmpty()) continue;
     // A landscape page goes on a sheet turned the other way than the first page's, so that it
     // prints as large, and is shown upright where the print is viewed.
-    printer.setPageOrientation(wide(size) == wide(first) ? setUp : turned(setUp));
+    turnFor(size, first, setUp, printer);
     if (painter.isActive()) printer.newPage();
     else if (!painter.begin(&printer)) return false;
     drawPage(report, number, printer, painter);
@@ -120,7 +130,42 @@ bool drawPages(const MyDynaPDFMBS& report, QPrinter& printer) {
   return painter.isActive();
 }
 
-bool printReport(const MyDynaPDFMBS& report, bool showPrintDialog, QWidget* parent) {
+double printedScale(const MyDynaPDFMBS& report, QPrinter& printer) {
+  const QSizeF first = report.DrawnSize(1);
+  const QPageLayout::Orientation setUp = printer.pageLayout().orientation();
+  double smallest = 1;
+  for (qint64 number = 1; number <= report.GetPageCount(); ++number) {
+    const QSizeF size = report.DrawnSize(number);
+    if (size.isEmpty()) continue;
+    turnFor(size, first, setUp, printer);
+    smallest = std::min(smallest, fittingScale(size, printer) * 72.0 / std::max(1, printer.resolution()));
+  }
+  printer.setPageOrientation(setUp);
+  return smallest;
+}
+
+Rebuild rebuildingReportOf(const std::shared_ptr<PatchSet>& job) {
+  if (!job) return {};
+  return [job](double scale) {
+    G7Report report(job);
+    report.PrintScale = scale;
+    return report.GetReportPDF();
+  };
+}
+
+std::shared_ptr<MyDynaPDFMBS> forSheets(const std::shared_ptr<MyDynaPDFMBS>& report, QPrinter& printer,
+                                        const Rebuild& rebuild) {
+  if (!report || !rebuild) return report;
+  // A page is laid out for the floor sizes at its own size; printed smaller, it is laid out again.
+  const double scale = printedScale(*report, printer);
+  if (scale >= 1) return report;
+  const std::shared_ptr<MyDynaPDFMBS> again = rebuild(scale);
+  return again ? again : report;
+}
+
+bool printReport(const std::shared_ptr<MyDynaPDFMBS>& given, bool showPrintDialog, QWidget* parent,
+                 const Rebuild& rebuild) {
+  if (!given) return false;
   // No limit on the resolution: the printer's own.
   QPrinter printer(QPrinter::PrinterResolution);
   if (!PrintToFile.isEmpty()) printer.setOutputFileName(PrintToFile);
@@ -133,7 +178,7 @@ bool printReport(const MyDynaPDFMBS& report, bool showPrintDialog, QWidget* pare
   }
   printer.setPageLayout(*setup);
   if (showPrintDialog && !askPrinterDialog<ReportPrintDialog>(printer, parent)) return false;
-  return drawPages(report, printer);
+  return drawPages(*forSheets(given, printer, rebuild), printer);
 }
 
 }  // namespace ReportPrinting

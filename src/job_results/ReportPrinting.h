@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <memory>
 
 class MyDynaPDFMBS;
+class PatchSet;
 class QPrinter;
 class QWidget;
 
@@ -23,8 +26,25 @@ inline QString PrintToFile;
 // drawn.
 bool drawPages(const MyDynaPDFMBS& report, QPrinter& printer);
 
-// The page setup when none is kept yet, the print dialog when asked for, then the pages. False
-// when a dialog was cancelled or nothing was printed.
-bool printReport(const MyDynaPDFMBS& report, bool showPrintDialog, QWidget* parent);
+// The smallest scale, in points printed per point of the page, at which the report's pages print
+// on the printer's sheets as drawPages lays them.
+double printedScale(const MyDynaPDFMBS& report, QPrinter& printer);
+
+// The report built again for pages that print at `scale`, or nullptr to print the one at hand.
+using Rebuild = std::function<std::shared_ptr<MyDynaPDFMBS>(double scale)>;
+
+// Builds the job's report again for pages printed at a scale.
+Rebuild rebuildingReportOf(const std::shared_ptr<PatchSet>& job);
+
+// A report whose pages print on the given sheets, built again by `rebuild` when they print
+// smaller than they were laid out, so that its smallest text stays readable on the print.
+std::shared_ptr<MyDynaPDFMBS> forSheets(const std::shared_ptr<MyDynaPDFMBS>& report, QPrinter& printer,
+                                        const Rebuild& rebuild);
+
+// The page setup when none is kept yet, the print dialog when asked for, then the pages, of the
+// report built again for the sheets when `rebuild` is given. False when a dialog was cancelled or
+// nothing was printed.
+bool printReport(const std::shared_ptr<MyDynaPDFMBS>& report, bool showPrintDialog, QWidget* parent,
+                 const Rebuild& rebuild = {});
 
 }  // namespace ReportPrinting

@@ -155,16 +155,20 @@ bool ColorTool::doPrint(bool showPrintDialog) {
   if (!canSave()) return true;
   const auto report = doSaveGetPDF();
   if (!report) return true;
+  // The stored job, which the clearing of the bar leaves as it was saved, for a report laid out
+  // again for smaller sheets.
+  const ReportPrinting::Rebuild again = ReportPrinting::rebuildingReportOf(recent.isEmpty() ? nullptr : recent.last());
   ClearPatchesForNewJob();
   SavedMessage();
-  ReportPrinting::printReport(*report, showPrintDialog, this);
+  ReportPrinting::printReport(report, showPrintDialog, this, again);
   return true;
 }
 
 bool ColorTool::printSavedJob(bool showPrintDialog) {
   try {
     const auto report = G7Report(mTheColorBar->GetPatchSet()).GetReportPDF();
-    return report && ReportPrinting::printReport(*report, showPrintDialog, this);
+    return report && ReportPrinting::printReport(report, showPrintDialog, this,
+                                                 ReportPrinting::rebuildingReportOf(mTheColorBar->GetPatchSet()));
   } catch (const std::exception& error) {
     AppCore::Event_UnhandledException(error);
     return false;

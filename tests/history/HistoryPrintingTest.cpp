@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPageLayout>
 #include <QPrintDialog>
 #include <QRegularExpression>
 #include <QTimer>
@@ -154,6 +155,30 @@ TEST_F(HistoryPrintingTest, APrintedLongPatchNameStandsWholeApartFromItsFigures)
   }
   EXPECT_EQ(inName.join(u' ').toStdString(), name.toStdString());
   EXPECT_LT(nameRight, figuresLeft);
+}
+
+// On a sheet smaller than the report's pages, the report is laid out again so that its smallest
+// names print at the size they print at on a sheet of the page's own size.
+TEST_F(HistoryPrintingTest, ALongNamePrintsAsLargeOnASmallerSheet) {
+  auto shown = job("Long");
+  shown->getAllPatches().at(1)->Title = QStringLiteral("Orange Warm Process Coated Extra Long Name 2026 1001");
+  history->LoadJobsToHistory({shown}, {});
+  history->currentRecordIdx = 0;
+  answers["QPrintDialog"] = true;
+  const auto printedHeight = [&](const QPageLayout& sheet) {
+    app.SavedPrinterSetup() = sheet;
+    history->_FilePrint_Action();
+    const auto document = Poppler::Document::load(path("printed.pdf"));
+    if (!document || document->numPages() < 2) return 0.0;
+    for (const auto& word : document->page(1)->textList())
+      if (word->text() == "Orange") return word->boundingBox().height();
+    return 0.0;
+  };
+  const double onLetter = printedHeight(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
+  const double onA4 = printedHeight(
+      QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(18, 18, 18, 18), QPageLayout::Point));
+  ASSERT_GT(onLetter, 0);
+  EXPECT_GE(onA4, onLetter * 0.99);
 }
 
 // Without a complete job on show nothing is built or asked; off show the choice is left to the

@@ -692,7 +692,15 @@ TEST_F(G7ReportTest, ALongPatchNameIsPrintedWholeWithinItsCell) {
         if (word.text == tint && !tintBox) tintBox = word.box;
         if (word.text == "Next") nextBox = word.box;
       }
-      EXPECT_EQ(inName.join(QString()).toStdString(), QString(name).remove(u' ').toStdString());
+      // A word broken across lines ends its line with a hyphen; words broken at their spaces do not.
+      const QString joined = inName.join(QString());
+      EXPECT_EQ(QString(joined).remove(u'-').toStdString(), QString(name).remove(u' ').toStdString());
+      if (!name.contains(u' ')) {
+        ASSERT_GT(inName.size(), 1);
+        for (qsizetype i = 0; i + 1 < inName.size(); ++i) EXPECT_TRUE(inName[i].endsWith(u'-')) << inName[i].toStdString();
+      } else {
+        EXPECT_FALSE(joined.contains(u'-')) << joined.toStdString();
+      }
       ASSERT_TRUE(nameBox && tintBox && nextBox);
       EXPECT_LE(nameBox->right(), 126 - 4) << "the name stays in its cell";
       EXPECT_LE(nameBox->right(), tintBox->left());
@@ -700,6 +708,25 @@ TEST_F(G7ReportTest, ALongPatchNameIsPrintedWholeWithinItsCell) {
       EXPECT_GT(nameBox->height(), 3) << "not shrunk out of reading";
     }
   }
+}
+
+// A report printed smaller than its pages sets its long names larger, so that they print at the
+// floor size or above; the data pages take more room for them.
+TEST_F(G7ReportTest, ANamePrintedSmallerIsSetLargerToPrintAtTheFloor) {
+  const QString name = QStringLiteral("Orange Warm Process Coated Extra Long Name 2026 1001");
+  auto set = std::make_shared<PatchSet>();
+  set->addPatch(measuredSpot(name, 600, 0.05), false);
+  const auto nameHeight = [&](double printScale) {
+    G7Report report(set);
+    report.PrintScale = printScale;
+    const auto document = load(report.GetReportPDF());
+    for (const Word& word : words(*document, 1))
+      if (word.text == "Orange") return word.box.height();
+    return 0.0;
+  };
+  const double asLaidOut = nameHeight(1);
+  ASSERT_GT(asLaidOut, 0);
+  for (const double scale : {0.94, 0.8}) EXPECT_GE(nameHeight(scale) * scale, asLaidOut * 0.99) << scale;
 }
 
 // A screen too small for the window draws the interface smaller and raises its smallest fonts,
