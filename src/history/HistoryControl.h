@@ -170,7 +170,7 @@ private:
 
 public:
 
-  // --- Search and paging (HistorySearch.cpp) ---------------------------------------------------
+  // --- Search and paging (HistoryBrowserSearch.cpp) ---------------------------------------------------
   // After the portal's last result page come the pages of the local jobs the portal does not
   // hold, a page's size each in date order: positions run on across both, and turning among the
   // local ones asks no portal.
@@ -327,7 +327,7 @@ private:
   PagePanel* PagePanel1() const { return mPagePanel1; }
   SpectralCurveWidget* curveWidget() const { return mCurveWidget; }
 
-  // --- Paging state of the search last applied (HistorySearch.cpp) -----------------------------
+  // --- Paging state of the search last applied (HistoryBrowserSearch.cpp) -----------------------------
 
   bool historySelectLastAfterSearch = false;
   qint64 historyLocalCount = 0;   // local jobs after the portal's pages, as last counted

@@ -40,7 +40,7 @@ void CGATSReader::checkForSpectral() {
   }
   reportUnknownSpectralColumns();
   if (spectralColumns.isEmpty()) return;
-  spectralBands = SpectralBands::fromWavelengths(wavelengths);
+  spectralBands = BandPlacement::fromWavelengths(wavelengths);
   hasSpectral = spectralBands.usable();
   if (!hasSpectral) report.skip(QStringLiteral("data format"), spectralBands.problem());
 }

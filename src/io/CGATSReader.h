@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "io/ImportReport.h"
-#include "io/SpectralBands.h"
+#include "io/BandPlacement.h"
 
 class CMColor;
 class CMLab;
@@ -109,7 +109,7 @@ private:
   qsizetype labColumns[3] = {-1, -1, -1};
   QString spectralPrefix;
   QList<qsizetype> spectralColumns;
-  SpectralBands spectralBands;
+  BandPlacement spectralBands;
   bool HasDevice = false;
   QString ColorSpace;
   QList<qsizetype> deviceColumns;

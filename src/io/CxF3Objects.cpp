@@ -6,7 +6,7 @@
 #include "colour/T7NCMTypes.h"
 #include "colour/cmSpectral.h"
 #include "io/CxF3.h"
-#include "io/SpectralBands.h"
+#include "io/BandPlacement.h"
 #include "io/TextNumbers.h"
 #include "platform/T7NExtensions.h"
 
@@ -128,7 +128,7 @@ std::shared_ptr<cmSpectral> CxF3::reflectance(const XmlNode& element, QString& p
     problem = QStringLiteral("Its reflectance of %1 values names no start wavelength.").arg(values.size());
     return nullptr;
   }
-  const SpectralBands bands = SpectralBands::fromGrid(*start, increment.value_or(10), values.size());
+  const BandPlacement bands = BandPlacement::fromGrid(*start, increment.value_or(10), values.size());
   if (!bands.usable()) {
     problem = bands.problem();
     return nullptr;

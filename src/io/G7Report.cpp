@@ -7,7 +7,7 @@
 #include <future>
 
 #include "colour/cmSpectral.h"
-#include "io/T7NApp.h"
+#include "io/ReportTemplateFile.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "platform/Errors.h"

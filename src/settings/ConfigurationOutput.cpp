@@ -18,7 +18,7 @@
 #include "dialogs/T7NExtensionsDialogs.h"
 #include "io/MyDynaPDFMBS.h"
 #include "platform/OEMControl.h"
-#include "io/T7NApp.h"
+#include "io/ReportTemplateFile.h"
 #include "platform/AppVersion.h"
 #include "platform/Folders.h"
 #include "platform/SafeFile.h"

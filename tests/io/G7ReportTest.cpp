@@ -21,7 +21,7 @@
 #include "io/G7Report.h"
 #include "io/MyDynaPDFMBS.h"
 #include "platform/OEMControl.h"
-#include "io/T7NApp.h"
+#include "io/ReportTemplateFile.h"
 #include "platform/Errors.h"
 #include "platform/InterfaceScale.h"
 #include "support/ReadableTexts.h"

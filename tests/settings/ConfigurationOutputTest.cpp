@@ -10,7 +10,7 @@
 #include "controls/OrvelTextField.h"
 #include "controls/ThemeLabel.h"
 #include "platform/OEMControl.h"
-#include "io/T7NApp.h"
+#include "io/ReportTemplateFile.h"
 #include "platform/AppVersion.h"
 #include "settings/ConfigurationFixture.h"
 #include "support/ModalDialogs.h"

@@ -1,4 +1,4 @@
-#include "io/SpectralBands.h"
+#include "io/BandPlacement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +17,8 @@ QString nm(double wavelength) { return QString::number(wavelength, 'g', 8); }
 
 }  // namespace
 
-SpectralBands SpectralBands::fromWavelengths(const QList<double>& wavelengths) {
-  SpectralBands bands;
+BandPlacement BandPlacement::fromWavelengths(const QList<double>& wavelengths) {
+  BandPlacement bands;
   QList<qsizetype> order(wavelengths.size());
   std::iota(order.begin(), order.end(), 0);
   std::sort(order.begin(), order.end(), [&](qsizetype l, qsizetype r) { return wavelengths[l] < wavelengths[r]; });
@@ -76,8 +76,8 @@ SpectralBands SpectralBands::fromWavelengths(const QList<double>& wavelengths) {
   return bands;
 }
 
-SpectralBands SpectralBands::fromGrid(double start, double increment, qsizetype count) {
-  SpectralBands bands;
+BandPlacement BandPlacement::fromGrid(double start, double increment, qsizetype count) {
+  BandPlacement bands;
   if (!std::isfinite(start) || !std::isfinite(increment) || increment <= 0) {
     bands.mProblem = QStringLiteral("The spectrum's start wavelength %1 and increment %2 are not a grid.")
                          .arg(nm(start), nm(increment));
@@ -89,7 +89,7 @@ SpectralBands SpectralBands::fromGrid(double start, double increment, qsizetype 
   return fromWavelengths(wavelengths);
 }
 
-QList<double> SpectralBands::place(const QList<double>& values) const {
+QList<double> BandPlacement::place(const QList<double>& values) const {
   QList<double> placed;
   placed.reserve(kBandCount);
   for (const Source& source : mSources)

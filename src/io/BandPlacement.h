@@ -9,15 +9,15 @@
 // interpolated linearly, and bands beyond the measured range repeat the nearest measured one
 // (as a 400-700 nm spectrum is extended). A grid that does not cover 400 to 700 nm, that has
 // irregular steps or a band missing inside its range is refused: values are never shifted.
-class SpectralBands {
+class BandPlacement {
 public:
   static constexpr int kBandCount = 36;
 
   // The placement for values at these wavelengths, in the caller's order (not necessarily
   // rising). On a grid it cannot take, `problem` says why and nothing is placed.
-  static SpectralBands fromWavelengths(const QList<double>& wavelengths);
+  static BandPlacement fromWavelengths(const QList<double>& wavelengths);
   // The same for values at start, start + increment, ... (a CxF3 StartWL and Increment).
-  static SpectralBands fromGrid(double start, double increment, qsizetype count);
+  static BandPlacement fromGrid(double start, double increment, qsizetype count);
 
   bool usable() const { return mProblem.isEmpty(); }
   QString problem() const { return mProblem; }

@@ -1,4 +1,4 @@
-#include "io/T7NApp.h"
+#include "io/ReportTemplateFile.h"
 
 #include <QDir>
 #include <QFileInfo>
