@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "colour/ColourJson.h"
+#include "platform/JsonHead.h"
 #include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/HistoryJobRows.h"
@@ -744,80 +745,13 @@ std::optional<LocalJobValues> valuesOfRecord(const QByteArray& data) {
   return values;
 }
 
-// --- The metadata members at the head of a record ------------------------------------------------
-//
-// A record is written with its members sorted by key, and the metadata's come right after its
-// identifier, far ahead of the patches that make up nearly all of it. Its head is read member by
-// member, the values of other members stepped over, up to the first member that sorts after them.
-
-// The end of the JSON value starting at `at`, or -1 when the head ends first.
-qsizetype endOfValue(QByteArrayView text, qsizetype at) {
-  int depth = 0;
-  for (qsizetype i = at; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '"') {
-      for (++i; i < text.size() && text[i] != '"'; ++i) {
-        if (text[i] == '\\') ++i;
-      }
-      if (i >= text.size()) return -1;
-      if (depth == 0) return i + 1;
-    } else if (c == '{' || c == '[') {
-      ++depth;
-    } else if (c == '}' || c == ']') {
-      if (depth == 0) return i;  // a number or word ends at its object's end
-      if (--depth == 0) return i + 1;
-    } else if (depth == 0 && (c == ',' || c == ' ' || c == '\n' || c == '\r' || c == '\t')) {
-      return i;
-    }
-  }
-  return -1;
-}
-
-qsizetype skipSpace(QByteArrayView text, qsizetype at) {
-  while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t')) ++at;
-  return at;
-}
-
-// The record's metadata members as an object of their own, from the head of its text; none when
-// the head does not hold them all or is not written in key order.
-std::optional<QJsonObject> metadataMembersOf(QByteArrayView head) {
-  static constexpr QByteArrayView kPrefix = "metadata_";
-  qsizetype at = skipSpace(head, 0);
-  if (at >= head.size() || head[at] != '{') return std::nullopt;
-  QByteArray members = "{";
-  QByteArrayView previous;
-  for (at = skipSpace(head, at + 1); at < head.size() && head[at] != '}';) {
-    if (head[at] != '"') return std::nullopt;
-    const qsizetype keyEnd = head.indexOf('"', at + 1);
-    if (keyEnd < 0) return std::nullopt;
-    const QByteArrayView key = head.sliced(at + 1, keyEnd - at - 1);
-    if (key.contains('\\') || key <= previous) return std::nullopt;  // not as this program writes
-    previous = key;
-    if (!key.startsWith(kPrefix) && key > kPrefix) break;
-    at = skipSpace(head, keyEnd + 1);
-    if (at >= head.size() || head[at] != ':') return std::nullopt;
-    const qsizetype valueStart = skipSpace(head, at + 1);
-    const qsizetype valueEnd = endOfValue(head, valueStart);
-    if (valueEnd < 0) return std::nullopt;
-    if (key.startsWith(kPrefix)) {
-      if (members.size() > 1) members += ',';
-      members += '"' + key.toByteArray() + "\":" + head.sliced(valueStart, valueEnd - valueStart).toByteArray();
-    }
-    at = skipSpace(head, valueEnd);
-    if (at < head.size() && head[at] == ',') at = skipSpace(head, at + 1);
-  }
-  if (at >= head.size()) return std::nullopt;
-  const QJsonDocument document = QJsonDocument::fromJson(members + '}');
-  if (!document.isObject()) return std::nullopt;
-  return document.object();
-}
-
 // The record's metadata fields from its head, while they are the job's metadata rows (kept
 // lower-cased for the search) in their letter case; none when the head tells anything else, and
 // the whole record is read.
 std::optional<QList<QPair<QString, QString>>> fieldsOfHead(QByteArrayView head,
                                                            const QList<std::pair<QString, QString>>& rows) {
-  const std::optional<QJsonObject> members = metadataMembersOf(head);
+  // A record is written with its members sorted by key, the metadata's right after its identifier.
+  const std::optional<QJsonObject> members = JsonHead::membersWithPrefix(head, "metadata_");
   if (!members) return std::nullopt;
   const auto pairs = metadataPairsOf(*members);
   if (pairs.size() != rows.size()) return std::nullopt;
