@@ -239,22 +239,33 @@ bool QVDPortalAuth::Renew(const QVDSession& current, QString& message) {
   // answering them (stopped, overloaded) would spend it when nobody waits for the answer any
   // more, and the saved sign-in would go with it: the renewal is sent only to a portal seen to
   // answer, with a request that changes nothing.
-  if (!client.Answers(message)) return AcceptRenewal(current, client, std::nullopt, message);
+  const bool earlierUnanswered = RenewalWentUnanswered();
+  if (!client.Answers(message)) return AcceptRenewal(current, client, std::nullopt, message, earlierUnanswered);
+  // Noted before it goes, so that a quit, a crash or a time-out before its answer leaves the
+  // note for the next start; taken back once the portal answers without spending the token.
+  if (!earlierUnanswered) onUIThread(&QVDPortalAuth::NoteUnansweredRenewal);
   auto reply = client.RefreshSession(current.RefreshToken, message);
-  if (!reply && client.AnswerLost()) onUIThread(&QVDPortalAuth::NoteUnansweredRenewal);
+  if (!earlierUnanswered && !reply && !client.AnswerLost()) onUIThread(&QVDPortalAuth::ForgetUnansweredRenewal);
   if (!reply && (client.LastHTTPStatusCode == 400 || client.LastHTTPStatusCode == 401)) {
     // Another copy of the program may have spent the token and stored the one it got instead.
     const QString stored = StoredRefreshToken();
     if (!stored.isEmpty() && stored != current.RefreshToken) {
       client = CreateAPIClient();
       reply = client.RefreshSession(stored, message);
+      if (!reply && client.AnswerLost()) onUIThread(&QVDPortalAuth::NoteUnansweredRenewal);
     }
   }
-  return AcceptRenewal(current, client, reply, message);
+  return AcceptRenewal(current, client, reply, message, earlierUnanswered);
+}
+
+bool QVDPortalAuth::RenewalWentUnanswered() const {
+  QMutexLocker lock(&mMutex);
+  return mRenewalUnanswered;
 }
 
 bool QVDPortalAuth::AcceptRenewal(const QVDSession& current, const QVDAPIClient& client,
-                                  const std::optional<QJsonObject>& reply, QString& message) {
+                                  const std::optional<QJsonObject>& reply, QString& message,
+                                  bool earlierUnanswered) {
   QMutexLocker lock(&mMutex);
   // The user may have signed out, or signed in afresh, while the request was under way: its
   // answer is about a sign-in that is gone and must neither bring it back nor end the new one.
@@ -281,7 +292,7 @@ bool QVDPortalAuth::AcceptRenewal(const QVDSession& current, const QVDAPIClient&
     mSession.UserEmail = current.UserEmail;
     // The one case no client can mend: the portal took a renewal whose answer was lost, and
     // the token it spent was the only one saved.
-    message = mRenewalUnanswered
+    message = earlierUnanswered
                   ? QStringLiteral("The portal did not answer when your saved sign-in was last renewed, and it no "
                                    "longer accepts it. Please enter your password again.")
                   : QStringLiteral("Your saved sign-in has expired. Please enter your password again.");
@@ -375,14 +386,22 @@ void QVDPortalAuth::SaveSession() {
   preferences->save();
 }
 
-void QVDPortalAuth::NoteUnansweredRenewal() {
+void QVDPortalAuth::NoteUnansweredRenewal() { KeepRenewalUnanswered(true); }
+void QVDPortalAuth::ForgetUnansweredRenewal() { KeepRenewalUnanswered(false); }
+
+void QVDPortalAuth::KeepRenewalUnanswered(bool unanswered) {
   {
     QMutexLocker lock(&mMutex);
-    mRenewalUnanswered = true;
+    mRenewalUnanswered = unanswered;
   }
   T7NDictionary* preferences = T7NApp::Preferences();
   if (!preferences) return;
-  preferences->BooleanValue(kRenewalUnansweredKey, true);
+  if (unanswered)
+    preferences->BooleanValue(kRenewalUnansweredKey, true);
+  else if (preferences->contains(kRenewalUnansweredKey))
+    preferences->remove(kRenewalUnansweredKey);
+  else
+    return;
   preferences->save();
 }
 

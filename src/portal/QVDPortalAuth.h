@@ -83,8 +83,10 @@ private:
   // a renewal that ended since `seen` already answered for it.
   bool RenewInTurn(const QVDSession& current, qint64 seen, QString& message);
   bool Renew(const QVDSession& current, QString& message);
+  // `earlierUnanswered`: a renewal before this one went unanswered, so a refusal now may be the
+  // portal having spent the token then.
   bool AcceptRenewal(const QVDSession& current, const QVDAPIClient& client, const std::optional<QJsonObject>& reply,
-                     QString& message);
+                     QString& message, bool earlierUnanswered);
   // The refresh token in the credential store, read on the user-interface thread.
   QString StoredRefreshToken() const;
   // Under mMutex.
@@ -95,6 +97,9 @@ private:
   // Remembers, across restarts, that a renewal went unanswered, so that a refusal of the saved
   // sign-in later can say why.
   void NoteUnansweredRenewal();
+  void ForgetUnansweredRenewal();
+  void KeepRenewalUnanswered(bool unanswered);
+  bool RenewalWentUnanswered() const;
   // Runs a change of the saved sign-in on the user-interface thread, where alone the
   // preferences are written: at once there, queued from a worker.
   void onUIThread(void (QVDPortalAuth::*change)());

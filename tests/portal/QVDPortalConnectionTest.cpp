@@ -613,10 +613,7 @@ TEST_F(PortalTest, AQuitWaitsForTheRenewalUnderWayAndKeepsItsAnswer) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return renewalsAsked() > asked; }, 5000));
     if (c.answeredWithinTheBound) QTimer::singleShot(300, mPortal.get(), [this] { mPortal->answerStalled(); });
     QVDPortal::Shutdown();
-    if (!c.answeredWithinTheBound) {
-      mPortal->answerStalled();  // the portal renews, its answer going nowhere
-      QTest::qWait(200);
-    }
+    if (!c.answeredWithinTheBound) mPortal->answerStalled();  // the portal renews, its answer going nowhere
     restart();
     EXPECT_EQ(QVDPortal::PrepareStartup(message), c.answeredWithinTheBound) << message.toStdString();
     if (!c.answeredWithinTheBound) {
