@@ -10,7 +10,7 @@
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSet>
+#include <QHash>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTimer>
@@ -45,8 +45,9 @@ QByteArray compact(const QJsonObject& body) { return QJsonDocument(body).toJson(
 
 std::atomic<bool> gClosing{false};
 QMutex gInFlightMutex;
-QSet<QNetworkReply*>& inFlight() {
-  static QSet<QNetworkReply*> replies;
+// Each request in flight, and whether the quit lets it finish.
+QHash<QNetworkReply*, bool>& inFlight() {
+  static QHash<QNetworkReply*, bool> replies;
   return replies;
 }
 
@@ -56,7 +57,25 @@ struct Exchange {
   QByteArray body;
   QString failure;  // for the user, when nothing arrived
   bool tooLarge = false;
+  // Sent, perhaps taken, but not answered: the time ran out or the connection ended after the
+  // request went out.
+  bool answerLost = false;
+  bool timedOut = false;
 };
+
+// The failures after which the request cannot have reached the portal: no connection was made.
+bool neverSent(QNetworkReply::NetworkError error) {
+  switch (error) {
+  case QNetworkReply::ConnectionRefusedError:
+  case QNetworkReply::HostNotFoundError:
+  case QNetworkReply::SslHandshakeFailedError:
+  case QNetworkReply::ProxyConnectionRefusedError:
+  case QNetworkReply::ProxyNotFoundError:
+  case QNetworkReply::NetworkSessionFailedError:
+  case QNetworkReply::TemporaryNetworkFailureError: return true;
+  default: return false;
+  }
+}
 
 struct Send {
   QByteArray method;
@@ -64,6 +83,7 @@ struct Send {
   QList<std::pair<QByteArray, QByteArray>> headers;
   std::optional<QByteArray> body;
   int timeoutMs = 30000;
+  bool finishAtQuit = false;  // the quit waits for it (QVDAPIClient::AbortAll)
   QNetworkRequest::RedirectPolicy redirects = QNetworkRequest::SameOriginRedirectPolicy;
   qint64 maxBytes = kMaxReplyBytes;
 };
@@ -128,7 +148,7 @@ Exchange exchange(const Send& send) {
                                    : manager.sendCustomRequest(request, send.method);
   {
     QMutexLocker lock(&gInFlightMutex);
-    inFlight().insert(reply);
+    inFlight().insert(reply, send.finishAtQuit);
   }
   QEventLoop loop;
   QTimer timer;
@@ -147,24 +167,30 @@ Exchange exchange(const Send& send) {
   });
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
   timer.start(send.timeoutMs);
-  if (!gClosing && !reply->isFinished()) loop.exec();
+  if ((!gClosing || send.finishAtQuit) && !reply->isFinished()) loop.exec();
   if (gClosing && !reply->isFinished()) reply->abort();
   {
     QMutexLocker lock(&gInFlightMutex);
     inFlight().remove(reply);
   }
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (timedOut) {
-    result.failure = kTimedOut;
-  } else if (gClosing) {
-    result.failure = QStringLiteral("The application is closing.");
-  } else if (!result.tooLarge && status.isValid() && reply->error() != QNetworkReply::RemoteHostClosedError) {
+  const bool answered =
+      !timedOut && !result.tooLarge && status.isValid() && reply->error() != QNetworkReply::RemoteHostClosedError;
+  // An answer that came while the program quits is still the answer: a renewal's must be kept.
+  if (answered && (!gClosing || send.finishAtQuit)) {
     result.received = true;
     result.status = status.toInt();
     result.body = reply->readAll();
+  } else if (timedOut) {
+    result.failure = kTimedOut;
+    result.answerLost = result.timedOut = true;
+  } else if (gClosing) {
+    result.failure = QStringLiteral("The application is closing.");
+    result.answerLost = true;
   } else if (!result.tooLarge) {
     qInfo().noquote() << "No answer from" << send.url.host() << ":" << reply->errorString();
     result.failure = reply->error() == QNetworkReply::SslHandshakeFailedError ? kUntrusted : kUnreachable;
+    result.answerLost = !neverSent(reply->error());
   }
   delete reply;
   return result;
@@ -227,8 +253,18 @@ std::optional<QJsonObject> QVDAPIClient::SignIn(const QString& email, const QStr
 }
 
 std::optional<QJsonObject> QVDAPIClient::RefreshSession(const QString& refreshToken, QString& message) {
-  return Execute("POST", QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
-                 compact(QJsonObject{{"refresh_token", refreshToken.trimmed()}}), false, message);
+  // The portal spends the refresh token as it answers: an answer the program does not wait for
+  // would take the saved sign-in with it, so the quit lets this request finish.
+  mFinishAtQuit = true;
+  auto reply = Execute("POST", QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
+                       compact(QJsonObject{{"refresh_token", refreshToken.trimmed()}}), false, message);
+  mFinishAtQuit = false;
+  return reply;
+}
+
+bool QVDAPIClient::Answers(QString& message) {
+  return Execute("GET", QStringLiteral("/auth/v1/health"), std::nullopt, false, message).has_value() ||
+         (LastHTTPStatusCode > 0 && LastHTTPStatusCode < 500);
 }
 
 std::optional<QJsonObject> QVDAPIClient::Execute(const QByteArray& method, const QString& path,
@@ -255,6 +291,7 @@ std::optional<QJsonObject> QVDAPIClient::ExecuteOnce(const QByteArray& method, c
                                                      QString& message, qint64 maxBytes) {
   message.clear();
   mTooLarge = false;
+  mAnswerLost = mTimedOut = false;
   LastHTTPStatusCode = 0;
   LastReasonCode.clear();
   LastCorrelationID.clear();
@@ -280,8 +317,10 @@ std::optional<QJsonObject> QVDAPIClient::ExecuteOnce(const QByteArray& method, c
   send.url = QUrl(mBaseURL + path);
   send.headers = {{"apikey", mPublishableKey.toUtf8()}, {"Accept", "application/json"}};
   if (signInRequired) send.headers.append({"Authorization", "Bearer " + token.toUtf8()});
+  if (!IdempotencyKey.trimmed().isEmpty()) send.headers.append({"Idempotency-Key", IdempotencyKey.trimmed().toUtf8()});
   send.body = body;
   send.timeoutMs = QVDPortal::Settings().requestTimeoutMs;
+  send.finishAtQuit = mFinishAtQuit;
   send.maxBytes = maxBytes;
   const Exchange reply = exchange(send);
   if (reply.tooLarge) {
@@ -291,6 +330,8 @@ std::optional<QJsonObject> QVDAPIClient::ExecuteOnce(const QByteArray& method, c
   }
   if (!reply.received) {
     message = reply.failure.isEmpty() ? kUnreachable : reply.failure;
+    mAnswerLost = reply.answerLost;
+    mTimedOut = reply.timedOut;
     if (const Reachability listener = ReachabilityListener(); listener && !gClosing) listener(false);
     return std::nullopt;
   }
@@ -323,6 +364,12 @@ std::optional<QJsonObject> QVDAPIClient::ExecuteOnce(const QByteArray& method, c
 QString QVDAPIClient::ForChangeNotMade(const QString& message, const QString& notDone) {
   if (!message.endsWith(kKeptLocally)) return message;
   return message.chopped(kKeptLocally.size()) + QStringLiteral(", then try again. ") + notDone;
+}
+
+QString QVDAPIClient::ForChangeMaybeMade(const QString& outcome) const {
+  const QString what = mTimedOut ? QStringLiteral("The portal did not answer in time")
+                                 : QStringLiteral("The connection to the portal ended before it answered");
+  return what + QStringLiteral(", so the change may have been made there all the same. ") + outcome;
 }
 
 bool QVDAPIClient::DownloadFile(const QString& address, const QString& destination, const QString& expectedSHA256,
@@ -374,11 +421,12 @@ bool QVDAPIClient::FileMatches(const QString& file, const QString& expectedSHA25
   return QString::fromLatin1(hash.result().toHex()) == expectedSHA256.trimmed().toLower();
 }
 
-void QVDAPIClient::AbortAll() {
+void QVDAPIClient::AbortAll(bool finishingToo) {
   gClosing = true;
   QMutexLocker lock(&gInFlightMutex);
-  for (QNetworkReply* reply : std::as_const(inFlight())) {
-    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+  for (auto request = inFlight().cbegin(); request != inFlight().cend(); ++request) {
+    if (!request.value() || finishingToo)
+      QMetaObject::invokeMethod(request.key(), &QNetworkReply::abort, Qt::QueuedConnection);
   }
 }
 

@@ -28,7 +28,11 @@ public:
   std::optional<QJsonObject> Delete(const QString& path, QString& message);
   // The two token calls; they carry no "Authorization".
   std::optional<QJsonObject> SignIn(const QString& email, const QString& password, QString& message);
+  // A renewal; the quit waits for it (AbortAll).
   std::optional<QJsonObject> RefreshSession(const QString& refreshToken, QString& message);
+  // Whether the portal answers at all now, asked with a request that changes nothing there
+  // (GET /auth/v1/health, no token): true for any answer below 500.
+  bool Answers(QString& message);
 
   // Downloads an https file into memory, checks its size (when expected > 0) and SHA-256, and
   // only then writes it to the destination (atomically). Any failure leaves the destination as
@@ -37,9 +41,10 @@ public:
                     qint64 expectedSize, QString& message);
   static bool FileMatches(const QString& file, const QString& expectedSHA256, qint64 expectedSize);
 
-  // Aborts every request in flight on any thread and refuses new ones (the application is
-  // quitting); setClosing(false) allows them again (tests).
-  static void AbortAll();
+  // Refuses new requests and aborts those in flight on any thread (the application is
+  // quitting), but for the renewals, which are left to finish unless `finishingToo`;
+  // setClosing(false) allows requests again (tests).
+  static void AbortAll(bool finishingToo = true);
   static void setClosing(bool closing);
 
   // Told after each REST or token call whether the portal answered at all (any status) or gave
@@ -60,6 +65,12 @@ public:
   static QString ForChangeNotMade(const QString& message, const QString& notDone);
   // The last reply was refused for its length.
   bool TooLarge() const { return mTooLarge; }
+  // The last request was sent, and may have been taken, but its answer never came (time-out,
+  // connection ended after sending, the quit): not a sign that the portal did nothing.
+  bool AnswerLost() const { return mAnswerLost; }
+  // The message for a change whose answer was lost: what happened, that the portal may have
+  // made the change, then `outcome`.
+  QString ForChangeMaybeMade(const QString& outcome) const;
 
   // Renews the sign-in after the portal refused the access token given (401): the token to
   // repeat the request with, or none with the reason. A REST call refused once renews through it
@@ -68,6 +79,9 @@ public:
   AccessRenewal RenewAccess;
 
   QString AccessToken;
+  // Sent as "Idempotency-Key" with each REST call while not empty: the portal makes a creation
+  // sent again under the same key once only, and answers the repeat as it answered the first.
+  QString IdempotencyKey;
   QString LastCorrelationID;
   qint64 LastHTTPStatusCode = 0;
   QString LastReasonCode;
@@ -84,4 +98,7 @@ private:
   QString mBaseURL;
   QString mPublishableKey;
   bool mTooLarge = false;
+  bool mAnswerLost = false;
+  bool mTimedOut = false;
+  bool mFinishAtQuit = false;
 };

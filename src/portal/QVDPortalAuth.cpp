@@ -22,6 +22,29 @@ const QString kEmailKey = QStringLiteral("qvdportal.session.email");
 const QString kUserIDKey = QStringLiteral("qvdportal.session.user_id");
 const QString kLegacyRefreshKey = QStringLiteral("qvdportal.session.refresh");
 const QString kRefreshEntry = QStringLiteral("portal-refresh-token");
+// Set while a renewal was sent and its answer never came, until the next answer to one.
+const QString kRenewalUnansweredKey = QStringLiteral("qvdportal.session.renewal_unanswered");
+
+bool onUserInterfaceThread() {
+  const QCoreApplication* application = QCoreApplication::instance();
+  return !application || QThread::currentThread() == application->thread();
+}
+
+// Counts a renewal under way on a worker for as long as it lives.
+class CountedRenewal {
+public:
+  explicit CountedRenewal(std::atomic<int>& count) : mCount(onUserInterfaceThread() ? nullptr : &count) {
+    if (mCount) ++*mCount;
+  }
+  ~CountedRenewal() {
+    if (mCount) --*mCount;
+  }
+  CountedRenewal(const CountedRenewal&) = delete;
+  CountedRenewal& operator=(const CountedRenewal&) = delete;
+
+private:
+  std::atomic<int>* mCount;
+};
 
 std::function<QDateTime()>& sessionClock() {
   static std::function<QDateTime()> c;
@@ -196,8 +219,7 @@ qint64 QVDPortalAuth::RenewalsFinished() const {
 }
 
 bool QVDPortalAuth::TakeRefreshTurn(QString& message) {
-  const QCoreApplication* application = QCoreApplication::instance();
-  const bool onUIThread = application && QThread::currentThread() == application->thread();
+  const bool onUIThread = onUserInterfaceThread();
   while (!mRefreshTurn.tryLock(onUIThread ? 10 : 50)) {
     if (QVDPortal::ShuttingDown()) {
       message = QStringLiteral("The application is closing.");
@@ -211,21 +233,39 @@ bool QVDPortalAuth::TakeRefreshTurn(QString& message) {
 }
 
 bool QVDPortalAuth::Renew(const QVDSession& current, QString& message) {
+  const CountedRenewal counted(mRenewalsUnderWay);
   QVDAPIClient client = CreateAPIClient();
+  // The portal spends the refresh token as it answers. One that takes requests without
+  // answering them (stopped, overloaded) would spend it when nobody waits for the answer any
+  // more, and the saved sign-in would go with it: the renewal is sent only to a portal seen to
+  // answer, with a request that changes nothing.
+  const bool earlierUnanswered = RenewalWentUnanswered();
+  if (!client.Answers(message)) return AcceptRenewal(current, client, std::nullopt, message, earlierUnanswered);
+  // Noted before it goes, so that a quit, a crash or a time-out before its answer leaves the
+  // note for the next start; taken back once the portal answers without spending the token.
+  if (!earlierUnanswered) onUIThread(&QVDPortalAuth::NoteUnansweredRenewal);
   auto reply = client.RefreshSession(current.RefreshToken, message);
+  if (!earlierUnanswered && !reply && !client.AnswerLost()) onUIThread(&QVDPortalAuth::ForgetUnansweredRenewal);
   if (!reply && (client.LastHTTPStatusCode == 400 || client.LastHTTPStatusCode == 401)) {
     // Another copy of the program may have spent the token and stored the one it got instead.
     const QString stored = StoredRefreshToken();
     if (!stored.isEmpty() && stored != current.RefreshToken) {
       client = CreateAPIClient();
       reply = client.RefreshSession(stored, message);
+      if (!reply && client.AnswerLost()) onUIThread(&QVDPortalAuth::NoteUnansweredRenewal);
     }
   }
-  return AcceptRenewal(current, client, reply, message);
+  return AcceptRenewal(current, client, reply, message, earlierUnanswered);
+}
+
+bool QVDPortalAuth::RenewalWentUnanswered() const {
+  QMutexLocker lock(&mMutex);
+  return mRenewalUnanswered;
 }
 
 bool QVDPortalAuth::AcceptRenewal(const QVDSession& current, const QVDAPIClient& client,
-                                  const std::optional<QJsonObject>& reply, QString& message) {
+                                  const std::optional<QJsonObject>& reply, QString& message,
+                                  bool earlierUnanswered) {
   QMutexLocker lock(&mMutex);
   // The user may have signed out, or signed in afresh, while the request was under way: its
   // answer is about a sign-in that is gone and must neither bring it back nor end the new one.
@@ -250,7 +290,12 @@ bool QVDPortalAuth::AcceptRenewal(const QVDSession& current, const QVDAPIClient&
   if (expired) {
     mSession.Clear();
     mSession.UserEmail = current.UserEmail;
-    message = QStringLiteral("Your saved sign-in has expired. Please enter your password again.");
+    // The one case no client can mend: the portal took a renewal whose answer was lost, and
+    // the token it spent was the only one saved.
+    message = earlierUnanswered
+                  ? QStringLiteral("The portal did not answer when your saved sign-in was last renewed, and it no "
+                                   "longer accepts it. Please enter your password again.")
+                  : QStringLiteral("Your saved sign-in has expired. Please enter your password again.");
   }
   mLastError = message;
   lock.unlock();
@@ -295,6 +340,8 @@ void QVDPortalAuth::SignOut() {
   ClearSavedSession();
 }
 
+bool QVDPortalAuth::RenewalUnderWay() const { return mRenewalsUnderWay > 0; }
+
 bool QVDPortalAuth::HasSavedSignIn() const { return !session().RefreshToken.trimmed().isEmpty(); }
 QString QVDPortalAuth::AccessToken() const { return session().AccessToken; }
 QString QVDPortalAuth::RememberedEmail() const { return session().UserEmail; }
@@ -331,6 +378,30 @@ void QVDPortalAuth::SaveSession() {
   preferences->StringValue(kUserIDKey, saved.UserID);
   Credentials::store().write(kRefreshEntry, saved.RefreshToken);
   preferences->remove(kLegacyRefreshKey);
+  preferences->remove(kRenewalUnansweredKey);
+  {
+    QMutexLocker lock(&mMutex);
+    mRenewalUnanswered = false;
+  }
+  preferences->save();
+}
+
+void QVDPortalAuth::NoteUnansweredRenewal() { KeepRenewalUnanswered(true); }
+void QVDPortalAuth::ForgetUnansweredRenewal() { KeepRenewalUnanswered(false); }
+
+void QVDPortalAuth::KeepRenewalUnanswered(bool unanswered) {
+  {
+    QMutexLocker lock(&mMutex);
+    mRenewalUnanswered = unanswered;
+  }
+  T7NDictionary* preferences = T7NApp::Preferences();
+  if (!preferences) return;
+  if (unanswered)
+    preferences->BooleanValue(kRenewalUnansweredKey, true);
+  else if (preferences->contains(kRenewalUnansweredKey))
+    preferences->remove(kRenewalUnansweredKey);
+  else
+    return;
   preferences->save();
 }
 
@@ -342,6 +413,7 @@ void QVDPortalAuth::RestoreSession() {
   mSession.UserEmail = preferences->StringValue(kEmailKey).trimmed();
   mSession.UserID = preferences->StringValue(kUserIDKey).trimmed().toLower();
   mSession.RefreshToken = stored ? stored->trimmed() : preferences->StringValue(kLegacyRefreshKey).trimmed();
+  mRenewalUnanswered = preferences->BooleanValue(kRenewalUnansweredKey);
 }
 
 // The credential store comes last: while the system's store answers, events run, among them
@@ -351,6 +423,11 @@ void QVDPortalAuth::ClearSavedSession() {
   if (!preferences) return;
   preferences->remove(kLegacyRefreshKey);
   preferences->remove(kUserIDKey);
+  preferences->remove(kRenewalUnansweredKey);
+  {
+    QMutexLocker lock(&mMutex);
+    mRenewalUnanswered = false;
+  }
   preferences->save();
   Credentials::store().remove(kRefreshEntry);
 }

@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QRecursiveMutex>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,6 +64,8 @@ public:
   // (AccessToken) may be sent again.
   bool RenewRefusedAccess(const QString& refusedToken, QString& message);
   void SignOut();
+  // A renewal is under way on a worker: the quit waits for its answer (QVDPortal::Shutdown).
+  bool RenewalUnderWay() const;
   bool HasSavedSignIn() const;
   QString AccessToken() const;
   QString RememberedEmail() const;
@@ -80,8 +83,10 @@ private:
   // a renewal that ended since `seen` already answered for it.
   bool RenewInTurn(const QVDSession& current, qint64 seen, QString& message);
   bool Renew(const QVDSession& current, QString& message);
+  // `earlierUnanswered`: a renewal before this one went unanswered, so a refusal now may be the
+  // portal having spent the token then.
   bool AcceptRenewal(const QVDSession& current, const QVDAPIClient& client, const std::optional<QJsonObject>& reply,
-                     QString& message);
+                     QString& message, bool earlierUnanswered);
   // The refresh token in the credential store, read on the user-interface thread.
   QString StoredRefreshToken() const;
   // Under mMutex.
@@ -89,11 +94,18 @@ private:
   void RestoreSession();
   void SaveSession();
   void ClearSavedSession();
+  // Remembers, across restarts, that a renewal went unanswered, so that a refusal of the saved
+  // sign-in later can say why.
+  void NoteUnansweredRenewal();
+  void ForgetUnansweredRenewal();
+  void KeepRenewalUnanswered(bool unanswered);
+  bool RenewalWentUnanswered() const;
   // Runs a change of the saved sign-in on the user-interface thread, where alone the
   // preferences are written: at once there, queued from a worker.
   void onUIThread(void (QVDPortalAuth::*change)());
 
   std::shared_ptr<int> mAlive = std::make_shared<int>(0);  // expires with the authority
+  std::atomic<int> mRenewalsUnderWay{0};
   QRecursiveMutex mRefreshTurn;  // held by the refresh under way
   mutable QMutex mMutex;         // guards the members below it
   QString mLastError;
@@ -101,6 +113,7 @@ private:
   QVDSession mSession;
   QString mBackendURL;
   qint64 mLastHTTPStatus = 0;
+  bool mRenewalUnanswered = false;
   // The renewal requests answered so far and the outcome of the last.
   qint64 mRenewals = 0;
   bool mRenewalSucceeded = false;

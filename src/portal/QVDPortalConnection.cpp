@@ -3,6 +3,7 @@
 #include "portal/QVDPortalConnection.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QThread>
@@ -158,6 +159,19 @@ void stopWorkers() {
     if (QVDPortalWorker* worker = *slot) worker->Stop();
     slot->clear();
   }
+}
+
+// A renewal the quit did not wait for would still spend the saved refresh token once the portal
+// answers. Its answer is saved on this thread, so events run while it is awaited; the user's
+// input does not, since the program is quitting.
+void awaitRenewalUnderWay() {
+  if (!state().auth) return;
+  const QDeadlineTimer deadline(Settings().quitWaitMs);
+  while (state().auth->RenewalUnderWay() && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QThread::msleep(10);
+  }
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);  // the answer's save
 }
 
 // The loop forgets the run it was in: the cycle ends and the window's dismissal is forgotten.
@@ -488,6 +502,8 @@ void Shutdown() {
   HideInitialContentSyncNotice();
   state().backgroundRefreshPending = false;
   state().contentSyncPending = false;
+  QVDAPIClient::AbortAll(false);
+  awaitRenewalUnderWay();
   QVDAPIClient::AbortAll();
   state().worker.clear();
   state().historySuggestionWorker.clear();

@@ -3,15 +3,20 @@
 
 #include "portal/QVDPortalLibraries.h"
 
+#include <QHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QUrl>
+#include <QUuid>
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <mutex>
 
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
 #include "library_store/SpotColorLibrary.h"
+#include "platform/ProcessState.h"
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal_state/QVDCache.h"
@@ -65,17 +70,83 @@ void keepReasonCode(const QString& code) {
 
 enum class Method { Post, Patch, Delete };
 
+// The changes sent whose answer never came, each with the idempotency key it went with: the
+// portal may have made them, so the same change sent again goes under the same key, and the
+// portal makes it once. A change leaves the list once the portal answers it.
+struct UnansweredChanges {
+  std::mutex mutex;
+  QHash<QByteArray, QString> keys;  // by method, path and body
+};
+UnansweredChanges& unanswered() {
+  static UnansweredChanges changes;
+  return changes;
+}
+void forgetUnansweredChanges() {
+  std::lock_guard guard(unanswered().mutex);
+  unanswered().keys.clear();
+}
+const ProcessState::OnReset kForgetWithTheProcess(&forgetUnansweredChanges);
+
+QByteArray changeOf(Method method, const QString& path, const QJsonObject& body) {
+  return QByteArray::number(int(method)) + ' ' + path.toUtf8() + '\n' + QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+// The key of a change about to be sent, and whether it was sent before without an answer.
+std::pair<QString, bool> keyOf(const QByteArray& change) {
+  std::lock_guard guard(unanswered().mutex);
+  const auto found = unanswered().keys.constFind(change);
+  if (found != unanswered().keys.constEnd()) return {*found, true};
+  const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  unanswered().keys.insert(change, key);
+  return {key, false};
+}
+void answered(const QByteArray& change) {
+  std::lock_guard guard(unanswered().mutex);
+  unanswered().keys.remove(change);
+}
+// Once a library or colour is deleted, the same creation made again is a new one: the key of an
+// earlier, unanswered one beside it would have the portal answer with what was deleted.
+void forgetChangesBeside(const QString& deletedPath) {
+  const QByteArray beside = deletedPath.left(deletedPath.lastIndexOf(QLatin1Char('/'))).toUtf8();
+  std::lock_guard guard(unanswered().mutex);
+  unanswered().keys.removeIf([&](const auto& entry) {
+    const QByteArray& change = entry.key();
+    const QByteArray path = change.mid(change.indexOf(' ') + 1);
+    return path.startsWith(beside);
+  });
+}
+
 // Sends one change with the client; a failure leaves the client's text in the error and its
-// reason code in the module.
+// reason code in the module. A change whose answer was lost may have been made: the user is
+// told so, and the sync that starts brings the library in line with what the portal holds.
 std::optional<QJsonObject> send(QVDAPIClient& client, Method method, const QString& path, const QJsonObject& body,
                                 QString& error) {
+  const QByteArray change = changeOf(method, path, body);
+  const auto [key, sentBefore] = keyOf(change);
   std::optional<QJsonObject> reply;
   switch (method) {
-  case Method::Post: reply = client.Post(path, body, error); break;
+  case Method::Post:
+    client.IdempotencyKey = key;
+    reply = client.Post(path, body, error);
+    client.IdempotencyKey.clear();  // the key is this change's, not the client's next request's
+    break;
   case Method::Patch: reply = client.Patch(path, body, error); break;
   case Method::Delete: reply = client.Delete(path, error); break;
   }
+  // Answered, or never sent: either way the portal did not take it unseen.
+  if (client.LastHTTPStatusCode != 0 || !client.AnswerLost()) answered(change);
+  if (reply && method == Method::Delete) forgetChangesBeside(path);
+  // A delete sent again finds nothing where the first, unanswered, was made after all.
+  if (!reply && method == Method::Delete && sentBefore && client.LastHTTPStatusCode == 404) {
+    error.clear();
+    return QJsonObject{{"deleted", true}};
+  }
   if (!reply) keepReasonCode(client.LastReasonCode);
+  if (!reply && client.AnswerLost()) {
+    error = client.ForChangeMaybeMade(
+        QStringLiteral("The library will show what the portal holds after the next synchronization."));
+    Connection::startBackgroundRefresh();
+  }
   return reply;
 }
 

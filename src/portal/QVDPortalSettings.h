@@ -13,6 +13,9 @@ struct ConnectionSettings {
   QString caFile;          // PEM certificates trusted besides the system's; empty: system only
   int requestTimeoutMs = 30000;
   int downloadTimeoutMs = 60000;
+  // How long the quit waits for the answer to a renewal of the sign-in under way: the portal
+  // spends the saved refresh token as it answers, so an answer not waited for ends the sign-in.
+  int quitWaitMs = 10000;
   // While the portal gives no answer, how often it is asked again whether it answers.
   int reachabilityProbeMs = 15000;
   // How long the window title shows a job's working status at the least, so that a quick one

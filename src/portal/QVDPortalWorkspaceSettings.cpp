@@ -33,6 +33,8 @@ struct SaveState {
   QString runningWorkspaceID;
   std::optional<QJsonObject> reply;  // what the portal answered to the running save
   bool unanswered = false;           // the running save got no answer, or the portal failed (5xx)
+  // Sent, but its answer never came: the portal may hold the change. What the user is told then.
+  QString mayHaveBeenSaved;
   std::function<void()> listener;
 };
 
@@ -172,6 +174,9 @@ bool saveWorkspaceSettings(QString& message) {
   if (!reply) {
     std::lock_guard guard(saves().mutex);
     saves().unanswered = client.LastHTTPStatusCode == 0 || client.LastHTTPStatusCode >= 500;
+    if (client.AnswerLost())
+      saves().mayHaveBeenSaved = client.ForChangeMaybeMade(QStringLiteral(
+          "The settings stay in force on this computer and are sent again with the next synchronization."));
     return false;
   }
   if (!WorkspaceResponseMatches(reply, id)) {
@@ -305,6 +310,7 @@ void BeginWorkspaceSettingsSave() {
     saves().runningWorkspaceID = std::exchange(saves().pendingWorkspaceID, QString());
     saves().reply.reset();
     saves().unanswered = false;
+    saves().mayHaveBeenSaved.clear();
   }
   Initialize();  // here, not on the worker: making the sign-in authority reads the preferences
   auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::SettingsSave);
@@ -318,8 +324,10 @@ void Connection::finishWorkspaceSettingsSave(const QVDPortalWorker& worker) {
   QString id;
   bool newerChangePending = false;
   bool unanswered = false;
+  QString mayHaveBeenSaved;
   {
     std::lock_guard guard(saves().mutex);
+    mayHaveBeenSaved = std::exchange(saves().mayHaveBeenSaved, QString());
     reply = std::exchange(saves().reply, std::nullopt);
     id = std::exchange(saves().runningWorkspaceID, QString());
     saves().running.reset();
@@ -328,6 +336,13 @@ void Connection::finishWorkspaceSettingsSave(const QVDPortalWorker& worker) {
   }
   // Answered, by taking it or by refusing it: a refused change is not offered again.
   if (!newerChangePending && (worker.Succeeded || !unanswered)) forgetUnansweredChange(id);
+  if (!worker.Succeeded && !mayHaveBeenSaved.isEmpty()) {
+    // The change is kept and goes again with the next sync (the same values set again, harmless
+    // if the portal took them). No sync is started here: one to a portal that takes the change
+    // but never answers it would repeat this box at every time-out.
+    T7NApp::T7NMessageBox(QStringLiteral("The portal did not confirm the workspace settings."), mayHaveBeenSaved);
+    return;
+  }
   if (!worker.Succeeded) {
     T7NApp::T7NMessageBox(QStringLiteral("The workspace settings could not be saved."),
                           QStringLiteral("Choose Refresh access and try again."));

@@ -130,6 +130,9 @@ QString PortalStandIn::addWorkspace(const QString& displayName, const QString& o
 }
 
 void PortalStandIn::reply(QTcpSocket* socket, int status, const QByteArray& body, const QByteArray& contentType) {
+  const QString held = std::exchange(mIdempotencyKey, {});
+  if (!held.isEmpty() && status >= 200 && status <= 299) mHeldAnswers.insert(held, {mIdempotentRequest, status, body});
+  if (!socket->isOpen()) return;  // the client gave up waiting
   QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " " + statusText(status) + "\r\n";
   if (!contentType.isEmpty()) head += "Content-Type: " + contentType + "\r\n";
   head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
@@ -192,20 +195,28 @@ bool PortalStandIn::applyFault(const QString& route, const Request& request, QTc
 }
 
 void PortalStandIn::handle(const Request& request, QTcpSocket* socket, bool secure) {
-  mRequests.append(request);
-  if (mObserver) mObserver(request);
+  // The client asks whether the portal answers before each renewal; the tests count the calls
+  // that do something.
+  const bool healthCheck = request.path == QLatin1String("/auth/v1/health");
+  if (healthCheck) ++mHealthChecks;
+  if (!healthCheck) mRequests.append(request);
+  if (mObserver && !healthCheck) mObserver(request);
   answer(request, socket, secure);
 }
 
 void PortalStandIn::answerStalled() {
   mFaults.removeIf([](const auto& fault) { return fault.value().kind == Fault::Kind::Stall; });
   for (const Stalled& stalled : std::exchange(mStalled, {})) {
-    if (stalled.socket) answer(stalled.request, stalled.socket, stalled.secure);
+    // A portal that was slow still does what it was asked when the client has given up waiting:
+    // the request reached it, only its answer goes nowhere.
+    QTcpSocket nobody;
+    answer(stalled.request, stalled.socket ? stalled.socket.data() : &nobody, stalled.secure);
   }
 }
 
 void PortalStandIn::answer(const Request& request, QTcpSocket* socket, bool secure) {
   mAsking.reset();
+  mIdempotencyKey.clear();
   QByteArray swap;
   if (secure) {
     if (applyFault(QString::fromLatin1(kDownload), request, socket, &swap)) return;
@@ -225,7 +236,11 @@ void PortalStandIn::answer(const Request& request, QTcpSocket* socket, bool secu
     replyJson(socket, 401, {{"message", "Invalid API key"}, {"hint", "Double check your apikey header."}});
     return;
   }
-  if (request.path.startsWith(QStringLiteral("/auth/v1/token"))) {
+  if (request.method == "GET" && request.path == QLatin1String("/auth/v1/health")) {
+    QByteArray swap;
+    if (applyFault(QString::fromLatin1(kHealth), request, socket, &swap)) return;
+    replyJson(socket, 200, {{"name", "portal-standin"}, {"description", "The stand-in answers."}});
+  } else if (request.path.startsWith(QStringLiteral("/auth/v1/token"))) {
     handleToken(request, socket);
   } else if (request.path.startsWith(kRestPrefix + "/")) {
     handleRest(request, socket);
@@ -350,6 +365,7 @@ void PortalStandIn::handleRest(const Request& request, QTcpSocket* socket) {
   }
   const QString swapped = QString::fromLatin1(swap);
   mAsking = Asking{*account, *member};
+  if (answeredAgain(route, *account, request, socket)) return;
   if (route == QLatin1String(kSettings) || route == QLatin1String(kSettingsPatch)) {
     handleSettings(route, workspaceID, request, *member, socket, swapped);
   } else if (route == QLatin1String(kQcJobs) || route == QLatin1String(kQcJob)) {
@@ -372,6 +388,31 @@ void PortalStandIn::handleRest(const Request& request, QTcpSocket* socket) {
   } else {
     handleLibraryChange(route, parts, request, *member, socket);
   }
+}
+
+bool PortalStandIn::answeredAgain(const QString& route, const QString& account, const Request& request,
+                                  QTcpSocket* socket) {
+  mIdempotencyKey.clear();
+  const QByteArray key = request.headers.value("idempotency-key").trimmed();
+  const bool creates = route == QLatin1String(kColorLibrariesPost) || route == QLatin1String(kColorsPost) ||
+                       route == QLatin1String(kImportsPost);
+  if (!creates || key.isEmpty()) return false;
+  const QString held = account.toLower() + QLatin1Char(' ') + QString::fromUtf8(key);
+  const QByteArray asked = request.method + ' ' + request.path.toUtf8() + '\n' + request.body;
+  const auto found = mHeldAnswers.constFind(held);
+  if (found == mHeldAnswers.constEnd()) {
+    // Held once the route answers with success (reply).
+    mIdempotencyKey = held;
+    mIdempotentRequest = asked;
+    return false;
+  }
+  if (found->request != asked) {
+    replyJson(socket, 422, error("IDEMPOTENCY_KEY_REUSED", "This idempotency key was used for another request."));
+    return true;
+  }
+  // The change was made once: its answer again, as a success that made nothing new.
+  reply(socket, 200, found->body);
+  return true;
 }
 
 void PortalStandIn::handleSettings(const QString& route, const QString& workspaceID, const Request& request,

@@ -60,6 +60,7 @@ public:
   static constexpr auto kColorBars = "color-bars";            // the catalogue page
   static constexpr auto kColorBar = "color-bars.bar";         // one record
   static constexpr auto kColorBarsPost = "color-bars.post";   // the upload
+  static constexpr auto kHealth = "health";                   // GET /auth/v1/health
 
   struct Fault {
     // EmptyObject: 200 with "{}", an answer without what was asked for. EmptyPage (qc-jobs): a
@@ -168,8 +169,11 @@ public:
   // Called with each request as it arrives, before it is answered: a test can act while a
   // client waits for the answer.
   void setRequestObserver(std::function<void(const Request&)> observer) { mObserver = std::move(observer); }
+  // The requests received but the health checks (GET /auth/v1/health), which are counted apart
+  // and reach no observer.
   QList<Request> requests() const { return mRequests; }
   void clearRequests() { mRequests.clear(); }
+  int healthChecks() const { return mHealthChecks; }
 
 private:
   friend class PortalHttpListener;
@@ -180,6 +184,10 @@ private:
   void replyJson(QTcpSocket* socket, int status, QJsonObject body, const QString& swapWorkspace = {});
   void handleToken(const Request& request, QTcpSocket* socket);
   void handleRest(const Request& request, QTcpSocket* socket);
+  // A creating request whose "Idempotency-Key" the account used before: the answer it had
+  // again (200), or 422 for a key used with another request; false when the route is to answer,
+  // its success then held under the key.
+  bool answeredAgain(const QString& route, const QString& account, const Request& request, QTcpSocket* socket);
   void handleSettings(const QString& route, const QString& workspaceID, const Request& request,
                       const PortalStandInStore::Member& member, QTcpSocket* socket, const QString& swapWorkspace);
   void handleLibraryChange(const QString& route, const QStringList& parts, const Request& request,
@@ -224,6 +232,7 @@ private:
   qint64 mAccessLifetime = 3600;
   QHash<QString, Fault> mFaults;
   QList<Request> mRequests;
+  int mHealthChecks = 0;
   std::function<void(const Request&)> mObserver;
   QHash<QString, QByteArray> mFiles;
   struct Stalled {
@@ -232,6 +241,14 @@ private:
     bool secure;  // a download, the one route over HTTPS
   };
   QList<Stalled> mStalled;
+  struct HeldAnswer {
+    QByteArray request;  // method, path and body
+    int status;
+    QByteArray body;
+  };
+  QHash<QString, HeldAnswer> mHeldAnswers;  // by account and idempotency key
+  QString mIdempotencyKey;                  // of the request being answered, until its success
+  QByteArray mIdempotentRequest;
   bool mEmptyPageNext = false;
   bool mCutShortNext = false;
   // Set by a fault of the kinds the routes answer, taken by the next route that knows it.

@@ -146,7 +146,9 @@ TEST_F(LibraryManagerFilesTest, AnUploadThatFailsRemovesTheNewLibraryAndSaysWhy)
       {"refused", {Fault::Kind::Status, 403, R"({"message":"You may not change the libraries of this workspace."})"},
        "You may not change the libraries of this workspace."},
       {"fewer confirmed", {Fault::Kind::Status, 201, R"({"imported_count":4})"}, "The portal confirmed 4 of 5 imported colors."},
-      {"stalled past the time-out", {Fault::Kind::Stall}, "The portal did not answer in time. Check the network connection, then try again. The library was not changed."},
+      {"stalled past the time-out", {Fault::Kind::Stall},
+       "The portal did not answer in time, so the change may have been made there all the same. The library will "
+       "show what the portal holds after the next synchronization."},
       {"hung up", {Fault::Kind::Drop}, {}},
   };
   for (const auto& c : cases) {

@@ -348,7 +348,9 @@ TEST_F(MigrationTest, APortalThatRefusesStallsOrHangsUpLeavesNoHalfMadeLibrary) 
       {"no library id", PortalStandIn::kColorLibrariesPost, {Fault::Kind::EmptyObject},
        "The library \u201CBrand\u201D could not be created: The portal did not return the created workspace library."},
       {"stall", PortalStandIn::kImportsPost, {Fault::Kind::Stall},
-       "The colors in \u201CBrand\u201D could not be migrated. The portal did not answer in time. Check the network connection, then try again. The library was not changed."},
+       "The colors in \u201CBrand\u201D could not be migrated. The portal did not answer in time, so the change may "
+       "have been made there all the same. The library will show what the portal holds after the next "
+       "synchronization."},
       {"hung up", PortalStandIn::kImportsPost, {Fault::Kind::Drop}, {}},
   };
   for (const auto& c : cases) {

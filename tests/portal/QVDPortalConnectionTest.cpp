@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QTimeZone>
 #include <atomic>
 #include <openssl/rand.h>
@@ -128,11 +129,13 @@ TEST_F(PortalTest, StartPaths) {
   EXPECT_TRUE(QVDPortal::WorkspaceContentIsBoundTo(mDemo.workspaceID));
   EXPECT_TRUE(mPortal->requests().isEmpty()) << "an offline choice asks nothing of the portal";
 
-  // Refused (401): no cached access, the sign-in window must open.
+  // Refused (401): no cached access, the sign-in window must open. The renewal whose connection
+  // ended above may have been taken by the portal, and the message says so.
   restart();
   mPortal->setFault(PortalStandIn::kRefreshToken, {Fault::Kind::Status, 401, R"({"msg":"Revoked."})", 1});
   EXPECT_FALSE(QVDPortal::PrepareStartup(message));
-  EXPECT_EQ(message, "Your saved sign-in has expired. Please enter your password again.");
+  EXPECT_EQ(message, "The portal did not answer when your saved sign-in was last renewed, and it no longer accepts it. "
+                     "Please enter your password again.");
   EXPECT_FALSE(QVDPortal::UsingOfflineCache());
 }
 
@@ -578,4 +581,45 @@ TEST_F(PortalTest, TheSignedInUserOutlivesARefusalForgottenMeanwhileAndPreferenc
   QVDPortal::BeginStartupBehindWindow();
   ASSERT_TRUE(refreshFinishes());
   EXPECT_EQ(QVDPortal::AuthenticatedUserID(), user);
+}
+
+// The portal spends the saved refresh token as it answers a renewal: the quit waits for the answer
+// of one under way, within its bound, and keeps what it brought. An answer that comes later goes
+// nowhere, and the next start can only say what happened and ask for the password.
+TEST_F(PortalTest, AQuitWaitsForTheRenewalUnderWayAndKeepsItsAnswer) {
+  QString message;
+  ASSERT_TRUE(signIn(message)) << message.toStdString();
+  ASSERT_TRUE(refreshFinishes());
+  setRequestTimeout(10000);
+  const auto renewalsAsked = [this] {
+    const auto requests = mPortal->requests();
+    return std::count_if(requests.begin(), requests.end(),
+                         [](const auto& request) { return request.path.contains("grant_type=refresh_token"); });
+  };
+  const struct {
+    const char* name;
+    bool answeredWithinTheBound;
+  } cases[] = {{"answered while the quit waits", true}, {"answered after the quit", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    auto settings = QVDPortal::Settings();
+    settings.quitWaitMs = c.answeredWithinTheBound ? 5000 : 300;
+    QVDPortal::setSettings(settings);
+    mPortal->setFault(PortalStandIn::kRefreshToken, {Fault::Kind::Stall});
+    const auto asked = renewalsAsked();
+    ASSERT_TRUE(QVDPortal::PrepareStartupFromSnapshot());
+    QVDPortal::BeginStartupBehindWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return renewalsAsked() > asked; }, 5000));
+    if (c.answeredWithinTheBound) QTimer::singleShot(300, mPortal.get(), [this] { mPortal->answerStalled(); });
+    QVDPortal::Shutdown();
+    if (!c.answeredWithinTheBound) mPortal->answerStalled();  // the portal renews, its answer going nowhere
+    restart();
+    EXPECT_EQ(QVDPortal::PrepareStartup(message), c.answeredWithinTheBound) << message.toStdString();
+    if (!c.answeredWithinTheBound) {
+      EXPECT_EQ(message, "The portal did not answer when your saved sign-in was last renewed, and it no longer "
+                         "accepts it. Please enter your password again.");
+      ASSERT_TRUE(signIn(message)) << message.toStdString();
+    }
+  }
 }

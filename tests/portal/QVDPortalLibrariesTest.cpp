@@ -292,13 +292,17 @@ TEST_F(WorkspaceLibrariesTest, AFailedChangeChangesNothingAndKeepsThePortalsReas
     Fault fault;
     QString message;  // empty: the transport's own description
     QString reasonCode;
+    bool answerLost = false;  // the portal may have made it: a sync is to show what it holds
   } cases[] = {
       {"refused", {Fault::Kind::Status, 500, R"({"reason_code":"STORAGE_DOWN","message":"Storage is unavailable."})"},
        "Storage is unavailable.", "STORAGE_DOWN"},
       {"refused without a reason", {Fault::Kind::Status, 409, R"({"message":"Try again."})"}, "Try again.", "HTTP_409"},
       {"gateway page", {Fault::Kind::Html502}, "The Vexo Orvel portal returned an invalid response.", ""},
-      {"stalled past the time-out", {Fault::Kind::Stall}, "The portal did not answer in time. Check the network connection, then try again. The library was not changed.", ""},
-      {"hung up", {Fault::Kind::Drop}, {}, ""},
+      {"stalled past the time-out", {Fault::Kind::Stall},
+       "The portal did not answer in time, so the change may have been made there all the same. The library will "
+       "show what the portal holds after the next synchronization.",
+       "", true},
+      {"hung up", {Fault::Kind::Drop}, {}, "", true},
   };
   const QJsonArray libraries = portalLibraries(), colours = portalColours(), held = heldLibraries();
   for (const Change& change : changes()) {
@@ -312,6 +316,8 @@ TEST_F(WorkspaceLibrariesTest, AFailedChangeChangesNothingAndKeepsThePortalsReas
         EXPECT_EQ(error.toStdString(), c.message.toStdString()) << change.name << ", " << c.what;
       }
       EXPECT_EQ(QVDPortal::LastLibraryReasonCode().toStdString(), c.reasonCode.toStdString()) << change.name << ", " << c.what;
+      EXPECT_EQ(refreshRunning(), c.answerLost) << change.name << ", " << c.what;
+      ASSERT_TRUE(refreshFinishes());
       mPortal->clearFaults();
     }
   }

@@ -114,7 +114,9 @@ TEST_F(WorkspaceColorImportTest, APortalThatRefusesStallsHangsUpOrConfirmsFewerG
       {"refused", {Fault::Kind::Status, 403, R"({"reason_code":"LIBRARY_READ_ONLY","message":"Read only."})"}, "Read only."},
       {"fewer confirmed", {Fault::Kind::Status, 201, R"({"imported_count":3})"}, "The portal confirmed 3 of 5 imported colors."},
       {"no count", {Fault::Kind::EmptyObject}, "The portal confirmed 0 of 5 imported colors."},
-      {"stalled past the time-out", {Fault::Kind::Stall}, "The portal did not answer in time. Check the network connection, then try again. The library was not changed."},
+      {"stalled past the time-out", {Fault::Kind::Stall},
+       "The portal did not answer in time, so the change may have been made there all the same. The library will "
+       "show what the portal holds after the next synchronization."},
       {"hung up", {Fault::Kind::Drop}, {}},
   };
   for (const auto& c : cases) {
@@ -125,10 +127,13 @@ TEST_F(WorkspaceColorImportTest, APortalThatRefusesStallsHangsUpOrConfirmsFewerG
       EXPECT_FALSE(error.isEmpty()) << c.what;
     else
       EXPECT_EQ(error.toStdString(), c.message.toStdString()) << c.what;
+    // Only an import whose answer was lost asks the sync to show what the portal holds.
+    const bool answerLost = c.fault.kind == Fault::Kind::Stall || c.fault.kind == Fault::Kind::Drop;
+    EXPECT_EQ(refreshRunning(), answerLost) << c.what;
+    ASSERT_TRUE(refreshFinishes());
     mPortal->clearFaults();
   }
   EXPECT_EQ(heldCount(), 0);
-  EXPECT_FALSE(refreshRunning());
 
   // The right withdrawn on the portal while the held list still grants it: the portal's 403.
   setLibraryRight(false);

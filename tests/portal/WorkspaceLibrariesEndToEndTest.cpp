@@ -210,6 +210,8 @@ TEST_F(WorkspaceLibrariesEndToEndTest, ALibraryAndItsColoursChangeOnThePortalFir
   EXPECT_EQ(heldLibraryNames(), "");
 }
 
+// Every failure but a lost answer (AChangeWhoseAnswerWasLost... below), after which the portal may
+// have made the change.
 TEST_F(WorkspaceLibrariesEndToEndTest, WhateverThePortalFailsWithNothingLocalChangesAndTheMessageSaysWhy) {
   setRequestTimeout(300);
   auto red = lab("Red");
@@ -250,10 +252,6 @@ TEST_F(WorkspaceLibrariesEndToEndTest, WhateverThePortalFailsWithNothingLocalCha
       {"no right to change the libraries", [&](const char*) { setLibraryRight(false); },
        "You may not change the libraries of this workspace."},
       {"server error", [&](const char* route) { mPortal->setFault(route, Fault()); }, "The portal request failed."},
-      {"stalled past the time-out", [&](const char* route) { mPortal->setFault(route, {Fault::Kind::Stall}); },
-       "The portal did not answer in time. Check the network connection, then try again. The library was not changed."},
-      {"hung up", [&](const char* route) { mPortal->setFault(route, {Fault::Kind::Drop}); },
-       "The portal cannot be reached. Check the network connection, then try again. The library was not changed."},
       {"200 without the record", [&](const char* route) { mPortal->setFault(route, {Fault::Kind::EmptyObject}); }, {}},
   };
   const LocalState before = local(*library, file);
@@ -377,5 +375,109 @@ TEST_F(WorkspaceLibrariesEndToEndTest, AColourTheLocalCopyCannotTakeAfterThePort
     EXPECT_TRUE(refreshRunning() || c.message.isEmpty()) << "the synchronisation is asked to repair the local copy";
     ASSERT_TRUE(refreshFinishes());
     mPortal->clearFaults();
+  }
+}
+
+// A change the portal took while its answer never came (stalled past the time-out, then
+// answering once the client had given up): the user is told that it may have been made, the
+// change is made once on the portal whatever the user tries meanwhile, and the sync after it
+// shows on this computer what the portal holds.
+TEST_F(WorkspaceLibrariesEndToEndTest, AChangeWhoseAnswerWasLostIsMadeOnceAndTheNextSyncShowsIt) {
+  const QString mayHaveBeenMade =
+      "The portal did not answer in time, so the change may have been made there all the same. The library will "
+      "show what the portal holds after the next synchronization.";
+  struct Change {
+    const char* name;
+    const char* route;
+    std::function<bool(SpotColorLibrary&, const std::shared_ptr<CMLab>& red, QString& error)> run;
+    QStringList libraries;  // on the portal and listed here afterwards, "<name>: <colours>"
+  };
+  const auto lastError = [](SpotColorLibrary& library, bool done, QString& error) {
+    error = library.LastMutationError;
+    return done;
+  };
+  const QList<Change> changes = {
+      {"create a library", PortalStandIn::kColorLibrariesPost,
+       [](SpotColorLibrary&, const auto&, QString& e) { return SpotColorLibrary::CreateWorkspaceLibrary("Seasonal", e) != nullptr; },
+       {"Seasonal: ", "Studio inks: Red"}},
+      {"rename the library", PortalStandIn::kColorLibrariesPatch,
+       [&](SpotColorLibrary& l, const auto&, QString& e) { return lastError(l, l.RenameConfirmed("Winter inks"), e); },
+       {"Winter inks: Red"}},
+      {"delete the library", PortalStandIn::kColorLibrariesDelete,
+       [&](SpotColorLibrary& l, const auto&, QString& e) { return lastError(l, l.DeleteConfirmed(), e); }, {}},
+      {"add a colour", PortalStandIn::kColorsPost,
+       [&](SpotColorLibrary& l, const auto&, QString& e) { return lastError(l, l.addColor(lab("Blue")), e); },
+       {"Studio inks: Red, Blue"}},
+      {"rename a colour", PortalStandIn::kColorsPatch,
+       [&](SpotColorLibrary& l, const auto& red, QString& e) { return lastError(l, l.RenameColor(red, "Crimson"), e); },
+       {"Studio inks: Crimson"}},
+      {"delete a colour", PortalStandIn::kColorsDelete,
+       [&](SpotColorLibrary& l, const auto& red, QString& e) { return lastError(l, l.DeleteColor(red), e); },
+       {"Studio inks: "}},
+  };
+  // What the portal holds, and what this computer lists, in the same form.
+  const auto onThePortal = [this] {
+    QStringList held;
+    for (const auto& entry : portalLibraries()) {
+      QStringList names;
+      for (const auto& colour : portalColours(entry.toObject().value("library_id").toString()))
+        names << colour.toObject().value("display_name").toString();
+      held << entry.toObject().value("display_name").toString() + ": " + names.join(", ");
+    }
+    held.sort();
+    return held;
+  };
+  const auto listedHere = [] {
+    QStringList listed;
+    for (const QString& file : SpotColorLibrary::RegisteredPortalLibraries()) {
+      SpotColorLibrary library(file, false);
+      QStringList names;
+      for (const auto& colour : library.Colors) names << colour->name;
+      listed << library.DisplayName() + ": " + names.join(", ");
+      library.disconnect();
+    }
+    listed.sort();
+    return listed;
+  };
+  for (const bool triedAgain : {false, true}) {
+    for (const Change& change : changes) {
+      SCOPED_TRACE(std::string(change.name) + (triedAgain ? ", tried again meanwhile" : ", left to the sync"));
+      // The row before's libraries are deleted, then go from this computer with the sync.
+      for (const auto& entry : portalLibraries()) {
+        QString error;
+        ASSERT_TRUE(QVDPortal::Libraries::DeleteWorkspaceLibrary(
+            mDemo.workspaceID, entry.toObject().value("library_id").toString(), error))
+            << error.toStdString();
+      }
+      ASSERT_TRUE(refreshFinishes());
+      ASSERT_EQ(listedHere(), QStringList());
+      for (const QString& file : QDir(SpotColorLibrary::LibraryFolder()).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::remove(QDir(SpotColorLibrary::LibraryFolder()).filePath(file)));
+      auto red = lab("Red");
+      auto library = workspaceLibrary("Studio inks", red);
+      ASSERT_TRUE(library);
+      ASSERT_TRUE(refreshFinishes());
+      setRequestTimeout(300);
+      mPortal->setFault(change.route, {Fault::Kind::Stall});
+      QString error;
+      EXPECT_FALSE(change.run(*library, red, error));
+      EXPECT_EQ(error.toStdString(), mayHaveBeenMade.toStdString());
+      EXPECT_TRUE(refreshRunning()) << "the sync is asked to show what the portal holds";
+      if (triedAgain) {
+        EXPECT_FALSE(change.run(*library, red, error));
+        EXPECT_EQ(error.toStdString(), mayHaveBeenMade.toStdString());
+      }
+      ASSERT_TRUE(refreshFinishes());
+      mPortal->answerStalled();  // the portal makes what it was asked, its answers going nowhere
+      setRequestTimeout(2000);
+      if (triedAgain) {
+        EXPECT_TRUE(change.run(*library, red, error)) << error.toStdString();
+      }
+      EXPECT_EQ(onThePortal(), change.libraries) << "made once";
+      QVDPortal::BeginBackgroundRefresh();
+      ASSERT_TRUE(refreshFinishes());
+      EXPECT_EQ(listedHere(), change.libraries);
+      library->disconnect();
+    }
   }
 }

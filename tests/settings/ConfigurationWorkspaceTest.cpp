@@ -129,12 +129,19 @@ TEST_F(ConfigurationWorkspaceTest, AppliedSettingsAreMarkedAndAChangeReachesTheP
 }
 
 TEST_F(ConfigurationWorkspaceTest, ARefusedFailingOrStalledSaveKeepsTheLocalChangeAndTheWindowResponsive) {
+  const QString notSaved = "message: The workspace settings could not be saved. / Choose Refresh access and try again.";
+  // Past the time-out the portal may have taken the change: the box says so, not that it failed.
+  const QString maybeSaved =
+      "message: The portal did not confirm the workspace settings. / The portal did not answer in time, so the change "
+      "may have been made there all the same. The settings stay in force on this computer and are sent again with "
+      "the next synchronization.";
   const struct {
     const char* name;
     Fault fault;
-  } faults[] = {{"403", Fault(Fault::Kind::Status, 403, R"({"error":"SETTINGS_FORBIDDEN"})")},
-                {"500", Fault(Fault::Kind::Status, 500)},
-                {"stall", Fault(Fault::Kind::Stall)}};
+    QString told;
+  } faults[] = {{"403", Fault(Fault::Kind::Status, 403, R"({"error":"SETTINGS_FORBIDDEN"})"), notSaved},
+                {"500", Fault(Fault::Kind::Status, 500), notSaved},
+                {"stall", Fault(Fault::Kind::Stall), maybeSaved}};
   auto settings = QVDPortal::Settings();
   settings.requestTimeoutMs = 1500;
   QVDPortal::setSettings(settings);
@@ -149,9 +156,7 @@ TEST_F(ConfigurationWorkspaceTest, ARefusedFailingOrStalledSaveKeepsTheLocalChan
     QTimer::singleShot(20, [&] { ticked = true; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticked; }, 1000)) << entry.name;  // the window goes on
     ASSERT_TRUE(QTest::qWaitFor([] { return !saveRunning(); }, 8000)) << entry.name;
-    EXPECT_EQ(asked, QStringList({"message: The workspace settings could not be saved. / Choose Refresh access and "
-                                  "try again."}))
-        << entry.name;
+    EXPECT_EQ(asked, QStringList({entry.told})) << entry.name;
     EXPECT_EQ(tolerances()->defaultIll, "D65") << entry.name;
     EXPECT_EQ(toleranceJson()["ill"], "D65") << entry.name;
     EXPECT_EQ(portal->store().settings(demo.workspaceID)["illuminant"], "D50") << entry.name;

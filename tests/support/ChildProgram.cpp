@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QMap>
 #include <QSocketNotifier>
+#include <csignal>
 #include <unistd.h>
 #include <cstdio>
 #include <memory>
@@ -139,6 +140,9 @@ void ChildProgramRun::kill() {
   mProcess.waitForFinished();
   output();
 }
+
+void ChildProgramRun::stop() { ::kill(pid_t(mProcess.processId()), SIGSTOP); }
+void ChildProgramRun::resume() { ::kill(pid_t(mProcess.processId()), SIGCONT); }
 
 int ChildProgramRun::exitCode(int timeoutMs) {
   const QDeadlineTimer deadline(timeoutMs);

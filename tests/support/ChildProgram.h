@@ -51,6 +51,10 @@ public:
   void tell(const QString& line);
   // Ends the child at once, as a crash or the system killing it would.
   void kill();
+  // Stops the child as SIGSTOP does (a hung or swapped-out server): connections to it are still
+  // taken by the system, and their requests wait unread until resume().
+  void stop();
+  void resume();
   // Waits for the child's end: its exit code, or -1 when it did not exit by itself in time.
   int exitCode(int timeoutMs = 60000);
   // Everything the child wrote so far.
