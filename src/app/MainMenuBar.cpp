@@ -29,7 +29,6 @@ MainMenuBar::MainMenuBar() {
   EditMenu();
   ToolsMenu();
   HelpMenu();
-  shareSaveShortcut();
 }
 
 QMenu* MainMenuBar::topMenu(const char* name, const QString& caption) {
@@ -71,7 +70,9 @@ void MainMenuBar::FileMenu() {
   exports->setObjectName(QStringLiteral("FileExport"));
   exports->menuAction()->setObjectName(QStringLiteral("FileExport"));
   exports->menuAction()->setProperty("autoEnabled", true);
-  item(exports, "ExportExportQCResults", kExportQCResults(), "Ctrl+Shift+S", false);
+  // Saving the colour-bar template has Ctrl+Shift+S; one key for two enabled items would make Qt
+  // run neither, so the export of the results has a key of its own.
+  item(exports, "ExportExportQCResults", kExportQCResults(), "Ctrl+Shift+E", false);
   item(exports, "ExportExportColorBarTemplate", kExportColorbarTemplate(), "Ctrl+Alt+S", false);
   item(exports, "ExportLibrary", kLibrary(), "", false);
   separator(exports, "UntitledSeparator2");
@@ -118,17 +119,3 @@ void MainMenuBar::ToolsMenu() {
 
 // The menu has no items: it stays greyed rather than opening on nothing.
 void MainMenuBar::HelpMenu() { topMenu("HelpMenu", Translations::kHelp())->menuAction()->setEnabled(false); }
-
-// Saving the colour-bar template and exporting the QC results share Ctrl+Shift+S. Two enabled
-// actions with one shortcut would make Qt run neither, so the export takes the key only while
-// the template's item is disabled.
-void MainMenuBar::shareSaveShortcut() {
-  QAction* saveColorBar = findChild<QAction*>(QStringLiteral("FileSaveColorBar"));
-  QAction* exportResults = findChild<QAction*>(QStringLiteral("ExportExportQCResults"));
-  const auto assign = [saveColorBar, exportResults] {
-    const QKeySequence key = saveColorBar->isEnabled() ? QKeySequence() : QKeySequence(QStringLiteral("Ctrl+Shift+S"));
-    if (exportResults->shortcut() != key) exportResults->setShortcut(key);
-  };
-  connect(saveColorBar, &QAction::changed, exportResults, assign);
-  assign();
-}

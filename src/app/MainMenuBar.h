@@ -30,5 +30,4 @@ private:
   QMenu* topMenu(const char* name, const QString& caption);
   QAction* item(QMenu* menu, const char* name, const QString& caption, const char* shortcut, bool autoEnabled);
   void separator(QMenu* menu, const char* name);
-  void shareSaveShortcut();
 };

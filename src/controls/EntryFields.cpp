@@ -12,10 +12,12 @@
 
 namespace {
 
-// The trimmed text as a number of the user's locale; nothing when it cannot be read.
+// The trimmed text as a number of the user's locale, or with the other decimal separator of
+// point and comma, as a number keypad or a copied value gives it; nothing when it cannot be read.
 std::optional<double> parseNumber(const QString& trimmed) {
   bool ok = false;
-  const double number = QLocale().toDouble(trimmed, &ok);
+  double number = QLocale().toDouble(trimmed, &ok);
+  if (!ok) number = QLocale::c().toDouble(QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
   if (!ok || std::isnan(number)) return std::nullopt;
   return number;
 }

@@ -7,7 +7,8 @@
 // One CIELAB coordinate: L* from 0 to 100 or a*/b* from -128 to 128, which the owner answers
 // once through Luminance when the field opens. Any text may be typed; it is validated when the
 // user presses Return or leaves the field: read in the user's locale, clamped, not rounded;
-// empty text gives 100 for L* and 0 otherwise, unreadable text gives 0.
+// empty text gives 100 for L* and 0 otherwise, unreadable text gives 0. The other decimal
+// separator of point and comma reads too.
 class LabField : public ValidatedField {
   Q_OBJECT
 public:

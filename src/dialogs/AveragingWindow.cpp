@@ -12,6 +12,7 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/T7NGUI.h"
 #include "controls/AlignedCellDelegate.h"
+#include "controls/ConfirmationKey.h"
 #include "controls/Graphics.h"
 #include "controls/LockingLayout.h"
 #include "colour_views/MeasurementButton.h"
@@ -110,8 +111,14 @@ void AveragingReadingList::paintEvent(QPaintEvent* event) {
   QTableWidget::paintEvent(event);
 }
 
-// Rows are chosen with the mouse; the keyboard only removes them.
-void AveragingReadingList::keyPressEvent(QKeyEvent* event) { event->accept(); }
+// Rows are chosen with the mouse; the keyboard only removes them. Return, Enter and Escape are
+// the window's, which saves or leaves as its buttons do.
+void AveragingReadingList::keyPressEvent(QKeyEvent* event) {
+  if (isConfirmationKey(event) || event->key() == Qt::Key_Escape)
+    event->ignore();
+  else
+    event->accept();
+}
 
 void AveragingReadingList::keyReleaseEvent(QKeyEvent* event) {
   event->accept();
@@ -344,6 +351,16 @@ void AveragingWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   runHandler("AveragingWindow background",
              [&] { painter.fillRect(rect(), T7NGUI::themeColor(T7NGUI::SmartWhite())); });
+}
+
+// Return saves the mean as Save does, while there is one; Escape leaves as Cancel does.
+void AveragingWindow::keyPressEvent(QKeyEvent* event) {
+  if (isConfirmationKey(event)) {
+    applyButton->Press();
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void AveragingWindow::done(int result) {

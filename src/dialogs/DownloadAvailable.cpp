@@ -25,6 +25,7 @@ DownloadAvailable::DownloadAvailable(const QString& version) : DialogFrame(304, 
   SimpleButton1 = addButton(QRect(0, 292, 304, 40), Translations::kOK(), true);
   connect(ManageAccountButton, &SimpleButton::Pressed, this, &DownloadAvailable::ManageAccountButton_Pressed);
   connect(SimpleButton1, &SimpleButton::Pressed, this, &DownloadAvailable::SimpleButton1_Pressed);
+  setDefaultButton(SimpleButton1);
 
   TheTitle->setText(Translations::kUpdateAvailable());
   theMessage->setText(messageFor(version));

@@ -46,6 +46,7 @@ T7NMessageBox::T7NMessageBox(const QString& title, const QString& message, const
   TheLink = addLabel(QRect(20, 210, 264, 20), QStringLiteral("System"), QFontInfo(QGuiApplication::font()).pixelSize(),
                      QString(), false, Qt::AlignCenter);
   connect(SimpleButton1, &SimpleButton::Pressed, this, &T7NMessageBox::SimpleButton1_Pressed);
+  setDefaultButton(SimpleButton1);
   TheLink->installEventFilter(this);
 
   // A box always says who speaks: without a title of its own, the program's name.

@@ -29,6 +29,9 @@ T7NMessageBoxConfirm::T7NMessageBoxConfirm(const QString& title, const QString& 
   CancelButton = addButton(QRect(0, 242, 152, 40), orDefault(cancelCaption, Translations::kCancel()), true);
   connect(SelectedButton, &SimpleButton::Pressed, this, &T7NMessageBoxConfirm::SelectedButton_Pressed);
   connect(CancelButton, &SimpleButton::Pressed, this, &T7NMessageBoxConfirm::CancelButton_Pressed);
+  // The button drawn filled, as the desktop draws its default one; a question that cannot be
+  // undone is never answered by a Return typed on.
+  setDefaultButton(CancelButton);
 
   if (TheTitle) TheTitle->setText(title);
   else setWindowTitle(T7NExtensions::WindowTitle(title));

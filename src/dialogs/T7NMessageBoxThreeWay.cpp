@@ -31,6 +31,7 @@ T7NMessageBoxThreeWay::T7NMessageBoxThreeWay(const QString& title, const QString
   connect(ActionButton, &SimpleButton::Pressed, this, [this] { finish(Action); });
   connect(alternateActionButton, &SimpleButton::Pressed, this, [this] { finish(Alternate); });
   connect(CancelButton, &SimpleButton::Pressed, this, [this] { finish(Cancelled); });
+  setDefaultButton(CancelButton);  // the one drawn filled
 
   TheTitle->setText(title);
   theMessage->setText(message);

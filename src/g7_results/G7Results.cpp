@@ -90,10 +90,10 @@ const QList<G7Results::SummaryRow>& G7Results::summaryRows() {
 // --- Handing a patch set in ----------------------------------------------------------------------
 
 void G7Results::setPatchSet(const std::shared_ptr<PatchSet>& set, bool force) {
-  mSpiderPlot1->setPatchSet(set);
   mdatalist->table().removeAllRows();
   showAllData(set);
   if (!set) {
+    mSpiderPlot1->setPatchSet(nullptr);
     mReportButton->setEnabled(false);
     mLastUpdate = -1;
     clearAllLabels();
@@ -107,6 +107,9 @@ void G7Results::setPatchSet(const std::shared_ptr<PatchSet>& set, bool force) {
   mReportButton->setEnabled(set->count() > 0 && set->complete());
   if (!force && held && set->UpdateVersion == mLastUpdate) return;
   mLastUpdate = set->UpdateVersion;
+  // The a*b* picture is worked out with the figures, so that it never shows a sheet they no
+  // longer show: the plot keeps a contour of its own of the paper, with the sample it had.
+  mSpiderPlot1->setPatchSet(set, true);
   updateTests();
   showToneValueCurves();
 }

@@ -1,6 +1,7 @@
 #include "graphs/DensityDEHelp.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -98,6 +99,9 @@ void DensityDEHelp::showEvent(QShowEvent* event) {
     });
   }
   activated();
+  // A window manager gives the new window the keyboard; without one it asks, so that Escape
+  // reaches it.
+  activateWindow();
 }
 
 void DensityDEHelp::changeEvent(QEvent* event) {
@@ -124,6 +128,14 @@ void DensityDEHelp::activated() {
 void DensityDEHelp::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 void DensityDEHelp::mouseReleaseEvent(QMouseEvent*) { close(); }
+
+// Escape ends a view: the help has no frame and no close button to click.
+void DensityDEHelp::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape)
+    close();
+  else
+    QWidget::keyPressEvent(event);
+}
 
 void DensityDEHelp::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -11,7 +11,7 @@ class densityDELegend;
 // A frameless help window on what the density and colour-difference prediction means: the
 // graph's legend under a title, then the three cases (in spec, in spec by adjusting the density,
 // not in spec) as pictures with captions and paragraphs. Black with white texts in both
-// appearances. A click on it, or the activation moving elsewhere, closes and discards it.
+// appearances. A click on it, Escape, or the activation moving elsewhere, closes and discards it.
 class DensityDEHelp : public QWidget {
   Q_OBJECT
 public:
@@ -31,6 +31,7 @@ protected:
   void changeEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
 private:

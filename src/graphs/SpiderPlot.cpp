@@ -11,9 +11,9 @@ SpiderPlot::SpiderPlot(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
 }
 
-void SpiderPlot::setPatchSet(const std::shared_ptr<PatchSet>& set) {
+void SpiderPlot::setPatchSet(const std::shared_ptr<PatchSet>& set, bool force) {
   if (set) {
-    if (set == myPatchSet && set->UpdateVersion == lastUpdate) return;
+    if (!force && set == myPatchSet && set->UpdateVersion == lastUpdate) return;
     lastUpdate = set->UpdateVersion;
     myPatchSet = set;
     TheGraph = std::make_unique<CHGraphRoutines::Graph>(set);

@@ -18,8 +18,9 @@ public:
 
   explicit SpiderPlot(QWidget* parent = nullptr);
 
-  // Holds the very patch set; nothing empties the plot. Repaints later, never at once.
-  void setPatchSet(const std::shared_ptr<PatchSet>& set);
+  // Holds the very patch set; nothing empties the plot. Repaints later, never at once. `force`
+  // rebuilds the plot of an unchanged set too, for changes its counter does not see.
+  void setPatchSet(const std::shared_ptr<PatchSet>& set, bool force = false);
 
   int alignment = TopLeft;
 

@@ -428,6 +428,9 @@ void HistoryControl::connectSearchPage() {
   connect(mFirstDate, &QDateEdit::dateChanged, this, [this](const QDate& date) { firstDate_DateChanged(date); });
   connect(mSecondDate, &QDateEdit::dateChanged, this, [this](const QDate& date) { secondDate_DateChanged(date); });
   connect(mApplyFilterButton1, &SimpleButton::Pressed, this, [this] { applyFilterButton1_Pressed(); });
+  // Return in a field of the search searches, as the button below them does.
+  for (OrvelTextField* field : {mFilterName, mFilterColors, mFilterComments})
+    connect(field, &OrvelTextField::enterPressed, mApplyFilterButton1, &SimpleButton::Press);
   connect(mClearALL1, &SimpleButton::Pressed, this, [this] { ClearALL1_Pressed(); });
   whenOpening(mColorUsage, [this] { ReloadColorUsage(); });
   connect(&mSuggestionCounts, &QFutureWatcher<void>::finished, this, [this] { reloadSuggestionLists(); });

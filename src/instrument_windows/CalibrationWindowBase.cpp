@@ -10,6 +10,7 @@
 #include "controls/MainGUIHook.h"
 #include "controls/ProgressWheel.h"
 #include "controls/SimpleButton.h"
+#include "controls/WindowKeys.h"
 #include "controls/T7NExtensionsWindows.h"
 #include "instruments/T7NDeviceNotifier.h"
 #include "instruments/VEXODriver.h"
@@ -46,6 +47,8 @@ CalibrationWindowBase::CalibrationWindowBase(Qt::WindowFlags flags) : QWidget(nu
   connect(SimpleButton1, &SimpleButton::Opening, this, &CalibrationWindowBase::SimpleButton1_Opening);
   connect(CalibrateButton, &SimpleButton::Opening, this, &CalibrationWindowBase::CalibrateButton_Opening);
   connect(SimpleButton1, &SimpleButton::Pressed, this, &CalibrationWindowBase::SimpleButton1_Pressed);
+  // The window has no close button: Escape cancels, Return calibrates.
+  WindowKeys::install(this, CalibrateButton, SimpleButton1);
 }
 
 void CalibrationWindowBase::prepare() {

@@ -23,6 +23,7 @@
 #include "controls/ProgressWheel.h"
 #include "controls/ReadableItemDelegate.h"
 #include "controls/SimpleButton.h"
+#include "controls/WindowKeys.h"
 #include "controls/T7NExtensionsWindows.h"
 #include "dialogs/DialogFrame.h"
 #include "instruments/ExactFamily.h"
@@ -207,6 +208,8 @@ void ConnectionWindow::CreateControls() {
   connect(SimpleButton3, &SimpleButton::Pressed, this, &ConnectionWindow::SimpleButton3_Pressed);
   connect(ConnectButton, &SimpleButton::Pressed, this, &ConnectionWindow::ConnectButton_Pressed);
   connect(SimpleButton1, &SimpleButton::Pressed, this, &ConnectionWindow::SimpleButton1_Pressed);
+  // Without a window manager's close button the keyboard still connects and leaves.
+  WindowKeys::install(this, ConnectButton, SimpleButton3);
 }
 
 void ConnectionWindow::CreateVexoPage(QWidget* page) {

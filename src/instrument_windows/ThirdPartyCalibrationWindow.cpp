@@ -8,6 +8,7 @@
 #include "colour/T7NGUI.h"
 #include "controls/MainGUIHook.h"
 #include "controls/SimpleButton.h"
+#include "controls/WindowKeys.h"
 #include "controls/T7NExtensionsWindows.h"
 #include "dialogs/T7NMessageBox.h"
 #include "instruments/VEXODriver.h"
@@ -57,6 +58,7 @@ ThirdPartyCalibrationWindow::ThirdPartyCalibrationWindow(const QString& title, c
   CalibrateButton->isReversed = true;
   setTabOrder(mCancelButton, CalibrateButton);
   connect(mCancelButton, &SimpleButton::Pressed, this, &QWidget::close);
+  WindowKeys::install(this, CalibrateButton, mCancelButton);  // Escape cancels, Return calibrates
 }
 
 void ThirdPartyCalibrationWindow::showModally() {

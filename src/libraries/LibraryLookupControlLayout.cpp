@@ -203,6 +203,12 @@ void LibraryLookupControl::connectServerHandlers() {
           &LibraryLookupControl::SelectedServerAddress_TextChanged);
   connect(serverUserName, &OrvelTextField::TextChanged, this, &LibraryLookupControl::serverUserName_TextChanged);
   connect(ServerPassword, &OrvelTextField::TextChanged, this, &LibraryLookupControl::ServerPassword_TextChanged);
+  // Return in the password lists the server's libraries, as the reload button does, once an
+  // address and a user name are there to sign in with.
+  connect(ServerPassword, &OrvelTextField::enterPressed, this, [this] {
+    if (!SelectedServerAddress->getText().isEmpty() && !serverUserName->getText().isEmpty())
+      ReloadServerLibraryButton->Press();
+  });
   connect(serverSearchcolor, &OrvelTextField::TextChanged, this, &LibraryLookupControl::serverSearchcolor_TextChanged);
   connect(serverLibraryList, &QListWidget::itemSelectionChanged, this,
           &LibraryLookupControl::serverLibraryList_SelectionChanged);

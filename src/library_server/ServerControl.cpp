@@ -255,6 +255,9 @@ void ServerControl::ConnectHandlers() {
   connect(mTheUserName, &OrvelTextField::TextChanged, this, &ServerControl::theUserName_TextChanged);
   connect(mThePassword, &OrvelTextField::TextChanged, this, &ServerControl::theUserName_TextChanged);
   connect(mLoginButton, &SimpleButton::Pressed, this, &ServerControl::LoginButton_Pressed);
+  // Return in either credential field signs in, as Login would while it is enabled.
+  for (OrvelTextField* field : {mTheUserName, mThePassword})
+    connect(field, &OrvelTextField::enterPressed, mLoginButton, &SimpleButton::Press);
   connect(mLoginButton1, &SimpleButton::Pressed, this, &ServerControl::LoginButton1_Pressed);
   connect(mReloadLibraries, &SimpleButton::Pressed, this, &ServerControl::ReloadLibraries_Pressed);
   connect(mUploadLibraryButton, &SimpleButton::Pressed, this, &ServerControl::UploadLibraryButton_Pressed);

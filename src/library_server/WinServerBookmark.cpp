@@ -1,8 +1,10 @@
 #include "library_server/WinServerBookmark.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 
 #include "colour/T7NGUI.h"
+#include "controls/ConfirmationKey.h"
 #include "controls/LockingLayout.h"
 #include "controls/MainGUIHook.h"
 #include "controls/SimpleButton.h"
@@ -83,6 +85,15 @@ void WinServerBookmark::showEvent(QShowEvent* event) {
   if (mOpened) return;
   mOpened = true;
   Event_Opening();
+}
+
+void WinServerBookmark::keyPressEvent(QKeyEvent* event) {
+  if (isConfirmationKey(event) && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    buttonSave->Press();
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void WinServerBookmark::Event_Opening() {

@@ -31,6 +31,8 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
+  // Return saves as Save does; a cell being edited takes its own Return, which ends the edit.
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   void CreateControls();

@@ -119,6 +119,8 @@ Window::Window(QWidget* parent) : DialogFrame(419, 207, parent) {
   connect(loadButton, &SimpleButton::Pressed, this, &Window::loadButton_Pressed);
   connect(WorkspaceMenu, &QComboBox::currentIndexChanged, this, &Window::WorkspaceMenu_SelectionChanged);
   connect(CreateAccountButton, &SimpleButton::Pressed, this, &Window::CreateAccountButton_Pressed);
+  // Return in either field, or in the workspace choice, signs in as Login would.
+  setDefaultButton(loadButton);
 }
 
 void Window::install() { setSignInWindow(&Window::Run); }

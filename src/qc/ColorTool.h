@@ -387,6 +387,7 @@ private:
   QTimer* mRecoveryTimer = nullptr;
   std::weak_ptr<PatchSet> mNotedBar;  // the bar and change count the file was last brought to
   qint64 mNotedVersion = 0;
+  QDateTime mMeasuredAt;  // when the sheet on show was last measured or changed, or kept for a restored one
 
   // --- The job results and their exports (ColorToolExports.cpp) -------------------------------
 

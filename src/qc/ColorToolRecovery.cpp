@@ -45,9 +45,10 @@ void ColorTool::takeFound(const UnsavedBarRecovery::Found& found) {
              .arg(found.damagedFile, kept));
   }
   if (found.kept) restoreKept(*found.kept, found.keptAt);
-  // What the panel now holds is what the file holds.
+  // What the panel now holds is what the file holds, measured when the file says.
   mNotedBar = mTheColorBar->patches;
   mNotedVersion = mTheColorBar->patches ? mTheColorBar->patches->UpdateVersion : 0;
+  if (found.kept) mMeasuredAt = found.keptAt;
   offerWaiting(found.waiting);
 }
 
@@ -95,6 +96,7 @@ void ColorTool::noteBarChanged() {
   if (bar == mNotedBar.lock() && (!bar || bar->UpdateVersion == mNotedVersion)) return;
   mNotedBar = bar;
   mNotedVersion = bar ? bar->UpdateVersion : 0;
+  mMeasuredAt = QDateTime::currentDateTime();
   // Written once the reading or edit has been handled in full, never inside it.
   mRecoveryTimer->start();
 }
@@ -108,5 +110,6 @@ void ColorTool::keepUnsavedMeasurements() {
     return;
   }
   mRecovery->keep(*bar, {mColorMeasurementDashboard1->getJobName(), mColorMeasurementDashboard1->getComment(),
-                         mColorMeasurementDashboard1->getMetadata()});
+                         mColorMeasurementDashboard1->getMetadata(),
+                         mMeasuredAt.isValid() ? mMeasuredAt : QDateTime::currentDateTime()});
 }

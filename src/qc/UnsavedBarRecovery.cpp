@@ -15,7 +15,8 @@
 namespace {
 
 const QString kBaseName = QStringLiteral("unsaved-measurements");
-const QLatin1String kBar("bar"), kEntries("entries"), kJobName("job"), kComment("comment"), kMetadata("metadata");
+const QLatin1String kBar("bar"), kEntries("entries"), kJobName("job"), kComment("comment"), kMetadata("metadata"),
+    kMeasuredAt("measured");
 
 // Far more than one bar's record: a larger file is not one of ours and is not read whole.
 constexpr qint64 kLargestRecord = 256 * 1024 * 1024;
@@ -23,17 +24,26 @@ constexpr qint64 kLargestRecord = 256 * 1024 * 1024;
 QByteArray entriesText(const UnsavedBarRecovery::Entries& entries) {
   QJsonArray metadata;
   for (const auto& [key, value] : entries.metadata) metadata.append(QJsonArray{key, value});
-  const QJsonObject object{{kJobName, entries.jobName}, {kComment, entries.comment}, {kMetadata, metadata}};
+  QJsonObject object{{kJobName, entries.jobName}, {kComment, entries.comment}, {kMetadata, metadata}};
+  if (entries.measuredAt.isValid())
+    object.insert(kMeasuredAt, entries.measuredAt.toUTC().toString(Qt::ISODateWithMs));
   return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
 UnsavedBarRecovery::Entries entriesFrom(const QJsonObject& object) {
-  UnsavedBarRecovery::Entries entries{object.value(kJobName).toString(), object.value(kComment).toString(), {}};
+  UnsavedBarRecovery::Entries entries{object.value(kJobName).toString(), object.value(kComment).toString(), {},
+                                      QDateTime::fromString(object.value(kMeasuredAt).toString(), Qt::ISODateWithMs)};
   for (const QJsonValue pair : object.value(kMetadata).toArray()) {
     const QJsonArray both = pair.toArray();
     entries.metadata.append({both.at(0).toString(), both.at(1).toString()});
   }
+  if (entries.measuredAt.isValid()) entries.measuredAt = entries.measuredAt.toLocalTime();
   return entries;
+}
+
+// The time a sheet is told by: when it was measured, else when its file was written.
+QDateTime measuredAt(const UnsavedBarRecovery::Kept& kept, const QString& file) {
+  return kept.entries.measuredAt.isValid() ? kept.entries.measuredAt : QFileInfo(file).lastModified();
 }
 
 }  // namespace
@@ -115,9 +125,12 @@ QList<UnsavedBarRecovery::Waiting> UnsavedBarRecovery::waitingBeside(const QStri
     if (!input.open(QIODevice::ReadOnly) || input.size() > kLargestRecord) continue;
     const auto kept = read(input.readAll());
     if (!kept) continue;  // damaged: its own claim keeps it aside and says so
-    waiting.append({file, kept->entries.jobName.trimmed(), QFileInfo(file).lastModified()});
+    waiting.append({file, kept->entries.jobName.trimmed(), measuredAt(*kept, file)});
   }
-  std::sort(waiting.begin(), waiting.end(), [](const Waiting& a, const Waiting& b) { return a.keptAt < b.keptAt; });
+  // In the order the claims take them: the file written longest ago first.
+  std::sort(waiting.begin(), waiting.end(), [](const Waiting& a, const Waiting& b) {
+    return QFileInfo(a.file).lastModified() < QFileInfo(b.file).lastModified();
+  });
   return waiting;
 }
 
@@ -127,7 +140,7 @@ UnsavedBarRecovery::Found UnsavedBarRecovery::readClaimed() const {
   const bool readable = input.open(QIODevice::ReadOnly) && input.size() <= kLargestRecord;
   found.kept = readable ? read(input.readAll()) : std::nullopt;
   input.close();
-  found.keptAt = QFileInfo(mFile).lastModified();
+  found.keptAt = found.kept ? measuredAt(*found.kept, mFile) : QFileInfo(mFile).lastModified();
   if (!found.kept) {
     found.damagedFile = mFile;
     found.keptAside = SafeFile::keepAside(mFile);

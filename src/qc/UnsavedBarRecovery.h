@@ -31,6 +31,9 @@ public:
     QString jobName;
     QString comment;
     QList<MetadataPair> metadata;
+    // When the sheet was last measured or changed, which keeping it again (at a quit, or when
+    // another sheet is taken in its place) does not move. None: the file's time stands for it.
+    QDateTime measuredAt;
   };
   struct Kept {
     std::shared_ptr<PatchSet> bar;
@@ -40,12 +43,12 @@ public:
   struct Waiting {
     QString file;
     QString jobName;  // as the dashboard held it; may be empty
-    QDateTime keptAt;
+    QDateTime keptAt;  // when the sheet was measured, as Found::keptAt
   };
   // What a claim found in its file.
   struct Found {
     std::optional<Kept> kept;  // none: no file, or a damaged one
-    QDateTime keptAt;          // when the file was last written
+    QDateTime keptAt;          // when the sheet was measured; for an older record, the file's time
     QString damagedFile;       // the damaged file, empty when none was found
     QString keptAside;         // where the damaged file went; empty when it could not be moved
     QList<Waiting> waiting;    // the other files left by copies no longer running, oldest first

@@ -155,6 +155,9 @@ WinSetPassword::WinSetPassword(QWidget* parent) : QDialog(parent) {
     accept();
   });
   connect(ButtonCancel, &SimpleButton::Pressed, this, &QDialog::reject);
+  // Return in either field sets the password once OK may: both typed alike.
+  for (OrvelTextField* field : {TextPassword, TextConfirmPassword})
+    connect(field, &OrvelTextField::enterPressed, buttonOK, &SimpleButton::Press);
   setTabOrder(TextPassword->theText, TextConfirmPassword->theText);
   TextPassword->setFocus();
 }

@@ -29,7 +29,12 @@ Configuration::Configuration(QWidget* parent) : AwareContainer(parent) {
   PagePanel1->setCurrentIndex(0);
 }
 
-Configuration::~Configuration() = default;
+// A focused tolerance field loses the focus as the window goes, which ends its typing: by then
+// there is no window left to store the value in.
+Configuration::~Configuration() {
+  for (const ToleranceField& entry : kToleranceFields)
+    if (QLineEdit* field = this->*entry.field) disconnect(field, nullptr, this, nullptr);
+}
 
 CanvasButton* Configuration::member(Group group, int index) const {
   const QList<CanvasButton*>& members = mGroups[size_t(group)];
@@ -143,7 +148,9 @@ void Configuration::WorkspaceSettingsUpdated() {
   settingUP = true;
   for (Group group : {Group::Difference, Group::DensityStatus, Group::Mcondition, Group::Illuminant, Group::Observer})
     markOptions(group);
-  if (const auto tolerances = T7NCM::defaultTolerance()) TheToleranceSpot->setText(toleranceText(tolerances->ToleranceSpot));
+  // A value being typed is the user's until the typing ends, whatever the workspace says meanwhile.
+  if (const auto tolerances = T7NCM::defaultTolerance(); tolerances && !TheToleranceSpot->isModified())
+    TheToleranceSpot->setText(toleranceText(tolerances->ToleranceSpot));
   const auto workspace = QVDPortal::SelectedWorkspace();
   const bool mayManage = workspace && QVDPortal::CanModifyWorkspaceSettings(workspace->ID);
   setSharedControlsEnabled(mayManage);

@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QString>
 #include <array>
+#include <optional>
 #include <memory>
 
 #include "controls/AwareContainer.h"
@@ -167,7 +168,9 @@ private:
   // The tolerance fields (ConfigurationTolerances.cpp).
   void ToleranceField_Opening(const ToleranceField& entry);
   void ToleranceField_TextChanged(const ToleranceField& entry);
+  void ToleranceField_TypingEnded(const ToleranceField& entry);
   static QString toleranceText(double tolerance);
+  static std::optional<double> readTolerance(const QString& text);
 
   // Profiles (ConfigurationProfiles.cpp).
   void showProfiles(const QList<std::shared_ptr<T7NCM::ICCProfile>>& profiles, const QString& current, bool added);

@@ -11,6 +11,7 @@
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
 #include "controls/ThemeLabel.h"
+#include "controls/ValidatedField.h"
 #include "platform/Fonts.h"
 #include "settings/Configuration.h"
 #include "texts/Translations.h"
@@ -80,14 +81,28 @@ SimpleButton* Configuration::addPushButton(const char* name, const QString& capt
   return button;
 }
 
+namespace {
+
+// A tolerance field takes what is typed as it stands and hands it over when the typing ends
+// (Return, or leaving the field): a value rewritten at each key would turn "2." into "2.0" and
+// leave no room for the tenth.
+class ToleranceEdit : public ValidatedField {
+public:
+  using ValidatedField::ValidatedField;
+
+protected:
+  void doValidate() override { emit ValueChanged(); }
+};
+
+}  // namespace
+
 QLineEdit* Configuration::addToleranceField(const char* name, const QRect& where) {
-  auto* field = new OutlinedLineEdit(settingsPage());
+  auto* field = new ToleranceEdit(settingsPage());
   field->setFont(Fonts::font(kArial, 18));
   field->setPlaceholderText(QStringLiteral("0.0"));
-  // "#.#": at most one digit, the locale's separator and one digit; a validator rather than a
-  // mask, so that a partly typed value and an empty field stay possible.
-  const QString separator = QRegularExpression::escape(QLocale().decimalPoint());
-  field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d?(%1\\d?)?").arg(separator)), field));
+  // Digits and one decimal separator, a point or a comma whatever the locale, as a keypad or a
+  // habit gives it; a value of more than "#.#" can be typed, and is told when the typing ends.
+  field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*([.,]\\d*)?")), field));
   // White with black text in both appearances, as the layout gives them; a field the operator
   // may not change (a member's shared tolerance) is greyed as the other rows are, so that it does
   // not look as if typing would change it.
@@ -188,8 +203,11 @@ void Configuration::createToleranceFields() {
   theToleranceCMY = addToleranceField("theToleranceCMY", {573, 359, 69, 28});
   TheToleranceSubstrate = addToleranceField("TheToleranceSubstrate", {572, 319, 69, 28});
   TheToleranceSpot = addToleranceField("TheToleranceSpot", {572, 277, 69, 28});
-  for (const ToleranceField& entry : kToleranceFields)
+  for (const ToleranceField& entry : kToleranceFields) {
     connect(this->*entry.field, &QLineEdit::textChanged, this, [this, &entry] { ToleranceField_TextChanged(entry); });
+    connect(static_cast<ValidatedField*>(this->*entry.field), &ValidatedField::ValueChanged, this,
+            [this, &entry] { ToleranceField_TypingEnded(entry); });
+  }
 }
 
 // Positions 31 to 60: the other option groups and most labels.

@@ -216,6 +216,7 @@ void Visualizer3D::connectHandlers() {
   connect(mSlider1, &QSlider::valueChanged, this, &Visualizer3D::Slider1_ValueChanged);
   connect(mSimpleButton1, &SimpleButton::Pressed, this, &Visualizer3D::SimpleButton1_Pressed);
   mMyControl->keyHandler = [this](QKeyEvent* event) { return MyControl_KeyDown(event); };
+  addCloseKeys();
 }
 
 // --- Filling -------------------------------------------------------------------------------
@@ -323,6 +324,9 @@ void Visualizer3D::showEvent(QShowEvent* event) {
     QTimer::singleShot(delay, this, [this] {
       if (const QScreen* display = screen()) T7NExtensions::FitWithin(this, display->availableGeometry());
     });
+  // A window manager gives a new window the keyboard; without one, the window asks for it, or
+  // its keys, the one way out of it there, would go nowhere.
+  activateWindow();
   Event_Opening();
 }
 

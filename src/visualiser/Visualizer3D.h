@@ -90,6 +90,7 @@ private:
   void createPageControls();
   void createBottomControls();
   void connectHandlers();
+  void addCloseKeys();
   void placeCascaded();
 
   // Handlers of the controls and the window.

@@ -2,6 +2,7 @@
 // removing and importing colours, the keys of the scene and the solid's opacity.
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QSlider>
 
 #include "colour/CMLab.h"
@@ -22,8 +23,15 @@ namespace {
 
 constexpr double kZoomStep = 20;
 
+// Escape closes a view, Ctrl+W a document window: either closes this one, so that it can be
+// left from the keyboard where no window manager draws a close button.
+const QList<QKeySequence>& closeKeys() {
+  static const QList<QKeySequence> keys{QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ControlModifier | Qt::Key_W)};
+  return keys;
+}
+
 bool isCloseKey(const QKeyEvent* event) {
-  return event->key() == Qt::Key_W && (event->modifiers() & Qt::ControlModifier);
+  return closeKeys().contains(QKeySequence(event->keyCombination().toCombined() & ~Qt::KeypadModifier));
 }
 
 // The last piece of the trimmed, lower-cased name split at every ".": a name without a dot is
@@ -135,10 +143,20 @@ bool Visualizer3D::MyControl_KeyDown(QKeyEvent* event) {
   return true;
 }
 
+// Whichever control has the focus: a list or a field keeps the keys it is given.
+void Visualizer3D::addCloseKeys() {
+  for (const QKeySequence& key : closeKeys()) {
+    auto* shortcut = new QShortcut(key, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+  }
+}
+
 bool Visualizer3D::event(QEvent* event) {
   // The menus shown here are the main window's, whose items act on the main window's panels: a
-  // key typed here goes to the controls of this window, never to one of those items.
-  if (event->type() == QEvent::ShortcutOverride) {
+  // key typed here goes to the controls of this window, never to one of those items; only the
+  // window's own keys that close it are let through to its shortcuts.
+  if (event->type() == QEvent::ShortcutOverride && !isCloseKey(static_cast<QKeyEvent*>(event))) {
     event->accept();
     return true;
   }

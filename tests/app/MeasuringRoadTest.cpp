@@ -906,8 +906,13 @@ TEST_F(UnsavedSheetTest, TwoCopiesKeptSheetsAreBothRestoredInTurn) {
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
   }
+  // A sheet is told by when it was measured, whatever its file's time: the record's own time, or
+  // for the other copy's record, which has none, its file's.
   const auto timeOf = [](const QString& file) {
-    return QFileInfo(file).lastModified().toString("yyyy-MM-dd HH:mm:ss");
+    const auto kept = UnsavedBarRecovery::read(contentOf(file));
+    const QDateTime measured = kept && kept->entries.measuredAt.isValid() ? kept->entries.measuredAt
+                                                                          : QFileInfo(file).lastModified();
+    return measured.toString("yyyy-MM-dd HH:mm:ss");
   };
   const auto waitingText = [](const QString& time) {
     return Translations::kUnsavedSheetWaitsTitle() + "|" +
@@ -930,16 +935,20 @@ TEST_F(UnsavedSheetTest, TwoCopiesKeptSheetsAreBothRestoredInTurn) {
   startAgain();
   EXPECT_EQ(dashboard().getComment(), "first pull");
   EXPECT_EQ(asked(), QStringList{restoredText(ourTime)});
-  EXPECT_EQ(asked("T7NMessageBoxConfirm"), QStringList{waitingText(timeOf(theirs))});
+  EXPECT_EQ(asked("T7NMessageBoxConfirm"), QStringList{waitingText(theirTime)});
 
-  // On request: the waiting sheet at once, the one on show kept for later.
+  // On request: the waiting sheet at once, the one on show kept for later. Neither swap moves
+  // the time either sheet is told by.
   MenuItems::find("FileQuit")->trigger();
   int asks = 0;
   answers["T7NMessageBoxConfirm"] = [&](const ModalQuestions::Question&) { return QVariant(++asks == 1); };
   startAgain();
-  EXPECT_EQ(asked().size(), 2) << asked().join(" | ").toStdString();
+  EXPECT_EQ(asked(), (QStringList{restoredText(theirTime), restoredText(ourTime)}));
+  EXPECT_EQ(asked("T7NMessageBoxConfirm"), (QStringList{waitingText(ourTime), waitingText(theirTime)}));
   EXPECT_EQ(dashboard().getComment(), "first pull");  // the other copy's came first, this one on request
   EXPECT_EQ(asks, 2);  // and the other now waits in its turn
+  EXPECT_EQ(timeOf(theirs), theirTime);
+  EXPECT_EQ(timeOf(ours), ourTime);
   EXPECT_TRUE(QFile::exists(ours));
   EXPECT_TRUE(QFile::exists(theirs));
   answers.clear();

@@ -1,5 +1,7 @@
 // The fixed tables of the shell: menu items, file types, version text and theme colours.
 #include <QAction>
+#include <QMap>
+#include <functional>
 #include <QMenu>
 
 #include "AppFixture.h"
@@ -37,7 +39,7 @@ TEST_F(AppTest, MenuBarHoldsEveryItemInOrder) {
                          "FilePrint|Print|Ctrl+P|auto", "FileDirectPrint|Direct Print|Ctrl+Alt+P|auto",
                          "UntitledSeparator5|-||auto", "FileQuit|Exit||auto"}));
   EXPECT_EQ(itemsOf("FileExport"),
-            (QStringList{"ExportExportQCResults|QC results|Ctrl+Shift+S|",
+            (QStringList{"ExportExportQCResults|QC results|Ctrl+Shift+E|",
                          "ExportExportColorBarTemplate|Color bar template|Ctrl+Alt+S|", "ExportLibrary|Library||",
                          "UntitledSeparator2|-||auto", "ExportSaveToCXF|CxF3||", "ExportSaveMSExcel|MS Excel||",
                          "ExportASE|ASE||", "UntitledSeparator3|-||auto", "ExportSaveCSV|CSV||",
@@ -62,15 +64,24 @@ TEST_F(AppTest, MenuItemsAreFoundByNameWithoutRegardToCaseAndAreLive) {
   EXPECT_EQ(MainMenuBar::instance(), MenuItems::applicationMenuBar()) << "one bar, built once";
 }
 
-TEST_F(AppTest, SaveShortcutGoesToTheTemplateWhenEnabledElseToTheExport) {
+// Two enabled items with one key would make Qt run neither, whichever menus enable them.
+TEST_F(AppTest, EveryShortcutOfTheMenuBarIsGivenOnceAndStaysWhateverIsEnabled) {
   app();
-  const QKeySequence key("Ctrl+Shift+S");
-  FileSaveColorBar()->setEnabled(true);
-  ExportExportQCResults()->setEnabled(true);
-  EXPECT_EQ(FileSaveColorBar()->shortcut(), key);
-  EXPECT_TRUE(ExportExportQCResults()->shortcut().isEmpty());
-  FileSaveColorBar()->setEnabled(false);
-  EXPECT_EQ(ExportExportQCResults()->shortcut(), key);
+  QMap<QKeySequence, QStringList> owners;
+  std::function<void(const QList<QAction*>&)> collect = [&](const QList<QAction*>& actions) {
+    for (QAction* action : actions) {
+      if (action->menu()) collect(action->menu()->actions());
+      action->setEnabled(true);
+      EXPECT_EQ(action->shortcut(), QKeySequence(action->property("shortcutText").toString())) << action->objectName().toStdString();
+      for (const QKeySequence& key : action->shortcuts()) owners[key] << action->objectName();
+    }
+  };
+  collect(MenuItems::applicationMenuBar()->actions());
+  EXPECT_GE(owners.size(), 15);
+  for (auto key = owners.cbegin(); key != owners.cend(); ++key)
+    EXPECT_EQ(key.value().size(), 1) << key.key().toString().toStdString() << ": " << key.value().join(", ").toStdString();
+  EXPECT_EQ(owners.value(QKeySequence("Ctrl+Shift+S")), QStringList{"FileSaveColorBar"});
+  EXPECT_EQ(owners.value(QKeySequence("Ctrl+Shift+E")), QStringList{"ExportExportQCResults"});
 }
 
 TEST(FileTypesTest, FourteenTypesWithTheirExactFieldsAndFilters) {

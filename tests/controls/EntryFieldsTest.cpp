@@ -160,6 +160,14 @@ TEST_F(LabFieldTest, ReadsAndWritesTheUsersLocale) {
   EXPECT_EQ(field->value(), 12.5);
   field->setValue(-3.25);
   EXPECT_EQ(field->text(), "-3,25");
+  typeAndReturn("-7.5");  // a keypad's point reads too
+  EXPECT_EQ(field->value(), -7.5);
+  EXPECT_EQ(field->text(), "-7,5");
+  QLocale::setDefault(QLocale::c());
+  typeAndReturn("-7,25");
+  EXPECT_EQ(field->value(), -7.25);
+  typeAndReturn("7,2,5");
+  EXPECT_EQ(field->value(), 0) << "unreadable";
 }
 
 }  // namespace

@@ -207,4 +207,25 @@ TEST_F(AveragingWindowTest, OnlySaveReturnsTheMean) {
   EXPECT_EQ(mainWindow.count("MeasurementAvailable"), 4);
 }
 
+// From the list, where the keyboard is, Return saves the mean as Save does and Escape leaves as
+// Cancel does; without a mean Return keeps the window open.
+TEST_F(AveragingWindowTest, ReturnSavesAndEscapeCancelsFromTheList) {
+  duringNextModal<AveragingWindow>([&](AveragingWindow& window) {
+    window.data->setFocus();
+    QTest::keyClick(window.data, Qt::Key_Return);
+    EXPECT_TRUE(window.isVisible());  // no reading: nothing to save yet
+    send(reading(0.6));
+    QTest::keyClick(window.data, Qt::Key_Enter, Qt::KeypadModifier);
+  });
+  EXPECT_TRUE(AveragingWindow::ApplyAveragedMeasurement(patch));
+
+  duringNextModal<AveragingWindow>([&](AveragingWindow& window) {
+    send(reading(0.6));
+    window.data->setFocus();
+    QTest::keyClick(window.data, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+  });
+  EXPECT_EQ(AveragingWindow::ApplyAveragedMeasurement(patch), nullptr);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "colour/T7NCMToleranceSet.h"
 #include "controls/SimpleButton.h"
 #include "graphs/DotGainCanvas.h"
+#include "graphs/SpiderPlot.h"
 
 namespace {
 
@@ -261,4 +262,31 @@ TEST_F(G7ResultsSummaryTest, TheToneValueChartShowsWithTheJobsTintsUnderTheCapti
   EXPECT_EQ(panel->allDotGain()->CurveCount(), 0);
   EXPECT_TRUE(panel->allDotGain()->isHidden());
   EXPECT_TRUE(panel->outputValue(0)->isHidden());
+}
+
+// The a*b* picture shows the sheet the figures show: worked out again with them, also where the
+// set's counter saw no change (the host forces it), as the paper's contour is the plot's own.
+TEST_F(G7ResultsSummaryTest, ThePictureIsWorkedOutWithTheFigures) {
+  const auto picture = [](SpiderPlot& plot) {
+    QImage image(plot.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    plot.render(&image);
+    return image;
+  };
+  const auto sheet = measuredSheet();
+  panel->setPatchSet(sheet, false);
+  SpiderPlot& shown = *panel->SpiderPlot1();
+  ASSERT_GT(shown.width(), 200);
+  const QImage measured = picture(shown);
+  for (const Patch& patch : sheet->getAllPatches()) patch->clear(false, true);
+
+  panel->setPatchSet(sheet, true);
+  EXPECT_EQ(row(rowLabels(0)), "CIE2000 ≤ 3.0|N/A|N/A");
+  SpiderPlot unmeasured;
+  unmeasured.resize(shown.size());
+  unmeasured.alignment = shown.alignment;
+  unmeasured.setPatchSet(sheet);
+  const QImage cleared = picture(unmeasured);
+  EXPECT_TRUE(cleared != measured);
+  EXPECT_TRUE(picture(shown) == cleared) << "the picture keeps a marker of the measured sheet";
 }

@@ -65,6 +65,19 @@ TEST_F(DensityHelpTest, HelpWindowIsBlackWithWhiteTextsCentredOverTheMainWindow)
   EXPECT_TRUE(alive.isNull());
 }
 
+// Escape closes the help as a click does; other keys leave it.
+TEST_F(DensityHelpTest, EscapeClosesTheHelp) {
+  auto* help = new DensityDEHelp;
+  help->setAttribute(Qt::WA_DeleteOnClose);
+  QPointer<DensityDEHelp> alive(help);
+  showAndWait(*help);
+  QTest::keyClick(help, Qt::Key_Space);
+  EXPECT_TRUE(help->isVisible());
+  QTest::keyClick(help, Qt::Key_Escape);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(alive.isNull());
+}
+
 TEST_F(DensityHelpTest, PicturesAreScaledOnceForEveryHelpWindow) {
   DensityDEHelp::images.clear();
   DensityDEHelp first;

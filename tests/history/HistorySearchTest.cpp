@@ -188,6 +188,25 @@ TEST_F(HistorySearchTest, ASearchsEndReachesTheBrowserThatStartedIt) {
   EXPECT_TRUE(questions.isEmpty()) << messages().join('\n').toStdString();
 }
 
+// Return in a text filter searches as the search button does.
+TEST_F(HistorySearchTest, ReturnInATextFilterSearches) {
+  history->UpdateHistorySearchAvailability();  // as the page does when it opens
+  ASSERT_TRUE(history->applyFilterButton1()->isEnabled());
+  QTest::keyClicks(history->filterName()->theText, "Label run 88");
+  EXPECT_FALSE(QVDPortal::HistorySearchInProgress()) << "typing alone searches nothing";
+  QTest::keyClick(history->filterName()->theText, Qt::Key_Return);
+  EXPECT_TRUE(QVDPortal::HistorySearchInProgress());
+  ASSERT_TRUE(QTest::qWaitFor([this] { return counter() == "1/1"; }, 10000))
+      << counter().toStdString() << messages().join('\n').toStdString();
+  for (OrvelTextField* field : {history->filterColors(), history->filterComments()}) {
+    QTest::keyClick(field->theText, Qt::Key_Return);
+    EXPECT_TRUE(QVDPortal::HistorySearchInProgress()) << field->objectName().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 10000));
+    QApplication::processEvents();
+  }
+  EXPECT_TRUE(questions.isEmpty()) << messages().join('\n').toStdString();
+}
+
 TEST_F(HistorySearchTest, EmptyPagesAreSkippedAndNothingFoundSaysSo) {
   addPortalJobs(60);
   mPortal->setFault(PortalStandIn::kQcJobs, {PortalStandIn::Fault::Kind::EmptyPage, 200, {}, 1});

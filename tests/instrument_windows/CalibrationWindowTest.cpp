@@ -225,6 +225,26 @@ TEST_F(CalibrationWindowTest, ACodeFromTheTilesQRCodeIsUsedInsteadOfTheField) {
   EXPECT_EQ(CalibrationWindow::theText(), QString(" %1 ").arg(kTileQRCode));  // nothing empties it
 }
 
+// The window has no close button: Return in the tile's field calibrates as Calibrate does once
+// the ID is whole, and Escape cancels.
+TEST_F(CalibrationWindowTest, ReturnInTheFieldCalibratesAndEscapeCancels) {
+  EventLog log;
+  connectInstrument(log);
+  CalibrationWindow* window = startWindow();
+  ASSERT_TRUE(window);
+  QTest::keyClicks(window->theTileID, "k7q2");
+  QTest::keyClick(window->theTileID, Qt::Key_Return);
+  EXPECT_FALSE(window->ProgressWheel1->isVisible()) << "four characters: not yet";
+  answers = {QVariant(1)};  // the confirmation cancelled
+  QTest::keyClicks(window->theTileID, "m");
+  QTest::keyClick(window->theTileID, Qt::Key_Return);
+  EXPECT_TRUE(asked("Begin calibration", "Place your Vexo Torvik device on the centre of the tile. Press “Calibrate”."));
+  const QPointer<CalibrationWindow> watched(window);
+  QTest::keyClick(window->theTileID, Qt::Key_Escape);
+  EXPECT_TRUE(eventually([&] { return watched.isNull() || !watched->isVisible(); }));
+  EXPECT_FALSE(called("Device_RunFieldCalibration"));
+}
+
 TEST_F(CalibrationWindowTest, CancellingTheConfirmationChangesNothing) {
   EventLog log;
   connectInstrument(log);

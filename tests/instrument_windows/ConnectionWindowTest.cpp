@@ -308,6 +308,20 @@ TEST_F(ConnectionWindowTest, ASearchListsEveryInstrumentFoundAndTellsTheBluetoot
   }
 }
 
+// From the list, where the keyboard is, Return connects as Connect does once an instrument is
+// chosen, and Escape leaves as Cancel does: the window has no close button of its own.
+TEST_F(ConnectionWindowTest, ReturnConnectsTheChosenInstrumentAndEscapeCancels) {
+  window->DeviceLIst->setFocus();
+  QTest::keyClick(window->DeviceLIst, Qt::Key_Return);
+  EXPECT_FALSE(VEXO::isConnecting()) << "nothing chosen yet";
+  searchAndSelect(VEXO::InterfaceType::Bluetooth);
+  QTest::keyClick(window->DeviceLIst, Qt::Key_Return);
+  EXPECT_TRUE(VEXO::isConnecting());
+  QTest::keyClick(window->DeviceLIst, Qt::Key_Escape);
+  ASSERT_TRUE(eventually([&] { return window.isNull() || !window->isVisible(); }));
+  EXPECT_FALSE(VEXO::isConnecting());
+}
+
 TEST_F(ConnectionWindowTest, SearchesConnectsSetsTheFeedbackUpAndCloses) {
   EventLog older;
   window->Notifier1->Register();

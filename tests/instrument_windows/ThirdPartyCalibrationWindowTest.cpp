@@ -149,6 +149,25 @@ TEST_F(ThirdPartyCalibrationWindowTest, MyiroCancelCalibratesNothingAndStillAnno
   EXPECT_TRUE(mMyiro.calls("SimMyiro_Calls").isEmpty());
 }
 
+// The window has no close button: Return calibrates as Calibrate does, Escape cancels.
+TEST_F(ThirdPartyCalibrationWindowTest, ReturnCalibratesAndEscapeCancels) {
+  const auto instrument = connectMyiro();
+  CalibrationWindowMYIRO::calibrate();
+  QPointer<CalibrationWindowMYIRO> window = openWindow<CalibrationWindowMYIRO>();
+  ASSERT_TRUE(window);
+  QTest::keyClick(window, Qt::Key_Return);
+  EXPECT_TRUE(instrument->Calibrated);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }, 3000));
+
+  instrument->Calibrated = false;
+  CalibrationWindowMYIRO::calibrate();
+  window = openWindow<CalibrationWindowMYIRO>();
+  ASSERT_TRUE(window);
+  QTest::keyClick(window, Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }, 3000));
+  EXPECT_FALSE(instrument->Calibrated);
+}
+
 TEST_F(ThirdPartyCalibrationWindowTest, MyiroFailedAttemptThenSuccess) {
   const auto instrument = connectMyiro();
   call<void (*)(bool)>(mMyiro, "SimMyiro_SetCapAttached")(false);

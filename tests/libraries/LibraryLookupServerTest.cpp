@@ -266,3 +266,22 @@ TEST_F(LibraryLookupServerTest, ACompleteBookmarkListsItsLibrariesAndAnIncomplet
 }
 
 }  // namespace
+
+namespace {
+
+// Return in the password lists the libraries as the button does, once an address and a user
+// name are there; without either it asks nothing of the server.
+TEST_F(LibraryLookupServerTest, ReturnInThePasswordListsTheLibrariesOnceTheFormIsFilled) {
+  for (const auto& [address, user] : {std::pair<QString, QString>{"", "ann"}, {server->address(), ""}}) {
+    typeLogin(address, user, "pw-ann");
+    QTest::keyClick(lookup->ServerPassword->theText, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(server->requests().isEmpty()) << address.toStdString() << "/" << user.toStdString();
+  }
+  typeLogin(server->address(), "ann", "pw-ann");
+  QTest::keyClick(lookup->ServerPassword->theText, Qt::Key_Return);
+  settle();
+  EXPECT_EQ(libraries(), QStringList({"Spot", "Brand"}));
+}
+
+}  // namespace

@@ -221,6 +221,31 @@ TEST_F(BookmarkEditorTest, SavingNoRowsDeletesTheFileAndCancelKeepsEverything) {
   EXPECT_EQ(mStore->read(ServerBookmark("", "10.0.0.1", "ann", "").CredentialKey()), std::nullopt);
 }
 
+// Return in a cell ends its edit and leaves the window open; Return in the list then saves, and
+// Escape leaves as Cancel does.
+TEST_F(BookmarkEditorTest, ReturnEndsTheEditThenSavesAndEscapeForgets) {
+  auto window = open();
+  window->buttonAdd->Press();
+  QLineEdit* editor = cellEditor(*window);
+  ASSERT_TRUE(editor);
+  QTest::keyClicks(editor, "Press room");
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_EQ(cellEditor(*window), nullptr);
+  EXPECT_TRUE(window->isVisible());
+  window->bookmarks->addRow({"Lab", "10.0.0.2", "bo", "pw-2"});
+  delete window->bookmarks->takeTopLevelItem(0);
+  QTest::keyClick(window->bookmarks, Qt::Key_Return);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(listed(), QStringList{"Lab|10.0.0.2|bo|pw-2"});
+
+  window = open();
+  window->bookmarks->selectAll();
+  window->buttonDelete->Press();
+  QTest::keyClick(window->bookmarks, Qt::Key_Escape);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(ServerBookmark::bookmarks().size(), 1);
+}
+
 using BookmarkEditorScreenshots = ScreenshotsFixture;
 
 TEST_P(BookmarkEditorScreenshots, EditorWithRowsAndOneSelected) {

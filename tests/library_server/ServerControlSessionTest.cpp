@@ -113,7 +113,7 @@ TEST_F(ServerControlTest, SigningInKeepsTheFormTrimmedAndThePasswordOnlyInTheCre
   p.SelectedServerAddress()->setText(" " + server->address() + " ");
   p.theUserName()->setText(" ann ");
   p.thePassword()->setText(" pw-ann ");
-  p.LoginButton()->Press();
+  QTest::keyClick(p.thePassword()->theText, Qt::Key_Return);  // signs in as Login does
   EXPECT_EQ(preferences->StringValue("colorservermanager"), server->address());
   EXPECT_EQ(preferences->StringValue("serveradminuser"), "ann");
   EXPECT_EQ(mCredentials->read(ServerControl::PasswordEntry()), "pw-ann");

@@ -272,3 +272,32 @@ TEST_F(SignInWindowTest, TheRunOnlySignInIsTypedAndSentOnceWithoutTheUser) {
   });
   EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
 }
+
+// The keyboard alone signs in, as on the desktop: Return in the password field presses Login, in
+// the workspace choice Continue; Escape leaves the window as Cancel does.
+TEST_F(SignInWindowTest, ReturnSignsInFromThePasswordAndTheChoiceAndEscapeCancels) {
+  const QString second = mPortal->addWorkspace(QStringLiteral("Second"), mDemo.accountID);
+  duringNextModal<SignInWindow>([&](SignInWindow& window) {
+    QTest::keyClicks(window.email->theText, PortalStandIn::kDemoEmail);
+    QTest::keyClicks(window.pword->theText, PortalStandIn::kDemoPassword);
+    QTest::keyClick(window.pword->theText, Qt::Key_Return);
+    EXPECT_EQ(window.PortalStatus->text(), QStringLiteral("Signing in..."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.choosingWorkspace; }));
+    window.WorkspaceMenu->setCurrentIndex(int(window.mWorkspaceIDs.indexOf(second)));
+    window.WorkspaceMenu->setFocus();
+    QTest::keyClick(window.WorkspaceMenu, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }));
+  });
+  EXPECT_TRUE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
+  ASSERT_TRUE(QVDPortal::SelectedWorkspace());
+  EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID, second);
+}
+
+TEST_F(SignInWindowTest, EscapeLeavesTheFormAsCancelDoes) {
+  duringNextModal<SignInWindow>([](SignInWindow& window) {
+    QTest::keyClicks(window.email->theText, PortalStandIn::kDemoEmail);
+    QTest::keyClick(window.email->theText, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
+  EXPECT_TRUE(QVDPortal::AuthenticatedUserID().isEmpty());
+}

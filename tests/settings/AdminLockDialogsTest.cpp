@@ -56,7 +56,8 @@ TEST_F(AdminLockDialogsTest, SetPasswordRulesDecideOkAndTheMismatchLine) {
   }
 }
 
-TEST_F(AdminLockDialogsTest, SetPasswordReturnsTheFirstEntryTrimmedAndReturnDoesNothing) {
+// Return in either field confirms as OK does, once OK may; before that it does nothing.
+TEST_F(AdminLockDialogsTest, SetPasswordReturnsTheFirstEntryTrimmedAndReturnConfirmsOnceOkMay) {
   QStringList screens;
   GA4::setScreenRecorder([&](const QString& title, const QString& kind, QWidget*, const GA4::Parameters&) {
     screens << title + "/" + kind;
@@ -65,10 +66,12 @@ TEST_F(AdminLockDialogsTest, SetPasswordReturnsTheFirstEntryTrimmedAndReturnDoes
     EXPECT_EQ(window.size(), QSize(410, 388));
     EXPECT_FALSE(window.textDontMatch->isVisible());
     type(window.TextPassword, "  Admin Pass ");
-    type(window.TextConfirmPassword, "admin pass");
+    type(window.TextConfirmPassword, "admin pas");
     QTest::keyClick(window.TextConfirmPassword->theText, Qt::Key_Return);
-    EXPECT_TRUE(window.isVisible()) << "Return is no confirmation here";
-    window.buttonOK->Press();
+    EXPECT_TRUE(window.isVisible()) << "the entries differ: OK may not";
+    QTest::keyClicks(window.TextConfirmPassword->theText, "s");
+    QTest::keyClick(window.TextPassword->theText, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_FALSE(window.isVisible());
   });
   QString password = "before";
   ASSERT_TRUE(WinSetPassword::ChangePassword(password));

@@ -27,22 +27,64 @@ TEST_F(ConfigurationTest, FieldsShowTheTolerancesToATenthAndOpeningStoresNothing
   EXPECT_EQ(settings.TheToleranceSpot->placeholderText(), "0.0");
 }
 
-TEST_F(ConfigurationTest, EachKeystrokeThatReadsAsANumberIsStoredAndOnlyTheSpotFieldIsQueued) {
+// What is typed waits for the typing to end (Return, or leaving the field): "2.5" keeps its
+// tenth, either separator reads, more than "#.#" is told and left as typed, and the stored value
+// stays until a good one comes.
+TEST_F(ConfigurationTest, ATypedToleranceIsStoredWhenTheTypingEndsAndOneOutOfRangeIsTold) {
   CountingConfiguration& settings = open();
-  settings.theToleranceBlack->clear();
-  EXPECT_EQ(settings.saves, 0);  // an empty field stores nothing
-  QTest::keyClicks(settings.theToleranceBlack, "4.57");
-  EXPECT_EQ(settings.theToleranceBlack->text(), "4.5");  // one digit after the separator
-  EXPECT_DOUBLE_EQ(tolerances()->ToleranceBlack, 4.5);
-  EXPECT_DOUBLE_EQ(toleranceJson()["toleranceblack"].toDouble(), 4.5);
-  EXPECT_GE(settings.saves, 2);  // 4 on the way, then 4.5
+  const struct {
+    const char* typed;
+    Qt::Key ending;  // Qt::Key_Tab: the field is left
+    const char* shown;
+    double stored;
+    bool told;
+  } cases[] = {
+      {"2.5", Qt::Key_Return, "2.5", 2.5, false},
+      {"2,5", Qt::Key_Return, "2.5", 2.5, false},
+      {"4.57", Qt::Key_Tab, "4.6", 4.6, false},    // to the tenth, as the field shows it
+      {"7", Qt::Key_Enter, "7.0", 7.0, false},
+      {"25", Qt::Key_Return, "25", 7.0, true},     // the value before it stays
+      {"9.96", Qt::Key_Tab, "9.96", 7.0, true},    // 10.0 once to the tenth
+      {",", Qt::Key_Return, ",", 7.0, true},
+      {"5x", Qt::Key_Return, "5.0", 5.0, false},   // a letter is refused as it is typed
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    asked.clear();
+    settings.saves = 0;
+    settings.theToleranceBlack->setFocus();
+    settings.theToleranceBlack->selectAll();
+    QTest::keyClicks(settings.theToleranceBlack, c.typed);
+    EXPECT_EQ(settings.saves, 0) << "nothing is stored while typing";
+    if (c.ending == Qt::Key_Tab)
+      settings.TheToleranceSubstrate->setFocus();
+    else
+      QTest::keyClick(settings.theToleranceBlack, c.ending, c.ending == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    EXPECT_EQ(settings.theToleranceBlack->text(), c.shown);
+    EXPECT_DOUBLE_EQ(tolerances()->ToleranceBlack, c.stored);
+    EXPECT_DOUBLE_EQ(toleranceJson()["toleranceblack"].toDouble(), c.stored);
+    EXPECT_EQ(asked.size(), c.told ? 1 : 0) << asked.join('\n').toStdString();
+    if (c.told) {
+      EXPECT_TRUE(asked.value(0).contains("from 0.0 to 9.9")) << asked.value(0).toStdString();
+      EXPECT_TRUE(asked.value(0).contains("stays 7.0")) << asked.value(0).toStdString();
+    }
+  }
   EXPECT_EQ(settings.queued, 0);
 
-  settings.TheToleranceSpot->setText("0.0");  // a text set in code stores too
-  EXPECT_DOUBLE_EQ(tolerances()->ToleranceSpot, 0.0);
+  // The spot tolerance goes to the workspace once, when its typing ends; a text set by the
+  // program stores at once.
+  settings.TheToleranceSpot->setFocus();
+  settings.TheToleranceSpot->selectAll();
+  QTest::keyClicks(settings.TheToleranceSpot, "2.5");
+  EXPECT_EQ(settings.queued, 0);
+  QTest::keyClick(settings.TheToleranceSpot, Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(tolerances()->ToleranceSpot, 2.5);
   EXPECT_EQ(settings.queued, 1);
-  QTest::keyClicks(settings.TheToleranceSubstrate, "x");
-  EXPECT_DOUBLE_EQ(tolerances()->ToleranceSubstrate, 3.0);  // refused by the field
+  settings.TheToleranceSubstrate->setFocus();
+  EXPECT_EQ(settings.queued, 1) << "leaving the field after Return stores nothing again";
+  settings.TheToleranceSpot->setText("0.0");
+  EXPECT_DOUBLE_EQ(tolerances()->ToleranceSpot, 0.0);
+  EXPECT_EQ(settings.queued, 2);
 }
 
 // Half the fields show another value, half already show the factory text of a value that is not
@@ -80,11 +122,14 @@ TEST_F(ConfigurationTest, AGermanLocaleShowsReadsAndRestoresWithAComma) {
   tolerances()->ToleranceSpot = 3.46;
   CountingConfiguration& settings = open();
   EXPECT_EQ(settings.TheToleranceSpot->text(), "3,5");
-  settings.theToleranceCMY->clear();
-  QTest::keyClicks(settings.theToleranceCMY, "2,5");
+  for (QLineEdit* field : {settings.theToleranceCMY, settings.theToleranceRGB}) {
+    field->clear();
+    QTest::keyClicks(field, field == settings.theToleranceCMY ? "2,5" : "2.5");  // a keypad's point reads too
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(field->text(), "2,5");
+  }
   EXPECT_DOUBLE_EQ(tolerances()->TolerancePrimary, 2.5);
-  QTest::keyClicks(settings.theToleranceRGB, ".");
-  EXPECT_DOUBLE_EQ(tolerances()->ToleranceOverpint, 4.2);  // a full stop is no separator here
+  EXPECT_DOUBLE_EQ(tolerances()->ToleranceOverpint, 2.5);
 
   for (QLineEdit* field : settings.findChildren<QLineEdit*>()) {
     if (field->validator()) field->setText("7,7");
@@ -118,7 +163,9 @@ TEST_F(ConfigurationTest, OnAFullDiskTheOldFilesStayWholeTheValueHoldsForTheRunA
     {
       FileSizeLimit full(4);
       typing.edit->clear();
-      QTest::keyClicks(typing.edit, typing.typed);  // each key a save that fails
+      // Saves that fail: at each key of the measurement key, at the Return of the tolerance.
+      QTest::keyClicks(typing.edit, typing.typed);
+      QTest::keyClick(typing.edit, Qt::Key_Return);
     }
     EXPECT_EQ(fileBytes(toleranceFile()), tolerancesBefore);
     EXPECT_EQ(fileBytes(mPreferences->location()), preferencesBefore);

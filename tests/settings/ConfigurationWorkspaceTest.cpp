@@ -128,6 +128,26 @@ TEST_F(ConfigurationWorkspaceTest, AppliedSettingsAreMarkedAndAChangeReachesTheP
   EXPECT_EQ(tolerances()->DefaultObs, "10");
 }
 
+// The portal's answer rewrites the spot field with the workspace's value; while the user types
+// in it, it leaves the typing alone, and a typed "2.5" reaches the portal whole.
+TEST_F(ConfigurationWorkspaceTest, ATypedSpotToleranceKeepsItsTenthThroughTheWorkspaceAnswer) {
+  signIn();
+  CountingConfiguration& window = open();
+  QVDPortal::ApplyWorkspaceSettingsToApplication();
+  window.TheToleranceSpot->setFocus();
+  window.TheToleranceSpot->selectAll();
+  QTest::keyClicks(window.TheToleranceSpot, "2.");
+  QVDPortal::ApplyWorkspaceSettingsToApplication();  // as an answer or a sync would, mid-typing
+  EXPECT_EQ(window.TheToleranceSpot->text(), "2.");
+  QTest::keyClicks(window.TheToleranceSpot, "5");
+  QTest::keyClick(window.TheToleranceSpot, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([] { return !saveRunning(); }, 5000));
+  QApplication::processEvents();
+  EXPECT_EQ(window.TheToleranceSpot->text(), "2.5");
+  EXPECT_DOUBLE_EQ(portal->store().settings(demo.workspaceID)["delta_e_tolerance"].toDouble(), 2.5);
+  EXPECT_EQ(window.queued, 1);
+}
+
 TEST_F(ConfigurationWorkspaceTest, ARefusedFailingOrStalledSaveKeepsTheLocalChangeAndTheWindowResponsive) {
   const QString notSaved = "message: The workspace settings could not be saved. / Choose Refresh access and try again.";
   // Past the time-out the portal may have taken the change: the box says so, not that it failed.

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -265,15 +266,33 @@ TEST_F(Visualizer3DTest, CamerasStepWithTheKeysAndOnlyTheirKeysAreTaken) {
   EXPECT_EQ(window.CameraNode->position(), QVector3D(0, 50, 300));
 }
 
-TEST_F(Visualizer3DTest, ControlWClosesTheWindowFromTheViewAndFromTheWindow) {
-  for (const bool fromView : {true, false}) {
-    QPointer<Visualizer3D> window = new Visualizer3D(Colours{lab(50, 0, 0)}, QStringLiteral("One"));
-    window->show();
-    QTest::keyClick(fromView ? static_cast<QWidget*>(window->MyControl()) : window->Slider1(), Qt::Key_W,
-                    Qt::ControlModifier);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(window) << fromView;
-    delete window;
+// With no window manager the window has no close button: Escape and Ctrl+W close it from every
+// control that takes the keyboard, the colour list too, which keeps the keys it is given.
+TEST_F(Visualizer3DTest, EscapeAndControlWCloseTheWindowWhicheverControlHasTheKeyboard) {
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } keys[] = {{Qt::Key_Escape, Qt::NoModifier}, {Qt::Key_W, Qt::ControlModifier}};
+  const std::function<QWidget*(Visualizer3D&)> controls[] = {
+      [](Visualizer3D& window) { return window.MyControl(); },
+      [](Visualizer3D& window) { return window.Slider1(); },
+      [](Visualizer3D& window) { return window.ColorList(); },
+  };
+  for (const auto& key : keys) {
+    for (int control = 0; control < 3; ++control) {
+      SCOPED_TRACE(testing::Message() << QKeySequence(key.key | key.modifiers).toString().toStdString() << ", control "
+                                      << control);
+      QPointer<Visualizer3D> window = new Visualizer3D(Colours{lab(50, 0, 0)}, QStringLiteral("One"));
+      window->show();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+      QWidget* focused = controls[control](*window);
+      focused->setFocus();
+      ASSERT_EQ(QApplication::focusWidget(), focused);
+      QTest::keyClick(focused, key.key, key.modifiers);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_FALSE(window);
+      delete window;
+    }
   }
 }
 
