@@ -176,6 +176,10 @@ public:
   // Start-up, once the panels have been emptied for the workspace: the QC panel takes back what
   // an earlier run left unsaved.
   void restoreUnsavedMeasurements();
+  // Before the workspace is left (another chosen, a sign-out): the QC panel's unsaved
+  // measurements are saved, kept for the next start or discarded as the user answers; false when
+  // the user cancelled, or they could not be saved or kept.
+  bool settleUnsavedMeasurementsBeforeLeaving();
 
 protected:
   void showEvent(QShowEvent* event) override;

@@ -237,6 +237,7 @@ void MainGUI::signOut() {
   };
   const QVariant answer = ModalQuestions::ask(question);
   if (answer.isNull() || answer.toInt() != 0) return;
+  if (!settleUnsavedMeasurementsBeforeLeaving()) return;
   QVDPortal::SignOut();
   if (!WinPortalLogin::AuthenticatePortal(QString(), this)) {
     quitApplication();
@@ -247,6 +248,7 @@ void MainGUI::signOut() {
 }
 
 void MainGUI::switchWorkspace(const QString& workspaceID) {
+  if (!settleUnsavedMeasurementsBeforeLeaving()) return;
   QVDPortal::BeginWorkspacePreparation(workspaceID);
   QString message;
   if (QVDPortal::SelectWorkspace(workspaceID, message)) {

@@ -225,6 +225,11 @@ void MainGUI::restoreUnsavedMeasurements() {
   if (auto* qc = qobject_cast<ColorTool*>(tools.value(QCPage))) qc->restoreUnsavedMeasurements();
 }
 
+bool MainGUI::settleUnsavedMeasurementsBeforeLeaving() {
+  auto* qc = qobject_cast<ColorTool*>(tools.value(QCPage));
+  return !qc || qc->settleBeforeReplacing();
+}
+
 void MainGUI::keepUnsavedMeasurements() {
   if (auto* qc = qobject_cast<ColorTool*>(tools.value(QCPage))) qc->keepUnsavedMeasurements();
 }

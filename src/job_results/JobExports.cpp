@@ -168,8 +168,11 @@ bool SaveAsColorBar(const PatchSetPtr& job, const QList<PatchSet::MetadataPair>&
       T7NNameBox::GetName(Translations::kSaveColorBarPrompt(), Translations::kColorBarUniqueName(), {}, namesInUse);
   if (T7NNameBox::Cancelled()) return false;
   job->Name = name;
+  // The store notes the system's reason of a write it could not make; an older failure is not
+  // this one's.
+  WriteFailure::note(0);
   if (!T7NApp::addColorBar(job)) {
-    say.problemSavingColorBar({});
+    say.problemSavingColorBar(WriteFailure::last() != 0 ? WriteFailure::describeLast() : QString());
     return false;
   }
   recordEvent(QStringLiteral("save"), QStringLiteral("color bar template"));

@@ -241,25 +241,34 @@ qsizetype desktopEntryIndex(const QJsonArray& entries, const QString& sourceID) 
   return -1;
 }
 
-// What to change in a local bar the portal cannot take for that reason.
-QString changeFor(const QString& why) {
-  static const QHash<QString, QString> changes = {
-      {kInvalidLocalBar, QStringLiteral("Give it a name of 1 to 160 characters, or save it as a new color bar.")},
-      {QStringLiteral("The local color bar row count is not supported by the portal."),
-       QStringLiteral("Give it 1 to 64 rows.")},
-      {QStringLiteral("The local color bar notes are too long for synchronization."),
-       QStringLiteral("Shorten its notes to 5,000 characters.")},
-      {QStringLiteral("The local color bar contains too many patches."),
-       QStringLiteral("Give it fewer than 10,000 patches.")},
-      {QStringLiteral("The local color bar tolerances are invalid."), QStringLiteral("Choose its tolerances again.")},
+// What the user can do with a local bar the portal cannot take for that reason. A saved bar is
+// never changed in place (saving it again makes a second bar, and this one is turned down at every
+// run all the same), so the words say that it stays usable here and how a copy the portal takes is
+// made, never to change this one. They are short: the box has room for ten lines, the bar's name
+// and the reason included.
+QString adviceFor(const QString& why) {
+  const auto copy = [](const QString& which) {
+    return QStringLiteral("It stays usable here, but a saved bar cannot be changed: to share it, save a copy %1 and "
+                          "remove this one.")
+        .arg(which);
   };
-  return changes.value(why, QStringLiteral("Change it as the message says and save it again."));
+  if (why == kInvalidLocalBar)
+    return QStringLiteral("It stays usable here. To share it, save a copy under a shorter name and remove this one.");
+  static const QHash<QString, QString> copies = {
+      {QStringLiteral("The local color bar row count is not supported by the portal."), QStringLiteral("of 1 to 64 rows")},
+      {QStringLiteral("The local color bar notes are too long for synchronization."), QStringLiteral("(it keeps no notes)")},
+      {QStringLiteral("The local color bar contains too many patches."), QStringLiteral("of fewer than 10,000 patches")},
+      {QStringLiteral("The local color bar tolerances are invalid."), QStringLiteral("with its tolerances chosen again")},
+  };
+  if (const auto which = copies.constFind(why); which != copies.cend()) return copy(*which);
+  return QStringLiteral("It stays usable here as it is, but a saved bar cannot be changed; remove it from the color "
+                        "bar list if it is not needed.");
 }
 
 // Leaves the bar out of the run, named to the user; the step goes on with the next bar.
 bool leaveOut(const LocalColorBar& bar, const QString& why, QString& message) {
   LeaveOutOfContentSync(bar.item, LeftOutMessage(QStringLiteral("color bar"), bar.name.isEmpty() ? bar.id : bar.name,
-                                                 why, changeFor(why)));
+                                                 why, adviceFor(why)));
   message.clear();
   return false;
 }

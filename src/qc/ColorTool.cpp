@@ -78,7 +78,12 @@ ColorTool::ColorTool(QWidget* parent) : AwareContainer(parent) {
   mRecoveryTimer = new QTimer(this);
   mRecoveryTimer->setSingleShot(true);
   mRecoveryTimer->setInterval(0);
-  connect(mRecoveryTimer, &QTimer::timeout, this, &ColorTool::keepUnsavedMeasurements);
+  connect(mRecoveryTimer, &QTimer::timeout, this, &ColorTool::keepAndRetry);
+  // A sheet that could not be written is tried again until the disk has room, measured on or not.
+  mKeepRetryTimer = new QTimer(this);
+  mKeepRetryTimer->setSingleShot(true);
+  mKeepRetryTimer->setInterval(2000);
+  connect(mKeepRetryTimer, &QTimer::timeout, this, &ColorTool::keepAndRetry);
 }
 
 ColorTool::~ColorTool() = default;

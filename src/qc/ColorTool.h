@@ -153,13 +153,19 @@ public:
   // then on keeps it in step with the panel after every change of the bar. A sheet another copy
   // kept waits for the next start, or is restored now when the user asks.
   void restoreUnsavedMeasurements();
-  // Writes the file now, or removes it when nothing is unsaved; without a question.
-  void keepUnsavedMeasurements();
+  // Writes the file now, or removes it when nothing is unsaved; without a question. False when
+  // measurements that are not saved could not be written (no file could be claimed, a full disk).
+  bool keepUnsavedMeasurements();
   // Before the program quits: unsaved measurements are saved as the Save button saves them (only
   // offered when the bar can be stored), kept for the next start, or discarded; without a
   // question (the session ending) they are kept. The quit goes on either way, and the file is
   // no longer kept in step afterwards.
   void settleBeforeQuit(bool mayAsk);
+  // Before a command replaces or clears the sheet: unsaved measurements are saved as the Save
+  // button saves them (only offered when the bar can be stored), kept for the next start, or
+  // discarded, as the user answers. False, with the sheet as it was, when the user cancelled or
+  // the save or the keeping failed (which said why): the command then does nothing.
+  bool settleBeforeReplacing();
 
   // --- Clearing and resuming (ColorToolClearing.cpp) -------------------------------------------
 
@@ -374,8 +380,23 @@ private:
 
   // --- Unsaved measurements kept on disk (ColorToolRecovery.cpp) -------------------------------
 
-  enum class QuitChoice { Save, Keep, Discard };
-  QuitChoice askBeforeQuit();
+  enum class UnsavedChoice { Save, Keep, Discard, Cancel };
+  // The question before the quit and before a command replaces the sheet; only the latter may be
+  // cancelled (`mayCancel`), and there a box closed without a choice cancels.
+  UnsavedChoice askAboutUnsavedMeasurements(bool mayCancel);
+  // Keeps the sheet on show for the next start in the file it is kept in, which this copy then
+  // leaves to that start, and goes on with a free file. False, said to the user, when the sheet
+  // could not be written: a previous version of it stays in the file all the same.
+  bool keepForLater();
+  // The timer's keeping: a failure is told once until a keep succeeds again, and retried.
+  void keepAndRetry();
+  void tellCannotKeep();
+  // The sheet last kept for later or discarded before a command: it no longer counts as unsaved,
+  // even while it stays on show because the command then failed.
+  std::weak_ptr<PatchSet> mSettledBar;
+  qint64 mSettledVersion = 0;
+  QTimer* mKeepRetryTimer = nullptr;  // runs while unsaved measurements could not be written
+  bool mToldCannotKeep = false;
   // Shows what a claim found (and says so), then offers the sheets that wait.
   void takeFound(const UnsavedBarRecovery::Found& found);
   void restoreKept(const UnsavedBarRecovery::Kept& kept, const QDateTime& keptAt);

@@ -32,9 +32,14 @@ void ColorTool::ColorBarBuilder1_ClosePressed() { mPagePanel1->setCurrentIndex(0
 void ColorTool::ColorBarBuilder1_AddPatchSet(const PatchSetPtr& set) {
   if (!set) return;
   try {
-    if (mTheColorBar->GetPatchSet()->count() > 0 &&
-        !T7NExtensions::Confirm(Translations::kReplaceColorBarConfirmation(), false))
+    // Unsaved measurements are asked about as before any replacement; a bar without them only
+    // needs the word that it goes.
+    if (hasUnsavedMeasurements()) {
+      if (!settleBeforeReplacing()) return;
+    } else if (mTheColorBar->GetPatchSet()->count() > 0 &&
+               !T7NExtensions::Confirm(Translations::kReplaceColorBarConfirmation(), false)) {
       return;
+    }
     if (const QString name = set->Name.trimmed(); !name.isEmpty()) mColorMeasurementDashboard1->setJobName(name);
     mColorMeasurementDashboard1->clearMetadata();
     {

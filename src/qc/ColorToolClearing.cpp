@@ -31,6 +31,7 @@ void ColorTool::ContinueHistory(const Jobs& jobs) {
   for (const PatchSetPtr& job : jobs) {
     if (!job || !job->stamp.isValid()) throw NilObjectException(QStringLiteral("A resumed job has no time stamp"));
   }
+  if (!settleBeforeReplacing()) return;
   Jobs ordered = jobs;
   std::stable_sort(ordered.begin(), ordered.end(), [](const PatchSetPtr& a, const PatchSetPtr& b) {
     return a->stamp.toSecsSinceEpoch() < b->stamp.toSecsSinceEpoch();
@@ -55,6 +56,9 @@ void ColorTool::ContinueHistory(const Jobs& jobs) {
 }
 
 void ColorTool::ClearForWorkspaceChange() {
+  // The portal leaves the workspace whether or not the user was asked (a refused sign-in, another
+  // window's sign-out): a sheet nobody settled waits for the next start.
+  if (hasUnsavedMeasurements()) keepForLater();
   {
     StripUpdatesSuppressed suppressed(*this);
     mTheColorBar->setPatchSet(nullptr);

@@ -49,6 +49,11 @@ void ColorTool::TheColorBar_DropObject(ColorBar* list, const QMimeData* item, Qt
       return;
     }
 
+    if (list->GetPatchSet()->count() > 0 && hasUnsavedMeasurements()) {
+      if (!settleBeforeReplacing()) return;
+      // The dropped results make a sheet of their own, not one mixed with what was settled.
+      ClearPatchesForNewJob();
+    }
     const PatchSetPtr set = list->GetPatchSet();
     if (set->count() > 0) {
       // Results for the bar's patches, position by position.

@@ -78,6 +78,7 @@ bool ColorTool::_FileImportresultsfromfile_Action() {
     T7NApp::T7NMessageBox(Translations::kCannotOpen(), Translations::kProblemOpening());
     return true;
   }
+  if (!settleBeforeReplacing()) return true;
   mTheColorBar->setPatchSet(job);
   OEMUpdated();
   recordImport(QStringLiteral("color bar template"));
@@ -161,6 +162,7 @@ void ColorTool::importCGATS(const QString& file) {
   for (const Patch& patch : std::as_const(patches)) bar->addPatch(patch, true);
   // Without a row length the file's order is one row.
   bar->Rows = reader.Rows >= 1 && reader.Rows < patches.size() ? reader.Rows : 1;
+  if (!settleBeforeReplacing()) return;
   mTheColorBar->setPatchSet(bar);
 
   if (duplicates.size() == 1)

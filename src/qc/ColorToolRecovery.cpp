@@ -1,12 +1,14 @@
 // Measurements no save has stored yet: kept on disk while the panel holds them and restored at
 // the next start (ColorToolQuitting.cpp settles them when the program quits).
 #include <QTimer>
+#include <utility>
 
 #include "colour/T7NCMProfiles.h"
 #include "colour_views/ColorBar.h"
 #include "controls/PagePanel.h"
 #include "dialogs/T7NMessageBoxConfirm.h"
 #include "platform/OEMControl.h"
+#include "platform/WriteFailure.h"
 #include "model/PatchSet.h"
 #include "job_results/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"
@@ -29,11 +31,11 @@ QString keptTime(const QDateTime& keptAt) { return keptAt.toString(QStringLitera
 
 void ColorTool::restoreUnsavedMeasurements() {
   if (mRecovery) return;
-  auto recovery = std::make_unique<UnsavedBarRecovery>(T7NCM::systemFolder());
+  mRecovery = std::make_unique<UnsavedBarRecovery>(T7NCM::systemFolder());
   UnsavedBarRecovery::Found found;
-  if (!recovery->claim(found)) return;
-  mRecovery = std::move(recovery);
-  takeFound(found);
+  // Without a file (a full disk) the panel works on all the same, and each keep claims one again:
+  // the user hears of it once there is a sheet to lose.
+  if (mRecovery->claim(found)) takeFound(found);
 }
 
 void ColorTool::takeFound(const UnsavedBarRecovery::Found& found) {
@@ -80,14 +82,16 @@ void ColorTool::offerWaiting(const QList<UnsavedBarRecovery::Waiting>& waiting) 
                                        Translations::fill(Translations::kUnsavedSheetWaits(), job, keptTime(next.keptAt)),
                                        Translations::kRestoreItNow(), Translations::kLater()))
     return;
-  keepUnsavedMeasurements();
+  // The sheet on show is only swapped once its file holds it.
+  if (!keepUnsavedMeasurements()) return tellCannotKeep();
   const QString shown = mRecovery->file();
   const QString wanted = next.file;
   UnsavedBarRecovery::Found found;
   if (mRecovery->claimWaiting(wanted, found)) return takeFound(found);
   // Another copy took it meanwhile: this copy goes on with its own sheet.
   UnsavedBarRecovery::Found own;
-  if (!mRecovery->claimWaiting(shown, own)) mRecovery.reset();
+  // Taken too: the next keep claims a free file.
+  mRecovery->claimWaiting(shown, own);
 }
 
 void ColorTool::noteBarChanged() {
@@ -101,15 +105,48 @@ void ColorTool::noteBarChanged() {
   mRecoveryTimer->start();
 }
 
-void ColorTool::keepUnsavedMeasurements() {
+bool ColorTool::keepUnsavedMeasurements() {
   mRecoveryTimer->stop();
-  if (!mRecovery) return;
+  if (!mRecovery) return true;  // before the start has claimed a file: nothing is kept yet
   const PatchSetPtr& bar = mTheColorBar->patches;
   if (!hasUnsavedMeasurements()) {
     mRecovery->forget();
+    return true;
+  }
+  WriteFailure::note(0);
+  if (!mRecovery->claimed() && !mRecovery->claimFree()) return false;
+  return mRecovery->keep(*bar, {mColorMeasurementDashboard1->getJobName(), mColorMeasurementDashboard1->getComment(),
+                                mColorMeasurementDashboard1->getMetadata(),
+                                mMeasuredAt.isValid() ? mMeasuredAt : QDateTime::currentDateTime()});
+}
+
+void ColorTool::keepAndRetry() {
+  if (keepUnsavedMeasurements()) {
+    mKeepRetryTimer->stop();
+    mToldCannotKeep = false;
     return;
   }
-  mRecovery->keep(*bar, {mColorMeasurementDashboard1->getJobName(), mColorMeasurementDashboard1->getComment(),
-                         mColorMeasurementDashboard1->getMetadata(),
-                         mMeasuredAt.isValid() ? mMeasuredAt : QDateTime::currentDateTime()});
+  mKeepRetryTimer->start();
+  // Set first: the box turns the event loop, and the keeps it runs are not told again.
+  if (std::exchange(mToldCannotKeep, true)) return;
+  tellCannotKeep();
+}
+
+void ColorTool::tellCannotKeep() {
+  const QString reason = WriteFailure::last() != 0 ? WriteFailure::describeLast() + QStringLiteral("\n\n") : QString();
+  tell(QStringLiteral("The measurements on the QC panel that are not saved cannot be kept on this computer now: if "
+                      "Vexo Orvel quits or stops, they are lost.\n\n%1They are kept again as soon as their file can "
+                      "be written. Until then, save each sheet once every patch is measured.")
+           .arg(reason));
+}
+
+bool ColorTool::keepForLater() {
+  if (!mRecovery || !keepUnsavedMeasurements()) {
+    tellCannotKeep();
+    return false;
+  }
+  mRecovery->moveOn();
+  mSettledBar = mTheColorBar->patches;
+  mSettledVersion = mTheColorBar->patches ? mTheColorBar->patches->UpdateVersion : 0;
+  return true;
 }

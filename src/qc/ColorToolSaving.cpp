@@ -106,6 +106,7 @@ void ColorTool::rememberStoredJob(const PatchSetPtr& job, const PatchSetPtr& bar
 bool ColorTool::hasUnsavedMeasurements() const {
   const PatchSetPtr& bar = mTheColorBar->patches;
   if (!bar || (bar == mStoredBar.lock() && bar->UpdateVersion == mStoredVersion)) return false;
+  if (bar == mSettledBar.lock() && bar->UpdateVersion == mSettledVersion) return false;
   const auto patches = bar->getAllPatches();
   return std::any_of(patches.begin(), patches.end(), [](const Patch& patch) { return patch && patch->SampleValue(); });
 }

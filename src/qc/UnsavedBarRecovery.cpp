@@ -8,9 +8,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <cerrno>
 
 #include "model/PatchSet.h"
 #include "platform/SafeFile.h"
+#include "platform/WriteFailure.h"
 
 namespace {
 
@@ -55,6 +57,30 @@ QString UnsavedBarRecovery::slotFile(int slot) const {
   return QDir(mFolder).filePath(name + QStringLiteral(".json"));
 }
 
+std::unique_ptr<QLockFile> UnsavedBarRecovery::tryLockSlot(int slot, bool& unwritable) const {
+  auto lock = std::make_unique<QLockFile>(slotFile(slot) + QStringLiteral(".lock"));
+  // Only a lock whose copy no longer runs is stale, however old it is: a copy may run for weeks.
+  lock->setStaleLockTime(0);
+  errno = 0;
+  if (lock->tryLock(0)) return lock;
+  // A lock that could not be written (a full disk) is no sign of another copy: the system's
+  // error of the failed write is still the last one when the lock gives up.
+  if (lock->error() != QLockFile::LockFailedError) {
+    if (!unwritable) WriteFailure::note(errno);
+    unwritable = true;
+  }
+  return nullptr;
+}
+
+void UnsavedBarRecovery::warnNoneClaimed(const QString& folder, bool unwritable) {
+  if (unwritable)
+    qWarning().noquote() << "No file for unsaved measurements can be written in" << folder << "("
+                         << WriteFailure::describeLast() << "); this copy keeps none until one can.";
+  else
+    qWarning().noquote() << "Every file for unsaved measurements in" << folder
+                         << "is held by a running copy; this copy keeps none.";
+}
+
 bool UnsavedBarRecovery::claim(Found& found) {
   found = {};
   if (claimed()) return true;
@@ -62,11 +88,10 @@ bool UnsavedBarRecovery::claim(Found& found) {
   std::unique_ptr<QLockFile> firstFree, oldest;
   int firstFreeSlot = 0, oldestSlot = 0;
   QDateTime oldestTime;
+  bool unwritable = false;
   for (int slot = 1; slot <= kMostCopies; ++slot) {
-    auto lock = std::make_unique<QLockFile>(slotFile(slot) + QStringLiteral(".lock"));
-    // Only a lock whose copy no longer runs is stale, however old it is: a copy may run for weeks.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) continue;
+    auto lock = tryLockSlot(slot, unwritable);
+    if (!lock) continue;
     if (QFileInfo::exists(slotFile(slot))) {
       const QDateTime time = QFileInfo(slotFile(slot)).lastModified();
       if (!oldest || time < oldestTime) {
@@ -89,13 +114,34 @@ bool UnsavedBarRecovery::claim(Found& found) {
     return true;
   }
   if (!firstFree) {
-    qWarning().noquote() << "Every file for unsaved measurements in" << mFolder
-                         << "is held by a running copy; this copy keeps none.";
+    warnNoneClaimed(mFolder, unwritable);
     return false;
   }
   mLock = std::move(firstFree);
   mFile = slotFile(firstFreeSlot);
   return true;
+}
+
+bool UnsavedBarRecovery::claimFree() {
+  if (mFolder.isEmpty() || !QFileInfo(mFolder).isDir()) return false;
+  bool unwritable = false;
+  for (int slot = 1; slot <= kMostCopies; ++slot) {
+    if (slotFile(slot) == mFile || QFileInfo::exists(slotFile(slot))) continue;
+    auto lock = tryLockSlot(slot, unwritable);
+    // Taken between the look and the lock: that slot's file is another copy's now.
+    if (!lock || QFileInfo::exists(slotFile(slot))) continue;
+    mLock = std::move(lock);
+    mFile = slotFile(slot);
+    return true;
+  }
+  warnNoneClaimed(mFolder, unwritable);
+  return false;
+}
+
+void UnsavedBarRecovery::moveOn() {
+  // The new lock is taken while the old one is held, so that the old slot is never chosen again.
+  std::unique_ptr<QLockFile> kept = std::move(mLock);
+  if (!claimFree()) mFile.clear();
 }
 
 bool UnsavedBarRecovery::claimWaiting(const QString& file, Found& found) {

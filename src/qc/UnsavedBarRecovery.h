@@ -59,9 +59,17 @@ public:
   explicit UnsavedBarRecovery(const QString& folder);
 
   // Claims a file, preferring one that a copy no longer running left behind, else the first free
-  // one, and reads what it holds. A damaged file is kept aside. False when the folder is unusable
-  // or every file is held by a running copy: then nothing is kept.
+  // one, and reads what it holds. A damaged file is kept aside. False when the folder is unusable,
+  // no lock file can be written there (a full disk: the system's reason is noted in WriteFailure)
+  // or every file is held by a running copy: then nothing is kept until a later claim succeeds.
   bool claim(Found& found);
+  // Claims the first file that neither exists nor is held, reading nothing: for a copy that could
+  // claim none at its start, or moves on from the file it kept. False as claim is.
+  bool claimFree();
+  // Lets go of the file claimed, as it stands, so that the next start restores it (or offers it),
+  // and claims a free one for what comes next. Without a free one nothing is claimed: the next
+  // keep claims again.
+  void moveOn();
   // Lets go of the file claimed and claims a waiting one instead (the user asked for it), which
   // it reads as claim does. False, with the old claim given up, when another copy took it meanwhile.
   bool claimWaiting(const QString& file, Found& found);
@@ -80,6 +88,10 @@ public:
 
 private:
   QString slotFile(int slot) const;
+  // The slot's lock, taken; none when another copy holds it or it cannot be written (then
+  // `unwritable` is set and the system's error noted).
+  std::unique_ptr<QLockFile> tryLockSlot(int slot, bool& unwritable) const;
+  static void warnNoneClaimed(const QString& folder, bool unwritable);
   Found readClaimed() const;
   QList<Waiting> waitingBeside(const QString& claimedFile) const;
 

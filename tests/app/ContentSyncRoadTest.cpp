@@ -3,15 +3,23 @@
 // library lists and the title; a shared setting sent once; a workspace switch prepared in the
 // window; a quiet second start; an offline start from what was cached.
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 
 #include "PortalAppFixture.h"
+#include "colour_views/ColorBar.h"
 #include "controls/CanvasButton.h"
 #include "controls/OrvelTextField.h"
 #include "controls/SimpleButton.h"
+#include "dialogs/T7NMessageBoxThreeWay.h"
+#include "colour/T7NCMProfiles.h"
+#include "qc/ColorTool.h"
+#include "qc/UnsavedBarRecovery.h"
 #include "settings/Configuration.h"
 #include "settings/ProfileList.h"
+#include "support/MeasuredJob.h"
 
 namespace {
 
@@ -110,6 +118,49 @@ TEST_F(ContentSyncRoadTest, AWorkspaceChosenForTheFirstTimeIsPreparedInTheWindow
   EXPECT_EQ(notices.shown.last().last(), 100) << "finished";
   EXPECT_EQ(QVDPortalSyncNotice::Current(), nullptr);
   EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// A workspace change empties the QC panel: half a sheet on it is asked about first. Cancelled,
+// the workspace and the sheet stay; kept, the workspace changes and the sheet waits in its file.
+TEST_F(ContentSyncRoadTest, AWorkspaceChangeAsksAboutUnsavedMeasurementsFirst) {
+  start();
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(synchronized()) << window->windowTitle().toStdString();
+  const QString first = QVDPortal::SelectedWorkspace()->ID.trimmed();
+  const QString second = mPortal->addWorkspace("Second", mDemo.accountID);
+  QString message;
+  ASSERT_TRUE(QVDPortal::LoadWorkspaces(message)) << message.toStdString();
+  const auto qc = [this] { return static_cast<ColorTool*>(window->tools[Shell::MainGUI::QCPage]); };
+  const auto sheet = MeasuredJob::make("Sheet 12", 4);
+  sheet->getPatchAtIdx(3)->setSampleValue(nullptr);
+  qc()->TheColorBar()->setPatchSet(sheet);
+  accountChoice = "workspace:" + second;
+
+  answers["T7NMessageBoxThreeWay"] = QVariant();  // the box closed: cancelled
+  window->ShowAccountMenu();
+  EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID.trimmed(), first);
+  EXPECT_EQ(qc()->TheColorBar()->patches, sheet);
+
+  answers["T7NMessageBoxThreeWay"] = int(T7NMessageBoxThreeWay::Alternate);  // Keep
+  window->ShowAccountMenu();
+  ASSERT_TRUE(synchronized()) << window->windowTitle().toStdString();
+  EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID.trimmed(), second);
+  EXPECT_NE(qc()->TheColorBar()->patches, sheet);
+
+  // Its file waits for the next start, with the three samples.
+  QTest::qWait(50);
+  QList<int> kept;
+  const QDir folder(T7NCM::systemFolder());
+  for (const QString& name : folder.entryList({"unsaved-measurements*.json"}, QDir::Files)) {
+    QFile file(folder.filePath(name));
+    const auto held = file.open(QIODevice::ReadOnly) ? UnsavedBarRecovery::read(file.readAll()) : std::nullopt;
+    if (!held) continue;
+    int samples = 0;
+    for (const auto& patch : held->bar->getAllPatches()) samples += patch->SampleValue() ? 1 : 0;
+    kept << samples;
+  }
+  EXPECT_EQ(kept, QList<int>{3});
+  answers.clear();
 }
 
 TEST_F(ContentSyncRoadTest, RefreshAccessIsSeenInTheTitleUntilItsRunHasEnded) {

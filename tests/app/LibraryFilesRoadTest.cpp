@@ -26,6 +26,7 @@
 #include "library_store/SpotColorLibrary.h"
 #include "platform/WriteFailure.h"
 #include "support/FileSizeLimit.h"
+#include "support/MenuChoosing.h"
 #include "support/LibraryListDriving.h"
 
 namespace {
@@ -85,14 +86,6 @@ protected:
     return file;
   }
 
-  // Opens the menus, which enables the items the page on show handles, then chooses the item.
-  static void choose(const char* item) {
-    for (QAction* menu : MenuItems::applicationMenuBar()->actions())
-      if (menu->menu()) emit menu->menu()->aboutToShow();
-    QAction* action = MenuItems::find(QString::fromLatin1(item));
-    ASSERT_TRUE(action && action->isEnabled()) << item;
-    action->trigger();
-  }
 
   QStringList aseNames(const QString& file) {
     QFile input(file);
@@ -131,7 +124,7 @@ TEST_F(LibraryFilesRoadTest, AnAseExportReadsBackAndAFullDiskKeepsTheEarlierFile
   const QString ase = path("Brand.ase");
   answer("save-file", ase);
   // The first row the list selects by itself is no choice of the user's: no question, all colours.
-  choose("ExportASE");
+  chooseMenuItem("ExportASE");
   EXPECT_EQ(aseNames(ase), QStringList({"Brand 0", "Brand 1", "Brand 2"}));
   const auto& saveQuestion = questions.last();
   EXPECT_EQ(saveQuestion.kind, "save-file");
@@ -144,7 +137,7 @@ TEST_F(LibraryFilesRoadTest, AnAseExportReadsBackAndAFullDiskKeepsTheEarlierFile
   for (int i = 0; i < 400; ++i) ASSERT_TRUE(page->CurrentLibrary()->addColor(namedLab(QString("More %1").arg(i), 50)));
   {
     const FileSizeLimit fullDisk(earlier.size() + 1024);
-    choose("ExportASE");
+    chooseMenuItem("ExportASE");
   }
   ASSERT_EQ(asked().size(), 1);
   EXPECT_EQ(asked()[0], "Could not save|There was a problem saving this file\n\n" + WriteFailure::describe(EFBIG));
@@ -162,7 +155,7 @@ TEST_F(LibraryFilesRoadTest, ColoursCopiedWithTheTildePasteIntoAnotherLibrary) {
   EXPECT_TRUE(QApplication::clipboard()->text().startsWith("name\tL*\ta*\tb*\t380_nm"));
 
   pick("Packaging");
-  choose("EditPaste");
+  chooseMenuItem("EditPaste");
   ASSERT_TRUE(QTest::qWaitFor([&] { return page->ColorList()->RowCount() == 3; }, 2000));
   QStringList names;
   for (const auto& colour : page->CurrentLibrary()->Colors) names << colour->name;

@@ -1,8 +1,10 @@
 // The measuring road end to end: the real main window shown with the QC panel on show, the
 // simulated instrument libraries bound at run time, readings routed by the main window to the
 // panel, and the measured sheet saved to the history, the hot folder and the analytics.
+#include <QAction>
 #include <QDateTime>
 #include <QDir>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -12,13 +14,17 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QUrl>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <poppler-qt6.h>
@@ -31,6 +37,7 @@
 #include "colour/T7NGUI.h"
 #include "controls/Canvas.h"
 #include "colour_views/ColorBar.h"
+#include "colour_bar_builder/ColorBarBuilder.h"
 #include "colour_views/MeasurementButton.h"
 #include "controls/MenuItems.h"
 #include "colour_views/MetaDataTableCtrl.h"
@@ -48,6 +55,7 @@
 #include "instrument_windows/ConnectionWindow.h"
 #include "io/Exporter.h"
 #include "platform/OEMControl.h"
+#include "portal_windows/WinPortalLogin.h"
 #include "platform/WriteFailure.h"
 #include "job_results/ColorMeasurementDashboard.h"
 #include "qc/ColorTool.h"
@@ -60,6 +68,7 @@
 #include "storage/StorageSettings.h"
 #include "support/ChildProgram.h"
 #include "support/FileSizeLimit.h"
+#include "support/MenuChoosing.h"
 #include "support/ModalDialogs.h"
 #include "support/ScreenshotsFixture.h"
 #include "support/SimulatedInstruments.h"
@@ -701,8 +710,12 @@ protected:
     MeasuringRoadTest::SetUp();
     if (!qEnvironmentVariableIsEmpty(kCopyDataFolder)) T7NCM::setSystemFolder(qEnvironmentVariable(kCopyDataFolder));
     questions.clear();
+    // A full disk at the start: not even the lock of a file for unsaved measurements is written.
+    std::optional<FileSizeLimit> full;
+    if (fullDiskAtStart) full.emplace(0);
     window->restoreUnsavedMeasurements();
   }
+  bool fullDiskAtStart = false;
   // The next start in the same home: a new application object and main window.
   void startAgain() {
     TearDown();
@@ -719,9 +732,9 @@ protected:
     return samples;
   }
 
-  // The six process patches with the job's details, the first `count` measured; the samples as
-  // their records.
-  QList<QJsonObject> measureSheet(int count) {
+  // The six process patches with the job's details, the first `count` measured and, unless the
+  // disk is full, kept; the samples as their records.
+  QList<QJsonObject> measureSheet(int count, bool kept = true) {
     if (!VEXO::isConnected()) connectVexo(log);
     const PatchSet::PatchList patches = showSheetBar(1, false);
     dashboard().setJobName(QStringLiteral("Sheet 12"));
@@ -735,7 +748,7 @@ protected:
       measureRow(patches, row);
       samples << patches[row]->SampleValue()->toJson();
     }
-    EXPECT_TRUE(eventually([&] { return keptSamples() == count; })) << keptSamples();
+    if (kept) EXPECT_TRUE(eventually([&] { return keptSamples() == count; })) << keptSamples();
     return samples;
   }
 
@@ -1001,6 +1014,41 @@ TEST_F(UnsavedSheetTest, AFullDiskKeepsThePreviousFileAndThePanelMeasuringOn) {
   EXPECT_TRUE(eventually([] { return keptSamples() == 4; })) << keptSamples();
 }
 
+// A first start on a full disk can claim no file for unsaved measurements: the panel measures
+// on, the user hears once, with the system's reason, that the sheet cannot be kept, and it is
+// kept as soon as the disk has room, without another reading, for the next start to restore.
+TEST_F(UnsavedSheetTest, AStartOnAFullDiskKeepsTheSheetOnceThereIsRoomAndSaysSoMeanwhile) {
+  QStringList warnings;
+  static QStringList* logged = nullptr;
+  logged = &warnings;
+  const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtWarningMsg && logged) logged->append(text);
+  });
+  fullDiskAtStart = true;
+  startAgain();
+  fullDiskAtStart = false;
+  qInstallMessageHandler(previous);
+  logged = nullptr;
+  EXPECT_EQ(warnings.filter("held by a running copy").size(), 0) << warnings.join(" | ").toStdString();
+  EXPECT_EQ(warnings.filter("No file for unsaved measurements can be written").size(), 1)
+      << warnings.join(" | ").toStdString();
+
+  QList<QJsonObject> samples;
+  {
+    const FileSizeLimit full(0);
+    samples = measureSheet(kHalf, false);
+    QTest::qWait(100);
+  }
+  EXPECT_EQ(keptSamples(), -1);
+  const QStringList told = asked().filter("cannot be kept on this computer now");
+  ASSERT_EQ(told.size(), 1) << asked().join(" | ").toStdString();
+  EXPECT_TRUE(told.first().contains(WriteFailure::describe(EFBIG))) << told.first().toStdString();
+
+  EXPECT_TRUE(eventually([] { return keptSamples() == kHalf; })) << keptSamples();
+  startAgain();
+  expectRestored(samples);
+}
+
 // A copy of the program that dies with half a sheet measured, run as a process of its own (a
 // forked copy cannot paint): killed outright once it has kept three readings, or killed by its
 // file-size limit while it writes the third, halfway through the record.
@@ -1029,6 +1077,197 @@ TEST_F(UnsavedSheetTest, ACopyKilledAfterItsReadingsOrInTheMiddleOfWritingThemLe
     EXPECT_EQ(measured(bar->getAllPatches()), firstTitles(bar->getAllPatches(), row.restored));
     EXPECT_EQ(dashboard().getJobName(), "Sheet 12");
   }
+}
+
+// --- Commands that replace the sheet ----------------------------------------------------------------
+
+// Each command that replaces or clears the sheet, over an empty, a half and a whole sheet and each
+// answer to the question it asks first: the sheet is saved, kept for the next start or discarded
+// only as chosen, and a cancel leaves it on show and in its file.
+class ReplacingTheSheetTest : public UnsavedSheetTest {
+protected:
+  enum class Choice { Save, Keep, Discard, Cancel };
+  using Command = std::function<void()>;
+
+  // What the commands bring in: a CGATS file, a measured job file, a stored bar, a saved job.
+  QString cgatsFile() {
+    const QString file = path("chart.txt");
+    QFile out(file);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\nEND_DATA_FORMAT\nBEGIN_DATA\n"
+              "1\t100\t0\t0\t0\n2\t0\t100\t0\t0\n3\t0\t0\t100\t0\nEND_DATA\n");
+    return file;
+  }
+  std::shared_ptr<PatchSet> otherBar(bool measured) const {
+    auto bar = std::make_shared<PatchSet>();
+    bar->Name = QStringLiteral("Other bar");
+    bar->addPatch(processPatch(0), false);
+    bar->addPatch(processPatch(1), false);
+    if (measured)
+      for (const Patch& patch : bar->getAllPatches()) patch->setSampleValue(spectrum(readings()[Cyan]));
+    bar->stamp = QDateTime::currentDateTime();
+    return bar;
+  }
+  QString jobFile() {
+    const QString file = path("job.vexom");
+    EXPECT_TRUE(otherBar(true)->saveJobFile(file));
+    return file;
+  }
+  void dropOnTheBar(const QString& file) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(file)});
+    QWidget* viewport = qc->TheColorBar()->viewport();
+    QDragEnterEvent enter(QPoint(40, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDropEvent dropped(QPointF(40, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &dropped);
+  }
+  void signOutFromTheAccountMenu() {
+    answers["AccountMenu"] = [](const ModalQuestions::Question&) { return QVariant(QStringLiteral("signout")); };
+    answer("QMessageBox", 0);  // Sign out
+    WinPortalLogin::setSignInWindow([](const QString&, QWidget*) {
+      signInToPortal(QStringLiteral("ws-1"), QStringLiteral("user-a"), QStringLiteral("a@example.com"), true, false);
+      return true;
+    });
+    window->ShowAccountMenu();
+    WinPortalLogin::setSignInWindow({});
+  }
+
+  // The unsaved-measurement files that hold these samples, first to last.
+  static int filesHolding(const QList<QJsonObject>& samples) {
+    int holding = 0;
+    const QDir folder(T7NCM::systemFolder());
+    for (const QString& name : folder.entryList({"unsaved-measurements*.json"}, QDir::Files)) {
+      const auto kept = UnsavedBarRecovery::read(contentOf(folder.filePath(name)));
+      if (!kept) continue;
+      QList<QJsonObject> held;
+      for (const Patch& patch : kept->bar->getAllPatches())
+        if (patch->SampleValue()) held << patch->SampleValue()->toJson();
+      holding += held == samples ? 1 : 0;
+    }
+    return holding;
+  }
+  static void removeKeptFiles() {
+    QDir folder(T7NCM::systemFolder());
+    for (const QString& name : folder.entryList({"unsaved-measurements*.json"}, QDir::Files)) folder.remove(name);
+  }
+
+  // The three-way question's answer for the choice: a half sheet is asked Discard, Keep or
+  // Cancel, a whole one Save, Discard, Keep or Cancel.
+  static QVariant answerFor(Choice choice, bool whole) {
+    switch (choice) {
+      case Choice::Save: return int(T7NMessageBoxThreeWay::Action);
+      case Choice::Discard: return int(whole ? T7NMessageBoxThreeWay::Alternate : T7NMessageBoxThreeWay::Action);
+      case Choice::Keep: return int(whole ? T7NMessageBoxThreeWay::Extra : T7NMessageBoxThreeWay::Alternate);
+      case Choice::Cancel: break;
+    }
+    return {};
+  }
+
+  void replaceOverEverySheet(const Command& command) {
+    struct Row {
+      const char* name;
+      int measured;
+      Choice choice;
+    };
+    const QList<Row> rows = {
+        {"empty sheet", 0, Choice::Discard},        {"half sheet, Keep", kHalf, Choice::Keep},
+        {"half sheet, Discard", kHalf, Choice::Discard}, {"half sheet, cancelled", kHalf, Choice::Cancel},
+        {"whole sheet, Save", kProcessPatches, Choice::Save},
+        {"whole sheet, Keep", kProcessPatches, Choice::Keep},
+        {"whole sheet, Discard", kProcessPatches, Choice::Discard},
+        {"whole sheet, cancelled", kProcessPatches, Choice::Cancel},
+    };
+    const QString incomplete = "Confirm|" + Translations::kUnsavedMeasurementsIncomplete() + "\n\n" +
+                               Translations::kDiscardCannotBeUndone();
+    const QString whole =
+        "Confirm|" + Translations::kUnsavedMeasurements() + "\n\n" + Translations::kDiscardCannotBeUndone();
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.name);
+      removeKeptFiles();
+      QList<QJsonObject> samples;
+      if (row.measured > 0) {
+        samples = measureSheet(row.measured);
+      } else {
+        showSheetBar(1, false);
+      }
+      const auto sheet = qc->TheColorBar()->patches;
+      const qsizetype saved = T7NApp::JobHistory::ListAll().size();
+      questions.clear();
+      answers["T7NMessageBoxThreeWay"] = [&](const ModalQuestions::Question&) {
+        return answerFor(row.choice, row.measured == kProcessPatches);
+      };
+
+      command();
+      // The panel's own keeping runs from a timer after the sheet changed.
+      QTest::qWait(50);
+
+      QStringList choices;
+      for (const auto& question : questions)
+        if (question.kind == "T7NMessageBoxThreeWay") choices = question.choices;
+      if (row.measured == 0) {
+        EXPECT_TRUE(asked("T7NMessageBoxThreeWay").isEmpty());
+      } else if (row.measured == kProcessPatches) {
+        EXPECT_EQ(asked("T7NMessageBoxThreeWay"), QStringList{whole});
+        EXPECT_EQ(choices, (QStringList{Translations::kSave(), Translations::kDiscard(), Translations::kKeep(),
+                                        Translations::kCancel()}));
+      } else {
+        EXPECT_EQ(asked("T7NMessageBoxThreeWay"), QStringList{incomplete});
+        EXPECT_EQ(choices, (QStringList{Translations::kDiscard(), Translations::kKeep(), Translations::kCancel()}));
+      }
+      const bool cancelled = row.measured > 0 && row.choice == Choice::Cancel;
+      EXPECT_EQ(qc->TheColorBar()->patches == sheet, cancelled);
+      if (cancelled) {
+        EXPECT_EQ(measured(sheet->getAllPatches()), firstTitles(sheet->getAllPatches(), row.measured));
+        EXPECT_EQ(dashboard().getComment(), "first pull");
+      }
+      EXPECT_EQ(T7NApp::JobHistory::ListAll().size(), saved + (row.choice == Choice::Save ? 1 : 0));
+      const bool stays = row.measured > 0 && (row.choice == Choice::Keep || cancelled);
+      EXPECT_TRUE(eventually([&] { return filesHolding(samples) == (stays ? 1 : 0); })) << filesHolding(samples);
+      if (row.measured > 0 && row.choice == Choice::Keep) {
+        startAgain();
+        expectRestored(samples);
+      }
+      answers.clear();
+    }
+  }
+};
+
+TEST_F(ReplacingTheSheetTest, ImportingQCResultsAsksFirst) {
+  const QString file = jobFile();
+  replaceOverEverySheet([&] {
+    answer("open-file", file);
+    chooseMenuItem("FileImportresultsfromfile");
+  });
+}
+
+TEST_F(ReplacingTheSheetTest, ImportingPatchesFromCGATSAsksFirst) {
+  const QString file = cgatsFile();
+  replaceOverEverySheet([&] {
+    answer("open-file", file);
+    chooseMenuItem("FilekImportCGATs");
+  });
+}
+
+TEST_F(ReplacingTheSheetTest, ACGATSFileDroppedOnTheBarAsksFirst) {
+  const QString file = cgatsFile();
+  replaceOverEverySheet([&] { dropOnTheBar(file); });
+}
+
+TEST_F(ReplacingTheSheetTest, AColorBarChosenInTheListAsksFirst) {
+  replaceOverEverySheet([&] {
+    // An empty sheet's bar is replaced once the user confirms it.
+    answer("T7NMessageBoxConfirm", true);
+    emit qc->ColorBarBuilder1()->AddPatchSet(otherBar(false));
+  });
+}
+
+TEST_F(ReplacingTheSheetTest, ResumingASavedJobAsksFirst) {
+  replaceOverEverySheet([&] { window->ContinueMeasurement({otherBar(true)}); });
+}
+
+TEST_F(ReplacingTheSheetTest, SigningOutOfTheWorkspaceAsksFirst) {
+  replaceOverEverySheet([&] { signOutFromTheAccountMenu(); });
 }
 
 // The copy the test above starts and kills, a program of its own: with half a sheet measured it

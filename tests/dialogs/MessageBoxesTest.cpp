@@ -347,6 +347,28 @@ TEST_F(MessageBoxesTest, ThreeWayButtonsAreStackedAlongTheBottom) {
   EXPECT_EQ(box.childAt(10, 324), box.CancelButton);
 }
 
+// A third action is a button of its own above Cancel, one button taller, and reports itself.
+TEST_F(MessageBoxesTest, ThreeWayWithAnExtraActionStacksItAboveCancelAndReportsIt) {
+  const QList<QPair<int, int>> buttons = {{2, 3}, {3, -1}};
+  for (const auto& [button, selection] : buttons) {
+    duringNextModal<T7NMessageBoxThreeWay>([button](T7NMessageBoxThreeWay& box) {
+      EXPECT_EQ(box.size(), QSize(338, 403));
+      ASSERT_TRUE(box.extraActionButton);
+      EXPECT_EQ(box.extraActionButton->caption(), "Keep");
+      EXPECT_EQ(box.CancelButton->geometry().bottom() + 1, box.height());
+      EXPECT_EQ(box.childAt(10, 324), box.extraActionButton);
+      EXPECT_EQ(box.childAt(10, 363), box.CancelButton);
+      SimpleButton* const pressed[] = {box.ActionButton, box.alternateActionButton, box.extraActionButton,
+                                       box.CancelButton};
+      QTest::mouseClick(pressed[button], Qt::LeftButton);
+    });
+    EXPECT_EQ(T7NMessageBoxThreeWay::Ask("Confirm", "Unsaved.", "Save", "Discard", {}, " Keep "), selection);
+  }
+  // Without one there is none.
+  T7NMessageBoxThreeWay plain("Title", "Message", "A", "B");
+  EXPECT_EQ(plain.extraActionButton, nullptr);
+}
+
 TEST_F(MessageBoxesTest, ThreeWayClosedWithoutAButtonIsCancel) {
   T7NMessageBoxThreeWay::setUserSelection(2);
   duringNextModal<T7NMessageBoxThreeWay>([](T7NMessageBoxThreeWay& box) { QTest::keyClick(&box, Qt::Key_Escape); });

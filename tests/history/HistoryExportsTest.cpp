@@ -262,7 +262,7 @@ TEST_F(HistoryExportsTest, SavingAsAColourBarRefusesOrFailsWithItsMessage) {
   };
   const QList<Case> cases{
       {"no patches", 0, false, "Cannot save / No color bar data has been defined"},
-      {"a full disk", 3, true, kColorBarNotSaved},
+      {"a full disk", 3, true, kColorBarNotSaved + "\n\n" + WriteFailure::describe(EFBIG)},
   };
   openColorBars();
   barName = QStringLiteral("Night");

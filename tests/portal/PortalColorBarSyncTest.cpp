@@ -431,7 +431,7 @@ TEST_F(PortalColorBarSyncTest, NamesAndIdsAtTheirLimitsGoUpAndOneMoreCharacterIs
   const QStringList told = QVDPortal::Connection::state().untold;
   ASSERT_EQ(told.size(), 2);
   EXPECT_EQ(told[0], "The color bar \u201CLong id\u201D was not sent to the portal. " + kInvalidLocal +
-                         " Give it a name of 1 to 160 characters, or save it as a new color bar.");
+                         " It stays usable here. To share it, save a copy under a shorter name and remove this one.");
   QStringList sent;
   for (const auto& record : mPortal->store().colorBars(mDemo.workspaceID)) sent << record["source_id"].toString();
   for (const auto& c : cases) EXPECT_EQ(sent.contains(c.id), c.sent) << c.id.left(12).toStdString();

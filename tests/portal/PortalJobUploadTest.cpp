@@ -743,9 +743,12 @@ TEST_F(PortalJobUploadTest, ItemsThePortalCannotTakeAreLeftOutNamedOnceAndOffere
   ASSERT_EQ(told.size(), 3) << "a box per item";
   for (const QString& part :
        {QString("The color bar \u201CBar 4\u201D was not sent to the portal. The local color bar row count is not "
-                "supported by the portal. Give it 1 to 64 rows."),
+                "supported by the portal. It stays usable here, but a saved bar cannot be changed: to share it, save "
+                "a copy of 1 to 64 rows and remove this one."),
+        // A bar cannot be changed: the user is never told to change it and save it again.
         QString("The color bar \u201CBar 7\u201D was not sent to the portal. The portal did not take it: The portal "
-                "does not take this item."),
+                "does not take this item. It stays usable here as it is, but a saved bar cannot be changed; remove "
+                "it from the color bar list if it is not needed."),
         QString("The QC job \u201CJob 3\u201D was not sent to the portal. The portal did not take it: The portal does "
                 "not take this item.")}) {
     EXPECT_EQ(told.filter(part).size(), 1) << told.join(" | ").toStdString();

@@ -258,14 +258,14 @@ TEST_F(ColorToolCommandsTest, CGATSSpectraBecomeMeasuredReferencesWithoutAProfil
     for (double band : inkBands(620 - 90 * i, 1)) fields << QString::number(band, 'f', 5);
     data << fields.join(u'\t');
   }
-  showBar(4, 4);
+  showBar(4);
   importByMenu(cgats({QStringLiteral("DESCRIPTOR \"Press check\""), QStringLiteral("ILLUMINATION_NAME \t D65 "),
                       QStringLiteral("OBSERVER_ANGLE\t10")},
                      columns, data));
 
   const PatchSetPtr imported = shown();
   ASSERT_EQ(imported->count(), 3);
-  EXPECT_TRUE(messages().isEmpty());  // replaced without a question
+  EXPECT_TRUE(questions.size() == 1 && messages().isEmpty());  // no measurement to lose: no question
   const auto tolerances = imported->getTolerances();
   EXPECT_NE(tolerances, current());
   EXPECT_TRUE(tolerances->CMYKProfileName.isEmpty());
@@ -444,7 +444,11 @@ TEST_F(ColorToolCommandsTest, CxF3DroppedOnABarBecomesTheSamplesPositionByPositi
   const PatchSetPtr set = showBar(8);
   drop({cxf(QStringLiteral("five.cxf"), spectra(5, "S"))});
   for (int i = 0; i < 8; ++i) EXPECT_EQ(bool(set->getPatchAtIdx(i)->SampleValue()), i < 5) << i;
+  // Over the five unsaved readings only once they are discarded.
+  answer = int(T7NMessageBoxThreeWay::Action);
   drop({cxf(QStringLiteral("ten.cxf"), spectra(10, "T"))});
+  EXPECT_EQ(asked(QStringLiteral("T7NMessageBoxThreeWay")).size(), 1);
+  EXPECT_EQ(questions.last().choices.first(), Translations::kDiscard());
   for (const Patch& patch : set->getAllPatches()) EXPECT_TRUE(patch->SampleValue());
   EXPECT_EQ(shown(), set);
   EXPECT_TRUE(messages().isEmpty());
@@ -512,14 +516,13 @@ TEST_F(ColorToolCommandsTest, AStoredBarReplacesTheBarWithItsNameRowsAndMetadata
 }
 
 TEST_F(ColorToolCommandsTest, AStoredBarAsksBeforeReplacingAndWarnsOfOtherTolerances) {
-  const PatchSetPtr work = showBar(2, 2);
+  const PatchSetPtr work = showBar(2);
   answer = false;
   emit tool->ColorBarBuilder1()->AddPatchSet(bar(3));
   EXPECT_EQ(asked(QStringLiteral("T7NMessageBoxConfirm")),
             QStringList{message(Translations::kConfirm(), Translations::kReplaceColorBarConfirmation() +
                                                               QStringLiteral("\n\n") + Translations::kCannotBeUndone())});
   EXPECT_EQ(shown(), work);
-  EXPECT_TRUE(work->getPatchAtIdx(1)->SampleValue());
 
   questions.clear();
   answer = true;

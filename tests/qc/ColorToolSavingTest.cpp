@@ -1,7 +1,9 @@
+#include <cerrno>
 #include <optional>
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QPrintDialog>
@@ -23,6 +25,7 @@
 #include "io/G7Report.h"
 #include "io/MyDynaPDFMBS.h"
 #include "platform/Errors.h"
+#include "platform/WriteFailure.h"
 #include "job_results/ColorMeasurementDashboard.h"
 #include "job_results/ReportPrinting.h"
 #include "trends/trending.h"
@@ -424,6 +427,21 @@ TEST_F(ColorToolSavingTest, AColourBarThatCannotBeSavedIsReported) {
   ASSERT_EQ(kindsAsked(), (QStringList{QStringLiteral("T7NNameBox"), QStringLiteral("message")}));
   EXPECT_EQ(questions.last().title, QStringLiteral("Could not save"));
   EXPECT_EQ(questions.last().text, QStringLiteral("There was a problem saving this color bar."));
+
+  // A store that cannot write says why, as every failed write does.
+  T7NApp::setColorBars(T7NApp::ColorBarDB().GetDatabase(path("colorbars.db"), StorageSettings::colorBarDatabaseKey(),
+                                                        T7NApp::ColorBarDB::kVersion));
+  questions.clear();
+  {
+    const FileSizeLimit full(QFileInfo(path("colorbars.db")).size());
+    tool->doSaveColorBar();
+  }
+  ASSERT_EQ(kindsAsked(), (QStringList{QStringLiteral("T7NNameBox"), QStringLiteral("message")}));
+  EXPECT_EQ(questions.last().title, QStringLiteral("Could not save"));
+  EXPECT_EQ(questions.last().text,
+            QStringLiteral("There was a problem saving this color bar.\n\n") + WriteFailure::describe(EFBIG));
+  EXPECT_TRUE(T7NApp::ColorBarList().isEmpty());
+  T7NApp::setColorBars(nullptr);
 }
 
 // --- Printing ---------------------------------------------------------------------------------------
