@@ -22,12 +22,13 @@
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
 #include "controls/ThemeLabel.h"
+#include "dialogs/T7NMessageBoxThreeWay.h"
 #include "g7_results/G7Results.h"
 #include "history/HistoryControl.h"
 #include "job_results/ColorMeasurementDashboard.h"
 #include "libraries/LibraryLookupControl.h"
-#include "library_store/SpotColorLibrary.h"
 #include "libraries/ToolsControl.h"
+#include "library_store/SpotColorLibrary.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "platform/Sqlite.h"
@@ -48,17 +49,18 @@ const QString kFirstJob = QStringLiteral("Folding carton 142");
 const QString kFirstComment = QStringLiteral("Checked at the folder gluer by the day shift");
 const QString kFirstPress = QStringLiteral("Heidelberg 9 of the demo shop");
 const QString kFirstColour = QStringLiteral("Carton Red 142");
+const QString kFirstNextSheet = QStringLiteral("Folding carton 142, the next sheet");
 const QString kFirstBar = QStringLiteral("Demo Print Shop bar");
 const QString kFirstLibrary = QStringLiteral("Demo Print Shop brand colours");
 const QString kFirstLibraryColour = QStringLiteral("Demo shop house green");
-const QStringList kFirstMarks{kFirstJob,  kFirstComment, kFirstPress,        kFirstColour,
+const QStringList kFirstMarks{kFirstJob, kFirstComment, kFirstPress, kFirstColour,
                               kFirstBar, kFirstLibrary, kFirstLibraryColour};
 
 const QString kSecondWorkspaceJob = QStringLiteral("Second Customer proof");
 const QString kOtherShopJob = QStringLiteral("Other Shop private job");
 
 enum class Change { SignInAsOther, OtherWorkspace };
-enum class Shown { PortalPage, OpenRecord, SearchLists, ResumedJob, ColorBarList, LibraryList };
+enum class Shown { PortalPage, OpenRecord, SearchLists, ResumedJob, TrendView, ColorBarList, LibraryList };
 
 struct Case {
   Change change;
@@ -67,7 +69,8 @@ struct Case {
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
   const char* change = info.param.change == Change::SignInAsOther ? "SignInAsOther" : "OtherWorkspace";
-  const char* shown[] = {"PortalPage", "OpenRecord", "SearchLists", "ResumedJob", "ColorBarList", "LibraryList"};
+  const char* shown[] = {"PortalPage", "OpenRecord",   "SearchLists", "ResumedJob",
+                         "TrendView",  "ColorBarList", "LibraryList"};
   return std::string(change) + "_" + shown[int(info.param.shown)];
 }
 
@@ -118,14 +121,14 @@ protected:
     T7NApp::LoadColorBars();
   }
 
-  // A job measured yesterday (within the search page's first date option, the last 30 days).
+  // A job measured `daysAgo` (within the search page's first date option, the last 30 days).
   void addJob(const QString& workspace, const QString& creator, const QString& name, const QString& comments,
-              const QString& press, const QStringList& patches) {
+              const QString& press, const QStringList& patches, int daysAgo = 1) {
     portal->addQcJob(workspace, creator,
                      {.captureID = QUuid::createUuid().toString(QUuid::WithoutBraces),
                       .name = name,
                       .comments = comments,
-                      .measuredAt = QDateTime::currentDateTimeUtc().addDays(-1),
+                      .measuredAt = QDateTime::currentDateTimeUtc().addDays(-daysAgo),
                       .metadata = {{"Press", press}},
                       .patches = patches,
                       .creatorName = name + " maker"});
@@ -182,8 +185,10 @@ protected:
     else switchTo(secondWorkspace);
   }
   void comeBack(Change change) {
-    if (change == Change::SignInAsOther) signOutAndIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, demo.workspaceID);
-    else switchTo(demo.workspaceID);
+    if (change == Change::SignInAsOther)
+      signOutAndIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, demo.workspaceID);
+    else
+      switchTo(demo.workspaceID);
   }
 
   // --- The history browser, as the user searches ------------------------------------------------
@@ -198,12 +203,13 @@ protected:
     ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 15000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return history->ColorUsage()->topLevelItemCount() > 0; }, 15000));
   }
-  // Searches with the search page as it stands: the workspace's one job of the last 30 days.
-  void searchFinds(const QString& job) {
+  // Searches with the search page as it stands: the workspace's jobs of the last 30 days, the
+  // newest shown first.
+  void searchFinds(const QString& job, const QString& shownOfFound = QStringLiteral("1/1")) {
     openSearchPage();
     ASSERT_TRUE(QTest::qWaitFor([&] { return history->applyFilterButton1()->isEnabled(); }, 15000));
     history->applyFilterButton1()->Press();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return counter() == "1/1"; }, 15000)) << counter().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter() == shownOfFound; }, 15000)) << counter().toStdString();
     EXPECT_EQ(shownJob(), job);
     EXPECT_EQ(history->PagePanel2()->currentIndex(), 0);
   }
@@ -229,6 +235,17 @@ protected:
         ASSERT_EQ(qc->getLive()->Name, kFirstJob);
         ASSERT_EQ(qc->ColorMeasurementDashboard1()->getJobName(), kFirstJob);
         break;
+      case Shown::TrendView:
+        // Two sheets of the same bar resumed together: the QC panel charts their trend.
+        addJob(demo.workspaceID, demo.accountID, kFirstNextSheet, kFirstComment, kFirstPress,
+               {kFirstColour, "Carton Blue 142"}, 0);
+        searchFinds(kFirstJob, "1/2");
+        answer(QStringLiteral("T7NMessageBoxThreeWay"), int(T7NMessageBoxThreeWay::Action));  // all of them
+        history->ResumeMeasurementButton()->Press();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return qc->GraphButton()->isEnabled(); }, 15000)) << qc->recent.size();
+        QTest::mouseClick(qc->GraphButton(), Qt::LeftButton);
+        ASSERT_EQ(qc->trending1()->jobs().size(), 2);
+        break;
       case Shown::ColorBarList:
         ASSERT_TRUE(T7NApp::addColorBar(barNamed(kFirstBar)));
         ASSERT_TRUE(listedBars().contains(kFirstBar));
@@ -251,7 +268,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return libraryRow(kFirstLibrary) >= 0; }, 15000));
         lookup()->libraryList->setRow(libraryRow(kFirstLibrary));
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return lookup()->ShownComparison && lookup()->ShownComparison->Title == kFirstLibraryColour; }, 15000));
+            [&] { return lookup()->ShownComparison && lookup()->ShownComparison->Title == kFirstLibraryColour; },
+            15000));
         break;
     }
     ASSERT_FALSE(firstMarksOnShow().isEmpty()) << "the case shows nothing of the first workspace to forget";
@@ -369,7 +387,7 @@ TEST_P(AccountSeparationTable, NothingOfTheFirstStaysAndGoingBackShowsItAgainAft
   comeBack(c.change);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(idle());
-  searchFinds(kFirstJob);
+  searchFinds(kFirstJob, c.shown == Shown::TrendView ? "1/2" : "1/1");
   if (c.shown == Shown::ColorBarList) {
     EXPECT_TRUE(listedBars().contains(kFirstBar));
   }
@@ -378,15 +396,17 @@ TEST_P(AccountSeparationTable, NothingOfTheFirstStaysAndGoingBackShowsItAgainAft
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ChangesAndViews, AccountSeparationTable,
-    ::testing::Values(Case{Change::SignInAsOther, Shown::PortalPage}, Case{Change::SignInAsOther, Shown::OpenRecord},
-                      Case{Change::SignInAsOther, Shown::SearchLists}, Case{Change::SignInAsOther, Shown::ResumedJob},
-                      Case{Change::SignInAsOther, Shown::ColorBarList}, Case{Change::SignInAsOther, Shown::LibraryList},
-                      Case{Change::OtherWorkspace, Shown::PortalPage}, Case{Change::OtherWorkspace, Shown::OpenRecord},
-                      Case{Change::OtherWorkspace, Shown::SearchLists}, Case{Change::OtherWorkspace, Shown::ResumedJob},
-                      Case{Change::OtherWorkspace, Shown::ColorBarList}, Case{Change::OtherWorkspace, Shown::LibraryList}),
-    caseName);
+// Every change over every view.
+std::vector<Case> everyCase() {
+  std::vector<Case> cases;
+  for (Change change : {Change::SignInAsOther, Change::OtherWorkspace})
+    for (Shown shown : {Shown::PortalPage, Shown::OpenRecord, Shown::SearchLists, Shown::ResumedJob, Shown::TrendView,
+                        Shown::ColorBarList, Shown::LibraryList})
+      cases.push_back({change, shown});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(ChangesAndViews, AccountSeparationTable, ::testing::ValuesIn(everyCase()), caseName);
 
 // --- Local colour bars go up where they were saved ------------------------------------------------
 
