@@ -97,10 +97,13 @@ MainGUI::MainGUI() {
     for (AwareContainer* panel : tools)
       if (auto* settings = qobject_cast<Configuration*>(panel)) settings->WorkspaceSettingsUpdated();
   });
-  // Nothing of the previous workspace stays on the QC panels once the portal leaves it.
+  // Nothing of the previous account or workspace stays on the QC panels or in the history
+  // browser once the portal leaves it.
   QVDPortal::setWorkspaceViewClearer([this] {
-    for (AwareContainer* panel : tools)
+    for (AwareContainer* panel : tools) {
       if (auto* qc = qobject_cast<ColorTool*>(panel)) qc->ClearForWorkspaceChange();
+      if (auto* history = qobject_cast<HistoryControl*>(panel)) history->ForgetShownHistory();
+    }
     mContent->update();
   });
   // A bar saved or removed anywhere is listed, or gone, at once in the QC panel's bar list.

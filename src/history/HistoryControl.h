@@ -98,6 +98,11 @@ public:
   // --- Record view and navigation (HistoryRecordView.cpp) --------------------------------------
 
   void LoadJobsToHistory(const QList<PatchSetPtr>& jobs, const QString& patchName);
+  // Forgets what the browser shows and holds of the account and workspace being left, at a
+  // sign-out and a change of workspace, before anything of the next is shown: the records and
+  // their view, the search last applied with its page and local pages, and the search page's
+  // criteria, lists and counts. The record view is shown, empty; the next search asks anew.
+  void ForgetShownHistory();
   void updateHistoryControls();
   // The notice that the portal's jobs are left out, or none for an empty text; the colour bar
   // gives it room only while it shows.
@@ -241,6 +246,8 @@ public:
 
 private:
   void LoadHistorySuggestions(bool force, QVDPortal::ReloadReach reach = QVDPortal::ReloadReach::EveryPage);
+  // Empties the search page's fields, lists and creator choices (ForgetShownHistory).
+  void clearSearchPage();
   bool suggestionCountsAtHand();
   void reloadSuggestionLists();
   void MergeHistoryMetadataFields();

@@ -164,6 +164,18 @@ void HistoryControl::PortalHistorySuggestionsChanged(bool refresh) {
   reloadSuggestionLists();
 }
 
+void HistoryControl::clearSearchPage() {
+  // Set apart from every access key: the next suggestions refill the lists and creator choices.
+  historySuggestionScopeKey.clear();
+  for (OrvelTextField* field : {mFilterName, mFilterColors, mFilterComments, mColorSearch}) field->setText({});
+  mMetadataList->RemoveAll();
+  mMetaDataKeys->clear();
+  theColors.clear();
+  mColorUsage->clear();
+  const FlagHold populating(populatingCreatorFilter);
+  mCreatorFilter->clear();
+}
+
 void HistoryControl::PortalHistoryChanged() {
   UpdateHistorySearchAvailability();
   PortalHistorySuggestionsChanged(true);

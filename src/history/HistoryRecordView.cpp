@@ -9,6 +9,7 @@
 #include "controls/PagePanel.h"
 #include "controls/RoundRectangle.h"
 #include "controls/ThemeLabel.h"
+#include "g7_results/G7Results.h"
 #include "graphs/DensityDeltaEWidget.h"
 #include "graphs/LCHGraphWidget.h"
 #include "graphs/SpectralCurveWidget.h"
@@ -51,6 +52,27 @@ void HistoryControl::LoadJobsToHistory(const QList<PatchSetPtr>& jobs, const QSt
   updateHistoryControls();
   mPagePanel1->setCurrentIndex(kDashboardPage);
   mTheColorBar->setSelectedPatch(patchName);
+}
+
+// --- Leaving an account or workspace ------------------------------------------------------------
+
+void HistoryControl::ForgetShownHistory() {
+  historyQuery.reset();
+  historyPage.reset();
+  historyFromThisComputer = false;
+  historySelectLastAfterSearch = false;
+  historyLocalCount = 0;
+  historyLocalStart = -1;
+  mHistoryPortalNotice->setText({});
+  records.clear();
+  currentRecordIdx = -1;
+  clearSearchPage();
+  mPagePanel2->setCurrentIndex(kRecordView);
+  mPagePanel1->setCurrentIndex(kDashboardPage);
+  updateHistoryControls();
+  // The overview keeps the last job it was handed until it gets another: an empty one, so that
+  // its 3D view cannot open the job left behind.
+  mG7Results1->setPatchSet(std::make_shared<PatchSet>(), true);
 }
 
 // --- Start of the record view and the search button ---------------------------------------------

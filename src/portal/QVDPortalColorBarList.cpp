@@ -98,9 +98,14 @@ QString RegisteredPortalColorBarsWorkspaceID() { return registered().workspaceID
 
 void CaptureLocalColorBarsForSync() {
   QList<ColorBars::LocalColorBar> bars;
+  const T7NApp::ColorBarOwner active = T7NApp::ActiveColorBarOwner();
   for (const auto& colorBar : T7NApp::ColorBarList()) {
     if (!colorBar || isRegistered(colorBar)) continue;
-    ColorBars::LocalColorBar copy{colorBar->ID.trimmed(), colorBar->Name.trimmed(), {}};
+    // A bar goes only to the workspace, and with the account, it was saved in; one bound to none
+    // waits until a workspace lists it and takes it.
+    const auto owner = T7NApp::ListedColorBarOwner(colorBar);
+    if (!owner || !owner->bound() || *owner != active) continue;
+    ColorBars::LocalColorBar copy{colorBar->ID.trimmed(), colorBar->Name.trimmed(), {}, {}, owner->workspace};
     try {
       copy.record = colorBar->toJSON(false, false, true, true);
     } catch (const std::exception& failure) {

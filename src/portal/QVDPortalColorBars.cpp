@@ -317,6 +317,8 @@ bool sendable(const LocalColorBar& bar) {
 // portal refuses, is left out of the run, so that the others still go up.
 bool localStep(Unit& unit, QString& message) {
   for (const LocalColorBar& bar : localBars()) {
+    // Captured before a change of workspace that this run did not see: not this workspace's bar.
+    if (!sameText(bar.workspaceID, unit.workspaceID)) continue;
     if (IsLeftOutOfContentSync(bar.item)) continue;
     if (!sendable(bar)) {
       leaveOut(bar, kInvalidLocalBar, message);

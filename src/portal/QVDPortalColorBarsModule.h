@@ -12,13 +12,15 @@
 namespace QVDPortal::ColorBars {
 
 // A local colour bar as the user-interface thread copied it for the worker: its trimmed id and
-// name, its record without measurements (empty when it could not be written), and the name of
-// the bar in this form for a run that leaves it out (set by setCapturedLocalColorBars).
+// name, its record without measurements (empty when it could not be written), the workspace it
+// was saved in, the only one it is sent to, and the name of the bar in this form for a run that
+// leaves it out (set by setCapturedLocalColorBars).
 struct LocalColorBar {
   QString id;
   QString name;
   QJsonObject record;
   QString item;
+  QString workspaceID;
 };
 
 // The colour bars the next run uploads or refreshes, replaced whole (any thread).

@@ -140,6 +140,17 @@ bool selectOffline(const QString& wanted, QString& message) {
   return true;
 }
 
+// The library lists leave the last workspace's libraries at once, not at the end of the new
+// one's first sync, and show the new one's files that this computer holds already. A failure
+// leaves it to the sync's end.
+void listSelectedWorkspaceLibraries() {
+  try {
+    ReconcilePortalLibraries();
+  } catch (const std::exception&) {
+    state().reconciliationRequired = true;
+  }
+}
+
 // A snapshot that is there but no longer reads is no reason to keep the user from the local
 // history and libraries while the portal is away; an old one or another account's still is.
 bool startOfflineWithoutSnapshot() {
@@ -373,6 +384,7 @@ bool SelectWorkspace(const QString& workspaceID, QString& message) {
   if (changed) {
     StopHistorySearch();
     PrepareWorkspaceVisibleState();
+    listSelectedWorkspaceLibraries();
   }
   state().forceWorkspaceChoice = false;
   SaveSelectedWorkspace();
@@ -407,6 +419,8 @@ bool ActivateWorkspace(const QString& workspaceID, QString& message) {
     return false;
   }
   setSelectedWorkspaceID(id);
+  // A sign-in activates its workspace here alone: its local colour bars are listed from now on.
+  T7NApp::FollowColorBarOwner();
   SaveContentSnapshot();
   return true;
 }
@@ -456,7 +470,8 @@ void ClearWorkspaceVisibleState() {
   endSyncCycle();
   HideInitialContentSyncNotice();
   // The portal colour bars are the workspace's; the next one's sync lists its own. The local ones
-  // are this computer's, kept in its store whatever the workspace, and stay listed.
+  // stay in the store, each listed only in the account and workspace it was saved in
+  // (T7NApp::FollowColorBarOwner, once the next is active).
   RemoveAllRegisteredPortalColorBars();
   try {
     if (state().workspaceViewClearer) state().workspaceViewClearer();
@@ -467,6 +482,8 @@ void ClearWorkspaceVisibleState() {
 
 void PrepareWorkspaceVisibleState() {
   ClearWorkspaceVisibleState();
+  // The local bars first: a portal bar uploaded from one of them is not listed beside it.
+  T7NApp::FollowColorBarOwner();
   ListCachedWorkspaceColorBars();
 }
 
@@ -494,6 +511,8 @@ void SignOut() {
   state().contentSyncPaused = state().contextRefreshPaused = false;
   SetContentSyncStatus({});
   GA4::ClearAnalyticsContext();
+  // Nobody is signed in: the account's local colour bars leave the list, kept in the store.
+  T7NApp::FollowColorBarOwner();
 }
 
 void Shutdown() {

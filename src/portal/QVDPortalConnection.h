@@ -74,11 +74,12 @@ void SaveSelectedWorkspace();
 bool SelectWorkspace(const QString& workspaceID, QString& message);
 bool ActivateWorkspace(const QString& workspaceID, QString& message);
 // Forgets what the view shows of the previous workspace: the history suggestions, the content
-// notice, the portal colour bars of the colour-bar list (the local ones stay) and whatever the
-// view clearer, which the main window installs, forgets on the QC panels.
+// notice, the portal colour bars of the colour-bar list and whatever the view clearer, which the
+// main window installs, forgets on its panels.
 void ClearWorkspaceVisibleState();
-// As ClearWorkspaceVisibleState, then lists the selected workspace's portal colour bars that the
-// cache holds from its last settled sync.
+// As ClearWorkspaceVisibleState, then lists the local colour bars saved in the selected
+// workspace by the signed-in account and the workspace's portal colour bars that the cache holds
+// from its last settled sync.
 void PrepareWorkspaceVisibleState();
 void setWorkspaceViewClearer(std::function<void()> clearer);
 void SignOut();

@@ -8,7 +8,9 @@
 #include "model/PatchSet.h"
 #include "platform/Errors.h"
 #include "colour_bar_builder/ColorBarBuilder.h"
+#include "g7_results/G7Results.h"
 #include "job_results/ColorMeasurementDashboard.h"
+#include "trends/trending.h"
 #include "qc/ColorTool.h"
 
 void ColorTool::ClearPatchesForNewJob() {
@@ -73,6 +75,10 @@ void ColorTool::ClearForWorkspaceChange() {
     mGraphButton->setEnabled(false);
   }
   ProcessStripReference(nullptr);
+  // The overview and the trend keep the jobs they were last given until they get others: the
+  // workspace's jobs must not stay behind in them (the overview's 3D view opens its job).
+  mG7->setPatchSet(std::make_shared<PatchSet>(), true);
+  mTrending1->BuildData({});
   checkColorBarButton();
   updateTheTitle();
   noteBarChanged();

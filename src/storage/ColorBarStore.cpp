@@ -1,4 +1,5 @@
-// The saved colour bars: table "colorbar" of "colorbars.db" and the sorted list in memory.
+// The saved colour bars: table "colorbar" of "colorbars.db" and the sorted list in memory of
+// those of the active account and workspace.
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +13,13 @@ namespace T7NApp {
 
 namespace {
 
+ColorBarRegistry& registry() { return ColorBarRegistry::current(); }
+
+// A mark as stored: none is kept as null, so that every bar bound to none reads alike.
+Sqlite::Statement& bindMark(Sqlite::Statement& statement, int index, const QString& mark) {
+  return mark.isEmpty() ? statement.bindNull(index) : statement.bindText(index, mark);
+}
+
 // A colour bar from a stored record; nullptr when the text is blank or no JSON object.
 PatchSetPtr colorBarFromRecord(const QString& data) {
   if (data.trimmed().isEmpty()) return nullptr;
@@ -23,7 +31,7 @@ PatchSetPtr colorBarFromRecord(const QString& data) {
 
 // Stores the bar's record under a fresh identifier and reads it back, in one transaction so that
 // a bar that cannot be read back leaves no row. The bar read back, or nullptr.
-PatchSetPtr storeColorBar(const PatchSetPtr& colorBar, bool withNotes) {
+PatchSetPtr storeColorBar(const PatchSetPtr& colorBar, bool withNotes, const ColorBarOwner& owner) {
   const auto database = ColorBars();
   if (!colorBar || !database) return nullptr;
   const QJsonObject record = colorBar->toJSON(false, true, withNotes, true);
@@ -31,23 +39,61 @@ PatchSetPtr storeColorBar(const PatchSetPtr& colorBar, bool withNotes) {
   if (id.isEmpty()) return nullptr;
 
   Sqlite::Transaction transaction(*database);
-  database->prepare(QStringLiteral("insert into colorbar (id, data) values (?, ?)"))
-      .bindText(1, id)
-      .bindText(2, QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)))
-      .step();
+  Sqlite::Statement insert =
+      database->prepare(QStringLiteral("insert into colorbar (id, data, account, workspace) values (?, ?, ?, ?)"));
+  insert.bindText(1, id).bindText(2, QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
+  bindMark(insert, 3, owner.account);
+  bindMark(insert, 4, owner.workspace).step();
   PatchSetPtr stored = getColorBarWithID(id);
   if (!stored) return nullptr;  // rolled back with the transaction
   transaction.commit();
   return stored;
 }
 
-void listColorBar(const PatchSetPtr& colorBar) {
+void listColorBar(const PatchSetPtr& colorBar, const ColorBarOwner& owner) {
   ColorBarList().append(colorBar);
+  registry().local.append({colorBar, owner});
   sortColorBarList();
   tellColorBarListChanged();
 }
 
+// A store's bars bound to none are taken by the owner: from now on they are its bars alone.
+void bindUnboundColorBars(Sqlite::Connection& database, const ColorBarOwner& owner) {
+  Sqlite::Statement update =
+      database.prepare(QStringLiteral("update colorbar set account = ?, workspace = ? where workspace is null"));
+  bindMark(update, 1, owner.account);
+  bindMark(update, 2, owner.workspace).step();
+}
+
+// The records of the owner's bars, in the order stored.
+QStringList ownedRecords(Sqlite::Connection& database, const ColorBarOwner& owner) {
+  QStringList records;
+  if (!owner.bound()) {
+    Sqlite::Statement query = database.prepare(QStringLiteral("select data from colorbar where workspace is null"));
+    while (query.step()) records << query.columnText(0);
+    return records;
+  }
+  Sqlite::Statement query = database.prepare(
+      QStringLiteral("select data from colorbar where workspace = ? and coalesce(account, '') = ?"));
+  query.bindText(1, owner.workspace).bindText(2, owner.account);
+  while (query.step()) records << query.columnText(0);
+  return records;
+}
+
+// Takes the local bars listed so far out of the list; the portal's stay.
+void unlistLocalColorBars() {
+  for (const auto& [colorBar, owner] : std::as_const(registry().local)) ColorBarList().removeOne(colorBar);
+  registry().local.clear();
+}
+
 }  // namespace
+
+ColorBarOwner ActiveColorBarOwner() {
+  const auto workspace = QVDPortal::SelectedWorkspace();
+  const QString workspaceID = workspace ? workspace->ID.trimmed().toLower() : QString();
+  if (workspaceID.isEmpty()) return {};
+  return {QVDPortal::AuthenticatedUserID().trimmed().toLower(), workspaceID};
+}
 
 ColorBarDB::ColorBarDB() {
   CreateTables = [this](Sqlite::Connection& database) { return Event_CreateTables(database); };
@@ -59,40 +105,67 @@ ColorBarDB::ColorBarDB() {
 bool ColorBarDB::Event_AddInitialData(Sqlite::Connection&) { return true; }
 
 bool ColorBarDB::Event_CreateTables(Sqlite::Connection& database) {
-  database.exec(QStringLiteral("create table colorbar ( id text, data text )"));
+  database.exec(QStringLiteral("create table colorbar ( id text, data text, account text, workspace text )"));
   return true;
 }
 
 void ColorBarDB::Event_Error(SQLiteHelper::SQLErrorType) {}
 
-// There is one schema version: a file below it (none this store wrote) is refused.
-qint64 ColorBarDB::Event_Update(Sqlite::Connection&, qint64) { return 0; }
+// Version 1 to 2: the marks of the account and workspace, none for the bars already stored.
+qint64 ColorBarDB::Event_Update(Sqlite::Connection& database, qint64 currentVersion) {
+  if (currentVersion != 1) return currentVersion == kVersion ? kVersion : -1;
+  if (!database.tryExec(QStringLiteral("alter table colorbar add column account text")) ||
+      !database.tryExec(QStringLiteral("alter table colorbar add column workspace text")))
+    return -1;
+  return 2;
+}
 
 void LoadColorBars() {
   const auto database = ColorBars();
   if (!database) return;
+  const ColorBarOwner owner = ActiveColorBarOwner();
   QStringList records;
   try {
-    Sqlite::Statement query = database->prepare(QStringLiteral("select data from colorbar"));
-    while (query.step()) records << query.columnText(0);
+    Sqlite::Transaction transaction(*database);
+    if (owner.bound()) bindUnboundColorBars(*database, owner);
+    records = ownedRecords(*database, owner);
+    transaction.commit();
   } catch (const Sqlite::SqliteException&) {
     return;
   }
+  unlistLocalColorBars();
   for (const QString& data : records) {
     try {
-      if (PatchSetPtr colorBar = colorBarFromRecord(data)) ColorBarList().append(colorBar);
+      if (PatchSetPtr colorBar = colorBarFromRecord(data)) {
+        ColorBarList().append(colorBar);
+        registry().local.append({colorBar, owner});
+      }
     } catch (const std::exception&) {
       // A record that cannot become a colour bar stays in the table and out of the list.
     }
   }
+  registry().listedOwner = owner;
   sortColorBarList();
+  tellColorBarListChanged();
+}
+
+void FollowColorBarOwner() {
+  if (registry().listedOwner != ActiveColorBarOwner()) LoadColorBars();
+}
+
+std::optional<ColorBarOwner> ListedColorBarOwner(const PatchSetPtr& colorBar) {
+  for (const auto& [listed, owner] : std::as_const(registry().local)) {
+    if (listed == colorBar) return owner;
+  }
+  return std::nullopt;
 }
 
 bool addColorBar(const PatchSetPtr& colorBar) {
   try {
-    const PatchSetPtr stored = storeColorBar(colorBar, false);
+    const ColorBarOwner owner = ActiveColorBarOwner();
+    const PatchSetPtr stored = storeColorBar(colorBar, false, owner);
     if (!stored) return false;
-    listColorBar(stored);
+    listColorBar(stored, owner);
     QVDPortal::BeginContentSync();
     return true;
   } catch (const std::exception&) {
@@ -102,8 +175,9 @@ bool addColorBar(const PatchSetPtr& colorBar) {
 
 PatchSetPtr AddMigratedColorBar(const PatchSetPtr& colorBar) {
   try {
-    const PatchSetPtr stored = storeColorBar(colorBar, true);
-    if (stored) listColorBar(stored);
+    const ColorBarOwner owner = ActiveColorBarOwner();
+    const PatchSetPtr stored = storeColorBar(colorBar, true, owner);
+    if (stored) listColorBar(stored, owner);
     return stored;
   } catch (const std::exception&) {
     return nullptr;
@@ -144,6 +218,8 @@ bool removeColorbar(const PatchSetPtr& colorBar) {
   } catch (const Sqlite::SqliteException&) {
     return false;
   }
+  auto& local = registry().local;
+  local.removeIf([&](const QPair<PatchSetPtr, ColorBarOwner>& listed) { return listed.first == colorBar; });
   if (ColorBarList().removeOne(colorBar)) tellColorBarListChanged();
   return true;
 }

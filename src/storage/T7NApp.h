@@ -37,6 +37,20 @@ using PatchSetPtr = std::shared_ptr<PatchSet>;
 std::shared_ptr<Sqlite::Connection> history();
 // The open colour-bar database "colorbars.db", or nullptr.
 std::shared_ptr<Sqlite::Connection> ColorBars();
+// The account and workspace a local colour bar was saved in: the signed-in user's id and the
+// selected workspace's id, both trimmed and lower-cased. A bar saved with no workspace selected,
+// and every bar of a store older than the mark, is bound to none: it is listed while no
+// workspace is selected, and the first workspace it is listed in afterwards takes it for good.
+struct ColorBarOwner {
+  QString account;
+  QString workspace;
+  bool bound() const { return !workspace.isEmpty(); }
+  bool operator==(const ColorBarOwner&) const = default;
+};
+// The owner a bar saved now gets, from the portal's signed-in user and selected workspace (the
+// remembered one at an offline start); none bound without a workspace.
+ColorBarOwner ActiveColorBarOwner();
+
 // The list of saved colour bars with the one told of its changes, on the user-interface thread
 // only. The program's is made and owned by the shell; the store and ColorBarList use the one in
 // use.
@@ -44,6 +58,10 @@ class ColorBarRegistry : public ProcessState::Owned<ColorBarRegistry> {
 public:
   QList<PatchSetPtr> colorBars;  // in ascending order of name
   std::function<void()> listener;
+  // The local bars of colorBars (the others are the portal's) with the owner each was stored
+  // under, and the owner whose bars are listed; none before the first listing.
+  QList<QPair<PatchSetPtr, ColorBarOwner>> local;
+  std::optional<ColorBarOwner> listedOwner;
 };
 // Every saved colour bar, in ascending order of name. The portal client also adds, removes and
 // clears entries.
@@ -138,10 +156,11 @@ inline QString NormalizedUserID(const QString& id) { return NormalizedText(id); 
 
 // --- Colour-bar store ----------------------------------------------------------------------
 
-// "colorbars.db": one table of JSON records, schema version 1 with no upgrade step.
+// "colorbars.db": one table of JSON records with the account and workspace each was saved in,
+// schema version 2; version 1, without the two marks, is upgraded with its bars bound to none.
 class ColorBarDB : public SQLiteHelper {
 public:
-  static constexpr qint64 kVersion = 1;
+  static constexpr qint64 kVersion = 2;
   ColorBarDB();
 
   bool Event_AddInitialData(Sqlite::Connection& database);
@@ -150,11 +169,20 @@ public:
   qint64 Event_Update(Sqlite::Connection& database, qint64 currentVersion);
 };
 
-// Fills ColorBarList from the database (rows that are empty or not JSON are skipped), then sorts.
+// Lists the local colour bars of the active owner (ActiveColorBarOwner) in place of the local
+// bars listed before (rows that are empty or not JSON are skipped), sorts the list and tells its
+// listener. With a workspace selected, the bars bound to none are first bound to it in the store.
+// The bars of other owners stay in the store, unlisted. The portal's bars in the list stay.
 void LoadColorBars();
-// Stores the bar under a new identifier without measurements or notes, lists the copy read back
-// and starts a portal content sync. False when nothing was stored; a failure after the insert
-// leaves no row behind.
+// LoadColorBars when the active owner is not the one whose bars are listed: at sign-in, sign-out
+// and a change of workspace.
+void FollowColorBarOwner();
+// The owner a listed local bar was stored under; none for a bar that is not a listed local one
+// (a portal bar).
+std::optional<ColorBarOwner> ListedColorBarOwner(const PatchSetPtr& colorBar);
+// Stores the bar under a new identifier without measurements or notes, bound to the active owner,
+// lists the copy read back and starts a portal content sync. False when nothing was stored; a
+// failure after the insert leaves no row behind.
 bool addColorBar(const PatchSetPtr& colorBar);
 // As addColorBar but keeping the notes and starting no sync: the stored copy, or nullptr.
 PatchSetPtr AddMigratedColorBar(const PatchSetPtr& colorBar);

@@ -27,6 +27,7 @@ protected:
     auto own = barOf("Own press bar", 3);
     own->ID = "local-own";
     T7NApp::ColorBarList().append(own);
+    T7NApp::ColorBarRegistry::current().local.append({own, T7NApp::ActiveColorBarOwner()});  // saved here
     make();
     qc = static_cast<ColorTool*>(window->tools[Shell::MainGUI::QCPage]);
     builder = qc->ColorBarBuilder1();

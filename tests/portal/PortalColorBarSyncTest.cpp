@@ -46,6 +46,7 @@ protected:
   }
   static void listLocal(const std::shared_ptr<PatchSet>& bar) {
     T7NApp::ColorBarList().append(bar);
+    T7NApp::ColorBarRegistry::current().local.append({bar, T7NApp::ActiveColorBarOwner()});
     T7NApp::sortColorBarList();
   }
 

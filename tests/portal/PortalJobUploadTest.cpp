@@ -704,6 +704,7 @@ TEST_F(PortalJobUploadTest, ItemsThePortalCannotTakeAreLeftOutNamedOnceAndOffere
     const auto bar = spotColorBar(QStringLiteral("bar-%1").arg(i), QStringLiteral("Bar %1").arg(i));
     if (i == 4) bar->Rows = 65;
     T7NApp::ColorBarList().append(bar);
+    T7NApp::ColorBarRegistry::current().local.append({bar, T7NApp::ActiveColorBarOwner()});  // saved here
     const PatchSetPtr job = measuredJob(0x300 + i, QStringLiteral("Job %1").arg(i));
     job->stamp = job->stamp.addSecs(i);
     store(job);

@@ -15,7 +15,7 @@ TEST_F(T7NAppStartUp, FirstStartCreatesBothDatabasesEmpty) {
   EXPECT_TRUE(T7NApp::ColorBarList().isEmpty());
   EXPECT_TRUE(T7NApp::Shortcut().isEmpty());
   auto colorBars = openColorBars();
-  EXPECT_EQ(rows(*colorBars, "select max(vers) from version"), QStringList{"1"});
+  EXPECT_EQ(rows(*colorBars, "select max(vers) from version"), QStringList{"2"});
   EXPECT_EQ(count(*colorBars, "colorbar"), 0);
   auto history = openHistory();
   EXPECT_EQ(rows(*history, "select max(vers) from version"), QStringList{"6"});
