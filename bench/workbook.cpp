@@ -60,13 +60,14 @@ QByteArray columnName(int column) {
   return name;
 }
 
-// Rows of numbers, each cell with its reference as writers give it, that take the workbook to `counted` of its cell limit, each row counting as
-// one besides its cells, the last row shorter where the count ends.
+// Rows of numbers, each cell with its reference as writers give it, that take the workbook to
+// `counted` of its cell limit: its one sheet and each row count as one besides the cells, the
+// last row shorter where the count ends.
 QString writeFullWorkbook(const QTemporaryDir& folder, qint64 counted) {
   constexpr int kWide = 237;
   QByteArray sheet = kSheetStart;
   sheet.reserve(counted * 24);
-  for (qint64 left = counted, r = 1; left > 1; ++r) {
+  for (qint64 left = counted - 1, r = 1; left > 0; ++r) {
     const QByteArray row = QByteArray::number(r);
     sheet += "<row r=\"" + row + "\">";
     --left;
