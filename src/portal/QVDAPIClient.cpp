@@ -255,6 +255,7 @@ std::optional<QJsonObject> QVDAPIClient::ExecuteOnce(const QByteArray& method, c
                                                      QString& message, qint64 maxBytes) {
   message.clear();
   mTooLarge = false;
+  mLastReplyBytes = 0;
   LastHTTPStatusCode = 0;
   LastReasonCode.clear();
   LastCorrelationID.clear();
@@ -296,6 +297,7 @@ std::optional<QJsonObject> QVDAPIClient::ExecuteOnce(const QByteArray& method, c
   }
   if (const Reachability listener = ReachabilityListener()) listener(true);
   LastHTTPStatusCode = reply.status;
+  mLastReplyBytes = reply.body.size();
   QJsonObject parsed;
   if (!reply.body.trimmed().isEmpty()) {
     QJsonParseError error;

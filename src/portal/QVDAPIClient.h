@@ -60,6 +60,8 @@ public:
   static QString ForChangeNotMade(const QString& message, const QString& notDone);
   // The last reply was refused for its length.
   bool TooLarge() const { return mTooLarge; }
+  // The length of the last reply's body as it arrived; 0 for none.
+  qint64 LastReplyBytes() const { return mLastReplyBytes; }
 
   // Renews the sign-in after the portal refused the access token given (401): the token to
   // repeat the request with, or none with the reason. A REST call refused once renews through it
@@ -84,4 +86,5 @@ private:
   QString mBaseURL;
   QString mPublishableKey;
   bool mTooLarge = false;
+  qint64 mLastReplyBytes = 0;
 };
