@@ -65,8 +65,9 @@ public:
 
   // What a colour-list reply of the named library gives: its colours; or no colours and the
   // reason for the user, with its title: for a list of more colours than the setting allows, or
-  // longer than they may take (found before the list is parsed), and for a list with an entry
-  // that is no colour or has a member of the wrong kind, which the reason names.
+  // longer than they may take (found before the list is parsed), for a list whose text cannot be
+  // read, and for a list with an entry that is no colour or has a member of the wrong kind, which
+  // the reason names.
   struct ColourList {
     QList<std::shared_ptr<CMLab>> colours;
     QString refusal;

@@ -164,7 +164,11 @@ T7NServerSocket::ColourList T7NServerSocket::ReadColourList(const QJsonObject& r
     const std::optional<qint64> counted =
         JsonCount::arrayMember(plain, QLatin1StringView("colors"), std::numeric_limits<qint64>::max());
     if (counted && *counted > settings().colourListLimit) return refuse(tooManyColours(library, *counted));
-    const QJsonDocument document = QJsonDocument::fromJson(plain);
+    QJsonParseError parsing;
+    const QJsonDocument document = QJsonDocument::fromJson(plain, &parsing);
+    // Text that is no JSON (cut short, or deciphered under another key) is no empty library.
+    if (parsing.error != QJsonParseError::NoError)
+      return refuse(damagedList(library, QStringLiteral("its text could not be read")), kDamagedListTitle);
     const QJsonValue colours = document.object().value(QStringLiteral("colors"));
     if (!colours.isArray()) return read;
     if (colours.toArray().size() > settings().colourListLimit)

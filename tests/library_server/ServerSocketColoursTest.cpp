@@ -70,11 +70,17 @@ TEST_F(ServerColoursTest, DecodesColourListsAsTheServerSendsThem) {
   EXPECT_EQ(colours(), (QStringList{"A D65/10 M2 10 0 0", "B D50/2 M0 20 0 0"}));
   listReplying(R"({"colors":[{"l":30,"name":"Plain"}]})");  // no cipher marker: read as it is
   EXPECT_EQ(colours(), QStringList{"Plain D50/2 M0 30 0 0"});
-  // A number beyond a double's range makes the whole list unreadable to the JSON reader.
+  // Text the JSON reader cannot read (a number beyond a double's range, another key) is told,
+  // not shown as an empty library.
+  const QString unread = QStringLiteral("The color list of the library \u201CSpot\u201D is damaged: its text could not "
+                                        "be read, so none of its colors are shown. Ask the server's administrator to "
+                                        "check the library.");
   listReplying(enciphered(R"({"colors":[{"l":1e999,"name":"Huge"},{"l":2,"name":"B"}]})"));
   EXPECT_TRUE(colours().isEmpty());
+  EXPECT_EQ(socket->ColourListRefusal, unread);
   listReplying(T7NPrivacy::Encrypt(R"({"colors":[{"l":1}]})", "another key"));
   EXPECT_TRUE(colours().isEmpty());
+  EXPECT_EQ(socket->ColourListRefusal, unread);
   server->setFault("library_colors", Fault::result("empty"));
   socket->ListColors("Spot", "", "");
   ASSERT_TRUE(idle());
