@@ -80,7 +80,7 @@ qsizetype readRecords(const QJsonArray& records, QList<std::pair<std::shared_ptr
 void keepDamagedFileAside(const QString& file, const QString& why) {
   shared().damaged = true;
   shared().damagedFile = SafeFile::keepAside(file);
-  qWarning().noquote() << "The server bookmarks file" << why << "; kept aside as" << shared().damagedFile;
+  qWarning().noquote() << QStringLiteral("The server bookmarks file %1; kept aside as \"%2\".").arg(why, shared().damagedFile);
 }
 
 }  // namespace
