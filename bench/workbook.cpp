@@ -1,10 +1,14 @@
-// Opening workbooks: rows of ten cells, half of them shared strings, half numbers; and a small
-// hostile file whose sheet inflates to the part limit in empty cells, which must be refused (or
-// read) quickly and in little memory. Each reports the reader's peak resident memory.
+// Opening workbooks: rows of ten cells, half of them shared strings, half numbers; the largest
+// workbook the default cell limit accepts, rows as wide as a chart's export with three
+// measurement conditions at 5 nm, which must open within 2 s and 300 MB, and the same with one
+// cell more, refused; and a small hostile file whose sheet inflates to the part limit in empty
+// cells, which must be refused (or read) quickly and in little memory. Each reports the reader's
+// peak resident memory.
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "io/IoSettings.h"
 #include "io/Workbook.h"
 #include "io/Worksheet.h"
 #include "io/ZipPackage.h"
@@ -50,6 +54,35 @@ QString writeWorkbook(const QTemporaryDir& folder, int rows) {
   return path;
 }
 
+QByteArray columnName(int column) {
+  QByteArray name;
+  for (int number = column + 1; number > 0; number = (number - 1) / 26) name.prepend(char('A' + (number - 1) % 26));
+  return name;
+}
+
+// Rows of numbers, each cell with its reference as writers give it, that take the workbook to
+// `counted` of its cell limit: its one sheet and each row count as one besides the cells, the
+// last row shorter where the count ends.
+QString writeFullWorkbook(const QTemporaryDir& folder, qint64 counted) {
+  constexpr int kWide = 237;
+  QByteArray sheet = kSheetStart;
+  sheet.reserve(counted * 24);
+  for (qint64 left = counted - 1, r = 1; left > 0; ++r) {
+    const QByteArray row = QByteArray::number(r);
+    sheet += "<row r=\"" + row + "\">";
+    --left;
+    for (int c = 0; c < kWide && left > 0; ++c, --left)
+      sheet += "<c r=\"" + columnName(c) + row + "\"><v>" + QByteArray::number(((r * 131 + c * 17) % 9973) / 10000.0, 'f', 4) + "</v></c>";
+    sheet += "</row>";
+  }
+  sheet += kSheetEnd;
+  const QString path = folder.filePath(QStringLiteral("full-%1.xlsx").arg(counted));
+  writeZip(path, {{"xl/workbook.xml", kWorkbookPart},
+                  {"xl/_rels/workbook.xml.rels", kRelationships},
+                  {"xl/worksheets/sheet1.xml", sheet}});
+  return path;
+}
+
 // One row of empty cells ("<c/>") up to the part limit: 66 KB deflated, 64 MiB inflated.
 QString writeHostileWorkbook(const QTemporaryDir& folder) {
   const QByteArray rowStart = "<row r=\"1\">", rowEnd = "</row>";
@@ -90,6 +123,25 @@ void OpenWorkbook(benchmark::State& state) {
   state.counters["peak_MiB"] = peakMemoryMiB();
 }
 
+// Arg 0: the largest workbook accepted; 1: one cell more.
+void OpenWorkbookAtTheCellLimit(benchmark::State& state) {
+  const QTemporaryDir folder;
+  const QString path = writeFullWorkbook(folder, IoSettings::kDefaultWorkbookCellLimit + state.range(0));
+  resetPeakMemory();
+  bool refused = false;
+  for (auto _ : state) {
+    try {
+      const auto workbook = ExcelReader::Workbook::Open(path);
+      benchmark::DoNotOptimize(workbook->Worksheet(0)->PopulatedRowCount());
+    } catch (const IOException&) {
+      refused = true;
+    }
+  }
+  state.counters["cells"] = double(IoSettings::kDefaultWorkbookCellLimit + state.range(0));
+  state.counters["refused"] = refused;
+  state.counters["peak_MiB"] = peakMemoryMiB();
+}
+
 void OpenHostileWorkbook(benchmark::State& state) {
   const QTemporaryDir folder;
   const QString path = writeHostileWorkbook(folder);
@@ -107,7 +159,8 @@ void OpenHostileWorkbook(benchmark::State& state) {
   state.counters["peak_MiB"] = peakMemoryMiB();
 }
 
-BENCHMARK(OpenWorkbook)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenWorkbook)->Arg(10'000)->Arg(70'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenWorkbookAtTheCellLimit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenHostileWorkbook)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "portal/QVDPortalColorBars.h"
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalSettings.h"
+#include "portal_state/HistoryPage.h"
 #include "portal_state/QVDPortal.h"
 
 namespace {
@@ -46,6 +47,12 @@ ORVEL_FUZZ_TARGET(PortalRecords) {
                               answer.value("summary_snapshot").toObject().value("patch_count").toInteger(0), false, {});
   QVDPortal::PortalJobManifestMatches(record, workspace);
   readManagedLibraries(answer);
+  // A history search page as the search and the browser read it: checked, then indexed.
+  if (QVDPortal::HistorySearchPageMatches(answer, workspace)) {
+    const QVDPortal::HistoryPage page(answer, 0, QVDPortal::kHistoryPageSize, 0);
+    for (const QString& listed : page.captures())
+      if (!page.recordOfCapture(listed)) std::abort();
+  }
   if (const auto job = QVDPortal::PatchSetFromPortalJobRecord(record)) {
     try {
       job->getOveralStatus();

@@ -339,10 +339,14 @@ void App::loadServerBookmarks() {
     ServerBookmark::Sync();
   }
   if (!ServerBookmark::WasDamaged()) return;
+  const qsizetype kept = ServerBookmark::BookmarksReadFromDamagedFile();
   tell(keptMessage(QStringLiteral("The server bookmarks file"), ServerBookmark::GetServerBookmarkFile(),
                    ServerBookmark::DamagedFile(),
-                   QStringLiteral("The program starts without server bookmarks; add them again with Edit in a "
-                                  "server list.")));
+                   kept > 0 ? QStringLiteral("The server bookmarks that could be read are kept (%1 of them); add any "
+                                             "that are missing again with Edit in a server list.")
+                                  .arg(kept)
+                            : QStringLiteral("The program starts without server bookmarks; add them again with Edit in a "
+                                             "server list.")));
 }
 
 void App::finishWhenDatabasesAreOpen() {

@@ -116,6 +116,10 @@ void apply(const T7NDictionary& preferences) {
   QVDPortal::ConnectionSettings portal = QVDPortal::Settings();
   whenPositive(preferences, QVDPortal::kManagedLibraryLimitSetting,
                [&](qint64 libraries) { portal.maxManagedLibraries = libraries; });
+  whenPositive(preferences, QVDPortal::kHistorySearchFetchLimitSetting, [&](qint64 megabytes) {
+    constexpr qint64 kMiB = 1024 * 1024;
+    portal.historySearchFetchBytes = std::min(megabytes, std::numeric_limits<qint64>::max() / kMiB) * kMiB;
+  });
   QVDPortal::setSettings(portal);
 }
 

@@ -21,7 +21,7 @@ int hexDigit(QChar c) {
 
 }  // namespace
 
-double Number(const QString& text) {
+double Number(QStringView text) {
   if (!text.startsWith(QLatin1String("&h"), Qt::CaseInsensitive)) return T7NExtensions::leadingNumber(text);
   double value = 0;
   for (qsizetype i = 2; i < text.size(); ++i) {
@@ -38,7 +38,7 @@ qint64 Truncated(double value) {
   return qint64(std::trunc(std::clamp(value, -kLimit, kLimit)));
 }
 
-bool IsTrue(const QString& text) {
+bool IsTrue(QStringView text) {
   return text == QLatin1String("1") || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
 }
 
@@ -52,10 +52,17 @@ int HexByte(const QString& text, qsizetype position) {
   return value;
 }
 
-qint64 ExcelColumnNameToNumber(const QString& name) {
-  // Unsigned arithmetic: a name too long for 64 bits wraps instead of overflowing.
+qint64 ExcelColumnNameToNumber(QStringView name) {
+  // Unsigned arithmetic: a name too long for 64 bits wraps instead of overflowing. Each
+  // character counts as its Latin-1 form would, upper-cased, without making that text: every
+  // cell's reference passes here.
   quint64 number = 0;
-  for (const char c : name.toLatin1().toUpper()) number = number * 26 + quint64(qint64(uchar(c)) - 64);
+  for (const QChar character : name) {
+    const char16_t u = character.unicode();
+    uchar c = u > 0xff ? uchar('?') : uchar(u);
+    if (c >= 'a' && c <= 'z') c = uchar(c - 'a' + 'A');
+    number = number * 26 + quint64(qint64(c) - 64);
+  }
   return qint64(number);
 }
 

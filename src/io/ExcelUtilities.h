@@ -10,17 +10,20 @@ namespace ExcelReader::ExcelUtilities {
 
 // The number at the start of text, hexadecimal after "&h", the full stop as decimal point
 // whatever the locale; 0 when the text does not start with a number.
-double Number(const QString& text);
+double Number(QStringView text);
+inline double Number(const QString& text) { return Number(QStringView(text)); }
 // Truncated toward zero and held within ±2^53, so that index arithmetic on it never
 // overflows; NaN gives 0.
 qint64 Truncated(double value);
 // An xsd:boolean flag: "1" or "true" in any letter case.
-bool IsTrue(const QString& text);
+bool IsTrue(QStringView text);
+inline bool IsTrue(const QString& text) { return IsTrue(QStringView(text)); }
 // The hexadecimal byte of up to two digits at position; 0 when none starts there.
 int HexByte(const QString& text, qsizetype position);
 
 // "A" is 1, "Z" 26, "AA" 27; empty text is 0. Every character counts by its code minus 64.
-qint64 ExcelColumnNameToNumber(const QString& name);
+qint64 ExcelColumnNameToNumber(QStringView name);
+inline qint64 ExcelColumnNameToNumber(const QString& name) { return ExcelColumnNameToNumber(QStringView(name)); }
 // 1 is "A", 27 "AA"; empty for 0 and below.
 QString GetExcelColumnName(qint64 number);
 

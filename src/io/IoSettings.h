@@ -6,9 +6,11 @@
 // from the preferences. Workbooks are read on worker threads, so they may be read from any.
 namespace IoSettings {
 
-// Reading a cell takes some microseconds and half a kilobyte: a workbook of this many is read
-// within a second and a few hundred megabytes at the most, and a larger one is refused there.
-inline constexpr qint64 kDefaultWorkbookCellLimit = 150'000;
+// Enough for a chart's measurements as they are exported: 2,033 patches with three measurement
+// conditions and spectra in 5 nm steps. Reading a cell takes about two microseconds and a
+// quarter of a kilobyte, so a workbook of this many opens within two seconds and 300 MB (the
+// workbook benchmark), and a larger one is refused there.
+inline constexpr qint64 kDefaultWorkbookCellLimit = 800'000;
 // The preference that sets the limit, named in the refusal.
 inline constexpr const char* kWorkbookCellLimitSetting = "workbookcelllimit";
 

@@ -28,7 +28,7 @@ std::optional<Cell::CellType> dateTypeOf(const Format& format) {
 }
 
 // The column a cell's reference starts with; a cell without one follows the cell before it.
-qint64 columnOf(const QString& reference, qint64 previousColumn) {
+qint64 columnOf(QStringView reference, qint64 previousColumn) {
   constexpr qint64 kLastColumn = qint64(1) << 53;  // far beyond any sheet, so that +1 never overflows
   qsizetype letters = 0;
   while (letters < reference.size() && isAsciiLetter(reference[letters])) ++letters;
@@ -38,28 +38,28 @@ qint64 columnOf(const QString& reference, qint64 previousColumn) {
 
 // The position that a cell's text selects in one of the workbook's tables (`what`: "shared
 // string"); raises WorkbookFault naming the cell when the table has nothing there.
-qint64 positionIn(qsizetype tableSize, const QString& text, const char* what, const Cell& cell,
+qint64 positionIn(qsizetype tableSize, QStringView text, const char* what, const Cell& cell,
                   const SheetReading& reading) {
   const qint64 position = Truncated(Number(text));
   if (position < 0 || position >= tableSize)
     throw WorkbookFault(QStringLiteral("%1: cell %2 refers to %3 %4, but the workbook has %5.")
                             .arg(reading.part,
                                  GetExcelColumnName(cell.ColumnNumber + 1) + QString::number(cell.RowNumber + 1),
-                                 QLatin1String(what), text, QString::number(tableSize)));
+                                 QLatin1String(what), text.toString(), QString::number(tableSize)));
   return position;
 }
 
 // The shared string that a shared-string cell's value selects, with its runs.
-void takeSharedString(Cell& cell, const QString& index, const SheetReading& reading) {
+void takeSharedString(Cell& cell, QStringView index, const SheetReading& reading) {
   const qint64 position = positionIn(reading.tables.strings.size(), index, "shared string", cell, reading);
   cell.Value = reading.tables.strings[position];
   cell.StyleRuns = reading.tables.runs.value(position);
 }
 
-void takeFormat(Cell& cell, const QString& style, const QString& type, const SheetReading& reading) {
+// `number`: the cell's type is a number's, stated or not. Only numbers are dates: text keeps its
+// type whatever its format says.
+void takeFormat(Cell& cell, QStringView style, bool number, const SheetReading& reading) {
   cell.Format = reading.tables.styles[positionIn(reading.tables.styles.size(), style, "cell format", cell, reading)];
-  // Only numbers are dates: text keeps its type whatever its format says.
-  const bool number = type.isEmpty() || type.compare(QLatin1String("n"), Qt::CaseInsensitive) == 0;
   if (const auto dateType = dateTypeOf(*cell.Format); dateType && number) {
     cell.Type = *dateType;
     cell.DateValue = ExcelDateToDate(cell.Value, reading.tables.date1904);
@@ -69,12 +69,15 @@ void takeFormat(Cell& cell, const QString& style, const QString& type, const She
 // The cell element just started, or nothing when it holds no value, formula or style.
 // `column` comes in as the previous cell's column and leaves as this one's.
 std::shared_ptr<Cell> readCell(XmlStream& stream, qint64 rowNumber, qint64& column, const SheetReading& reading) {
-  column = columnOf(stream.attribute(u"r"), column);
-  const QString type = stream.attribute(u"t");
-  const QString style = stream.attribute(u"s");
+  // Views of the reader's text, read before the first child replaces it: every cell passes here,
+  // and copies of its attributes cost more than the rest of its reading.
+  column = columnOf(stream.attributeView(u"r"), column);
+  const QStringView type = stream.attributeView(u"t");
+  const QString style = stream.attributeView(u"s").toString();
   const bool sharedString = type.compare(QLatin1String("s"), Qt::CaseInsensitive) == 0 ||
                             type.compare(QLatin1String("inlineStr"), Qt::CaseInsensitive) == 0;
   const bool number = type.compare(QLatin1String("n"), Qt::CaseInsensitive) == 0;
+  const bool numberOrUntyped = number || type.isEmpty();
 
   std::shared_ptr<Cell> cell;
   const auto kept = [&]() -> Cell& {
@@ -102,7 +105,7 @@ std::shared_ptr<Cell> readCell(XmlStream& stream, qint64 rowNumber, qint64& colu
       cell->StyleRuns = std::move(string.runs);
     }
   }
-  if (!style.isEmpty()) takeFormat(kept(), style, type, reading);
+  if (!style.isEmpty()) takeFormat(kept(), style, numberOrUntyped, reading);
   return cell;
 }
 
@@ -125,9 +128,22 @@ Row::Row(XmlStream& stream, qint64 rowNumber, const std::shared_ptr<Worksheet>& 
   const int depth = stream.depth();
   while (stream.nextChild(depth)) {
     reading.budget.take(reading.where);
-    if (std::shared_ptr<ExcelReader::Cell> cell = readCell(stream, rowNumber, column, reading))
+    if (std::shared_ptr<ExcelReader::Cell> cell = readCell(stream, rowNumber, column, reading)) {
+      if (!mPopulatedCells.isEmpty() && mPopulatedCells.last()->ColumnNumber >= cell->ColumnNumber) mAscending = false;
       mPopulatedCells.append(std::move(cell));
+    }
   }
+}
+
+std::shared_ptr<Cell> Row::CellOfElement(qint64 column) const {
+  if (mAscending) {
+    const auto found = std::lower_bound(mPopulatedCells.cbegin(), mPopulatedCells.cend(), column,
+                                        [](const auto& cell, qint64 wanted) { return cell->ColumnNumber < wanted; });
+    return found != mPopulatedCells.cend() && (*found)->ColumnNumber == column ? *found : nullptr;
+  }
+  for (auto cell = mPopulatedCells.crbegin(); cell != mPopulatedCells.crend(); ++cell)
+    if ((*cell)->ColumnNumber == column) return *cell;
+  return nullptr;
 }
 
 std::shared_ptr<Cell> Row::Cell(qint64 column) const {

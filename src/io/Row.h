@@ -51,8 +51,12 @@ public:
   qint64 PopulatedCellCount() const { return mPopulatedCells.size(); }
   bool Hidden() const { return mHidden; }
   qint64 RowNumber() const { return mRowNumber; }
+  // The cell of this row element at a zero-based column, the last one of that column when the
+  // element repeats it; nullptr when it has none there.
+  std::shared_ptr<ExcelReader::Cell> CellOfElement(qint64 column) const;
 
 private:
+  bool mAscending = true;  // each cell's column lies past the one before: found by halving
   bool mHidden = false;
   QList<std::shared_ptr<ExcelReader::Cell>> mPopulatedCells;
   qint64 mRowNumber = 0;

@@ -1,6 +1,7 @@
 #include "io/Workbook.h"
 
 #include <QFileInfo>
+#include <QLocale>
 
 #include "io/ExcelUtilities.h"
 #include "io/IoSettings.h"
@@ -286,14 +287,29 @@ void Workbook::Read(const XmlElement& root, ZipPackage& package, CellBudget& bud
   if (const XmlElement* names = FindNode(root, u"definedNames")) ReadDefinedNames(*names);
   const XmlElement* sheets = FindNode(root, u"sheets");
   if (!sheets) return;
+  // A part is read once however often the list names it: a list of one sheet part named some
+  // hundred thousand times would otherwise read it as often. Each listed sheet costs a sheet of
+  // its own all the same, so each counts toward the cells, and the list is bounded.
+  QHash<QString, std::shared_ptr<ExcelReader::Worksheet>> readParts;  // by case-folded part name
+  qint64 listed = 0;
   for (const XmlElement& sheet : sheets->children()) {
+    if (++listed > kSheetLimit)
+      throw WorkbookFault(QStringLiteral("%1 lists more than %2 sheets, more than a workbook may hold here.")
+                              .arg(kWorkbookPart, QLocale(QLocale::English).toString(kSheetLimit)));
+    const QString name = sheet.attribute(u"name");
+    budget.take(QStringLiteral("the sheet \"%1\"").arg(name));
     // A sheet whose relationship is missing is skipped, as is one whose target leaves the package.
     const auto relationship = mDocumentRelationships.constFind(sheet.attribute(u"r:id").toCaseFolded());
     if (relationship == mDocumentRelationships.constEnd()) continue;
     const QString part = ResolveTarget(kWorkbookPart, relationship->Target);
     if (part.isEmpty()) continue;
-    mWorksheets.append(
-        ExcelReader::Worksheet::Read(shared_from_this(), sheet.attribute(u"name"), package, mTables, part, budget));
+    const auto read = readParts.constFind(part.toCaseFolded());
+    if (read != readParts.constEnd()) {
+      mWorksheets.append(ExcelReader::Worksheet::Renamed(**read, name));
+      continue;
+    }
+    mWorksheets.append(ExcelReader::Worksheet::Read(shared_from_this(), name, package, mTables, part, budget));
+    readParts.insert(part.toCaseFolded(), mWorksheets.last());
   }
 }
 

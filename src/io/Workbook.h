@@ -23,6 +23,9 @@ struct SharedTables;
 // written to it.
 class Workbook : public std::enable_shared_from_this<Workbook> {
 public:
+  // More sheets than any workbook a person keeps; a list of more is refused.
+  static constexpr qint64 kSheetLimit = 4096;
+
   // The workbook in the file; nullptr when no path is given. Raises IOException naming the
   // file, the part and the problem when the file cannot be read as a workbook, or when it
   // passes a bound of the package (ZipPackage), of its XML (XmlStream, XmlDocument) or of its

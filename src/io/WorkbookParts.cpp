@@ -14,8 +14,8 @@ namespace ExcelReader {
 using namespace ExcelUtilities;
 
 void CellBudget::exceeded(const QString& where) const {
-  throw WorkbookFault(QStringLiteral("%1 takes the workbook past %2 cells, the most a workbook may hold here (rows, "
-                                     "columns, merged areas, links, shared texts and text runs count). Split its data over "
+  throw WorkbookFault(QStringLiteral("%1 takes the workbook past %2 cells, the most a workbook may hold here (sheets, "
+                                     "rows, columns, merged areas, links, shared texts and text runs count). Split its data over "
                                      "smaller workbooks, or raise the setting \u201C%3\u201D.")
                           .arg(where, QLocale(QLocale::English).toString(mLimit), QLatin1String(IoSettings::kWorkbookCellLimitSetting)));
 }

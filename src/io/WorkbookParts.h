@@ -26,8 +26,8 @@ struct SharedTables {
   bool date1904 = false;
 };
 
-// How many more cells the workbook may take. Rows, columns, merged areas, links and text runs
-// count as cells too, since each costs memory as one does; and every cell element counts,
+// How many more cells the workbook may take. Listed sheets, rows, columns, merged areas, links,
+// shared texts and text runs count as cells too, since each costs memory as one does; and every cell element counts,
 // empty or not, since each costs time to read even when it is not kept.
 class CellBudget {
 public:

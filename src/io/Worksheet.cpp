@@ -95,6 +95,12 @@ std::shared_ptr<Worksheet> Worksheet::Read(const std::shared_ptr<Workbook>& work
   return sheet;
 }
 
+std::shared_ptr<Worksheet> Worksheet::Renamed(const Worksheet& read, const QString& name) {
+  std::shared_ptr<Worksheet> sheet(new Worksheet(read));
+  sheet->mName = name;
+  return sheet;
+}
+
 void Worksheet::ReadSheetData(XmlStream& stream, const SheetReading& reading) {
   qint64 previousRow = -1;
   const int depth = stream.depth();
@@ -105,12 +111,10 @@ void Worksheet::ReadSheetData(XmlStream& stream, const SheetReading& reading) {
     const qint64 rowNumber = number.isEmpty() ? previousRow + 1 : Truncated(Number(number)) - 1;
     previousRow = rowNumber;
     auto row = std::make_shared<ExcelReader::Row>(stream, rowNumber, shared_from_this(), reading);
-    for (quint32 i = 0; i < quint32(row->PopulatedCellCount()); ++i) {
-      const std::shared_ptr<ExcelReader::Cell> cell = row->PopulatedCell(i);
-      mCells.insert({rowNumber, cell->ColumnNumber}, cell);
-    }
-    mRows.insert(rowNumber, row);
-    mPopulatedRowArray.append(row);
+    const qsizetype position = mPopulatedRowArray.size();
+    mEarlierElement.push_back(mRows.value(rowNumber, -1));
+    mRows.insert(rowNumber, position);
+    mPopulatedRowArray.append(std::move(row));
   }
 }
 
@@ -163,12 +167,19 @@ void Worksheet::MarkMergedCells() {
   std::stable_sort(areas.begin(), areas.end(),
                    [&](int a, int b) { return mMergeInfoRecords[a]->FirstRow < mMergeInfoRecords[b]->FirstRow; });
 
+  // Every cell that a position finds (a cell that a later one of its place hides is not found).
   std::vector<std::pair<Position, ExcelReader::Cell*>> cells;
-  cells.reserve(size_t(mCells.size()));
-  for (auto it = mCells.cbegin(); it != mCells.cend(); ++it)
-    if (it.key().first >= 0 && it.key().first <= std::numeric_limits<quint32>::max() && it.key().second >= 0 &&
-        it.key().second <= std::numeric_limits<quint16>::max())
-      cells.emplace_back(it.key(), it.value().get());
+  for (qsizetype r = 0; r < mPopulatedRowArray.size(); ++r) {
+    const ExcelReader::Row& row = *mPopulatedRowArray[r];
+    const qint64 number = row.RowNumber();
+    if (number < 0 || number > std::numeric_limits<quint32>::max()) continue;
+    for (quint32 c = 0; c < quint32(row.PopulatedCellCount()); ++c) {
+      const std::shared_ptr<ExcelReader::Cell> cell = row.PopulatedCell(c);
+      const qint64 column = cell->ColumnNumber;
+      if (column < 0 || column > std::numeric_limits<quint16>::max() || Cell(column, number) != cell) continue;
+      cells.emplace_back(Position{number, column}, cell.get());
+    }
+  }
   std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
   constexpr int kLeaves = 1 << 16;
@@ -213,11 +224,15 @@ void Worksheet::ProcessHyperlinks(const QList<Link>& links) {
     if (target.isEmpty()) continue;
     const auto position = positionOf(link.reference);
     if (!position) continue;
-    if (const auto cell = mCells.value(*position)) cell->Hyperlink = std::make_shared<Hyperlink>(target, documentLink);
+    if (const auto cell = Cell(position->second, position->first)) cell->Hyperlink = std::make_shared<Hyperlink>(target, documentLink);
   }
 }
 
-std::shared_ptr<Cell> Worksheet::Cell(qint64 column, qint64 row) const { return mCells.value({row, column}); }
+std::shared_ptr<Cell> Worksheet::Cell(qint64 column, qint64 row) const {
+  for (qsizetype element = mRows.value(row, -1); element >= 0; element = mEarlierElement[size_t(element)])
+    if (auto cell = mPopulatedRowArray[element]->CellOfElement(column)) return cell;
+  return nullptr;
+}
 
 QString Worksheet::CellValue(qint64 column, qint64 row) const {
   const std::shared_ptr<ExcelReader::Cell> cell = Cell(column, row);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "io/ExcelRecords.h"
 
@@ -29,6 +30,10 @@ public:
   static std::shared_ptr<Worksheet> Read(const std::shared_ptr<Workbook>& workbook, const QString& name,
                                          ZipPackage& package, std::shared_ptr<const SharedTables> tables,
                                          const QString& part, CellBudget& budget);
+
+  // The sheet read already under another name, for a workbook that lists its part again: the
+  // same rows and cells, not a copy of them.
+  static std::shared_ptr<Worksheet> Renamed(const Worksheet& read, const QString& name);
 
   // The cell at zero-based column and row, nullptr when the sheet has none there.
   std::shared_ptr<ExcelReader::Cell> Cell(qint64 column, qint64 row) const;
@@ -72,14 +77,18 @@ private:
   void MarkMergedCells();
   void ProcessHyperlinks(const QList<Link>& links);
 
-  QHash<Position, std::shared_ptr<ExcelReader::Cell>> mCells;
   QList<ExcelReader::Column> mColumns;
   double mDefaultRowHeight = 0;
   QList<std::shared_ptr<const CellMergeInfo>> mMergeInfoRecords;
   QString mName;
   QList<std::shared_ptr<ExcelReader::Row>> mPopulatedRowArray;
+  // For each row element, the position of the element before it with the same row number; -1
+  // for none. A cell is looked for in the row's last element first, so that, as in a table by
+  // position, a later cell stands for an earlier one of the same place: no such table is kept,
+  // which for a large sheet cost more than its cells' values.
+  std::vector<qsizetype> mEarlierElement;
   QHash<QString, Relationship> mRelationships;  // by case-folded id
-  QHash<qint64, std::shared_ptr<ExcelReader::Row>> mRows;
+  QHash<qint64, qsizetype> mRows;  // row number -> position of its last element in mPopulatedRowArray
   QColor mTabColor = Qt::black;
   std::weak_ptr<Workbook> mWorkbookRef;
   std::shared_ptr<const SharedTables> mTables;  // shared strings, runs and formats, kept with the rows

@@ -11,11 +11,15 @@ namespace ExcelReader {
 namespace {
 
 QStringView localPart(QStringView name) {
-  const qsizetype colon = name.indexOf(u':');
-  return colon < 0 ? name : name.mid(colon + 1);
+  // By hand: the names are a few letters long, and every element and attribute passes here.
+  for (qsizetype i = 0; i < name.size(); ++i)
+    if (name[i] == u':') return name.mid(i + 1);
+  return name;
 }
 
-bool sameText(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+// Case folding here maps one character to one, so texts of different lengths never match: most
+// names asked for are told apart by that alone.
+bool sameText(QStringView a, QStringView b) { return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0; }
 
 bool isBlank(QStringView text) {
   for (QChar c : text)
@@ -41,7 +45,8 @@ private:
 // Whether an attribute, named `name` with or without a namespace prefix, is the one `wanted`
 // names: "r:id" asks for a prefixed id, "val" for an unprefixed val, letter case aside.
 bool isWantedAttribute(bool prefixed, QStringView name, QStringView wanted) {
-  return prefixed == wanted.contains(u':') && sameText(name, localPart(wanted));
+  const QStringView local = localPart(wanted);
+  return prefixed == (local.size() != wanted.size()) && sameText(name, local);
 }
 
 }  // namespace
@@ -61,6 +66,7 @@ void XmlStream::fail(const QString& problem) const {
 }
 
 XmlStream::Token XmlStream::read() {
+  mAttributes.reset();
   for (;;) {
     switch (mReader.readNext()) {
       case QXmlStreamReader::StartElement:
@@ -115,18 +121,23 @@ void XmlStream::finish() {
 
 bool XmlStream::is(QStringView wanted) const { return sameText(mReader.name(), localPart(wanted)); }
 
-QString XmlStream::attribute(QStringView wanted) const {
-  for (const QXmlStreamAttribute& attribute : mReader.attributes())
-    if (isWantedAttribute(!attribute.prefix().isEmpty(), attribute.name(), wanted)) return attribute.value().toString();
+QString XmlStream::attribute(QStringView wanted) const { return attributeView(wanted).toString(); }
+
+QStringView XmlStream::attributeView(QStringView wanted) const {
+  if (!mAttributes) mAttributes = mReader.attributes();
+  const QStringView local = localPart(wanted);
+  const bool prefixed = local.size() != wanted.size();
+  for (const QXmlStreamAttribute& attribute : *mAttributes)
+    if (attribute.prefix().isEmpty() != prefixed && sameText(attribute.name(), local)) return attribute.value();
   return {};
 }
 
 XmlElement XmlStream::element() const {
   XmlElement element;
   element.name = mReader.name().toString();
-  const QXmlStreamAttributes attributes = mReader.attributes();
-  element.attributes.reserve(attributes.size());
-  for (const QXmlStreamAttribute& attribute : attributes)
+  if (!mAttributes) mAttributes = mReader.attributes();
+  element.attributes.reserve(mAttributes->size());
+  for (const QXmlStreamAttribute& attribute : *mAttributes)
     element.attributes.append({attribute.name().toString(), attribute.value().toString(), !attribute.prefix().isEmpty()});
   return element;
 }

@@ -7,6 +7,7 @@
 #include <QXmlStreamReader>
 #include <deque>
 #include <functional>
+#include <optional>
 
 namespace ExcelReader {
 
@@ -93,6 +94,8 @@ public:
   // ignored), and its attributes as XmlElement::attribute reads them.
   bool is(QStringView name) const;
   QString attribute(QStringView name) const;
+  // The same without a copy: valid until the next read.
+  QStringView attributeView(QStringView name) const;
   // The element just started, without its children and text.
   XmlElement element() const;
   // The text just read.
@@ -105,6 +108,10 @@ public:
 
 private:
   QXmlStreamReader mReader;
+  // The attributes of the element just started, taken from the reader once rather than for each
+  // one asked for (each taking copies the list), and let go before the reader reads on, so that
+  // it fills its own list again in place.
+  mutable std::optional<QXmlStreamAttributes> mAttributes;
   Source mSource;
   QString mPartName;
   int mDepth = 0;

@@ -26,6 +26,7 @@ struct Shared {
   QString filePassword = kDefaultFilePassword;
   bool damaged = false;
   QString damagedFile;
+  qsizetype keptBookmarks = 0;  // read from the damaged file
 };
 Shared& shared() {
   static Shared state;
@@ -50,13 +51,20 @@ QString storedPassword(const ServerBookmark& bookmark, const QString& key) {
   return Credentials::store().read(bookmark.CredentialKey()).value_or(QString());
 }
 
-// Reads the records in order, up to the first that is neither an object nor null. The bookmarks
-// that took their password from the file are listed in `fromFile` with their keys.
-bool readRecords(const QJsonArray& records, QList<std::pair<std::shared_ptr<ServerBookmark>, QString>>& fromFile) {
+// Reads the records in order, passing over nulls and over any element that is no record. The
+// bookmarks that took their password from the file are listed in `fromFile` with their keys.
+// The position of the first element that is no record, counted from 1; 0 when there is none.
+qsizetype readRecords(const QJsonArray& records, QList<std::pair<std::shared_ptr<ServerBookmark>, QString>>& fromFile) {
   QHash<QString, int> occurrences;
+  qsizetype firstFaulty = 0;
+  qsizetype position = 0;
   for (const QJsonValue& element : records) {
+    ++position;
     if (element.isNull()) continue;
-    if (!element.isObject()) return false;
+    if (!element.isObject()) {
+      if (firstFaulty == 0) firstFaulty = position;
+      continue;
+    }
     const QJsonObject record = element.toObject();
     auto bookmark = std::make_shared<ServerBookmark>(&record);
     if (bookmark->URL.trimmed().isEmpty() || bookmark->UserName.trimmed().isEmpty()) continue;
@@ -66,7 +74,13 @@ bool readRecords(const QJsonArray& records, QList<std::pair<std::shared_ptr<Serv
     ServerBookmark::bookmarks().append(bookmark);
     if (passwordInFile) fromFile.append({bookmark, key});
   }
-  return true;
+  return firstFaulty;
+}
+
+void keepDamagedFileAside(const QString& file, const QString& why) {
+  shared().damaged = true;
+  shared().damagedFile = SafeFile::keepAside(file);
+  qWarning().noquote() << QStringLiteral("The server bookmarks file %1; kept aside as \"%2\".").arg(why, shared().damagedFile);
 }
 
 }  // namespace
@@ -132,6 +146,7 @@ void ServerBookmark::Load() {
   bookmarks().clear();
   shared().damaged = false;
   shared().damagedFile.clear();
+  shared().keptBookmarks = 0;
   try {
     const QString file = GetServerBookmarkFile();
     if (!QFileInfo::exists(file)) return;
@@ -142,18 +157,22 @@ void ServerBookmark::Load() {
     if (!undeciphered && text.trimmed().isEmpty()) return;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
     if (undeciphered || !document.isArray()) {
-      shared().damaged = true;
-      shared().damagedFile = SafeFile::keepAside(file);
-      qWarning().noquote() << "The server bookmarks file is no list of bookmarks; kept aside as"
-                           << shared().damagedFile;
+      keepDamagedFileAside(file, QStringLiteral("is no list of bookmarks"));
       return;
     }
     QList<std::pair<std::shared_ptr<ServerBookmark>, QString>> fromFile;
-    const bool readToTheEnd = readRecords(document.array(), fromFile);
+    if (const qsizetype faulty = readRecords(document.array(), fromFile)) {
+      // The file holds something other than bookmarks: it is kept as it is for whoever can mend
+      // it, and the bookmarks it gave are written anew, so that they stay without it.
+      keepDamagedFileAside(file, QStringLiteral("holds an element that is no bookmark, at position %1").arg(faulty));
+      shared().keptBookmarks = bookmarks().size();
+      if (!shared().damagedFile.isEmpty() && !bookmarks().isEmpty()) Sync();
+      return;
+    }
     if (fromFile.isEmpty()) return;
     bool allStored = true;
     for (const auto& [bookmark, key] : std::as_const(fromFile)) allStored = bookmark->storePassword(key) && allStored;
-    if (allStored && readToTheEnd) Sync();
+    if (allStored) Sync();
   } catch (const std::exception& error) {
     qWarning().noquote() << "The server bookmarks were not all read:" << error.what();
   }
@@ -182,6 +201,7 @@ void ServerBookmark::Sync() {
 QList<std::shared_ptr<ServerBookmark>>& ServerBookmark::bookmarks() { return shared().bookmarks; }
 bool ServerBookmark::WasDamaged() { return shared().damaged; }
 QString ServerBookmark::DamagedFile() { return shared().damagedFile; }
+qsizetype ServerBookmark::BookmarksReadFromDamagedFile() { return shared().keptBookmarks; }
 QString ServerBookmark::FilePassword() { return shared().filePassword; }
 void ServerBookmark::setFilePassword(const QString& password) { shared().filePassword = password; }
 void ServerBookmark::resetFilePassword() { shared().filePassword = kDefaultFilePassword; }

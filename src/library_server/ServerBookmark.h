@@ -43,8 +43,9 @@ public:
   static QString GetServerBookmarkFile();
 
   // Fills the shared list from the file and tells nobody. A missing, unreadable or blank file
-  // gives an empty list and stays; one that is not a JSON array is kept aside (WasDamaged) so
-  // that its bookmarks are not written over. Records without an address or user name are
+  // gives an empty list and stays; one that is not a JSON array, or holds an element that is
+  // neither a record nor null, is kept aside (WasDamaged) so that its bookmarks are not written
+  // over, the records of such a list still read. Records without an address or user name are
   // dropped; one whose password the credential store lacks is kept, its password empty, for the
   // user to give on use. Passwords still in the file (its earlier form) move to the credential
   // store, and the file is written without them once every one of them is safely there.
@@ -55,10 +56,13 @@ public:
 
   // The shared list. The object is never replaced, only emptied and refilled.
   static QList<std::shared_ptr<ServerBookmark>>& bookmarks();
-  // Whether the last Load found a file that is no list of bookmarks, and where it was kept aside
-  // (empty when it could not be moved).
+  // Whether the last Load found a file that is no list of bookmarks, or a list with an element
+  // that is no bookmark, and where it was kept aside (empty when it could not be moved); and how
+  // many bookmarks it gave all the same (those of the list's records), which are in the list and
+  // written to a new file.
   static bool WasDamaged();
   static QString DamagedFile();
+  static qsizetype BookmarksReadFromDamagedFile();
 
   // The bookmark file's cipher password: a setting with the program's default.
   static QString FilePassword();

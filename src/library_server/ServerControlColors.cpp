@@ -77,7 +77,7 @@ void ServerControl::LiveSocket_GotColors() {
   showServerColors();
   UpdateControls();
   if (!mLiveSocket->ColourListRefusal.isEmpty())
-    T7NApp::T7NMessageBox(QStringLiteral("Too many colors"), mLiveSocket->ColourListRefusal);
+    T7NApp::T7NMessageBox(mLiveSocket->ColourListRefusalTitle, mLiveSocket->ColourListRefusal);
 }
 
 // --- Uploading and deleting colours --------------------------------------------------------------

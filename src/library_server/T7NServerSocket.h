@@ -63,13 +63,15 @@ public:
   // used unless https is asked for, on port 8080 when no port is given; "/api" follows the path.
   static QUrl RequestURL(const QString& address);
 
-  // What a colour-list reply of the named library gives: its colours, an entry that is no colour
-  // left out and the entries up to one of the wrong kind kept; or, for a list of more colours than
-  // the setting allows, or longer than they may take, no colours and the reason for the user,
-  // found before the list is parsed.
+  // What a colour-list reply of the named library gives: its colours; or no colours and the
+  // reason for the user, with its title: for a list of more colours than the setting allows, or
+  // longer than they may take (found before the list is parsed), for a list whose text cannot be
+  // read, and for a list with an entry that is no colour or has a member of the wrong kind, which
+  // the reason names.
   struct ColourList {
     QList<std::shared_ptr<CMLab>> colours;
     QString refusal;
+    QString refusalTitle;
   };
   static ColourList ReadColourList(const QJsonObject& reply, const QString& library);
 
@@ -107,6 +109,7 @@ public:
   bool busy = false;
   QList<std::shared_ptr<CMLab>> Colors;  // of the last colour list
   QString ColourListRefusal;             // why the last colour list was refused; empty when it was not
+  QString ColourListRefusalTitle;        // the title of the message that tells it
   QString CurrentCommand;                // the action of the request being made or last made
   QString CurrentLibrary;                // the server library of colour requests and downloads
   bool done = false;                     // a reply or failure has been handled

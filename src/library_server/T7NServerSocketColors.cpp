@@ -49,6 +49,9 @@ qint64 plainListBytes() {
              : limits.colourListLimit * limits.listedColourBytes;
 }
 
+const QString kTooManyTitle = QStringLiteral("Too many colors");
+const QString kDamagedListTitle = QStringLiteral("Damaged color list");
+
 QString raiseToRead(const QString& reason) {
   return reason + QStringLiteral(" Raise the setting \u201C%1\u201D to read it.")
                       .arg(QLatin1String(T7NServerSocket::kColourListLimitSetting));
@@ -68,6 +71,34 @@ QString tooLongList(const QString& library) {
                          .arg(T7NServerSocket::settings().colourListLimit));
 }
 
+// The first member of a colour-list entry that is of another kind than the protocol gives it
+// (null counts as missing); empty when there is none.
+QString wrongMemberOf(const QJsonObject& entry) {
+  for (const char* key : {"l", "a", "b"}) {
+    const QJsonValue value = entry.value(QLatin1String(key));
+    if (!value.isUndefined() && !value.isNull() && !value.isDouble()) return QLatin1String(key);
+  }
+  for (const char* key : {"name", "i", "o", "m"}) {
+    const QJsonValue value = entry.value(QLatin1String(key));
+    if (!value.isUndefined() && !value.isNull() && !value.isString()) return QLatin1String(key);
+  }
+  return {};
+}
+
+// `fault` says what is wrong with the list; with its entry at `position` (counted from 1) for
+// damagedEntry.
+QString damagedList(const QString& library, const QString& fault) {
+  return QStringLiteral("The color list of the library \u201C%1\u201D is damaged: %2, so none of its colors are "
+                        "shown. Ask the server's administrator to check the library.")
+      .arg(library, fault);
+}
+QString damagedEntry(const QString& library, qsizetype position, const QJsonValue& entry, const QString& fault) {
+  const QString name = entry.toObject().value(QLatin1String("name")).toString().trimmed();
+  const QString which = name.isEmpty() ? QStringLiteral("its entry %1").arg(position)
+                                       : QStringLiteral("its entry %1 (\u201C%2\u201D)").arg(position).arg(name);
+  return damagedList(library, which + QLatin1Char(' ') + fault);
+}
+
 }  // namespace
 
 qint64 T7NServerSocket::replyLimit() const {
@@ -81,6 +112,7 @@ qint64 T7NServerSocket::replyLimit() const {
 void T7NServerSocket::refuseLongColourList() {
   Colors.clear();
   ColourListRefusal = tooLongList(CurrentLibrary);
+  ColourListRefusalTitle = kTooManyTitle;
   qWarning().noquote() << ColourListRefusal;
   emit GotColors();
 }
@@ -91,6 +123,7 @@ void T7NServerSocket::ListColors(const QString& library, const QString& illumina
   ClearRequestHeaders();
   Colors.clear();
   ColourListRefusal.clear();
+  ColourListRefusalTitle.clear();
   emit GotColors();
   CurrentLibrary = library.trimmed();
   if (CurrentLibrary.isEmpty()) return;
@@ -107,6 +140,7 @@ void T7NServerSocket::processColorList(const QJsonObject& reply) {
   ColourList list = ReadColourList(reply, CurrentLibrary);
   Colors = std::move(list.colours);
   ColourListRefusal = std::move(list.refusal);
+  ColourListRefusalTitle = std::move(list.refusalTitle);
 }
 
 T7NServerSocket::ColourList T7NServerSocket::ReadColourList(const QJsonObject& reply, const QString& library) {
@@ -118,8 +152,9 @@ T7NServerSocket::ColourList T7NServerSocket::ReadColourList(const QJsonObject& r
     // Reading a colour costs time on this thread and memory: a list beyond the setting is
     // refused whole rather than read for minutes, from its length and from the colours its text
     // counts, before it is parsed.
-    const auto refuse = [&](const QString& reason) {
+    const auto refuse = [&](const QString& reason, const QString& title = kTooManyTitle) {
       read.refusal = reason;
+      read.refusalTitle = title;
       qWarning().noquote() << read.refusal;
       return read;
     };
@@ -129,18 +164,38 @@ T7NServerSocket::ColourList T7NServerSocket::ReadColourList(const QJsonObject& r
     const std::optional<qint64> counted =
         JsonCount::arrayMember(plain, QLatin1StringView("colors"), std::numeric_limits<qint64>::max());
     if (counted && *counted > settings().colourListLimit) return refuse(tooManyColours(library, *counted));
-    const QJsonDocument document = QJsonDocument::fromJson(plain);
+    QJsonParseError parsing;
+    const QJsonDocument document = QJsonDocument::fromJson(plain, &parsing);
+    // Text that is no JSON (cut short, or deciphered under another key) is no empty library.
+    if (parsing.error != QJsonParseError::NoError)
+      return refuse(damagedList(library, QStringLiteral("its text could not be read")), kDamagedListTitle);
     const QJsonValue colours = document.object().value(QStringLiteral("colors"));
     if (!colours.isArray()) return read;
     if (colours.toArray().size() > settings().colourListLimit)
       return refuse(tooManyColours(library, colours.toArray().size()));
+    // A faulty entry refuses the list whole: the colours before it are not the library's list,
+    // and shown as if they were, the user would take the rest for missing from the server.
+    qsizetype position = 0;
     for (const QJsonValue& entry : colours.toArray()) {
+      ++position;
       if (entry.isNull()) continue;
-      if (!entry.isObject()) throw ServerReply::WrongMember(QStringLiteral("A colour of the list is no object."));
+      const QString wrong = entry.isObject() ? wrongMemberOf(entry.toObject()) : QString();
+      if (!entry.isObject() || !wrong.isEmpty()) {
+        read.colours.clear();
+        return refuse(damagedEntry(library, position, entry,
+                                   entry.isObject() ? QStringLiteral("has a \u201C%1\u201D of the wrong kind").arg(wrong)
+                                                    : QStringLiteral("is no color")),
+                      kDamagedListTitle);
+      }
       if (auto colour = listedColour(entry.toObject())) read.colours.append(colour);
     }
   } catch (const RuntimeException& error) {
-    qWarning().noquote() << "The server's colour list was read up to a fault:" << error.message();
+    // A member of the reply itself of the wrong kind.
+    qWarning().noquote() << error.message();
+    read.colours.clear();
+    read.refusal = damagedList(library, QStringLiteral("the server's reply is not of the form a color list has"));
+    read.refusalTitle = kDamagedListTitle;
+    qWarning().noquote() << read.refusal;
   }
   return read;
 }

@@ -292,6 +292,7 @@ std::optional<QJsonObject> QVDAPIClient::ExecuteOnce(const QByteArray& method, c
   message.clear();
   mTooLarge = false;
   mAnswerLost = mTimedOut = false;
+  mLastReplyBytes = 0;
   LastHTTPStatusCode = 0;
   LastReasonCode.clear();
   LastCorrelationID.clear();
@@ -337,6 +338,7 @@ std::optional<QJsonObject> QVDAPIClient::ExecuteOnce(const QByteArray& method, c
   }
   if (const Reachability listener = ReachabilityListener()) listener(true);
   LastHTTPStatusCode = reply.status;
+  mLastReplyBytes = reply.body.size();
   QJsonObject parsed;
   if (!reply.body.trimmed().isEmpty()) {
     QJsonParseError error;

@@ -71,6 +71,8 @@ public:
   // The message for a change whose answer was lost: what happened, that the portal may have
   // made the change, then `outcome`.
   QString ForChangeMaybeMade(const QString& outcome) const;
+  // The length of the last reply's body as it arrived; 0 for none.
+  qint64 LastReplyBytes() const { return mLastReplyBytes; }
 
   // Renews the sign-in after the portal refused the access token given (401): the token to
   // repeat the request with, or none with the reason. A REST call refused once renews through it
@@ -101,4 +103,5 @@ private:
   bool mAnswerLost = false;
   bool mTimedOut = false;
   bool mFinishAtQuit = false;
+  qint64 mLastReplyBytes = 0;
 };

@@ -109,9 +109,14 @@ struct ContentReplies {
   std::optional<QJsonObject> settings;
   std::optional<QJsonObject> managedLibraries;
   std::optional<QJsonObject> colorLibraries;
+  // Why the portal's managed-library list was refused (the list held before standing for it);
+  // empty when it was read. Neither held nor stored.
+  QString managedLibrariesRefusal;
 };
 
 bool WorkspaceResponseMatches(const std::optional<QJsonObject>& reply, const QString& workspaceID);
+// Fetches and holds the workspace's content replies. A managed-library list over its bound does
+// not fail it: true, with the refusal as `message`, and the list held before stays.
 bool RefreshContentMetadata(const QString& workspaceID, QString& message);
 std::optional<QJsonObject> WorkspaceSettings();
 std::optional<QJsonObject> ManagedLibrariesResponse();

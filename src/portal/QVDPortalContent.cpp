@@ -2,6 +2,7 @@
 // and the estimate of a content-sync run.
 
 #include <QDateTime>
+#include <QDebug>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -59,6 +60,16 @@ bool PortalLibraryReconciliationRequired() { return state().reconciliationRequir
 
 namespace Connection {
 
+namespace {
+// What stands for a managed-library list that was refused: the list held for the workspace, or
+// one without libraries. Its libraries stay as they were rather than go with the list.
+QJsonObject managedListKeptFor(const QString& workspaceID) {
+  const std::optional<QJsonObject> held = heldReplies().managedLibraries;
+  if (WorkspaceResponseMatches(held, workspaceID)) return *held;
+  return QJsonObject{{QStringLiteral("workspace_id"), workspaceID}, {QStringLiteral("libraries"), QJsonArray()}};
+}
+}  // namespace
+
 std::optional<ContentReplies> fetchContent(QVDAPIClient& client, const QString& workspaceID, QString& message) {
   const QString base = QStringLiteral("/v1/workspaces/") + QString::fromLatin1(QUrl::toPercentEncoding(workspaceID));
   const struct {
@@ -68,21 +79,28 @@ std::optional<ContentReplies> fetchContent(QVDAPIClient& client, const QString& 
                   {"/libraries", "The portal returned managed libraries for a different workspace."},
                   {"/color-libraries", "The portal returned color libraries for a different workspace."}};
   QList<QJsonObject> fetched;
+  QString refusal;
   for (const auto& request : requests) {
     // The managed-library list is held to the libraries that are read, before it is read.
     const bool managed = QLatin1String(request.path) == QLatin1String("/libraries");
     const auto reply = managed ? client.Get(base + QLatin1String(request.path), ManagedLibrariesReplyBytes(), message)
                                : client.Get(base + QLatin1String(request.path), message);
-    if (managed && !reply && client.TooLarge()) message = ManagedLibrariesTooLong();
-    if (managed && reply) message = ManagedLibrariesRefusal(*reply);
-    if (!reply || !message.isEmpty()) return std::nullopt;
+    if (managed && (reply ? !ManagedLibrariesRefusal(*reply).isEmpty() : client.TooLarge())) {
+      // One list over its bound does not cost the workspace its settings and colour libraries.
+      refusal = reply ? ManagedLibrariesRefusal(*reply) : ManagedLibrariesTooLong();
+      qWarning().noquote() << refusal;
+      message.clear();
+      fetched.append(managedListKeptFor(workspaceID));
+      continue;
+    }
+    if (!reply) return std::nullopt;
     if (!WorkspaceResponseMatches(reply, workspaceID)) {
       message = QString::fromLatin1(request.mismatch);
       return std::nullopt;
     }
     fetched.append(*reply);
   }
-  return ContentReplies{fetched[0], fetched[1], fetched[2]};
+  return ContentReplies{fetched[0], fetched[1], fetched[2], refusal};
 }
 
 void holdContent(const ContentReplies& fetched) {
@@ -106,6 +124,7 @@ bool RefreshContentMetadata(const QString& workspaceID, QString& message) {
       return false;
     }
     Connection::holdContent(*fetched);
+    message = fetched->managedLibrariesRefusal;
     // Each refresh pages the workspace's colour bars again and starts its job manifest anew.
     ResetWorkspaceColorBarManifest(workspaceID);
     ResetPortalJobManifest(workspaceID);
@@ -165,6 +184,7 @@ bool CompleteContextRefresh(const ContextRefresh& refresh, QString& message) {
   state().accessValidated = refresh.content.has_value() || sameID(selected, refresh.previousWorkspaceID);
   if (!refresh.content) return false;
   Connection::holdContent(*refresh.content);
+  message = refresh.content->managedLibrariesRefusal;
   ResetWorkspaceColorBarManifest(selected);
   ResetPortalJobManifest(selected);
   SaveContentSnapshot();

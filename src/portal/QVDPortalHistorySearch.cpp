@@ -10,7 +10,9 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "platform/FreedMemory.h"
 #include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalWorker.h"
 #include "storage/T7NApp.h"
 
@@ -116,18 +118,38 @@ ListedRecord listed(const QJsonValue& entry) {
           record.value(QLatin1String("created_by")).toString().trimmed().toLower()};
 }
 
+// The job as the user's notes name it: by its name, or by its identifier when it has none.
+QString namedJob(const ListedRecord& record) {
+  if (!record.name.isEmpty()) return QStringLiteral("The QC job \u201C%1\u201D").arg(record.name);
+  const QString identifier = record.jobID.isEmpty() ? record.capture : record.jobID;
+  return QStringLiteral("The QC job without a name (identifier \u201C%1\u201D)").arg(identifier);
+}
+
 // Why the user does not see the job, for the note the search ends with.
 QString leftOutForPatches(const ListedRecord& record) {
-  return QStringLiteral("The QC job \u201C%1\u201D is not shown: it holds %2 patches, more than the %3 a QC job may have.")
-      .arg(record.name)
+  return QStringLiteral("%1 is not shown: it holds %2 patches, more than the %3 a QC job may have.")
+      .arg(namedJob(record))
       .arg(record.patchCount)
       .arg(kMaxPatches);
 }
 QString leftOutForSize(const ListedRecord& record) {
-  return QStringLiteral("The QC job \u201C%1\u201D is not shown: the portal's record of it is larger than a QC job of "
-                        "%2 patches may be.")
-      .arg(record.name)
+  return QStringLiteral("%1 is not shown: the portal's record of it is larger than a QC job of %2 patches may be.")
+      .arg(namedJob(record))
       .arg(record.patchCount);
+}
+QString leftOutForPage(const ListedRecord& record) {
+  constexpr qint64 kMiB = 1024 * 1024;
+  return QStringLiteral("%1 is not shown: with it, the records of this page would take more than the %2 MB a "
+                        "History search may fetch. Search for fewer jobs at a time, or raise the setting "
+                        "\u201C%3\u201D to see it.")
+      .arg(namedJob(record))
+      .arg((Settings().historySearchFetchBytes + kMiB - 1) / kMiB)
+      .arg(QLatin1String(kHistorySearchFetchLimitSetting));
+}
+
+bool selectedIs(const QString& workspaceID) {
+  const auto workspace = SelectedWorkspace();
+  return workspace && sameID(workspace->ID, workspaceID);
 }
 
 // Whether the cached record is the current full record of the page's record.
@@ -140,6 +162,9 @@ bool isCurrent(const QJsonValue& cached, const ListedRecord& record, const QStri
 // The full records of the page that the cache lacks or holds out of date; false with the message
 // at the first that cannot be had. A job larger than a job may be is neither fetched nor read:
 // refused from the patches the page lists, or as its record arrives; why is added to `leftOut`.
+// So is every job past the bytes a search may fetch in all (the setting): a page of the largest
+// records would otherwise take minutes and gigabytes. A fetched record that is not the signed-in
+// user's own is cached at once and let go, so that the search holds one such record at a time.
 // A job of the signed-in user's that this computer holds is current while the page lists the
 // revision it was last found current with: the browser shows the local copy, so nothing is read
 // or fetched for it. One found current in the cache instead is added too, to be brought in line
@@ -151,6 +176,8 @@ bool fetchStaleRecords(QVDAPIClient& client, const QJsonArray& records, const QS
   const auto cache = Cache();
   const QString email = RememberedEmail();
   const QString user = AuthenticatedUserID();
+  qint64 budget = std::max<qint64>(Settings().historySearchFetchBytes, 0);
+  bool budgetSpent = false;
   for (const QJsonValue& entry : records) {
     const ListedRecord record = listed(entry);
     if (record.patchCount > kMaxPatches) {
@@ -168,22 +195,45 @@ bool fetchStaleRecords(QVDAPIClient& client, const QJsonArray& records, const QS
       continue;
     }
     const qint64 bound = kRecordBytesBesidesPatches + std::max<qint64>(record.patchCount, 0) * kRecordBytesPerPatch;
+    if (budgetSpent || budget <= 0) {
+      budgetSpent = true;
+      leftOut << leftOutForPage(record);
+      continue;
+    }
     const auto response = client.Get(QStringLiteral("/v1/workspaces/") + segment(workspaceID) +
                                          QStringLiteral("/qc-jobs/") + segment(record.jobID),
-                                     bound, message);
+                                     std::min(bound, budget), message);
     if (!response && client.TooLarge()) {
-      leftOut << leftOutForSize(record);
+      // Past what its patches may take, or past what the page has left: the first tells of the
+      // record, the second of every job after it that needs fetching.
+      budgetSpent = bound > budget;
+      leftOut << (budgetSpent ? leftOutForPage(record) : leftOutForSize(record));
       message.clear();
       continue;
     }
     if (!response) return false;
+    budget -= client.LastReplyBytes();
     const QJsonValue full = response->value(QLatin1String("record"));
     if (!JobRecordMatches(full, workspaceID, record.capture, record.patchCount, false, {}) ||
         full.toObject().value(QLatin1String("job_id")).toString().trimmed() != record.jobID) {
       message = kInvalidRecord;
       return false;
     }
-    fetched.append({cacheKey, localJob, full.toObject(), ownCopy ? revision : QString()});
+    const bool own = !localJob.isEmpty() &&
+                     full.toObject().value(QLatin1String("created_by")).toString().trimmed().toLower() == user;
+    if (own) {
+      fetched.append({cacheKey, localJob, full.toObject(), ownCopy ? revision : QString()});
+      continue;
+    }
+    // No local job hangs on it: cached now, so that the search does not hold it with the rest.
+    if (!selectedIs(workspaceID)) {
+      message = kChangedWhile;
+      return false;
+    }
+    if (!cache->SaveJobRecord(email, workspaceID, cacheKey, full.toObject())) {
+      message = kNotCached;
+      return false;
+    }
   }
   return true;
 }
@@ -245,11 +295,6 @@ QHash<QString, QString> portalJobsOf(const QJsonArray& records) {
     jobs.insert(record.capture, record.jobID);
   }
   return jobs;
-}
-
-bool selectedIs(const QString& workspaceID) {
-  const auto workspace = SelectedWorkspace();
-  return workspace && sameID(workspace->ID, workspaceID);
 }
 
 std::optional<HistoryPage> runSearch(const T7NApp::HistoryQuery& request, const QString& workspaceID,
@@ -378,6 +423,8 @@ void HistorySearchWorkerFinished(QVDPortalWorker* worker) {
   if (!worker || worker != searchWorker()) return;
   searchWorker().clear();
   setHistorySearchInProgress(false);
+  // The records the search fetched are let go of by now; the page's decoded jobs stay.
+  FreedMemory::returnSoon();
   try {
     if (const auto end = std::move(worker->HistorySearchEnded))
       end(worker->Succeeded, worker->ErrorMessage, worker->Succeeded ? worker->HistoryPageResult : std::nullopt);

@@ -25,6 +25,12 @@ struct ConnectionSettings {
   // that many of them may take (managedLibraryBytes each), before it is read.
   qint64 maxManagedLibraries = 2000;
   qint64 managedLibraryBytes = 4096;
+  // What one history search may fetch of the jobs' full records in all: two records of the
+  // largest a reply may be, or a page of 50 jobs of some 1,000 spectral patches each. A job's
+  // decoded form, which the page keeps, takes about three times its record, so a page of the
+  // largest records is searched within about two seconds and 250 MB (bench_portal_history). The jobs past
+  // it are left out of the page and named.
+  qint64 historySearchFetchBytes = 64 * 1024 * 1024;
   // Run-only sign-in for the stand-in portal: honoured only for a loopback base address, never
   // stored or logged.
   QString runEmail;
@@ -33,6 +39,9 @@ struct ConnectionSettings {
 
 // The preference that sets ConnectionSettings::maxManagedLibraries, named in the refusal.
 inline constexpr const char* kManagedLibraryLimitSetting = "portallibrarylimit";
+// The preference that sets ConnectionSettings::historySearchFetchBytes, in megabytes (MiB), named
+// when a search reaches it.
+inline constexpr const char* kHistorySearchFetchLimitSetting = "portalhistoryfetchlimit";
 
 ConnectionSettings Settings();
 void setSettings(const ConnectionSettings& settings);

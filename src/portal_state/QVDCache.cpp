@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QDebug>
 #include <QJsonDocument>
 #include <QtEndian>
 #include <algorithm>
@@ -167,17 +168,40 @@ QByteArray expandedPieces(const QByteArray& content) {
   return expanded ? bytes : QByteArray();
 }
 
-// The JSON text of a file's deciphered content; empty when compressed content does not expand.
-QByteArray jsonOf(const QByteArray& content) {
+// The JSON text of a file's deciphered content; none when compressed content does not expand.
+// The stream starts with the length it expands to, which is set aside before a byte is expanded:
+// a length more than deflate can make of the stream is damage, and nothing is set aside for it.
+std::optional<QByteArray> jsonOf(const QByteArray& content) {
   if (!content.startsWith(kCompressedMark)) return content;
-  return qUncompress(content.mid(kCompressedMark.size()));
+  const QByteArrayView stream = QByteArrayView(content).sliced(kCompressedMark.size());
+  if (stream.size() < 4) return std::nullopt;
+  const qsizetype claimed = qsizetype(qFromBigEndian<quint32>(stream.data()));
+  if (claimed > kMostExpansion * (stream.size() - 4)) return std::nullopt;
+  QByteArray json = qUncompress(reinterpret_cast<const uchar*>(stream.data()), stream.size());
+  if (json.isEmpty() && claimed != 0) return std::nullopt;
+  return json;
 }
+
+// What becomes of a file whose compressed content does not expand: no copy of ours is made so,
+// and the next save would write over what another program or a damaged disk left there.
+enum class Unexpanded {
+  KeptAside,  // moved aside as "….damaged", and the log says so
+  Left,       // left in place for its reader to keep aside and tell (the snapshot)
+};
 
 // The stored JSON object of a file read under the key; nothing when the file is missing, blank,
 // enciphered under another key, damaged or not an object.
-std::optional<QJsonObject> readObject(const QString& file, const QString& key) {
+std::optional<QJsonObject> readObject(const QString& file, const QString& key,
+                                      Unexpanded unexpanded = Unexpanded::KeptAside) {
   if (file.isEmpty() || !QFileInfo(file).isFile()) return std::nullopt;
-  const QByteArray text = jsonOf(T7NPrivacy::ReadUtf8File(file, key));
+  const std::optional<QByteArray> expanded = jsonOf(T7NPrivacy::ReadUtf8File(file, key));
+  if (!expanded) {
+    if (unexpanded == Unexpanded::KeptAside)
+      qWarning().noquote() << "The portal cache file" << file << "is damaged (its compressed content does not expand); kept"
+                           << "aside as" << SafeFile::keepAside(file);
+    return std::nullopt;
+  }
+  const QByteArray& text = *expanded;
   if (text.trimmed().isEmpty()) return std::nullopt;
   const QJsonDocument document = QJsonDocument::fromJson(text);
   if (!document.isObject()) return std::nullopt;
@@ -557,7 +581,7 @@ bool QVDCache::SaveSnapshot(const QJsonObject& snapshot) {
 
 std::optional<QJsonObject> QVDCache::LoadSnapshot() const {
   if (mFolder.isEmpty()) return std::nullopt;
-  return readObject(child(mFolder, kSnapshotFile), SnapshotKey());
+  return readObject(child(mFolder, kSnapshotFile), SnapshotKey(), Unexpanded::Left);
 }
 
 QString QVDCache::SnapshotFile() const { return child(mFolder, kSnapshotFile); }
@@ -566,11 +590,11 @@ bool QVDCache::SnapshotUnreadable() const {
   const QString file = SnapshotFile();
   if (file.isEmpty()) return false;
   if (!QFileInfo(file).isFile()) return QFileInfo(file + QStringLiteral(".damaged")).isFile();
-  return !readObject(file, SnapshotKey());
+  return !readObject(file, SnapshotKey(), Unexpanded::Left);
 }
 
 QString QVDCache::KeepUnreadableSnapshotAside() {
   const QString file = SnapshotFile();
-  if (file.isEmpty() || !QFileInfo(file).isFile() || readObject(file, SnapshotKey())) return {};
+  if (file.isEmpty() || !QFileInfo(file).isFile() || readObject(file, SnapshotKey(), Unexpanded::Left)) return {};
   return SafeFile::keepAside(file);
 }

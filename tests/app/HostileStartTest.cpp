@@ -208,6 +208,19 @@ const HostileHome kHomes[] = {
        EXPECT_FALSE(QFile::exists(test.dataFile("ServerBookmarks")));
        EXPECT_FALSE(contentOf(test.dataFile("ServerBookmarks.damaged")).isEmpty());
      }},
+    {"ServerBookmarksWithAnElementThatIsNoBookmark",
+     [](HostileStartTest& test) {
+       const QString file = test.dataFile("ServerBookmarks");
+       ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+       ASSERT_TRUE(T7NPrivacy::WriteFile(R"([{"name":"Press room","url":"http://127.0.0.1:9","username":"demo"},5,)"
+                                         R"({"name":"Proof room","url":"http://127.0.0.1:10","username":"demo"}])",
+                                         ServerBookmark::FilePassword(), file));
+     },
+     {{"ServerBookmarks.damaged", "could be read are kept (2 of them)"}},
+     [](HostileStartTest& test) {
+       EXPECT_TRUE(QFile::exists(test.dataFile("ServerBookmarks"))) << "the bookmarks read are written anew";
+       EXPECT_FALSE(contentOf(test.dataFile("ServerBookmarks.damaged")).isEmpty());
+     }},
     {"HistoryCutToHalf",
      [](HostileStartTest& test) {
        test.writeHistory();

@@ -16,6 +16,7 @@
 #include "platform/Sqlite.h"
 #include "support/FileSizeLimit.h"
 #include "library_server/T7NServerSocket.h"
+#include "portal/QVDPortalSettings.h"
 #include "cloud_libraries/TintoryManager.h"
 #include "texts/Translations.h"
 
@@ -258,8 +259,10 @@ TEST_F(AppTest, PreferencesReachTheSettingsOfTheLowerLayers) {
                     {AppSettings::kServerColorListKey, "list key"},
                     {AppSettings::kServerBookmarkFilePassword, "bookmarks password"},
                     {AppSettings::kCloudCacheKey, "cloud cache key"},
+                    {QVDPortal::kHistorySearchFetchLimitSetting, "48"},
                     {AppSettings::kInstrumentLibraryFolder, path("no-libraries")}});
   start();
+  EXPECT_EQ(QVDPortal::Settings().historySearchFetchBytes, 48 * 1024 * 1024);
   const T7NServerSocket::Settings server = T7NServerSocket::settings();
   EXPECT_EQ(server.timeoutMs, 4500);
   EXPECT_EQ(server.replyLimitBytes, 100000);

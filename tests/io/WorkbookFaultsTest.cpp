@@ -99,9 +99,18 @@ TEST_F(WorkbookTest, PartsPastTheInflationBoundsFail) {
   EXPECT_EQ(failure(oneSheet(huge)),
             kPrefix + "xl/worksheets/sheet1.xml inflates to more than 64 MiB, more than a workbook part may hold here.");
 
-  // Five sheets read one 60 MiB part five times: 300 MiB inflated in all.
-  Parts parts = oneSheet(blanks(60 << 20));
-  parts[0].second = xml(R"(<workbook xmlns:r="urn:r"><sheets><sheet r:id="rId1"/><sheet r:id="rId1"/><sheet r:id="rId1"/><sheet r:id="rId1"/><sheet r:id="rId1"/></sheets></workbook>)");
+  // Five sheets of 60 MiB each: 300 MiB inflated in all.
+  const QByteArray sixtyMiB = blanks(60 << 20);
+  QByteArray sheets, relationships;
+  Parts parts;
+  for (int i = 1; i <= 5; ++i) {
+    const QByteArray n = QByteArray::number(i);
+    sheets += "<sheet r:id=\"rId" + n + "\"/>";
+    relationships += "<Relationship Id=\"rId" + n + "\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+    parts.append({"xl/worksheets/sheet" + n + ".xml", sixtyMiB});
+  }
+  parts.append({"xl/workbook.xml", xml("<workbook xmlns:r=\"urn:r\"><sheets>" + sheets + "</sheets></workbook>")});
+  parts.append({"xl/_rels/workbook.xml.rels", xml("<Relationships>" + relationships + "</Relationships>")});
   EXPECT_EQ(failure(parts), kPrefix + "its parts inflate to more than 256 MiB in all, more than a workbook may hold here.");
 }
 

@@ -2,6 +2,7 @@
 // and the parts held whole are bounded by their elements.
 #include "WorkbookFixture.h"
 #include "io/IoSettings.h"
+#include "support/ChartWorkbook.h"
 #include "io/Row.h"
 #include "io/Worksheet.h"
 #include "io/XmlHelper.h"
@@ -11,8 +12,8 @@ using namespace ExcelReader;
 namespace {
 
 const QString kPrefix = "The workbook \"book.xlsx\" could not be read: ";
-const QString kPastSix = " takes the workbook past 6 cells, the most a workbook may hold here (rows, columns, merged "
-                         "areas, links, shared texts and text runs count). Split its data over smaller workbooks, or "
+const QString kPastSeven = " takes the workbook past 7 cells, the most a workbook may hold here (sheets, rows, columns, "
+                         "merged areas, links, shared texts and text runs count). Split its data over smaller workbooks, or "
                          "raise the setting \u201Cworkbookcelllimit\u201D.";
 
 using WorkbookSizeTest = WorkbookTest;
@@ -20,13 +21,13 @@ using WorkbookSizeTest = WorkbookTest;
 QByteArray repeated(const char* element, int count) { return QByteArray(element).repeated(count); }
 
 TEST_F(WorkbookSizeTest, CellsRowsAndRunsCountAgainstTheSetting) {
-  IoSettings::setWorkbookCellLimit(6);
+  IoSettings::setWorkbookCellLimit(7);  // the sheet counts as one
   struct Case {
     const char* what;
     Parts parts;
     QString refusedBy;  // empty: read
   };
-  const QByteArray sevenRuns = "<sst><si>" + repeated("<r><t>x</t></r>", 7) + "</si></sst>";
+  const QByteArray eightRuns = "<sst><si>" + repeated("<r><t>x</t></r>", 7) + "</si></sst>";
   const Case cases[] = {
       {"one row of five cells, four of them empty",
        oneSheet(sheetOf(R"(<sheetData><row r="1"><c/><c r="B1" t="n"/><c r="C1"><v>7</v></c><c/><c/></row></sheetData>)"))},
@@ -42,15 +43,15 @@ TEST_F(WorkbookSizeTest, CellsRowsAndRunsCountAgainstTheSetting) {
       {"runs of an inline string",
        oneSheet(sheetOf("<sheetData><row><c t=\"inlineStr\"><is>" + repeated("<r><t>x</t></r>", 5) + "</is></c></row></sheetData>")),
        "the sheet \"Sheet1\""},
-      {"runs of a shared string", oneSheet(sheetOf(""), {{"xl/sharedStrings.xml", sevenRuns}}), "xl/sharedStrings.xml"},
+      {"runs of a shared string", oneSheet(sheetOf(""), {{"xl/sharedStrings.xml", eightRuns}}), "xl/sharedStrings.xml"},
       {"plain shared strings",
-       oneSheet(sheetOf(""), {{"xl/sharedStrings.xml", "<sst>" + repeated("<si><t>x</t></si>", 7) + "</sst>"}}),
+       oneSheet(sheetOf(""), {{"xl/sharedStrings.xml", "<sst>" + repeated("<si><t>x</t></si>", 8) + "</sst>"}}),
        "xl/sharedStrings.xml"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (!c.refusedBy.isEmpty()) {
-      EXPECT_EQ(failure(c.parts).toStdString(), (kPrefix + c.refusedBy + kPastSix).toStdString());
+      EXPECT_EQ(failure(c.parts).toStdString(), (kPrefix + c.refusedBy + kPastSeven).toStdString());
       continue;
     }
     const auto workbook = open(c.parts);
@@ -62,6 +63,79 @@ TEST_F(WorkbookSizeTest, CellsRowsAndRunsCountAgainstTheSetting) {
   }
   // The limit holds for each workbook afresh.
   EXPECT_TRUE(failure(cases[0].parts).isEmpty());
+}
+
+// The measurement exports of the charts a press room reads, at the sizes their software writes.
+TEST_F(WorkbookSizeTest, ChartExportsOpenWithinTheDefaultLimit) {
+  const ChartWorkbook charts[] = {
+      {.patches = 1485, .conditions = 1, .stepNm = 10}, {.patches = 2033, .conditions = 1, .stepNm = 10},
+      {.patches = 1617, .conditions = 1, .stepNm = 5},  {.patches = 1617, .conditions = 3, .stepNm = 10},
+      {.patches = 2033, .conditions = 3, .stepNm = 5},
+  };
+  for (const ChartWorkbook& chart : charts) {
+    SCOPED_TRACE(QStringLiteral("%1 patches, %2 conditions, %3 nm").arg(chart.patches).arg(chart.conditions).arg(chart.stepNm).toStdString());
+    chart.write(path("chart.xlsx"));
+    const auto workbook = Workbook::Open(path("chart.xlsx"));
+    const auto sheet = workbook->Worksheet(0);
+    ASSERT_EQ(sheet->PopulatedRowCount(), chart.patches + 1);
+    const auto last = sheet->PopulatedRow(quint32(chart.patches));
+    EXPECT_EQ(last->PopulatedCellCount(), chart.columns());
+    EXPECT_EQ(last->CellValue(1), QStringLiteral("A%1").arg(chart.patches));
+    EXPECT_EQ(sheet->CellValue(chart.columns() - 1, 0), QStringLiteral("SPECTRAL_NM730_M%1").arg(chart.conditions - 1));
+  }
+}
+
+// At the limit a workbook opens; one cell more is refused, naming the setting that would let it.
+TEST_F(WorkbookSizeTest, OneCellPastTheLimitIsRefused) {
+  const ChartWorkbook chart{.patches = 40, .conditions = 1, .stepNm = 10};
+  chart.write(path("chart.xlsx"));
+  IoSettings::setWorkbookCellLimit(chart.counted());
+  EXPECT_NO_THROW(Workbook::Open(path("chart.xlsx")));
+  IoSettings::setWorkbookCellLimit(chart.counted() - 1);
+  try {
+    Workbook::Open(path("chart.xlsx"));
+    ADD_FAILURE() << "a workbook past its limit opened";
+  } catch (const IOException& error) {
+    EXPECT_TRUE(error.message().endsWith("raise the setting \u201Cworkbookcelllimit\u201D.")) << error.message().toStdString();
+  }
+}
+
+// A workbook may name one sheet part many times: the part is read once, every listed sheet
+// counts toward the cells, and the list itself is bounded.
+TEST_F(WorkbookSizeTest, ASheetPartListedManyTimesIsReadOnce) {
+  const auto workbookListing = [](int times) {
+    QByteArray sheets;
+    for (int i = 0; i < times; ++i) sheets += "<sheet name=\"S" + QByteArray::number(i) + "\" r:id=\"rId1\"/>";
+    return Parts{{"xl/workbook.xml", xml("<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                                           "relationships\"><sheets>" + sheets + "</sheets></workbook>")},
+                 {"xl/_rels/workbook.xml.rels",
+                  xml(R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)")},
+                 {"xl/worksheets/sheet1.xml", sheetOf(R"(<sheetData><row r="2"><c r="B2"><v>5</v></c></row></sheetData>)")}};
+  };
+  IoSettings::setWorkbookCellLimit(30);
+  const struct {
+    const char* what;
+    int times;
+    QString refusal;  // empty: opens
+  } cases[] = {
+      {"listed twelve times", 12, {}},
+      {"listed past the cells", 29, kPrefix + "the sheet \"S28\" takes the workbook past 30 cells"},
+      {"listed past the sheets a workbook may hold", int(Workbook::kSheetLimit) + 1,
+       kPrefix + "xl/workbook.xml lists more than 4,096 sheets, more than a workbook may hold here."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.times > 1000) IoSettings::setWorkbookCellLimit(1'000'000);
+    if (!c.refusal.isEmpty()) {
+      EXPECT_TRUE(failure(workbookListing(c.times)).startsWith(c.refusal)) << failure(workbookListing(c.times)).toStdString();
+      continue;
+    }
+    const auto workbook = open(workbookListing(c.times));
+    ASSERT_EQ(workbook->WorksheetCount(), c.times);
+    EXPECT_EQ(workbook->Worksheet(9)->Name(), "S9");
+    EXPECT_EQ(workbook->Worksheet(9)->CellValue(1, 1), "5");
+    EXPECT_EQ(workbook->Worksheet(9)->PopulatedRow(0)->Cell(1)->Value, "5");
+  }
 }
 
 TEST_F(WorkbookSizeTest, PartsReadWholeAreBoundedByTheirElements) {

@@ -100,13 +100,26 @@ TEST_F(ServerBookmarkTest, AFileThatIsNoListOfBookmarksIsKeptAsideNotDeleted) {
   EXPECT_TRUE(QFileInfo::exists(bookmarkFile() + ".damaged-2"));
 }
 
-TEST_F(ServerBookmarkTest, AnElementOfTheWrongKindEndsTheReadingAndLeavesTheFileAlone) {
-  writeBookmarkFile(R"([{"name":"A","username":"ann","password":"old-secret","url":"10.0.0.1"},5,)"
-                    R"({"username":"cy","password":"x","url":"10.0.0.3"}])");
-  const QByteArray before = rawBookmarkFile();
+// A list with an element that is no bookmark is damaged: kept aside as it is, and the bookmarks
+// of its records, before the element and after it, written to a new file.
+TEST_F(ServerBookmarkTest, AnElementOfTheWrongKindKeepsTheFileAsideAndTheReadableBookmarks) {
+  mStore->write(keyOf("10.0.0.3", "cy"), "pw-cy");
+  const QByteArray content = R"([{"name":"A","username":"ann","password":"old-secret","url":"10.0.0.1"},5,)"
+                             R"({"username":"cy","url":"10.0.0.3"},"text"])";
+  writeBookmarkFile(content);
   ServerBookmark::Load();
-  EXPECT_EQ(listed(), QStringList{"A|10.0.0.1|ann|old-secret"});
-  EXPECT_EQ(rawBookmarkFile(), before);  // the next start tries again
+  EXPECT_EQ(listed(), (QStringList{"A|10.0.0.1|ann|old-secret", "|10.0.0.3|cy|pw-cy"}));
+  EXPECT_TRUE(ServerBookmark::WasDamaged());
+  EXPECT_EQ(ServerBookmark::BookmarksReadFromDamagedFile(), 2);
+  ASSERT_FALSE(ServerBookmark::DamagedFile().isEmpty());
+  EXPECT_EQ(T7NPrivacy::ReadFile(ServerBookmark::DamagedFile(), ServerBookmark::FilePassword()), content);
+  EXPECT_EQ(bookmarkFileText(), R"([{"name":"A","username":"ann","password":"","url":"10.0.0.1"},)"
+                                R"({"name":"","username":"cy","password":"","url":"10.0.0.3"}])");
+  EXPECT_EQ(mStore->read(keyOf("10.0.0.1", "ann")), QString("old-secret"));
+
+  ServerBookmark::Load();  // the new file is sound
+  EXPECT_FALSE(ServerBookmark::WasDamaged());
+  EXPECT_EQ(listed(), (QStringList{"A|10.0.0.1|ann|old-secret", "|10.0.0.3|cy|pw-cy"}));
 }
 
 TEST_F(ServerBookmarkTest, PasswordsOfTheEarlierFormMoveToTheCredentialStoreAndOutOfTheFile) {

@@ -70,17 +70,60 @@ TEST_F(ServerColoursTest, DecodesColourListsAsTheServerSendsThem) {
   EXPECT_EQ(colours(), (QStringList{"A D65/10 M2 10 0 0", "B D50/2 M0 20 0 0"}));
   listReplying(R"({"colors":[{"l":30,"name":"Plain"}]})");  // no cipher marker: read as it is
   EXPECT_EQ(colours(), QStringList{"Plain D50/2 M0 30 0 0"});
-  listReplying(enciphered(R"({"colors":[{"l":1,"name":"A"},5,{"l":2,"name":"B"}]})"));
-  EXPECT_EQ(colours(), QStringList{"A D50/2 M0 1 0 0"});
-  // A number beyond a double's range makes the whole list unreadable to the JSON reader.
+  // Text the JSON reader cannot read (a number beyond a double's range, another key) is told,
+  // not shown as an empty library.
+  const QString unread = QStringLiteral("The color list of the library \u201CSpot\u201D is damaged: its text could not "
+                                        "be read, so none of its colors are shown. Ask the server's administrator to "
+                                        "check the library.");
   listReplying(enciphered(R"({"colors":[{"l":1e999,"name":"Huge"},{"l":2,"name":"B"}]})"));
   EXPECT_TRUE(colours().isEmpty());
+  EXPECT_EQ(socket->ColourListRefusal, unread);
   listReplying(T7NPrivacy::Encrypt(R"({"colors":[{"l":1}]})", "another key"));
   EXPECT_TRUE(colours().isEmpty());
+  EXPECT_EQ(socket->ColourListRefusal, unread);
   server->setFault("library_colors", Fault::result("empty"));
   socket->ListColors("Spot", "", "");
   ASSERT_TRUE(idle());
   EXPECT_TRUE(colours().isEmpty());
+}
+
+// The colours before a faulty entry are not the library's list: the list is refused whole, the
+// entry named, rather than shown cut short.
+TEST_F(ServerColoursTest, AListWithAFaultyEntryIsRefusedNamingTheEntry) {
+  const QString ask = QStringLiteral(", so none of its colors are shown. Ask the server's administrator to check the library.");
+  const struct {
+    const char* what;
+    QByteArray list;
+    QString fault;  // empty: the list is read
+  } cases[] = {
+      {"an entry that is no object", R"({"colors":[{"l":1,"name":"A"},5,{"l":2,"name":"B"}]})", "its entry 2 is no color"},
+      {"a coordinate that is text", R"({"colors":[{"l":1,"name":"A"},{"l":2,"a":"x","name":" B "}]})",
+       "its entry 2 (\u201CB\u201D) has a \u201Ca\u201D of the wrong kind"},
+      {"a name that is a number, last", R"({"colors":[{"l":1,"name":"A"},null,{"l":2,"name":7}]})",
+       "its entry 3 has a \u201Cname\u201D of the wrong kind"},
+      {"an illuminant that is an object", R"({"colors":[{"l":1,"name":"A","i":{}}]})",
+       "its entry 1 (\u201CA\u201D) has a \u201Ci\u201D of the wrong kind"},
+      {"nulls for members and entries", R"({"colors":[null,{"l":1,"a":null,"name":"A","m":null}]})", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    listReplying(enciphered(c.list));
+    if (c.fault.isEmpty()) {
+      EXPECT_EQ(colours(), QStringList{"A D50/2 M0 1 0 0"});
+      EXPECT_TRUE(socket->ColourListRefusal.isEmpty());
+      continue;
+    }
+    EXPECT_TRUE(colours().isEmpty());
+    EXPECT_EQ(socket->ColourListRefusal, QStringLiteral("The color list of the library \u201CSpot\u201D is damaged: ") + c.fault + ask);
+    EXPECT_EQ(socket->ColourListRefusalTitle, "Damaged color list");
+  }
+  // The reply itself of another form.
+  server->setFault("library_colors", Fault::reply(200, R"({"result":"success","list":5})"));
+  socket->ListColors("Spot", "", "");
+  ASSERT_TRUE(idle());
+  EXPECT_TRUE(colours().isEmpty());
+  EXPECT_EQ(socket->ColourListRefusal, QStringLiteral("The color list of the library \u201CSpot\u201D is damaged: the "
+                                                      "server's reply is not of the form a color list has") + ask);
 }
 
 TEST_F(ServerColoursTest, AListOfMoreColoursThanTheSettingIsRefusedWithItsReason) {
@@ -95,6 +138,7 @@ TEST_F(ServerColoursTest, AListOfMoreColoursThanTheSettingIsRefusedWithItsReason
   EXPECT_EQ(socket->ColourListRefusal, QStringLiteral("The library \u201CSpot\u201D holds 3 colors, more than the 2 a "
                                                       "server's list may give. Raise the setting \u201Cservercolorlistlimit\u201D "
                                                       "to read it."));
+  EXPECT_EQ(socket->ColourListRefusalTitle, "Too many colors");
   socket->ListColors("Spot", "", "");  // asked again, the refusal goes
   EXPECT_TRUE(socket->ColourListRefusal.isEmpty());
   ASSERT_TRUE(idle());

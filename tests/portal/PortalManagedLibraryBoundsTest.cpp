@@ -1,6 +1,7 @@
 // The managed-library list held to the libraries that are read: a list of more libraries than the
-// setting allows, or a reply longer than so many may take, fails the content refresh with the
-// setting named before any library is built, and the list held before stays.
+// setting allows, or a reply longer than so many may take, is refused with the setting named
+// before any library is built, and the list held before stays; the rest of the content refresh
+// (the settings, the colour libraries) goes on.
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -31,43 +32,51 @@ protected:
   void addLibrary(const QString& name) { mPortal->addManagedLibrary(mDemo.workspaceID, {.displayName = name, .colourCount = 3}); }
 };
 
-TEST_F(ManagedLibraryBoundsTest, AListBeyondTheSettingFailsTheRefreshBeforeItIsRead) {
+TEST_F(ManagedLibraryBoundsTest, AListBeyondTheSettingIsRefusedAndTheRestOfTheContentRead) {
   const qint64 held = QVDPortal::ManagedLibraries().size();
   const qint64 limit = held + 2;
   limitTo(limit);
   const QString raise = " Raise the setting \u201Cportallibrarylimit\u201D to read them.";
+  const QString tooLong = QStringLiteral("The portal's list of managed libraries is longer than the %1 libraries that "
+                                         "are read may take.").arg(limit + 10) + raise;
   const struct {
     const char* what;
-    QString added;  // the name of the library the portal lists besides
+    QString added;  // the name of the library the portal lists besides; empty: one as long as the reply may be
     QString refusal;
+    qint64 limit = 0;  // beside the default of this test
   } cases[] = {
       {"a library fewer than the setting allows", "First", {}},
       {"as many libraries as the setting allows", "Second", {}},
       {"a library more", "Third",
        QStringLiteral("The portal lists %1 managed libraries, more than the %2 that are read.").arg(limit + 1).arg(limit) + raise},
+      // Refused as it arrives, unread.
+      {"a reply longer than the libraries allowed may take", {}, tooLong, limit + 10},
   };
   QStringList before;
+  int colourLibraries = 0;
+  ASSERT_TRUE(QVDPortal::WorkspaceColorLibrariesResponse());
+  const qsizetype signedIn = QVDPortal::WorkspaceColorLibrariesResponse()->value("libraries").toArray().size();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    addLibrary(c.added);
+    limitTo(c.limit > 0 ? c.limit : limit);
+    addLibrary(c.added.isEmpty() ? QString(QVDPortal::ManagedLibrariesReplyBytes(), 'n') : c.added);
+    // What the refresh holds besides changes on the portal each time.
+    mPortal->addWorkspaceColorLibrary(mDemo.workspaceID, QStringLiteral("Inks %1").arg(++colourLibraries), 2);
+    mPortal->clearRequests();
     QString message;
-    EXPECT_EQ(QVDPortal::RefreshContentMetadata(mDemo.workspaceID, message), c.refusal.isEmpty());
+    EXPECT_TRUE(QVDPortal::RefreshContentMetadata(mDemo.workspaceID, message));
     EXPECT_EQ(message, c.refusal);
     if (c.refusal.isEmpty()) before = listed();
     EXPECT_EQ(listed(), before) << "a refused list leaves the one held";
+    const auto libraries = QVDPortal::WorkspaceColorLibrariesResponse();
+    ASSERT_TRUE(libraries);
+    EXPECT_EQ(libraries->value("libraries").toArray().size(), signedIn + colourLibraries);
+    EXPECT_TRUE(QVDPortal::WorkspaceSettings());
+    QStringList asked;
+    for (const auto& request : mPortal->requests()) asked << request.path.section('/', -1);
+    EXPECT_EQ(asked, (QStringList{"settings", "libraries", "color-libraries"}));
   }
   EXPECT_EQ(before.size(), limit);
-
-  // A reply longer than the libraries allowed may take is refused as it arrives, unread.
-  limitTo(limit + 10);
-  addLibrary(QString(QVDPortal::ManagedLibrariesReplyBytes(), 'n'));
-  QString message;
-  EXPECT_FALSE(QVDPortal::RefreshContentMetadata(mDemo.workspaceID, message));
-  EXPECT_EQ(message, QStringLiteral("The portal's list of managed libraries is longer than the %1 libraries that are read "
-                                    "may take.")
-                             .arg(limit + 10) +
-                         raise);
-  EXPECT_EQ(listed(), before);
 }
 
 // A list that comes another way (the offline snapshot) is held to the setting as well.

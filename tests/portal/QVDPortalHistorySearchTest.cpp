@@ -301,6 +301,39 @@ TEST_F(PortalHistorySearchTest, AJobTooLargeToShowIsNeitherFetchedNorCachedAndIs
   }
 }
 
+// A page is bounded as a whole: its records are fetched up to the bytes a search may fetch in all,
+// the job that would pass them is refused as its record arrives and those after it are not asked
+// for; the search succeeds and names each job left out, a nameless one by its identifier.
+TEST_F(PortalHistorySearchTest, APageStopsFetchingAtTheSettingAndNamesTheJobsLeftOut) {
+  QStringList patches;
+  for (int i = 0; i < 200; ++i) patches << QStringLiteral("Spot %1").arg(i);
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  QList<QJsonObject> added;
+  for (const char* name : {"Budget A", "Budget B", "", "Budget D"})
+    added << mPortal->addQcJob(mDemo.workspaceID, mDemo.accountID,
+                               {.captureID = QVDPortal::JobCaptureID(QUuid::createUuid().toString(QUuid::Id128)),
+                                .name = name, .comments = "budget page", .measuredAt = now.addSecs(-60 * added.size()),
+                                .patches = patches});
+  const qint64 recordBytes = QJsonDocument(added[0]).toJson(QJsonDocument::Compact).size();
+  QVDPortal::ConnectionSettings settings = QVDPortal::Settings();
+  settings.historySearchFetchBytes = 2 * recordBytes + recordBytes / 2;  // two records and half a third
+  QVDPortal::setSettings(settings);
+  const QString past = QStringLiteral(" is not shown: with it, the records of this page would take more than the 1 MB "
+                                      "a History search may fetch. Search for fewer jobs at a time, or raise the "
+                                      "setting \u201Cportalhistoryfetchlimit\u201D to see it.");
+  mPortal->clearRequests();
+  const auto [succeeded, told] = search({.comment = "budget"});
+  EXPECT_TRUE(succeeded);
+  EXPECT_EQ(told, "The QC job without a name (identifier \u201C" + added[2].value("job_id").toString() + "\u201D)" + past +
+                      "\nThe QC job \u201CBudget D\u201D" + past);
+  QStringList records = paths().mid(1);
+  for (QString& route : records) route = route.section('/', 2, 2);
+  EXPECT_EQ(records, (QStringList{added[0].value("job_id").toString(), added[1].value("job_id").toString(),
+                                  added[2].value("job_id").toString()}))
+      << "the third refused as it arrives, the fourth never asked for";
+  EXPECT_EQ(jobNames(), (QStringList{"Budget A", "Budget B"}));
+}
+
 }  // namespace
 
 // A job of the user's that this computer holds is checked against the page by the revision the

@@ -347,6 +347,51 @@ TEST_F(QVDCacheTest, DamagedFilesReadAsMissing) {
   }
 }
 
+// Text that begins with the mark of compression is expanded to the length the four bytes after
+// the mark state, set aside first: JSON text there ("{\"aa") claims two gigabytes. A file whose
+// stream claims more than deflate makes is damaged: kept aside, as the snapshot's reader keeps
+// its own aside and tells the user.
+TEST_F(QVDCacheTest, CompressedContentClaimingMoreThanItCanExpandToIsKeptAside) {
+  const QByteArray mark("\0zlib", 5);
+  const QByteArray claimsTwoGigabytes = mark + R"({"aa":"bb","workspace_id":"ws-1"})";
+  ASSERT_TRUE(mCache->MakeManagedLibraryFolder(kLibrary));
+  ASSERT_TRUE(QFile(mCache->ManagedLibraryGeneratedFile(kLibrary, "r1")).open(QIODevice::WriteOnly));
+  const struct {
+    const char* name;
+    QString file;
+    Kind key;
+    std::function<bool()> found;
+  } readers[] = {
+      {"job record", jobFile(), Kind::JobRecord, [&] { return !loadJob().isUndefined(); }},
+      {"manifest", userFile("Job Records", "manifest.cache"), Kind::JobManifest,
+       [&] { return mCache->LoadJobRecordManifest(kEmail, kWorkspace).has_value(); }},
+      {"colour-bar catalogue", userFile("Color Bars", "catalogue.manifest"), Kind::ColorBarManifest,
+       [&] { return mCache->LoadColorBarManifest(kEmail, kWorkspace).has_value(); }},
+      {"references", libraryFile("references.cache"), Kind::LibraryReferences,
+       [&] { return mCache->ManagedLibraryReferencesAreCurrent(kLibrary, "r1"); }},
+      {"generated marker", libraryFile("generated-r1.cache"), Kind::GeneratedMarker,
+       [&] { return mCache->ManagedLibraryGeneratedIsCurrent(kLibrary, "r1"); }},
+  };
+  for (const auto& reader : readers) {
+    SCOPED_TRACE(reader.name);
+    plant(reader.file, enciphered(claimsTwoGigabytes, reader.key));
+    EXPECT_FALSE(reader.found());
+    EXPECT_FALSE(QFileInfo::exists(reader.file));
+    EXPECT_TRUE(QFileInfo::exists(reader.file + ".damaged"));
+    QFile::remove(reader.file + ".damaged");
+  }
+  // A record compressed as the cache writes it still reads.
+  const QJsonObject record{{"name", "Proof"}};
+  ASSERT_TRUE(mCache->SaveJobRecord(kEmail, kWorkspace, kJob, record));
+  EXPECT_EQ(loadJob(), record);
+
+  const QString snapshot = portal("workspace-access.cache");
+  plant(snapshot, enciphered(claimsTwoGigabytes, Kind::Snapshot));
+  EXPECT_FALSE(mCache->LoadSnapshot());
+  EXPECT_TRUE(mCache->SnapshotUnreadable());
+  EXPECT_EQ(mCache->KeepUnreadableSnapshotAside(), snapshot + ".damaged");
+}
+
 TEST_F(QVDCacheTest, StoredMembersOfTheWrongKindOrForAnotherRequestReadAsMissing) {
   const QJsonObject good{{"workspace_id", kWorkspace}, {"source_id", kJob}, {"record", QJsonObject{{"a", 1}}}};
   const auto with = [&](const QString& member, const QJsonValue& value) {
