@@ -94,20 +94,22 @@ void waitQuietly(QFuture<T>& work) {
   }
 }
 
-// Work on the pool over the items in shares, in order: each of at least `leastShare` items, and a
-// few a thread, so that a thread slowed by other programs holds up little. A share that no thread
-// has taken yet when it is waited for is worked by the waiting thread, so nothing waits on a busy
-// pool. Every share is waited for on every way out: the work reads the job's colours, which must
-// not be left in use by a save that has already returned.
+// Work on the pool over the items in shares, in order: a few a thread, so that a thread slowed by
+// other programs holds up little, and as small as one item, so that a job of the user's size (two
+// dozen patches, each taking far longer than a task's start) is spread over every thread instead
+// of waiting on three of them. A share that no thread has taken yet when it is waited for is
+// worked by the waiting thread, so nothing waits on a busy pool. Every share is waited for on
+// every way out: the work reads the job's colours, which must not be left in use by a save that
+// has already returned.
 template <class Result>
 class Shares {
 public:
   template <class T, class Work>
-  Shares(const QList<T>& items, qsizetype leastShare, Work work) {
+  Shares(const QList<T>& items, Work work) {
     constexpr int kSharesPerThread = 4;
     const qsizetype count = items.size();
     const qsizetype shares =
-        std::clamp<qsizetype>(count / leastShare, 1, kSharesPerThread * std::max(QThread::idealThreadCount(), 1));
+        std::clamp<qsizetype>(count, 1, kSharesPerThread * std::max(QThread::idealThreadCount(), 1));
     for (qsizetype share = 0; share < shares && count > 0; ++share) {
       const qsizetype first = count * share / shares, end = count * (share + 1) / shares;
       mStarted.append(QtConcurrent::run(work, items.mid(first, end - first)));
@@ -145,7 +147,7 @@ void workOutCurves(const PatchSet& job) {
       curves.append(patch->optimal);
     }
   }
-  const Shares<void> working(curves, 1, [](const QList<std::shared_ptr<DensityDE>>& share) {
+  const Shares<void> working(curves, [](const QList<std::shared_ptr<DensityDE>>& share) {
     for (const auto& curve : share) {
       try {
         curve->getCurve();
@@ -163,7 +165,7 @@ void workOutCurves(const PatchSet& job) {
 // written here, on one thread, as before.
 PatchSet::RecordText writeRecordText(PatchSet& job, const QString& id) {
   if (!job.readyToWritePatchesApart()) return job.toRecordText(true, id, true, true);
-  Shares<QList<QByteArray>> writing(job.Strip, 8, [](const PatchSet::PatchList& share) {
+  Shares<QList<QByteArray>> writing(job.Strip, [](const PatchSet::PatchList& share) {
     QList<QByteArray> texts;
     texts.reserve(share.size());
     for (const auto& patch : share) texts.append(PatchSet::recordPatchText(*patch, true));
@@ -184,10 +186,9 @@ PatchSet::RecordText writeRecordText(PatchSet& job, const QString& id) {
 // copy is the job as the history gives it back.
 class StoredCopy {
 public:
-  // Shares of patches large enough that starting a task costs little beside decoding them.
   explicit StoredCopy(const PatchSet::RecordText& text)
       : mHeader(QtConcurrent::run([header = text.header] { return QJsonDocument::fromJson(header).object(); })),
-        mShares(text.patches, 8, [](const QList<QByteArray>& texts) {
+        mShares(text.patches, [](const QList<QByteArray>& texts) {
           PatchSet::PatchList read;
           read.reserve(texts.size());
           for (const QByteArray& patch : texts) read.append(PatchSet::readRecordPatch(patch, true));
