@@ -94,22 +94,20 @@ void waitQuietly(QFuture<T>& work) {
   }
 }
 
-// Work on the pool over the items in shares, in order: a few a thread, so that a thread slowed by
-// other programs holds up little, and as small as one item, so that a job of the user's size (two
-// dozen patches, each taking far longer than a task's start) is spread over every thread instead
-// of waiting on three of them. A share that no thread has taken yet when it is waited for is
-// worked by the waiting thread, so nothing waits on a busy pool. Every share is waited for on
-// every way out: the work reads the job's colours, which must not be left in use by a save that
-// has already returned.
+// Work on the pool over the items in shares, in order: each of at least `leastShare` items, and a
+// few a thread, so that a thread slowed by other programs holds up little. A share that no thread
+// has taken yet when it is waited for is worked by the waiting thread, so nothing waits on a busy
+// pool. Every share is waited for on every way out: the work reads the job's colours, which must
+// not be left in use by a save that has already returned.
 template <class Result>
 class Shares {
 public:
   template <class T, class Work>
-  Shares(const QList<T>& items, Work work) {
+  Shares(const QList<T>& items, qsizetype leastShare, Work work) {
     constexpr int kSharesPerThread = 4;
     const qsizetype count = items.size();
     const qsizetype shares =
-        std::clamp<qsizetype>(count, 1, kSharesPerThread * std::max(QThread::idealThreadCount(), 1));
+        std::clamp<qsizetype>(count / leastShare, 1, kSharesPerThread * std::max(QThread::idealThreadCount(), 1));
     for (qsizetype share = 0; share < shares && count > 0; ++share) {
       const qsizetype first = count * share / shares, end = count * (share + 1) / shares;
       mStarted.append(QtConcurrent::run(work, items.mid(first, end - first)));
@@ -132,6 +130,18 @@ private:
   QList<QFuture<Result>> mStarted;
 };
 
+// The patches of a share of a save's writing or reading: one where each carries its density
+// curves, tens of kilobytes of numbers that take far longer than a task's start, so that a job of
+// the user's size (two dozen patches) is spread over every thread instead of three; else a few,
+// whose work alone would not pay for a task of its own.
+qsizetype patchesPerShare(bool withCurves) {
+  constexpr qsizetype kPlainPatchesPerShare = 8;
+  return withCurves ? 1 : kPlainPatchesPerShare;
+}
+
+// A patch's record text this long holds its density curves.
+constexpr qsizetype kPatchTextWithCurves = 16 * 1024;
+
 // Works out, on the pool, the optimal-density curves that the record keeps and that are neither
 // worked out nor under way yet, and waits for those under way: a patch begins its curves when it is
 // measured, but a sheet imported at once begins all of them at the save's door, and each takes
@@ -147,7 +157,7 @@ void workOutCurves(const PatchSet& job) {
       curves.append(patch->optimal);
     }
   }
-  const Shares<void> working(curves, [](const QList<std::shared_ptr<DensityDE>>& share) {
+  const Shares<void> working(curves, 1, [](const QList<std::shared_ptr<DensityDE>>& share) {
     for (const auto& curve : share) {
       try {
         curve->getCurve();
@@ -165,7 +175,9 @@ void workOutCurves(const PatchSet& job) {
 // written here, on one thread, as before.
 PatchSet::RecordText writeRecordText(PatchSet& job, const QString& id) {
   if (!job.readyToWritePatchesApart()) return job.toRecordText(true, id, true, true);
-  Shares<QList<QByteArray>> writing(job.Strip, [](const PatchSet::PatchList& share) {
+  const bool withCurves =
+      std::any_of(job.Strip.cbegin(), job.Strip.cend(), [](const auto& patch) { return patch && patch->optimal; });
+  Shares<QList<QByteArray>> writing(job.Strip, patchesPerShare(withCurves), [](const PatchSet::PatchList& share) {
     QList<QByteArray> texts;
     texts.reserve(share.size());
     for (const auto& patch : share) texts.append(PatchSet::recordPatchText(*patch, true));
@@ -188,12 +200,13 @@ class StoredCopy {
 public:
   explicit StoredCopy(const PatchSet::RecordText& text)
       : mHeader(QtConcurrent::run([header = text.header] { return QJsonDocument::fromJson(header).object(); })),
-        mShares(text.patches, [](const QList<QByteArray>& texts) {
-          PatchSet::PatchList read;
-          read.reserve(texts.size());
-          for (const QByteArray& patch : texts) read.append(PatchSet::readRecordPatch(patch, true));
-          return read;
-        }) {}
+        mShares(text.patches, patchesPerShare(averagePatchText(text) >= kPatchTextWithCurves),
+                [](const QList<QByteArray>& texts) {
+                  PatchSet::PatchList read;
+                  read.reserve(texts.size());
+                  for (const QByteArray& patch : texts) read.append(PatchSet::readRecordPatch(patch, true));
+                  return read;
+                }) {}
   ~StoredCopy() { waitQuietly(mHeader); }
   StoredCopy(const StoredCopy&) = delete;
   StoredCopy& operator=(const StoredCopy&) = delete;
@@ -206,6 +219,10 @@ public:
   }
 
 private:
+  static qsizetype averagePatchText(const PatchSet::RecordText& text) {
+    return text.patches.isEmpty() ? 0 : (text.text.size() - text.header.size()) / text.patches.size();
+  }
+
   QFuture<QJsonObject> mHeader;
   Shares<PatchSet::PatchList> mShares;
 };
