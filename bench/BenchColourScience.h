@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "colour/T7NCMProfiles.h"
+#include "platform/FreedMemory.h"
 #include "platform/Folders.h"
 
 // Colour management as the program starts it, with every folder under `root`: the shipped
@@ -21,9 +22,11 @@ inline void startColourScience(const QString& root) {
 }
 
 // Runs the benchmarks of a program on the offscreen platform, with colour management started
-// under a scratch folder that goes when they end.
+// under a scratch folder that goes when they end. The allocator is kept to the program's few pools,
+// as its start keeps it: work spread over threads waits on them as it does in the program.
 template <class Application>
 int runBenchmarksWithColourScience(int argc, char** argv) {
+  FreedMemory::keepFewPools();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   Application application(argc, argv);
   QTemporaryDir root;

@@ -1,6 +1,8 @@
-// Saving a measured job of 500 patches from the QC panel: storing it in the history database
-// and, with the hot folder on the desktop, writing its CSV file too. Every iteration stores a new
-// record, as pressing Save again would.
+// Saving a measured job from the QC panel: storing it in the history database and, with the hot
+// folder on the desktop, writing its CSV file too. Every iteration stores a new record, as
+// pressing Save again would. The user's jobs have about 24 patches; 500 is the large sheet whose
+// save is bounded too. The goals hold for the slowest save (`worst_ms`, or the "max" row of a case
+// run once a repetition), not only for the mean.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +13,7 @@
 
 #include "BenchColourScience.h"
 #include "BenchMeasuredJob.h"
+#include "BenchWorstRun.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/cmSpectralSet.h"
 #include "colour_views/ColorBar.h"
@@ -25,6 +28,7 @@
 namespace {
 
 constexpr int kPatches = 500;
+constexpr int kUsersPatches = 24;
 
 // Signed in to a workspace, with a history database and preferences of their own under the
 // scratch root, the hot folder present or not.
@@ -58,17 +62,21 @@ void useDefaultTolerances() {
   T7NCM::setDefaultTolerance(tolerances);
 }
 
-void SaveJob500(benchmark::State& state) {
-  prepareStorage(state.range(0) != 0);
+// Arguments: the patches, and whether the hot folder is there.
+void SaveJob(benchmark::State& state) {
+  prepareStorage(state.range(1) != 0);
   useDefaultTolerances();
   ColorTool tool;
-  tool.TheColorBar()->setPatchSet(measuredJob(kPatches));
+  tool.TheColorBar()->setPatchSet(measuredJob(int(state.range(0))));
+  WorstPass worst(state);
   for (auto _ : state) {
-    if (!tool.doSave()) state.SkipWithError("the job was not saved");
+    worst.time([&] {
+      if (!tool.doSave()) state.SkipWithError("the job was not saved");
+    });
   }
-  state.SetLabel(state.range(0) ? "with hot folder" : "history only");
+  state.SetLabel(state.range(1) ? "with hot folder" : "history only");
 }
-BENCHMARK(SaveJob500)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveJob)->ArgsProduct({{kUsersPatches, kPatches}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // A reading the instrument started, as the operator presses its button on the patch.
 cmSpectralSet instrumentReading(const std::shared_ptr<cmSpectral>& spectrum) {
@@ -83,8 +91,9 @@ cmSpectralSet instrumentReading(const std::shared_ptr<cmSpectral>& spectrum) {
 // them the panel's events are processed and a pause lets the work the panel leaves to the
 // background run, far shorter than an operator takes to move the instrument. The save is timed
 // right after the last reading.
-void SaveNewJob500(benchmark::State& state) {
+void SaveNewJob(benchmark::State& state) {
   constexpr int kBetweenReadingsMs = 20;
+  const int patches = int(state.range(0));
   prepareStorage(false);
   useDefaultTolerances();
   ColorTool::setAutoSelect(ColorTool::AdvanceMode::AutoAdvance);
@@ -96,7 +105,7 @@ void SaveNewJob500(benchmark::State& state) {
     auto paper = ColorBarPatchDefinition::CreateSubstrate(false, T7NCM::defaultTolerance());
     paper->Title = QStringLiteral("Paper");
     sheet->addPatch(paper, false);
-    for (int i = 0; i < kPatches - 1; ++i) {
+    for (int i = 0; i < patches - 1; ++i) {
       auto patch = ColorBarPatchDefinition::CreateGenericReference(benchSpectrum(400 + (i * 37) % 300, 0), 100);
       patch->Title = QStringLiteral("Patch %1").arg(i + 1);
       sheet->addPatch(patch, false);
@@ -104,7 +113,7 @@ void SaveNewJob500(benchmark::State& state) {
     tool.TheColorBar()->setPatchSet(sheet);
     tool.TheColorBar()->setSelectedPatch(paper);
     tool.SetMeasurement(instrumentReading(benchSpectrum(550, 0.1)));
-    for (int i = 0; i < kPatches - 1; ++i) {
+    for (int i = 0; i < patches - 1; ++i) {
       QApplication::processEvents();
       QThread::msleep(kBetweenReadingsMs);
       tool.SetMeasurement(instrumentReading(benchSpectrum(400 + (i * 37) % 300, 0.01 * (i % 5))));
@@ -117,7 +126,12 @@ void SaveNewJob500(benchmark::State& state) {
   }
   state.SetLabel("measured patch by patch");
 }
-BENCHMARK(SaveNewJob500)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SaveNewJob)
+    ->Arg(kUsersPatches)
+    ->Arg(kPatches)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Apply(repeatedForTheWorst);
 
 // The 500 patches with the paper measured last, as an import brings a whole sheet at once: every
 // patch is judged against the paper in the same moment, and the save finds all their curves still
@@ -135,11 +149,14 @@ void SaveImportedJob500(benchmark::State& state) {
   prepareStorage(false);
   useDefaultTolerances();
   ColorTool tool;
+  WorstPass worst(state);
   for (auto _ : state) {
     state.PauseTiming();
     tool.TheColorBar()->setPatchSet(importedSheet());
     state.ResumeTiming();
-    if (!tool.doSave()) state.SkipWithError("the job was not saved");
+    worst.time([&] {
+      if (!tool.doSave()) state.SkipWithError("the job was not saved");
+    });
   }
   state.SetLabel("saved right after an import");
 }

@@ -8,6 +8,7 @@
 
 #include "BenchColourScience.h"
 #include "BenchMeasuredJob.h"
+#include "BenchWorstRun.h"
 #include "colour/T7NGUI.h"
 #include "graphs/ReportPictures.h"
 #include "io/ExcelReport.h"
@@ -38,30 +39,32 @@ void ExcelReport1617(benchmark::State& state) {
 }
 BENCHMARK(ExcelReport1617)->Unit(benchmark::kMillisecond);
 
-// The PDF report of a 500-patch job (a summary page and 13 data pages) with the graphs' pictures
-// as the program installs them, written to a file and built in memory for printing.
-constexpr int kReportPatches = 500;
-
+// The PDF report of a job of the user's size (24 patches, a summary page and a data page) and of
+// a 500-patch one (a summary page and 13 data pages), with the graphs' pictures as the program
+// installs them, written to a file and built in memory for printing. The goals hold for the slowest
+// report (`worst_ms`), not only for the mean.
 void startReports() {
   T7NGUI::loadColors();
   ReportPictures::install();
 }
 
-void ReportPDF500ToFile(benchmark::State& state) {
+void ReportPDFToFile(benchmark::State& state) {
   startReports();
-  const auto job = measuredJob(kReportPatches);
+  const auto job = measuredJob(int(state.range(0)));
   QTemporaryDir folder;
   const QString file = folder.filePath(QStringLiteral("report.pdf"));
-  for (auto _ : state) benchmark::DoNotOptimize(G7Report(job).BuildReport(file));
+  WorstPass worst(state);
+  for (auto _ : state) worst.time([&] { benchmark::DoNotOptimize(G7Report(job).BuildReport(file)); });
 }
-BENCHMARK(ReportPDF500ToFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReportPDFToFile)->Arg(24)->Arg(500)->Unit(benchmark::kMillisecond);
 
-void ReportPDF500InMemory(benchmark::State& state) {
+void ReportPDFInMemory(benchmark::State& state) {
   startReports();
-  const auto job = measuredJob(kReportPatches);
-  for (auto _ : state) benchmark::DoNotOptimize(G7Report(job).GetReportPDF()->PDF());
+  const auto job = measuredJob(int(state.range(0)));
+  WorstPass worst(state);
+  for (auto _ : state) worst.time([&] { benchmark::DoNotOptimize(G7Report(job).GetReportPDF()->PDF()); });
 }
-BENCHMARK(ReportPDF500InMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReportPDFInMemory)->Arg(24)->Arg(500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <benchmark/benchmark.h>
 
+#include "BenchWorstRun.h"
 #include "app/App.h"
 #include "app/MainMenuBar.h"
 #include "app/OrvelApplication.h"
@@ -15,6 +16,7 @@
 #include "controls/MenuItems.h"
 #include "platform/OEMControl.h"
 #include "platform/Folders.h"
+#include "platform/FreedMemory.h"
 #include "platform/ModalQuestions.h"
 #include "portal/QVDPortalClient.h"
 #include "settings/AdminLock.h"
@@ -55,9 +57,11 @@ void BM_KeyedOpensParallel(benchmark::State& state) {
 BENCHMARK(BM_KeyedOpensParallel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // From the event loop's first turn to the first window shown, on a fresh home with a remembered
-// sign-in that passes at once (the portal's sign-in window is not part of the figure).
+// sign-in that passes at once (the portal's sign-in window is not part of the figure). The goal
+// holds for the slowest start (`worst_ms`), the program's first among them.
 void BM_StartUpToFirstWindow(benchmark::State& state) {
   ModalQuestions::setAnswerer([](const ModalQuestions::Question&) { return QVariant(0); });
+  WorstPass worst(state);
   for (auto _ : state) {
     QTemporaryDir home;
     Folders::setOverrideRoot(home.path());
@@ -70,15 +74,18 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
     WinPortalLogin::setSignInWindow([](const QString&, QWidget*) { return true; });
     std::unique_ptr<QWidget> window;
     {
-      auto app = EarlyStartup();
-      app->MakeMainWindow = [&] {
-        window = std::make_unique<QWidget>();
-        window->show();
-        return window.get();
-      };
-      app->Event_Opening();
-      const QDeadlineTimer deadline(30000);
-      while (!window && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+      std::unique_ptr<App> app;
+      worst.time([&] {
+        app = EarlyStartup();
+        app->MakeMainWindow = [&] {
+          window = std::make_unique<QWidget>();
+          window->show();
+          return window.get();
+        };
+        app->Event_Opening();
+        const QDeadlineTimer deadline(30000);
+        while (!window && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+      });
       state.PauseTiming();
       app->quit(0);
     }
@@ -97,6 +104,8 @@ BENCHMARK(BM_StartUpToFirstWindow)->Unit(benchmark::kMillisecond)->UseRealTime()
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The allocator kept to the program's few pools, as its start keeps it.
+  FreedMemory::keepFewPools();
   QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -55,8 +55,11 @@ constexpr int kBands = 36;
 // The reflectances lined up with a weight table that starts `leading` bands below 380 nm:
 // 380 nm stands in for the bands below it, and the 730 nm band is dropped.
 QList<double> alignedBelow380(const QList<double>& R, int leading) {
-  QList<double> S(leading, R.first());
-  S.append(R.first(kBands - 1));
+  // Made at its full length at once: a curve asks for hundreds of densities a patch, and growing
+  // the list had every one of them wait on the allocator with the save's other threads.
+  QList<double> S(leading + kBands - 1);
+  std::fill_n(S.begin(), leading, R.first());
+  std::copy_n(R.cbegin(), kBands - 1, S.begin() + leading);
   return S;
 }
 

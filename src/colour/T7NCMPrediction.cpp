@@ -117,8 +117,11 @@ struct FilmSamples {
 
 FilmSamples sampleFilms(const QString& illuminant, const QString& observer, const QList<double>& substrate,
                         const QList<double>& solid, const QString& channel, const QString& densityStatus) {
+  constexpr qsizetype kFilms = 801;
   const InkFilms films(substrate, solid);
   FilmSamples samples;
+  samples.densities.reserve(kFilms);
+  samples.labs.reserve(kFilms);
   for (double factor = 0.0; factor <= 4.0; factor += 0.005) {
     const QList<double> predicted = films.at(factor);
     samples.densities.append(filmDensity(predicted, densityStatus, channel));

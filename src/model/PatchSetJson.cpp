@@ -58,9 +58,6 @@ PatchSet::RecordText recordText(const JsonWriter::QtObject& header, QList<QByteA
   parts.patches = std::move(patchTexts);
   // The whole record is the header's members and the patches' texts, which it holds as they are.
   JsonWriter::QtObject record = header;
-  qsizetype patchBytes = 0;
-  for (const QByteArray& patch : parts.patches) patchBytes += patch.size();
-  record.reserveValues(patchBytes);
   for (qsizetype i = 0; i < parts.patches.size(); ++i)
     record.insert(patchKey(i), JsonWriter::Value::raw(parts.patches.at(i)));
   parts.text = record.toJson();

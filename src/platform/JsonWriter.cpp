@@ -243,9 +243,9 @@ JsonWriter::QtObject& JsonWriter::QtObject::insert(const QString& key, const QtO
   return member(key, start);
 }
 JsonWriter::QtObject& JsonWriter::QtObject::insert(const QString& key, const Value& value) {
-  const qsizetype start = mValues.size();
-  mValues += value.toJson();
-  return member(key, start);
+  const QByteArray text = value.toJson();
+  mMembers.push_back({key, 0, text.size(), text});
+  return *this;
 }
 JsonWriter::QtObject& JsonWriter::QtObject::insert(const QString& key, const QJsonObject& object) {
   const qsizetype start = mValues.size();
@@ -267,7 +267,11 @@ void JsonWriter::QtObject::appendTo(QByteArray& out) const {
   if (!std::is_sorted(order.begin(), order.end(), byKey)) std::stable_sort(order.begin(), order.end(), byKey);
   // Only an empty text is sized ahead: sizing one that grows member by member would copy it
   // whole each time, where appending lets it grow geometrically.
-  if (out.isEmpty()) out.reserve(mValues.size() + 16 * qsizetype(mMembers.size()) + 2);
+  if (out.isEmpty()) {
+    qsizetype held = 0;
+    for (const Member& member : mMembers) held += member.held.size();
+    out.reserve(mValues.size() + held + 16 * qsizetype(mMembers.size()) + 2);
+  }
   out += '{';
   bool first = true;
   for (std::size_t i = 0; i < order.size(); ++i) {
@@ -277,7 +281,8 @@ void JsonWriter::QtObject::appendTo(QByteArray& out) const {
     first = false;
     appendQuoted(out, QStringView(order[i]->key));
     out += ':';
-    out.append(mValues.constData() + order[i]->start, order[i]->size);
+    const Member& member = *order[i];
+    out.append(member.held.isNull() ? mValues.constData() + member.start : member.held.constData(), member.size);
   }
   out += '}';
 }

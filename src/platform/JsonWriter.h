@@ -72,9 +72,9 @@ public:
     QtObject& insert(const QString& key, bool flag);
     QtObject& insert(const QString& key, const QtObject& object);
     QtObject& insert(const QString& key, const QJsonObject& object);  // through Qt's writer
-    QtObject& insert(const QString& key, const Value& value);         // text written elsewhere
-    // Room for `bytes` more of values, so that a record of megabytes grows without copying itself.
-    void reserveValues(qsizetype bytes) { mValues.reserve(mValues.size() + bytes); }
+    // Text written elsewhere, held as it is (shared, not copied) until the object is written: a
+    // job's record holds its patches' texts, megabytes that a copy here would write twice.
+    QtObject& insert(const QString& key, const Value& value);
     // A repeated key keeps the last value, as QJsonObject::insert replaces.
     QByteArray toJson() const;
     void appendTo(QByteArray& out) const;
@@ -87,6 +87,7 @@ public:
       QString key;
       qsizetype start;  // of the value's text in mValues
       qsizetype size;
+      QByteArray held;  // the value's text instead, when it was given written
     };
     // Records the value just appended to mValues from `start` on.
     QtObject& member(const QString& key, qsizetype start);

@@ -128,6 +128,8 @@ template <typename Record>
 Record splineRecord(const std::shared_ptr<SplineMBS>& spline) {
   if (!spline) throw NilObjectException(QStringLiteral("There is no spline to write."));
   QList<double> x, y;
+  x.reserve(spline->Count());
+  y.reserve(spline->Count());
   for (int i = 0; i < spline->Count(); ++i) {
     x.append(spline->X(i));
     y.append(spline->Y(i));

@@ -130,6 +130,18 @@ private:
   QList<QFuture<Result>> mStarted;
 };
 
+// The patches of a share of a save's writing or reading: one where each carries its density
+// curves, tens of kilobytes of numbers that take far longer than a task's start, so that a job of
+// the user's size (two dozen patches) is spread over every thread instead of three; else a few,
+// whose work alone would not pay for a task of its own.
+qsizetype patchesPerShare(bool withCurves) {
+  constexpr qsizetype kPlainPatchesPerShare = 8;
+  return withCurves ? 1 : kPlainPatchesPerShare;
+}
+
+// A patch's record text this long holds its density curves.
+constexpr qsizetype kPatchTextWithCurves = 16 * 1024;
+
 // Works out, on the pool, the optimal-density curves that the record keeps and that are neither
 // worked out nor under way yet, and waits for those under way: a patch begins its curves when it is
 // measured, but a sheet imported at once begins all of them at the save's door, and each takes
@@ -163,7 +175,9 @@ void workOutCurves(const PatchSet& job) {
 // written here, on one thread, as before.
 PatchSet::RecordText writeRecordText(PatchSet& job, const QString& id) {
   if (!job.readyToWritePatchesApart()) return job.toRecordText(true, id, true, true);
-  Shares<QList<QByteArray>> writing(job.Strip, 8, [](const PatchSet::PatchList& share) {
+  const bool withCurves =
+      std::any_of(job.Strip.cbegin(), job.Strip.cend(), [](const auto& patch) { return patch && patch->optimal; });
+  Shares<QList<QByteArray>> writing(job.Strip, patchesPerShare(withCurves), [](const PatchSet::PatchList& share) {
     QList<QByteArray> texts;
     texts.reserve(share.size());
     for (const auto& patch : share) texts.append(PatchSet::recordPatchText(*patch, true));
@@ -184,15 +198,15 @@ PatchSet::RecordText writeRecordText(PatchSet& job, const QString& id) {
 // copy is the job as the history gives it back.
 class StoredCopy {
 public:
-  // Shares of patches large enough that starting a task costs little beside decoding them.
   explicit StoredCopy(const PatchSet::RecordText& text)
       : mHeader(QtConcurrent::run([header = text.header] { return QJsonDocument::fromJson(header).object(); })),
-        mShares(text.patches, 8, [](const QList<QByteArray>& texts) {
-          PatchSet::PatchList read;
-          read.reserve(texts.size());
-          for (const QByteArray& patch : texts) read.append(PatchSet::readRecordPatch(patch, true));
-          return read;
-        }) {}
+        mShares(text.patches, patchesPerShare(averagePatchText(text) >= kPatchTextWithCurves),
+                [](const QList<QByteArray>& texts) {
+                  PatchSet::PatchList read;
+                  read.reserve(texts.size());
+                  for (const QByteArray& patch : texts) read.append(PatchSet::readRecordPatch(patch, true));
+                  return read;
+                }) {}
   ~StoredCopy() { waitQuietly(mHeader); }
   StoredCopy(const StoredCopy&) = delete;
   StoredCopy& operator=(const StoredCopy&) = delete;
@@ -205,6 +219,10 @@ public:
   }
 
 private:
+  static qsizetype averagePatchText(const PatchSet::RecordText& text) {
+    return text.patches.isEmpty() ? 0 : (text.text.size() - text.header.size()) / text.patches.size();
+  }
+
   QFuture<QJsonObject> mHeader;
   Shares<PatchSet::PatchList> mShares;
 };

@@ -112,6 +112,27 @@ TEST(JsonWriter, QtObjectWritesWhatQtWritesForTheSameMembers) {
             QJsonDocument(sampleRecord<QJsonObject>()).toJson(QJsonDocument::Compact));
 }
 
+// Text written elsewhere (a job's patches) is held apart from the other members' values and still
+// takes its place in key order, a repeated key keeping the last value of either kind, also when
+// the record is written inside another.
+TEST(JsonWriter, QtObjectPlacesWrittenTextAmongItsMembers) {
+  JsonWriter::QtObject record;
+  record.insert(QStringLiteral("patch_10"), Value::raw(R"({"b":2})"));
+  record.insert(QStringLiteral("name"), QStringLiteral("bar"));
+  record.insert(QStringLiteral("patch_2"), Value::raw("[1,2]"));
+  record.insert(QStringLiteral("count"), 3);
+  record.insert(QStringLiteral("name"), Value::raw(R"("held")"));
+  record.insert(QStringLiteral("patch_10"), 5);
+  record.insert(QStringLiteral("none"), Value());
+  const QByteArray expected = R"({"count":3,"name":"held","none":null,"patch_10":5,"patch_2":[1,2]})";
+  EXPECT_EQ(record.toJson(), expected);
+
+  JsonWriter::QtObject outer;
+  outer.insert(QStringLiteral("z"), true);
+  outer.insert(QStringLiteral("job"), record);
+  EXPECT_EQ(outer.toJson(), "{\"job\":" + expected + ",\"z\":true}");
+}
+
 // Latin-1 text, as the numbers of spectra and curves come, is written as the same QString is.
 TEST(JsonWriter, QtObjectWritesLatin1TextAsTheSameQString) {
   const QByteArray latin1("0.25 -1e-07 \"q\" back\\slash\ttab\x01\x1f caf\xe9 \xff\x7f");
