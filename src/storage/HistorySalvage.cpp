@@ -11,6 +11,9 @@
 #include <limits>
 #include <sqlcipher/sqlite3.h>
 
+#include "platform/SqlitePages.h"
+#include "storage/HistoryPageSalvage.h"
+
 using Sqlite::Connection;
 
 namespace {
@@ -22,6 +25,13 @@ constexpr int kMostLengthening = 16;
 
 // Failures that come from the file's bytes, not from its key, its lock or the disk.
 bool isDamage(const Sqlite::SqliteException& error) { return error.code() == SQLITE_CORRUPT; }
+
+// SQLCipher tells a damaged first page as it tells another key: "not a database". The key that
+// reads the file's other pages tells the two apart.
+bool firstPageDamaged(const QString& file, const QString& key) {
+  const SqlitePages::File pages(file, key);
+  return !key.isEmpty() && pages.readable() && pages.page(1).isEmpty();
+}
 
 bool failsCheck(Connection& database) {
   try {
@@ -237,7 +247,7 @@ bool isDamaged(const std::shared_ptr<Connection>& opened, const QString& file, c
     Connection probe(file, key, Connection::OpenMode::OpenExisting);
     return failsCheck(probe);
   } catch (const Sqlite::SqliteException& error) {
-    return isDamage(error);
+    return isDamage(error) || firstPageDamaged(file, key);
   }
 }
 
@@ -274,12 +284,17 @@ QString keepAside(const QString& file) {
   return aside;
 }
 
-int copyReadableJobs(const QString& damagedFile, const QString& key, Connection& into) {
-  // The file is given back its own length whatever happens here (see openShortened).
+Salvaged copyReadableJobs(const QString& damagedFile, const QString& key, Connection& into) {
+  {
+    const SqlitePages::File pages(damagedFile, key);
+    if (pages.readable()) return copyReadablePages(pages, into);
+  }
+  // Not enciphered as this program's SQLCipher writes (nor plain): only SQLite can read it, as
+  // far as it reads. The file is given back its own length whatever happens here (see openShortened).
   const qint64 length = QFileInfo(damagedFile).size();
   const auto restoreLength = qScopeGuard([&] { QFile::resize(damagedFile, length); });
   const std::unique_ptr<Connection> from = openShortened(damagedFile, key, length);
-  if (!from) return 0;
+  if (!from) return {};
   Sqlite::Transaction transaction(into);
   const QStringList jobs = copyRows(*from, into, QStringLiteral("history"), [](const QString&) { return true; });
   const QSet<QString> copied(jobs.begin(), jobs.end());
@@ -287,7 +302,7 @@ int copyReadableJobs(const QString& damagedFile, const QString& key, Connection&
   copyRows(*from, into, QStringLiteral("metadata"), ofCopiedJob);
   copyRows(*from, into, QStringLiteral("colors"), ofCopiedJob);
   transaction.commit();
-  return int(jobs.size());
+  return {int(jobs.size()), 0, 0};
 }
 
 }  // namespace HistorySalvage

@@ -43,9 +43,17 @@ bool isDamagedInSlices(const QString& file, const QString& key, const std::funct
 // path it was moved to, or empty when it stays where it is.
 QString keepAside(const QString& file);
 
-// Copies every job of the damaged file whose row still reads, with its metadata and colours, into
-// the new history in one transaction: the number of jobs copied. A job whose row cannot be read
-// is passed over; a failure to write into the new history raises.
-int copyReadableJobs(const QString& damagedFile, const QString& key, Sqlite::Connection& into);
+// What a salvage gave back: the jobs copied, and of those left behind, the ones some row of the
+// file still names (their own rows did not read), and how many of those the portal holds.
+struct Salvaged {
+  int recovered = 0;
+  int lost = 0;
+  int lostOnPortal = 0;
+};
+
+// Copies every job of the damaged file whose record still reads, whatever page is damaged, with
+// its metadata and colours, into the new history in one transaction. A job whose record cannot
+// be read is passed over; a failure to write into the new history raises.
+Salvaged copyReadableJobs(const QString& damagedFile, const QString& key, Sqlite::Connection& into);
 
 }  // namespace HistorySalvage

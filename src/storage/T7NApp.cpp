@@ -156,8 +156,12 @@ std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder, c
     database = HistoryDB().GetDatabase(file, key, HistoryDB::kVersion);
     if (!database) return nullptr;
     try {
-      const int recovered = HistorySalvage::copyReadableJobs(aside, key, *database);
-      if (recovery) recovery->recoveredJobs = recovered;
+      const HistorySalvage::Salvaged salvaged = HistorySalvage::copyReadableJobs(aside, key, *database);
+      if (recovery) {
+        recovery->recoveredJobs = salvaged.recovered;
+        recovery->lostJobs = salvaged.lost;
+        recovery->lostJobsOnPortal = salvaged.lostOnPortal;
+      }
     } catch (const Sqlite::SqliteException& error) {
       qWarning().noquote() << "The jobs of the damaged history could not be copied:" << error.what();
     }

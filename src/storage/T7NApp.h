@@ -84,6 +84,10 @@ using HistoryProgress = std::function<void(int done, int total)>;
 struct HistoryRecovery {
   QString damagedFile;  // empty when the file was sound (or was left where it is)
   int recoveredJobs = 0;
+  // Jobs that other rows of the damaged file still name but whose own rows did not read, and how
+  // many of those the portal holds (found there by the history search).
+  int lostJobs = 0;
+  int lostJobsOnPortal = 0;
   // The file opened, but its pages are still to be checked (HistoryCheck::Behind): set it once the
   // check found them sound. Until then the history's close is not noted, so the next start
   // checks it again. None when no check is pending.
