@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 
 #include "model/PatchSet.h"
@@ -108,26 +109,75 @@ bool isJobKeyRow(const Row& row, const QStringList& layout) {
          capture.match(row.values[1].toString()).hasMatch();
 }
 
+// Writes in shares, each a transaction of its own, so that the saves that go into the new
+// history while the salvage runs wait for one share at most.
+class Shares {
+public:
+  explicit Shares(Connection& into) : mInto(into) {}
+
+  // Before a write: begins a share when none is open.
+  void begin() {
+    if (!mTransaction) mTransaction.emplace(mInto);
+  }
+  // After a write of about that many bytes: ends the share once it holds enough, or at once
+  // when a save waits for the history.
+  void wrote(qint64 bytes) {
+    mBytes += bytes;
+    if (mBytes >= kShareBytes || mInto.lockAwaited()) commit();
+  }
+  void commit() {
+    if (mTransaction) mTransaction->commit();
+    mTransaction.reset();
+    mBytes = 0;
+  }
+
+private:
+  // Some tens of milliseconds of writing.
+  static constexpr qint64 kShareBytes = 2 * 1024 * 1024;
+
+  Connection& mInto;
+  std::optional<Sqlite::Transaction> mTransaction;
+  qint64 mBytes = 0;
+};
+
 class PageSalvage {
 public:
-  PageSalvage(const SqlitePages::File& pages, Connection& into) : mPages(pages), mInto(into), mMarks(pages.noMarks()) {}
+  PageSalvage(const SqlitePages::File& pages, Connection& into)
+      : mPages(pages), mInto(into), mShares(into), mMarks(pages.noMarks()) {}
 
   Salvaged run() {
     mSchema = schemaOf(mPages, mMarks);
     mPages.markFreePages(mMarks);
-    prepareRecordInsert();
+    const bool keysWhole = walk(QStringLiteral("job_keys"), [this](Row&& row) { takeKey(row, keyColumns()); });
+    // Whether the metadata and colour rows read whole decides where every job's come from: from
+    // those rows, or made again from its record as its save wrote them.
+    const auto name = [this](Row&& row) {
+      if (!row.values.isEmpty() && isText(row.values[0])) mNamed.insert(row.values[0].toString());
+    };
+    const bool metadataWhole = walk(QStringLiteral("metadata"), name);
+    const bool colorsWhole = walk(QStringLiteral("colors"), name);
+    mSearchRowsFromRecords = !metadataWhole || !colorsWhole;
     const QStringList records = historyColumns();
     const bool recordsWhole = walk(QStringLiteral("history"), [&](Row&& row) { takeRecord(row, records, true); });
-    const bool keysWhole = walk(QStringLiteral("job_keys"), [this](Row&& row) { takeKey(row, keyColumns()); });
-    const bool metadataWhole = walk(QStringLiteral("metadata"), [this](Row&& row) { takeSearchRow(row, mMetadata); });
-    const bool colorsWhole = walk(QStringLiteral("colors"), [this](Row&& row) { takeSearchRow(row, mColors); });
     if (!recordsWhole || !keysWhole) scanCutOffLeaves();
-    writeSearchRows(metadataWhole && colorsWhole);
-    writePortalColumns();
+    if (!mSearchRowsFromRecords) copySearchRows();
+    mShares.commit();
     return counts();
   }
 
+  ~PageSalvage() {
+    finalizeLocked(mRecordInsert);
+    finalizeLocked(mPortalUpdate);
+  }
+
 private:
+  // Saves use the new history on other threads between shares: a statement is finished with
+  // the connection's lock held, as it is used.
+  void finalizeLocked(std::optional<Sqlite::Statement>& statement) {
+    const auto lock = mInto.lock();
+    statement.reset();
+  }
+
   QStringList historyColumns() const { return mSchema.value(QStringLiteral("history")).columns; }
   QStringList keyColumns() const {
     const QStringList known = mSchema.value(QStringLiteral("job_keys")).columns;
@@ -137,17 +187,23 @@ private:
   // The rows of the table's tree as far as it reads; false when it did not read whole or the
   // schema does not say where it begins.
   bool walk(const QString& table, const std::function<void(Row&&)>& take) {
+    return walk(table, take, mMarks);
+  }
+  bool walk(const QString& table, const std::function<void(Row&&)>& take, SqlitePages::PageMarks& marks) {
     const quint32 root = mSchema.value(table).root;
-    return root != 0 && mPages.tableRows(root, mMarks, take);
+    return root != 0 && mPages.tableRows(root, marks, take);
   }
 
-  void prepareRecordInsert() {
-    for (const QString& column : mInto.columnNames(QStringLiteral("history"))) mRecordColumns << column.toLower();
-    QStringList placeholders;
-    for (qsizetype i = 0; i < mRecordColumns.size(); ++i) placeholders << QStringLiteral("?");
-    mRecordInsert.emplace(mInto.prepare(QStringLiteral("insert into history (%1) values (%2)")
-                                            .arg(mRecordColumns.join(QStringLiteral(", ")),
-                                                 placeholders.join(QStringLiteral(", ")))));
+  Sqlite::Statement& recordInsert() {
+    if (!mRecordInsert) {
+      for (const QString& column : mInto.columnNames(QStringLiteral("history"))) mRecordColumns << column.toLower();
+      QStringList placeholders;
+      for (qsizetype i = 0; i < mRecordColumns.size(); ++i) placeholders << QStringLiteral("?");
+      mRecordInsert.emplace(mInto.prepare(QStringLiteral("insert into history (%1) values (%2)")
+                                              .arg(mRecordColumns.join(QStringLiteral(", ")),
+                                                   placeholders.join(QStringLiteral(", ")))));
+    }
+    return *mRecordInsert;
   }
 
   // A row of the history's tree, taken as it is, or one found in a cut-off leaf, taken when it
@@ -157,24 +213,47 @@ private:
     if (!layout || !isText(valueOf(row, *layout, QStringLiteral("id")))) return;
     const QString id = valueOf(row, *layout, QStringLiteral("id")).toString();
     if (mJobs.contains(id)) return;  // an older copy of a record found again
-    Sqlite::Statement& insert = *mRecordInsert;
+    mShares.begin();
+    Sqlite::Statement& insert = recordInsert();
     insert.reset();
     insert.clearBindings();
     for (qsizetype i = 0; i < mRecordColumns.size(); ++i) bind(insert, int(i + 1), valueOf(row, *layout, mRecordColumns[i]));
     insert.step();
+    const QString data = valueOf(row, *layout, QStringLiteral("data")).toString();
+    if (mSearchRowsFromRecords) searchRowsFromRecord(id, data);
     mJobs.insert(id);
+    // In the same share as the record: a sync that runs between shares would take a job without
+    // them for one the portal does not hold yet.
+    writePortalColumnsOf(id);
+    mShares.wrote(data.size());
+  }
+
+  void searchRowsFromRecord(const QString& id, const QString& data) {
+    const QJsonDocument document = QJsonDocument::fromJson(data.toUtf8());
+    if (!document.isObject()) return;
+    const QJsonObject record = document.object();
+    try {
+      T7NApp::InsertSearchRows(mInto, id, PatchSet(&record, true));
+    } catch (const Sqlite::SqliteException&) {
+      throw;
+    } catch (const std::exception&) {
+      // A record the job cannot be built from: the job stays, without search rows.
+    }
   }
 
   void takeKey(const Row& row, const QStringList& layout) {
     if (!isJobKeyRow(row, layout)) return;
     QVariantList portal;
     for (const QString& column : kPortalColumns) portal << valueOf(row, layout, column);
-    mKeys.insert(row.values[0].toString(), portal);
-  }
-
-  void takeSearchRow(const Row& row, QHash<QString, QList<QVariantList>>& rows) {
-    if (row.values.isEmpty() || !isText(row.values[0])) return;
-    rows[row.values[0].toString()].append(row.values.mid(1));
+    const QString id = row.values[0].toString();
+    // The tree's row is the current one; a leaf it no longer reaches may hold an older copy.
+    if (mKeys.contains(id)) return;
+    mKeys.insert(id, portal);
+    if (mJobs.contains(id)) {  // a key row found in the scan after its job's record
+      mShares.begin();
+      writePortalColumnsOf(id);
+      mShares.wrote(64);
+    }
   }
 
   // The leaves no tree reached hold the rows of a damaged page's children, or of every table
@@ -194,70 +273,49 @@ private:
     }
   }
 
-  // The metadata and colour rows of the jobs copied: as they read when their tables read whole,
-  // else made again from each job's record, as its save wrote them.
-  void writeSearchRows(bool asTheyRead) {
-    if (!asTheyRead) {
-      Sqlite::Statement records = mInto.prepare(QStringLiteral("select id, data from history"));
-      QList<std::pair<QString, QString>> jobs;
-      while (records.step()) jobs.append({records.columnText(0), records.columnText(1)});
-      for (const auto& [id, data] : jobs) {
-        if (!rebuildSearchRows(id, data)) copySearchRows(id);
-      }
-      return;
-    }
-    for (const QString& id : std::as_const(mJobs)) copySearchRows(id);
+  // The metadata and colour rows of the jobs copied, as they read; the trees are read again,
+  // their rows being too many to hold.
+  void copySearchRows() {
+    copyRowsOf(QStringLiteral("metadata"), QStringLiteral("insert into metadata (job_id, key, value) values (?, ?, ?)"), 3);
+    copyRowsOf(QStringLiteral("colors"), QStringLiteral("insert into colors (job_id, color) values (?, ?)"), 2);
   }
 
-  bool rebuildSearchRows(const QString& id, const QString& data) {
-    const QJsonDocument document = QJsonDocument::fromJson(data.toUtf8());
-    if (!document.isObject()) return false;
-    const QJsonObject record = document.object();
-    std::optional<PatchSet> job;
-    try {
-      job.emplace(&record, true);
-    } catch (const std::exception&) {
-      return false;
-    }
-    T7NApp::InsertSearchRows(mInto, id, *job);
-    return true;
+  void copyRowsOf(const QString& table, const QString& sql, int width) {
+    std::optional<Sqlite::Statement> insert;
+    const auto finalized = qScopeGuard([&] { finalizeLocked(insert); });
+    SqlitePages::PageMarks again = mPages.noMarks();
+    walk(
+        table,
+        [&](Row&& row) {
+          if (row.values.isEmpty() || !mJobs.contains(row.values[0].toString())) return;
+          mShares.begin();
+          if (!insert) insert.emplace(mInto.prepare(sql));
+          insert->reset();
+          for (int i = 0; i < width; ++i) bind(*insert, i + 1, row.values.value(i));
+          insert->step();
+          mShares.wrote(width * 16);
+        },
+        again);
   }
 
-  void copySearchRows(const QString& id) {
-    insertValues(QStringLiteral("insert into metadata (job_id, key, value) values (?, ?, ?)"), id, mMetadata.value(id), 2);
-    insertValues(QStringLiteral("insert into colors (job_id, color) values (?, ?)"), id, mColors.value(id), 1);
-  }
-
-  void insertValues(const QString& sql, const QString& id, const QList<QVariantList>& rows, int width) {
-    if (rows.isEmpty()) return;
-    Sqlite::Statement insert = mInto.prepare(sql);
-    for (const QVariantList& values : rows) {
-      insert.reset();
-      insert.bindText(1, id);
-      for (int i = 0; i < width; ++i) bind(insert, i + 2, values.value(i));
-      insert.step();
+  // What was known of the job's copy on the portal, so that it is not taken for a new job. Within
+  // a share.
+  void writePortalColumnsOf(const QString& id) {
+    const QVariantList portal = mKeys.value(id);
+    if (portal.value(0).isNull()) return;
+    if (!mPortalUpdate) {
+      mPortalUpdate.emplace(mInto.prepare(QStringLiteral(
+          "update job_keys set portal_job_id = ?, portal_record_cached = ?, portal_updated_at = ? where job_id = ?")));
     }
-  }
-
-  // What was known of each job's copy on the portal, so that it is not taken for a new job.
-  void writePortalColumns() {
-    Sqlite::Statement update = mInto.prepare(QStringLiteral(
-        "update job_keys set portal_job_id = ?, portal_record_cached = ?, portal_updated_at = ? where job_id = ?"));
-    for (auto key = mKeys.cbegin(); key != mKeys.cend(); ++key) {
-      if (!mJobs.contains(key.key()) || key.value().value(0).isNull()) continue;
-      update.reset();
-      for (int i = 0; i < kPortalColumns.size(); ++i) bind(update, i + 1, key.value().value(i));
-      update.bindText(4, key.key());
-      update.step();
-    }
+    mPortalUpdate->reset();
+    for (int i = 0; i < kPortalColumns.size(); ++i) bind(*mPortalUpdate, i + 1, portal.value(i));
+    mPortalUpdate->bindText(4, id);
+    mPortalUpdate->step();
   }
 
   // The jobs left behind are those some other row still names.
   Salvaged counts() const {
-    QSet<QString> named;
-    for (const auto* rows : {&mMetadata, &mColors}) {
-      for (auto job = rows->cbegin(); job != rows->cend(); ++job) named.insert(job.key());
-    }
+    QSet<QString> named = mNamed;
     for (auto key = mKeys.cbegin(); key != mKeys.cend(); ++key) named.insert(key.key());
     Salvaged salvaged;
     salvaged.recovered = int(mJobs.size());
@@ -272,22 +330,20 @@ private:
 
   const SqlitePages::File& mPages;
   Connection& mInto;
+  Shares mShares;
   SqlitePages::PageMarks mMarks;
   QHash<QString, Table> mSchema;
+  bool mSearchRowsFromRecords = false;
   QStringList mRecordColumns;
   std::optional<Sqlite::Statement> mRecordInsert;
+  std::optional<Sqlite::Statement> mPortalUpdate;
   QSet<QString> mJobs;
+  QSet<QString> mNamed;                // the jobs the metadata and colour rows name
   QHash<QString, QVariantList> mKeys;  // the portal columns, by job id
-  QHash<QString, QList<QVariantList>> mMetadata, mColors;  // the values after the job id, by job id
 };
 
 }  // namespace
 
-Salvaged copyReadablePages(const SqlitePages::File& pages, Connection& into) {
-  Sqlite::Transaction transaction(into);
-  const Salvaged salvaged = PageSalvage(pages, into).run();
-  transaction.commit();
-  return salvaged;
-}
+Salvaged copyReadablePages(const SqlitePages::File& pages, Connection& into) { return PageSalvage(pages, into).run(); }
 
 }  // namespace HistorySalvage

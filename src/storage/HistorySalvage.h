@@ -52,8 +52,9 @@ struct Salvaged {
 };
 
 // Copies every job of the damaged file whose record still reads, whatever page is damaged, with
-// its metadata and colours, into the new history in one transaction. A job whose record cannot
-// be read is passed over; a failure to write into the new history raises.
+// its metadata and colours, into the new history, a share at a time, so that jobs can be saved
+// into it meanwhile. A job whose record cannot be read is passed over; a failure to write into
+// the new history raises.
 Salvaged copyReadableJobs(const QString& damagedFile, const QString& key, Sqlite::Connection& into);
 
 }  // namespace HistorySalvage

@@ -137,6 +137,44 @@ bool damagedAtOpen(const std::shared_ptr<Sqlite::Connection>& database, const QS
   return (!database || !closedCleanly) && HistorySalvage::isDamaged(database, file, key);
 }
 
+
+// The damaged file put aside and a new history made in its place: nullptr when the file cannot
+// be moved or the new one made.
+std::shared_ptr<Sqlite::Connection> newHistoryInPlaceOf(const QString& file, const QString& key,
+                                                        HistoryRecovery* recovery) {
+  const QString aside = HistorySalvage::keepAside(file);
+  if (aside.isEmpty()) return nullptr;
+  if (recovery) recovery->damagedFile = aside;
+  return HistoryDB().GetDatabase(file, key, HistoryDB::kVersion);
+}
+
+void copyJobsOfDamaged(const QString& aside, const QString& key, Sqlite::Connection& into, HistoryRecovery* recovery) {
+  try {
+    const HistorySalvage::Salvaged salvaged = HistorySalvage::copyReadableJobs(aside, key, into);
+    if (recovery) {
+      recovery->recoveredJobs = salvaged.recovered;
+      recovery->lostJobs = salvaged.lost;
+      recovery->lostJobsOnPortal = salvaged.lostOnPortal;
+    }
+  } catch (const Sqlite::SqliteException& error) {
+    qWarning().noquote() << "The jobs of the damaged history could not be copied:" << error.what();
+  }
+}
+
+// The opened history tuned and completed for use, its close to be noted.
+std::shared_ptr<Sqlite::Connection> readyForUse(std::shared_ptr<Sqlite::Connection> database, const QString& file,
+                                                bool closedCleanly, HistoryRecovery* recovery) {
+  SQLiteHelper::Optimize(database.get(), kPageCacheMegabytes);
+  const auto lock = database->lock();
+  ensureTitleColumn(*database);
+  // A job that came in without its key, however it did, is keyed before anything searches. Only
+  // a file changed since this program's last clean close can hold one: a run that ended unclean,
+  // another program, an older version or a salvage wrote it.
+  HistoryJobKeys::fillMissing(*database, !closedCleanly);
+  // A check still to come keeps the close from being noted until it found the file sound.
+  return HistorySalvage::closingNoted(std::move(database), file, recovery ? recovery->pendingCheck : nullptr);
+}
+
 }  // namespace
 
 std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder, const HistoryProgress& progress,
@@ -150,32 +188,30 @@ std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder, c
   if (damagedAtOpen(database, file, key, closedCleanly, check, recovery)) {
     // Jobs saved into a damaged file would be lost with it: they go into a new one.
     database.reset();
-    const QString aside = HistorySalvage::keepAside(file);
-    if (aside.isEmpty()) return nullptr;
-    if (recovery) recovery->damagedFile = aside;
-    database = HistoryDB().GetDatabase(file, key, HistoryDB::kVersion);
-    if (!database) return nullptr;
-    try {
-      const HistorySalvage::Salvaged salvaged = HistorySalvage::copyReadableJobs(aside, key, *database);
-      if (recovery) {
-        recovery->recoveredJobs = salvaged.recovered;
-        recovery->lostJobs = salvaged.lost;
-        recovery->lostJobsOnPortal = salvaged.lostOnPortal;
-      }
-    } catch (const Sqlite::SqliteException& error) {
-      qWarning().noquote() << "The jobs of the damaged history could not be copied:" << error.what();
+    HistoryRecovery found;
+    database = newHistoryInPlaceOf(file, key, &found);
+    if (database) copyJobsOfDamaged(found.damagedFile, key, *database, &found);
+    if (recovery) {
+      found.pendingCheck = recovery->pendingCheck;
+      *recovery = found;
     }
   }
   if (!database) return nullptr;
-  SQLiteHelper::Optimize(database.get(), kPageCacheMegabytes);
-  const auto lock = database->lock();
-  ensureTitleColumn(*database);
-  // A job that came in without its key, however it did, is keyed before anything searches. Only
-  // a file changed since this program's last clean close can hold one: a run that ended unclean,
-  // another program, an older version or a salvage wrote it.
-  HistoryJobKeys::fillMissing(*database, !closedCleanly);
-  // A check still to come keeps the close from being noted until it found the file sound.
-  return HistorySalvage::closingNoted(std::move(database), file, recovery ? recovery->pendingCheck : nullptr);
+  return readyForUse(std::move(database), file, closedCleanly, recovery);
+}
+
+std::shared_ptr<Sqlite::Connection> StartNewHistory(const QString& folder, HistoryRecovery& recovery) {
+  const QString file = historyFileIn(QDir(folder));
+  auto database = newHistoryInPlaceOf(file, StorageSettings::historyDatabaseKey(), &recovery);
+  if (!database) return nullptr;
+  return readyForUse(std::move(database), file, true, nullptr);
+}
+
+void RecoverDamagedJobs(Sqlite::Connection& history, HistoryRecovery& recovery) {
+  if (recovery.damagedFile.isEmpty()) return;
+  copyJobsOfDamaged(recovery.damagedFile, StorageSettings::historyDatabaseKey(), history, &recovery);
+  const auto lock = history.lock();
+  HistoryJobKeys::fillMissing(history);
 }
 
 void init() {

@@ -103,6 +103,15 @@ enum class HistoryCheck { AtOpen, Behind, KnownDamaged };
 std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder, const HistoryProgress& progress = {},
                                                         HistoryRecovery* recovery = nullptr,
                                                         HistoryCheck check = HistoryCheck::AtOpen);
+// For a history found damaged while in use: keeps the file aside (recovery.damagedFile) and
+// starts a new, empty history in its place at once, so that jobs are saved into it while
+// RecoverDamagedJobs brings over those of the damaged file. nullptr when the file cannot be moved
+// aside or the new one made.
+std::shared_ptr<Sqlite::Connection> StartNewHistory(const QString& folder, HistoryRecovery& recovery);
+// Copies into the history the jobs of the damaged file kept aside that still read, saves going on
+// between its short transactions, and tells `recovery` how many came back and how many did not.
+// For a worker thread; a failure to write is logged, the jobs copied before it staying.
+void RecoverDamagedJobs(Sqlite::Connection& history, HistoryRecovery& recovery);
 // The history file of the folder.
 QString HistoryFileIn(const QString& folder);
 inline constexpr const char* kColorBarFileName = "colorbars.db";

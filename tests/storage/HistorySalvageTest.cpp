@@ -144,4 +144,38 @@ INSTANTIATE_TEST_SUITE_P(
                kJobs / 4 + 8, true}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
+// Found damaged while in use, the history is replaced by a new one at once, and the salvage
+// fills it afterwards: a job saved into it before the salvage stays, is not taken for a salvaged
+// one, and the salvaged jobs come with what was known of them on the portal, so that the sync does
+// not send them again.
+using HistoryRepairTest = HistorySalvageTest;
+
+TEST_F(HistoryRepairTest, JobsSavedIntoTheNewHistoryBeforeTheSalvageStayBesideTheSalvagedOnes) {
+  QFile file(historyFile());
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  changePages(file, 9, 4);
+  file.close();
+  T7NApp::setPreferences(preferences.get());  // the history's key, as the running program has it
+
+  T7NApp::HistoryRecovery recovery;
+  const auto history = T7NApp::StartNewHistory(dataFolder(), recovery);
+  ASSERT_TRUE(history);
+  EXPECT_EQ(recovery.damagedFile, historyFile() + ".damaged");
+  EXPECT_EQ(rows(*history, "select count(*) from history"), QStringList{"0"});
+  T7NApp::setHistory(history);
+  const auto during = MeasuredJob::saved("Saved during the repair", 6);
+  ASSERT_TRUE(during) << "the new history takes saves before the salvage";
+
+  T7NApp::RecoverDamagedJobs(*history, recovery);
+  EXPECT_EQ(recovery.recoveredJobs, kJobs);
+  EXPECT_EQ(recovery.lostJobs, 0);
+  EXPECT_EQ(rows(*history, "select count(*) from history"), QStringList{QString::number(kJobs + 1)});
+  EXPECT_EQ(rows(*history, "select count(*) from colors where job_id = ?1", {during->ID}), QStringList{"6"});
+  EXPECT_EQ(rows(*history, "select count(*) from job_keys where portal_job_id is not null"),
+            QStringList{QString::number(kJobs / 2)});
+  for (const QString& id : rows(*sound, "select id from history"))
+    EXPECT_EQ(jobIn(*history, id), jobIn(*sound, id));
+  EXPECT_EQ(rows(*history, "PRAGMA quick_check"), QStringList{"ok"});
+}
+
 }  // namespace
