@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <sqlcipher/sqlite3.h>
 
+#include "platform/ProcessState.h"
 #include "platform/SqlitePages.h"
 #include "storage/HistoryPageSalvage.h"
 
@@ -20,6 +22,21 @@ namespace {
 
 const QString kJournalSuffix = QStringLiteral("-journal");
 const QString kClosedSuffix = QStringLiteral(".closed");
+
+// The files a write of this run found damaged: their close is not noted, so that the next start
+// checks them and repairs what it finds.
+std::mutex gDamagedMutex;
+QSet<QString> gFoundDamaged;
+
+const ProcessState::OnReset kForgetFoundDamaged([] {
+  const std::lock_guard guard(gDamagedMutex);
+  gFoundDamaged.clear();
+});
+
+bool foundDamaged(const QString& file) {
+  const std::lock_guard guard(gDamagedMutex);
+  return gFoundDamaged.contains(QFileInfo(file).absoluteFilePath());
+}
 // How many times its own length a shortened file is made at most while it is opened.
 constexpr int kMostLengthening = 16;
 
@@ -236,7 +253,7 @@ std::shared_ptr<Connection> closingNoted(std::shared_ptr<Connection> database, c
   return std::shared_ptr<Connection>(connection, [database = std::move(database), file,
                                                   checkedSound = std::move(checkedSound)](Connection*) mutable {
     database.reset();  // closes the file, so that the note sees it as the next open will
-    if (!checkedSound || *checkedSound) noteClosed(file);
+    if ((!checkedSound || *checkedSound) && !foundDamaged(file)) noteClosed(file);
   });
 }
 
@@ -273,11 +290,20 @@ bool isDamagedInSlices(const QString& file, const QString& key, const std::funct
   }
 }
 
+void noteFoundDamaged(const QString& file) {
+  const std::lock_guard guard(gDamagedMutex);
+  gFoundDamaged.insert(QFileInfo(file).absoluteFilePath());
+}
+
 QString keepAside(const QString& file) {
   QString aside = file + QStringLiteral(".damaged");
   for (int number = 2; QFileInfo::exists(aside) || QFileInfo::exists(aside + kJournalSuffix); ++number)
     aside = file + QStringLiteral(".damaged-%1").arg(number);
   if (!QFile::rename(file, aside)) return {};
+  {
+    const std::lock_guard guard(gDamagedMutex);
+    gFoundDamaged.remove(QFileInfo(file).absoluteFilePath());  // the name goes to a new history
+  }
   // A journal left beside the new file would be played back into it.
   const QString journal = file + kJournalSuffix;
   if (QFileInfo::exists(journal) && !QFile::rename(journal, aside + kJournalSuffix)) QFile::remove(journal);

@@ -39,6 +39,10 @@ bool isCutShort(Sqlite::Connection& opened);
 // connection. `stopped` is asked between reads: true gives up, and the file counts as sound.
 bool isDamagedInSlices(const QString& file, const QString& key, const std::function<bool()>& stopped);
 
+// A write into the open history found it damaged: its close is not noted (see closingNoted), so
+// that the next start checks it and repairs it.
+void noteFoundDamaged(const QString& file);
+
 // Moves the damaged file, and the journal that belongs to it, out of the way of a new one: the
 // path it was moved to, or empty when it stays where it is.
 QString keepAside(const QString& file);

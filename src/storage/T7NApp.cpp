@@ -189,12 +189,13 @@ std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder, c
     // Jobs saved into a damaged file would be lost with it: they go into a new one.
     database.reset();
     HistoryRecovery found;
-    database = newHistoryInPlaceOf(file, key, &found);
-    if (database) copyJobsOfDamaged(found.damagedFile, key, *database, &found);
     if (recovery) {
       found.pendingCheck = recovery->pendingCheck;
-      *recovery = found;
+      found.salvageLater = recovery->salvageLater;
     }
+    database = newHistoryInPlaceOf(file, key, &found);
+    if (database && !found.salvageLater) copyJobsOfDamaged(found.damagedFile, key, *database, &found);
+    if (recovery) *recovery = found;
   }
   if (!database) return nullptr;
   return readyForUse(std::move(database), file, closedCleanly, recovery);

@@ -92,6 +92,9 @@ struct HistoryRecovery {
   // check found them sound. Until then the history's close is not noted, so the next start
   // checks it again. None when no check is pending.
   std::shared_ptr<std::atomic<bool>> pendingCheck;
+  // Set by the caller: a file found damaged is kept aside and a new history started, but its
+  // jobs are left for RecoverDamagedJobs, so that the open does not wait for them.
+  bool salvageLater = false;
 };
 // When the open checks the pages of a history not closed cleanly (or changed since by another
 // program), which takes minutes for a large one: at the open; behind it, leaving the check to the
@@ -205,9 +208,9 @@ public:
 
 // Writes the job into the history in one transaction, bound to the active portal workspace and
 // creator, and starts a portal content sync: the stored copy (fixed, with the new identifier),
-// or nullptr when nothing was written (no history open, a failed write). Without a workspace or
-// creator known the job is stored bound to none.
-PatchSetPtr saveMeasuredJob(const PatchSetPtr& job);
+// or nullptr when nothing was written (no history open, a failed write), `whyNot` then telling the
+// user why and what to do. Without a workspace or creator known the job is stored bound to none.
+PatchSetPtr saveMeasuredJob(const PatchSetPtr& job, QString* whyNot = nullptr);
 // Records the workspace and the active creator in a local job that is unbound or already bound
 // to them. True when the job is bound to both afterwards.
 bool BindHistoryJobToWorkspace(const QString& jobID, const QString& workspaceID);
