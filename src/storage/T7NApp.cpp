@@ -13,6 +13,7 @@
 #include "model/PatchSet.h"
 #include "platform/Errors.h"
 #include "platform/ModalQuestions.h"
+#include "platform/PendingFiles.h"
 #include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/HistoryJobKeys.h"
@@ -239,6 +240,9 @@ void TellUnsavedSettings(const QString& what, const QString& file, bool saved) {
   }
   if (module().unsavedTold.contains(file)) return;
   module().unsavedTold.insert(file);
+  // Written later by a retry, the file is saved as surely as by a save that succeeds: the next
+  // full disk is told again.
+  PendingFiles::setWrittenListener([](const QString& written) { module().unsavedTold.remove(written); });
   T7NMessageBox(Translations::kSettings(),
                 QStringLiteral("%1 could not be saved to \"%2\". Check that the disk has room; until then your changes "
                                "hold only until the program ends.")

@@ -418,7 +418,7 @@ TEST_F(AppTest, TheCheckBehindTheWindowGoesOnWhileTheWindowsFirstQuestionStands)
 }
 
 // A saved sign-in a full disk did not take is told once, holds for the run and reaches its file,
-// key and all, once the disk has room.
+// key and all, once the disk has room; a later full disk is told again.
 TEST_F(AppTest, ASavedSignInAFullDiskDidNotTakeIsToldOnceAndWrittenOnceTheDiskHasRoom) {
   rememberSignIn();
   start();
@@ -445,7 +445,13 @@ TEST_F(AppTest, ASavedSignInAFullDiskDidNotTakeIsToldOnceAndWrittenOnceTheDiskHa
                               2000));
   EXPECT_EQ(toldOf(), 1);
 
-},
+  // Written by the retry, the file was saved: the next full disk is news again.
+  {
+    const FileSizeLimit full(4);
+    Credentials::store().write(entry, QStringLiteral("rt-third"));
+  }
+  EXPECT_EQ(toldOf(), 2) << messages.join('\n').toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return FileCredentialStore(dataFolder()).read(entry) == QStringLiteral("rt-third"); },
                               2000));
 }
 
