@@ -57,6 +57,22 @@ QString keptMessage(const QString& what, const QString& file, const QString& asi
 
 void tell(const QString& message) { T7NApp::T7NMessageBox(OEMControl::GetAppTitle(), message); }
 
+// The jobs whose rows the salvage could not read, and those of them the portal still holds.
+QString jobsLeftBehind(const T7NApp::HistoryRecovery& recovery) {
+  const int lost = recovery.lostJobs;
+  const int onPortal = recovery.lostJobsOnPortal;
+  const QString unread =
+      lost == 1 ? QStringLiteral("1 job could not be read") : QStringLiteral("%1 jobs could not be read").arg(lost);
+  if (onPortal == 0)
+    return unread + (lost == 1 ? QStringLiteral(", and it is not on the portal.")
+                               : QStringLiteral(", and none of them is on the portal."));
+  if (lost == 1) return unread + QStringLiteral("; it is on the portal, where the history search still finds it.");
+  return unread + (onPortal == 1 ? QStringLiteral("; 1 of them is on the portal, where the history search still finds it.")
+                                 : QStringLiteral("; %1 of them are on the portal, where the history search still "
+                                                  "finds them.")
+                                       .arg(onPortal));
+}
+
 // A history whose file was damaged: where it was kept and what the new one holds.
 void tellHistoryRecovery(const T7NApp::HistoryRecovery& recovery) {
   if (recovery.damagedFile.isEmpty()) return;
@@ -65,16 +81,7 @@ void tellHistoryRecovery(const T7NApp::HistoryRecovery& recovery) {
       T7NApp::history() ? QStringLiteral("A new history was started with the %1 jobs that could still be read from it.")
                               .arg(recovery.recoveredJobs)
                         : QStringLiteral("No new history could be started; check that the disk has room.");
-  if (T7NApp::history() && recovery.lostJobs > 0) {
-    consequence += QLatin1Char(' ') +
-                   (recovery.lostJobsOnPortal > 0
-                        ? QStringLiteral("%1 jobs could not be read; %2 of them are on the portal, where the history "
-                                         "search still finds them.")
-                              .arg(recovery.lostJobs)
-                              .arg(recovery.lostJobsOnPortal)
-                        : QStringLiteral("%1 jobs could not be read, and none of them is on the portal.")
-                              .arg(recovery.lostJobs));
-  }
+  if (T7NApp::history() && recovery.lostJobs > 0) consequence += QLatin1Char(' ') + jobsLeftBehind(recovery);
   tell(keptMessage(QStringLiteral("The history database"), file, recovery.damagedFile, consequence));
 }
 
