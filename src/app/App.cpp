@@ -57,14 +57,31 @@ QString keptMessage(const QString& what, const QString& file, const QString& asi
 
 void tell(const QString& message) { T7NApp::T7NMessageBox(OEMControl::GetAppTitle(), message); }
 
+// The jobs whose rows the salvage could not read, and those of them the portal still holds.
+QString jobsLeftBehind(const T7NApp::HistoryRecovery& recovery) {
+  const int lost = recovery.lostJobs;
+  const int onPortal = recovery.lostJobsOnPortal;
+  const QString unread =
+      lost == 1 ? QStringLiteral("1 job could not be read") : QStringLiteral("%1 jobs could not be read").arg(lost);
+  if (onPortal == 0)
+    return unread + (lost == 1 ? QStringLiteral(", and it is not on the portal.")
+                               : QStringLiteral(", and none of them is on the portal."));
+  if (lost == 1) return unread + QStringLiteral("; it is on the portal, where the history search still finds it.");
+  return unread + (onPortal == 1 ? QStringLiteral("; 1 of them is on the portal, where the history search still finds it.")
+                                 : QStringLiteral("; %1 of them are on the portal, where the history search still "
+                                                  "finds them.")
+                                       .arg(onPortal));
+}
+
 // A history whose file was damaged: where it was kept and what the new one holds.
 void tellHistoryRecovery(const T7NApp::HistoryRecovery& recovery) {
   if (recovery.damagedFile.isEmpty()) return;
   const QString file = QDir(T7NCM::systemFolder()).filePath(QLatin1String(T7NApp::kHistoryFileName));
-  const QString consequence =
+  QString consequence =
       T7NApp::history() ? QStringLiteral("A new history was started with the %1 jobs that could still be read from it.")
                               .arg(recovery.recoveredJobs)
                         : QStringLiteral("No new history could be started; check that the disk has room.");
+  if (T7NApp::history() && recovery.lostJobs > 0) consequence += QLatin1Char(' ') + jobsLeftBehind(recovery);
   tell(keptMessage(QStringLiteral("The history database"), file, recovery.damagedFile, consequence));
 }
 
@@ -179,6 +196,8 @@ void App::Event_Opening() {
                        };
                        // A history left open by a killed run is checked behind the window, not
                        // before it: the check reads every page, minutes for a large history.
+                       // A damaged history's jobs come over behind the window too (repairHistory).
+                       mDatabases->historyRecovery.salvageLater = true;
                        mDatabases->history.setFuture(QtConcurrent::run(&mWorkers, T7NApp::OpenHistoryDatabase, folder,
                                                                        progress, &mDatabases->historyRecovery,
                                                                        T7NApp::HistoryCheck::Behind));
@@ -371,10 +390,17 @@ void App::finishWhenDatabasesAreOpen() {
   T7NApp::LoadColorBars();
   T7NApp::setHistory(
       opened(mDatabases->history, T7NApp::kHistoryFileName, !mDatabases->historyRecovery.damagedFile.isEmpty()));
-  tellHistoryRecovery(mDatabases->historyRecovery);
-  runStep(QStringLiteral("Opening the main window"), [this] { showMainWindow(); });
+  // Started before the main window, whose question about unsaved measurements would hold them up
+  // for as long as it stands.
+  if (const auto history = T7NApp::history(); history && !mDatabases->historyRecovery.damagedFile.isEmpty()) {
+    repairHistory(std::make_shared<T7NApp::HistoryRecovery>(mDatabases->historyRecovery),
+                  [history] { return history; }, true);
+  } else {
+    tellHistoryRecovery(mDatabases->historyRecovery);
+  }
   if (T7NApp::history() && mDatabases->historyRecovery.pendingCheck)
     checkHistoryBehindWindow(mDatabases->historyRecovery.pendingCheck);
+  runStep(QStringLiteral("Opening the main window"), [this] { showMainWindow(); });
 }
 
 void App::checkHistoryBehindWindow(std::shared_ptr<std::atomic<bool>> checkedSound) {
@@ -396,28 +422,56 @@ void App::checkHistoryBehindWindow(std::shared_ptr<std::atomic<bool>> checkedSou
 }
 
 void App::recoverDamagedHistory() {
-  // Jobs saved into the damaged file would be lost with it: nothing is saved while the new
-  // history is made, the preparation window standing in front of the main window.
+  // Jobs saved into the damaged file would be lost with it: none goes there from now on, and the
+  // new history takes them as soon as it is made, a moment from now.
   T7NApp::setHistory(nullptr);
-  auto preparation = std::make_shared<HistoryPreparationWindow>();
-  preparation->setWindowModality(Qt::ApplicationModal);
-  preparation->show();
+  const QString folder = T7NCM::systemFolder();
   auto recovery = std::make_shared<T7NApp::HistoryRecovery>();
-  auto* opening = new QFutureWatcher<std::shared_ptr<Sqlite::Connection>>(this);
-  connect(opening, &QFutureWatcherBase::finished, this, [opening, preparation, recovery]() mutable {
-    opening->deleteLater();
-    preparation.reset();
-    std::shared_ptr<Sqlite::Connection> database;
-    try {
-      database = opening->result();
-    } catch (const std::exception& error) {
-      qWarning().noquote() << T7NApp::kHistoryFileName << "could not be opened:" << error.what();
+  repairHistory(
+      recovery, [folder, recovery] { return T7NApp::StartNewHistory(folder, *recovery); }, false);
+}
+
+void App::repairHistory(std::shared_ptr<T7NApp::HistoryRecovery> recovery,
+                        std::function<std::shared_ptr<Sqlite::Connection>()> newHistory, bool alreadyInUse) {
+  auto window = std::make_shared<QPointer<HistoryPreparationWindow>>();
+  auto* repair = new QFutureWatcher<void>(this);
+  ++mHistoryRepairs;
+  connect(repair, &QFutureWatcherBase::finished, this, [this, repair, recovery, window] {
+    repair->deleteLater();
+    --mHistoryRepairs;
+    delete window->data();
+    if (mQuitting) return;
+    if (!T7NApp::history() && recovery->damagedFile.isEmpty()) {
+      tell(QStringLiteral("The job history \"%1\" was found damaged, but it could not be moved aside to start a new "
+                          "one, so no job can be saved. Check that the disk has room and that you may write in "
+                          "\"%2\", then start the program again.")
+               .arg(T7NApp::HistoryFileIn(T7NCM::systemFolder()), T7NCM::systemFolder()));
+      return;
     }
-    T7NApp::setHistory(database);
     tellHistoryRecovery(*recovery);
   });
-  opening->setFuture(QtConcurrent::run(&mWorkers, T7NApp::OpenHistoryDatabase, T7NCM::systemFolder(),
-                                       T7NApp::HistoryProgress(), recovery.get(), T7NApp::HistoryCheck::KnownDamaged));
+  // One task from the new history to the last job copied: a quit meanwhile waits for the workers,
+  // so the jobs of the damaged file are never left behind in it.
+  repair->setFuture(QtConcurrent::run(&mWorkers, [this, recovery, newHistory, window, alreadyInUse] {
+    std::shared_ptr<Sqlite::Connection> history;
+    try {
+      history = newHistory();
+    } catch (const std::exception& error) {
+      qWarning().noquote() << T7NApp::kHistoryFileName << "could not be started again:" << error.what();
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, history, window, alreadyInUse] {
+          if (!alreadyInUse) T7NApp::setHistory(history);
+          if (!history || mQuitting) return;
+          // Queued, so that the main window stands by now, and in front of it.
+          *window = new HistoryPreparationWindow(HistoryPreparationWindow::Purpose::Repairing,
+                                                 Shell::MainGUI::current());
+          (*window)->show();
+        },
+        Qt::QueuedConnection);
+    if (history) T7NApp::RecoverDamagedJobs(*history, *recovery);
+  }));
 }
 
 void App::showMainWindow() {

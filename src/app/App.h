@@ -13,6 +13,12 @@
 
 class QWidget;
 class T7NDictionary;
+namespace Sqlite {
+class Connection;
+}
+namespace T7NApp {
+struct HistoryRecovery;
+}
 
 // The one application object: the preferences, the saved page setup (AppCore) and the version, and the
 // application's start-up, shut-down, menu enabling and handling of errors nothing caught.
@@ -64,6 +70,8 @@ public:
   // what it asked about, and the quit it held up goes on.
   void endSession();
   bool isSessionEnding() const { return mSessionEnding; }
+  // A damaged history's jobs are still being copied into the new one, behind the main window.
+  bool isRepairingHistory() const { return mHistoryRepairs > 0; }
 
 signals:
   // Start-up reached the main window (or where it would be made).
@@ -85,9 +93,15 @@ private:
   bool passSignInGate();
   void finishWhenDatabasesAreOpen();
   // The history that opened without the check of its pages is checked behind the window; damage
-  // found then is handled as at the open, with the preparation window up meanwhile.
+  // found then is handled as at the open.
   void checkHistoryBehindWindow(std::shared_ptr<std::atomic<bool>> checkedSound);
   void recoverDamagedHistory();
+  // A damaged history kept aside: the new history `newHistory` gives (made on the worker, or the
+  // one already open) takes saves at once, while the jobs that still read in the damaged file
+  // come over on the worker, the repair window standing in front of the main window; the end is
+  // told with how many came back.
+  void repairHistory(std::shared_ptr<T7NApp::HistoryRecovery> recovery,
+                     std::function<std::shared_ptr<Sqlite::Connection>()> newHistory, bool alreadyInUse);
   void showMainWindow();
   void signInAgain(const QString& message);
   static void listCachedPortalLibraries();
@@ -101,6 +115,7 @@ private:
   // Asks the check of the history behind the window to give up: the program quits.
   std::shared_ptr<std::atomic<bool>> mStopHistoryCheck = std::make_shared<std::atomic<bool>>(false);
   bool mSessionEnding = false;
+  int mHistoryRepairs = 0;  // under way
   bool mStarted = false;
   bool mPortalStartsBehindWindow = false;  // started from the offline snapshot, the portal to follow
 };

@@ -7,12 +7,15 @@
 #include "platform/OEMControl.h"
 #include "texts/Translations.h"
 
-HistoryPreparationWindow::HistoryPreparationWindow() {
-  setObjectName(QStringLiteral("historyPreparation"));
+HistoryPreparationWindow::HistoryPreparationWindow(Purpose purpose, QWidget* parent)
+    : QDialog(parent), mPurpose(purpose) {
+  const bool repairing = purpose == Purpose::Repairing;
+  setObjectName(repairing ? QStringLiteral("historyRepair") : QStringLiteral("historyPreparation"));
   setWindowTitle(OEMControl::GetAppTitle());
-  setWindowFlag(Qt::WindowCloseButtonHint, false);
+  setWindowFlag(Qt::WindowCloseButtonHint, repairing);
+  setModal(!repairing);
   auto* layout = new QVBoxLayout(this);
-  auto* text = new QLabel(Translations::kPreparingTheHistory());
+  auto* text = new QLabel(repairing ? Translations::kRepairingTheHistory() : Translations::kPreparingTheHistory());
   text->setWordWrap(true);
   layout->addWidget(text);
   mBar = new QProgressBar;
@@ -24,4 +27,8 @@ HistoryPreparationWindow::HistoryPreparationWindow() {
 void HistoryPreparationWindow::tell(int done, int total) {
   mBar->setRange(0, total);
   mBar->setValue(done);
+}
+
+void HistoryPreparationWindow::reject() {
+  if (mPurpose == Purpose::Repairing) QDialog::reject();
 }

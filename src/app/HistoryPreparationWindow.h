@@ -8,13 +8,21 @@ class QProgressBar;
 // of the program does that and this one waits: in a history of many thousand jobs the step reads
 // every job once, which takes minutes. The start-up goes on when it is done, so it cannot be
 // closed.
+//
+// Or, for a history found damaged, the window that says it is being repaired: the jobs that still
+// read are copied into the new history behind it, which takes saves meanwhile, so the window
+// keeps nothing from the user. It stands in front of its parent, the main window, and may be
+// closed; a message tells when the repair is done.
 class HistoryPreparationWindow : public QDialog {
 public:
-  HistoryPreparationWindow();
+  enum class Purpose { Preparing, Repairing };
+
+  explicit HistoryPreparationWindow(Purpose purpose = Purpose::Preparing, QWidget* parent = nullptr);
 
   void tell(int done, int total);
-  void reject() override {}
+  void reject() override;
 
 private:
+  Purpose mPurpose;
   QProgressBar* mBar;
 };

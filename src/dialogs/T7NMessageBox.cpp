@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QScreen>
+#include <algorithm>
 
 #include "colour/T7NGUI.h"
 #include "controls/SimpleButton.h"
@@ -60,6 +62,24 @@ T7NMessageBox::T7NMessageBox(const QString& title, const QString& message, const
   palette.setColor(QPalette::WindowText, T7NGUI::themeColor(T7NGUI::SmartBlack()));
   TheLink->setPalette(palette);
   theURL = linkAddress.trimmed();
+  fitMessage();
+}
+
+// A message longer than its place (a path or two and what to do) would lose its last lines: the
+// box grows downwards to hold it, the link and the button moving with it, as far as the screen
+// lets it.
+void T7NMessageBox::fitMessage() {
+  // The link, when there is one, lies over the lowest strip of the message.
+  const int linkStrip = TheLink->text().isEmpty() ? 0 : TheLink->height();
+  const int needed = theMessage->heightForWidth(theMessage->width()) + linkStrip;
+  int extra = needed - theMessage->height();
+  if (extra <= 0) return;
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    extra = std::min(extra, std::max(0, screen->availableGeometry().height() - kScreenMargin - height()));
+  theMessage->resize(theMessage->width(), theMessage->height() + extra);
+  TheLink->move(TheLink->x(), TheLink->y() + extra);
+  SimpleButton1->move(SimpleButton1->x(), SimpleButton1->y() + extra);
+  setFixedSize(width(), height() + extra);
 }
 
 void T7NMessageBox::Present(const QString& title, const QString& message, const QString& linkText,

@@ -42,6 +42,9 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  static constexpr int kScreenMargin = 80;  // kept free around a grown box: the title bar, the panel
+
+  void fitMessage();
   void SimpleButton1_Pressed();
   bool TheLink_MouseDown();
   void TheLink_MouseUp();

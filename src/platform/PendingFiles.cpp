@@ -25,6 +25,7 @@ struct State {
   QMap<QString, Waiting> files;
   int retryMs = kDefaultRetryMs;
   QPointer<QTimer> retry;
+  std::function<void(const QString&)> written;
 };
 
 State& state() {
@@ -64,6 +65,7 @@ const ProcessState::OnReset kResetWithTheProcess([] {
   auto& s = state();
   s.files.clear();
   s.retryMs = kDefaultRetryMs;
+  s.written = nullptr;
   delete s.retry.data();
 });
 
@@ -94,13 +96,23 @@ QStringList pending() { return state().files.keys(); }
 bool writeAll() {
   Q_ASSERT_X(onUserInterfaceThread(), "PendingFiles", "a settings file saved from a worker thread");
   auto& s = state();
+  QStringList written;
   for (auto file = s.files.begin(); file != s.files.end();) {
-    if (writeNow(file.key(), file->bytes, file->writer)) file = s.files.erase(file);
-    else ++file;
+    if (writeNow(file.key(), file->bytes, file->writer)) {
+      written << file.key();
+      file = s.files.erase(file);
+    } else {
+      ++file;
+    }
   }
   scheduleRetry();
+  if (s.written) {
+    for (const QString& path : written) s.written(path);
+  }
   return s.files.isEmpty();
 }
+
+void setWrittenListener(std::function<void(const QString& path)> listener) { state().written = std::move(listener); }
 
 void setRetryInterval(int milliseconds) { state().retryMs = milliseconds; }
 

@@ -25,6 +25,9 @@ void forget(const QString& path);
 QStringList pending();
 // Tries every waiting file again; true when none is left waiting.
 bool writeAll();
+// Called with each waiting file once it is written at last (by a retry or at the quit): a failure
+// to write it again later is news again.
+void setWrittenListener(std::function<void(const QString& path)> listener);
 // How long a waiting file waits before it is tried again (tests make it short).
 void setRetryInterval(int milliseconds);
 

@@ -82,8 +82,9 @@ ColorTool::PatchSetPtr ColorTool::storeJob(const PatchSetPtr& bar) {
   bar->setMetadata(mColorMeasurementDashboard1->getMetadata());
   bar->Notes = mColorMeasurementDashboard1->getComment();
   bar->Name = mColorMeasurementDashboard1->getJobName();
-  const PatchSetPtr job = T7NApp::saveMeasuredJob(bar);
-  if (!job) ProblemSavingMessage();
+  QString whyNot;
+  const PatchSetPtr job = T7NApp::saveMeasuredJob(bar, &whyNot);
+  if (!job) ProblemSavingMessage(whyNot);
   return job;
 }
 

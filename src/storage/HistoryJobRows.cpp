@@ -1,8 +1,61 @@
 #include "storage/HistoryJobRows.h"
 
+#include <algorithm>
 #include <type_traits>
 
+#include "model/ColorBarPatchDefinition.h"
+#include "model/PatchSet.h"
+#include "storage/T7NApp.h"
+
 namespace T7NApp {
+
+namespace {
+
+// Inserts a job's rows into the table (its name and columns, the job's column first), each row
+// the job's identifier and the row's texts, in order, many rows to a statement. The colour and
+// metadata tables have triggers that keep the suggestion counts, so each insert statement
+// journals the pages it changes, to be undone should a trigger fail, and the history enciphers
+// every page it journals: a statement a row journaled the same pages again for every patch,
+// nearly doubling the pages a 500-patch save enciphered.
+void insertJobRows(Sqlite::Connection& database, const QString& tableAndColumns, const QString& jobID,
+                   const QList<QStringList>& rows) {
+  constexpr qsizetype kMostPlaceholders = 999;  // SQLite's limit unless it was built with another
+  if (rows.isEmpty()) return;
+  const qsizetype perRow = rows.first().size();
+  const qsizetype rowsAtOnce = (kMostPlaceholders - 1) / std::max<qsizetype>(perRow, 1);
+  for (qsizetype start = 0; start < rows.size(); start += rowsAtOnce) {
+    const QList<QStringList> share = rows.mid(start, rowsAtOnce);
+    QStringList tuples;
+    int placeholder = 2;
+    for (const QStringList& row : share) {
+      QStringList values{QStringLiteral("?1")};
+      for (qsizetype i = 0; i < row.size(); ++i) values.append(QStringLiteral("?%1").arg(placeholder++));
+      tuples.append(QLatin1Char('(') + values.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    }
+    Sqlite::Statement insert = database.prepare(QStringLiteral("insert into %1 values %2")
+                                                    .arg(tableAndColumns, tuples.join(QStringLiteral(", "))));
+    insert.bindText(1, jobID);
+    placeholder = 2;
+    for (const QStringList& row : share) {
+      for (const QString& value : row) insert.bindText(placeholder++, value);
+    }
+    insert.step();
+  }
+}
+
+}  // namespace
+
+void InsertSearchRows(Sqlite::Connection& database, const QString& jobID, const PatchSet& job) {
+  QList<QStringList> metadata;
+  for (const auto& [key, value] : job.getMetadata()) metadata.append({NormalizedText(key), NormalizedText(value)});
+  insertJobRows(database, QStringLiteral("metadata (job_id, key, value)"), jobID, metadata);
+  QList<QStringList> colors;
+  for (qint64 i = 0; i < job.count(); ++i) {
+    const auto patch = job.getPatchAtIdx(i);
+    if (patch) colors.append({patch->Title.trimmed()});
+  }
+  insertJobRows(database, QStringLiteral("colors (job_id, color)"), jobID, colors);
+}
 
 namespace {
 

@@ -16,7 +16,14 @@
 
 #include "platform/Sqlite.h"
 
+class PatchSet;
+
 namespace T7NApp {
+
+// Writes the rows a job keeps beside its record, as a save writes them: a metadata row for each
+// pair, key and value trimmed and lower-cased, and a colour row for each patch, its name trimmed.
+// Database errors are raised.
+void InsertSearchRows(Sqlite::Connection& database, const QString& jobID, const PatchSet& job);
 
 // Texts read row after row, each distinct one converted once and then shared: a hundred thousand
 // jobs name the same few colours, keys and values again and again.

@@ -9,7 +9,12 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <sqlcipher/sqlite3.h>
+
+#include "platform/ProcessState.h"
+#include "platform/SqlitePages.h"
+#include "storage/HistoryPageSalvage.h"
 
 using Sqlite::Connection;
 
@@ -17,11 +22,33 @@ namespace {
 
 const QString kJournalSuffix = QStringLiteral("-journal");
 const QString kClosedSuffix = QStringLiteral(".closed");
+
+// The files a write of this run found damaged: their close is not noted, so that the next start
+// checks them and repairs what it finds.
+std::mutex gDamagedMutex;
+QSet<QString> gFoundDamaged;
+
+const ProcessState::OnReset kForgetFoundDamaged([] {
+  const std::lock_guard guard(gDamagedMutex);
+  gFoundDamaged.clear();
+});
+
+bool foundDamaged(const QString& file) {
+  const std::lock_guard guard(gDamagedMutex);
+  return gFoundDamaged.contains(QFileInfo(file).absoluteFilePath());
+}
 // How many times its own length a shortened file is made at most while it is opened.
 constexpr int kMostLengthening = 16;
 
 // Failures that come from the file's bytes, not from its key, its lock or the disk.
 bool isDamage(const Sqlite::SqliteException& error) { return error.code() == SQLITE_CORRUPT; }
+
+// SQLCipher tells a damaged first page as it tells another key: "not a database". The key that
+// reads the file's other pages tells the two apart.
+bool firstPageDamaged(const QString& file, const QString& key) {
+  const SqlitePages::File pages(file, key);
+  return !key.isEmpty() && pages.readable() && pages.page(1).isEmpty();
+}
 
 bool failsCheck(Connection& database) {
   try {
@@ -226,7 +253,7 @@ std::shared_ptr<Connection> closingNoted(std::shared_ptr<Connection> database, c
   return std::shared_ptr<Connection>(connection, [database = std::move(database), file,
                                                   checkedSound = std::move(checkedSound)](Connection*) mutable {
     database.reset();  // closes the file, so that the note sees it as the next open will
-    if (!checkedSound || *checkedSound) noteClosed(file);
+    if ((!checkedSound || *checkedSound) && !foundDamaged(file)) noteClosed(file);
   });
 }
 
@@ -237,7 +264,7 @@ bool isDamaged(const std::shared_ptr<Connection>& opened, const QString& file, c
     Connection probe(file, key, Connection::OpenMode::OpenExisting);
     return failsCheck(probe);
   } catch (const Sqlite::SqliteException& error) {
-    return isDamage(error);
+    return isDamage(error) || firstPageDamaged(file, key);
   }
 }
 
@@ -263,23 +290,37 @@ bool isDamagedInSlices(const QString& file, const QString& key, const std::funct
   }
 }
 
+void noteFoundDamaged(const QString& file) {
+  const std::lock_guard guard(gDamagedMutex);
+  gFoundDamaged.insert(QFileInfo(file).absoluteFilePath());
+}
+
 QString keepAside(const QString& file) {
   QString aside = file + QStringLiteral(".damaged");
   for (int number = 2; QFileInfo::exists(aside) || QFileInfo::exists(aside + kJournalSuffix); ++number)
     aside = file + QStringLiteral(".damaged-%1").arg(number);
   if (!QFile::rename(file, aside)) return {};
+  {
+    const std::lock_guard guard(gDamagedMutex);
+    gFoundDamaged.remove(QFileInfo(file).absoluteFilePath());  // the name goes to a new history
+  }
   // A journal left beside the new file would be played back into it.
   const QString journal = file + kJournalSuffix;
   if (QFileInfo::exists(journal) && !QFile::rename(journal, aside + kJournalSuffix)) QFile::remove(journal);
   return aside;
 }
 
-int copyReadableJobs(const QString& damagedFile, const QString& key, Connection& into) {
-  // The file is given back its own length whatever happens here (see openShortened).
+Salvaged copyReadableJobs(const QString& damagedFile, const QString& key, Connection& into) {
+  {
+    const SqlitePages::File pages(damagedFile, key);
+    if (pages.readable()) return copyReadablePages(pages, into);
+  }
+  // Not enciphered as this program's SQLCipher writes (nor plain): only SQLite can read it, as
+  // far as it reads. The file is given back its own length whatever happens here (see openShortened).
   const qint64 length = QFileInfo(damagedFile).size();
   const auto restoreLength = qScopeGuard([&] { QFile::resize(damagedFile, length); });
   const std::unique_ptr<Connection> from = openShortened(damagedFile, key, length);
-  if (!from) return 0;
+  if (!from) return {};
   Sqlite::Transaction transaction(into);
   const QStringList jobs = copyRows(*from, into, QStringLiteral("history"), [](const QString&) { return true; });
   const QSet<QString> copied(jobs.begin(), jobs.end());
@@ -287,7 +328,7 @@ int copyReadableJobs(const QString& damagedFile, const QString& key, Connection&
   copyRows(*from, into, QStringLiteral("metadata"), ofCopiedJob);
   copyRows(*from, into, QStringLiteral("colors"), ofCopiedJob);
   transaction.commit();
-  return int(jobs.size());
+  return {int(jobs.size()), 0, 0};
 }
 
 }  // namespace HistorySalvage

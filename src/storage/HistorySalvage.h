@@ -39,13 +39,26 @@ bool isCutShort(Sqlite::Connection& opened);
 // connection. `stopped` is asked between reads: true gives up, and the file counts as sound.
 bool isDamagedInSlices(const QString& file, const QString& key, const std::function<bool()>& stopped);
 
+// A write into the open history found it damaged: its close is not noted (see closingNoted), so
+// that the next start checks it and repairs it.
+void noteFoundDamaged(const QString& file);
+
 // Moves the damaged file, and the journal that belongs to it, out of the way of a new one: the
 // path it was moved to, or empty when it stays where it is.
 QString keepAside(const QString& file);
 
-// Copies every job of the damaged file whose row still reads, with its metadata and colours, into
-// the new history in one transaction: the number of jobs copied. A job whose row cannot be read
-// is passed over; a failure to write into the new history raises.
-int copyReadableJobs(const QString& damagedFile, const QString& key, Sqlite::Connection& into);
+// What a salvage gave back: the jobs copied, and of those left behind, the ones some row of the
+// file still names (their own rows did not read), and how many of those the portal holds.
+struct Salvaged {
+  int recovered = 0;
+  int lost = 0;
+  int lostOnPortal = 0;
+};
+
+// Copies every job of the damaged file whose record still reads, whatever page is damaged, with
+// its metadata and colours, into the new history, a share at a time, so that jobs can be saved
+// into it meanwhile. A job whose record cannot be read is passed over; a failure to write into
+// the new history raises.
+Salvaged copyReadableJobs(const QString& damagedFile, const QString& key, Sqlite::Connection& into);
 
 }  // namespace HistorySalvage

@@ -13,6 +13,7 @@
 #include "model/PatchSet.h"
 #include "platform/Errors.h"
 #include "platform/ModalQuestions.h"
+#include "platform/PendingFiles.h"
 #include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/HistoryJobKeys.h"
@@ -137,6 +138,44 @@ bool damagedAtOpen(const std::shared_ptr<Sqlite::Connection>& database, const QS
   return (!database || !closedCleanly) && HistorySalvage::isDamaged(database, file, key);
 }
 
+
+// The damaged file put aside and a new history made in its place: nullptr when the file cannot
+// be moved or the new one made.
+std::shared_ptr<Sqlite::Connection> newHistoryInPlaceOf(const QString& file, const QString& key,
+                                                        HistoryRecovery* recovery) {
+  const QString aside = HistorySalvage::keepAside(file);
+  if (aside.isEmpty()) return nullptr;
+  if (recovery) recovery->damagedFile = aside;
+  return HistoryDB().GetDatabase(file, key, HistoryDB::kVersion);
+}
+
+void copyJobsOfDamaged(const QString& aside, const QString& key, Sqlite::Connection& into, HistoryRecovery* recovery) {
+  try {
+    const HistorySalvage::Salvaged salvaged = HistorySalvage::copyReadableJobs(aside, key, into);
+    if (recovery) {
+      recovery->recoveredJobs = salvaged.recovered;
+      recovery->lostJobs = salvaged.lost;
+      recovery->lostJobsOnPortal = salvaged.lostOnPortal;
+    }
+  } catch (const Sqlite::SqliteException& error) {
+    qWarning().noquote() << "The jobs of the damaged history could not be copied:" << error.what();
+  }
+}
+
+// The opened history tuned and completed for use, its close to be noted.
+std::shared_ptr<Sqlite::Connection> readyForUse(std::shared_ptr<Sqlite::Connection> database, const QString& file,
+                                                bool closedCleanly, HistoryRecovery* recovery) {
+  SQLiteHelper::Optimize(database.get(), kPageCacheMegabytes);
+  const auto lock = database->lock();
+  ensureTitleColumn(*database);
+  // A job that came in without its key, however it did, is keyed before anything searches. Only
+  // a file changed since this program's last clean close can hold one: a run that ended unclean,
+  // another program, an older version or a salvage wrote it.
+  HistoryJobKeys::fillMissing(*database, !closedCleanly);
+  // A check still to come keeps the close from being noted until it found the file sound.
+  return HistorySalvage::closingNoted(std::move(database), file, recovery ? recovery->pendingCheck : nullptr);
+}
+
 }  // namespace
 
 std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder, const HistoryProgress& progress,
@@ -150,28 +189,31 @@ std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder, c
   if (damagedAtOpen(database, file, key, closedCleanly, check, recovery)) {
     // Jobs saved into a damaged file would be lost with it: they go into a new one.
     database.reset();
-    const QString aside = HistorySalvage::keepAside(file);
-    if (aside.isEmpty()) return nullptr;
-    if (recovery) recovery->damagedFile = aside;
-    database = HistoryDB().GetDatabase(file, key, HistoryDB::kVersion);
-    if (!database) return nullptr;
-    try {
-      const int recovered = HistorySalvage::copyReadableJobs(aside, key, *database);
-      if (recovery) recovery->recoveredJobs = recovered;
-    } catch (const Sqlite::SqliteException& error) {
-      qWarning().noquote() << "The jobs of the damaged history could not be copied:" << error.what();
+    HistoryRecovery found;
+    if (recovery) {
+      found.pendingCheck = recovery->pendingCheck;
+      found.salvageLater = recovery->salvageLater;
     }
+    database = newHistoryInPlaceOf(file, key, &found);
+    if (database && !found.salvageLater) copyJobsOfDamaged(found.damagedFile, key, *database, &found);
+    if (recovery) *recovery = found;
   }
   if (!database) return nullptr;
-  SQLiteHelper::Optimize(database.get(), kPageCacheMegabytes);
-  const auto lock = database->lock();
-  ensureTitleColumn(*database);
-  // A job that came in without its key, however it did, is keyed before anything searches. Only
-  // a file changed since this program's last clean close can hold one: a run that ended unclean,
-  // another program, an older version or a salvage wrote it.
-  HistoryJobKeys::fillMissing(*database, !closedCleanly);
-  // A check still to come keeps the close from being noted until it found the file sound.
-  return HistorySalvage::closingNoted(std::move(database), file, recovery ? recovery->pendingCheck : nullptr);
+  return readyForUse(std::move(database), file, closedCleanly, recovery);
+}
+
+std::shared_ptr<Sqlite::Connection> StartNewHistory(const QString& folder, HistoryRecovery& recovery) {
+  const QString file = historyFileIn(QDir(folder));
+  auto database = newHistoryInPlaceOf(file, StorageSettings::historyDatabaseKey(), &recovery);
+  if (!database) return nullptr;
+  return readyForUse(std::move(database), file, true, nullptr);
+}
+
+void RecoverDamagedJobs(Sqlite::Connection& history, HistoryRecovery& recovery) {
+  if (recovery.damagedFile.isEmpty()) return;
+  copyJobsOfDamaged(recovery.damagedFile, StorageSettings::historyDatabaseKey(), history, &recovery);
+  const auto lock = history.lock();
+  HistoryJobKeys::fillMissing(history);
 }
 
 void init() {
@@ -198,6 +240,9 @@ void TellUnsavedSettings(const QString& what, const QString& file, bool saved) {
   }
   if (module().unsavedTold.contains(file)) return;
   module().unsavedTold.insert(file);
+  // Written later by a retry, the file is saved as surely as by a save that succeeds: the next
+  // full disk is told again.
+  PendingFiles::setWrittenListener([](const QString& written) { module().unsavedTold.remove(written); });
   T7NMessageBox(Translations::kSettings(),
                 QStringLiteral("%1 could not be saved to \"%2\". Check that the disk has room; until then your changes "
                                "hold only until the program ends.")

@@ -102,10 +102,17 @@ using HistoryProgress = std::function<void(int done, int total)>;
 struct HistoryRecovery {
   QString damagedFile;  // empty when the file was sound (or was left where it is)
   int recoveredJobs = 0;
+  // Jobs that other rows of the damaged file still name but whose own rows did not read, and how
+  // many of those the portal holds (found there by the history search).
+  int lostJobs = 0;
+  int lostJobsOnPortal = 0;
   // The file opened, but its pages are still to be checked (HistoryCheck::Behind): set it once the
   // check found them sound. Until then the history's close is not noted, so the next start
   // checks it again. None when no check is pending.
   std::shared_ptr<std::atomic<bool>> pendingCheck;
+  // Set by the caller: a file found damaged is kept aside and a new history started, but its
+  // jobs are left for RecoverDamagedJobs, so that the open does not wait for them.
+  bool salvageLater = false;
 };
 // When the open checks the pages of a history not closed cleanly (or changed since by another
 // program), which takes minutes for a large one: at the open; behind it, leaving the check to the
@@ -117,6 +124,15 @@ enum class HistoryCheck { AtOpen, Behind, KnownDamaged };
 std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder, const HistoryProgress& progress = {},
                                                         HistoryRecovery* recovery = nullptr,
                                                         HistoryCheck check = HistoryCheck::AtOpen);
+// For a history found damaged while in use: keeps the file aside (recovery.damagedFile) and
+// starts a new, empty history in its place at once, so that jobs are saved into it while
+// RecoverDamagedJobs brings over those of the damaged file. nullptr when the file cannot be moved
+// aside or the new one made.
+std::shared_ptr<Sqlite::Connection> StartNewHistory(const QString& folder, HistoryRecovery& recovery);
+// Copies into the history the jobs of the damaged file kept aside that still read, saves going on
+// between its short transactions, and tells `recovery` how many came back and how many did not.
+// For a worker thread; a failure to write is logged, the jobs copied before it staying.
+void RecoverDamagedJobs(Sqlite::Connection& history, HistoryRecovery& recovery);
 // The history file of the folder.
 QString HistoryFileIn(const QString& folder);
 inline constexpr const char* kColorBarFileName = "colorbars.db";
@@ -220,9 +236,9 @@ public:
 
 // Writes the job into the history in one transaction, bound to the active portal workspace and
 // creator, and starts a portal content sync: the stored copy (fixed, with the new identifier),
-// or nullptr when nothing was written (no history open, a failed write). Without a workspace or
-// creator known the job is stored bound to none.
-PatchSetPtr saveMeasuredJob(const PatchSetPtr& job);
+// or nullptr when nothing was written (no history open, a failed write), `whyNot` then telling the
+// user why and what to do. Without a workspace or creator known the job is stored bound to none.
+PatchSetPtr saveMeasuredJob(const PatchSetPtr& job, QString* whyNot = nullptr);
 // Records the workspace and the active creator in a local job that is unbound or already bound
 // to them. True when the job is bound to both afterwards.
 bool BindHistoryJobToWorkspace(const QString& jobID, const QString& workspaceID);

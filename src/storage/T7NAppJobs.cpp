@@ -8,14 +8,20 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sqlcipher/sqlite3.h>
 
 #include "colour/DensityDE.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "platform/Errors.h"
 #include "platform/T7NExtensions.h"
+#include "platform/WriteFailure.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/HistoryJobKeys.h"
+#include "storage/HistoryJobRows.h"
+#include "storage/HistorySalvage.h"
 #include "storage/HistorySearchSupport.h"
 #include "storage/HistorySuggestions.h"
 #include "storage/JobHistory.h"
@@ -50,38 +56,6 @@ Sqlite::Statement prepareWithTexts(Sqlite::Connection& database, const QString& 
 
 void runWithTexts(Sqlite::Connection& database, const QString& sql, const QStringList& values) {
   prepareWithTexts(database, sql, values).step();
-}
-
-// Inserts a job's rows into the table (its name and columns, the job's column first), each row
-// the job's identifier and the row's texts, in order, many rows to a statement. The colour and
-// metadata tables have triggers that keep the suggestion counts, so each insert statement
-// journals the pages it changes, to be undone should a trigger fail, and the history enciphers
-// every page it journals: a statement a row journaled the same pages again for every patch,
-// nearly doubling the pages a 500-patch save enciphered.
-void insertJobRows(Sqlite::Connection& database, const QString& tableAndColumns, const QString& jobID,
-                   const QList<QStringList>& rows) {
-  constexpr qsizetype kMostPlaceholders = 999;  // SQLite's limit unless it was built with another
-  if (rows.isEmpty()) return;
-  const qsizetype perRow = rows.first().size();
-  const qsizetype rowsAtOnce = (kMostPlaceholders - 1) / std::max<qsizetype>(perRow, 1);
-  for (qsizetype start = 0; start < rows.size(); start += rowsAtOnce) {
-    const QList<QStringList> share = rows.mid(start, rowsAtOnce);
-    QStringList tuples;
-    int placeholder = 2;
-    for (const QStringList& row : share) {
-      QStringList values{QStringLiteral("?1")};
-      for (qsizetype i = 0; i < row.size(); ++i) values.append(QStringLiteral("?%1").arg(placeholder++));
-      tuples.append(QLatin1Char('(') + values.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    }
-    Sqlite::Statement insert = database.prepare(QStringLiteral("insert into %1 values %2")
-                                                    .arg(tableAndColumns, tuples.join(QStringLiteral(", "))));
-    insert.bindText(1, jobID);
-    placeholder = 2;
-    for (const QStringList& row : share) {
-      for (const QString& value : row) insert.bindText(placeholder++, value);
-    }
-    insert.step();
-  }
 }
 
 // Waits for work on the pool whose failure matters only to a save that asks for its result.
@@ -385,15 +359,7 @@ PatchSetPtr insertMeasuredJob(Sqlite::Connection& database, const PatchSetPtr& j
                     email})
       .bindUtf8Uncopied(8, data)
       .step();
-  QList<QStringList> metadata;
-  for (const auto& [key, value] : job->getMetadata()) metadata.append({NormalizedText(key), NormalizedText(value)});
-  insertJobRows(database, QStringLiteral("metadata (job_id, key, value)"), id, metadata);
-  QList<QStringList> colors;
-  for (qint64 i = 0; i < job->count(); ++i) {
-    const auto patch = job->getPatchAtIdx(i);
-    if (patch) colors.append({patch->Title.trimmed()});
-  }
-  insertJobRows(database, QStringLiteral("colors (job_id, color)"), id, colors);
+  InsertSearchRows(database, id, *job);
   // The copy is taken before the commit: a save either stores the job and returns it, or
   // stores nothing.
   const PatchSetPtr stored = copy.take();
@@ -407,14 +373,62 @@ PatchSetPtr insertMeasuredJob(Sqlite::Connection& database, const PatchSetPtr& j
 
 }  // namespace
 
-PatchSetPtr saveMeasuredJob(const PatchSetPtr& job) {
+namespace {
+
+// What a refused save tells the user, in words of what to do.
+QString whySaveFailed(const Sqlite::SqliteException& error) {
+  const int system = WriteFailure::last();  // noted by the failed statement, when the system refused
+  switch (system) {
+  case ENOSPC:
+  case EDQUOT:
+  case EFBIG: return QStringLiteral("The disk is full. Free some space on it and save again.");
+  case EROFS:
+  case EACCES:
+  case EPERM:
+    return QStringLiteral("The job history's file cannot be written. Check that you may write in the program's data "
+                          "folder, then save again.");
+  default: break;
+  }
+  switch (error.code()) {
+  case SQLITE_BUSY:
+  case SQLITE_LOCKED:
+    return QStringLiteral("The job history is busy: another copy of the program, or the check of its pages after "
+                          "an unclean end, holds it. Save again in a moment.");
+  case SQLITE_FULL: return QStringLiteral("The disk is full. Free some space on it and save again.");
+  case SQLITE_READONLY:
+    return QStringLiteral("The job history's file cannot be written. Check that you may write in the program's data "
+                          "folder, then save again.");
+  case SQLITE_CORRUPT:
+    return QStringLiteral("The job history is damaged, so this job could not go into it; the measurements stay on "
+                          "the sheet. The history is repaired when the program starts again, or sooner when the "
+                          "check of its pages after an unclean end finds the damage: save them once the repair "
+                          "is told.");
+  default:
+    return system != 0 ? QStringLiteral("The system said: %1. Save again; if this goes on, restart the program.")
+                             .arg(QString::fromLocal8Bit(std::strerror(system)))
+                       : QStringLiteral("The job history said: %1").arg(QString::fromUtf8(error.what()));
+  }
+}
+
+}  // namespace
+
+PatchSetPtr saveMeasuredJob(const PatchSetPtr& job, QString* whyNot) {
+  const auto refused = [whyNot](const QString& why) {
+    if (whyNot) *whyNot = why;
+    return PatchSetPtr();
+  };
   if (!job) return nullptr;
+  WriteFailure::note(0);  // so that a reason left by an earlier failure is not taken for this one's
   try {
     const QDateTime now = QDateTime::currentDateTime();
     job->stamp = now.addMSecs(-now.time().msec());
     const QString id = T7NExtensions::GUID();
     const auto database = history();
-    if (!database) return nullptr;
+    if (!database) {
+      return refused(QStringLiteral("The job history is not open: a new one is being started in place of a damaged "
+                                    "one, or it could not be opened at the start. Save again in a moment; if this "
+                                    "goes on, quit and start the program again."));
+    }
 
     // The record is written once, as text, straight from the job: writing it a second time as a
     // document to decode the copy from took a third of a large job's save. The text is made
@@ -436,8 +450,13 @@ PatchSetPtr saveMeasuredJob(const PatchSetPtr& job) {
       // The job is saved; the next sync takes it up.
     }
     return stored;
-  } catch (const std::exception&) {
-    return nullptr;
+  } catch (const Sqlite::SqliteException& error) {
+    if (error.code() == SQLITE_CORRUPT) {
+      if (const auto database = history()) HistorySalvage::noteFoundDamaged(database->file());
+    }
+    return refused(whySaveFailed(error));
+  } catch (const std::exception& error) {
+    return refused(QString::fromUtf8(error.what()));
   }
 }
 

@@ -113,7 +113,9 @@ public:
     QObject::connect(app.get(), &App::started, [&started] { started = true; });
     app->Event_Opening();
     const QDeadlineTimer deadline(120000);
-    while (!started && !quit && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // A damaged history's repair, behind the window, is told when it ends.
+    while ((!started || app->isRepairingHistory()) && !quit && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     for (const QString& message : told) childSays(kMessage + message.simplified());
     // The child ends as the program does, which stops the start's work behind the window. Its
     // exit then skips the leak check: on a loaded machine a TLS handshake of that work may still

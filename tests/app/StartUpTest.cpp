@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
 
@@ -15,6 +17,7 @@
 #include "platform/PendingFiles.h"
 #include "platform/Sqlite.h"
 #include "support/FileSizeLimit.h"
+#include "support/MeasuredJob.h"
 #include "library_server/T7NServerSocket.h"
 #include "portal/QVDPortalSettings.h"
 #include "cloud_libraries/TintoryManager.h"
@@ -323,14 +326,36 @@ TEST_F(AppTest, AFreshHomeGetsTheRunOnlyDemoServerBookmarkOfThisComputerOnly) {
   EXPECT_EQ(ServerBookmark::bookmarks().first()->Password, "orvel-demo");
 }
 
+// Records what stood when the repair window of a damaged history came up: whether it kept the
+// user from the program, and whether a measurement could be saved then. An event filter, so
+// that a repair over before the test's next turn is seen all the same.
+class RepairWindowWatch : public QObject {
+public:
+  bool shown = false;
+  bool blocking = true;
+  QString text;
+  T7NApp::PatchSetPtr saved;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* window = qobject_cast<QWidget*>(watched);
+    if (event->type() != QEvent::Show || shown || !window || window->objectName() != "historyRepair") return false;
+    shown = true;
+    blocking = window->isModal() || window->windowModality() != Qt::NonModal;
+    for (const QLabel* label : window->findChildren<QLabel*>()) text += label->text();
+    saved = MeasuredJob::saved("Saved during the repair");
+    return false;
+  }
+};
+
 // A history a killed run left open is checked behind the main window: the start does not wait
-// for it, and the damage the check finds is still kept aside and told, the jobs that read going
-// on in a new history.
-TEST_F(AppTest, AHistoryLeftOpenIsCheckedBehindTheWindowAndItsDamageStillTold) {
-  rememberSignIn();
+// for it, and the damage the check finds is kept aside and told, the jobs that read coming into a
+// new history behind a window that says it is a repair and keeps nobody from saving.
+// A history of six jobs that a killed run left open, with bytes changed in its back half.
+void leaveDamagedHistoryOpen(const QString& folder) {
+  QDir().mkpath(folder);
   {
-    QDir().mkpath(dataFolder());
-    const auto history = T7NApp::OpenHistoryDatabase(dataFolder());
+    const auto history = T7NApp::OpenHistoryDatabase(folder);
     ASSERT_TRUE(history);
     for (int i = 1; i <= 6; ++i) {
       history->prepare("insert into history (id, title, data) values (?, ?, ?)")
@@ -340,12 +365,18 @@ TEST_F(AppTest, AHistoryLeftOpenIsCheckedBehindTheWindowAndItsDamageStillTold) {
           .step();
     }
   }
-  ASSERT_TRUE(QFile::remove(dataFile("history.db.closed")));  // as a killed run leaves it
-  QFile file(dataFile("history.db"));
+  ASSERT_TRUE(QFile::remove(QDir(folder).filePath("history.db.closed")));  // as a killed run leaves it
+  QFile file(QDir(folder).filePath("history.db"));
   ASSERT_TRUE(file.open(QIODevice::ReadWrite));
   flipBytesInBackHalf(file);
-  file.close();
+}
 
+TEST_F(AppTest, AHistoryLeftOpenIsCheckedBehindTheWindowAndRepairedWhileSavesGoOn) {
+  rememberSignIn();
+  leaveDamagedHistoryOpen(dataFolder());
+
+  RepairWindowWatch watch;
+  qApp->installEventFilter(&watch);
   qsizetype toldBeforeTheWindow = -1;
   QObject::connect(&app(), &App::started, [&] { toldBeforeTheWindow = messages.size(); });
   start();
@@ -353,18 +384,44 @@ TEST_F(AppTest, AHistoryLeftOpenIsCheckedBehindTheWindowAndItsDamageStillTold) {
   EXPECT_EQ(toldBeforeTheWindow, 0) << "the window does not wait for the check";
   EXPECT_NE(T7NApp::history(), nullptr) << "the history is in use before its check";
   ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 20000)) << "the damage is told";
+  qApp->removeEventFilter(&watch);
   ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
   EXPECT_TRUE(messages[0].contains("history.db.damaged")) << messages[0].toStdString();
   EXPECT_TRUE(messages[0].contains("new history was started")) << messages[0].toStdString();
   EXPECT_TRUE(QFile::exists(dataFile("history.db.damaged")));
+
+  ASSERT_TRUE(watch.shown) << "the repair is shown while it runs";
+  EXPECT_FALSE(watch.blocking);
+  EXPECT_TRUE(watch.text.contains("repaired")) << watch.text.toStdString();
+  EXPECT_FALSE(watch.text.contains("after an update")) << watch.text.toStdString();
+  ASSERT_TRUE(watch.saved) << "a save goes into the new history while the repair runs";
   ASSERT_NE(T7NApp::history(), nullptr);
-  Sqlite::Statement jobs = T7NApp::history()->prepare("select count(*) from history where title like 'job %'");
-  ASSERT_TRUE(jobs.step());
-  EXPECT_GE(jobs.columnInt64(0), 1);
+  QStringList titles;
+  Sqlite::Statement select = T7NApp::history()->prepare("select title from history order by title");
+  while (select.step()) titles << select.columnText(0);
+  EXPECT_TRUE(titles.contains("Saved during the repair", Qt::CaseInsensitive)) << titles.join(", ").toStdString();
+  const qsizetype salvaged = titles.filter(QRegularExpression("^job \\d$")).size();
+  EXPECT_GE(salvaged, 1);
+  EXPECT_TRUE(messages[0].contains(QString("with the %1 jobs").arg(salvaged))) << messages[0].toStdString();
+}
+
+// The main window's first question (the unsaved measurements of the last run) may stand for long:
+// the check does not wait for its answer.
+TEST_F(AppTest, TheCheckBehindTheWindowGoesOnWhileTheWindowsFirstQuestionStands) {
+  rememberSignIn();
+  leaveDamagedHistoryOpen(dataFolder());
+  bool toldWhileTheQuestionStood = false;
+  app().MakeMainWindow = [&] {
+    toldWhileTheQuestionStood = QTest::qWaitFor([this] { return !messages.isEmpty(); }, 20000);
+    return nullptr;
+  };
+  start();
+  ASSERT_EQ(startedCount, 1);
+  EXPECT_TRUE(toldWhileTheQuestionStood);
 }
 
 // A saved sign-in a full disk did not take is told once, holds for the run and reaches its file,
-// key and all, once the disk has room.
+// key and all, once the disk has room; a later full disk is told again.
 TEST_F(AppTest, ASavedSignInAFullDiskDidNotTakeIsToldOnceAndWrittenOnceTheDiskHasRoom) {
   rememberSignIn();
   start();
@@ -390,6 +447,15 @@ TEST_F(AppTest, ASavedSignInAFullDiskDidNotTakeIsToldOnceAndWrittenOnceTheDiskHa
   EXPECT_TRUE(QTest::qWaitFor([&] { return FileCredentialStore(dataFolder()).read(entry) == QStringLiteral("rt-second"); },
                               2000));
   EXPECT_EQ(toldOf(), 1);
+
+  // Written by the retry, the file was saved: the next full disk is news again.
+  {
+    const FileSizeLimit full(4);
+    Credentials::store().write(entry, QStringLiteral("rt-third"));
+  }
+  EXPECT_EQ(toldOf(), 2) << messages.join('\n').toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return FileCredentialStore(dataFolder()).read(entry) == QStringLiteral("rt-third"); },
+                              2000));
 }
 
 // A first start on a disk with next to no room cannot make its files: the user is told the disk

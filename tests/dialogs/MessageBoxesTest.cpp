@@ -79,6 +79,29 @@ TEST_F(MessageBoxesTest, AWordWiderThanTheMessageWrapsWithinIt) {
 
 // Every box's title bar says something, on one line: a title with a line break or control
 // characters would show box glyphs there, and none would show "Untitled".
+// A long message (two paths and what to do) is shown whole: the box grows to hold its last line,
+// with the link below it and the button below both. A short one keeps the box's own size.
+TEST_F(MessageBoxesTest, ALongMessageIsShownToItsLastLine) {
+  const QString path =
+      "/home/press-room-operator/.local/share/Vexo Orvel 2/portal/workspaces/north-press-hall-2/offline-snapshot.json";
+  const QString message = QString("The offline copy of the workspace \"%1\" could not be read. It was kept as "
+                                  "\"%1.damaged\". The program works offline with the jobs and libraries kept on "
+                                  "this computer; the workspace is back once the portal answers.")
+                              .arg(path);
+  for (const QString& link : {QString(), QString("Open the folder")}) {
+    SCOPED_TRACE(link.toStdString());
+    T7NMessageBox box("Damaged", message, link, link.isEmpty() ? "" : "https://example.com");
+    const QRect text = box.theMessage->geometry();
+    EXPECT_GT(box.height(), 282) << "the message is longer than the box's own place";
+    EXPECT_GE(text.height() - (link.isEmpty() ? 0 : box.TheLink->height()), box.theMessage->heightForWidth(text.width()));
+    if (!link.isEmpty()) EXPECT_GE(box.TheLink->geometry().bottom(), text.bottom() - box.TheLink->height() + 1);
+    EXPECT_LE(text.bottom(), box.SimpleButton1->geometry().top());
+    EXPECT_LE(box.SimpleButton1->geometry().bottom(), box.height());
+  }
+  T7NMessageBox plain("Saved", "The job was saved.", "", "");
+  EXPECT_EQ(plain.size(), QSize(304, 282));
+}
+
 TEST_F(MessageBoxesTest, EveryBoxCarriesATitleOnOneLine) {
   const QString program = QGuiApplication::applicationDisplayName();
   ASSERT_FALSE(program.isEmpty());

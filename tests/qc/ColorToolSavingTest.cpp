@@ -270,6 +270,9 @@ TEST_F(ColorToolSavingTest, StorageRefusingTheJobSaysCouldNotSaveAndTouchesNothi
   full.reset();
 
   EXPECT_EQ(messageTitles(), QStringList{QStringLiteral("Could not save")});
+  ASSERT_FALSE(questions.isEmpty());
+  EXPECT_TRUE(questions.last().text.startsWith("There was a problem saving these measurements.\n\nThe disk is full."))
+      << questions.last().text.toStdString();
   EXPECT_TRUE(tool->recent.isEmpty());
   EXPECT_NE(bar->UpdateVersion, -1);
   EXPECT_TRUE(events.isEmpty());

@@ -1,4 +1,5 @@
 #include <QDateTime>
+#include <QFile>
 #include <QThread>
 #include <unistd.h>
 #include <atomic>
@@ -6,6 +7,7 @@
 
 #include "colour/cmDensity.h"
 #include "colour/cmSpectral.h"
+#include "storage/HistorySalvage.h"
 #include "storage/JobHistory.h"
 #include "storage/T7NAppFixture.h"
 #include "support/ChildProcess.h"
@@ -307,6 +309,45 @@ TEST_F(T7NAppJobs, AFailedInsertUndoesTheWholeSave) {
 
   for (const char* table : {"history", "metadata", "colors"}) EXPECT_EQ(count(db(), table), 0) << table;
   EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), 0);
+}
+
+// A refused save tells why, in words of what to do, for the box to show. A history a save found
+// damaged is not noted as closed sound, so that the next start checks and repairs it.
+TEST_F(T7NAppJobs, ARefusedSaveSaysWhyAndADamagedHistoryIsCheckedAtTheNextStart) {
+  ASSERT_TRUE(T7NApp::saveMeasuredJob(bar("First")));
+  const auto saveRefused = [this](const char* because) {
+    QString whyNot;
+    EXPECT_FALSE(T7NApp::saveMeasuredJob(bar("Refused"), &whyNot)) << because;
+    return whyNot;
+  };
+
+  {
+    const auto history = T7NApp::history();
+    T7NApp::setHistory(nullptr);
+    EXPECT_TRUE(saveRefused("no history").contains("not open"));
+    T7NApp::setHistory(history);
+  }
+  {
+    Sqlite::Connection otherCopy(historyFile(), StorageSettings::historyDatabaseKey(),
+                                 Sqlite::Connection::OpenMode::OpenExisting);
+    otherCopy.exec("begin exclusive");
+    EXPECT_TRUE(saveRefused("busy").contains("busy"));
+  }
+  {
+    const qint64 root = rows(db(), "select rootpage from sqlite_master where name = 'history'").value(0).toLongLong();
+    constexpr int kPageSize = 1024;
+    QFile file(historyFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek((root - 1) * kPageSize + 100);
+    file.write(QByteArray(16, '\x5a'));
+    file.close();
+    db().releaseCachedPages();
+    const QString whyNot = saveRefused("damaged");
+    EXPECT_TRUE(whyNot.contains("damaged")) << whyNot.toStdString();
+    EXPECT_TRUE(whyNot.contains("stay on the sheet")) << whyNot.toStdString();
+  }
+  T7NApp::reset();
+  EXPECT_FALSE(HistorySalvage::unchangedSinceClosed(historyFile())) << "the next start checks the history";
 }
 
 TEST_F(T7NAppJobs, SavingAndReadingFromTwoThreadsAtOnce) {

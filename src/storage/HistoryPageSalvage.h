@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/Sqlite.h"
+#include "platform/SqlitePages.h"
+#include "storage/HistorySalvage.h"
+
+namespace HistorySalvage {
+
+// Copies every job of the damaged file whose record still reads, page by page: the jobs of the
+// history's tree as far as it reads, then those of its leaves that the tree no longer reaches (a
+// damaged page cut them off, or the schema itself did not read). Each job comes with its metadata
+// and colour rows, made again from its record where their tables did not read whole, and with
+// what was known of its copy on the portal. Written in short transactions, so that jobs saved
+// into the new history meanwhile wait little; a failure to write raises, the jobs copied before
+// it staying.
+Salvaged copyReadablePages(const SqlitePages::File& pages, Sqlite::Connection& into);
+
+}  // namespace HistorySalvage

@@ -1,0 +1,181 @@
+// A history damaged at one page gives back every job whose own rows still read, whatever the
+// page held: the schema, a table's root, an index, the colours, a job's record or the end of a
+// cut file. Each job comes back whole, with its colours, metadata and what was known of it on
+// the portal, and the start tells how many were left behind and how many of those the portal
+// holds.
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <functional>
+#include <ostream>
+
+#include "platform/Sqlite.h"
+#include "storage/StorageSettings.h"
+#include "storage/T7NAppFixture.h"
+#include "support/MeasuredJob.h"
+
+namespace {
+
+constexpr int kPageSize = 1024;  // of this program's enciphered files
+constexpr int kSaltSize = 16;    // the first page's first bytes, without which no page reads
+constexpr int kJobs = 40;
+
+// Where the damage goes, found from the sound file's schema and size.
+struct Place {
+  QHash<QString, qint64> roots;  // root page of each table and index
+  qint64 pages = 0;
+};
+
+struct Damage {
+  const char* name;
+  std::function<void(QFile& file, const Place& place)> apply;
+  int mostLost;  // jobs whose own rows the damage may hit
+  bool takesKeyRows = false;  // the damage may take what the history knew of jobs on the portal
+};
+
+void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
+
+// Turns the bytes of pages [first, first + count) over, as a failing disk does.
+void changePages(QFile& file, qint64 first, qint64 count = 1) {
+  for (qint64 page = first; page < first + count; ++page) {
+    const qint64 from = (page - 1) * kPageSize + (page == 1 ? kSaltSize : 0);
+    file.seek(from);
+    QByteArray bytes = file.read(page * kPageSize - from);
+    for (char& byte : bytes) byte = char(byte ^ 0x5a);
+    file.seek(from);
+    file.write(bytes);
+  }
+}
+
+class HistorySalvageTest : public T7NAppTest, public ::testing::WithParamInterface<Damage> {
+protected:
+  // The sound history: jobs with colours and metadata, every second one known to be on the
+  // portal; a copy of it to compare with.
+  void SetUp() override {
+    T7NAppTest::SetUp();
+    signIn();
+    start();
+    for (int i = 1; i <= kJobs; ++i)
+      ASSERT_TRUE(MeasuredJob::saved(QString("Job %1").arg(i), 6, {{"Press", QString("North %1").arg(i)}}));
+    T7NApp::reset();
+    {
+      const auto history = openHistory();
+      history->exec("update job_keys set portal_job_id = 'portal-' || job_id, portal_updated_at = '2026-01-01' "
+                    "where job_id in (select id from history where rowid % 2 = 0)");
+      for (const QString& row : rows(*history, "select name, rootpage from sqlite_master where rootpage > 0"))
+        place.roots.insert(row.section('|', 0, 0), row.section('|', 1).toLongLong());
+    }
+    place.pages = QFileInfo(historyFile()).size() / kPageSize;
+    ASSERT_TRUE(QFile::copy(historyFile(), path("sound.db")));
+    sound = openFile(path("sound.db"), StorageSettings::historyDatabaseKey());
+  }
+
+  // A job as the history holds it: its record's columns, its colours, its metadata and its
+  // portal id, each in row order.
+  // The record's text stands as its digest.
+  static QStringList jobIn(Sqlite::Connection& history, const QString& id, bool withPortal = true) {
+    const QString data = rows(history, "select data from history where id = ?1", {id}).value(0);
+    return rows(history,
+                "select id, stamp, title, comment, workspace_id, created_by_user_id, created_by_email "
+                "from history where id = ?1",
+                {id}) +
+           QStringList{QCryptographicHash::hash(data.toUtf8(), QCryptographicHash::Sha256).toHex()} +
+           rows(history, "select color from colors where job_id = ?1 order by rowid", {id}) +
+           rows(history, "select key, value from metadata where job_id = ?1 order by rowid", {id}) +
+           (withPortal ? rows(history, "select coalesce(portal_job_id, '') from job_keys where job_id = ?1", {id})
+                       : QStringList());
+  }
+
+  Place place;
+  std::unique_ptr<Sqlite::Connection> sound;
+};
+
+TEST_P(HistorySalvageTest, EveryJobWhoseRowsReadComesBackWholeAndTheLostAreCounted) {
+  QFile file(historyFile());
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  GetParam().apply(file, place);
+  file.close();
+
+  T7NApp::HistoryRecovery recovery;
+  const auto history = T7NApp::OpenHistoryDatabase(dataFolder(), {}, &recovery);
+  ASSERT_TRUE(history);
+  ASSERT_FALSE(recovery.damagedFile.isEmpty()) << "the damage is found";
+
+  const QStringList soundIDs = rows(*sound, "select id from history order by rowid");
+  const QStringList ids = rows(*history, "select id from history");
+  EXPECT_EQ(recovery.recoveredJobs, ids.size());
+  RecordProperty("recovered_jobs", int(ids.size()));
+  EXPECT_GE(ids.size(), kJobs - GetParam().mostLost);
+  const bool withPortal = !GetParam().takesKeyRows;
+  for (const QString& id : ids) {
+    ASSERT_TRUE(soundIDs.contains(id));
+    EXPECT_EQ(jobIn(*history, id, withPortal), jobIn(*sound, id, withPortal)) << "job " << soundIDs.indexOf(id) + 1;
+  }
+
+  // What the remaining key rows name of the jobs left behind: every one of them, unless the cut
+  // took their key rows too.
+  const QSet<QString> back(ids.begin(), ids.end());
+  int onPortal = 0;
+  for (const QString& id : soundIDs)
+    onPortal += !back.contains(id) && rows(*sound, "select 1 from history where id = ?1 and rowid % 2 = 0", {id}).size();
+  if (!GetParam().takesKeyRows) {
+    EXPECT_EQ(recovery.lostJobs, kJobs - ids.size());
+    EXPECT_EQ(recovery.lostJobsOnPortal, onPortal);
+  }
+  EXPECT_LE(recovery.lostJobsOnPortal, recovery.lostJobs);
+  EXPECT_EQ(rows(*history, "PRAGMA quick_check"), QStringList{"ok"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OnePlace, HistorySalvageTest,
+    ::testing::Values(
+        Damage{"FirstPage", [](QFile& file, const Place&) { changePages(file, 1); }, 0},
+        Damage{"FourKilobytesAtEightKilobytes", [](QFile& file, const Place&) { changePages(file, 9, 4); }, 0},
+        Damage{"HistoryRoot", [](QFile& file, const Place& at) { changePages(file, at.roots.value("history")); }, 0},
+        Damage{"MetadataIndex",
+               [](QFile& file, const Place& at) { changePages(file, at.roots.value("job_metadata_key")); }, 0},
+        Damage{"ColoursRoot", [](QFile& file, const Place& at) { changePages(file, at.roots.value("colors")); }, 0},
+        Damage{"JobKeysRoot", [](QFile& file, const Place& at) { changePages(file, at.roots.value("job_keys")); }, 0},
+        // A page of a record, or of the history's leaves, which hold a few records' heads each.
+        Damage{"MiddlePage", [](QFile& file, const Place& at) { changePages(file, at.pages / 2); }, 8},
+        Damage{"CutTail", [](QFile& file, const Place& at) { file.resize((at.pages - at.pages / 4) * kPageSize + 300); },
+               kJobs / 4 + 8, true}),
+    [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+// Found damaged while in use, the history is replaced by a new one at once, and the salvage
+// fills it afterwards: a job saved into it before the salvage stays, is not taken for a salvaged
+// one, and the salvaged jobs come with what was known of them on the portal, so that the sync does
+// not send them again.
+using HistoryRepairTest = HistorySalvageTest;
+
+TEST_F(HistoryRepairTest, JobsSavedIntoTheNewHistoryBeforeTheSalvageStayBesideTheSalvagedOnes) {
+  QFile file(historyFile());
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  changePages(file, 9, 4);
+  file.close();
+  T7NApp::setPreferences(preferences.get());  // the history's key, as the running program has it
+
+  T7NApp::HistoryRecovery recovery;
+  const auto history = T7NApp::StartNewHistory(dataFolder(), recovery);
+  ASSERT_TRUE(history);
+  EXPECT_EQ(recovery.damagedFile, historyFile() + ".damaged");
+  EXPECT_EQ(rows(*history, "select count(*) from history"), QStringList{"0"});
+  T7NApp::setHistory(history);
+  const auto during = MeasuredJob::saved("Saved during the repair", 6);
+  ASSERT_TRUE(during) << "the new history takes saves before the salvage";
+
+  T7NApp::RecoverDamagedJobs(*history, recovery);
+  EXPECT_EQ(recovery.recoveredJobs, kJobs);
+  EXPECT_EQ(recovery.lostJobs, 0);
+  EXPECT_EQ(rows(*history, "select count(*) from history"), QStringList{QString::number(kJobs + 1)});
+  EXPECT_EQ(rows(*history, "select count(*) from colors where job_id = ?1", {during->ID}), QStringList{"6"});
+  EXPECT_EQ(rows(*history, "select count(*) from job_keys where portal_job_id is not null"),
+            QStringList{QString::number(kJobs / 2)});
+  for (const QString& id : rows(*sound, "select id from history"))
+    EXPECT_EQ(jobIn(*history, id), jobIn(*sound, id));
+  EXPECT_EQ(rows(*history, "PRAGMA quick_check"), QStringList{"ok"});
+}
+
+}  // namespace
