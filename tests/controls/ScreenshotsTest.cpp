@@ -1,7 +1,15 @@
 // Pictures of every control in the light and the dark appearance, written as PNG files into the
 // folder named by ORVEL_SCREENSHOTS so that their look can be reviewed (nothing is written when
 // the variable is not set), and every text checked for contrast.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
 
 #include "controls/CanvasButton.h"
 #include "controls/CheckboxLists.h"
@@ -10,6 +18,7 @@
 #include "controls/LabField.h"
 #include "controls/OrvelTextArea.h"
 #include "controls/OrvelTextField.h"
+#include "controls/ScaledContentView.h"
 #include "controls/SimpleButton.h"
 #include "platform/Fonts.h"
 #include "support/ScreenshotsFixture.h"
@@ -153,6 +162,55 @@ TEST_P(ScreenshotsTest, CheckboxLists) {
     single->setCurrentRow(1);
   });
   save(*window, "checkbox-lists");
+}
+
+// The platform's own controls, as the windows use them: a combo box, a date spin box, a slider, a
+// push button, a progress bar, a check box, a list's scroll bar and a menu with an unticked
+// entry. Each outline must show, at the layouts' own size and drawn smaller at 0.75, the scale
+// of a 1366 x 768 screen.
+TEST_P(ScreenshotsTest, PlatformControlsAtEveryScale) {
+  const auto fill = [](QWidget& window) {
+    auto* choice = new QComboBox(&window);
+    choice->addItems({"Created by anyone", "Created by me"});
+    choice->setGeometry(10, 10, 170, 26);
+    auto* date = new QDateEdit(QDate(2026, 11, 20), &window);
+    date->setGeometry(190, 10, 120, 26);
+    auto* ink = new QSlider(Qt::Horizontal, &window);
+    ink->setRange(0, 100);
+    ink->setValue(40);
+    ink->setGeometry(10, 50, 170, 26);
+    auto* copy = new QPushButton("Copy", &window);
+    copy->setGeometry(190, 50, 120, 28);
+    auto* progress = new QProgressBar(&window);
+    progress->setRange(0, 100);
+    progress->setValue(30);
+    progress->setTextVisible(false);
+    progress->setGeometry(10, 90, 300, 16);
+    auto* tick = new QCheckBox("Keep the sign-in", &window);
+    tick->setGeometry(10, 116, 200, 24);
+    auto* list = new QListWidget(&window);
+    for (int row = 0; row < 40; ++row) list->addItem(QString("Job %1").arg(row));
+    list->setGeometry(320, 10, 140, 130);
+  };
+  auto window = host(470, 150);
+  fill(*window);
+  save(*window, "platform-controls");
+
+  auto content = host(470, 150);
+  fill(*content);
+  content->setMinimumSize(470, 150);
+  ScaledContentView view(content.release(), 0.75);
+  view.resize(view.sizeHint());
+  save(view, "platform-controls-0.75");
+
+  QMenu menu;
+  menu.addAction("Press room")->setCheckable(true);
+  QAction* ticked = menu.addAction("Studio");
+  ticked->setCheckable(true);
+  ticked->setChecked(true);
+  menu.popup(QPoint(20, 20));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+  saveShown(menu, "platform-menu");
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, ScreenshotsTest, ::testing::Values(false, true), appearanceName);
