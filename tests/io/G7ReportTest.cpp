@@ -1,6 +1,8 @@
 // The PDF report read back with Poppler: page sizes and turns, where texts stand (within a
 // point), what they say, and the colours of the pictures placed on the summary page.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QtMath>
@@ -23,6 +25,7 @@
 #include "platform/OEMControl.h"
 #include "io/ReportTemplateFile.h"
 #include "platform/Errors.h"
+#include "platform/Folders.h"
 #include "platform/InterfaceScale.h"
 #include "support/ReadableTexts.h"
 #include "support/TextPrinting.h"
@@ -230,6 +233,77 @@ TEST_F(G7ReportTest, ATemplatePageLiesUnderTheSummaryAtItsOwnSize) {
     ASSERT_TRUE(tolerance);
     EXPECT_NEAR(tolerance->left(), c.size.width() - 436, 1);
     EXPECT_NEAR(boxOf(summary, "Created", c.size.height() - 36)->left(), 36, 1.5) << "the footer follows the height";
+  }
+}
+
+// Everything the report prints over a template lies in the zones the template guidelines show,
+// on a Letter page and an A4 one, with every zone filled: comments, metadata, pictures and spots.
+TEST_F(G7ReportTest, WhatTheReportPrintsOverATemplateLiesInTheGuidelinesZones) {
+  auto set = job(3);
+  QStringList notes;
+  for (int i = 0; i < 200; ++i) notes << QStringLiteral("word%1").arg(i);
+  set->Notes = notes.join(u' ');
+  QList<PatchSet::MetadataPair> pairs;
+  for (int i = 1; i <= 40; ++i) pairs << PatchSet::MetadataPair{QStringLiteral("Key %1").arg(i), QString(60, u'x')};
+  set->setMetadata(pairs);
+  set->SCCAApplied = true;
+  G7Report::setPicturePainters(flat(Qt::red), flat(Qt::blue));
+  for (const QSizeF page : {QSizeF(612, 792), QSizeF(595.28, 841.89)}) {
+    SCOPED_TRACE(page.height());
+    useTemplate(ReportTemplates::onePage(page.width(), page.height()));
+    const auto document = load(G7Report(set).GetReportPDF());
+    ASSERT_TRUE(document);
+    const QList<G7Report::TemplateZone> zones = G7Report::templateZones(page);
+    int placed = 0;
+    for (const Word& word : words(*document, 0)) {
+      if (word.text == "TEMPLATE" || word.text == "MARK") continue;
+      const bool inside = std::any_of(zones.begin(), zones.end(), [&](const G7Report::TemplateZone& zone) {
+        return zone.area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(word.box);
+      });
+      EXPECT_TRUE(inside) << word.text.toStdString() << " at " << word.box.left() << ", " << word.box.top() << " to "
+                          << word.box.right() << ", " << word.box.bottom();
+      ++placed;
+    }
+    EXPECT_GT(placed, 100);
+  }
+}
+
+// The template guidelines the settings link to are shipped: a Letter page that the report takes
+// as a template, naming every zone the report prints over, and a page of rules giving each zone
+// where the report puts it now (the file is written by tools/make_template_guidelines: a change
+// of the report's layout fails here until it is written again). With ORVEL_SCREENSHOTS set, the
+// pages are written there as the viewer shows them, for their look to be reviewed.
+TEST_F(G7ReportTest, TheShippedTemplateGuidelinesAreATemplateNamingEveryZone) {
+  Folders::setResourcesFolder({});
+  const QString file = QDir(Folders::resources()).filePath(QStringLiteral("Vexo Orvel Report Template.pdf"));
+  ASSERT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+  EXPECT_EQ(MyDynaPDFMBS::TemplateFault(file), "");
+  const auto document = Poppler::Document::load(file);
+  ASSERT_TRUE(document);
+  ASSERT_EQ(document->numPages(), 2);
+  EXPECT_EQ(document->page(0)->pageSizeF(), QSizeF(612, 792));
+  const QString layout = pageText(*document, 0), rules = pageText(*document, 1);
+  for (const G7Report::TemplateZone& zone : G7Report::templateZones(QSizeF(612, 792))) {
+    EXPECT_TRUE(layout.contains(zone.name)) << zone.name.toStdString();
+    const QRectF& area = zone.area;
+    const QString extent = QStringLiteral("%1: %2–%3 pt across, %4–%5 pt down")
+                               .arg(zone.name)
+                               .arg(area.left(), 0, 'f', 0)
+                               .arg(area.right(), 0, 'f', 0)
+                               .arg(area.top(), 0, 'f', 0)
+                               .arg(area.bottom(), 0, 'f', 0);
+    EXPECT_TRUE(rules.contains(extent)) << extent.toStdString();
+  }
+  EXPECT_TRUE(rules.contains("without a password"));
+
+  if (const QString folder = qEnvironmentVariable("ORVEL_SCREENSHOTS"); !folder.isEmpty()) {
+    ASSERT_TRUE(QDir().mkpath(folder));
+    document->setRenderHint(Poppler::Document::Antialiasing);
+    document->setRenderHint(Poppler::Document::TextAntialiasing);
+    for (int page = 0; page < document->numPages(); ++page) {
+      const QString picture = QDir(folder).filePath(QStringLiteral("template-guidelines-page-%1.png").arg(page + 1));
+      EXPECT_TRUE(document->page(page)->renderToImage(110, 110).save(picture)) << picture.toStdString();
+    }
   }
 }
 
