@@ -15,6 +15,7 @@
 #include "ReportTemplates.h"
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include "colour/CMLab.h"
+#include "colour/ColourContrast.h"
 #include "colour/T7NCMProfiles.h"
 #include "colour/T7NGUI.h"
 #include "colour/T7NCMGrading.h"
@@ -677,8 +678,9 @@ TEST_F(G7ReportTest, ACriteriaRowShowsTheJobsValueAndItsResultInTheResultsColour
 }
 
 // A data row lies on its reference's colour, its sample's columns on the sample's, and a cell
-// without a value (a spot has no process CMYK) shows a grey dash.
-TEST_F(G7ReportTest, ADataRowIsPaintedInItsReferenceAndSampleColoursWithGreyDashesForNoValue) {
+// without a value (a spot has no process CMYK) shows a dash: grey on a light patch, the patch's
+// text colour on an orange one, where grey would not read.
+TEST_F(G7ReportTest, ADataRowIsPaintedInItsReferenceAndSampleColoursWithDashesForNoValue) {
   auto set = std::make_shared<PatchSet>();
   const auto patch = measuredSpot("Orange", 600, 0.1);
   set->addPatch(patch, false);
@@ -699,12 +701,26 @@ TEST_F(G7ReportTest, ADataRowIsPaintedInItsReferenceAndSampleColoursWithGreyDash
   EXPECT_TRUE(near(commonest(coloursIn(*document, 1, *sample)), T7NCM::ScreenSimulation(patch->getSampleLab())));
   QMap<QRgb, int> onDash = coloursIn(*document, 1, *dash, 600);
   onDash.remove(commonest(onDash).rgb());  // the band the dash stands on
-  EXPECT_TRUE(near(commonest(onDash), QColor(110, 110, 110))) << commonest(onDash).name().toStdString();
+  EXPECT_TRUE(near(commonest(onDash), ColourContrast::onPatch(reference))) << commonest(onDash).name().toStdString();
+
+  auto light = std::make_shared<PatchSet>();
+  auto pale = ColorBarPatchDefinition::CreateGenericReference(spectrum(600, 0.6), 100);
+  pale->Title = QStringLiteral("Pale");
+  pale->setSampleValue(spectrum(600, 0.6));
+  light->addPatch(pale, false);
+  const auto paleReport = load(G7Report(light).GetReportPDF());
+  const QList<Word> palePage = words(*paleReport, 1);
+  const auto paleDash = std::find_if(palePage.begin(), palePage.end(), [](const Word& word) { return word.text == "-"; });
+  ASSERT_NE(paleDash, palePage.end());
+  QMap<QRgb, int> onPaleDash = coloursIn(*paleReport, 1, paleDash->box, 600);
+  onPaleDash.remove(commonest(onPaleDash).rgb());
+  EXPECT_TRUE(near(commonest(onPaleDash), QColor(110, 110, 110))) << commonest(onPaleDash).name().toStdString();
 }
 
-// The data page prints each patch's numbers on the patch's own colour, small: every number must
-// read there by the contrast rule (4.5:1), mid-tones such as a 75 % cyan included.
-TEST_F(G7ReportTest, TheDataPagesNumbersReadOnTheirPatchColours) {
+// The data page prints each patch's numbers on the patch's own colour, small: every number, and
+// every dash of a cell without one, must read there by the contrast rule (4.5:1), mid-tones such
+// as a 75 % cyan included, and magenta, cyan and orange spots.
+TEST_F(G7ReportTest, TheDataPagesNumbersAndDashesReadOnTheirPatchColours) {
   auto set = std::make_shared<PatchSet>();
   for (int centre = 420; centre <= 680; centre += 20)
     set->addPatch(spot(QStringLiteral("Ink %1").arg(centre), centre), false);
@@ -712,11 +728,12 @@ TEST_F(G7ReportTest, TheDataPagesNumbersReadOnTheirPatchColours) {
   ASSERT_TRUE(document && document->numPages() >= 2);
   constexpr double kScale = 4;  // 288 pixels an inch
   const QImage page = document->page(1)->renderToImage(72 * kScale, 72 * kScale).convertToFormat(QImage::Format_RGB32);
-  int numbers = 0;
+  int numbers = 0, dashes = 0;
   for (const Word& word : words(*document, 1)) {
     bool isNumber = false;
     word.text.toDouble(&isNumber);
-    if (!isNumber) continue;
+    const bool dash = word.text == "-";
+    if (!isNumber && !dash) continue;
     const QRect box(QPoint(qRound(word.box.left() * kScale), qRound(word.box.top() * kScale)),
                     QPoint(qRound(word.box.right() * kScale) - 1, qRound(word.box.bottom() * kScale) - 1));
     // The fill is the commonest colour of the word's box, the print its pixel furthest from it.
@@ -732,9 +749,10 @@ TEST_F(G7ReportTest, TheDataPagesNumbersReadOnTheirPatchColours) {
     for (auto each = counts.cbegin(); each != counts.cend(); ++each)
       best = std::max(best, ReadableTexts::contrastRatio(QColor(each.key()), QColor(fill)));
     EXPECT_GE(best, 4.5) << word.text.toStdString() << " on " << QColor(fill).name().toStdString();
-    ++numbers;
+    ++(dash ? dashes : numbers);
   }
   EXPECT_GT(numbers, 50);
+  EXPECT_GT(dashes, 20);
 }
 
 // A long name is printed whole inside its cell, smaller or on more lines, never over the tint and
