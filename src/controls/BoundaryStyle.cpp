@@ -32,16 +32,21 @@ QColor BoundaryStyle::outlineColour(const QList<QColor>& around) {
   return colour;
 }
 
-void BoundaryStyle::outline(QPainter* painter, const QRectF& area, const QColor& colour) {
+QRectF BoundaryStyle::pixelCentresIn(const QPainter& painter, const QRectF& area) {
   // The whole screen pixels inside the area, their centres taken back to the painter's units: a
   // line through them lies on one row of pixels at any scale, where the area's own edge (7.5 at
   // 0.75) would fall between two, or outside the widget's part of the screen.
-  const QTransform& toDevice = painter->deviceTransform();
+  const QTransform& toDevice = painter.deviceTransform();
   const QRectF onScreen = toDevice.mapRect(area);
   const double left = std::ceil(onScreen.left() - 1e-6), top = std::ceil(onScreen.top() - 1e-6);
   const double right = std::floor(onScreen.right() + 1e-6) - 1, bottom = std::floor(onScreen.bottom() + 1e-6) - 1;
-  if (right - left < 2 || bottom - top < 2 || !toDevice.isInvertible()) return;
-  const QRectF centres = toDevice.inverted().mapRect(QRectF(left + 0.5, top + 0.5, right - left, bottom - top));
+  if (right - left < 2 || bottom - top < 2 || !toDevice.isInvertible()) return {};
+  return toDevice.inverted().mapRect(QRectF(left + 0.5, top + 0.5, right - left, bottom - top));
+}
+
+void BoundaryStyle::outline(QPainter* painter, const QRectF& area, const QColor& colour) {
+  const QRectF centres = pixelCentresIn(*painter, area);
+  if (centres.isEmpty()) return;
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing, false);
   painter->setPen(QPen(colour, 0));  // cosmetic: one pixel of the screen at any scale

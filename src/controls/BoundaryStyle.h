@@ -25,6 +25,10 @@ public:
   static QColor outlineColour(const QPalette& palette);
   // The theme's border colour, moved where it must be to reach 3:1 against each colour.
   static QColor outlineColour(const QList<QColor>& around);
+  // The rectangle through the centres of the outermost whole screen pixels inside `area`, in the
+  // painter's units: a cosmetic pen along it draws one full pixel at any scale. Empty when the
+  // area holds fewer than three pixels each way.
+  static QRectF pixelCentresIn(const QPainter& painter, const QRectF& area);
 
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;

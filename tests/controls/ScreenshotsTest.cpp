@@ -3,6 +3,7 @@
 // the variable is not set), and every text checked for contrast.
 #include <QCheckBox>
 #include <QComboBox>
+#include <functional>
 #include <QDateEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -18,6 +19,7 @@
 #include "controls/LabField.h"
 #include "controls/OrvelTextArea.h"
 #include "controls/OrvelTextField.h"
+#include "controls/ThemeCheckBox.h"
 #include "controls/ScaledContentView.h"
 #include "controls/SimpleButton.h"
 #include "platform/Fonts.h"
@@ -25,7 +27,22 @@
 
 namespace {
 
-class ScreenshotsTest : public ScreenshotsFixture {};
+class ScreenshotsTest : public ScreenshotsFixture {
+protected:
+  // The controls `fill` places, on a window of the size given, at the layouts' own size and
+  // drawn smaller at 0.75, the scale of a 1366 x 768 screen: <name> and <name>-0.75.
+  void saveAtEveryScale(const std::function<void(QWidget&)>& fill, const QSize& size, const QString& name) {
+    auto window = host(size.width(), size.height());
+    fill(*window);
+    save(*window, name);
+    auto content = host(size.width(), size.height());
+    fill(*content);
+    content->setMinimumSize(size);
+    ScaledContentView view(content.release(), 0.75);
+    view.resize(view.sizeHint());
+    save(view, name + "-0.75");
+  }
+};
 
 TEST_P(ScreenshotsTest, SimpleButton) {
   auto window = host(460, 200);
@@ -103,25 +120,31 @@ TEST_P(ScreenshotsTest, CanvasButton) {
   save(*window, "canvas-button");
 }
 
-TEST_P(ScreenshotsTest, TextFieldAndArea) {
-  auto window = host(340, 240);
-  auto* name = new OrvelTextField(window.get());
-  name->move(20, 20);
-  name->setText("Job 2291 – Cover");
-  auto* hint = new OrvelTextField(window.get());
-  hint->move(20, 60);
-  hint->setHintText("Search colours");
-  hint->setFont("Arial", 14);
-  auto* password = new OrvelTextField(window.get());
-  password->move(20, 100);
-  password->setFont("Arial Bold", 18);
-  password->SetAlignment(OrvelTextField::Center);
-  password->SetPassword(true);
-  password->setText("secret");
-  auto* area = new OrvelTextArea(window.get());
-  area->setGeometry(20, 140, 300, 80);
-  area->setText("Second run on coated stock.\nInk density raised on cyan.");
-  save(*window, "text-field-and-area");
+// The program's own fields, a text area and a check box, at the layouts' own size and drawn
+// smaller at 0.75, the scale of a 1366 x 768 screen, where a one-unit edge would fall between
+// two rows of pixels and fade.
+TEST_P(ScreenshotsTest, TextFieldAndAreaAtEveryScale) {
+  const auto fill = [](QWidget& window) {
+    auto* name = new OrvelTextField(&window);
+    name->move(20, 20);
+    name->setText("Job 2291 – Cover");
+    auto* hint = new OrvelTextField(&window);
+    hint->move(20, 60);
+    hint->setHintText("Search colours");
+    hint->setFont("Arial", 14);
+    auto* password = new OrvelTextField(&window);
+    password->move(20, 100);
+    password->setFont("Arial Bold", 18);
+    password->SetAlignment(OrvelTextField::Center);
+    password->SetPassword(true);
+    password->setText("secret");
+    auto* area = new OrvelTextArea(&window);
+    area->setGeometry(20, 140, 300, 80);
+    area->setText("Second run on coated stock.\nInk density raised on cyan.");
+    auto* compact = new ThemeCheckBox("Compact", &window);
+    compact->setGeometry(20, 228, 100, 20);
+  };
+  saveAtEveryScale(fill, QSize(340, 260), "text-field-and-area");
 }
 
 TEST_P(ScreenshotsTest, EntryFields) {
@@ -192,16 +215,7 @@ TEST_P(ScreenshotsTest, PlatformControlsAtEveryScale) {
     for (int row = 0; row < 40; ++row) list->addItem(QString("Job %1").arg(row));
     list->setGeometry(320, 10, 140, 130);
   };
-  auto window = host(470, 150);
-  fill(*window);
-  save(*window, "platform-controls");
-
-  auto content = host(470, 150);
-  fill(*content);
-  content->setMinimumSize(470, 150);
-  ScaledContentView view(content.release(), 0.75);
-  view.resize(view.sizeHint());
-  save(view, "platform-controls-0.75");
+  saveAtEveryScale(fill, QSize(470, 150), "platform-controls");
 
   QMenu menu;
   menu.addAction("Press room")->setCheckable(true);
