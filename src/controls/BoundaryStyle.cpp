@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <algorithm>
 #include <cmath>
 
 #include "controls/TextContrast.h"
@@ -23,12 +24,25 @@ QColor BoundaryStyle::outlineColour(const QPalette& palette) {
 }
 
 QColor BoundaryStyle::outlineColour(const QList<QColor>& around) {
+  // From the lightest to the darkest, whatever order the colours were found in, so that the same
+  // colours always give the same outline.
+  QList<QColor> sorted = around;
+  std::sort(sorted.begin(), sorted.end(), [](const QColor& a, const QColor& b) {
+    return TextContrast::ratio(a, Qt::black) > TextContrast::ratio(b, Qt::black) ||
+           (TextContrast::ratio(a, Qt::black) == TextContrast::ratio(b, Qt::black) && a.rgba() < b.rgba());
+  });
   QColor colour = TextContrast::boundary();
-  // Twice over, so that a colour moved for a later one is checked against the earlier ones again.
-  for (int pass = 0; pass < 2; ++pass)
-    for (const QColor& each : around)
-      if (TextContrast::ratio(colour, each) < TextContrast::kBoundary)
+  // Until no colour moves it, so that a colour moved for a later one is checked against the
+  // earlier ones again.
+  for (int pass = 0; pass < 4; ++pass) {
+    bool moved = false;
+    for (const QColor& each : sorted)
+      if (TextContrast::ratio(colour, each) < TextContrast::kBoundary) {
         colour = TextContrast::readable(colour, each, TextContrast::kBoundary);
+        moved = true;
+      }
+    if (!moved) break;
+  }
   return colour;
 }
 
