@@ -205,6 +205,6 @@ TEST(MainWindowScreenSizes, TheWindowFitsALaptopScreenAndALargeOneAlike) {
     ASSERT_TRUE(run.waitForFinished(240000));
     const QString output = QString::fromUtf8(run.readAll());
     EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 8 tests")) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 10 tests")) << output.toStdString();
   }
 }
