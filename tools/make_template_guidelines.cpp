@@ -1,6 +1,7 @@
 // Writes the report template guidelines, "Vexo Orvel Report Template.pdf" in resources/: a US
-// Letter page with the zones the report prints over shaded and named, where a template's own
-// design goes left white, and a page of written rules. The zones come from the report itself
+// Letter page with the blue safety zones where a template's own design goes (the settings tell
+// the user to keep their branding to them) and the grey zones the report prints over, each
+// named, and a page of written rules. The zones come from the report itself
 // (G7Report::templateZones), so that a change of its layout is one run of this program away.
 //
 // The file is committed rather than built: the program finds its resources in the source tree
@@ -22,7 +23,8 @@
 namespace {
 
 constexpr QSizeF kLetter(612, 792);
-const QColor kInk(30, 30, 30), kZone(226, 226, 226), kZoneEdge(150, 150, 150), kGuide(200, 40, 40);
+const QColor kInk(30, 30, 30), kZone(226, 226, 226), kZoneEdge(150, 150, 150), kGuide(150, 20, 20);
+const QColor kSafety(205, 226, 250);  // light enough for the texts over it to stay readable
 
 QFont face(double points, bool bold = false) {
   QFont font(QStringLiteral("Arial"));
@@ -51,14 +53,21 @@ double paragraph(QPainter& painter, const QString& text, const QRectF& box, cons
 
 void drawLayoutPage(QPainter& painter) {
   const double W = kLetter.width(), H = kLetter.height(), margin = G7Report::kPageMargin;
+  // The safety zones: the band across the top, the margins at each side, the strip at the foot.
+  painter.fillRect(QRectF(0, 0, W, G7Report::kTemplateBand), kSafety);
+  painter.fillRect(QRectF(0, 0, margin, H), kSafety);
+  painter.fillRect(QRectF(W - margin, 0, margin, H), kSafety);
+  painter.fillRect(QRectF(0, H - G7Report::kTemplateFoot, W, G7Report::kTemplateFoot), kSafety);
   painter.setPen(kInk);
-  paragraph(painter, QStringLiteral("Report template guidelines"), QRectF(margin, 24, W - 2 * margin, 30), face(20, true));
+  const QRectF intro(margin + 6, 24, W - 2 * margin - 12, 86);  // clear of the margins' guides
+  paragraph(painter, QStringLiteral("Report template guidelines"), QRectF(intro.left(), 24, intro.width(), 30), face(20, true));
   paragraph(painter,
             QStringLiteral("The first page of your template lies under the first page of every report, at its own "
                            "size. This page is US Letter, 612 × 792 pt (8.5 × 11 in). Put your logo, address and "
-                           "design in the white parts: the band across the top, the margins at each side and the "
-                           "strip under the footer. The report prints over the grey zones. The rules are on page 2."),
-            QRectF(margin, 54, W - 2 * margin, 56), face(9));
+                           "design in the blue safety zones only: the band across the top, the margins at each side "
+                           "and the strip under the footer. The report prints over the grey zones; keep them and the "
+                           "white between them clear. The rules are on page 2."),
+            QRectF(intro.left(), 54, intro.width(), 56), face(9));
   for (const G7Report::TemplateZone& zone : G7Report::templateZones(kLetter)) {
     painter.setPen(QPen(kZoneEdge, 0.5));
     painter.setBrush(kZone);
@@ -92,8 +101,8 @@ void drawRulesPage(QPainter& painter) {
   painter.setPen(kInk);
   double y = paragraph(painter, QStringLiteral("How the report uses your template"), QRectF(margin, 40, width, 30), face(16, true));
   const QStringList rules = {
-      QStringLiteral("Choose the template in Settings, under the report's template: \"Select custom file\". The "
-                     "program keeps a copy; \"Remove custom file\" goes back to the built-in page."),
+      QStringLiteral("In Settings, under \"Measurement report template\", press \"Select custom file\" and choose "
+                     "your PDF. The program keeps a copy; \"Remove custom file\" goes back to the built-in page."),
       QStringLiteral("The file is a PDF that opens without a password. Only its first page is used; a file that "
                      "cannot be read as a template is refused with the reason, and nothing is changed."),
       QStringLiteral("The first page of each report takes the size of your page. The report is laid out for US "
@@ -101,10 +110,11 @@ void drawRulesPage(QPainter& painter) {
                      "works as well. Positions are measured from the page's top left corner: the right-hand "
                      "column and the table's columns keep their distance from the right edge, the signature, "
                      "the end of the comments and the footer theirs from the bottom edge."),
-      QStringLiteral("Keep your design to the band across the top, %1 pt (%2) deep, the margins of %3 pt (%4) at "
-                     "the left and the right, and the strip of the last %5 pt (%6) at the foot. Anything in the "
-                     "grey zones of page 1 lies under the report's text and lines; keep them white, or a very "
-                     "light tint, so that the results stay readable.")
+      QStringLiteral("Keep your design to the blue safety zones of page 1: the band across the top, %1 pt (%2) "
+                     "deep, the margins of %3 pt (%4) at the left and the right, and the strip of the last %5 pt "
+                     "(%6) at the foot. Anything in the grey zones lies under the report's text and lines; keep "
+                     "them and the white between them clear, or a very light tint, so that the results stay "
+                     "readable.")
           .arg(G7Report::kTemplateBand)
           .arg(millimetres(G7Report::kTemplateBand))
           .arg(G7Report::kPageMargin)

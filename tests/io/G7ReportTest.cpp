@@ -296,6 +296,7 @@ TEST_F(G7ReportTest, TheShippedTemplateGuidelinesAreATemplateNamingEveryZone) {
     EXPECT_TRUE(rules.contains(extent)) << extent.toStdString();
   }
   EXPECT_TRUE(rules.contains("without a password"));
+  EXPECT_TRUE(layout.contains("blue safety zones")) << "the settings send the user to them";
 
   if (const QString folder = qEnvironmentVariable("ORVEL_SCREENSHOTS"); !folder.isEmpty()) {
     ASSERT_TRUE(QDir().mkpath(folder));
