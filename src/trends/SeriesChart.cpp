@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "controls/BoundaryStyle.h"
 #include "controls/TextContrast.h"
 #include "platform/Fonts.h"
 #include "trends/ColumnCover.h"
@@ -486,10 +487,17 @@ void SeriesChart::drawLegend(QPainter& painter, const Frame& chart) const {
     const double top = chart.legend.top() + s * line;
     const QRectF swatch(chart.legend.left(), top + (line - kLegendSwatch) / 2, kLegendSwatch, kLegendSwatch);
     const QColor colour = colourOf(mSeries[s].colour, Qt::black);
-    painter.fillRect(swatch, colour);
     if (const QColor edge = edgeFor(colour, chartBackground()); edge.isValid()) {
-      painter.setPen(edge);
-      painter.drawRect(swatch.adjusted(0.5, 0.5, -0.5, -0.5));
+      // Filled and edged along whole screen pixels, so that the edge keeps its contrast when
+      // drawn smaller and no row of the fill lies outside it.
+      painter.save();
+      painter.setRenderHint(QPainter::Antialiasing, false);
+      painter.setPen(QPen(edge, 0));
+      painter.setBrush(colour);
+      painter.drawRect(BoundaryStyle::pixelCentresIn(painter, swatch));
+      painter.restore();
+    } else {
+      painter.fillRect(swatch, colour);
     }
     painter.setPen(text);
     const QRectF box(chart.legend.left() + kLegendSwatch + 4, top, chart.legend.width() - kLegendSwatch - 4, line);

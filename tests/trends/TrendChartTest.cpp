@@ -5,6 +5,7 @@
 #include <QTest>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "colour/CMCMYK.h"
 #include "colour/T7NCMScreen.h"
@@ -180,7 +181,7 @@ TEST_F(TrendChartTest, ACrowdedLineFillsTheColumnsItCrossesAndBreaksAtAGap) {
 }
 
 // Every colour a trend series is drawn in shows against the chart (3:1) along the whole of its
-// line and round its bars, in both appearances and drawn at 0.75, the scale of a 1366 x 768
+// line, round its bars and its legend's swatch, in both appearances and drawn at 0.75, the scale of a 1366 x 768
 // screen, where a smoothed edge of one pixel would melt into the chart.
 TEST_F(TrendChartTest, EverySeriesColourShowsAlongItsLineAndRoundItsBarsAtEveryScale) {
   const auto fixed = [](int r, int g, int b) { return std::make_shared<const T7NGUI::ColorGroup>(QColor(r, g, b)); };
@@ -199,7 +200,7 @@ TEST_F(TrendChartTest, EverySeriesColourShowsAlongItsLineAndRoundItsBarsAtEveryS
                        (bar ? " bar" : " line"));
           SeriesChart chart;
           chart.resize(400, 200);
-          chart.legendShown = chart.gridShown = false;
+          chart.gridShown = false;
           chart.backgroundColour = std::make_shared<const T7NGUI::ColorGroup>(under);
           SeriesChart::Series series;
           series.colour = colour;
@@ -240,6 +241,18 @@ TEST_F(TrendChartTest, EverySeriesColourShowsAlongItsLineAndRoundItsBarsAtEveryS
               weakest = std::min(weakest, strongestIn(x, int(std::min(from.y(), to.y())) - 4, int(std::max(from.y(), to.y())) + 4));
           }
           EXPECT_GE(weakest, 2.95);
+          // The legend's swatch, right of the chart: its left side, across its outermost pixels.
+          const int lastX = int(chart.valuePoint(0, 4)->x() * scale) + 12;
+          const QColor own = colour->color();
+          std::optional<QPoint> swatch;
+          for (int x = lastX; x < picture.width() && !swatch; ++x)
+            for (int y = 0; y < picture.height() && !swatch; ++y)
+              if (picture.pixelColor(x, y) == own) swatch = QPoint(x, y + 3);
+          ASSERT_TRUE(swatch) << "no swatch";
+          double side = 1;
+          for (int x = swatch->x() - 3; x <= swatch->x() + 1; ++x)
+            side = std::max(side, ReadableTexts::contrastRatio(picture.pixelColor(x, swatch->y()), under));
+          EXPECT_GE(side, 2.95) << "swatch";
         }
       }
     }
