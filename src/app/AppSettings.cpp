@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/EnvironmentSettings.h"
 #include "platform/OEMControl.h"
 #include "instruments/DensitometerClient.h"
 #include "instruments/ThirdPartyLibraries.h"
@@ -101,6 +102,10 @@ void apply(const T7NDictionary& preferences) {
   whenPresent(preferences, kAdminLockFileKey, AdminLock::setFileKey);
   whenPositive(preferences, kAdminLockPasswordIterations,
                [](qint64 rounds) { AdminLock::setPasswordIterations(int(std::min<qint64>(rounds, INT_MAX))); });
+  // The run command's stand-in update site gives the help and download pages unless the
+  // preferences name the edition's own.
+  OEMControl::setSupportURL(EnvironmentSettings::value("ORVEL_SUPPORT_PAGE_URL", {}).trimmed());
+  OEMControl::setDownloadPageURL(EnvironmentSettings::value("ORVEL_DOWNLOAD_PAGE_URL", {}).trimmed());
   whenPresent(preferences, kSupportPageAddress, OEMControl::setSupportURL);
   whenPresent(preferences, kWebAddress, OEMControl::setURL);
   whenPresent(preferences, kProductInfoAddress, OEMControl::setProductInfoURL);

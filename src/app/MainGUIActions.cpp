@@ -201,8 +201,7 @@ void MainGUI::ShowAccountMenu() {
     mAccountMenu = nullptr;
 
     if (tag.compare(QStringLiteral("manage"), Qt::CaseInsensitive) == 0) {
-      DialogFrame::openWebAddress(QVDPortal::Settings().webAddress, QStringLiteral("The account page"),
-                                  QStringLiteral("ORVEL_PORTAL_WEB"));
+      DialogFrame::openEditionPage(QVDPortal::Settings().webAddress, QStringLiteral("The account page"));
     } else if (tag.compare(QStringLiteral("refresh"), Qt::CaseInsensitive) == 0) {
       QVDPortal::BeginBackgroundRefresh();
     } else if (tag.compare(QStringLiteral("signout"), Qt::CaseInsensitive) == 0) {

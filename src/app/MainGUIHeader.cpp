@@ -142,8 +142,7 @@ void MainGUI::DeviceStatus_MouseUp() {
 }
 
 void MainGUI::HelpIcon_MouseUp() {
-  DialogFrame::openWebAddress(OEMControl::getSupportURL(), QStringLiteral("The help page"),
-                              OEMControl::preferenceNamed(OEMControl::kSupportPagePreference));
+  DialogFrame::openEditionPage(OEMControl::getSupportURL(), QStringLiteral("The help page"));
 }
 
 }  // namespace Shell

@@ -8,6 +8,7 @@
 #include "app/MainGUI.h"
 #include "app/MainMenuBar.h"
 #include "app/TerminationSignals.h"
+#include "controls/BoundaryStyle.h"
 #include "controls/FileTypes.h"
 #include "controls/MenuItems.h"
 #include "graphs/ReportPictures.h"
@@ -50,6 +51,8 @@ OrvelApplication::OrvelApplication(int& argc, char** argv) : QApplication(argc, 
   // Every way out goes through the application object's quit; the sign-in window closing before
   // the main window opens is not one.
   setQuitOnLastWindowClosed(false);
+  // The platform's own controls with outlines that can be found in either appearance.
+  BoundaryStyle::install();
   QVDPortal::setSettings(QVDPortal::SettingsFromEnvironment());
   // The run-only password lives in the settings alone, not in programs this one starts.
   qunsetenv("ORVEL_PORTAL_PASSWORD");

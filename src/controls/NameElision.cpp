@@ -2,7 +2,9 @@
 
 #include "platform/ShapedText.h"
 
+#include <QRegularExpression>
 #include <algorithm>
+#include <optional>
 
 namespace NameElision {
 
@@ -24,17 +26,65 @@ qsizetype distinguishingStart(const QString& name) {
   return lastSpace > 0 && lastSpace + 1 < name.size() ? lastSpace + 1 : name.size();
 }
 
+// The host and port of a server's address ("https://press1.example.com:8443",
+// "press1.example.com:8443"); none for any other text.
+struct Address {
+  QString host, port;
+};
+std::optional<Address> addressIn(const QString& text) {
+  static const QRegularExpression address(
+      QStringLiteral("^(?:[a-z][a-z0-9+.-]*://)?([A-Za-z0-9-]+(?:\\.[A-Za-z0-9-]+)+)(:\\d{1,5})?(?:/.*)?$"),
+      QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch match = address.match(text);
+  if (!match.hasMatch() || (!text.contains(QStringLiteral("://")) && match.captured(2).isEmpty())) return std::nullopt;
+  return Address{match.captured(1), match.captured(2)};
+}
+
+// Two servers of one domain differ in their host's start ("press1.", "press2."): an address too
+// long for its place drops its scheme and path first, then cuts its host at the end, before the
+// port, which stays whole while the host's first label fits beside it.
+template <class Advance>
+QString shortenedAddress(const Address& address, const Advance& advance, double width) {
+  const QString ellipsis(QChar(0x2026));
+  if (advance(address.host + address.port) <= width) return address.host + address.port;
+  const qsizetype firstLabel = address.host.indexOf(QLatin1Char('.'));
+  QString host = address.host;
+  while (host.size() > firstLabel && advance(host + ellipsis + address.port) > width) host.chop(1);
+  if (advance(host + ellipsis + address.port) <= width) return host + ellipsis + address.port;
+  host = address.host;
+  while (host.size() > 1 && advance(host + ellipsis) > width) host.chop(1);
+  return host + ellipsis;
+}
+
+// The start of a name as long as fits before the rest, at least its first letter; empty when not
+// even that fits.
+template <class Advance>
+QString startBefore(const QString& start, const QString& rest, const Advance& advance, double width) {
+  const QString ellipsis(QChar(0x2026));
+  QString head = start.trimmed();
+  while (head.size() > kKeptStart && advance(head + ellipsis + rest) > width) head.chop(1);
+  return advance(head.trimmed() + ellipsis + rest) <= width ? head.trimmed() + ellipsis + rest : QString();
+}
+
 template <class Advance>
 QString tellApartBy(const QString& name, const Advance& advance, const QFontMetricsF& metrics, double width) {
   if (advance(name) <= width) return name;
+  if (const std::optional<Address> address = addressIn(name.trimmed()))
+    return shortenedAddress(*address, advance, width);
   const QString ellipsis(QChar(0x2026));
-  // The shared start is cut at its end, and the part that tells the names apart stays whole.
+  // The shared start is cut at its end, and the part that tells the names apart stays whole,
+  // with the word before it where there is room: names of one family that differ in the middle
+  // mostly differ there ("… Coated 1001", "… Gloss Varnish 1001").
   const qsizetype split = distinguishingStart(name);
   if (split > 1 && split < name.size()) {
     const QString tail = QLatin1Char(' ') + name.mid(split);
-    QString head = name.left(split).trimmed();
-    while (head.size() > 1 && advance(head + ellipsis + tail) > width) head.chop(1);
-    if (advance(head + ellipsis + tail) <= width) return head.trimmed() + ellipsis + tail;
+    const QString head = name.left(split).trimmed();
+    if (const qsizetype lastSpace = head.lastIndexOf(QLatin1Char(' ')); lastSpace > 0) {
+      const QString withWordBefore =
+          startBefore(head.left(lastSpace), QLatin1Char(' ') + head.mid(lastSpace + 1) + tail, advance, width);
+      if (!withWordBefore.isEmpty()) return withWordBefore;
+    }
+    if (const QString cut = startBefore(head, tail, advance, width); !cut.isEmpty()) return cut;
   }
   // Too narrow even for that: the first letter and as much of the end as fits.
   const QString start = name.left(kKeptStart) + ellipsis;

@@ -6,9 +6,13 @@
 
 // Names too long for their place. Names in a list often share their start ("Orange Warm Process
 // Coated 1001", "... 1002"), and what tells them apart is at their end: a name keeps that end
-// whole (from its first word with a digit, else its last word) and is cut at the end of the
-// start before it ("Orange Warm Pro… 1001"); where even that cannot fit, it keeps its first
-// letter and as much of its end as fits. The whole name is the row's tooltip.
+// whole (from its first word with a digit, else its last word), with the word before it where
+// there is room, as names of one family that differ in the middle mostly differ there, and is
+// cut at the end of the start before them ("Orange Warm… Coated 1001", "Orange… Gloss Varnish
+// 1001"); where even that cannot fit, it keeps its first letter and as much of its end as fits.
+// An address keeps its host, which tells two servers of one domain apart: its scheme goes first,
+// then the host is cut at its end before the port ("press1.exam…:8443"). The whole name is the
+// row's tooltip.
 namespace NameElision {
 
 // The name itself when it fits `width`, else cut as above.

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/BoundaryStyle.h"
 #include "controls/Graphics.h"
 #include "controls/GraphicsEffects.h"
 #include "controls/KeyKeeping.h"
@@ -51,17 +52,17 @@ private:
 // The program's style, drawing a scroll bar in bands of rows: the groove and the handle of a list's
 // bar are shaded fills as tall as the list, which Qt would hand to its thread pool at every change
 // of the row count. The style paints the bar opaquely; where it does not, the bar is drawn as usual.
-class BandedScrollBarStyle : public QProxyStyle {
+class BandedScrollBarStyle : public BoundaryStyle {
 public:
-  using QProxyStyle::QProxyStyle;
+  using BoundaryStyle::BoundaryStyle;
 
   void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                           const QWidget* widget) const override {
     if (control != CC_ScrollBar) {
-      QProxyStyle::drawComplexControl(control, option, painter, widget);
+      BoundaryStyle::drawComplexControl(control, option, painter, widget);
       return;
     }
-    const auto drawBar = [&](QPainter& onto) { QProxyStyle::drawComplexControl(control, option, &onto, widget); };
+    const auto drawBar = [&](QPainter& onto) { BoundaryStyle::drawComplexControl(control, option, &onto, widget); };
     if (!GraphicsEffects::drawOpaqueInBands(*painter, option->rect, drawBar)) drawBar(*painter);
   }
 };
@@ -69,7 +70,10 @@ public:
 QStyle* bandedScrollBarStyle() {
   static QPointer<BandedScrollBarStyle> style;
   if (!style) {
-    style = new BandedScrollBarStyle(QStyleFactory::create(QApplication::style()->name()));
+    // Over the platform's own style, whether or not the program's is installed over it yet.
+    const auto* program = qobject_cast<const QProxyStyle*>(QApplication::style());
+    const QString platform = program && program->baseStyle() ? program->baseStyle()->name() : QApplication::style()->name();
+    style = new BandedScrollBarStyle(QStyleFactory::create(platform));
     style->setParent(qApp);
   }
   return style;

@@ -3,6 +3,7 @@
 #include <QFontInfo>
 #include <QPainter>
 
+#include "controls/BoundaryStyle.h"
 #include "controls/Graphics.h"
 #include "controls/KeyKeeping.h"
 #include "controls/LockingLayout.h"
@@ -46,9 +47,12 @@ void TextContainer::keyPressEvent(QKeyEvent* event) { keepKey(this, event); }
 void TextContainer::paintEvent(QPaintEvent*) {
   runHandler("TextContainer colours", [this] { followTheme(); });
   QPainter painter(this);
-  Graphics g(painter);
-  // The edge is what shows the field is there: it reads against the page around it.
-  g.setColor(TextContrast::boundary());
-  g.setPenSize(1);
-  g.drawRoundRect(0, 0, width(), height(), 10, 10);
+  // The edge is what shows the field is there: it reads against the page around it, one full
+  // screen pixel wide also where the window is drawn smaller, its straight sides on whole pixels.
+  const QRectF edge = BoundaryStyle::pixelCentresIn(painter, QRectF(rect()));
+  if (edge.isEmpty()) return;
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(TextContrast::boundary(), 0));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRoundedRect(edge, 5, 5);
 }

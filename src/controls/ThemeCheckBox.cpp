@@ -5,6 +5,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include "controls/BoundaryStyle.h"
 #include "controls/TextContrast.h"
 
 void ThemeCheckBox::paintEvent(QPaintEvent* event) {
@@ -23,7 +24,9 @@ void ThemeCheckBox::paintEvent(QPaintEvent* event) {
   initStyleOption(&option);
   const QRect box = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
   QPainter painter(this);
-  painter.setPen(TextContrast::boundary());
+  const QRectF edge = BoundaryStyle::pixelCentresIn(painter, QRectF(box));
+  if (edge.isEmpty()) return;
+  painter.setPen(QPen(TextContrast::boundary(), 0));  // one screen pixel at any scale
   painter.setBrush(Qt::NoBrush);
-  painter.drawRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
+  painter.drawRect(edge);
 }

@@ -20,6 +20,7 @@
 #include "controls/T7NExtensionsWindows.h"
 #include "dialogs/T7NMessageBox.h"
 #include "dialogs/T7NMessageBoxConfirm.h"
+#include "platform/OEMControl.h"
 #include "platform/ModalQuestions.h"
 #include "texts/Translations.h"
 #include "platform/Fonts.h"
@@ -123,14 +124,16 @@ void DialogFrame::tellNothingOpened(const QString& message, const QString& addre
     QGuiApplication::clipboard()->setText(address);
 }
 
-void DialogFrame::openWebAddress(const QString& address, const QString& what, const QString& setting) {
+void DialogFrame::openEditionPage(const QString& address, const QString& what) {
   if (!address.trimmed().isEmpty()) {
     openWebAddress(address, what);
     return;
   }
   ModalQuestions::Question question;
   question.kind = QStringLiteral("message");
-  question.text = QStringLiteral("%1 has no web address here. Set %2 to its address, then try again.").arg(what, setting);
+  question.text = QStringLiteral("%1 has no web address in this copy of %2. Ask whoever installed the program where "
+                                 "to find it.")
+                      .arg(what, OEMControl::GetAppTitle());
   question.choices = {Translations::kOK()};
   question.showModal = [&question] {
     T7NMessageBox::Present({}, question.text);

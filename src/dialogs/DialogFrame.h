@@ -29,9 +29,9 @@ public:
   // Shows a file the program wrote (a report) in the system's program for it; when none could be
   // started, a box names the file and can copy its path.
   static void openFile(const QString& file, const QString& what);
-  // The same for a page whose address a setting gives: while the setting is empty, a message
-  // tells the user which one to set, rather than the press doing nothing.
-  static void openWebAddress(const QString& address, const QString& what, const QString& setting);
+  // The same for one of the edition's pages (help, downloads), whose address may be unknown to
+  // this copy: then a message says so in plain words, rather than the press doing nothing.
+  static void openEditionPage(const QString& address, const QString& what);
 
 protected:
   DialogFrame(int width, int height, QWidget* parent = nullptr);

@@ -43,8 +43,7 @@ void DownloadAvailable::Announce(const QString& version) {
 }
 
 void DownloadAvailable::ManageAccountButton_Pressed() {
-  openWebAddress(OEMControl::getDownloadPageURL(), QStringLiteral("The download page"),
-                 OEMControl::preferenceNamed(OEMControl::kDownloadPagePreference));
+  openEditionPage(OEMControl::getDownloadPageURL(), QStringLiteral("The download page"));
 }
 
 void DownloadAvailable::SimpleButton1_Pressed() { accept(); }

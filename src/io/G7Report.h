@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QList>
 #include <QPainter>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -52,6 +54,19 @@ public:
   // Writes the report to the file: true only when this build wrote it. An incomplete job or a
   // failed write answers false and leaves an older file at the path as it was.
   bool BuildReport(const QString& file);
+
+  // Where the report prints over the first page of the user's template, for a page of that size,
+  // in points from its top left corner. A template's own design keeps out of them: the band
+  // across the top (kTemplateBand), the side margins (kPageMargin) and the strip under the footer
+  // (kTemplateFoot) are the template's. The template guidelines shipped with the program show them.
+  struct TemplateZone {
+    QString name;
+    QRectF area;
+  };
+  static QList<TemplateZone> templateZones(const QSizeF& page);
+  static constexpr double kPageMargin = 36;
+  static constexpr double kTemplateBand = 110;  // from the top edge
+  static constexpr double kTemplateFoot = 32;   // from the bottom edge
 
   // Set by each build, read by its drawing steps (points; W is the summary page's width).
   QColor black50;

@@ -38,6 +38,14 @@ constexpr int kFirstSampleColumn = 11;
 constexpr int kLastSampleColumn = 15;
 constexpr int kSampleDensityColumn = 17;
 
+// The dash of a cell without a value is quieter than the figures, grey, where the fill under it
+// leaves the grey readable (4.5:1, as small print needs); on a darker or more vivid patch it
+// takes the patch's text colour, black or white, as the figures do.
+QColor placeholderOn(const QColor& fill) {
+  const QColor grey(110, 110, 110);
+  return ColourContrast::ratio(grey, fill) >= 4.5 ? grey : ColourContrast::onPatch(fill);
+}
+
 bool onSample(qint64 column) {
   return (column >= kFirstSampleColumn && column <= kLastSampleColumn) || column == kSampleDensityColumn;
 }
@@ -146,17 +154,20 @@ void G7Report::drawRow(const Exporter::Row* row, bool header, Graphics& g, doubl
   const double bandTop = y - kRowHeight + kBelowBaseline;
   QColor referenceText = Qt::black;
   QColor sampleText = Qt::black;
+  QColor referenceFill = Qt::white, sampleFill = Qt::white;
   if (!header && patch) {
     if (patch->hasReference()) {
       // The numbers are small print on the patch's own colour: black or white by their contrast
       // on it, as on the screen's tables.
       const QColor fill = T7NCM::ScreenSimulation(patch->ReferenceLab());
       referenceText = ColourContrast::onPatch(fill);
+      referenceFill = sampleFill = fill;
       g.FillRect(kMargin, bandTop, g.Width() - 2 * kMargin, h, fill);
     }
     if (const auto sample = patch->getSampleLab()) {
       const QColor fill = T7NCM::ScreenSimulation(sample);
       sampleText = ColourContrast::onPatch(fill);
+      sampleFill = fill;
       g.FillRect(columnRight(nameWidth, w, kFirstSampleColumn - 1), bandTop, 5 * w, h, fill);
       g.FillRect(columnRight(nameWidth, w, kSampleDensityColumn - 1), bandTop, w, h, fill);
     }
@@ -171,7 +182,7 @@ void G7Report::drawRow(const Exporter::Row* row, bool header, Graphics& g, doubl
     } else if (text.isEmpty()) {  // absent, or a figure that is not a number
       text = QStringLiteral("-");
       g.setFontName(QStringLiteral("Arial"));
-      g.setColor(black50);
+      g.setColor(placeholderOn(onSample(k) ? sampleFill : referenceFill));
     } else {
       g.setFontName(k == 0 ? kNameFace : cell->isText() ? QStringLiteral("Arial") : QStringLiteral("Courier New Bold"));
       g.setColor(!patch ? QColor(Qt::black) : onSample(k) ? sampleText : referenceText);

@@ -11,6 +11,25 @@ constexpr double kMargin = 36;
 
 }  // namespace
 
+// The zones follow the drawing steps: the rules at 112 and 183 (2 points wide) frame the overall
+// result; the criteria table runs from there to the spot colours' rule at 636 and ends at
+// DataRightMargin; the pictures stand from 226 and the metadata under them down to H - 60 in the
+// column at W - 204; the comments from their heading at 660 to H - 78; the signature and date
+// lines at H - 60 with their words above; the footer's rule at H - 48 with its texts under it.
+QList<G7Report::TemplateZone> G7Report::templateZones(const QSizeF& page) {
+  const double W = page.width(), H = page.height();
+  const double tableRight = W - 223, column = W - 204;
+  return {
+      {QStringLiteral("Overall result and recorded date"), QRectF(kPageMargin, kTemplateBand, W - 2 * kPageMargin, 184 - kTemplateBand)},
+      {QStringLiteral("Criteria table and spot colours"), QRectF(kPageMargin, 184, tableRight - kPageMargin, 640 - 184)},
+      {QStringLiteral("Result pictures and metadata"), QRectF(column, 184, W - kPageMargin - column, H - 58 - 184)},
+      {QStringLiteral("Comments"), QRectF(kPageMargin, 645, tableRight - kPageMargin, H - 76 - 645)},
+      {QStringLiteral("Signature and date"), QRectF(kPageMargin, H - 76, tableRight - kPageMargin, 18)},
+      {QStringLiteral("Footer: program, page number, web address"),
+       QRectF(kPageMargin, H - 50, W - 2 * kPageMargin, 50 - kTemplateFoot)},
+  };
+}
+
 void G7Report::DrawTemplate(Graphics& g) {
   const double W = g.Width();
   g.setFont(QStringLiteral("Arial Black"), 38);

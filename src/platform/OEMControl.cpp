@@ -61,7 +61,6 @@ QString getURL() { return state().url; }
 void setURL(const QString& host) { state().url = host; }
 QString getProductInfoURL() { return state().productInfoURL; }
 void setProductInfoURL(const QString& address) { state().productInfoURL = address; }
-QString preferenceNamed(const char* key) { return QStringLiteral("the preference \"%1\"").arg(QLatin1String(key)); }
 QString getDownloadPageURL() { return state().downloadPageURL; }
 void setDownloadPageURL(const QString& address) { state().downloadPageURL = address; }
 QString brandingStoreKey() { return state().brandingKey; }

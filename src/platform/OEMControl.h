@@ -27,11 +27,9 @@ void setProductInfoURL(const QString& address);
 QString getDownloadPageURL();
 void setDownloadPageURL(const QString& address);
 
-// The preferences that give the support and download pages, named where one is missing.
+// The preferences that give the support and download pages.
 inline constexpr const char* kSupportPagePreference = "supportpageaddress";
 inline constexpr const char* kDownloadPagePreference = "downloadpageaddress";
-// How a message names such a preference: the preference "name".
-QString preferenceNamed(const char* key);
 
 // The key of the branding store; the edition's default unless set.
 QString brandingStoreKey();

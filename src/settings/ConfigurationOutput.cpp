@@ -190,8 +190,7 @@ bool Configuration::chooseLogo(bool dark) {
 void Configuration::Label28_Opening() { Label28->setText(T7NExtensions::applicationVersion()); }
 
 void Configuration::CheckForUpdates_Pressed() {
-  DialogFrame::openWebAddress(OEMControl::getDownloadPageURL(), QStringLiteral("The download page"),
-                              OEMControl::preferenceNamed(OEMControl::kDownloadPagePreference));
+  DialogFrame::openEditionPage(OEMControl::getDownloadPageURL(), QStringLiteral("The download page"));
 }
 
 void Configuration::openICCRegistry() {

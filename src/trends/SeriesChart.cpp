@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "controls/BoundaryStyle.h"
 #include "controls/TextContrast.h"
 #include "platform/Fonts.h"
 #include "trends/ColumnCover.h"
@@ -61,11 +62,36 @@ QImage dotImage(const QColor& colour, const QColor& ring, qreal ratio) {
   return image;
 }
 
+// How much of a screen pixel the edge of a line covers at the least where it lies across pixels,
+// drawn kEdgePixels wide: a smoothed edge is mixed with the chart under it by the rest.
+constexpr double kEdgePixels = 1.5;
+constexpr double kEdgeCover = 0.75;
+
+QColor mixed(const QColor& colour, const QColor& under, double cover) {
+  return QColor::fromRgbF(float(cover * colour.redF() + (1 - cover) * under.redF()),
+                          float(cover * colour.greenF() + (1 - cover) * under.greenF()),
+                          float(cover * colour.blueF() + (1 - cover) * under.blueF()));
+}
+
 // A series colour too light to show on the chart (yellow on white) keeps its colour and gets an
-// edge of its own hue dark enough to show it; none for a colour that shows by itself.
+// edge of its own hue dark enough to show it (3:1) even where smoothing mixes it with the chart;
+// none for a colour that shows by itself, whose line keeps its weight.
 QColor edgeFor(const QColor& colour, const QColor& under) {
   if (TextContrast::ratio(colour, under) >= TextContrast::kBoundary) return {};
-  return TextContrast::readable(colour, under, TextContrast::kBoundary);
+  QColor edge;
+  for (double wanted = TextContrast::kBoundary; wanted <= 21; wanted += 0.25) {
+    edge = TextContrast::readable(colour, under, wanted);
+    if (TextContrast::ratio(mixed(edge, under, kEdgeCover), under) >= TextContrast::kBoundary) break;
+  }
+  return edge;
+}
+
+// The chart's units to a screen pixel: more than one where the chart is drawn smaller (a window
+// drawn at 0.75 on a small screen), so that an edge keeps its width in pixels at every scale.
+double unitsPerPixel(const QPainter& painter) {
+  const QTransform transform = painter.deviceTransform();
+  const double scale = std::sqrt(std::abs(transform.m11() * transform.m22() - transform.m12() * transform.m21()));
+  return scale > 0 ? 1 / scale : 1;
 }
 
 // More positions than pixel columns: each column of a line is the span from where the line
@@ -369,11 +395,21 @@ void SeriesChart::drawSeries(QPainter& painter, const Frame& chart) const {
     const Series& series = mSeries[s];
     const QColor colour = colourOf(series.colour, Qt::black);
     const QColor edge = edgeFor(colour, chartBackground());
+    const double edgeWidth = kEdgePixels * unitsPerPixel(painter);
     if (series.type == DrawType::Bar) {
-      painter.setPen(series.fill ? QPen(Qt::NoPen) : QPen(colour, 1));
+      // A filled bar too light for the chart is edged inside its own outline, so that its height
+      // still reads as its value.
+      const bool edged = edge.isValid() && series.fill;
+      painter.setPen(edged ? QPen(edge, edgeWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin)
+                           : series.fill ? QPen(Qt::NoPen)
+                                         : QPen(edge.isValid() ? edge : colour, edge.isValid() ? edgeWidth : 1));
       painter.setBrush(series.fill ? QBrush(colour) : QBrush(Qt::NoBrush));
-      for (int position = 0; position < series.values.size(); ++position)
-        if (hasValue(series.values[position])) painter.drawRect(barRect(chart, s, position));
+      const double inset = edged ? edgeWidth / 2 : 0;
+      for (int position = 0; position < series.values.size(); ++position) {
+        if (!hasValue(series.values[position])) continue;
+        const QRectF bar = barRect(chart, s, position);
+        painter.drawRect(bar.width() > 2 * inset && bar.height() > 2 * inset ? bar.adjusted(inset, inset, -inset, -inset) : bar);
+      }
       painter.setBrush(Qt::NoBrush);
       continue;
     }
@@ -381,8 +417,9 @@ void SeriesChart::drawSeries(QPainter& painter, const Frame& chart) const {
       const QList<QRect> spans =
           columns.isEmpty() ? columnSpans(chart, series.values, pixelColumns(chart, series.values.size())) : columns[s];
       if (edge.isValid()) {
+        const int around = std::max(1, int(std::ceil(edgeWidth - 0.5)));
         QList<QRect> edges;
-        for (const QRect& span : spans) edges << span.adjusted(-1, -1, 1, 1);
+        for (const QRect& span : spans) edges << span.adjusted(-around, -around, around, around);
         fillSpans(painter, edges, edge);
       }
       fillSpans(painter, spans, colour);
@@ -394,7 +431,7 @@ void SeriesChart::drawSeries(QPainter& painter, const Frame& chart) const {
     QPolygonF run;
     const auto flush = [&] {
       if (edge.isValid()) {
-        painter.setPen(QPen(edge, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setPen(QPen(edge, 2 + 2 * edgeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         drawLine(painter, run);
       }
       painter.setPen(pen);
@@ -450,10 +487,17 @@ void SeriesChart::drawLegend(QPainter& painter, const Frame& chart) const {
     const double top = chart.legend.top() + s * line;
     const QRectF swatch(chart.legend.left(), top + (line - kLegendSwatch) / 2, kLegendSwatch, kLegendSwatch);
     const QColor colour = colourOf(mSeries[s].colour, Qt::black);
-    painter.fillRect(swatch, colour);
     if (const QColor edge = edgeFor(colour, chartBackground()); edge.isValid()) {
-      painter.setPen(edge);
-      painter.drawRect(swatch.adjusted(0.5, 0.5, -0.5, -0.5));
+      // Filled and edged along whole screen pixels, so that the edge keeps its contrast when
+      // drawn smaller and no row of the fill lies outside it.
+      painter.save();
+      painter.setRenderHint(QPainter::Antialiasing, false);
+      painter.setPen(QPen(edge, 0));
+      painter.setBrush(colour);
+      painter.drawRect(BoundaryStyle::pixelCentresIn(painter, swatch));
+      painter.restore();
+    } else {
+      painter.fillRect(swatch, colour);
     }
     painter.setPen(text);
     const QRectF box(chart.legend.left() + kLegendSwatch + 4, top, chart.legend.width() - kLegendSwatch - 4, line);

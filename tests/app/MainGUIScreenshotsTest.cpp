@@ -4,6 +4,7 @@
 #include "MainGUIFixture.h"
 #include "app/HistoryPreparationWindow.h"
 #include "controls/Canvas.h"
+#include "controls/PagePanel.h"
 #include "platform/OEMControl.h"
 #include "instrument_windows/deviceMenu.h"
 #include "support/ScreenshotsFixture.h"
@@ -53,6 +54,19 @@ TEST_P(MainGUIScreenshots, MainWindowDeviceMenuBusyIconAndAccountMenu) {
     return QVariant();
   };
   gui.ShowAccountMenu();
+}
+
+// Each of the six panels as the window shows it: run on a laptop's screen too (the screen-size
+// test), where the content is drawn smaller and every outline and text must still show.
+TEST_P(MainGUIScreenshots, EveryPanel) {
+  Shell::MainGUI& gui = make();
+  const char* names[] = {"qc", "tools", "history", "library", "server", "settings"};
+  for (int page = Shell::MainGUI::QCPage; page <= Shell::MainGUI::SettingsPage; ++page) {
+    SCOPED_TRACE(names[page]);
+    gui.ToolTab->setCurrentIndex(page);
+    QApplication::processEvents();
+    save(gui, QString("main-window-%1").arg(names[page]));
+  }
 }
 
 // The window that keeps the start waiting while the history is prepared, part way through.

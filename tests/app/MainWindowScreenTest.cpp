@@ -175,9 +175,10 @@ TEST_F(MainWindowScreenTest, TheBuildersColourReferencesDrawNamesWholeWhereTheyF
 }
 
 // A small laptop's 1280 x 720, a laptop's 1366 x 768, a 1440 x 900 and a 1920 x 1080 display,
-// each an offscreen screen of that size given to a run of the tests above, which fits the
-// interface to it as the program does. 1280 x 720 draws it at 0.78, where the layouts' smallest
-// texts would fall below 9 px.
+// each an offscreen screen of that size given to a run of the tests above and of the main
+// window's screenshots, which fits the interface to it as the program does. 1280 x 720 draws it
+// at 0.78, where the layouts' smallest texts would fall below 9 px, and the screenshots' checks
+// find the texts and outlines that the smaller drawing would make too faint, in both appearances.
 TEST(MainWindowScreenSizes, TheWindowFitsALaptopScreenAndALargeOneAlike) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
@@ -199,10 +200,11 @@ TEST(MainWindowScreenSizes, TheWindowFitsALaptopScreenAndALargeOneAlike) {
     environment.insert(kExpectedScreen, size);
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=MainWindowScreenTest.*"});
+    run.start(QCoreApplication::applicationFilePath(),
+              {"--gtest_filter=MainWindowScreenTest.*:Appearances/MainGUIScreenshots.*"});
     ASSERT_TRUE(run.waitForFinished(240000));
     const QString output = QString::fromUtf8(run.readAll());
     EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 4 tests")) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 10 tests")) << output.toStdString();
   }
 }

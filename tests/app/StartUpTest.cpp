@@ -16,6 +16,7 @@
 #include "platform/FileCredentialStore.h"
 #include "platform/PendingFiles.h"
 #include "platform/Sqlite.h"
+#include "storage/T7NDictionary.h"
 #include "support/FileSizeLimit.h"
 #include "support/MeasuredJob.h"
 #include "library_server/T7NServerSocket.h"
@@ -324,6 +325,28 @@ TEST_F(AppTest, AFreshHomeGetsTheRunOnlyDemoServerBookmarkOfThisComputerOnly) {
   ServerBookmark::Load();  // as the next start reads it
   ASSERT_EQ(ServerBookmark::bookmarks().size(), 1);
   EXPECT_EQ(ServerBookmark::bookmarks().first()->Password, "orvel-demo");
+}
+
+// The run command's stand-in update site gives the help and download pages; the preferences
+// still name the edition's own over it, and with neither the pages have no address.
+TEST_F(AppTest, TheRunsStandInSiteGivesTheHelpAndDownloadPagesUnlessThePreferencesDo) {
+  qputenv("ORVEL_SUPPORT_PAGE_URL", "http://127.0.0.1:5000/help");
+  qputenv("ORVEL_DOWNLOAD_PAGE_URL", "http://127.0.0.1:5000/download");
+  AppSettings::apply(T7NDictionary());
+  EXPECT_EQ(OEMControl::getSupportURL(), "http://127.0.0.1:5000/help");
+  EXPECT_EQ(OEMControl::getDownloadPageURL(), "http://127.0.0.1:5000/download");
+
+  T7NDictionary preferences;
+  preferences.StringValue(AppSettings::kSupportPageAddress, "https://edition.example/help");
+  preferences.StringValue(AppSettings::kDownloadPageAddress, "https://edition.example/download");
+  AppSettings::apply(preferences);
+  EXPECT_EQ(OEMControl::getSupportURL(), "https://edition.example/help");
+  EXPECT_EQ(OEMControl::getDownloadPageURL(), "https://edition.example/download");
+
+  for (const char* name : {"ORVEL_SUPPORT_PAGE_URL", "ORVEL_DOWNLOAD_PAGE_URL"}) qunsetenv(name);
+  AppSettings::apply(T7NDictionary());
+  EXPECT_EQ(OEMControl::getSupportURL(), "");
+  EXPECT_EQ(OEMControl::getDownloadPageURL(), "");
 }
 
 // Records what stood when the repair window of a damaged history came up: whether it kept the

@@ -313,12 +313,16 @@ TEST_F(ColorBarBuilderLibraryTest, AListRefilledBehindAnotherPageLeavesThatPages
 }  // namespace
 
 // The page's colour list at its design size: a name with room is drawn whole, names that differ
-// only at their end stay apart when cut, and each row shows its whole name as a tooltip.
+// only at their end or in their middle stay apart when cut, and each row shows its whole name as
+// a tooltip.
 TEST_F(ColorBarBuilderLibraryTest, TheColourListDrawsNamesWholeWhereTheyFitAndApartWhereCut) {
-  const QList<ElidedNames::Row> rows = LibraryColourRows::namesToTellApart();
-  QList<Colour> colours;
-  for (const auto& row : rows) colours << labColour(row.name);
-  offer(colours);
-  LibraryColors* list = builder->ColorList();
-  ElidedNames::expectReadable(*list, rows, [&](QPaintDevice& device) { LibraryColourRows::draw(*list, rows.size(), device); });
+  for (const QList<ElidedNames::Row>& rows :
+       {LibraryColourRows::namesToTellApart(), LibraryColourRows::namesThatDifferInTheMiddle()}) {
+    QList<Colour> colours;
+    for (const auto& row : rows) colours << labColour(row.name);
+    offer(colours);
+    LibraryColors* list = builder->ColorList();
+    ElidedNames::expectReadable(*list, rows,
+                                [&](QPaintDevice& device) { LibraryColourRows::draw(*list, rows.size(), device); });
+  }
 }

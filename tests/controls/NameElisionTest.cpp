@@ -53,3 +53,32 @@ TEST_F(NameElisionTest, CutNamesKeepTheirStartAndTheEndThatTellsThemApart) {
   EXPECT_EQ(shown.size(), kOranges.size());
   EXPECT_EQ(NameElision::tellApart("Cyan", metrics, width), "Cyan");
 }
+
+// Names of one family that share their start and their end and differ in the middle, and
+// addresses of two hosts of one domain, stay apart at widths that cut them, each within its width.
+TEST_F(NameElisionTest, NamesThatDifferInTheMiddleAndAddressesThatDifferInTheHostStayApart) {
+  const QFontMetricsF metrics(QFont("Arial", 12));
+  const struct {
+    QString first, second;
+    QString kept;  // what each cut keeps of the first
+  } cases[] = {
+      {"Orange Warm Process Coated 1001", "Orange Warm Process Coated Extra Bright Gloss Varnish 1001", " Coated 1001"},
+      {"https://press1.example.com:8443", "https://press2.example.com:8443", "press1"},
+      {"press1.example.com:8443", "press2.example.com:8443", "press1"},
+  };
+  for (const auto& c : cases) {
+    for (const QString& wide : {QStringLiteral("Orange W… 1001"), QStringLiteral("Orange Warm Process… 1001")}) {
+      const double width = metrics.horizontalAdvance(wide);
+      const QString first = NameElision::tellApart(c.first, metrics, width);
+      const QString second = NameElision::tellApart(c.second, metrics, width);
+      SCOPED_TRACE((first + " | " + second).toStdString());
+      EXPECT_NE(first, second);
+      EXPECT_TRUE(first.contains(c.kept));
+      EXPECT_LE(metrics.horizontalAdvance(first), width);
+      EXPECT_LE(metrics.horizontalAdvance(second), width);
+    }
+  }
+  // An address keeps its port while its host's first label fits beside it.
+  const double roomy = metrics.horizontalAdvance("press1.exam…:8443");
+  EXPECT_EQ(NameElision::tellApart("https://press1.example.com:8443", metrics, roomy), "press1.exam…:8443");
+}

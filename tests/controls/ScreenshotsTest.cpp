@@ -1,7 +1,16 @@
 // Pictures of every control in the light and the dark appearance, written as PNG files into the
 // folder named by ORVEL_SCREENSHOTS so that their look can be reviewed (nothing is written when
 // the variable is not set), and every text checked for contrast.
+#include <QCheckBox>
+#include <QComboBox>
+#include <functional>
+#include <QDateEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
 
 #include "controls/CanvasButton.h"
 #include "controls/CheckboxLists.h"
@@ -10,13 +19,30 @@
 #include "controls/LabField.h"
 #include "controls/OrvelTextArea.h"
 #include "controls/OrvelTextField.h"
+#include "controls/ThemeCheckBox.h"
+#include "controls/ScaledContentView.h"
 #include "controls/SimpleButton.h"
 #include "platform/Fonts.h"
 #include "support/ScreenshotsFixture.h"
 
 namespace {
 
-class ScreenshotsTest : public ScreenshotsFixture {};
+class ScreenshotsTest : public ScreenshotsFixture {
+protected:
+  // The controls `fill` places, on a window of the size given, at the layouts' own size and
+  // drawn smaller at 0.75, the scale of a 1366 x 768 screen: <name> and <name>-0.75.
+  void saveAtEveryScale(const std::function<void(QWidget&)>& fill, const QSize& size, const QString& name) {
+    auto window = host(size.width(), size.height());
+    fill(*window);
+    save(*window, name);
+    auto content = host(size.width(), size.height());
+    fill(*content);
+    content->setMinimumSize(size);
+    ScaledContentView view(content.release(), 0.75);
+    view.resize(view.sizeHint());
+    save(view, name + "-0.75");
+  }
+};
 
 TEST_P(ScreenshotsTest, SimpleButton) {
   auto window = host(460, 200);
@@ -94,25 +120,31 @@ TEST_P(ScreenshotsTest, CanvasButton) {
   save(*window, "canvas-button");
 }
 
-TEST_P(ScreenshotsTest, TextFieldAndArea) {
-  auto window = host(340, 240);
-  auto* name = new OrvelTextField(window.get());
-  name->move(20, 20);
-  name->setText("Job 2291 – Cover");
-  auto* hint = new OrvelTextField(window.get());
-  hint->move(20, 60);
-  hint->setHintText("Search colours");
-  hint->setFont("Arial", 14);
-  auto* password = new OrvelTextField(window.get());
-  password->move(20, 100);
-  password->setFont("Arial Bold", 18);
-  password->SetAlignment(OrvelTextField::Center);
-  password->SetPassword(true);
-  password->setText("secret");
-  auto* area = new OrvelTextArea(window.get());
-  area->setGeometry(20, 140, 300, 80);
-  area->setText("Second run on coated stock.\nInk density raised on cyan.");
-  save(*window, "text-field-and-area");
+// The program's own fields, a text area and a check box, at the layouts' own size and drawn
+// smaller at 0.75, the scale of a 1366 x 768 screen, where a one-unit edge would fall between
+// two rows of pixels and fade.
+TEST_P(ScreenshotsTest, TextFieldAndAreaAtEveryScale) {
+  const auto fill = [](QWidget& window) {
+    auto* name = new OrvelTextField(&window);
+    name->move(20, 20);
+    name->setText("Job 2291 – Cover");
+    auto* hint = new OrvelTextField(&window);
+    hint->move(20, 60);
+    hint->setHintText("Search colours");
+    hint->setFont("Arial", 14);
+    auto* password = new OrvelTextField(&window);
+    password->move(20, 100);
+    password->setFont("Arial Bold", 18);
+    password->SetAlignment(OrvelTextField::Center);
+    password->SetPassword(true);
+    password->setText("secret");
+    auto* area = new OrvelTextArea(&window);
+    area->setGeometry(20, 140, 300, 80);
+    area->setText("Second run on coated stock.\nInk density raised on cyan.");
+    auto* compact = new ThemeCheckBox("Compact", &window);
+    compact->setGeometry(20, 228, 100, 20);
+  };
+  saveAtEveryScale(fill, QSize(340, 260), "text-field-and-area");
 }
 
 TEST_P(ScreenshotsTest, EntryFields) {
@@ -153,6 +185,46 @@ TEST_P(ScreenshotsTest, CheckboxLists) {
     single->setCurrentRow(1);
   });
   save(*window, "checkbox-lists");
+}
+
+// The platform's own controls, as the windows use them: a combo box, a date spin box, a slider, a
+// push button, a progress bar, a check box, a list's scroll bar and a menu with an unticked
+// entry. Each outline must show, at the layouts' own size and drawn smaller at 0.75, the scale
+// of a 1366 x 768 screen.
+TEST_P(ScreenshotsTest, PlatformControlsAtEveryScale) {
+  const auto fill = [](QWidget& window) {
+    auto* choice = new QComboBox(&window);
+    choice->addItems({"Created by anyone", "Created by me"});
+    choice->setGeometry(10, 10, 170, 26);
+    auto* date = new QDateEdit(QDate(2026, 11, 20), &window);
+    date->setGeometry(190, 10, 120, 26);
+    auto* ink = new QSlider(Qt::Horizontal, &window);
+    ink->setRange(0, 100);
+    ink->setValue(40);
+    ink->setGeometry(10, 50, 170, 26);
+    auto* copy = new QPushButton("Copy", &window);
+    copy->setGeometry(190, 50, 120, 28);
+    auto* progress = new QProgressBar(&window);
+    progress->setRange(0, 100);
+    progress->setValue(30);
+    progress->setTextVisible(false);
+    progress->setGeometry(10, 90, 300, 16);
+    auto* tick = new QCheckBox("Keep the sign-in", &window);
+    tick->setGeometry(10, 116, 200, 24);
+    auto* list = new QListWidget(&window);
+    for (int row = 0; row < 40; ++row) list->addItem(QString("Job %1").arg(row));
+    list->setGeometry(320, 10, 140, 130);
+  };
+  saveAtEveryScale(fill, QSize(470, 150), "platform-controls");
+
+  QMenu menu;
+  menu.addAction("Press room")->setCheckable(true);
+  QAction* ticked = menu.addAction("Studio");
+  ticked->setCheckable(true);
+  ticked->setChecked(true);
+  menu.popup(QPoint(20, 20));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+  saveShown(menu, "platform-menu");
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, ScreenshotsTest, ::testing::Values(false, true), appearanceName);

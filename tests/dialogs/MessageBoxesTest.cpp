@@ -125,8 +125,9 @@ TEST_F(MessageBoxesTest, EveryBoxCarriesATitleOnOneLine) {
   EXPECT_EQ(titled.TheTitle->text(), "Saved");
 }
 
-// A page whose address is unset tells the user which setting gives it, rather than doing nothing.
-TEST_F(MessageBoxesTest, APageWithoutAnAddressSaysWhichSettingGivesIt) {
+// An edition page whose address this copy lacks says so in plain words, rather than doing nothing
+// or asking for a setting the operator cannot reach.
+TEST_F(MessageBoxesTest, AnEditionPageWithoutAnAddressSaysSoInPlainWords) {
   UrlRecorder browser;
   for (const char* scheme : {"http", "https"}) QDesktopServices::setUrlHandler(scheme, &browser, "open");
   QList<ModalQuestions::Question> asked;
@@ -134,12 +135,12 @@ TEST_F(MessageBoxesTest, APageWithoutAnAddressSaysWhichSettingGivesIt) {
     asked << question;
     return QVariant(0);
   });
-  DialogFrame::openWebAddress("  ", "The help page", "the preference \"supportpageaddress\"");
-  DialogFrame::openWebAddress("https://example.test/help", "The help page", "the preference \"supportpageaddress\"");
+  DialogFrame::openEditionPage("  ", "The help page");
+  DialogFrame::openEditionPage("https://example.test/help", "The help page");
   ASSERT_EQ(asked.size(), 1);
   EXPECT_EQ(asked[0].kind, "message");
-  EXPECT_EQ(asked[0].text, "The help page has no web address here. Set the preference \"supportpageaddress\" to its "
-                           "address, then try again.");
+  EXPECT_EQ(asked[0].text, "The help page has no web address in this copy of Vexo Orvel 2. Ask whoever installed the "
+                           "program where to find it.");
   EXPECT_EQ(browser.opened, QStringList{"https://example.test/help"});
   for (const char* scheme : {"http", "https"}) QDesktopServices::unsetUrlHandler(scheme);
 }

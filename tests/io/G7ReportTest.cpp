@@ -1,6 +1,8 @@
 // The PDF report read back with Poppler: page sizes and turns, where texts stand (within a
 // point), what they say, and the colours of the pictures placed on the summary page.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QtMath>
@@ -13,6 +15,7 @@
 #include "ReportTemplates.h"
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include "colour/CMLab.h"
+#include "colour/ColourContrast.h"
 #include "colour/T7NCMProfiles.h"
 #include "colour/T7NGUI.h"
 #include "colour/T7NCMGrading.h"
@@ -23,6 +26,7 @@
 #include "platform/OEMControl.h"
 #include "io/ReportTemplateFile.h"
 #include "platform/Errors.h"
+#include "platform/Folders.h"
 #include "platform/InterfaceScale.h"
 #include "support/ReadableTexts.h"
 #include "support/TextPrinting.h"
@@ -230,6 +234,78 @@ TEST_F(G7ReportTest, ATemplatePageLiesUnderTheSummaryAtItsOwnSize) {
     ASSERT_TRUE(tolerance);
     EXPECT_NEAR(tolerance->left(), c.size.width() - 436, 1);
     EXPECT_NEAR(boxOf(summary, "Created", c.size.height() - 36)->left(), 36, 1.5) << "the footer follows the height";
+  }
+}
+
+// Everything the report prints over a template lies in the zones the template guidelines show,
+// on a Letter page and an A4 one, with every zone filled: comments, metadata, pictures and spots.
+TEST_F(G7ReportTest, WhatTheReportPrintsOverATemplateLiesInTheGuidelinesZones) {
+  auto set = job(3);
+  QStringList notes;
+  for (int i = 0; i < 200; ++i) notes << QStringLiteral("word%1").arg(i);
+  set->Notes = notes.join(u' ');
+  QList<PatchSet::MetadataPair> pairs;
+  for (int i = 1; i <= 40; ++i) pairs << PatchSet::MetadataPair{QStringLiteral("Key %1").arg(i), QString(60, u'x')};
+  set->setMetadata(pairs);
+  set->SCCAApplied = true;
+  G7Report::setPicturePainters(flat(Qt::red), flat(Qt::blue));
+  for (const QSizeF page : {QSizeF(612, 792), QSizeF(595.28, 841.89)}) {
+    SCOPED_TRACE(page.height());
+    useTemplate(ReportTemplates::onePage(page.width(), page.height()));
+    const auto document = load(G7Report(set).GetReportPDF());
+    ASSERT_TRUE(document);
+    const QList<G7Report::TemplateZone> zones = G7Report::templateZones(page);
+    int placed = 0;
+    for (const Word& word : words(*document, 0)) {
+      if (word.text == "TEMPLATE" || word.text == "MARK") continue;
+      const bool inside = std::any_of(zones.begin(), zones.end(), [&](const G7Report::TemplateZone& zone) {
+        return zone.area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(word.box);
+      });
+      EXPECT_TRUE(inside) << word.text.toStdString() << " at " << word.box.left() << ", " << word.box.top() << " to "
+                          << word.box.right() << ", " << word.box.bottom();
+      ++placed;
+    }
+    EXPECT_GT(placed, 100);
+  }
+}
+
+// The template guidelines the settings link to are shipped: a Letter page that the report takes
+// as a template, naming every zone the report prints over, and a page of rules giving each zone
+// where the report puts it now (the file is written by tools/make_template_guidelines: a change
+// of the report's layout fails here until it is written again). With ORVEL_SCREENSHOTS set, the
+// pages are written there as the viewer shows them, for their look to be reviewed.
+TEST_F(G7ReportTest, TheShippedTemplateGuidelinesAreATemplateNamingEveryZone) {
+  Folders::setResourcesFolder({});
+  const QString file = QDir(Folders::resources()).filePath(QStringLiteral("Vexo Orvel Report Template.pdf"));
+  ASSERT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+  EXPECT_EQ(MyDynaPDFMBS::TemplateFault(file), "");
+  const auto document = Poppler::Document::load(file);
+  ASSERT_TRUE(document);
+  ASSERT_EQ(document->numPages(), 2);
+  EXPECT_EQ(document->page(0)->pageSizeF(), QSizeF(612, 792));
+  const QString layout = pageText(*document, 0), rules = pageText(*document, 1);
+  for (const G7Report::TemplateZone& zone : G7Report::templateZones(QSizeF(612, 792))) {
+    EXPECT_TRUE(layout.contains(zone.name)) << zone.name.toStdString();
+    const QRectF& area = zone.area;
+    const QString extent = QStringLiteral("%1: %2–%3 pt across, %4–%5 pt down")
+                               .arg(zone.name)
+                               .arg(area.left(), 0, 'f', 0)
+                               .arg(area.right(), 0, 'f', 0)
+                               .arg(area.top(), 0, 'f', 0)
+                               .arg(area.bottom(), 0, 'f', 0);
+    EXPECT_TRUE(rules.contains(extent)) << extent.toStdString();
+  }
+  EXPECT_TRUE(rules.contains("without a password"));
+  EXPECT_TRUE(layout.contains("blue safety zones")) << "the settings send the user to them";
+
+  if (const QString folder = qEnvironmentVariable("ORVEL_SCREENSHOTS"); !folder.isEmpty()) {
+    ASSERT_TRUE(QDir().mkpath(folder));
+    document->setRenderHint(Poppler::Document::Antialiasing);
+    document->setRenderHint(Poppler::Document::TextAntialiasing);
+    for (int page = 0; page < document->numPages(); ++page) {
+      const QString picture = QDir(folder).filePath(QStringLiteral("template-guidelines-page-%1.png").arg(page + 1));
+      EXPECT_TRUE(document->page(page)->renderToImage(110, 110).save(picture)) << picture.toStdString();
+    }
   }
 }
 
@@ -603,8 +679,9 @@ TEST_F(G7ReportTest, ACriteriaRowShowsTheJobsValueAndItsResultInTheResultsColour
 }
 
 // A data row lies on its reference's colour, its sample's columns on the sample's, and a cell
-// without a value (a spot has no process CMYK) shows a grey dash.
-TEST_F(G7ReportTest, ADataRowIsPaintedInItsReferenceAndSampleColoursWithGreyDashesForNoValue) {
+// without a value (a spot has no process CMYK) shows a dash: grey on a light patch, the patch's
+// text colour on an orange one, where grey would not read.
+TEST_F(G7ReportTest, ADataRowIsPaintedInItsReferenceAndSampleColoursWithDashesForNoValue) {
   auto set = std::make_shared<PatchSet>();
   const auto patch = measuredSpot("Orange", 600, 0.1);
   set->addPatch(patch, false);
@@ -625,12 +702,26 @@ TEST_F(G7ReportTest, ADataRowIsPaintedInItsReferenceAndSampleColoursWithGreyDash
   EXPECT_TRUE(near(commonest(coloursIn(*document, 1, *sample)), T7NCM::ScreenSimulation(patch->getSampleLab())));
   QMap<QRgb, int> onDash = coloursIn(*document, 1, *dash, 600);
   onDash.remove(commonest(onDash).rgb());  // the band the dash stands on
-  EXPECT_TRUE(near(commonest(onDash), QColor(110, 110, 110))) << commonest(onDash).name().toStdString();
+  EXPECT_TRUE(near(commonest(onDash), ColourContrast::onPatch(reference))) << commonest(onDash).name().toStdString();
+
+  auto light = std::make_shared<PatchSet>();
+  auto pale = ColorBarPatchDefinition::CreateGenericReference(spectrum(600, 0.6), 100);
+  pale->Title = QStringLiteral("Pale");
+  pale->setSampleValue(spectrum(600, 0.6));
+  light->addPatch(pale, false);
+  const auto paleReport = load(G7Report(light).GetReportPDF());
+  const QList<Word> palePage = words(*paleReport, 1);
+  const auto paleDash = std::find_if(palePage.begin(), palePage.end(), [](const Word& word) { return word.text == "-"; });
+  ASSERT_NE(paleDash, palePage.end());
+  QMap<QRgb, int> onPaleDash = coloursIn(*paleReport, 1, paleDash->box, 600);
+  onPaleDash.remove(commonest(onPaleDash).rgb());
+  EXPECT_TRUE(near(commonest(onPaleDash), QColor(110, 110, 110))) << commonest(onPaleDash).name().toStdString();
 }
 
-// The data page prints each patch's numbers on the patch's own colour, small: every number must
-// read there by the contrast rule (4.5:1), mid-tones such as a 75 % cyan included.
-TEST_F(G7ReportTest, TheDataPagesNumbersReadOnTheirPatchColours) {
+// The data page prints each patch's numbers on the patch's own colour, small: every number, and
+// every dash of a cell without one, must read there by the contrast rule (4.5:1), mid-tones such
+// as a 75 % cyan included, and magenta, cyan and orange spots.
+TEST_F(G7ReportTest, TheDataPagesNumbersAndDashesReadOnTheirPatchColours) {
   auto set = std::make_shared<PatchSet>();
   for (int centre = 420; centre <= 680; centre += 20)
     set->addPatch(spot(QStringLiteral("Ink %1").arg(centre), centre), false);
@@ -638,11 +729,12 @@ TEST_F(G7ReportTest, TheDataPagesNumbersReadOnTheirPatchColours) {
   ASSERT_TRUE(document && document->numPages() >= 2);
   constexpr double kScale = 4;  // 288 pixels an inch
   const QImage page = document->page(1)->renderToImage(72 * kScale, 72 * kScale).convertToFormat(QImage::Format_RGB32);
-  int numbers = 0;
+  int numbers = 0, dashes = 0;
   for (const Word& word : words(*document, 1)) {
     bool isNumber = false;
     word.text.toDouble(&isNumber);
-    if (!isNumber) continue;
+    const bool dash = word.text == "-";
+    if (!isNumber && !dash) continue;
     const QRect box(QPoint(qRound(word.box.left() * kScale), qRound(word.box.top() * kScale)),
                     QPoint(qRound(word.box.right() * kScale) - 1, qRound(word.box.bottom() * kScale) - 1));
     // The fill is the commonest colour of the word's box, the print its pixel furthest from it.
@@ -658,9 +750,10 @@ TEST_F(G7ReportTest, TheDataPagesNumbersReadOnTheirPatchColours) {
     for (auto each = counts.cbegin(); each != counts.cend(); ++each)
       best = std::max(best, ReadableTexts::contrastRatio(QColor(each.key()), QColor(fill)));
     EXPECT_GE(best, 4.5) << word.text.toStdString() << " on " << QColor(fill).name().toStdString();
-    ++numbers;
+    ++(dash ? dashes : numbers);
   }
   EXPECT_GT(numbers, 50);
+  EXPECT_GT(dashes, 20);
 }
 
 // A long name is printed whole inside its cell, smaller or on more lines, never over the tint and

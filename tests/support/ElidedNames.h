@@ -12,9 +12,9 @@
 #include "support/ReadableTexts.h"
 
 // How a list that cuts long names shows its rows: each name is drawn whole where it fits its row,
-// else cut with an ellipsis at the end of its start, followed by nothing but the end that tells it
-// from the others (its last word); no two rows of different names read alike; and each row's tooltip is
-// the whole name.
+// else cut with an ellipsis after a part of its start, followed by an end of the name that holds
+// its last word; no two rows of different names read alike; and each row's tooltip is the whole
+// name.
 namespace ElidedNames {
 
 struct Row {
@@ -44,10 +44,12 @@ inline void expectReadable(QAbstractItemView& view, const QList<Row>& rows,
         << "the row is not on show";
     const QString lastWord = name.section(QLatin1Char(' '), -1);
     QString found = drawn.contains(name) ? name : QString();
-    for (const QString& text : drawn)
-      if (found.isEmpty() && text.section(QChar(0x2026), 1) == QLatin1Char(' ') + lastWord &&
-          name.startsWith(text.section(QChar(0x2026), 0, 0)))
+    for (const QString& text : drawn) {
+      const QString end = text.section(QChar(0x2026), 1);
+      if (found.isEmpty() && end.startsWith(QLatin1Char(' ')) && end.endsWith(QLatin1Char(' ') + lastWord) &&
+          name.endsWith(end) && name.startsWith(text.section(QChar(0x2026), 0, 0)))
         found = text;
+    }
     EXPECT_EQ(found == name, rows[row].fits) << "drawn: " << drawn.join(" | ").toStdString();
     EXPECT_FALSE(found.isEmpty()) << "drawn: " << drawn.join(" | ").toStdString();
     EXPECT_TRUE(!shown.contains(found) || shown.value(found) == name) << found.toStdString();  // apart

@@ -15,6 +15,12 @@ inline QList<ElidedNames::Row> namesToTellApart() {
   const QString longStart = QStringLiteral("Orange Warm Process Coated Extra Bright Gloss Varnish Batch ");
   return {{"Orange 102", true}, {"Orange Warm 2", true}, {longStart + "1001", false}, {longStart + "1002", false}};
 }
+// Two names that share their start and their end and differ in the middle, once both drawn
+// "Orange W… 1001".
+inline QList<ElidedNames::Row> namesThatDifferInTheMiddle() {
+  return {{"Orange Warm Process Coated 1001", false},
+          {"Orange Warm Process Coated Extra Bright Gloss Varnish 1001", false}};
+}
 
 // Draws the first `count` rows afresh, as the list does, for a recorder to see their texts: the
 // list itself copies the pictures it kept of rows drawn before.

@@ -4,6 +4,17 @@
 #include <QHash>
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QAbstractSpinBox>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QStyleOptionSlider>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QStyle>
@@ -19,6 +30,7 @@
 #include <QWidget>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 // Whether every text a window draws can be read: each text is caught with the colour it is drawn
 // in by rendering the window into a device that records texts, and set against the colour that
@@ -200,12 +212,63 @@ inline QString describe(const QWidget* control) {
   return name;
 }
 
+// The graphics views of the window, the window itself among them when it is one.
+inline QList<QGraphicsView*> viewsOf(QWidget& window) {
+  QList<QGraphicsView*> views = window.findChildren<QGraphicsView*>();
+  if (auto* view = qobject_cast<QGraphicsView*>(&window)) views.prepend(view);
+  return views;
+}
+
+// Where a rectangle of a control shows in the window's picture, in window pixels: through its
+// geometry, or for a control drawn in a graphics scene (a window's content drawn smaller, a
+// menu popped up in it), through the scene and the view that shows it, at the view's scale.
+// Empty when the control is not in the window's picture.
+inline QRect shownIn(QWidget& window, const QWidget& control, const QRect& rect) {
+  const QWidget* embedded = &control;
+  while (embedded && !embedded->graphicsProxyWidget()) embedded = embedded->parentWidget();
+  if (!embedded) {
+    if (&control != &window && !window.isAncestorOf(&control)) return {};
+    return QRect(control.mapTo(&window, rect.topLeft()), rect.size());
+  }
+  const QGraphicsProxyWidget* proxy = embedded->graphicsProxyWidget();
+  const QRectF inScene = proxy->mapRectToScene(QRectF(QRect(control.mapTo(embedded, rect.topLeft()), rect.size())));
+  for (const QGraphicsView* view : viewsOf(window)) {
+    if (view->scene() != proxy->scene() || !view->isVisibleTo(&window)) continue;
+    const QRect inView = view->mapFromScene(inScene).boundingRect();
+    // A control scrolled partly out of the view has no edge there to read.
+    return view->viewport()->rect().contains(inView)
+               ? QRect(view->viewport()->mapTo(&window, inView.topLeft()), inView.size())
+               : QRect();
+  }
+  return {};
+}
+
+// The point of a control under a point of the window's picture, through the scene where the
+// control is drawn in one; none when the control is not in the window's picture.
+inline std::optional<QPoint> pointIn(QWidget& window, const QWidget& control, const QPoint& point) {
+  const QWidget* embedded = &control;
+  while (embedded && !embedded->graphicsProxyWidget()) embedded = embedded->parentWidget();
+  if (!embedded) {
+    if (&control != &window && !window.isAncestorOf(&control)) return std::nullopt;
+    return control.mapFrom(&window, point);
+  }
+  const QGraphicsProxyWidget* proxy = embedded->graphicsProxyWidget();
+  for (const QGraphicsView* view : viewsOf(window)) {
+    if (view->scene() != proxy->scene()) continue;
+    const QPointF inScene = view->mapToScene(view->viewport()->mapFrom(&window, point));
+    return control.mapFrom(embedded, proxy->mapFromScene(inScene).toPoint());
+  }
+  return std::nullopt;
+}
+
 // Whether the text belongs to something enabled: its widget, and the menu entry or list item
 // it names.
 inline bool enabledAt(QWidget& window, const DrawnText& drawn) {
   if (!drawn.control) return true;
   if (!drawn.control->isEnabled()) return false;
-  const QPoint centre = drawn.control->mapFrom(&window, drawn.area.center());
+  const std::optional<QPoint> at = pointIn(window, *drawn.control, drawn.area.center());
+  if (!at) return true;
+  const QPoint centre = *at;
   if (const auto* menu = qobject_cast<const QMenu*>(drawn.control)) {
     // A heading the menu marks as a caption is read as any text is, chosen or not.
     const QAction* entry = menu->actionAt(centre);
@@ -223,7 +286,9 @@ inline bool selectedAt(QWidget& window, const DrawnText& drawn) {
   if (!drawn.control) return false;
   const auto* list = qobject_cast<const QAbstractItemView*>(drawn.control->parentWidget());
   if (!list || !list->selectionModel()) return false;
-  const QModelIndex item = list->indexAt(drawn.control->mapFrom(&window, drawn.area.center()));
+  const std::optional<QPoint> at = pointIn(window, *drawn.control, drawn.area.center());
+  if (!at) return false;
+  const QModelIndex item = list->indexAt(*at);
   return item.isValid() && list->selectionModel()->isSelected(item);
 }
 
@@ -251,19 +316,25 @@ inline bool cutShortValue(const QString& text) {
 // either appearance, unless the control's own fill does. The rectangle is in window pixels; each
 // side is read at its middle: its outermost three pixels against the colour found most often in
 // the three pixels beyond it, there and at a quarter of the side each way, so that a neighbour's
-// line passing close by (a status bar's edge under the box) is not taken for the page.
-inline bool boundaryShows(const QImage& picture, const QRect& box) {
-  constexpr double kNeeded = 3.0 - 0.05;  // a smoothed edge loses a little
+// line passing close by (a status bar's edge under the box) is not taken for the page. `sides`
+// names those read: a scroll bar's thumb is read at its two ends, against its track.
+enum Side { Top = 1, Bottom = 2, Left = 4, Right = 8, AllSides = 15 };
+constexpr double kBoundaryNeeded = 3.0 - 0.05;  // a smoothed edge loses a little
+// The contrast of the weakest side read: its fill's or its edge's, whichever is the higher.
+inline double boundaryContrast(const QImage& picture, const QRect& box, int sides = AllSides) {
+  double weakest = std::numeric_limits<double>::infinity();
   const QPoint centre = box.center();
   const struct {
+    Side side;
     QPoint edge, inward;
     int quarter;
-  } sides[] = {{{centre.x(), box.top()}, {0, 1}, box.width() / 4},
-               {{centre.x(), box.bottom()}, {0, -1}, box.width() / 4},
-               {{box.left(), centre.y()}, {1, 0}, box.height() / 4},
-               {{box.right(), centre.y()}, {-1, 0}, box.height() / 4}};
+  } edges[] = {{Top, {centre.x(), box.top()}, {0, 1}, box.width() / 4},
+               {Bottom, {centre.x(), box.bottom()}, {0, -1}, box.width() / 4},
+               {Left, {box.left(), centre.y()}, {1, 0}, box.height() / 4},
+               {Right, {box.right(), centre.y()}, {-1, 0}, box.height() / 4}};
   const QColor fill = picture.pixelColor(centre);
-  for (const auto& side : sides) {
+  for (const auto& side : edges) {
+    if (!(sides & side.side)) continue;
     const QPoint along(side.inward.y(), side.inward.x());
     QHash<QRgb, int> beyond;
     for (const int shift : {-side.quarter, 0, side.quarter}) {
@@ -278,45 +349,118 @@ inline bool boundaryShows(const QImage& picture, const QRect& box) {
       if (each.value() > beyond.value(most)) most = each.key();
     }
     const QColor around = QColor::fromRgb(most);
-    if (contrastRatio(fill, around) >= kNeeded) continue;
-    double best = 1;
+    double best = contrastRatio(fill, around);
     for (int depth = 0; depth < 3; ++depth)
       best = qMax(best, contrastRatio(picture.pixelColor(side.edge + depth * side.inward), around));
-    if (best < kNeeded) return false;
+    weakest = qMin(weakest, best);
   }
-  return true;
+  return weakest;
+}
+inline bool boundaryShows(const QImage& picture, const QRect& box, int sides = AllSides) {
+  return boundaryContrast(picture, box, sides) >= kBoundaryNeeded;
 }
 
-// The boxes of the window's theme check boxes and the frames of its text fields and areas whose
-// outline does not show, one line each. (The platform's own check boxes are left to it.)
+// A slider's or a scroll bar's options as the control would give them to its style.
+inline QStyleOptionSlider sliderOption(const QAbstractSlider& control) {
+  QStyleOptionSlider option;
+  option.initFrom(&control);
+  option.subControls = QStyle::SC_All;
+  option.orientation = control.orientation();
+  option.minimum = control.minimum();
+  option.maximum = control.maximum();
+  option.sliderPosition = control.sliderPosition();
+  option.sliderValue = control.value();
+  option.singleStep = control.singleStep();
+  option.pageStep = control.pageStep();
+  option.upsideDown = control.invertedAppearance() != (control.orientation() == Qt::Vertical && !qobject_cast<const QScrollBar*>(&control));
+  if (option.orientation == Qt::Horizontal) option.state |= QStyle::State_Horizontal;
+  if (const auto* slider = qobject_cast<const QSlider*>(&control)) {
+    option.tickPosition = slider->tickPosition();
+    option.tickInterval = slider->tickInterval();
+  }
+  return option;
+}
+
+// The outlines that show each control of the window is there, as its style draws them: a check
+// box's or a radio button's box, the frame of a text field, a text area, a combo box, a spin box,
+// a push button and a progress bar, a slider's handle, and a scroll bar's thumb against its
+// track; each with the sides to read.
+struct Outline {
+  QRect box;  // in the control's pixels
+  int sides = AllSides;
+};
+inline std::optional<Outline> outlineOf(QWidget& control) {
+  if (auto* check = qobject_cast<QCheckBox*>(&control)) {
+    QStyleOptionButton option;
+    option.initFrom(check);
+    return Outline{check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check)};
+  }
+  if (auto* radio = qobject_cast<QRadioButton*>(&control)) {
+    QStyleOptionButton option;
+    option.initFrom(radio);
+    return Outline{radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio)};
+  }
+  if (control.inherits("TextContainer")) return Outline{control.rect()};
+  if (auto* field = qobject_cast<QLineEdit*>(&control))
+    return field->hasFrame() ? std::optional(Outline{control.rect()}) : std::nullopt;
+  if (auto* combo = qobject_cast<QComboBox*>(&control))
+    return combo->hasFrame() ? std::optional(Outline{control.rect()}) : std::nullopt;
+  if (auto* spin = qobject_cast<QAbstractSpinBox*>(&control))
+    return spin->hasFrame() ? std::optional(Outline{control.rect()}) : std::nullopt;
+  if (auto* button = qobject_cast<QPushButton*>(&control))
+    return button->isFlat() ? std::nullopt : std::optional(Outline{control.rect()});
+  if (qobject_cast<QProgressBar*>(&control)) return Outline{control.rect()};
+  if (auto* slider = qobject_cast<QSlider*>(&control)) {
+    const QStyleOptionSlider option = sliderOption(*slider);
+    return Outline{slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)};
+  }
+  if (auto* bar = qobject_cast<QScrollBar*>(&control)) {
+    if (bar->maximum() <= bar->minimum()) return std::nullopt;  // no thumb to find
+    const QStyleOptionSlider option = sliderOption(*bar);
+    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    return Outline{thumb, bar->orientation() == Qt::Vertical ? Top | Bottom : Left | Right};
+  }
+  return std::nullopt;
+}
+
+// The unticked boxes of a menu's entries that can be ticked, in the menu's pixels, where the
+// platform's style draws them: 14 pixels square, 8 in from the entry's left, on its middle.
+inline QList<QRect> untickedBoxes(const QMenu& menu) {
+  QList<QRect> boxes;
+  for (QAction* entry : menu.actions()) {
+    if (!entry->isCheckable() || entry->isChecked() || entry->isSeparator() || !entry->isVisible()) continue;
+    const QRect item = menu.actionGeometry(entry);
+    boxes << QRect(item.left() + 8, item.center().y() - 6, 14, 14);
+  }
+  return boxes;
+}
+
+// The outlines of the window's controls that do not show, one line each.
 inline QStringList faintBoundaries(QWidget& window, const QImage& picture) {
   QStringList faults;
-  const auto inScene = [](const QWidget* control) {
-    for (const QWidget* each = control; each; each = each->parentWidget())
-      if (each->graphicsProxyWidget()) return true;
-    return false;
+  QList<QWidget*> controls = window.findChildren<QWidget*>();
+  // The content a graphics view draws smaller belongs to its scene, not to the window.
+  for (const QGraphicsView* view : viewsOf(window))
+    if (view->scene())
+      for (QGraphicsItem* item : view->scene()->items())
+        if (item->isWidget())
+          if (auto* proxy = dynamic_cast<QGraphicsProxyWidget*>(item); proxy && proxy->widget())
+            controls << proxy->widget() << proxy->widget()->findChildren<QWidget*>();
+  const auto check = [&](QWidget* control, const QRect& box, int sides) {
+    const QRect shown = shownIn(window, *control, box);
+    if (shown.width() < 4 || shown.height() < 4 || !picture.rect().contains(shown)) return;
+    if (const double contrast = boundaryContrast(picture, shown, sides); contrast < kBoundaryNeeded)
+      faults.append(QStringLiteral("%1: its outline is %2:1 against what lies around it, needs 3:1")
+                        .arg(describe(control))
+                        .arg(contrast, 0, 'f', 2));
   };
-  for (QWidget* control : window.findChildren<QWidget*>()) {
-    // A control drawn through a graphics scene lies elsewhere in the picture than its geometry
-    // says; the scene's own window is walked for it.
-    if (!control->isVisibleTo(&window) || inScene(control)) continue;
-    QRect box;
-    if (auto* check = qobject_cast<QCheckBox*>(control); check && control->inherits("ThemeCheckBox")) {
-      QStyleOptionButton option;
-      option.initFrom(check);
-      box = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
-    } else if (control->inherits("TextContainer")) {
-      box = control->rect();
-    } else if (auto* field = qobject_cast<QLineEdit*>(control); field && field->hasFrame()) {
-      box = control->rect();
-    } else {
+  for (QWidget* control : controls) {
+    if (!control->isVisible() || (control->window() == control && control != &window && !control->graphicsProxyWidget()))
       continue;
-    }
-    box.moveTopLeft(control->mapTo(&window, box.topLeft()));
-    if (!picture.rect().contains(box)) continue;
-    if (!boundaryShows(picture, box))
-      faults.append(QStringLiteral("%1: its outline does not reach 3:1 against what lies around it").arg(describe(control)));
+    if (const std::optional<Outline> outline = outlineOf(*control)) check(control, outline->box, outline->sides);
   }
+  if (auto* menu = qobject_cast<QMenu*>(&window))
+    for (const QRect& box : untickedBoxes(*menu)) check(menu, box, AllSides);
   return faults;
 }
 

@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <memory>
 
+#include "controls/BoundaryStyle.h"
 #include "support/ControlsTestSupport.h"
 #include "support/ReadableTexts.h"
 
@@ -35,10 +36,13 @@ protected:
       palette.setColor(QPalette::Disabled, QPalette::Light, QColor(47, 47, 47));
     }
     QApplication::setPalette(palette);
+    // The program's style over the platform's, as the program installs it at start.
+    BoundaryStyle::install();
   }
   void TearDown() override {
     QApplication::setPalette(mPreviousPalette);
     Base::TearDown();
+    QApplication::setStyle(mPreviousStyle);
   }
 
   // A window in the theme's background colour on which the controls are placed.
@@ -98,6 +102,7 @@ private:
 
   QString mFolder;
   QPalette mPreviousPalette = QApplication::palette();
+  QString mPreviousStyle = QApplication::style()->name();
 };
 
 using ScreenshotsFixture = ScreenshotsOf<ControlsTest>;

@@ -5,9 +5,11 @@
 #include <QTest>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "colour/CMCMYK.h"
 #include "colour/T7NCMScreen.h"
+#include "platform/Appearance.h"
 #include "trends/TrendChart.h"
 #include "TrendFixture.h"
 #include "support/ReadableTexts.h"
@@ -176,6 +178,86 @@ TEST_F(TrendChartTest, ACrowdedLineFillsTheColumnsItCrossesAndBreaksAtAGap) {
   const int gapColumn = int((*crowded.valuePoint(0, 1499)).x() + (*crowded.valuePoint(0, 2500)).x()) / 2;
   for (int y = 0; y < picture.height(); ++y) inGap += picture.pixelColor(gapColumn, y) == QColor(255, 0, 0);
   EXPECT_EQ(inGap, 0);
+}
+
+// Every colour a trend series is drawn in shows against the chart (3:1) along the whole of its
+// line, round its bars and its legend's swatch, in both appearances and drawn at 0.75, the scale of a 1366 x 768
+// screen, where a smoothed edge of one pixel would melt into the chart.
+TEST_F(TrendChartTest, EverySeriesColourShowsAlongItsLineAndRoundItsBarsAtEveryScale) {
+  const auto fixed = [](int r, int g, int b) { return std::make_shared<const T7NGUI::ColorGroup>(QColor(r, g, b)); };
+  const std::pair<const char*, std::shared_ptr<const T7NGUI::ColorGroup>> colours[] = {
+      {"cyan", fixed(0, 255, 255)},   {"magenta", fixed(255, 0, 255)}, {"yellow", fixed(255, 255, 0)},
+      {"red", fixed(255, 0, 0)},      {"green", fixed(0, 255, 0)},     {"blue", fixed(0, 0, 255)},
+      {"orange", fixed(255, 150, 0)}, {"grey", T7NGUI::smartGray()},   {"black", T7NGUI::SmartBlack()}};
+  for (const bool dark : {false, true}) {
+    Appearance::setDarkModeOverride(dark);
+    const QColor under = T7NGUI::themeColor(T7NGUI::SmartWhite());
+    for (const double scale : {1.0, 0.75}) {
+      for (const auto& [name, colour] : colours) {
+        for (const auto type : {SeriesChart::DrawType::Line, SeriesChart::DrawType::Bar}) {
+          const bool bar = type == SeriesChart::DrawType::Bar;
+          SCOPED_TRACE(std::string(name) + (dark ? " dark" : " light") + " at " + std::to_string(scale) +
+                       (bar ? " bar" : " line"));
+          SeriesChart chart;
+          chart.resize(400, 200);
+          chart.gridShown = false;
+          chart.backgroundColour = std::make_shared<const T7NGUI::ColorGroup>(under);
+          SeriesChart::Series series;
+          series.colour = colour;
+          series.type = type;
+          series.fill = bar;
+          series.values = {1, 3, 7, 4, 9};
+          chart.addSeries(series);
+          QImage picture(QSize(400, 200) * scale, QImage::Format_RGB32);
+          QPainter painter(&picture);
+          painter.scale(scale, scale);
+          chart.draw(painter, chart.size());
+          painter.end();
+          const auto strongestIn = [&](int x, int fromY, int toY) {
+            double strongest = 1;
+            for (int y = std::max(fromY, 0); y <= std::min(toY, picture.height() - 1); ++y)
+              strongest = std::max(strongest, ReadableTexts::contrastRatio(picture.pixelColor(x, y), under));
+            return strongest;
+          };
+          if (bar) {
+            // Each side of the middle bar, across its outermost pixels.
+            // The middle bar, some 56 units wide: its top at its middle, its sides 20 units down.
+            const QPointF top = *chart.valuePoint(0, 2) * scale;
+            EXPECT_GE(strongestIn(int(top.x()), int(top.y()) - 1, int(top.y()) + 2), 2.95) << "top";
+            for (const int towards : {-1, 1}) {
+              double side = 1;
+              for (double units = 18; units <= 36; units += 0.5)
+                side = std::max(side, ReadableTexts::contrastRatio(
+                                          picture.pixelColor(int(top.x() + towards * units * scale), int(top.y() + 20 * scale)), under));
+              EXPECT_GE(side, 2.95) << (towards < 0 ? "left" : "right");
+            }
+            continue;
+          }
+          // Every pixel column between the points, which carry rings of their own.
+          double weakest = 21;
+          for (int position = 0; position + 1 < 5; ++position) {
+            const QPointF from = *chart.valuePoint(0, position) * scale, to = *chart.valuePoint(0, position + 1) * scale;
+            for (int x = int(from.x()) + 6; x <= int(to.x()) - 6; ++x)
+              weakest = std::min(weakest, strongestIn(x, int(std::min(from.y(), to.y())) - 4, int(std::max(from.y(), to.y())) + 4));
+          }
+          EXPECT_GE(weakest, 2.95);
+          // The legend's swatch, right of the chart: its left side, across its outermost pixels.
+          const int lastX = int(chart.valuePoint(0, 4)->x() * scale) + 12;
+          const QColor own = colour->color();
+          std::optional<QPoint> swatch;
+          for (int x = lastX; x < picture.width() && !swatch; ++x)
+            for (int y = 0; y < picture.height() && !swatch; ++y)
+              if (picture.pixelColor(x, y) == own) swatch = QPoint(x, y + 3);
+          ASSERT_TRUE(swatch) << "no swatch";
+          double side = 1;
+          for (int x = swatch->x() - 3; x <= swatch->x() + 1; ++x)
+            side = std::max(side, ReadableTexts::contrastRatio(picture.pixelColor(x, swatch->y()), under));
+          EXPECT_GE(side, 2.95) << "swatch";
+        }
+      }
+    }
+  }
+  Appearance::clearDarkModeOverride();
 }
 
 // A line too light for the white chart keeps its colour and gains an edge that shows it (3:1);
