@@ -14,9 +14,14 @@ namespace {
 
 // The trimmed text as a number of the user's locale, or with the other decimal separator of
 // point and comma, as a number keypad or a copied value gives it; nothing when it cannot be read.
+// Group separators are refused: these values never reach a thousand, and a locale that groups
+// with the other separator would read "2.500" (German) or "2,500" (English) as 2500 where "2.5"
+// and "2,5" are both a tenth.
 std::optional<double> parseNumber(const QString& trimmed) {
+  QLocale locale;
+  locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
   bool ok = false;
-  double number = QLocale().toDouble(trimmed, &ok);
+  double number = locale.toDouble(trimmed, &ok);
   if (!ok) number = QLocale::c().toDouble(QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
   if (!ok || std::isnan(number)) return std::nullopt;
   return number;
