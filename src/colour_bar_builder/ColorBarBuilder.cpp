@@ -31,6 +31,13 @@ ColorBarBuilder::ColorBarBuilder(QWidget* parent) : QWidget(parent) {
   CreateControls();
 }
 
+// A focused ink field loses the focus as the window goes, which ends its typing: by then there is
+// no builder left to take the value.
+ColorBarBuilder::~ColorBarBuilder() {
+  for (CMYKField* field : {CyanValue(), MagentaValue(), YellowValue(), BlackValue()})
+    if (field) disconnect(field, nullptr, this, nullptr);
+}
+
 ColorBarBuilder* ColorBarBuilder::Current() { return gCurrent; }
 
 QString ColorBarBuilder::kRelativeSubstrateNote(const QString& language) {

@@ -101,6 +101,7 @@ public:
   };
 
   explicit ColorBarBuilder(QWidget* parent = nullptr);
+  ~ColorBarBuilder() override;
 
   // The builder that opened last; none before any has.
   static ColorBarBuilder* Current();

@@ -10,19 +10,19 @@
 #include "controls/LabField.h"
 #include "controls/ValidatedField.h"
 
-namespace {
-
-// The trimmed text as a number of the user's locale, or with the other decimal separator of
-// point and comma, as a number keypad or a copied value gives it; nothing when it cannot be read.
-std::optional<double> parseNumber(const QString& trimmed) {
+// Group separators are refused: these values never reach a thousand, and a locale that groups
+// with the other separator would read "2.500" (German) or "2,500" (English) as 2500 where "2.5"
+// and "2,5" are both a tenth. The other separator is what a number keypad or a copied value gives.
+std::optional<double> ValidatedField::readNumber(const QString& text) {
+  const QString trimmed = text.trimmed();
+  QLocale locale;
+  locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
   bool ok = false;
-  double number = QLocale().toDouble(trimmed, &ok);
+  double number = locale.toDouble(trimmed, &ok);
   if (!ok) number = QLocale::c().toDouble(QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
   if (!ok || std::isnan(number)) return std::nullopt;
   return number;
 }
-
-}  // namespace
 
 void ValidatedField::keyPressEvent(QKeyEvent* event) {
   if (isConfirmationKey(event))
@@ -48,7 +48,7 @@ void CMYKField::setValue(int value) {
 
 void CMYKField::doValidate() {
   const QString trimmed = text().trimmed();
-  const std::optional<double> number = trimmed.isEmpty() ? std::nullopt : parseNumber(trimmed);
+  const std::optional<double> number = trimmed.isEmpty() ? std::nullopt : readNumber(trimmed);
   setValue(number ? static_cast<int>(std::clamp(std::round(*number), 0.0, 100.0)) : 0);
   emit ValueChanged();
 }
@@ -72,7 +72,7 @@ void LabField::showEvent(QShowEvent* event) {
 double LabField::typedValue() const {
   const QString trimmed = text().trimmed();
   if (trimmed.isEmpty()) return isLuminance ? 100 : 0;
-  return parseNumber(trimmed).value_or(0);
+  return readNumber(trimmed).value_or(0);
 }
 
 void LabField::doValidate() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "controls/OutlinedLineEdit.h"
 
 // A single-line field whose typed text becomes a value only when the user confirms it with
@@ -11,6 +13,10 @@ public:
 
   // Turns the typed text into the value now, as Return would.
   void commit() { doValidate(); }
+
+  // The text, trimmed, as a number of the user's locale or with the other decimal separator of
+  // point and comma; never grouped. Nothing when it is no number (an infinity is one).
+  static std::optional<double> readNumber(const QString& text);
 
 signals:
   void ValueChanged();  // the value was set or validated

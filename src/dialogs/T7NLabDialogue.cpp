@@ -2,7 +2,6 @@
 
 #include <QDebug>
 #include <QLabel>
-#include <QLocale>
 #include <QTimer>
 #include <QVariantMap>
 #include <cmath>
@@ -237,11 +236,9 @@ void T7NLabDialogue::theName_TextChanged() {
 // Values go in as pasted, unclamped: one out of range keeps Save disabled until its field is
 // committed, which clamps it.
 void T7NLabDialogue::setPastedValue(LabField* field, const QString& part) {
-  const QString trimmed = part.trimmed();
-  bool ok = false;
-  double value = QLocale().toDouble(trimmed, &ok);
-  if (!ok) value = QLocale::c().toDouble(trimmed, &ok);  // spreadsheets often copy with a point
-  if (ok && std::isfinite(value)) field->setValue(value);
+  // Spreadsheets often copy with a point whatever the locale: read as a typed value is.
+  const std::optional<double> value = ValidatedField::readNumber(part);
+  if (value && std::isfinite(*value)) field->setValue(*value);
 }
 
 void T7NLabDialogue::LabL_TextChanged() {

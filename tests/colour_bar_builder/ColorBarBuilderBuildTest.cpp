@@ -1,6 +1,7 @@
 // The builder's CMYK build page: slider and value field kept in step, the preview of the build's
 // colour, and the press with its checks of name, substrate and process value. With them, the
 // profile check that the grey and build pages share.
+#include <QLocale>
 #include <QSignalSpy>
 #include <cmath>
 
@@ -92,6 +93,51 @@ TEST_F(ColorBarBuilderBuildTest, TypedValuesBecomeWholePercentagesAndTheSliderFo
   EXPECT_EQ(builder->MagentaSlider()->value(), builder->MagentaValue()->value());
   EXPECT_GE(builder->MagentaValue()->value(), 0);
   EXPECT_LE(builder->MagentaValue()->value(), 100);
+}
+
+// Each ink field typed key by key, in a point locale and a comma locale: the text stays as typed
+// until Return or leaving the field, either separator gives the tenth whatever the locale, a
+// separator before three digits is a decimal one too (no one groups a percentage), and a value
+// over 100 is clamped, as the field promises.
+TEST_F(ColorBarBuilderBuildTest, InkFieldsTakeTypedNumbersWithEitherSeparatorInEitherLocale) {
+  struct Case {
+    const char* typed;
+    int value;
+    bool leave;  // ends the typing by leaving the field, else by Return
+  };
+  const Case cases[] = {{"2.5", 3, false},   {"2,5", 3, true},    {"25", 25, false},   {"2.4", 2, true},
+                        {"2.500", 3, false}, {"2,500", 3, false}, {"150", 100, true},  {"100,4", 100, false},
+                        {"0,4", 0, true},    {"1.234,5", 0, false}};
+  const QLocale previous;
+  builder->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(builder.get()));
+  CMYKField* const fields[] = {builder->CyanValue(), builder->MagentaValue(), builder->YellowValue(),
+                               builder->BlackValue()};
+  QSlider* const sliders[] = {builder->CyanSlider(), builder->MagentaSlider(), builder->YellowSlider(),
+                              builder->BlackSlider()};
+  for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German)}) {
+    QLocale::setDefault(locale);
+    for (int ink = 0; ink < 4; ++ink) {
+      CMYKField* field = fields[ink];
+      for (const Case& test : cases) {
+        const std::string what = locale.name().toStdString() + " ink " + std::to_string(ink) + " " + test.typed;
+        field->setValue(50);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(test.typed));
+        EXPECT_EQ(field->text(), QString::fromLatin1(test.typed)) << what << ": rewritten while typing";
+        EXPECT_EQ(field->value(), 50) << what;
+        if (test.leave)
+          fields[(ink + 1) % 4]->setFocus();
+        else
+          QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(field->value(), test.value) << what;
+        EXPECT_EQ(field->text(), QString::number(test.value)) << what;
+        EXPECT_EQ(sliders[ink]->value(), test.value) << what;
+      }
+    }
+  }
+  QLocale::setDefault(previous);
 }
 
 TEST_F(ColorBarBuilderBuildTest, ThePreviewShowsTheThemesWhiteUntilTheFirstChangeThenTheBuild) {

@@ -1,5 +1,6 @@
 // The name box and the Lab entry dialogue: their save rules, pasted rows and results.
 #include <QLabel>
+#include <QLocale>
 
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
@@ -263,19 +264,26 @@ TEST_F(EntryDialogsTest, LabDialogueWithoutLibraryNeverSaves) {
 }
 
 TEST_F(EntryDialogsTest, PastedRowsFillTheFields) {
+  const QLocale english(QLocale::English, QLocale::UnitedStates), german(QLocale::German), previous;
   struct Case {
     QString pasted, name;
     double L, a, b;
+    QLocale locale;
   };
+  // Either decimal separator in either locale, and never a group separator: a sheet copied in a
+  // point locale gives "52.125" to a comma one.
   const QList<Case> cases = {
-      {"Two words\t50.5\t60\t40", "Two words", 50.5, 60, 40},
-      {"Name\t55", "Name", 55, 0, 0},
-      {"Name\tpaper\t10\t20\t99", "Name", 100, 10, 20},
-      {"Name\tnan\tinf\t1e999", "Name", 100, 0, 0},
-      {"  Name\t\t-3\t ", "Name", 100, -3, 0},
+      {"Two words\t50.5\t60\t40", "Two words", 50.5, 60, 40, english},
+      {"Name\t55", "Name", 55, 0, 0, english},
+      {"Name\tpaper\t10\t20\t99", "Name", 100, 10, 20, english},
+      {"Name\tnan\tinf\t1e999", "Name", 100, 0, 0, english},
+      {"  Name\t\t-3\t ", "Name", 100, -3, 0, english},
+      {"Name\t52,125\t-12.5\t3,5", "Name", 52.125, -12.5, 3.5, english},
+      {"Name\t52.125\t-12,5\t3.5", "Name", 52.125, -12.5, 3.5, german},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.pasted.toStdString());
+    SCOPED_TRACE(c.pasted.toStdString() + " in " + c.locale.name().toStdString());
+    QLocale::setDefault(c.locale);
     T7NLabDialogue dialogue(libraryOf({}));
     showAndWait(dialogue);
     dialogue.theName->setText(c.pasted);
@@ -288,6 +296,7 @@ TEST_F(EntryDialogsTest, PastedRowsFillTheFields) {
     EXPECT_EQ(colour->L(), c.L);
     EXPECT_TRUE(dialogue.SaveButton->isEnabled());
   }
+  QLocale::setDefault(previous);
 }
 
 TEST_F(EntryDialogsTest, APastedValueOutOfRangeWaitsForItsFieldToBeCommitted) {
