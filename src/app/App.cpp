@@ -85,6 +85,24 @@ void tellHistoryRecovery(const T7NApp::HistoryRecovery& recovery) {
   tell(keptMessage(QStringLiteral("The history database"), file, recovery.damagedFile, consequence));
 }
 
+// Library files found damaged at start-up and kept aside: which ones, and how to get them back.
+void tellDamagedLibraries(const QList<SpotColorLibrary::DamagedLibrary>& damaged) {
+  if (damaged.isEmpty()) return;
+  QStringList lines;
+  for (const SpotColorLibrary::DamagedLibrary& library : damaged)
+    lines << QStringLiteral("The library \"%1\" could not be read: its file \"%2\" is damaged. %3 It is left out of "
+                            "the library lists.")
+                 .arg(library.name, library.file,
+                      library.keptAs.isEmpty() ? QStringLiteral("It was left where it is.")
+                                               : QStringLiteral("It was kept as \"%1\".").arg(library.keptAs));
+  lines << (damaged.size() == 1
+                ? QStringLiteral("To use it again, download it again from the colour-library server or the portal it "
+                                 "came from, or import it again from its source.")
+                : QStringLiteral("To use them again, download them again from the colour-library server or the portal "
+                                 "they came from, or import them again from their source."));
+  tell(lines.join(QStringLiteral("\n\n")));
+}
+
 // The run-only bookmark of the stand-in colour-library server that scripts/dev starts: given by
 // ORVEL_DEMO_SERVER_URL, _USER and _PASSWORD, honoured for a server on this computer only.
 std::shared_ptr<ServerBookmark> demoServerBookmark() {
@@ -205,7 +223,10 @@ void App::Event_Opening() {
                      runStep(QStringLiteral("Opening the administrator lock"), [this] { checkAdministratorLock(); }) &&
                      runStep(QStringLiteral("Starting the portal client"), [] { QVDPortal::Initialize(); }) &&
                      runStep(QStringLiteral("Opening the colour libraries"),
-                             [] { SpotColorLibrary::Init(); }) &&
+                             [] {
+                               SpotColorLibrary::Init();
+                               tellDamagedLibraries(SpotColorLibrary::TakeDamagedLibraries());
+                             }) &&
                      runStep(QStringLiteral("Preparing the spectral bands"), [] { T7NCM::initSpectralBands(); }) &&
                      runStep(QStringLiteral("Starting the instrument driver"), [this] { initializeInstrumentDriver(); }) &&
                      runStep(QStringLiteral("Restoring the page setup"), [this] { restorePageSetup(); }) &&

@@ -63,4 +63,16 @@ bool readChosenLibraryFile(const QString& path, QList<std::shared_ptr<CMColor>>&
 // failed, in words for the log.
 QString unreadableLibraryReason(const QString& path);
 
+// Whether a library file that did not open is damaged: its bytes fail SQLite's checks, it is cut
+// short of a whole page, or its first page is plainly no enciphered page (text, zeros, an error
+// page saved in its place). A file that is busy in another program, cannot be opened for its
+// rights, or may be enciphered with another key (it reads as random bytes under ours, as a
+// library written under another key setting does) is not: it is left where it is.
+bool isDamagedLibraryFile(const QString& path);
+
+// Moves a damaged library file aside as "<name>.damaged" (SafeFile::keepAside), with the side
+// files SQLite keeps beside it, which a new file of the name would take for its own. The new
+// path; empty when the file stays.
+QString keepDamagedAside(const QString& path);
+
 }  // namespace LibraryFiles

@@ -1,5 +1,6 @@
 // Reading the colours of library files: the rows of our own files, and files the user picked.
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -7,7 +8,11 @@
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
 #include "library_store/LibraryFiles.h"
+#include "platform/SafeFile.h"
 #include "platform/Sqlite.h"
+#include "platform/SqlitePages.h"
+
+#include <sqlcipher/sqlite3.h>
 
 namespace LibraryFiles {
 
@@ -48,6 +53,42 @@ bool holdsColourTable(Sqlite::Connection& database) {
   for (const QString& wanted : kColourColumns)
     if (!columns.contains(wanted)) return false;
   return true;
+}
+
+// The smallest page SQLite writes: every whole database file, plain or enciphered, is a number
+// of pages of at least this size.
+constexpr qint64 kSmallestPage = 512;
+// Fewer distinct byte values than a page of ciphertext shows: its bytes look random, so that even
+// the smallest page (512 bytes) shows some 220 of the 256; text, zeros or a pattern use far fewer.
+constexpr int kCipherByteValues = 160;
+
+const QByteArray kPlainHeader = QByteArrayLiteral("SQLite format 3");
+
+// Whether the file's first page can be no page enciphered by any key: too few byte values for
+// ciphertext, and not the header of a plain file (one written under a blank key setting).
+bool firstPageIsNoCiphertext(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray first = file.read(4096);
+  if (first.startsWith(kPlainHeader)) return false;
+  bool seen[256] = {};
+  int values = 0;
+  for (const char byte : first) {
+    bool& mark = seen[static_cast<unsigned char>(byte)];
+    if (!mark) ++values;
+    mark = true;
+  }
+  return values < kCipherByteValues;
+}
+
+// Opened, the file still fails when a page of it is read: a file cut short, or changed on the disk.
+bool failsPageCheck(Sqlite::Connection& database) {
+  try {
+    Sqlite::Statement check = database.prepare(QStringLiteral("pragma quick_check(1)"));
+    return !check.step() || check.columnText(0) != QLatin1String("ok");
+  } catch (const Sqlite::SqliteException& error) {
+    return error.code() == SQLITE_CORRUPT;
+  }
 }
 
 }  // namespace
@@ -96,6 +137,41 @@ QString unreadableLibraryReason(const QString& path) {
     const QString message = messageOf(error);
     return message.isEmpty() ? QStringLiteral("it does not open as a library") : message;
   }
+}
+
+bool isDamagedLibraryFile(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.isFile()) return false;
+  const QString key = cipherKey();
+  try {
+    Sqlite::Connection database(info.absoluteFilePath(), key, Sqlite::Connection::OpenMode::ReadOnly,
+                                Sqlite::Connection::Origin::Outside);
+    return failsPageCheck(database);
+  } catch (const Sqlite::SqliteException& error) {
+    if (error.code() == SQLITE_CORRUPT) return true;
+    // Busy, locked, no right to read it, a crafted schema refused: nothing says the bytes are bad.
+    if (error.code() != SQLITE_NOTADB) return false;
+  } catch (const std::exception&) {
+    return false;  // the key could not be derived: no file can be judged
+  }
+  // "Not a database" is what SQLCipher says of a damaged first page and of another key alike.
+  if (info.size() < kSmallestPage || info.size() % kSmallestPage != 0) return true;
+  // The key reading later pages tells a damaged first page from another key.
+  const SqlitePages::File pages(info.absoluteFilePath(), key);
+  if (!key.isEmpty() && pages.readable()) return true;
+  return firstPageIsNoCiphertext(info.absoluteFilePath());
+}
+
+QString keepDamagedAside(const QString& path) {
+  const QString aside = SafeFile::keepAside(path);
+  if (aside.isEmpty()) return {};
+  // The journal or log belongs to the damaged bytes; the shared-memory index is rebuilt by anyone.
+  for (const char* side : {"-journal", "-wal"}) {
+    const QString file = path + QLatin1String(side);
+    if (QFileInfo::exists(file) && !QFile::rename(file, aside + QLatin1String(side))) QFile::remove(file);
+  }
+  QFile::remove(path + QStringLiteral("-shm"));
+  return aside;
 }
 
 }  // namespace LibraryFiles

@@ -103,8 +103,19 @@ public:
 
   // --- The registry ----------------------------------------------------------------------------
 
-  // Start-up: the library folders, then the user folder's libraries registered.
+  // A user library file that the start-up found damaged and kept aside, for the start-up to tell.
+  struct DamagedLibrary {
+    QString name;    // the library's name, as its file names it
+    QString file;    // where it was
+    QString keptAs;  // where it went; empty when it could not be moved and stays where it was
+  };
+
+  // Start-up: the library folders, then the user folder's libraries registered. A user library
+  // file that does not open because it is damaged is kept aside (LibraryFiles::keepDamagedAside)
+  // and noted for TakeDamagedLibraries; one that is only busy or of another key stays.
   static void Init();
+  // The damaged libraries found since the last call, each given once.
+  static QList<DamagedLibrary> TakeDamagedLibraries();
   static void ProcessLibraryFolder(const QString& folder, bool providedList);
   static void LibraryRegister(const SpotColorLibrary* library, bool sortAfter);
   static void LIbraryDeregister(const SpotColorLibrary* library);

@@ -3,11 +3,13 @@
 // builds library files, so every access holds the registry's lock. The lock is recursive since
 // sorting asks for display names, which may open a file and fill the name cache.
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "platform/OEMControl.h"
 #include "library_store/LibraryFiles.h"
@@ -30,6 +32,7 @@ struct Registry {
   QHash<QString, QString> displayNames;  // file key -> display name
   QString libraryFolder;
   QString oemLibraryFolder;
+  QList<SpotColorLibrary::DamagedLibrary> damaged;  // found at start-up, not yet told
 };
 
 std::recursive_mutex& registryMutex() {
@@ -86,6 +89,18 @@ bool showsName(const QString& file, const QString& key) {
   return LibraryFiles::nameKey(SpotColorLibrary::DisplayNameForFile(file)) == key;
 }
 
+// A user library file that did not open: kept aside when damaged, so that a new copy (downloaded
+// or imported again) can take its name, and noted so that the user learns why it is missing.
+void keepAsideWhenDamaged(const QString& file) {
+  if (!LibraryFiles::isDamagedLibraryFile(file)) return;
+  const SpotColorLibrary::DamagedLibrary found{SpotColorLibrary::FileNameToLibraryname(QFileInfo(file).fileName()),
+                                               file, LibraryFiles::keepDamagedAside(file)};
+  qWarning().noquote() << QStringLiteral("The library file \"%1\" is damaged; %2.")
+                              .arg(file, found.keptAs.isEmpty() ? QStringLiteral("it could not be moved aside")
+                                                                : QStringLiteral("kept aside as \"%1\"").arg(found.keptAs));
+  withRegistry([&](Registry& r) { r.damaged << found; });
+}
+
 }  // namespace
 
 void SpotColorLibrary::Init() {
@@ -113,6 +128,7 @@ void SpotColorLibrary::ProcessLibraryFolder(const QString& folder, bool provided
     if (!item.fileName().trimmed().toLower().endsWith(LibraryFiles::kExtension)) continue;
     auto library = openIfPresent(item.absoluteFilePath(), true);
     if (library && library->Live()) LibraryRegister(library.get(), false);
+    else if (!providedList) keepAsideWhenDamaged(item.absoluteFilePath());
   }
   withRegistry([&](Registry& r) { sortEntries(r, providedList ? r.provided : r.user); });
 }
@@ -144,6 +160,10 @@ void SpotColorLibrary::forgetFile(const QString& file) {
     removeKey(r.user, key);
     r.displayNames.remove(key);
   });
+}
+
+QList<SpotColorLibrary::DamagedLibrary> SpotColorLibrary::TakeDamagedLibraries() {
+  return withRegistry([](Registry& r) { return std::exchange(r.damaged, {}); });
 }
 
 QStringList SpotColorLibrary::UserLibraries() {

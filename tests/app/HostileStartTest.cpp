@@ -273,6 +273,19 @@ const HostileHome kHomes[] = {
        kept.sort();
        EXPECT_EQ(partials, kept);
      }},
+    {"DownloadedLibraryDamaged",
+     [](HostileStartTest& test) {
+       writeFile(test.dataFile("Libraries/Press inks.vexo"), "<html><body>502 Bad Gateway</body></html>");
+       writeFile(test.dataFile("Libraries/Proof inks.vexo"), QByteArray(4096, 'x'));
+     },
+     {{"\"Press inks\"", "Libraries/Press inks.vexo.damaged", "\"Proof inks\"", "Libraries/Proof inks.vexo.damaged",
+       "left out of the library lists", "download them again", "import them again"}},
+     [](HostileStartTest& test) {
+       for (const char* name : {"Libraries/Press inks.vexo", "Libraries/Proof inks.vexo"}) {
+         EXPECT_FALSE(QFile::exists(test.dataFile(name))) << name;
+         EXPECT_FALSE(contentOf(test.dataFile(QString(name) + ".damaged")).isEmpty()) << name;
+       }
+     }},
     {"PortalLibraryFileCutShort",
      [](HostileStartTest& test) {
        cutToHalf(HostileStartTest::buildPortalLibrary("lib-cut"));

@@ -1,5 +1,7 @@
 // One library file: its schema and versions, what loads from its rows and portal row, its key.
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <functional>
 
 #include "LibraryStoreFixture.h"
 
@@ -209,29 +211,117 @@ TEST_F(LibraryFileTest, AFileCarryingAViewDoesNotOpen) {
   EXPECT_FALSE(SpotColorLibrary(file).Live());
 }
 
-TEST_F(LibraryFileTest, DamagedFilesAreLeftOutAtStartUp) {
+// Overwrites `length` bytes of the file from `offset` with the byte.
+void overwrite(const QString& file, qint64 offset, qint64 length, char byte) {
+  QFile damaged(file);
+  ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(damaged.seek(offset));
+  damaged.write(QByteArray(length, byte));
+}
+
+void writeBytes(const QString& file, const QByteArray& bytes) {
+  QFile written(file);
+  ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+  written.write(bytes);
+}
+
+// Makes a whole library file as a program set to that library-file key would.
+std::function<void(const QString&)> writtenUnderKeySetting(const QString& key) {
+  return [key](const QString& file) {
+    LibrarySettings::setLibraryFileKey(key);
+    SpotColorLibrary(file).addColor(std::make_shared<CMLab>(50, 10, -20, "D50", "2"));
+    LibrarySettings::reset();
+  };
+}
+
+// A library file in the user's folder that does not open at start-up: kept aside as
+// "….damaged" and told once when its bytes are damaged; left where it is, and listed by nothing,
+// when it may only be of another key or setting (those files read again once the setting is
+// back) or held by another program.
+TEST_F(LibraryFileTest, DamagedFilesAreKeptAsideAtStartUpAndTheRestLeftAlone) {
+  QList<std::shared_ptr<CMColor>> many;
+  for (int i = 0; i < 200; ++i) many << lab(QString("Colour %1").arg(i), 50, i % 100, -20);
   library("Good", {lab("One")});
+  library("Big", many);
   library("Upper");
   ASSERT_TRUE(QFile::rename(fileOf("Upper"), QDir(folder()).filePath("a.VEXO")));
-  ASSERT_TRUE(QFile::copy(fileOf("Good"), fileOf("truncated")));
-  QFile truncated(fileOf("truncated"));
-  ASSERT_TRUE(truncated.resize(500));
-  QFile text(fileOf("notes"));
-  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-  text.write(QByteArray(4096, 'x'));
-  text.close();
-  LibrarySettings::setLibraryFileKey("a key of elsewhere");
-  library("Other key");
-  LibrarySettings::reset();
-  QFile plain(QDir(folder()).filePath("c.txt"));
-  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-  plain.close();
+  ASSERT_GE(QFileInfo(fileOf("Big")).size(), 3 * 4096);
+
+  struct Case {
+    const char* name;
+    std::function<void(const QString& file)> make;
+    bool damaged;
+  };
+  const QList<Case> cases = {
+      {"text in its place", [](const QString& file) { writeBytes(file, QByteArray(4096, 'x')); }, true},
+      {"an error page saved in its place",
+       [](const QString& file) { writeBytes(file, "<html><body>502 Bad Gateway</body></html>\n"); }, true},
+      {"cut inside its first page",
+       [](const QString& file) {
+         ASSERT_TRUE(QFile::copy(fileOf("Big"), file));
+         ASSERT_TRUE(QFile::resize(file, 500));
+       },
+       true},
+      {"cut after its first page",
+       [](const QString& file) {
+         ASSERT_TRUE(QFile::copy(fileOf("Big"), file));
+         ASSERT_TRUE(QFile::resize(file, 4096));
+       },
+       true},
+      {"its first page zeroed",
+       [](const QString& file) {
+         ASSERT_TRUE(QFile::copy(fileOf("Big"), file));
+         overwrite(file, 0, 4096, '\0');
+       },
+       true},
+      // Its salt, the first 16 bytes, kept: without it no page of the file can be checked, and the
+      // file is then as one of another key.
+      {"its first page overwritten with random bytes",
+       [](const QString& file) {
+         ASSERT_TRUE(QFile::copy(fileOf("Big"), file));
+         QFile damaged(file);
+         ASSERT_TRUE(damaged.open(QIODevice::ReadWrite) && damaged.seek(16));
+         QByteArray noise(4096 - 16, '\0');
+         for (char& byte : noise) byte = char(QRandomGenerator::global()->bounded(256));
+         damaged.write(noise);
+       },
+       true},
+      {"written under another key setting", writtenUnderKeySetting("a key of elsewhere"), false},
+      {"written plain, under a blank key setting", writtenUnderKeySetting(""), false},
+  };
+  for (const Case& c : cases) c.make(fileOf(c.name));
+  // Held by another program in the middle of a write: busy, not damaged.
+  ASSERT_TRUE(QFile::copy(fileOf("Good"), fileOf("busy")));
+  auto writer = connect(fileOf("busy"));
+  writer->exec("begin exclusive");
 
   SpotColorLibrary::Init();
-  EXPECT_EQ(fileNames(SpotColorLibrary::UserLibraries()), QStringList({"a.VEXO", "Good.vexo"}));
-  EXPECT_TRUE(SpotColorLibrary::OEMLIbraries().isEmpty());
-  // Shown by its file name where a list asks for it.
-  EXPECT_EQ(SpotColorLibrary::DisplayNameForFile(fileOf("notes")), "notes");
+  writer->exec("rollback");
+  EXPECT_EQ(fileNames(SpotColorLibrary::UserLibraries()), QStringList({"a.VEXO", "Big.vexo", "Good.vexo"}));
+  QStringList told;
+  for (const SpotColorLibrary::DamagedLibrary& found : SpotColorLibrary::TakeDamagedLibraries()) {
+    told << found.name;
+    EXPECT_EQ(found.file, fileOf(found.name));
+    EXPECT_EQ(found.keptAs, fileOf(found.name) + ".damaged");
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(told.contains(c.name), c.damaged);
+    EXPECT_EQ(QFile::exists(fileOf(c.name)), !c.damaged);
+    EXPECT_EQ(QFile::exists(fileOf(c.name) + ".damaged"), c.damaged);
+  }
+  EXPECT_TRUE(QFile::exists(fileOf("busy")));
+  EXPECT_FALSE(told.contains("busy"));
+  EXPECT_TRUE(SpotColorLibrary::TakeDamagedLibraries().isEmpty()) << "each is told once";
+
+  // The next start finds the kept files no libraries and the others as they were.
+  SpotColorLibrary::Init();
+  EXPECT_TRUE(SpotColorLibrary::TakeDamagedLibraries().isEmpty());
+  EXPECT_TRUE(SpotColorLibrary(fileOf("busy")).Live());
+  // A copy fetched again takes the damaged one's name.
+  ASSERT_TRUE(QFile::copy(fileOf("Good"), fileOf("text in its place")));
+  SpotColorLibrary::Init();
+  EXPECT_TRUE(SpotColorLibrary::UserLibraries().contains(fileOf("text in its place")));
 }
 
 }  // namespace

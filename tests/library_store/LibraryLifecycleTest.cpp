@@ -148,8 +148,9 @@ TEST_F(LibraryLifecycleTest, RemovingByNameFindsTheRegisteredFileWithoutLetterCa
 TEST_F(LibraryLifecycleTest, DeletingALocalLibraryRemovesItsOwnFile) {
   library("Spot", {lab("Kept elsewhere")});
   ASSERT_TRUE(QFile::rename(fileOf("Spot"), QDir(folder()).filePath("Spot.VEXO")));
-  write(fileOf("Spot"), "another file that only shares the name");  // letter case counts here
   SpotColorLibrary::Init();
+  // Written after the start, which would keep a file that is no library aside.
+  write(fileOf("Spot"), "another file that only shares the name");  // letter case counts here
   auto spot = SpotColorLibrary::GetLibrary("spot", false);
   ASSERT_NE(spot, nullptr);
   EXPECT_TRUE(spot->DeleteConfirmed());
