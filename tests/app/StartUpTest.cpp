@@ -68,7 +68,8 @@ TEST_F(AppTest, SettingsAFullDiskKeptBackAreWrittenAtTheQuit) {
   EXPECT_TRUE(stored()["murraydavies"].toBool());
 }
 
-TEST_F(AppTest, TheUserLibrariesAreRegisteredAndADamagedOneLeftOutQuietly) {
+// A damaged one is left out of the lists, kept aside and told once.
+TEST_F(AppTest, TheUserLibrariesAreRegisteredAndADamagedOneKeptAsideAndTold) {
   rememberSignIn();
   ASSERT_TRUE(QDir().mkpath(dataFile("Libraries")));
   { SpotColorLibrary inks(dataFile("Libraries/Inks.vexo")); }
@@ -78,7 +79,9 @@ TEST_F(AppTest, TheUserLibrariesAreRegisteredAndADamagedOneLeftOutQuietly) {
   broken.close();
   start();
   EXPECT_EQ(startedCount, 1);
-  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+  ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+  EXPECT_TRUE(messages[0].contains("\"Broken\"")) << messages[0].toStdString();
+  EXPECT_TRUE(QFile::exists(dataFile("Libraries/Broken.vexo.damaged")));
   EXPECT_EQ(SpotColorLibrary::UserLibraries(), QStringList{dataFile("Libraries/Inks.vexo")});
 }
 
