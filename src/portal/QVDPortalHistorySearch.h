@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "portal_state/HistoryValues.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/JobHistory.h"
 
 class QVDPortalWorker;
@@ -27,7 +28,7 @@ using HistorySearchEnd = std::function<void(bool success, const QString& message
 // ready, a search runs or the query is not of the history workspace. The worker searches with
 // its own copy of the query, its offset raised to at least 0 and its page size kept within 1 to
 // 500.
-bool BeginHistorySearch(const T7NApp::HistoryQuery& query, HistorySearchEnd end);
+bool BeginHistorySearch(PortalState& state, const T7NApp::HistoryQuery& query, HistorySearchEnd end);
 // The portal's parameters of the query's criteria: "job", "comments", the first colour as
 // "color", the first metadata value as "metadata", the creator as "user_id", and the dates as
 // "from" and "to" (PortalHistoryDate); a criterion not set has none.
@@ -40,10 +41,10 @@ QString PortalHistoryDate(const std::optional<QDateTime>& moment);
 // records which local jobs the portal holds and returns the page. None with a message otherwise:
 // then nothing is cached. A job too large to be shown
 // is neither fetched nor cached; the page is returned without it and the message names it.
-std::optional<HistoryPage> RunHistorySearch(const T7NApp::HistoryQuery& query, QString& message);
+std::optional<HistoryPage> RunHistorySearch(PortalState& state, const T7NApp::HistoryQuery& query, QString& message);
 // A search of the workspace being left, or of an account signing out, is stopped: its end is
 // never told.
-void StopHistorySearch();
+void StopHistorySearch(PortalState& state);
 // The search worker's completion, handed over by the portal's worker handling: the search's end
 // is told with the page the worker returned.
 void HistorySearchWorkerFinished(QVDPortalWorker* worker);
@@ -54,10 +55,10 @@ void HistorySearchWorkerFinished(QVDPortalWorker* worker);
 // true when current values exist (and force is false) or a collection for the current access key
 // runs or was started; false when nothing was started. A forced reload keeps the values held on
 // show until it ends, and reads as far as the reach says.
-bool BeginHistorySuggestions(bool force, ReloadReach reach = ReloadReach::EveryPage);
+bool BeginHistorySuggestions(PortalState& state, bool force, ReloadReach reach = ReloadReach::EveryPage);
 bool HistorySuggestionsInProgress();
 // The status line: the stored text while search is ready, else the offline text.
-QString HistorySuggestionStatus();
+QString HistorySuggestionStatus(PortalState& state);
 // Forgets the values, the status and the collection (which is asked to stop), and the kept values
 // read ahead.
 void ClearHistorySuggestions();

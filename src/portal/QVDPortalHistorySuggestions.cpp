@@ -46,11 +46,12 @@ void registerWorker(QVDPortalWorker* worker) {
 
 // A new collection for the access key, its inputs filled; the values held are handed over on a
 // forced reload so that unchanged jobs cost nothing.
-QVDPortalWorker* newCollection(const QString& key, const std::optional<HistoryValues>& previous, ReloadReach reach) {
-  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::HistorySuggestions);
+QVDPortalWorker* newCollection(PortalState& state, const QString& key, const std::optional<HistoryValues>& previous,
+                               ReloadReach reach) {
+  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::HistorySuggestions, state);
   worker->HistorySuggestionScope = key;
-  worker->HistorySuggestionWorkspaceID = HistoryWorkspaceID();
-  worker->HistorySuggestionEmail = RememberedEmail();
+  worker->HistorySuggestionWorkspaceID = state.HistoryWorkspaceID();
+  worker->HistorySuggestionEmail = state.RememberedEmail();
   worker->HistorySuggestionReach = reach;
   if (previous) {
     worker->HistorySuggestionPrevious = previous;
@@ -66,23 +67,23 @@ std::optional<HistoryValues> valuesOf(const QVDPortalWorker& worker) {
 
 }  // namespace
 
-bool BeginHistorySuggestions(bool force, ReloadReach reach) {
+bool BeginHistorySuggestions(PortalState& state, bool force, ReloadReach reach) {
   QVDPortalWorker* created = nullptr;
   try {
-    if (IsShuttingDown() || !HistorySearchReady()) return false;
-    const QString key = HistorySuggestionAccessKey();
+    if (IsShuttingDown() || !state.HistorySearchReady()) return false;
+    const QString key = state.HistorySuggestionAccessKey();
     if (key.isEmpty()) return false;
     if (QVDPortalWorker* running = registeredWorker()) {
       if (running->HistorySuggestionScope.compare(key, Qt::CaseInsensitive) == 0) return true;
       ClearHistorySuggestions();
     }
-    const std::optional<HistoryValues> current = CloudHistoryValues();
+    const std::optional<HistoryValues> current = state.CloudHistoryValues();
     if (current && !force) return true;
     Initialize();  // here, not on the worker: making the sign-in authority reads the preferences
-    created = newCollection(key, current, reach);
+    created = newCollection(state, key, current, reach);
     // The values held stay on show while they are read again: emptied, the lists would be
     // drawn without them and again with them, seconds later, however little changed.
-    if (!current) setHistorySuggestionData(std::nullopt);
+    if (!current) state.setHistorySuggestionData(std::nullopt);
     storedStatus() = kLoading;
     registerWorker(created);
     NotifyPortalHistorySuggestionsChanged(false);
@@ -99,7 +100,9 @@ bool BeginHistorySuggestions(bool force, ReloadReach reach) {
 
 bool HistorySuggestionsInProgress() { return registeredWorker() != nullptr; }
 
-QString HistorySuggestionStatus() { return HistorySearchReady() ? storedStatus() : kOfflineValues; }
+QString HistorySuggestionStatus(PortalState& state) {
+  return state.HistorySearchReady() ? storedStatus() : kOfflineValues;
+}
 
 void ClearHistorySuggestions() {
   QVDPortalWorker* taken = registeredWorker();

@@ -48,7 +48,7 @@ std::function<bool(QString&)>& passForTests() {
 void startGeneralWorker(WorkTypes work, const QString& status) {
   SetContentSyncStatus(status);
   Initialize();  // here, not on the worker: making the sign-in authority reads the preferences
-  auto* worker = new QVDPortalWorker(work);
+  auto* worker = new QVDPortalWorker(work, CurrentPortalState());
   state().worker = worker;
   worker->start();
 }
@@ -248,7 +248,7 @@ void Connection::startBackgroundRefresh() {
   state().portalUnavailable = false;
   // Made here, not on the worker: making the sign-in authority reads the preferences.
   Initialize();
-  auto* worker = new QVDPortalWorker(WorkTypes::ContextRefresh);
+  auto* worker = new QVDPortalWorker(WorkTypes::ContextRefresh, CurrentPortalState());
   worker->Context.previousWorkspaceID = selectedID();
   worker->Context.rememberedWorkspaceID = Connection::rememberedWorkspaceID();
   SetContentSyncStatus(kCheckingForUpdates);

@@ -25,7 +25,7 @@ QString jsonText(const std::optional<QJsonObject>& object) {
 }
 }  // namespace
 
-QVDPortalWorker::QVDPortalWorker(WorkTypes work) : Work(work) {
+QVDPortalWorker::QVDPortalWorker(WorkTypes work, QVDPortal::PortalState& state) : Work(work), State(state) {
   connect(this, &QVDPortalWorker::UserInterfaceUpdate, this, &QVDPortalWorker::Event_UserInterfaceUpdate,
           Qt::QueuedConnection);
   // Finished work frees itself; its completion was queued before this and is handled first.

@@ -17,6 +17,9 @@
 
 class PatchSet;
 class T7NDictionary;
+namespace QVDPortal {
+class PortalState;
+}
 
 // The application's storage module: the colour-bar database with its list of saved colour bars,
 // the measurement-history database, saving measured jobs, their binding to portal workspaces,
@@ -316,11 +319,12 @@ qint64 MarkHistoryJobsUploaded(const QString& workspaceID, const QList<UploadedH
 using CreatorOption = QPair<QString, QString>;
 // The name under a job: display name, else e-mail, else the remembered e-mail when the signed-in
 // user made it, else "Creator not recorded" or "Workspace user". Never empty.
-QString CreatorLabelFor(const QString& createdByUserID, const QString& creatorDisplayName,
-                        const QString& creatorEmail);
+QString CreatorLabelFor(QVDPortal::PortalState& portal, const QString& createdByUserID,
+                        const QString& creatorDisplayName, const QString& creatorEmail);
 // The creator filter's choices: the signed-in user first, the others by label, with those the
 // cloud history values list or, without them, the portal page shown; empty when nobody is signed
 // in. Never raises.
-QList<CreatorOption> HistoryCreatorOptions(const std::optional<QVDPortal::HistoryPage>& page);
+QList<CreatorOption> HistoryCreatorOptions(QVDPortal::PortalState& portal,
+                                          const std::optional<QVDPortal::HistoryPage>& page);
 
 }  // namespace T7NApp
