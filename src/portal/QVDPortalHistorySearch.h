@@ -7,9 +7,9 @@
 #include <functional>
 #include <optional>
 
+#include "job_history/JobHistory.h"
 #include "portal_state/HistoryValues.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/JobHistory.h"
 
 class QVDPortalWorker;
 
