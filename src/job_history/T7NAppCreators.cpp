@@ -25,7 +25,8 @@ void addLocalCreators(QVDPortal::PortalState& portal, QHash<QString, QString>& l
     for (const HistoryUsage::Creator& creator : HistoryUsage::creatorsOf(*database, workspaceID)) {
       const QString id = NormalizedUserID(creator.userID);
       const QString email = creator.email.trimmed();
-      if (!id.isEmpty() && portal.HistoryCreatorIsVisible(id)) labels.insert(id, email.isEmpty() ? kWorkspaceUser : email);
+      if (!id.isEmpty() && portal.HistoryCreatorIsVisible(id))
+        labels.insert(id, email.isEmpty() ? kWorkspaceUser : email);
     }
   } catch (const std::exception&) {
   }
@@ -33,7 +34,8 @@ void addLocalCreators(QVDPortal::PortalState& portal, QHash<QString, QString>& l
 
 }  // namespace
 
-QString CreatorLabelFor(QVDPortal::PortalState& portal, const QString& createdByUserID, const QString& creatorDisplayName, const QString& creatorEmail) {
+QString CreatorLabelFor(QVDPortal::PortalState& portal, const QString& createdByUserID,
+                        const QString& creatorDisplayName, const QString& creatorEmail) {
   if (const QString name = creatorDisplayName.trimmed(); !name.isEmpty()) return name;
   if (const QString email = creatorEmail.trimmed(); !email.isEmpty()) return email;
   const QString creator = NormalizedUserID(createdByUserID);
@@ -44,7 +46,8 @@ QString CreatorLabelFor(QVDPortal::PortalState& portal, const QString& createdBy
   return kWorkspaceUser;
 }
 
-QList<CreatorOption> HistoryCreatorOptions(QVDPortal::PortalState& portal, const std::optional<QVDPortal::HistoryPage>& page) {
+QList<CreatorOption> HistoryCreatorOptions(QVDPortal::PortalState& portal,
+                                          const std::optional<QVDPortal::HistoryPage>& page) {
   QList<CreatorOption> options;
   try {
     const QString own = NormalizedUserID(portal.AuthenticatedUserID());

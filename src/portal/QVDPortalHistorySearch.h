@@ -66,11 +66,11 @@ void ClearHistorySuggestions();
 // thread, and counts them, for the first collection to take: the history browser opens its search
 // page next. Nothing is read while values are held or collected. User-interface thread; the
 // reading's end, which nothing needs to wait for.
-QFuture<void> ReadKeptHistoryValuesAhead();
+QFuture<void> ReadKeptHistoryValuesAhead(PortalState& state);
 // Forgets such a reading not yet taken, and the count of the history's jobs on the portal kept
 // with the values: counted again for the next values, it cannot drift from the history for longer
 // than one account's and workspace's values are held.
-void ForgetKeptHistoryValuesAhead();
+void ForgetKeptHistoryValuesAhead(PortalState& state);
 // A progress dictionary of a collection, on the user-interface thread.
 void HistorySuggestionProgress(QVDPortalWorker* worker, qint64 completed, qint64 total);
 // Whether what the worker collects is still wanted: not shutting down, still the registered

@@ -33,12 +33,6 @@ std::atomic<const QVDPortalWorker*>& registeredIdentity() {
 
 QVDPortalWorker* registeredWorker() { return Connection::state().historySuggestionWorker; }
 
-// The upload marks of the values held.
-ValuesUploadMarks& heldUploadMarks() {
-  static ValuesUploadMarks marks;
-  return marks;
-}
-
 void registerWorker(QVDPortalWorker* worker) {
   Connection::state().historySuggestionWorker = worker;
   registeredIdentity() = worker;
@@ -55,7 +49,7 @@ QVDPortalWorker* newCollection(PortalState& state, const QString& key, const std
   worker->HistorySuggestionReach = reach;
   if (previous) {
     worker->HistorySuggestionPrevious = previous;
-    worker->HistorySuggestionPreviousUploadMarks = heldUploadMarks();
+    worker->HistorySuggestionPreviousUploadMarks = state.HistoryValuesUploadMarks();
   }
   return worker;
 }
@@ -108,9 +102,8 @@ void ClearHistorySuggestions() {
   QVDPortalWorker* taken = registeredWorker();
   registerWorker(nullptr);
   setHistorySuggestionData(std::nullopt);
-  heldUploadMarks() = {};
   storedStatus().clear();
-  ForgetKeptHistoryValuesAhead();
+  ForgetKeptHistoryValuesAhead(CurrentPortalState());
   try {
     if (taken) taken->Stop();
   } catch (const std::exception&) {
@@ -127,8 +120,9 @@ void HistorySuggestionProgress(QVDPortalWorker* worker, qint64 completed, qint64
 
 bool HistorySuggestionRequestIsCurrent(const QVDPortalWorker* worker) {
   try {
-    if (!worker || IsShuttingDown() || worker != registeredIdentity().load() || !HistorySearchReady()) return false;
-    const QString key = HistorySuggestionAccessKey();
+    if (!worker || IsShuttingDown() || worker != registeredIdentity().load() || !worker->State.HistorySearchReady())
+      return false;
+    const QString key = worker->State.HistorySuggestionAccessKey();
     return !key.isEmpty() && worker->HistorySuggestionScope.compare(key, Qt::CaseInsensitive) == 0;
   } catch (const std::exception&) {
     return false;
@@ -146,9 +140,8 @@ void HistorySuggestionWorkerFinished(QVDPortalWorker* worker) {
       NotifyPortalHistorySuggestionsChanged(false);
       return;
     }
-    setHistorySuggestionData(values);
+    worker->State.setHistorySuggestionData(values, worker->HistorySuggestionUploadMarks);
     if (values) {
-      heldUploadMarks() = worker->HistorySuggestionUploadMarks;
       T7NApp::TakePortalHistoryValueCounts(worker->HistorySuggestionCounts);
       storedStatus() = kLoaded;
     } else {

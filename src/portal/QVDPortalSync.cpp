@@ -306,11 +306,11 @@ bool ManagedVariantPrefetchPending() { return state().managedVariantPrefetchPend
 
 // --- The pass (general worker) ----------------------------------------------------------------
 
-bool SyncNextManagedArtifact(QString& message) {
+bool SyncNextManagedArtifact(PortalState& portal, QString& message) {
   message.clear();
   state().contentSyncDidWork = false;
   if (passForTests()) return passForTests()(message);
-  if (!Cache()) {
+  if (!portal.Cache()) {
     message = QStringLiteral("The portal content cache is unavailable.");
     return false;
   }
@@ -323,7 +323,7 @@ bool SyncNextManagedArtifact(QString& message) {
   // The colour-bar and job steps mark their own work.
   if (SyncNextWorkspaceColorBar(client, message)) return true;
   if (failed(message)) return false;
-  if (SyncNextPortalJob(client, message)) return true;
+  if (SyncNextPortalJob(portal, client, message)) return true;
   return !failed(message);
 }
 

@@ -104,7 +104,7 @@ bool QVDPortalWorker::runContentSync(QString& message) {
   while (true) {
     QElapsedTimer unit;
     unit.start();
-    if (!QVDPortal::Auth().Refresh(message) || !QVDPortal::SyncNextManagedArtifact(message)) return false;
+    if (!QVDPortal::Auth().Refresh(message) || !QVDPortal::SyncNextManagedArtifact(State, message)) return false;
     if (!QVDPortal::ContentSyncPassDidWork()) return true;
     AddUserInterfaceUpdate({{"sync_units", ++passes}});
     // Between units: a worker stopped at sign-out or shutdown posts nothing more anyway.

@@ -12,6 +12,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <typeindex>
+#include <unordered_map>
 
 #include "platform/ProcessState.h"
 #include "portal_state/HistoryPage.h"
@@ -281,7 +283,9 @@ public:
   std::optional<HistoryValues> CloudHistoryValues();
   // The same as JSON, made anew at each call: for readers of the values as they were given.
   std::optional<QJsonObject> CloudHistorySuggestionData();
-  void setHistorySuggestionData(std::optional<HistoryValues> data);
+  // Sets the values with the upload marks of the collection that gave them; none clears both.
+  void setHistorySuggestionData(std::optional<HistoryValues> data, ValuesUploadMarks marks = {});
+  ValuesUploadMarks HistoryValuesUploadMarks();
   // A number that changes with every setting of the values (and with every new state object), so
   // that what is worked out from them can be kept until they change.
   qint64 HistorySuggestionDataNumber();
@@ -314,6 +318,21 @@ public:
   // reconciles its library files.
   void LibrarySelectionChanged();
 
+  // --- What modules above keep with the state -------------------------------------------------
+
+  // The object of type T that belongs with this state (what the history values collection reads
+  // ahead, the history's count of its jobs on the portal, the filter lists' counts): made at its
+  // first use, from any thread, and let go with the state, so that a new state starts without
+  // it. One object per type; T is default-constructible, and its destructor, which runs before
+  // the state's own fields go, waits for any work of its own that reads this state.
+  template <typename T>
+  T& part() {
+    std::lock_guard guard(mPartsMutex);
+    std::shared_ptr<void>& held = mParts[std::type_index(typeid(T))];
+    if (!held) held = std::make_shared<T>();
+    return *static_cast<T*>(held.get());
+  }
+
   // --- For the module's own files ------------------------------------------------------------
 
   struct Fields;
@@ -328,6 +347,9 @@ private:
   std::mutex mMutex;
   std::mutex mUploadNotes;
   std::unique_ptr<Fields> mFields;
+  // Declared after the fields, so that the parts go first: their work may still read them.
+  std::mutex mPartsMutex;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> mParts;
 };
 
 // HistorySearchAllowsLocalJob for the many local jobs of one search: the history workspace and
@@ -463,8 +485,8 @@ inline std::optional<HistoryValues> CloudHistoryValues() { return PortalState::c
 inline std::optional<QJsonObject> CloudHistorySuggestionData() {
   return PortalState::current().CloudHistorySuggestionData();
 }
-inline void setHistorySuggestionData(std::optional<HistoryValues> data) {
-  PortalState::current().setHistorySuggestionData(std::move(data));
+inline void setHistorySuggestionData(std::optional<HistoryValues> data, ValuesUploadMarks marks = {}) {
+  PortalState::current().setHistorySuggestionData(std::move(data), marks);
 }
 inline qint64 HistorySuggestionDataNumber() { return PortalState::current().HistorySuggestionDataNumber(); }
 inline void setLocalHistory(LocalHistory history) { PortalState::current().setLocalHistory(std::move(history)); }

@@ -28,6 +28,7 @@ struct PortalState::Fields {
   bool searching = false;
   QPointer<QObject> searchWorker;
   std::optional<QVDPortal::HistoryValues> suggestionData;
+  QVDPortal::ValuesUploadMarks suggestionMarks;  // of the collection that gave the values
   qint64 suggestionDataNumber = 0;
   std::optional<QJsonObject> jobManifest;
   bool jobManifestComplete = false;
@@ -54,7 +55,15 @@ using State = PortalState::Fields;
 PortalState::PortalState() : mFields(std::make_unique<Fields>()) {
   mFields->suggestionDataNumber = nextSuggestionDataNumber();
 }
-PortalState::~PortalState() = default;
+PortalState::~PortalState() {
+  // The parts go first, while the fields they may still read stand.
+  decltype(mParts) parts;
+  {
+    std::lock_guard guard(mPartsMutex);
+    parts.swap(mParts);
+  }
+  parts.clear();
+}
 
 QString PortalState::AuthenticatedUserID() {
   return with([](State& s) { return s.userID; });
@@ -194,11 +203,16 @@ void PortalState::setHistorySearchWorker(QObject* worker) {
   with([&](State& s) { s.searchWorker = worker; });
 }
 
-void PortalState::setHistorySuggestionData(std::optional<HistoryValues> data) {
+void PortalState::setHistorySuggestionData(std::optional<HistoryValues> data, ValuesUploadMarks marks) {
   with([&](State& s) {
+    s.suggestionMarks = data ? marks : ValuesUploadMarks{};
     s.suggestionData = std::move(data);
     s.suggestionDataNumber = nextSuggestionDataNumber();
   });
+}
+
+ValuesUploadMarks PortalState::HistoryValuesUploadMarks() {
+  return with([](State& s) { return s.suggestionMarks; });
 }
 
 qint64 PortalState::HistorySuggestionDataNumber() {

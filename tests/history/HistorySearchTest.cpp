@@ -343,7 +343,9 @@ TEST_F(HistorySearchTest, TheTotalStaysRightWhileJobsGoUp) {
     looking = false;
   };
   QString message;
-  const auto uploadOne = [&] { return QVDPortal::SyncNextManagedArtifact(message) && QVDPortal::ContentSyncPassDidWork(); };
+  const auto uploadOne = [&] {
+    return QVDPortal::SyncNextManagedArtifact(portal, message) && QVDPortal::ContentSyncPassDidWork();
+  };
   bool uploadWhileFetching = false, uploadedWhileFetching = false;
   mPortal->setRequestObserver([&](const PortalStandIn::Request& request) {
     if (request.method != "GET" || !request.path.contains("/qc-jobs/")) return;

@@ -518,7 +518,7 @@ TEST_F(PortalJobUploadTest, CloudHistoryValuesLoadWhileThisProgramUploadsButNotW
       uploaded = true;
       // On a thread of its own, as the program runs the sync, while this thread goes on answering
       // for the portal: the collection's next page among the requests.
-      const QFuture<Run> sync = QtConcurrent::run([] { return runSync(); });
+      const QFuture<Run> sync = QtConcurrent::run([this] { return runSync(); });
       ASSERT_TRUE(QTest::qWaitFor([&] { return sync.isFinished(); }, 60000));
       EXPECT_EQ(sync.result().message, "");
       if (c.anotherClientAdds)
@@ -820,7 +820,7 @@ TEST_F(PortalJobUploadTest, OnlyTheSignedInCreatorsJobsGoUpAndOnlyToItsWorkspace
   QString message;
   QVDAPIClient client = QVDPortal::CreateAPIClient();
   mPortal->clearRequests();
-  EXPECT_FALSE(QVDPortal::SyncNextPortalJob(client, message));
+  EXPECT_FALSE(QVDPortal::SyncNextPortalJob(portalState(), client, message));
   EXPECT_EQ(message, "");
   EXPECT_TRUE(mPortal->requests().isEmpty()) << "nothing is sent while offline";
 }

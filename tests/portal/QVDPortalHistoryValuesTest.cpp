@@ -233,7 +233,7 @@ TEST_F(PortalHistoryValuesTest, AStartTakesTheValuesAnEarlierRunKeptWhileTheFirs
       const QList<T7NApp::SuggestionPair> colors = T7NApp::getColorUsage({});
       const QJsonObject held = *QVDPortal::CloudHistorySuggestionData();
       QVDPortal::ClearHistorySuggestions();  // what a new start holds
-      if (readAhead) QVDPortal::ReadKeptHistoryValuesAhead().waitForFinished();
+      if (readAhead) QVDPortal::ReadKeptHistoryValuesAhead(portalState()).waitForFinished();
       c.change(held);
       mPortal->clearRequests();
       ASSERT_TRUE(collect(true, QVDPortal::ReloadReach::FirstPageWhileUnchanged));

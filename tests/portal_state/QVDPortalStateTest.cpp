@@ -527,8 +527,14 @@ TEST_F(QVDPortalStateTest, TwoStatesShareNothingTheyAreTold) {
   state().setHistorySuggestionData(QJsonObject{{"scope", state().HistorySuggestionAccessKey()}});
   const qint64 earlier = state().HistorySuggestionDataNumber();
   QSet<qint64> numbers{earlier};
+  struct Kept {
+    int runs = 0;
+  };
+  state().part<Kept>().runs = 3;
   {
     QVDPortal::PortalState other;
+    EXPECT_EQ(other.part<Kept>().runs, 0) << "what a module keeps with a state";
+    other.part<Kept>().runs = 1;
     EXPECT_TRUE(other.AuthenticatedUserID().isEmpty());
     EXPECT_TRUE(other.RememberedEmail().isEmpty());
     EXPECT_TRUE(other.Workspaces().isEmpty());
@@ -563,6 +569,7 @@ TEST_F(QVDPortalStateTest, TwoStatesShareNothingTheyAreTold) {
     EXPECT_EQ(state().ContentSyncRequestCount(), 1);
     EXPECT_TRUE(state().CloudHistoryValues());
     EXPECT_EQ(state().HistorySuggestionDataNumber(), earlier);
+    EXPECT_EQ(state().part<Kept>().runs, 3);
   }
   state().setHistorySearchWorker(nullptr);
 }

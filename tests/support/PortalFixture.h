@@ -102,11 +102,11 @@ protected:
     int units = 0;
     QString message;
   };
-  static Run runSync() {
+  Run runSync() {
     QVDPortal::BeginPortalJobRun();
     Run run;
     for (;;) {
-      if (!QVDPortal::SyncNextManagedArtifact(run.message)) return run;
+      if (!QVDPortal::SyncNextManagedArtifact(portalState(), run.message)) return run;
       if (!QVDPortal::ContentSyncPassDidWork()) return run;
       ++run.units;
     }
