@@ -122,7 +122,7 @@ bool QVDPortalWorker::restAfterUnit(qint64 unitMilliseconds) {
     // The operator's search goes first: an upload beside it holds the portal, the upload notes
     // the search's count waits on and the history. No unit starts while one is at work, nor
     // until the longest rest after it, in which its end lists and draws the local jobs.
-    if (QVDPortal::HistorySearchInProgress()) {
+    if (State.HistorySearchInProgress()) {
       rest.restart();
       length = kLongestRest;
     }
