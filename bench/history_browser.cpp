@@ -622,8 +622,9 @@ private:
 // collection of the portal's history values it starts asks the portal for its newest jobs) and
 // presses "Search history with selected filters" there; the browser turns to the record view and
 // draws the first record. The first argument names the search: no filter (0: the portal's first
-// page of 50 jobs, then the local-only pages counted) or a customer's name (1: the portal's first
-// page of its jobs, then its local ones); the second whether the content sync uploads a backlog of
+// page of 50 jobs, then the local-only pages counted), a customer's name (1: the portal's first
+// page of its jobs, then its local ones) or another customer's at every press (2: each search the
+// first of its name, for the portal and for the program); the second whether the content sync uploads a backlog of
 // the history's jobs meanwhile (1), the presses then kReadingMs apart (not timed), as an
 // operator's are. "browser ms" is the user-interface thread's part, "longest step ms" its longest
 // step.
@@ -632,19 +633,24 @@ void SearchThroughThePortal(benchmark::State& state) {
   QString message;
   if (!trip.ready(message)) return state.SkipWithError(qPrintable(message));
   HistoryControl& history = trip.browser();
-  history.filterName()->setText(state.range(0) ? kName : QString());
+  const auto nameOfPress = [&state](int press) {
+    if (state.range(0) != 2) return state.range(0) ? kName : QString();
+    return customer(kNamedCustomer + 1 + press).toLower();
+  };
   const bool uploading = state.range(1);
   if (uploading) trip.startUploading();
   const qint64 uploadedBefore = QVDPortal::ContentSyncCompletedUnits();
   trip.takeBrowserMs();
   trip.takeReloads();
   double browserMs = 0, slowestBrowserMs = 0;
+  int presses = 0;
   for (auto _ : state) {
     // An operator reads what a search found before the next: the sync, which starts no upload
     // beside a search nor right after one, uploads meanwhile, and the press meets it at work.
     state.PauseTiming();
     if (uploading) RoundTrip::turnTheLoopWhile([] { return true; }, kReadingMs);
     if (!trip.openSearchPage()) return state.SkipWithError("the search page did not open");
+    history.filterName()->setText(nameOfPress(presses++));
     // The page's first showing chose "Last 30 days"; the history's jobs are older.
     constexpr int kNoDateFilter = 1;
     emit history.dateoption(kNoDateFilter)->Tapped();
@@ -898,6 +904,7 @@ BENCHMARK(SearchAMonthThroughThePortal)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchThroughThePortal)
     ->Args({0, 0})
     ->Args({1, 0})
+    ->Args({2, 0})
     ->Args({0, 1})
     ->Args({1, 1})
     ->ArgNames({"by name", "uploading"})
