@@ -624,10 +624,10 @@ private:
 // draws the first record. The first argument names the search: no filter (0: the portal's first
 // page of 50 jobs, then the local-only pages counted), a customer's name (1: the portal's first
 // page of its jobs, then its local ones) or another customer's at every press (2: each search the
-// first of its name, for the portal and for the program); the second whether the content sync uploads a backlog of
-// the history's jobs meanwhile (1), the presses then kReadingMs apart (not timed), as an
-// operator's are. "browser ms" is the user-interface thread's part, "longest step ms" its longest
-// step.
+// first of its name, for the portal and for the program); the second whether the content sync
+// uploads a backlog of the history's jobs meanwhile (1), the presses then kReadingMs apart (not
+// timed), as an operator's are. "browser ms" is the user-interface thread's part, "longest step
+// ms" its longest step.
 void SearchThroughThePortal(benchmark::State& state) {
   RoundTrip& trip = RoundTrip::instance();
   QString message;
