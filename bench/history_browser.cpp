@@ -404,8 +404,8 @@ public:
     });
     return work();
   }
-  double takeTotalMs() { return double(std::exchange(mTotalNs, 0)) / 1e6; }
-  double takeLongestMs() { return double(std::exchange(mLongestNs, 0)) / 1e6; }
+  qint64 takeTotalNs() { return std::exchange(mTotalNs, 0); }
+  qint64 takeLongestNs() { return std::exchange(mLongestNs, 0); }
 
 private:
   bool mTiming = false;
@@ -450,8 +450,8 @@ public:
     steps.setTiming(true);
     const auto untimed = qScopeGuard([&] {
       steps.setTiming(false);
-      mBrowserNs += qint64(steps.takeTotalMs() * 1e6);
-      mLongestStepMs = std::max(mLongestStepMs, steps.takeLongestMs());
+      mBrowserNs += steps.takeTotalNs();
+      mLongestStepNs = std::max(mLongestStepNs, steps.takeLongestNs());
     });
     steps.step([&] { emit button->Pressed(); });
     turnTheLoopWhile(QVDPortal::HistorySearchInProgress, kLongestWaitMs);
@@ -470,7 +470,7 @@ public:
     return mBrowser->PagePanel2()->currentIndex() == kSearchPage;
   }
   // The longest step of the user-interface thread in the presses since the last call, in ms.
-  double takeLongestStepMs() { return std::exchange(mLongestStepMs, 0.0); }
+  double takeLongestStepMs() { return double(std::exchange(mLongestStepNs, 0)) / 1e6; }
   // Turns the event loop as the program's does while the work goes on, for at most the time given.
   // It waits for events rather than spinning, which would take the thread from the stand-in.
   static void turnTheLoopWhile(const std::function<bool()>& goingOn, int longestMs) {
@@ -613,8 +613,7 @@ private:
   QProcess mPortal;
   std::unique_ptr<HistoryControl> mBrowser;
   bool mUploading = false;
-  qint64 mBrowserNs = 0, mReloads = 0, mSuggestionNotices = 0;
-  double mLongestStepMs = 0;
+  qint64 mBrowserNs = 0, mLongestStepNs = 0, mReloads = 0, mSuggestionNotices = 0;
 };
 
 // The press of the search button through the round trip up to its first record drawn, on the
