@@ -266,10 +266,9 @@ PortalStandInStore::QcJobPage PortalStandInStore::qcJobPage(const QString& works
     mLastFindings.move(i, mLastFindings.size() - 1);
     return page;
   }
-  run(QStringLiteral("SELECT count(*) FROM %2 WHERE %1").arg(condition, table),
-      [&](Sqlite::Statement& row) { page.total = row.columnInt64(0); });
   // Each creator once, as the newest of their jobs among those found names them: the file's
-  // SQLite has no window functions, so each creator's newest job is looked up on its own.
+  // SQLite has no window functions, so each creator's newest job is looked up on its own. The
+  // number found is the sum of each creator's, counted in the same walk of the entries.
   struct Newest {
     QString measuredAt;
     qint64 rowid = 0;
@@ -277,8 +276,12 @@ PortalStandInStore::QcJobPage PortalStandInStore::qcJobPage(const QString& works
   };
   QList<Newest> newest;
   QList<std::pair<QString, QString>> creators;
-  run(QStringLiteral("SELECT creator_key, max(measured_at) FROM %2 WHERE %1 GROUP BY creator_key").arg(condition, table),
-      [&](Sqlite::Statement& row) { creators.append({row.columnText(0), row.columnText(1)}); });
+  run(QStringLiteral("SELECT creator_key, max(measured_at), count(*) FROM %2 WHERE %1 GROUP BY creator_key")
+          .arg(condition, table),
+      [&](Sqlite::Statement& row) {
+        creators.append({row.columnText(0), row.columnText(1)});
+        page.total += row.columnInt64(2);
+      });
   for (const auto& [creator, measuredAt] : creators) {
     values.append({":creator", creator});
     values.append({":newest", measuredAt});
