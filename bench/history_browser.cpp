@@ -392,7 +392,8 @@ public:
   // Runs the work as a step of its own unless it is part of one already.
   template <class Work>
   decltype(auto) step(Work&& work) {
-    if (!mTiming || mDepth > 0 || QThread::currentThread() != qApp->thread()) return work();
+    // Other threads' events are theirs; only this thread reads the clock's state.
+    if (QThread::currentThread() != qApp->thread() || !mTiming || mDepth > 0) return work();
     ++mDepth;
     QElapsedTimer timer;
     timer.start();
