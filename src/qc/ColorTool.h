@@ -464,6 +464,6 @@ private:
 
   QList<QWidget*> mControls;
   bool mOpened = false;
-  // Last, so that it goes first: no reading reaches the panel while its controls are let go of.
+  // Last, so that it is let go of first: no reading reaches a panel that is being taken apart.
   PanelMeasurementListener mInstrumentListener{*this, *this};
 };
