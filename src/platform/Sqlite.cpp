@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/SqlitePageCipher.h"
 #include "platform/WriteFailure.h"
 
 namespace Sqlite {
@@ -87,6 +88,7 @@ Connection::Connection(const QString& file, const QString& key, OpenMode mode, O
   if (code == SQLITE_OK && outside) code = distrustSchema(mDb);
   if (code == SQLITE_OK && untrusted) code = distrustSchemaFunctions(mDb);
   if (code == SQLITE_OK && !key.isEmpty()) {
+    PageCipher::install();  // before the key: a connection keeps the routines it was keyed with
     const QByteArray keyBytes = key.toUtf8();
     code = sqlite3_key(mDb, keyBytes.constData(), int(keyBytes.size()));
   }
