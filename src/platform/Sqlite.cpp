@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/SqliteGatheredWrites.h"
 #include "platform/SqlitePageCipher.h"
 #include "platform/WriteFailure.h"
 
@@ -81,7 +82,7 @@ Connection::Connection(const QString& file, const QString& key, OpenMode mode, O
                      : mode == OpenMode::Create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
                                                 : SQLITE_OPEN_READWRITE;
   const int flags = access | SQLITE_OPEN_FULLMUTEX;
-  int code = sqlite3_open_v2(file.toUtf8().constData(), &mDb, flags, nullptr);
+  int code = sqlite3_open_v2(file.toUtf8().constData(), &mDb, flags, GatheredWrites::vfsName());
   // Before anything reads: the first read already waits for a writer in another program. A
   // connection setting, so it may come before the key.
   if (code == SQLITE_OK) code = sqlite3_busy_timeout(mDb, kBusyTimeoutMs);
