@@ -46,6 +46,7 @@
 #include "portal/QVDPortalJobs.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalSync.h"
+#include "portal/QVDPortalWorker.h"
 #include "storage/T7NDictionary.h"
 
 namespace {
@@ -375,6 +376,50 @@ double statusMB(const QString& file, const char* field) {
 double statusMB(const char* field) { return statusMB(QStringLiteral("/proc/self/status"), field); }
 double residentMB() { return statusMB("VmRSS"); }
 
+// The user-interface thread's steps, each event it handles from its delivery to its end (those it
+// sends from inside one count with that one), and the work a case does on that thread outside any
+// event: the longest of them since the last take is how long the window was held at once.
+class UserInterfaceSteps {
+public:
+  static void note(qint64 ns) { longest() = std::max(longest(), ns); }
+  static double takeLongestMs() { return double(std::exchange(longest(), 0)) / 1e6; }
+  static bool insideAStep() { return depth() > 0; }
+  static int& depth() {
+    static int inside = 0;
+    return inside;
+  }
+
+private:
+  static qint64& longest() {
+    static qint64 ns = 0;
+    return ns;
+  }
+};
+
+// The application of the benchmarks, timing each event handled on the user-interface thread.
+class StepTimedApplication : public QApplication {
+public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
+    if (UserInterfaceSteps::depth()++ > 0) {
+      const bool handled = QApplication::notify(receiver, event);
+      --UserInterfaceSteps::depth();
+      return handled;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const bool handled = QApplication::notify(receiver, event);
+    --UserInterfaceSteps::depth();
+    UserInterfaceSteps::note(timer.nsecsElapsed());
+    if (timer.nsecsElapsed() > 20000000 && qEnvironmentVariableIsSet("TMP_LONG_STEPS"))
+      std::fprintf(stderr, "LONG STEP %.1f ms: %s event %d work %d\n", timer.nsecsElapsed() / 1e6,
+                   receiver->metaObject()->className(), int(event->type()),
+                   qobject_cast<QVDPortalWorker*>(receiver) ? int(qobject_cast<QVDPortalWorker*>(receiver)->Work) : -1);
+    return handled;
+  }
+};
+
 // --- Through the stand-in portal's round trip ----------------------------------------------------
 
 constexpr qsizetype kJobsOnThePortal = 60;  // the portal's first page and part of its second
@@ -427,7 +472,11 @@ public:
     QElapsedTimer timer;
     timer.start();
     work();
-    mBrowserNs += timer.nsecsElapsed();
+    const qint64 ns = timer.nsecsElapsed();
+    mBrowserNs += ns;
+    if (!UserInterfaceSteps::insideAStep()) UserInterfaceSteps::note(ns);
+    if (ns > 20000000 && qEnvironmentVariableIsSet("TMP_LONG_STEPS"))
+      std::fprintf(stderr, "LONG DIRECT %.1f ms inside %d\n", ns / 1e6, int(UserInterfaceSteps::insideAStep()));
   }
 
   // Puts the history's oldest jobs on the portal by the sync's own steps until it holds as many
@@ -595,6 +644,7 @@ void SearchThroughThePortal(benchmark::State& state) {
 // thread's part: the press, the page's reloads at every progress of the collection and at its end,
 // and the drawing; "progress" counts those reloads.
 constexpr qsizetype kJobsForTheValues = 1000;
+constexpr int kCountsDeliveredMs = 100;
 
 // Removes the history values kept for later runs; false when their folder is unknown.
 bool forgetKeptHistoryValues() {
@@ -612,7 +662,7 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
     return state.SkipWithError(qPrintable(message));
   HistoryControl& history = trip.browser();
   const qint64 found = state.range(0);
-  double browserMs = 0, slowestBrowserMs = 0;
+  double browserMs = 0, slowestBrowserMs = 0, longestStepMs = 0;
   qint64 progress = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -625,22 +675,77 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
     }
     trip.takeBrowserMs();
     trip.takeSuggestionNotices();
+    UserInterfaceSteps::takeLongestMs();
     state.ResumeTiming();
     trip.timeInTheBrowser([&] { emit history.ModifyFIlterButton()->Pressed(); });
     RoundTrip::turnTheLoopWhile(QVDPortal::HistorySuggestionsInProgress, kLongestWaitMs);
+    // The lists are filled again when the local counts for the values, made on a worker thread
+    // after the collection, arrive (their end is delivered a moment after they are at hand).
+    RoundTrip::turnTheLoopWhile([] { return !T7NApp::SuggestionCountsAtHand(); }, kLongestWaitMs);
+    RoundTrip::turnTheLoopWhile([] { return true; }, kCountsDeliveredMs);
     trip.timeInTheBrowser([&] { benchmark::DoNotOptimize(history.grab()); });
     state.PauseTiming();
     if (!QVDPortal::CloudHistoryValues()) return state.SkipWithError(qPrintable(QVDPortal::HistorySuggestionStatus()));
     const double ms = trip.takeBrowserMs();
     browserMs += ms;
     slowestBrowserMs = std::max(slowestBrowserMs, ms);
+    longestStepMs += UserInterfaceSteps::takeLongestMs();
     progress += trip.takeSuggestionNotices();
     state.ResumeTiming();
   }
   state.counters["browser ms"] = benchmark::Counter(browserMs, benchmark::Counter::kAvgIterations);
   state.counters["slowest browser ms"] = slowestBrowserMs;
   state.counters["progress"] = benchmark::Counter(double(progress), benchmark::Counter::kAvgIterations);
+  state.counters["longest step ms"] = benchmark::Counter(longestStepMs, benchmark::Counter::kAvgIterations);
   state.counters["jobs"] = double(QVDPortal::CloudHistoryValues()->jobCount());
+}
+
+// The press of the search button while the first collection of the portal's history values on
+// this computer runs (none kept from an earlier run, every job of the history on the portal),
+// started by "Modify search filters" and started again whenever it has ended: from the press to
+// its first record drawn, the presses an operator's reading apart (kReadingMs, not timed), so
+// that they meet every phase of the collection. "longest step ms" is the user-interface thread's
+// longest single step in the whole case, the collection's among them; "during" counts the
+// presses answered while the collection still ran.
+void SearchDuringTheFirstCollection(benchmark::State& state) {
+  RoundTrip& trip = RoundTrip::instance();
+  QString message;
+  if (!trip.ready(message) || !trip.holdOnThePortal(kJobsForTheValues, message))
+    return state.SkipWithError(qPrintable(message));
+  HistoryControl& history = trip.browser();
+  history.filterName()->setText({});
+  double browserMs = 0, slowestBrowserMs = 0;
+  qint64 during = 0, collections = 0;
+  UserInterfaceSteps::takeLongestMs();
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!QVDPortal::HistorySuggestionsInProgress()) {
+      QVDPortal::ClearHistorySuggestions();
+      if (!forgetKeptHistoryValues()) return state.SkipWithError("The kept history values stay.");
+      history.PagePanel2()->setCurrentIndex(0);
+      trip.timeInTheBrowser([&] { emit history.ModifyFIlterButton()->Pressed(); });
+      if (!QVDPortal::HistorySuggestionsInProgress()) return state.SkipWithError("No collection started.");
+      ++collections;
+    }
+    RoundTrip::turnTheLoopWhile([] { return true; }, kReadingMs);
+    const bool collecting = QVDPortal::HistorySuggestionsInProgress();
+    trip.takeBrowserMs();
+    state.ResumeTiming();
+    if (!trip.press(history.applyFilterButton1())) return state.SkipWithError("no record shown");
+    state.PauseTiming();
+    during += collecting && QVDPortal::HistorySuggestionsInProgress();
+    const double ms = trip.takeBrowserMs();
+    browserMs += ms;
+    slowestBrowserMs = std::max(slowestBrowserMs, ms);
+    state.ResumeTiming();
+  }
+  state.counters["browser ms"] = benchmark::Counter(browserMs, benchmark::Counter::kAvgIterations);
+  state.counters["slowest browser ms"] = slowestBrowserMs;
+  state.counters["longest step ms"] = UserInterfaceSteps::takeLongestMs();
+  state.counters["during"] = double(during);
+  state.counters["collections"] = double(collections);
+  // The next case finds no collection of this one's on its way.
+  QVDPortal::ClearHistorySuggestions();
 }
 
 // The press of the search button through the round trip up to its first record drawn, for the
@@ -814,6 +919,7 @@ BENCHMARK(SchemaStep)->Iterations(1)->Unit(benchmark::kMillisecond);
 // Last: they sign in to the stand-in for real, and the backlog's uploads go on to the run's end.
 BENCHMARK(TurnPageThroughThePortal)->DenseRange(0, 2)->ArgName("turn")->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenSearchPageThroughThePortal)->DenseRange(0, 2)->ArgName("values")->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchDuringTheFirstCollection)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchAMonthThroughThePortal)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchThroughThePortal)
     ->Args({0, 0})
@@ -826,7 +932,7 @@ BENCHMARK(SearchThroughThePortal)
 int main(int argc, char** argv) {
   ResidentReporter reporter;
   const int result =
-      runHistoryBenchmarks<QApplication>(argc, argv, [] { RoundTrip::instance().stop(); }, &reporter,
+      runHistoryBenchmarks<StepTimedApplication>(argc, argv, [] { RoundTrip::instance().stop(); }, &reporter,
                                          putHistoryOnPortalWhenAsked);
   printFilesAndMemory(reporter.highestPeakMB());
   return result;
