@@ -12,6 +12,7 @@
 
 #include "colour/ColourJson.h"
 #include "history_values/HistorySuggestionLocalCounts.h"
+#include "history_values/SearchFirst.h"
 #include "job_history/HistoryJobRows.h"
 #include "job_history/HistorySearchSupport.h"
 #include "platform/JsonHead.h"
@@ -679,6 +680,7 @@ QHash<QString, QString> HistorySuggestionLocalSources(const QSet<QString>& captu
     CreatorVisibility visible;
     for (qsizetype start = 0; start < captures.size(); start += kCapturesAtATime) {
       const QStringList share = captures.mid(start, kCapturesAtATime);
+      HistoryValuesWork::GiveWayToTheSearch();
       const auto lock = database->lock();
       // In row order, so that of two jobs with one capture id the later row wins.
       Sqlite::Statement query = database->prepare(
@@ -781,6 +783,7 @@ QHash<QString, LocalJobValues> HistoryLocalJobValues(const QStringList& jobIDs, 
     for (qsizetype start = 0; start < jobIDs.size(); start += kJobsAtATime) {
       const QStringList share = jobIDs.mid(start, kJobsAtATime);
       QList<std::pair<QString, QByteArray>> records;
+      HistoryValuesWork::GiveWayToTheSearch();
       {
         const auto lock = database->lock();
         // A job saved here has its colour rows and metadata rows written with it, the colour rows
@@ -851,7 +854,7 @@ std::shared_ptr<const HistoryJobRows> HistoryJobRowsAheadFor(qint64 jobs) {
       Sqlite::Statement last = database->prepare(QStringLiteral("select max(rowid) from history"));
       if (!last.step() || jobs * 2 < last.columnInt64(0)) return nullptr;
     }
-    return HistoryJobRows::read(*database);
+    return HistoryJobRows::read(*database, [] { HistoryValuesWork::GiveWayToTheSearch(); });
   } catch (const std::exception&) {
     return nullptr;
   }

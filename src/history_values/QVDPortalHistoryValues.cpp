@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include "history_values/HistorySuggestions.h"
+#include "history_values/SearchFirst.h"
 #include "history_values/QVDPortalHistoryValues.h"
 #include "job_history/HistoryJobRows.h"
 #include "platform/ProcessState.h"
@@ -347,6 +348,8 @@ private:
   static Fetched fetch(QVDAPIClient& client, const QString& workspaceID, qint64 offset) {
     Fetched fetched;
     fetched.offset = offset;
+    // The portal answers the operator's search first.
+    HistoryValuesWork::GiveWayToTheSearch();
     const auto uploadsWait = HoldJobUploadNotes();
     fetched.uploadMark = JobUploadMark();
     if (offset == 0) fetched.notedOnPortal = NotedOnPortal::now(workspaceID);
@@ -414,6 +417,7 @@ private:
     for (const QJsonValue& record : records) listed.append(listedOf(record.toObject()));
     for (qsizetype start = 0; start < listed.size(); start += kCacheBatch) {
       const std::span<const Listed> batch(listed.constData() + start, size_t(std::min(kCacheBatch, listed.size() - start)));
+      HistoryValuesWork::GiveWayToTheSearch([this] { return mWorker.isInterruptionRequested(); });
       mLocal = localValuesOf(batch);
       mCached = cachedRecordsOf(batch);
       for (const Listed& job : batch) take(job);
