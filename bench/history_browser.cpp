@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -46,7 +47,6 @@
 #include "portal/QVDPortalJobs.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalSync.h"
-#include "portal/QVDPortalWorker.h"
 #include "storage/T7NDictionary.h"
 
 namespace {
@@ -376,51 +376,54 @@ double statusMB(const QString& file, const char* field) {
 double statusMB(const char* field) { return statusMB(QStringLiteral("/proc/self/status"), field); }
 double residentMB() { return statusMB("VmRSS"); }
 
-// The user-interface thread's steps, each event it handles from its delivery to its end (those it
-// sends from inside one count with that one), and the work a case does on that thread outside any
-// event: the longest of them since the last take is how long the window was held at once.
+// --- Through the stand-in portal's round trip ----------------------------------------------------
+
+// The steps of the user-interface thread while a press is timed: every event the program's loop
+// hands out (the search's end, timers, sockets, drawing) and the work done outside the loop, each
+// outermost one a step. Their sum is the thread's time in the press; the longest is what the
+// operator meets as a window that does not answer.
 class UserInterfaceSteps {
 public:
-  static void note(qint64 ns) { longest() = std::max(longest(), ns); }
-  static double takeLongestMs() { return double(std::exchange(longest(), 0)) / 1e6; }
-  static bool insideAStep() { return depth() > 0; }
-  static int& depth() {
-    static int inside = 0;
-    return inside;
+  static UserInterfaceSteps& instance() {
+    static UserInterfaceSteps steps;
+    return steps;
   }
-
-private:
-  static qint64& longest() {
-    static qint64 ns = 0;
-    return ns;
-  }
-};
-
-// The application of the benchmarks, timing each event handled on the user-interface thread.
-class StepTimedApplication : public QApplication {
-public:
-  using QApplication::QApplication;
-  bool notify(QObject* receiver, QEvent* event) override {
-    if (QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
-    if (UserInterfaceSteps::depth()++ > 0) {
-      const bool handled = QApplication::notify(receiver, event);
-      --UserInterfaceSteps::depth();
-      return handled;
-    }
+  bool timing() const { return mTiming; }
+  void setTiming(bool on) { mTiming = on; }
+  // Runs the work as a step of its own unless it is part of one already.
+  template <class Work>
+  decltype(auto) step(Work&& work) {
+    // Other threads' events are theirs; only this thread reads the clock's state.
+    if (QThread::currentThread() != qApp->thread() || !mTiming || mDepth > 0) return work();
+    ++mDepth;
     QElapsedTimer timer;
     timer.start();
-    const bool handled = QApplication::notify(receiver, event);
-    --UserInterfaceSteps::depth();
-    UserInterfaceSteps::note(timer.nsecsElapsed());
-    if (timer.nsecsElapsed() > 20000000 && qEnvironmentVariableIsSet("TMP_LONG_STEPS"))
-      std::fprintf(stderr, "LONG STEP %.1f ms: %s event %d work %d\n", timer.nsecsElapsed() / 1e6,
-                   receiver->metaObject()->className(), int(event->type()),
-                   qobject_cast<QVDPortalWorker*>(receiver) ? int(qobject_cast<QVDPortalWorker*>(receiver)->Work) : -1);
-    return handled;
+    const auto ended = qScopeGuard([&] {
+      --mDepth;
+      const qint64 ns = timer.nsecsElapsed();
+      mTotalNs += ns;
+      mLongestNs = std::max(mLongestNs, ns);
+    });
+    return work();
   }
+  qint64 takeTotalNs() { return std::exchange(mTotalNs, 0); }
+  qint64 takeLongestNs() { return std::exchange(mLongestNs, 0); }
+
+private:
+  bool mTiming = false;
+  int mDepth = 0;
+  qint64 mTotalNs = 0, mLongestNs = 0;
 };
 
-// --- Through the stand-in portal's round trip ----------------------------------------------------
+// The program's application object, each event it hands out on the user-interface thread timed
+// as a step while a press is timed.
+class StepTimedApplication : public QApplication {
+public:
+  StepTimedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+  bool notify(QObject* receiver, QEvent* event) override {
+    return UserInterfaceSteps::instance().step([&] { return QApplication::notify(receiver, event); });
+  }
+};
 
 constexpr qsizetype kJobsOnThePortal = 60;  // the portal's first page and part of its second
 constexpr int kReadingMs = 600;             // between searches in the backlog case
@@ -441,15 +444,31 @@ public:
 
   // Presses the button and turns the event loop as the program's does until the search it
   // started, if any, has ended and its first record is drawn. False when no record is shown.
+  // The user-interface thread's steps meanwhile are the browser's time (takeBrowserMs): the
+  // press, the search's end and whatever else the loop hands out, and the drawing; the loop's
+  // waiting for the search is not. The longest step is kept apart (takeLongestStepMs).
   bool press(SimpleButton* button) {
-    timeInTheBrowser([&] { emit button->Pressed(); });
-    // The search's end reaches the browser inside the loop, in the same turn that ends the search:
-    // its handling counts among the waiting, not the browser's time.
-    turnTheLoopWhile(QVDPortal::HistorySearchInProgress, kLongestWaitMs);
-    timeInTheBrowser([&] { benchmark::DoNotOptimize(mBrowser->grab()); });
+    timeEveryStep([&] {
+      UserInterfaceSteps& steps = UserInterfaceSteps::instance();
+      steps.step([&] { emit button->Pressed(); });
+      turnTheLoopWhile(QVDPortal::HistorySearchInProgress, kLongestWaitMs);
+      // Drawn as the window draws it, through its backing store; a picture of it would be drawn
+      // besides.
+      steps.step([&] { mBrowser->repaint(); });
+    });
     const QString shown = mBrowser->RecordNumber()->text();
     return !shown.startsWith(QLatin1String("0/")) && !QVDPortal::HistorySearchInProgress();
   }
+  // Opens the search page as the operator does before a search, and turns the loop until the
+  // collection of history values the opening starts has ended. False when the page is not shown.
+  bool openSearchPage() {
+    emit mBrowser->ModifyFIlterButton()->Pressed();
+    turnTheLoopWhile(QVDPortal::HistorySuggestionsInProgress, kLongestWaitMs);
+    constexpr int kSearchPage = 1;
+    return mBrowser->PagePanel2()->currentIndex() == kSearchPage;
+  }
+  // The longest step of the user-interface thread in the presses since the last call, in ms.
+  double takeLongestStepMs() { return double(std::exchange(mLongestStepNs, 0)) / 1e6; }
   // Turns the event loop as the program's does while the work goes on, for at most the time given.
   // It waits for events rather than spinning, which would take the thread from the stand-in.
   static void turnTheLoopWhile(const std::function<bool()>& goingOn, int longestMs) {
@@ -466,17 +485,28 @@ public:
   qint64 takeReloads() { return std::exchange(mReloads, 0); }
   // How often the browser was told of a change of the portal's history values since the last call.
   qint64 takeSuggestionNotices() { return std::exchange(mSuggestionNotices, 0); }
+  // Times the user-interface thread's steps while the work goes on, as a press does: their sum
+  // joins the browser's time, the longest is kept apart (takeLongestStepMs).
+  template <class Work>
+  void timeEveryStep(Work work) {
+    UserInterfaceSteps& steps = UserInterfaceSteps::instance();
+    steps.setTiming(true);
+    const auto untimed = qScopeGuard([&] {
+      steps.setTiming(false);
+      mBrowserNs += steps.takeTotalNs();
+      mLongestStepNs = std::max(mLongestStepNs, steps.takeLongestNs());
+    });
+    work();
+  }
   // Times work done in the browser on the user-interface thread.
   template <class Work>
   void timeInTheBrowser(Work work) {
+    // Inside a press the steps count it already.
+    if (UserInterfaceSteps::instance().timing()) return work();
     QElapsedTimer timer;
     timer.start();
     work();
-    const qint64 ns = timer.nsecsElapsed();
-    mBrowserNs += ns;
-    if (!UserInterfaceSteps::insideAStep()) UserInterfaceSteps::note(ns);
-    if (ns > 20000000 && qEnvironmentVariableIsSet("TMP_LONG_STEPS"))
-      std::fprintf(stderr, "LONG DIRECT %.1f ms inside %d\n", ns / 1e6, int(UserInterfaceSteps::insideAStep()));
+    mBrowserNs += timer.nsecsElapsed();
   }
 
   // Puts the history's oldest jobs on the portal by the sync's own steps until it holds as many
@@ -532,6 +562,8 @@ private:
     if (!holdOnThePortal(kJobsOnThePortal, message)) return false;
     mBrowser = std::make_unique<HistoryControl>();
     mBrowser->resize(1440, 801);
+    // Shown, as in the window: a turn between its pages shows and lays out the page turned to.
+    mBrowser->show();
     QVDPortal::setHistoryListener(
         {[this] {
            ++mReloads;
@@ -592,34 +624,48 @@ private:
   QProcess mPortal;
   std::unique_ptr<HistoryControl> mBrowser;
   bool mUploading = false;
-  qint64 mBrowserNs = 0, mReloads = 0, mSuggestionNotices = 0;
+  qint64 mBrowserNs = 0, mLongestStepNs = 0, mReloads = 0, mSuggestionNotices = 0;
 };
 
-// The press of the search button through the round trip up to its first record drawn. The first
-// argument names the search: no filter (0: the portal's first page of 50 jobs, then the local-only
-// pages counted) or a customer's name (1: the one of its jobs the portal holds, then its local
-// ones); the second whether the content sync uploads a backlog of the history's jobs meanwhile (1),
-// the presses then kReadingMs apart (not timed), as an operator's are.
+// The press of the search button through the round trip up to its first record drawn, on the
+// window's road: the operator opens the search page with "Modify search filters" (not timed; the
+// collection of the portal's history values it starts asks the portal for its newest jobs) and
+// presses "Search history with selected filters" there; the browser turns to the record view and
+// draws the first record. The first argument names the search: no filter (0: the portal's first
+// page of 50 jobs, then the local-only pages counted), a customer's name (1: the portal's first
+// page of its jobs, then its local ones) or another customer's at every press (2: each search the
+// first of its name, for the portal and for the program); the second whether the content sync
+// uploads a backlog of the history's jobs meanwhile (1), the presses then kReadingMs apart (not
+// timed), as an operator's are. "browser ms" is the user-interface thread's part, "longest step
+// ms" its longest step.
 void SearchThroughThePortal(benchmark::State& state) {
   RoundTrip& trip = RoundTrip::instance();
   QString message;
   if (!trip.ready(message)) return state.SkipWithError(qPrintable(message));
   HistoryControl& history = trip.browser();
-  history.filterName()->setText(state.range(0) ? kName : QString());
+  const auto nameOfPress = [&state](int press) {
+    if (state.range(0) != 2) return state.range(0) ? kName : QString();
+    return customer(kNamedCustomer + 1 + press).toLower();
+  };
   const bool uploading = state.range(1);
   if (uploading) trip.startUploading();
   const qint64 uploadedBefore = QVDPortal::ContentSyncCompletedUnits();
   trip.takeBrowserMs();
   trip.takeReloads();
   double browserMs = 0, slowestBrowserMs = 0;
+  int presses = 0;
   for (auto _ : state) {
     // An operator reads what a search found before the next: the sync, which starts no upload
     // beside a search nor right after one, uploads meanwhile, and the press meets it at work.
-    if (uploading) {
-      state.PauseTiming();
-      RoundTrip::turnTheLoopWhile([] { return true; }, kReadingMs);
-      state.ResumeTiming();
-    }
+    state.PauseTiming();
+    if (uploading) RoundTrip::turnTheLoopWhile([] { return true; }, kReadingMs);
+    if (!trip.openSearchPage()) return state.SkipWithError("the search page did not open");
+    history.filterName()->setText(nameOfPress(presses++));
+    // The page's first showing chose "Last 30 days"; the history's jobs are older.
+    constexpr int kNoDateFilter = 1;
+    emit history.dateoption(kNoDateFilter)->Tapped();
+    trip.takeBrowserMs();
+    state.ResumeTiming();
     if (!trip.press(history.applyFilterButton1())) return state.SkipWithError("no record shown");
     const double ms = trip.takeBrowserMs();
     browserMs += ms;
@@ -627,6 +673,7 @@ void SearchThroughThePortal(benchmark::State& state) {
   }
   state.counters["browser ms"] = benchmark::Counter(browserMs, benchmark::Counter::kAvgIterations);
   state.counters["slowest browser ms"] = slowestBrowserMs;
+  state.counters["longest step ms"] = trip.takeLongestStepMs();
   state.counters["records"] = double(history.records.size());
   if (!uploading) return;
   state.counters["uploads"] = double(QVDPortal::ContentSyncCompletedUnits() - uploadedBefore);
@@ -640,9 +687,11 @@ void SearchThroughThePortal(benchmark::State& state) {
 // argument says which values the collection finds: none (0: the first opening on a computer),
 // those an earlier run kept (1: the first opening after a start, the History tab opened, as it
 // reads them ahead, the time an operator takes to reach the button before) or those held (2: the
-// page opened again), nothing changed since. "browser ms" is the user-interface
-// thread's part: the press, the page's reloads at every progress of the collection and at its end,
-// and the drawing; "progress" counts those reloads.
+// page opened again), nothing changed since; then until the lists are filled with the counts made
+// for those values. "browser ms" is the user-interface thread's part, every step it takes
+// meanwhile: the press, the page's reloads at every progress of the collection and at its end,
+// the lists filled and the drawing; "longest step ms" the longest of them; "progress" counts the
+// reloads.
 constexpr qsizetype kJobsForTheValues = 1000;
 constexpr int kCountsDeliveredMs = 100;
 
@@ -675,28 +724,30 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
     }
     trip.takeBrowserMs();
     trip.takeSuggestionNotices();
-    UserInterfaceSteps::takeLongestMs();
+    trip.takeLongestStepMs();
     state.ResumeTiming();
-    trip.timeInTheBrowser([&] { emit history.ModifyFIlterButton()->Pressed(); });
-    RoundTrip::turnTheLoopWhile(QVDPortal::HistorySuggestionsInProgress, kLongestWaitMs);
-    // The lists are filled again when the local counts for the values, made on a worker thread
-    // after the collection, arrive (their end is delivered a moment after they are at hand).
-    RoundTrip::turnTheLoopWhile([] { return !T7NApp::SuggestionCountsAtHand(); }, kLongestWaitMs);
-    RoundTrip::turnTheLoopWhile([] { return true; }, kCountsDeliveredMs);
-    trip.timeInTheBrowser([&] { benchmark::DoNotOptimize(history.grab()); });
+    trip.timeEveryStep([&] {
+      UserInterfaceSteps::instance().step([&] { emit history.ModifyFIlterButton()->Pressed(); });
+      RoundTrip::turnTheLoopWhile(QVDPortal::HistorySuggestionsInProgress, kLongestWaitMs);
+      // The lists are filled again when the local counts for the values, made on a worker thread
+      // after the collection, arrive (their end is delivered a moment after they are at hand).
+      RoundTrip::turnTheLoopWhile([] { return !T7NApp::SuggestionCountsAtHand(); }, kLongestWaitMs);
+      RoundTrip::turnTheLoopWhile([] { return true; }, kCountsDeliveredMs);
+      UserInterfaceSteps::instance().step([&] { history.repaint(); });
+    });
     state.PauseTiming();
     if (!QVDPortal::CloudHistoryValues()) return state.SkipWithError(qPrintable(QVDPortal::HistorySuggestionStatus()));
     const double ms = trip.takeBrowserMs();
     browserMs += ms;
     slowestBrowserMs = std::max(slowestBrowserMs, ms);
-    longestStepMs += UserInterfaceSteps::takeLongestMs();
+    longestStepMs += trip.takeLongestStepMs();
     progress += trip.takeSuggestionNotices();
     state.ResumeTiming();
   }
   state.counters["browser ms"] = benchmark::Counter(browserMs, benchmark::Counter::kAvgIterations);
   state.counters["slowest browser ms"] = slowestBrowserMs;
-  state.counters["progress"] = benchmark::Counter(double(progress), benchmark::Counter::kAvgIterations);
   state.counters["longest step ms"] = benchmark::Counter(longestStepMs, benchmark::Counter::kAvgIterations);
+  state.counters["progress"] = benchmark::Counter(double(progress), benchmark::Counter::kAvgIterations);
   state.counters["jobs"] = double(QVDPortal::CloudHistoryValues()->jobCount());
 }
 
@@ -704,30 +755,36 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
 // this computer runs (none kept from an earlier run, every job of the history on the portal),
 // started by "Modify search filters" and started again whenever it has ended: from the press to
 // its first record drawn, the presses an operator's reading apart (kReadingMs, not timed), so
-// that they meet every phase of the collection. "longest step ms" is the user-interface thread's
-// longest single step in the whole case, the collection's among them; "during" counts the
-// presses answered while the collection still ran.
+// that they meet every phase of the collection. "browser ms" is the press's part of the
+// user-interface thread; "longest step ms" that thread's longest step in the whole case, the
+// collection's among them; "during" counts the presses answered while the collection still ran.
 void SearchDuringTheFirstCollection(benchmark::State& state) {
   RoundTrip& trip = RoundTrip::instance();
   QString message;
   if (!trip.ready(message) || !trip.holdOnThePortal(kJobsForTheValues, message))
     return state.SkipWithError(qPrintable(message));
   HistoryControl& history = trip.browser();
-  history.filterName()->setText({});
   double browserMs = 0, slowestBrowserMs = 0;
   qint64 during = 0, collections = 0;
-  UserInterfaceSteps::takeLongestMs();
+  trip.takeLongestStepMs();
   for (auto _ : state) {
     state.PauseTiming();
-    if (!QVDPortal::HistorySuggestionsInProgress()) {
-      QVDPortal::ClearHistorySuggestions();
-      if (!forgetKeptHistoryValues()) return state.SkipWithError("The kept history values stay.");
-      history.PagePanel2()->setCurrentIndex(0);
-      trip.timeInTheBrowser([&] { emit history.ModifyFIlterButton()->Pressed(); });
-      if (!QVDPortal::HistorySuggestionsInProgress()) return state.SkipWithError("No collection started.");
-      ++collections;
-    }
-    RoundTrip::turnTheLoopWhile([] { return true; }, kReadingMs);
+    bool keptForgotten = true;
+    trip.timeEveryStep([&] {
+      if (!QVDPortal::HistorySuggestionsInProgress()) {
+        QVDPortal::ClearHistorySuggestions();
+        keptForgotten = forgetKeptHistoryValues();
+        history.PagePanel2()->setCurrentIndex(0);
+        UserInterfaceSteps::instance().step([&] { emit history.ModifyFIlterButton()->Pressed(); });
+        history.filterName()->setText({});
+        // The page's first showing chose "Last 30 days"; the history's jobs are older.
+        constexpr int kNoDateFilter = 1;
+        emit history.dateoption(kNoDateFilter)->Tapped();
+        ++collections;
+      }
+      RoundTrip::turnTheLoopWhile([] { return true; }, kReadingMs);
+    });
+    if (!keptForgotten) return state.SkipWithError("The kept history values stay.");
     const bool collecting = QVDPortal::HistorySuggestionsInProgress();
     trip.takeBrowserMs();
     state.ResumeTiming();
@@ -741,7 +798,7 @@ void SearchDuringTheFirstCollection(benchmark::State& state) {
   }
   state.counters["browser ms"] = benchmark::Counter(browserMs, benchmark::Counter::kAvgIterations);
   state.counters["slowest browser ms"] = slowestBrowserMs;
-  state.counters["longest step ms"] = UserInterfaceSteps::takeLongestMs();
+  state.counters["longest step ms"] = trip.takeLongestStepMs();
   state.counters["during"] = double(during);
   state.counters["collections"] = double(collections);
   // The next case finds no collection of this one's on its way.
@@ -924,6 +981,7 @@ BENCHMARK(SearchAMonthThroughThePortal)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchThroughThePortal)
     ->Args({0, 0})
     ->Args({1, 0})
+    ->Args({2, 0})
     ->Args({0, 1})
     ->Args({1, 1})
     ->ArgNames({"by name", "uploading"})
