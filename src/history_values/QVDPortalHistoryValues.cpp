@@ -449,24 +449,34 @@ bool RunHistorySuggestions(QVDPortalWorker& worker, QString& message) {
     const std::shared_ptr<QVDCache> cache = Cache();
     if (!HistorySuggestionRequestIsCurrent(&worker) || !cache) return false;
     KeptValues keptValues(worker, cache);
-    Collection collection(worker, keptValues);
-    const HistoryValues values = collection.run();
+    HistoryValues values;
+    bool tookHeldValues = false;
+    {
+      // What the collection read to make the values (the jobs met, the history's rows read
+      // ahead, the previous values' places), tens of megabytes at a hundred thousand jobs, is let
+      // go of before the values are counted and kept, rather than held beside them.
+      Collection collection(worker, keptValues);
+      values = collection.run();
+      tookHeldValues = collection.tookHeldValues();
+      worker.HistorySuggestionUploadMarks =
+          tookHeldValues ? worker.HistorySuggestionPreviousUploadMarks : collection.uploadMarks();
+    }
     const bool kept = keptValues.take();
     worker.HistorySuggestionResult = values;
     // Kept values taken whole are new to the lists all the same.
-    worker.HistorySuggestionUnchanged = collection.tookHeldValues() && !kept;
-    worker.HistorySuggestionUploadMarks =
-        collection.tookHeldValues() ? worker.HistorySuggestionPreviousUploadMarks : collection.uploadMarks();
+    worker.HistorySuggestionUnchanged = tookHeldValues && !kept;
+    // Let go of here rather than with the worker, which the user-interface thread deletes.
+    worker.HistorySuggestionPrevious.reset();
     if (worker.HistorySuggestionUnchanged) return true;
     // Kept for the next run while they are counted: each takes the better part of a second at a
     // hundred thousand jobs. Values that cannot be kept are read again next time.
     QFuture<bool> keeping;
-    if (!collection.tookHeldValues()) {
+    if (!tookHeldValues) {
       keeping = QtConcurrent::run([cache, email = worker.HistorySuggestionEmail,
                                    workspace = worker.HistorySuggestionWorkspaceID,
                                    values] { return cache->SaveHistoryValues(email, workspace, values); });
     }
-    worker.HistorySuggestionCounts = keptValues.countsAhead(collection.tookHeldValues());
+    worker.HistorySuggestionCounts = keptValues.countsAhead(tookHeldValues);
     if (!worker.HistorySuggestionCounts) worker.HistorySuggestionCounts = T7NApp::CountPortalHistoryValues(values);
     keeping.waitForFinished();
     return true;
