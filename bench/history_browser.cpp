@@ -448,18 +448,14 @@ public:
   // press, the search's end and whatever else the loop hands out, and the drawing; the loop's
   // waiting for the search is not. The longest step is kept apart (takeLongestStepMs).
   bool press(SimpleButton* button) {
-    UserInterfaceSteps& steps = UserInterfaceSteps::instance();
-    steps.setTiming(true);
-    const auto untimed = qScopeGuard([&] {
-      steps.setTiming(false);
-      mBrowserNs += steps.takeTotalNs();
-      mLongestStepNs = std::max(mLongestStepNs, steps.takeLongestNs());
+    timeEveryStep([&] {
+      UserInterfaceSteps& steps = UserInterfaceSteps::instance();
+      steps.step([&] { emit button->Pressed(); });
+      turnTheLoopWhile(QVDPortal::HistorySearchInProgress, kLongestWaitMs);
+      // Drawn as the window draws it, through its backing store; a picture of it would be drawn
+      // besides.
+      steps.step([&] { mBrowser->repaint(); });
     });
-    steps.step([&] { emit button->Pressed(); });
-    turnTheLoopWhile(QVDPortal::HistorySearchInProgress, kLongestWaitMs);
-    // Drawn as the window draws it, through its backing store; a picture of it would be drawn
-    // besides.
-    steps.step([&] { mBrowser->repaint(); });
     const QString shown = mBrowser->RecordNumber()->text();
     return !shown.startsWith(QLatin1String("0/")) && !QVDPortal::HistorySearchInProgress();
   }
@@ -489,6 +485,19 @@ public:
   qint64 takeReloads() { return std::exchange(mReloads, 0); }
   // How often the browser was told of a change of the portal's history values since the last call.
   qint64 takeSuggestionNotices() { return std::exchange(mSuggestionNotices, 0); }
+  // Times the user-interface thread's steps while the work goes on, as a press does: their sum
+  // joins the browser's time, the longest is kept apart (takeLongestStepMs).
+  template <class Work>
+  void timeEveryStep(Work work) {
+    UserInterfaceSteps& steps = UserInterfaceSteps::instance();
+    steps.setTiming(true);
+    const auto untimed = qScopeGuard([&] {
+      steps.setTiming(false);
+      mBrowserNs += steps.takeTotalNs();
+      mLongestStepNs = std::max(mLongestStepNs, steps.takeLongestNs());
+    });
+    work();
+  }
   // Times work done in the browser on the user-interface thread.
   template <class Work>
   void timeInTheBrowser(Work work) {
@@ -678,10 +687,13 @@ void SearchThroughThePortal(benchmark::State& state) {
 // argument says which values the collection finds: none (0: the first opening on a computer),
 // those an earlier run kept (1: the first opening after a start, the History tab opened, as it
 // reads them ahead, the time an operator takes to reach the button before) or those held (2: the
-// page opened again), nothing changed since. "browser ms" is the user-interface
-// thread's part: the press, the page's reloads at every progress of the collection and at its end,
-// and the drawing; "progress" counts those reloads.
+// page opened again), nothing changed since; then until the lists are filled with the counts made
+// for those values. "browser ms" is the user-interface thread's part, every step it takes
+// meanwhile: the press, the page's reloads at every progress of the collection and at its end,
+// the lists filled and the drawing; "longest step ms" the longest of them; "progress" counts the
+// reloads.
 constexpr qsizetype kJobsForTheValues = 1000;
+constexpr int kCountsDeliveredMs = 100;
 
 // Removes the history values kept for later runs; false when their folder is unknown.
 bool forgetKeptHistoryValues() {
@@ -699,7 +711,7 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
     return state.SkipWithError(qPrintable(message));
   HistoryControl& history = trip.browser();
   const qint64 found = state.range(0);
-  double browserMs = 0, slowestBrowserMs = 0;
+  double browserMs = 0, slowestBrowserMs = 0, longestStepMs = 0;
   qint64 progress = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -712,22 +724,85 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
     }
     trip.takeBrowserMs();
     trip.takeSuggestionNotices();
+    trip.takeLongestStepMs();
     state.ResumeTiming();
-    trip.timeInTheBrowser([&] { emit history.ModifyFIlterButton()->Pressed(); });
-    RoundTrip::turnTheLoopWhile(QVDPortal::HistorySuggestionsInProgress, kLongestWaitMs);
-    trip.timeInTheBrowser([&] { benchmark::DoNotOptimize(history.grab()); });
+    trip.timeEveryStep([&] {
+      UserInterfaceSteps::instance().step([&] { emit history.ModifyFIlterButton()->Pressed(); });
+      RoundTrip::turnTheLoopWhile(QVDPortal::HistorySuggestionsInProgress, kLongestWaitMs);
+      // The lists are filled again when the local counts for the values, made on a worker thread
+      // after the collection, arrive (their end is delivered a moment after they are at hand).
+      RoundTrip::turnTheLoopWhile([] { return !T7NApp::SuggestionCountsAtHand(); }, kLongestWaitMs);
+      RoundTrip::turnTheLoopWhile([] { return true; }, kCountsDeliveredMs);
+      UserInterfaceSteps::instance().step([&] { history.repaint(); });
+    });
     state.PauseTiming();
     if (!QVDPortal::CloudHistoryValues()) return state.SkipWithError(qPrintable(QVDPortal::HistorySuggestionStatus(QVDPortal::CurrentPortalState())));
     const double ms = trip.takeBrowserMs();
     browserMs += ms;
     slowestBrowserMs = std::max(slowestBrowserMs, ms);
+    longestStepMs += trip.takeLongestStepMs();
     progress += trip.takeSuggestionNotices();
     state.ResumeTiming();
   }
   state.counters["browser ms"] = benchmark::Counter(browserMs, benchmark::Counter::kAvgIterations);
   state.counters["slowest browser ms"] = slowestBrowserMs;
+  state.counters["longest step ms"] = benchmark::Counter(longestStepMs, benchmark::Counter::kAvgIterations);
   state.counters["progress"] = benchmark::Counter(double(progress), benchmark::Counter::kAvgIterations);
   state.counters["jobs"] = double(QVDPortal::CloudHistoryValues()->jobCount());
+}
+
+// The press of the search button while the first collection of the portal's history values on
+// this computer runs (none kept from an earlier run, every job of the history on the portal),
+// started by "Modify search filters" and started again whenever it has ended: from the press to
+// its first record drawn, the presses an operator's reading apart (kReadingMs, not timed), so
+// that they meet every phase of the collection. "browser ms" is the press's part of the
+// user-interface thread; "longest step ms" that thread's longest step in the whole case, the
+// collection's among them; "during" counts the presses answered while the collection still ran.
+void SearchDuringTheFirstCollection(benchmark::State& state) {
+  RoundTrip& trip = RoundTrip::instance();
+  QString message;
+  if (!trip.ready(message) || !trip.holdOnThePortal(kJobsForTheValues, message))
+    return state.SkipWithError(qPrintable(message));
+  HistoryControl& history = trip.browser();
+  double browserMs = 0, slowestBrowserMs = 0;
+  qint64 during = 0, collections = 0;
+  trip.takeLongestStepMs();
+  for (auto _ : state) {
+    state.PauseTiming();
+    bool keptForgotten = true;
+    trip.timeEveryStep([&] {
+      if (!QVDPortal::HistorySuggestionsInProgress()) {
+        QVDPortal::ClearHistorySuggestions();
+        keptForgotten = forgetKeptHistoryValues();
+        history.PagePanel2()->setCurrentIndex(0);
+        UserInterfaceSteps::instance().step([&] { emit history.ModifyFIlterButton()->Pressed(); });
+        history.filterName()->setText({});
+        // The page's first showing chose "Last 30 days"; the history's jobs are older.
+        constexpr int kNoDateFilter = 1;
+        emit history.dateoption(kNoDateFilter)->Tapped();
+        ++collections;
+      }
+      RoundTrip::turnTheLoopWhile([] { return true; }, kReadingMs);
+    });
+    if (!keptForgotten) return state.SkipWithError("The kept history values stay.");
+    const bool collecting = QVDPortal::HistorySuggestionsInProgress();
+    trip.takeBrowserMs();
+    state.ResumeTiming();
+    if (!trip.press(history.applyFilterButton1())) return state.SkipWithError("no record shown");
+    state.PauseTiming();
+    during += collecting && QVDPortal::HistorySuggestionsInProgress();
+    const double ms = trip.takeBrowserMs();
+    browserMs += ms;
+    slowestBrowserMs = std::max(slowestBrowserMs, ms);
+    state.ResumeTiming();
+  }
+  state.counters["browser ms"] = benchmark::Counter(browserMs, benchmark::Counter::kAvgIterations);
+  state.counters["slowest browser ms"] = slowestBrowserMs;
+  state.counters["longest step ms"] = trip.takeLongestStepMs();
+  state.counters["during"] = double(during);
+  state.counters["collections"] = double(collections);
+  // The next case finds no collection of this one's on its way.
+  QVDPortal::ClearHistorySuggestions();
 }
 
 // The press of the search button through the round trip up to its first record drawn, for the
@@ -901,6 +976,7 @@ BENCHMARK(SchemaStep)->Iterations(1)->Unit(benchmark::kMillisecond);
 // Last: they sign in to the stand-in for real, and the backlog's uploads go on to the run's end.
 BENCHMARK(TurnPageThroughThePortal)->DenseRange(0, 2)->ArgName("turn")->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenSearchPageThroughThePortal)->DenseRange(0, 2)->ArgName("values")->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchDuringTheFirstCollection)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchAMonthThroughThePortal)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchThroughThePortal)
     ->Args({0, 0})

@@ -10,6 +10,7 @@
 #include "history_values/CaptureSet.h"
 #include "history_values/HistorySuggestionPortalCounts.h"
 #include "history_values/JobIDList.h"
+#include "history_values/SearchFirst.h"
 #include "platform/Sqlite.h"
 
 // The local history counted for the filter suggestions, a share of it at a time.
@@ -67,6 +68,7 @@ public:
 
   Sqlite::Connection& database() { return mDatabase; }
   std::unique_lock<std::recursive_mutex> share() {
+    if (mUnchangedFrom) HistoryValuesWork::GiveWayToTheSearch();
     auto lock = mUnchangedFrom ? mDatabase.lockAfterOthers() : mDatabase.lock();
     if (mUnchangedFrom && mDatabase.changeMark() != mUnchangedFrom->value()) throw HistoryChanged{};
     return lock;

@@ -9,19 +9,19 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QSet>
-#include <QUrl>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <stdexcept>
 
 #include "history_values/HistorySuggestions.h"
+#include "history_values/QVDPortalHistoryValueRecords.h"
 #include "history_values/QVDPortalHistoryValues.h"
+#include "history_values/QVDPortalKeptHistoryValues.h"
+#include "history_values/SearchFirst.h"
 #include "job_history/HistoryJobRows.h"
-#include "platform/ProcessState.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalWorker.h"
@@ -31,242 +31,20 @@ namespace QVDPortal {
 
 namespace {
 
+using namespace ValueRecords;
+using namespace ValuesKept;
+
 constexpr qint64 kValuesPage = 500;
 constexpr qsizetype kCacheBatch = 128;  // cached records read ahead at once
 constexpr qint64 kProgressEveryMs = 250;
 const QString kChanged = QStringLiteral("History changed while its values were loading. Reload to retry.");
 const QString kInvalidValues = QStringLiteral("The Portal returned invalid history values.");
 const QString kInvalidRecord = QStringLiteral("The Portal returned an invalid history record.");
-// The values' member keeping how many of the history's jobs were noted on the portal when the
-// values' latest page was read.
-const QLatin1String kNotedOnPortal("noted_on_portal");
-
-// A stop that is no failure: the collection is no longer wanted, and nothing is told.
-struct NoLongerCurrent {};
-// A failure with the message the user is shown.
-struct Refused {
-  QString message;
-};
-
-QString segment(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
-QString key(const QString& text) { return text.toLower(); }
-
-// A value as text: strings as they are, numbers and Booleans written out, anything else empty.
-QString textOf(const QJsonValue& value) {
-  if (value.isString()) return value.toString();
-  if (value.isDouble()) return QString::number(value.toDouble(), 'g', 17);
-  if (value.isBool()) return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-  return {};
-}
-
-// What the collection compares of a page record: identity, creator and change time.
-struct Listed {
-  QString jobID;
-  QString capture;
-  QString creator;
-  QString updatedAt;
-  qint64 patchCount = 0;
-};
-Listed listedOf(const QJsonObject& record) {
-  return {record.value(QLatin1String("job_id")).toString().trimmed(),
-          JobCaptureID(record.value(QLatin1String("capture_id")).toString()),
-          record.value(QLatin1String("created_by")).toString().trimmed().toLower(),
-          record.value(QLatin1String("updated_at")).toString().trimmed(),
-          record.value(QLatin1String("summary_snapshot")).toObject().value(QLatin1String("patch_count")).toInteger(0)};
-}
-
-bool sameText(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
-// The record is the page record's job as it stands now: same job, change time and creator.
-bool sameJob(const QJsonObject& record, const Listed& listed) {
-  const Listed other = listedOf(record);
-  return sameText(other.jobID, listed.jobID) && sameText(other.updatedAt, listed.updatedAt) &&
-         other.creator == listed.creator;
-}
-
-// The colour names of the job's patches, trimmed, blank ones left out, repeats kept.
-QStringList colorsOf(const QJsonObject& snapshot) {
-  QStringList colors;
-  for (const QJsonValue& patch : snapshot.value(QLatin1String("patches")).toArray()) {
-    if (!patch.isObject()) throw std::runtime_error("A patch of a job record is not an object.");
-    const QString name = patch.toObject().value(QLatin1String("name")).toString().trimmed();
-    if (!name.isEmpty()) colors.append(name);
-  }
-  return colors;
-}
-
-// The metadata fields with a key; null and list elements are passed over.
-QList<QPair<QString, QString>> fieldsOf(const QJsonObject& snapshot) {
-  QList<QPair<QString, QString>> fields;
-  const QJsonValue metadata = snapshot.value(QLatin1String("metadata"));
-  if (!metadata.isObject()) return fields;
-  const QJsonValue listed = metadata.toObject().value(QLatin1String("fields"));
-  if (!listed.isArray()) return fields;
-  for (const QJsonValue& field : listed.toArray()) {
-    if (field.isNull() || field.isArray()) continue;
-    if (!field.isObject()) throw std::runtime_error("A metadata field of a job record is not an object.");
-    const QString name = field.toObject().value(QLatin1String("key")).toString().trimmed();
-    if (name.isEmpty()) continue;
-    fields.append({name, textOf(field.toObject().value(QLatin1String("value"))).trimmed()});
-  }
-  return fields;
-}
-
-// The history's count of its jobs noted on the portal (T7NApp::HistoryJobsNotedOnPortal) as it
-// stands, for a workspace. Counting reads the whole upload index, a seventh of a second at a
-// hundred thousand jobs, so it is counted once a run and moved on by this run's upload notes
-// since, each of which comes with the job's note in the history. Call with the upload notes held
-// (HoldJobUploadNotes); -1 when the history cannot be read.
-class NotedOnPortal {
-public:
-  static qint64 now(PortalState& state, const QString& workspaceID) {
-    NotedOnPortal& noted = state.part<NotedOnPortal>();
-    const std::lock_guard guard(noted.mMutex);
-    const qint64 mark = state.JobUploadMark();
-    if (noted.mCounted < 0 || noted.mWorkspace != workspaceID) {
-      noted.mCounted = T7NApp::HistoryJobsNotedOnPortal(workspaceID);
-      noted.mWorkspace = workspaceID;
-      noted.mMark = mark;
-    }
-    return noted.mCounted < 0 ? -1 : noted.mCounted + (mark - noted.mMark);
-  }
-  // Another history, or none.
-  static void forget(PortalState& state) {
-    NotedOnPortal& noted = state.part<NotedOnPortal>();
-    const std::lock_guard guard(noted.mMutex);
-    noted.mCounted = -1;
-  }
-
-private:
-  std::mutex mMutex;
-  QString mWorkspace;
-  qint64 mCounted = -1;
-  qint64 mMark = 0;
-};
-
-// Kept values as read from their file, and counted when they were read ahead.
-struct KeptRead {
-  HistoryValues values;
-  std::shared_ptr<const T7NApp::PortalHistoryValueCounts> counts;
-};
-
-// Reads the kept values on the pool; none when there are none or they cannot be read, and the
-// collection then reads the portal's pages. Read ahead of their collection, they are counted, the
-// local counts for them are made ahead, and the history's jobs noted on the portal are counted.
-QFuture<std::optional<KeptRead>> readKept(PortalState& state, const std::shared_ptr<QVDCache>& cache,
-                                          const QString& email, const QString& workspace, bool ahead) {
-  return QtConcurrent::run([&state, cache, email, workspace, ahead]() -> std::optional<KeptRead> {
-    try {
-      auto values = cache->LoadHistoryValues(email, workspace);
-      if (!values) return std::nullopt;
-      if (!ahead) return KeptRead{std::move(*values), nullptr};
-      auto counts = T7NApp::CountPortalHistoryValues(*values);
-      T7NApp::PrepareSuggestionCountsFor(counts);
-      {
-        const auto uploadsWait = state.HoldJobUploadNotes();
-        NotedOnPortal::now(state, workspace);
-      }
-      return KeptRead{std::move(*values), std::move(counts)};
-    } catch (const std::exception&) {
-      return std::nullopt;
-    }
-  });
-}
-
-// The values an earlier run kept, read (and counted) on a worker thread as soon as the history
-// browser opens: its search page is likely next, and at a hundred thousand jobs reading and
-// counting them took more than half of its first opening in a run. The history's jobs noted on
-// the portal are counted then too, for the first page to tell what went up since. Taken by the
-// first collection for the same account and workspace while the file stands as it was read;
-// forgotten with the values held. One for each portal state, kept with it.
-class KeptValuesAhead {
-public:
-  // The reading reads the state this belongs to, which lets go of this first.
-  ~KeptValuesAhead() { mReading.waitForFinished(); }
-
-  QFuture<void> start(PortalState& state, const std::shared_ptr<QVDCache>& cache, const QString& email,
-                      const QString& workspace) {
-    const std::lock_guard guard(mMutex);
-    if (mReading.isValid() && mEmail == email && mWorkspace == workspace) return QFuture<void>(mReading);
-    const auto stamp = cache->HistoryValuesStamp(email, workspace);
-    if (!stamp) return QtFuture::makeReadyFuture();
-    mEmail = email;
-    mWorkspace = workspace;
-    mStamp = *stamp;
-    mReading = readKept(state, cache, email, workspace, true);
-    return QFuture<void>(mReading);
-  }
-
-  // The reading of the account's and workspace's kept values, when one was started and the file
-  // is as it was then; taken once.
-  QFuture<std::optional<KeptRead>> take(const std::shared_ptr<QVDCache>& cache, const QString& email,
-                                        const QString& workspace) {
-    const std::lock_guard guard(mMutex);
-    QFuture<std::optional<KeptRead>> reading = std::exchange(mReading, {});
-    if (!reading.isValid() || mEmail != email || mWorkspace != workspace ||
-        cache->HistoryValuesStamp(email, workspace) != mStamp)
-      return {};
-    return reading;
-  }
-
-  void forget() {
-    const std::lock_guard guard(mMutex);
-    mReading = {};
-  }
-
-private:
-  std::mutex mMutex;
-  QString mEmail, mWorkspace;
-  std::pair<qint64, qint64> mStamp;
-  QFuture<std::optional<KeptRead>> mReading;
-};
-
-// The values an earlier run collected for the worker's access key, as the previous values of a
-// collection that has none: at a hundred thousand jobs the first collection of a run otherwise
-// reads two hundred pages and every job's values, for half a minute. They are read while the
-// first page is on its way, each about a seventh of a second there.
-class KeptValues {
-public:
-  KeptValues(QVDPortalWorker& worker, const std::shared_ptr<QVDCache>& cache) : mWorker(worker) {
-    if (worker.HistorySuggestionPrevious) return;
-    const QString email = worker.HistorySuggestionEmail, workspace = worker.HistorySuggestionWorkspaceID;
-    mReading = worker.State.part<KeptValuesAhead>().take(cache, email, workspace);
-    if (!mReading.isValid()) mReading = readKept(worker.State, cache, email, workspace, false);
-  }
-
-  // Makes the kept values of the collection's scope the worker's previous values, once, with
-  // upload marks that tell them an earlier run's. True when they were taken.
-  bool take() {
-    if (mReading.isValid()) {
-      std::optional<KeptRead> kept = mReading.result();
-      mReading = {};
-      if (kept &&
-          kept->values.value(QLatin1String("scope")).toString().compare(mWorker.HistorySuggestionScope, Qt::CaseInsensitive) == 0) {
-        mWorker.HistorySuggestionPrevious = std::move(kept->values);
-        mWorker.HistorySuggestionPreviousUploadMarks = {.earlierRun = true};
-        mCounts = std::move(kept->counts);
-        mTaken = true;
-      }
-    }
-    return mTaken;
-  }
-
-  // The counts of the values when they are the kept ones, taken whole, and were counted ahead.
-  std::shared_ptr<const T7NApp::PortalHistoryValueCounts> countsAhead(bool takenWhole) const {
-    return mTaken && takenWhole ? mCounts : nullptr;
-  }
-
-private:
-  QVDPortalWorker& mWorker;
-  QFuture<std::optional<KeptRead>> mReading;
-  std::shared_ptr<const T7NApp::PortalHistoryValueCounts> mCounts;
-  bool mTaken = false;
-};
 
 class Collection {
 public:
   Collection(QVDPortalWorker& worker, KeptValues& kept)
-      : mWorker(worker), mWorkspaceID(worker.HistorySuggestionWorkspaceID), mCache(Cache()), mClient(CreateAPIClient()),
+      : mWorker(worker), mWorkspaceID(worker.HistorySuggestionWorkspaceID), mCache(worker.State.Cache()), mClient(CreateAPIClient()),
         mPageClient(mClient), mKept(kept) {
     mProgressTold.start();
   }
@@ -341,6 +119,8 @@ private:
   static Fetched fetch(PortalState& state, QVDAPIClient& client, const QString& workspaceID, qint64 offset) {
     Fetched fetched;
     fetched.offset = offset;
+    // The portal answers the operator's search first.
+    HistoryValuesWork::GiveWayToTheSearch();
     const auto uploadsWait = state.HoldJobUploadNotes();
     fetched.uploadMark = state.JobUploadMark();
     if (offset == 0) fetched.notedOnPortal = NotedOnPortal::now(state, workspaceID);
@@ -408,6 +188,7 @@ private:
     for (const QJsonValue& record : records) listed.append(listedOf(record.toObject()));
     for (qsizetype start = 0; start < listed.size(); start += kCacheBatch) {
       const std::span<const Listed> batch(listed.constData() + start, size_t(std::min(kCacheBatch, listed.size() - start)));
+      HistoryValuesWork::GiveWayToTheSearch([this] { return mWorker.isInterruptionRequested(); });
       mLocal = localValuesOf(batch);
       mCached = cachedRecordsOf(batch);
       for (const Listed& job : batch) take(job);
@@ -662,50 +443,40 @@ private:
 
 }  // namespace
 
-QFuture<void> ReadKeptHistoryValuesAhead(PortalState& state) {
-  try {
-    if (IsShuttingDown() || !state.HistorySearchReady() || state.HistorySuggestionAccessKey().isEmpty() ||
-        HistorySuggestionsInProgress() || state.CloudHistoryValues())
-      return QtFuture::makeReadyFuture();
-    const std::shared_ptr<QVDCache> cache = state.Cache();
-    const QString workspace = state.HistoryWorkspaceID();
-    if (cache && !workspace.isEmpty())
-      return state.part<KeptValuesAhead>().start(state, cache, state.RememberedEmail(), workspace);
-  } catch (const std::exception&) {
-    // The search page reads them itself.
-  }
-  return QtFuture::makeReadyFuture();
-}
-
-void ForgetKeptHistoryValuesAhead(PortalState& state) {
-  state.part<KeptValuesAhead>().forget();
-  NotedOnPortal::forget(state);
-}
-
 bool RunHistorySuggestions(QVDPortalWorker& worker, QString& message) {
   message.clear();
   try {
     const std::shared_ptr<QVDCache> cache = worker.State.Cache();
     if (!HistorySuggestionRequestIsCurrent(&worker) || !cache) return false;
     KeptValues keptValues(worker, cache);
-    Collection collection(worker, keptValues);
-    const HistoryValues values = collection.run();
+    HistoryValues values;
+    bool tookHeldValues = false;
+    {
+      // What the collection read to make the values (the jobs met, the history's rows read
+      // ahead, the previous values' places), tens of megabytes at a hundred thousand jobs, is let
+      // go of before the values are counted and kept, rather than held beside them.
+      Collection collection(worker, keptValues);
+      values = collection.run();
+      tookHeldValues = collection.tookHeldValues();
+      worker.HistorySuggestionUploadMarks =
+          tookHeldValues ? worker.HistorySuggestionPreviousUploadMarks : collection.uploadMarks();
+    }
     const bool kept = keptValues.take();
     worker.HistorySuggestionResult = values;
     // Kept values taken whole are new to the lists all the same.
-    worker.HistorySuggestionUnchanged = collection.tookHeldValues() && !kept;
-    worker.HistorySuggestionUploadMarks =
-        collection.tookHeldValues() ? worker.HistorySuggestionPreviousUploadMarks : collection.uploadMarks();
+    worker.HistorySuggestionUnchanged = tookHeldValues && !kept;
+    // Let go of here rather than with the worker, which the user-interface thread deletes.
+    worker.HistorySuggestionPrevious.reset();
     if (worker.HistorySuggestionUnchanged) return true;
     // Kept for the next run while they are counted: each takes the better part of a second at a
     // hundred thousand jobs. Values that cannot be kept are read again next time.
     QFuture<bool> keeping;
-    if (!collection.tookHeldValues()) {
+    if (!tookHeldValues) {
       keeping = QtConcurrent::run([cache, email = worker.HistorySuggestionEmail,
                                    workspace = worker.HistorySuggestionWorkspaceID,
                                    values] { return cache->SaveHistoryValues(email, workspace, values); });
     }
-    worker.HistorySuggestionCounts = keptValues.countsAhead(collection.tookHeldValues());
+    worker.HistorySuggestionCounts = keptValues.countsAhead(tookHeldValues);
     if (!worker.HistorySuggestionCounts) worker.HistorySuggestionCounts = T7NApp::CountPortalHistoryValues(values);
     keeping.waitForFinished();
     return true;

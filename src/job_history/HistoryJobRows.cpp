@@ -128,7 +128,8 @@ JobRows ReadJobRows(Sqlite::Connection& database, const QStringList& jobIDs, Sha
   return rows;
 }
 
-std::shared_ptr<const HistoryJobRows> HistoryJobRows::read(Sqlite::Connection& database) {
+std::shared_ptr<const HistoryJobRows> HistoryJobRows::read(Sqlite::Connection& database,
+                                                           const std::function<void()>& beforeEachShare) {
   auto rows = std::make_shared<HistoryJobRows>();
   SharedTexts texts;
   {
@@ -139,6 +140,7 @@ std::shared_ptr<const HistoryJobRows> HistoryJobRows::read(Sqlite::Connection& d
   // table itself spreads them over many more.
   QByteArray lastID;
   for (;;) {
+    if (beforeEachShare) beforeEachShare();
     const auto lock = database.lockAfterOthers();
     if (dataVersion(database) != rows->mDataVersion) return nullptr;
     Sqlite::Statement share = database.prepare(
@@ -153,7 +155,7 @@ std::shared_ptr<const HistoryJobRows> HistoryJobRows::read(Sqlite::Connection& d
   }
   const bool colorsRead = rows->readTable(
       database, QStringLiteral("select rowid, job_id, color from colors where rowid > ? order by rowid limit %1"),
-      [&](Job& job, bool newRun, const Sqlite::Statement& row) {
+      beforeEachShare, [&](Job& job, bool newRun, const Sqlite::Statement& row) {
         if (newRun && job.hasColorRows) job.scattered = true;
         if (!job.hasColorRows) {
           job.hasColorRows = true;
@@ -168,7 +170,7 @@ std::shared_ptr<const HistoryJobRows> HistoryJobRows::read(Sqlite::Connection& d
       colorsRead &&
       rows->readTable(database,
                       QStringLiteral("select rowid, job_id, key, value from metadata where rowid > ? order by rowid limit %1"),
-                      [&](Job& job, bool newRun, const Sqlite::Statement& row) {
+                      beforeEachShare, [&](Job& job, bool newRun, const Sqlite::Statement& row) {
                         if (newRun && job.fieldCount > 0) job.scattered = true;
                         if (job.fieldCount == 0) job.fieldStart = qint32(rows->mFields.size());
                         rows->mFields.append({rows->textNumber(texts(row.columnUtf8(2))),
@@ -183,9 +185,11 @@ std::shared_ptr<const HistoryJobRows> HistoryJobRows::read(Sqlite::Connection& d
 }
 
 template <class TakeRow>
-bool HistoryJobRows::readTable(Sqlite::Connection& database, const QString& query, TakeRow takeRow) {
+bool HistoryJobRows::readTable(Sqlite::Connection& database, const QString& query,
+                               const std::function<void()>& beforeEachShare, TakeRow takeRow) {
   RowsByJob<QByteArray, Job> jobs(mJobs);  // a job's run of rows may go on into the next share
   for (qint64 lastRow = -1;;) {
+    if (beforeEachShare) beforeEachShare();
     const auto lock = database.lockAfterOthers();
     if (dataVersion(database) != mDataVersion) return false;
     Sqlite::Statement share = database.prepare(query.arg(kRowsAtATime));

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -63,9 +64,11 @@ JobRows ReadJobRows(Sqlite::Connection& database, const QStringList& jobIDs, Sha
 // job saved since is read job by job.
 class HistoryJobRows {
 public:
-  // Read in shares, the history let go of between them. None when the history cannot be read or
-  // another program wrote it meanwhile.
-  static std::shared_ptr<const HistoryJobRows> read(Sqlite::Connection& database);
+  // Read in shares, the history let go of between them, `beforeEachShare` (when given) called
+  // before each is taken. None when the history cannot be read or another program wrote it
+  // meanwhile.
+  static std::shared_ptr<const HistoryJobRows> read(Sqlite::Connection& database,
+                                                    const std::function<void()>& beforeEachShare = {});
 
   // The rows of those jobs: from those read ahead while no other program has written the history
   // since, the others read job by job. The caller holds the history's lock. Database errors are
@@ -86,7 +89,8 @@ private:
   // One table's rows, share by share, each given to takeRow with its job; false when another
   // program wrote the file meanwhile.
   template <class TakeRow>
-  bool readTable(Sqlite::Connection& database, const QString& query, TakeRow takeRow);
+  bool readTable(Sqlite::Connection& database, const QString& query, const std::function<void()>& beforeEachShare,
+                 TakeRow takeRow);
   quint32 textNumber(const QString& text);
 
   qint64 mDataVersion = -1;

@@ -328,11 +328,28 @@ qint64 HistoryJobsNotedOnPortal(const QString& workspaceIDText) {
     const auto database = history();
     const QString workspaceID = NormalizedText(workspaceIDText);
     if (!database || workspaceID.isEmpty()) return -1;
-    const auto lock = database->lock();
-    Sqlite::Statement count = database->prepare(
-        QStringLiteral("select count(*) from job_keys where workspace_id in (?, '') and portal_job_id is not null"));
-    count.bindText(1, workspaceID);
-    return count.step() ? count.columnInt64(0) : -1;
+    // Counted a slice of rows at a time, the history given free between them: counted at once,
+    // a hundred thousand keys held it for a seventh of a second, and the search page opening
+    // beside the count waited for all of it.
+    constexpr qint64 kRowsAtATime = 8192;
+    qint64 last = 0;
+    {
+      const auto lock = database->lock();
+      Sqlite::Statement highest = database->prepare(QStringLiteral("select coalesce(max(rowid), 0) from job_keys"));
+      if (!highest.step()) return -1;
+      last = highest.columnInt64(0);
+    }
+    qint64 noted = 0;
+    for (qint64 from = 0; from < last; from += kRowsAtATime) {
+      const auto lock = database->lockAfterOthers();
+      Sqlite::Statement count = database->prepare(
+          QStringLiteral("select count(*) from job_keys where rowid > ? and rowid <= ? and workspace_id in (?, '')"
+                         " and portal_job_id is not null"));
+      count.bindInt64(1, from).bindInt64(2, from + kRowsAtATime).bindText(3, workspaceID);
+      if (!count.step()) return -1;
+      noted += count.columnInt64(0);
+    }
+    return noted;
   } catch (const std::exception&) {
     return -1;
   }

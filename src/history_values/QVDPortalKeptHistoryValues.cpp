@@ -1,0 +1,158 @@
+#include "history_values/QVDPortalKeptHistoryValues.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <stdexcept>
+#include <utility>
+
+#include "history_values/QVDPortalHistoryValues.h"
+#include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalWorker.h"
+#include "portal_state/QVDCache.h"
+#include "portal_state/QVDPortal.h"
+#include "storage/T7NApp.h"
+
+namespace QVDPortal {
+
+namespace ValuesKept {
+
+qint64 NotedOnPortal::now(PortalState& state, const QString& workspaceID) {
+  NotedOnPortal& noted = state.part<NotedOnPortal>();
+  const std::lock_guard guard(noted.mMutex);
+  const qint64 mark = state.JobUploadMark();
+  if (noted.mCounted < 0 || noted.mWorkspace != workspaceID) {
+    noted.mCounted = T7NApp::HistoryJobsNotedOnPortal(workspaceID);
+    noted.mWorkspace = workspaceID;
+    noted.mMark = mark;
+  }
+  return noted.mCounted < 0 ? -1 : noted.mCounted + (mark - noted.mMark);
+}
+
+void NotedOnPortal::forget(PortalState& state) {
+  NotedOnPortal& noted = state.part<NotedOnPortal>();
+  const std::lock_guard guard(noted.mMutex);
+  noted.mCounted = -1;
+}
+
+namespace {
+
+// Reads the kept values on the pool; none when there are none or they cannot be read, and the
+// collection then reads the portal's pages. Read ahead of their collection, they are counted, the
+// local counts for them are made ahead, and the history's jobs noted on the portal are counted.
+QFuture<std::optional<KeptRead>> readKept(PortalState& state, const std::shared_ptr<QVDCache>& cache,
+                                          const QString& email, const QString& workspace, bool ahead) {
+  return QtConcurrent::run([&state, cache, email, workspace, ahead]() -> std::optional<KeptRead> {
+    try {
+      auto values = cache->LoadHistoryValues(email, workspace);
+      if (!values) return std::nullopt;
+      if (!ahead) return KeptRead{std::move(*values), nullptr};
+      auto counts = T7NApp::CountPortalHistoryValues(*values);
+      T7NApp::PrepareSuggestionCountsFor(counts);
+      {
+        const auto uploadsWait = state.HoldJobUploadNotes();
+        NotedOnPortal::now(state, workspace);
+      }
+      return KeptRead{std::move(*values), std::move(counts)};
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  });
+}
+
+// The values an earlier run kept, read (and counted) on a worker thread as soon as the history
+// browser opens: its search page is likely next, and at a hundred thousand jobs reading and
+// counting them took more than half of its first opening in a run. The history's jobs noted on
+// the portal are counted then too, for the first page to tell what went up since. Taken by the
+// first collection for the same account and workspace while the file stands as it was read;
+// forgotten with the values held. One for each portal state, kept with it.
+class KeptValuesAhead {
+public:
+  // The reading reads the state this belongs to, which lets go of this first.
+  ~KeptValuesAhead() { mReading.waitForFinished(); }
+
+  QFuture<void> start(PortalState& state, const std::shared_ptr<QVDCache>& cache, const QString& email,
+                      const QString& workspace) {
+    const std::lock_guard guard(mMutex);
+    if (mReading.isValid() && mEmail == email && mWorkspace == workspace) return QFuture<void>(mReading);
+    const auto stamp = cache->HistoryValuesStamp(email, workspace);
+    if (!stamp) return QtFuture::makeReadyFuture();
+    mEmail = email;
+    mWorkspace = workspace;
+    mStamp = *stamp;
+    mReading = readKept(state, cache, email, workspace, true);
+    return QFuture<void>(mReading);
+  }
+
+  // The reading of the account's and workspace's kept values, when one was started and the file
+  // is as it was then; taken once.
+  QFuture<std::optional<KeptRead>> take(const std::shared_ptr<QVDCache>& cache, const QString& email,
+                                        const QString& workspace) {
+    const std::lock_guard guard(mMutex);
+    QFuture<std::optional<KeptRead>> reading = std::exchange(mReading, {});
+    if (!reading.isValid() || mEmail != email || mWorkspace != workspace ||
+        cache->HistoryValuesStamp(email, workspace) != mStamp)
+      return {};
+    return reading;
+  }
+
+  void forget() {
+    const std::lock_guard guard(mMutex);
+    mReading = {};
+  }
+
+private:
+  std::mutex mMutex;
+  QString mEmail, mWorkspace;
+  std::pair<qint64, qint64> mStamp;
+  QFuture<std::optional<KeptRead>> mReading;
+};
+
+}  // namespace
+
+KeptValues::KeptValues(QVDPortalWorker& worker, const std::shared_ptr<QVDCache>& cache) : mWorker(worker) {
+  if (worker.HistorySuggestionPrevious) return;
+  const QString email = worker.HistorySuggestionEmail, workspace = worker.HistorySuggestionWorkspaceID;
+  mReading = worker.State.part<KeptValuesAhead>().take(cache, email, workspace);
+  if (!mReading.isValid()) mReading = readKept(worker.State, cache, email, workspace, false);
+}
+
+bool KeptValues::take() {
+  if (mReading.isValid()) {
+    std::optional<KeptRead> kept = mReading.result();
+    mReading = {};
+    if (kept &&
+        kept->values.value(QLatin1String("scope")).toString().compare(mWorker.HistorySuggestionScope, Qt::CaseInsensitive) == 0) {
+      mWorker.HistorySuggestionPrevious = std::move(kept->values);
+      mWorker.HistorySuggestionPreviousUploadMarks = {.earlierRun = true};
+      mCounts = std::move(kept->counts);
+      mTaken = true;
+    }
+  }
+  return mTaken;
+}
+
+}  // namespace ValuesKept
+
+using ValuesKept::KeptValuesAhead;
+using ValuesKept::NotedOnPortal;
+
+QFuture<void> ReadKeptHistoryValuesAhead(PortalState& state) {
+  try {
+    if (IsShuttingDown() || !state.HistorySearchReady() || state.HistorySuggestionAccessKey().isEmpty() ||
+        HistorySuggestionsInProgress() || state.CloudHistoryValues())
+      return QtFuture::makeReadyFuture();
+    const std::shared_ptr<QVDCache> cache = state.Cache();
+    const QString workspace = state.HistoryWorkspaceID();
+    if (cache && !workspace.isEmpty())
+      return state.part<KeptValuesAhead>().start(state, cache, state.RememberedEmail(), workspace);
+  } catch (const std::exception&) {
+    // The search page reads them itself.
+  }
+  return QtFuture::makeReadyFuture();
+}
+
+void ForgetKeptHistoryValuesAhead(PortalState& state) {
+  state.part<KeptValuesAhead>().forget();
+  NotedOnPortal::forget(state);
+}
+
+}  // namespace QVDPortal

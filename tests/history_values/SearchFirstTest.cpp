@@ -1,0 +1,64 @@
+#include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
+
+#include "history_values/HistorySuggestions.h"
+#include "history_values/SearchFirst.h"
+#include "job_history/JobHistoryFixture.h"
+
+namespace {
+
+using HistoryValuesWork::GiveWayToTheSearch;
+
+class SearchFirstTest : public JobHistoryTest {
+protected:
+  void SetUp() override {
+    JobHistoryTest::SetUp();
+    if (HasFatalFailure()) return;
+    signIn();
+  }
+  void TearDown() override {
+    QVDPortal::setHistorySearchInProgress(false);
+    JobHistoryTest::TearDown();
+  }
+
+  // Longer than the moment the readers leave the search's end after it.
+  static constexpr int kPastTheSearchsEndMs = 400;
+};
+
+// The readings of the filter values off the window's thread wait while the operator's search
+// runs, and go on once it has ended; one that is no longer wanted stops waiting.
+TEST_F(SearchFirstTest, ReadingsOffTheWindowsThreadWaitForTheOperatorsSearch) {
+  const PatchSetPtr saved = T7NApp::saveMeasuredJob(makeJob("held", {"Spot One", "Black"}, {}, {{"Press", "Day"}}));
+  ASSERT_TRUE(saved);
+  insertJob(1, "listed", 1);
+  const QString capture = captureOf(1);
+  QVDPortal::setHistorySearchInProgress(true);
+
+  QFuture<QHash<QString, T7NApp::LocalJobValues>> values =
+      QtConcurrent::run([id = saved->ID] { return T7NApp::HistoryLocalJobValues({id}); });
+  QFuture<QHash<QString, QString>> sources =
+      QtConcurrent::run([capture] { return T7NApp::HistorySuggestionLocalSources({capture}); });
+  QFuture<void> stopped = QtConcurrent::run([] { GiveWayToTheSearch([] { return true; }); });
+  QTest::qWait(kPastTheSearchsEndMs);
+  EXPECT_FALSE(values.isFinished()) << "a job's values were read beside the search";
+  EXPECT_FALSE(sources.isFinished()) << "the local sources were read beside the search";
+  EXPECT_TRUE(stopped.isFinished()) << "work no longer wanted went on waiting";
+
+  QVDPortal::setHistorySearchInProgress(false);
+  EXPECT_EQ(values.result().value(saved->ID).colors, QStringList({"Spot One", "Black"}));
+  EXPECT_EQ(sources.result().value(capture), jobID(1));
+}
+
+// The window's own thread, which ends the search, never waits for it.
+TEST_F(SearchFirstTest, TheWindowsThreadNeverWaits) {
+  QVDPortal::setHistorySearchInProgress(true);
+  int asked = 0;
+  GiveWayToTheSearch([&] {
+    ++asked;
+    return false;
+  });
+  EXPECT_EQ(asked, 0);
+}
+
+}  // namespace
