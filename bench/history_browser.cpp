@@ -22,7 +22,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QProcess>
+#include <QPushButton>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -45,6 +47,8 @@
 #include "controls/ThemeLabel.h"
 #include "history/HistoryControl.h"
 #include "portal/QVDPortalHistorySearch.h"
+#include "platform/UserActivity.h"
+#include "storage/HistorySalvage.h"
 #include "storage/HistorySuggestions.h"
 
 namespace {
@@ -374,6 +378,64 @@ double statusMB(const QString& file, const char* field) {
 double statusMB(const char* field) { return statusMB(QStringLiteral("/proc/self/status"), field); }
 double residentMB() { return statusMB("VmRSS"); }
 
+// --- The history on this computer only -----------------------------------------------------------
+
+// The notes that the history's jobs are on the portal, kept aside in the history itself while a
+// case has them taken away, so that taking them and putting them back are one transaction each
+// and a run cut short between the two leaves them for the next run to put back.
+const QString kNotesTakenAway = QStringLiteral("bench_upload_notes_taken_away");
+
+bool notesAreTakenAway(Sqlite::Connection& history) {
+  Sqlite::Statement table = history.prepare(QStringLiteral("select 1 from sqlite_master where type = 'table' and name = ?"));
+  table.bindText(1, kNotesTakenAway);
+  return table.step();
+}
+
+// The history as on this computer only, as a history none of whose jobs were ever uploaded is: no
+// job noted as on the portal, so that the content sync walks all of them and the local pages list
+// them. The shared bench histories are seeded onto the portal whole, and a second history of
+// 100,000 jobs does not fit on the disk beside them.
+void takeUploadNotesAway() {
+  Sqlite::Connection& history = *T7NApp::history();
+  {
+    Sqlite::Transaction transaction(history);
+    if (notesAreTakenAway(history)) return;
+    history.exec(QStringLiteral("create table %1 (job_id text primary key, portal_job_id text, "
+                                "portal_record_cached integer, portal_updated_at text)")
+                     .arg(kNotesTakenAway));
+    history.exec(QStringLiteral("insert into %1 select job_id, portal_job_id, portal_record_cached, portal_updated_at "
+                                "from job_keys where portal_job_id is not null or portal_record_cached is not null "
+                                "or portal_updated_at is not null")
+                     .arg(kNotesTakenAway));
+    history.exec(QStringLiteral("update job_keys set portal_job_id = null, portal_record_cached = null, "
+                                "portal_updated_at = null where job_id in (select job_id from %1)")
+                     .arg(kNotesTakenAway));
+    transaction.commit();
+  }
+  T7NApp::HistoryJobKeys::renewLocalPagesStatistics(history);
+}
+
+// Every job's notes as they were before takeUploadNotesAway, those the sync made meanwhile gone;
+// nothing when none are taken away. Run at every start and at the end of a run.
+void putUploadNotesBack() {
+  Sqlite::Connection& history = *T7NApp::history();
+  {
+    Sqlite::Transaction transaction(history);
+    if (!notesAreTakenAway(history)) return;
+    history.exec(QStringLiteral("update job_keys set portal_job_id = null, portal_record_cached = null, "
+                                "portal_updated_at = null where job_id not in (select job_id from %1)")
+                     .arg(kNotesTakenAway));
+    history.exec(QStringLiteral("update job_keys set (portal_job_id, portal_record_cached, portal_updated_at) = "
+                                "(select portal_job_id, portal_record_cached, portal_updated_at from %1 taken "
+                                "where taken.job_id = job_keys.job_id) where job_id in (select job_id from %1)")
+                     .arg(kNotesTakenAway));
+    history.exec(QStringLiteral("drop table %1").arg(kNotesTakenAway));
+    transaction.commit();
+  }
+  T7NApp::HistoryJobKeys::renewLocalPagesStatistics(history);
+  std::fprintf(stderr, "The notes of the history's jobs on the portal were put back.\n");
+}
+
 // --- Through the stand-in portal's round trip ----------------------------------------------------
 
 constexpr qsizetype kJobsOnThePortal = 60;  // the portal's first page and part of its second
@@ -447,9 +509,24 @@ public:
   void startUploading() {
     if (!std::exchange(mUploading, true)) QVDPortal::StartContentSync();
   }
+  // The same on the history as on this computer only (takeUploadNotesAway), for the rest of the
+  // run: the sync started again once the portal's worker is free (as a refresh of the portal's
+  // content starts it), so that it lists the jobs afresh. The user-interface thread's time of that
+  // start, in ms, taken once.
+  double uploadFromThisComputerOnly() {
+    if (mThisComputerOnlyStartMs >= 0) return mThisComputerOnlyStartMs;
+    takeUploadNotesAway();
+    mUploading = true;
+    turnTheLoopWhile([] { return QVDPortal::GeneralWorker() != nullptr; }, kLongestWaitMs);
+    QElapsedTimer timer;
+    timer.start();
+    QVDPortal::StartContentSync();
+    return mThisComputerOnlyStartMs = double(timer.nsecsElapsed()) / 1e6;
+  }
   // The sync and the stand-in stopped, the stand-in's memory told first.
   void stop() {
     if (std::exchange(mUploading, false)) QVDPortal::Shutdown();
+    putUploadNotesBack();  // the sync stopped, so that it notes no job after them
     if (mPortal.state() == QProcess::NotRunning) return;
     std::fprintf(stderr, "The stand-in portal, its own program: resident memory %.1f MB\n",
                  statusMB(QStringLiteral("/proc/%1/status").arg(mPortal.processId()), "VmRSS"));
@@ -542,6 +619,7 @@ private:
   QProcess mPortal;
   std::unique_ptr<HistoryControl> mBrowser;
   bool mUploading = false;
+  double mThisComputerOnlyStartMs = -1;
   qint64 mBrowserNs = 0, mReloads = 0, mSuggestionNotices = 0;
 };
 
@@ -549,7 +627,11 @@ private:
 // argument names the search: no filter (0: the portal's first page of 50 jobs, then the local-only
 // pages counted) or a customer's name (1: the one of its jobs the portal holds, then its local
 // ones); the second whether the content sync uploads a backlog of the history's jobs meanwhile (1),
-// the presses then kReadingMs apart (not timed), as an operator's are.
+// the presses then kReadingMs apart (not timed), as an operator's are, or does so with the history
+// on this computer only (2: every job's note that it is on the portal taken away for the rest of
+// the run, so that the sync walks all of them; the portal holding them already, it answers each
+// upload with its record; "sync start ms" is the start's part on the user-interface thread). Last
+// in the run: the notes come back at its end.
 void SearchThroughThePortal(benchmark::State& state) {
   RoundTrip& trip = RoundTrip::instance();
   QString message;
@@ -557,7 +639,8 @@ void SearchThroughThePortal(benchmark::State& state) {
   HistoryControl& history = trip.browser();
   history.filterName()->setText(state.range(0) ? kName : QString());
   const bool uploading = state.range(1);
-  if (uploading) trip.startUploading();
+  if (state.range(1) == 2) state.counters["sync start ms"] = trip.uploadFromThisComputerOnly();
+  else if (uploading) trip.startUploading();
   const qint64 uploadedBefore = QVDPortal::ContentSyncCompletedUnits();
   trip.takeBrowserMs();
   trip.takeReloads();
@@ -702,6 +785,101 @@ void TurnPageThroughThePortal(benchmark::State& state) {
   state.counters["shown"] = double(history.records.size());
 }
 
+// --- During the check after an unclean end ------------------------------------------------------
+
+// A press of the left mouse button on the control and its release, sent as the window system's
+// are, so that the application sees the user act (UserActivity) as it sees an operator's click.
+void click(QWidget& control) {
+  const QPointF centre = QRectF(control.rect()).center();
+  const QPointF global = control.mapToGlobal(centre);
+  QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&control, &press);
+  QApplication::sendEvent(&control, &release);
+}
+
+// The check of every page that a start after a crash or a kill runs behind the window, started
+// as the program starts it and started again whenever it ends, so that each press meets it at work;
+// given up at the end of the case.
+class CheckAfterACrash {
+public:
+  CheckAfterACrash() { UserActivity::watch(*QCoreApplication::instance()); }
+  // Starts the check again if it has ended; false when the last one found the history damaged.
+  bool keepGoing() {
+    if (mRunning.isValid() && !mRunning.isFinished()) return true;
+    if (mRunning.isValid() && mRunning.result()) return false;
+    mRunning = mCheck.start(historyFile(), StorageSettings::historyDatabaseKey());
+    ++mStarts;
+    return true;
+  }
+  int starts() const { return mStarts; }
+
+private:
+  HistorySalvage::CheckBehindWindow mCheck;
+  QFuture<bool> mRunning;
+  int mStarts = 0;
+};
+
+// Past the time the check waits after the user's last input, so that each press meets it reading.
+constexpr int kAwayFromTheWindowMs = int(UserActivity::kQuietMs) + 700;
+
+// A click while the check after an unclean end reads the history: the History tab (0: the browser
+// shown for the first time, laid out and drawn, as at the main window's first History click) or the
+// search button through the round trip up to its first record drawn (1). The presses come after the
+// operator has left the window alone a while (not timed), when the check reads at full pace.
+// "browser ms" is the user-interface thread's part.
+void ClickDuringTheCheckAfterACrash(benchmark::State& state) {
+  RoundTrip& trip = RoundTrip::instance();
+  QString message;
+  if (state.range(0) == 1 && !trip.ready(message)) return state.SkipWithError(qPrintable(message));
+  CheckAfterACrash check;
+  QPushButton historyTab(QStringLiteral("History"));
+  historyTab.resize(120, 40);
+  std::unique_ptr<HistoryControl> opened;
+  QObject::connect(&historyTab, &QPushButton::clicked, [&] {
+    opened = std::make_unique<HistoryControl>();
+    opened->resize(1440, 801);
+    opened->show();
+    benchmark::DoNotOptimize(opened->grab());
+  });
+  double browserMs = 0, slowestBrowserMs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    opened.reset();
+    if (!check.keepGoing()) return state.SkipWithError("the check found the history damaged");
+    RoundTrip::turnTheLoopWhile([] { return true; }, kAwayFromTheWindowMs);
+    trip.takeBrowserMs();
+    state.ResumeTiming();
+    if (state.range(0) == 0) {
+      trip.timeInTheBrowser([&] { click(historyTab); });
+      if (!opened) return state.SkipWithError("the History tab did not open");
+    } else {
+      HistoryControl& history = trip.browser();
+      trip.timeInTheBrowser([&] { click(*history.applyFilterButton1()); });
+      RoundTrip::turnTheLoopWhile(QVDPortal::HistorySearchInProgress, kLongestWaitMs);
+      trip.timeInTheBrowser([&] { benchmark::DoNotOptimize(history.grab()); });
+      if (history.RecordNumber()->text().startsWith(QLatin1String("0/"))) return state.SkipWithError("no record shown");
+    }
+    const double ms = trip.takeBrowserMs();
+    browserMs += ms;
+    slowestBrowserMs = std::max(slowestBrowserMs, ms);
+  }
+  state.counters["browser ms"] = benchmark::Counter(browserMs, benchmark::Counter::kAvgIterations);
+  state.counters["slowest browser ms"] = slowestBrowserMs;
+  state.counters["checks started"] = check.starts();
+}
+
+// The check after an unclean end from its start to its end, the operator away from the window:
+// how long a start after a crash reads the history behind the window at this size.
+void CheckAfterACrashWhole(benchmark::State& state) {
+  for (auto _ : state) {
+    HistorySalvage::CheckBehindWindow check;
+    QFuture<bool> running = check.start(historyFile(), StorageSettings::historyDatabaseKey());
+    RoundTrip::turnTheLoopWhile([&] { return !running.isFinished(); }, std::numeric_limits<int>::max());
+    if (running.result()) return state.SkipWithError("the check found the history damaged");
+  }
+}
+
 // The bytes of the files in the folder and below, and how many files there are.
 std::pair<qint64, qint64> bytesIn(const QString& folder) {
   qint64 bytes = 0, files = 0;
@@ -814,19 +992,25 @@ BENCHMARK(SchemaStep)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(TurnPageThroughThePortal)->DenseRange(0, 2)->ArgName("turn")->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenSearchPageThroughThePortal)->DenseRange(0, 2)->ArgName("values")->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchAMonthThroughThePortal)->Unit(benchmark::kMillisecond);
+BENCHMARK(ClickDuringTheCheckAfterACrash)->DenseRange(0, 1)->ArgName("search")->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(CheckAfterACrashWhole)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(SearchThroughThePortal)
     ->Args({0, 0})
     ->Args({1, 0})
     ->Args({0, 1})
     ->Args({1, 1})
+    ->Args({0, 2})
+    ->Args({1, 2})
     ->ArgNames({"by name", "uploading"})
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   ResidentReporter reporter;
   const int result =
-      runHistoryBenchmarks<QApplication>(argc, argv, [] { RoundTrip::instance().stop(); }, &reporter,
-                                         putHistoryOnPortalWhenAsked);
+      runHistoryBenchmarks<QApplication>(argc, argv, [] { RoundTrip::instance().stop(); }, &reporter, [] {
+        putUploadNotesBack();  // taken away by a run cut short
+        putHistoryOnPortalWhenAsked();
+      });
   printFilesAndMemory(reporter.highestPeakMB());
   return result;
 }
