@@ -48,7 +48,7 @@
 #include "history/HistoryControl.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "platform/UserActivity.h"
-#include "storage/HistorySalvage.h"
+#include "job_history/HistorySalvage.h"
 #include "storage/HistorySuggestions.h"
 
 namespace {

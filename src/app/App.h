@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "controls/AppCore.h"
+#include "job_history/HistorySalvage.h"
 #include "platform/AppVersion.h"
-#include "storage/HistorySalvage.h"
 
 class QWidget;
 class T7NDictionary;

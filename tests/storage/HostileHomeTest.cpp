@@ -10,9 +10,9 @@
 #include <functional>
 #include <ostream>
 
+#include "job_history/HistorySalvage.h"
 #include "platform/Sqlite.h"
 #include "platform/UserActivity.h"
-#include "storage/HistorySalvage.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NAppFixture.h"
 #include "support/ChildProcess.h"
