@@ -11,7 +11,9 @@
 // 127.0.0.1, signed in as the program signs in): the search to its first record drawn, the turns to the portal's
 // next page, back to its first and on to the local-only page, the search page until its lists
 // have settled with the portal's history values, the search again while the content sync uploads
-// a backlog of the history's jobs. The bytes a job takes in the history and in every
+// a backlog of the history's jobs (also of a history on this computer only), and a click while
+// the check after an unclean end reads the history, with that check's whole time. The bytes a
+// job takes in the history and in every
 // cache, the resident and the peak memory are printed at the end (the stand-in's apart), and the
 // memory held after each case.
 #include <malloc.h>
