@@ -27,6 +27,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -441,6 +442,64 @@ void putUploadNotesBack() {
 
 // --- Through the stand-in portal's round trip ----------------------------------------------------
 
+// The steps of the user-interface thread while a press is timed: every event the program's loop
+// hands out (the search's end, timers, sockets, drawing) and the work done outside the loop, each
+// outermost one a step. Their sum is the thread's time in the press; the longest is what the
+// operator meets as a window that does not answer.
+class UserInterfaceSteps {
+public:
+  static UserInterfaceSteps& instance() {
+    static UserInterfaceSteps steps;
+    return steps;
+  }
+  bool timing() const { return mTiming; }
+  void setTiming(bool on) { mTiming = on; }
+  // Runs the work as a step of its own unless it is part of one already.
+  template <class Work>
+  decltype(auto) step(Work&& work) {
+    // Other threads' events are theirs; only this thread reads the clock's state.
+    if (QThread::currentThread() != qApp->thread() || !mTiming || mDepth > 0) return work();
+    ++mDepth;
+    QElapsedTimer timer;
+    timer.start();
+    const auto ended = qScopeGuard([&] {
+      --mDepth;
+      const qint64 ns = timer.nsecsElapsed();
+      mTotalNs += ns;
+      mLongestNs = std::max(mLongestNs, ns);
+    });
+    return work();
+  }
+  qint64 takeTotalNs() { return std::exchange(mTotalNs, 0); }
+  qint64 takeLongestNs() { return std::exchange(mLongestNs, 0); }
+
+private:
+  bool mTiming = false;
+  int mDepth = 0;
+  qint64 mTotalNs = 0, mLongestNs = 0;
+};
+
+// The program's application object, each event it hands out on the user-interface thread timed
+// as a step while a press is timed.
+class StepTimedApplication : public QApplication {
+public:
+  StepTimedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+  bool notify(QObject* receiver, QEvent* event) override {
+    return UserInterfaceSteps::instance().step([&] { return QApplication::notify(receiver, event); });
+  }
+};
+
+// A press of the left mouse button on the control and its release, sent as the window system's
+// are, so that the application sees the user act (UserActivity) as it sees an operator's click.
+void click(QWidget& control) {
+  const QPointF centre = QRectF(control.rect()).center();
+  const QPointF global = control.mapToGlobal(centre);
+  QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&control, &press);
+  QApplication::sendEvent(&control, &release);
+}
+
 constexpr qsizetype kJobsOnThePortal = 60;  // the portal's first page and part of its second
 constexpr int kReadingMs = 600;             // between searches in the backlog case
 constexpr int kToTheButtonMs = 500;         // from the History tab's opening to a press in it
@@ -460,15 +519,39 @@ public:
 
   // Presses the button and turns the event loop as the program's does until the search it
   // started, if any, has ended and its first record is drawn. False when no record is shown.
-  bool press(SimpleButton* button) {
-    timeInTheBrowser([&] { emit button->Pressed(); });
-    // The search's end reaches the browser inside the loop, in the same turn that ends the search:
-    // its handling counts among the waiting, not the browser's time.
+  // The user-interface thread's steps meanwhile are the browser's time (takeBrowserMs): the
+  // press, the search's end and whatever else the loop hands out, and the drawing; the loop's
+  // waiting for the search is not. The longest step is kept apart (takeLongestStepMs).
+  // As a click (asAClick), the press reaches the button as the window system's mouse events do.
+  bool press(SimpleButton* button, bool asAClick = false) {
+    UserInterfaceSteps& steps = UserInterfaceSteps::instance();
+    steps.setTiming(true);
+    const auto untimed = qScopeGuard([&] {
+      steps.setTiming(false);
+      mBrowserNs += steps.takeTotalNs();
+      mLongestStepNs = std::max(mLongestStepNs, steps.takeLongestNs());
+    });
+    steps.step([&] {
+      if (asAClick) click(*button);
+      else emit button->Pressed();
+    });
     turnTheLoopWhile(QVDPortal::HistorySearchInProgress, kLongestWaitMs);
-    timeInTheBrowser([&] { benchmark::DoNotOptimize(mBrowser->grab()); });
+    // Drawn as the window draws it, through its backing store; a picture of it would be drawn
+    // besides.
+    steps.step([&] { mBrowser->repaint(); });
     const QString shown = mBrowser->RecordNumber()->text();
     return !shown.startsWith(QLatin1String("0/")) && !QVDPortal::HistorySearchInProgress();
   }
+  // Opens the search page as the operator does before a search, and turns the loop until the
+  // collection of history values the opening starts has ended. False when the page is not shown.
+  bool openSearchPage() {
+    emit mBrowser->ModifyFIlterButton()->Pressed();
+    turnTheLoopWhile(QVDPortal::HistorySuggestionsInProgress, kLongestWaitMs);
+    constexpr int kSearchPage = 1;
+    return mBrowser->PagePanel2()->currentIndex() == kSearchPage;
+  }
+  // The longest step of the user-interface thread in the presses since the last call, in ms.
+  double takeLongestStepMs() { return double(std::exchange(mLongestStepNs, 0)) / 1e6; }
   // Turns the event loop as the program's does while the work goes on, for at most the time given.
   // It waits for events rather than spinning, which would take the thread from the stand-in.
   static void turnTheLoopWhile(const std::function<bool()>& goingOn, int longestMs) {
@@ -488,6 +571,8 @@ public:
   // Times work done in the browser on the user-interface thread.
   template <class Work>
   void timeInTheBrowser(Work work) {
+    // Inside a press the steps count it already.
+    if (UserInterfaceSteps::instance().timing()) return work();
     QElapsedTimer timer;
     timer.start();
     work();
@@ -562,6 +647,8 @@ private:
     if (!holdOnThePortal(kJobsOnThePortal, message)) return false;
     mBrowser = std::make_unique<HistoryControl>();
     mBrowser->resize(1440, 801);
+    // Shown, as in the window: a turn between its pages shows and lays out the page turned to.
+    mBrowser->show();
     QVDPortal::setHistoryListener(
         {[this] {
            ++mReloads;
@@ -623,24 +710,32 @@ private:
   std::unique_ptr<HistoryControl> mBrowser;
   bool mUploading = false;
   double mThisComputerOnlyStartMs = -1;
-  qint64 mBrowserNs = 0, mReloads = 0, mSuggestionNotices = 0;
+  qint64 mBrowserNs = 0, mLongestStepNs = 0, mReloads = 0, mSuggestionNotices = 0;
 };
 
-// The press of the search button through the round trip up to its first record drawn. The first
-// argument names the search: no filter (0: the portal's first page of 50 jobs, then the local-only
-// pages counted) or a customer's name (1: the one of its jobs the portal holds, then its local
-// ones); the second whether the content sync uploads a backlog of the history's jobs meanwhile (1),
-// the presses then kReadingMs apart (not timed), as an operator's are, or does so with the history
-// on this computer only (2: every job's note that it is on the portal taken away for the rest of
-// the run, so that the sync walks all of them; the portal holding them already, it answers each
-// upload with its record; "sync start ms" is the start's part on the user-interface thread). Last
-// in the run: the notes come back at its end.
+// The press of the search button through the round trip up to its first record drawn, on the
+// window's road: the operator opens the search page with "Modify search filters" (not timed; the
+// collection of the portal's history values it starts asks the portal for its newest jobs) and
+// presses "Search history with selected filters" there; the browser turns to the record view and
+// draws the first record. The first argument names the search: no filter (0: the portal's first
+// page of 50 jobs, then the local-only pages counted), a customer's name (1: the portal's first
+// page of its jobs, then its local ones) or another customer's at every press (2: each search the
+// first of its name, for the portal and for the program); the second whether the content sync
+// uploads a backlog of the history's jobs meanwhile (1), the presses then kReadingMs apart (not
+// timed), as an operator's are, or does so with the history on this computer only (2: every job's
+// note that it is on the portal taken away for the rest of the run, so that the sync walks all of
+// them; the portal holding them already, it answers each upload with its record; "sync start ms"
+// is the start's part on the user-interface thread; last in the run, since the notes come back at
+// its end). "browser ms" is the user-interface thread's part, "longest step ms" its longest step.
 void SearchThroughThePortal(benchmark::State& state) {
   RoundTrip& trip = RoundTrip::instance();
   QString message;
   if (!trip.ready(message)) return state.SkipWithError(qPrintable(message));
   HistoryControl& history = trip.browser();
-  history.filterName()->setText(state.range(0) ? kName : QString());
+  const auto nameOfPress = [&state](int press) {
+    if (state.range(0) != 2) return state.range(0) ? kName : QString();
+    return customer(kNamedCustomer + 1 + press).toLower();
+  };
   const bool uploading = state.range(1);
   if (state.range(1) == 2) state.counters["sync start ms"] = trip.uploadFromThisComputerOnly();
   else if (uploading) trip.startUploading();
@@ -648,14 +743,19 @@ void SearchThroughThePortal(benchmark::State& state) {
   trip.takeBrowserMs();
   trip.takeReloads();
   double browserMs = 0, slowestBrowserMs = 0;
+  int presses = 0;
   for (auto _ : state) {
     // An operator reads what a search found before the next: the sync, which starts no upload
     // beside a search nor right after one, uploads meanwhile, and the press meets it at work.
-    if (uploading) {
-      state.PauseTiming();
-      RoundTrip::turnTheLoopWhile([] { return true; }, kReadingMs);
-      state.ResumeTiming();
-    }
+    state.PauseTiming();
+    if (uploading) RoundTrip::turnTheLoopWhile([] { return true; }, kReadingMs);
+    if (!trip.openSearchPage()) return state.SkipWithError("the search page did not open");
+    history.filterName()->setText(nameOfPress(presses++));
+    // The page's first showing chose "Last 30 days"; the history's jobs are older.
+    constexpr int kNoDateFilter = 1;
+    emit history.dateoption(kNoDateFilter)->Tapped();
+    trip.takeBrowserMs();
+    state.ResumeTiming();
     if (!trip.press(history.applyFilterButton1())) return state.SkipWithError("no record shown");
     const double ms = trip.takeBrowserMs();
     browserMs += ms;
@@ -663,6 +763,7 @@ void SearchThroughThePortal(benchmark::State& state) {
   }
   state.counters["browser ms"] = benchmark::Counter(browserMs, benchmark::Counter::kAvgIterations);
   state.counters["slowest browser ms"] = slowestBrowserMs;
+  state.counters["longest step ms"] = trip.takeLongestStepMs();
   state.counters["records"] = double(history.records.size());
   if (!uploading) return;
   state.counters["uploads"] = double(QVDPortal::ContentSyncCompletedUnits() - uploadedBefore);
@@ -790,17 +891,6 @@ void TurnPageThroughThePortal(benchmark::State& state) {
 
 // --- During the check after an unclean end ------------------------------------------------------
 
-// A press of the left mouse button on the control and its release, sent as the window system's
-// are, so that the application sees the user act (UserActivity) as it sees an operator's click.
-void click(QWidget& control) {
-  const QPointF centre = QRectF(control.rect()).center();
-  const QPointF global = control.mapToGlobal(centre);
-  QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(&control, &press);
-  QApplication::sendEvent(&control, &release);
-}
-
 // The check of every page that a start after a crash or a kill runs behind the window, started
 // as the program starts it and started again whenever it ends, so that each press meets it at work;
 // given up at the end of the case.
@@ -850,6 +940,13 @@ void ClickDuringTheCheckAfterACrash(benchmark::State& state) {
     state.PauseTiming();
     opened.reset();
     if (!check.keepGoing()) return state.SkipWithError("the check found the history damaged");
+    if (state.range(0) == 1) {
+      // On the window's road: the search page opened first, with no date filter.
+      if (!trip.openSearchPage()) return state.SkipWithError("the search page did not open");
+      trip.browser().filterName()->setText({});
+      constexpr int kNoDateFilter = 1;
+      emit trip.browser().dateoption(kNoDateFilter)->Tapped();
+    }
     RoundTrip::turnTheLoopWhile([] { return true; }, kAwayFromTheWindowMs);
     trip.takeBrowserMs();
     state.ResumeTiming();
@@ -857,11 +954,7 @@ void ClickDuringTheCheckAfterACrash(benchmark::State& state) {
       trip.timeInTheBrowser([&] { click(historyTab); });
       if (!opened) return state.SkipWithError("the History tab did not open");
     } else {
-      HistoryControl& history = trip.browser();
-      trip.timeInTheBrowser([&] { click(*history.applyFilterButton1()); });
-      RoundTrip::turnTheLoopWhile(QVDPortal::HistorySearchInProgress, kLongestWaitMs);
-      trip.timeInTheBrowser([&] { benchmark::DoNotOptimize(history.grab()); });
-      if (history.RecordNumber()->text().startsWith(QLatin1String("0/"))) return state.SkipWithError("no record shown");
+      if (!trip.press(trip.browser().applyFilterButton1(), true)) return state.SkipWithError("no record shown");
     }
     const double ms = trip.takeBrowserMs();
     browserMs += ms;
@@ -869,6 +962,7 @@ void ClickDuringTheCheckAfterACrash(benchmark::State& state) {
   }
   state.counters["browser ms"] = benchmark::Counter(browserMs, benchmark::Counter::kAvgIterations);
   state.counters["slowest browser ms"] = slowestBrowserMs;
+  if (state.range(0) == 1) state.counters["longest step ms"] = trip.takeLongestStepMs();
   state.counters["checks started"] = check.starts();
 }
 
@@ -1000,6 +1094,7 @@ BENCHMARK(CheckAfterACrashWhole)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(SearchThroughThePortal)
     ->Args({0, 0})
     ->Args({1, 0})
+    ->Args({2, 0})
     ->Args({0, 1})
     ->Args({1, 1})
     ->Args({0, 2})
@@ -1010,7 +1105,7 @@ BENCHMARK(SearchThroughThePortal)
 int main(int argc, char** argv) {
   ResidentReporter reporter;
   const int result =
-      runHistoryBenchmarks<QApplication>(argc, argv, [] { RoundTrip::instance().stop(); }, &reporter, [] {
+      runHistoryBenchmarks<StepTimedApplication>(argc, argv, [] { RoundTrip::instance().stop(); }, &reporter, [] {
         putUploadNotesBack();  // taken away by a run cut short
         putHistoryOnPortalWhenAsked();
       });
