@@ -166,7 +166,7 @@ bool addColorBar(const PatchSetPtr& colorBar) {
     const PatchSetPtr stored = storeColorBar(colorBar, false, owner);
     if (!stored) return false;
     listColorBar(stored, owner);
-    QVDPortal::BeginContentSync();
+    tellSaved();
     return true;
   } catch (const std::exception&) {
     return false;

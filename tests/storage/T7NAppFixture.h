@@ -51,11 +51,15 @@ protected:
   QString colorBarFile() const { return dataFile("colorbars.db"); }
 
   // Start-up as the application runs it; `restart` first drops every handle, as a new run would.
-  void start() { T7NApp::init(); }
+  // The saves the store tells of are counted in `saves`, where the portal's sync would hear them.
+  void start() {
+    T7NApp::init();
+    T7NApp::setSaveListener([this] { ++saves; });
+  }
   void restart() {
     T7NApp::reset();
     T7NApp::setPreferences(preferences.get());
-    T7NApp::init();
+    start();
   }
 
   // --- Bars and jobs ---------------------------------------------------------------------------
@@ -117,4 +121,5 @@ protected:
   static QJsonObject json(const QString& text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
 
   std::unique_ptr<T7NDictionary> preferences;
+  int saves = 0;
 };
