@@ -171,7 +171,7 @@ void SchemaStep(benchmark::State& state) {
 // job decoded and shown) and the panel drawn.
 void PressToFirstRecord(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
-  HistoryControl history;
+  HistoryControl history(QVDPortal::CurrentPortalState());
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.resize(1440, 801);
   for (auto _ : state) {
@@ -186,7 +186,7 @@ void PressToFirstRecord(benchmark::State& state) {
 // snapshot): the search answered from the local history alone, its first local page shown and
 // the panel drawn. The argument names the search: no filter (0) or a customer's name (1).
 void SearchFromThisComputer(benchmark::State& state) {
-  HistoryControl history;
+  HistoryControl history(QVDPortal::CurrentPortalState());
   history.resize(1440, 801);
   if (state.range(0)) history.filterName()->setText(kName);
   QVDPortal::setUsingOfflineCache(true);
@@ -203,7 +203,7 @@ void SearchFromThisComputer(benchmark::State& state) {
 // the local history alone, each record drawn: the time of a step, and the memory a page keeps of
 // the jobs it showed.
 void StepThroughALocalPage(benchmark::State& state) {
-  HistoryControl history;
+  HistoryControl history(QVDPortal::CurrentPortalState());
   history.resize(1440, 801);
   QVDPortal::setUsingOfflineCache(true);
   qint64 steps = 0;
@@ -227,7 +227,7 @@ void StepThroughALocalPage(benchmark::State& state) {
 // The History tab opened for the first time in a run: the browser made, laid out and drawn.
 void OpenHistoryFirstTime(benchmark::State& state) {
   for (auto _ : state) {
-    HistoryControl history;
+    HistoryControl history(QVDPortal::CurrentPortalState());
     history.resize(1440, 801);
     benchmark::DoNotOptimize(history.grab());
   }
@@ -238,7 +238,7 @@ void OpenHistoryFirstTime(benchmark::State& state) {
 // of the record view's next or last button.
 void TurnToLocalPageInTheBrowser(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
-  HistoryControl history;
+  HistoryControl history(QVDPortal::CurrentPortalState());
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.resize(1440, 801);
   SimpleButton* press = state.range(0) ? history.LastRecord() : history.nextRecord();
@@ -329,7 +329,7 @@ void OpenSearchPage(benchmark::State& state) {
   bool colleaguesJobShown = false;
   SavedJobs saved;
   OtherProgramsEdit edit;
-  HistoryControl history;
+  HistoryControl history(QVDPortal::CurrentPortalState());
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.historyPage = page;
   history.resize(1440, 801);
@@ -586,7 +586,7 @@ public:
     QVDPortal::BeginPortalJobRun();
     Sqlite::Connection history(historyFile(), StorageSettings::historyDatabaseKey(), Sqlite::Connection::OpenMode::ReadOnly);
     while (jobsOnThePortal() < jobs || jobsMarkedOnThePortal(history) < jobs) {
-      if (!QVDPortal::SyncNextManagedArtifact(message)) return false;
+      if (!QVDPortal::SyncNextManagedArtifact(QVDPortal::CurrentPortalState(), message)) return false;
       if (!QVDPortal::ContentSyncPassDidWork()) return fail(message, "The sync found no job to upload.");
     }
     return true;
@@ -645,7 +645,7 @@ private:
     while (QVDPortal::GeneralWorker() || QVDPortal::BackgroundRefreshPending())
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     if (!holdOnThePortal(kJobsOnThePortal, message)) return false;
-    mBrowser = std::make_unique<HistoryControl>();
+    mBrowser = std::make_unique<HistoryControl>(QVDPortal::CurrentPortalState());
     mBrowser->resize(1440, 801);
     // Shown, as in the window: a turn between its pages shows and lays out the page turned to.
     mBrowser->show();
@@ -806,7 +806,7 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
     if (found == 0 && !forgetKeptHistoryValues()) return state.SkipWithError("The kept history values stay.");
     history.PagePanel2()->setCurrentIndex(0);
     if (found == 1) {
-      QVDPortal::ReadKeptHistoryValuesAhead();
+      QVDPortal::ReadKeptHistoryValuesAhead(QVDPortal::CurrentPortalState());
       RoundTrip::turnTheLoopWhile([] { return true; }, kToTheButtonMs);
     }
     trip.takeBrowserMs();
@@ -816,7 +816,7 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
     RoundTrip::turnTheLoopWhile(QVDPortal::HistorySuggestionsInProgress, kLongestWaitMs);
     trip.timeInTheBrowser([&] { benchmark::DoNotOptimize(history.grab()); });
     state.PauseTiming();
-    if (!QVDPortal::CloudHistoryValues()) return state.SkipWithError(qPrintable(QVDPortal::HistorySuggestionStatus()));
+    if (!QVDPortal::CloudHistoryValues()) return state.SkipWithError(qPrintable(QVDPortal::HistorySuggestionStatus(QVDPortal::CurrentPortalState())));
     const double ms = trip.takeBrowserMs();
     browserMs += ms;
     slowestBrowserMs = std::max(slowestBrowserMs, ms);
@@ -930,7 +930,7 @@ void ClickDuringTheCheckAfterACrash(benchmark::State& state) {
   historyTab.resize(120, 40);
   std::unique_ptr<HistoryControl> opened;
   QObject::connect(&historyTab, &QPushButton::clicked, [&] {
-    opened = std::make_unique<HistoryControl>();
+    opened = std::make_unique<HistoryControl>(QVDPortal::CurrentPortalState());
     opened->resize(1440, 801);
     opened->show();
     benchmark::DoNotOptimize(opened->grab());

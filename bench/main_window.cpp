@@ -11,7 +11,7 @@ namespace {
 
 void BM_MainWindowMake(benchmark::State& state) {
   for (auto _ : state) {
-    Shell::MainGUI window;
+    Shell::MainGUI window(QVDPortal::CurrentPortalState());
     benchmark::DoNotOptimize(window.tools.size());
   }
 }
@@ -20,7 +20,7 @@ BENCHMARK(BM_MainWindowMake)->Unit(benchmark::kMillisecond);
 void BM_MainWindowMakeAndFirstPaint(benchmark::State& state) {
   QImage image(1440, 850, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
-    Shell::MainGUI window;
+    Shell::MainGUI window(QVDPortal::CurrentPortalState());
     window.content()->render(&image);
   }
 }

@@ -63,7 +63,7 @@ Canvas* icon(QWidget* parent, const QRect& frame) {
 
 }  // namespace
 
-MainGUI::MainGUI() {
+MainGUI::MainGUI(QVDPortal::PortalState& portal) : mPortal(portal) {
   setWindowTitle(QStringLiteral("Vexo Orvel"));
   MainMenuBar* bar = MainMenuBar::instance();
   MenuItems::setApplicationMenuBar(bar);
@@ -231,7 +231,7 @@ void MainGUI::createNavigationButton(int index, int left, int width) {
 }
 
 void MainGUI::createPanels() {
-  tools = {new ColorTool, new ToolsControl, new HistoryControl, new LibraryManager, new ServerControl,
+  tools = {new ColorTool, new ToolsControl, new HistoryControl(mPortal), new LibraryManager, new ServerControl,
            new Configuration};
   for (int index = 0; index < tools.size(); ++index) {
     while (ToolTab->count() < index + 1) {

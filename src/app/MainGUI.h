@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "instruments/T7NDeviceNotifier.h"
+#include "portal_state/QVDPortal.h"
 
 class AwareContainer;
 class CMLab;
@@ -61,7 +62,8 @@ public:
   // The six panels in page order.
   enum Pages { QCPage = 0, ToolsPage = 1, HistoryPage = 2, LibraryPage = 3, ServerPage = 4, SettingsPage = 5 };
 
-  MainGUI();
+  // The portal state is the program's, handed to the panels that read it; it outlives the window.
+  explicit MainGUI(QVDPortal::PortalState& portal);
   ~MainGUI() override;
 
   // The main window once it has opened; nullptr before.
@@ -188,6 +190,7 @@ protected:
   bool event(QEvent* event) override;
 
 private:
+  QVDPortal::PortalState& mPortal;
   bool mMigrationRunning = false;
   // While the opening settles, a window manager may still frame the window or give it back a size
   // and place it remembered; each such change is brought back inside the screen.

@@ -2,7 +2,8 @@
 
 #include "model/PatchSet.h"
 
-HistoryControl::HistoryControl(QWidget* parent) : AwareContainer(parent) {
+HistoryControl::HistoryControl(QVDPortal::PortalState& portal, QWidget* parent)
+    : AwareContainer(parent), mPortal(portal) {
   _Layout();
   CreateControls();
   AddMenuHandlers();

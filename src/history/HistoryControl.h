@@ -55,7 +55,9 @@ class HistoryControl : public AwareContainer {
 public:
   using PatchSetPtr = std::shared_ptr<PatchSet>;
 
-  explicit HistoryControl(QWidget* parent = nullptr);
+  // The portal state is the program's, which the browser reads and searches through; it outlives
+  // the browser.
+  explicit HistoryControl(QVDPortal::PortalState& portal, QWidget* parent = nullptr);
   ~HistoryControl() override;
 
   // --- Properties (HistoryControl.cpp) ---------------------------------------------------------
@@ -333,6 +335,8 @@ private:
   RoundRectangle* CurrentSwatch() const { return mCurrentSwatch; }
   PagePanel* PagePanel1() const { return mPagePanel1; }
   SpectralCurveWidget* curveWidget() const { return mCurveWidget; }
+
+  QVDPortal::PortalState& mPortal;
 
   // --- Paging state of the search last applied (HistoryBrowserSearch.cpp) -----------------------------
 

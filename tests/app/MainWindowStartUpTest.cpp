@@ -15,7 +15,7 @@ protected:
 
   void startWithTheMainWindow() {
     app().MakeMainWindow = [this] {
-      window = std::make_unique<Shell::MainGUI>();
+      window = std::make_unique<Shell::MainGUI>(portalState);
       window->show();
       return window.get();
     };

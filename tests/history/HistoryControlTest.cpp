@@ -12,7 +12,8 @@ T7NApp::PatchSetPtr job(const QString& name) {
 }
 
 TEST(HistoryControlTest, JobsHandedOverReplaceThoseShownInTheirOrder) {
-  HistoryControl history;
+  QVDPortal::PortalState portal;
+  HistoryControl history(portal);
   history.LoadJobsToHistory({job("Old")}, "Cyan");
 
   const QList<T7NApp::PatchSetPtr> jobs{job("Monday"), job("Tuesday")};
