@@ -11,7 +11,9 @@
 // 127.0.0.1, signed in as the program signs in): the search to its first record drawn, the turns to the portal's
 // next page, back to its first and on to the local-only page, the search page until its lists
 // have settled with the portal's history values, the search again while the content sync uploads
-// a backlog of the history's jobs. The bytes a job takes in the history and in every
+// a backlog of the history's jobs (also of a history on this computer only), and a click while
+// the check after an unclean end reads the history, with that check's whole time. The bytes a
+// job takes in the history and in every
 // cache, the resident and the peak memory are printed at the end (the stand-in's apart), and the
 // memory held after each case.
 #include <malloc.h>
@@ -22,7 +24,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QThread>
 #include <QThreadPool>
@@ -44,6 +48,8 @@
 #include "platform/CredentialStore.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalHistorySearch.h"
+#include "job_history/HistorySalvage.h"
+#include "platform/UserActivity.h"
 #include "portal/QVDPortalJobs.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalSync.h"
@@ -376,6 +382,64 @@ double statusMB(const QString& file, const char* field) {
 double statusMB(const char* field) { return statusMB(QStringLiteral("/proc/self/status"), field); }
 double residentMB() { return statusMB("VmRSS"); }
 
+// --- The history on this computer only -----------------------------------------------------------
+
+// The notes that the history's jobs are on the portal, kept aside in the history itself while a
+// case has them taken away, so that taking them and putting them back are one transaction each
+// and a run cut short between the two leaves them for the next run to put back.
+const QString kNotesTakenAway = QStringLiteral("bench_upload_notes_taken_away");
+
+bool notesAreTakenAway(Sqlite::Connection& history) {
+  Sqlite::Statement table = history.prepare(QStringLiteral("select 1 from sqlite_master where type = 'table' and name = ?"));
+  table.bindText(1, kNotesTakenAway);
+  return table.step();
+}
+
+// The history as on this computer only, as a history none of whose jobs were ever uploaded is: no
+// job noted as on the portal, so that the content sync walks all of them and the local pages list
+// them. The shared bench histories are seeded onto the portal whole, and a second history of
+// 100,000 jobs does not fit on the disk beside them.
+void takeUploadNotesAway() {
+  Sqlite::Connection& history = *T7NApp::history();
+  {
+    Sqlite::Transaction transaction(history);
+    if (notesAreTakenAway(history)) return;
+    history.exec(QStringLiteral("create table %1 (job_id text primary key, portal_job_id text, "
+                                "portal_record_cached integer, portal_updated_at text)")
+                     .arg(kNotesTakenAway));
+    history.exec(QStringLiteral("insert into %1 select job_id, portal_job_id, portal_record_cached, portal_updated_at "
+                                "from job_keys where portal_job_id is not null or portal_record_cached is not null "
+                                "or portal_updated_at is not null")
+                     .arg(kNotesTakenAway));
+    history.exec(QStringLiteral("update job_keys set portal_job_id = null, portal_record_cached = null, "
+                                "portal_updated_at = null where job_id in (select job_id from %1)")
+                     .arg(kNotesTakenAway));
+    transaction.commit();
+  }
+  T7NApp::HistoryJobKeys::renewLocalPagesStatistics(history);
+}
+
+// Every job's notes as they were before takeUploadNotesAway, those the sync made meanwhile gone;
+// nothing when none are taken away. Run at every start and at the end of a run.
+void putUploadNotesBack() {
+  Sqlite::Connection& history = *T7NApp::history();
+  {
+    Sqlite::Transaction transaction(history);
+    if (!notesAreTakenAway(history)) return;
+    history.exec(QStringLiteral("update job_keys set portal_job_id = null, portal_record_cached = null, "
+                                "portal_updated_at = null where job_id not in (select job_id from %1)")
+                     .arg(kNotesTakenAway));
+    history.exec(QStringLiteral("update job_keys set (portal_job_id, portal_record_cached, portal_updated_at) = "
+                                "(select portal_job_id, portal_record_cached, portal_updated_at from %1 taken "
+                                "where taken.job_id = job_keys.job_id) where job_id in (select job_id from %1)")
+                     .arg(kNotesTakenAway));
+    history.exec(QStringLiteral("drop table %1").arg(kNotesTakenAway));
+    transaction.commit();
+  }
+  T7NApp::HistoryJobKeys::renewLocalPagesStatistics(history);
+  std::fprintf(stderr, "The notes of the history's jobs on the portal were put back.\n");
+}
+
 // --- Through the stand-in portal's round trip ----------------------------------------------------
 
 // The steps of the user-interface thread while a press is timed: every event the program's loop
@@ -425,6 +489,17 @@ public:
   }
 };
 
+// A press of the left mouse button on the control and its release, sent as the window system's
+// are, so that the application sees the user act (UserActivity) as it sees an operator's click.
+void click(QWidget& control) {
+  const QPointF centre = QRectF(control.rect()).center();
+  const QPointF global = control.mapToGlobal(centre);
+  QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&control, &press);
+  QApplication::sendEvent(&control, &release);
+}
+
 constexpr qsizetype kJobsOnThePortal = 60;  // the portal's first page and part of its second
 constexpr int kReadingMs = 600;             // between searches in the backlog case
 constexpr int kToTheButtonMs = 500;         // from the History tab's opening to a press in it
@@ -447,10 +522,14 @@ public:
   // The user-interface thread's steps meanwhile are the browser's time (takeBrowserMs): the
   // press, the search's end and whatever else the loop hands out, and the drawing; the loop's
   // waiting for the search is not. The longest step is kept apart (takeLongestStepMs).
-  bool press(SimpleButton* button) {
+  // As a click (asAClick), the press reaches the button as the window system's mouse events do.
+  bool press(SimpleButton* button, bool asAClick = false) {
     timeEveryStep([&] {
       UserInterfaceSteps& steps = UserInterfaceSteps::instance();
-      steps.step([&] { emit button->Pressed(); });
+      steps.step([&] {
+        if (asAClick) click(*button);
+        else emit button->Pressed();
+      });
       turnTheLoopWhile(QVDPortal::HistorySearchInProgress, kLongestWaitMs);
       // Drawn as the window draws it, through its backing store; a picture of it would be drawn
       // besides.
@@ -527,9 +606,24 @@ public:
   void startUploading() {
     if (!std::exchange(mUploading, true)) QVDPortal::StartContentSync();
   }
+  // The same on the history as on this computer only (takeUploadNotesAway), for the rest of the
+  // run: the sync started again once the portal's worker is free (as a refresh of the portal's
+  // content starts it), so that it lists the jobs afresh. The user-interface thread's time of that
+  // start, in ms, taken once.
+  double uploadFromThisComputerOnly() {
+    if (mThisComputerOnlyStartMs >= 0) return mThisComputerOnlyStartMs;
+    takeUploadNotesAway();
+    mUploading = true;
+    turnTheLoopWhile([] { return QVDPortal::GeneralWorker() != nullptr; }, kLongestWaitMs);
+    QElapsedTimer timer;
+    timer.start();
+    QVDPortal::StartContentSync();
+    return mThisComputerOnlyStartMs = double(timer.nsecsElapsed()) / 1e6;
+  }
   // The sync and the stand-in stopped, the stand-in's memory told first.
   void stop() {
     if (std::exchange(mUploading, false)) QVDPortal::Shutdown();
+    putUploadNotesBack();  // the sync stopped, so that it notes no job after them
     if (mPortal.state() == QProcess::NotRunning) return;
     std::fprintf(stderr, "The stand-in portal, its own program: resident memory %.1f MB\n",
                  statusMB(QStringLiteral("/proc/%1/status").arg(mPortal.processId()), "VmRSS"));
@@ -624,6 +718,7 @@ private:
   QProcess mPortal;
   std::unique_ptr<HistoryControl> mBrowser;
   bool mUploading = false;
+  double mThisComputerOnlyStartMs = -1;
   qint64 mBrowserNs = 0, mLongestStepNs = 0, mReloads = 0, mSuggestionNotices = 0;
 };
 
@@ -636,8 +731,11 @@ private:
 // page of its jobs, then its local ones) or another customer's at every press (2: each search the
 // first of its name, for the portal and for the program); the second whether the content sync
 // uploads a backlog of the history's jobs meanwhile (1), the presses then kReadingMs apart (not
-// timed), as an operator's are. "browser ms" is the user-interface thread's part, "longest step
-// ms" its longest step.
+// timed), as an operator's are, or does so with the history on this computer only (2: every job's
+// note that it is on the portal taken away for the rest of the run, so that the sync walks all of
+// them; the portal holding them already, it answers each upload with its record; "sync start ms"
+// is the start's part on the user-interface thread; last in the run, since the notes come back at
+// its end). "browser ms" is the user-interface thread's part, "longest step ms" its longest step.
 void SearchThroughThePortal(benchmark::State& state) {
   RoundTrip& trip = RoundTrip::instance();
   QString message;
@@ -648,7 +746,8 @@ void SearchThroughThePortal(benchmark::State& state) {
     return customer(kNamedCustomer + 1 + press).toLower();
   };
   const bool uploading = state.range(1);
-  if (uploading) trip.startUploading();
+  if (state.range(1) == 2) state.counters["sync start ms"] = trip.uploadFromThisComputerOnly();
+  else if (uploading) trip.startUploading();
   const qint64 uploadedBefore = QVDPortal::ContentSyncCompletedUnits();
   trip.takeBrowserMs();
   trip.takeReloads();
@@ -865,6 +964,94 @@ void TurnPageThroughThePortal(benchmark::State& state) {
   state.counters["shown"] = double(history.records.size());
 }
 
+// --- During the check after an unclean end ------------------------------------------------------
+
+// The check of every page that a start after a crash or a kill runs behind the window, started
+// as the program starts it and started again whenever it ends, so that each press meets it at work;
+// given up at the end of the case.
+class CheckAfterACrash {
+public:
+  CheckAfterACrash() { UserActivity::watch(*QCoreApplication::instance()); }
+  // Starts the check again if it has ended; false when the last one found the history damaged.
+  bool keepGoing() {
+    if (mRunning.isValid() && !mRunning.isFinished()) return true;
+    if (mRunning.isValid() && mRunning.result()) return false;
+    mRunning = mCheck.start(historyFile(), StorageSettings::historyDatabaseKey());
+    ++mStarts;
+    return true;
+  }
+  int starts() const { return mStarts; }
+
+private:
+  HistorySalvage::CheckBehindWindow mCheck;
+  QFuture<bool> mRunning;
+  int mStarts = 0;
+};
+
+// Past the time the check waits after the user's last input, so that each press meets it reading.
+constexpr int kAwayFromTheWindowMs = int(UserActivity::kQuietMs) + 700;
+
+// A click while the check after an unclean end reads the history: the History tab (0: the browser
+// shown for the first time, laid out and drawn, as at the main window's first History click) or the
+// search button through the round trip up to its first record drawn (1). The presses come after the
+// operator has left the window alone a while (not timed), when the check reads at full pace.
+// "browser ms" is the user-interface thread's part.
+void ClickDuringTheCheckAfterACrash(benchmark::State& state) {
+  RoundTrip& trip = RoundTrip::instance();
+  QString message;
+  if (state.range(0) == 1 && !trip.ready(message)) return state.SkipWithError(qPrintable(message));
+  CheckAfterACrash check;
+  QPushButton historyTab(QStringLiteral("History"));
+  historyTab.resize(120, 40);
+  std::unique_ptr<HistoryControl> opened;
+  QObject::connect(&historyTab, &QPushButton::clicked, [&] {
+    opened = std::make_unique<HistoryControl>(QVDPortal::CurrentPortalState());
+    opened->resize(1440, 801);
+    opened->show();
+    benchmark::DoNotOptimize(opened->grab());
+  });
+  double browserMs = 0, slowestBrowserMs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    opened.reset();
+    if (!check.keepGoing()) return state.SkipWithError("the check found the history damaged");
+    if (state.range(0) == 1) {
+      // On the window's road: the search page opened first, with no date filter.
+      if (!trip.openSearchPage()) return state.SkipWithError("the search page did not open");
+      trip.browser().filterName()->setText({});
+      constexpr int kNoDateFilter = 1;
+      emit trip.browser().dateoption(kNoDateFilter)->Tapped();
+    }
+    RoundTrip::turnTheLoopWhile([] { return true; }, kAwayFromTheWindowMs);
+    trip.takeBrowserMs();
+    state.ResumeTiming();
+    if (state.range(0) == 0) {
+      trip.timeInTheBrowser([&] { click(historyTab); });
+      if (!opened) return state.SkipWithError("the History tab did not open");
+    } else {
+      if (!trip.press(trip.browser().applyFilterButton1(), true)) return state.SkipWithError("no record shown");
+    }
+    const double ms = trip.takeBrowserMs();
+    browserMs += ms;
+    slowestBrowserMs = std::max(slowestBrowserMs, ms);
+  }
+  state.counters["browser ms"] = benchmark::Counter(browserMs, benchmark::Counter::kAvgIterations);
+  state.counters["slowest browser ms"] = slowestBrowserMs;
+  if (state.range(0) == 1) state.counters["longest step ms"] = trip.takeLongestStepMs();
+  state.counters["checks started"] = check.starts();
+}
+
+// The check after an unclean end from its start to its end, the operator away from the window:
+// how long a start after a crash reads the history behind the window at this size.
+void CheckAfterACrashWhole(benchmark::State& state) {
+  for (auto _ : state) {
+    HistorySalvage::CheckBehindWindow check;
+    QFuture<bool> running = check.start(historyFile(), StorageSettings::historyDatabaseKey());
+    RoundTrip::turnTheLoopWhile([&] { return !running.isFinished(); }, std::numeric_limits<int>::max());
+    if (running.result()) return state.SkipWithError("the check found the history damaged");
+  }
+}
+
 // The bytes of the files in the folder and below, and how many files there are.
 std::pair<qint64, qint64> bytesIn(const QString& folder) {
   qint64 bytes = 0, files = 0;
@@ -978,20 +1165,26 @@ BENCHMARK(TurnPageThroughThePortal)->DenseRange(0, 2)->ArgName("turn")->Unit(ben
 BENCHMARK(OpenSearchPageThroughThePortal)->DenseRange(0, 2)->ArgName("values")->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchDuringTheFirstCollection)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchAMonthThroughThePortal)->Unit(benchmark::kMillisecond);
+BENCHMARK(ClickDuringTheCheckAfterACrash)->DenseRange(0, 1)->ArgName("search")->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(CheckAfterACrashWhole)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(SearchThroughThePortal)
     ->Args({0, 0})
     ->Args({1, 0})
     ->Args({2, 0})
     ->Args({0, 1})
     ->Args({1, 1})
+    ->Args({0, 2})
+    ->Args({1, 2})
     ->ArgNames({"by name", "uploading"})
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   ResidentReporter reporter;
   const int result =
-      runHistoryBenchmarks<StepTimedApplication>(argc, argv, [] { RoundTrip::instance().stop(); }, &reporter,
-                                         putHistoryOnPortalWhenAsked);
+      runHistoryBenchmarks<StepTimedApplication>(argc, argv, [] { RoundTrip::instance().stop(); }, &reporter, [] {
+        putUploadNotesBack();  // taken away by a run cut short
+        putHistoryOnPortalWhenAsked();
+      });
   printFilesAndMemory(reporter.highestPeakMB());
   return result;
 }

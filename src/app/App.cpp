@@ -40,6 +40,7 @@
 #include "portal/QVDPortalClient.h"
 #include "portal/QVDPortalManagedLibraries.h"
 #include "settings/AdminLock.h"
+#include "platform/UserActivity.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
@@ -172,7 +173,7 @@ App::App() {
 }
 
 App::~App() {
-  *mStopHistoryCheck = true;
+  mHistoryCheck.stop();
   mWorkers.waitForDone();
   T7NApp::setPreferences(nullptr);
   theApp = nullptr;
@@ -188,6 +189,9 @@ bool App::exists() { return theApp != nullptr; }
 void App::Event_Opening() {
   if (mStarted) return;
   mStarted = true;
+  // Work behind the window that reads for minutes (the check after an unclean end) waits while
+  // the user acts.
+  UserActivity::watch(*QCoreApplication::instance());
   OEMControl::LoadCustomBanner();
   if (!openBranding()) return;
   T7NGUI::loadColors();
@@ -437,9 +441,7 @@ void App::checkHistoryBehindWindow(std::shared_ptr<std::atomic<bool>> checkedSou
     }
     runStep(QStringLiteral("Starting a new history"), [this] { recoverDamagedHistory(); });
   });
-  check->setFuture(QtConcurrent::run(&mWorkers, [file, key, stop = mStopHistoryCheck] {
-    return HistorySalvage::isDamagedInSlices(file, key, [stop] { return stop->load(); });
-  }));
+  check->setFuture(mHistoryCheck.start(file, key));
 }
 
 void App::recoverDamagedHistory() {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "controls/AppCore.h"
+#include "job_history/HistorySalvage.h"
 #include "platform/AppVersion.h"
 
 class QWidget;
@@ -112,8 +113,8 @@ private:
   std::unique_ptr<DatabaseOpening> mDatabases;
   QThreadPool mWorkers;
   bool mQuitting = false;
-  // Asks the check of the history behind the window to give up: the program quits.
-  std::shared_ptr<std::atomic<bool>> mStopHistoryCheck = std::make_shared<std::atomic<bool>>(false);
+  // The check of a history left open by a killed run, behind the window; given up at a quit.
+  HistorySalvage::CheckBehindWindow mHistoryCheck;
   bool mSessionEnding = false;
   int mHistoryRepairs = 0;  // under way
   bool mStarted = false;

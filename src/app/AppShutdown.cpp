@@ -50,7 +50,7 @@ void App::endSession() {
 void App::quit(int exitCode) {
   if (mQuitting) return;
   mQuitting = true;
-  *mStopHistoryCheck = true;
+  mHistoryCheck.stop();
   // A quit is never cancelled, so the work nobody saved is settled first, while everything that
   // saving reaches (the history, the portal's sync) still runs.
   try {

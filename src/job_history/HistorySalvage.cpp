@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QVariant>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "job_history/HistoryPageSalvage.h"
 #include "platform/ProcessState.h"
 #include "platform/SqlitePages.h"
+#include "platform/UserActivity.h"
 
 using Sqlite::Connection;
 
@@ -283,12 +285,32 @@ bool isCutShort(Connection& opened) {
 bool isDamagedInSlices(const QString& file, const QString& key, const std::function<bool()>& stopped) {
   try {
     Connection own(file, key, Connection::OpenMode::OpenExisting);
-    walkReads(own, stopped);
+    // Every place the walk asks whether to stop lies between two of its reads, no read
+    // transaction open: the wait there holds up no write.
+    walkReads(own, [&stopped] { return UserActivity::waitUntilIdle(stopped); });
     return false;
   } catch (const Sqlite::SqliteException& error) {
     return isDamage(error);
   }
 }
+
+CheckBehindWindow::CheckBehindWindow() {
+  mThread.setMaxThreadCount(1);
+  mThread.setThreadPriority(QThread::IdlePriority);
+}
+
+CheckBehindWindow::~CheckBehindWindow() {
+  stop();
+  mThread.waitForDone();
+}
+
+QFuture<bool> CheckBehindWindow::start(const QString& file, const QString& key) {
+  return QtConcurrent::run(&mThread, [file, key, stopped = mStopped] {
+    return isDamagedInSlices(file, key, [stopped] { return stopped->load(); });
+  });
+}
+
+void CheckBehindWindow::stop() { *mStopped = true; }
 
 void noteFoundDamaged(const QString& file) {
   const std::lock_guard guard(gDamagedMutex);

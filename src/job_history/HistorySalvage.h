@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
+#include <QThreadPool>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -36,8 +38,32 @@ bool isCutShort(Sqlite::Connection& opened);
 // transaction of its own, so that the open history's writes go on between them: every row of
 // every table with all its values, and every entry of every index. For a history that may be
 // damaged (not closed cleanly) while it is already in use: run on a worker with its own
-// connection. `stopped` is asked between reads: true gives up, and the file counts as sound.
+// connection. Between two reads it waits while the user acts (UserActivity::waitUntilIdle), so
+// that a press meets no read of it but the one under way. `stopped` is asked between reads: true
+// gives up, and the file counts as sound.
 bool isDamagedInSlices(const QString& file, const QString& key, const std::function<bool()>& stopped);
+
+// The check of isDamagedInSlices as the program runs it behind the window after an unclean end,
+// some minutes at a large history: on a thread of its own at the lowest priority, so that the
+// processor goes to every other thread first, the window's among them. Gone, it gives up the
+// check and waits for its thread.
+class CheckBehindWindow {
+public:
+  CheckBehindWindow();
+  ~CheckBehindWindow();
+  CheckBehindWindow(const CheckBehindWindow&) = delete;
+  CheckBehindWindow& operator=(const CheckBehindWindow&) = delete;
+
+  // Starts the check of the file, after any started before it.
+  QFuture<bool> start(const QString& file, const QString& key);
+  // Has every check give up at its next read, the file counting as sound; for good.
+  void stop();
+
+private:
+  // Its thread's priority cannot be raised again without rights, so it runs nothing else.
+  QThreadPool mThread;
+  std::shared_ptr<std::atomic<bool>> mStopped = std::make_shared<std::atomic<bool>>(false);
+};
 
 // A write into the open history found it damaged: its close is not noted (see closingNoted), so
 // that the next start checks it and repairs it.

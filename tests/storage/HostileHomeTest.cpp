@@ -12,6 +12,7 @@
 
 #include "job_history/HistorySalvage.h"
 #include "platform/Sqlite.h"
+#include "platform/UserActivity.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NAppFixture.h"
 #include "support/ChildProcess.h"
@@ -280,4 +281,41 @@ TEST_F(HostileHomeTest, TheCheckInSlicesReadsOnPastATableWithoutRowNumbers) {
   flipBytesInBackHalf(damaged);
   damaged.close();
   EXPECT_TRUE(HistorySalvage::isDamagedInSlices(file, key, [] { return false; }));
+}
+
+// While the user acts, the check after an unclean end reads nothing: it waits between its reads
+// until the user leaves the window alone, or until it is given up, and a damaged file then counts
+// as sound for this run (its close stays unnoted, so the next start checks it). Run behind the
+// window, a check given up before it starts reads nothing either.
+TEST_F(HostileHomeTest, TheCheckInSlicesWaitsWhileTheUserActs) {
+  const QString file = path("damaged.db");
+  const QString key = StorageSettings::historyDatabaseKey();
+  qint64 pageSize = 0;
+  {
+    Sqlite::Connection database(file, key, Sqlite::Connection::OpenMode::Create);
+    database.exec("create table records (record blob)");
+    for (int i = 0; i < 64; ++i)
+      database.prepare("insert into records values (?)").bindBlob(1, QByteArray(4096, char('a' + i % 26))).step();
+    Sqlite::Statement size = database.prepare("PRAGMA page_size");
+    ASSERT_TRUE(size.step());
+    pageSize = size.columnInt64(0);
+  }
+  // Every page but the first changed, so that the check's first read finds the damage.
+  QFile damaged(file);
+  ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+  for (qint64 at = pageSize + 100; at < damaged.size(); at += pageSize) {
+    char byte = 0;
+    ASSERT_TRUE(damaged.seek(at) && damaged.getChar(&byte) && damaged.seek(at) && damaged.putChar(char(byte ^ 0x5a)));
+  }
+  damaged.close();
+
+  int asked = 0;
+  UserActivity::noteInput();
+  EXPECT_FALSE(HistorySalvage::isDamagedInSlices(file, key, [&] { return ++asked > 3; })) << "it read while the user acted";
+  EXPECT_EQ(asked, 4);
+
+  HistorySalvage::CheckBehindWindow behind;
+  EXPECT_TRUE(behind.start(file, key).result()) << "read once the user has left the window alone";
+  behind.stop();
+  EXPECT_FALSE(behind.start(file, key).result());
 }
