@@ -468,17 +468,12 @@ bool RunHistorySuggestions(QVDPortalWorker& worker, QString& message) {
     // Let go of here rather than with the worker, which the user-interface thread deletes.
     worker.HistorySuggestionPrevious.reset();
     if (worker.HistorySuggestionUnchanged) return true;
-    // Kept for the next run while they are counted: each takes the better part of a second at a
-    // hundred thousand jobs. Values that cannot be kept are read again next time.
-    QFuture<bool> keeping;
-    if (!tookHeldValues) {
-      keeping = QtConcurrent::run([cache, email = worker.HistorySuggestionEmail,
-                                   workspace = worker.HistorySuggestionWorkspaceID,
-                                   values] { return cache->SaveHistoryValues(email, workspace, values); });
-    }
     worker.HistorySuggestionCounts = keptValues.countsAhead(tookHeldValues);
     if (!worker.HistorySuggestionCounts) worker.HistorySuggestionCounts = T7NApp::CountPortalHistoryValues(values);
-    keeping.waitForFinished();
+    // Kept for the next run once they are counted, not while: at a hundred thousand jobs each
+    // holds tens of megabytes while it runs, and side by side their peaks added up. Values that
+    // cannot be kept are read again next time.
+    if (!tookHeldValues) cache->SaveHistoryValues(worker.HistorySuggestionEmail, worker.HistorySuggestionWorkspaceID, values);
     return true;
   } catch (const NoLongerCurrent&) {
     return false;

@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QtEndian>
+#include <algorithm>
 
 namespace QVDPortal {
 
@@ -272,19 +273,41 @@ namespace {
 
 const QByteArray kKeptMark = QByteArrayLiteral("OrvelHV1");
 
+// Writes the slice of the kept bytes from `from` to `to` alone, so that the tens of megabytes of a
+// hundred thousand jobs are made and compressed a slice at a time rather than held whole.
 class KeptWriter {
 public:
-  void u8(quint8 value) { mBytes.append(char(value)); }
+  KeptWriter(qsizetype from, qsizetype to) : mFrom(from), mTo(to) { mBytes.reserve(to - from); }
+  void u8(quint8 value) { put(value); }
   void u16(quint16 value) { put(qToLittleEndian(value)); }
   void u32(quint32 value) { put(qToLittleEndian(value)); }
   void bytes(QByteArrayView bytes) {
     u32(quint32(bytes.size()));
-    mBytes.append(bytes);
+    putBytes(bytes.data(), bytes.size());
+  }
+  // A list with its length ahead of it, each item of itemSize bytes written by write; a list
+  // wholly outside the slice is stepped over without a look at its items.
+  template <typename List, typename Write> void list(const List& items, qsizetype itemSize, Write write) {
+    u32(quint32(items.size()));
+    const qsizetype end = mAt + qsizetype(items.size()) * itemSize;
+    if (end <= mFrom || mAt >= mTo) {
+      mAt = end;
+      return;
+    }
+    for (const auto& item : items) write(item);
   }
   QByteArray take() { return std::move(mBytes); }
 
 private:
-  template <typename T> void put(T value) { mBytes.append(reinterpret_cast<const char*>(&value), sizeof value); }
+  template <typename T> void put(T value) { putBytes(reinterpret_cast<const char*>(&value), sizeof value); }
+  void putBytes(const char* data, qsizetype size) {
+    const qsizetype first = std::max(mFrom - mAt, qsizetype(0));
+    const qsizetype last = std::min(mTo - mAt, size);
+    if (first < last) mBytes.append(data + first, last - first);
+    mAt += size;
+  }
+  qsizetype mFrom, mTo;
+  qsizetype mAt = 0;
   QByteArray mBytes;
 };
 
@@ -319,28 +342,34 @@ constexpr qsizetype kKeptEntrySize = 6 * sizeof(quint32) + 1;
 
 }  // namespace
 
-QByteArray HistoryValues::toBytes() const {
+qsizetype HistoryValues::keptSize() const {
+  if (!d || !d->compact) return 0;
+  const qsizetype members = QJsonDocument(d->members).toJson(QJsonDocument::Compact).size();
+  return 4 + kKeptMark.size() + 4 + members + 4 + 4 * d->ends.size() + 4 + 2 * d->chars.size() + 4 +
+         kKeptEntrySize * d->jobs.size() + 4 + 4 * d->colors.size() + 4 + 8 * d->fields.size();
+}
+
+QByteArray HistoryValues::toBytes() const { return toBytes(0, keptSize()); }
+
+QByteArray HistoryValues::toBytes(qsizetype from, qsizetype size) const {
   if (!d || !d->compact) return {};
-  KeptWriter out;
+  const qsizetype whole = keptSize();
+  from = std::clamp(from, qsizetype(0), whole);
+  KeptWriter out(from, from + std::clamp(size, qsizetype(0), whole - from));
   out.bytes(kKeptMark);
   out.bytes(QJsonDocument(d->members).toJson(QJsonDocument::Compact));
-  out.u32(quint32(d->ends.size()));
-  for (const quint32 end : d->ends) out.u32(end);
-  out.u32(quint32(d->chars.size()));
-  for (const QChar c : d->chars) out.u16(c.unicode());
-  out.u32(quint32(d->jobs.size()));
-  for (const Entry& job : d->jobs) {
+  out.list(d->ends, 4, [&](quint32 end) { out.u32(end); });
+  out.list(d->chars, 2, [&](QChar c) { out.u16(c.unicode()); });
+  out.list(d->jobs, kKeptEntrySize, [&](const Entry& job) {
     for (const quint32 value : {job.jobID, job.captureID, job.createdBy, job.updatedAt, job.colorsEnd, job.fieldsEnd})
       out.u32(value);
     out.u8(job.lists);
-  }
-  out.u32(quint32(d->colors.size()));
-  for (const TextID color : d->colors) out.u32(color);
-  out.u32(quint32(d->fields.size()));
-  for (const Field& field : d->fields) {
+  });
+  out.list(d->colors, 4, [&](TextID color) { out.u32(color); });
+  out.list(d->fields, 8, [&](const Field& field) {
     out.u32(field.key);
     out.u32(field.value);
-  }
+  });
   return out.take();
 }
 

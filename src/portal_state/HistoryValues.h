@@ -102,6 +102,10 @@ public:
   // thousand jobs take tens of megabytes so, and many times that as JSON. Empty when they are not
   // held job by job.
   QByteArray toBytes() const;
+  // The size of toBytes, and the slice of it from `from` of at most size bytes, made without the
+  // whole: a hundred thousand jobs take some 67 MB as bytes.
+  qsizetype keptSize() const;
+  QByteArray toBytes(qsizetype from, qsizetype size) const;
   // Values kept so; none when the bytes are not such values (cut short, damaged, of another form).
   static std::optional<HistoryValues> fromBytes(QByteArrayView bytes);
   // A member other than "records"; undefined when there is none.

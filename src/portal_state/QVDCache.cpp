@@ -116,15 +116,17 @@ constexpr qsizetype kSmallestPiece = 1 << 20;
 // claims more is damaged, and nothing is set aside for it.
 constexpr qsizetype kMostExpansion = 1032;
 
-QByteArray compressedInPieces(const QByteArray& bytes) {
-  const qsizetype count = std::clamp<qsizetype>(bytes.size() / kSmallestPiece, 1, kMostPieces);
-  const qsizetype pieceSize = (bytes.size() + count - 1) / count;
-  std::vector<QByteArray> pieces(static_cast<size_t>(count));
-  SideBySide::run(count, [&](qsizetype i) {
-    pieces[size_t(i)] = qCompress(bytes.mid(i * pieceSize, pieceSize), kCompressionLevel);
-  });
+// The pieces are made and compressed one after another, each slice let go of once it is
+// compressed: made whole and compressed side by side, the bytes of 100,000 jobs were held three
+// times over (the whole, the slices and their compression), a hundred megabytes above the values.
+QByteArray compressedInPieces(const QVDPortal::HistoryValues& values) {
+  const qsizetype size = values.keptSize();
+  const qsizetype count = std::clamp<qsizetype>(size / kSmallestPiece, 1, kMostPieces);
+  const qsizetype pieceSize = (size + count - 1) / count;
   QByteArray content = kPiecesMark;
-  for (const QByteArray& piece : pieces) {
+  for (qsizetype i = 0; i < count; ++i) {
+    const QByteArray piece = qCompress(values.toBytes(i * pieceSize, pieceSize), kCompressionLevel);
+    if (piece.isEmpty()) return {};
     const quint32 length = qToBigEndian(quint32(piece.size()));
     content.append(reinterpret_cast<const char*>(&length), sizeof length);
     content.append(piece);
@@ -364,9 +366,9 @@ std::optional<std::pair<qint64, qint64>> QVDCache::HistoryValuesStamp(const QStr
 
 bool QVDCache::SaveHistoryValues(const QString& email, const QString& workspaceID,
                                  const QVDPortal::HistoryValues& values) {
-  const QByteArray bytes = values.toBytes();
-  return !bytes.isEmpty() &&
-         writeText(compressedInPieces(bytes), Key(Kind::QCHistoryRecord), HistoryValuesFile(email, workspaceID));
+  if (values.keptSize() == 0) return false;
+  const QByteArray content = compressedInPieces(values);
+  return !content.isEmpty() && writeText(content, Key(Kind::QCHistoryRecord), HistoryValuesFile(email, workspaceID));
 }
 
 QJsonValue QVDCache::LoadQCHistoryRecord(const QString& email, const QString& workspaceID,

@@ -127,6 +127,22 @@ TEST(HistoryValuesTest, BuiltAJobAtATimeFromRecordsTextsAndOtherValues) {
   EXPECT_EQ(asGiven.jobCount(), 0);
 }
 
+// The kept bytes made a slice at a time join up to the whole, whatever the slices' size, so that
+// the lists a slice starts or ends inside, or steps over, are neither cut nor written twice.
+TEST(HistoryValuesTest, KeptBytesMadeInSlicesJoinUpToTheWhole) {
+  const HistoryValues values(valuesOf(kCollected));
+  const QByteArray whole = values.toBytes();
+  ASSERT_EQ(values.keptSize(), whole.size());
+  for (const qsizetype slice : {qsizetype(1), qsizetype(3), qsizetype(25), whole.size() / 2, whole.size()}) {
+    QByteArray joined;
+    for (qsizetype from = 0; from < whole.size(); from += slice) joined += values.toBytes(from, slice);
+    EXPECT_EQ(joined, whole) << "in slices of " << slice;
+  }
+  EXPECT_TRUE(values.toBytes(whole.size(), 10).isEmpty()) << "past the end";
+  EXPECT_EQ(values.toBytes(whole.size() - 4, 10), whole.last(4)) << "running past the end";
+  EXPECT_EQ(HistoryValues(valuesOf(QJsonArray{"job-2"})).keptSize(), 0) << "values not held job by job";
+}
+
 // Kept between runs as bytes, the values read back as they were; bytes cut short, damaged in a
 // place or length, or of another form read as none, never as values pointing outside their lists.
 TEST(HistoryValuesTest, KeptAsBytesTheyReadBackAndDamagedBytesReadAsNone) {

@@ -697,6 +697,17 @@ TEST_F(QVDCacheTest, ManyJobsValuesAreKeptInPiecesThatReadBackWhole) {
   const quint32 claimed = quint32(lengthAt(last + 4)) / 2;
   QByteArray longerThanItsLength = content;
   for (int i = 0; i < 4; ++i) longerThanItsLength[last + 4 + i] = char(claimed >> (24 - 8 * i));
+  // A save cut short (here by a full disk) leaves the kept values as they were.
+  QJsonObject more = json;
+  more.insert("total", 40001);
+  {
+    FileSizeLimit fullDisk(4096);
+    EXPECT_FALSE(cache.SaveHistoryValues(kEmail, kWorkspace, QVDPortal::HistoryValues(more)));
+  }
+  const auto afterTheCut = cache.LoadHistoryValues(kEmail, kWorkspace);
+  ASSERT_TRUE(afterTheCut);
+  EXPECT_EQ(afterTheCut->toJson(), json);
+
   for (const Damage& damage : {Damage{"cut short", content.chopped(3)}, Damage{"a length past the end", pastTheEnd},
                                Damage{"a piece that does not expand", damagedPiece},
                                Damage{"a piece longer than its length", longerThanItsLength},
