@@ -5,6 +5,7 @@
 
 #include "history_values/HistorySuggestions.h"
 #include "history_values/QVDPortalHistoryValues.h"
+#include "platform/FreedMemory.h"
 #include "platform/ProcessState.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalConnectionModule.h"
@@ -143,6 +144,9 @@ bool HistorySuggestionRequestIsCurrent(const QVDPortalWorker* worker) {
 
 void HistorySuggestionWorkerFinished(QVDPortalWorker* worker) {
   if (!worker) return;
+  // What the collection read and let go of (a hundred megabytes at a hundred thousand jobs) is
+  // otherwise kept by the allocator, and whatever runs next peaks on top of it.
+  FreedMemory::returnSoon();
   if (HistorySuggestionRequestIsCurrent(worker)) {
     const std::optional<HistoryValues> values = valuesOf(*worker);
     if (values && worker->HistorySuggestionUnchanged) {
