@@ -46,6 +46,7 @@
 #include "history/HistoryControl.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "storage/HistorySuggestions.h"
+#include "storage/T7NApp.h"
 
 namespace {
 
@@ -163,7 +164,8 @@ void SchemaStep(benchmark::State& state) {
 // job decoded and shown) and the panel drawn.
 void PressToFirstRecord(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
-  HistoryControl history;
+  T7NApp::ColorBarRegistry colorBars;
+  HistoryControl history(colorBars);
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.resize(1440, 801);
   for (auto _ : state) {
@@ -178,7 +180,8 @@ void PressToFirstRecord(benchmark::State& state) {
 // snapshot): the search answered from the local history alone, its first local page shown and
 // the panel drawn. The argument names the search: no filter (0) or a customer's name (1).
 void SearchFromThisComputer(benchmark::State& state) {
-  HistoryControl history;
+  T7NApp::ColorBarRegistry colorBars;
+  HistoryControl history(colorBars);
   history.resize(1440, 801);
   if (state.range(0)) history.filterName()->setText(kName);
   QVDPortal::setUsingOfflineCache(true);
@@ -195,7 +198,8 @@ void SearchFromThisComputer(benchmark::State& state) {
 // the local history alone, each record drawn: the time of a step, and the memory a page keeps of
 // the jobs it showed.
 void StepThroughALocalPage(benchmark::State& state) {
-  HistoryControl history;
+  T7NApp::ColorBarRegistry colorBars;
+  HistoryControl history(colorBars);
   history.resize(1440, 801);
   QVDPortal::setUsingOfflineCache(true);
   qint64 steps = 0;
@@ -219,7 +223,8 @@ void StepThroughALocalPage(benchmark::State& state) {
 // The History tab opened for the first time in a run: the browser made, laid out and drawn.
 void OpenHistoryFirstTime(benchmark::State& state) {
   for (auto _ : state) {
-    HistoryControl history;
+    T7NApp::ColorBarRegistry colorBars;
+    HistoryControl history(colorBars);
     history.resize(1440, 801);
     benchmark::DoNotOptimize(history.grab());
   }
@@ -230,7 +235,8 @@ void OpenHistoryFirstTime(benchmark::State& state) {
 // of the record view's next or last button.
 void TurnToLocalPageInTheBrowser(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
-  HistoryControl history;
+  T7NApp::ColorBarRegistry colorBars;
+  HistoryControl history(colorBars);
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.resize(1440, 801);
   SimpleButton* press = state.range(0) ? history.LastRecord() : history.nextRecord();
@@ -321,7 +327,8 @@ void OpenSearchPage(benchmark::State& state) {
   bool colleaguesJobShown = false;
   SavedJobs saved;
   OtherProgramsEdit edit;
-  HistoryControl history;
+  T7NApp::ColorBarRegistry colorBars;
+  HistoryControl history(colorBars);
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.historyPage = page;
   history.resize(1440, 801);
@@ -480,7 +487,7 @@ private:
     while (QVDPortal::GeneralWorker() || QVDPortal::BackgroundRefreshPending())
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     if (!holdOnThePortal(kJobsOnThePortal, message)) return false;
-    mBrowser = std::make_unique<HistoryControl>();
+    mBrowser = std::make_unique<HistoryControl>(mColorBars);
     mBrowser->resize(1440, 801);
     QVDPortal::setHistoryListener(
         {[this] {
@@ -540,6 +547,7 @@ private:
 
   std::unique_ptr<T7NDictionary> mPreferences;
   QProcess mPortal;
+  T7NApp::ColorBarRegistry mColorBars;
   std::unique_ptr<HistoryControl> mBrowser;
   bool mUploading = false;
   qint64 mBrowserNs = 0, mReloads = 0, mSuggestionNotices = 0;

@@ -23,6 +23,12 @@ class QTimer;
 class SD;
 class SimpleButton;
 class VersionChecker;
+namespace T7NApp {
+class ColorBarRegistry;
+}
+namespace Tintory {
+class Catalogue;
+}
 
 // The main window lives in the shell's namespace: below the shell, `MainGUI` is the hook through
 // which the lower windows reach it (controls/MainGUI.h), and this window installs itself there
@@ -60,7 +66,9 @@ public:
   // The six panels in page order.
   enum Pages { QCPage = 0, ToolsPage = 1, HistoryPage = 2, LibraryPage = 3, ServerPage = 4, SettingsPage = 5 };
 
-  MainGUI();
+  // The saved colour bars its panels list and store into, and the cloud catalogue the colour-bar
+  // builder loads, both made by the shell before the window and let go after it.
+  MainGUI(T7NApp::ColorBarRegistry& colorBars, Tintory::Catalogue& catalogue);
   ~MainGUI() override;
 
   // The main window once it has opened; nullptr before.
@@ -190,6 +198,8 @@ protected:
   bool event(QEvent* event) override;
 
 private:
+  T7NApp::ColorBarRegistry& mColorBars;
+  Tintory::Catalogue& mCatalogue;
   bool mMigrationRunning = false;
   // While the opening settles, a window manager may still frame the window or give it back a size
   // and place it remembered; each such change is brought back inside the screen.

@@ -2,7 +2,8 @@
 
 #include "model/PatchSet.h"
 
-HistoryControl::HistoryControl(QWidget* parent) : AwareContainer(parent) {
+HistoryControl::HistoryControl(T7NApp::ColorBarRegistry& colorBars, QWidget* parent)
+    : AwareContainer(parent), mColorBars(colorBars) {
   _Layout();
   CreateControls();
   AddMenuHandlers();

@@ -55,7 +55,8 @@ class HistoryControl : public AwareContainer {
 public:
   using PatchSetPtr = std::shared_ptr<PatchSet>;
 
-  explicit HistoryControl(QWidget* parent = nullptr);
+  // The saved colour bars a job is saved into as a new bar; they outlive the panel.
+  explicit HistoryControl(T7NApp::ColorBarRegistry& colorBars, QWidget* parent = nullptr);
   ~HistoryControl() override;
 
   // --- Properties (HistoryControl.cpp) ---------------------------------------------------------
@@ -70,6 +71,8 @@ public:
 
 private:
   using Locks = LockingLayout::Locks;
+
+  T7NApp::ColorBarRegistry& mColorBars;
 
   void _Layout();
   void CreateControls();

@@ -2,6 +2,7 @@
 
 #include "history/HistoryControl.h"
 #include "model/PatchSet.h"
+#include "storage/T7NApp.h"
 
 namespace {
 
@@ -12,7 +13,8 @@ T7NApp::PatchSetPtr job(const QString& name) {
 }
 
 TEST(HistoryControlTest, JobsHandedOverReplaceThoseShownInTheirOrder) {
-  HistoryControl history;
+  T7NApp::ColorBarRegistry colorBars;
+  HistoryControl history(colorBars);
   history.LoadJobsToHistory({job("Old")}, "Cyan");
 
   const QList<T7NApp::PatchSetPtr> jobs{job("Monday"), job("Tuesday")};

@@ -50,13 +50,17 @@ protected:
   QString historyFile() const { return dataFile("history.db"); }
   QString colorBarFile() const { return dataFile("colorbars.db"); }
 
-  // Start-up as the application runs it; `restart` first drops every handle, as a new run would.
-  void start() { T7NApp::init(); }
+  // Start-up as the application runs it; `restart` first drops every handle and the list of
+  // colour bars, as a new run would.
+  void start() { T7NApp::init(colorBars()); }
   void restart() {
     T7NApp::reset();
+    mColorBars = std::make_unique<T7NApp::ColorBarRegistry>();
     T7NApp::setPreferences(preferences.get());
-    T7NApp::init();
+    T7NApp::init(colorBars());
   }
+  // The list of saved colour bars of this run, as the shell would own it.
+  T7NApp::ColorBarRegistry& colorBars() const { return *mColorBars; }
 
   // --- Bars and jobs ---------------------------------------------------------------------------
 
@@ -117,4 +121,7 @@ protected:
   static QJsonObject json(const QString& text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
 
   std::unique_ptr<T7NDictionary> preferences;
+
+private:
+  std::unique_ptr<T7NApp::ColorBarRegistry> mColorBars = std::make_unique<T7NApp::ColorBarRegistry>();
 };
