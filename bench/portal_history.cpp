@@ -20,10 +20,10 @@
 #include "BenchColourScience.h"
 #include "BenchPortalHome.h"
 #include "BenchStartedOnce.h"
+#include "job_history/JobHistory.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/JobHistory.h"
 #include "storage/StorageSettings.h"
 
 namespace {

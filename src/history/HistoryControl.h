@@ -15,10 +15,10 @@
 #include "colour/T7NCMTypes.h"
 #include "controls/AwareContainer.h"
 #include "controls/LockingLayout.h"
+#include "job_history/JobHistory.h"
 #include "job_results/JobExports.h"
 #include "job_results/JobResultPanel.h"
 #include "portal/QVDPortalHistorySearch.h"
-#include "storage/JobHistory.h"
 
 class Canvas;
 class CanvasButton;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "storage/SQLiteHelper.h"
+#include "platform/SQLiteHelper.h"
 
 class CMColor;
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <optional>
 
+#include "job_history/JobHistory.h"
 #include "portal_state/HistoryValues.h"
-#include "storage/JobHistory.h"
 
 class QVDPortalWorker;
 

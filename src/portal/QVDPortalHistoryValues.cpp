@@ -18,11 +18,11 @@
 #include <span>
 #include <stdexcept>
 
+#include "job_history/HistoryJobRows.h"
 #include "platform/ProcessState.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalWorker.h"
-#include "storage/HistoryJobRows.h"
 #include "storage/HistorySuggestions.h"
 #include "storage/T7NApp.h"
 

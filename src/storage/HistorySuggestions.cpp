@@ -11,11 +11,11 @@
 #include <optional>
 
 #include "colour/ColourJson.h"
+#include "job_history/HistoryJobRows.h"
+#include "job_history/HistorySearchSupport.h"
 #include "platform/JsonHead.h"
 #include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/HistoryJobRows.h"
-#include "storage/HistorySearchSupport.h"
 #include "storage/HistorySuggestionLocalCounts.h"
 #include "storage/T7NApp.h"
 

@@ -10,14 +10,14 @@
 
 #include "colour/T7NCMProfiles.h"
 #include "colour/T7NCMToleranceSet.h"
+#include "job_history/HistoryJobKeys.h"
+#include "job_history/HistorySalvage.h"
 #include "model/PatchSet.h"
 #include "platform/Errors.h"
 #include "platform/ModalQuestions.h"
 #include "platform/PendingFiles.h"
 #include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/HistoryJobKeys.h"
-#include "storage/HistorySalvage.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NDictionary.h"
 #include "texts/Translations.h"
@@ -31,7 +31,6 @@ const QString kEarlierHistoryFile = QStringLiteral("hisory.db");
 constexpr qint64 kPageCacheMegabytes = 10;
 
 struct ModuleState {
-  std::shared_ptr<Sqlite::Connection> history;
   std::shared_ptr<Sqlite::Connection> colorBars;
   QString shortcut;
   T7NDictionary* preferences = nullptr;
@@ -87,7 +86,6 @@ void offerHistoryToPortal(bool open) {
 
 namespace T7NApp {
 
-std::shared_ptr<Sqlite::Connection> history() { return module().history; }
 std::shared_ptr<Sqlite::Connection> ColorBars() { return module().colorBars; }
 QString Shortcut() { return module().shortcut; }
 void setShortcut(const QString& shortcut) { module().shortcut = shortcut; }
@@ -95,14 +93,16 @@ T7NDictionary* Preferences() { return module().preferences; }
 void setPreferences(T7NDictionary* preferences) { module().preferences = preferences; }
 
 void setHistory(std::shared_ptr<Sqlite::Connection> database) {
-  module().history = std::move(database);
-  offerHistoryToPortal(module().history != nullptr);
+  const bool open = database != nullptr;
+  holdHistory(std::move(database));
+  offerHistoryToPortal(open);
 }
 
 void setColorBars(std::shared_ptr<Sqlite::Connection> database) { module().colorBars = std::move(database); }
 
 void reset() {
   module() = ModuleState{};
+  holdHistory(nullptr);
   offerHistoryToPortal(false);
 }
 const ProcessState::OnReset kResetWithTheProcess(&reset);
@@ -267,7 +267,5 @@ void setMessageWindow(MessageWindow window) { module().messageWindow = std::move
 void tellColorBarListChanged(const ColorBarRegistry& colorBars) {
   if (const auto listener = colorBars.listener) listener();
 }
-
-QString NormalizedText(const QString& text) { return text.trimmed().toLower(); }
 
 }  // namespace T7NApp

@@ -10,12 +10,12 @@
 #include <memory>
 #include <optional>
 
+#include "job_history/HistoryStore.h"
 #include "platform/ProcessState.h"
+#include "platform/SQLiteHelper.h"
 #include "platform/Sqlite.h"
 #include "portal_state/HistoryPage.h"
-#include "storage/SQLiteHelper.h"
 
-class PatchSet;
 class T7NDictionary;
 
 // The application's storage module: the colour-bar database with its list of saved colour bars,
@@ -29,12 +29,8 @@ class T7NDictionary;
 // Operations report failure through their result and never show a message themselves.
 namespace T7NApp {
 
-using PatchSetPtr = std::shared_ptr<PatchSet>;
-
 // --- Module state --------------------------------------------------------------------------
 
-// The open measurement-history database "history.db", or nullptr when it could not be opened.
-std::shared_ptr<Sqlite::Connection> history();
 // The open colour-bar database "colorbars.db", or nullptr.
 std::shared_ptr<Sqlite::Connection> ColorBars();
 // The account and workspace a local colour bar was saved in: the signed-in user's id and the
@@ -96,9 +92,6 @@ void init(ColorBarRegistry& colorBars);
 // so start-up runs both on worker threads at once; they touch no module state and may run on
 // any thread. Hand the results over with setColorBars (then LoadColorBars) and setHistory.
 std::shared_ptr<Sqlite::Connection> OpenColorBarDatabase(const QString& folder);
-// The history's step that makes it searchable (taken once, after an update of the program) tells
-// how far it is: parts done of all, on the opening thread; an open without the step tells nothing.
-using HistoryProgress = std::function<void(int done, int total)>;
 // What opening the history did with a file whose pages no longer read (SQLite's check at open):
 // where it was kept aside and how many of its jobs the new history took over.
 struct HistoryRecovery {
@@ -164,14 +157,6 @@ using MessageWindow = std::function<void(const QString& title, const QString& me
                                          const QString& linkAddress)>;
 void setMessageWindow(MessageWindow window);
 
-// --- Shared text rules ---------------------------------------------------------------------
-
-// Trimmed, then every letter that has a lower-case form in lower case (all of Unicode). Titles,
-// metadata and search criteria are stored and compared in this form.
-QString NormalizedText(const QString& text);
-// Trimmed and lower-cased, as user identifiers are compared.
-inline QString NormalizedUserID(const QString& id) { return NormalizedText(id); }
-
 // --- Colour-bar store ----------------------------------------------------------------------
 
 // "colorbars.db": one table of JSON records with the account and workspace each was saved in,
@@ -214,24 +199,6 @@ bool removeColorbar(ColorBarRegistry& colorBars, const PatchSetPtr& colorBar);
 void sortColorBarList(ColorBarRegistry& colorBars);
 // Tells the registry's listener, when it has one.
 void tellColorBarListChanged(const ColorBarRegistry& colorBars);
-
-// --- History database ----------------------------------------------------------------------
-
-// "history.db": tables history, metadata and colors with six indexes, the search's indexes, the
-// job keys (HistoryJobKeys.h) and the usage tables (HistoryUsage.h), schema version 6, with one
-// upgrade step from each of versions 1 to 5.
-class HistoryDB : public SQLiteHelper {
-public:
-  static constexpr qint64 kVersion = 6;
-  HistoryDB();
-
-  HistoryProgress Progress;  // told by the step to version 6
-
-  bool Event_AddInitialData(Sqlite::Connection& database);
-  bool Event_CreateTables(Sqlite::Connection& database);
-  void Event_Error(SQLiteHelper::SQLErrorType type);
-  qint64 Event_Update(Sqlite::Connection& database, qint64 currentVersion);
-};
 
 // --- Saving measured jobs and portal workspaces --------------------------------------------
 
@@ -309,19 +276,5 @@ struct UploadedHistoryJob {
 // fetched for them. For a history whose jobs reached the portal by another road than the content
 // sync. The number of jobs recorded; raises on a database failure, which records none.
 qint64 MarkHistoryJobsUploaded(const QString& workspaceID, const QList<UploadedHistoryJob>& jobs);
-
-// --- History creators ----------------------------------------------------------------------
-// JobHistory::CreatorLabel and JobHistory::CreatorOptions hand over to these two.
-
-// A creator option: the user identifier (trimmed, lower-case) and its label.
-using CreatorOption = QPair<QString, QString>;
-// The name under a job: display name, else e-mail, else the remembered e-mail when the signed-in
-// user made it, else "Creator not recorded" or "Workspace user". Never empty.
-QString CreatorLabelFor(const QString& createdByUserID, const QString& creatorDisplayName,
-                        const QString& creatorEmail);
-// The creator filter's choices: the signed-in user first, the others by label, with those the
-// cloud history values list or, without them, the portal page shown; empty when nobody is signed
-// in. Never raises.
-QList<CreatorOption> HistoryCreatorOptions(const std::optional<QVDPortal::HistoryPage>& page);
 
 }  // namespace T7NApp

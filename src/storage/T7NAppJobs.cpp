@@ -13,18 +13,18 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "colour/DensityDE.h"
+#include "job_history/HistoryJobKeys.h"
+#include "job_history/HistoryJobRows.h"
+#include "job_history/HistorySalvage.h"
+#include "job_history/HistorySearchSupport.h"
+#include "job_history/JobHistory.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "platform/Errors.h"
 #include "platform/T7NExtensions.h"
 #include "platform/WriteFailure.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/HistoryJobKeys.h"
-#include "storage/HistoryJobRows.h"
-#include "storage/HistorySalvage.h"
-#include "storage/HistorySearchSupport.h"
 #include "storage/HistorySuggestions.h"
-#include "storage/JobHistory.h"
 #include "storage/T7NApp.h"
 
 namespace T7NApp {

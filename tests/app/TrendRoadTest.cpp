@@ -4,14 +4,14 @@
 
 #include "MainGUIFixture.h"
 #include "colour_views/ColorBar.h"
-#include "controls/SimpleButton.h"
 #include "controls/PagePanel.h"
+#include "controls/SimpleButton.h"
 #include "history/HistoryControl.h"
+#include "job_history/JobHistory.h"
 #include "model/PatchSet.h"
 #include "qc/ColorTool.h"
 #include "trends/VariabilityReportDisplay.h"
 #include "trends/trending.h"
-#include "storage/JobHistory.h"
 
 namespace {
 

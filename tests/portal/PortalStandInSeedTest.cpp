@@ -7,8 +7,8 @@
 
 #include "PortalStandInSeed.h"
 #include "colour/T7NCMToleranceSet.h"
+#include "job_history/JobHistory.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/JobHistory.h"
 #include "storage/StorageSettings.h"
 #include "support/ColourManagement.h"
 #include "support/MeasuredJob.h"

@@ -4,9 +4,9 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include "job_history/JobHistory.h"
 #include "model/PatchSet.h"
 #include "portal/QVDPortalHistorySearch.h"
-#include "storage/JobHistory.h"
 #include "storage/StorageSettings.h"
 #include "support/PortalFixture.h"
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "JobHistoryFixture.h"
-#include "storage/HistoryJobRows.h"
+#include "job_history/HistoryJobRows.h"
+#include "job_history/JobHistoryFixture.h"
 #include "storage/HistorySuggestions.h"
 
 using T7NApp::SuggestionPair;

@@ -10,8 +10,8 @@
 #include <functional>
 #include <ostream>
 
+#include "job_history/HistorySalvage.h"
 #include "platform/Sqlite.h"
-#include "storage/HistorySalvage.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NAppFixture.h"
 #include "support/ChildProcess.h"

@@ -7,8 +7,8 @@
 
 #include "colour/cmDensity.h"
 #include "colour/cmSpectral.h"
-#include "storage/HistorySalvage.h"
-#include "storage/JobHistory.h"
+#include "job_history/HistorySalvage.h"
+#include "job_history/JobHistory.h"
 #include "storage/T7NAppFixture.h"
 #include "support/ChildProcess.h"
 #include "support/MeasuredJob.h"

@@ -1,7 +1,7 @@
 #include <QFile>
 #include <QDir>
 
-#include "storage/SQLiteHelper.h"
+#include "platform/SQLiteHelper.h"
 #include "support/TempFolder.h"
 
 using Sqlite::Connection;

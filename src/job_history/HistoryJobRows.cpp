@@ -1,11 +1,11 @@
-#include "storage/HistoryJobRows.h"
+#include "job_history/HistoryJobRows.h"
 
 #include <algorithm>
 #include <type_traits>
 
+#include "job_history/HistoryStore.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
-#include "storage/T7NApp.h"
 
 namespace T7NApp {
 

@@ -1,7 +1,7 @@
-#include "storage/HistorySearchSupport.h"
+#include "job_history/HistorySearchSupport.h"
 
+#include "job_history/HistoryStore.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/T7NApp.h"
 
 namespace T7NApp::HistorySearchSupport {
 namespace {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
+#include "job_history/HistoryStore.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/T7NApp.h"
 
 namespace T7NApp {
 

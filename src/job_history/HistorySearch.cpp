@@ -9,11 +9,11 @@
 #include <optional>
 #include <vector>
 
+#include "job_history/HistoryJobKeys.h"
+#include "job_history/HistorySearchSupport.h"
+#include "job_history/JobHistory.h"
 #include "model/PatchSet.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/HistoryJobKeys.h"
-#include "storage/HistorySearchSupport.h"
-#include "storage/JobHistory.h"
 
 namespace T7NApp {
 namespace {

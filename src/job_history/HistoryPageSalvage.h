@@ -1,8 +1,8 @@
 #pragma once
 
+#include "job_history/HistorySalvage.h"
 #include "platform/Sqlite.h"
 #include "platform/SqlitePages.h"
-#include "storage/HistorySalvage.h"
 
 namespace HistorySalvage {
 

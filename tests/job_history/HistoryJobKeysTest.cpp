@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "JobHistoryFixture.h"
-#include "storage/HistoryJobKeys.h"
+#include "job_history/HistoryJobKeys.h"
 #include "support/ChildProcess.h"
 #include "support/FileSizeLimit.h"
 

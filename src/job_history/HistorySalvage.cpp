@@ -1,4 +1,4 @@
-#include "storage/HistorySalvage.h"
+#include "job_history/HistorySalvage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,9 +12,9 @@
 #include <mutex>
 #include <sqlcipher/sqlite3.h>
 
+#include "job_history/HistoryPageSalvage.h"
 #include "platform/ProcessState.h"
 #include "platform/SqlitePages.h"
-#include "storage/HistoryPageSalvage.h"
 
 using Sqlite::Connection;
 

@@ -1,4 +1,4 @@
-#include "storage/SQLiteHelper.h"
+#include "platform/SQLiteHelper.h"
 
 #include <QFile>
 #include <QFileInfo>

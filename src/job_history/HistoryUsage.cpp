@@ -1,4 +1,4 @@
-#include "storage/HistoryUsage.h"
+#include "job_history/HistoryUsage.h"
 
 #include <QStringList>
 

@@ -7,10 +7,10 @@
 #include <mutex>
 #include <optional>
 
+#include "job_history/HistoryJobKeys.h"
+#include "job_history/HistorySearchSupport.h"
+#include "job_history/JobHistory.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/HistoryJobKeys.h"
-#include "storage/HistorySearchSupport.h"
-#include "storage/JobHistory.h"
 
 namespace T7NApp {
 namespace {

@@ -12,8 +12,8 @@
 #include <memory>
 #include <mutex>
 
-#include "storage/HistorySearchSupport.h"
-#include "storage/JobHistory.h"
+#include "job_history/HistorySearchSupport.h"
+#include "job_history/JobHistory.h"
 
 namespace T7NApp {
 namespace {

@@ -3,9 +3,9 @@
 #include <QHash>
 #include <algorithm>
 
+#include "job_history/HistoryStore.h"
+#include "job_history/HistoryUsage.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/HistoryUsage.h"
-#include "storage/T7NApp.h"
 
 namespace T7NApp {
 

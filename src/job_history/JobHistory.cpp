@@ -1,17 +1,17 @@
 // The job history record: records from history rows and from portal jobs, pages of records,
 // details, the date constraint and the patch set decoded on first use.
 
-#include "storage/JobHistory.h"
+#include "job_history/JobHistory.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <map>
 
+#include "job_history/HistorySearchSupport.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "platform/Errors.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/HistorySearchSupport.h"
 
 namespace T7NApp {
 namespace {

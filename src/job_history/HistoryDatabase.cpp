@@ -3,10 +3,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "storage/HistoryJobKeys.h"
-#include "storage/HistorySearchSupport.h"
-#include "storage/HistoryUsage.h"
-#include "storage/T7NApp.h"
+#include "job_history/HistoryJobKeys.h"
+#include "job_history/HistorySearchSupport.h"
+#include "job_history/HistoryStore.h"
+#include "job_history/HistoryUsage.h"
 
 namespace T7NApp {
 

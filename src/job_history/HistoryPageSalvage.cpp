@@ -1,4 +1,4 @@
-#include "storage/HistoryPageSalvage.h"
+#include "job_history/HistoryPageSalvage.h"
 
 #include <QHash>
 #include <QJsonDocument>
@@ -7,8 +7,8 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include "job_history/HistoryJobRows.h"
 #include "model/PatchSet.h"
-#include "storage/HistoryJobRows.h"
 
 using Sqlite::Connection;
 using SqlitePages::Row;

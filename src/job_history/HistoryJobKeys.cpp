@@ -1,10 +1,10 @@
-#include "storage/HistoryJobKeys.h"
+#include "job_history/HistoryJobKeys.h"
 
 #include <optional>
 
 #include "portal_state/QVDPortal.h"
 
-#include "storage/T7NApp.h"
+#include "job_history/HistoryStore.h"
 
 namespace T7NApp::HistoryJobKeys {
 namespace {
