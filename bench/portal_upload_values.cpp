@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include "BenchPortalHome.h"
+#include "history_values/QVDPortalHistoryValues.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal_state/QVDPortal.h"
 

@@ -5,18 +5,19 @@
 #include <QTreeWidget>
 #include <array>
 
+#include "colour_views/MetaDataTableCtrl.h"
 #include "controls/CanvasButton.h"
 #include "controls/ListBox.h"
-#include "colour_views/MetaDataTableCtrl.h"
 #include "controls/OrvelTextField.h"
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
 #include "controls/ThemeLabel.h"
 #include "history/HistoryControl.h"
+#include "history_values/HistorySuggestions.h"
+#include "history_values/QVDPortalHistoryValues.h"
 #include "platform/NumberFormat.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/HistorySuggestions.h"
 #include "texts/Translations.h"
 
 namespace {

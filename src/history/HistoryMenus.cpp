@@ -4,6 +4,7 @@
 #include "colour_views/ColorBar.h"
 #include "controls/MenuItems.h"
 #include "history/HistoryControl.h"
+#include "history_values/QVDPortalHistoryValues.h"
 #include "job_results/JobResultPanel.h"
 #include "job_results/PanelMenus.h"
 #include "portal/QVDPortalHistorySearch.h"

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QThread>
 #include <QTimeZone>
+#include <vector>
 
 #include "platform/CredentialStore.h"
 #include "platform/GA4.h"
@@ -466,8 +467,30 @@ void setWorkspaceViewClearer(std::function<void()> clearer) { state().workspaceV
 
 void setColorBarList(RegisteredColorBars* colorBars) { state().colorBarList = colorBars; }
 
+namespace {
+
+// Registered at load, before any test or start-up runs, so never reset with the process state.
+std::vector<void (*)()>& workspaceClearers() {
+  static std::vector<void (*)()> clearers;
+  return clearers;
+}
+
+void clearWhatIsHeldOfTheWorkspace() {
+  for (void (*clear)() : workspaceClearers()) {
+    try {
+      clear();
+    } catch (const std::exception&) {
+      // The others still clear theirs; what this one kept is its own to drop.
+    }
+  }
+}
+
+}  // namespace
+
+OnWorkspaceLeft::OnWorkspaceLeft(void (*clear)()) { workspaceClearers().push_back(clear); }
+
 void ClearWorkspaceVisibleState() {
-  ClearHistorySuggestions();
+  clearWhatIsHeldOfTheWorkspace();
   Connection::discardPendingWorkspaceSettings();
   endSyncCycle();
   HideInitialContentSyncNotice();
@@ -521,7 +544,7 @@ void SignOut() {
 
 void Shutdown() {
   setShuttingDown(true);
-  ClearHistorySuggestions();
+  clearWhatIsHeldOfTheWorkspace();
   HideInitialContentSyncNotice();
   state().backgroundRefreshPending = false;
   state().contentSyncPending = false;

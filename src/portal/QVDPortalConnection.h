@@ -75,8 +75,17 @@ void SaveSelectedWorkspace();
 // cleared, so a failure leaves the current workspace intact.
 bool SelectWorkspace(const QString& workspaceID, QString& message);
 bool ActivateWorkspace(const QString& workspaceID, QString& message);
-// Forgets what the view shows of the previous workspace: the history suggestions, the content
-// notice, the portal colour bars of the colour-bar list and whatever the view clearer, which the
+// What a component above the portal client holds of the account's workspace (the history's
+// filter values) is cleared when the workspace is left, the account signs out or the program shuts
+// down, though the client cannot name it. One object of this type at namespace scope, in the file
+// that holds that state, registers how, once for the run, as ProcessState::OnReset does; the
+// clearers run in the order registered, and what one raises is swallowed.
+class OnWorkspaceLeft {
+public:
+  explicit OnWorkspaceLeft(void (*clear)());
+};
+// Forgets what the view shows of the previous workspace: what OnWorkspaceLeft registered (the
+// history suggestions), the content notice, the portal colour bars of the colour-bar list and whatever the view clearer, which the
 // main window installs, forgets on its panels.
 void ClearWorkspaceVisibleState();
 // As ClearWorkspaceVisibleState, then lists the local colour bars saved in the selected

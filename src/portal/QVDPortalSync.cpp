@@ -378,8 +378,8 @@ void WorkerFinished(QVDPortalWorker* worker) {
   if (IsShuttingDown() || !worker) return;
   // A collection of the history's values and a page of jobs decoded each free what the
   // allocator would keep for the rest of the run.
-  if (worker->Work == WorkTypes::HistorySuggestions) {
-    HistorySuggestionWorkerFinished(worker);
+  if (worker->JobFinished) {
+    worker->JobFinished(worker);
     FreedMemory::returnSoon();
     return;
   }

@@ -89,7 +89,6 @@ bool QVDPortalWorker::runSignedInJob(QString& message) {
   if (!QVDPortal::Auth().Refresh(message)) return false;
   if (Work == WorkTypes::ManagedVariantPrefetch) return QVDPortal::SyncNextManagedVariant(message);
   if (Job) return Job(*this, message);
-  if (Work == WorkTypes::HistorySuggestions) return QVDPortal::RunHistorySuggestions(*this, message);
   message = QStringLiteral("This portal work is not available in this version.");
   return false;
 }
@@ -158,9 +157,7 @@ void QVDPortalWorker::Event_UserInterfaceUpdate(const QVariantMap& update) {
   if (QVDPortal::IsShuttingDown() || mStopped) return;
   if (Work == WorkTypes::ContentSync && update.contains("sync_units"))
     QVDPortal::WorkerProgress(this, update.value("sync_units").toLongLong());
-  if (Work == WorkTypes::HistorySuggestions && update.contains("suggestion_completed"))
-    QVDPortal::HistorySuggestionProgress(this, update.value("suggestion_completed").toLongLong(),
-                                         update.value("suggestion_total").toLongLong());
+  if (JobProgress) JobProgress(this, update);
   if (!update.value("completed").toBool()) return;
   if (Work == WorkTypes::PortalSignIn) {
     emit PortalSignInFinished(this);

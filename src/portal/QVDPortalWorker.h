@@ -41,8 +41,13 @@ public:
   // Stops every live worker and waits for their threads (after the requests were aborted).
   static void StopAll();
 
-  // A job for the work types the portal module does not run itself yet (tests, later parts).
+  // A job for the work types the portal module does not run itself (the history's filter values,
+  // tests): the run on this thread, and what is told on the user-interface thread of the updates
+  // it posts (AddUserInterfaceUpdate) and of its completion, in place of the portal's own
+  // handling. Set by whoever made the worker, before its start.
   std::function<bool(QVDPortalWorker&, QString& message)> Job;
+  std::function<void(QVDPortalWorker*, const QVariantMap& update)> JobProgress;
+  std::function<void(QVDPortalWorker*)> JobFinished;
 
   // Work type 1: what the user-interface thread gave the refresh and what the worker fetched.
   // Succeeded and ErrorMessage end as what that thread made of it (QVDPortal::WorkerFinished).

@@ -24,7 +24,7 @@
 #include "platform/T7NExtensions.h"
 #include "platform/WriteFailure.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/HistorySuggestions.h"
+#include "storage/HistoryWrites.h"
 #include "storage/T7NApp.h"
 
 namespace T7NApp {
@@ -310,9 +310,9 @@ void writeUploadMarks(Sqlite::Connection& database, JobIDs jobIDs, Write write) 
     after = database.changeMark();
     transaction.commit();
     counts.committed();
-    CarrySuggestionCountAheadOverUploadMarks(before, after);
+    TellUploadMarksWrittenLocked(before, after);
   }
-  CarrySuggestionCountsOverUploadMarks(before, after);
+  TellUploadMarksWritten(before, after);
   HistoryJobKeys::renewLocalPagesStatistics(database);
 }
 
@@ -440,7 +440,7 @@ PatchSetPtr saveMeasuredJob(const PatchSetPtr& job, QString* whyNot) {
     SaveMarks marks;
     const PatchSetPtr stored = insertMeasuredJob(*database, job, id, text.text, copy, marks);
     if (!stored) return nullptr;
-    if (marks) CarrySuggestionCountsOverSave(id, marks->first, marks->second);
+    if (marks) TellNewJobSaved(id, marks->first, marks->second);
 
     // Only once the history is let go of: the sync's start reads the history, and its worker
     // needs it at once.

@@ -25,6 +25,7 @@
 #include "dialogs/T7NMessageBoxThreeWay.h"
 #include "g7_results/G7Results.h"
 #include "history/HistoryControl.h"
+#include "history_values/QVDPortalHistoryValues.h"
 #include "job_results/ColorMeasurementDashboard.h"
 #include "libraries/LibraryLookupControl.h"
 #include "libraries/ToolsControl.h"

@@ -11,6 +11,7 @@
 #include "controls/SimpleButton.h"
 #include "controls/ThemeLabel.h"
 #include "history/HistoryControl.h"
+#include "history_values/QVDPortalHistoryValues.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalSync.h"
 #include "storage/StorageSettings.h"

@@ -6,14 +6,14 @@
 #include <QTreeWidget>
 
 #include "HistoryControlFixture.h"
+#include "colour_views/MetaDataTableCtrl.h"
 #include "controls/CanvasButton.h"
 #include "controls/ListBox.h"
-#include "colour_views/MetaDataTableCtrl.h"
 #include "controls/OrvelTextField.h"
 #include "controls/PagePanel.h"
 #include "controls/SimpleButton.h"
 #include "controls/ThemeLabel.h"
-#include "storage/HistorySuggestions.h"
+#include "history_values/HistorySuggestions.h"
 
 namespace {
 

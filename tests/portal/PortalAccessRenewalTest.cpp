@@ -10,6 +10,7 @@
 
 #include "colour/T7NCMToleranceSet.h"
 #include "controls/MainGUIHook.h"
+#include "history_values/QVDPortalHistoryValues.h"
 #include "library_store/SpotColorLibrary.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalSync.h"

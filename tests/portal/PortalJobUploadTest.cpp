@@ -14,6 +14,7 @@
 
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/cmSpectral.h"
+#include "history_values/QVDPortalHistoryValues.h"
 #include "job_history/JobHistory.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"

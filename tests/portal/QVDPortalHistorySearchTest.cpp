@@ -4,6 +4,7 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include "history_values/QVDPortalHistoryValues.h"
 #include "job_history/JobHistory.h"
 #include "model/PatchSet.h"
 #include "portal/QVDPortalHistorySearch.h"

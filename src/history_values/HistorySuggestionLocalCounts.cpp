@@ -1,4 +1,4 @@
-#include "storage/HistorySuggestionLocalCounts.h"
+#include "history_values/HistorySuggestionLocalCounts.h"
 
 #include <QStringList>
 #include <algorithm>

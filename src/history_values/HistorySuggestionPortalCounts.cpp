@@ -1,4 +1,4 @@
-#include "storage/HistorySuggestionPortalCounts.h"
+#include "history_values/HistorySuggestionPortalCounts.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "storage/JobIDList.h"
+#include "history_values/JobIDList.h"
 
 namespace T7NApp {
 

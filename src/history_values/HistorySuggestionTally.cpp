@@ -1,4 +1,4 @@
-#include "storage/HistorySuggestionTally.h"
+#include "history_values/HistorySuggestionTally.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,6 +1,6 @@
 // Filter suggestions counted from the local history and the portal's history values.
 
-#include "storage/HistorySuggestions.h"
+#include "history_values/HistorySuggestions.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,12 +11,13 @@
 #include <optional>
 
 #include "colour/ColourJson.h"
+#include "history_values/HistorySuggestionLocalCounts.h"
 #include "job_history/HistoryJobRows.h"
 #include "job_history/HistorySearchSupport.h"
 #include "platform/JsonHead.h"
 #include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/HistorySuggestionLocalCounts.h"
+#include "storage/HistoryWrites.h"
 #include "storage/T7NApp.h"
 
 namespace T7NApp {
@@ -560,6 +561,13 @@ void CarrySuggestionCountAheadOverUploadMarks(const std::pair<qint64, qint64>& b
                                               const std::pair<qint64, qint64>& after) {
   KeptCounts::instance().carryCountAheadOver(before, after);
 }
+
+namespace {
+// The store's own writes carry the counts kept here.
+const OnHistoryWrites kCarriedOverTheStoresWrites({.newJobSaved = &CarrySuggestionCountsOverSave,
+                                                   .uploadMarksWrittenLocked = &CarrySuggestionCountAheadOverUploadMarks,
+                                                   .uploadMarksWritten = &CarrySuggestionCountsOverUploadMarks});
+}  // namespace
 
 struct PortalHistoryValueCounts {
   PortalCounts counts;

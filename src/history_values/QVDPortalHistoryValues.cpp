@@ -18,12 +18,13 @@
 #include <span>
 #include <stdexcept>
 
+#include "history_values/HistorySuggestions.h"
+#include "history_values/QVDPortalHistoryValues.h"
 #include "job_history/HistoryJobRows.h"
 #include "platform/ProcessState.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalWorker.h"
-#include "storage/HistorySuggestions.h"
 #include "storage/T7NApp.h"
 
 namespace QVDPortal {

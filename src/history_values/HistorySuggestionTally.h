@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "storage/HistorySuggestions.h"
+#include "history_values/HistorySuggestions.h"
 
 // The counting behind the history browser's filter suggestions: how texts are ordered and how
 // their occurrences add up to one list.

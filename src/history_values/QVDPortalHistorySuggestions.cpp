@@ -3,11 +3,13 @@
 
 #include <atomic>
 
-#include "portal/QVDPortalConnectionModule.h"
+#include "history_values/HistorySuggestions.h"
+#include "history_values/QVDPortalHistoryValues.h"
 #include "platform/ProcessState.h"
+#include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalWorker.h"
-#include "storage/HistorySuggestions.h"
 
 namespace QVDPortal {
 
@@ -52,6 +54,14 @@ QVDPortalWorker* newCollection(const QString& key, const std::optional<HistoryVa
   worker->HistorySuggestionWorkspaceID = HistoryWorkspaceID();
   worker->HistorySuggestionEmail = RememberedEmail();
   worker->HistorySuggestionReach = reach;
+  // The portal client runs the worker but not the collection, which is this component's.
+  worker->Job = RunHistorySuggestions;
+  worker->JobProgress = [](QVDPortalWorker* progressing, const QVariantMap& update) {
+    if (update.contains("suggestion_completed"))
+      HistorySuggestionProgress(progressing, update.value("suggestion_completed").toLongLong(),
+                                update.value("suggestion_total").toLongLong());
+  };
+  worker->JobFinished = HistorySuggestionWorkerFinished;
   if (previous) {
     worker->HistorySuggestionPrevious = previous;
     worker->HistorySuggestionPreviousUploadMarks = heldUploadMarks();
@@ -115,6 +125,8 @@ void ClearHistorySuggestions() {
   }
 }
 const ProcessState::OnReset kResetWithTheProcess(&ClearHistorySuggestions, ProcessState::Stage::StopWork);
+// The values are the workspace's and the account's: another's must never show them.
+const OnWorkspaceLeft kClearedWithTheWorkspace(&ClearHistorySuggestions);
 
 void HistorySuggestionProgress(QVDPortalWorker* worker, qint64 completed, qint64 total) {
   if (!HistorySuggestionRequestIsCurrent(worker)) return;

@@ -4,9 +4,9 @@
 #include <QSet>
 #include <QString>
 
+#include "history_values/CaptureSet.h"
+#include "history_values/HistorySuggestionTally.h"
 #include "portal_state/HistoryValues.h"
-#include "storage/CaptureSet.h"
-#include "storage/HistorySuggestionTally.h"
 
 // The portal's history values counted for the filter suggestions, creator by creator.
 namespace T7NApp::SuggestionCounting {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "history_values/CaptureSet.h"
 #include "portal_state/QVDPortal.h"
-#include "storage/CaptureSet.h"
 
 using T7NApp::CaptureSet;
 

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "storage/JobIDList.h"
+#include "history_values/JobIDList.h"
 
 namespace {
 

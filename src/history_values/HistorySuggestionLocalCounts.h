@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "history_values/CaptureSet.h"
+#include "history_values/HistorySuggestionPortalCounts.h"
+#include "history_values/JobIDList.h"
 #include "platform/Sqlite.h"
-#include "storage/CaptureSet.h"
-#include "storage/HistorySuggestionPortalCounts.h"
-#include "storage/JobIDList.h"
 
 // The local history counted for the filter suggestions, a share of it at a time.
 namespace T7NApp::SuggestionCounting {

@@ -1,4 +1,4 @@
-#include "storage/CaptureSet.h"
+#include "history_values/CaptureSet.h"
 
 #include <algorithm>
 

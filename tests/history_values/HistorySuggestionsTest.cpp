@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "history_values/HistorySuggestions.h"
 #include "job_history/HistoryJobRows.h"
 #include "job_history/JobHistoryFixture.h"
-#include "storage/HistorySuggestions.h"
 
 using T7NApp::SuggestionPair;
 using Suggestions = QList<SuggestionPair>;

@@ -5,8 +5,9 @@
 #include <QUuid>
 #include <functional>
 
+#include "history_values/HistorySuggestions.h"
+#include "history_values/QVDPortalHistoryValues.h"
 #include "portal/QVDPortalHistorySearch.h"
-#include "storage/HistorySuggestions.h"
 #include "storage/StorageSettings.h"
 #include "support/PortalFixture.h"
 
