@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -384,6 +385,53 @@ double residentMB() { return statusMB("VmRSS"); }
 
 // --- Through the stand-in portal's round trip ----------------------------------------------------
 
+// The steps of the user-interface thread while a press is timed: every event the program's loop
+// hands out (the search's end, timers, sockets, drawing) and the work done outside the loop, each
+// outermost one a step. Their sum is the thread's time in the press; the longest is what the
+// operator meets as a window that does not answer.
+class UserInterfaceSteps {
+public:
+  static UserInterfaceSteps& instance() {
+    static UserInterfaceSteps steps;
+    return steps;
+  }
+  bool timing() const { return mTiming; }
+  void setTiming(bool on) { mTiming = on; }
+  // Runs the work as a step of its own unless it is part of one already.
+  template <class Work>
+  decltype(auto) step(Work&& work) {
+    // Other threads' events are theirs; only this thread reads the clock's state.
+    if (QThread::currentThread() != qApp->thread() || !mTiming || mDepth > 0) return work();
+    ++mDepth;
+    QElapsedTimer timer;
+    timer.start();
+    const auto ended = qScopeGuard([&] {
+      --mDepth;
+      const qint64 ns = timer.nsecsElapsed();
+      mTotalNs += ns;
+      mLongestNs = std::max(mLongestNs, ns);
+    });
+    return work();
+  }
+  qint64 takeTotalNs() { return std::exchange(mTotalNs, 0); }
+  qint64 takeLongestNs() { return std::exchange(mLongestNs, 0); }
+
+private:
+  bool mTiming = false;
+  int mDepth = 0;
+  qint64 mTotalNs = 0, mLongestNs = 0;
+};
+
+// The program's application object, each event it hands out on the user-interface thread timed
+// as a step while a press is timed.
+class StepTimedApplication : public QApplication {
+public:
+  StepTimedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+  bool notify(QObject* receiver, QEvent* event) override {
+    return UserInterfaceSteps::instance().step([&] { return QApplication::notify(receiver, event); });
+  }
+};
+
 constexpr qsizetype kJobsOnThePortal = 60;  // the portal's first page and part of its second
 constexpr int kReadingMs = 600;             // between searches in the backlog case
 constexpr int kToTheButtonMs = 500;         // from the History tab's opening to a press in it
@@ -403,15 +451,35 @@ public:
 
   // Presses the button and turns the event loop as the program's does until the search it
   // started, if any, has ended and its first record is drawn. False when no record is shown.
+  // The user-interface thread's steps meanwhile are the browser's time (takeBrowserMs): the
+  // press, the search's end and whatever else the loop hands out, and the drawing; the loop's
+  // waiting for the search is not. The longest step is kept apart (takeLongestStepMs).
   bool press(SimpleButton* button) {
-    timeInTheBrowser([&] { emit button->Pressed(); });
-    // The search's end reaches the browser inside the loop, in the same turn that ends the search:
-    // its handling counts among the waiting, not the browser's time.
+    UserInterfaceSteps& steps = UserInterfaceSteps::instance();
+    steps.setTiming(true);
+    const auto untimed = qScopeGuard([&] {
+      steps.setTiming(false);
+      mBrowserNs += steps.takeTotalNs();
+      mLongestStepNs = std::max(mLongestStepNs, steps.takeLongestNs());
+    });
+    steps.step([&] { emit button->Pressed(); });
     turnTheLoopWhile(QVDPortal::HistorySearchInProgress, kLongestWaitMs);
-    timeInTheBrowser([&] { benchmark::DoNotOptimize(mBrowser->grab()); });
+    // Drawn as the window draws it, through its backing store; a picture of it would be drawn
+    // besides.
+    steps.step([&] { mBrowser->repaint(); });
     const QString shown = mBrowser->RecordNumber()->text();
     return !shown.startsWith(QLatin1String("0/")) && !QVDPortal::HistorySearchInProgress();
   }
+  // Opens the search page as the operator does before a search, and turns the loop until the
+  // collection of history values the opening starts has ended. False when the page is not shown.
+  bool openSearchPage() {
+    emit mBrowser->ModifyFIlterButton()->Pressed();
+    turnTheLoopWhile(QVDPortal::HistorySuggestionsInProgress, kLongestWaitMs);
+    constexpr int kSearchPage = 1;
+    return mBrowser->PagePanel2()->currentIndex() == kSearchPage;
+  }
+  // The longest step of the user-interface thread in the presses since the last call, in ms.
+  double takeLongestStepMs() { return double(std::exchange(mLongestStepNs, 0)) / 1e6; }
   // Turns the event loop as the program's does while the work goes on, for at most the time given.
   // It waits for events rather than spinning, which would take the thread from the stand-in.
   static void turnTheLoopWhile(const std::function<bool()>& goingOn, int longestMs) {
@@ -431,6 +499,8 @@ public:
   // Times work done in the browser on the user-interface thread.
   template <class Work>
   void timeInTheBrowser(Work work) {
+    // Inside a press the steps count it already.
+    if (UserInterfaceSteps::instance().timing()) return work();
     QElapsedTimer timer;
     timer.start();
     work();
@@ -490,6 +560,8 @@ private:
     if (!holdOnThePortal(kJobsOnThePortal, message)) return false;
     mBrowser = std::make_unique<HistoryControl>(mColorBars);
     mBrowser->resize(1440, 801);
+    // Shown, as in the window: a turn between its pages shows and lays out the page turned to.
+    mBrowser->show();
     QVDPortal::setHistoryListener(
         {[this] {
            ++mReloads;
@@ -551,34 +623,48 @@ private:
   T7NApp::ColorBarRegistry mColorBars;
   std::unique_ptr<HistoryControl> mBrowser;
   bool mUploading = false;
-  qint64 mBrowserNs = 0, mReloads = 0, mSuggestionNotices = 0;
+  qint64 mBrowserNs = 0, mLongestStepNs = 0, mReloads = 0, mSuggestionNotices = 0;
 };
 
-// The press of the search button through the round trip up to its first record drawn. The first
-// argument names the search: no filter (0: the portal's first page of 50 jobs, then the local-only
-// pages counted) or a customer's name (1: the one of its jobs the portal holds, then its local
-// ones); the second whether the content sync uploads a backlog of the history's jobs meanwhile (1),
-// the presses then kReadingMs apart (not timed), as an operator's are.
+// The press of the search button through the round trip up to its first record drawn, on the
+// window's road: the operator opens the search page with "Modify search filters" (not timed; the
+// collection of the portal's history values it starts asks the portal for its newest jobs) and
+// presses "Search history with selected filters" there; the browser turns to the record view and
+// draws the first record. The first argument names the search: no filter (0: the portal's first
+// page of 50 jobs, then the local-only pages counted), a customer's name (1: the portal's first
+// page of its jobs, then its local ones) or another customer's at every press (2: each search the
+// first of its name, for the portal and for the program); the second whether the content sync
+// uploads a backlog of the history's jobs meanwhile (1), the presses then kReadingMs apart (not
+// timed), as an operator's are. "browser ms" is the user-interface thread's part, "longest step
+// ms" its longest step.
 void SearchThroughThePortal(benchmark::State& state) {
   RoundTrip& trip = RoundTrip::instance();
   QString message;
   if (!trip.ready(message)) return state.SkipWithError(qPrintable(message));
   HistoryControl& history = trip.browser();
-  history.filterName()->setText(state.range(0) ? kName : QString());
+  const auto nameOfPress = [&state](int press) {
+    if (state.range(0) != 2) return state.range(0) ? kName : QString();
+    return customer(kNamedCustomer + 1 + press).toLower();
+  };
   const bool uploading = state.range(1);
   if (uploading) trip.startUploading();
   const qint64 uploadedBefore = QVDPortal::ContentSyncCompletedUnits();
   trip.takeBrowserMs();
   trip.takeReloads();
   double browserMs = 0, slowestBrowserMs = 0;
+  int presses = 0;
   for (auto _ : state) {
     // An operator reads what a search found before the next: the sync, which starts no upload
     // beside a search nor right after one, uploads meanwhile, and the press meets it at work.
-    if (uploading) {
-      state.PauseTiming();
-      RoundTrip::turnTheLoopWhile([] { return true; }, kReadingMs);
-      state.ResumeTiming();
-    }
+    state.PauseTiming();
+    if (uploading) RoundTrip::turnTheLoopWhile([] { return true; }, kReadingMs);
+    if (!trip.openSearchPage()) return state.SkipWithError("the search page did not open");
+    history.filterName()->setText(nameOfPress(presses++));
+    // The page's first showing chose "Last 30 days"; the history's jobs are older.
+    constexpr int kNoDateFilter = 1;
+    emit history.dateoption(kNoDateFilter)->Tapped();
+    trip.takeBrowserMs();
+    state.ResumeTiming();
     if (!trip.press(history.applyFilterButton1())) return state.SkipWithError("no record shown");
     const double ms = trip.takeBrowserMs();
     browserMs += ms;
@@ -586,6 +672,7 @@ void SearchThroughThePortal(benchmark::State& state) {
   }
   state.counters["browser ms"] = benchmark::Counter(browserMs, benchmark::Counter::kAvgIterations);
   state.counters["slowest browser ms"] = slowestBrowserMs;
+  state.counters["longest step ms"] = trip.takeLongestStepMs();
   state.counters["records"] = double(history.records.size());
   if (!uploading) return;
   state.counters["uploads"] = double(QVDPortal::ContentSyncCompletedUnits() - uploadedBefore);
@@ -826,6 +913,7 @@ BENCHMARK(SearchAMonthThroughThePortal)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchThroughThePortal)
     ->Args({0, 0})
     ->Args({1, 0})
+    ->Args({2, 0})
     ->Args({0, 1})
     ->Args({1, 1})
     ->ArgNames({"by name", "uploading"})
@@ -834,7 +922,7 @@ BENCHMARK(SearchThroughThePortal)
 int main(int argc, char** argv) {
   ResidentReporter reporter;
   const int result =
-      runHistoryBenchmarks<QApplication>(argc, argv, [] { RoundTrip::instance().stop(); }, &reporter,
+      runHistoryBenchmarks<StepTimedApplication>(argc, argv, [] { RoundTrip::instance().stop(); }, &reporter,
                                          putHistoryOnPortalWhenAsked);
   printFilesAndMemory(reporter.highestPeakMB());
   return result;

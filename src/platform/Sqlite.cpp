@@ -11,6 +11,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/SqliteGatheredWrites.h"
+#include "platform/SqlitePageCipher.h"
 #include "platform/WriteFailure.h"
 
 namespace Sqlite {
@@ -80,13 +82,14 @@ Connection::Connection(const QString& file, const QString& key, OpenMode mode, O
                      : mode == OpenMode::Create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
                                                 : SQLITE_OPEN_READWRITE;
   const int flags = access | SQLITE_OPEN_FULLMUTEX;
-  int code = sqlite3_open_v2(file.toUtf8().constData(), &mDb, flags, nullptr);
+  int code = sqlite3_open_v2(file.toUtf8().constData(), &mDb, flags, GatheredWrites::vfsName());
   // Before anything reads: the first read already waits for a writer in another program. A
   // connection setting, so it may come before the key.
   if (code == SQLITE_OK) code = sqlite3_busy_timeout(mDb, kBusyTimeoutMs);
   if (code == SQLITE_OK && outside) code = distrustSchema(mDb);
   if (code == SQLITE_OK && untrusted) code = distrustSchemaFunctions(mDb);
   if (code == SQLITE_OK && !key.isEmpty()) {
+    PageCipher::install();  // before the key: a connection keeps the routines it was keyed with
     const QByteArray keyBytes = key.toUtf8();
     code = sqlite3_key(mDb, keyBytes.constData(), int(keyBytes.size()));
   }

@@ -181,13 +181,15 @@ private:
   std::optional<QString> tokenAccount(const QString& kind, const QString& token, bool spend);
 
   std::unique_ptr<Sqlite::Connection> mDb;
-  // The number found and the creators of the last search, while its file has not changed: paging
-  // through a hundred thousand jobs asks for them two hundred times, and each is a walk of them all.
+  // The number found and the creators of the last few searches, while the file has not changed:
+  // paging through a hundred thousand jobs asks for them two hundred times, and each is a walk of
+  // them all. A few, not one: the program asks for the newest jobs (its search page's values)
+  // between an operator's searches, which would push the operator's search out every time.
   struct QcJobFindings {
     QString search;
     std::pair<qint64, qint64> changeMark;
     qint64 total = 0;
     QJsonArray creatorOptions;
   };
-  std::optional<QcJobFindings> mLastFindings;
+  QList<QcJobFindings> mLastFindings;  // the latest last
 };

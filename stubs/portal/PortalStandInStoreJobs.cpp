@@ -60,22 +60,26 @@ void PortalStandInStore::openQcJobs() {
       " job_id TEXT NOT NULL, capture_key TEXT NOT NULL, creator_key TEXT NOT NULL, measured_at TEXT NOT NULL,"
       " measured_ms INTEGER, name_key TEXT NOT NULL, comments_key TEXT NOT NULL, colors_key TEXT NOT NULL,"
       " metadata_key TEXT NOT NULL, creator TEXT, listing TEXT NOT NULL);"
-      // A page, its count and its creators are read from the index entries, the date range tested
-      // there, and one creator's jobs in their order: from the rows, a search of one creator's last
-      // 30 days read every summary of a workspace of 100,000 jobs three times over, some 350 ms.
-      // These two replace the indexes without the time in milliseconds.
+      // A page, its count and its creators are read from the index entries, the date range and the
+      // name, comments and metadata tested there, and one creator's jobs in their order: from the
+      // rows, a search of one creator's last 30 days read every summary of a workspace of 100,000
+      // jobs three times over, some 350 ms, and so did a search by name. The colours are left to
+      // the rows: they would make the entries several times larger. These two replace the indexes
+      // without the time in milliseconds and those without the texts.
       "DROP INDEX IF EXISTS qc_job_summaries_newest;"
       "DROP INDEX IF EXISTS qc_job_summaries_creator;"
-      "CREATE INDEX IF NOT EXISTS qc_job_summaries_newest_when ON qc_job_summaries"
-      " (workspace_id, measured_at DESC, job_rowid, measured_ms);"
+      "DROP INDEX IF EXISTS qc_job_summaries_newest_when;"
+      "DROP INDEX IF EXISTS qc_job_summaries_creator_newest;"
+      "CREATE INDEX IF NOT EXISTS qc_job_summaries_newest_texts ON qc_job_summaries"
+      " (workspace_id, measured_at DESC, job_rowid, measured_ms, creator_key, name_key, comments_key, metadata_key);"
       "CREATE INDEX IF NOT EXISTS qc_job_summaries_capture ON qc_job_summaries (workspace_id, capture_key, job_rowid);"
       // A range of dates with both ends given, looked up by its times with the creator beside them.
       "CREATE INDEX IF NOT EXISTS qc_job_summaries_when ON qc_job_summaries"
       " (workspace_id, measured_ms, creator_key, measured_at, job_rowid);"
       // Every page names each creator's newest job: without this index that took a pass over
       // the whole table per page, seconds for a listing of a large workspace page by page.
-      "CREATE INDEX IF NOT EXISTS qc_job_summaries_creator_newest ON qc_job_summaries"
-      " (workspace_id, creator_key, measured_at DESC, job_rowid, measured_ms);"));
+      "CREATE INDEX IF NOT EXISTS qc_job_summaries_creator_texts ON qc_job_summaries"
+      " (workspace_id, creator_key, measured_at DESC, job_rowid, measured_ms, name_key, comments_key, metadata_key);"));
   // A file written before the summaries (or by a stand-in that did not keep them) gets them now.
   Sqlite::Transaction transaction(*mDb);
   mDb->exec(QStringLiteral("DELETE FROM qc_job_summaries WHERE job_rowid NOT IN (SELECT rowid FROM qc_jobs)"));
@@ -255,15 +259,16 @@ PortalStandInStore::QcJobPage PortalStandInStore::qcJobPage(const QString& works
   QString search = condition;
   for (const auto& [name, value] : values) search += QLatin1Char('\x1f') + value.toString();
   const std::pair<qint64, qint64> changeMark = mDb->changeMark();
-  if (mLastFindings && mLastFindings->search == search && mLastFindings->changeMark == changeMark) {
-    page.total = mLastFindings->total;
-    page.creatorOptions = mLastFindings->creatorOptions;
+  for (qsizetype i = 0; i < mLastFindings.size(); ++i) {
+    if (mLastFindings[i].search != search || mLastFindings[i].changeMark != changeMark) continue;
+    page.total = mLastFindings[i].total;
+    page.creatorOptions = mLastFindings[i].creatorOptions;
+    mLastFindings.move(i, mLastFindings.size() - 1);
     return page;
   }
-  run(QStringLiteral("SELECT count(*) FROM %2 WHERE %1").arg(condition, table),
-      [&](Sqlite::Statement& row) { page.total = row.columnInt64(0); });
   // Each creator once, as the newest of their jobs among those found names them: the file's
-  // SQLite has no window functions, so each creator's newest job is looked up on its own.
+  // SQLite has no window functions, so each creator's newest job is looked up on its own. The
+  // number found is the sum of each creator's, counted in the same walk of the entries.
   struct Newest {
     QString measuredAt;
     qint64 rowid = 0;
@@ -271,8 +276,12 @@ PortalStandInStore::QcJobPage PortalStandInStore::qcJobPage(const QString& works
   };
   QList<Newest> newest;
   QList<std::pair<QString, QString>> creators;
-  run(QStringLiteral("SELECT creator_key, max(measured_at) FROM %2 WHERE %1 GROUP BY creator_key").arg(condition, table),
-      [&](Sqlite::Statement& row) { creators.append({row.columnText(0), row.columnText(1)}); });
+  run(QStringLiteral("SELECT creator_key, max(measured_at), count(*) FROM %2 WHERE %1 GROUP BY creator_key")
+          .arg(condition, table),
+      [&](Sqlite::Statement& row) {
+        creators.append({row.columnText(0), row.columnText(1)});
+        page.total += row.columnInt64(2);
+      });
   for (const auto& [creator, measuredAt] : creators) {
     values.append({":creator", creator});
     values.append({":newest", measuredAt});
@@ -289,7 +298,11 @@ PortalStandInStore::QcJobPage PortalStandInStore::qcJobPage(const QString& works
     return a.measuredAt != b.measuredAt ? a.measuredAt > b.measuredAt : a.rowid < b.rowid;
   });
   for (const Newest& job : newest) page.creatorOptions.append(job.creator);
-  mLastFindings = QcJobFindings{search, changeMark, page.total, page.creatorOptions};
+  // Those of an earlier state of the file can never be found again.
+  mLastFindings.removeIf([&](const QcJobFindings& kept) { return kept.changeMark != changeMark; });
+  constexpr qsizetype kKeptFindings = 8;
+  if (mLastFindings.size() >= kKeptFindings) mLastFindings.removeFirst();
+  mLastFindings.append({search, changeMark, page.total, page.creatorOptions});
   return page;
 }
 

@@ -1,5 +1,6 @@
 // The stand-in portal's QC-job search read from its summaries: a data file written before they
-// were kept answers the same pages once reopened, and a replaced job keeps one summary.
+// were kept answers the same pages once reopened, a replaced job keeps one summary, and the counts
+// kept for searches asked in turn stay those of each search and of the jobs held.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
@@ -95,4 +96,22 @@ TEST_F(PortalStandInQcJobsTest, AReplacedJobGoesLastAndIsFoundOnce) {
   EXPECT_EQ(idsOf(page.records), QStringList({"b", "a"}));
   EXPECT_EQ(page.total, 2);
   EXPECT_EQ(store.qcJob("ws-1", "a")->value("revision").toInteger(), 2);
+}
+
+TEST_F(PortalStandInQcJobsTest, TheCountsOfSearchesInTurnFollowTheirOwnCriteriaAndEveryAddedJob) {
+  PortalStandInStore store(path("portal.sqlite"));
+  store.addQcJobs({job("a", "u1", "2026-11-02T07:30:00Z", "Carton", {"Cyan"}, "P"),
+                   job("b", "u2", "2026-11-03T07:30:00Z", "Label", {"Cyan"}, "P"),
+                   job("c", "u1", "2026-11-04T07:30:00Z", "Carton two", {"Cyan"}, "P")});
+  const PortalStandInStore::QcJobCriteria byName{.job = "carton"};
+  // Each asked again after the other: the program asks for its newest jobs between two searches.
+  for (int turn = 0; turn < 2; ++turn) {
+    EXPECT_EQ(store.qcJobPage("ws-1", byName, 0, 1).total, 2) << "turn " << turn;
+    EXPECT_EQ(store.qcJobPage("ws-1", {}, 0, 1).total, 3) << "turn " << turn;
+  }
+  store.addQcJob(job("d", "u3", "2026-11-05T07:30:00Z", "Carton three", {"Cyan"}, "P"));
+  const auto afterAdding = store.qcJobPage("ws-1", byName, 0, 1);
+  EXPECT_EQ(afterAdding.total, 3);
+  EXPECT_EQ(afterAdding.creatorOptions, QJsonArray({QJsonObject{{"user_id", "u3"}}, QJsonObject{{"user_id", "u1"}}}));
+  EXPECT_EQ(store.qcJobPage("ws-1", {}, 0, 1).total, 4);
 }
