@@ -51,8 +51,9 @@ struct SocketCommandPacket {
 
 // The program's one main window: a header band with the banner, six navigation buttons and the
 // instrument, account and help icons, over a page panel that shows one of the six panels. It
-// routes instrument events to the panel on show, carries the window's menu items and hot key,
-// and ends the program when it closes.
+// follows the instrument's connection in its header (the measuring panels hear the readings
+// themselves while on show), carries the window's menu items and hot key, and ends the program
+// when it closes.
 //
 // Its work is spread over files by area: layout and navigation (MainGUI.cpp), the header band's
 // drawing and icons (MainGUIHeader.cpp), instrument events and actions (MainGUIInstruments.cpp),
@@ -137,9 +138,6 @@ public:
   // --- Handlers, public so that the window's events can be driven as they arrive ---------------
 
   // Instrument listener (MainGUIInstruments.cpp).
-  bool Notifier1_MeasurementAvailable(const cmSpectralSet& measurement);
-  bool Notifier1_ScanAvailable(const QList<cmSpectralSet>& scan);
-  bool Notifier1_LabMeasurementAvailable(const std::shared_ptr<CMLab>& lab);
   bool Notifier1_DeviceConnected(const std::shared_ptr<VEXO::Device>& device);
   bool Notifier1_DeviceConnecting();
   bool Notifier1_DeviceDisconnected(T7NDevice::Notifier::DisconnectionCauses cause);

@@ -1,6 +1,6 @@
-// The main window's instrument listener, which routes instrument events to the panel on show,
-// its instrument actions, the calibration-tile QR code, the update result and the developer's
-// workbook import.
+// The main window's instrument listener, which follows the instrument's connection and status in
+// the header (the panels hear the readings themselves), its instrument actions, the
+// calibration-tile QR code, the update result and the developer's workbook import.
 
 #include <QApplication>
 #include <QDebug>
@@ -21,7 +21,6 @@
 #include "dialogs/T7NMessageBox.h"
 #include "dialogs/T7NMessageBoxThreeWay.h"
 #include "instruments/DensitometerClient.h"
-#include "instruments/MeasurementContainer.h"
 #include "instruments/VEXODriver.h"
 #include "instrument_windows/CalibrateLWindow.h"
 #include "instrument_windows/CalibrationWindow.h"
@@ -58,11 +57,6 @@ void MainGUI::ConnectNotifier() {
     updateStatusInformation();
     return false;
   };
-  Notifier1->MeasurementAvailable = [this](const cmSpectralSet& set) { return Notifier1_MeasurementAvailable(set); };
-  Notifier1->ScanAvailable = [this](const QList<cmSpectralSet>& scan) { return Notifier1_ScanAvailable(scan); };
-  Notifier1->LabMeasurementAvailable = [this](const std::shared_ptr<CMLab>& lab) {
-    return Notifier1_LabMeasurementAvailable(lab);
-  };
   Notifier1->DeviceConnected = [this](const std::shared_ptr<VEXO::Device>& device) {
     return Notifier1_DeviceConnected(device);
   };
@@ -77,30 +71,7 @@ void MainGUI::ConnectNotifier() {
   Notifier1->ThirdPartyStatusChanged = [this] { return Notifier1_ThirdPartyStatusChanged(); };
 }
 
-// --- Routing -------------------------------------------------------------------------------------
-
-bool MainGUI::Notifier1_MeasurementAvailable(const cmSpectralSet& measurement) {
-  auto* panel = dynamic_cast<MeasurementContainer*>(tools.value(selectedPage()));
-  if (!panel) return false;
-  const bool requested = panel->RequestedMeasurement();
-  // Neither asked for here nor started on the instrument: it belongs to no one.
-  if (!requested && !measurement.HardwareDriven) return true;
-  // A reading started on the instrument while another window is in front belongs to that window.
-  if (measurement.HardwareDriven && QApplication::activeWindow() != this) return false;
-  panel->SetMeasurement(measurement);
-  return true;
-}
-
-bool MainGUI::Notifier1_ScanAvailable(const QList<cmSpectralSet>& scan) {
-  auto* panel = dynamic_cast<MeasurementContainer*>(tools.value(selectedPage()));
-  if (!panel) return false;
-  panel->SetScan(scan);
-  return true;
-}
-
-bool MainGUI::Notifier1_LabMeasurementAvailable(const std::shared_ptr<CMLab>& lab) {
-  return lab && setLabMeasurement(lab);
-}
+// --- Connection and status -----------------------------------------------------------------------
 
 bool MainGUI::Notifier1_DeviceConnected(const std::shared_ptr<VEXO::Device>& device) {
   if (VEXO::isScanning()) VEXO::StopScanner();

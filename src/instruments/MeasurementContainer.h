@@ -4,8 +4,8 @@
 
 #include "colour/cmSpectralSet.h"
 
-// A panel that accepts measurements. The main window's instrument listener hands a reading to
-// the panel on show through this interface.
+// A panel that accepts measurements. The panel's own instrument listener (a
+// PanelMeasurementListener of the views) hands it the readings while it is on show.
 class MeasurementContainer {
 public:
   virtual ~MeasurementContainer() = default;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "colour_views/PanelMeasurementListener.h"
 #include "controls/AwareContainer.h"
 #include "controls/LockingLayout.h"
 #include "instruments/MeasurementContainer.h"
@@ -267,4 +268,6 @@ private:
   QList<ThemeLabel*> mSmartBlackLabels;
   bool mOpened = false;
   bool mBusy = false;  // a change is waiting for the portal (PortalWait)
+  // The page hears measurements itself while it is on show.
+  PanelMeasurementListener mInstrumentListener{*this, *this};
 };

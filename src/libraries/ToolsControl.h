@@ -3,6 +3,7 @@
 #include <QImage>
 #include <array>
 
+#include "colour_views/PanelMeasurementListener.h"
 #include "controls/AwareContainer.h"
 #include "instruments/MeasurementContainer.h"
 
@@ -18,7 +19,8 @@ class QuickCompareContainer;
 // The tools panel of the main window: the library lookup, the CMYK calculator and the quick
 // compare, one per page, chosen with a row of three options; a measure button under them and a
 // copy button that puts the comparison picture of the tool on show on the clipboard. Each
-// reading the main window hands over goes to the tool on show; the panel itself computes nothing.
+// reading the panel hears while on show goes to the tool on show; the panel itself computes
+// nothing.
 class ToolsControl : public AwareContainer, public MeasurementContainer {
   Q_OBJECT
 public:
@@ -62,4 +64,5 @@ private:
   CMYKLookupControl* mCMYKLookupControl1 = nullptr;
   std::array<CanvasButton*, 3> mOption{};
   QPushButton* mButtonCopyResult = nullptr;
+  PanelMeasurementListener mInstrumentListener{*this, *this};
 };

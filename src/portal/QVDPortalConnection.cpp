@@ -203,6 +203,9 @@ void Initialize() {
     Connection::publishUser();
     InstallWorkspaceLibraryCalls();
     setContentSyncStarter(StartContentSync);
+    // What this computer saves for the portal to keep (a measured job, a colour bar) is sent by
+    // the sync the save starts.
+    T7NApp::setSaveListener(BeginContentSync);
     // Requests run on workers too; what their answers say of the portal reaches the title on
     // the user-interface thread.
     QVDAPIClient::setReachabilityListener([](bool answered) {

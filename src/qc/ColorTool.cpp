@@ -85,6 +85,8 @@ ColorTool::ColorTool(T7NApp::ColorBarRegistry& colorBars, Tintory::Catalogue& ca
   mKeepRetryTimer->setSingleShot(true);
   mKeepRetryTimer->setInterval(2000);
   connect(mKeepRetryTimer, &QTimer::timeout, this, &ColorTool::keepAndRetry);
+  // Lab-only results are the panel's while it is on show, so that no other window takes them.
+  mInstrumentListener.takeLabResults([this](const std::shared_ptr<CMLab>& lab) { setLabMeasurement(lab); });
 }
 
 ColorTool::~ColorTool() = default;

@@ -7,6 +7,7 @@
 
 #include "colour/T7NCMTypes.h"
 #include "controls/AwareContainer.h"
+#include "colour_views/PanelMeasurementListener.h"
 #include "controls/LockingLayout.h"
 #include "instruments/MeasurementContainer.h"
 #include "job_results/JobExports.h"
@@ -56,7 +57,8 @@ class ColorGroup;
 // The quality-control panel: the colour bar or measured job in work in its list, one patch at a
 // time on the dashboard and the result views of its view area, spot measurements and strip
 // scans from the instrument, and the commands that save, print, export, import and correct the
-// job. The main window makes it once, as its first panel.
+// job. The main window makes it once, as its first panel; the panel hears the instrument itself
+// while it is on show.
 //
 // The panel's work is spread over several files, one per area; the sections below follow them.
 class ColorTool : public AwareContainer, public MeasurementContainer {
@@ -473,4 +475,6 @@ private:
 
   QList<QWidget*> mControls;
   bool mOpened = false;
+  // Last, so that it is let go of first: no reading reaches a panel that is being taken apart.
+  PanelMeasurementListener mInstrumentListener{*this, *this};
 };

@@ -88,7 +88,7 @@ void ColorTool::remoteMeasurementCalled() { mMeasurementButton1->Tap(); }
 
 void ColorTool::DeviceUpdated() { ShowAdvanceOptions(); }
 
-// The main window hands Lab-only results here; the panel works with spectra and drops them.
+// Lab-only results arrive here; the panel works with spectra and drops them.
 void ColorTool::setLabMeasurement(const std::shared_ptr<CMLab>&) {}
 
 // --- Starting a spot measurement -----------------------------------------------------------------

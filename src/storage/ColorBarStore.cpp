@@ -164,7 +164,7 @@ bool addColorBar(ColorBarRegistry& registry, const PatchSetPtr& colorBar) {
     const PatchSetPtr stored = storeColorBar(colorBar, false, owner);
     if (!stored) return false;
     listColorBar(registry, stored, owner);
-    QVDPortal::BeginContentSync();
+    tellSaved();
     return true;
   } catch (const std::exception&) {
     return false;

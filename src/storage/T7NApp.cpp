@@ -35,6 +35,7 @@ struct ModuleState {
   QString shortcut;
   T7NDictionary* preferences = nullptr;
   T7NApp::MessageWindow messageWindow;
+  std::function<void()> saveListener;
   QSet<QString> unsavedTold;  // settings files whose failed write the user has been told of
 };
 
@@ -266,6 +267,13 @@ void setMessageWindow(MessageWindow window) { module().messageWindow = std::move
 
 void tellColorBarListChanged(const ColorBarRegistry& colorBars) {
   if (const auto listener = colorBars.listener) listener();
+}
+
+void setSaveListener(std::function<void()> listener) { module().saveListener = std::move(listener); }
+
+void tellSaved() {
+  // A copy: the listener may set another while it runs.
+  if (const auto listener = module().saveListener) listener();
 }
 
 }  // namespace T7NApp

@@ -199,6 +199,12 @@ bool removeColorbar(ColorBarRegistry& colorBars, const PatchSetPtr& colorBar);
 void sortColorBarList(ColorBarRegistry& colorBars);
 // Tells the registry's listener, when it has one.
 void tellColorBarListChanged(const ColorBarRegistry& colorBars);
+// Told after each job saved to the history and each colour bar added to the store (not a bar
+// migrated from the earlier version), once the store has let go of the history: what the portal
+// keeps of this computer has grown. The portal's content sync listens from its start, to send
+// it; without a listener a save tells no one. An empty function removes it.
+void setSaveListener(std::function<void()> listener);
+void tellSaved();
 
 // --- Saving measured jobs and portal workspaces --------------------------------------------
 

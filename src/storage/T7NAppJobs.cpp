@@ -302,10 +302,10 @@ PatchSetPtr saveMeasuredJob(const PatchSetPtr& job, QString* whyNot) {
     if (!stored) return nullptr;
     if (marks) TellNewJobSaved(id, marks->first, marks->second);
 
-    // Only once the history is let go of: the sync's start reads the history, and its worker
-    // needs it at once.
+    // Only once the history is let go of: the sync that hears of the save reads the history, and
+    // its worker needs it at once.
     try {
-      QVDPortal::BeginContentSync();
+      tellSaved();
     } catch (const std::exception&) {
       // The job is saved; the next sync takes it up.
     }

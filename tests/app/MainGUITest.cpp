@@ -28,7 +28,6 @@
 #include "controls/SimpleButton.h"
 #include "history/HistoryControl.h"
 #include "instruments/DensitometerClient.h"
-#include "instruments/MeasurementContainer.h"
 #include "instrument_windows/CalibrationWindow.h"
 #include "instrument_windows/ConnectionWindow.h"
 #include "instrument_windows/deviceMenu.h"
@@ -51,18 +50,6 @@ using Window = Shell::MainGUI;
 using Cause = T7NDevice::Notifier::DisconnectionCauses;
 
 namespace {
-
-// A measurement panel that writes down what reaches it and says whether it asked.
-class RecordingPanel : public AwareContainer, public MeasurementContainer {
-public:
-  bool RequestedMeasurement() override { return requested; }
-  void SetMeasurement(const cmSpectralSet& measurement) override { measurements << measurement; }
-  void SetScan(const QList<cmSpectralSet>& scan) override { scans << scan; }
-
-  bool requested = false;
-  QList<cmSpectralSet> measurements;
-  QList<QList<cmSpectralSet>> scans;
-};
 
 cmSpectralSet reading(bool hardwareDriven) {
   cmSpectralSet set(QList<std::shared_ptr<cmSpectral>>{});
@@ -304,71 +291,31 @@ TEST_F(MainGUITest, JobsForTheHistoryAndForResumingChooseTheirPage) {
 
 // --- Routing -------------------------------------------------------------------------------------
 
-TEST_F(MainGUITest, ReadingsReachThePanelOnShowByRequestSourceAndFrontWindow) {
+// The window routes nothing: each measuring panel hears the instrument itself while it is on show
+// (its rules in the views' PanelMeasurementListener), and a page that does not measure lets every
+// reading through to the listeners registered before the window.
+TEST_F(MainGUITest, OnlyTheMeasuringPanelOnShowTakesReadingsScansAndLabResults) {
+  EventLog older;
   Window& gui = make();
-  RecordingPanel panel;
-  gui.tools[Window::ToolsPage] = &panel;
-  QWidget other;
-  struct Case {
-    int page;
-    bool requested, hardwareDriven, inFront;
-    bool answer, passed;
-  };
-  const Case cases[] = {
-      {1, true, false, true, true, true},     // asked for with the panel's button
-      {1, true, false, false, true, true},    // asked for: the front window does not matter
-      {1, false, false, true, true, false},   // neither asked for nor started on the instrument: dropped
-      {1, false, true, true, true, true},     // started on the instrument, main window in front
-      {1, false, true, false, false, false},  // started on the instrument while another window is in front
-      {1, true, true, false, false, false},   // the same, even when asked for
-      {2, true, true, true, false, false},    // the history is no measurement panel
-      {5, true, false, true, false, false},   // nor are the settings
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(QString("page %1 requested %2 hardware %3 front %4")
-                     .arg(c.page)
-                     .arg(c.requested)
-                     .arg(c.hardwareDriven)
-                     .arg(c.inFront)
-                     .toStdString());
-    gui.ToolTab->setCurrentIndex(c.page);
-    QWidget* front = c.inFront ? static_cast<QWidget*>(&gui) : &other;
-    front->show();
-    front->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(front));
-    panel.requested = c.requested;
-    panel.measurements.clear();
-    EXPECT_EQ(gui.Notifier1_MeasurementAvailable(reading(c.hardwareDriven)), c.answer);
-    EXPECT_EQ(panel.measurements.size(), c.passed ? 1 : 0);
-  }
-  gui.tools[Window::ToolsPage] = nullptr;  // the real panel is still the page's child
-}
-
-TEST_F(MainGUITest, ScansAndLabOnlyResultsByPage) {
-  Window& gui = make();
-  RecordingPanel panel;
-  gui.tools[Window::ToolsPage] = &panel;
-  QWidget other;
-  other.show();
-  other.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
   const QList<cmSpectralSet> scan = {reading(true), reading(true)};
   const auto lab = std::make_shared<CMLab>(50, 0, 0, "D50", "2");
   struct Case {
     int page;
-    bool scanTaken, labTaken;
+    bool takesReadings, takesLab;
   };
-  for (const Case c : {Case{0, true, true}, Case{1, true, false}, Case{2, false, false}, Case{3, true, false},
-                       Case{4, false, false}, Case{5, false, false}}) {
+  for (const Case c : {Case{Window::QCPage, true, true}, Case{Window::ToolsPage, true, false},
+                       Case{Window::HistoryPage, false, false}, Case{Window::LibraryPage, true, false},
+                       Case{Window::ServerPage, false, false}, Case{Window::SettingsPage, false, false}}) {
     SCOPED_TRACE(c.page);
     gui.ToolTab->setCurrentIndex(c.page);
-    EXPECT_EQ(gui.Notifier1_ScanAvailable(scan), c.scanTaken);  // no request, no front-window test
-    EXPECT_EQ(gui.Notifier1_LabMeasurementAvailable(lab), c.labTaken);
-    EXPECT_FALSE(gui.Notifier1_LabMeasurementAvailable(nullptr));
+    older.clear();
+    VEXO::AnnounceScanComplete(scan);
+    VEXO::AnnounceMeasurementComplete(reading(false));  // not asked for: dropped by a measuring panel
+    VEXO::AnnounceMeasurementComplete(lab);
+    EXPECT_EQ(older.count("ScanAvailable"), c.takesReadings ? 0 : 1);
+    EXPECT_EQ(older.count("MeasurementAvailable"), c.takesReadings ? 0 : 1);
+    EXPECT_EQ(older.count("LabMeasurementAvailable"), c.takesLab ? 0 : 1);
   }
-  ASSERT_EQ(panel.scans.size(), 1);
-  EXPECT_EQ(panel.scans[0].size(), 2);
-  gui.tools[Window::ToolsPage] = nullptr;
 }
 
 TEST_F(MainGUITest, AConsumedReadingReachesNoOlderListenerAndOneLetThroughDoes) {

@@ -292,6 +292,22 @@ TEST_F(PortalJobUploadTest, AJobGoesUpOnceWithItsSnapshotsIsReadBackBoundAndNote
   EXPECT_TRUE(uploads().isEmpty());
 }
 
+// The sync hears the history's saves: each starts it once; working offline a save only says so.
+TEST_F(PortalJobUploadTest, ASaveStartsTheSyncOnceAndWorkingOfflineOnlySaysSo) {
+  int starts = 0;
+  QVDPortal::setContentSyncStarter([&] { ++starts; });
+  const qint64 requests = QVDPortal::ContentSyncRequestCount();
+  ASSERT_TRUE(T7NApp::saveMeasuredJob(measuredJob(0xB1, "Saved online")));
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), requests + 1);
+
+  QVDPortal::setUsingOfflineCache(true);
+  ASSERT_TRUE(T7NApp::saveMeasuredJob(measuredJob(0xB2, "Saved offline")));
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), requests + 1);
+  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Working offline");
+}
+
 TEST_F(PortalJobUploadTest, AnUploadedJobLeavesTheLocalPagesSoASearchCountsItOnce) {
   const PatchSetPtr job = measuredJob(0xA2, "Counted once");
   store(job);

@@ -49,27 +49,29 @@ QList<Window*> openWindows() {
 
 }  // namespace
 
-// The panel measuring with the simulated maker's instrument and i1Pro 3. A listener routes
-// readings to the panel as the main window does: spot readings the panel asked for or the
-// instrument triggered, and every strip scan.
+// The panel measuring with the simulated maker's instrument and i1Pro 3, with no main window:
+// the panel hears the instrument itself. A listener registered after the panel's counts the
+// readings on their way to it that are its to take (asked for or started on the instrument, and
+// every scan) and lets each through.
 class ColorToolMeasuringTest : public ColorToolTest, protected SimulatedInstruments {
 protected:
   void SetUp() override {
     ColorToolTest::SetUp();
+    if (HasFatalFailure()) return;
+    // Readings started on the instrument are the panel's only while its window is in front.
+    tool->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tool.get()));
     // A fresh home opens in auto select (the earlier "closepatch" setting defaults to yes); the
     // tables choose their mode themselves and start from manual.
     ColorTool::setAutoSelect(ColorTool::AdvanceMode::Manual);
     resetInstruments();
     router.MeasurementAvailable = [this](const cmSpectralSet& measurement) {
-      if (!tool->RequestedMeasurement() && !measurement.HardwareDriven) return false;
-      ++routed;
-      tool->SetMeasurement(measurement);
-      return true;
+      if (tool->RequestedMeasurement() || measurement.HardwareDriven) ++routed;
+      return false;
     };
-    router.ScanAvailable = [this](const QList<cmSpectralSet>& scan) {
+    router.ScanAvailable = [this](const QList<cmSpectralSet>&) {
       ++routed;
-      tool->SetScan(scan);
-      return true;
+      return false;
     };
     router.Register();
   }
@@ -154,9 +156,9 @@ protected:
   void select(int row) { tool->TheColorBar()->setSelectedRowIndex(row); }
   int selectedRow() const { return tool->TheColorBar()->SelectedRowIndex(); }
 
-  EventLog log;  // registered before the router, so the router hears readings first
+  EventLog log;  // registered before the panel, so the panel hears readings first
   T7NDevice::Notifier router;
-  int routed = 0;
+  int routed = 0;  // readings and scans on their way to the panel that are its to take
 };
 
 // --- Asking for a measurement --------------------------------------------------------------------

@@ -188,12 +188,12 @@ TEST_F(HistorySharedUseTest, SavingSyncingAndSearchingAtOnceLoseNothing) {
 }
 
 TEST_F(HistorySharedUseTest, TheSyncASaveStartsFindsTheHistoryFree) {
-  // The sync's start runs on this thread and waits a while for its worker, which lists the jobs
-  // to upload at once: a save still holding the history would keep the worker waiting.
+  // The sync hears of the save on this thread and waits a while for its worker, which lists the
+  // jobs to upload at once: a save still holding the history would keep the worker waiting.
   std::atomic<qsizetype> listed{-1};
   bool inTime = false;
   std::thread worker;
-  QVDPortal::setContentSyncStarter([&] {
+  T7NApp::setSaveListener([&] {
     worker = std::thread([&listed] { listed = T7NApp::HistoryJobsForPortal(kWorkspace, true).size(); });
     QDeadlineTimer deadline(3000);
     while (listed < 0 && !deadline.hasExpired()) QThread::msleep(10);

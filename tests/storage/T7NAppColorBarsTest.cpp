@@ -37,7 +37,7 @@ protected:
   }
 };
 
-TEST_F(T7NAppColorBars, AddingStoresACopyUnderANewIdentifierAndStartsASync) {
+TEST_F(T7NAppColorBars, AddingStoresACopyUnderANewIdentifierAndTellsOfTheSave) {
   const PatchSetPtr original = bar("Bar", {"Cyan", "Magenta"}, "Some notes");
 
   ASSERT_TRUE(T7NApp::addColorBar(colorBars(), original));
@@ -53,18 +53,18 @@ TEST_F(T7NAppColorBars, AddingStoresACopyUnderANewIdentifierAndStartsASync) {
   EXPECT_FALSE(ids.contains(original->ID));
   EXPECT_EQ(listed->count(), 2);
   EXPECT_TRUE(listed->Notes.isEmpty());  // the store keeps no notes
-  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), 2);
+  EXPECT_EQ(saves, 2);
 
   EXPECT_FALSE(T7NApp::addColorBar(colorBars(), nullptr));
 }
 
-TEST_F(T7NAppColorBars, MigratedBarsKeepTheirNotesAndStartNoSync) {
+TEST_F(T7NAppColorBars, MigratedBarsKeepTheirNotesAndAreToldOfNoSave) {
   const PatchSetPtr migrated = T7NApp::AddMigratedColorBar(colorBars(), bar("Old bar", {"Cyan"}, "Keep me", {{"Press", "KBA"}}));
   ASSERT_TRUE(migrated);
   ASSERT_TRUE(T7NApp::addColorBar(colorBars(), bar("New bar", {"Cyan"}, "Lose me")));
   EXPECT_EQ(migrated->Notes, "Keep me");
   EXPECT_EQ(colorBars().colorBars.last().get(), migrated.get());  // the copy read back is listed
-  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), 1);
+  EXPECT_EQ(saves, 1);
 
   restart();
   ASSERT_EQ(listedNames(), (QStringList{"New bar", "Old bar"}));
@@ -82,7 +82,7 @@ TEST_F(T7NAppColorBars, AFailureAfterTheInsertLeavesNoRow) {
 
   EXPECT_EQ(storedIDs().size(), 1);
   EXPECT_EQ(listedNames(), QStringList{"Kept"});
-  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), 1);
+  EXPECT_EQ(saves, 1);
 }
 
 TEST_F(T7NAppColorBars, DistinctNamesCountUpFromTwo) {

@@ -51,13 +51,17 @@ protected:
   QString colorBarFile() const { return dataFile("colorbars.db"); }
 
   // Start-up as the application runs it; `restart` first drops every handle and the list of
-  // colour bars, as a new run would.
-  void start() { T7NApp::init(colorBars()); }
+  // colour bars, as a new run would. The saves the store tells of are counted in `saves`, where
+  // the portal's sync would hear them.
+  void start() {
+    T7NApp::init(colorBars());
+    T7NApp::setSaveListener([this] { ++saves; });
+  }
   void restart() {
     T7NApp::reset();
     mColorBars = std::make_unique<T7NApp::ColorBarRegistry>();
     T7NApp::setPreferences(preferences.get());
-    T7NApp::init(colorBars());
+    start();
   }
   // The list of saved colour bars of this run, as the shell would own it.
   T7NApp::ColorBarRegistry& colorBars() const { return *mColorBars; }
@@ -121,6 +125,7 @@ protected:
   static QJsonObject json(const QString& text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
 
   std::unique_ptr<T7NDictionary> preferences;
+  int saves = 0;
 
 private:
   std::unique_ptr<T7NApp::ColorBarRegistry> mColorBars = std::make_unique<T7NApp::ColorBarRegistry>();

@@ -79,7 +79,7 @@ TEST_F(T7NAppJobs, SavingWritesTheJobItsMetadataAndColoursAndReturnsTheStoredCop
             (QStringList{stored->ID + "|operator|j. smith", stored->ID + "|operator|second", stored->ID + "|épreuve|écran"}));
   EXPECT_EQ(rows(db(), "select job_id, color from colors order by rowid"),
             (QStringList{stored->ID + "|Cyan", stored->ID + "|Cyan", stored->ID + "|"}));
-  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), 1);
+  EXPECT_EQ(saves, 1);
 }
 
 // A job's rows go in many to a statement, and a statement holds at most 999 values: a job of
@@ -308,7 +308,7 @@ TEST_F(T7NAppJobs, AFailedInsertUndoesTheWholeSave) {
   EXPECT_FALSE(T7NApp::saveMeasuredJob(bar("Half", {"Cyan", "Magenta"}, {}, {{"Operator", "Jo"}})));
 
   for (const char* table : {"history", "metadata", "colors"}) EXPECT_EQ(count(db(), table), 0) << table;
-  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), 0);
+  EXPECT_EQ(saves, 0);
 }
 
 // A refused save tells why, in words of what to do, for the box to show. A history a save found
