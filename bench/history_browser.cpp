@@ -167,7 +167,7 @@ void SchemaStep(benchmark::State& state) {
 void PressToFirstRecord(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
   T7NApp::ColorBarRegistry colorBars;
-  HistoryControl history(colorBars);
+  HistoryControl history(QVDPortal::CurrentPortalState(), colorBars);
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.resize(1440, 801);
   for (auto _ : state) {
@@ -183,7 +183,7 @@ void PressToFirstRecord(benchmark::State& state) {
 // the panel drawn. The argument names the search: no filter (0) or a customer's name (1).
 void SearchFromThisComputer(benchmark::State& state) {
   T7NApp::ColorBarRegistry colorBars;
-  HistoryControl history(colorBars);
+  HistoryControl history(QVDPortal::CurrentPortalState(), colorBars);
   history.resize(1440, 801);
   if (state.range(0)) history.filterName()->setText(kName);
   QVDPortal::setUsingOfflineCache(true);
@@ -201,7 +201,7 @@ void SearchFromThisComputer(benchmark::State& state) {
 // the jobs it showed.
 void StepThroughALocalPage(benchmark::State& state) {
   T7NApp::ColorBarRegistry colorBars;
-  HistoryControl history(colorBars);
+  HistoryControl history(QVDPortal::CurrentPortalState(), colorBars);
   history.resize(1440, 801);
   QVDPortal::setUsingOfflineCache(true);
   qint64 steps = 0;
@@ -226,7 +226,7 @@ void StepThroughALocalPage(benchmark::State& state) {
 void OpenHistoryFirstTime(benchmark::State& state) {
   for (auto _ : state) {
     T7NApp::ColorBarRegistry colorBars;
-    HistoryControl history(colorBars);
+    HistoryControl history(QVDPortal::CurrentPortalState(), colorBars);
     history.resize(1440, 801);
     benchmark::DoNotOptimize(history.grab());
   }
@@ -238,7 +238,7 @@ void OpenHistoryFirstTime(benchmark::State& state) {
 void TurnToLocalPageInTheBrowser(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
   T7NApp::ColorBarRegistry colorBars;
-  HistoryControl history(colorBars);
+  HistoryControl history(QVDPortal::CurrentPortalState(), colorBars);
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.resize(1440, 801);
   SimpleButton* press = state.range(0) ? history.LastRecord() : history.nextRecord();
@@ -330,7 +330,7 @@ void OpenSearchPage(benchmark::State& state) {
   SavedJobs saved;
   OtherProgramsEdit edit;
   T7NApp::ColorBarRegistry colorBars;
-  HistoryControl history(colorBars);
+  HistoryControl history(QVDPortal::CurrentPortalState(), colorBars);
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.historyPage = page;
   history.resize(1440, 801);
@@ -514,7 +514,7 @@ public:
     QVDPortal::BeginPortalJobRun();
     Sqlite::Connection history(historyFile(), StorageSettings::historyDatabaseKey(), Sqlite::Connection::OpenMode::ReadOnly);
     while (jobsOnThePortal() < jobs || jobsMarkedOnThePortal(history) < jobs) {
-      if (!QVDPortal::SyncNextManagedArtifact(message)) return false;
+      if (!QVDPortal::SyncNextManagedArtifact(QVDPortal::CurrentPortalState(), message)) return false;
       if (!QVDPortal::ContentSyncPassDidWork()) return fail(message, "The sync found no job to upload.");
     }
     return true;
@@ -558,7 +558,7 @@ private:
     while (QVDPortal::GeneralWorker() || QVDPortal::BackgroundRefreshPending())
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     if (!holdOnThePortal(kJobsOnThePortal, message)) return false;
-    mBrowser = std::make_unique<HistoryControl>(mColorBars);
+    mBrowser = std::make_unique<HistoryControl>(QVDPortal::CurrentPortalState(), mColorBars);
     mBrowser->resize(1440, 801);
     // Shown, as in the window: a turn between its pages shows and lays out the page turned to.
     mBrowser->show();
@@ -715,7 +715,7 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
     if (found == 0 && !forgetKeptHistoryValues()) return state.SkipWithError("The kept history values stay.");
     history.PagePanel2()->setCurrentIndex(0);
     if (found == 1) {
-      QVDPortal::ReadKeptHistoryValuesAhead();
+      QVDPortal::ReadKeptHistoryValuesAhead(QVDPortal::CurrentPortalState());
       RoundTrip::turnTheLoopWhile([] { return true; }, kToTheButtonMs);
     }
     trip.takeBrowserMs();
@@ -725,7 +725,7 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
     RoundTrip::turnTheLoopWhile(QVDPortal::HistorySuggestionsInProgress, kLongestWaitMs);
     trip.timeInTheBrowser([&] { benchmark::DoNotOptimize(history.grab()); });
     state.PauseTiming();
-    if (!QVDPortal::CloudHistoryValues()) return state.SkipWithError(qPrintable(QVDPortal::HistorySuggestionStatus()));
+    if (!QVDPortal::CloudHistoryValues()) return state.SkipWithError(qPrintable(QVDPortal::HistorySuggestionStatus(QVDPortal::CurrentPortalState())));
     const double ms = trip.takeBrowserMs();
     browserMs += ms;
     slowestBrowserMs = std::max(slowestBrowserMs, ms);

@@ -15,7 +15,7 @@ void BM_MainWindowMake(benchmark::State& state) {
   T7NApp::ColorBarRegistry colorBars;
   Tintory::Catalogue catalogue;
   for (auto _ : state) {
-    Shell::MainGUI window(colorBars, catalogue);
+    Shell::MainGUI window(QVDPortal::CurrentPortalState(), colorBars, catalogue);
     benchmark::DoNotOptimize(window.tools.size());
   }
 }
@@ -26,7 +26,7 @@ void BM_MainWindowMakeAndFirstPaint(benchmark::State& state) {
   T7NApp::ColorBarRegistry colorBars;
   Tintory::Catalogue catalogue;
   for (auto _ : state) {
-    Shell::MainGUI window(colorBars, catalogue);
+    Shell::MainGUI window(QVDPortal::CurrentPortalState(), colorBars, catalogue);
     window.content()->render(&image);
   }
 }

@@ -112,7 +112,7 @@ void SearchAPageOfTheLargestRecords(benchmark::State& state) {
     resetPeakMemory();
     state.ResumeTiming();
     T7NApp::HistoryQuery query{{.comment = comment}, QVDPortal::HistoryWorkspaceID(), 0, QVDPortal::kHistoryPageSize};
-    const auto page = QVDPortal::RunHistorySearch(query, message);
+    const auto page = QVDPortal::RunHistorySearch(QVDPortal::CurrentPortalState(), query, message);
     if (!page) return state.SkipWithError(qPrintable("the search failed: " + message));
     state.PauseTiming();
     peak = memoryMiB("VmHWM:");

@@ -246,7 +246,7 @@ private:
 // Every pass of a first content sync of the workspace, on this thread, until nothing is left.
 bool syncEverything(qint64& units, QString& message) {
   units = 0;
-  while (QVDPortal::SyncNextManagedArtifact(message)) {
+  while (QVDPortal::SyncNextManagedArtifact(QVDPortal::CurrentPortalState(), message)) {
     if (!QVDPortal::ContentSyncPassDidWork()) return true;
     ++units;
   }

@@ -56,7 +56,7 @@ private:
     QVDPortal::setContentSyncStarter([] {});
     // The run's first unit pages the colour-bar catalogue in; the units measured below only upload.
     QVDPortal::BeginPortalJobRun();
-    while (QVDPortal::SyncNextManagedArtifact(message) && QVDPortal::ContentSyncPassDidWork()) {
+    while (QVDPortal::SyncNextManagedArtifact(QVDPortal::CurrentPortalState(), message) && QVDPortal::ContentSyncPassDidWork()) {
     }
     if (!message.isEmpty()) return false;
     if (!insertJobs(0, kJobs - 1, true, message) || !insertJobs(kJobs - 1, kJobs, false, message)) return false;
@@ -140,7 +140,7 @@ void BM_ChooseTheNextJobWith4999Uploaded(benchmark::State& state) {
     QVDPortal::BeginPortalJobRun();
     QVDAPIClient client = QVDPortal::CreateAPIClient();
     home.portal().clearRequests();
-    if (QVDPortal::SyncNextPortalJob(client, message) || message != QLatin1String("Refused"))
+    if (QVDPortal::SyncNextPortalJob(QVDPortal::CurrentPortalState(), client, message) || message != QLatin1String("Refused"))
       return state.SkipWithError(qPrintable("not refused: " + message));
   }
   home.portal().clearFaults();
@@ -166,7 +166,7 @@ void BM_SecondsPerUpload(benchmark::State& state) {
     if (!home.addNewJob(message)) return state.SkipWithError(qPrintable(message));
   }
   QVDPortal::BeginPortalJobRun();
-  const auto unit = [&] { return QVDPortal::SyncNextManagedArtifact(message) && QVDPortal::ContentSyncPassDidWork(); };
+  const auto unit = [&] { return QVDPortal::SyncNextManagedArtifact(QVDPortal::CurrentPortalState(), message) && QVDPortal::ContentSyncPassDidWork(); };
   if (!unit()) return state.SkipWithError(qPrintable("the first upload failed: " + message));
   for (auto _ : state) {
     if (!unit()) return state.SkipWithError(qPrintable("an upload failed: " + message));

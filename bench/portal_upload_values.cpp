@@ -55,11 +55,11 @@ private:
 // One whole collection from nothing held: started, its pages served, ended.
 bool collectValues(QString& message) {
   QVDPortal::ClearHistorySuggestions();
-  if (!QVDPortal::BeginHistorySuggestions(false)) return benchFail(message, "The collection did not start.");
+  if (!QVDPortal::BeginHistorySuggestions(QVDPortal::CurrentPortalState(), false)) return benchFail(message, "The collection did not start.");
   while (QVDPortal::HistorySuggestionsInProgress()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   const auto values = QVDPortal::CloudHistoryValues();
   if (!values || values->jobCount() != kPortalJobs + 4) {
-    message = QVDPortal::HistorySuggestionStatus();
+    message = QVDPortal::HistorySuggestionStatus(QVDPortal::CurrentPortalState());
     return false;
   }
   return true;

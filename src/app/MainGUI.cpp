@@ -63,8 +63,8 @@ Canvas* icon(QWidget* parent, const QRect& frame) {
 
 }  // namespace
 
-MainGUI::MainGUI(T7NApp::ColorBarRegistry& colorBars, Tintory::Catalogue& catalogue)
-    : mColorBars(colorBars), mCatalogue(catalogue) {
+MainGUI::MainGUI(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars, Tintory::Catalogue& catalogue)
+    : mPortal(portal), mColorBars(colorBars), mCatalogue(catalogue) {
   setWindowTitle(QStringLiteral("Vexo Orvel"));
   MainMenuBar* bar = MainMenuBar::instance();
   MenuItems::setApplicationMenuBar(bar);
@@ -232,8 +232,8 @@ void MainGUI::createNavigationButton(int index, int left, int width) {
 }
 
 void MainGUI::createPanels() {
-  tools = {new ColorTool(mColorBars, mCatalogue), new ToolsControl, new HistoryControl(mColorBars), new LibraryManager,
-           new ServerControl, new Configuration};
+  tools = {new ColorTool(mColorBars, mCatalogue), new ToolsControl, new HistoryControl(mPortal, mColorBars),
+           new LibraryManager, new ServerControl, new Configuration};
   for (int index = 0; index < tools.size(); ++index) {
     while (ToolTab->count() < index + 1) {
       auto* page = new QWidget;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "instruments/T7NDeviceNotifier.h"
+#include "portal_state/QVDPortal.h"
 
 class AwareContainer;
 class CMLab;
@@ -67,9 +68,10 @@ public:
   // The six panels in page order.
   enum Pages { QCPage = 0, ToolsPage = 1, HistoryPage = 2, LibraryPage = 3, ServerPage = 4, SettingsPage = 5 };
 
-  // The saved colour bars its panels list and store into, and the cloud catalogue the colour-bar
-  // builder loads, both made by the shell before the window and let go after it.
-  MainGUI(T7NApp::ColorBarRegistry& colorBars, Tintory::Catalogue& catalogue);
+  // The portal state is the program's, handed to the panels that read it; the saved colour bars
+  // its panels list and store into, and the cloud catalogue the colour-bar builder loads. All are
+  // made by the shell before the window and let go after it.
+  MainGUI(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars, Tintory::Catalogue& catalogue);
   ~MainGUI() override;
 
   // The main window once it has opened; nullptr before.
@@ -196,6 +198,7 @@ protected:
   bool event(QEvent* event) override;
 
 private:
+  QVDPortal::PortalState& mPortal;
   T7NApp::ColorBarRegistry& mColorBars;
   Tintory::Catalogue& mCatalogue;
   bool mMigrationRunning = false;

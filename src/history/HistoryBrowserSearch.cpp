@@ -92,14 +92,14 @@ T7NApp::HistorySearchCriteria HistoryControl::typedCriteria() {
 
 // --- The search ------------------------------------------------------------------------------------
 
-bool HistoryControl::portalKnownAway() const { return QVDPortal::UsingOfflineCache() || QVDPortal::PortalIsAway(); }
+bool HistoryControl::portalKnownAway() const { return mPortal.UsingOfflineCache() || QVDPortal::PortalIsAway(); }
 
 bool HistoryControl::searchAvailable() const {
-  return QVDPortal::HistorySearchReady() || (portalKnownAway() && !QVDPortal::HistoryWorkspaceID().isEmpty());
+  return mPortal.HistorySearchReady() || (portalKnownAway() && !mPortal.HistoryWorkspaceID().isEmpty());
 }
 
 void HistoryControl::applyFilterButton1_Pressed() {
-  if (!searchAvailable() || QVDPortal::HistorySearchInProgress()) {
+  if (!searchAvailable() || mPortal.HistorySearchInProgress()) {
     UpdateHistorySearchAvailability();
     return;
   }
@@ -119,8 +119,8 @@ bool HistoryControl::doRunFilters(bool startPortalSearch, qint64 pageOffset, boo
   if (portalKnownAway()) return answerFromThisComputer(typedCriteria());
   // The criteria are remembered here: the pages that follow are searched with them, whatever the
   // search page shows by then.
-  historyQuery = T7NApp::HistoryQuery{typedCriteria(), QVDPortal::HistoryWorkspaceID(), pageOffset};
-  const bool started = QVDPortal::BeginHistorySearch(*historyQuery, searchEnd());
+  historyQuery = T7NApp::HistoryQuery{typedCriteria(), mPortal.HistoryWorkspaceID(), pageOffset};
+  const bool started = QVDPortal::BeginHistorySearch(mPortal, *historyQuery, searchEnd());
   UpdateHistorySearchAvailability();
   return started;
 }
@@ -132,13 +132,13 @@ QVDPortal::HistorySearchEnd HistoryControl::searchEnd() {
   };
 }
 
-QVDPortal::HistoryPaging HistoryControl::portalPaging() const { return QVDPortal::HistorySearchPaging(historyPage); }
+QVDPortal::HistoryPaging HistoryControl::portalPaging() const { return mPortal.HistorySearchPaging(historyPage); }
 
 bool HistoryControl::answerFromThisComputer(const T7NApp::HistorySearchCriteria& criteria) {
   // No portal page stands beside these jobs: a page kept from an earlier search would page past
   // them.
   historyPage.reset();
-  historyQuery = T7NApp::HistoryQuery{criteria, QVDPortal::HistoryWorkspaceID(), 0};
+  historyQuery = T7NApp::HistoryQuery{criteria, mPortal.HistoryWorkspaceID(), 0};
   historyFromThisComputer = true;
   historyLocalCount = T7NApp::JobHistory::LocalCount(criteria);
   showPortalNotice(kPortalJobsLeftOut);
@@ -228,7 +228,7 @@ void HistoryControl::showNoResults() {
 }
 
 void HistoryControl::LoadHistoryPage(qint64 offset, bool selectLast) {
-  if (QVDPortal::HistorySearchInProgress()) return;
+  if (mPortal.HistorySearchInProgress()) return;
   // A turn to a portal page while the portal is known away would wait for its time-out.
   if (portalKnownAway() && historyQuery) {
     historySelectLastAfterSearch = false;
@@ -236,7 +236,8 @@ void HistoryControl::LoadHistoryPage(qint64 offset, bool selectLast) {
     return;
   }
   historySelectLastAfterSearch = selectLast;
-  if (historyQuery && QVDPortal::BeginHistorySearch(historyQuery->atOffset(std::max<qint64>(0, offset)), searchEnd())) {
+  if (historyQuery &&
+      QVDPortal::BeginHistorySearch(mPortal, historyQuery->atOffset(std::max<qint64>(0, offset)), searchEnd())) {
     updateHistoryControls();
     return;
   }
@@ -250,7 +251,7 @@ void HistoryControl::LoadHistoryPage(qint64 offset, bool selectLast) {
 
 bool HistoryControl::localPagesApply() const {
   return historyLocalCount > 0 && historyQuery &&
-         historyQuery->workspaceID.compare(QVDPortal::HistoryWorkspaceID(), Qt::CaseInsensitive) == 0;
+         historyQuery->workspaceID.compare(mPortal.HistoryWorkspaceID(), Qt::CaseInsensitive) == 0;
 }
 
 bool HistoryControl::showingLocalPage() const { return historyLocalStart >= 0 && localPagesApply(); }
@@ -344,7 +345,7 @@ void HistoryControl::ClearALL_Pressed() {
 
 void HistoryControl::UpdateHistorySearchAvailability() {
   const bool ready = searchAvailable();
-  const bool searching = QVDPortal::HistorySearchInProgress();
+  const bool searching = mPortal.HistorySearchInProgress();
   ModifyFIlterButton()->setEnabled(ready);
   ModifyFIlterButton()->setCaption(Translations::kModifySearchParameters());
   applyFilterButton1()->setEnabled(ready && !searching);
@@ -384,7 +385,7 @@ void HistoryControl::updateHistoryControls() {
 
 void HistoryControl::updateNavigationButtons() {
   const auto [offset, limit, total] = portalPaging();
-  const bool searching = QVDPortal::HistorySearchInProgress();
+  const bool searching = mPortal.HistorySearchInProgress();
   const bool local = showingLocalPage();
   const bool before = currentRecordIdx > 0 || offset > 0 || (local && (historyLocalStart > 0 || total > 0));
   const bool after = currentRecordIdx < records.size() - 1 || (!local && offset + limit < total) ||
@@ -396,7 +397,7 @@ void HistoryControl::updateNavigationButtons() {
 }
 
 void HistoryControl::showRecordCounter() {
-  if (QVDPortal::HistorySearchInProgress()) {
+  if (mPortal.HistorySearchInProgress()) {
     RecordNumber()->setText(kSearching);
     return;
   }
@@ -433,7 +434,7 @@ void HistoryControl::showRecord(const T7NApp::JobHistoryPtr& record) {
   ColorMeasurementDashboard1()->setMetadata(job->getMetadata());
   ColorMeasurementDashboard1()->setComment(job->Notes);
   ColorMeasurementDashboard1()->setJobName(job->Name);
-  RecordCreator()->setText(Translations::kCreatedBy() + QLatin1Char(' ') + record->CreatorLabel());
+  RecordCreator()->setText(Translations::kCreatedBy() + QLatin1Char(' ') + record->CreatorLabel(mPortal));
   theRecordTitle()->setText(record->jobDate.isValid() ? QLocale().toString(record->jobDate, QLocale::ShortFormat)
                                                       : Translations::kDateNotRecorded());
 }

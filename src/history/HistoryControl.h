@@ -55,8 +55,9 @@ class HistoryControl : public AwareContainer {
 public:
   using PatchSetPtr = std::shared_ptr<PatchSet>;
 
-  // The saved colour bars a job is saved into as a new bar; they outlive the panel.
-  explicit HistoryControl(T7NApp::ColorBarRegistry& colorBars, QWidget* parent = nullptr);
+  // The portal state is the program's, which the browser reads and searches through, and the
+  // saved colour bars a job is saved into as a new bar; both outlive the browser.
+  HistoryControl(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars, QWidget* parent = nullptr);
   ~HistoryControl() override;
 
   // --- Properties (HistoryControl.cpp) ---------------------------------------------------------
@@ -336,6 +337,8 @@ private:
   RoundRectangle* CurrentSwatch() const { return mCurrentSwatch; }
   PagePanel* PagePanel1() const { return mPagePanel1; }
   SpectralCurveWidget* curveWidget() const { return mCurveWidget; }
+
+  QVDPortal::PortalState& mPortal;
 
   // --- Paging state of the search last applied (HistoryBrowserSearch.cpp) -----------------------------
 

@@ -88,9 +88,9 @@ class FlagHold {
 void HistoryControl::PopulateCreatorFilter(bool keepChoice) {
   const bool keep = keepChoice && mCreatorFilter->currentIndex() >= 0;
   const QString previousID = keep ? normalisedID(mCreatorFilter->currentData()) : QString();
-  const QString ownID = QVDPortal::AuthenticatedUserID();
-  QString ownLabel = QVDPortal::RememberedEmail().trimmed();
-  const QList<T7NApp::CreatorOption> choices = T7NApp::JobHistory::CreatorOptions(historyPage);
+  const QString ownID = mPortal.AuthenticatedUserID();
+  QString ownLabel = mPortal.RememberedEmail().trimmed();
+  const QList<T7NApp::CreatorOption> choices = T7NApp::JobHistory::CreatorOptions(mPortal, historyPage);
   if (!choices.isEmpty() && !choices.first().second.trimmed().isEmpty()) ownLabel = choices.first().second.trimmed();
   if (ownLabel.isEmpty()) ownLabel = QStringLiteral("Me");
 
@@ -118,7 +118,7 @@ void HistoryControl::PopulateCreatorFilter(bool keepChoice) {
 }
 
 QString HistoryControl::SelectedCreatorUserID() {
-  const QString ownID = QVDPortal::AuthenticatedUserID().trimmed().toLower();
+  const QString ownID = mPortal.AuthenticatedUserID().trimmed().toLower();
   if (mCreatorFilter->currentIndex() < 0) return ownID;
   const QVariant tag = mCreatorFilter->currentData();
   return tag.isValid() ? normalisedID(tag) : ownID;
@@ -132,13 +132,13 @@ void HistoryControl::CreatorFilter_SelectionChanged() {
 // --- Filter suggestions -------------------------------------------------------------------------
 
 void HistoryControl::LoadHistorySuggestions(bool force, QVDPortal::ReloadReach reach) {
-  QVDPortal::BeginHistorySuggestions(force, reach);
+  QVDPortal::BeginHistorySuggestions(mPortal, force, reach);
   if (QVDPortal::HistorySuggestionsInProgress()) T7NApp::ListSuggestionCapturesAhead();
   PortalHistorySuggestionsChanged(true);
 }
 
 void HistoryControl::PortalHistorySuggestionsChanged(bool refresh) {
-  const QString key = QVDPortal::HistorySuggestionAccessKey();
+  const QString key = mPortal.HistorySuggestionAccessKey();
   const bool sameScope = key.compare(historySuggestionScopeKey, Qt::CaseInsensitive) == 0;
   if (!sameScope) {
     // Nothing of another workspace or user may stay on show.
@@ -148,7 +148,7 @@ void HistoryControl::PortalHistorySuggestionsChanged(bool refresh) {
     mColorUsage->clear();
     theColors.clear();
   }
-  const QString status = QVDPortal::HistorySuggestionStatus();
+  const QString status = QVDPortal::HistorySuggestionStatus(mPortal);
   mHistorySuggestionNotice->setText(status);
   mHistorySuggestionNotice->setToolTip(status);
   const bool collecting = QVDPortal::HistorySuggestionsInProgress();

@@ -78,7 +78,7 @@ void HistoryControl::ForgetShownHistory() {
 // --- Start of the record view and the search button ---------------------------------------------
 
 void HistoryControl::PagePanel2_Opening() {
-  historySuggestionScopeKey = QVDPortal::HistorySuggestionAccessKey();
+  historySuggestionScopeKey = mPortal.HistorySuggestionAccessKey();
   loadMetadata();
   PopulateCreatorFilter(false);
   UpdateHistorySearchAvailability();

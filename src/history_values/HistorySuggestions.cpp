@@ -15,7 +15,6 @@
 #include "job_history/HistoryJobRows.h"
 #include "job_history/HistorySearchSupport.h"
 #include "platform/JsonHead.h"
-#include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/HistoryWrites.h"
 #include "storage/T7NApp.h"
@@ -204,10 +203,8 @@ public:
   // collects the portal's), for the latest captures, and prepared for captures to come.
   enum Slot { Alone, Latest, Prepared, kSlots };
 
-  static KeptCounts& instance() {
-    static KeptCounts kept;
-    return kept;
-  }
+  // Its counts on worker threads read it.
+  ~KeptCounts() { stopCountingAhead(); }
 
   QList<SuggestionPair> usage(const QString& kind, const QString& metadataKey, const QString& creator,
                               const LocalScope& scope) {
@@ -535,10 +532,9 @@ private:
   qint64 mGeneration = 0;  // moved by a reset: a count started before keeps nothing
 };
 
-void forgetCounts() { KeptCounts::instance().clear(); }
-void stopCountingAhead() { KeptCounts::instance().stopCountingAhead(); }
-const ProcessState::OnReset kResetWithTheProcess(&forgetCounts);
-const ProcessState::OnReset kStopWithTheProcess(&stopCountingAhead, ProcessState::Stage::StopWork);
+// The counts belong with the portal state whose values they count, and a new state starts
+// without them.
+KeptCounts& keptCounts() { return QVDPortal::CurrentPortalState().part<KeptCounts>(); }
 
 QStringList textsOf(const QList<SuggestionPair>& suggestions) {
   QStringList texts;
@@ -550,16 +546,16 @@ QStringList textsOf(const QList<SuggestionPair>& suggestions) {
 
 void CarrySuggestionCountsOverSave(const QString& jobID, const std::pair<qint64, qint64>& before,
                                    const std::pair<qint64, qint64>& after) {
-  KeptCounts::instance().carryOverSave(jobID, before, after);
+  keptCounts().carryOverSave(jobID, before, after);
 }
 
 void CarrySuggestionCountsOverUploadMarks(const std::pair<qint64, qint64>& before, const std::pair<qint64, qint64>& after) {
-  KeptCounts::instance().carryOverUnread(before, after);
+  keptCounts().carryOverUnread(before, after);
 }
 
 void CarrySuggestionCountAheadOverUploadMarks(const std::pair<qint64, qint64>& before,
                                               const std::pair<qint64, qint64>& after) {
-  KeptCounts::instance().carryCountAheadOver(before, after);
+  keptCounts().carryCountAheadOver(before, after);
 }
 
 namespace {
@@ -577,12 +573,12 @@ std::shared_ptr<const PortalHistoryValueCounts> CountPortalHistoryValues(const Q
   auto counted = std::make_shared<PortalHistoryValueCounts>();
   counted->counts.accessKey = QVDPortal::HistorySuggestionAccessKey();
   countPortal(values, counted->counts);
-  KeptCounts::instance().compareWithTheLatest(counted->counts);
+  keptCounts().compareWithTheLatest(counted->counts);
   return counted;
 }
 
 void TakePortalHistoryValueCounts(const std::shared_ptr<const PortalHistoryValueCounts>& counts) {
-  if (counts) KeptCounts::instance().take(counts->counts, QVDPortal::HistorySuggestionDataNumber());
+  if (counts) keptCounts().take(counts->counts, QVDPortal::HistorySuggestionDataNumber());
 }
 
 namespace {
@@ -597,7 +593,7 @@ std::optional<LocalScope> currentScope() {
 bool SuggestionCountsAtHand() {
   try {
     const auto scope = currentScope();
-    return !scope || KeptCounts::instance().atHand(*scope);
+    return !scope || keptCounts().atHand(*scope);
   } catch (const std::exception&) {
     return true;  // the lists are then empty at once
   }
@@ -606,7 +602,7 @@ bool SuggestionCountsAtHand() {
 bool SuggestionCountsWaitOnlyForNewValues() {
   try {
     const auto scope = currentScope();
-    return scope && KeptCounts::instance().historyStands(*scope);
+    return scope && keptCounts().historyStands(*scope);
   } catch (const std::exception&) {
     return false;
   }
@@ -614,7 +610,7 @@ bool SuggestionCountsWaitOnlyForNewValues() {
 
 QFuture<void> CountSuggestionsAhead() {
   try {
-    if (const auto scope = currentScope()) return KeptCounts::instance().countAhead(*scope);
+    if (const auto scope = currentScope()) return keptCounts().countAhead(*scope);
   } catch (const std::exception&) {
     // Nothing to count ahead: the lists count what they can when asked.
   }
@@ -623,7 +619,7 @@ QFuture<void> CountSuggestionsAhead() {
 
 void ListSuggestionCapturesAhead() {
   try {
-    if (const auto scope = currentScope()) KeptCounts::instance().listAhead(*scope);
+    if (const auto scope = currentScope()) keptCounts().listAhead(*scope);
   } catch (const std::exception&) {
     // The count reads the listing itself.
   }
@@ -632,7 +628,7 @@ void ListSuggestionCapturesAhead() {
 QFuture<void> PrepareSuggestionCountsFor(const std::shared_ptr<const PortalHistoryValueCounts>& counts) {
   try {
     if (const auto scope = currentScope(); scope && counts)
-      return KeptCounts::instance().prepare(counts->counts.captures, *scope);
+      return keptCounts().prepare(counts->counts.captures, *scope);
   } catch (const std::exception&) {
     // The lists count when the values come.
   }
@@ -644,8 +640,8 @@ QList<SuggestionPair> HistorySuggestionUsage(const QString& kind, const QString&
     if (kind != kColor && kind != kKey && kind != kValue) return {};
     const auto scope = currentScope();
     if (!scope) return {};
-    return KeptCounts::instance().usage(kind, kind == kValue ? NormalizedText(metadataKey) : QString(),
-                                        NormalizedUserID(creator), *scope);
+    return keptCounts().usage(kind, kind == kValue ? NormalizedText(metadataKey) : QString(), NormalizedUserID(creator),
+                              *scope);
   } catch (const std::exception&) {
     return {};
   }

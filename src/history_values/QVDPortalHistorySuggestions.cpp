@@ -35,12 +35,6 @@ std::atomic<const QVDPortalWorker*>& registeredIdentity() {
 
 QVDPortalWorker* registeredWorker() { return Connection::state().historySuggestionWorker; }
 
-// The upload marks of the values held.
-ValuesUploadMarks& heldUploadMarks() {
-  static ValuesUploadMarks marks;
-  return marks;
-}
-
 void registerWorker(QVDPortalWorker* worker) {
   Connection::state().historySuggestionWorker = worker;
   registeredIdentity() = worker;
@@ -48,11 +42,12 @@ void registerWorker(QVDPortalWorker* worker) {
 
 // A new collection for the access key, its inputs filled; the values held are handed over on a
 // forced reload so that unchanged jobs cost nothing.
-QVDPortalWorker* newCollection(const QString& key, const std::optional<HistoryValues>& previous, ReloadReach reach) {
-  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::HistorySuggestions);
+QVDPortalWorker* newCollection(PortalState& state, const QString& key, const std::optional<HistoryValues>& previous,
+                               ReloadReach reach) {
+  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::HistorySuggestions, state);
   worker->HistorySuggestionScope = key;
-  worker->HistorySuggestionWorkspaceID = HistoryWorkspaceID();
-  worker->HistorySuggestionEmail = RememberedEmail();
+  worker->HistorySuggestionWorkspaceID = state.HistoryWorkspaceID();
+  worker->HistorySuggestionEmail = state.RememberedEmail();
   worker->HistorySuggestionReach = reach;
   // The portal client runs the worker but not the collection, which is this component's.
   worker->Job = RunHistorySuggestions;
@@ -64,7 +59,7 @@ QVDPortalWorker* newCollection(const QString& key, const std::optional<HistoryVa
   worker->JobFinished = HistorySuggestionWorkerFinished;
   if (previous) {
     worker->HistorySuggestionPrevious = previous;
-    worker->HistorySuggestionPreviousUploadMarks = heldUploadMarks();
+    worker->HistorySuggestionPreviousUploadMarks = state.HistoryValuesUploadMarks();
   }
   return worker;
 }
@@ -76,23 +71,23 @@ std::optional<HistoryValues> valuesOf(const QVDPortalWorker& worker) {
 
 }  // namespace
 
-bool BeginHistorySuggestions(bool force, ReloadReach reach) {
+bool BeginHistorySuggestions(PortalState& state, bool force, ReloadReach reach) {
   QVDPortalWorker* created = nullptr;
   try {
-    if (IsShuttingDown() || !HistorySearchReady()) return false;
-    const QString key = HistorySuggestionAccessKey();
+    if (IsShuttingDown() || !state.HistorySearchReady()) return false;
+    const QString key = state.HistorySuggestionAccessKey();
     if (key.isEmpty()) return false;
     if (QVDPortalWorker* running = registeredWorker()) {
       if (running->HistorySuggestionScope.compare(key, Qt::CaseInsensitive) == 0) return true;
       ClearHistorySuggestions();
     }
-    const std::optional<HistoryValues> current = CloudHistoryValues();
+    const std::optional<HistoryValues> current = state.CloudHistoryValues();
     if (current && !force) return true;
     Initialize();  // here, not on the worker: making the sign-in authority reads the preferences
-    created = newCollection(key, current, reach);
+    created = newCollection(state, key, current, reach);
     // The values held stay on show while they are read again: emptied, the lists would be
     // drawn without them and again with them, seconds later, however little changed.
-    if (!current) setHistorySuggestionData(std::nullopt);
+    if (!current) state.setHistorySuggestionData(std::nullopt);
     storedStatus() = kLoading;
     registerWorker(created);
     NotifyPortalHistorySuggestionsChanged(false);
@@ -109,15 +104,16 @@ bool BeginHistorySuggestions(bool force, ReloadReach reach) {
 
 bool HistorySuggestionsInProgress() { return registeredWorker() != nullptr; }
 
-QString HistorySuggestionStatus() { return HistorySearchReady() ? storedStatus() : kOfflineValues; }
+QString HistorySuggestionStatus(PortalState& state) {
+  return state.HistorySearchReady() ? storedStatus() : kOfflineValues;
+}
 
 void ClearHistorySuggestions() {
   QVDPortalWorker* taken = registeredWorker();
   registerWorker(nullptr);
   setHistorySuggestionData(std::nullopt);
-  heldUploadMarks() = {};
   storedStatus().clear();
-  ForgetKeptHistoryValuesAhead();
+  ForgetKeptHistoryValuesAhead(CurrentPortalState());
   try {
     if (taken) taken->Stop();
   } catch (const std::exception&) {
@@ -136,8 +132,9 @@ void HistorySuggestionProgress(QVDPortalWorker* worker, qint64 completed, qint64
 
 bool HistorySuggestionRequestIsCurrent(const QVDPortalWorker* worker) {
   try {
-    if (!worker || IsShuttingDown() || worker != registeredIdentity().load() || !HistorySearchReady()) return false;
-    const QString key = HistorySuggestionAccessKey();
+    if (!worker || IsShuttingDown() || worker != registeredIdentity().load() || !worker->State.HistorySearchReady())
+      return false;
+    const QString key = worker->State.HistorySuggestionAccessKey();
     return !key.isEmpty() && worker->HistorySuggestionScope.compare(key, Qt::CaseInsensitive) == 0;
   } catch (const std::exception&) {
     return false;
@@ -155,9 +152,8 @@ void HistorySuggestionWorkerFinished(QVDPortalWorker* worker) {
       NotifyPortalHistorySuggestionsChanged(false);
       return;
     }
-    setHistorySuggestionData(values);
+    worker->State.setHistorySuggestionData(values, worker->HistorySuggestionUploadMarks);
     if (values) {
-      heldUploadMarks() = worker->HistorySuggestionUploadMarks;
       T7NApp::TakePortalHistoryValueCounts(worker->HistorySuggestionCounts);
       storedStatus() = kLoaded;
     } else {

@@ -119,10 +119,10 @@ QList<QPair<QString, QString>> fieldsOf(const QJsonObject& snapshot) {
 // (HoldJobUploadNotes); -1 when the history cannot be read.
 class NotedOnPortal {
 public:
-  static qint64 now(const QString& workspaceID) {
-    NotedOnPortal& noted = instance();
+  static qint64 now(PortalState& state, const QString& workspaceID) {
+    NotedOnPortal& noted = state.part<NotedOnPortal>();
     const std::lock_guard guard(noted.mMutex);
-    const qint64 mark = JobUploadMark();
+    const qint64 mark = state.JobUploadMark();
     if (noted.mCounted < 0 || noted.mWorkspace != workspaceID) {
       noted.mCounted = T7NApp::HistoryJobsNotedOnPortal(workspaceID);
       noted.mWorkspace = workspaceID;
@@ -131,23 +131,18 @@ public:
     return noted.mCounted < 0 ? -1 : noted.mCounted + (mark - noted.mMark);
   }
   // Another history, or none.
-  static void forget() {
-    NotedOnPortal& noted = instance();
+  static void forget(PortalState& state) {
+    NotedOnPortal& noted = state.part<NotedOnPortal>();
     const std::lock_guard guard(noted.mMutex);
     noted.mCounted = -1;
   }
 
 private:
-  static NotedOnPortal& instance() {
-    static NotedOnPortal noted;
-    return noted;
-  }
   std::mutex mMutex;
   QString mWorkspace;
   qint64 mCounted = -1;
   qint64 mMark = 0;
 };
-const ProcessState::OnReset kForgetNotedOnPortalWithTheProcess(&NotedOnPortal::forget);
 
 // Kept values as read from their file, and counted when they were read ahead.
 struct KeptRead {
@@ -158,9 +153,9 @@ struct KeptRead {
 // Reads the kept values on the pool; none when there are none or they cannot be read, and the
 // collection then reads the portal's pages. Read ahead of their collection, they are counted, the
 // local counts for them are made ahead, and the history's jobs noted on the portal are counted.
-QFuture<std::optional<KeptRead>> readKept(const std::shared_ptr<QVDCache>& cache, const QString& email,
-                                          const QString& workspace, bool ahead) {
-  return QtConcurrent::run([cache, email, workspace, ahead]() -> std::optional<KeptRead> {
+QFuture<std::optional<KeptRead>> readKept(PortalState& state, const std::shared_ptr<QVDCache>& cache,
+                                          const QString& email, const QString& workspace, bool ahead) {
+  return QtConcurrent::run([&state, cache, email, workspace, ahead]() -> std::optional<KeptRead> {
     try {
       auto values = cache->LoadHistoryValues(email, workspace);
       if (!values) return std::nullopt;
@@ -168,8 +163,8 @@ QFuture<std::optional<KeptRead>> readKept(const std::shared_ptr<QVDCache>& cache
       auto counts = T7NApp::CountPortalHistoryValues(*values);
       T7NApp::PrepareSuggestionCountsFor(counts);
       {
-        const auto uploadsWait = HoldJobUploadNotes();
-        NotedOnPortal::now(workspace);
+        const auto uploadsWait = state.HoldJobUploadNotes();
+        NotedOnPortal::now(state, workspace);
       }
       return KeptRead{std::move(*values), std::move(counts)};
     } catch (const std::exception&) {
@@ -183,15 +178,14 @@ QFuture<std::optional<KeptRead>> readKept(const std::shared_ptr<QVDCache>& cache
 // counting them took more than half of its first opening in a run. The history's jobs noted on
 // the portal are counted then too, for the first page to tell what went up since. Taken by the
 // first collection for the same account and workspace while the file stands as it was read;
-// forgotten with the values held.
+// forgotten with the values held. One for each portal state, kept with it.
 class KeptValuesAhead {
 public:
-  static KeptValuesAhead& instance() {
-    static KeptValuesAhead ahead;
-    return ahead;
-  }
+  // The reading reads the state this belongs to, which lets go of this first.
+  ~KeptValuesAhead() { mReading.waitForFinished(); }
 
-  QFuture<void> start(const std::shared_ptr<QVDCache>& cache, const QString& email, const QString& workspace) {
+  QFuture<void> start(PortalState& state, const std::shared_ptr<QVDCache>& cache, const QString& email,
+                      const QString& workspace) {
     const std::lock_guard guard(mMutex);
     if (mReading.isValid() && mEmail == email && mWorkspace == workspace) return QFuture<void>(mReading);
     const auto stamp = cache->HistoryValuesStamp(email, workspace);
@@ -199,7 +193,7 @@ public:
     mEmail = email;
     mWorkspace = workspace;
     mStamp = *stamp;
-    mReading = readKept(cache, email, workspace, true);
+    mReading = readKept(state, cache, email, workspace, true);
     return QFuture<void>(mReading);
   }
 
@@ -236,8 +230,8 @@ public:
   KeptValues(QVDPortalWorker& worker, const std::shared_ptr<QVDCache>& cache) : mWorker(worker) {
     if (worker.HistorySuggestionPrevious) return;
     const QString email = worker.HistorySuggestionEmail, workspace = worker.HistorySuggestionWorkspaceID;
-    mReading = KeptValuesAhead::instance().take(cache, email, workspace);
-    if (!mReading.isValid()) mReading = readKept(cache, email, workspace, false);
+    mReading = worker.State.part<KeptValuesAhead>().take(cache, email, workspace);
+    if (!mReading.isValid()) mReading = readKept(worker.State, cache, email, workspace, false);
   }
 
   // Makes the kept values of the collection's scope the worker's previous values, once, with
@@ -344,12 +338,12 @@ private:
 
   // Asks for the page at the offset, on any thread. No upload is noted while the page is on its
   // way, so that the mark stands for the page.
-  static Fetched fetch(QVDAPIClient& client, const QString& workspaceID, qint64 offset) {
+  static Fetched fetch(PortalState& state, QVDAPIClient& client, const QString& workspaceID, qint64 offset) {
     Fetched fetched;
     fetched.offset = offset;
-    const auto uploadsWait = HoldJobUploadNotes();
-    fetched.uploadMark = JobUploadMark();
-    if (offset == 0) fetched.notedOnPortal = NotedOnPortal::now(workspaceID);
+    const auto uploadsWait = state.HoldJobUploadNotes();
+    fetched.uploadMark = state.JobUploadMark();
+    if (offset == 0) fetched.notedOnPortal = NotedOnPortal::now(state, workspaceID);
     fetched.answer = client.Get(QStringLiteral("/v1/workspaces/") + segment(workspaceID) +
                                     QStringLiteral("/qc-jobs?limit=%1&offset=%2").arg(kValuesPage).arg(offset),
                                 fetched.message);
@@ -359,8 +353,8 @@ private:
   // Asks for the page at the offset on another thread, through the page client, which nothing
   // else uses meanwhile.
   void askAhead(qint64 offset) {
-    mAhead = QtConcurrent::run([&client = mPageClient, workspaceID = mWorkspaceID, offset] {
-      return fetch(client, workspaceID, offset);
+    mAhead = QtConcurrent::run([&state = mWorker.State, &client = mPageClient, workspaceID = mWorkspaceID, offset] {
+      return fetch(state, client, workspaceID, offset);
     });
   }
 
@@ -372,7 +366,7 @@ private:
       if (ahead.offset == offset) return ahead;
     }
     checkCurrent();
-    return fetch(mPageClient, mWorkspaceID, offset);
+    return fetch(mWorker.State, mPageClient, mWorkspaceID, offset);
   }
 
   // The page at the offset, held to the page rule and to the first page's total. This program's
@@ -668,29 +662,30 @@ private:
 
 }  // namespace
 
-QFuture<void> ReadKeptHistoryValuesAhead() {
+QFuture<void> ReadKeptHistoryValuesAhead(PortalState& state) {
   try {
-    if (IsShuttingDown() || !HistorySearchReady() || HistorySuggestionAccessKey().isEmpty() ||
-        HistorySuggestionsInProgress() || CloudHistoryValues())
+    if (IsShuttingDown() || !state.HistorySearchReady() || state.HistorySuggestionAccessKey().isEmpty() ||
+        HistorySuggestionsInProgress() || state.CloudHistoryValues())
       return QtFuture::makeReadyFuture();
-    const std::shared_ptr<QVDCache> cache = Cache();
-    const QString workspace = HistoryWorkspaceID();
-    if (cache && !workspace.isEmpty()) return KeptValuesAhead::instance().start(cache, RememberedEmail(), workspace);
+    const std::shared_ptr<QVDCache> cache = state.Cache();
+    const QString workspace = state.HistoryWorkspaceID();
+    if (cache && !workspace.isEmpty())
+      return state.part<KeptValuesAhead>().start(state, cache, state.RememberedEmail(), workspace);
   } catch (const std::exception&) {
     // The search page reads them itself.
   }
   return QtFuture::makeReadyFuture();
 }
 
-void ForgetKeptHistoryValuesAhead() {
-  KeptValuesAhead::instance().forget();
-  NotedOnPortal::forget();
+void ForgetKeptHistoryValuesAhead(PortalState& state) {
+  state.part<KeptValuesAhead>().forget();
+  NotedOnPortal::forget(state);
 }
 
 bool RunHistorySuggestions(QVDPortalWorker& worker, QString& message) {
   message.clear();
   try {
-    const std::shared_ptr<QVDCache> cache = Cache();
+    const std::shared_ptr<QVDCache> cache = worker.State.Cache();
     if (!HistorySuggestionRequestIsCurrent(&worker) || !cache) return false;
     KeptValues keptValues(worker, cache);
     Collection collection(worker, keptValues);

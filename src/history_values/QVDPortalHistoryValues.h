@@ -14,14 +14,16 @@ class QVDPortalWorker;
 // HistorySuggestionRequestIsCurrent is for the user-interface thread.
 namespace QVDPortal {
 
+class PortalState;
+
 // Starts collecting the values of every job of the history workspace on a worker of its own:
 // true when current values exist (and force is false) or a collection for the current access key
 // runs or was started; false when nothing was started. A forced reload keeps the values held on
 // show until it ends, and reads as far as the reach says.
-bool BeginHistorySuggestions(bool force, ReloadReach reach = ReloadReach::EveryPage);
+bool BeginHistorySuggestions(PortalState& state, bool force, ReloadReach reach = ReloadReach::EveryPage);
 bool HistorySuggestionsInProgress();
 // The status line: the stored text while search is ready, else the offline text.
-QString HistorySuggestionStatus();
+QString HistorySuggestionStatus(PortalState& state);
 // Forgets the values, the status and the collection (which is asked to stop), and the kept values
 // read ahead.
 void ClearHistorySuggestions();
@@ -29,11 +31,11 @@ void ClearHistorySuggestions();
 // thread, and counts them, for the first collection to take: the history browser opens its search
 // page next. Nothing is read while values are held or collected. User-interface thread; the
 // reading's end, which nothing needs to wait for.
-QFuture<void> ReadKeptHistoryValuesAhead();
+QFuture<void> ReadKeptHistoryValuesAhead(PortalState& state);
 // Forgets such a reading not yet taken, and the count of the history's jobs on the portal kept
 // with the values: counted again for the next values, it cannot drift from the history for longer
 // than one account's and workspace's values are held.
-void ForgetKeptHistoryValuesAhead();
+void ForgetKeptHistoryValuesAhead(PortalState& state);
 // A progress dictionary of a collection, on the user-interface thread.
 void HistorySuggestionProgress(QVDPortalWorker* worker, qint64 completed, qint64 total);
 // Whether what the worker collects is still wanted: not shutting down, still the registered

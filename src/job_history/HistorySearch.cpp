@@ -138,7 +138,7 @@ QList<JobHistoryPtr> JobHistory::Search(const HistoryQuery& query, const PortalP
 
   const QList<PatchSetPtr> portalJobs = QVDPortal::RemoteHistoryJobs(page);
   if (portalJobs.isEmpty()) return found.oldestFirst();
-  const QVDPortal::RemoteHistoryCreators creatorOf(page);
+  const QVDPortal::RemoteHistoryCreators creatorOf = QVDPortal::RemoteHistoryCreatorsOf(page);
   QSet<QString> seenCaptures;
   for (const auto& job : found.jobs()) {
     const QString capture = QVDPortal::CaptureIDForHistoryJob(job.second->jobID);

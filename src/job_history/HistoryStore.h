@@ -12,6 +12,9 @@
 #include "portal_state/HistoryPage.h"
 
 class PatchSet;
+namespace QVDPortal {
+class PortalState;
+}
 
 // What the job-history engine stands on: the open history database, its schema, the text rule its
 // rows are stored and compared in, and who created its jobs. The store above opens the file and
@@ -63,11 +66,12 @@ public:
 using CreatorOption = QPair<QString, QString>;
 // The name under a job: display name, else e-mail, else the remembered e-mail when the signed-in
 // user made it, else "Creator not recorded" or "Workspace user". Never empty.
-QString CreatorLabelFor(const QString& createdByUserID, const QString& creatorDisplayName,
-                        const QString& creatorEmail);
+QString CreatorLabelFor(QVDPortal::PortalState& portal, const QString& createdByUserID,
+                        const QString& creatorDisplayName, const QString& creatorEmail);
 // The creator filter's choices: the signed-in user first, the others by label, with those the
 // cloud history values list or, without them, the portal page shown; empty when nobody is signed
 // in. Never raises.
-QList<CreatorOption> HistoryCreatorOptions(const std::optional<QVDPortal::HistoryPage>& page);
+QList<CreatorOption> HistoryCreatorOptions(QVDPortal::PortalState& portal,
+                                          const std::optional<QVDPortal::HistoryPage>& page);
 
 }  // namespace T7NApp

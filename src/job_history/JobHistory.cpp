@@ -99,9 +99,13 @@ PatchSetPtr JobHistory::job() {
   return mjob;
 }
 
-QString JobHistory::CreatorLabel() const { return CreatorLabelFor(createdByUserID, creatorDisplayName, creatorEmail); }
+QString JobHistory::CreatorLabel(QVDPortal::PortalState& portal) const {
+  return CreatorLabelFor(portal, createdByUserID, creatorDisplayName, creatorEmail);
+}
 
-QList<CreatorOption> JobHistory::CreatorOptions(const PortalPage& page) { return HistoryCreatorOptions(page); }
+QList<CreatorOption> JobHistory::CreatorOptions(QVDPortal::PortalState& portal, const PortalPage& page) {
+  return HistoryCreatorOptions(portal, page);
+}
 
 QList<JobHistoryPtr> JobHistory::getList(const QStringList& ids, qint64 start, const OptionalDateConstraint& dates,
                                          bool details) {

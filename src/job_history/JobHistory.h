@@ -100,9 +100,9 @@ public:
   // --- Creators -------------------------------------------------------------------------------
 
   // The text that names the creator under the job; never empty.
-  QString CreatorLabel() const;
+  QString CreatorLabel(QVDPortal::PortalState& portal) const;
   // The creator filter's choices, the signed-in user first; empty when nobody is signed in.
-  static QList<CreatorOption> CreatorOptions(const PortalPage& page);
+  static QList<CreatorOption> CreatorOptions(QVDPortal::PortalState& portal, const PortalPage& page);
 
   // --- Search (HistorySearch.cpp) ---------------------------------------------------------------
 

@@ -17,15 +17,16 @@ const QString kCreatorNotRecorded = QStringLiteral("Creator not recorded");
 
 // Creators of the history workspace's local jobs that the signed-in account may see, into the
 // label table, from the usage table rather than the jobs' rows. A failure ends this source only.
-void addLocalCreators(QHash<QString, QString>& labels) {
+void addLocalCreators(QVDPortal::PortalState& portal, QHash<QString, QString>& labels) {
   try {
-    const QString workspaceID = QVDPortal::HistoryWorkspaceID();
+    const QString workspaceID = portal.HistoryWorkspaceID();
     const auto database = history();
     if (workspaceID.isEmpty() || !database) return;
     for (const HistoryUsage::Creator& creator : HistoryUsage::creatorsOf(*database, workspaceID)) {
       const QString id = NormalizedUserID(creator.userID);
       const QString email = creator.email.trimmed();
-      if (!id.isEmpty() && QVDPortal::HistoryCreatorIsVisible(id)) labels.insert(id, email.isEmpty() ? kWorkspaceUser : email);
+      if (!id.isEmpty() && portal.HistoryCreatorIsVisible(id))
+        labels.insert(id, email.isEmpty() ? kWorkspaceUser : email);
     }
   } catch (const std::exception&) {
   }
@@ -33,27 +34,29 @@ void addLocalCreators(QHash<QString, QString>& labels) {
 
 }  // namespace
 
-QString CreatorLabelFor(const QString& createdByUserID, const QString& creatorDisplayName, const QString& creatorEmail) {
+QString CreatorLabelFor(QVDPortal::PortalState& portal, const QString& createdByUserID,
+                        const QString& creatorDisplayName, const QString& creatorEmail) {
   if (const QString name = creatorDisplayName.trimmed(); !name.isEmpty()) return name;
   if (const QString email = creatorEmail.trimmed(); !email.isEmpty()) return email;
   const QString creator = NormalizedUserID(createdByUserID);
   if (creator.isEmpty()) return kCreatorNotRecorded;
-  if (creator.compare(QVDPortal::AuthenticatedUserID(), Qt::CaseInsensitive) == 0) {
-    if (const QString remembered = QVDPortal::RememberedEmail().trimmed(); !remembered.isEmpty()) return remembered;
+  if (creator.compare(portal.AuthenticatedUserID(), Qt::CaseInsensitive) == 0) {
+    if (const QString remembered = portal.RememberedEmail().trimmed(); !remembered.isEmpty()) return remembered;
   }
   return kWorkspaceUser;
 }
 
-QList<CreatorOption> HistoryCreatorOptions(const std::optional<QVDPortal::HistoryPage>& page) {
+QList<CreatorOption> HistoryCreatorOptions(QVDPortal::PortalState& portal,
+                                          const std::optional<QVDPortal::HistoryPage>& page) {
   QList<CreatorOption> options;
   try {
-    const QString own = NormalizedUserID(QVDPortal::AuthenticatedUserID());
+    const QString own = NormalizedUserID(portal.AuthenticatedUserID());
     if (own.isEmpty()) return options;
-    const QString remembered = QVDPortal::RememberedEmail().trimmed();
+    const QString remembered = portal.RememberedEmail().trimmed();
     // A later source overrides the label an earlier one gave.
     QHash<QString, QString> labels{{own, remembered.isEmpty() ? kMe : remembered}};
-    addLocalCreators(labels);
-    for (const auto& [user, label] : QVDPortal::VisibleHistoryCreatorOptions(page)) {
+    addLocalCreators(portal, labels);
+    for (const auto& [user, label] : portal.VisibleHistoryCreatorOptions(page)) {
       const QString id = NormalizedUserID(user);
       if (!id.isEmpty()) labels.insert(id, label.trimmed().isEmpty() ? kWorkspaceUser : label.trimmed());
     }

@@ -386,7 +386,7 @@ bool SelectWorkspace(const QString& workspaceID, QString& message) {
   if (!ActivateWorkspace(wanted, message)) return false;
   const bool changed = !sameID(wanted, previous);
   if (changed) {
-    StopHistorySearch();
+    StopHistorySearch(CurrentPortalState());
     PrepareWorkspaceVisibleState();
     listSelectedWorkspaceLibraries();
   }
@@ -530,7 +530,7 @@ void SignOut() {
   ApplyManagedLibraries(std::nullopt);
   ClearWorkspaceColorBarManifest();
   ClearPortalJobManifest();
-  StopHistorySearch();
+  StopHistorySearch(CurrentPortalState());
   setSelectedWorkspaceID({});
   state().accessValidated = false;
   setUsingOfflineCache(false);
@@ -556,14 +556,14 @@ void Shutdown() {
   QVDAPIClient::AbortAll();
   state().worker.clear();
   state().historySuggestionWorker.clear();
-  StopHistorySearch();
+  StopHistorySearch(CurrentPortalState());
   QVDPortalWorker::StopAll();
 }
 
 bool IsShuttingDown() { return ShuttingDown(); }
 
 void resetConnection() {
-  StopHistorySearch();
+  StopHistorySearch(CurrentPortalState());
   setHistoryListener({});
   QVDPortalWorker::StopAll();
   auto& s = state();

@@ -5,7 +5,6 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QPointer>
 #include <QTimeZone>
 #include <QUrl>
 #include <algorithm>
@@ -31,11 +30,6 @@ const QString kNotCached = QStringLiteral("A History search result could not be 
 // a record far longer than its patches need is refused as it arrives, before it is read.
 constexpr qint64 kRecordBytesBesidesPatches = 256 * 1024;
 constexpr qint64 kRecordBytesPerPatch = 8 * 1024;
-
-QPointer<QVDPortalWorker>& searchWorker() {
-  static QPointer<QVDPortalWorker> worker;
-  return worker;
-}
 
 HistoryListener& listener() {
   static HistoryListener installed;
@@ -66,7 +60,7 @@ QString pagePath(const T7NApp::HistoryQuery& query, const QString& workspaceID) 
 }
 
 // The page the response gives, or none with the message.
-std::optional<QJsonObject> pageOf(const QJsonObject& response, const T7NApp::HistoryQuery& request,
+std::optional<QJsonObject> pageOf(PortalState& state, const QJsonObject& response, const T7NApp::HistoryQuery& request,
                                   const QString& workspaceID, QString& message) {
   const QJsonValue records = response.value(QLatin1String("records"));
   if (!records.isArray()) {
@@ -82,7 +76,8 @@ std::optional<QJsonObject> pageOf(const QJsonObject& response, const T7NApp::His
     page.insert(QStringLiteral("creator_options"), response.value(QLatin1String("creator_options")));
   // A page that names another workspace is not this workspace's, whatever its records say.
   const QJsonValue named = response.value(QLatin1String("workspace_id"));
-  if ((!named.isUndefined() && !sameID(named.toString(), workspaceID)) || !HistorySearchPageMatches(page, workspaceID)) {
+  if ((!named.isUndefined() && !sameID(named.toString(), workspaceID)) ||
+      !state.HistorySearchPageMatches(page, workspaceID)) {
     message = kInconsistentResults;
     return std::nullopt;
   }
@@ -147,14 +142,14 @@ QString leftOutForPage(const ListedRecord& record) {
       .arg(QLatin1String(kHistorySearchFetchLimitSetting));
 }
 
-bool selectedIs(const QString& workspaceID) {
-  const auto workspace = SelectedWorkspace();
+bool selectedIs(PortalState& state, const QString& workspaceID) {
+  const auto workspace = state.SelectedWorkspace();
   return workspace && sameID(workspace->ID, workspaceID);
 }
 
 // Whether the cached record is the current full record of the page's record.
-bool isCurrent(const QJsonValue& cached, const ListedRecord& record, const QString& workspaceID) {
-  return JobRecordMatches(cached, workspaceID, record.capture, record.patchCount, false, {}) &&
+bool isCurrent(PortalState& state, const QJsonValue& cached, const ListedRecord& record, const QString& workspaceID) {
+  return state.JobRecordMatches(cached, workspaceID, record.capture, record.patchCount, false, {}) &&
          cached.toObject().value(QLatin1String("job_id")).toString().trimmed() == record.jobID &&
          cached.toObject().value(QLatin1String("updated_at")).toString().trimmed() == record.updatedAt;
 }
@@ -170,12 +165,12 @@ bool isCurrent(const QJsonValue& cached, const ListedRecord& record, const QStri
 // or fetched for it. One found current in the cache instead is added too, to be brought in line
 // and marked with the fetched ones.
 // `local`: the page's jobs that this computer holds.
-bool fetchStaleRecords(QVDAPIClient& client, const QJsonArray& records, const QString& workspaceID,
+bool fetchStaleRecords(PortalState& state, QVDAPIClient& client, const QJsonArray& records, const QString& workspaceID,
                        const T7NApp::HistoryCaptureCopies& local, QList<FetchedRecord>& fetched, QStringList& leftOut,
                        QString& message) {
-  const auto cache = Cache();
-  const QString email = RememberedEmail();
-  const QString user = AuthenticatedUserID();
+  const auto cache = state.Cache();
+  const QString email = state.RememberedEmail();
+  const QString user = state.AuthenticatedUserID();
   qint64 budget = std::max<qint64>(Settings().historySearchFetchBytes, 0);
   bool budgetSpent = false;
   for (const QJsonValue& entry : records) {
@@ -190,7 +185,7 @@ bool fetchStaleRecords(QVDAPIClient& client, const QJsonArray& records, const QS
     if (ownCopy && local.revisions.value(record.capture) == revision) continue;
     const QString cacheKey = localJob.isEmpty() ? QString(record.capture).remove(QLatin1Char('-')) : localJob;
     const QJsonValue cached = cache->LoadJobRecordOutline(email, workspaceID, cacheKey);
-    if (isCurrent(cached, record, workspaceID)) {
+    if (isCurrent(state, cached, record, workspaceID)) {
       if (ownCopy) fetched.append({cacheKey, localJob, cached.toObject(), revision, true});
       continue;
     }
@@ -214,7 +209,7 @@ bool fetchStaleRecords(QVDAPIClient& client, const QJsonArray& records, const QS
     if (!response) return false;
     budget -= client.LastReplyBytes();
     const QJsonValue full = response->value(QLatin1String("record"));
-    if (!JobRecordMatches(full, workspaceID, record.capture, record.patchCount, false, {}) ||
+    if (!state.JobRecordMatches(full, workspaceID, record.capture, record.patchCount, false, {}) ||
         full.toObject().value(QLatin1String("job_id")).toString().trimmed() != record.jobID) {
       message = kInvalidRecord;
       return false;
@@ -226,7 +221,7 @@ bool fetchStaleRecords(QVDAPIClient& client, const QJsonArray& records, const QS
       continue;
     }
     // No local job hangs on it: cached now, so that the search does not hold it with the rest.
-    if (!selectedIs(workspaceID)) {
+    if (!selectedIs(state, workspaceID)) {
       message = kChangedWhile;
       return false;
     }
@@ -242,11 +237,11 @@ bool fetchStaleRecords(QVDAPIClient& client, const QJsonArray& records, const QS
 // rest. Each local job brought in line is added to `current` (local job id -> revision) to be
 // marked, and its record to `standIns` instead of the cache: once marked, the local job stands for
 // the record wherever a copy was read, so a copy would only be written and never read.
-bool keepFetched(const QList<FetchedRecord>& fetched, const QString& workspaceID, QHash<QString, QString>& current,
-                 QList<FetchedRecord>& standIns, QString& message) {
-  const auto cache = Cache();
-  const QString email = RememberedEmail();
-  const QString user = AuthenticatedUserID();
+bool keepFetched(PortalState& state, const QList<FetchedRecord>& fetched, const QString& workspaceID,
+                 QHash<QString, QString>& current, QList<FetchedRecord>& standIns, QString& message) {
+  const auto cache = state.Cache();
+  const QString email = state.RememberedEmail();
+  const QString user = state.AuthenticatedUserID();
   const auto keep = [&](const FetchedRecord& item) {
     if (item.cached || cache->SaveJobRecord(email, workspaceID, item.cacheKey, item.record)) return true;
     message = kNotCached;
@@ -281,9 +276,9 @@ bool keepFetched(const QList<FetchedRecord>& fetched, const QString& workspaceID
 // The records of local jobs whose marks could not be written are cached after all, so that the
 // next search checks them by their copies rather than fetching them again. A copy that cannot be
 // written costs that search the fetch.
-void cacheUnmarked(const QList<FetchedRecord>& standIns, const QString& workspaceID) {
-  const auto cache = Cache();
-  const QString email = RememberedEmail();
+void cacheUnmarked(PortalState& state, const QList<FetchedRecord>& standIns, const QString& workspaceID) {
+  const auto cache = state.Cache();
+  const QString email = state.RememberedEmail();
   for (const FetchedRecord& item : standIns) cache->SaveJobRecord(email, workspaceID, item.cacheKey, item.record);
 }
 
@@ -297,41 +292,41 @@ QHash<QString, QString> portalJobsOf(const QJsonArray& records) {
   return jobs;
 }
 
-std::optional<HistoryPage> runSearch(const T7NApp::HistoryQuery& request, const QString& workspaceID,
-                                     QString& message) {
+std::optional<HistoryPage> runSearch(PortalState& state, const T7NApp::HistoryQuery& request,
+                                     const QString& workspaceID, QString& message) {
   QVDAPIClient client = CreateAPIClient();
   // Taken with the answer, no upload between: the jobs noted after the mark are the ones missing
   // from the portal's total.
   qint64 uploadMark = 0;
   std::optional<QJsonObject> response;
   {
-    const auto uploadsWait = HoldJobUploadNotes();
-    uploadMark = JobUploadMark();
+    const auto uploadsWait = state.HoldJobUploadNotes();
+    uploadMark = state.JobUploadMark();
     response = client.Get(pagePath(request, workspaceID), message);
   }
   if (!response) return std::nullopt;
-  const auto page = pageOf(*response, request, workspaceID, message);
+  const auto page = pageOf(state, *response, request, workspaceID, message);
   if (!page) return std::nullopt;
   const QJsonArray records = page->value(QLatin1String("records")).toArray();
   const QHash<QString, QString> portalJobs = portalJobsOf(records);
   const QStringList captures = portalJobs.keys();
-  const bool includeUnbound = HistoryIncludesUnboundLocalJobs();
+  const bool includeUnbound = state.HistoryIncludesUnboundLocalJobs();
   const QSet<QString> captureSet(captures.begin(), captures.end());
   const T7NApp::HistoryCaptureCopies local = T7NApp::HistoryCopiesOfCaptures(workspaceID, includeUnbound, captureSet);
   QList<FetchedRecord> fetched;
   QStringList leftOut;
-  if (!fetchStaleRecords(client, records, workspaceID, local, fetched, leftOut, message)) return std::nullopt;
-  if (!selectedIs(workspaceID)) {
+  if (!fetchStaleRecords(state, client, records, workspaceID, local, fetched, leftOut, message)) return std::nullopt;
+  if (!selectedIs(state, workspaceID)) {
     message = kChangedWhile;
     return std::nullopt;
   }
   QHash<QString, QString> current;
   QList<FetchedRecord> standIns;
-  if (!keepFetched(fetched, workspaceID, current, standIns, message)) return std::nullopt;
+  if (!keepFetched(state, fetched, workspaceID, current, standIns, message)) return std::nullopt;
   const bool onPortal = T7NApp::MarkHistoryJobsOnPortal(workspaceID, includeUnbound, portalJobs);
   // After the job ids: a revision is marked only on a job the portal is known to hold under it.
-  if (!T7NApp::MarkHistoryJobsCurrentOnPortal(current) || !onPortal) cacheUnmarked(standIns, workspaceID);
-  DecodeHistoryPageJobs(*page);  // here, so that the user-interface thread finds them decoded
+  if (!T7NApp::MarkHistoryJobsCurrentOnPortal(current) || !onPortal) cacheUnmarked(state, standIns, workspaceID);
+  state.DecodeHistoryPageJobs(*page);  // here, so that the user-interface thread finds them decoded
   // The page stands without them; the message of a search that succeeded tells the user so.
   message = leftOut.join(QLatin1Char('\n'));
   return HistoryPage(*page, request.offset, request.limit, uploadMark);
@@ -339,9 +334,9 @@ std::optional<HistoryPage> runSearch(const T7NApp::HistoryQuery& request, const 
 
 }  // namespace
 
-bool BeginHistorySearch(const T7NApp::HistoryQuery& query, HistorySearchEnd end) {
-  if (!HistorySearchReady() || HistorySearchInProgress() || searchWorker()) return false;
-  const QString workspaceID = HistoryWorkspaceID();
+bool BeginHistorySearch(PortalState& state, const T7NApp::HistoryQuery& query, HistorySearchEnd end) {
+  if (!state.HistorySearchReady() || state.HistorySearchInProgress() || state.HistorySearchWorker()) return false;
+  const QString workspaceID = state.HistoryWorkspaceID();
   if (workspaceID.isEmpty() || !sameID(query.workspaceID, workspaceID)) return false;
   try {
     T7NApp::HistoryQuery asked = query;
@@ -349,19 +344,19 @@ bool BeginHistorySearch(const T7NApp::HistoryQuery& query, HistorySearchEnd end)
     asked.offset = std::max<qint64>(0, query.offset);
     asked.limit = std::clamp<qint64>(query.limit, 1, kLargestPage);
     Initialize();  // here, not on the worker: making the sign-in authority reads the preferences
-    auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::HistorySearch);
+    auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::HistorySearch, state);
     worker->Job = [asked](QVDPortalWorker& self, QString& message) {
-      self.HistoryPageResult = RunHistorySearch(asked, message);
+      self.HistoryPageResult = RunHistorySearch(self.State, asked, message);
       return self.HistoryPageResult.has_value();
     };
     worker->HistorySearchEnded = std::move(end);
-    searchWorker() = worker;
-    setHistorySearchInProgress(true);
+    state.setHistorySearchWorker(worker);
+    state.setHistorySearchInProgress(true);
     worker->start();
     return true;
   } catch (const std::exception&) {
-    searchWorker().clear();
-    setHistorySearchInProgress(false);
+    state.setHistorySearchWorker(nullptr);
+    state.setHistorySearchInProgress(false);
     return false;
   }
 }
@@ -394,35 +389,35 @@ QString PortalHistoryDate(const std::optional<QDateTime>& moment) {
          QLatin1Char('Z');
 }
 
-std::optional<HistoryPage> RunHistorySearch(const T7NApp::HistoryQuery& query, QString& message) {
+std::optional<HistoryPage> RunHistorySearch(PortalState& state, const T7NApp::HistoryQuery& query, QString& message) {
   message.clear();
   try {
     const QString workspaceID = query.workspaceID.trimmed();
-    if (!selectedIs(workspaceID) || !sameID(HistoryWorkspaceID(), workspaceID)) {
+    if (!selectedIs(state, workspaceID) || !sameID(state.HistoryWorkspaceID(), workspaceID)) {
       message = kChangedBefore;
       return std::nullopt;
     }
-    if (!Cache()) {
+    if (!state.Cache()) {
       message = kUnavailable;
       return std::nullopt;
     }
-    return runSearch(query, workspaceID, message);
+    return runSearch(state, query, workspaceID, message);
   } catch (const std::exception& failure) {
     message = QStringLiteral("History could not be searched: ") + QString::fromUtf8(failure.what());
     return std::nullopt;
   }
 }
 
-void StopHistorySearch() {
-  if (QVDPortalWorker* worker = searchWorker()) worker->Stop();
-  searchWorker().clear();
-  setHistorySearchInProgress(false);
+void StopHistorySearch(PortalState& state) {
+  if (auto* worker = qobject_cast<QVDPortalWorker*>(state.HistorySearchWorker())) worker->Stop();
+  state.setHistorySearchWorker(nullptr);
+  state.setHistorySearchInProgress(false);
 }
 
 void HistorySearchWorkerFinished(QVDPortalWorker* worker) {
-  if (!worker || worker != searchWorker()) return;
-  searchWorker().clear();
-  setHistorySearchInProgress(false);
+  if (!worker || worker != worker->State.HistorySearchWorker()) return;
+  worker->State.setHistorySearchWorker(nullptr);
+  worker->State.setHistorySearchInProgress(false);
   // The records the search fetched are let go of by now; the page's decoded jobs stay.
   FreedMemory::returnSoon();
   try {

@@ -378,14 +378,15 @@ bool markUploaded(const UploadTarget& target, const QString& localID, const QJso
 // as the portal's before a search may ask for that total, or the local pages would count it too.
 // The note comes first: a noted job counts among the local pages only once it is marked, so
 // between the two it is counted once, as a job the portal does not hold.
-std::optional<QJsonObject> postJob(QVDAPIClient& client, const UploadTarget& target, const QString& localID,
-                                   const QString& captureID, const QByteArray& body, qint64 patchCount,
-                                   QString& message) {
-  const auto searchesWait = HoldJobUploadNotes();
+std::optional<QJsonObject> postJob(PortalState& state, QVDAPIClient& client, const UploadTarget& target,
+                                   const QString& localID, const QString& captureID, const QByteArray& body,
+                                   qint64 patchCount, QString& message) {
+  const auto searchesWait = state.HoldJobUploadNotes();
   auto answer = client.Post(target.jobsPath, body, message);
   const QJsonValue record = answer ? answer->value(QLatin1String("record")) : QJsonValue();
-  if (!JobRecordMatches(record, target.workspaceID, captureID, patchCount, false, QStringLiteral("local"))) return answer;
-  NoteJobUploaded(localID);
+  if (!state.JobRecordMatches(record, target.workspaceID, captureID, patchCount, false, QStringLiteral("local")))
+    return answer;
+  state.NoteJobUploaded(localID);
   // A mark that fails is made by the next search page that lists the job.
   T7NApp::MarkHistoryJobsOnPortal(target.workspaceID, target.owned,
                                   {{captureID, record.toObject().value(QLatin1String("job_id")).toString().trimmed()}});
@@ -394,22 +395,23 @@ std::optional<QJsonObject> postJob(QVDAPIClient& client, const UploadTarget& tar
 
 // POST, read back, bind, note. A failure leaves the job for the next run, which posts it again
 // under the same capture id.
-Offer uploadJob(QVDAPIClient& client, const UploadTarget& target, const PatchSet& job, const QString& name,
-                const QString& captureID, const QByteArray& body, qint64 patchCount, QString& message) {
+Offer uploadJob(PortalState& state, QVDAPIClient& client, const UploadTarget& target, const PatchSet& job,
+                const QString& name, const QString& captureID, const QByteArray& body, qint64 patchCount,
+                QString& message) {
   const QString localID = job.ID.trimmed();
-  const auto answer = postJob(client, target, localID, captureID, body, patchCount, message);
+  const auto answer = postJob(state, client, target, localID, captureID, body, patchCount, message);
   if (!answer && client.Refused())
     return passOver(job, name, QStringLiteral("The portal did not take it: ") + message, message);
   if (!answer) return requestFailed(client, message);
   const QJsonValue record = answer->value(QLatin1String("record"));
-  if (!JobRecordMatches(record, target.workspaceID, captureID, patchCount, false, QStringLiteral("local")))
+  if (!state.JobRecordMatches(record, target.workspaceID, captureID, patchCount, false, QStringLiteral("local")))
     return failWith(message, "The portal returned an invalid QC job after synchronization.");
   const QString jobID = record.toObject().value(QLatin1String("job_id")).toString().trimmed();
   const auto readBack =
       client.Get(target.jobsPath + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(jobID)), message);
   if (!readBack) return requestFailed(client, message);
   const QJsonValue verified = readBack->value(QLatin1String("record"));
-  if (!JobRecordMatches(verified, target.workspaceID, captureID, patchCount, true, QStringLiteral("local")))
+  if (!state.JobRecordMatches(verified, target.workspaceID, captureID, patchCount, true, QStringLiteral("local")))
     return failWith(message, "The synchronized QC job could not be verified.");
   if (!T7NApp::BindHistoryJobToWorkspace(localID, target.workspaceID))
     return failWith(message, "The synchronized QC job could not be bound to the active workspace.");
@@ -424,7 +426,8 @@ Offer uploadJob(QVDAPIClient& client, const UploadTarget& target, const PatchSet
 
 // One listed job: passed over (incomplete, already on the portal, or not sendable), uploaded, or
 // failed with the message.
-Offer offerJob(QVDAPIClient& client, const UploadTarget& target, const PatchSet& job, QString& message) {
+Offer offerJob(PortalState& state, QVDAPIClient& client, const UploadTarget& target, const PatchSet& job,
+               QString& message) {
   if (!job.complete()) return Offer::PassedOver;
   const QString localID = job.ID.trimmed();
   QString why;
@@ -432,15 +435,15 @@ Offer offerJob(QVDAPIClient& client, const UploadTarget& target, const PatchSet&
   if (!sendable) return passOver(job, jobName(job), why, message);
 
   const QJsonValue cached = target.cache->LoadJobRecord(target.email, target.workspaceID, localID);
-  if (JobRecordMatches(cached, target.workspaceID, sendable->captureID, sendable->patchCount(), true,
-                       QStringLiteral("local"))) {
+  if (state.JobRecordMatches(cached, target.workspaceID, sendable->captureID, sendable->patchCount(), true,
+                             QStringLiteral("local"))) {
     if (!T7NApp::BindHistoryJobToWorkspace(localID, target.workspaceID))
       return failWith(message, "The synchronized QC job could not be bound to the active workspace.");
     markUploaded(target, localID, cached);
     return Offer::PassedOver;
   }
   if (!job.stamp.isValid()) return passOver(job, sendable->name, QString::fromLatin1(kNoStamp), message);
-  return uploadJob(client, target, job, sendable->name, sendable->captureID, uploadBody(job, *sendable),
+  return uploadJob(state, client, target, job, sendable->name, sendable->captureID, uploadBody(job, *sendable),
                    sendable->patchCount(), message);
 }
 
@@ -506,24 +509,25 @@ void BeginPortalJobRun() {
   run.next = 0;
 }
 
-bool SyncNextPortalJob(QVDAPIClient& client, QString& message) {
+bool SyncNextPortalJob(PortalState& state, QVDAPIClient& client, QString& message) {
   message.clear();
   try {
-    const auto workspace = SelectedWorkspace();
-    if (!workspace || UsingOfflineCache()) return false;
-    if (!WorkspaceContentIsBoundTo(workspace->ID)) {
+    const auto workspace = state.SelectedWorkspace();
+    if (!workspace || state.UsingOfflineCache()) return false;
+    if (!state.WorkspaceContentIsBoundTo(workspace->ID)) {
       message = QStringLiteral(
           "QC jobs cannot be synchronized because the workspace content is not bound to the active workspace.");
       return false;
     }
-    UploadTarget target{workspace->ID.trimmed(), workspace->IsOwnedWorkspace(), RememberedEmail(), Cache(), {}};
+    UploadTarget target{
+        workspace->ID.trimmed(), workspace->IsOwnedWorkspace(), state.RememberedEmail(), state.Cache(), {}};
     if (!target.cache) throw std::runtime_error("The portal content cache is unavailable.");
     target.jobsPath = QStringLiteral("/v1/workspaces/") +
                       QString::fromLatin1(QUrl::toPercentEncoding(target.workspaceID)) + QStringLiteral("/qc-jobs");
     QString jobID;
     while (jobAtCursor(target.workspaceID, target.owned, jobID)) {
       const PatchSetPtr job = T7NApp::HistoryJobForPortal(jobID);
-      const Offer offer = job ? offerJob(client, target, *job, message) : Offer::PassedOver;
+      const Offer offer = job ? offerJob(state, client, target, *job, message) : Offer::PassedOver;
       if (offer == Offer::Failed) return false;
       advanceCursor();
       if (offer == Offer::Uploaded) {

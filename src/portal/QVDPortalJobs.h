@@ -20,6 +20,8 @@ class QVDWorkspace;
 // across a request or a cache write.
 namespace QVDPortal {
 
+class PortalState;
+
 // The job's "job_snapshot" for the upload, with the number of its measured patches; none with the
 // message when the job cannot be sent.
 std::optional<QJsonObject> PortalJobSnapshot(const PatchSet* job, qint64& measuredPatches, QString& message);
@@ -41,7 +43,7 @@ QString LocalJobSourceIDForCapture(const QVDWorkspace* workspace, const QString&
 void BeginPortalJobRun();
 // One unit: true after one job went up, was read back, bound and cached; false with an empty
 // message when nothing is left (or the step does not apply); false with a message on failure.
-bool SyncNextPortalJob(QVDAPIClient& client, QString& message);
+bool SyncNextPortalJob(PortalState& state, QVDAPIClient& client, QString& message);
 
 // A new, empty manifest for the workspace; marks the portal history changed when the manifest
 // held belonged to another workspace.

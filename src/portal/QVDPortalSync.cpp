@@ -48,7 +48,7 @@ std::function<bool(QString&)>& passForTests() {
 void startGeneralWorker(WorkTypes work, const QString& status) {
   SetContentSyncStatus(status);
   Initialize();  // here, not on the worker: making the sign-in authority reads the preferences
-  auto* worker = new QVDPortalWorker(work);
+  auto* worker = new QVDPortalWorker(work, CurrentPortalState());
   state().worker = worker;
   worker->start();
 }
@@ -249,7 +249,7 @@ void Connection::startBackgroundRefresh() {
   state().portalUnavailable = false;
   // Made here, not on the worker: making the sign-in authority reads the preferences.
   Initialize();
-  auto* worker = new QVDPortalWorker(WorkTypes::ContextRefresh);
+  auto* worker = new QVDPortalWorker(WorkTypes::ContextRefresh, CurrentPortalState());
   worker->Context.previousWorkspaceID = selectedID();
   worker->Context.rememberedWorkspaceID = Connection::rememberedWorkspaceID();
   SetContentSyncStatus(kCheckingForUpdates);
@@ -307,11 +307,11 @@ bool ManagedVariantPrefetchPending() { return state().managedVariantPrefetchPend
 
 // --- The pass (general worker) ----------------------------------------------------------------
 
-bool SyncNextManagedArtifact(QString& message) {
+bool SyncNextManagedArtifact(PortalState& portal, QString& message) {
   message.clear();
   state().contentSyncDidWork = false;
   if (passForTests()) return passForTests()(message);
-  if (!Cache()) {
+  if (!portal.Cache()) {
     message = QStringLiteral("The portal content cache is unavailable.");
     return false;
   }
@@ -324,7 +324,7 @@ bool SyncNextManagedArtifact(QString& message) {
   // The colour-bar and job steps mark their own work.
   if (SyncNextWorkspaceColorBar(client, message)) return true;
   if (failed(message)) return false;
-  if (SyncNextPortalJob(client, message)) return true;
+  if (SyncNextPortalJob(portal, client, message)) return true;
   return !failed(message);
 }
 

@@ -16,6 +16,8 @@ class QVDPortalWorker;
 // ContentSyncPassDidWork, which run on the general worker.
 namespace QVDPortal {
 
+class PortalState;
+
 // The loop's start, which portal/state's BeginContentSync hands over to once Initialize has
 // installed it: nothing while shutting down; "Working offline" while offline; remembered (and
 // started when the general slot frees, after a pending refresh) while the slot is busy;
@@ -28,7 +30,7 @@ bool ManagedVariantPrefetchPending();
 
 // One pass: true after one unit of work (ContentSyncPassDidWork) or after finding nothing left;
 // false with a message when a step failed.
-bool SyncNextManagedArtifact(QString& message);
+bool SyncNextManagedArtifact(PortalState& portal, QString& message);
 bool ContentSyncPassDidWork();
 // A local item that cannot be sent (a colour bar or job that cannot be built, or that the portal
 // refused) is left out of the run, so that the others still go up and the run still finishes:

@@ -25,7 +25,7 @@ QString jsonText(const std::optional<QJsonObject>& object) {
 }
 }  // namespace
 
-QVDPortalWorker::QVDPortalWorker(WorkTypes work) : Work(work) {
+QVDPortalWorker::QVDPortalWorker(WorkTypes work, QVDPortal::PortalState& state) : Work(work), State(state) {
   connect(this, &QVDPortalWorker::UserInterfaceUpdate, this, &QVDPortalWorker::Event_UserInterfaceUpdate,
           Qt::QueuedConnection);
   // Finished work frees itself; its completion was queued before this and is handled first.
@@ -103,7 +103,7 @@ bool QVDPortalWorker::runContentSync(QString& message) {
   while (true) {
     QElapsedTimer unit;
     unit.start();
-    if (!QVDPortal::Auth().Refresh(message) || !QVDPortal::SyncNextManagedArtifact(message)) return false;
+    if (!QVDPortal::Auth().Refresh(message) || !QVDPortal::SyncNextManagedArtifact(State, message)) return false;
     if (!QVDPortal::ContentSyncPassDidWork()) return true;
     AddUserInterfaceUpdate({{"sync_units", ++passes}});
     // Between units: a worker stopped at sign-out or shutdown posts nothing more anyway.
@@ -122,7 +122,7 @@ bool QVDPortalWorker::restAfterUnit(qint64 unitMilliseconds) {
     // The operator's search goes first: an upload beside it holds the portal, the upload notes
     // the search's count waits on and the history. No unit starts while one is at work, nor
     // until the longest rest after it, in which its end lists and draws the local jobs.
-    if (QVDPortal::HistorySearchInProgress()) {
+    if (State.HistorySearchInProgress()) {
       rest.restart();
       length = kLongestRest;
     }

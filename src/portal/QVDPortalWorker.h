@@ -32,7 +32,8 @@ public:
     HistorySuggestions = 7
   };
 
-  explicit QVDPortalWorker(WorkTypes work);
+  // The state is the portal state the job reads and writes; it outlives the worker.
+  QVDPortalWorker(WorkTypes work, QVDPortal::PortalState& state);
   ~QVDPortalWorker() override;
 
   // Posts nothing more; the thread finishes its current request (aborted at shutdown) and then
@@ -87,6 +88,7 @@ public:
   QString SignInResponse;
   bool Succeeded = false;
   const WorkTypes Work;
+  QVDPortal::PortalState& State;
   QString WorkspacesResponse;
 
   void AddUserInterfaceUpdate(const QVariantMap& update);

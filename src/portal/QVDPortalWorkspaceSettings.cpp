@@ -313,7 +313,7 @@ void BeginWorkspaceSettingsSave() {
     saves().mayHaveBeenSaved.clear();
   }
   Initialize();  // here, not on the worker: making the sign-in authority reads the preferences
-  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::SettingsSave);
+  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::SettingsSave, CurrentPortalState());
   worker->Job = [](QVDPortalWorker&, QString& message) { return saveWorkspaceSettings(message); };
   Connection::state().worker = worker;
   worker->start();

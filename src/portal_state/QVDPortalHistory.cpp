@@ -12,7 +12,7 @@ using QVDPortal::Module::userKey;
 
 namespace QVDPortal {
 
-QString HistoryWorkspaceID() {
+QString PortalState::HistoryWorkspaceID() {
   try {
     const auto workspace = SelectedWorkspace();
     if (!workspace || !WorkspaceContentIsBoundTo(workspace->ID)) return {};
@@ -22,25 +22,27 @@ QString HistoryWorkspaceID() {
   }
 }
 
-QString ActiveWorkspaceIDForHistory() { return UsingOfflineCache() ? QString() : HistoryWorkspaceID(); }
+QString PortalState::ActiveWorkspaceIDForHistory() { return UsingOfflineCache() ? QString() : HistoryWorkspaceID(); }
 
-QString ActiveHistoryCreatorUserID() { return ActiveWorkspaceIDForHistory().isEmpty() ? QString() : AuthenticatedUserID(); }
+QString PortalState::ActiveHistoryCreatorUserID() {
+  return ActiveWorkspaceIDForHistory().isEmpty() ? QString() : AuthenticatedUserID();
+}
 
-QString ActiveHistoryCreatorEmail() {
+QString PortalState::ActiveHistoryCreatorEmail() {
   return ActiveHistoryCreatorUserID().isEmpty() ? QString() : RememberedEmail().trimmed();
 }
 
-bool HistoryIncludesUnboundLocalJobs() {
+bool PortalState::HistoryIncludesUnboundLocalJobs() {
   const auto workspace = SelectedWorkspace();
   return workspace && WorkspaceContentIsBoundTo(workspace->ID) && workspace->IsOwnedWorkspace();
 }
 
-bool HistoryCreatorIsVisible(const QString& creatorUserID) {
+bool PortalState::HistoryCreatorIsVisible(const QString& creatorUserID) {
   const auto workspace = SelectedWorkspace();
   return workspace && workspace->CanViewHistoryCreatedBy(AuthenticatedUserID(), creatorUserID);
 }
 
-bool HistoryCreatorMayUpload(const QString& creatorUserID) {
+bool PortalState::HistoryCreatorMayUpload(const QString& creatorUserID) {
   const auto workspace = SelectedWorkspace();
   const QString user = AuthenticatedUserID();
   if (!workspace || user.isEmpty()) return false;
@@ -48,21 +50,22 @@ bool HistoryCreatorMayUpload(const QString& creatorUserID) {
   return creator.isEmpty() ? workspace->IsOwnedWorkspace() : creator == user;
 }
 
-bool HistorySearchReady() { return !HistoryWorkspaceID().isEmpty() && Cache() && !UsingOfflineCache(); }
+bool PortalState::HistorySearchReady() { return !HistoryWorkspaceID().isEmpty() && Cache() && !UsingOfflineCache(); }
 
-HistoryPaging HistorySearchPaging(const std::optional<HistoryPage>& page) {
-  const HistoryPage* held = Module::matchingPage(page, HistoryWorkspaceID());
+HistoryPaging PortalState::HistorySearchPaging(const std::optional<HistoryPage>& page) {
+  const HistoryPage* held = Module::matchingPage(*this, page, HistoryWorkspaceID());
   if (!held) return {};
   return {held->offset(), held->limit(), held->json().value(QLatin1String("total")).toInteger(0)};
 }
 
 namespace Module {
 
-const HistoryPage* matchingPage(const std::optional<HistoryPage>& page, const QString& workspaceID) {
-  return page && HistorySearchPageMatches(page->json(), workspaceID) ? &*page : nullptr;
+const HistoryPage* matchingPage(PortalState& state, const std::optional<HistoryPage>& page,
+                                const QString& workspaceID) {
+  return page && state.HistorySearchPageMatches(page->json(), workspaceID) ? &*page : nullptr;
 }
 
-bool listedJobFits(const QJsonValue& entry, const QString& workspaceID, QSet<QString>& seenJobs) {
+bool listedJobFits(PortalState& state, const QJsonValue& entry, const QString& workspaceID, QSet<QString>& seenJobs) {
   if (!entry.isObject()) return false;
   const QJsonObject record = entry.toObject();
   if (!sameText(record.value(QLatin1String("workspace_id")).toString(), workspaceID)) return false;
@@ -74,14 +77,14 @@ bool listedJobFits(const QJsonValue& entry, const QString& workspaceID, QSet<QSt
   if (seenJobs.contains(jobKey)) return false;
   seenJobs.insert(jobKey);
   const QString creator = userKey(record.value(QLatin1String("created_by")));
-  if (creator.isEmpty() || !HistoryCreatorIsVisible(creator)) return false;
+  if (creator.isEmpty() || !state.HistoryCreatorIsVisible(creator)) return false;
   const QJsonValue summary = record.value(QLatin1String("summary_snapshot"));
   return summary.isObject() && summary.toObject().value(QLatin1String("patch_count")).toInteger(0) >= 1;
 }
 
 }  // namespace Module
 
-bool HistorySearchPageMatches(const QJsonValue& pageValue, const QString& workspaceID) {
+bool PortalState::HistorySearchPageMatches(const QJsonValue& pageValue, const QString& workspaceID) {
   if (!pageValue.isObject()) return false;
   const QJsonObject page = pageValue.toObject();
   if (!sameText(page.value(QLatin1String("workspace_id")).toString(), workspaceID)) return false;
@@ -97,20 +100,20 @@ bool HistorySearchPageMatches(const QJsonValue& pageValue, const QString& worksp
   if (!list.isEmpty() && (qAddOverflow(offset, qint64(list.size()), &end) || total < end)) return false;
   QSet<QString> seenJobs;
   for (const QJsonValue& entry : list) {
-    if (!Module::listedJobFits(entry, workspaceID, seenJobs)) return false;
+    if (!Module::listedJobFits(*this, entry, workspaceID, seenJobs)) return false;
   }
   return true;
 }
 
-HistorySearchLocalJobTest::HistorySearchLocalJobTest(const std::optional<HistoryPage>& page) {
+HistorySearchLocalJobTest::HistorySearchLocalJobTest(PortalState& state, const std::optional<HistoryPage>& page) {
   try {
-    mWorkspaceID = HistoryWorkspaceID();
-    const HistoryPage* held = Module::matchingPage(page, mWorkspaceID);
+    mWorkspaceID = state.HistoryWorkspaceID();
+    const HistoryPage* held = Module::matchingPage(state, page, mWorkspaceID);
     if (!held) return;
     mPageCaptures = held->captures();
     mFirstPage = held->offset() == 0;
-    mCache = Cache();
-    mEmail = RememberedEmail();
+    mCache = state.Cache();
+    mEmail = state.RememberedEmail();
     mPageHeld = true;
   } catch (const std::exception&) {
     mPageHeld = false;  // any failure lets every job through
@@ -135,9 +138,9 @@ bool HistorySearchLocalJobTest::operator()(const QString& jobID) const {
   }
 }
 
-std::optional<QSet<QString>> HistorySearchPageCaptures(const std::optional<HistoryPage>& page) {
+std::optional<QSet<QString>> PortalState::HistorySearchPageCaptures(const std::optional<HistoryPage>& page) {
   try {
-    const HistoryPage* held = Module::matchingPage(page, HistoryWorkspaceID());
+    const HistoryPage* held = Module::matchingPage(*this, page, HistoryWorkspaceID());
     if (!held) return std::nullopt;
     return held->captures();
   } catch (const std::exception&) {
@@ -145,13 +148,13 @@ std::optional<QSet<QString>> HistorySearchPageCaptures(const std::optional<Histo
   }
 }
 
-bool HistorySearchAllowsLocalJob(const std::optional<HistoryPage>& page, const QString& jobID) {
-  return HistorySearchLocalJobTest(page)(jobID);
+bool PortalState::HistorySearchAllowsLocalJob(const std::optional<HistoryPage>& page, const QString& jobID) {
+  return HistorySearchLocalJobTest(*this, page)(jobID);
 }
 
-QStringList JobsUploadedSincePage(const std::optional<HistoryPage>& page) {
+QStringList PortalState::JobsUploadedSincePage(const std::optional<HistoryPage>& page) {
   try {
-    const HistoryPage* held = Module::matchingPage(page, HistoryWorkspaceID());
+    const HistoryPage* held = Module::matchingPage(*this, page, HistoryWorkspaceID());
     if (!held) return {};
     const QSet<QString> pageCaptures = held->captures();
     // A job the portal took while the page was on its way may be on it already.

@@ -121,8 +121,8 @@ bool snapshotsHold(const QJsonObject& record, qint64 patchCount) {
 
 }  // namespace
 
-bool JobRecordMatches(const QJsonValue& recordValue, const QString& workspaceID, const QString& captureID,
-                      qint64 patchCount, bool requireEditable, const QString& platform) {
+bool PortalState::JobRecordMatches(const QJsonValue& recordValue, const QString& workspaceID, const QString& captureID,
+                                   qint64 patchCount, bool requireEditable, const QString& platform) {
   try {
     if (!recordValue.isObject()) return false;
     const QJsonObject record = recordValue.toObject();
@@ -193,7 +193,7 @@ std::shared_ptr<PatchSet> PatchSetFromPortalJobRecord(const QJsonValue& recordVa
   }
 }
 
-bool PortalJobManifestMatches(const QJsonValue& manifestValue, const QString& workspaceID) {
+bool PortalState::PortalJobManifestMatches(const QJsonValue& manifestValue, const QString& workspaceID) {
   try {
     if (!manifestValue.isObject()) return false;
     const QJsonObject manifest = manifestValue.toObject();
@@ -205,7 +205,7 @@ bool PortalJobManifestMatches(const QJsonValue& manifestValue, const QString& wo
     if (manifest.value(QLatin1String("total")).toInteger(list.size()) != list.size()) return false;
     QSet<QString> seenJobs;
     for (const QJsonValue& entry : list) {
-      if (!Module::listedJobFits(entry, workspaceID, seenJobs)) return false;
+      if (!Module::listedJobFits(*this, entry, workspaceID, seenJobs)) return false;
     }
     return true;
   } catch (const std::exception&) {

@@ -8,74 +8,81 @@ namespace {
 const QString kSignInRequired = QStringLiteral("Sign-in is required.");
 
 // A copy, so that no lock is held while the portal works (and may call back in).
-QVDPortal::WorkspaceLibraryCalls calls() { return QVDPortal::Module::workspaceLibraryCalls(); }
+QVDPortal::WorkspaceLibraryCalls calls(QVDPortal::PortalState& state) {
+  return QVDPortal::Module::workspaceLibraryCalls(state);
+}
 
 }  // namespace
 
 namespace QVDPortal {
 
-bool CanModifyWorkspaceLibraries(const QString& workspaceID) {
-  const auto call = calls().CanModifyWorkspaceLibraries;
+bool PortalState::CanModifyWorkspaceLibraries(const QString& workspaceID) {
+  const auto call = calls(*this).CanModifyWorkspaceLibraries;
   return call && call(workspaceID);
 }
 
-std::optional<QJsonObject> CreateWorkspaceLibrary(const QString& name, QString& error) {
+std::optional<QJsonObject> PortalState::CreateWorkspaceLibrary(const QString& name, QString& error) {
   error.clear();
-  if (const auto call = calls().CreateWorkspaceLibrary) return call(name, error);
+  if (const auto call = calls(*this).CreateWorkspaceLibrary) return call(name, error);
   error = kSignInRequired;
   return std::nullopt;
 }
 
-bool DeleteWorkspaceLibrary(const QString& workspaceID, const QString& libraryID, QString& error) {
+bool PortalState::DeleteWorkspaceLibrary(const QString& workspaceID, const QString& libraryID, QString& error) {
   error.clear();
-  if (const auto call = calls().DeleteWorkspaceLibrary) return call(workspaceID, libraryID, error);
+  if (const auto call = calls(*this).DeleteWorkspaceLibrary) return call(workspaceID, libraryID, error);
   error = kSignInRequired;
   return false;
 }
 
-bool RenameWorkspaceLibrary(const QString& workspaceID, const QString& libraryID, const QString& newName, QString& error) {
+bool PortalState::RenameWorkspaceLibrary(const QString& workspaceID, const QString& libraryID, const QString& newName,
+                                         QString& error) {
   error.clear();
-  if (const auto call = calls().RenameWorkspaceLibrary) return call(workspaceID, libraryID, newName, error);
+  if (const auto call = calls(*this).RenameWorkspaceLibrary) return call(workspaceID, libraryID, newName, error);
   error = kSignInRequired;
   return false;
 }
 
-std::optional<QJsonObject> CreateWorkspaceColor(const QString& workspaceID, const QString& libraryID,
-                                                const std::shared_ptr<const CMColor>& colour, QString& error) {
+std::optional<QJsonObject> PortalState::CreateWorkspaceColor(const QString& workspaceID, const QString& libraryID,
+                                                             const std::shared_ptr<const CMColor>& colour,
+                                                             QString& error) {
   error.clear();
-  if (const auto call = calls().CreateWorkspaceColor) return call(workspaceID, libraryID, colour, error);
+  if (const auto call = calls(*this).CreateWorkspaceColor) return call(workspaceID, libraryID, colour, error);
   error = kSignInRequired;
   return std::nullopt;
 }
 
-bool DeleteWorkspaceColor(const QString& workspaceID, const QString& libraryID, const QString& colourID, QString& error) {
+bool PortalState::DeleteWorkspaceColor(const QString& workspaceID, const QString& libraryID, const QString& colourID,
+                                       QString& error) {
   error.clear();
-  if (const auto call = calls().DeleteWorkspaceColor) return call(workspaceID, libraryID, colourID, error);
+  if (const auto call = calls(*this).DeleteWorkspaceColor) return call(workspaceID, libraryID, colourID, error);
   error = kSignInRequired;
   return false;
 }
 
-bool RenameWorkspaceColor(const QString& workspaceID, const QString& libraryID, const QString& colourID,
-                          const QString& newName, QString& error) {
+bool PortalState::RenameWorkspaceColor(const QString& workspaceID, const QString& libraryID, const QString& colourID,
+                                       const QString& newName, QString& error) {
   error.clear();
-  if (const auto call = calls().RenameWorkspaceColor) return call(workspaceID, libraryID, colourID, newName, error);
+  if (const auto call = calls(*this).RenameWorkspaceColor)
+    return call(workspaceID, libraryID, colourID, newName, error);
   error = kSignInRequired;
   return false;
 }
 
-void BeginBackgroundRefresh() {
-  if (const auto call = calls().BeginBackgroundRefresh) call();
+void PortalState::BeginBackgroundRefresh() {
+  if (const auto call = calls(*this).BeginBackgroundRefresh) call();
 }
 
-void LibrarySelectionChanged() {
+void PortalState::LibrarySelectionChanged() {
   if (ShuttingDown()) return;
-  const auto reconcile = calls().ReconcilePortalLibraries;
+  const auto reconcile = calls(*this).ReconcilePortalLibraries;
   if (!reconcile) return;
   // The reconciliation tells the library lists, whose selections change in turn.
-  if (!Module::startReconciling()) return;
+  if (!Module::startReconciling(*this)) return;
   struct Done {
-    ~Done() { Module::endReconciling(); }
-  } done;
+    PortalState& state;
+    ~Done() { Module::endReconciling(state); }
+  } done{*this};
   reconcile();
 }
 

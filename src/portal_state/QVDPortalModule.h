@@ -9,7 +9,7 @@
 // What the module's own source files share beyond the public operations.
 namespace QVDPortal::Module {
 
-std::optional<HistoryValues> heldSuggestionData();
+std::optional<HistoryValues> heldSuggestionData(PortalState& state);
 
 // The installed hooks with the count of installations, so that what was derived through earlier
 // hooks (another history connection) is never taken for theirs.
@@ -17,7 +17,7 @@ struct HeldLocalHistory {
   LocalHistory hooks;
   qint64 generation = 0;
 };
-HeldLocalHistory localHistory();
+HeldLocalHistory localHistory(PortalState& state);
 
 // Everything RemoteHistoryJobs reads besides the records themselves: its decoded jobs hold while
 // all of it is equal. The visibility of creators follows from the account and the rights.
@@ -41,8 +41,8 @@ struct PageJobs {
   PageJobsBasis basis;
   QList<std::shared_ptr<PatchSet>> jobs;
 };
-std::optional<PageJobs> heldPageJobs();
-void holdPageJobs(PageJobs jobs);
+std::optional<PageJobs> heldPageJobs(PortalState& state);
+void holdPageJobs(PortalState& state, PageJobs jobs);
 // The jobs decoded for the last page, by what they were decoded from (the account, the
 // workspace, the listed record and the digest of its cached full record): a job whose stored
 // record stays the same is not decoded again when other things change. Beside them the digests
@@ -61,22 +61,22 @@ struct DecodedJobs {
   qint64 cacheRevision = 0;
   QHash<QString, Digest> digests;  // by account e-mail, workspace and cache key
 };
-DecodedJobs decodedJobs();
-void keepDecodedJobs(DecodedJobs jobs);
+DecodedJobs decodedJobs(PortalState& state);
+void keepDecodedJobs(PortalState& state, DecodedJobs jobs);
 
 // The page when it is a valid page of the workspace; nullptr otherwise.
-const HistoryPage* matchingPage(const std::optional<HistoryPage>& page, const QString& workspaceID);
+const HistoryPage* matchingPage(PortalState& state, const std::optional<HistoryPage>& page, const QString& workspaceID);
 
 // Whether one record of a search page or a job manifest (its search form) is a visible job of
 // the workspace with a platform, a job id not among those seen so far (added to them), a capture
 // id and patches.
-bool listedJobFits(const QJsonValue& entry, const QString& workspaceID, QSet<QString>& seenJobs);
+bool listedJobFits(PortalState& state, const QJsonValue& entry, const QString& workspaceID, QSet<QString>& seenJobs);
 
 // The installed workspace-library calls, as a copy.
-WorkspaceLibraryCalls workspaceLibraryCalls();
+WorkspaceLibraryCalls workspaceLibraryCalls(PortalState& state);
 // Marks a reconciliation of the portal libraries as running: false when one runs already.
-bool startReconciling();
-void endReconciling();
+bool startReconciling(PortalState& state);
+void endReconciling(PortalState& state);
 
 // Equal as the portal compares texts: trimmed, letter case ignored.
 inline bool sameText(const QString& a, const QString& b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }

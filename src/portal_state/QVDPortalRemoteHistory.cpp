@@ -17,19 +17,19 @@ namespace {
 // The workspace's job manifest: the one in memory while complete (restored at an offline start),
 // else the one the portal cache keeps for the account; none unless it is a complete manifest of
 // the workspace.
-std::optional<QJsonObject> matchingManifest(const QString& workspaceID, const QVDCache& cache) {
-  std::optional<QJsonObject> manifest = PortalJobManifest();
-  if (!PortalJobManifestComplete() || !manifest || !PortalJobManifestMatches(*manifest, workspaceID))
-    manifest = cache.LoadJobRecordManifest(RememberedEmail(), workspaceID);
-  if (!manifest || !PortalJobManifestMatches(*manifest, workspaceID)) return std::nullopt;
+std::optional<QJsonObject> matchingManifest(PortalState& state, const QString& workspaceID, const QVDCache& cache) {
+  std::optional<QJsonObject> manifest = state.PortalJobManifest();
+  if (!state.PortalJobManifestComplete() || !manifest || !state.PortalJobManifestMatches(*manifest, workspaceID))
+    manifest = cache.LoadJobRecordManifest(state.RememberedEmail(), workspaceID);
+  if (!manifest || !state.PortalJobManifestMatches(*manifest, workspaceID)) return std::nullopt;
   return manifest;
 }
 
 // Where the cloud history's jobs are read from: the search page, else the job manifest.
-std::optional<QJsonObject> historySource(const std::optional<HistoryPage>& page, const QString& workspaceID,
-                                         const QVDCache& cache) {
-  if (const HistoryPage* held = Module::matchingPage(page, workspaceID)) return held->json();
-  return matchingManifest(workspaceID, cache);
+std::optional<QJsonObject> historySource(PortalState& state, const std::optional<HistoryPage>& page,
+                                         const QString& workspaceID, const QVDCache& cache) {
+  if (const HistoryPage* held = Module::matchingPage(state, page, workspaceID)) return held->json();
+  return matchingManifest(state, workspaceID, cache);
 }
 
 // A visible record of the page or manifest with a capture id, as RemoteHistoryJobs reads it.
@@ -59,15 +59,16 @@ std::optional<QPair<QString, QString>> describedCreator(const QJsonObject& recor
 
 // Creator options from the job manifest's records, one per visible creator (the label of its
 // last record), in the order of first appearance. Empty when any record cannot be read.
-QList<QPair<QString, QString>> manifestCreatorOptions(const QString& workspaceID, const QVDCache& cache) {
-  const auto manifest = matchingManifest(workspaceID, cache);
+QList<QPair<QString, QString>> manifestCreatorOptions(PortalState& state, const QString& workspaceID,
+                                                      const QVDCache& cache) {
+  const auto manifest = matchingManifest(state, workspaceID, cache);
   if (!manifest) return {};
   QStringList order;
   QHash<QString, QString> labels;
   for (const QJsonValue& entry : manifest->value(QLatin1String("records")).toArray()) {
     const QJsonObject record = entry.toObject();
     const QString creator = userKey(record.value(QLatin1String("created_by")));
-    if (creator.isEmpty() || !HistoryCreatorIsVisible(creator)) continue;
+    if (creator.isEmpty() || !state.HistoryCreatorIsVisible(creator)) continue;
     const auto about = describedCreator(record, creator).value_or(QPair<QString, QString>());
     if (!labels.contains(creator)) order << creator;
     labels.insert(creator, creatorLabel(about.first, about.second));
@@ -78,13 +79,13 @@ QList<QPair<QString, QString>> manifestCreatorOptions(const QString& workspaceID
 }
 
 // The visible records of the page with a capture id, in the page's order.
-QList<PageRecord> visibleRecords(const QJsonObject& page) {
+QList<PageRecord> visibleRecords(PortalState& state, const QJsonObject& page) {
   QList<PageRecord> records;
   for (const QJsonValue& entry : page.value(QLatin1String("records")).toArray()) {
     if (!entry.isObject()) continue;
     const QJsonObject record = entry.toObject();
     const QString creator = userKey(record.value(QLatin1String("created_by")));
-    if (creator.isEmpty() || !HistoryCreatorIsVisible(creator)) continue;
+    if (creator.isEmpty() || !state.HistoryCreatorIsVisible(creator)) continue;
     const QString capture = JobCaptureID(record.value(QLatin1String("capture_id")).toString());
     if (capture.isEmpty()) continue;
     records.append({record, creator, capture});
@@ -104,17 +105,17 @@ QHash<QString, QString> localOf(const QList<PageRecord>& records, const QString&
 }
 
 // What the page's jobs would be decoded from now, with the page's visible records.
-Module::PageJobsBasis basisNow(QJsonObject page, const QString& workspaceID, const QVDWorkspace& workspace,
-                               const std::shared_ptr<QVDCache>& cache, const Module::HeldLocalHistory& local,
-                               QList<PageRecord>& records) {
-  records = visibleRecords(page);
+Module::PageJobsBasis basisNow(PortalState& state, QJsonObject page, const QString& workspaceID,
+                               const QVDWorkspace& workspace, const std::shared_ptr<QVDCache>& cache,
+                               const Module::HeldLocalHistory& local, QList<PageRecord>& records) {
+  records = visibleRecords(state, page);
   return {.page = std::move(page),
           .workspaceID = workspaceID,
           .ownedWorkspace = workspace.IsOwnedWorkspace(),
           .canViewAllHistory = workspace.CanViewAllHistory,
-          .userID = AuthenticatedUserID(),
-          .email = RememberedEmail(),
-          .offline = UsingOfflineCache(),
+          .userID = state.AuthenticatedUserID(),
+          .email = state.RememberedEmail(),
+          .offline = state.UsingOfflineCache(),
           .cache = cache,
           .cacheRevision = cache->Revision(),
           .localHistoryGeneration = local.generation,
@@ -125,10 +126,10 @@ Module::PageJobsBasis basisNow(QJsonObject page, const QString& workspaceID, con
 
 // The job of the listed record from its cached full record, when that is the record's current
 // full record; nullptr otherwise.
-std::shared_ptr<PatchSet> decodeCached(const Module::PageJobsBasis& basis, const PageRecord& listed,
+std::shared_ptr<PatchSet> decodeCached(PortalState& state, const Module::PageJobsBasis& basis, const PageRecord& listed,
                                        qint64 patchCount, const QString& cacheKey) {
   const QJsonValue full = basis.cache->LoadJobRecord(basis.email, basis.workspaceID, cacheKey);
-  if (!JobRecordMatches(full, basis.workspaceID, listed.capture, patchCount, false, {})) return nullptr;
+  if (!state.JobRecordMatches(full, basis.workspaceID, listed.capture, patchCount, false, {})) return nullptr;
   const QJsonObject fullRecord = full.toObject();
   if (fullRecord.value(QLatin1String("job_id")).toString().trimmed() !=
       listed.record.value(QLatin1String("job_id")).toString().trimmed())
@@ -166,10 +167,10 @@ QByteArray recordDigest(const Module::PageJobsBasis& basis, const QString& cache
 // Appends the jobs of the page's records whose full records are cached, binding the signed-in
 // user's local jobs to the workspace on the way when asked to. A record whose stored form is
 // the one decoded before is not decoded again.
-void appendPageJobs(const Module::PageJobsBasis& basis, const QList<PageRecord>& records, const LocalHistory& local,
-                    bool bind, QList<std::shared_ptr<PatchSet>>& jobs) {
+void appendPageJobs(PortalState& state, const Module::PageJobsBasis& basis, const QList<PageRecord>& records,
+                    const LocalHistory& local, bool bind, QList<std::shared_ptr<PatchSet>>& jobs) {
   const QHash<QString, QString>& localJobs = basis.localCopies;
-  const Module::DecodedJobs decoded = Module::decodedJobs();
+  const Module::DecodedJobs decoded = Module::decodedJobs(state);
   Module::DecodedJobs kept{.cache = basis.cache, .cacheRevision = basis.cacheRevision};
   for (const PageRecord& listed : records) {
     const QString localJob = localJobs.value(listed.capture);
@@ -193,7 +194,7 @@ void appendPageJobs(const Module::PageJobsBasis& basis, const QList<PageRecord>&
     if (digest.isEmpty()) continue;
     const QString key = decodedKey(basis, listed, patchCount, cacheKey, digest);
     std::shared_ptr<PatchSet> job = decoded.jobs.value(key);
-    if (!job) job = decodeCached(basis, listed, patchCount, cacheKey);
+    if (!job) job = decodeCached(state, basis, listed, patchCount, cacheKey);
     if (!job) continue;
     kept.jobs.insert(key, job);
     // The portal holds this job of the signed-in user: its local copy belongs to the workspace.
@@ -201,61 +202,62 @@ void appendPageJobs(const Module::PageJobsBasis& basis, const QList<PageRecord>&
       local.BindJobToWorkspace(localJob, basis.workspaceID);
     jobs.append(job);
   }
-  Module::keepDecodedJobs(std::move(kept));
+  Module::keepDecodedJobs(state, std::move(kept));
 }
 
 }  // namespace
 
-QList<std::shared_ptr<PatchSet>> RemoteHistoryJobs(const std::optional<HistoryPage>& page) {
+QList<std::shared_ptr<PatchSet>> PortalState::RemoteHistoryJobs(const std::optional<HistoryPage>& page) {
   QList<std::shared_ptr<PatchSet>> jobs;
   try {
     const QString workspaceID = HistoryWorkspaceID();
     const auto workspace = SelectedWorkspace();
     const auto cache = Cache();
     if (workspaceID.isEmpty() || !workspace || !cache) return jobs;
-    auto source = historySource(page, workspaceID, *cache);
+    auto source = historySource(*this, page, workspaceID, *cache);
     if (!source) return jobs;
 
     // Decoding costs far more than a search: the jobs of a page are kept while what they come
     // from stays the same. Of the local history only the page's local copies count, so that a
     // job saved meanwhile, which is none of them, keeps them.
-    const Module::HeldLocalHistory local = Module::localHistory();
+    const Module::HeldLocalHistory local = Module::localHistory(*this);
     QList<PageRecord> records;
-    Module::PageJobsBasis basis = basisNow(std::move(*source), workspaceID, *workspace, cache, local, records);
-    if (const auto held = Module::heldPageJobs(); held && held->basis == basis) return held->jobs;
-    appendPageJobs(basis, records, local.hooks, true, jobs);
+    Module::PageJobsBasis basis = basisNow(*this, std::move(*source), workspaceID, *workspace, cache, local, records);
+    if (const auto held = Module::heldPageJobs(*this); held && held->basis == basis) return held->jobs;
+    appendPageJobs(*this, basis, records, local.hooks, true, jobs);
     // Only a whole page is kept; after a failure the next call tries again.
-    Module::holdPageJobs({std::move(basis), jobs});
+    Module::holdPageJobs(*this, {std::move(basis), jobs});
   } catch (const std::exception&) {
     // The jobs gathered so far are the answer.
   }
   return jobs;
 }
 
-void DecodeHistoryPageJobs(const QJsonObject& page) {
+void PortalState::DecodeHistoryPageJobs(const QJsonObject& page) {
   try {
     const QString workspaceID = HistoryWorkspaceID();
     const auto workspace = SelectedWorkspace();
     const auto cache = Cache();
     if (workspaceID.isEmpty() || !workspace || !cache || !HistorySearchPageMatches(page, workspaceID)) return;
-    const Module::HeldLocalHistory local = Module::localHistory();
+    const Module::HeldLocalHistory local = Module::localHistory(*this);
     QList<PageRecord> records;
-    const Module::PageJobsBasis basis = basisNow(page, workspaceID, *workspace, cache, local, records);
+    const Module::PageJobsBasis basis = basisNow(*this, page, workspaceID, *workspace, cache, local, records);
     QList<std::shared_ptr<PatchSet>> jobs;
-    appendPageJobs(basis, records, local.hooks, false, jobs);
+    appendPageJobs(*this, basis, records, local.hooks, false, jobs);
   } catch (const std::exception&) {
     // Whatever was not decoded here is decoded when the page's jobs are first asked for.
   }
 }
 
-RemoteHistoryCreators::RemoteHistoryCreators(const std::optional<HistoryPage>& page) {
+RemoteHistoryCreators::RemoteHistoryCreators(PortalState& state, const std::optional<HistoryPage>& page)
+    : mState(state) {
   try {
-    const QString workspaceID = HistoryWorkspaceID();
-    const auto cache = Cache();
+    const QString workspaceID = state.HistoryWorkspaceID();
+    const auto cache = state.Cache();
     if (workspaceID.isEmpty() || !cache) return;
-    if (const HistoryPage* held = Module::matchingPage(page, workspaceID)) {
+    if (const HistoryPage* held = Module::matchingPage(state, page, workspaceID)) {
       mPage = *held;
-    } else if (const auto manifest = matchingManifest(workspaceID, *cache)) {
+    } else if (const auto manifest = matchingManifest(state, workspaceID, *cache)) {
       mManifestRecords = RecordsByCapture(manifest->value(QLatin1String("records")).toArray());
     }
   } catch (const std::exception&) {
@@ -275,7 +277,7 @@ std::optional<QJsonObject> RemoteHistoryCreators::operator()(const QString& jobI
     }
     if (!record) return std::nullopt;
     const QString creator = userKey(record->value(QLatin1String("created_by")));
-    if (creator.isEmpty() || !HistoryCreatorIsVisible(creator)) return std::nullopt;
+    if (creator.isEmpty() || !mState.HistoryCreatorIsVisible(creator)) return std::nullopt;
     QJsonObject result{{QStringLiteral("user_id"), creator}};
     if (const auto about = describedCreator(*record, creator)) {
       result.insert(QStringLiteral("display_name"), about->first);
@@ -287,7 +289,7 @@ std::optional<QJsonObject> RemoteHistoryCreators::operator()(const QString& jobI
   }
 }
 
-QList<QPair<QString, QString>> VisibleHistoryCreatorOptions(const std::optional<HistoryPage>& page) {
+QList<QPair<QString, QString>> PortalState::VisibleHistoryCreatorOptions(const std::optional<HistoryPage>& page) {
   QList<QPair<QString, QString>> options;
   try {
     const QString workspaceID = HistoryWorkspaceID();
@@ -296,8 +298,9 @@ QList<QPair<QString, QString>> VisibleHistoryCreatorOptions(const std::optional<
     const QLatin1String kCreatorOptions("creator_options");
     QJsonValue creators;
     if (const std::optional<HistoryValues> values = CloudHistoryValues()) creators = values->value(kCreatorOptions);
-    else if (const HistoryPage* held = Module::matchingPage(page, workspaceID)) creators = held->json().value(kCreatorOptions);
-    if (!creators.isArray()) return manifestCreatorOptions(workspaceID, *cache);
+    else if (const HistoryPage* held = Module::matchingPage(*this, page, workspaceID))
+      creators = held->json().value(kCreatorOptions);
+    if (!creators.isArray()) return manifestCreatorOptions(*this, workspaceID, *cache);
     for (const QJsonValue& entry : creators.toArray()) {
       if (!entry.isObject()) continue;
       const QJsonObject creator = entry.toObject();
@@ -311,7 +314,7 @@ QList<QPair<QString, QString>> VisibleHistoryCreatorOptions(const std::optional<
   return options;
 }
 
-QString HistorySuggestionAccessKey() {
+QString PortalState::HistorySuggestionAccessKey() {
   const auto workspace = SelectedWorkspace();
   const QString user = AuthenticatedUserID();
   if (!workspace || HistoryWorkspaceID().isEmpty() || user.isEmpty()) return {};
@@ -320,9 +323,9 @@ QString HistorySuggestionAccessKey() {
       QLatin1Char(':'));
 }
 
-std::optional<HistoryValues> CloudHistoryValues() {
+std::optional<HistoryValues> PortalState::CloudHistoryValues() {
   try {
-    const auto data = Module::heldSuggestionData();
+    const auto data = Module::heldSuggestionData(*this);
     if (!data || !HistorySearchReady()) return std::nullopt;
     const QString key = HistorySuggestionAccessKey();
     if (key.isEmpty() || data->value(QLatin1String("scope")).toString().compare(key, Qt::CaseInsensitive) != 0)
@@ -333,7 +336,7 @@ std::optional<HistoryValues> CloudHistoryValues() {
   }
 }
 
-std::optional<QJsonObject> CloudHistorySuggestionData() {
+std::optional<QJsonObject> PortalState::CloudHistorySuggestionData() {
   const std::optional<HistoryValues> values = CloudHistoryValues();
   return values ? std::optional(values->toJson()) : std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "portal_state/QVDPortalState.h"
 
+#include <QPointer>
 #include <atomic>
 #include <deque>
 
@@ -25,7 +26,9 @@ struct PortalState::Fields {
   qint64 uploadMark = 0;                            // the notes made so far
   std::deque<std::pair<qint64, QString>> uploads;  // the latest notes: mark, local job id
   bool searching = false;
+  QPointer<QObject> searchWorker;
   std::optional<QVDPortal::HistoryValues> suggestionData;
+  QVDPortal::ValuesUploadMarks suggestionMarks;  // of the collection that gave the values
   qint64 suggestionDataNumber = 0;
   std::optional<QJsonObject> jobManifest;
   bool jobManifestComplete = false;
@@ -45,10 +48,6 @@ qint64 nextSuggestionDataNumber() {
   return ++number;
 }
 
-template <typename F>
-auto withState(F f) {
-  return PortalState::current().with(std::move(f));
-}
 using State = PortalState::Fields;
 
 }  // namespace
@@ -56,32 +55,40 @@ using State = PortalState::Fields;
 PortalState::PortalState() : mFields(std::make_unique<Fields>()) {
   mFields->suggestionDataNumber = nextSuggestionDataNumber();
 }
-PortalState::~PortalState() = default;
+PortalState::~PortalState() {
+  // The parts go first, while the fields they may still read stand.
+  decltype(mParts) parts;
+  {
+    std::lock_guard guard(mPartsMutex);
+    parts.swap(mParts);
+  }
+  parts.clear();
+}
 
-QString AuthenticatedUserID() {
-  return withState([](State& s) { return s.userID; });
+QString PortalState::AuthenticatedUserID() {
+  return with([](State& s) { return s.userID; });
 }
-QString RememberedEmail() {
-  return withState([](State& s) { return s.email; });
+QString PortalState::RememberedEmail() {
+  return with([](State& s) { return s.email; });
 }
-void setSignedInUser(const QString& userID, const QString& email) {
-  withState([&](State& s) {
+void PortalState::setSignedInUser(const QString& userID, const QString& email) {
+  with([&](State& s) {
     s.userID = userID.trimmed().toLower();
     s.email = email.trimmed();
   });
 }
 
-void setWorkspaces(const QList<std::shared_ptr<QVDWorkspace>>& workspaces) {
-  withState([&](State& s) { s.workspaces = workspaces; });
+void PortalState::setWorkspaces(const QList<std::shared_ptr<QVDWorkspace>>& workspaces) {
+  with([&](State& s) { s.workspaces = workspaces; });
 }
-QList<std::shared_ptr<QVDWorkspace>> Workspaces() {
-  return withState([](State& s) { return s.workspaces; });
+QList<std::shared_ptr<QVDWorkspace>> PortalState::Workspaces() {
+  return with([](State& s) { return s.workspaces; });
 }
-void setSelectedWorkspaceID(const QString& workspaceID) {
-  withState([&](State& s) { s.selectedWorkspaceID = workspaceID; });
+void PortalState::setSelectedWorkspaceID(const QString& workspaceID) {
+  with([&](State& s) { s.selectedWorkspaceID = workspaceID; });
 }
-std::shared_ptr<QVDWorkspace> SelectedWorkspace() {
-  return withState([](State& s) -> std::shared_ptr<QVDWorkspace> {
+std::shared_ptr<QVDWorkspace> PortalState::SelectedWorkspace() {
+  return with([](State& s) -> std::shared_ptr<QVDWorkspace> {
     if (s.selectedWorkspaceID.isEmpty()) return nullptr;
     for (const auto& workspace : s.workspaces) {
       if (workspace && workspace->ID.compare(s.selectedWorkspaceID, Qt::CaseInsensitive) == 0) return workspace;
@@ -91,26 +98,26 @@ std::shared_ptr<QVDWorkspace> SelectedWorkspace() {
 }
 QString DesktopPlatformName() { return QStringLiteral("windows"); }
 
-bool UsingOfflineCache() {
-  return withState([](State& s) { return s.offline; });
+bool PortalState::UsingOfflineCache() {
+  return with([](State& s) { return s.offline; });
 }
-void setUsingOfflineCache(bool offline) {
-  withState([&](State& s) { s.offline = offline; });
+void PortalState::setUsingOfflineCache(bool offline) {
+  with([&](State& s) { s.offline = offline; });
 }
 
-void setWorkspaceContentReplyIDs(const QString& settings, const QString& managedLibraries,
-                                 const QString& colorLibraries) {
-  withState([&](State& s) {
+void PortalState::setWorkspaceContentReplyIDs(const QString& settings, const QString& managedLibraries,
+                                              const QString& colorLibraries) {
+  with([&](State& s) {
     s.contentReplyWorkspaceIDs = {settings.trimmed(), managedLibraries.trimmed(), colorLibraries.trimmed()};
   });
 }
-void setWorkspaceContentID(const QString& workspaceID) {
+void PortalState::setWorkspaceContentID(const QString& workspaceID) {
   setWorkspaceContentReplyIDs(workspaceID, workspaceID, workspaceID);
 }
-bool WorkspaceContentIsBoundTo(const QString& workspaceID) {
+bool PortalState::WorkspaceContentIsBoundTo(const QString& workspaceID) {
   const QString id = workspaceID.trimmed();
   if (id.isEmpty()) return false;
-  return withState([&](State& s) {
+  return with([&](State& s) {
     if (id.compare(s.selectedWorkspaceID.trimmed(), Qt::CaseInsensitive) != 0) return false;
     for (const QString& replyID : s.contentReplyWorkspaceIDs) {
       if (id.compare(replyID, Qt::CaseInsensitive) != 0) return false;
@@ -119,16 +126,16 @@ bool WorkspaceContentIsBoundTo(const QString& workspaceID) {
   });
 }
 
-std::shared_ptr<QVDCache> Cache() {
-  return withState([](State& s) { return s.cache; });
+std::shared_ptr<QVDCache> PortalState::Cache() {
+  return with([](State& s) { return s.cache; });
 }
-void setCache(std::shared_ptr<QVDCache> cache) {
-  withState([&](State& s) { s.cache = std::move(cache); });
+void PortalState::setCache(std::shared_ptr<QVDCache> cache) {
+  with([&](State& s) { s.cache = std::move(cache); });
 }
 
-void BeginContentSync() {
+void PortalState::BeginContentSync() {
   std::function<void()> starter;
-  const bool offline = withState([&](State& s) {
+  const bool offline = with([&](State& s) {
     if (s.shuttingDown) return false;
     if (!s.offline) {
       ++s.syncRequests;
@@ -139,43 +146,43 @@ void BeginContentSync() {
   if (offline) setContentSyncStatus(QStringLiteral("Working offline"));
   if (starter) starter();  // outside the lock: the loop reads this state
 }
-void setContentSyncStarter(std::function<void()> starter) {
-  withState([&](State& s) { s.syncStarter = std::move(starter); });
+void PortalState::setContentSyncStarter(std::function<void()> starter) {
+  with([&](State& s) { s.syncStarter = std::move(starter); });
 }
-void setContentSyncStatus(const QString& status) {
-  const auto listener = withState([&](State& s) {
+void PortalState::setContentSyncStatus(const QString& status) {
+  const auto listener = with([&](State& s) {
     s.syncStatus = status.trimmed();
     return s.syncStatusListener;
   });
   if (listener) listener();  // outside the lock: the listener reads the status
 }
-void setContentSyncStatusListener(std::function<void()> listener) {
-  withState([&](State& s) { s.syncStatusListener = std::move(listener); });
+void PortalState::setContentSyncStatusListener(std::function<void()> listener) {
+  with([&](State& s) { s.syncStatusListener = std::move(listener); });
 }
-bool ShuttingDown() {
-  return withState([](State& s) { return s.shuttingDown; });
+bool PortalState::ShuttingDown() {
+  return with([](State& s) { return s.shuttingDown; });
 }
-void setShuttingDown(bool shuttingDown) {
-  withState([&](State& s) { s.shuttingDown = shuttingDown; });
+void PortalState::setShuttingDown(bool shuttingDown) {
+  with([&](State& s) { s.shuttingDown = shuttingDown; });
 }
-qint64 ContentSyncRequestCount() {
-  return withState([](State& s) { return s.syncRequests; });
+qint64 PortalState::ContentSyncRequestCount() {
+  return with([](State& s) { return s.syncRequests; });
 }
-QString ContentSyncStatus() {
-  return withState([](State& s) { return s.syncStatus; });
+QString PortalState::ContentSyncStatus() {
+  return with([](State& s) { return s.syncStatus; });
 }
 
-void NoteJobUploaded(const QString& localJobID) {
-  withState([&](State& s) {
+void PortalState::NoteJobUploaded(const QString& localJobID) {
+  with([&](State& s) {
     s.uploads.emplace_back(++s.uploadMark, localJobID.trimmed());
     if (qsizetype(s.uploads.size()) > kKeptUploadNotes) s.uploads.pop_front();
   });
 }
-qint64 JobUploadMark() {
-  return withState([](State& s) { return s.uploadMark; });
+qint64 PortalState::JobUploadMark() {
+  return with([](State& s) { return s.uploadMark; });
 }
-QStringList JobsUploadedAfter(qint64 mark) {
-  return withState([&](State& s) {
+QStringList PortalState::JobsUploadedAfter(qint64 mark) {
+  return with([&](State& s) {
     QStringList jobs;
     for (const auto& [noted, jobID] : s.uploads) {
       if (noted > mark) jobs << jobID;
@@ -183,77 +190,87 @@ QStringList JobsUploadedAfter(qint64 mark) {
     return jobs;
   });
 }
-std::unique_lock<std::mutex> HoldJobUploadNotes() { return std::unique_lock(PortalState::current().uploadNotes()); }
-bool HistorySearchInProgress() {
-  return withState([](State& s) { return s.searching; });
+bool PortalState::HistorySearchInProgress() {
+  return with([](State& s) { return s.searching; });
 }
-void setHistorySearchInProgress(bool running) {
-  withState([&](State& s) { s.searching = running; });
+void PortalState::setHistorySearchInProgress(bool running) {
+  with([&](State& s) { s.searching = running; });
+}
+QObject* PortalState::HistorySearchWorker() {
+  return with([](State& s) -> QObject* { return s.searchWorker; });
+}
+void PortalState::setHistorySearchWorker(QObject* worker) {
+  with([&](State& s) { s.searchWorker = worker; });
 }
 
-void setHistorySuggestionData(std::optional<HistoryValues> data) {
-  withState([&](State& s) {
+void PortalState::setHistorySuggestionData(std::optional<HistoryValues> data, ValuesUploadMarks marks) {
+  with([&](State& s) {
+    s.suggestionMarks = data ? marks : ValuesUploadMarks{};
     s.suggestionData = std::move(data);
     s.suggestionDataNumber = nextSuggestionDataNumber();
   });
 }
 
-qint64 HistorySuggestionDataNumber() {
-  return withState([](State& s) { return s.suggestionDataNumber; });
+ValuesUploadMarks PortalState::HistoryValuesUploadMarks() {
+  return with([](State& s) { return s.suggestionMarks; });
 }
 
-std::optional<QJsonObject> PortalJobManifest() {
-  return withState([](State& s) { return s.jobManifest; });
+qint64 PortalState::HistorySuggestionDataNumber() {
+  return with([](State& s) { return s.suggestionDataNumber; });
 }
-bool PortalJobManifestComplete() {
-  return withState([](State& s) { return s.jobManifestComplete; });
+
+std::optional<QJsonObject> PortalState::PortalJobManifest() {
+  return with([](State& s) { return s.jobManifest; });
 }
-void setPortalJobManifest(std::optional<QJsonObject> manifest, bool complete) {
-  withState([&](State& s) {
+bool PortalState::PortalJobManifestComplete() {
+  return with([](State& s) { return s.jobManifestComplete; });
+}
+void PortalState::setPortalJobManifest(std::optional<QJsonObject> manifest, bool complete) {
+  with([&](State& s) {
     s.jobManifest = std::move(manifest);
     s.jobManifestComplete = complete && s.jobManifest.has_value();
   });
 }
 
-void setLocalHistory(LocalHistory history) {
-  withState([&](State& s) { s.localHistory = {std::move(history), s.localHistory.generation + 1}; });
+void PortalState::setLocalHistory(LocalHistory history) {
+  with([&](State& s) { s.localHistory = {std::move(history), s.localHistory.generation + 1}; });
 }
 
-void setWorkspaceLibraryCalls(WorkspaceLibraryCalls calls) {
-  withState([&](State& s) { s.workspaceLibraryCalls = std::move(calls); });
+void PortalState::setWorkspaceLibraryCalls(WorkspaceLibraryCalls calls) {
+  with([&](State& s) { s.workspaceLibraryCalls = std::move(calls); });
 }
 
 void reset() { PortalState::dropSpare(); }
 const ProcessState::OnReset kResetWithTheProcess(&reset);
 
 namespace Module {
-WorkspaceLibraryCalls workspaceLibraryCalls() {
-  return withState([](State& s) { return s.workspaceLibraryCalls; });
+WorkspaceLibraryCalls workspaceLibraryCalls(PortalState& state) {
+  return state.with([](State& s) { return s.workspaceLibraryCalls; });
 }
-bool startReconciling() {
-  return withState([](State& s) { return !std::exchange(s.reconciling, true); });
+bool startReconciling(PortalState& state) {
+  return state.with([](State& s) { return !std::exchange(s.reconciling, true); });
 }
-void endReconciling() {
-  withState([](State& s) { s.reconciling = false; });
+void endReconciling(PortalState& state) {
+  state.with([](State& s) { s.reconciling = false; });
 }
-std::optional<HistoryValues> heldSuggestionData() {
-  return withState([](State& s) { return s.suggestionData; });
+std::optional<HistoryValues> heldSuggestionData(PortalState& state) {
+  return state.with([](State& s) { return s.suggestionData; });
 }
-HeldLocalHistory localHistory() {
-  return withState([](State& s) { return s.localHistory; });
+HeldLocalHistory localHistory(PortalState& state) {
+  return state.with([](State& s) { return s.localHistory; });
 }
-std::optional<PageJobs> heldPageJobs() {
-  return withState([](State& s) { return s.pageJobs; });
+std::optional<PageJobs> heldPageJobs(PortalState& state) {
+  return state.with([](State& s) { return s.pageJobs; });
 }
-void holdPageJobs(PageJobs jobs) {
+void holdPageJobs(PortalState& state, PageJobs jobs) {
   std::optional<PageJobs> replaced = std::move(jobs);
-  withState([&](State& s) { std::swap(s.pageJobs, replaced); });
+  state.with([&](State& s) { std::swap(s.pageJobs, replaced); });
 }  // the jobs replaced are let go outside the lock
-DecodedJobs decodedJobs() {
-  return withState([](State& s) { return s.decodedJobs; });
+DecodedJobs decodedJobs(PortalState& state) {
+  return state.with([](State& s) { return s.decodedJobs; });
 }
-void keepDecodedJobs(DecodedJobs jobs) {
-  withState([&](State& s) { std::swap(s.decodedJobs, jobs); });
+void keepDecodedJobs(PortalState& state, DecodedJobs jobs) {
+  state.with([&](State& s) { std::swap(s.decodedJobs, jobs); });
 }  // the jobs replaced are let go outside the lock
 }  // namespace Module
 

@@ -350,7 +350,7 @@ void Window::SignIn() {
   for (QWidget* control : std::initializer_list<QWidget*>{loadButton, email, pword, SimpleButton1,
                                                           CreateAccountButton, ForgotPasswordButton})
     control->setEnabled(false);
-  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::PortalSignIn);
+  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::PortalSignIn, QVDPortal::CurrentPortalState());
   mPortalSignInWorker = worker;
   worker->PortalEmail = email->getText().trimmed();
   worker->PortalPassword = pword->getText();

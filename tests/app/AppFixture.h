@@ -39,6 +39,9 @@
 // says otherwise.
 class AppTest : public TempFolderTest {
 protected:
+  // The program's portal state as the shell owns it: made before and let go after the window.
+  QVDPortal::PortalState portalState;
+
   void SetUp() override {
     TempFolderTest::SetUp();
     useTestSettings();

@@ -89,7 +89,7 @@ protected:
     history->ModifyFIlterButton()->Press();
     ASSERT_EQ(history->PagePanel2()->currentIndex(), 1);
     ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 15000));
-    EXPECT_EQ(QVDPortal::HistorySuggestionStatus(), "Cloud history values loaded for all dates.");
+    EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState), "Cloud history values loaded for all dates.");
     ASSERT_TRUE(QTest::qWaitFor([&] { return history->applyFilterButton1()->isEnabled(); }, 15000));
     press(history->applyFilterButton1(), expected);
     EXPECT_EQ(history->PagePanel2()->currentIndex(), 0);
@@ -140,9 +140,10 @@ INSTANTIATE_TEST_SUITE_P(Appearances, PortalHistoryScreenshots, ::testing::Bool(
 TEST_F(PortalHistoryRoadTest, TheSearchPageOpenedAgainKeepsItsValuesTheReloadButtonReadsThemAgain) {
   searchEverything(QStringLiteral("1/%1").arg(1 + kLocalJobs));
   const qint64 collected = QVDPortal::HistorySuggestionDataNumber();
-  const auto settled = [] {
+  const auto settled = [this] {
     return QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 15000) &&
-           QVDPortal::HistorySuggestionStatus() == QLatin1String("Cloud history values loaded for all dates.");
+           QVDPortal::HistorySuggestionStatus(portalState) ==
+               QLatin1String("Cloud history values loaded for all dates.");
   };
   history->ModifyFIlterButton()->Press();
   ASSERT_TRUE(settled());

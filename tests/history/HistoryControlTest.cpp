@@ -13,8 +13,9 @@ T7NApp::PatchSetPtr job(const QString& name) {
 }
 
 TEST(HistoryControlTest, JobsHandedOverReplaceThoseShownInTheirOrder) {
+  QVDPortal::PortalState portal;
   T7NApp::ColorBarRegistry colorBars;
-  HistoryControl history(colorBars);
+  HistoryControl history(portal, colorBars);
   history.LoadJobsToHistory({job("Old")}, "Cyan");
 
   const QList<T7NApp::PatchSetPtr> jobs{job("Monday"), job("Tuesday")};

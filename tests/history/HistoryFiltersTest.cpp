@@ -127,6 +127,19 @@ TEST_F(HistoryFiltersTest, CreatorFilterRowsAndTheIdTheyGive) {
   EXPECT_EQ(history->SelectedCreatorUserID(), kOwnID) << "no row chosen";
 }
 
+// The browser reads the portal state it was given, not whichever was made last: another state,
+// signed in as someone else, changes neither its own row nor the creator its search is for.
+TEST_F(HistoryFiltersTest, TheBrowserReadsThePortalStateItWasGiven) {
+  signIn();
+  QVDPortal::PortalState other;
+  other.setSignedInUser("user-b", "bea@example.org");
+  history->PopulateCreatorFilter(false);
+  EXPECT_EQ(creatorRows(), QStringList({"My jobs \u2014 ann@example.org", "All visible users"}));
+  EXPECT_EQ(history->SelectedCreatorUserID(), kOwnID);
+  history->CreatorFilter()->setCurrentIndex(-1);
+  EXPECT_EQ(history->SelectedCreatorUserID(), kOwnID) << "no row chosen";
+}
+
 TEST_F(HistoryFiltersTest, ARefillKeepsTheChoiceWhileItIsStillOffered) {
   signIn();
   holdCloudValues({}, {creator("user-b", "Bea")});

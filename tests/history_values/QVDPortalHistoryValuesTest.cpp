@@ -27,14 +27,13 @@ protected:
     QString message;
     ASSERT_TRUE(signIn(message)) << message.toStdString();
     ASSERT_TRUE(QVDPortal::HistorySearchReady());
-    QVDPortal::setHistoryListener(
-        {{}, [this](bool) { mStatuses << QVDPortal::HistorySuggestionStatus(); }});
+    QVDPortal::setHistoryListener({{}, [this](bool) { mStatuses << QVDPortal::HistorySuggestionStatus(portalState()); }});
   }
 
   // Starts a collection and waits for its end; false when none started or it did not end.
   bool collect(bool force = true, QVDPortal::ReloadReach reach = QVDPortal::ReloadReach::EveryPage) {
     mStatuses.clear();
-    if (!QVDPortal::BeginHistorySuggestions(force, reach)) return false;
+    if (!QVDPortal::BeginHistorySuggestions(portalState(), force, reach)) return false;
     return QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 60000);
   }
   QStringList requested(const QString& part) const {
@@ -71,7 +70,7 @@ protected:
 TEST_F(PortalHistoryValuesTest, EveryJobsColoursAndFieldsAreCollectedThenReusedWhileUnchanged) {
   mPortal->clearRequests();
   ASSERT_TRUE(collect(false));
-  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(), "Cloud history values loaded for all dates.");
+  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "Cloud history values loaded for all dates.");
   EXPECT_EQ(pageRequests(), QStringList{"/qc-jobs?limit=500&offset=0"});
   EXPECT_EQ(recordRequests().size(), 4) << "nothing cached yet: each record is fetched";
   const auto data = QVDPortal::CloudHistorySuggestionData();
@@ -89,7 +88,7 @@ TEST_F(PortalHistoryValuesTest, EveryJobsColoursAndFieldsAreCollectedThenReusedW
             (QJsonArray{QJsonObject{{"key", "Press"}, {"value", "Press 2"}}, QJsonObject{{"key", "Operator"}, {"value", "Demo"}}}));
 
   mPortal->clearRequests();
-  EXPECT_TRUE(QVDPortal::BeginHistorySuggestions(false)) << "current values";
+  EXPECT_TRUE(QVDPortal::BeginHistorySuggestions(portalState(), false)) << "current values";
   EXPECT_FALSE(QVDPortal::HistorySuggestionsInProgress());
   EXPECT_TRUE(mPortal->requests().isEmpty());
 
@@ -184,7 +183,7 @@ TEST_F(PortalHistoryValuesTest, ReopeningReadsThePagesOnlyWhenTheNewestJobsChang
     mPortal->setRequestObserver({});
     EXPECT_EQ(pageRequests(), c.pages);
     EXPECT_TRUE(heldOnShow);
-    EXPECT_EQ(QVDPortal::HistorySuggestionStatus(), "Cloud history values loaded for all dates.");
+    EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "Cloud history values loaded for all dates.");
     EXPECT_EQ(QVDPortal::HistorySuggestionDataNumber() == heldNumber, c.pages == firstPage);
   }
   mPortal->clearRequests();
@@ -235,13 +234,13 @@ TEST_F(PortalHistoryValuesTest, AStartTakesTheValuesAnEarlierRunKeptWhileTheFirs
       const QList<T7NApp::SuggestionPair> colors = T7NApp::getColorUsage({});
       const QJsonObject held = *QVDPortal::CloudHistorySuggestionData();
       QVDPortal::ClearHistorySuggestions();  // what a new start holds
-      if (readAhead) QVDPortal::ReadKeptHistoryValuesAhead().waitForFinished();
+      if (readAhead) QVDPortal::ReadKeptHistoryValuesAhead(portalState()).waitForFinished();
       c.change(held);
       mPortal->clearRequests();
       ASSERT_TRUE(collect(true, QVDPortal::ReloadReach::FirstPageWhileUnchanged));
       EXPECT_EQ(pageRequests(), c.pages);
       EXPECT_EQ(recordRequests().size(), c.fetched);
-      EXPECT_EQ(QVDPortal::HistorySuggestionStatus(), "Cloud history values loaded for all dates.");
+      EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "Cloud history values loaded for all dates.");
       if (c.added == 0) {
         EXPECT_EQ(values(), collected);
         EXPECT_EQ(T7NApp::getColorUsage({}), colors) << "counted as before, ahead or not";
@@ -294,7 +293,7 @@ TEST_F(PortalHistoryValuesTest, ALyingPortalEndsInItsMessageAndLeavesNoValues) {
     mPortal->clearFaults();
     mPortal->setFault(c.route, c.fault);
     ASSERT_TRUE(collect());
-    EXPECT_EQ(QVDPortal::HistorySuggestionStatus(), c.message);
+    EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), c.message);
     EXPECT_FALSE(QVDPortal::CloudHistorySuggestionData());
   }
   mPortal->clearFaults();
@@ -323,14 +322,14 @@ TEST_F(PortalHistoryValuesTest, ValuesOfAnotherWorkspaceOrAStaleCollectionAreNev
   EXPECT_TRUE(switched);
   QVDPortal::setSelectedWorkspaceID(workspace);
   EXPECT_FALSE(QVDPortal::CloudHistorySuggestionData());
-  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(), "");
+  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "");
 
-  ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(true));
+  ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalState(), true));
   QVDPortal::ClearWorkspaceVisibleState();
   EXPECT_FALSE(QVDPortal::HistorySuggestionsInProgress()) << "a workspace change forgets the collection";
   QTest::qWait(300);
   EXPECT_FALSE(QVDPortal::CloudHistorySuggestionData());
-  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(), "");
+  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "");
 }
 
 TEST_F(PortalHistoryValuesTest, DamagedCachedRecordsReadAsMissing) {

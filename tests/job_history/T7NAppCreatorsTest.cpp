@@ -37,22 +37,22 @@ TEST_F(T7NAppCreators, LabelsPreferNamesThenTheRememberedAddress) {
   for (const Case& c : {Case{"user-b", " Bea ", "bea@example.com", "Bea"}, Case{"user-b", "", " bea@example.com ", "bea@example.com"},
                         Case{" USER-A ", "", "", kEmail}, Case{"user-b", "", "", "Workspace user"},
                         Case{"  ", "", "", "Creator not recorded"}}) {
-    EXPECT_EQ(T7NApp::CreatorLabelFor(c.user, c.name, c.email), c.expected) << c.user.toStdString();
+    EXPECT_EQ(T7NApp::CreatorLabelFor(portalState, c.user, c.name, c.email), c.expected) << c.user.toStdString();
   }
   QVDPortal::setSignedInUser(kUser, {});
-  EXPECT_EQ(T7NApp::CreatorLabelFor(kUser, "", ""), "Workspace user");
+  EXPECT_EQ(T7NApp::CreatorLabelFor(portalState, kUser, "", ""), "Workspace user");
   QVDPortal::setSignedInUser({}, kEmail);
-  EXPECT_EQ(T7NApp::CreatorLabelFor("", "", ""), "Creator not recorded");
-  EXPECT_EQ(T7NApp::CreatorLabelFor(kUser, "", ""), "Workspace user");
+  EXPECT_EQ(T7NApp::CreatorLabelFor(portalState, "", "", ""), "Creator not recorded");
+  EXPECT_EQ(T7NApp::CreatorLabelFor(portalState, kUser, "", ""), "Workspace user");
 }
 
 TEST_F(T7NAppCreators, OptionsStartWithTheSignedInUser) {
-  EXPECT_TRUE(T7NApp::HistoryCreatorOptions(std::nullopt).isEmpty());
+  EXPECT_TRUE(T7NApp::HistoryCreatorOptions(portalState, std::nullopt).isEmpty());
 
   signIn();
-  EXPECT_EQ(T7NApp::HistoryCreatorOptions(std::nullopt), (Options{{kUser, kEmail}}));
+  EXPECT_EQ(T7NApp::HistoryCreatorOptions(portalState, std::nullopt), (Options{{kUser, kEmail}}));
   QVDPortal::setSignedInUser(kUser, "  ");
-  EXPECT_EQ(T7NApp::HistoryCreatorOptions(std::nullopt), (Options{{kUser, "Me"}}));
+  EXPECT_EQ(T7NApp::HistoryCreatorOptions(portalState, std::nullopt), (Options{{kUser, "Me"}}));
 }
 
 TEST_F(T7NAppCreators, LocalAndPortalCreatorsMergeAndSortByLabel) {
@@ -64,7 +64,7 @@ TEST_F(T7NAppCreators, LocalAndPortalCreatorsMergeAndSortByLabel) {
   addLocalJob("ws-2", "user-elsewhere", "else@example.com");
   portalCreators({{" user-c ", "Carl", ""}, {"user-b", "", ""}, {"user-d", "Anna", "anna@example.com"}});
 
-  EXPECT_EQ(T7NApp::HistoryCreatorOptions(std::nullopt),
+  EXPECT_EQ(T7NApp::HistoryCreatorOptions(portalState, std::nullopt),
             (Options{{kUser, "Workspace user"}, {"user-d", "Anna — anna@example.com"}, {"user-c", "Carl"},
                      {"user-b", "Workspace user"}, {"user-z", "zed@example.com"}}));
 }
@@ -73,11 +73,11 @@ TEST_F(T7NAppCreators, CreatorsTheUserMayNotSeeAreLeftOut) {
   signIn(false);
   addLocalJob(kWorkspace, "user-z", "zed@example.com");
   portalCreators({{"user-b", "Bea", ""}});
-  EXPECT_EQ(T7NApp::HistoryCreatorOptions(std::nullopt), (Options{{kUser, kEmail}}));
+  EXPECT_EQ(T7NApp::HistoryCreatorOptions(portalState, std::nullopt), (Options{{kUser, kEmail}}));
 
   signIn(false, true);  // the right to view all history
   portalCreators({{"user-b", "Bea", ""}});
-  EXPECT_EQ(T7NApp::HistoryCreatorOptions(std::nullopt), (Options{{kUser, kEmail}, {"user-b", "Bea"}, {"user-z", "zed@example.com"}}));
+  EXPECT_EQ(T7NApp::HistoryCreatorOptions(portalState, std::nullopt), (Options{{kUser, kEmail}, {"user-b", "Bea"}, {"user-z", "zed@example.com"}}));
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ TEST_F(ContentSyncTest, EachWayARunEndsGivesItsStatusInTheTitle) {
   QVDPortal::setContentSyncPassForTests(nullptr);
   QVDPortal::setCache(nullptr);
   QString message;
-  EXPECT_FALSE(QVDPortal::SyncNextManagedArtifact(message));
+  EXPECT_FALSE(QVDPortal::SyncNextManagedArtifact(portalState(), message));
   EXPECT_EQ(message, "The portal content cache is unavailable.");
 
   QVDPortal::SetContentSyncStatus("  ");

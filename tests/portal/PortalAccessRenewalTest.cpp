@@ -76,6 +76,7 @@ protected:
     // Two of the demo jobs: the page, then their two full records.
     const QDateTime november(QDate(2026, 11, 1), QTime(0, 0), QTimeZone::utc());
     ASSERT_TRUE(QVDPortal::BeginHistorySearch(
+        portalState(),
         {{.name = "carton", .dates = T7NApp::DateConstraint::After(november)}, QVDPortal::HistoryWorkspaceID()},
         [this](bool success, const QString& text, const T7NApp::PortalPage& page) {
           mSearchEnds << qMakePair(success, text);
@@ -136,9 +137,9 @@ TEST_F(PortalAccessRenewalTest, ATokenRevokedMidSearchIsRenewedOnceAndThePagePub
 TEST_F(PortalAccessRenewalTest, ATokenRevokedMidCollectionIsRenewedOnceAndEveryValueCollected) {
   mPortal->clearRequests();
   expireTokensAt("/qc-jobs/");  // the first full record after the page of 500
-  ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(true));
+  ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalState(), true));
   ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 20000));
-  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(), "Cloud history values loaded for all dates.");
+  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "Cloud history values loaded for all dates.");
   EXPECT_EQ(renewals(), 1);
   ASSERT_EQ(refusedRequests().size(), 1);
   EXPECT_TRUE(refusedRequests().first().contains("/qc-jobs/"));

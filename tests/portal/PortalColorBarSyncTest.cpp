@@ -82,7 +82,7 @@ protected:
     QVDPortal::CaptureLocalColorBarsForSync(portalColorBars);
     QString message;
     for (int i = 0; i < 1000; ++i) {
-      const bool ok = QVDPortal::SyncNextManagedArtifact(message);
+      const bool ok = QVDPortal::SyncNextManagedArtifact(portalState(), message);
       if (!ok || !QVDPortal::ContentSyncPassDidWork()) break;
     }
     return message;

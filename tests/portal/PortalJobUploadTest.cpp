@@ -196,7 +196,7 @@ protected:
   QJsonArray collectValues() {
     QVDPortal::ClearHistorySuggestions();
     forgetKeptHistoryValues();
-    if (!QVDPortal::BeginHistorySuggestions(true) ||
+    if (!QVDPortal::BeginHistorySuggestions(portalState(), true) ||
         !QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 60000))
       return {};
     const auto data = QVDPortal::CloudHistorySuggestionData();
@@ -222,7 +222,7 @@ protected:
                                                   answer->value("record")));
   }
   void search() {
-    ASSERT_TRUE(QVDPortal::BeginHistorySearch({{}, QVDPortal::HistoryWorkspaceID(), 0, 50}, keepPage()));
+    ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalState(), {{}, QVDPortal::HistoryWorkspaceID(), 0, 50}, keepPage()));
     ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 20000));
   }
   void deleteCachedRecords() {
@@ -319,7 +319,7 @@ TEST_F(PortalJobUploadTest, AnUploadedJobLeavesTheLocalPagesSoASearchCountsItOnc
 
   // A page of one holds the newest of the demo's jobs, not this older one: the portal's total
   // counts it, the local pages do not.
-  ASSERT_TRUE(QVDPortal::BeginHistorySearch({{}, QVDPortal::HistoryWorkspaceID(), 0, 1}, keepPage()));
+  ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalState(), {{}, QVDPortal::HistoryWorkspaceID(), 0, 1}, keepPage()));
   ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 20000));
   ASSERT_EQ(QVDPortal::RemoteHistoryJobs(mPage).size(), 1);
   EXPECT_NE(QVDPortal::RemoteHistoryJobs(mPage).first()->Name, "Counted once");
@@ -344,7 +344,7 @@ TEST_F(PortalJobUploadTest, AnUploadedJobIsListedWithoutItsRecordFetchedOrRead) 
   QDirIterator files(QVDPortal::Cache()->JobRecordsFolder(), {job->ID + ".cache"}, QDir::Files, QDirIterator::Subdirectories);
   while (files.hasNext()) ASSERT_TRUE(QFile::remove(files.next()));
   mPortal->clearRequests();
-  ASSERT_TRUE(QVDPortal::BeginHistorySearch({{}, QVDPortal::HistoryWorkspaceID(), 0, 50}, keepPage()));
+  ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalState(), {{}, QVDPortal::HistoryWorkspaceID(), 0, 50}, keepPage()));
   ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 20000));
   QStringList fetched;
   for (const auto& request : mPortal->requests())
@@ -446,7 +446,7 @@ TEST_F(PortalJobUploadTest, AnOlderHomeWithOnlyCachedCopiesUploadsNothingTwiceAn
 TEST_F(PortalJobUploadTest, JobsUploadedWhileASearchPageIsHeldAreCountedOnce) {
   for (int n = 0; n < 16; ++n) store(measuredJob(0xB0 + n, QString("Held %1").arg(n, 2, 10, QChar('0'))));
   const auto search = [this] {
-    ASSERT_TRUE(QVDPortal::BeginHistorySearch({{}, QVDPortal::HistoryWorkspaceID()}, keepPage()));
+    ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalState(), {{}, QVDPortal::HistoryWorkspaceID()}, keepPage()));
     ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 20000));
   };
   const T7NApp::HistoryQuery everything{{}, QVDPortal::HistoryWorkspaceID()};
@@ -480,7 +480,7 @@ TEST_F(PortalJobUploadTest, ASearchAskedWhileAJobGoesUpCountsEveryJobOnce) {
     if (shownMeanwhile || request.method != "GET" || !request.path.contains("/qc-jobs/")) return;
     shownMeanwhile = -1;
     // A page of one, the newest of the demo's jobs: the uploaded jobs are older and not on it.
-    if (!QVDPortal::BeginHistorySearch({{}, QVDPortal::HistoryWorkspaceID(), 0, 1}, keepPage()) ||
+    if (!QVDPortal::BeginHistorySearch(portalState(), {{}, QVDPortal::HistoryWorkspaceID(), 0, 1}, keepPage()) ||
         !QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 20000))
       return;
     shownMeanwhile = pageTotal() + T7NApp::JobHistory::LocalOnlyCount(everything, mPage);
@@ -535,7 +535,7 @@ TEST_F(PortalJobUploadTest, CloudHistoryValuesLoadWhileThisProgramUploadsButNotW
       uploaded = true;
       // On a thread of its own, as the program runs the sync, while this thread goes on answering
       // for the portal: the collection's next page among the requests.
-      const QFuture<Run> sync = QtConcurrent::run([] { return runSync(); });
+      const QFuture<Run> sync = QtConcurrent::run([this] { return runSync(); });
       ASSERT_TRUE(QTest::qWaitFor([&] { return sync.isFinished(); }, 60000));
       EXPECT_EQ(sync.result().message, "");
       if (c.anotherClientAdds)
@@ -546,12 +546,12 @@ TEST_F(PortalJobUploadTest, CloudHistoryValuesLoadWhileThisProgramUploadsButNotW
     // No values to take over, held or kept: the newest job's record is fetched.
     QVDPortal::ClearHistorySuggestions();
     forgetKeptHistoryValues();
-    ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(true));
+    ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalState(), true));
     ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 120000));
     mPortal->setRequestObserver({});
     ASSERT_TRUE(uploaded);
     ASSERT_EQ(qint64(mPortal->store().qcJobs(mDemo.workspaceID).size()), before + 5 + (c.anotherClientAdds ? 1 : 0));
-    EXPECT_EQ(QVDPortal::HistorySuggestionStatus(), c.status);
+    EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), c.status);
     const auto data = QVDPortal::CloudHistorySuggestionData();
     ASSERT_EQ(data.has_value(), !c.anotherClientAdds);
     if (!data) continue;
@@ -622,9 +622,9 @@ TEST_F(PortalJobUploadTest, KeptValuesStandAtANewStartOverJobsAnEarlierRunUpload
     ASSERT_FALSE(kept.isEmpty());
     c.changeSince();
     QVDPortal::ClearHistorySuggestions();  // what a new start holds
-    ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(true, QVDPortal::ReloadReach::FirstPageWhileUnchanged));
+    ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalState(), true, QVDPortal::ReloadReach::FirstPageWhileUnchanged));
     ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 60000));
-    EXPECT_EQ(QVDPortal::HistorySuggestionStatus(), "Cloud history values loaded for all dates.");
+    EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "Cloud history values loaded for all dates.");
     const auto data = QVDPortal::CloudHistorySuggestionData();
     ASSERT_TRUE(data);
     const QJsonArray values = data->value("records").toArray();
@@ -835,7 +835,7 @@ TEST_F(PortalJobUploadTest, OnlyTheSignedInCreatorsJobsGoUpAndOnlyToItsWorkspace
   QString message;
   QVDAPIClient client = QVDPortal::CreateAPIClient();
   mPortal->clearRequests();
-  EXPECT_FALSE(QVDPortal::SyncNextPortalJob(client, message));
+  EXPECT_FALSE(QVDPortal::SyncNextPortalJob(portalState(), client, message));
   EXPECT_EQ(message, "");
   EXPECT_TRUE(mPortal->requests().isEmpty()) << "nothing is sent while offline";
 }

@@ -257,7 +257,7 @@ TEST_F(PortalTest, AWorkerWhoseJobThrowsStillFinishesAndFreesItsSlot) {
   ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 10000));
   EXPECT_NE(QVDPortal::ContentSyncStatus(), "Data sync paused - Refresh access to retry");
 
-  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::SettingsSave);
+  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::SettingsSave, portalState());
   worker->Job = [](QVDPortalWorker&, QString&) -> bool { throw std::runtime_error("disk full"); };
   bool finished = false;
   QObject::connect(worker, &QVDPortalWorker::UserInterfaceUpdate, [&](const QVariantMap& update) {
@@ -278,7 +278,7 @@ TEST_F(PortalTest, AWorkerFreesItsThreadsOpenSslStateBeforeItFinishes) {
 #else
   QString message;
   ASSERT_TRUE(signIn(message)) << message.toStdString();
-  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::SettingsSave);
+  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::SettingsSave, portalState());
   std::atomic<const void*> generator = nullptr;
   worker->Job = [&](QVDPortalWorker&, QString&) {
     unsigned char salt[16];
@@ -297,7 +297,7 @@ TEST_F(PortalTest, AWorkerFreesItsThreadsOpenSslStateBeforeItFinishes) {
 }
 
 TEST_F(PortalTest, SignInWorkerForgetsThePasswordAndReportsARefusal) {
-  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::PortalSignIn);
+  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::PortalSignIn, portalState());
   worker->PortalEmail = PortalStandIn::kDemoEmail;
   worker->PortalPassword = "wrong";
   bool done = false;

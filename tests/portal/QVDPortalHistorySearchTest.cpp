@@ -45,7 +45,8 @@ protected:
   // Starts the search and waits for its end: the success and the message told.
   QPair<bool, QString> search(const T7NApp::HistorySearchCriteria& criteria, qint64 offset = 0) {
     mEnds.clear();
-    if (!QVDPortal::BeginHistorySearch(query(criteria, offset), recordEnd())) return {false, "not started"};
+    if (!QVDPortal::BeginHistorySearch(portalState(), query(criteria, offset), recordEnd()))
+      return {false, "not started"};
     EXPECT_TRUE(QVDPortal::HistorySearchInProgress());
     if (!QTest::qWaitFor([this] { return !mEnds.isEmpty(); }, 10000)) return {false, "no end"};
     EXPECT_FALSE(QVDPortal::HistorySearchInProgress());
@@ -114,7 +115,7 @@ TEST_F(PortalHistorySearchTest, APageIsFetchedItsRecordsCachedAndPublishedThenRe
   EXPECT_EQ(jobNames(), (QStringList{"Folding carton 1422", "Folding carton 1421"}));
 
   mPortal->clearRequests();
-  ASSERT_TRUE(QVDPortal::BeginHistorySearch(query({.name = "carton"}, -7), recordEnd()));
+  ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalState(), query({.name = "carton"}, -7), recordEnd()));
   ASSERT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::HistorySearchInProgress(); }, 10000));
   EXPECT_TRUE(paths().value(0).startsWith("/qc-jobs?limit=50&offset=0&job=carton")) << "offset raised to 0";
 }
@@ -122,20 +123,20 @@ TEST_F(PortalHistorySearchTest, APageIsFetchedItsRecordsCachedAndPublishedThenRe
 TEST_F(PortalHistorySearchTest, SearchesStartOnlyWhenReadyAndOneAtATime) {
   T7NApp::HistoryQuery elsewhere = query({});
   elsewhere.workspaceID = "another-workspace";
-  EXPECT_FALSE(QVDPortal::BeginHistorySearch(elsewhere, recordEnd())) << "a query of another workspace";
-  ASSERT_TRUE(QVDPortal::BeginHistorySearch(query({}, -5, 9999), recordEnd()));
-  EXPECT_FALSE(QVDPortal::BeginHistorySearch(query({}), recordEnd())) << "one search at a time";
+  EXPECT_FALSE(QVDPortal::BeginHistorySearch(portalState(), elsewhere, recordEnd())) << "a query of another workspace";
+  ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalState(), query({}, -5, 9999), recordEnd()));
+  EXPECT_FALSE(QVDPortal::BeginHistorySearch(portalState(), query({}), recordEnd())) << "one search at a time";
   ASSERT_TRUE(QTest::qWaitFor([this] { return !mEnds.isEmpty(); }, 10000));
   EXPECT_EQ(mEnds.size(), 1) << "the end of the search that ran, told once";
   EXPECT_EQ(QVDPortal::HistorySearchPaging(mPage).offset, 0);
   EXPECT_EQ(QVDPortal::HistorySearchPaging(mPage).limit, 500);
 
   QVDPortal::setUsingOfflineCache(true);
-  EXPECT_FALSE(QVDPortal::BeginHistorySearch(query({}), recordEnd()));
-  EXPECT_FALSE(QVDPortal::BeginHistorySuggestions(true));
-  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(), "Cloud history values are unavailable while offline.");
+  EXPECT_FALSE(QVDPortal::BeginHistorySearch(portalState(), query({}), recordEnd()));
+  EXPECT_FALSE(QVDPortal::BeginHistorySuggestions(portalState(), true));
+  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "Cloud history values are unavailable while offline.");
   QVDPortal::setUsingOfflineCache(false);
-  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(), "");
+  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "");
 }
 
 TEST_F(PortalHistorySearchTest, AHostilePortalPublishesNothingAndLeavesTheCacheAlone) {
@@ -230,7 +231,7 @@ TEST_F(PortalHistorySearchTest, CriteriaAreSentTrimmedAndEncodedInTheirOrderAndT
     SCOPED_TRACE(c.name);
     mEnds.clear();
     mPortal->clearRequests();
-    ASSERT_TRUE(QVDPortal::BeginHistorySearch(query(c.criteria, c.offset, c.limit), recordEnd()));
+    ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalState(), query(c.criteria, c.offset, c.limit), recordEnd()));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !mEnds.isEmpty(); }, 10000));
     EXPECT_EQ(paths().value(0), "/qc-jobs?" + c.query);
   }

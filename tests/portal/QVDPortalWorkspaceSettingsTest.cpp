@@ -72,7 +72,7 @@ protected:
   // types only a save runs a job given to it; this one sends nothing.)
   void occupyGeneralSlot() {
     ASSERT_TRUE(generalSlotFrees());
-    auto* job = new QVDPortalWorker(QVDPortalWorker::WorkTypes::SettingsSave);
+    auto* job = new QVDPortalWorker(QVDPortalWorker::WorkTypes::SettingsSave, portalState());
     job->Job = [this](QVDPortalWorker&, QString&) {
       while (!released) QThread::msleep(5);
       return true;

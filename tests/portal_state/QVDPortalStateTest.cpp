@@ -37,14 +37,14 @@ protected:
   }
 
   // Signed in as kUser, online, kWorkspace selected with its content bound.
-  static std::shared_ptr<QVDWorkspace> signIn(const QString& role = "owner", bool canViewAll = false) {
+  std::shared_ptr<QVDWorkspace> signIn(const QString& role = "owner", bool canViewAll = false) {
     auto workspace = std::make_shared<QVDWorkspace>(QJsonObject{
         {"workspace_id", " " + kWorkspace + " "}, {"role", role}, {"can_view_all_history", canViewAll}});
-    QVDPortal::setWorkspaces({workspace});
-    QVDPortal::setSelectedWorkspaceID(kWorkspace);
-    QVDPortal::setWorkspaceContentID(kWorkspace);
-    QVDPortal::setSignedInUser(kUser, kEmail);
-    QVDPortal::setCache(std::make_shared<QVDCache>());
+    state().setWorkspaces({workspace});
+    state().setSelectedWorkspaceID(kWorkspace);
+    state().setWorkspaceContentID(kWorkspace);
+    state().setSignedInUser(kUser, kEmail);
+    state().setCache(std::make_shared<QVDCache>());
     return workspace;
   }
 
@@ -83,9 +83,19 @@ protected:
   // Keeps the page as its search returns it to its caller.
   void holdPage(const QJsonObject& held) {
     const qint64 offset = held.value("offset").toInteger(), limit = held.value("limit").toInteger();
-    mPage = QVDPortal::HistoryPage(held, offset, limit, QVDPortal::JobUploadMark());
+    mPage = QVDPortal::HistoryPage(held, offset, limit, state().JobUploadMark());
   }
   std::optional<QVDPortal::HistoryPage> mPage;
+
+  // The test's own portal state, as the shell owns the program's; made anew for a fresh start.
+  QVDPortal::PortalState& state() { return *mState; }
+  void startAfresh() {
+    mState.reset();
+    mState.emplace();
+  }
+
+private:
+  std::optional<QVDPortal::PortalState> mState{std::in_place};
 };
 
 TEST_F(QVDPortalStateTest, CaptureIDsAreCanonicalNameBasedUUIDs) {
@@ -119,41 +129,41 @@ TEST_F(QVDPortalStateTest, CaptureIDsAreCanonicalNameBasedUUIDs) {
 }
 
 TEST_F(QVDPortalStateTest, HistoryWorkspaceNeedsASelectedWorkspaceWithItsContent) {
-  EXPECT_TRUE(QVDPortal::HistoryWorkspaceID().isEmpty());
+  EXPECT_TRUE(state().HistoryWorkspaceID().isEmpty());
   signIn();
-  EXPECT_EQ(QVDPortal::HistoryWorkspaceID(), kWorkspace);
-  EXPECT_EQ(QVDPortal::ActiveWorkspaceIDForHistory(), kWorkspace);
-  EXPECT_EQ(QVDPortal::ActiveHistoryCreatorUserID(), kUser);
-  EXPECT_EQ(QVDPortal::ActiveHistoryCreatorEmail(), kEmail);
-  EXPECT_TRUE(QVDPortal::HistoryIncludesUnboundLocalJobs());
-  EXPECT_TRUE(QVDPortal::HistorySearchReady());
+  EXPECT_EQ(state().HistoryWorkspaceID(), kWorkspace);
+  EXPECT_EQ(state().ActiveWorkspaceIDForHistory(), kWorkspace);
+  EXPECT_EQ(state().ActiveHistoryCreatorUserID(), kUser);
+  EXPECT_EQ(state().ActiveHistoryCreatorEmail(), kEmail);
+  EXPECT_TRUE(state().HistoryIncludesUnboundLocalJobs());
+  EXPECT_TRUE(state().HistorySearchReady());
 
   // Offline: new jobs belong nowhere, while the history still shows the workspace.
-  QVDPortal::setUsingOfflineCache(true);
-  EXPECT_EQ(QVDPortal::HistoryWorkspaceID(), kWorkspace);
-  EXPECT_TRUE(QVDPortal::ActiveWorkspaceIDForHistory().isEmpty());
-  EXPECT_TRUE(QVDPortal::ActiveHistoryCreatorEmail().isEmpty());
-  EXPECT_FALSE(QVDPortal::HistorySearchReady());
-  QVDPortal::setUsingOfflineCache(false);
+  state().setUsingOfflineCache(true);
+  EXPECT_EQ(state().HistoryWorkspaceID(), kWorkspace);
+  EXPECT_TRUE(state().ActiveWorkspaceIDForHistory().isEmpty());
+  EXPECT_TRUE(state().ActiveHistoryCreatorEmail().isEmpty());
+  EXPECT_FALSE(state().HistorySearchReady());
+  state().setUsingOfflineCache(false);
 
-  QVDPortal::setSignedInUser({}, kEmail);
-  EXPECT_TRUE(QVDPortal::ActiveHistoryCreatorEmail().isEmpty());
-  EXPECT_EQ(QVDPortal::RememberedEmail(), kEmail);
+  state().setSignedInUser({}, kEmail);
+  EXPECT_TRUE(state().ActiveHistoryCreatorEmail().isEmpty());
+  EXPECT_EQ(state().RememberedEmail(), kEmail);
 
-  QVDPortal::setWorkspaceContentID("ws-2");
-  EXPECT_TRUE(QVDPortal::HistoryWorkspaceID().isEmpty());
-  EXPECT_FALSE(QVDPortal::HistoryIncludesUnboundLocalJobs());
+  state().setWorkspaceContentID("ws-2");
+  EXPECT_TRUE(state().HistoryWorkspaceID().isEmpty());
+  EXPECT_FALSE(state().HistoryIncludesUnboundLocalJobs());
 
   // The content is bound only while each of the three replies names the selected workspace, as
   // during a switch, when some already belong to the next one.
   for (const QStringList& owners : {QStringList{"ws-2", kWorkspace, kWorkspace}, QStringList{kWorkspace, "ws-2", kWorkspace},
                                     QStringList{kWorkspace, kWorkspace, ""}}) {
-    QVDPortal::setWorkspaceContentReplyIDs(owners[0], owners[1], owners[2]);
-    EXPECT_FALSE(QVDPortal::WorkspaceContentIsBoundTo(kWorkspace)) << owners.join(",").toStdString();
-    EXPECT_FALSE(QVDPortal::WorkspaceContentIsBoundTo("ws-2")) << owners.join(",").toStdString();
+    state().setWorkspaceContentReplyIDs(owners[0], owners[1], owners[2]);
+    EXPECT_FALSE(state().WorkspaceContentIsBoundTo(kWorkspace)) << owners.join(",").toStdString();
+    EXPECT_FALSE(state().WorkspaceContentIsBoundTo("ws-2")) << owners.join(",").toStdString();
   }
-  QVDPortal::setWorkspaceContentReplyIDs(" " + kWorkspace.toUpper(), kWorkspace, kWorkspace);
-  EXPECT_TRUE(QVDPortal::WorkspaceContentIsBoundTo(kWorkspace));
+  state().setWorkspaceContentReplyIDs(" " + kWorkspace.toUpper(), kWorkspace, kWorkspace);
+  EXPECT_TRUE(state().WorkspaceContentIsBoundTo(kWorkspace));
 }
 
 TEST_F(QVDPortalStateTest, CreatorVisibilityAndUploadFollowTheWorkspaceRights) {
@@ -171,22 +181,22 @@ TEST_F(QVDPortalStateTest, CreatorVisibilityAndUploadFollowTheWorkspaceRights) {
     signIn(c.role, c.canViewAll);
     const QStringList creators = {"", " USER-A ", "user-b"};
     for (int i = 0; i < creators.size(); ++i) {
-      EXPECT_EQ(QVDPortal::HistoryCreatorIsVisible(creators[i]), c.visible[i]) << i;
-      EXPECT_EQ(QVDPortal::HistoryCreatorMayUpload(creators[i]), c.upload[i]) << i;
+      EXPECT_EQ(state().HistoryCreatorIsVisible(creators[i]), c.visible[i]) << i;
+      EXPECT_EQ(state().HistoryCreatorMayUpload(creators[i]), c.upload[i]) << i;
     }
   }
-  QVDPortal::setSelectedWorkspaceID({});
-  EXPECT_FALSE(QVDPortal::HistoryCreatorIsVisible(kUser));
-  EXPECT_FALSE(QVDPortal::HistoryCreatorMayUpload(kUser));
+  state().setSelectedWorkspaceID({});
+  EXPECT_FALSE(state().HistoryCreatorIsVisible(kUser));
+  EXPECT_FALSE(state().HistoryCreatorMayUpload(kUser));
 }
 
 TEST_F(QVDPortalStateTest, ContentSyncRequestsAreCountedWhileOnline) {
-  QVDPortal::BeginContentSync();
-  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), 1);
-  QVDPortal::setUsingOfflineCache(true);
-  QVDPortal::BeginContentSync();
-  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), 1);
-  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Working offline");
+  state().BeginContentSync();
+  EXPECT_EQ(state().ContentSyncRequestCount(), 1);
+  state().setUsingOfflineCache(true);
+  state().BeginContentSync();
+  EXPECT_EQ(state().ContentSyncRequestCount(), 1);
+  EXPECT_EQ(state().ContentSyncStatus(), "Working offline");
 }
 
 TEST_F(QVDPortalStateTest, SearchPagesMustBeSoundAndShowOnlyVisibleJobs) {
@@ -228,14 +238,14 @@ TEST_F(QVDPortalStateTest, SearchPagesMustBeSoundAndShowOnlyVisibleJobs) {
                         Case{"ending past 64 bits", page({one}, kMax, kMax), false},
                         Case{"ending at the 64-bit end", page({one}, kMax - 1, kMax), true},
                         Case{"a hidden creator", page({one, pageRecord(kCaptureB, "job-2", "user-b")}), false}}) {
-    EXPECT_EQ(QVDPortal::HistorySearchPageMatches(c.page, kWorkspace), c.matches) << c.name;
+    EXPECT_EQ(state().HistorySearchPageMatches(c.page, kWorkspace), c.matches) << c.name;
   }
-  EXPECT_FALSE(QVDPortal::HistorySearchPageMatches(page({}), "ws-2"));
-  EXPECT_FALSE(QVDPortal::HistorySearchPageMatches(QJsonArray{}, kWorkspace));
+  EXPECT_FALSE(state().HistorySearchPageMatches(page({}), "ws-2"));
+  EXPECT_FALSE(state().HistorySearchPageMatches(QJsonArray{}, kWorkspace));
 
   // The paging is read from a page of the history workspace only.
   const auto paging = [this] {
-    const auto [offset, limit, total] = QVDPortal::HistorySearchPaging(mPage);
+    const auto [offset, limit, total] = state().HistorySearchPaging(mPage);
     return QList<qint64>{offset, limit, total};
   };
   holdPage(page(withTen, 40, 50));
@@ -250,39 +260,39 @@ TEST_F(QVDPortalStateTest, SearchPagesMustBeSoundAndShowOnlyVisibleJobs) {
 
 TEST_F(QVDPortalStateTest, LocalJobsAreHiddenOnlyWhenThePortalPlacesThemElsewhere) {
   signIn();
-  const auto cache = QVDPortal::Cache();
-  EXPECT_TRUE(QVDPortal::HistorySearchAllowsLocalJob(mPage, kJobA));  // no page held
+  const auto cache = state().Cache();
+  EXPECT_TRUE(state().HistorySearchAllowsLocalJob(mPage, kJobA));  // no page held
 
   holdPage(page({pageRecord(kCaptureA, "job-1")}, 50, 100));
-  EXPECT_TRUE(QVDPortal::HistorySearchAllowsLocalJob(mPage, kJobA));       // on this page
-  EXPECT_TRUE(QVDPortal::HistorySearchAllowsLocalJob(mPage, "not-a-uuid"));
-  EXPECT_FALSE(QVDPortal::HistorySearchAllowsLocalJob(mPage, kJobB));      // never uploaded, not the first page
+  EXPECT_TRUE(state().HistorySearchAllowsLocalJob(mPage, kJobA));       // on this page
+  EXPECT_TRUE(state().HistorySearchAllowsLocalJob(mPage, "not-a-uuid"));
+  EXPECT_FALSE(state().HistorySearchAllowsLocalJob(mPage, kJobB));      // never uploaded, not the first page
 
   QJsonObject cached = pageRecord(kCaptureB, "job-9");
   cache->SaveJobRecord(kEmail, kWorkspace, kJobB, cached);
-  EXPECT_FALSE(QVDPortal::HistorySearchAllowsLocalJob(mPage, kJobB));  // on the portal, on another page
+  EXPECT_FALSE(state().HistorySearchAllowsLocalJob(mPage, kJobB));  // on the portal, on another page
   cached.insert("job_id", " ");
   cache->SaveJobRecord(kEmail, kWorkspace, kJobB, cached);
-  EXPECT_TRUE(QVDPortal::HistorySearchAllowsLocalJob(mPage, kJobB));   // not yet on the portal
+  EXPECT_TRUE(state().HistorySearchAllowsLocalJob(mPage, kJobB));   // not yet on the portal
   cached.insert("job_id", "job-9");
   cached.insert("workspace_id", "ws-2");
   cache->SaveJobRecord(kEmail, kWorkspace, kJobB, cached);
-  EXPECT_TRUE(QVDPortal::HistorySearchAllowsLocalJob(mPage, kJobB));
+  EXPECT_TRUE(state().HistorySearchAllowsLocalJob(mPage, kJobB));
 
   holdPage(page({pageRecord(kCaptureA, "job-1")}, 0, 100));
   cache->SaveJobRecord(kEmail, kWorkspace, kJobB, QJsonArray{});
-  EXPECT_TRUE(QVDPortal::HistorySearchAllowsLocalJob(mPage, kJobB));  // first page
+  EXPECT_TRUE(state().HistorySearchAllowsLocalJob(mPage, kJobB));  // first page
 }
 
 TEST_F(QVDPortalStateTest, RemoteJobsComeFromCachedFullRecordsInPageOrder) {
   signIn("owner");
-  const auto cache = QVDPortal::Cache();
+  const auto cache = state().Cache();
   const QString localOfA = kJobA.toUpper();  // a local job of capture A, under its own spelling
   const QString uncachedCapture = "11111111-1111-5111-8111-111111111111";
   const QString localOfUncached = "11111111111101118111111111111111";
   QSet<QString> asked;
   QStringList bound;
-  QVDPortal::setLocalHistory({[&](const QString& workspace, bool owned, const QSet<QString>& captures) {
+  state().setLocalHistory({[&](const QString& workspace, bool owned, const QSet<QString>& captures) {
                                 EXPECT_EQ(workspace, kWorkspace);
                                 EXPECT_TRUE(owned);
                                 asked = captures;
@@ -303,7 +313,7 @@ TEST_F(QVDPortalStateTest, RemoteJobsComeFromCachedFullRecordsInPageOrder) {
   cache->SaveJobRecord(kEmail, kWorkspace, "22222222222252228222222222222222", stale);
   holdPage(page({other, uncached, own, otherJobID}));
 
-  const auto jobs = QVDPortal::RemoteHistoryJobs(mPage);
+  const auto jobs = state().RemoteHistoryJobs(mPage);
 
   ASSERT_EQ(jobs.size(), 2);
   EXPECT_EQ(jobs[0]->Name, "Other's job");
@@ -320,8 +330,8 @@ TEST_F(QVDPortalStateTest, RemoteJobsComeFromCachedFullRecordsInPageOrder) {
   // waits until it is.
   EXPECT_EQ(bound, (QStringList{localOfA + "@" + kWorkspace}));
 
-  QVDPortal::setCache(nullptr);
-  EXPECT_TRUE(QVDPortal::RemoteHistoryJobs(mPage).isEmpty());
+  state().setCache(nullptr);
+  EXPECT_TRUE(state().RemoteHistoryJobs(mPage).isEmpty());
 }
 
 TEST_F(QVDPortalStateTest, RemoteJobsAreDecodedOnceAndAgainAfterWhatTheyComeFromChanges) {
@@ -331,7 +341,7 @@ TEST_F(QVDPortalStateTest, RemoteJobsAreDecodedOnceAndAgainAfterWhatTheyComeFrom
   QHash<QString, QString> localJobs;  // what the local history gives for the captures, when owned
   QStringList bound;
   const auto offerLocalHistory = [&] {
-    QVDPortal::setLocalHistory(
+    state().setLocalHistory(
         {[&](const QString&, bool owned, const QSet<QString>&) { return owned ? localJobs : QHash<QString, QString>(); },
          [&](const QString& jobID, const QString&) {
            bound << jobID;
@@ -339,11 +349,11 @@ TEST_F(QVDPortalStateTest, RemoteJobsAreDecodedOnceAndAgainAfterWhatTheyComeFrom
          }});
   };
   const auto fileRecord = [&](const QString& key, const QJsonObject& listed, const QString& name) {
-    QVDPortal::Cache()->SaveJobRecord(kEmail, kWorkspace, key, fullRecord(listed, name));
+    state().Cache()->SaveJobRecord(kEmail, kWorkspace, key, fullRecord(listed, name));
   };
   // Owner of the workspace, the page {own job} held, no local job yet.
   const auto start = [&] {
-    QVDPortal::reset();
+    startAfresh();
     signIn("owner");
     localJobs.clear();
     offerLocalHistory();
@@ -363,7 +373,7 @@ TEST_F(QVDPortalStateTest, RemoteJobsAreDecodedOnceAndAgainAfterWhatTheyComeFrom
   // asked for, from the one the file had.
   const auto fileByAnotherCopy = [&](const QString& name, const std::function<QDateTime(QDateTime)>& modified) {
     const QString key = QString(kCaptureA).remove('-');
-    QDirIterator found(QVDPortal::Cache()->JobRecordsFolder(), {key + ".cache"}, QDir::Files,
+    QDirIterator found(state().Cache()->JobRecordsFolder(), {key + ".cache"}, QDir::Files,
                        QDirIterator::Subdirectories);
     ASSERT_TRUE(found.hasNext());
     const QString file = found.next();
@@ -375,18 +385,18 @@ TEST_F(QVDPortalStateTest, RemoteJobsAreDecodedOnceAndAgainAfterWhatTheyComeFrom
     written.close();
     if (name.size() == QString("Portal A").size()) ASSERT_EQ(QFileInfo(file).size(), before.size());
   };
-  const auto withRole = [](const QString& role) {
+  const auto withRole = [this](const QString& role) {
     auto workspace = std::make_shared<QVDWorkspace>();
     workspace->ID = kWorkspace;
     workspace->Role = role;
-    QVDPortal::setWorkspaces({workspace});
+    state().setWorkspaces({workspace});
   };
 
   start();
   withLocalJob();
-  const auto first = QVDPortal::RemoteHistoryJobs(mPage);
+  const auto first = state().RemoteHistoryJobs(mPage);
   ASSERT_EQ(names(first), QStringList{"Local A"});
-  const auto again = QVDPortal::RemoteHistoryJobs(mPage);
+  const auto again = state().RemoteHistoryJobs(mPage);
   ASSERT_EQ(again.size(), 1);
   EXPECT_EQ(again[0], first[0]) << "nothing changed: the same decoded job";
   EXPECT_EQ(bound, QStringList{localOfA}) << "bound once for the page";
@@ -406,7 +416,7 @@ TEST_F(QVDPortalStateTest, RemoteJobsAreDecodedOnceAndAgainAfterWhatTheyComeFrom
                 [&] { fileRecord(QString(kCaptureA).remove('-'), own, "Renamed"); }, {"Renamed"}, {}},
            Case{"another portal cache", false, nothing,
                 [&] {
-                  QVDPortal::setCache(std::make_shared<QVDCache>());
+                  state().setCache(std::make_shared<QVDCache>());
                   fileRecord(QString(kCaptureA).remove('-'), own, "Fresh");
                 },
                 {"Fresh"}, {}},
@@ -433,12 +443,12 @@ TEST_F(QVDPortalStateTest, RemoteJobsAreDecodedOnceAndAgainAfterWhatTheyComeFrom
                 },
                 {"Local A"}, {localOfA}},
            // Its cache holds no full record: nothing is listed, so nothing is bound.
-           Case{"another account e-mail", true, nothing, [] { QVDPortal::setSignedInUser(kUser, "b@example.com"); }, {},
+           Case{"another account e-mail", true, nothing, [this] { state().setSignedInUser(kUser, "b@example.com"); }, {},
                 {}},
-           Case{"the job's creator signs in", true, [] { QVDPortal::setSignedInUser("user-b", kEmail); },
-                [] { QVDPortal::setSignedInUser(kUser, kEmail); }, {"Local A"}, {localOfA}},
-           Case{"back online", true, [] { QVDPortal::setUsingOfflineCache(true); },
-                [] { QVDPortal::setUsingOfflineCache(false); }, {"Local A"}, {localOfA}},
+           Case{"the job's creator signs in", true, [this] { state().setSignedInUser("user-b", kEmail); },
+                [this] { state().setSignedInUser(kUser, kEmail); }, {"Local A"}, {localOfA}},
+           Case{"back online", true, [this] { state().setUsingOfflineCache(true); },
+                [this] { state().setUsingOfflineCache(false); }, {"Local A"}, {localOfA}},
            Case{"ownership of the workspace", true, [&] { withRole("member"); }, [&] { withRole("owner"); },
                 {"Local A"}, {localOfA}},
        }) {
@@ -446,10 +456,10 @@ TEST_F(QVDPortalStateTest, RemoteJobsAreDecodedOnceAndAgainAfterWhatTheyComeFrom
     start();
     if (c.localJob) withLocalJob();
     c.before();
-    QVDPortal::RemoteHistoryJobs(mPage);
+    state().RemoteHistoryJobs(mPage);
     bound.clear();
     c.apply();
-    EXPECT_EQ(names(QVDPortal::RemoteHistoryJobs(mPage)), c.names);
+    EXPECT_EQ(names(state().RemoteHistoryJobs(mPage)), c.names);
     EXPECT_EQ(bound, c.bound);
   }
 }
@@ -464,60 +474,36 @@ TEST_F(QVDPortalStateTest, RemoteCreatorsAreReadFromTheHeldPage) {
   const QJsonObject sameCaptureLater = pageRecord(kCaptureA, "job-3", "user-c");
   holdPage(page({described, mislabelled, sameCaptureLater}));
 
-  EXPECT_EQ(QVDPortal::RemoteHistoryCreators(mPage)(kJobA),
+  EXPECT_EQ(QVDPortal::RemoteHistoryCreators(state(), mPage)(kJobA),
             (QJsonObject{{"user_id", "user-b"}, {"display_name", "Bea"}, {"verified_email", "bea@x.com"}}));
-  EXPECT_EQ(QVDPortal::RemoteHistoryCreators(mPage)(kCaptureB), (QJsonObject{{"user_id", "user-c"}}));
-  EXPECT_FALSE(QVDPortal::RemoteHistoryCreators(mPage)("11111111111111111111111111111111"));
-  EXPECT_FALSE(QVDPortal::RemoteHistoryCreators(mPage)("not a uuid"));
+  EXPECT_EQ(QVDPortal::RemoteHistoryCreators(state(), mPage)(kCaptureB), (QJsonObject{{"user_id", "user-c"}}));
+  EXPECT_FALSE(QVDPortal::RemoteHistoryCreators(state(), mPage)("11111111111111111111111111111111"));
+  EXPECT_FALSE(QVDPortal::RemoteHistoryCreators(state(), mPage)("not a uuid"));
 }
 
 TEST_F(QVDPortalStateTest, CreatorOptionsAndHistoryValuesBelongToTheCurrentAccessKey) {
   signIn("member");
-  EXPECT_EQ(QVDPortal::HistorySuggestionAccessKey(), "ws-1:user-a:False:False");
+  EXPECT_EQ(state().HistorySuggestionAccessKey(), "ws-1:user-a:False:False");
   const QJsonArray creators{QJsonObject{{"user_id", " USER-A "}, {"display_name", "Ann@X.com"}, {"verified_email", "ann@x.com"}},
                             QJsonObject{{"user_id", "user-a"}, {"display_name", "Ann"}, {"verified_email", "ann@y.com"}},
                             QJsonObject{{"user_id", "user-b"}, {"display_name", "Bea"}}};
-  QJsonObject values{{"scope", QVDPortal::HistorySuggestionAccessKey()}, {"creator_options", creators}};
-  QVDPortal::setHistorySuggestionData(values);
+  QJsonObject values{{"scope", state().HistorySuggestionAccessKey()}, {"creator_options", creators}};
+  state().setHistorySuggestionData(values);
 
-  EXPECT_EQ(QVDPortal::CloudHistorySuggestionData(), values);
-  EXPECT_EQ(QVDPortal::VisibleHistoryCreatorOptions(mPage),
+  EXPECT_EQ(state().CloudHistorySuggestionData(), values);
+  EXPECT_EQ(state().VisibleHistoryCreatorOptions(mPage),
             (QList<QPair<QString, QString>>{{"user-a", "Ann@X.com"}, {"user-a", "Ann — ann@y.com"}}));
 
   // Values of another access key, or while offline, are not shown.
   signIn("member", true);
-  EXPECT_FALSE(QVDPortal::CloudHistorySuggestionData());
-  values.insert("scope", QVDPortal::HistorySuggestionAccessKey());
+  EXPECT_FALSE(state().CloudHistorySuggestionData());
+  values.insert("scope", state().HistorySuggestionAccessKey());
   values.insert("creator_options", QJsonArray{});
-  QVDPortal::setHistorySuggestionData(values);
-  EXPECT_TRUE(QVDPortal::CloudHistorySuggestionData());
-  EXPECT_TRUE(QVDPortal::VisibleHistoryCreatorOptions(mPage).isEmpty());
-  QVDPortal::setUsingOfflineCache(true);
-  EXPECT_FALSE(QVDPortal::CloudHistorySuggestionData());
-}
-
-// The shell's state object is the one every operation reads while it lives; one made afresh (a
-// new run) starts signed out, and its history values are numbered on from every earlier one, so
-// that nothing worked out from an earlier run's values passes for the new run's.
-TEST_F(QVDPortalStateTest, AStateMadeAfreshStartsEmptyAndNumbersItsValuesOnFromEarlierOnes) {
-  signIn("owner");
-  QVDPortal::setHistorySuggestionData(QJsonObject{{"scope", QVDPortal::HistorySuggestionAccessKey()}});
-  const qint64 earlier = QVDPortal::HistorySuggestionDataNumber();
-  QSet<qint64> numbers{earlier};
-  {
-    QVDPortal::PortalState run;
-    EXPECT_TRUE(QVDPortal::AuthenticatedUserID().isEmpty());
-    EXPECT_FALSE(QVDPortal::SelectedWorkspace());
-    EXPECT_FALSE(numbers.contains(QVDPortal::HistorySuggestionDataNumber()));
-    numbers << QVDPortal::HistorySuggestionDataNumber();
-    QVDPortal::setSignedInUser("user-b", "b@example.com");
-    QVDPortal::setHistorySuggestionData(std::nullopt);
-    EXPECT_FALSE(numbers.contains(QVDPortal::HistorySuggestionDataNumber()));
-    numbers << QVDPortal::HistorySuggestionDataNumber();
-  }
-  // Gone with its owner: the next use finds a fresh state again.
-  EXPECT_TRUE(QVDPortal::AuthenticatedUserID().isEmpty());
-  EXPECT_FALSE(numbers.contains(QVDPortal::HistorySuggestionDataNumber()));
+  state().setHistorySuggestionData(values);
+  EXPECT_TRUE(state().CloudHistorySuggestionData());
+  EXPECT_TRUE(state().VisibleHistoryCreatorOptions(mPage).isEmpty());
+  state().setUsingOfflineCache(true);
+  EXPECT_FALSE(state().CloudHistorySuggestionData());
 }
 
 // The workspace's job manifest as the portal cache or an offline start holds it.
@@ -525,9 +511,72 @@ QJsonObject manifest(const QJsonArray& records, bool complete = true) {
   return {{"workspace_id", kWorkspace}, {"complete", complete}, {"records", records}, {"total", records.size()}};
 }
 
+// Two state objects share nothing they are told: a second one (a new run, or a window's test
+// beside another) starts signed out and without the first one's workspace, cache, uploads,
+// search, sync or manifest, and what it is told stays its own. Its history values are numbered
+// on from every earlier object's, so that nothing worked out from one object's values passes for
+// another's. The old road reads the newest object while it lives, and a fresh spare after it.
+TEST_F(QVDPortalStateTest, TwoStatesShareNothingTheyAreTold) {
+  signIn("owner");
+  state().NoteJobUploaded(kJobA);
+  state().setHistorySearchInProgress(true);
+  QObject searchWorker;
+  state().setHistorySearchWorker(&searchWorker);
+  state().BeginContentSync();
+  state().setPortalJobManifest(manifest({}), true);
+  state().setHistorySuggestionData(QJsonObject{{"scope", state().HistorySuggestionAccessKey()}});
+  const qint64 earlier = state().HistorySuggestionDataNumber();
+  QSet<qint64> numbers{earlier};
+  struct Kept {
+    int runs = 0;
+  };
+  state().part<Kept>().runs = 3;
+  {
+    QVDPortal::PortalState other;
+    EXPECT_EQ(other.part<Kept>().runs, 0) << "what a module keeps with a state";
+    other.part<Kept>().runs = 1;
+    EXPECT_TRUE(other.AuthenticatedUserID().isEmpty());
+    EXPECT_TRUE(other.RememberedEmail().isEmpty());
+    EXPECT_TRUE(other.Workspaces().isEmpty());
+    EXPECT_FALSE(other.SelectedWorkspace());
+    EXPECT_TRUE(other.HistoryWorkspaceID().isEmpty());
+    EXPECT_FALSE(other.Cache());
+    EXPECT_EQ(other.JobUploadMark(), 0);
+    EXPECT_FALSE(other.HistorySearchInProgress());
+    EXPECT_FALSE(other.HistorySearchWorker());
+    EXPECT_EQ(other.ContentSyncRequestCount(), 0);
+    EXPECT_FALSE(other.PortalJobManifest());
+    EXPECT_FALSE(numbers.contains(other.HistorySuggestionDataNumber()));
+    numbers << other.HistorySuggestionDataNumber();
+
+    other.setSignedInUser("user-b", "b@example.com");
+    other.setSelectedWorkspaceID("ws-2");
+    other.setUsingOfflineCache(true);
+    other.NoteJobUploaded(kJobB);
+    other.setHistorySearchInProgress(false);
+    other.setHistorySuggestionData(std::nullopt);
+    EXPECT_FALSE(numbers.contains(other.HistorySuggestionDataNumber()));
+    numbers << other.HistorySuggestionDataNumber();
+    EXPECT_EQ(QVDPortal::AuthenticatedUserID(), "user-b") << "the old road reads the newest state";
+
+    EXPECT_EQ(state().AuthenticatedUserID(), kUser);
+    EXPECT_EQ(state().HistoryWorkspaceID(), kWorkspace);
+    EXPECT_FALSE(state().UsingOfflineCache());
+    EXPECT_EQ(state().JobUploadMark(), 1);
+    EXPECT_EQ(state().JobsUploadedAfter(0), QStringList{kJobA});
+    EXPECT_TRUE(state().HistorySearchInProgress());
+    EXPECT_EQ(state().HistorySearchWorker(), &searchWorker);
+    EXPECT_EQ(state().ContentSyncRequestCount(), 1);
+    EXPECT_TRUE(state().CloudHistoryValues());
+    EXPECT_EQ(state().HistorySuggestionDataNumber(), earlier);
+    EXPECT_EQ(state().part<Kept>().runs, 3);
+  }
+  state().setHistorySearchWorker(nullptr);
+}
+
 TEST_F(QVDPortalStateTest, WithoutASearchPageHistoryComesFromTheCompleteJobManifest) {
   signIn("owner");
-  const auto cache = QVDPortal::Cache();
+  const auto cache = state().Cache();
   QJsonObject ann = pageRecord(kCaptureA, "job-1");
   ann.insert("creator", QJsonObject{{"user_id", kUser}, {"display_name", "Ann"}});
   QJsonObject bea = pageRecord(kCaptureB, "job-2", "user-b");
@@ -559,12 +608,12 @@ TEST_F(QVDPortalStateTest, WithoutASearchPageHistoryComesFromTheCompleteJobManif
     SCOPED_TRACE(c.name);
     mPage.reset();
     if (c.page) holdPage(*c.page);
-    QVDPortal::setPortalJobManifest(c.inMemory, c.inMemoryComplete);
+    state().setPortalJobManifest(c.inMemory, c.inMemoryComplete);
     cache->SaveJobRecordManifest(kEmail, kWorkspace, c.cached.value_or(QJsonObject{{"workspace_id", kWorkspace}}));
     QStringList names;
-    for (const auto& job : QVDPortal::RemoteHistoryJobs(mPage)) names << job->Name;
+    for (const auto& job : state().RemoteHistoryJobs(mPage)) names << job->Name;
     EXPECT_EQ(names, c.jobs);
-    const auto creator = QVDPortal::RemoteHistoryCreators(mPage)(kJobB);
+    const auto creator = QVDPortal::RemoteHistoryCreators(state(), mPage)(kJobB);
     EXPECT_EQ(creator ? creator->value("display_name").toString() : "-", c.creatorOfB);
   }
 }
@@ -575,41 +624,41 @@ TEST_F(QVDPortalStateTest, CreatorOptionsWithoutListedCreatorsComeFromTheManifes
   named.insert("creator", QJsonObject{{"user_id", "user-b"}, {"display_name", "Bea"}, {"verified_email", "BEA"}});
   QJsonObject unnamed = pageRecord(kCaptureB, "job-2", " User-B ");
   const QJsonObject own = pageRecord("22222222-2222-5222-8222-222222222222", "job-3");
-  QVDPortal::Cache()->SaveJobRecordManifest(kEmail, kWorkspace, manifest({named, own, unnamed}));
-  EXPECT_EQ(QVDPortal::VisibleHistoryCreatorOptions(mPage),
+  state().Cache()->SaveJobRecordManifest(kEmail, kWorkspace, manifest({named, own, unnamed}));
+  EXPECT_EQ(state().VisibleHistoryCreatorOptions(mPage),
             (QList<QPair<QString, QString>>{{"user-b", "Workspace user"}, {"user-a", "Workspace user"}}))
       << "one option per creator, labelled by its last record";
 
-  QVDPortal::setPortalJobManifest(manifest({named}), true);
-  EXPECT_EQ(QVDPortal::VisibleHistoryCreatorOptions(mPage), (QList<QPair<QString, QString>>{{"user-b", "Bea"}}))
+  state().setPortalJobManifest(manifest({named}), true);
+  EXPECT_EQ(state().VisibleHistoryCreatorOptions(mPage), (QList<QPair<QString, QString>>{{"user-b", "Bea"}}))
       << "the complete manifest in memory first; name and e-mail alike in letters give the name";
 
   // A search page that lists no creators leaves the options to the manifest; one that lists
   // none at all (an empty list) gives none.
   QJsonObject held = page({named});
   holdPage(held);
-  EXPECT_EQ(QVDPortal::VisibleHistoryCreatorOptions(mPage).size(), 1);
+  EXPECT_EQ(state().VisibleHistoryCreatorOptions(mPage).size(), 1);
   held.insert("creator_options", QJsonArray{});
   holdPage(held);
-  EXPECT_TRUE(QVDPortal::VisibleHistoryCreatorOptions(mPage).isEmpty());
+  EXPECT_TRUE(state().VisibleHistoryCreatorOptions(mPage).isEmpty());
 }
 
 TEST_F(QVDPortalStateTest, ADamagedCachedManifestReadsAsMissing) {
   signIn("owner");
-  const auto cache = QVDPortal::Cache();
+  const auto cache = state().Cache();
   const QJsonObject listed = pageRecord(kCaptureA, "job-1");
   cache->SaveJobRecord(kEmail, kWorkspace, QString(kCaptureA).remove('-'), fullRecord(listed));
   ASSERT_TRUE(cache->SaveJobRecordManifest(kEmail, kWorkspace, manifest({listed})));
-  ASSERT_EQ(QVDPortal::RemoteHistoryJobs(mPage).size(), 1);
+  ASSERT_EQ(state().RemoteHistoryJobs(mPage).size(), 1);
   QDirIterator files(cache->JobRecordsFolder(), {"manifest.cache"}, QDir::Files, QDirIterator::Subdirectories);
   ASSERT_TRUE(files.hasNext());
   QFile file(files.next());
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   file.write(QByteArray(40, '\x01'));
   file.close();
-  EXPECT_TRUE(QVDPortal::RemoteHistoryJobs(mPage).isEmpty());
-  EXPECT_FALSE(QVDPortal::RemoteHistoryCreators(mPage)(kJobA));
-  EXPECT_TRUE(QVDPortal::VisibleHistoryCreatorOptions(mPage).isEmpty());
+  EXPECT_TRUE(state().RemoteHistoryJobs(mPage).isEmpty());
+  EXPECT_FALSE(QVDPortal::RemoteHistoryCreators(state(), mPage)(kJobA));
+  EXPECT_TRUE(state().VisibleHistoryCreatorOptions(mPage).isEmpty());
 }
 
 }  // namespace

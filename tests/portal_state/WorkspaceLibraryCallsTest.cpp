@@ -8,31 +8,33 @@
 namespace {
 
 TEST(WorkspaceLibraryCallsTest, WithoutTheClientEveryCallAnswersAsSignedOut) {
+  QVDPortal::PortalState state;
   auto colour = std::make_shared<CMLab>(50, 0, 0, "D50", "2");
   QString error = "stale";
-  EXPECT_FALSE(QVDPortal::CanModifyWorkspaceLibraries("ws-1"));
-  EXPECT_FALSE(QVDPortal::CreateWorkspaceLibrary("Inks", error).has_value());
+  EXPECT_FALSE(state.CanModifyWorkspaceLibraries("ws-1"));
+  EXPECT_FALSE(state.CreateWorkspaceLibrary("Inks", error).has_value());
   EXPECT_EQ(error, "Sign-in is required.");
   error = "stale";
-  EXPECT_FALSE(QVDPortal::DeleteWorkspaceLibrary("ws-1", "lib-1", error));
+  EXPECT_FALSE(state.DeleteWorkspaceLibrary("ws-1", "lib-1", error));
   EXPECT_EQ(error, "Sign-in is required.");
   error = "stale";
-  EXPECT_FALSE(QVDPortal::RenameWorkspaceLibrary("ws-1", "lib-1", "New", error));
+  EXPECT_FALSE(state.RenameWorkspaceLibrary("ws-1", "lib-1", "New", error));
   EXPECT_EQ(error, "Sign-in is required.");
   error = "stale";
-  EXPECT_FALSE(QVDPortal::CreateWorkspaceColor("ws-1", "lib-1", colour, error).has_value());
+  EXPECT_FALSE(state.CreateWorkspaceColor("ws-1", "lib-1", colour, error).has_value());
   EXPECT_EQ(error, "Sign-in is required.");
   error = "stale";
-  EXPECT_FALSE(QVDPortal::DeleteWorkspaceColor("ws-1", "lib-1", "c-1", error));
+  EXPECT_FALSE(state.DeleteWorkspaceColor("ws-1", "lib-1", "c-1", error));
   EXPECT_EQ(error, "Sign-in is required.");
   error = "stale";
-  EXPECT_FALSE(QVDPortal::RenameWorkspaceColor("ws-1", "lib-1", "c-1", "New", error));
+  EXPECT_FALSE(state.RenameWorkspaceColor("ws-1", "lib-1", "c-1", "New", error));
   EXPECT_EQ(error, "Sign-in is required.");
-  QVDPortal::BeginBackgroundRefresh();
-  QVDPortal::LibrarySelectionChanged();
+  state.BeginBackgroundRefresh();
+  state.LibrarySelectionChanged();
 }
 
 TEST(WorkspaceLibraryCallsTest, CallsReachTheInstalledHooksWithTheirArgumentsAndAnswers) {
+  QVDPortal::PortalState state;
   QStringList calls;
   QVDPortal::WorkspaceLibraryCalls hooks;
   hooks.CanModifyWorkspaceLibraries = [&](const QString& workspace) { return workspace == "ws-1"; };
@@ -47,43 +49,44 @@ TEST(WorkspaceLibraryCallsTest, CallsReachTheInstalledHooksWithTheirArgumentsAnd
     return false;
   };
   hooks.BeginBackgroundRefresh = [&] { calls << "refresh"; };
-  QVDPortal::setWorkspaceLibraryCalls(hooks);
+  state.setWorkspaceLibraryCalls(hooks);
 
   QString error = "stale";
-  EXPECT_TRUE(QVDPortal::CanModifyWorkspaceLibraries("ws-1"));
-  EXPECT_FALSE(QVDPortal::CanModifyWorkspaceLibraries("ws-2"));
-  EXPECT_EQ(QVDPortal::CreateWorkspaceLibrary("Inks", error)->value("library_id").toString(), "lib-1");
-  EXPECT_FALSE(QVDPortal::RenameWorkspaceColor("ws-1", "lib-1", "c-1", "Red", error));
+  EXPECT_TRUE(state.CanModifyWorkspaceLibraries("ws-1"));
+  EXPECT_FALSE(state.CanModifyWorkspaceLibraries("ws-2"));
+  EXPECT_EQ(state.CreateWorkspaceLibrary("Inks", error)->value("library_id").toString(), "lib-1");
+  EXPECT_FALSE(state.RenameWorkspaceColor("ws-1", "lib-1", "c-1", "Red", error));
   EXPECT_EQ(error, "Refused.");
-  QVDPortal::BeginBackgroundRefresh();
+  state.BeginBackgroundRefresh();
   EXPECT_EQ(calls, QStringList({"create Inks error:", "rename ws-1 lib-1 c-1 Red", "refresh"}));
 
-  QVDPortal::reset();
-  EXPECT_FALSE(QVDPortal::CanModifyWorkspaceLibraries("ws-1"));
+  QVDPortal::PortalState fresh;
+  EXPECT_FALSE(fresh.CanModifyWorkspaceLibraries("ws-1")) << "the hooks are the state's";
 }
 
 TEST(WorkspaceLibraryCallsTest, ASelectionChangeReconcilesOnceAndNeverWithinAReconciliation) {
+  QVDPortal::PortalState state;
   int reconciliations = 0;
   bool fail = false;
   QVDPortal::WorkspaceLibraryCalls hooks;
   hooks.ReconcilePortalLibraries = [&] {
     ++reconciliations;
-    QVDPortal::LibrarySelectionChanged();  // a list told by the reconciliation changes its selection
+    state.LibrarySelectionChanged();  // a list told by the reconciliation changes its selection
     if (fail) throw std::runtime_error("The portal cache could not be read.");
   };
-  QVDPortal::setWorkspaceLibraryCalls(hooks);
+  state.setWorkspaceLibraryCalls(hooks);
 
-  QVDPortal::LibrarySelectionChanged();
+  state.LibrarySelectionChanged();
   EXPECT_EQ(reconciliations, 1);
   fail = true;
-  EXPECT_THROW(QVDPortal::LibrarySelectionChanged(), std::runtime_error);
+  EXPECT_THROW(state.LibrarySelectionChanged(), std::runtime_error);
   EXPECT_EQ(reconciliations, 2);
   fail = false;
-  QVDPortal::LibrarySelectionChanged();  // a failed reconciliation does not block the next
+  state.LibrarySelectionChanged();  // a failed reconciliation does not block the next
   EXPECT_EQ(reconciliations, 3);
 
-  QVDPortal::setShuttingDown(true);
-  QVDPortal::LibrarySelectionChanged();
+  state.setShuttingDown(true);
+  state.LibrarySelectionChanged();
   EXPECT_EQ(reconciliations, 3);
 }
 

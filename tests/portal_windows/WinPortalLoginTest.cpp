@@ -145,14 +145,14 @@ TEST_F(SignInWindowTest, AGoodSessionGoesStraightToTheChoiceWithoutTheLinks) {
 TEST_F(SignInWindowTest, OnlyTheLastWorkersReadableCompletionCounts) {
   SignInWindow window;
   window.email->setText(PortalStandIn::kDemoEmail);
-  QVDPortalWorker earlier(QVDPortalWorker::WorkTypes::PortalSignIn);
+  QVDPortalWorker earlier(QVDPortalWorker::WorkTypes::PortalSignIn, portalState());
   earlier.Succeeded = true;
   window.loadButton->setEnabled(false);
   window.PortalSignInFinished(&earlier);
   EXPECT_FALSE(window.PortalStatus->isVisibleTo(&window));
   EXPECT_FALSE(window.loadButton->isEnabled());
 
-  QVDPortalWorker last(QVDPortalWorker::WorkTypes::PortalSignIn);
+  QVDPortalWorker last(QVDPortalWorker::WorkTypes::PortalSignIn, portalState());
   last.Succeeded = true;
   last.PortalEmail = PortalStandIn::kDemoEmail;
   last.SignInResponse = QStringLiteral("not JSON");

@@ -26,6 +26,9 @@
 // database files directly.
 class T7NAppTest : public TempFolderTest {
 protected:
+  // The portal state the test hands to what it calls, as the shell owns the program's.
+  QVDPortal::PortalState portalState;
+
   using PatchSetPtr = T7NApp::PatchSetPtr;
 
   void SetUp() override {

@@ -60,12 +60,19 @@ protected:
     return QVDPortal::CompleteSignIn(PortalStandIn::kDemoEmail, signInReply, workspacesReply, message);
   }
 
-  // Clears the module as a new start of the program does; the saved sign-in stays.
+  // Clears the module as a new start of the program does; the saved sign-in stays. The workers
+  // stop before the state they read goes, and the new state is set up as a start sets up its own.
   void restart() {
     QVDPortal::RemoveAllRegisteredPortalColorBars(portalColorBars);
     QVDPortal::resetConnection();
+    mPortalState = std::make_unique<QVDPortal::PortalState>();
+    QVDPortal::resetConnection();
     QVDPortal::setColorBarList(&portalColorBars);
   }
+
+  // The portal state the test hands to what it drives, as the shell owns the program's; the one
+  // in use while the test runs.
+  QVDPortal::PortalState& portalState() { return *mPortalState; }
 
   static void setRequestTimeout(int milliseconds) {
     auto settings = QVDPortal::Settings();
@@ -100,11 +107,11 @@ protected:
     int units = 0;
     QString message;
   };
-  static Run runSync() {
+  Run runSync() {
     QVDPortal::BeginPortalJobRun();
     Run run;
     for (;;) {
-      if (!QVDPortal::SyncNextManagedArtifact(run.message)) return run;
+      if (!QVDPortal::SyncNextManagedArtifact(portalState(), run.message)) return run;
       if (!QVDPortal::ContentSyncPassDidWork()) return run;
       ++run.units;
     }
@@ -122,6 +129,7 @@ protected:
   static bool refreshRunning() { return QVDPortal::GeneralWorker() || QVDPortal::BackgroundRefreshPending(); }
   static bool refreshFinishes() { return QTest::qWaitFor([] { return !refreshRunning(); }, 10000); }
 
+  std::unique_ptr<QVDPortal::PortalState> mPortalState = std::make_unique<QVDPortal::PortalState>();
   std::unique_ptr<PortalStandIn> mPortal;
   PortalStandIn::Demo mDemo;
   std::shared_ptr<InMemoryCredentialStore> mCredentials;
