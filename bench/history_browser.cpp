@@ -1012,8 +1012,9 @@ void ClickDuringTheCheckAfterACrash(benchmark::State& state) {
   QPushButton historyTab(QStringLiteral("History"));
   historyTab.resize(120, 40);
   std::unique_ptr<HistoryControl> opened;
+  T7NApp::ColorBarRegistry colorBars;
   QObject::connect(&historyTab, &QPushButton::clicked, [&] {
-    opened = std::make_unique<HistoryControl>(QVDPortal::CurrentPortalState());
+    opened = std::make_unique<HistoryControl>(QVDPortal::CurrentPortalState(), colorBars);
     opened->resize(1440, 801);
     opened->show();
     benchmark::DoNotOptimize(opened->grab());
