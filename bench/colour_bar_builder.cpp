@@ -24,6 +24,7 @@
 #include "model/PatchSet.h"
 #include "platform/Folders.h"
 #include "colour_bar_builder/ColorBarBuilder.h"
+#include "cloud_libraries/TintoryCatalogue.h"
 #include "qc/ColorTool.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
@@ -58,7 +59,7 @@ public:
     Folders::setOverrideRoot(mHome.path());  // the library folder of its own
     SpotColorLibrary::Init();
     fillLibrary();
-    mTool = std::make_unique<ColorTool>();
+    mTool = std::make_unique<ColorTool>(mColorBars, mCatalogue);
     mTool->resize(1440, 801);
     mTool->show();
     mTool->PagePanel1()->setCurrentIndex(1);
@@ -92,6 +93,8 @@ private:
   QTemporaryDir mHome;
   const QString mPreviousRoot = Folders::overrideRoot();
   T7NDictionary mPreferences;
+  T7NApp::ColorBarRegistry mColorBars;
+  Tintory::Catalogue mCatalogue;
   std::unique_ptr<ColorTool> mTool;
 };
 

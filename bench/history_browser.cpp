@@ -53,6 +53,7 @@
 #include "portal/QVDPortalJobs.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalSync.h"
+#include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 
 namespace {
@@ -171,7 +172,8 @@ void SchemaStep(benchmark::State& state) {
 // job decoded and shown) and the panel drawn.
 void PressToFirstRecord(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
-  HistoryControl history(QVDPortal::CurrentPortalState());
+  T7NApp::ColorBarRegistry colorBars;
+  HistoryControl history(QVDPortal::CurrentPortalState(), colorBars);
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.resize(1440, 801);
   for (auto _ : state) {
@@ -186,7 +188,8 @@ void PressToFirstRecord(benchmark::State& state) {
 // snapshot): the search answered from the local history alone, its first local page shown and
 // the panel drawn. The argument names the search: no filter (0) or a customer's name (1).
 void SearchFromThisComputer(benchmark::State& state) {
-  HistoryControl history(QVDPortal::CurrentPortalState());
+  T7NApp::ColorBarRegistry colorBars;
+  HistoryControl history(QVDPortal::CurrentPortalState(), colorBars);
   history.resize(1440, 801);
   if (state.range(0)) history.filterName()->setText(kName);
   QVDPortal::setUsingOfflineCache(true);
@@ -203,7 +206,8 @@ void SearchFromThisComputer(benchmark::State& state) {
 // the local history alone, each record drawn: the time of a step, and the memory a page keeps of
 // the jobs it showed.
 void StepThroughALocalPage(benchmark::State& state) {
-  HistoryControl history(QVDPortal::CurrentPortalState());
+  T7NApp::ColorBarRegistry colorBars;
+  HistoryControl history(QVDPortal::CurrentPortalState(), colorBars);
   history.resize(1440, 801);
   QVDPortal::setUsingOfflineCache(true);
   qint64 steps = 0;
@@ -227,7 +231,8 @@ void StepThroughALocalPage(benchmark::State& state) {
 // The History tab opened for the first time in a run: the browser made, laid out and drawn.
 void OpenHistoryFirstTime(benchmark::State& state) {
   for (auto _ : state) {
-    HistoryControl history(QVDPortal::CurrentPortalState());
+    T7NApp::ColorBarRegistry colorBars;
+    HistoryControl history(QVDPortal::CurrentPortalState(), colorBars);
     history.resize(1440, 801);
     benchmark::DoNotOptimize(history.grab());
   }
@@ -238,7 +243,8 @@ void OpenHistoryFirstTime(benchmark::State& state) {
 // of the record view's next or last button.
 void TurnToLocalPageInTheBrowser(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
-  HistoryControl history(QVDPortal::CurrentPortalState());
+  T7NApp::ColorBarRegistry colorBars;
+  HistoryControl history(QVDPortal::CurrentPortalState(), colorBars);
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.resize(1440, 801);
   SimpleButton* press = state.range(0) ? history.LastRecord() : history.nextRecord();
@@ -329,7 +335,8 @@ void OpenSearchPage(benchmark::State& state) {
   bool colleaguesJobShown = false;
   SavedJobs saved;
   OtherProgramsEdit edit;
-  HistoryControl history(QVDPortal::CurrentPortalState());
+  T7NApp::ColorBarRegistry colorBars;
+  HistoryControl history(QVDPortal::CurrentPortalState(), colorBars);
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.historyPage = page;
   history.resize(1440, 801);
@@ -654,7 +661,7 @@ private:
     while (QVDPortal::GeneralWorker() || QVDPortal::BackgroundRefreshPending())
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     if (!holdOnThePortal(kJobsOnThePortal, message)) return false;
-    mBrowser = std::make_unique<HistoryControl>(QVDPortal::CurrentPortalState());
+    mBrowser = std::make_unique<HistoryControl>(QVDPortal::CurrentPortalState(), mColorBars);
     mBrowser->resize(1440, 801);
     // Shown, as in the window: a turn between its pages shows and lays out the page turned to.
     mBrowser->show();
@@ -716,6 +723,7 @@ private:
 
   std::unique_ptr<T7NDictionary> mPreferences;
   QProcess mPortal;
+  T7NApp::ColorBarRegistry mColorBars;
   std::unique_ptr<HistoryControl> mBrowser;
   bool mUploading = false;
   double mThisComputerOnlyStartMs = -1;
@@ -1004,8 +1012,9 @@ void ClickDuringTheCheckAfterACrash(benchmark::State& state) {
   QPushButton historyTab(QStringLiteral("History"));
   historyTab.resize(120, 40);
   std::unique_ptr<HistoryControl> opened;
+  T7NApp::ColorBarRegistry colorBars;
   QObject::connect(&historyTab, &QPushButton::clicked, [&] {
-    opened = std::make_unique<HistoryControl>(QVDPortal::CurrentPortalState());
+    opened = std::make_unique<HistoryControl>(QVDPortal::CurrentPortalState(), colorBars);
     opened->resize(1440, 801);
     opened->show();
     benchmark::DoNotOptimize(opened->grab());

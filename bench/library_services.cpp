@@ -24,6 +24,7 @@
 #include "platform/T7NPrivacy.h"
 #include "library_server/T7NServerSocket.h"
 #include "cloud_libraries/TintoryCache.h"
+#include "cloud_libraries/TintoryCatalogue.h"
 #include "cloud_libraries/TintoryLibraryList.h"
 #include "cloud_libraries/TintoryManager.h"
 
@@ -112,14 +113,16 @@ Tintory::LibraryPtr libraryRecord() {
 void LibraryOf10000ColoursFromTheCache(benchmark::State& state) {
   Tintory::Initialize(QString::fromLatin1(kEmail));
   const QJsonObject reply = coloursReply(kColours);
-  Tintory::UpdateLibraryColors(libraryRecord(), &reply);
+  Tintory::Catalogue catalogue;
+  Tintory::UpdateLibraryColors(catalogue, libraryRecord(), &reply);
   for (auto _ : state) {
     const Tintory::LibraryPtr library = libraryRecord();
-    if (!Tintory::HasLibraryColorsCached(library) || !Tintory::LoadLibraryColorsFromCache(library)) {
+    if (!Tintory::HasLibraryColorsCached(catalogue, library) ||
+        !Tintory::LoadLibraryColorsFromCache(catalogue, library)) {
       state.SkipWithError("The library was not in the cache.");
       break;
     }
-    const Tintory::LibraryPtr shown = Tintory::Manager::CopyOf(library);
+    const Tintory::LibraryPtr shown = Tintory::Manager::CopyOf(catalogue, library);
     benchmark::DoNotOptimize(shown->Colors.size());
   }
 }
@@ -153,8 +156,9 @@ Service& service() {
 
 void CategoryOf1000LibrariesFromTheService(benchmark::State& state) {
   service();
+  Tintory::Catalogue catalogue;
   for (auto _ : state) {
-    const QList<Tintory::LibraryPtr> libraries = Tintory::Manager::GetLibraryList(Categories::Custom, true);
+    const QList<Tintory::LibraryPtr> libraries = Tintory::Manager::GetLibraryList(catalogue, Categories::Custom, true);
     if (libraries.size() != kLibraries) {
       state.SkipWithError("The service did not list every library.");
       break;
@@ -167,7 +171,8 @@ BENCHMARK(CategoryOf1000LibrariesFromTheService)->Unit(benchmark::kMillisecond);
 // for on the loader's worker and shown as rows.
 void CategoryOf1000LibrariesShownInTheList(benchmark::State& state) {
   service();
-  TintoryLibraryList list;
+  Tintory::Catalogue catalogue;
+  TintoryLibraryList list(catalogue);
   list.resize(320, 600);
   list.CategoriesOfInterest = {Categories::Custom};
   list.show();

@@ -6,12 +6,16 @@
 
 #include "BenchColourScience.h"
 #include "app/MainGUI.h"
+#include "cloud_libraries/TintoryCatalogue.h"
+#include "storage/T7NApp.h"
 
 namespace {
 
 void BM_MainWindowMake(benchmark::State& state) {
+  T7NApp::ColorBarRegistry colorBars;
+  Tintory::Catalogue catalogue;
   for (auto _ : state) {
-    Shell::MainGUI window(QVDPortal::CurrentPortalState());
+    Shell::MainGUI window(QVDPortal::CurrentPortalState(), colorBars, catalogue);
     benchmark::DoNotOptimize(window.tools.size());
   }
 }
@@ -19,8 +23,10 @@ BENCHMARK(BM_MainWindowMake)->Unit(benchmark::kMillisecond);
 
 void BM_MainWindowMakeAndFirstPaint(benchmark::State& state) {
   QImage image(1440, 850, QImage::Format_ARGB32_Premultiplied);
+  T7NApp::ColorBarRegistry colorBars;
+  Tintory::Catalogue catalogue;
   for (auto _ : state) {
-    Shell::MainGUI window(QVDPortal::CurrentPortalState());
+    Shell::MainGUI window(QVDPortal::CurrentPortalState(), colorBars, catalogue);
     window.content()->render(&image);
   }
 }

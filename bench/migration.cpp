@@ -8,6 +8,7 @@
 
 #include "portal/QVDMigrationInventory.h"
 #include "support/LegacyData.h"
+#include "storage/T7NApp.h"
 
 namespace {
 
@@ -37,9 +38,10 @@ private:
 
 void BM_InventoryFirstScan(benchmark::State& state) {
   if (!LegacyHome::instance().ready()) return state.SkipWithError("The legacy home could not be made.");
+  const T7NApp::ColorBarRegistry colorBars;
   for (auto _ : state) {
     QVDMigrationInventory inventory;
-    inventory.Refresh();
+    inventory.Refresh(colorBars);
     if (inventory.LocalLibraryCount != kLibraries) return state.SkipWithError("Not every library was listed.");
   }
 }
@@ -47,10 +49,11 @@ BENCHMARK(BM_InventoryFirstScan)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_InventoryUnchangedScan(benchmark::State& state) {
   if (!LegacyHome::instance().ready()) return state.SkipWithError("The legacy home could not be made.");
+  const T7NApp::ColorBarRegistry colorBars;
   QVDMigrationInventory inventory;
-  inventory.Refresh();
+  inventory.Refresh(colorBars);
   for (auto _ : state) {
-    inventory.Refresh();
+    inventory.Refresh(colorBars);
     if (inventory.LocalLibraryCount != kLibraries) return state.SkipWithError("Not every library was listed.");
   }
 }

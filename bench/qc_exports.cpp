@@ -16,6 +16,7 @@
 #include "qc/ColorToolMenuCommands.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
+#include "cloud_libraries/TintoryCatalogue.h"
 
 namespace {
 
@@ -31,7 +32,9 @@ void exportFromPanel(benchmark::State& state, Commands::Command command, const Q
     return question.kind == QStringLiteral("save-file") ? QVariant(file) : QVariant();
   });
   {
-    ColorTool tool;
+    T7NApp::ColorBarRegistry colorBars;
+    Tintory::Catalogue catalogue;
+    ColorTool tool(colorBars, catalogue);
     tool.TheColorBar()->setPatchSet(measuredJob(1617));
     for (auto _ : state) benchmark::DoNotOptimize(command(tool));
     if (!QFileInfo::exists(file)) state.SkipWithError("no file written");

@@ -9,6 +9,8 @@
 #include "BenchColourScience.h"
 #include "colour_views/ColorBar.h"
 #include "qc/ColorTool.h"
+#include "storage/T7NApp.h"
+#include "cloud_libraries/TintoryCatalogue.h"
 
 namespace {
 
@@ -35,7 +37,9 @@ void ImportCGATS1617(benchmark::State& state) {
   if (!out.open(QIODevice::WriteOnly)) return state.SkipWithError("cannot write the chart");
   out.write(cgatsChart());
   out.close();
-  ColorTool panel;
+  T7NApp::ColorBarRegistry colorBars;
+  Tintory::Catalogue catalogue;
+  ColorTool panel(colorBars, catalogue);
   for (auto _ : state) panel.importCGATS(file);
   state.counters["patches"] = double(panel.TheColorBar()->RowCount());
 }

@@ -19,6 +19,7 @@
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "platform/Folders.h"
+#include "cloud_libraries/TintoryCatalogue.h"
 #include "qc/ColorTool.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
@@ -59,7 +60,7 @@ public:
     T7NGUI::loadColors();
     T7NApp::setPreferences(&mPreferences);
     ColorTool::setAutoSelect(ColorTool::AdvanceMode::AutoSelect);
-    mTool = std::make_unique<ColorTool>();
+    mTool = std::make_unique<ColorTool>(mColorBars, mCatalogue);
     mTool->resize(1440, 801);
     mTool->show();
     QApplication::processEvents();
@@ -77,6 +78,8 @@ public:
 private:
   QTemporaryDir mHome;
   T7NDictionary mPreferences;
+  T7NApp::ColorBarRegistry mColorBars;
+  Tintory::Catalogue mCatalogue;
   std::unique_ptr<ColorTool> mTool;
   const std::shared_ptr<cmSpectral> mMeasured = ink(centreOf(kTarget), strengthOf(kTarget) * 1.01);
 };

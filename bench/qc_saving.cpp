@@ -24,6 +24,7 @@
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 #include "support/FolderRemoval.h"
+#include "cloud_libraries/TintoryCatalogue.h"
 
 namespace {
 
@@ -66,7 +67,9 @@ void useDefaultTolerances() {
 void SaveJob(benchmark::State& state) {
   prepareStorage(state.range(1) != 0);
   useDefaultTolerances();
-  ColorTool tool;
+  T7NApp::ColorBarRegistry colorBars;
+  Tintory::Catalogue catalogue;
+  ColorTool tool(colorBars, catalogue);
   tool.TheColorBar()->setPatchSet(measuredJob(int(state.range(0))));
   WorstPass worst(state);
   for (auto _ : state) {
@@ -97,7 +100,9 @@ void SaveNewJob(benchmark::State& state) {
   prepareStorage(false);
   useDefaultTolerances();
   ColorTool::setAutoSelect(ColorTool::AdvanceMode::AutoAdvance);
-  ColorTool tool;
+  T7NApp::ColorBarRegistry colorBars;
+  Tintory::Catalogue catalogue;
+  ColorTool tool(colorBars, catalogue);
   for (auto _ : state) {
     state.PauseTiming();
     auto sheet = std::make_shared<PatchSet>();
@@ -148,7 +153,9 @@ std::shared_ptr<PatchSet> importedSheet() {
 void SaveImportedJob500(benchmark::State& state) {
   prepareStorage(false);
   useDefaultTolerances();
-  ColorTool tool;
+  T7NApp::ColorBarRegistry colorBars;
+  Tintory::Catalogue catalogue;
+  ColorTool tool(colorBars, catalogue);
   WorstPass worst(state);
   for (auto _ : state) {
     state.PauseTiming();

@@ -74,9 +74,11 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
     WinPortalLogin::setSignInWindow([](const QString&, QWidget*) { return true; });
     std::unique_ptr<QWidget> window;
     {
+      T7NApp::ColorBarRegistry colorBars;
+      QVDPortal::RegisteredColorBars portalColorBars(colorBars);
       std::unique_ptr<App> app;
       worst.time([&] {
-        app = EarlyStartup();
+        app = EarlyStartup(colorBars, portalColorBars);
         app->MakeMainWindow = [&] {
           window = std::make_unique<QWidget>();
           window->show();

@@ -35,8 +35,9 @@ ORVEL_FUZZ_TARGET(LegacyData) {
   const QString library = QDir(libraries).absoluteFilePath(QStringLiteral("Legacy") + LibraryFiles::kExtension);
   writeAs(content, colorBars);
   writeAs(content, library);
+  const T7NApp::ColorBarRegistry listed;
   QVDMigrationInventory inventory;
-  inventory.Refresh();
+  inventory.Refresh(listed);
   QFile::remove(colorBars);
   QFile::remove(library);
 }

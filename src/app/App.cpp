@@ -166,15 +166,18 @@ private:
   std::unique_ptr<HistoryPreparationWindow> preparation;
 };
 
-App::App() {
+App::App(T7NApp::ColorBarRegistry& colorBars, QVDPortal::RegisteredColorBars& portalColorBars)
+    : mColorBars(colorBars) {
   if (theApp) throw UnsupportedOperationException(QStringLiteral("There is one application object."));
   theApp = this;
   mWorkers.setMaxThreadCount(2);
+  QVDPortal::setColorBarList(&portalColorBars);
 }
 
 App::~App() {
   mHistoryCheck.stop();
   mWorkers.waitForDone();
+  QVDPortal::setColorBarList(nullptr);
   T7NApp::setPreferences(nullptr);
   theApp = nullptr;
 }
@@ -412,7 +415,7 @@ void App::finishWhenDatabasesAreOpen() {
     return database;
   };
   T7NApp::setColorBars(opened(mDatabases->colorBars, T7NApp::kColorBarFileName));
-  T7NApp::LoadColorBars();
+  T7NApp::LoadColorBars(mColorBars);
   T7NApp::setHistory(
       opened(mDatabases->history, T7NApp::kHistoryFileName, !mDatabases->historyRecovery.damagedFile.isEmpty()));
   // Started before the main window, whose question about unsaved measurements would hold them up

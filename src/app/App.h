@@ -18,7 +18,11 @@ namespace Sqlite {
 class Connection;
 }
 namespace T7NApp {
+class ColorBarRegistry;
 struct HistoryRecovery;
+}
+namespace QVDPortal {
+class RegisteredColorBars;
 }
 
 // The one application object: the preferences, the saved page setup (AppCore) and the version, and the
@@ -33,7 +37,9 @@ struct HistoryRecovery;
 class App : public AppCore {
   Q_OBJECT
 public:
-  App();
+  // The saved colour bars that start-up lists, and the portal's colour bars in them, which the
+  // portal's sign-in and sync keep from the application's making to its end; both outlive it.
+  App(T7NApp::ColorBarRegistry& colorBars, QVDPortal::RegisteredColorBars& portalColorBars);
   ~App() override;
 
   // The application object; NilObjectException before early start-up made it.
@@ -81,6 +87,8 @@ signals:
 
 private:
   class DatabaseOpening;
+
+  T7NApp::ColorBarRegistry& mColorBars;
 
   bool runStep(const QString& what, const std::function<void()>& step);
   bool openBranding();

@@ -63,7 +63,8 @@ Canvas* icon(QWidget* parent, const QRect& frame) {
 
 }  // namespace
 
-MainGUI::MainGUI(QVDPortal::PortalState& portal) : mPortal(portal) {
+MainGUI::MainGUI(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars, Tintory::Catalogue& catalogue)
+    : mPortal(portal), mColorBars(colorBars), mCatalogue(catalogue) {
   setWindowTitle(QStringLiteral("Vexo Orvel"));
   MainMenuBar* bar = MainMenuBar::instance();
   MenuItems::setApplicationMenuBar(bar);
@@ -107,10 +108,10 @@ MainGUI::MainGUI(QVDPortal::PortalState& portal) : mPortal(portal) {
     mContent->update();
   });
   // A bar saved or removed anywhere is listed, or gone, at once in the QC panel's bar list.
-  T7NApp::setColorBarListListener([this] {
+  mColorBars.listener = [this] {
     if (auto* qc = static_cast<ColorTool*>(tools.value(QCPage)); qc && qc->ColorBarBuilder1())
       qc->ColorBarBuilder1()->ColorBarListChanged();
-  });
+  };
   QVDPortalSyncNotice::Install();
   AddMenuHandlers();
   settingup = false;
@@ -153,7 +154,7 @@ MainGUI::~MainGUI() {
   }
   QVDPortal::setWorkspaceSettingsUpdated({});
   QVDPortal::setWorkspaceViewClearer({});
-  T7NApp::setColorBarListListener({});
+  mColorBars.listener = {};
   QVDPortalSyncNotice::Uninstall();
   // The application's one menu bar outlives the window.
   if (QMenuBar* bar = menuBar()) bar->setParent(nullptr);
@@ -231,8 +232,8 @@ void MainGUI::createNavigationButton(int index, int left, int width) {
 }
 
 void MainGUI::createPanels() {
-  tools = {new ColorTool, new ToolsControl, new HistoryControl(mPortal), new LibraryManager, new ServerControl,
-           new Configuration};
+  tools = {new ColorTool(mColorBars, mCatalogue), new ToolsControl, new HistoryControl(mPortal, mColorBars),
+           new LibraryManager, new ServerControl, new Configuration};
   for (int index = 0; index < tools.size(); ++index) {
     while (ToolTab->count() < index + 1) {
       auto* page = new QWidget;

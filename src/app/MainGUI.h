@@ -24,6 +24,12 @@ class QTimer;
 class SD;
 class SimpleButton;
 class VersionChecker;
+namespace T7NApp {
+class ColorBarRegistry;
+}
+namespace Tintory {
+class Catalogue;
+}
 
 // The main window lives in the shell's namespace: below the shell, `MainGUI` is the hook through
 // which the lower windows reach it (controls/MainGUI.h), and this window installs itself there
@@ -62,8 +68,10 @@ public:
   // The six panels in page order.
   enum Pages { QCPage = 0, ToolsPage = 1, HistoryPage = 2, LibraryPage = 3, ServerPage = 4, SettingsPage = 5 };
 
-  // The portal state is the program's, handed to the panels that read it; it outlives the window.
-  explicit MainGUI(QVDPortal::PortalState& portal);
+  // The portal state is the program's, handed to the panels that read it; the saved colour bars
+  // its panels list and store into, and the cloud catalogue the colour-bar builder loads. All are
+  // made by the shell before the window and let go after it.
+  MainGUI(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars, Tintory::Catalogue& catalogue);
   ~MainGUI() override;
 
   // The main window once it has opened; nullptr before.
@@ -191,6 +199,8 @@ protected:
 
 private:
   QVDPortal::PortalState& mPortal;
+  T7NApp::ColorBarRegistry& mColorBars;
+  Tintory::Catalogue& mCatalogue;
   bool mMigrationRunning = false;
   // While the opening settles, a window manager may still frame the window or give it back a size
   // and place it remembered; each such change is brought back inside the screen.

@@ -65,7 +65,7 @@ bool MainGUI::_FileMigrateQVD1_Action() {
                               .arg(workspace->DisplayName));
     return true;
   }
-  const std::shared_ptr<QVDMigrationInventory> inventory = QVDPortal::MigrationInventory();
+  const std::shared_ptr<QVDMigrationInventory> inventory = QVDPortal::MigrationInventory(mColorBars);
   if (inventory->TotalItemCount() == 0) {
     T7NApp::T7NMessageBox(QStringLiteral("Nothing to migrate"),
                           QStringLiteral("No custom libraries or color bars were found on this computer."));
@@ -79,7 +79,7 @@ bool MainGUI::_FileMigrateQVD1_Action() {
   QAction* command = MenuItems::find(QStringLiteral("FileMigrateQVD1"));
   mMigrationRunning = true;
   if (command) command->setEnabled(false);
-  const bool migrated = inventory->Migrate(chosen, summary, reason);
+  const bool migrated = inventory->Migrate(mColorBars, chosen, summary, reason);
   mMigrationRunning = false;
   if (command) command->setEnabled(true);
   if (migrated) {

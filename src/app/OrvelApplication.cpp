@@ -21,11 +21,11 @@
 #include "cloud_libraries/TintoryManager.h"
 #include "cloud_libraries/TintoryThread.h"
 
-std::unique_ptr<App> EarlyStartup() {
+std::unique_ptr<App> EarlyStartup(T7NApp::ColorBarRegistry& colorBars, QVDPortal::RegisteredColorBars& portalColorBars) {
   FileTypes::_Initialize();
   GA4::setSettings(GA4::SettingsFromEnvironment());
   Tintory::setSettings(Tintory::SettingsFromEnvironment());
-  auto app = std::make_unique<App>();
+  auto app = std::make_unique<App>(colorBars, portalColorBars);
   MainMenuBar* bar = MainMenuBar::instance();
   MenuItems::setApplicationMenuBar(bar);
   App* application = app.get();
@@ -56,11 +56,11 @@ OrvelApplication::OrvelApplication(int& argc, char** argv) : QApplication(argc, 
   QVDPortal::setSettings(QVDPortal::SettingsFromEnvironment());
   // The run-only password lives in the settings alone, not in programs this one starts.
   qunsetenv("ORVEL_PORTAL_PASSWORD");
-  mApp = EarlyStartup();
+  mApp = EarlyStartup(mColorBars, mPortalColorBars);
   // The program's own sign-in window; tests of the start-up install theirs over EarlyStartup.
   WinPortalLogin::Window::install();
   mApp->MakeMainWindow = [this] {
-    mMainWindow = std::make_unique<Shell::MainGUI>(mPortalState);
+    mMainWindow = std::make_unique<Shell::MainGUI>(mPortalState, mColorBars, mCloudCatalogue);
     // A quit from the menu closes the window too, so that it lets go of the instrument.
     connect(mApp.get(), &App::exitRequested, mMainWindow.get(), &QWidget::close);
     mMainWindow->show();

@@ -28,7 +28,7 @@ private:
   // that reads it.
   QVDPortal::PortalState mPortalState;
   T7NApp::ColorBarRegistry mColorBars;
-  QVDPortal::RegisteredColorBars mPortalColorBars;
+  QVDPortal::RegisteredColorBars mPortalColorBars{mColorBars};
   Tintory::Catalogue mCloudCatalogue;
   std::unique_ptr<App> mApp;
   std::unique_ptr<QWidget> mMainWindow;
@@ -37,4 +37,4 @@ private:
 // Early start-up, before the event loop: appearance support, file types, the application
 // object, the menu bar and the hooks the lower layers call (message window, beep, errors of
 // deferred calls). Returns the application object, owned by the caller.
-std::unique_ptr<App> EarlyStartup();
+std::unique_ptr<App> EarlyStartup(T7NApp::ColorBarRegistry& colorBars, QVDPortal::RegisteredColorBars& portalColorBars);

@@ -154,11 +154,11 @@ void EmptyCache() {
   if (Sqlite::Connection* db = cache()) db->tryExec(QStringLiteral("DELETE FROM cache"));
 }
 
-bool HasLibraryColorsCached(const LibraryPtr& library) {
+bool HasLibraryColorsCached(Catalogue& catalogue, const LibraryPtr& library) {
   Sqlite::Connection* db = library ? cache() : nullptr;
   if (!db) return false;
   try {
-    const auto [id, version] = CatalogueRead(library, [](const Library& l) { return std::pair(l.ID, l.CustomLibraryFileVersion); });
+    const auto [id, version] = CatalogueRead(catalogue, library, [](const Library& l) { return std::pair(l.ID, l.CustomLibraryFileVersion); });
     QList<qint64> outdated;
     bool current = false;
     {
@@ -181,11 +181,11 @@ bool HasLibraryColorsCached(const LibraryPtr& library) {
   }
 }
 
-bool LoadLibraryColorsFromCache(const LibraryPtr& library) {
+bool LoadLibraryColorsFromCache(Catalogue& catalogue, const LibraryPtr& library) {
   Sqlite::Connection* db = library ? cache() : nullptr;
   if (!db) return false;
   try {
-    const auto [id, version] = CatalogueRead(library, [](const Library& l) { return std::pair(l.ID, l.CustomLibraryFileVersion); });
+    const auto [id, version] = CatalogueRead(catalogue, library, [](const Library& l) { return std::pair(l.ID, l.CustomLibraryFileVersion); });
     Sqlite::Statement row = db->prepare(QStringLiteral("SELECT data FROM cache WHERE id = ? AND version = ?"));
     row.bindText(1, id).bindInt64(2, version);
     if (!row.step()) return false;
@@ -194,7 +194,7 @@ bool LoadLibraryColorsFromCache(const LibraryPtr& library) {
     if (!document.isObject()) return false;
     const QJsonObject reply = document.object();
     const QList<ColorPtr> colours = VexoColor::ColorsFromJSON(&reply);
-    CatalogueChange([&] {
+    CatalogueChange(catalogue, [&] {
       library->Colors = colours;
       library->hasLoaded = true;
     });
@@ -204,11 +204,11 @@ bool LoadLibraryColorsFromCache(const LibraryPtr& library) {
   }
 }
 
-void UpdateLibraryColors(const LibraryPtr& library, const QJsonObject* reply) {
+void UpdateLibraryColors(Catalogue& catalogue, const LibraryPtr& library, const QJsonObject* reply) {
   Sqlite::Connection* db = library && reply ? cache() : nullptr;
   if (!db) return;
   try {
-    const auto [id, version, category] = CatalogueRead(library, [](const Library& l) {
+    const auto [id, version, category] = CatalogueRead(catalogue, library, [](const Library& l) {
       return std::tuple(l.ID, l.CustomLibraryFileVersion, qint64(l.Category));
     });
     const QByteArray data = QJsonDocument(*reply).toJson(QJsonDocument::Compact);
@@ -224,13 +224,13 @@ void UpdateLibraryColors(const LibraryPtr& library, const QJsonObject* reply) {
   }
 }
 
-void VerifyLibraryInclusion(const QList<LibraryPtr>& libraries) {
+void VerifyLibraryInclusion(Catalogue& catalogue, const QList<LibraryPtr>& libraries) {
   Sqlite::Connection* db = libraries.isEmpty() ? nullptr : cache();
   if (!db || !libraries.first()) return;
   try {
     QList<std::pair<QString, qint64>> listed;
-    const qint64 category = CatalogueRead(libraries.first(), [](const Library& l) { return qint64(l.Category); });
-    CatalogueChange([&] {
+    const qint64 category = CatalogueRead(catalogue, libraries.first(), [](const Library& l) { return qint64(l.Category); });
+    CatalogueChange(catalogue, [&] {
       for (const LibraryPtr& library : libraries) {
         if (library) listed.append({library->ID, library->CustomLibraryFileVersion});
       }

@@ -15,20 +15,23 @@
 // account changes.
 namespace Tintory {
 
+class Catalogue;
+
 // Makes the account's file the cache. The same account (letter case and surrounding spaces
 // aside) changes nothing, also after its file failed to open; another account is tried anew.
 void Initialize(const QString& email);
 // Deletes every row; the file stays.
 void EmptyCache();
+// Each reads (and changes) records of the catalogue given under its lock.
 // True when the library's colours are cached in its current version; drops its older rows.
-bool HasLibraryColorsCached(const LibraryPtr& library);
+bool HasLibraryColorsCached(Catalogue& catalogue, const LibraryPtr& library);
 // Fills the library's colours from its current row and marks it loaded.
-bool LoadLibraryColorsFromCache(const LibraryPtr& library);
+bool LoadLibraryColorsFromCache(Catalogue& catalogue, const LibraryPtr& library);
 // Replaces the library's row by one holding the colours reply.
-void UpdateLibraryColors(const LibraryPtr& library, const QJsonObject* reply);
+void UpdateLibraryColors(Catalogue& catalogue, const LibraryPtr& library, const QJsonObject* reply);
 // Deletes the rows of the libraries' category whose library is no longer listed, or is listed
 // with a newer version.
-void VerifyLibraryInclusion(const QList<LibraryPtr>& libraries);
+void VerifyLibraryInclusion(Catalogue& catalogue, const QList<LibraryPtr>& libraries);
 
 // The setting the cache files are enciphered with.
 QString CacheKey();

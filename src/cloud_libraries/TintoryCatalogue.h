@@ -8,9 +8,14 @@
 namespace Tintory {
 
 // The cloud catalogue: the libraries of each category, as the last load found them. The
-// program's is made and owned by the shell; the catalogue operations use the one in use.
-class Catalogue : public ProcessState::Owned<Catalogue> {
+// program's is made and owned by the shell and handed to the windows and jobs that read or fill
+// it; a test makes its own, so each starts from an empty catalogue.
+class Catalogue : public ProcessState::Owned<Catalogue, ProcessState::WithoutOwner::Refused> {
 public:
+  Catalogue() = default;
+  // The loader's jobs fill the catalogue they were given: they are stopped before it goes.
+  ~Catalogue();
+
   std::recursive_mutex mutex;
   QList<LibraryPtr> custom;
   QList<LibraryPtr> shared;
@@ -22,17 +27,19 @@ public:
 // The one lock of the cloud catalogue: the per-category lists and every change to a library
 // record the catalogue holds are made under it, and copies for other threads are taken under it.
 
-std::unique_lock<std::recursive_mutex> LockCatalogue();
+inline std::unique_lock<std::recursive_mutex> LockCatalogue(Catalogue& catalogue) {
+  return std::unique_lock(catalogue.mutex);
+}
 
 template <class Read>
-auto CatalogueRead(const LibraryPtr& library, Read read) {
-  const auto lock = LockCatalogue();
+auto CatalogueRead(Catalogue& catalogue, const LibraryPtr& library, Read read) {
+  const auto lock = LockCatalogue(catalogue);
   return read(*library);
 }
 
 template <class Change>
-void CatalogueChange(Change change) {
-  const auto lock = LockCatalogue();
+void CatalogueChange(Catalogue& catalogue, Change change) {
+  const auto lock = LockCatalogue(catalogue);
   change();
 }
 

@@ -85,12 +85,12 @@ namespace Tintory {
 
 // The records are read, and the new identifiers written, under the catalogue's lock; the
 // request itself is made without it.
-bool Manager::Create(const LibraryPtr& library) {
+bool Manager::Create(Catalogue& catalogue, const LibraryPtr& library) {
   if (!library) return false;
   try {
     QByteArray body;
     {
-      const auto lock = LockCatalogue();
+      const auto lock = LockCatalogue(catalogue);
       if (!library->ID.trimmed().isEmpty()) return false;  // it is on the service already
       if (!std::isfinite(library->PassThreshold) || !std::isfinite(library->MarginalThreshold)) return false;
       body = libraryBody(*library);
@@ -99,20 +99,20 @@ bool Manager::Create(const LibraryPtr& library) {
     if (!reply) return false;
     const QString id = identifierText(reply->value(QStringLiteral("id")));
     if (id.trimmed().isEmpty()) return false;
-    CatalogueChange([&] { library->ID = id; });
+    CatalogueChange(catalogue, [&] { library->ID = id; });
     return true;
   } catch (const std::exception&) {
     return false;
   }
 }
 
-bool Manager::Create(const LibraryPtr& library, const CollectionPtr& collection) {
+bool Manager::Create(Catalogue& catalogue, const LibraryPtr& library, const CollectionPtr& collection) {
   if (!library || !collection) return false;
   try {
     QString path;
     JsonWriter::Object entry;
     {
-      const auto lock = LockCatalogue();
+      const auto lock = LockCatalogue(catalogue);
       if (library->ID.trimmed().isEmpty() || collection->Name.trimmed().isEmpty()) return false;
       path = QStringLiteral("libraries/") + PathSegment(library->ID) + QStringLiteral("/collections");
       entry.add(QStringLiteral("name"), collection->Name);
@@ -121,27 +121,27 @@ bool Manager::Create(const LibraryPtr& library, const CollectionPtr& collection)
     if (!ids) return false;
     const QString id = identifierText(ids->at(0));
     if (id.trimmed().isEmpty()) return false;
-    CatalogueChange([&] { collection->ID = id; });
+    CatalogueChange(catalogue, [&] { collection->ID = id; });
     return true;
   } catch (const std::exception&) {
     return false;
   }
 }
 
-bool Manager::Create(const CollectionPtr& collection, const QList<ColorPtr>& colours) {
+bool Manager::Create(Catalogue& catalogue, const CollectionPtr& collection, const QList<ColorPtr>& colours) {
   if (!collection || colours.isEmpty()) return false;
   try {
     QString path;
     QByteArray body;
     {
-      const auto lock = LockCatalogue();
+      const auto lock = LockCatalogue(catalogue);
       if (collection->ID.trimmed().isEmpty() || collection->CustomLIbraryID.trimmed().isEmpty()) return false;
       body = coloursBody(collection->ID.trimmed(), colours);
       path = QStringLiteral("libraries/") + PathSegment(collection->CustomLIbraryID.trimmed()) + QStringLiteral("/colors");
     }
     const auto ids = replyIds(post(path, body));
     if (!ids || ids->size() != colours.size()) return false;
-    const auto lock = LockCatalogue();
+    const auto lock = LockCatalogue(catalogue);
     for (qsizetype i = 0; i < colours.size(); ++i) colours[i]->id = identifierText(ids->at(i));
     return true;
   } catch (const std::exception&) {

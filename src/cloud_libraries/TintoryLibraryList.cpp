@@ -26,7 +26,8 @@ bool isExpandable(const QTreeWidgetItem* row) {
 
 }  // namespace
 
-TintoryLibraryList::TintoryLibraryList(QWidget* parent) : QTreeWidget(parent) {
+TintoryLibraryList::TintoryLibraryList(Tintory::Catalogue& catalogue, QWidget* parent)
+    : QTreeWidget(parent), mCatalogue(catalogue) {
   setColumnCount(1);
   setHeaderHidden(true);
   header()->setStretchLastSection(true);
@@ -77,15 +78,15 @@ void TintoryLibraryList::Empty() {
 
 void TintoryLibraryList::Reload() {
   Empty();
-  mTopJob = CategoriesOfInterest.isEmpty() ? TintoryThread::GetCategories(this, true)
-                                           : TintoryThread::GetCategories(this, CategoriesOfInterest, true);
+  mTopJob = CategoriesOfInterest.isEmpty() ? TintoryThread::GetCategories(mCatalogue, this, true)
+                                           : TintoryThread::GetCategories(mCatalogue, this, CategoriesOfInterest, true);
 }
 
 void TintoryLibraryList::TintoryGotCategoryList(quint64 job, const QList<Categories>& categories) {
   if (job != mTopJob) return;
   removeAllRows();
   if (!hasTopLevelCategories()) {
-    mTopJob = categories.isEmpty() ? 0 : TintoryThread::GetLibraryList(this, categories.first(), true);
+    mTopJob = categories.isEmpty() ? 0 : TintoryThread::GetLibraryList(mCatalogue, this, categories.first(), true);
     return;
   }
   for (const Categories category : categories) {
@@ -161,9 +162,9 @@ void TintoryLibraryList::TintoryGotCollectionList(quint64 job, const LibraryPtr&
 
 void TintoryLibraryList::RowExpanded(QTreeWidgetItem* row) {
   if (const LibraryPtr library = libraryOf(row)) {
-    if (!collectionOf(row)) row->setData(0, kAwaitedRole, TintoryThread::GetCurrent(this, library));
+    if (!collectionOf(row)) row->setData(0, kAwaitedRole, TintoryThread::GetCurrent(mCatalogue, this, library));
   } else if (const auto category = categoryOf(row)) {
-    row->setData(0, kAwaitedRole, TintoryThread::GetLibraryList(this, *category, true));
+    row->setData(0, kAwaitedRole, TintoryThread::GetLibraryList(mCatalogue, this, *category, true));
   }
 }
 

@@ -16,7 +16,8 @@
 class TintoryLibraryList : public QTreeWidget, public TintoryThreadReceiver {
   Q_OBJECT
 public:
-  explicit TintoryLibraryList(QWidget* parent = nullptr);
+  // Its rows are loaded into, and read from, the catalogue given, which outlives the list.
+  explicit TintoryLibraryList(Tintory::Catalogue& catalogue, QWidget* parent = nullptr);
 
   // Empties the list and loads its top level anew.
   void Reload();
@@ -69,6 +70,7 @@ private:
   QList<QTreeWidgetItem*> libraryRows() const;
   void reportFailure(quint64 job, void (TintoryLibraryList::*event)());
 
+  Tintory::Catalogue& mCatalogue;
   quint64 mTopJob = 0;  // the job whose answer fills the top level
   bool mQuiet = false;  // rows are being removed by the list itself
   bool mOpened = false;

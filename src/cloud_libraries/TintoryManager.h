@@ -15,6 +15,8 @@ class QNetworkReply;
 
 namespace Tintory {
 
+class Catalogue;
+
 // The settings of the cloud colour-library service: the application shell sets them at
 // start-up; every request reads the ones in force when it starts.
 // The preference that sets ServiceSettings::maxColours, named in the refusal.
@@ -91,25 +93,26 @@ public:
   bool GetColors(const QString& libraryID);
   bool GetLibrary(const QString& libraryID);
 
-  // The catalogue.
-  static QList<Library::Categories> ListCategories(bool forced);
-  static QList<Library::Categories> ListCategories(bool forced, const QList<Library::Categories>& categories);
-  static QList<LibraryPtr> GetLibraryList(Library::Categories category, bool forced);
-  static QList<LibraryPtr> GetLibraryArray(Library::Categories category);
-  static LibraryPtr GetCurrent(const LibraryPtr& library);
-  static bool LoadLibrary(const LibraryPtr& library);
-  static bool ListCollections(const LibraryPtr& library);
-  static int TotalLibraryCount();
+  // The catalogue operations, each on the catalogue it is given and whose records it reads or
+  // changes under that catalogue's lock.
+  static QList<Library::Categories> ListCategories(Catalogue& catalogue, bool forced);
+  static QList<Library::Categories> ListCategories(Catalogue& catalogue, bool forced,
+                                                   const QList<Library::Categories>& categories);
+  static QList<LibraryPtr> GetLibraryList(Catalogue& catalogue, Library::Categories category, bool forced);
+  static QList<LibraryPtr> GetLibraryArray(Catalogue& catalogue, Library::Categories category);
+  static LibraryPtr GetCurrent(Catalogue& catalogue, const LibraryPtr& library);
+  static bool LoadLibrary(Catalogue& catalogue, const LibraryPtr& library);
+  static bool ListCollections(Catalogue& catalogue, const LibraryPtr& library);
+  static int TotalLibraryCount(Catalogue& catalogue);
   static QString LibraryCategoryToString(Library::Categories category, bool caption);
   // A copy of a catalogue record made under the catalogue's lock; none for none.
-  static LibraryPtr CopyOf(const LibraryPtr& library);
-  // Forgets every library of the catalogue (a new account, tests).
-  static void ResetCatalogue();
+  static LibraryPtr CopyOf(Catalogue& catalogue, const LibraryPtr& library);
 
-  // Content created in the account's custom libraries; true when the service took it.
-  static bool Create(const LibraryPtr& library);
-  static bool Create(const LibraryPtr& library, const CollectionPtr& collection);
-  static bool Create(const CollectionPtr& collection, const QList<ColorPtr>& colours);
+  // Content created in the account's custom libraries, records of the catalogue; true when the
+  // service took it.
+  static bool Create(Catalogue& catalogue, const LibraryPtr& library);
+  static bool Create(Catalogue& catalogue, const LibraryPtr& library, const CollectionPtr& collection);
+  static bool Create(Catalogue& catalogue, const CollectionPtr& collection, const QList<ColorPtr>& colours);
 
   // An identifier as one path segment of an address.
   static QString PathSegment(const QString& identifier);

@@ -65,8 +65,8 @@ TintoryThread::Results outcomeOfLastRequest() {
 // The catalogue's own record of a library the user interface holds a copy of. When the
 // catalogue no longer lists it, a new record of its identity alone, so that this thread changes
 // nothing the user interface reads.
-LibraryPtr catalogueRecordOf(const LibraryPtr& copy) {
-  for (const LibraryPtr& held : Tintory::Manager::GetLibraryArray(copy->Category)) {
+LibraryPtr catalogueRecordOf(Tintory::Catalogue& catalogue, const LibraryPtr& copy) {
+  for (const LibraryPtr& held : Tintory::Manager::GetLibraryArray(catalogue, copy->Category)) {
     if (held && held->ID.compare(copy->ID, Qt::CaseInsensitive) == 0) return held;
   }
   auto record = std::make_shared<Tintory::Library>();
@@ -79,7 +79,8 @@ LibraryPtr catalogueRecordOf(const LibraryPtr& copy) {
 
 }  // namespace
 
-TintoryThread::TintoryThread(TintoryThreadReceiver* receiver) : mReceiver(dynamic_cast<QObject*>(receiver)) {}
+TintoryThread::TintoryThread(Tintory::Catalogue& catalogue, TintoryThreadReceiver* receiver)
+    : mCatalogue(catalogue), mReceiver(dynamic_cast<QObject*>(receiver)) {}
 
 void TintoryThread::ClearReceiver() { mReceiver.clear(); }
 
@@ -100,41 +101,43 @@ quint64 TintoryThread::Start(const std::shared_ptr<TintoryThread>& job) {
   return job->mNumber;
 }
 
-quint64 TintoryThread::GetCategories(TintoryThreadReceiver* receiver, bool forced) {
+quint64 TintoryThread::GetCategories(Tintory::Catalogue& catalogue, TintoryThreadReceiver* receiver, bool forced) {
   if (!dynamic_cast<QObject*>(receiver)) return 0;
-  auto job = std::make_shared<TintoryThread>(receiver);
+  auto job = std::make_shared<TintoryThread>(catalogue, receiver);
   job->Forced = forced;
   job->Action = Actions::CategoriesJob;
   return Start(job);
 }
 
-quint64 TintoryThread::GetCategories(TintoryThreadReceiver* receiver, const QList<CategoryCode>& categoriesOfInterest,
-                                     bool forced) {
+quint64 TintoryThread::GetCategories(Tintory::Catalogue& catalogue, TintoryThreadReceiver* receiver,
+                                     const QList<CategoryCode>& categoriesOfInterest, bool forced) {
   if (!dynamic_cast<QObject*>(receiver) || categoriesOfInterest.isEmpty()) return 0;
-  auto job = std::make_shared<TintoryThread>(receiver);
+  auto job = std::make_shared<TintoryThread>(catalogue, receiver);
   job->Forced = forced;
   job->Action = Actions::CategoriesJob;
   job->CategoriesOfInterest = categoriesOfInterest;
   return Start(job);
 }
 
-quint64 TintoryThread::GetLibraryList(TintoryThreadReceiver* receiver, CategoryCode category, bool forced) {
-  auto job = std::make_shared<TintoryThread>(receiver);
+quint64 TintoryThread::GetLibraryList(Tintory::Catalogue& catalogue, TintoryThreadReceiver* receiver,
+                                      CategoryCode category, bool forced) {
+  auto job = std::make_shared<TintoryThread>(catalogue, receiver);
   job->Forced = forced;
   job->Category = category;
   job->Action = Actions::LibrariesJob;
   return Start(job);
 }
 
-quint64 TintoryThread::GetCurrent(TintoryThreadReceiver* receiver, const LibraryPtr& library) {
+quint64 TintoryThread::GetCurrent(Tintory::Catalogue& catalogue, TintoryThreadReceiver* receiver,
+                                  const LibraryPtr& library) {
   if (!dynamic_cast<QObject*>(receiver) || !library) return 0;
   for (const auto& running : Threads()) {
     if (running && !running->finished() && running->Action == Actions::CurrentLibraryJob &&
-        running->mLibraryID.compare(library->ID, Qt::CaseInsensitive) == 0) {
+        &running->mCatalogue == &catalogue && running->mLibraryID.compare(library->ID, Qt::CaseInsensitive) == 0) {
       return running->mNumber;
     }
   }
-  auto job = std::make_shared<TintoryThread>(receiver);
+  auto job = std::make_shared<TintoryThread>(catalogue, receiver);
   job->Action = Actions::CurrentLibraryJob;
   job->TheLibrary = library;
   job->mLibraryID = library->ID;
@@ -175,21 +178,22 @@ bool TintoryThread::CheckForErrors() {
 }
 
 void TintoryThread::GetCategoriesThreaded() {
-  const QList<CategoryCode> found = CategoriesOfInterest.isEmpty() ? Tintory::Manager::ListCategories(Forced)
-                                                                 : Tintory::Manager::ListCategories(Forced, CategoriesOfInterest);
+  const QList<CategoryCode> found = CategoriesOfInterest.isEmpty()
+                                       ? Tintory::Manager::ListCategories(mCatalogue, Forced)
+                                       : Tintory::Manager::ListCategories(mCatalogue, Forced, CategoriesOfInterest);
   if (CheckForErrors()) return;
   Categories.append(found);
 }
 
 void TintoryThread::GetLibraryListThreaded() {
-  const QList<LibraryPtr> found = Tintory::Manager::GetLibraryList(Category, Forced);
+  const QList<LibraryPtr> found = Tintory::Manager::GetLibraryList(mCatalogue, Category, Forced);
   if (CheckForErrors()) return;
-  for (const LibraryPtr& library : found) Libraries.append(Tintory::Manager::CopyOf(library));
+  for (const LibraryPtr& library : found) Libraries.append(Tintory::Manager::CopyOf(mCatalogue, library));
 }
 
 void TintoryThread::GetCurrentThreaded() {
-  const LibraryPtr current = Tintory::Manager::GetCurrent(catalogueRecordOf(TheLibrary));
-  TheLibrary = CheckForErrors() ? nullptr : Tintory::Manager::CopyOf(current);
+  const LibraryPtr current = Tintory::Manager::GetCurrent(mCatalogue, catalogueRecordOf(mCatalogue, TheLibrary));
+  TheLibrary = CheckForErrors() ? nullptr : Tintory::Manager::CopyOf(mCatalogue, current);
 }
 
 void TintoryThread::UserInterfaceUpdate() {

@@ -12,6 +12,10 @@
 
 class QWidget;
 
+namespace Tintory {
+class Catalogue;
+}
+
 // What asks for catalogue jobs. It must be a QObject as well: it is held weakly, and called on
 // the user-interface thread once per job, with the job's number (what the shared operations
 // answered) and copies of the records, which no other thread touches.
@@ -38,14 +42,17 @@ public:
   enum class Results { FailedToConnect = 0, Unauthorized = 1, Success = 2 };
 
   // Each answers the number of the job that will report, 0 when none will. Nothing starts
-  // without a receiver, or for an empty list of categories.
-  static quint64 GetCategories(TintoryThreadReceiver* receiver, bool forced);
-  static quint64 GetCategories(TintoryThreadReceiver* receiver,
+  // without a receiver, or for an empty list of categories. The job reads and fills the
+  // catalogue given, which stops the jobs before it goes.
+  static quint64 GetCategories(Tintory::Catalogue& catalogue, TintoryThreadReceiver* receiver, bool forced);
+  static quint64 GetCategories(Tintory::Catalogue& catalogue, TintoryThreadReceiver* receiver,
                                const QList<Tintory::Library::Categories>& categoriesOfInterest, bool forced);
   // Runs also without a receiver; its result then reaches nobody.
-  static quint64 GetLibraryList(TintoryThreadReceiver* receiver, Tintory::Library::Categories category, bool forced);
+  static quint64 GetLibraryList(Tintory::Catalogue& catalogue, TintoryThreadReceiver* receiver,
+                                Tintory::Library::Categories category, bool forced);
   // While a job for the same library (by ID) is under way, starts nothing and answers that job.
-  static quint64 GetCurrent(TintoryThreadReceiver* receiver, const Tintory::LibraryPtr& library);
+  static quint64 GetCurrent(Tintory::Catalogue& catalogue, TintoryThreadReceiver* receiver,
+                            const Tintory::LibraryPtr& library);
 
   // Runs a create operation of the service on the worker while the window (the one that holds
   // `window`) waits disabled, so that nothing else is asked of it meanwhile.
@@ -60,7 +67,7 @@ public:
   // Ends the requests under way and stops the worker (the program is closing).
   static void Shutdown();
 
-  explicit TintoryThread(TintoryThreadReceiver* receiver);
+  TintoryThread(Tintory::Catalogue& catalogue, TintoryThreadReceiver* receiver);
   void ClearReceiver();
   quint64 number() const { return mNumber; }
   // True once the job has reported, or will never report.
@@ -84,6 +91,7 @@ private:
   void GetCurrentThreaded();
   void GetLibraryListThreaded();
 
+  Tintory::Catalogue& mCatalogue;
   QPointer<QObject> mReceiver;
   QString mLibraryID;  // of a current-library job, fixed when it is made
   quint64 mNumber = 0;

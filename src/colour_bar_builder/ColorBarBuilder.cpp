@@ -25,7 +25,8 @@ QString described(const char* key, const QString& english, const QString& langua
 
 }  // namespace
 
-ColorBarBuilder::ColorBarBuilder(QWidget* parent) : QWidget(parent) {
+ColorBarBuilder::ColorBarBuilder(T7NApp::ColorBarRegistry& colorBars, Tintory::Catalogue& catalogue, QWidget* parent)
+    : QWidget(parent), mColorBars(colorBars), mCatalogue(catalogue) {
   T7NGUI::ensureColorsLoaded();
   _Layout();
   CreateControls();

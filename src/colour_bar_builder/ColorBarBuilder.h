@@ -13,6 +13,13 @@
 #include <optional>
 #include <utility>
 
+namespace T7NApp {
+class ColorBarRegistry;
+}
+namespace Tintory {
+class Catalogue;
+}
+
 #include "controls/CMYKField.h"
 #include "controls/CanvasButton.h"
 #include "controls/CheckboxLists.h"
@@ -100,7 +107,9 @@ public:
     kTintoryRow
   };
 
-  explicit ColorBarBuilder(QWidget* parent = nullptr);
+  // The saved colour bars it lists and stores into, and the cloud catalogue its cloud page loads;
+  // both outlive the builder.
+  ColorBarBuilder(T7NApp::ColorBarRegistry& colorBars, Tintory::Catalogue& catalogue, QWidget* parent = nullptr);
   ~ColorBarBuilder() override;
 
   // The builder that opened last; none before any has.
@@ -256,6 +265,9 @@ protected:
   void focusInEvent(QFocusEvent* event) override;
 
 private:
+  T7NApp::ColorBarRegistry& mColorBars;
+  Tintory::Catalogue& mCatalogue;
+
   // The index under which a single control is registered, as opposed to a control-set member.
   static constexpr int kSingle = -1;
 

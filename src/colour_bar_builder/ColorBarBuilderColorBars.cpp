@@ -55,7 +55,7 @@ void ColorBarBuilder::colorBarList_SelectionChanged() { UpdateSelectedColorBar()
 QList<std::shared_ptr<PatchSet>> ColorBarBuilder::filteredColorBars() const {
   const QString filter = T7NApp::NormalizedText(ColorBarFilter()->getText());
   QList<std::shared_ptr<PatchSet>> shown;
-  for (const std::shared_ptr<PatchSet>& bar : T7NApp::ColorBarList()) {
+  for (const std::shared_ptr<PatchSet>& bar : mColorBars.colorBars) {
     if (bar && (filter.isEmpty() || T7NApp::NormalizedText(bar->Name).contains(filter))) shown << bar;
   }
   return shown;
@@ -131,8 +131,8 @@ void ColorBarBuilder::importColorBar_Pressed() {
     return;
   }
   const QString name = bar->Name.trimmed().isEmpty() ? Translations::kUntitled() : bar->Name;
-  bar->Name = T7NApp::GetDistinctColorBarName(name);
-  if (!T7NApp::addColorBar(bar)) {
+  bar->Name = T7NApp::GetDistinctColorBarName(mColorBars, name);
+  if (!T7NApp::addColorBar(mColorBars, bar)) {
     T7NApp::T7NMessageBox(Translations::kCannotImport(), Translations::kProblemImportingColorbar());
     return;
   }
@@ -143,7 +143,7 @@ void ColorBarBuilder::DeleteColorBarButton_Pressed() {
   const std::shared_ptr<PatchSet> bar = selectedColorBar();
   if (!bar) return;
   if (!T7NExtensions::Confirm(Translations::kRemoveColorBarConfirmation(), false)) return;
-  if (!T7NApp::removeColorbar(bar)) {
+  if (!T7NApp::removeColorbar(mColorBars, bar)) {
     T7NMessageBox::ShowPlain(Translations::kProblemRemovingColorBar());
     return;
   }

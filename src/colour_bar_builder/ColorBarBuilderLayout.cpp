@@ -494,7 +494,7 @@ void ColorBarBuilder::createCloudServiceLists() {
   clear->setCaption(Translations::kClearCache());
   clear->setAlignment(SimpleButton::Center);
   connect(clear, &SimpleButton::Pressed, this, &ColorBarBuilder::buttonClearTintoryCache_Pressed);
-  auto* libraries = place(new TintoryLibraryList(parentOn(kTintoryPage)), QStringLiteral("TintoryLibraryList1"),
+  auto* libraries = place(new TintoryLibraryList(mCatalogue, parentOn(kTintoryPage)), QStringLiteral("TintoryLibraryList1"),
                           {257, 264, 307, 326}, kLTB);
   libraries->setFont(Fonts::font(QStringLiteral("Arial"), 12));
   libraries->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -2,8 +2,8 @@
 
 #include "model/PatchSet.h"
 
-HistoryControl::HistoryControl(QVDPortal::PortalState& portal, QWidget* parent)
-    : AwareContainer(parent), mPortal(portal) {
+HistoryControl::HistoryControl(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars, QWidget* parent)
+    : AwareContainer(parent), mPortal(portal), mColorBars(colorBars) {
   _Layout();
   CreateControls();
   AddMenuHandlers();

@@ -55,9 +55,9 @@ class HistoryControl : public AwareContainer {
 public:
   using PatchSetPtr = std::shared_ptr<PatchSet>;
 
-  // The portal state is the program's, which the browser reads and searches through; it outlives
-  // the browser.
-  explicit HistoryControl(QVDPortal::PortalState& portal, QWidget* parent = nullptr);
+  // The portal state is the program's, which the browser reads and searches through, and the
+  // saved colour bars a job is saved into as a new bar; both outlive the browser.
+  HistoryControl(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars, QWidget* parent = nullptr);
   ~HistoryControl() override;
 
   // --- Properties (HistoryControl.cpp) ---------------------------------------------------------
@@ -72,6 +72,8 @@ public:
 
 private:
   using Locks = LockingLayout::Locks;
+
+  T7NApp::ColorBarRegistry& mColorBars;
 
   void _Layout();
   void CreateControls();

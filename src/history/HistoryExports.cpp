@@ -33,7 +33,7 @@ void HistoryControl::createJobResults() {
 
 bool HistoryControl::_FileSaveColorBar_Action() {
   if (!isShowing) return false;
-  if (JobExports::SaveAsColorBar(shownJobCopy(), mColorMeasurementDashboard1->getMetadata(), exportMessages()))
+  if (JobExports::SaveAsColorBar(mColorBars, shownJobCopy(), mColorMeasurementDashboard1->getMetadata(), exportMessages()))
     mPagePanel1->setCurrentIndex(0);
   return true;
 }

@@ -156,14 +156,15 @@ void CxF3(const Patches& patches, const Messages& say) {
   }
 }
 
-bool SaveAsColorBar(const PatchSetPtr& job, const QList<PatchSet::MetadataPair>& metadata, const Messages& say) {
+bool SaveAsColorBar(T7NApp::ColorBarRegistry& colorBars, const PatchSetPtr& job,
+                    const QList<PatchSet::MetadataPair>& metadata, const Messages& say) {
   if (job->count() == 0) {
     say.noColorBarData();
     return false;
   }
   job->setMetadata(metadata);
   QStringList namesInUse;
-  for (const PatchSetPtr& stored : T7NApp::ColorBarList()) namesInUse.append(stored->Name);
+  for (const PatchSetPtr& stored : colorBars.colorBars) namesInUse.append(stored->Name);
   const QString name =
       T7NNameBox::GetName(Translations::kSaveColorBarPrompt(), Translations::kColorBarUniqueName(), {}, namesInUse);
   if (T7NNameBox::Cancelled()) return false;
@@ -171,7 +172,7 @@ bool SaveAsColorBar(const PatchSetPtr& job, const QList<PatchSet::MetadataPair>&
   // The store notes the system's reason of a write it could not make; an older failure is not
   // this one's.
   WriteFailure::note(0);
-  if (!T7NApp::addColorBar(job)) {
+  if (!T7NApp::addColorBar(colorBars, job)) {
     say.problemSavingColorBar(WriteFailure::last() != 0 ? WriteFailure::describeLast() : QString());
     return false;
   }

@@ -9,6 +9,9 @@
 #include "model/PatchSet.h"
 
 class ColorBarPatchDefinition;
+namespace T7NApp {
+class ColorBarRegistry;
+}
 
 // The exports of one job that the QC panel and the history browser share: the colour-bar
 // template and the job file, tab and CSV text, the spreadsheet workbook, the CxF3 document and
@@ -55,9 +58,10 @@ void Spreadsheet(const PatchSetPtr& job, const Messages& say);
 // message before any dialog; an error while building or writing it says nothing was saved.
 void CxF3(const Patches& patches, const Messages& say);
 
-// The job, with the entries' metadata, stored as a new colour bar under a unique name the user
-// gives. True once it is stored.
-bool SaveAsColorBar(const PatchSetPtr& job, const QList<PatchSet::MetadataPair>& metadata, const Messages& say);
+// The job, with the entries' metadata, stored as a new colour bar of `colorBars` under a name
+// the user gives that none of them has. True once it is stored.
+bool SaveAsColorBar(T7NApp::ColorBarRegistry& colorBars, const PatchSetPtr& job,
+                    const QList<PatchSet::MetadataPair>& metadata, const Messages& say);
 
 // A separate set equal to the job, with its results, notes and metadata, so that what an export
 // changes never reaches the job on show.

@@ -15,7 +15,7 @@ QVDMigrationInventory::~QVDMigrationInventory() = default;
 
 // --- Refresh -------------------------------------------------------------------------------------
 
-void QVDMigrationInventory::Refresh() {
+void QVDMigrationInventory::Refresh(const T7NApp::ColorBarRegistry& colorBars) {
   LocalLibraryCount = 0;
   ColorBarCount = 0;
   mItems.clear();
@@ -23,7 +23,7 @@ void QVDMigrationInventory::Refresh() {
   try {
     ScanSources();
     LoadLibraryItems();
-    LoadColorBarItems();
+    LoadColorBarItems(colorBars);
     const std::shared_ptr<QVDWorkspace> workspace = QVDPortal::SelectedWorkspace();
     DestinationWorkspaceID = workspace ? workspace->ID : QString();
     DestinationWorkspaceName = workspace ? workspace->DisplayName : QString();
@@ -80,7 +80,7 @@ void QVDMigrationInventory::LoadLibraryItems() {
   }
 }
 
-void QVDMigrationInventory::LoadColorBarItems() {
+void QVDMigrationInventory::LoadColorBarItems(const T7NApp::ColorBarRegistry& colorBars) {
   QStringList records;
   {
     const std::lock_guard lock(mScanLock);
@@ -104,7 +104,7 @@ void QVDMigrationInventory::LoadColorBarItems() {
     item->DisplayName = name.isEmpty() ? QStringLiteral("Untitled color bar") : name;
     item->SourceCount = RawColorBarPatchCount(&record);
     item->DecodedCount = item->ColorBar->count();
-    item->AlreadyMigrated = ColorBarWasAlreadyMigrated(item->ColorBarFingerprint);
+    item->AlreadyMigrated = ColorBarWasAlreadyMigrated(colorBars, item->ColorBarFingerprint);
     setStatus(*item);
     mItems.append(item);
     ++ColorBarCount;
@@ -120,7 +120,8 @@ qint64 QVDMigrationInventory::RawColorBarPatchCount(const QJsonObject* record) {
 
 // --- The run -------------------------------------------------------------------------------------
 
-bool QVDMigrationInventory::Migrate(const QList<QVDMigrationItemPtr>& items, QString& summary, QString& errorText) {
+bool QVDMigrationInventory::Migrate(T7NApp::ColorBarRegistry& list, const QList<QVDMigrationItemPtr>& items,
+                                    QString& summary, QString& errorText) {
   summary.clear();
   errorText.clear();
   try {
@@ -149,7 +150,7 @@ bool QVDMigrationInventory::Migrate(const QList<QVDMigrationItemPtr>& items, QSt
     }
     qint64 librariesMigrated = 0, librariesSkipped = 0, barsMigrated = 0, barsSkipped = 0;
     if (!MigrateLibraries(libraries, librariesMigrated, librariesSkipped, errorText)) return false;
-    if (!MigrateColorBars(colorBars, barsMigrated, barsSkipped, errorText)) return false;
+    if (!MigrateColorBars(list, colorBars, barsMigrated, barsSkipped, errorText)) return false;
     summary = QStringLiteral("%1 libraries and %2 color bars were migrated to %3.")
                   .arg(librariesMigrated)
                   .arg(barsMigrated)

@@ -14,6 +14,10 @@ class QJsonObject;
 class QTemporaryDir;
 class SpotColorLibrary;
 
+namespace T7NApp {
+class ColorBarRegistry;
+}
+
 // One custom library or colour bar of the previous major version.
 struct QVDMigrationItem {
   enum class ItemKinds { Library = 0, ColorBar = 1 };
@@ -42,13 +46,16 @@ public:
   ~QVDMigrationInventory();
 
   // Reads that version's data afresh (from the scan's cache where a file is unchanged), judges
-  // each item against the selected workspace's records and takes the destination.
-  void Refresh();
+  // each item against the selected workspace's records and the colour bars listed, and takes the
+  // destination.
+  void Refresh(const T7NApp::ColorBarRegistry& colorBars);
   // The inventory's own items, libraries first.
   QList<QVDMigrationItemPtr> Items() const { return mItems; }
   // Moves the chosen items that are ready into the selected workspace, libraries first: true
-  // with a summary for the user, or false with the reason.
-  bool Migrate(const QList<QVDMigrationItemPtr>& items, QString& summary, QString& errorText);
+  // with a summary for the user, or false with the reason. The colour bars are listed in
+  // `colorBars`.
+  bool Migrate(T7NApp::ColorBarRegistry& colorBars, const QList<QVDMigrationItemPtr>& items, QString& summary,
+               QString& errorText);
   // Libraries and colour bars together, whatever their status.
   qint64 TotalItemCount() const { return mItems.size(); }
 
@@ -101,7 +108,7 @@ private:
 
   // The inventory (QVDMigrationInventory.cpp).
   void LoadLibraryItems();
-  void LoadColorBarItems();
+  void LoadColorBarItems(const T7NApp::ColorBarRegistry& colorBars);
   static qint64 RawColorBarPatchCount(const QJsonObject* record);
   static void setStatus(QVDMigrationItem& item);
 
@@ -132,7 +139,7 @@ private:
   void ClearLibraryMigrationRecord(const QString& file);
   bool LibraryWasAlreadyMigrated(const QString& file, qint64 colorCount);
   static bool LegacyMigrationLibraryExists(const QString& file, qint64 colorCount);
-  static bool ColorBarWasAlreadyMigrated(const QString& fingerprint);
+  static bool ColorBarWasAlreadyMigrated(const T7NApp::ColorBarRegistry& colorBars, const QString& fingerprint);
   bool RemoveIncompleteMigration(const QString& file, QString& message);
 
   // Workspace library lookups (QVDMigrationRecords.cpp).
@@ -146,10 +153,10 @@ private:
   bool MigrateOneLibrary(const QTemporaryDir& folder, const QString& file, qint64& migrated, qint64& skipped,
                          QString& errorText);
   static QString LibraryNameForMigration(const QString& file);
-  static bool MigrateColorBars(const QList<LegacyColorBar>& colorBars, qint64& migrated, qint64& skipped,
-                               QString& errorText);
-  static QString ColorBarNameForMigration(const QString& name);
-  static bool ColorBarNameExists(const QString& name);
+  static bool MigrateColorBars(T7NApp::ColorBarRegistry& list, const QList<LegacyColorBar>& colorBars,
+                               qint64& migrated, qint64& skipped, QString& errorText);
+  static QString ColorBarNameForMigration(const T7NApp::ColorBarRegistry& list, const QString& name);
+  static bool ColorBarNameExists(const T7NApp::ColorBarRegistry& list, const QString& name);
 
   QList<QVDMigrationItemPtr> mItems;
   // The scan's cache, by the legacy file's path; guarded because the start-up scan runs on a worker.

@@ -127,13 +127,14 @@ bool QVDMigrationInventory::LegacyMigrationLibraryExists(const QString& file, qi
   return false;
 }
 
-bool QVDMigrationInventory::ColorBarWasAlreadyMigrated(const QString& fingerprint) {
+bool QVDMigrationInventory::ColorBarWasAlreadyMigrated(const T7NApp::ColorBarRegistry& colorBars,
+                                                       const QString& fingerprint) {
   T7NDictionary* preferences = T7NApp::Preferences();
   const QString key = ColorBarMigrationPreferenceKey(fingerprint);
   if (!preferences || key.isEmpty()) return false;
   const QString id = preferences->value(key, QString()).toString().trimmed();
   if (id.isEmpty()) return false;
-  for (const auto& colorBar : T7NApp::ColorBarList()) {
+  for (const auto& colorBar : colorBars.colorBars) {
     if (colorBar && colorBar->ID.trimmed().compare(id, Qt::CaseInsensitive) == 0) return true;
   }
   // Its local copy is gone: the colour bar is offered again.

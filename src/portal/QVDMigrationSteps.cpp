@@ -155,20 +155,20 @@ QString QVDMigrationInventory::LibraryNameForMigration(const QString& file) {
 
 // --- Colour bars ---------------------------------------------------------------------------------
 
-bool QVDMigrationInventory::MigrateColorBars(const QList<LegacyColorBar>& colorBars, qint64& migrated,
-                                             qint64& skipped, QString& errorText) {
+bool QVDMigrationInventory::MigrateColorBars(T7NApp::ColorBarRegistry& list, const QList<LegacyColorBar>& colorBars,
+                                             qint64& migrated, qint64& skipped, QString& errorText) {
   migrated = 0;
   skipped = 0;
   try {
     for (const LegacyColorBar& legacy : colorBars) {
-      if (!legacy.colorBar || ColorBarWasAlreadyMigrated(legacy.fingerprint)) {
+      if (!legacy.colorBar || ColorBarWasAlreadyMigrated(list, legacy.fingerprint)) {
         ++skipped;
         continue;
       }
       const QJsonObject record = legacy.colorBar->toJSON(false, false, true, true);
       auto copy = std::make_shared<PatchSet>(&record, false);
-      copy->Name = ColorBarNameForMigration(legacy.colorBar->Name);
-      const T7NApp::PatchSetPtr stored = T7NApp::AddMigratedColorBar(copy);
+      copy->Name = ColorBarNameForMigration(list, legacy.colorBar->Name);
+      const T7NApp::PatchSetPtr stored = T7NApp::AddMigratedColorBar(list, copy);
       if (!stored) {
         errorText = QStringLiteral("The color bar %1 could not be migrated.").arg(quoted(copy->Name));
         return false;
@@ -176,7 +176,7 @@ bool QVDMigrationInventory::MigrateColorBars(const QList<LegacyColorBar>& colorB
       QString reason;
       const std::shared_ptr<QVDWorkspace> workspace = QVDPortal::SelectedWorkspace();
       if (!QVDPortal::ImportWorkspaceColorBar(workspace ? workspace->ID : QString(), stored.get(), reason)) {
-        T7NApp::removeColorbar(stored);
+        T7NApp::removeColorbar(list, stored);
         errorText = withReason(QStringLiteral("The color bar %1 could not be uploaded.").arg(quoted(copy->Name)), reason);
         return false;
       }
@@ -190,19 +190,19 @@ bool QVDMigrationInventory::MigrateColorBars(const QList<LegacyColorBar>& colorB
   }
 }
 
-QString QVDMigrationInventory::ColorBarNameForMigration(const QString& name) {
+QString QVDMigrationInventory::ColorBarNameForMigration(const T7NApp::ColorBarRegistry& list, const QString& name) {
   QString base = name.trimmed();
   if (base.isEmpty()) base = QStringLiteral("Untitled color bar");
   QString candidate = base;
-  for (qint64 n = 1; ColorBarNameExists(candidate); ++n) candidate = base + QStringLiteral(" v") + QString::number(n);
+  for (qint64 n = 1; ColorBarNameExists(list, candidate); ++n) candidate = base + QStringLiteral(" v") + QString::number(n);
   return candidate;
 }
 
-bool QVDMigrationInventory::ColorBarNameExists(const QString& name) {
+bool QVDMigrationInventory::ColorBarNameExists(const T7NApp::ColorBarRegistry& list, const QString& name) {
   try {
     const QString key = name.trimmed().toLower();
     if (key.isEmpty()) return false;
-    for (const auto& colorBar : T7NApp::ColorBarList())
+    for (const auto& colorBar : list.colorBars)
       if (colorBar && colorBar->Name.trimmed().toLower() == key) return true;
     return false;
   } catch (const std::exception&) {

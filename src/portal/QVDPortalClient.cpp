@@ -21,9 +21,9 @@ std::shared_ptr<QVDMigrationInventory> theInventory() {
 }
 }  // namespace
 
-std::shared_ptr<QVDMigrationInventory> MigrationInventory() {
+std::shared_ptr<QVDMigrationInventory> MigrationInventory(const T7NApp::ColorBarRegistry& colorBars) {
   const auto inventory = theInventory();
-  inventory->Refresh();
+  inventory->Refresh(colorBars);
   return inventory;
 }
 

@@ -13,8 +13,8 @@ class QWidget;
 
 namespace QVDPortal {
 
-// The one inventory of the run, re-read on every call.
-std::shared_ptr<QVDMigrationInventory> MigrationInventory();
+// The one inventory of the run, re-read on every call against the colour bars listed.
+std::shared_ptr<QVDMigrationInventory> MigrationInventory(const T7NApp::ColorBarRegistry& colorBars);
 // Reads the earlier version's files for that inventory on a worker of the pool: opening each
 // legacy database costs a key derivation, which start-up must not wait for. The next
 // MigrationInventory call waits for the scan if it still runs, then reuses what it read.

@@ -18,31 +18,29 @@ namespace QVDPortal {
 
 namespace {
 
-RegisteredColorBars& registered() { return RegisteredColorBars::current(); }
-const ProcessState::OnReset kResetWithTheProcess(&RegisteredColorBars::dropSpare);
-
-bool isRegistered(const std::shared_ptr<PatchSet>& colorBar) {
-  for (const auto& portal : registered().colorBars) {
+bool isRegistered(const RegisteredColorBars& registered, const std::shared_ptr<PatchSet>& colorBar) {
+  for (const auto& portal : registered.colorBars) {
     if (portal == colorBar) return true;
   }
   return false;
 }
 
 // A desktop's colour bar whose local original stands in the list already is not listed twice.
-bool localOriginalListed(const QString& sourceID) {
-  for (const auto& colorBar : T7NApp::ColorBarList()) {
+bool localOriginalListed(const T7NApp::ColorBarRegistry& list, const QString& sourceID) {
+  for (const auto& colorBar : list.colorBars) {
     if (colorBar && ColorBars::sameText(colorBar->ID, sourceID)) return true;
   }
   return false;
 }
 
 // The portal colour bar of a manifest entry whose cached record is current; nullptr otherwise.
-std::shared_ptr<PatchSet> portalColorBar(const QJsonValue& element, const QString& workspaceID, const QVDCache& cache) {
+std::shared_ptr<PatchSet> portalColorBar(const T7NApp::ColorBarRegistry& list, const QJsonValue& element,
+                                         const QString& workspaceID, const QVDCache& cache) {
   if (!element.isObject()) return nullptr;
   const QJsonObject entry = element.toObject();
   const QString app = entry.value("source_app").toString().trimmed().toLower();
   const QString id = entry.value("source_id").toString().trimmed();
-  if (app == QLatin1String("desktop") && localOriginalListed(id)) return nullptr;
+  if (app == QLatin1String("desktop") && localOriginalListed(list, id)) return nullptr;
   const QString key = ColorBarCacheKey(entry);
   if (key.isEmpty()) return nullptr;
   const QJsonValue record = cache.LoadColorBarRecord(RememberedEmail(), workspaceID, key);
@@ -51,59 +49,55 @@ std::shared_ptr<PatchSet> portalColorBar(const QJsonValue& element, const QStrin
 }
 
 // Lists the portal colour bars of that manifest in place of those listed.
-void registerPortalColorBars(const QJsonObject& manifest, const QString& workspaceID) {
-  RemoveAllRegisteredPortalColorBars();
+void registerPortalColorBars(RegisteredColorBars& registered, const QJsonObject& manifest, const QString& workspaceID) {
+  RemoveAllRegisteredPortalColorBars(registered);
   const QJsonValue entries = manifest.value("color_bars");
   const auto cache = Cache();
   if (!entries.isArray() || !cache) return;
   for (const QJsonValue& element : entries.toArray()) {
-    if (const auto colorBar = portalColorBar(element, workspaceID, *cache)) {
-      T7NApp::ColorBarList().append(colorBar);
-      registered().colorBars.append(colorBar);
+    if (const auto colorBar = portalColorBar(registered.list, element, workspaceID, *cache)) {
+      registered.list.colorBars.append(colorBar);
+      registered.colorBars.append(colorBar);
     }
   }
-  T7NApp::sortColorBarList();
-  registered().workspaceID = workspaceID.trimmed();
+  T7NApp::sortColorBarList(registered.list);
+  registered.workspaceID = workspaceID.trimmed();
   MainGUI::ping();
 }
 
 }  // namespace
 
-void ReconcileWorkspaceColorBars(const QString& workspaceID) {
+void ReconcileWorkspaceColorBars(RegisteredColorBars& registered, const QString& workspaceID) {
   const auto held = ColorBars::heldManifest();
   if (workspaceID.trimmed().isEmpty() || !held) return;
-  registerPortalColorBars(held->manifest, workspaceID);
+  registerPortalColorBars(registered, held->manifest, workspaceID);
 }
 
-void ListCachedWorkspaceColorBars() {
+void ListCachedWorkspaceColorBars(RegisteredColorBars& registered) {
   const auto workspace = SelectedWorkspace();
   const auto cache = Cache();
   if (!workspace || !cache || workspace->ID.trimmed().isEmpty()) return;
   const auto settled = cache->LoadColorBarManifest(RememberedEmail(), workspace->ID);
-  if (settled) registerPortalColorBars(*settled, workspace->ID);
+  if (settled) registerPortalColorBars(registered, *settled, workspace->ID);
 }
 
-void RemoveAllRegisteredPortalColorBars() {
-  auto& list = T7NApp::ColorBarList();
-  for (const auto& colorBar : registered().colorBars) {
+void RemoveAllRegisteredPortalColorBars(RegisteredColorBars& registered) {
+  auto& list = registered.list.colorBars;
+  for (const auto& colorBar : registered.colorBars) {
     if (colorBar) list.removeOne(colorBar);
   }
-  registered().colorBars.clear();
-  registered().workspaceID.clear();
+  registered.colorBars.clear();
+  registered.workspaceID.clear();
 }
 
-QList<std::shared_ptr<PatchSet>> RegisteredPortalColorBars() { return registered().colorBars; }
-
-QString RegisteredPortalColorBarsWorkspaceID() { return registered().workspaceID; }
-
-void CaptureLocalColorBarsForSync() {
+void CaptureLocalColorBarsForSync(const RegisteredColorBars& registered) {
   QList<ColorBars::LocalColorBar> bars;
   const T7NApp::ColorBarOwner active = T7NApp::ActiveColorBarOwner();
-  for (const auto& colorBar : T7NApp::ColorBarList()) {
-    if (!colorBar || isRegistered(colorBar)) continue;
+  for (const auto& colorBar : registered.list.colorBars) {
+    if (!colorBar || isRegistered(registered, colorBar)) continue;
     // A bar goes only to the workspace, and with the account, it was saved in; one bound to none
     // waits until a workspace lists it and takes it.
-    const auto owner = T7NApp::ListedColorBarOwner(colorBar);
+    const auto owner = T7NApp::ListedColorBarOwner(registered.list, colorBar);
     if (!owner || !owner->bound() || *owner != active) continue;
     ColorBars::LocalColorBar copy{colorBar->ID.trimmed(), colorBar->Name.trimmed(), {}, {}, owner->workspace};
     try {

@@ -12,6 +12,10 @@
 class PatchSet;
 class QVDAPIClient;
 
+namespace T7NApp {
+class ColorBarRegistry;
+}
+
 // The workspace's colour bars: the catalogue paged in from the portal (the colour-bar manifest),
 // the upload of the local colour bars it lacks, the full records kept in the portal cache, and the
 // portal colour bars that stand in the application's colour-bar list beside the local ones.
@@ -22,6 +26,8 @@ class QVDAPIClient;
 // user-interface thread only. The manifest is written by the worker and by the resets, and read
 // whole, under the module's lock.
 namespace QVDPortal {
+
+class RegisteredColorBars;
 
 // --- Records -----------------------------------------------------------------------------------
 
@@ -50,7 +56,7 @@ std::optional<QJsonObject> ImportWorkspaceColorBar(const QString& workspaceID, c
 
 // Copies the local colour bars (the list's entries that are not portal colour bars) as JSON for
 // the next run of the content sync; user-interface thread, before the worker starts.
-void CaptureLocalColorBarsForSync();
+void CaptureLocalColorBarsForSync(const RegisteredColorBars& registered);
 // One unit: a catalogue page, one upload, or one record cached. False with an empty message when
 // there is nothing left (or the step does not apply); false with a message when the unit failed.
 bool SyncNextWorkspaceColorBar(QVDAPIClient& client, QString& message);
@@ -67,25 +73,29 @@ QString WorkspaceColorBarManifestWorkspaceID();
 
 // --- The colour-bar list (user-interface thread) -----------------------------------------------
 
-// The portal colour bars registered in the colour-bar list, so that they can be taken out again
-// by identity, and the workspace they belong to. The program's is made and owned by the shell.
-class RegisteredColorBars : public ProcessState::Owned<RegisteredColorBars> {
+// The portal colour bars registered in the colour-bar list they stand in, so that they can be
+// taken out again by identity, and the workspace they belong to. The program's is made and owned
+// by the shell, which hands it to the portal's sign-in and sync (QVDPortal::setColorBarList); a
+// test makes its own.
+class RegisteredColorBars : public ProcessState::Owned<RegisteredColorBars, ProcessState::WithoutOwner::Refused> {
 public:
+  // The list the portal colour bars are put in, which outlives this object.
+  explicit RegisteredColorBars(T7NApp::ColorBarRegistry& list) : list(list) {}
+
+  T7NApp::ColorBarRegistry& list;
+  // The portal colour bars now in the list, and the workspace they belong to.
   QList<std::shared_ptr<PatchSet>> colorBars;
   QString workspaceID;
 };
 
 // Replaces the list's portal colour bars with those of the manifest whose cached records are
 // current, sorts the list and refreshes the main window.
-void ReconcileWorkspaceColorBars(const QString& workspaceID);
+void ReconcileWorkspaceColorBars(RegisteredColorBars& registered, const QString& workspaceID);
 // Lists the portal colour bars of the selected workspace's catalogue as the last settled sync
 // left it in the cache, in place of those listed: a start lists them before the portal answers,
 // or while it cannot.
-void ListCachedWorkspaceColorBars();
+void ListCachedWorkspaceColorBars(RegisteredColorBars& registered);
 // Takes every registered portal colour bar out of the list (by identity); no sort, no refresh.
-void RemoveAllRegisteredPortalColorBars();
-// The portal colour bars now in the list, and the workspace they belong to.
-QList<std::shared_ptr<PatchSet>> RegisteredPortalColorBars();
-QString RegisteredPortalColorBarsWorkspaceID();
+void RemoveAllRegisteredPortalColorBars(RegisteredColorBars& registered);
 
 }  // namespace QVDPortal

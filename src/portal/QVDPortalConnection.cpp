@@ -424,7 +424,7 @@ bool ActivateWorkspace(const QString& workspaceID, QString& message) {
   }
   setSelectedWorkspaceID(id);
   // A sign-in activates its workspace here alone: its local colour bars are listed from now on.
-  T7NApp::FollowColorBarOwner();
+  if (RegisteredColorBars* colorBars = state().colorBarList) T7NApp::FollowColorBarOwner(colorBars->list);
   SaveContentSnapshot();
   return true;
 }
@@ -468,6 +468,8 @@ std::optional<std::pair<QString, QString>> TakeRunSignIn() {
 
 void setWorkspaceViewClearer(std::function<void()> clearer) { state().workspaceViewClearer = std::move(clearer); }
 
+void setColorBarList(RegisteredColorBars* colorBars) { state().colorBarList = colorBars; }
+
 namespace {
 
 // Registered at load, before any test or start-up runs, so never reset with the process state.
@@ -498,7 +500,7 @@ void ClearWorkspaceVisibleState() {
   // The portal colour bars are the workspace's; the next one's sync lists its own. The local ones
   // stay in the store, each listed only in the account and workspace it was saved in
   // (T7NApp::FollowColorBarOwner, once the next is active).
-  RemoveAllRegisteredPortalColorBars();
+  if (RegisteredColorBars* colorBars = state().colorBarList) RemoveAllRegisteredPortalColorBars(*colorBars);
   try {
     if (state().workspaceViewClearer) state().workspaceViewClearer();
   } catch (const std::exception&) {
@@ -509,8 +511,10 @@ void ClearWorkspaceVisibleState() {
 void PrepareWorkspaceVisibleState() {
   ClearWorkspaceVisibleState();
   // The local bars first: a portal bar uploaded from one of them is not listed beside it.
-  T7NApp::FollowColorBarOwner();
-  ListCachedWorkspaceColorBars();
+  if (RegisteredColorBars* colorBars = state().colorBarList) {
+    T7NApp::FollowColorBarOwner(colorBars->list);
+    ListCachedWorkspaceColorBars(*colorBars);
+  }
 }
 
 void SignOut() {
@@ -538,7 +542,7 @@ void SignOut() {
   SetContentSyncStatus({});
   GA4::ClearAnalyticsContext();
   // Nobody is signed in: the account's local colour bars leave the list, kept in the store.
-  T7NApp::FollowColorBarOwner();
+  if (RegisteredColorBars* colorBars = state().colorBarList) T7NApp::FollowColorBarOwner(colorBars->list);
 }
 
 void Shutdown() {
@@ -597,7 +601,8 @@ void resetConnection() {
   s.workspaceViewClearer = nullptr;
   s.offlineSignInRefused = nullptr;
   ClearWorkspaceColorBarManifest();
-  RemoveAllRegisteredPortalColorBars();
+  // The list is its owner's, who makes a fresh one; it is only let go here.
+  s.colorBarList = nullptr;
   s.syncNotice = {};
   Connection::discardPendingWorkspaceSettings();
   {

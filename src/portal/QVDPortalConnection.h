@@ -22,6 +22,8 @@ class QVDPortalWorker;
 // setters. Operations report failure as false with a message; they do not throw.
 namespace QVDPortal {
 
+class RegisteredColorBars;
+
 // --- Start-up, sign-in and workspace choice ------------------------------------------------
 
 // Makes the cache and the sign-in authority once (the authority restores the saved sign-in).
@@ -91,6 +93,11 @@ void ClearWorkspaceVisibleState();
 // from its last settled sync.
 void PrepareWorkspaceVisibleState();
 void setWorkspaceViewClearer(std::function<void()> clearer);
+// The colour-bar list that the sign-in, a change of workspace, the sign-out and the content sync
+// keep: the local bars of the active account and workspace and the workspace's portal bars. Its
+// owner (the shell) hands it over and takes it back (nullptr) before it goes; without one they
+// leave the colour bars alone.
+void setColorBarList(RegisteredColorBars* colorBars);
 void SignOut();
 // Stops the workers and aborts every request; keeps the saved sign-in.
 void Shutdown();

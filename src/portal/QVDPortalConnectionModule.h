@@ -73,6 +73,7 @@ struct State {
   ContentReplies replies;
   QPointer<QVDPortalWorker> worker;
   std::function<void()> workspaceViewClearer;
+  RegisteredColorBars* colorBarList = nullptr;  // see setColorBarList
   SyncNotice syncNotice;
   // The portal's reason code of the last workspace-library change that failed.
   std::mutex reasonCodeMutex;

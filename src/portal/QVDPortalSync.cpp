@@ -156,7 +156,8 @@ void finishContentSync(const QVDPortalWorker& worker) {
   }
   // The list's portal colour bars follow a settled catalogue that changed, and the history
   // browser reloads once the manifest moved to another workspace.
-  if (TakeWorkspaceColorBarsReady()) ReconcileWorkspaceColorBars(WorkspaceColorBarManifestWorkspaceID());
+  if (TakeWorkspaceColorBarsReady() && state().colorBarList)
+    ReconcileWorkspaceColorBars(*state().colorBarList, WorkspaceColorBarManifestWorkspaceID());
   if (TakePortalHistoryChanged()) NotifyPortalHistoryChanged();
   MarkInitialContentSyncComplete();
   if (noticeOpen() && state().syncNotice.FinishProgress) state().syncNotice.FinishProgress();
@@ -281,7 +282,7 @@ void StartContentSync() {
   state().portalUnavailable = false;
   // The run works from its own copies of the local colour bars and its own list of jobs.
   forgetLeftOutItems();
-  CaptureLocalColorBarsForSync();
+  if (state().colorBarList) CaptureLocalColorBarsForSync(*state().colorBarList);
   BeginPortalJobRun();
   EstimateContentSyncWork(state().contentSyncEstimatedUnits, state().contentSyncEstimatedColors,
                           state().contentSyncEstimatedBytes);

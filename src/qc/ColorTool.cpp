@@ -71,7 +71,8 @@ ColorTool::AdvanceMode ColorTool::AutoSelect() { return sharedAdvanceMode(); }
 void ColorTool::setAutoSelect(AdvanceMode mode) { sharedAdvanceMode() = mode; }
 const ProcessState::OnReset kResetWithTheProcess([] { ColorTool::setAutoSelect(ColorTool::AdvanceMode::Manual); });
 
-ColorTool::ColorTool(QWidget* parent) : AwareContainer(parent) {
+ColorTool::ColorTool(T7NApp::ColorBarRegistry& colorBars, Tintory::Catalogue& catalogue, QWidget* parent)
+    : AwareContainer(parent), mColorBars(colorBars), mCatalogue(catalogue) {
   T7NGUI::ensureColorsLoaded();
   _Layout();
   CreateControls();
@@ -155,7 +156,7 @@ void ColorTool::_CreateControls0() {
   mGraphButton = button(view(0), Translations::kShowTrend(), QRect(412, 721, 180, 60), L::LockLeft | L::LockBottom);
   mGraphButton->setEnabled(false);
   mG7 = place(new G7Results(view(7)), viewArea, all);
-  mColorBarBuilder1 = place(new ColorBarBuilder(view(1)), viewArea, all);
+  mColorBarBuilder1 = place(new ColorBarBuilder(mColorBars, mCatalogue, view(1)), viewArea, all);
   mNumericWidget1 = place(new NumericWidget(view(5)), viewArea, all);
   mColorMeasurementDashboard1 = place(new ColorMeasurementDashboard(view(0)), QRect(412, 81, 1008, 628), all);
   mColorMeasurementDashboard1->BlockEdit = false;

@@ -18,6 +18,12 @@ class CMLab;
 class Canvas;
 class ColorBar;
 class ColorBarBuilder;
+namespace T7NApp {
+class ColorBarRegistry;
+}
+namespace Tintory {
+class Catalogue;
+}
 class ColorBarPatchDefinition;
 class ColorMeasurementDashboard;
 class DensityDeltaEWidget;
@@ -65,7 +71,9 @@ public:
   // How the patch for the next measurement is chosen; the index of its advance-mode segment.
   enum class AdvanceMode : int { Manual = 0, AutoSelect = 1, AutoAdvance = 2, Scanning = 3 };
 
-  explicit ColorTool(QWidget* parent = nullptr);
+  // The saved colour bars the panel and its builder list and store into, and the cloud catalogue
+  // the builder loads; both outlive the panel.
+  ColorTool(T7NApp::ColorBarRegistry& colorBars, Tintory::Catalogue& catalogue, QWidget* parent = nullptr);
   ~ColorTool() override;
 
   // --- Properties (ColorTool.cpp) --------------------------------------------------------------
@@ -225,6 +233,9 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
+  T7NApp::ColorBarRegistry& mColorBars;
+  Tintory::Catalogue& mCatalogue;
+
   // Holds SuppressStripUpdateMessages while the bar's content is replaced in bulk and lets go on
   // every way out (to false: the end of a nested hold ends the outer one too), so that a failure
   // midway never leaves the strip reader cut off for the run.

@@ -134,7 +134,7 @@ bool ColorTool::doSave() {
 
 void ColorTool::doSaveColorBar() {
   const PatchSetPtr bar = mTheColorBar->GetPatchSet();
-  if (JobExports::SaveAsColorBar(bar, mColorMeasurementDashboard1->getMetadata(), exportMessages()))
+  if (JobExports::SaveAsColorBar(mColorBars, bar, mColorMeasurementDashboard1->getMetadata(), exportMessages()))
     mPagePanel1->setCurrentIndex(0);
 }
 

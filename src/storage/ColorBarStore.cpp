@@ -13,8 +13,6 @@ namespace T7NApp {
 
 namespace {
 
-ColorBarRegistry& registry() { return ColorBarRegistry::current(); }
-
 // A mark as stored: none is kept as null, so that every bar bound to none reads alike.
 Sqlite::Statement& bindMark(Sqlite::Statement& statement, int index, const QString& mark) {
   return mark.isEmpty() ? statement.bindNull(index) : statement.bindText(index, mark);
@@ -50,11 +48,11 @@ PatchSetPtr storeColorBar(const PatchSetPtr& colorBar, bool withNotes, const Col
   return stored;
 }
 
-void listColorBar(const PatchSetPtr& colorBar, const ColorBarOwner& owner) {
-  ColorBarList().append(colorBar);
-  registry().local.append({colorBar, owner});
-  sortColorBarList();
-  tellColorBarListChanged();
+void listColorBar(ColorBarRegistry& registry, const PatchSetPtr& colorBar, const ColorBarOwner& owner) {
+  registry.colorBars.append(colorBar);
+  registry.local.append({colorBar, owner});
+  sortColorBarList(registry);
+  tellColorBarListChanged(registry);
 }
 
 // A store's bars bound to none are taken by the owner: from now on they are its bars alone.
@@ -81,9 +79,9 @@ QStringList ownedRecords(Sqlite::Connection& database, const ColorBarOwner& owne
 }
 
 // Takes the local bars listed so far out of the list; the portal's stay.
-void unlistLocalColorBars() {
-  for (const auto& [colorBar, owner] : std::as_const(registry().local)) ColorBarList().removeOne(colorBar);
-  registry().local.clear();
+void unlistLocalColorBars(ColorBarRegistry& registry) {
+  for (const auto& [colorBar, owner] : std::as_const(registry.local)) registry.colorBars.removeOne(colorBar);
+  registry.local.clear();
 }
 
 }  // namespace
@@ -120,7 +118,7 @@ qint64 ColorBarDB::Event_Update(Sqlite::Connection& database, qint64 currentVers
   return 2;
 }
 
-void LoadColorBars() {
+void LoadColorBars(ColorBarRegistry& registry) {
   const auto database = ColorBars();
   if (!database) return;
   const ColorBarOwner owner = ActiveColorBarOwner();
@@ -133,39 +131,39 @@ void LoadColorBars() {
   } catch (const Sqlite::SqliteException&) {
     return;
   }
-  unlistLocalColorBars();
+  unlistLocalColorBars(registry);
   for (const QString& data : records) {
     try {
       if (PatchSetPtr colorBar = colorBarFromRecord(data)) {
-        ColorBarList().append(colorBar);
-        registry().local.append({colorBar, owner});
+        registry.colorBars.append(colorBar);
+        registry.local.append({colorBar, owner});
       }
     } catch (const std::exception&) {
       // A record that cannot become a colour bar stays in the table and out of the list.
     }
   }
-  registry().listedOwner = owner;
-  sortColorBarList();
-  tellColorBarListChanged();
+  registry.listedOwner = owner;
+  sortColorBarList(registry);
+  tellColorBarListChanged(registry);
 }
 
-void FollowColorBarOwner() {
-  if (registry().listedOwner != ActiveColorBarOwner()) LoadColorBars();
+void FollowColorBarOwner(ColorBarRegistry& registry) {
+  if (registry.listedOwner != ActiveColorBarOwner()) LoadColorBars(registry);
 }
 
-std::optional<ColorBarOwner> ListedColorBarOwner(const PatchSetPtr& colorBar) {
-  for (const auto& [listed, owner] : std::as_const(registry().local)) {
+std::optional<ColorBarOwner> ListedColorBarOwner(const ColorBarRegistry& registry, const PatchSetPtr& colorBar) {
+  for (const auto& [listed, owner] : std::as_const(registry.local)) {
     if (listed == colorBar) return owner;
   }
   return std::nullopt;
 }
 
-bool addColorBar(const PatchSetPtr& colorBar) {
+bool addColorBar(ColorBarRegistry& registry, const PatchSetPtr& colorBar) {
   try {
     const ColorBarOwner owner = ActiveColorBarOwner();
     const PatchSetPtr stored = storeColorBar(colorBar, false, owner);
     if (!stored) return false;
-    listColorBar(stored, owner);
+    listColorBar(registry, stored, owner);
     tellSaved();
     return true;
   } catch (const std::exception&) {
@@ -173,11 +171,11 @@ bool addColorBar(const PatchSetPtr& colorBar) {
   }
 }
 
-PatchSetPtr AddMigratedColorBar(const PatchSetPtr& colorBar) {
+PatchSetPtr AddMigratedColorBar(ColorBarRegistry& registry, const PatchSetPtr& colorBar) {
   try {
     const ColorBarOwner owner = ActiveColorBarOwner();
     const PatchSetPtr stored = storeColorBar(colorBar, true, owner);
-    if (stored) listColorBar(stored, owner);
+    if (stored) listColorBar(registry, stored, owner);
     return stored;
   } catch (const std::exception&) {
     return nullptr;
@@ -197,9 +195,9 @@ PatchSetPtr getColorBarWithID(const QString& id) {
   }
 }
 
-QString GetDistinctColorBarName(const QString& name) {
+QString GetDistinctColorBarName(const ColorBarRegistry& registry, const QString& name) {
   QSet<QString> taken;
-  for (const PatchSetPtr& colorBar : ColorBarList()) {
+  for (const PatchSetPtr& colorBar : registry.colorBars) {
     if (colorBar) taken.insert(NormalizedText(colorBar->Name));
   }
   const QString base = name.trimmed();
@@ -210,7 +208,7 @@ QString GetDistinctColorBarName(const QString& name) {
   return candidate;
 }
 
-bool removeColorbar(const PatchSetPtr& colorBar) {
+bool removeColorbar(ColorBarRegistry& registry, const PatchSetPtr& colorBar) {
   const auto database = ColorBars();
   if (!colorBar || colorBar->ID.isEmpty() || !database) return false;
   try {
@@ -218,14 +216,13 @@ bool removeColorbar(const PatchSetPtr& colorBar) {
   } catch (const Sqlite::SqliteException&) {
     return false;
   }
-  auto& local = registry().local;
-  local.removeIf([&](const QPair<PatchSetPtr, ColorBarOwner>& listed) { return listed.first == colorBar; });
-  if (ColorBarList().removeOne(colorBar)) tellColorBarListChanged();
+  registry.local.removeIf([&](const QPair<PatchSetPtr, ColorBarOwner>& listed) { return listed.first == colorBar; });
+  if (registry.colorBars.removeOne(colorBar)) tellColorBarListChanged(registry);
   return true;
 }
 
-void sortColorBarList() {
-  auto& list = ColorBarList();
+void sortColorBarList(ColorBarRegistry& registry) {
+  auto& list = registry.colorBars;
   std::stable_sort(list.begin(), list.end(), [](const PatchSetPtr& a, const PatchSetPtr& b) {
     if (!a || !b) return a && !b;  // entries that are none go last
     return a->Name.compare(b->Name, Qt::CaseInsensitive) < 0;

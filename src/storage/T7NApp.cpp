@@ -88,7 +88,6 @@ void offerHistoryToPortal(bool open) {
 namespace T7NApp {
 
 std::shared_ptr<Sqlite::Connection> ColorBars() { return module().colorBars; }
-QList<PatchSetPtr>& ColorBarList() { return ColorBarRegistry::current().colorBars; }
 QString Shortcut() { return module().shortcut; }
 void setShortcut(const QString& shortcut) { module().shortcut = shortcut; }
 T7NDictionary* Preferences() { return module().preferences; }
@@ -105,7 +104,6 @@ void setColorBars(std::shared_ptr<Sqlite::Connection> database) { module().color
 void reset() {
   module() = ModuleState{};
   holdHistory(nullptr);
-  ColorBarRegistry::dropSpare();
   offerHistoryToPortal(false);
 }
 const ProcessState::OnReset kResetWithTheProcess(&reset);
@@ -217,11 +215,11 @@ void RecoverDamagedJobs(Sqlite::Connection& history, HistoryRecovery& recovery) 
   HistoryJobKeys::fillMissing(history);
 }
 
-void init() {
+void init(ColorBarRegistry& colorBars) {
   loadShortcut();
   const QString folder = applicationDataFolder();
   setColorBars(OpenColorBarDatabase(folder));
-  LoadColorBars();
+  LoadColorBars(colorBars);
   setHistory(OpenHistoryDatabase(folder));
 }
 
@@ -267,12 +265,8 @@ void T7NMessageBox(const QString& title, const QString& message, const QString& 
 
 void setMessageWindow(MessageWindow window) { module().messageWindow = std::move(window); }
 
-void setColorBarListListener(std::function<void()> listener) {
-  ColorBarRegistry::current().listener = std::move(listener);
-}
-
-void tellColorBarListChanged() {
-  if (const auto listener = ColorBarRegistry::current().listener) listener();
+void tellColorBarListChanged(const ColorBarRegistry& colorBars) {
+  if (const auto listener = colorBars.listener) listener();
 }
 
 void setSaveListener(std::function<void()> listener) { module().saveListener = std::move(listener); }

@@ -48,20 +48,21 @@ struct ColorBarOwner {
 ColorBarOwner ActiveColorBarOwner();
 
 // The list of saved colour bars with the one told of its changes, on the user-interface thread
-// only. The program's is made and owned by the shell; the store and ColorBarList use the one in
-// use.
-class ColorBarRegistry : public ProcessState::Owned<ColorBarRegistry> {
+// only. The program's is made and owned by the shell and handed to the windows and operations
+// that list, add or take out bars; a test makes its own, so each starts from an empty list.
+class ColorBarRegistry : public ProcessState::Owned<ColorBarRegistry, ProcessState::WithoutOwner::Refused> {
 public:
-  QList<PatchSetPtr> colorBars;  // in ascending order of name
+  // Every saved colour bar, in ascending order of name. The portal client also adds, removes and
+  // clears entries.
+  QList<PatchSetPtr> colorBars;
+  // Told after the store added bars to the list or took one out of it, so that the lists on show
+  // follow at once; installed by the main window. Empty: nobody is told.
   std::function<void()> listener;
   // The local bars of colorBars (the others are the portal's) with the owner each was stored
   // under, and the owner whose bars are listed; none before the first listing.
   QList<QPair<PatchSetPtr, ColorBarOwner>> local;
   std::optional<ColorBarOwner> listedOwner;
 };
-// Every saved colour bar, in ascending order of name. The portal client also adds, removes and
-// clears entries.
-QList<PatchSetPtr>& ColorBarList();
 // The keyboard shortcut the user has chosen; empty means none.
 QString Shortcut();
 void setShortcut(const QString& shortcut);
@@ -75,7 +76,7 @@ void setPreferences(T7NDictionary* preferences);
 void setHistory(std::shared_ptr<Sqlite::Connection> database);
 void setColorBars(std::shared_ptr<Sqlite::Connection> database);
 
-// Forgets every handle, the colour-bar list, the shortcut, the preferences and the message window (tests).
+// Forgets every handle, the shortcut, the preferences and the message window (tests).
 void reset();
 
 // --- Start-up and shared services ----------------------------------------------------------
@@ -83,8 +84,9 @@ void reset();
 // Once, after the preferences are handed over and the application data folder is fixed: reads
 // the shortcut, opens (creating or upgrading) both databases of the application data folder,
 // tunes them and loads the colour bars. A database that cannot be opened leaves its handle empty
-// and start-up goes on. No preferences or no application data folder: NilObjectException.
-void init();
+// and start-up goes on. The colour bars are listed in `colorBars`. No preferences or no
+// application data folder: NilObjectException.
+void init(ColorBarRegistry& colorBars);
 // The two databases of `folder`, each opened (created or upgraded) and tuned: nullptr when it
 // cannot be opened. Opening a keyed database costs a key derivation of a few tenths of a second,
 // so start-up runs both on worker threads at once; they touch no module state and may run on
@@ -174,30 +176,29 @@ public:
 // bars listed before (rows that are empty or not JSON are skipped), sorts the list and tells its
 // listener. With a workspace selected, the bars bound to none are first bound to it in the store.
 // The bars of other owners stay in the store, unlisted. The portal's bars in the list stay.
-void LoadColorBars();
+// These operations list into, and read, the registry they are given.
+void LoadColorBars(ColorBarRegistry& colorBars);
 // LoadColorBars when the active owner is not the one whose bars are listed: at sign-in, sign-out
 // and a change of workspace.
-void FollowColorBarOwner();
+void FollowColorBarOwner(ColorBarRegistry& colorBars);
 // The owner a listed local bar was stored under; none for a bar that is not a listed local one
 // (a portal bar).
-std::optional<ColorBarOwner> ListedColorBarOwner(const PatchSetPtr& colorBar);
+std::optional<ColorBarOwner> ListedColorBarOwner(const ColorBarRegistry& colorBars, const PatchSetPtr& colorBar);
 // Stores the bar under a new identifier without measurements or notes, bound to the active owner,
 // lists the copy read back and starts a portal content sync. False when nothing was stored; a
 // failure after the insert leaves no row behind.
-bool addColorBar(const PatchSetPtr& colorBar);
+bool addColorBar(ColorBarRegistry& colorBars, const PatchSetPtr& colorBar);
 // As addColorBar but keeping the notes and starting no sync: the stored copy, or nullptr.
-PatchSetPtr AddMigratedColorBar(const PatchSetPtr& colorBar);
+PatchSetPtr AddMigratedColorBar(ColorBarRegistry& colorBars, const PatchSetPtr& colorBar);
 // A new patch set from the first stored row of that identifier, or nullptr.
 PatchSetPtr getColorBarWithID(const QString& id);
 // The name trimmed, or "name 2", "name 3", ... when a listed bar has it (letter case ignored).
-QString GetDistinctColorBarName(const QString& name);
+QString GetDistinctColorBarName(const ColorBarRegistry& colorBars, const QString& name);
 // Deletes every row of the bar's identifier and drops that very object from the list.
-bool removeColorbar(const PatchSetPtr& colorBar);
-void sortColorBarList();
-// Told after the store added bars to the list or took one out of it, so that the lists on show
-// follow at once; installed by the main window. An empty function removes it.
-void setColorBarListListener(std::function<void()> listener);
-void tellColorBarListChanged();
+bool removeColorbar(ColorBarRegistry& colorBars, const PatchSetPtr& colorBar);
+void sortColorBarList(ColorBarRegistry& colorBars);
+// Tells the registry's listener, when it has one.
+void tellColorBarListChanged(const ColorBarRegistry& colorBars);
 // Told after each job saved to the history and each colour bar added to the store (not a bar
 // migrated from the earlier version), once the store has let go of the history: what the portal
 // keeps of this computer has grown. The portal's content sync listens from its start, to send

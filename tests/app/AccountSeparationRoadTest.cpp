@@ -119,7 +119,7 @@ protected:
                                                           StorageSettings::colorBarDatabaseKey(),
                                                           T7NApp::ColorBarDB::kVersion));
     ASSERT_TRUE(T7NApp::ColorBars());
-    T7NApp::LoadColorBars();
+    T7NApp::LoadColorBars(shell.colorBars);
   }
 
   // A job measured `daysAgo` (within the search page's first date option, the last 30 days).
@@ -248,7 +248,7 @@ protected:
         ASSERT_EQ(qc->trending1()->jobs().size(), 2);
         break;
       case Shown::ColorBarList:
-        ASSERT_TRUE(T7NApp::addColorBar(barNamed(kFirstBar)));
+        ASSERT_TRUE(T7NApp::addColorBar(shell.colorBars, barNamed(kFirstBar)));
         ASSERT_TRUE(listedBars().contains(kFirstBar));
         break;
       case Shown::LibraryList:
@@ -299,7 +299,7 @@ protected:
 
   QStringList listedBars() const {
     QStringList names;
-    for (const auto& bar : T7NApp::ColorBarList())
+    for (const auto& bar : shell.colorBars.colorBars)
       if (bar) names << bar->Name;
     return names;
   }
@@ -430,7 +430,7 @@ protected:
 TEST_F(LocalColorBarOwnerRoadTest, ABarSavedInTheFirstWorkspaceGoesThereOnceAndNowhereElse) {
   open();
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(T7NApp::addColorBar(barNamed(kFirstBar)));
+  ASSERT_TRUE(T7NApp::addColorBar(shell.colorBars, barNamed(kFirstBar)));
   ASSERT_TRUE(synced());
   EXPECT_EQ(workspacesHolding(kFirstBar), QStringList{demo.workspaceID});
 
@@ -441,7 +441,7 @@ TEST_F(LocalColorBarOwnerRoadTest, ABarSavedInTheFirstWorkspaceGoesThereOnceAndN
   signOutAndIn(kOtherEmail, kOtherPassword);
   ASSERT_TRUE(synced());
   EXPECT_FALSE(listedBars().contains(kFirstBar));
-  ASSERT_TRUE(T7NApp::addColorBar(barNamed("Other Shop private bar")));
+  ASSERT_TRUE(T7NApp::addColorBar(shell.colorBars, barNamed("Other Shop private bar")));
   ASSERT_TRUE(synced());
 
   signOutAndIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, secondWorkspace);

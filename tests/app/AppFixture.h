@@ -32,6 +32,7 @@
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 #include "support/TempFolder.h"
+#include "ShellObjects.h"
 
 // A fresh home for each test, an application object made by early start-up, the messages it
 // shows and how it ended. Instrument libraries are looked for in an empty folder unless a test
@@ -69,7 +70,7 @@ protected:
 
   App& app() {
     if (!mApp) {
-      mApp = EarlyStartup();
+      mApp = EarlyStartup(shell.colorBars, shell.portalColorBars);
       mApp->MakeMainWindow = [] { return nullptr; };  // a main window that stays open
       QObject::connect(mApp.get(), &App::exitRequested, [this](int code) { exitCodes << code; });
       QObject::connect(mApp.get(), &App::started, [this] { ++startedCount; });
@@ -119,6 +120,7 @@ protected:
   QStringList messages;
   QList<int> exitCodes;
   int startedCount = 0;
+  ShellObjects shell;
 
 private:
   std::unique_ptr<App> mApp;

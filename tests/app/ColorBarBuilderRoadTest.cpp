@@ -199,7 +199,7 @@ TEST_F(ColorBarBuilderRoadTest, AStoredBarReplacesTheBarAfterTheQuestionAndSCCAL
   auto stored = std::make_shared<PatchSet>();
   stored->Name = QStringLiteral("Press A");
   stored->addPatch(ColorBarPatchDefinition::CreateGenericReference(lab("Lake", 50, -20, -30), 100), false);
-  ASSERT_TRUE(T7NApp::addColorBar(stored));
+  ASSERT_TRUE(T7NApp::addColorBar(shell.colorBars, stored));
 
   QTest::mouseClick(qc->addToColorBarButton(), Qt::LeftButton);
   clickAdd();  // a substrate, so that the bar has patches to replace

@@ -26,8 +26,8 @@ protected:
     colleague = portal->store().addAccount("colleague@orvel.test", "colleague-pass");
     auto own = barOf("Own press bar", 3);
     own->ID = "local-own";
-    T7NApp::ColorBarList().append(own);
-    T7NApp::ColorBarRegistry::current().local.append({own, T7NApp::ActiveColorBarOwner()});  // saved here
+    shell.colorBars.colorBars.append(own);
+    shell.colorBars.local.append({own, T7NApp::ActiveColorBarOwner()});  // saved here
     make();
     qc = static_cast<ColorTool*>(window->tools[Shell::MainGUI::QCPage]);
     builder = qc->ColorBarBuilder1();

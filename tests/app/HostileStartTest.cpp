@@ -19,6 +19,7 @@
 #include "portal_state/QVDCache.h"
 #include "support/ChildProgram.h"
 #include "support/FolderRemoval.h"
+#include "ShellObjects.h"
 
 namespace {
 
@@ -105,7 +106,8 @@ public:
       return QVariant(0);
     });
     rememberSignIn();
-    std::unique_ptr<App> app = EarlyStartup();
+    ShellObjects shell;
+    std::unique_ptr<App> app = EarlyStartup(shell.colorBars, shell.portalColorBars);
     app->MakeMainWindow = [] { return nullptr; };
     bool started = false;
     bool quit = false;

@@ -31,6 +31,7 @@
 #include "storage/T7NDictionary.h"
 #include "support/GraphsTestSupport.h"
 #include "support/TempFolder.h"
+#include "ShellObjects.h"
 
 // A main window in a fresh home: every user folder under a temporary root, preferences of their
 // own, the application object and menu bar as early start-up makes them, colour science and the
@@ -48,7 +49,7 @@ protected:
     AdminLock::setPasswordIterations(1000);  // the real count only makes every check slow
     ASSERT_TRUE(QDir().mkpath(path("data")));
     T7NCM::setSystemFolder(path("data"));
-    application = EarlyStartup();
+    application = EarlyStartup(shell.colorBars, shell.portalColorBars);
     QObject::connect(application.get(), &App::exitRequested, [this](int code) { exitCodes << code; });
     // The simulated library of the maker's instruments answers the driver's questions.
     ThirdPartyLibraries::setFolder(QStringLiteral(ORVEL_INSTRUMENT_LIBRARY_DIR));
@@ -73,7 +74,7 @@ protected:
 
   // Makes the window; `open` also shows it, which runs its opening, and makes it the active one.
   Shell::MainGUI& make(bool open = true) {
-    window = std::make_unique<Shell::MainGUI>(portalState);
+    window = std::make_unique<Shell::MainGUI>(portalState, shell.colorBars, shell.catalogue);
     if (open) {
       window->show();
       EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -104,6 +105,7 @@ protected:
 
   QString path(const QString& relative) const { return mHome.path(relative); }
 
+  ShellObjects shell;
   std::unique_ptr<App> application;  // the application object as early start-up makes it
   QList<int> exitCodes;
   std::unique_ptr<T7NDictionary> preferences;

@@ -114,7 +114,7 @@ TEST_F(MigrationRoadTest, ThreeIdenticalLibrariesBecomeOneAndTheBarFollowsInASec
   ASSERT_TRUE(
       QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 15000));
   QStringList bars;
-  for (const auto& bar : T7NApp::ColorBarList()) bars << bar->Name;
+  for (const auto& bar : shell.colorBars.colorBars) bars << bar->Name;
   EXPECT_TRUE(bars.contains("Daily")) << bars.join(", ").toStdString();
   EXPECT_TRUE(libraryListRows().contains("Brand"));
 

@@ -30,6 +30,7 @@
 #include "support/MeasuredJob.h"
 #include "storage/T7NApp.h"
 #include "support/TempFolder.h"
+#include "ShellObjects.h"
 
 namespace {
 
@@ -77,7 +78,8 @@ ORVEL_CHILD_PROGRAM(PortalOutageStart) {
   settings.runPassword = PortalStandIn::kDemoPassword;
   QVDPortal::setSettings(settings);
   Credentials::setSystemStoreReachable(false);
-  const std::unique_ptr<App> app = EarlyStartup();
+  ShellObjects shell;
+  const std::unique_ptr<App> app = EarlyStartup(shell.colorBars, shell.portalColorBars);
   WinPortalLogin::Window::install();
   TitleReporter window;
   app->MakeMainWindow = [&window] { return &window; };

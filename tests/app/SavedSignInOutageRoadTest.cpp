@@ -17,6 +17,7 @@
 #include "portal_windows/WinPortalLogin.h"
 #include "support/ChildProgram.h"
 #include "support/TempFolder.h"
+#include "ShellObjects.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ ORVEL_CHILD_PROGRAM(SavedSignInStart) {
   }
   QVDPortal::setSettings(settings);
   Credentials::setSystemStoreReachable(false);  // the saved sign-in in the program's own file
-  const std::unique_ptr<App> app = EarlyStartup();
+  ShellObjects shell;
+  const std::unique_ptr<App> app = EarlyStartup(shell.colorBars, shell.portalColorBars);
   WinPortalLogin::Window::install();
   SyncStatusReporter window;
   app->MakeMainWindow = [&window] { return &window; };

@@ -27,7 +27,7 @@ protected:
   }
   void store(const LibraryPtr& record, const QString& colourName = QStringLiteral("Stored")) {
     const QJsonObject reply = coloursReply(colourName);
-    Tintory::UpdateLibraryColors(record, &reply);
+    Tintory::UpdateLibraryColors(catalogue, record, &reply);
   }
   // The rows of the account's file, "id:version:category", read with a connection of its own.
   QStringList rows(const QString& email = kEmail) const {
@@ -48,15 +48,15 @@ TEST_F(TintoryCache, TheSameAccountKeepsItsFileAndAnotherOpensItsOwn) {
   EXPECT_EQ(Tintory::initializedEmail(), " Colourist@Orvel.TEST ");
   Tintory::Initialize(kEmail);
   EXPECT_EQ(Tintory::initializedEmail(), " Colourist@Orvel.TEST ");
-  EXPECT_TRUE(Tintory::HasLibraryColorsCached(library("L1", 1)));
+  EXPECT_TRUE(Tintory::HasLibraryColorsCached(catalogue, library("L1", 1)));
   EXPECT_EQ(cacheFiles(), QStringList{"vexo-tintory-colourist@orvel.test.cache"});
 
   Tintory::Initialize(QStringLiteral("other@orvel.test"));
-  EXPECT_FALSE(Tintory::HasLibraryColorsCached(library("L1", 1)));
+  EXPECT_FALSE(Tintory::HasLibraryColorsCached(catalogue, library("L1", 1)));
   store(library("L2", 1));
   Tintory::Initialize(kEmail);
-  EXPECT_TRUE(Tintory::HasLibraryColorsCached(library("L1", 1)));
-  EXPECT_FALSE(Tintory::HasLibraryColorsCached(library("L2", 1)));
+  EXPECT_TRUE(Tintory::HasLibraryColorsCached(catalogue, library("L1", 1)));
+  EXPECT_FALSE(Tintory::HasLibraryColorsCached(catalogue, library("L2", 1)));
   EXPECT_EQ(cacheFiles().size(), 2);
 
   Sqlite::Connection db(Tintory::CacheFileFor(kEmail), Tintory::CacheKey(), Sqlite::Connection::OpenMode::OpenExisting);
@@ -69,20 +69,20 @@ TEST_F(TintoryCache, TheSameAccountKeepsItsFileAndAnotherOpensItsOwn) {
 TEST_F(TintoryCache, RowsServeOnlyTheVersionTheyWereStoredFor) {
   Tintory::Initialize(kEmail);
   store(library("Old", 1));
-  EXPECT_FALSE(Tintory::HasLibraryColorsCached(library("Old", 2)));
+  EXPECT_FALSE(Tintory::HasLibraryColorsCached(catalogue, library("Old", 2)));
   EXPECT_TRUE(rows().isEmpty());  // an older version is of no further use
 
   store(library("Ahead", 3));
   const LibraryPtr behind = library("Ahead", 2);
-  EXPECT_FALSE(Tintory::HasLibraryColorsCached(behind));
-  EXPECT_FALSE(Tintory::LoadLibraryColorsFromCache(behind));
+  EXPECT_FALSE(Tintory::HasLibraryColorsCached(catalogue, behind));
+  EXPECT_FALSE(Tintory::LoadLibraryColorsFromCache(catalogue, behind));
   EXPECT_FALSE(behind->hasLoaded);
   EXPECT_EQ(rows(), QStringList{"Ahead:3:0"});
 
   store(library("Ahead", 1, Library::Categories::Shared), "Replaced");
   EXPECT_EQ(rows(), QStringList{"Ahead:1:1"});
   const LibraryPtr current = library("Ahead", 1);
-  EXPECT_TRUE(Tintory::LoadLibraryColorsFromCache(current));
+  EXPECT_TRUE(Tintory::LoadLibraryColorsFromCache(catalogue, current));
   EXPECT_TRUE(current->hasLoaded);
   ASSERT_EQ(current->Colors.size(), 1);
   EXPECT_EQ(current->Colors[0]->name, "Replaced");
@@ -96,8 +96,8 @@ TEST_F(TintoryCache, ARowThatIsNotJsonLoadsNothingAndStays) {
     db.exec("UPDATE cache SET data = '{not json'");
   }
   const LibraryPtr bad = library("Bad", 1);
-  EXPECT_TRUE(Tintory::HasLibraryColorsCached(bad));
-  EXPECT_FALSE(Tintory::LoadLibraryColorsFromCache(bad));
+  EXPECT_TRUE(Tintory::HasLibraryColorsCached(catalogue, bad));
+  EXPECT_FALSE(Tintory::LoadLibraryColorsFromCache(catalogue, bad));
   EXPECT_FALSE(bad->hasLoaded);
   EXPECT_EQ(rows(), QStringList{"Bad:1:0"});
 }
@@ -108,10 +108,10 @@ TEST_F(TintoryCache, PruningDropsTheCategorysRowsThatAreNoLongerListedOrAreOutda
   store(library("B", 2));
   store(library("C", 1));
   store(library("D", 1, Library::Categories::Shared));
-  Tintory::VerifyLibraryInclusion({});
+  Tintory::VerifyLibraryInclusion(catalogue, {});
   EXPECT_EQ(rows().size(), 4);
   // The rows of the first library's category are checked against every library listed.
-  Tintory::VerifyLibraryInclusion({library("a", 1), library("B", 3), library("D", 9, Library::Categories::Shared)});
+  Tintory::VerifyLibraryInclusion(catalogue, {library("a", 1), library("B", 3), library("D", 9, Library::Categories::Shared)});
   EXPECT_EQ(rows(), (QStringList{"A:1:0", "D:1:1"}));
 
   Tintory::EmptyCache();
@@ -131,7 +131,7 @@ TEST_F(TintoryCache, AFileThatCannotBeReadIsLeftAloneAndTheServiceServes) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }();
   Tintory::Initialize(kEmail);
-  for (int i = 0; i < 2; ++i) EXPECT_TRUE(Tintory::Manager::LoadLibrary(library(id, 1)));
+  for (int i = 0; i < 2; ++i) EXPECT_TRUE(Tintory::Manager::LoadLibrary(catalogue, library(id, 1)));
   EXPECT_TRUE(Tintory::DBERROR());
   EXPECT_EQ(mService->requestCount(CloudLibraryStandIn::kColors), 2);
   QFile file(Tintory::CacheFileFor(kEmail));
@@ -143,7 +143,7 @@ TEST_F(TintoryCache, AFileThatCannotBeReadIsLeftAloneAndTheServiceServes) {
   Tintory::Initialize(QStringLiteral("second@orvel.test"));
   EXPECT_FALSE(Tintory::DBERROR());
   store(library(id, 1));
-  EXPECT_TRUE(Tintory::HasLibraryColorsCached(library(id, 1)));
+  EXPECT_TRUE(Tintory::HasLibraryColorsCached(catalogue, library(id, 1)));
 }
 
 TEST_F(TintoryCache, TheFileIsNamedByTheAccountOnlyWhereThatIsASafeName) {

@@ -118,11 +118,11 @@ TEST_F(TintoryClient, IdentifiersTravelAsOnePathSegment) {
   const QString id = mService->addLibrary("custom", "Odd", 1, "a/b c?..");
   auto library = std::make_shared<Tintory::Library>();
   library->ID = id;
-  EXPECT_TRUE(Manager::ListCollections(library));
+  EXPECT_TRUE(Manager::ListCollections(catalogue, library));
   EXPECT_EQ(pathsOf(CloudLibraryStandIn::kCollections), QStringList{"/api/v1/libraries/a%2Fb%20c%3F../collections"});
 
   library->ID = "..";
-  EXPECT_FALSE(Manager::ListCollections(library));
+  EXPECT_FALSE(Manager::ListCollections(catalogue, library));
   EXPECT_TRUE(Manager::FailedToConnect());
   EXPECT_EQ(mService->requests().size(), 1);
 }

@@ -64,14 +64,14 @@ TEST_F(TintoryColourBounds, AReplyOfMoreColoursThanTheSettingOrLongerThanTheyMay
 
     // The catalogue's load, on the loader's thread as on any: nothing is listed or cached.
     const QString id = addLibrary("custom", c.what, 1);
-    const Tintory::LibraryPtr library = Manager::GetLibraryList(Categories::Custom, true).value(0);
+    const Tintory::LibraryPtr library = Manager::GetLibraryList(catalogue, Categories::Custom, true).value(0);
     ASSERT_TRUE(library);
     auto answer = okReply("");
     answer.text = c.reply;
     mService->setFault(CloudLibraryStandIn::kColors, answer);
-    EXPECT_EQ(Manager::LoadLibrary(library), c.read > 0);
+    EXPECT_EQ(Manager::LoadLibrary(catalogue, library), c.read > 0);
     EXPECT_EQ(library->Colors.size(), c.read);
-    EXPECT_EQ(Tintory::HasLibraryColorsCached(library), c.read > 0);
+    EXPECT_EQ(Tintory::HasLibraryColorsCached(catalogue, library), c.read > 0);
 
     // An asynchronous request fails instead of handing out the colours.
     mService->setFault(CloudLibraryStandIn::kColors, answer);

@@ -5,14 +5,15 @@
 
 #include "CloudLibraryStandIn.h"
 #include "cloud_libraries/TintoryCache.h"
+#include "cloud_libraries/TintoryCatalogue.h"
 #include "cloud_libraries/TintoryManager.h"
 #include "cloud_libraries/TintoryThread.h"
 #include "support/CloudLibraryClient.h"
 #include "support/TempFolder.h"
 
 // The stand-in cloud library service on a loopback port with one account, the client pointed
-// at it (trusting its certificate), and an empty catalogue and cache; the loader's worker is
-// stopped after each test.
+// at it (trusting its certificate), and an empty catalogue of the test's own and an empty cache;
+// the loader's worker is stopped after each test.
 class TintoryTest : public TempFolderTest {
 protected:
   static constexpr auto kEmail = "colourist@orvel.test";
@@ -73,4 +74,5 @@ protected:
   }
 
   std::unique_ptr<CloudLibraryStandIn> mService;
+  Tintory::Catalogue catalogue;
 };

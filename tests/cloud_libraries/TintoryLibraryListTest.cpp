@@ -17,7 +17,7 @@ protected:
   void SetUp() override {
     TintoryTest::SetUp();
     T7NGUI::loadColors();
-    mList = std::make_unique<TintoryLibraryList>();
+    mList = std::make_unique<TintoryLibraryList>(catalogue);
     mList->resize(320, 360);
     QObject::connect(mList.get(), &TintoryLibraryList::ColorsCleared, [this] { mEvents << "ColorsCleared"; });
     QObject::connect(mList.get(), &TintoryLibraryList::FailedToConnect, [this] { mEvents << "FailedToConnect"; });

@@ -70,21 +70,21 @@ protected:
 TEST_F(TintoryLoader, EachJobAnswersOnceOnTheUserInterfaceThreadWithCopies) {
   addLibrary("custom", "House", 4);
   RecordingReceiver receiver;
-  const quint64 categories = TintoryThread::GetCategories(&receiver, {Categories::Custom, Categories::Shared}, true);
+  const quint64 categories = TintoryThread::GetCategories(catalogue, &receiver, {Categories::Custom, Categories::Shared}, true);
   ASSERT_TRUE(answered(receiver, 1));
   EXPECT_EQ(receiver.answers[0].kind, "Categories");
   EXPECT_EQ(receiver.answers[0].job, categories);
   EXPECT_EQ(receiver.answers[0].categories, QList<Categories>{Categories::Custom});
   EXPECT_TRUE(receiver.answers[0].onUserInterfaceThread);
 
-  const quint64 libraries = TintoryThread::GetLibraryList(&receiver, Categories::Custom, false);
+  const quint64 libraries = TintoryThread::GetLibraryList(catalogue, &receiver, Categories::Custom, false);
   ASSERT_TRUE(answered(receiver, 2));
   EXPECT_EQ(receiver.answers[1].job, libraries);
   ASSERT_EQ(receiver.answers[1].libraries.size(), 1);
   const LibraryPtr shown = receiver.answers[1].libraries[0];
-  EXPECT_NE(shown, Tintory::Manager::GetLibraryArray(Categories::Custom).value(0));  // a copy
+  EXPECT_NE(shown, Tintory::Manager::GetLibraryArray(catalogue, Categories::Custom).value(0));  // a copy
 
-  const quint64 current = TintoryThread::GetCurrent(&receiver, shown);
+  const quint64 current = TintoryThread::GetCurrent(catalogue, &receiver, shown);
   ASSERT_TRUE(answered(receiver, 3));
   const auto& answer = receiver.answers[2];
   EXPECT_EQ(answer.kind, "Collections");
@@ -93,21 +93,21 @@ TEST_F(TintoryLoader, EachJobAnswersOnceOnTheUserInterfaceThreadWithCopies) {
   EXPECT_EQ(answer.library->Colors.size(), 4);
   EXPECT_EQ(answer.collections.size(), 1);
   EXPECT_TRUE(shown->Colors.isEmpty());  // what the window held is not changed behind its back
-  EXPECT_TRUE(Tintory::Manager::GetLibraryArray(Categories::Custom).value(0)->hasLoaded);
+  EXPECT_TRUE(Tintory::Manager::GetLibraryArray(catalogue, Categories::Custom).value(0)->hasLoaded);
   ASSERT_TRUE(settled());
   EXPECT_EQ(receiver.answers.size(), 3);
 }
 
 TEST_F(TintoryLoader, NothingStartsWithoutSomeoneToAnswerOrSomethingToAsk) {
   RecordingReceiver receiver;
-  EXPECT_EQ(TintoryThread::GetCategories(&receiver, {}, true), 0u);
-  EXPECT_EQ(TintoryThread::GetCategories(nullptr, true), 0u);
-  EXPECT_EQ(TintoryThread::GetCurrent(&receiver, nullptr), 0u);
+  EXPECT_EQ(TintoryThread::GetCategories(catalogue, &receiver, {}, true), 0u);
+  EXPECT_EQ(TintoryThread::GetCategories(catalogue, nullptr, true), 0u);
+  EXPECT_EQ(TintoryThread::GetCurrent(catalogue, &receiver, nullptr), 0u);
   QTest::qWait(50);
   EXPECT_TRUE(mService->requests().isEmpty());
 
   // Found nothing: an empty answer, not a failure.
-  TintoryThread::GetCategories(&receiver, true);
+  TintoryThread::GetCategories(catalogue, &receiver, true);
   ASSERT_TRUE(answered(receiver, 1));
   EXPECT_EQ(receiver.answers[0].kind, "Categories");
   EXPECT_TRUE(receiver.answers[0].categories.isEmpty());
@@ -123,7 +123,7 @@ TEST_F(TintoryLoader, AFailedJobAnswersOnlyWithItsFailure) {
   for (const Case& c : cases) {
     mService->setFault(CloudLibraryStandIn::kCategory, fault(c.kind));
     RecordingReceiver receiver;
-    TintoryThread::GetLibraryList(&receiver, Categories::Shared, true);
+    TintoryThread::GetLibraryList(catalogue, &receiver, Categories::Shared, true);
     ASSERT_TRUE(answered(receiver, 1)) << c.what;
     ASSERT_TRUE(settled());
     ASSERT_EQ(receiver.answers.size(), 1) << c.what;
@@ -138,7 +138,7 @@ TEST_F(TintoryLoader, AReceiverThatIsGoneIsNotCalled) {
   RecordingReceiver::sAnswersGiven = 0;
   {
     auto receiver = std::make_unique<RecordingReceiver>();
-    ASSERT_NE(TintoryThread::GetCategories(receiver.get(), true), 0u);
+    ASSERT_NE(TintoryThread::GetCategories(catalogue, receiver.get(), true), 0u);
   }
   ASSERT_TRUE(settled());
   QTest::qWait(50);
@@ -148,18 +148,18 @@ TEST_F(TintoryLoader, AReceiverThatIsGoneIsNotCalled) {
 
 TEST_F(TintoryLoader, AnotherRequestForALibraryUnderWayJoinsTheJobUnderWay) {
   const QString id = addLibrary("custom", "House");
-  Tintory::Manager::GetLibraryList(Categories::Custom, false);
-  const LibraryPtr copy = Tintory::Manager::CopyOf(Tintory::Manager::GetLibraryArray(Categories::Custom).value(0));
+  Tintory::Manager::GetLibraryList(catalogue, Categories::Custom, false);
+  const LibraryPtr copy = Tintory::Manager::CopyOf(catalogue, Tintory::Manager::GetLibraryArray(catalogue, Categories::Custom).value(0));
   mService->setFault(CloudLibraryStandIn::kLibrary, fault(Kind::Stall, 1));
   Tintory::ServiceSettings settings = Tintory::Settings();
   settings.requestTimeoutMs = 500;
   Tintory::setSettings(settings);
 
   RecordingReceiver first, second;
-  const quint64 job = TintoryThread::GetCurrent(&first, copy);
+  const quint64 job = TintoryThread::GetCurrent(catalogue, &first, copy);
   auto sameLibrary = std::make_shared<Tintory::Library>(*copy);
   sameLibrary->ID = id.toUpper();
-  EXPECT_EQ(TintoryThread::GetCurrent(&second, sameLibrary), job);
+  EXPECT_EQ(TintoryThread::GetCurrent(catalogue, &second, sameLibrary), job);
   ASSERT_TRUE(answered(first, 1));
   EXPECT_EQ(first.answers[0].kind, "FailedToConnect");
   ASSERT_TRUE(settled());
@@ -167,7 +167,7 @@ TEST_F(TintoryLoader, AnotherRequestForALibraryUnderWayJoinsTheJobUnderWay) {
   EXPECT_EQ(mService->requestCount(CloudLibraryStandIn::kLibrary), 1);
 
   // Once it has answered, the same request starts a job of its own.
-  const quint64 again = TintoryThread::GetCurrent(&second, sameLibrary);
+  const quint64 again = TintoryThread::GetCurrent(catalogue, &second, sameLibrary);
   EXPECT_NE(again, job);
   ASSERT_TRUE(answered(second, 1));
   EXPECT_EQ(second.answers[0].kind, "Collections");
@@ -175,16 +175,16 @@ TEST_F(TintoryLoader, AnotherRequestForALibraryUnderWayJoinsTheJobUnderWay) {
 
 TEST_F(TintoryLoader, ALibraryTheServiceNoLongerOffersAnswersNoCollections) {
   addLibrary("custom", "House");
-  Tintory::Manager::GetLibraryList(Categories::Custom, false);
-  const LibraryPtr copy = Tintory::Manager::CopyOf(Tintory::Manager::GetLibraryArray(Categories::Custom).value(0));
+  Tintory::Manager::GetLibraryList(catalogue, Categories::Custom, false);
+  const LibraryPtr copy = Tintory::Manager::CopyOf(catalogue, Tintory::Manager::GetLibraryArray(catalogue, Categories::Custom).value(0));
   mService->setFault(CloudLibraryStandIn::kLibrary, okReply(R"({"id": "another", "customLibraryFileVersion": 1})"));
   RecordingReceiver receiver;
-  TintoryThread::GetCurrent(&receiver, copy);
+  TintoryThread::GetCurrent(catalogue, &receiver, copy);
   ASSERT_TRUE(answered(receiver, 1));
   EXPECT_EQ(receiver.answers[0].kind, "Collections");
   EXPECT_FALSE(receiver.answers[0].library);
   EXPECT_TRUE(receiver.answers[0].collections.isEmpty());
-  EXPECT_TRUE(Tintory::Manager::GetLibraryArray(Categories::Custom).isEmpty());
+  EXPECT_TRUE(Tintory::Manager::GetLibraryArray(catalogue, Categories::Custom).isEmpty());
 }
 
 TEST_F(TintoryLoader, ACreateFromAWindowWaitsWithTheWindowDisabled) {
@@ -195,7 +195,7 @@ TEST_F(TintoryLoader, ACreateFromAWindowWaitsWithTheWindowDisabled) {
   library->Name = "New";
   bool enabledWhileSending = true;
   mService->setRequestObserver([&](const CloudLibraryStandIn::Request&) { enabledWhileSending = window.isEnabled(); });
-  const auto created = TintoryThread::CreateFromWindow(button, [&] { return Tintory::Manager::Create(library); });
+  const auto created = TintoryThread::CreateFromWindow(button, [&] { return Tintory::Manager::Create(catalogue, library); });
   EXPECT_TRUE(created.created);
   EXPECT_EQ(created.result, TintoryThread::Results::Success);
   EXPECT_FALSE(enabledWhileSending);
@@ -204,7 +204,7 @@ TEST_F(TintoryLoader, ACreateFromAWindowWaitsWithTheWindowDisabled) {
 
   mService->setFault(CloudLibraryStandIn::kCreateLibrary, fault(Kind::Message));
   auto refused = std::make_shared<Tintory::Library>();
-  const auto outcome = TintoryThread::CreateFromWindow(button, [&] { return Tintory::Manager::Create(refused); });
+  const auto outcome = TintoryThread::CreateFromWindow(button, [&] { return Tintory::Manager::Create(catalogue, refused); });
   EXPECT_FALSE(outcome.created);
   EXPECT_EQ(outcome.result, TintoryThread::Results::Unauthorized);
   EXPECT_TRUE(window.isEnabled());

@@ -4,16 +4,19 @@
 #include <QTest>
 #include <memory>
 
+#include "cloud_libraries/TintoryCatalogue.h"
 #include "colour/T7NCMProfiles.h"
 #include "colour_bar_builder/ColorBarBuilder.h"
 #include "support/IccTestProfiles.h"
+#include "storage/T7NApp.h"
 #include "support/PanelHomeFixture.h"
 
 // A colour-bar builder of its own at its design size, shown, whose host records every event:
 // the bar it composes answers GetPatchSet and getTolerances, and takes every patch handed over,
 // as the QC panel does, so that a second press meets the first one's patches. The bar's CMYK
 // profile is the linear test profile, whose Lab values are known exactly. Messages are the
-// questions of kind "message" that PanelHomeTest records.
+// questions of kind "message" that PanelHomeTest records. The saved colour bars it lists and the
+// cloud catalogue it loads are the test's own.
 class BuilderHostTest : public PanelHomeTest {
 protected:
   using Builder = ColorBarBuilder;
@@ -24,7 +27,7 @@ protected:
     if (HasFatalFailure()) return;
     bar = std::make_shared<PatchSet>();
     bar->setTolerances(testTolerances());
-    builder = std::make_unique<Builder>();
+    builder = std::make_unique<Builder>(colorBars, cloudCatalogue);
     builder->resize(Builder::kDesignSize);
     builder->GetPatchSet = [this] { return bar; };
     builder->getTolerances = [this] { return bar ? bar->getTolerances() : nullptr; };
@@ -79,6 +82,8 @@ protected:
   }
 
   std::shared_ptr<PatchSet> bar;
+  T7NApp::ColorBarRegistry colorBars;
+  Tintory::Catalogue cloudCatalogue;
   std::unique_ptr<Builder> builder;
   bool absorb = true;  // false: the host records the patches without adding them to its bar
   QList<QList<Patch>> handedOver;

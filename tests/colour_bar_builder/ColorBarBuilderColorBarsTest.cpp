@@ -43,7 +43,7 @@ protected:
     return set;
   }
   void store(const QString& name, const QStringList& patches) {
-    ASSERT_TRUE(T7NApp::addColorBar(makeBar(name, patches))) << name.toStdString();
+    ASSERT_TRUE(T7NApp::addColorBar(colorBars, makeBar(name, patches))) << name.toStdString();
   }
   // A template file as the QC panel exports it.
   QString writeTemplate(const QString& fileName, const QStringList& patches = {"Lake"}) {
@@ -57,9 +57,9 @@ protected:
     for (int row = 0; row < builder->colorBarList()->count(); ++row) names << builder->colorBarList()->item(row)->text();
     return names;
   }
-  static QStringList listed() {
+  QStringList listed() const {
     QStringList names;
-    for (const auto& bar : T7NApp::ColorBarList()) names << bar->Name;
+    for (const auto& bar : colorBars.colorBars) names << bar->Name;
     return names;
   }
   static qint64 storedRows() {
@@ -106,7 +106,7 @@ TEST_F(ColorBarBuilderColorBarsTest, TheFilterKeepsTheBarsWhoseNamesHoldItInStor
   }
   EXPECT_EQ(builder->colorBarList()->item(0)->toolTip(), "Press A");
   // The preview shows the stored bar itself; only applying makes a copy.
-  EXPECT_EQ(builder->TheColorBar()->patches, T7NApp::ColorBarList().last());
+  EXPECT_EQ(builder->TheColorBar()->patches, colorBars.colorBars.last());
 }
 
 TEST_F(ColorBarBuilderColorBarsTest, ABarWithoutPatchesCanBeChosenButNotApplied) {
@@ -164,14 +164,14 @@ TEST_F(ColorBarBuilderColorBarsTest, ImportedTemplatesTakeNamesNoStoredBarHas) {
   // The list keeps its filter and shows its first row, not necessarily the one imported.
   expectShown({" press a ", "Press A 2", "Press A 3"}, 1);
   // The store holds them: read afresh, the same bars come back with their patches.
-  T7NApp::ColorBarList().clear();
-  T7NApp::LoadColorBars();
+  colorBars.colorBars.clear();
+  T7NApp::LoadColorBars(colorBars);
   EXPECT_EQ(listed(), (QStringList{" press a ", "Press A 2", "Press A 3", "Untitled", "Untitled 2"}));
-  EXPECT_EQ(T7NApp::ColorBarList().at(1)->count(), 2);
+  EXPECT_EQ(colorBars.colorBars.at(1)->count(), 2);
 
   answer = QVariant();  // cancelled
   builder->importColorBar()->Press();
-  EXPECT_EQ(T7NApp::ColorBarList().size(), 5);
+  EXPECT_EQ(colorBars.colorBars.size(), 5);
   EXPECT_TRUE(takeMessages().isEmpty());
 }
 
@@ -273,7 +273,7 @@ TEST_F(ColorBarBuilderColorBarsTest, DeletingAsksFirstAndRemovesOnlyWhenConfirme
 TEST_F(ColorBarBuilderColorBarsTest, ApplyingHandsOverACopyWithoutStampThenLeaves) {
   store("Press A", {"A1", "A2", "A3"});
   choose(Builder::kColorBarRow);
-  const std::shared_ptr<PatchSet> stored = T7NApp::ColorBarList().first();
+  const std::shared_ptr<PatchSet> stored = colorBars.colorBars.first();
   const QDateTime storedStamp = stored->stamp;
   ASSERT_TRUE(storedStamp.isValid());
 
@@ -301,7 +301,7 @@ TEST_F(ColorBarBuilderColorBarsTest, ApplyingHandsOverACopyWithoutStampThenLeave
 // is left whatever the answer.
 TEST_F(ColorBarBuilderColorBarsTest, TheQCPanelAsksBeforeItsBarIsReplaced) {
   store("Press A", {"A1", "A2"});
-  const auto tool = shownQCPanel();
+  const auto tool = shownQCPanel(colorBars, cloudCatalogue);
   tool->TheColorBar()->setPatchSet(makeBar("In work", {"Lake"}));
   ColorBarBuilder* panelBuilder = tool->ColorBarBuilder1();
   for (const int confirmed : {0, 1}) {
@@ -319,7 +319,7 @@ TEST_F(ColorBarBuilderColorBarsTest, TheQCPanelAsksBeforeItsBarIsReplaced) {
     const QStringList kept = confirmed ? QStringList{"A1", "A2"} : QStringList{"Lake"};
     EXPECT_EQ(titles(tool->TheColorBar()->GetPatchSet()->Strip), kept);
   }
-  EXPECT_NE(tool->TheColorBar()->GetPatchSet(), T7NApp::ColorBarList().first());
+  EXPECT_NE(tool->TheColorBar()->GetPatchSet(), colorBars.colorBars.first());
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ TEST_F(ColorBarBuilderServerTest, TheLoginOpensAsRememberedAndAnOlderPasswordMov
   preferences->StringValue("colorbarserver", "print-server:9000");
   preferences->StringValue("vexoprintserver_cb_user", "ann");
   preferences->StringValue(kPasswordEntry, "from-before");
-  Builder opened;
+  Builder opened(colorBars, cloudCatalogue);
   opened.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&opened));
   EXPECT_EQ(opened.SelectedServerAddress()->getText(), "print-server:9000");

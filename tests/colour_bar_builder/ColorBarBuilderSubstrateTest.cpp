@@ -17,7 +17,7 @@ class ColorBarBuilderSubstrateTest : public BuilderHostTest {
 protected:
   // A second builder, opened on the preferences as they stand now.
   int openedChoice() {
-    Builder other;
+    Builder other(colorBars, cloudCatalogue);
     other.resize(Builder::kDesignSize);
     other.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&other));

@@ -5,11 +5,13 @@
 #include <QSlider>
 #include <functional>
 
+#include "cloud_libraries/TintoryCatalogue.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "colour_bar_builder/ColorBarBuilder.h"
 #include "QCPanelHost.h"
 #include "support/PanelHomeFixture.h"
+#include "storage/T7NApp.h"
 #include "support/ScreenshotsFixture.h"
 
 namespace {
@@ -164,7 +166,7 @@ class ColorBarBuilderTest : public PanelHomeTest {
 protected:
   // A builder of its own at its design size, shown.
   std::unique_ptr<Builder> shownBuilder() {
-    auto made = std::make_unique<Builder>();
+    auto made = std::make_unique<Builder>(colorBars, cloudCatalogue);
     made->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(made.get()));
     return made;
@@ -185,10 +187,13 @@ protected:
           << placement.name << " " << placement.index;
     }
   }
+
+  T7NApp::ColorBarRegistry colorBars;
+  Tintory::Catalogue cloudCatalogue;
 };
 
 TEST_F(ColorBarBuilderTest, ControlsStandAtTheirDesignedFramesOnTheirPages) {
-  Builder builder;
+  Builder builder(colorBars, cloudCatalogue);
   EXPECT_EQ(builder.size(), QSize(1100, 682));
   EXPECT_EQ(builder.focusPolicy(), Qt::NoFocus);
   EXPECT_FALSE(builder.autoFillBackground());
@@ -216,7 +221,7 @@ TEST_F(ColorBarBuilderTest, ControlsFollowTheEdgesTheyAreLockedTo) {
 
 // The QC panel gives the builder its view area of 1008 by 720.
 TEST_F(ColorBarBuilderTest, InTheQCPanelTheBuilderFillsTheViewArea) {
-  const auto tool = shownQCPanel();
+  const auto tool = shownQCPanel(colorBars, cloudCatalogue);
   tool->PagePanel1()->setCurrentIndex(1);
   QApplication::processEvents();
   Builder& builder = *tool->ColorBarBuilder1();
@@ -238,7 +243,7 @@ TEST_F(ColorBarBuilderTest, InTheQCPanelTheBuilderFillsTheViewArea) {
 }
 
 TEST_F(ColorBarBuilderTest, EveryAccessorFindsTheObjectRegisteredUnderItsName) {
-  Builder builder;
+  Builder builder(colorBars, cloudCatalogue);
   QSet<QObject*> distinct;
   for (const Placement& placement : placements()) {
     QObject* found = placement.control(builder);
@@ -261,7 +266,7 @@ TEST_F(ColorBarBuilderTest, EveryAccessorFindsTheObjectRegisteredUnderItsName) {
 }
 
 TEST_F(ColorBarBuilderTest, SetMembersAreMadeInTheirDesignedOrder) {
-  Builder builder;
+  Builder builder(colorBars, cloudCatalogue);
   const auto members = [&](int page) {
     QList<QObject*> buttons;
     for (QObject* child : builder.PagePanel1()->page(page)->children())
@@ -275,7 +280,7 @@ TEST_F(ColorBarBuilderTest, SetMembersAreMadeInTheirDesignedOrder) {
 
 // What construction leaves before anything has opened.
 TEST_F(ColorBarBuilderTest, ConstructionState) {
-  Builder builder;
+  Builder builder(colorBars, cloudCatalogue);
   EXPECT_EQ(builder.PagePanel1()->currentIndex(), 0);
   EXPECT_EQ(builder.PagePanel1()->focusPolicy(), Qt::NoFocus);
   EXPECT_EQ(builder.SelectionTypeLabel()->text(), "No selection");
@@ -459,7 +464,7 @@ TEST_F(ColorBarBuilderTest, TheKeyboardVisitsEachPageInItsDesignedOrder) {
   // The preview of saved bars is greyed while it has no patches to show, and then takes no keys.
   auto saved = std::make_shared<PatchSet>();
   saved->addPatch(ColorBarPatchDefinition::CreateGenericReference(nullptr, 100), false);
-  T7NApp::ColorBarList().append(saved);
+  colorBars.colorBars.append(saved);
   const auto builder = shownBuilder();
   builder->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(builder.get()));
@@ -505,11 +510,15 @@ TEST_F(ColorBarBuilderTest, TheKeyboardVisitsEachPageInItsDesignedOrder) {
 }
 
 // The builder of the QC panel's view area, every page, light and dark.
-class ColorBarBuilderScreenshotsTest : public ScreenshotsOf<PanelHomeTest> {};
+class ColorBarBuilderScreenshotsTest : public ScreenshotsOf<PanelHomeTest> {
+protected:
+  T7NApp::ColorBarRegistry colorBars;
+  Tintory::Catalogue cloudCatalogue;
+};
 
 TEST_P(ColorBarBuilderScreenshotsTest, EveryPage) {
   const auto window = host(1100, 682);
-  Builder builder(window.get());
+  Builder builder(colorBars, cloudCatalogue, window.get());
   for (int page = 0; page < Builder::kPageCount; ++page) {
     builder.PagePanel1()->setCurrentIndex(page);
     save(*window, QStringLiteral("colorbarbuilder-page%1").arg(page, 2, 10, QLatin1Char('0')));

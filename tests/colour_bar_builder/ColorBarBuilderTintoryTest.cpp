@@ -273,7 +273,7 @@ TEST_F(ColorBarBuilderTintoryTest, StoredLoginsFillTheFieldsAndAnOlderPreference
     if (!stored.email.isEmpty()) preferences->StringValue("tkemail", stored.email);
     if (!stored.storedPassword.isEmpty()) credentials->write("tkpwd", stored.storedPassword);
     if (!stored.olderPassword.isEmpty()) preferences->StringValue("tkpwd", stored.olderPassword);
-    Builder opened;
+    Builder opened(colorBars, cloudCatalogue);
     opened.resize(Builder::kDesignSize);
     opened.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&opened));

@@ -20,7 +20,8 @@
 // A history browser at its design size, shown offscreen, in a fresh home: every user folder
 // under a temporary root, preferences and a history database of their own, colour science
 // running, the light theme loaded and nobody signed in to the portal. Modal questions are
-// recorded and answered with `answer`; analytics events are recorded.
+// recorded and answered with `answer`; analytics events are recorded. Jobs saved as colour bars
+// go to a list of the test's own.
 class HistoryTest : public GraphsTest {
  protected:
   void SetUp() override {
@@ -38,7 +39,7 @@ class HistoryTest : public GraphsTest {
     GA4::setEventRecorder([this](const QString& name, const GA4::Parameters& parameters) {
       events.append({name, parameters});
     });
-    history = std::make_unique<HistoryControl>(portal);
+    history = std::make_unique<HistoryControl>(portal, colorBars);
     history->resize(1440, 801);
     history->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(history.get()));
@@ -69,6 +70,7 @@ class HistoryTest : public GraphsTest {
 
   // The browser's portal state, made before and let go after it.
   QVDPortal::PortalState portal;
+  T7NApp::ColorBarRegistry colorBars;
   std::unique_ptr<HistoryControl> history;
   std::unique_ptr<T7NDictionary> preferences;
   QList<ModalQuestions::Question> questions;

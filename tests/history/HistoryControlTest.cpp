@@ -2,6 +2,7 @@
 
 #include "history/HistoryControl.h"
 #include "model/PatchSet.h"
+#include "storage/T7NApp.h"
 
 namespace {
 
@@ -13,7 +14,8 @@ T7NApp::PatchSetPtr job(const QString& name) {
 
 TEST(HistoryControlTest, JobsHandedOverReplaceThoseShownInTheirOrder) {
   QVDPortal::PortalState portal;
-  HistoryControl history(portal);
+  T7NApp::ColorBarRegistry colorBars;
+  HistoryControl history(portal, colorBars);
   history.LoadJobsToHistory({job("Old")}, "Cyan");
 
   const QList<T7NApp::PatchSetPtr> jobs{job("Monday"), job("Tuesday")};

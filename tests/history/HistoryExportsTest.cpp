@@ -244,9 +244,9 @@ TEST_F(HistoryExportsTest, SavingAsAColourBarStoresACopyUnderTheNewNameAndShowsT
   EXPECT_TRUE(history->_FileSaveColorBar_Action());
 
   EXPECT_EQ(message(), "");
-  ASSERT_EQ(T7NApp::ColorBarList().size(), 1);
-  EXPECT_EQ(T7NApp::ColorBarList().first()->Name, "Night");
-  EXPECT_EQ(T7NApp::ColorBarList().first()->getMetadata(), (QList<PatchSet::MetadataPair>{{"Press", "4"}}));
+  ASSERT_EQ(colorBars.colorBars.size(), 1);
+  EXPECT_EQ(colorBars.colorBars.first()->Name, "Night");
+  EXPECT_EQ(colorBars.colorBars.first()->getMetadata(), (QList<PatchSet::MetadataPair>{{"Press", "4"}}));
   EXPECT_EQ(job->Name, "Press check") << "the shown job keeps its name";
   EXPECT_EQ(job->getMetadata(), (QList<PatchSet::MetadataPair>{{"Press", "2"}}));
   EXPECT_EQ(history->findChild<PagePanel*>(QStringLiteral("PagePanel1"))->currentIndex(), 0);
@@ -276,7 +276,7 @@ TEST_F(HistoryExportsTest, SavingAsAColourBarRefusesOrFailsWithItsMessage) {
       EXPECT_TRUE(history->_FileSaveColorBar_Action());
     }
     EXPECT_EQ(message(), c.shown);
-    EXPECT_TRUE(T7NApp::ColorBarList().isEmpty());
+    EXPECT_TRUE(colorBars.colorBars.isEmpty());
   }
   EXPECT_TRUE(events.isEmpty());
 }

@@ -38,4 +38,21 @@ TEST(ProcessStateOwnedTest, AResetGivesTheNextUseAFreshSpare) {
   EXPECT_EQ(Registry::current().entries, 0);
 }
 
+// A type handed to its users keeps no spare: reaching it where nobody made one is the caller's
+// fault, and stops the program naming the type rather than handing out state shared with
+// whatever ran before.
+struct HandedOver : ProcessState::Owned<HandedOver, ProcessState::WithoutOwner::Refused> {
+  int entries = 0;
+};
+
+TEST(ProcessStateOwnedDeathTest, ARefusedTypeWithoutAnOwnerStopsTheProgramNamingIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(HandedOver::current(), "HandedOver was used without an owner");
+  {
+    HandedOver owned;
+    EXPECT_EQ(&HandedOver::current(), &owned);
+  }
+  EXPECT_DEATH(HandedOver::current(), "without an owner");  // gone with its owner, no spare
+}
+
 }  // namespace

@@ -720,8 +720,8 @@ TEST_F(PortalJobUploadTest, ItemsThePortalCannotTakeAreLeftOutNamedOnceAndOffere
   for (int i = 1; i <= 10; ++i) {
     const auto bar = spotColorBar(QStringLiteral("bar-%1").arg(i), QStringLiteral("Bar %1").arg(i));
     if (i == 4) bar->Rows = 65;
-    T7NApp::ColorBarList().append(bar);
-    T7NApp::ColorBarRegistry::current().local.append({bar, T7NApp::ActiveColorBarOwner()});  // saved here
+    colorBars.colorBars.append(bar);
+    colorBars.local.append({bar, T7NApp::ActiveColorBarOwner()});  // saved here
     const PatchSetPtr job = measuredJob(0x300 + i, QStringLiteral("Job %1").arg(i));
     job->stamp = job->stamp.addSecs(i);
     store(job);
@@ -755,7 +755,7 @@ TEST_F(PortalJobUploadTest, ItemsThePortalCannotTakeAreLeftOutNamedOnceAndOffere
   EXPECT_EQ(portalCaptures().size(), 9);
   EXPECT_FALSE(portalCaptures().contains(capture(0x303)));
   QStringList listed;
-  for (const auto& bar : QVDPortal::RegisteredPortalColorBars()) listed << bar->Name;
+  for (const auto& bar : portalColorBars.colorBars) listed << bar->Name;
   EXPECT_EQ(listed, QStringList({"Web bar"})) << "the run's end brought the portal's bars into the list";
   EXPECT_TRUE(QVDPortal::InitialContentSyncComplete());
   ASSERT_EQ(told.size(), 3) << "a box per item";
@@ -783,8 +783,6 @@ TEST_F(PortalJobUploadTest, ItemsThePortalCannotTakeAreLeftOutNamedOnceAndOffere
   EXPECT_EQ(offered, 2);
   mPortal->setRequestObserver({});
   T7NApp::setMessageWindow({});
-  QVDPortal::RemoveAllRegisteredPortalColorBars();
-  T7NApp::ColorBarList().clear();
 }
 
 TEST_F(PortalJobUploadTest, TheUploadAnswerMayBeReadOnlyButTheReadBackMustBeEditable) {

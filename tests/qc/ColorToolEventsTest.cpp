@@ -129,7 +129,7 @@ TEST_F(ColorToolEventsTest, TheAdvanceModeIsRestoredFromThePreferencesWhenThePan
     if (!test.stored.isNull()) preferences->insert("measureadvancemode", test.stored);
     if (!test.closePatch.isNull()) preferences->insert("closepatch", test.closePatch);
     ColorTool::setAutoSelect(Mode::AutoAdvance);
-    ColorTool panel;
+    ColorTool panel(colorBars, catalogue);
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     EXPECT_EQ(ColorTool::AutoSelect(), test.mode) << test.what;
@@ -749,7 +749,7 @@ TEST_F(ColorToolEventsTest, ASwitchToDarkPaintsEveryTextAsAPanelBuiltDark) {
   };
   fill(*tool);
   Appearance::setDarkModeOverride(true);
-  ColorTool dark;
+  ColorTool dark(colorBars, catalogue);
   dark.resize(tool->size());
   dark.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dark));

@@ -384,7 +384,7 @@ TEST_F(ColorToolSavingTest, TheColourBarIsStoredUnderANewUniqueNameWithoutSample
                                                         T7NApp::ColorBarDB::kVersion));
   auto existing = std::make_shared<PatchSet>();
   existing->Name = QStringLiteral("House Bar");
-  T7NApp::ColorBarList().append(existing);
+  colorBars.colorBars.append(existing);
   const PatchSetPtr bar = loadMeasuredBar(1);  // not every patch measured: a bar needs none
   dashboard().setJobName(QStringLiteral("Job"));
   dashboard().setMetadata({{QStringLiteral("Press"), QStringLiteral("4")}});
@@ -406,7 +406,7 @@ TEST_F(ColorToolSavingTest, TheColourBarIsStoredUnderANewUniqueNameWithoutSample
     ASSERT_EQ(kindsAsked(), QStringList{QStringLiteral("T7NNameBox")});
     EXPECT_EQ(questions.first().title, QStringLiteral("Save color bar"));
     EXPECT_EQ(questions.first().text, QStringLiteral("Give this color bar a unique name"));
-    EXPECT_EQ(T7NApp::ColorBarList().size(), c.stored ? 2 : 1);
+    EXPECT_EQ(colorBars.colorBars.size(), c.stored ? 2 : 1);
     EXPECT_EQ(tool->PagePanel1()->currentIndex(), c.stored ? 0 : 5);
     EXPECT_EQ(events.size(), c.stored ? 1 : 0);
   }
@@ -443,7 +443,7 @@ TEST_F(ColorToolSavingTest, AColourBarThatCannotBeSavedIsReported) {
   EXPECT_EQ(questions.last().title, QStringLiteral("Could not save"));
   EXPECT_EQ(questions.last().text,
             QStringLiteral("There was a problem saving this color bar.\n\n") + WriteFailure::describe(EFBIG));
-  EXPECT_TRUE(T7NApp::ColorBarList().isEmpty());
+  EXPECT_TRUE(colorBars.colorBars.isEmpty());
   T7NApp::setColorBars(nullptr);
 }
 

@@ -11,7 +11,7 @@ protected:
 
   QStringList listedNames() const {
     QStringList names;
-    for (const auto& colorBar : T7NApp::ColorBarList()) names << colorBar->Name;
+    for (const auto& colorBar : colorBars().colorBars) names << colorBar->Name;
     return names;
   }
   QStringList storedIDs() const {
@@ -40,14 +40,14 @@ protected:
 TEST_F(T7NAppColorBars, AddingStoresACopyUnderANewIdentifierAndTellsOfTheSave) {
   const PatchSetPtr original = bar("Bar", {"Cyan", "Magenta"}, "Some notes");
 
-  ASSERT_TRUE(T7NApp::addColorBar(original));
-  ASSERT_TRUE(T7NApp::addColorBar(original));
+  ASSERT_TRUE(T7NApp::addColorBar(colorBars(), original));
+  ASSERT_TRUE(T7NApp::addColorBar(colorBars(), original));
 
   EXPECT_EQ(listedNames(), (QStringList{"Bar", "Bar"}));
   const QStringList ids = storedIDs();
   ASSERT_EQ(ids.size(), 2);
   EXPECT_NE(ids[0], ids[1]);
-  const PatchSetPtr listed = T7NApp::ColorBarList().first();
+  const PatchSetPtr listed = colorBars().colorBars.first();
   EXPECT_NE(listed.get(), original.get());
   EXPECT_TRUE(ids.contains(listed->ID));
   EXPECT_FALSE(ids.contains(original->ID));
@@ -55,30 +55,30 @@ TEST_F(T7NAppColorBars, AddingStoresACopyUnderANewIdentifierAndTellsOfTheSave) {
   EXPECT_TRUE(listed->Notes.isEmpty());  // the store keeps no notes
   EXPECT_EQ(saves, 2);
 
-  EXPECT_FALSE(T7NApp::addColorBar(nullptr));
+  EXPECT_FALSE(T7NApp::addColorBar(colorBars(), nullptr));
 }
 
 TEST_F(T7NAppColorBars, MigratedBarsKeepTheirNotesAndAreToldOfNoSave) {
-  const PatchSetPtr migrated = T7NApp::AddMigratedColorBar(bar("Old bar", {"Cyan"}, "Keep me", {{"Press", "KBA"}}));
+  const PatchSetPtr migrated = T7NApp::AddMigratedColorBar(colorBars(), bar("Old bar", {"Cyan"}, "Keep me", {{"Press", "KBA"}}));
   ASSERT_TRUE(migrated);
-  ASSERT_TRUE(T7NApp::addColorBar(bar("New bar", {"Cyan"}, "Lose me")));
+  ASSERT_TRUE(T7NApp::addColorBar(colorBars(), bar("New bar", {"Cyan"}, "Lose me")));
   EXPECT_EQ(migrated->Notes, "Keep me");
-  EXPECT_EQ(T7NApp::ColorBarList().last().get(), migrated.get());  // the copy read back is listed
+  EXPECT_EQ(colorBars().colorBars.last().get(), migrated.get());  // the copy read back is listed
   EXPECT_EQ(saves, 1);
 
   restart();
   ASSERT_EQ(listedNames(), (QStringList{"New bar", "Old bar"}));
-  EXPECT_TRUE(T7NApp::ColorBarList()[0]->Notes.isEmpty());
-  EXPECT_EQ(T7NApp::ColorBarList()[1]->Notes, "Keep me");
-  EXPECT_EQ(T7NApp::ColorBarList()[1]->getMetadata(), (QList<PatchSet::MetadataPair>{{"Press", "KBA"}}));
+  EXPECT_TRUE(colorBars().colorBars[0]->Notes.isEmpty());
+  EXPECT_EQ(colorBars().colorBars[1]->Notes, "Keep me");
+  EXPECT_EQ(colorBars().colorBars[1]->getMetadata(), (QList<PatchSet::MetadataPair>{{"Press", "KBA"}}));
 }
 
 TEST_F(T7NAppColorBars, AFailureAfterTheInsertLeavesNoRow) {
-  ASSERT_TRUE(T7NApp::addColorBar(bar("Kept")));
+  ASSERT_TRUE(T7NApp::addColorBar(colorBars(), bar("Kept")));
   spoilReadBack();
 
-  EXPECT_FALSE(T7NApp::addColorBar(bar("Lost")));
-  EXPECT_FALSE(T7NApp::AddMigratedColorBar(bar("Lost too")));
+  EXPECT_FALSE(T7NApp::addColorBar(colorBars(), bar("Lost")));
+  EXPECT_FALSE(T7NApp::AddMigratedColorBar(colorBars(), bar("Lost too")));
 
   EXPECT_EQ(storedIDs().size(), 1);
   EXPECT_EQ(listedNames(), QStringList{"Kept"});
@@ -86,38 +86,38 @@ TEST_F(T7NAppColorBars, AFailureAfterTheInsertLeavesNoRow) {
 }
 
 TEST_F(T7NAppColorBars, DistinctNamesCountUpFromTwo) {
-  for (const char* name : {"bar", "Bar 2", "Other", "Other 2"}) ASSERT_TRUE(T7NApp::addColorBar(bar(name)));
-  T7NApp::ColorBarList().removeIf([](const PatchSetPtr& colorBar) { return colorBar->Name == "Other"; });
+  for (const char* name : {"bar", "Bar 2", "Other", "Other 2"}) ASSERT_TRUE(T7NApp::addColorBar(colorBars(), bar(name)));
+  colorBars().colorBars.removeIf([](const PatchSetPtr& colorBar) { return colorBar->Name == "Other"; });
 
   struct Case {
     QString given, expected;
   };
   for (const Case& c : {Case{"  Bar  ", "Bar 3"}, Case{"BAR 2", "BAR 2 2"}, Case{"Other", "Other"},
                         Case{"Fresh", "Fresh"}, Case{"ÉPREUVE", "ÉPREUVE"}}) {
-    EXPECT_EQ(T7NApp::GetDistinctColorBarName(c.given), c.expected) << c.given.toStdString();
+    EXPECT_EQ(T7NApp::GetDistinctColorBarName(colorBars(), c.given), c.expected) << c.given.toStdString();
   }
-  ASSERT_TRUE(T7NApp::addColorBar(bar("épreuve")));
-  EXPECT_EQ(T7NApp::GetDistinctColorBarName("ÉPREUVE"), "ÉPREUVE 2");
+  ASSERT_TRUE(T7NApp::addColorBar(colorBars(), bar("épreuve")));
+  EXPECT_EQ(T7NApp::GetDistinctColorBarName(colorBars(), "ÉPREUVE"), "ÉPREUVE 2");
 }
 
 TEST_F(T7NAppColorBars, RemovingDeletesByIdentifierAndDropsOnlyThatEntry) {
-  ASSERT_TRUE(T7NApp::addColorBar(bar("One")));
-  ASSERT_TRUE(T7NApp::addColorBar(bar("Two")));
-  const PatchSetPtr one = T7NApp::ColorBarList()[0];
+  ASSERT_TRUE(T7NApp::addColorBar(colorBars(), bar("One")));
+  ASSERT_TRUE(T7NApp::addColorBar(colorBars(), bar("Two")));
+  const PatchSetPtr one = colorBars().colorBars[0];
 
-  EXPECT_FALSE(T7NApp::removeColorbar(bar("No identifier")));
-  EXPECT_FALSE(T7NApp::removeColorbar(nullptr));
+  EXPECT_FALSE(T7NApp::removeColorbar(colorBars(), bar("No identifier")));
+  EXPECT_FALSE(T7NApp::removeColorbar(colorBars(), nullptr));
   EXPECT_EQ(storedIDs().size(), 2);
 
   // An equal object that is not the listed one: the row goes, the entry stays.
   const PatchSetPtr copy = T7NApp::getColorBarWithID(one->ID);
   ASSERT_TRUE(copy);
-  EXPECT_TRUE(T7NApp::removeColorbar(copy));
+  EXPECT_TRUE(T7NApp::removeColorbar(colorBars(), copy));
   EXPECT_EQ(storedIDs().size(), 1);
   EXPECT_EQ(listedNames(), (QStringList{"One", "Two"}));
 
-  const PatchSetPtr two = T7NApp::ColorBarList()[1];
-  EXPECT_TRUE(T7NApp::removeColorbar(two));
+  const PatchSetPtr two = colorBars().colorBars[1];
+  EXPECT_TRUE(T7NApp::removeColorbar(colorBars(), two));
   EXPECT_TRUE(storedIDs().isEmpty());
   EXPECT_EQ(listedNames(), QStringList{"One"});
 }
@@ -129,7 +129,7 @@ TEST_F(T7NAppColorBars, LoadingSkipsUnreadableRowsAndSortsByName) {
   EXPECT_EQ(listedNames(), (QStringList{"alpha", "Beta", "gamma"}));
   EXPECT_EQ(storedIDs().size(), 5);  // skipped rows stay in the table
 
-  ASSERT_TRUE(T7NApp::addColorBar(bar("beta 2")));
+  ASSERT_TRUE(T7NApp::addColorBar(colorBars(), bar("beta 2")));
   EXPECT_EQ(listedNames(), (QStringList{"alpha", "Beta", "beta 2", "gamma"}));
 }
 
@@ -143,7 +143,7 @@ TEST_F(T7NAppColorBars, RowsSharingAnIdentifierAreReadFirstAndRemovedTogether) {
   EXPECT_FALSE(T7NApp::getColorBarWithID("other"));
 
   found->ID = "same";
-  EXPECT_TRUE(T7NApp::removeColorbar(found));
+  EXPECT_TRUE(T7NApp::removeColorbar(colorBars(), found));
   EXPECT_TRUE(storedIDs().isEmpty());
 }
 

@@ -53,17 +53,21 @@ protected:
   QString historyFile() const { return dataFile("history.db"); }
   QString colorBarFile() const { return dataFile("colorbars.db"); }
 
-  // Start-up as the application runs it; `restart` first drops every handle, as a new run would.
-  // The saves the store tells of are counted in `saves`, where the portal's sync would hear them.
+  // Start-up as the application runs it; `restart` first drops every handle and the list of
+  // colour bars, as a new run would. The saves the store tells of are counted in `saves`, where
+  // the portal's sync would hear them.
   void start() {
-    T7NApp::init();
+    T7NApp::init(colorBars());
     T7NApp::setSaveListener([this] { ++saves; });
   }
   void restart() {
     T7NApp::reset();
+    mColorBars = std::make_unique<T7NApp::ColorBarRegistry>();
     T7NApp::setPreferences(preferences.get());
     start();
   }
+  // The list of saved colour bars of this run, as the shell would own it.
+  T7NApp::ColorBarRegistry& colorBars() const { return *mColorBars; }
 
   // --- Bars and jobs ---------------------------------------------------------------------------
 
@@ -125,4 +129,7 @@ protected:
 
   std::unique_ptr<T7NDictionary> preferences;
   int saves = 0;
+
+private:
+  std::unique_ptr<T7NApp::ColorBarRegistry> mColorBars = std::make_unique<T7NApp::ColorBarRegistry>();
 };

@@ -12,7 +12,7 @@ TEST_F(T7NAppStartUp, FirstStartCreatesBothDatabasesEmpty) {
 
   ASSERT_TRUE(T7NApp::ColorBars());
   ASSERT_TRUE(T7NApp::history());
-  EXPECT_TRUE(T7NApp::ColorBarList().isEmpty());
+  EXPECT_TRUE(colorBars().colorBars.isEmpty());
   EXPECT_TRUE(T7NApp::Shortcut().isEmpty());
   auto colorBars = openColorBars();
   EXPECT_EQ(rows(*colorBars, "select max(vers) from version"), QStringList{"2"});
@@ -47,15 +47,15 @@ TEST_F(T7NAppStartUp, DatabasesWrittenWithAKeyDoNotOpenWithoutIt) {
 TEST_F(T7NAppStartUp, RestartReopensColourBarsAndJobs) {
   signIn();
   start();
-  ASSERT_TRUE(T7NApp::addColorBar(bar("Press A", {"Cyan", "Magenta"})));
+  ASSERT_TRUE(T7NApp::addColorBar(colorBars(), bar("Press A", {"Cyan", "Magenta"})));
   const PatchSetPtr saved = T7NApp::saveMeasuredJob(bar("Run 1", {"Yellow"}));
   ASSERT_TRUE(saved);
 
   restart();
 
-  ASSERT_EQ(T7NApp::ColorBarList().size(), 1);
-  EXPECT_EQ(T7NApp::ColorBarList().first()->Name, "Press A");
-  EXPECT_EQ(T7NApp::ColorBarList().first()->count(), 2);
+  ASSERT_EQ(colorBars().colorBars.size(), 1);
+  EXPECT_EQ(colorBars().colorBars.first()->Name, "Press A");
+  EXPECT_EQ(colorBars().colorBars.first()->count(), 2);
   const QList<PatchSetPtr> jobs = T7NApp::HistoryJobsForPortal(kWorkspace, true);
   ASSERT_EQ(jobs.size(), 1);
   EXPECT_EQ(jobs.first()->ID, saved->ID);
@@ -114,12 +114,12 @@ TEST_F(T7NAppStartUp, AColourBarDatabaseThatCannotBeOpenedLeavesTheHistoryOpen) 
   start();
 
   EXPECT_FALSE(T7NApp::ColorBars());
-  EXPECT_TRUE(T7NApp::ColorBarList().isEmpty());
+  EXPECT_TRUE(colorBars().colorBars.isEmpty());
   EXPECT_TRUE(T7NApp::history());
-  EXPECT_FALSE(T7NApp::addColorBar(bar("Bar")));
-  EXPECT_FALSE(T7NApp::AddMigratedColorBar(bar("Bar")));
+  EXPECT_FALSE(T7NApp::addColorBar(colorBars(), bar("Bar")));
+  EXPECT_FALSE(T7NApp::AddMigratedColorBar(colorBars(), bar("Bar")));
   EXPECT_FALSE(T7NApp::getColorBarWithID("x"));
-  EXPECT_EQ(T7NApp::GetDistinctColorBarName(" Bar "), "Bar");
+  EXPECT_EQ(T7NApp::GetDistinctColorBarName(colorBars(), " Bar "), "Bar");
 }
 
 TEST_F(T7NAppStartUp, StartUpNeedsPreferencesAndTheDataFolder) {
@@ -150,7 +150,7 @@ TEST_F(T7NAppStartUp, ShortcutIsReadAtStartAndSavedWithThePreferences) {
   T7NDictionary reopened(path("Orvel.prefs"), {});
   T7NApp::reset();
   T7NApp::setPreferences(&reopened);
-  T7NApp::init();
+  T7NApp::init(colorBars());
   EXPECT_EQ(T7NApp::Shortcut(), "Ctrl+M");
 }
 

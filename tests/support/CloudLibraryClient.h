@@ -11,14 +11,13 @@
 namespace CloudLibraryClient {
 
 // Requests go to the address, trusting the certificates of the PEM file, and give up after three
-// seconds; the catalogue starts empty and no account's cache is open.
+// seconds; no account's cache is open. Each test makes the catalogue it hands the client.
 inline void pointAt(const QString& baseURL, const QString& caFile) {
   Tintory::ServiceSettings settings;
   settings.baseURL = baseURL;
   settings.caFile = caFile;
   settings.requestTimeoutMs = 3000;
   Tintory::setSettings(settings);
-  Tintory::Manager::ResetCatalogue();
   Tintory::ResetCache();
 }
 
@@ -27,7 +26,6 @@ inline void pointAt(const QString& baseURL, const QString& caFile) {
 inline void reset() {
   TintoryThread::Shutdown();
   Tintory::Manager::ResumeRequests();
-  Tintory::Manager::ResetCatalogue();
   Tintory::ResetCache();
   Tintory::setSettings({});
   Tintory::Manager::setEmail({});

@@ -11,6 +11,7 @@
 #include "platform/CredentialStore.h"
 #include "platform/ProcessState.h"
 #include "portal/QVDPortalAuth.h"
+#include "portal/QVDPortalColorBars.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalJobs.h"
@@ -22,7 +23,8 @@
 #include "support/TempFolder.h"
 
 // A stand-in portal seeded with the demo account, the client pointed at it, fresh preferences
-// and credentials in memory.
+// and credentials in memory, and a colour-bar list of the test's own handed to the client as the
+// shell hands it the program's.
 class PortalTest : public TempFolderTest {
 protected:
   void SetUp() override {
@@ -39,6 +41,7 @@ protected:
     Credentials::setStore(mCredentials);
     mPreferences = std::make_unique<T7NDictionary>(path("prefs.json"), QString());
     T7NApp::setPreferences(mPreferences.get());
+    QVDPortal::setColorBarList(&portalColorBars);
   }
   void TearDown() override {
     // The client's workers stop before the test's home, where they write, goes.
@@ -60,9 +63,11 @@ protected:
   // Clears the module as a new start of the program does; the saved sign-in stays. The workers
   // stop before the state they read goes, and the new state is set up as a start sets up its own.
   void restart() {
+    QVDPortal::RemoveAllRegisteredPortalColorBars(portalColorBars);
     QVDPortal::resetConnection();
     mPortalState = std::make_unique<QVDPortal::PortalState>();
     QVDPortal::resetConnection();
+    QVDPortal::setColorBarList(&portalColorBars);
   }
 
   // The portal state the test hands to what it drives, as the shell owns the program's; the one
@@ -129,4 +134,6 @@ protected:
   PortalStandIn::Demo mDemo;
   std::shared_ptr<InMemoryCredentialStore> mCredentials;
   std::unique_ptr<T7NDictionary> mPreferences;
+  T7NApp::ColorBarRegistry colorBars;
+  QVDPortal::RegisteredColorBars portalColorBars{colorBars};
 };
