@@ -627,8 +627,10 @@ public:
     QVDPortal::StartContentSync();
     return mThisComputerOnlyStartMs = double(timer.nsecsElapsed()) / 1e6;
   }
-  // The sync and the stand-in stopped, the stand-in's memory told first.
+  // The sync and the stand-in stopped, the stand-in's memory told first. The browser goes while
+  // the application it was made in still stands: the set-up itself outlives it.
   void stop() {
+    mBrowser.reset();
     if (std::exchange(mUploading, false)) QVDPortal::Shutdown();
     putUploadNotesBack();  // the sync stopped, so that it notes no job after them
     if (mPortal.state() == QProcess::NotRunning) return;
