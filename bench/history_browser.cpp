@@ -1013,8 +1013,9 @@ void ClickDuringTheCheckAfterACrash(benchmark::State& state) {
   CheckAfterACrash check;
   QPushButton historyTab(QStringLiteral("History"));
   historyTab.resize(120, 40);
-  std::unique_ptr<HistoryControl> opened;
+  // Made before the browser that holds it, so that it outlives the browser.
   T7NApp::ColorBarRegistry colorBars;
+  std::unique_ptr<HistoryControl> opened;
   QObject::connect(&historyTab, &QPushButton::clicked, [&] {
     opened = std::make_unique<HistoryControl>(QVDPortal::CurrentPortalState(), colorBars);
     opened->resize(1440, 801);
