@@ -33,6 +33,10 @@ State& state() {
   static State s;
   return s;
 }
+PortalState& portal() {
+  if (PortalState* handed = state().portal.load()) return *handed;
+  return PortalState::current();  // code and tests not yet handing one over
+}
 ContentReplies heldReplies() {
   std::lock_guard guard(state().repliesMutex);
   return state().replies;
@@ -469,6 +473,8 @@ std::optional<std::pair<QString, QString>> TakeRunSignIn() {
 void setWorkspaceViewClearer(std::function<void()> clearer) { state().workspaceViewClearer = std::move(clearer); }
 
 void setColorBarList(RegisteredColorBars* colorBars) { state().colorBarList = colorBars; }
+
+void setPortalState(PortalState* portal) { state().portal.store(portal); }
 
 namespace {
 

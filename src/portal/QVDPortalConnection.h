@@ -98,6 +98,9 @@ void setWorkspaceViewClearer(std::function<void()> clearer);
 // owner (the shell) hands it over and takes it back (nullptr) before it goes; without one they
 // leave the colour bars alone.
 void setColorBarList(RegisteredColorBars* colorBars);
+// The portal state this client reads and fills: the shell hands over the one it owns before the
+// client starts and takes it back (nullptr) after the workers stopped.
+void setPortalState(PortalState* portal);
 void SignOut();
 // Stops the workers and aborts every request; keeps the saved sign-in.
 void Shutdown();

@@ -74,6 +74,7 @@ struct State {
   QPointer<QVDPortalWorker> worker;
   std::function<void()> workspaceViewClearer;
   RegisteredColorBars* colorBarList = nullptr;  // see setColorBarList
+  std::atomic<PortalState*> portal{nullptr};     // see setPortalState
   SyncNotice syncNotice;
   // The portal's reason code of the last workspace-library change that failed.
   std::mutex reasonCodeMutex;
@@ -85,6 +86,9 @@ inline const QString kIncompleteAccess =
     QStringLiteral("The selected workspace access data is incomplete. Choose Refresh access and try again.");
 
 State& state();
+// The portal state the shell handed over (setPortalState), read by the module's own files and
+// handed on to the workers they start.
+PortalState& portal();
 ContentReplies heldReplies();
 void holdReplies(ContentReplies replies);
 // The portal facts that other modules read follow the session: its user and e-mail.
