@@ -261,8 +261,7 @@ bool PrepareStartup(QString& message) {
     return false;
   }
   bool online = state().auth->Refresh(message);
-  if (!online)
-    state().portalUnavailable = state().auth->LastHTTPStatusCode() == 0 || state().auth->LastHTTPStatusCode() >= 500;
+  if (!online) state().portalUnavailable = state().auth->LastHTTPStatusCode() == 0 || state().auth->LastHTTPStatusCode() >= 500;
   Connection::publishUser();
   if (online) online = LoadWorkspaces(message);
   if (online) {
@@ -294,9 +293,7 @@ bool PrepareStartupFromSnapshot() {
   return RestoreOfflineSnapshot();
 }
 
-std::optional<UnreadableSnapshot> TakeUnreadableSnapshot() {
-  return std::exchange(state().unreadableSnapshot, std::nullopt);
-}
+std::optional<UnreadableSnapshot> TakeUnreadableSnapshot() { return std::exchange(state().unreadableSnapshot, std::nullopt); }
 
 void BeginStartupBehindWindow() { Connection::startBackgroundRefresh(); }
 
