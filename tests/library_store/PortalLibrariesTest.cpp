@@ -20,7 +20,7 @@ struct FakePortal {
   bool colourRenameSucceeds = true;
   QString refusal = "The portal said no.";
 
-  void install() {
+  void install(QVDPortal::PortalState& state) {
     QVDPortal::WorkspaceLibraryCalls hooks;
     hooks.CanModifyWorkspaceLibraries = [this](const QString& workspace) { return workspace == "ws-1" && canModify; };
     hooks.CreateWorkspaceLibrary = [this](const QString& name, QString& error) {
@@ -58,7 +58,7 @@ struct FakePortal {
       return colourRenameSucceeds;
     };
     hooks.BeginBackgroundRefresh = [this] { calls << "BeginBackgroundRefresh"; };
-    QVDPortal::setWorkspaceLibraryCalls(hooks);
+    state.setWorkspaceLibraryCalls(hooks);
   }
 };
 
@@ -69,9 +69,9 @@ protected:
     auto workspace = std::make_shared<QVDWorkspace>();
     workspace->ID = "ws-1";
     workspace->DisplayName = "Studio";
-    QVDPortal::setWorkspaces({workspace});
-    QVDPortal::setSelectedWorkspaceID("ws-1");
-    portal.install();
+    portalState.setWorkspaces({workspace});
+    portalState.setSelectedWorkspaceID("ws-1");
+    portal.install(portalState);
     SpotColorLibrary::ListBroadcasts lists;
     lists.ReleasePortalLibrary = [this](const QString& library, bool tellPortal) {
       told << QString("ReleasePortalLibrary %1 %2").arg(library, tellPortal ? "true" : "false");
@@ -157,7 +157,7 @@ TEST_F(PortalLibrariesTest, EachRefusalOfCreatingLeavesNothingBehind) {
   const QList<Case> cases = {
       {[] {}, " taken ", "A library with that name already exists.", {}},
       {[this] { portal.canModify = false; }, "New", "You do not have permission to create libraries in the selected workspace.", {}},
-      {[] { QVDPortal::setSelectedWorkspaceID("ws-2"); }, "New",
+      {[this] { portalState.setSelectedWorkspaceID("ws-2"); }, "New",
        "You do not have permission to create libraries in the selected workspace.", {}},
       {[this] { portal.createdLibrary.reset(); }, "New", "The portal said no.", {"CreateWorkspaceLibrary New"}},
       {[this] { portal.createdLibrary = QJsonObject{{"library_id", "  "}}; }, "New",
@@ -168,8 +168,8 @@ TEST_F(PortalLibrariesTest, EachRefusalOfCreatingLeavesNothingBehind) {
   };
   for (const Case& c : cases) {
     portal = FakePortal();
-    portal.install();
-    QVDPortal::setSelectedWorkspaceID("ws-1");
+    portal.install(portalState);
+    portalState.setSelectedWorkspaceID("ws-1");
     c.arrange();
     QString error;
     EXPECT_EQ(SpotColorLibrary::CreateWorkspaceLibrary(c.name, error), nullptr) << c.message.toStdString();
@@ -492,7 +492,7 @@ TEST_F(PortalLibrariesTest, WithoutThePortalClientEveryPortalStepAnswersSignInRe
   auto made = withColour(red);
   QVDPortal::WorkspaceLibraryCalls onlyRights;
   onlyRights.CanModifyWorkspaceLibraries = [](const QString&) { return true; };
-  QVDPortal::setWorkspaceLibraryCalls(onlyRights);
+  portalState.setWorkspaceLibraryCalls(onlyRights);
   EXPECT_FALSE(made->addColor(lab("Blue")));
   EXPECT_EQ(made->LastMutationError, "Sign-in is required.");
   EXPECT_FALSE(made->DeleteConfirmed());
