@@ -279,6 +279,8 @@ TEST_F(LibraryManagerLogicTest, TheWorkspaceRightDecidesNewAndImportAndTheLibrar
   ASSERT_TRUE(provided->SetPortalMetadata("cat-1", kWorkspace, "Catalogue Greens", true, false, "r1"));
   ASSERT_TRUE(SpotColorLibrary::RegisterPortalLibrary(provided.get()));
   userLibrary("Inks")->addColor(lab("Red", 50));
+  // The page reads the workspace of the state it was given, not of one made after it.
+  const QVDPortal::PortalState later;
 
   const struct {
     bool selected, canModifyLibraries, writable;

@@ -146,6 +146,21 @@ TEST_F(PortalLibrariesTest, CreatingAWorkspaceLibraryBindsANewLocalFileToThePort
   EXPECT_EQ(plain->file(), fileOf(" Plain "));
 }
 
+// A portal state made later (as another test's or a restart's would be) is not the store's: the
+// store keeps to the one it was handed, for the workspace, the rights and every change.
+TEST_F(PortalLibrariesTest, TheStoreKeepsToThePortalStateItWasHandedNotOneMadeLater) {
+  const QVDPortal::PortalState later;
+  QString error;
+  auto made = SpotColorLibrary::CreateWorkspaceLibrary("Studio inks", error);
+  ASSERT_NE(made, nullptr) << error.toStdString();
+  EXPECT_TRUE(made->CanModify());
+  EXPECT_TRUE(made->ChangeRefusal().isEmpty());
+  EXPECT_TRUE(made->addColor(lab("Red"))) << made->LastMutationError.toStdString();
+  EXPECT_TRUE(made->RenameConfirmed("Inks")) << made->LastMutationError.toStdString();
+  EXPECT_EQ(portal.calls, QStringList({"CreateWorkspaceLibrary Studio inks", "CreateWorkspaceColor ws-1 lib-new Red",
+                                       "RenameWorkspaceLibrary ws-1 lib-new Inks"}));
+}
+
 TEST_F(PortalLibrariesTest, EachRefusalOfCreatingLeavesNothingBehind) {
   library("Taken");
   struct Case {
