@@ -56,6 +56,8 @@ OrvelApplication::OrvelApplication(int& argc, char** argv) : QApplication(argc, 
   QVDPortal::setSettings(QVDPortal::SettingsFromEnvironment());
   // The run-only password lives in the settings alone, not in programs this one starts.
   qunsetenv("ORVEL_PORTAL_PASSWORD");
+  // The store reads who is signed in and the workspace from this state, from its opening on.
+  T7NApp::setPortalState(&mPortalState);
   mApp = EarlyStartup(mColorBars, mPortalColorBars);
   // The program's own sign-in window; tests of the start-up install theirs over EarlyStartup.
   WinPortalLogin::Window::install();
@@ -82,6 +84,7 @@ OrvelApplication::~OrvelApplication() {
   MenuItems::setApplicationMenuBar(nullptr);
   MainMenuBar::destroy();
   mApp.reset();
+  T7NApp::setPortalState(nullptr);
   // The loader would otherwise stop only after the catalogue it fills has gone.
   TintoryThread::Shutdown();
 }
