@@ -107,6 +107,10 @@ TEST_F(HistorySuggestionsTest, TheListsCountForThePortalStateTheyAreGiven) {
   EXPECT_TRUE(T7NApp::getColorUsage(later, {}).isEmpty());
   EXPECT_EQ(T7NApp::HistorySuggestionLocalSources(portal, {captureOf(3)}).value(captureOf(3)), jobID(3));
   EXPECT_TRUE(T7NApp::HistorySuggestionLocalSources(later, {captureOf(3)}).isEmpty());
+  // The store, handed the first state, carries the counts kept with it over its save.
+  ASSERT_TRUE(T7NApp::saveMeasuredJob(makeJob("saved here", {"Violet"})));
+  EXPECT_TRUE(T7NApp::SuggestionCountsAtHand(portal)) << "the counts were not carried over the save";
+  EXPECT_TRUE(T7NApp::getColorUsage(portal, {}).contains(SuggestionPair("Violet", 1)));
 }
 
 TEST_F(HistorySuggestionsTest, FailuresOfOneSourceOrTheOther) {
