@@ -138,6 +138,11 @@ TEST_F(HistoryFiltersTest, TheBrowserReadsThePortalStateItWasGiven) {
   EXPECT_EQ(history->SelectedCreatorUserID(), kOwnID);
   history->CreatorFilter()->setCurrentIndex(-1);
   EXPECT_EQ(history->SelectedCreatorUserID(), kOwnID) << "no row chosen";
+  // The filter lists, counted for its state too.
+  holdCloudValues({{kOwnID, {"Cyan"}, {{"Press", "Night"}}}});
+  history->PopulateCreatorFilter(false);
+  history->ReloadColorUsage();
+  EXPECT_EQ(colourRows(), QStringList({"Cyan"}));
 }
 
 TEST_F(HistoryFiltersTest, ARefillKeepsTheChoiceWhileItIsStillOffered) {
