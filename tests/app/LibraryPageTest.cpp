@@ -40,7 +40,7 @@ protected:
     signIn();
     ASSERT_TRUE(SpotColorLibrary::createLibrary("Packaging 2026"));
     ASSERT_TRUE(SpotColorLibrary::createLibrary("Brand Colours"));
-    SpotColorLibrary provided(QDir(QVDPortal::Cache()->ManagedLibrariesFolder()).filePath("cat-1.vexo"));
+    SpotColorLibrary provided(QDir(portalState.Cache()->ManagedLibrariesFolder()).filePath("cat-1.vexo"));
     ASSERT_TRUE(provided.SetPortalMetadata("cat-1", demo.workspaceID, "Catalogue Greens", true, false,
                                            QVDPortal::ManagedLibraryContentRevision("r7", 0, "M0")));
     ASSERT_TRUE(SpotColorLibrary::RegisterPortalLibrary(&provided));
@@ -52,7 +52,7 @@ protected:
     make();
     // Renaming is under test, not the content sync, which would rebuild the libraries as files
     // of the portal's cache and move the lists to them.
-    QVDPortal::setContentSyncStarter([] {});
+    portalState.setContentSyncStarter([] {});
     window->ToolTab->setCurrentIndex(Shell::MainGUI::LibraryPage);
     list = static_cast<LibraryManager*>(window->tools[Shell::MainGUI::LibraryPage])->libraryList();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible() && list->count() > 0; }, 2000));
