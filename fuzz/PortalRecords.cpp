@@ -36,6 +36,7 @@ ORVEL_FUZZ_TARGET(PortalRecords) {
   const QJsonValue record = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
   const QJsonObject answer = record.toObject();
   const QString workspace = answer.value("workspace_id").toString();
+  QVDPortal::PortalState portal;  // nobody signed in
   // The checks of the sync and the migration, then what a record is built into.
   QVDPortal::ColorBarCacheKey(record);
   QVDPortal::ColorBarRecordIsCurrent(record, record, workspace);
@@ -43,12 +44,12 @@ ORVEL_FUZZ_TARGET(PortalRecords) {
   if (const auto colorBar = QVDPortal::PortalColorBarPatchSet(record)) colorBar->toJSON(false, false, true, true);
   const QString capture = QVDPortal::JobCaptureID(answer.value("capture_id").toString());
   QVDPortal::JobRecordSourcePlatform(record);
-  QVDPortal::JobRecordMatches(record, workspace, capture,
+  portal.JobRecordMatches(record, workspace, capture,
                               answer.value("summary_snapshot").toObject().value("patch_count").toInteger(0), false, {});
-  QVDPortal::PortalJobManifestMatches(record, workspace);
+  portal.PortalJobManifestMatches(record, workspace);
   readManagedLibraries(answer);
   // A history search page as the search and the browser read it: checked, then indexed.
-  if (QVDPortal::HistorySearchPageMatches(answer, workspace)) {
+  if (portal.HistorySearchPageMatches(answer, workspace)) {
     const QVDPortal::HistoryPage page(answer, 0, QVDPortal::kHistoryPageSize, 0);
     for (const QString& listed : page.captures())
       if (!page.recordOfCapture(listed)) std::abort();

@@ -60,7 +60,7 @@ void SpotColorLibrary::setPortalState(QVDPortal::PortalState* portal) { handedPo
 
 QVDPortal::PortalState& SpotColorLibrary::portalState() {
   if (QVDPortal::PortalState* handed = handedPortal().load()) return *handed;
-  return QVDPortal::PortalState::current();  // code and tests not yet handing one over
+  ProcessState::refuseUnhanded("The library store", "the portal state (SpotColorLibrary::setPortalState)");
 }
 
 // The state handed over is its owner's, who may be gone with the test that made it.

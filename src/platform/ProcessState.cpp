@@ -39,4 +39,10 @@ void refuseUnowned(const char* typeName) {
          status == 0 && readable ? readable.get() : typeName);
 }
 
+void refuseUnhanded(const char* user, const char* what) {
+  qFatal("%s was used without being handed %s: the shell hands it over at start; a test or tool that uses it "
+         "hands over the one it owns.",
+         user, what);
+}
+
 }  // namespace ProcessState

@@ -34,6 +34,11 @@ enum class WithoutOwner { MakeSpare, Refused };
 // Ends the program, naming the type reached without an owner (the mangled name is made readable).
 [[noreturn]] void refuseUnowned(const char* typeName);
 
+// Ends the program: `user`, a module that is handed an owned object at start-up (as the portal
+// client is handed the portal state), was used before it was handed one or after it was taken
+// back. `what` names the object and how it is handed over.
+[[noreturn]] void refuseUnhanded(const char* user, const char* what);
+
 // State that lives as long as the program (the portal's session, a registry) is an object of a
 // class T deriving from Owned<T>. The shell makes it and owns it; from then until it goes (or a
 // newer one is made, as a restart within a test does) it is the one in use (current()), for the

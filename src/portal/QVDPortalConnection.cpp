@@ -35,7 +35,7 @@ State& state() {
 }
 PortalState& portal() {
   if (PortalState* handed = state().portal.load()) return *handed;
-  return PortalState::current();  // code and tests not yet handing one over
+  ProcessState::refuseUnhanded("The portal client", "the portal state (QVDPortal::setPortalState)");
 }
 ContentReplies heldReplies() {
   std::lock_guard guard(state().repliesMutex);
@@ -626,7 +626,6 @@ void resetConnection() {
   ClearPortalJobManifest();
   BeginPortalJobRun();
   QVDAPIClient::setClosing(false);
-  reset();
   InstallWorkspaceLibraryCalls();
 }
 const ProcessState::OnReset kResetWithTheProcess(&resetConnection, ProcessState::Stage::StopWork);

@@ -33,8 +33,8 @@ class PatchSet;
 //
 // The state is one object, `PortalState`, made and owned by the shell and handed down to the
 // windows, workers and functions that use it; each holds the one it was given and calls its
-// operations. The free functions at the end of this file are the old road to the object in use,
-// for code not yet given one.
+// operations. Nothing else reaches it: `current()` without an owner ends the program, so that a
+// test that forgot to make one fails rather than reading state left by whatever ran before.
 //
 // Threads: the portal workers read and write this state as well as the user-interface thread;
 // every operation takes the object's own lock for its reads and writes, and none holds it while
@@ -131,7 +131,7 @@ class RemoteHistoryCreators;
 // made and owned by the shell and handed down; everything is read and written under its one
 // lock, since the portal workers share it with the user-interface thread. Two objects share
 // nothing but the numbering of their history values.
-class PortalState : public ProcessState::Owned<PortalState> {
+class PortalState : public ProcessState::Owned<PortalState, ProcessState::WithoutOwner::Refused> {
 public:
   PortalState();
   ~PortalState();
@@ -383,144 +383,5 @@ private:
   std::optional<HistoryPage> mPage;              // a valid page of the history workspace
   QHash<QString, QJsonObject> mManifestRecords;  // by capture id, without such a page
 };
-
-// --- The old road ------------------------------------------------------------------------------
-// The operations of the state object in use (PortalState::current()), for the code that has not
-// been handed its PortalState yet. Code that holds one calls it instead; each caller converted
-// takes one line off what is left here.
-inline PortalState& CurrentPortalState() { return PortalState::current(); }
-inline QString AuthenticatedUserID() { return PortalState::current().AuthenticatedUserID(); }
-inline QString RememberedEmail() { return PortalState::current().RememberedEmail(); }
-inline void setSignedInUser(const QString& userID, const QString& email) {
-  PortalState::current().setSignedInUser(userID, email);
-}
-inline void setWorkspaces(const QList<std::shared_ptr<QVDWorkspace>>& workspaces) {
-  PortalState::current().setWorkspaces(workspaces);
-}
-inline QList<std::shared_ptr<QVDWorkspace>> Workspaces() { return PortalState::current().Workspaces(); }
-inline void setSelectedWorkspaceID(const QString& workspaceID) {
-  PortalState::current().setSelectedWorkspaceID(workspaceID);
-}
-inline std::shared_ptr<QVDWorkspace> SelectedWorkspace() { return PortalState::current().SelectedWorkspace(); }
-inline bool UsingOfflineCache() { return PortalState::current().UsingOfflineCache(); }
-inline void setUsingOfflineCache(bool offline) { PortalState::current().setUsingOfflineCache(offline); }
-inline void setWorkspaceContentReplyIDs(const QString& settings, const QString& managedLibraries,
-                                        const QString& colorLibraries) {
-  PortalState::current().setWorkspaceContentReplyIDs(settings, managedLibraries, colorLibraries);
-}
-inline void setWorkspaceContentID(const QString& workspaceID) {
-  PortalState::current().setWorkspaceContentID(workspaceID);
-}
-inline bool WorkspaceContentIsBoundTo(const QString& workspaceID) {
-  return PortalState::current().WorkspaceContentIsBoundTo(workspaceID);
-}
-inline std::shared_ptr<QVDCache> Cache() { return PortalState::current().Cache(); }
-inline void setCache(std::shared_ptr<QVDCache> cache) { PortalState::current().setCache(std::move(cache)); }
-inline bool ShuttingDown() { return PortalState::current().ShuttingDown(); }
-inline void setShuttingDown(bool shuttingDown) { PortalState::current().setShuttingDown(shuttingDown); }
-inline qint64 ContentSyncRequestCount() { return PortalState::current().ContentSyncRequestCount(); }
-inline QString ContentSyncStatus() { return PortalState::current().ContentSyncStatus(); }
-inline void setContentSyncStatus(const QString& status) { PortalState::current().setContentSyncStatus(status); }
-inline void setContentSyncStatusListener(std::function<void()> listener) {
-  PortalState::current().setContentSyncStatusListener(std::move(listener));
-}
-inline QString HistoryWorkspaceID() { return PortalState::current().HistoryWorkspaceID(); }
-inline QString ActiveWorkspaceIDForHistory() { return PortalState::current().ActiveWorkspaceIDForHistory(); }
-inline QString ActiveHistoryCreatorUserID() { return PortalState::current().ActiveHistoryCreatorUserID(); }
-inline QString ActiveHistoryCreatorEmail() { return PortalState::current().ActiveHistoryCreatorEmail(); }
-inline bool HistoryIncludesUnboundLocalJobs() { return PortalState::current().HistoryIncludesUnboundLocalJobs(); }
-inline bool HistoryCreatorIsVisible(const QString& creatorUserID) {
-  return PortalState::current().HistoryCreatorIsVisible(creatorUserID);
-}
-inline bool HistoryCreatorMayUpload(const QString& creatorUserID) {
-  return PortalState::current().HistoryCreatorMayUpload(creatorUserID);
-}
-inline bool JobRecordMatches(const QJsonValue& record, const QString& workspaceID, const QString& captureID,
-                             qint64 patchCount, bool requireEditable, const QString& platform) {
-  return PortalState::current().JobRecordMatches(record, workspaceID, captureID, patchCount, requireEditable, platform);
-}
-inline std::optional<QJsonObject> PortalJobManifest() { return PortalState::current().PortalJobManifest(); }
-inline bool PortalJobManifestComplete() { return PortalState::current().PortalJobManifestComplete(); }
-inline void setPortalJobManifest(std::optional<QJsonObject> manifest, bool complete) {
-  PortalState::current().setPortalJobManifest(std::move(manifest), complete);
-}
-inline bool PortalJobManifestMatches(const QJsonValue& manifest, const QString& workspaceID) {
-  return PortalState::current().PortalJobManifestMatches(manifest, workspaceID);
-}
-inline bool HistorySearchReady() { return PortalState::current().HistorySearchReady(); }
-inline bool HistorySearchInProgress() { return PortalState::current().HistorySearchInProgress(); }
-inline void setHistorySearchInProgress(bool running) { PortalState::current().setHistorySearchInProgress(running); }
-inline HistoryPaging HistorySearchPaging(const std::optional<HistoryPage>& page) {
-  return PortalState::current().HistorySearchPaging(page);
-}
-inline bool HistorySearchPageMatches(const QJsonValue& page, const QString& workspaceID) {
-  return PortalState::current().HistorySearchPageMatches(page, workspaceID);
-}
-inline bool HistorySearchAllowsLocalJob(const std::optional<HistoryPage>& page, const QString& jobID) {
-  return PortalState::current().HistorySearchAllowsLocalJob(page, jobID);
-}
-inline std::optional<QSet<QString>> HistorySearchPageCaptures(const std::optional<HistoryPage>& page) {
-  return PortalState::current().HistorySearchPageCaptures(page);
-}
-inline void NoteJobUploaded(const QString& localJobID) { PortalState::current().NoteJobUploaded(localJobID); }
-inline qint64 JobUploadMark() { return PortalState::current().JobUploadMark(); }
-inline QStringList JobsUploadedAfter(qint64 mark) { return PortalState::current().JobsUploadedAfter(mark); }
-inline QStringList JobsUploadedSincePage(const std::optional<HistoryPage>& page) {
-  return PortalState::current().JobsUploadedSincePage(page);
-}
-inline std::unique_lock<std::mutex> HoldJobUploadNotes() { return PortalState::current().HoldJobUploadNotes(); }
-inline QList<std::shared_ptr<PatchSet>> RemoteHistoryJobs(const std::optional<HistoryPage>& page) {
-  return PortalState::current().RemoteHistoryJobs(page);
-}
-inline void DecodeHistoryPageJobs(const QJsonObject& page) { PortalState::current().DecodeHistoryPageJobs(page); }
-inline QList<QPair<QString, QString>> VisibleHistoryCreatorOptions(const std::optional<HistoryPage>& page) {
-  return PortalState::current().VisibleHistoryCreatorOptions(page);
-}
-inline QString HistorySuggestionAccessKey() { return PortalState::current().HistorySuggestionAccessKey(); }
-inline std::optional<HistoryValues> CloudHistoryValues() { return PortalState::current().CloudHistoryValues(); }
-inline std::optional<QJsonObject> CloudHistorySuggestionData() {
-  return PortalState::current().CloudHistorySuggestionData();
-}
-inline void setHistorySuggestionData(std::optional<HistoryValues> data, ValuesUploadMarks marks = {}) {
-  PortalState::current().setHistorySuggestionData(std::move(data), marks);
-}
-inline qint64 HistorySuggestionDataNumber() { return PortalState::current().HistorySuggestionDataNumber(); }
-inline void setLocalHistory(LocalHistory history) { PortalState::current().setLocalHistory(std::move(history)); }
-inline void setWorkspaceLibraryCalls(WorkspaceLibraryCalls calls) {
-  PortalState::current().setWorkspaceLibraryCalls(std::move(calls));
-}
-inline bool CanModifyWorkspaceLibraries(const QString& workspaceID) {
-  return PortalState::current().CanModifyWorkspaceLibraries(workspaceID);
-}
-inline std::optional<QJsonObject> CreateWorkspaceLibrary(const QString& name, QString& error) {
-  return PortalState::current().CreateWorkspaceLibrary(name, error);
-}
-inline bool DeleteWorkspaceLibrary(const QString& workspaceID, const QString& libraryID, QString& error) {
-  return PortalState::current().DeleteWorkspaceLibrary(workspaceID, libraryID, error);
-}
-inline bool RenameWorkspaceLibrary(const QString& workspaceID, const QString& libraryID, const QString& newName,
-                                   QString& error) {
-  return PortalState::current().RenameWorkspaceLibrary(workspaceID, libraryID, newName, error);
-}
-inline std::optional<QJsonObject> CreateWorkspaceColor(const QString& workspaceID, const QString& libraryID,
-                                                       const std::shared_ptr<const CMColor>& colour, QString& error) {
-  return PortalState::current().CreateWorkspaceColor(workspaceID, libraryID, colour, error);
-}
-inline bool DeleteWorkspaceColor(const QString& workspaceID, const QString& libraryID, const QString& colourID,
-                                 QString& error) {
-  return PortalState::current().DeleteWorkspaceColor(workspaceID, libraryID, colourID, error);
-}
-inline bool RenameWorkspaceColor(const QString& workspaceID, const QString& libraryID, const QString& colourID,
-                                 const QString& newName, QString& error) {
-  return PortalState::current().RenameWorkspaceColor(workspaceID, libraryID, colourID, newName, error);
-}
-inline void BeginBackgroundRefresh() { PortalState::current().BeginBackgroundRefresh(); }
-inline void LibrarySelectionChanged() { PortalState::current().LibrarySelectionChanged(); }
-inline RemoteHistoryCreators RemoteHistoryCreatorsOf(const std::optional<HistoryPage>& page) {
-  return RemoteHistoryCreators(PortalState::current(), page);
-}
-
-// Back to the state of a fresh start (tests): lets go of the spare state object.
-void reset();
 
 }  // namespace QVDPortal

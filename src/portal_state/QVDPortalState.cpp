@@ -234,8 +234,6 @@ void PortalState::setWorkspaceLibraryCalls(WorkspaceLibraryCalls calls) {
   with([&](State& s) { s.workspaceLibraryCalls = std::move(calls); });
 }
 
-void reset() { PortalState::dropSpare(); }
-const ProcessState::OnReset kResetWithTheProcess(&reset);
 
 namespace Module {
 WorkspaceLibraryCalls workspaceLibraryCalls(PortalState& state) {

@@ -97,7 +97,7 @@ namespace T7NApp {
 
 QVDPortal::PortalState& portalState() {
   if (QVDPortal::PortalState* handed = handedPortalState().load()) return *handed;
-  return QVDPortal::PortalState::current();  // code and tests not yet handing one over
+  ProcessState::refuseUnhanded("The job store", "the portal state (T7NApp::setPortalState)");
 }
 
 void setPortalState(QVDPortal::PortalState* portal) {

@@ -34,7 +34,7 @@ struct Prepared {
 };
 
 // The job's upload, as the sync would send it and the stand-in's route would keep it.
-Prepared prepare(const QString& jobID, const Account& account) {
+Prepared prepare(QVDPortal::PortalState& portal, const QString& jobID, const Account& account) {
   Prepared prepared{jobID, std::nullopt, {}};
   const auto job = T7NApp::HistoryJobForPortal(jobID);
   if (!job) {
@@ -50,7 +50,7 @@ Prepared prepare(const QString& jobID, const Account& account) {
   }
   const QJsonObject record = PortalStandInJobUpload::recordOf(account.workspaceID, account.userID, account.email, body);
   // What the sync checks of the record its upload answers and reads back.
-  if (!QVDPortal::JobRecordMatches(record, account.workspaceID, upload->captureID, upload->patchCount, false,
+  if (!portal.JobRecordMatches(record, account.workspaceID, upload->captureID, upload->patchCount, false,
                                    QStringLiteral("local"))) {
     prepared.why = QStringLiteral("The stand-in's record of it does not match the job.");
     return prepared;
@@ -59,9 +59,9 @@ Prepared prepare(const QString& jobID, const Account& account) {
   return prepared;
 }
 
-Account accountOf(PortalStandInStore& store) {
-  const auto workspace = QVDPortal::SelectedWorkspace();
-  const QString userID = QVDPortal::ActiveHistoryCreatorUserID();
+Account accountOf(QVDPortal::PortalState& portal, PortalStandInStore& store) {
+  const auto workspace = portal.SelectedWorkspace();
+  const QString userID = portal.ActiveHistoryCreatorUserID();
   if (!workspace || userID.isEmpty())
     throw RuntimeException(QStringLiteral("No account is signed in with a workspace chosen: sign in first."));
   Account account{workspace->ID.trimmed(), userID, store.accountEmail(userID)};
@@ -119,14 +119,14 @@ void storeBatch(PortalStandInStore& store, const Account& account, const QList<P
 
 }  // namespace
 
-Outcome seedHistory(PortalStandInStore& store, const Progress& progress) {
-  const Account account = accountOf(store);
+Outcome seedHistory(QVDPortal::PortalState& portal, PortalStandInStore& store, const Progress& progress) {
+  const Account account = accountOf(portal, store);
   Outcome outcome;
-  const bool owned = QVDPortal::SelectedWorkspace()->IsOwnedWorkspace();
+  const bool owned = portal.SelectedWorkspace()->IsOwnedWorkspace();
   const QStringList jobIDs = jobsToSend(account.workspaceID, owned, outcome);
   for (qsizetype first = 0; first < jobIDs.size(); first += kBatch) {
     const QList<Prepared> batch = QtConcurrent::blockingMapped<QList<Prepared>>(
-        jobIDs.mid(first, kBatch), [&account](const QString& jobID) { return prepare(jobID, account); });
+        jobIDs.mid(first, kBatch), [&portal, &account](const QString& jobID) { return prepare(portal, jobID, account); });
     storeBatch(store, account, batch, outcome);
     if (progress) progress(first + batch.size(), jobIDs.size());
   }

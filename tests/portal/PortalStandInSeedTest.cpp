@@ -95,7 +95,7 @@ TEST_F(PortalStandInSeedTest, ASeededHistoryLeavesTheSyncNothingToSendAndTheSear
   const PatchSetPtr leftOut = T7NApp::saveMeasuredJob(tooLong);
   ASSERT_TRUE(leftOut);
 
-  const auto outcome = PortalStandInSeed::seedHistory(mPortal->store());
+  const auto outcome = PortalStandInSeed::seedHistory(portalState(), mPortal->store());
   EXPECT_EQ(outcome.stored, kJobs);
   EXPECT_EQ(outcome.held, 0);
   ASSERT_EQ(outcome.leftOut.size(), 1);
@@ -126,13 +126,13 @@ TEST_F(PortalStandInSeedTest, ASeededHistoryLeavesTheSyncNothingToSendAndTheSear
 // whose notes were lost are noted again against the records held, never stored twice.
 TEST_F(PortalStandInSeedTest, SeedingAgainStoresNoJobTwice) {
   saveJobs(3, 4);
-  ASSERT_EQ(PortalStandInSeed::seedHistory(mPortal->store()).stored, 3);
-  const auto again = PortalStandInSeed::seedHistory(mPortal->store());
+  ASSERT_EQ(PortalStandInSeed::seedHistory(portalState(), mPortal->store()).stored, 3);
+  const auto again = PortalStandInSeed::seedHistory(portalState(), mPortal->store());
   EXPECT_EQ(again.alreadyNoted, 3);
   EXPECT_EQ(again.stored + again.held, 0);
 
   forgetUploadNotes();
-  const auto renoted = PortalStandInSeed::seedHistory(mPortal->store());
+  const auto renoted = PortalStandInSeed::seedHistory(portalState(), mPortal->store());
   EXPECT_EQ(renoted.held, 3);
   EXPECT_EQ(renoted.stored, 0);
   EXPECT_EQ(desktopJobs(mPortal->store()).size(), 3);
@@ -154,7 +154,7 @@ TEST_F(PortalStandInSeedTest, ASeededJobIsTheRecordItsUploadWouldHaveLeft) {
   seeded.addAccount(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, mDemo.accountID);
   seeded.addWorkspace(QStringLiteral("Seeded"), mDemo.accountID, mDemo.workspaceID);
   forgetUploadNotes();
-  ASSERT_EQ(PortalStandInSeed::seedHistory(seeded).stored, 3);
+  ASSERT_EQ(PortalStandInSeed::seedHistory(portalState(), seeded).stored, 3);
   const auto seededJobs = desktopJobs(seeded);
   ASSERT_EQ(seededJobs.keys().size(), 3);
   for (auto job = uploaded.begin(); job != uploaded.end(); ++job)
@@ -174,7 +174,7 @@ TEST_F(PortalStandInSeedTest, AnAccountTheDataFileDoesNotHoldIsTold) {
   saveJobs(1, 2);
   PortalStandInStore empty(path("empty.db"));
   try {
-    PortalStandInSeed::seedHistory(empty);
+    PortalStandInSeed::seedHistory(portalState(), empty);
     FAIL() << "seeded for an account the file does not hold";
   } catch (const RuntimeException& error) {
     EXPECT_TRUE(error.message().contains(mDemo.accountID)) << error.message().toStdString();
