@@ -49,7 +49,7 @@ TEST_F(AppTest, QuitShutsThePortalDownSavesThePreferencesAndExitsOnce) {
   app().quit(0);
   EXPECT_EQ(exitCodes, QList<int>{3});
   EXPECT_TRUE(portalState.ShuttingDown());
-  portalState.BeginContentSync();
+  QVDPortal::BeginContentSync();
   EXPECT_EQ(portalState.ContentSyncRequestCount(), 1) << "no content sync starts after the shut-down";
   EXPECT_EQ(T7NDictionary(preferencesFile(), AppSettings::preferencesPassword()).value("shortcut"), "F5");
 }
