@@ -177,26 +177,23 @@ EncodedPicture encoded(const QImage& shown) {
     return picture;
   }
   const bool seeThrough = !opaque(shown);
-  // Premultiplied or not, an opaque pixel holds the same colours: the JPEG is the same.
-  const QImage straight = seeThrough || (shown.format() != QImage::Format_ARGB32_Premultiplied &&
-                                         shown.format() != QImage::Format_RGB32)
-                              ? shown.convertToFormat(QImage::Format_ARGB32)
-                              : shown;
+  // Premultiplied or not, an opaque pixel holds the same colours.
+  const QImage straight = seeThrough ? shown.convertToFormat(QImage::Format_ARGB32) : shown;
+  // Three bytes a pixel, which the JPEG encoder reads faster than four, to the same bytes.
+  const QImage colours = straight.convertToFormat(QImage::Format_RGB888);
   {
     QBuffer buffer(&picture.colours);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(kJpegQuality);
-    picture.jpeg = writer.write(straight);
+    picture.jpeg = writer.write(colours);
   }
   if (!picture.jpeg) {
+    const qsizetype row = qsizetype(colours.width()) * 3;
     picture.colours.clear();
-    picture.colours.reserve(qsizetype(straight.width()) * straight.height() * 3);
-    for (int y = 0; y < straight.height(); ++y) {
-      const QRgb* pixel = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
-      for (const QRgb* end = pixel + straight.width(); pixel != end; ++pixel)
-        picture.colours.append(char(qRed(*pixel))).append(char(qGreen(*pixel))).append(char(qBlue(*pixel)));
-    }
+    picture.colours.reserve(row * colours.height());
+    for (int y = 0; y < colours.height(); ++y)
+      picture.colours.append(reinterpret_cast<const char*>(colours.constScanLine(y)), row);
   }
   if (seeThrough) {
     picture.alpha.resize(qsizetype(straight.width()) * straight.height());
