@@ -287,9 +287,7 @@ struct MyDynaPDFMBS::PendingPlacement {
   void startEncoding() {
     if (encoding.valid()) return;
     PendingPicture drawn = drawing;
-    if (drawn.wait_for(std::chrono::seconds(0)) == std::future_status::deferred) {
-      drawn.get();
-    }
+    if (drawn.wait_for(std::chrono::seconds(0)) == std::future_status::deferred) drawn.get();
     encoding = std::async(std::launch::async, [drawn, target = target, resolution = resolution] {
                  return encoded(placed(drawn.get(), target, resolution));
                }).share();
@@ -474,6 +472,8 @@ void MyDynaPDFMBS::InsertImage(const QImage& picture, const QRectF& target) {
 void MyDynaPDFMBS::InsertImage(const PendingPicture& picture, const QRectF& target) {
   if (!picture.valid() || !mPageOpen || target.isEmpty()) return;
   auto pending = std::make_shared<PendingPlacement>(PendingPlacement{picture, target, mResolution});
+  // One drawn when first waited for is left to the close: waited for on a worker, it would be
+  // drawn there, and its drawing may read what belongs to this thread.
   if (picture.wait_for(std::chrono::seconds(0)) != std::future_status::deferred) pending->startEncoding();
   mPendingPictures.append(pending);
   const QPaintDevice* writer = mWriter.get();
