@@ -317,10 +317,10 @@ TEST_F(PortalJobUploadTest, AnUploadedJobLeavesTheLocalPagesSoASearchCountsItOnc
   const PatchSetPtr job = measuredJob(0xA2, "Counted once");
   store(job);
   const T7NApp::HistoryQuery everything{{}, portalState().HistoryWorkspaceID()};
-  ASSERT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything, mPage), 1);
+  ASSERT_EQ(T7NApp::JobHistory::LocalOnlyCount(portalState(), everything, mPage), 1);
   EXPECT_EQ(runSync().message, "");
   ASSERT_TRUE(notesOf(job).uploaded);
-  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything, mPage), 0) << "the portal holds it now";
+  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(portalState(), everything, mPage), 0) << "the portal holds it now";
 
   // A page of one holds the newest of the demo's jobs, not this older one: the portal's total
   // counts it, the local pages do not.
@@ -329,7 +329,7 @@ TEST_F(PortalJobUploadTest, AnUploadedJobLeavesTheLocalPagesSoASearchCountsItOnc
   ASSERT_EQ(portalState().RemoteHistoryJobs(mPage).size(), 1);
   EXPECT_NE(portalState().RemoteHistoryJobs(mPage).first()->Name, "Counted once");
   const qint64 onPortal = mPortal->store().qcJobs(mDemo.workspaceID).size();
-  EXPECT_EQ(pageTotal() + T7NApp::JobHistory::LocalOnlyCount(everything, mPage), onPortal);
+  EXPECT_EQ(pageTotal() + T7NApp::JobHistory::LocalOnlyCount(portalState(), everything, mPage), onPortal);
 }
 
 // The upload notes which of the portal's records the job now agrees with: a page listing it
@@ -457,19 +457,19 @@ TEST_F(PortalJobUploadTest, JobsUploadedWhileASearchPageIsHeldAreCountedOnce) {
   const T7NApp::HistoryQuery everything{{}, portalState().HistoryWorkspaceID()};
   search();
   const qint64 onPortal = pageTotal();
-  ASSERT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything, mPage), 16);
+  ASSERT_EQ(T7NApp::JobHistory::LocalOnlyCount(portalState(), everything, mPage), 16);
 
   EXPECT_EQ(runSync().message, "");
   ASSERT_EQ(qint64(mPortal->store().qcJobs(mDemo.workspaceID).size()), onPortal + 16) << "all went up";
   EXPECT_EQ(pageTotal(), onPortal) << "the page held was counted before they arrived";
-  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything, mPage), 16) << "so the local pages still count them";
-  const auto local = T7NApp::JobHistory::LocalOnlyPage(everything, mPage);
+  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(portalState(), everything, mPage), 16) << "so the local pages still count them";
+  const auto local = T7NApp::JobHistory::LocalOnlyPage(portalState(), everything, mPage);
   ASSERT_EQ(local.size(), 16);
   EXPECT_EQ(local.first()->JobName, "held 00");
 
   search();
   EXPECT_EQ(pageTotal(), onPortal + 16) << "the next page counts them";
-  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything, mPage), 0);
+  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(portalState(), everything, mPage), 0);
 }
 
 // The history browser's figure is the page's total and the local pages' count. A search may ask
@@ -488,13 +488,13 @@ TEST_F(PortalJobUploadTest, ASearchAskedWhileAJobGoesUpCountsEveryJobOnce) {
     if (!QVDPortal::BeginHistorySearch(portalState(), {{}, portalState().HistoryWorkspaceID(), 0, 1}, keepPage()) ||
         !QTest::qWaitFor([this] { return !portalState().HistorySearchInProgress(); }, 20000))
       return;
-    shownMeanwhile = pageTotal() + T7NApp::JobHistory::LocalOnlyCount(everything, mPage);
+    shownMeanwhile = pageTotal() + T7NApp::JobHistory::LocalOnlyCount(portalState(), everything, mPage);
   });
   EXPECT_EQ(runSync().message, "");
   mPortal->setRequestObserver({});
   ASSERT_EQ(uploads().size(), 4);
   EXPECT_EQ(shownMeanwhile, everyJob) << "the page counts the job the portal has taken";
-  EXPECT_EQ(pageTotal() + T7NApp::JobHistory::LocalOnlyCount(everything, mPage), everyJob)
+  EXPECT_EQ(pageTotal() + T7NApp::JobHistory::LocalOnlyCount(portalState(), everything, mPage), everyJob)
       << "the later uploads are counted by the local pages until the next page";
 }
 
@@ -970,7 +970,7 @@ TEST_F(PortalJobUploadTest, TwoProgramsUploadingFromOneHomeMakeNoDuplicate) {
   EXPECT_GE(uploads().size(), kJobs);
   EXPECT_EQ(portalCaptures(), expected) << "each job once";
   for (const PatchSetPtr& job : jobs) EXPECT_TRUE(notesOf(job).uploaded) << job->Name.toStdString();
-  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount({}, mPage), 0) << "every job counted on the portal's pages alone";
+  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(portalState(), {}, mPage), 0) << "every job counted on the portal's pages alone";
   auto rows = T7NApp::history()->prepare("select count(*) from history");
   ASSERT_TRUE(rows.step());
   EXPECT_EQ(rows.columnInt64(0), kJobs);

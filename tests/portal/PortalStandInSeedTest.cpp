@@ -119,7 +119,7 @@ TEST_F(PortalStandInSeedTest, ASeededHistoryLeavesTheSyncNothingToSendAndTheSear
     EXPECT_TRUE(listed.contains(QVDPortal::JobCaptureID(job->ID))) << job->Name.toStdString();
   EXPECT_EQ(recordRequests(), 0) << "each job is current with the record listed: nothing is fetched";
   const T7NApp::HistoryQuery everything{{}, portalState().HistoryWorkspaceID()};
-  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything, mPage), 1) << "only the job left out stays local";
+  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(portalState(), everything, mPage), 1) << "only the job left out stays local";
 }
 
 // A second seeding goes on from the first: noted jobs are not looked at, and jobs the portal holds

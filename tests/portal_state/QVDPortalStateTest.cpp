@@ -557,7 +557,7 @@ TEST_F(QVDPortalStateTest, TwoStatesShareNothingTheyAreTold) {
     other.setHistorySuggestionData(std::nullopt);
     EXPECT_FALSE(numbers.contains(other.HistorySuggestionDataNumber()));
     numbers << other.HistorySuggestionDataNumber();
-    EXPECT_EQ(QVDPortal::AuthenticatedUserID(), "user-b") << "the old road reads the newest state";
+    EXPECT_EQ(&QVDPortal::PortalState::current(), &other) << "the newest state is the one in use";
 
     EXPECT_EQ(state().AuthenticatedUserID(), kUser);
     EXPECT_EQ(state().HistoryWorkspaceID(), kWorkspace);
