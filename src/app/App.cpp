@@ -174,8 +174,12 @@ App::App(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars,
   if (theApp) throw UnsupportedOperationException(QStringLiteral("There is one application object."));
   theApp = this;
   mWorkers.setMaxThreadCount(2);
-  // Before the client initialises or starts a worker, all of which read and fill this state.
+  // Before the client initialises or starts a worker, all of which read and fill this state; the
+  // job store and the library store read who is signed in and the workspace from it, from their
+  // opening on.
   QVDPortal::setPortalState(&mPortal);
+  T7NApp::setPortalState(&mPortal);
+  SpotColorLibrary::setPortalState(&mPortal);
   QVDPortal::setColorBarList(&portalColorBars);
 }
 
@@ -187,6 +191,8 @@ App::~App() {
   // stop before it is taken back, since its owner may let it go after this.
   QVDPortalWorker::StopAll();
   QVDPortal::setPortalState(nullptr);
+  SpotColorLibrary::setPortalState(nullptr);
+  T7NApp::setPortalState(nullptr);
   T7NApp::setPreferences(nullptr);
   theApp = nullptr;
 }

@@ -217,7 +217,13 @@ void Initialize() {
     // the user-interface thread.
     QVDAPIClient::setReachabilityListener([](bool answered) {
       if (QCoreApplication* application = QCoreApplication::instance())
-        QMetaObject::invokeMethod(application, [answered] { PortalAnswered(answered); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            application,
+            [answered] {
+              // An answer told after the state was taken back (the client let go of) is nobody's.
+              if (state().portal.load()) PortalAnswered(answered);
+            },
+            Qt::QueuedConnection);
     });
   }
 }
@@ -575,14 +581,17 @@ void Shutdown() {
 bool IsShuttingDown() { return portal().ShuttingDown(); }
 
 void resetConnection() {
-  StopHistorySearch(portal());
+  // The state handed over is its owner's: a reset puts back what the client set in it, when one
+  // is handed over (a restart within a test); without one there is nothing of it to put back.
+  PortalState* const handed = state().portal.load();
+  if (handed) StopHistorySearch(*handed);
   setHistoryListener({});
   QVDPortalWorker::StopAll();
   auto& s = state();
   s.auth.reset();
   s.forceWorkspaceChoice = false;
   s.accessValidated = false;
-  portal().setShuttingDown(false);
+  if (handed) handed->setShuttingDown(false);
   s.reconciliationRequired = false;
   s.backgroundRefreshPending = false;
   s.portalUnavailable = false;
@@ -622,11 +631,16 @@ void resetConnection() {
     std::lock_guard guard(s.reasonCodeMutex);
     s.libraryReasonCode.clear();
   }
-  Connection::holdReplies({});
-  ClearPortalJobManifest();
   BeginPortalJobRun();
   QVDAPIClient::setClosing(false);
-  InstallWorkspaceLibraryCalls();
+  if (handed) {
+    Connection::holdReplies({});
+    ClearPortalJobManifest();
+    InstallWorkspaceLibraryCalls();
+  } else {
+    std::lock_guard guard(s.repliesMutex);
+    s.replies = {};
+  }
 }
 const ProcessState::OnReset kResetWithTheProcess(&resetConnection, ProcessState::Stage::StopWork);
 

@@ -154,7 +154,9 @@ void QVDPortalWorker::run() {
 }
 
 void QVDPortalWorker::Event_UserInterfaceUpdate(const QVariantMap& update) {
-  if (QVDPortal::IsShuttingDown() || mStopped) return;
+  // A stopped worker's last updates may still arrive after its state was taken back (its owner
+  // gone): they are dropped before anything reads the state.
+  if (mStopped || QVDPortal::IsShuttingDown()) return;
   if (Work == WorkTypes::ContentSync && update.contains("sync_units"))
     QVDPortal::WorkerProgress(this, update.value("sync_units").toLongLong());
   if (JobProgress) JobProgress(this, update);

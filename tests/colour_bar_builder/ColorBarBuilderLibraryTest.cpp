@@ -44,6 +44,7 @@ protected:
     BuilderHostTest::SetUp();
     if (HasFatalFailure()) return;
     SpotColorLibrary::reset();
+    SpotColorLibrary::setPortalState(&portalState);
     SpotColorLibrary::Init();
   }
 

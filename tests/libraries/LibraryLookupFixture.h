@@ -30,6 +30,8 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(mHome.enter());
     GraphsTest::SetUp();
+    // The store reads who is signed in (nobody) from the state the test owns, as from the shell's.
+    SpotColorLibrary::setPortalState(&portalState);
     SpotColorLibrary::Init();
     preferences = std::make_unique<T7NDictionary>(mHome.path("Orvel.prefs"), QString());
     T7NApp::setPreferences(preferences.get());
@@ -43,6 +45,7 @@ protected:
   }
   void TearDown() override {
     lookup.reset();
+    SpotColorLibrary::setPortalState(nullptr);
     preferences.reset();
     GraphsTest::TearDown();
     mHome.leave();
@@ -94,6 +97,7 @@ protected:
   QStringList takeMessages() { return std::exchange(messages, {}); }
 
   std::unique_ptr<LibraryLookupControl> lookup;
+  QVDPortal::PortalState portalState;
   std::unique_ptr<T7NDictionary> preferences;
   std::shared_ptr<InMemoryCredentialStore> credentials;
   QStringList messages;

@@ -45,6 +45,8 @@ protected:
     qputenv("TMPDIR", QFile::encodeName(path("tmp")));
     // The colour lists paint each colour in its screen colour.
     ASSERT_TRUE(startColourManagement(path("data")));
+    // The store reads who is signed in (nobody) from the state the test owns, as from the shell's.
+    SpotColorLibrary::setPortalState(&portalState);
     SpotColorLibrary::Init();
     mCredentials = std::make_shared<InMemoryCredentialStore>();
     Credentials::setStore(mCredentials);
@@ -64,6 +66,7 @@ protected:
   void TearDown() override {
     panel.reset();
     server.reset();
+    SpotColorLibrary::setPortalState(nullptr);
     preferences.reset();
     qputenv("TMPDIR", mTemporaryBefore);
     mHome.leave();
@@ -147,6 +150,7 @@ protected:
     answers[kind] = [value](const ModalQuestions::Question&) { return value; };
   }
 
+  QVDPortal::PortalState portalState;
   std::unique_ptr<T7NDictionary> preferences;
   std::unique_ptr<LibraryServerStandIn> server;
   std::unique_ptr<ServerControl> panel;

@@ -8,6 +8,7 @@
 #include "platform/GA4.h"
 #include "platform/ModalQuestions.h"
 #include "platform/ProcessState.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
@@ -31,6 +32,8 @@ protected:
     ASSERT_TRUE(QDir().mkpath(hotFolder()));
     preferences = std::make_unique<T7NDictionary>(path("Orvel.prefs"), QString());
     T7NApp::setPreferences(preferences.get());
+    // The store reads who is signed in (nobody) from the state the test owns, as from the shell's.
+    T7NApp::setPortalState(&portalState);
     T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
                                                        T7NApp::HistoryDB::kVersion));
     ASSERT_TRUE(T7NApp::history());
@@ -47,6 +50,7 @@ protected:
 
   void TearDown() override {
     ProcessState::resetAll();
+    T7NApp::setPortalState(nullptr);
     preferences.reset();
     GraphsTest::TearDown();
     mHome.leave();
@@ -55,6 +59,7 @@ protected:
   QString path(const QString& relative) const { return mHome.path(relative); }
   static QString hotFolder() { return QDir(Folders::desktop()).filePath(QStringLiteral("Vexo Orvel Output")); }
 
+  QVDPortal::PortalState portalState;
   std::unique_ptr<T7NDictionary> preferences;
   QList<ModalQuestions::Question> questions;
   QVariant answer;

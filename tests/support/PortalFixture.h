@@ -18,6 +18,7 @@
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalSync.h"
 #include "portal/QVDPortalWorker.h"
+#include "library_store/SpotColorLibrary.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 #include "support/TempFolder.h"
@@ -29,7 +30,7 @@ class PortalTest : public TempFolderTest {
 protected:
   void SetUp() override {
     TempFolderTest::SetUp();
-    QVDPortal::setPortalState(mPortalState.get());
+    handOver(mPortalState.get());
     mPortal = std::make_unique<PortalStandIn>(path("portal.db"));
     ASSERT_TRUE(mPortal->start());
     mDemo = mPortal->seedDemo();
@@ -47,9 +48,17 @@ protected:
   void TearDown() override {
     // The client's workers stop before the test's home, where they write, goes.
     ProcessState::resetAll();
-    QVDPortal::setPortalState(nullptr);
+    handOver(nullptr);
     mPortal.reset();
     TempFolderTest::TearDown();
+  }
+
+  // Hands the state to what reads one, as the application object does with the program's (nullptr
+  // takes it back): the portal client, the job store and the library store.
+  static void handOver(QVDPortal::PortalState* state) {
+    QVDPortal::setPortalState(state);
+    T7NApp::setPortalState(state);
+    SpotColorLibrary::setPortalState(state);
   }
 
   // Signs the demo account in through the module, as the sign-in window does.
@@ -67,9 +76,9 @@ protected:
   void restart() {
     QVDPortal::RemoveAllRegisteredPortalColorBars(portalColorBars);
     QVDPortal::resetConnection();
-    QVDPortal::setPortalState(nullptr);
+    handOver(nullptr);
     mPortalState = std::make_unique<QVDPortal::PortalState>();
-    QVDPortal::setPortalState(mPortalState.get());
+    handOver(mPortalState.get());
     QVDPortal::resetConnection();
     QVDPortal::setColorBarList(&portalColorBars);
   }
