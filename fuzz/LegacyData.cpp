@@ -9,6 +9,7 @@
 #include "fuzz/FuzzTarget.h"
 #include "library_store/LibraryFiles.h"
 #include "portal/QVDMigrationInventory.h"
+#include "portal/QVDPortalConnection.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NApp.h"
 
@@ -36,8 +37,11 @@ ORVEL_FUZZ_TARGET(LegacyData) {
   writeAs(content, colorBars);
   writeAs(content, library);
   const T7NApp::ColorBarRegistry listed;
+  QVDPortal::PortalState portal;  // nobody signed in
+  QVDPortal::setPortalState(&portal);
   QVDMigrationInventory inventory;
   inventory.Refresh(listed);
+  QVDPortal::setPortalState(nullptr);
   QFile::remove(colorBars);
   QFile::remove(library);
 }

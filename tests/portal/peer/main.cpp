@@ -36,6 +36,7 @@ int run(const QString& home, const QString& baseURL, const QString& publishableK
   // The program's portal state, as its shell owns it and hands it to the portal client.
   QVDPortal::PortalState portal;
   QVDPortal::setPortalState(&portal);
+  T7NApp::setPortalState(&portal);
   Folders::setOverrideRoot(home);
   if (!startColourManagement(QDir(home).filePath("data"))) return 3;
   T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
@@ -76,6 +77,7 @@ int run(const QString& home, const QString& baseURL, const QString& publishableK
   QVDPortal::resetConnection();
   QVDPortal::setPortalState(nullptr);
   T7NApp::reset();
+  T7NApp::setPortalState(nullptr);
   T7NApp::setPreferences(nullptr);
   Credentials::setStore(nullptr);
   T7NCM::setDefaultTolerance(nullptr);
