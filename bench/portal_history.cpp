@@ -23,6 +23,7 @@
 #include "job_history/JobHistory.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalSettings.h"
+#include "portal/QVDPortalSync.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/StorageSettings.h"
 
@@ -52,6 +53,7 @@ public:
     return true;
   }
   qint64 recordBytes() const { return mLastRecordBytes; }
+  QVDPortal::PortalState& portalState() { return mHome.portalState(); }
 
 private:
   bool start(QString& message) {
@@ -61,7 +63,7 @@ private:
     if (!T7NApp::history()) return benchFail(message, "The history could not be opened.");
     while (QVDPortal::GeneralWorker() || QVDPortal::BackgroundRefreshPending())
       QGuiApplication::processEvents(QEventLoop::AllEvents, 5);
-    QVDPortal::setContentSyncStarter([] {});
+    QVDPortal::HoldContentSyncBack(true);
     return true;
   }
 
@@ -111,8 +113,8 @@ void SearchAPageOfTheLargestRecords(benchmark::State& state) {
     before = memoryMiB("VmRSS:");
     resetPeakMemory();
     state.ResumeTiming();
-    T7NApp::HistoryQuery query{{.comment = comment}, QVDPortal::HistoryWorkspaceID(), 0, QVDPortal::kHistoryPageSize};
-    const auto page = QVDPortal::RunHistorySearch(QVDPortal::CurrentPortalState(), query, message);
+    T7NApp::HistoryQuery query{{.comment = comment}, home.portalState().HistoryWorkspaceID(), 0, QVDPortal::kHistoryPageSize};
+    const auto page = QVDPortal::RunHistorySearch(home.portalState(), query, message);
     if (!page) return state.SkipWithError(qPrintable("the search failed: " + message));
     state.PauseTiming();
     peak = memoryMiB("VmHWM:");
@@ -120,7 +122,7 @@ void SearchAPageOfTheLargestRecords(benchmark::State& state) {
     // search ended.
     malloc_trim(0);
     after = memoryMiB("VmRSS:");
-    shown = QVDPortal::RemoteHistoryJobs(page).size();
+    shown = home.portalState().RemoteHistoryJobs(page).size();
     leftOut = message.isEmpty() ? 0 : message.count(QLatin1Char('\n')) + 1;
     state.ResumeTiming();
   }

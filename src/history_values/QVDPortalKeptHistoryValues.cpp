@@ -55,8 +55,8 @@ QFuture<std::optional<KeptRead>> readKept(PortalState& state, const std::shared_
       malloc_trim(0);
       if (!values) return std::nullopt;
       if (!ahead) return KeptRead{std::move(*values), nullptr};
-      auto counts = T7NApp::CountPortalHistoryValues(*values);
-      T7NApp::PrepareSuggestionCountsFor(counts);
+      auto counts = T7NApp::CountPortalHistoryValues(state, *values);
+      T7NApp::PrepareSuggestionCountsFor(state, counts);
       {
         const auto uploadsWait = state.HoldJobUploadNotes();
         NotedOnPortal::now(state, workspace);

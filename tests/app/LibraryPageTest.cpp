@@ -14,6 +14,7 @@
 #include "libraries/LibraryManager.h"
 #include "library_store/SpotColorLibrary.h"
 #include "portal/QVDPortalManagedLibraries.h"
+#include "portal/QVDPortalSync.h"
 #include "portal_state/QVDCache.h"
 #include "support/LibraryListDriving.h"
 
@@ -40,7 +41,7 @@ protected:
     signIn();
     ASSERT_TRUE(SpotColorLibrary::createLibrary("Packaging 2026"));
     ASSERT_TRUE(SpotColorLibrary::createLibrary("Brand Colours"));
-    SpotColorLibrary provided(QDir(QVDPortal::Cache()->ManagedLibrariesFolder()).filePath("cat-1.vexo"));
+    SpotColorLibrary provided(QDir(portalState.Cache()->ManagedLibrariesFolder()).filePath("cat-1.vexo"));
     ASSERT_TRUE(provided.SetPortalMetadata("cat-1", demo.workspaceID, "Catalogue Greens", true, false,
                                            QVDPortal::ManagedLibraryContentRevision("r7", 0, "M0")));
     ASSERT_TRUE(SpotColorLibrary::RegisterPortalLibrary(&provided));
@@ -52,7 +53,7 @@ protected:
     make();
     // Renaming is under test, not the content sync, which would rebuild the libraries as files
     // of the portal's cache and move the lists to them.
-    QVDPortal::setContentSyncStarter([] {});
+    QVDPortal::HoldContentSyncBack(true);
     window->ToolTab->setCurrentIndex(Shell::MainGUI::LibraryPage);
     list = static_cast<LibraryManager*>(window->tools[Shell::MainGUI::LibraryPage])->libraryList();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible() && list->count() > 0; }, 2000));

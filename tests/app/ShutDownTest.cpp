@@ -5,6 +5,7 @@
 #include "AppFixture.h"
 #include "app/PageSetup.h"
 #include "platform/Errors.h"
+#include "portal/QVDPortalSync.h"
 
 TEST_F(AppTest, PageSetupRoundTripsThroughThePreferences) {
   rememberSignIn();
@@ -47,9 +48,9 @@ TEST_F(AppTest, QuitShutsThePortalDownSavesThePreferencesAndExitsOnce) {
   app().quit(3);
   app().quit(0);
   EXPECT_EQ(exitCodes, QList<int>{3});
-  EXPECT_TRUE(QVDPortal::ShuttingDown());
+  EXPECT_TRUE(portalState.ShuttingDown());
   QVDPortal::BeginContentSync();
-  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), 1) << "no content sync starts after the shut-down";
+  EXPECT_EQ(portalState.ContentSyncRequestCount(), 1) << "no content sync starts after the shut-down";
   EXPECT_EQ(T7NDictionary(preferencesFile(), AppSettings::preferencesPassword()).value("shortcut"), "F5");
 }
 
@@ -109,7 +110,7 @@ TEST_F(AppTest, TheApplicationObjectIsTheOneTheWindowsBelowReach) {
   EXPECT_EQ(AppCore::current(), nullptr);
   App& application = app();
   EXPECT_EQ(AppCore::current(), &application);
-  EXPECT_THROW(App(shell.colorBars, shell.portalColorBars), UnsupportedOperationException);
+  EXPECT_THROW(App(portalState, shell.colorBars, shell.portalColorBars), UnsupportedOperationException);
   EXPECT_EQ(AppCore::current(), &application);  // a refused second object leaves the first in place
   AppCore::current()->SavedPrinterSetup() = QPageLayout();
   EXPECT_TRUE(application.SavedPrinterSetup().has_value());
