@@ -656,7 +656,7 @@ private:
     }
     if (!startPortal()) return fail(message, "The stand-in portal could not start.");
     // The backlog case starts the sync itself; until then the history's jobs stay where they are.
-    QVDPortal::setContentSyncStarter([] {});
+    QVDPortal::HoldContentSyncBack(true);
     std::optional<QJsonObject> signInReply, workspacesReply;
     if (!QVDPortal::RequestSignIn(kEmail, QString::fromLatin1(kPassword), signInReply,
                                   workspacesReply, message) ||

@@ -309,7 +309,7 @@ TEST_F(HistorySearchTest, WithThePortalAwayTheLocalJobsShowAtOnceAndThePortalsCo
 // portal counted its total: the local pages must count that job, which the page's total does not.
 TEST_F(HistorySearchTest, TheTotalStaysRightWhileJobsGoUp) {
   // The passes run below, on this thread, once the sync the sign-in started has ended.
-  portal.setContentSyncStarter([] {});
+  QVDPortal::HoldContentSyncBack(true);
   ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 20000));
   addPortalJobs(56);  // 60 on the portal with the demo's four
   addLocalJobs(45);   // never sent: too little of a job to upload
