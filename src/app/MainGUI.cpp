@@ -233,7 +233,7 @@ void MainGUI::createNavigationButton(int index, int left, int width) {
 
 void MainGUI::createPanels() {
   tools = {new ColorTool(mColorBars, mCatalogue), new ToolsControl, new HistoryControl(mPortal, mColorBars),
-           new LibraryManager, new ServerControl, new Configuration};
+           new LibraryManager(mPortal), new ServerControl, new Configuration(mPortal)};
   for (int index = 0; index < tools.size(); ++index) {
     while (ToolTab->count() < index + 1) {
       auto* page = new QWidget;

@@ -188,7 +188,7 @@ void SpotLibraryListBox::SelectionChanged() {
     const QString file = fileAt(selectedRow());
     if (!file.isEmpty() && QFileInfo::exists(file)) CurrentLibrary = std::make_shared<SpotColorLibrary>(file, false);
     if (!announceSelection()) return;
-    QVDPortal::LibrarySelectionChanged();
+    SpotColorLibrary::portalState().LibrarySelectionChanged();
   } catch (const std::exception& failure) {
     qWarning() << "SpotLibraryListBox: selection handling failed -" << failure.what();
   }

@@ -14,8 +14,8 @@ class SpotColorLibrary;
 // The list of every registered colour library, one row each, that the colour-bar builder, the
 // library manager, the lookup tool and the server administration panel embed. The picked
 // library is kept open as CurrentLibrary; each change of the pick is announced to the window by
-// LibrarySelectionChanged and then ShowColors, and to the portal, which may then reconcile its
-// library files. A row shows the library's display name and carries its file in FileRole.
+// LibrarySelectionChanged and then ShowColors, and to the portal state the library store was
+// handed (SpotColorLibrary::portalState), which may then reconcile its library files. A row shows the library's display name and carries its file in FileRole.
 //
 // Every list that has been shown is in a shared registry, so that a library created, renamed,
 // deleted, changed or replaced anywhere reaches every list at once through the static

@@ -135,14 +135,14 @@ void SpotLibraryListBox::ReloadPortalLibrarySelection() {
   if (!isFile(file)) return;
   CurrentLibrary->disconnect();
   CurrentLibrary = std::make_shared<SpotColorLibrary>(file, false);
-  if (announceSelection()) QVDPortal::LibrarySelectionChanged();
+  if (announceSelection()) SpotColorLibrary::portalState().LibrarySelectionChanged();
 }
 
 void SpotLibraryListBox::ReleasePortalLibrarySelection(bool tellPortal) {
   if (CurrentLibrary) CurrentLibrary->disconnect();
   CurrentLibrary.reset();
   withoutSelectionEvents([this] { clearSelection(); });
-  if (announceSelection() && tellPortal) QVDPortal::LibrarySelectionChanged();
+  if (announceSelection() && tellPortal) SpotColorLibrary::portalState().LibrarySelectionChanged();
 }
 
 void SpotLibraryListBox::SwitchPortalLibrarySelection(const QString& newFile) {

@@ -32,7 +32,8 @@ void enable(QAction* item, bool enabled) {
 
 }  // namespace
 
-LibraryManager::LibraryManager(QWidget* parent) : AwareContainer(parent) {
+LibraryManager::LibraryManager(QVDPortal::PortalState& portal, QWidget* parent)
+    : AwareContainer(parent), mPortal(portal) {
   resize(1408, 792);
   setFocusPolicy(Qt::NoFocus);
   // Transparent: what lies behind the page shows between its controls.
@@ -115,13 +116,13 @@ void LibraryManager::setRow(const QVariant& row) {
 std::shared_ptr<SpotColorLibrary> LibraryManager::CurrentLibrary() const { return mlibraryList->CurrentLibrary; }
 
 bool LibraryManager::selectedWorkspaceModifiable() const {
-  const std::shared_ptr<QVDWorkspace> workspace = QVDPortal::SelectedWorkspace();
-  return workspace && QVDPortal::CanModifyWorkspaceLibraries(workspace->ID);
+  const std::shared_ptr<QVDWorkspace> workspace = mPortal.SelectedWorkspace();
+  return workspace && mPortal.CanModifyWorkspaceLibraries(workspace->ID);
 }
 
 bool LibraryManager::CanImportLibraryToSelectedWorkspace() const {
-  const std::shared_ptr<QVDWorkspace> workspace = QVDPortal::SelectedWorkspace();
-  return workspace && workspace->CanModifyLibraries && QVDPortal::CanModifyWorkspaceLibraries(workspace->ID);
+  const std::shared_ptr<QVDWorkspace> workspace = mPortal.SelectedWorkspace();
+  return workspace && workspace->CanModifyLibraries && mPortal.CanModifyWorkspaceLibraries(workspace->ID);
 }
 
 // --- Openings of the controls ----------------------------------------------------------------------

@@ -26,6 +26,9 @@ class SpectralCurveWidget;
 class SpotColorLibrary;
 class SpotLibraryListBox;
 class ThemeLabel;
+namespace QVDPortal {
+class PortalState;
+}
 
 // The library manager page of the main window: the colour libraries on the left, the colours of
 // the chosen library in the middle, one colour's details on the right, and the buttons that
@@ -34,10 +37,11 @@ class ThemeLabel;
 //
 // Every change goes through the colour-library store, which asks the portal first for a
 // workspace library; the page is disabled while such a call waits, so that nothing re-enters it.
+// The page reads the selected workspace and its rights from the portal state it was given.
 class LibraryManager : public AwareContainer, public MeasurementContainer, public AdminLock::iAdminLock {
   Q_OBJECT
 public:
-  explicit LibraryManager(QWidget* parent = nullptr);
+  explicit LibraryManager(QVDPortal::PortalState& portal, QWidget* parent = nullptr);
   ~LibraryManager() override;
 
   // --- Measuring (LibraryManagerEditing.cpp) -----------------------------------------------------
@@ -268,6 +272,7 @@ private:
   QList<ThemeLabel*> mSmartBlackLabels;
   bool mOpened = false;
   bool mBusy = false;  // a change is waiting for the portal (PortalWait)
+  QVDPortal::PortalState& mPortal;
   // The page hears measurements itself while it is on show.
   PanelMeasurementListener mInstrumentListener{*this, *this};
 };

@@ -209,7 +209,7 @@ void LibraryManager::AddNewLibrary() {
       return;
     }
     SpotLibraryListBox::LibraryAdded();
-    QVDPortal::BeginBackgroundRefresh();
+    mPortal.BeginBackgroundRefresh();
   } catch (const std::exception& error) {
     // Other failures of the creation are dropped: the page stays as it was.
     qWarning().noquote() << "A new library could not be created:" << error.what();

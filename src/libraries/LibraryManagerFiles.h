@@ -8,6 +8,9 @@
 class CMColor;
 class QWidget;
 class SpotColorLibrary;
+namespace QVDPortal {
+class PortalState;
+}
 
 // What the library page's import, export and clipboard commands do, given what they read of
 // the page: the selected library, the selected colours in row order, whether the page is on
@@ -23,9 +26,9 @@ QString UniqueImportedLibraryName(const QString& file);
 bool WorkspaceLibraryNameExists(const QString& name);
 // The import command: refused at once unless the selected workspace allows it (canImport);
 // else asks for a CxF3 or library file, creates the workspace library and uploads its colours,
-// removing the library again when the upload fails. The page waits for the portal with its busy
-// mark `busy` set (PortalWait).
-void ImportColors(QWidget* page, bool canImport, bool* busy = nullptr);
+// removing the library again when the upload fails, and asks the portal state for a background
+// refresh after one made. The page waits for the portal with its busy mark `busy` set (PortalWait).
+void ImportColors(QVDPortal::PortalState& portal, QWidget* page, bool canImport, bool* busy = nullptr);
 
 // --- Exports -------------------------------------------------------------------------------
 

@@ -46,8 +46,9 @@ QString importedMessage(qint64 imported, const QString& libraryName, qint64 repe
   return message;
 }
 
-void importAsWorkspaceLibrary(QWidget* page, bool* busy, const LibraryFilesImport::ImportableFile& read,
-                              const QString& name, const QString& sourceFile) {
+void importAsWorkspaceLibrary(QVDPortal::PortalState& portal, QWidget* page, bool* busy,
+                              const LibraryFilesImport::ImportableFile& read, const QString& name,
+                              const QString& sourceFile) {
   QString failure;
   std::optional<QJsonObject> reply;
   {
@@ -68,7 +69,7 @@ void importAsWorkspaceLibrary(QWidget* page, bool* busy, const LibraryFilesImpor
   }
   if (!reply) return cannotImport(failure);
   SpotLibraryListBox::LibraryAdded();
-  QVDPortal::BeginBackgroundRefresh();
+  portal.BeginBackgroundRefresh();
   const qint64 imported = reply->value(QStringLiteral("imported_count")).toInteger(0);
   T7NMessageBox::ShowPlain(importedMessage(imported, name, read.ignoredDuplicateCount));
   GA4::AddEvent(QStringLiteral("import_libraries"),
@@ -93,7 +94,7 @@ bool WorkspaceLibraryNameExists(const QString& name) {
   return LibraryFilesImport::WorkspaceLibraryNameExists(name, QVDPortal::WorkspaceColorLibrariesResponse());
 }
 
-void ImportColors(QWidget* page, bool canImport, bool* busy) {
+void ImportColors(QVDPortal::PortalState& portal, QWidget* page, bool canImport, bool* busy) {
   if (!canImport) return cannotImport(kImportNeedsWorkspace);
   const QString file = FileChoosers::openFile({FileTypes::CxF3(), FileTypes::VexoOrvelSpotColorLibrary()},
                                               Translations::kImportColorReferences(), Translations::kSelectFileWithColor());
@@ -102,7 +103,7 @@ void ImportColors(QWidget* page, bool canImport, bool* busy) {
   if (read.colours.isEmpty()) return cannotImport(orFallback(read.failureMessage, Translations::kNoColorReferenceMessage()));
   const QString name = UniqueImportedLibraryName(file);
   if (name.isEmpty()) return cannotImport(kNoFileName);
-  importAsWorkspaceLibrary(page, busy, read, name, QFileInfo(file).fileName());
+  importAsWorkspaceLibrary(portal, page, busy, read, name, QFileInfo(file).fileName());
 }
 
 }  // namespace LibraryManagerFiles
@@ -110,7 +111,7 @@ void ImportColors(QWidget* page, bool canImport, bool* busy) {
 // --- The page's handlers ---------------------------------------------------------------------
 
 void LibraryManager::ImportColors_Pressed() {
-  LibraryManagerFiles::ImportColors(this, CanImportLibraryToSelectedWorkspace(), &mBusy);
+  LibraryManagerFiles::ImportColors(mPortal, this, CanImportLibraryToSelectedWorkspace(), &mBusy);
 }
 
 QList<std::shared_ptr<CMColor>> LibraryManager::ImportFromAdobe(const QString& file) const {

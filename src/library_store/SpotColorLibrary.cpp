@@ -152,7 +152,7 @@ QString SpotColorLibrary::DisplayName() const {
 bool SpotColorLibrary::CanModify() const {
   if (isOEM()) return false;
   if (!isPortalBacked()) return true;
-  return QVDPortal::CanModifyWorkspaceLibraries(PortalWorkspaceID);
+  return portalState().CanModifyWorkspaceLibraries(PortalWorkspaceID);
 }
 
 bool SpotColorLibrary::mayChange() {
@@ -160,7 +160,7 @@ bool SpotColorLibrary::mayChange() {
   if (CanModify()) return true;
   // Working offline, a workspace library this account may change is not read-only: the portal,
   // which takes its changes first, is away.
-  const bool offline = isPortalBacked() && !isOEM() && PortalCanModify && QVDPortal::UsingOfflineCache();
+  const bool offline = isPortalBacked() && !isOEM() && PortalCanModify && portalState().UsingOfflineCache();
   LastMutationError = offline ? QStringLiteral("While working offline, workspace libraries cannot be changed. Check the "
                                                "network connection, then try again. The library was not changed.")
                               : QStringLiteral("This library is read-only for the signed-in account.");

@@ -12,6 +12,9 @@
 #include "platform/SQLiteHelper.h"
 
 class CMColor;
+namespace QVDPortal {
+class PortalState;
+}
 
 // One spot colour library: an enciphered SQLite file ("<name>.vexo") holding Lab and spectral
 // colours, one JSON colour per row, and for the local copy of a portal library its portal
@@ -90,6 +93,14 @@ public:
   static void RemoveLocalWithName(const QString& name);
 
   // --- Portal libraries ------------------------------------------------------------------------
+
+  // The portal state whose workspace and rights the portal libraries follow and through which
+  // their changes go: the shell hands over the one it owns before the libraries open and takes
+  // it back (nullptr) before it goes; the library lists read it too. Libraries are opened
+  // everywhere, by windows, workers and the portal's own sync, so the store is handed it once
+  // rather than each library.
+  static void setPortalState(QVDPortal::PortalState* portal);
+  static QVDPortal::PortalState& portalState();
 
   // A workspace library made on the portal first, then as a local file bound to it.
   static std::shared_ptr<SpotColorLibrary> CreateWorkspaceLibrary(const QString& name, QString& error);

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QJsonObject>
+#include <atomic>
 #include <mutex>
 
 #include "library_store/LibraryFiles.h"
@@ -28,6 +29,11 @@ SpotColorLibrary::ListBroadcasts broadcasts() {
   return installedBroadcasts();
 }
 
+std::atomic<QVDPortal::PortalState*>& handedPortal() {
+  static std::atomic<QVDPortal::PortalState*> portal{nullptr};
+  return portal;
+}
+
 bool sameLibraryID(const QString& first, const QString& second) {
   return first.trimmed().compare(second.trimmed(), Qt::CaseInsensitive) == 0;
 }
@@ -37,7 +43,7 @@ bool sameLibraryID(const QString& first, const QString& second) {
 void undoWorkspaceLibrary(const QString& workspaceID, const QString& libraryID, SpotColorLibrary& library,
                           const QString& madeFile) {
   QString ignored;
-  QVDPortal::DeleteWorkspaceLibrary(workspaceID, libraryID, ignored);
+  SpotColorLibrary::portalState().DeleteWorkspaceLibrary(workspaceID, libraryID, ignored);
   SpotColorLibrary::LIbraryDeregister(&library);
   library.disconnect();
   if (!madeFile.isEmpty()) LibraryFiles::removeDatabaseFile(madeFile);
@@ -49,7 +55,19 @@ void SpotColorLibrary::setListBroadcasts(ListBroadcasts listBroadcasts) {
   std::lock_guard guard(broadcastsMutex());
   installedBroadcasts() = std::move(listBroadcasts);
 }
-const ProcessState::OnReset kResetWithTheProcess([] { SpotColorLibrary::setListBroadcasts({}); });
+
+void SpotColorLibrary::setPortalState(QVDPortal::PortalState* portal) { handedPortal().store(portal); }
+
+QVDPortal::PortalState& SpotColorLibrary::portalState() {
+  if (QVDPortal::PortalState* handed = handedPortal().load()) return *handed;
+  return QVDPortal::PortalState::current();  // code and tests not yet handing one over
+}
+
+// The state handed over is its owner's, who may be gone with the test that made it.
+const ProcessState::OnReset kResetWithTheProcess([] {
+  SpotColorLibrary::setListBroadcasts({});
+  SpotColorLibrary::setPortalState(nullptr);
+});
 
 void SpotColorLibrary::tellListsContentChanged() {
   if (const auto tell = broadcasts().PortalLibraryContentChanged) tell(PortalLibraryID, this);
@@ -62,12 +80,13 @@ std::shared_ptr<SpotColorLibrary> SpotColorLibrary::CreateWorkspaceLibrary(const
       error = QStringLiteral("A library with that name already exists.");
       return nullptr;
     }
-    const std::shared_ptr<QVDWorkspace> workspace = QVDPortal::SelectedWorkspace();
-    if (!workspace || !QVDPortal::CanModifyWorkspaceLibraries(workspace->ID)) {
+    QVDPortal::PortalState& portal = portalState();
+    const std::shared_ptr<QVDWorkspace> workspace = portal.SelectedWorkspace();
+    if (!workspace || !portal.CanModifyWorkspaceLibraries(workspace->ID)) {
       error = QStringLiteral("You do not have permission to create libraries in the selected workspace.");
       return nullptr;
     }
-    const std::optional<QJsonObject> created = QVDPortal::CreateWorkspaceLibrary(name, error);
+    const std::optional<QJsonObject> created = portal.CreateWorkspaceLibrary(name, error);
     if (!created) return nullptr;
     const QString libraryID = LibraryFiles::jsonText(created->value(QStringLiteral("library_id"))).trimmed();
     const QJsonValue portalName = created->value(QStringLiteral("display_name"));
@@ -82,7 +101,7 @@ std::shared_ptr<SpotColorLibrary> SpotColorLibrary::CreateWorkspaceLibrary(const
     auto library = createLibrary(name);
     if (!library) {
       QString ignored;
-      QVDPortal::DeleteWorkspaceLibrary(workspace->ID, libraryID, ignored);
+      portal.DeleteWorkspaceLibrary(workspace->ID, libraryID, ignored);
       error = QStringLiteral("The workspace library was not created because its local cache could not be prepared.");
       return nullptr;
     }
@@ -183,7 +202,7 @@ QString SpotColorLibrary::RegisteredPortalLibraryFile(const QString& libraryID) 
 bool SpotColorLibrary::deletePortalLibrary() {
   const QString libraryID = PortalLibraryID;
   QString error;
-  if (!QVDPortal::DeleteWorkspaceLibrary(PortalWorkspaceID, libraryID, error)) {
+  if (!portalState().DeleteWorkspaceLibrary(PortalWorkspaceID, libraryID, error)) {
     LastMutationError = error;
     return false;
   }
@@ -204,7 +223,7 @@ bool SpotColorLibrary::deletePortalLibrary() {
 
 bool SpotColorLibrary::renamePortalLibrary(const QString& newName) {
   QString error;
-  if (!QVDPortal::RenameWorkspaceLibrary(PortalWorkspaceID, PortalLibraryID, newName, error)) {
+  if (!portalState().RenameWorkspaceLibrary(PortalWorkspaceID, PortalLibraryID, newName, error)) {
     LastMutationError = error;
     return false;
   }

@@ -24,7 +24,7 @@ QString measurementText(QJsonObject json) {
 bool SpotColorLibrary::addPortalColour(const std::shared_ptr<CMColor>& colour) {
   QString error;
   const std::optional<QJsonObject> saved =
-      QVDPortal::CreateWorkspaceColor(PortalWorkspaceID, PortalLibraryID, colour, error);
+      portalState().CreateWorkspaceColor(PortalWorkspaceID, PortalLibraryID, colour, error);
   if (!saved) {
     LastMutationError = error;
     return false;
@@ -49,7 +49,7 @@ bool SpotColorLibrary::addPortalColour(const std::shared_ptr<CMColor>& colour) {
 
 void SpotColorLibrary::undoPortalColour(const CMColor& colour) {
   QString error;
-  if (QVDPortal::DeleteWorkspaceColor(PortalWorkspaceID, PortalLibraryID, colour.GUID, error)) {
+  if (portalState().DeleteWorkspaceColor(PortalWorkspaceID, PortalLibraryID, colour.GUID, error)) {
     LastMutationError = QStringLiteral("The color could not be added to the local library cache.");
     return;
   }
@@ -80,19 +80,19 @@ bool SpotColorLibrary::updateOnPortal(const CMColor& colour, const StoredRow& ro
 
 bool SpotColorLibrary::renameOnPortal(const CMColor& colour, const QString& newName) {
   QString error;
-  if (QVDPortal::RenameWorkspaceColor(PortalWorkspaceID, PortalLibraryID, colour.GUID, newName, error)) return true;
+  if (portalState().RenameWorkspaceColor(PortalWorkspaceID, PortalLibraryID, colour.GUID, newName, error)) return true;
   LastMutationError = error;
   return false;
 }
 
 bool SpotColorLibrary::deleteOnPortal(const CMColor& colour) {
   QString error;
-  if (QVDPortal::DeleteWorkspaceColor(PortalWorkspaceID, PortalLibraryID, colour.GUID, error)) return true;
+  if (portalState().DeleteWorkspaceColor(PortalWorkspaceID, PortalLibraryID, colour.GUID, error)) return true;
   LastMutationError = error;
   return false;
 }
 
 void SpotColorLibrary::reportPortalStepWithoutCache(const QString& message) {
   LastMutationError = message;
-  QVDPortal::BeginBackgroundRefresh();
+  portalState().BeginBackgroundRefresh();
 }

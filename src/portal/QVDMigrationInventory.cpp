@@ -8,6 +8,7 @@
 #include <QJsonObject>
 
 #include "model/PatchSet.h"
+#include "portal/QVDPortalConnectionModule.h"
 #include "portal_state/QVDPortal.h"
 
 QVDMigrationInventory::QVDMigrationInventory() = default;
@@ -24,7 +25,7 @@ void QVDMigrationInventory::Refresh(const T7NApp::ColorBarRegistry& colorBars) {
     ScanSources();
     LoadLibraryItems();
     LoadColorBarItems(colorBars);
-    const std::shared_ptr<QVDWorkspace> workspace = QVDPortal::SelectedWorkspace();
+    const std::shared_ptr<QVDWorkspace> workspace = QVDPortal::Connection::portal().SelectedWorkspace();
     DestinationWorkspaceID = workspace ? workspace->ID : QString();
     DestinationWorkspaceName = workspace ? workspace->DisplayName : QString();
     DestinationIsEligible = workspace && workspace->CanModifyLibraries;
@@ -125,7 +126,7 @@ bool QVDMigrationInventory::Migrate(T7NApp::ColorBarRegistry& list, const QList<
   summary.clear();
   errorText.clear();
   try {
-    const std::shared_ptr<QVDWorkspace> workspace = QVDPortal::SelectedWorkspace();
+    const std::shared_ptr<QVDWorkspace> workspace = QVDPortal::Connection::portal().SelectedWorkspace();
     if (!workspace) {
       errorText = QStringLiteral("Select a workspace before migrating Vexo Orvel 1 data.");
       return false;
@@ -160,7 +161,7 @@ bool QVDMigrationInventory::Migrate(T7NApp::ColorBarRegistry& list, const QList<
                                 "skipped.")
                      .arg(librariesSkipped + barsSkipped);
     }
-    QVDPortal::BeginBackgroundRefresh();
+    QVDPortal::Connection::portal().BeginBackgroundRefresh();
     return true;
   } catch (const std::exception& error) {
     const QString message = QString::fromUtf8(error.what()).trimmed();

@@ -11,7 +11,7 @@
 #include "library_store/LibraryFiles.h"
 #include "library_store/SpotColorLibrary.h"
 #include "portal/QVDMigrationInventory.h"
-#include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalConnectionModule.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 #include "model/PatchSet.h"
@@ -50,7 +50,7 @@ std::optional<QJsonObject> listedLibrary(const QString& member, const QString& v
 // --- Record keys ---------------------------------------------------------------------------------
 
 QString QVDMigrationInventory::RecordKey(const QString& prefix, const QString& fingerprint) {
-  const std::shared_ptr<QVDWorkspace> workspace = QVDPortal::SelectedWorkspace();
+  const std::shared_ptr<QVDWorkspace> workspace = QVDPortal::Connection::portal().SelectedWorkspace();
   if (!workspace) return {};
   const QString workspaceID = normalized(workspace->ID);
   if (workspaceID.isEmpty()) return {};

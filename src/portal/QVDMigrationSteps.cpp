@@ -16,7 +16,7 @@
 #include "model/PatchSet.h"
 #include "portal/QVDMigrationInventory.h"
 #include "portal/QVDPortalColorBars.h"
-#include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalLibraries.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
@@ -61,7 +61,7 @@ bool QVDMigrationInventory::MigrateLibraries(const QStringList& files, qint64& m
     for (const QString& file : files) {
       if (!MigrateOneLibrary(folder, file, migrated, skipped, errorText)) return false;
     }
-    if (migrated > 0) QVDPortal::BeginBackgroundRefresh();
+    if (migrated > 0) QVDPortal::Connection::portal().BeginBackgroundRefresh();
     return true;
   } catch (const std::exception& error) {
     errorText = QStringLiteral("The Vexo Orvel 1 libraries could not be migrated: ") + QString::fromUtf8(error.what());
@@ -174,7 +174,7 @@ bool QVDMigrationInventory::MigrateColorBars(T7NApp::ColorBarRegistry& list, con
         return false;
       }
       QString reason;
-      const std::shared_ptr<QVDWorkspace> workspace = QVDPortal::SelectedWorkspace();
+      const std::shared_ptr<QVDWorkspace> workspace = QVDPortal::Connection::portal().SelectedWorkspace();
       if (!QVDPortal::ImportWorkspaceColorBar(workspace ? workspace->ID : QString(), stored.get(), reason)) {
         T7NApp::removeColorbar(list, stored);
         errorText = withReason(QStringLiteral("The color bar %1 could not be uploaded.").arg(quoted(copy->Name)), reason);

@@ -10,6 +10,7 @@
 #include "model/PatchSet.h"
 #include "portal/QVDPortalColorBars.h"
 #include "portal/QVDPortalColorBarsModule.h"
+#include "portal/QVDPortalConnectionModule.h"
 #include "portal_state/QVDCache.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
@@ -35,7 +36,7 @@ bool localOriginalListed(const T7NApp::ColorBarRegistry& list, const QString& so
 
 // The portal colour bar of a manifest entry whose cached record is current; nullptr otherwise.
 std::shared_ptr<PatchSet> portalColorBar(const T7NApp::ColorBarRegistry& list, const QJsonValue& element,
-                                         const QString& workspaceID, const QVDCache& cache) {
+                                         const QString& workspaceID, const QVDCache& cache, const QString& email) {
   if (!element.isObject()) return nullptr;
   const QJsonObject entry = element.toObject();
   const QString app = entry.value("source_app").toString().trimmed().toLower();
@@ -43,19 +44,21 @@ std::shared_ptr<PatchSet> portalColorBar(const T7NApp::ColorBarRegistry& list, c
   if (app == QLatin1String("desktop") && localOriginalListed(list, id)) return nullptr;
   const QString key = ColorBarCacheKey(entry);
   if (key.isEmpty()) return nullptr;
-  const QJsonValue record = cache.LoadColorBarRecord(RememberedEmail(), workspaceID, key);
+  const QJsonValue record = cache.LoadColorBarRecord(email, workspaceID, key);
   if (!ColorBarRecordIsCurrent(record, entry, workspaceID)) return nullptr;
   return PortalColorBarPatchSet(record);
 }
 
 // Lists the portal colour bars of that manifest in place of those listed.
-void registerPortalColorBars(RegisteredColorBars& registered, const QJsonObject& manifest, const QString& workspaceID) {
+void registerPortalColorBars(PortalState& portal, RegisteredColorBars& registered, const QJsonObject& manifest,
+                             const QString& workspaceID) {
   RemoveAllRegisteredPortalColorBars(registered);
   const QJsonValue entries = manifest.value("color_bars");
-  const auto cache = Cache();
+  const auto cache = portal.Cache();
   if (!entries.isArray() || !cache) return;
+  const QString email = portal.RememberedEmail();
   for (const QJsonValue& element : entries.toArray()) {
-    if (const auto colorBar = portalColorBar(registered.list, element, workspaceID, *cache)) {
+    if (const auto colorBar = portalColorBar(registered.list, element, workspaceID, *cache, email)) {
       registered.list.colorBars.append(colorBar);
       registered.colorBars.append(colorBar);
     }
@@ -70,15 +73,16 @@ void registerPortalColorBars(RegisteredColorBars& registered, const QJsonObject&
 void ReconcileWorkspaceColorBars(RegisteredColorBars& registered, const QString& workspaceID) {
   const auto held = ColorBars::heldManifest();
   if (workspaceID.trimmed().isEmpty() || !held) return;
-  registerPortalColorBars(registered, held->manifest, workspaceID);
+  registerPortalColorBars(Connection::portal(), registered, held->manifest, workspaceID);
 }
 
 void ListCachedWorkspaceColorBars(RegisteredColorBars& registered) {
-  const auto workspace = SelectedWorkspace();
-  const auto cache = Cache();
+  PortalState& portal = Connection::portal();
+  const auto workspace = portal.SelectedWorkspace();
+  const auto cache = portal.Cache();
   if (!workspace || !cache || workspace->ID.trimmed().isEmpty()) return;
-  const auto settled = cache->LoadColorBarManifest(RememberedEmail(), workspace->ID);
-  if (settled) registerPortalColorBars(registered, *settled, workspace->ID);
+  const auto settled = cache->LoadColorBarManifest(portal.RememberedEmail(), workspace->ID);
+  if (settled) registerPortalColorBars(portal, registered, *settled, workspace->ID);
 }
 
 void RemoveAllRegisteredPortalColorBars(RegisteredColorBars& registered) {

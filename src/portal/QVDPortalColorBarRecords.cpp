@@ -12,7 +12,7 @@
 #include "portal/QVDAPIClient.h"
 #include "portal/QVDPortalColorBars.h"
 #include "portal/QVDPortalColorBarsModule.h"
-#include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalConnectionModule.h"
 #include "portal_state/QVDPortal.h"
 
 namespace QVDPortal {
@@ -308,7 +308,7 @@ std::optional<QJsonObject> ImportWorkspaceColorBar(const QString& workspaceID, c
     return std::nullopt;
   }
   ResetWorkspaceColorBarManifest(workspace);
-  BeginBackgroundRefresh();
+  Connection::portal().BeginBackgroundRefresh();
   return record.toObject();
 }
 

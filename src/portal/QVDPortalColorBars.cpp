@@ -84,11 +84,11 @@ void startManifest(SyncState& state, const QString& workspaceID) {
 }
 
 // The unit's copy of the manifest of that workspace, started anew when another is held.
-Unit beginUnit(QVDAPIClient& client, QVDCache& cache, const QString& workspaceID) {
+Unit beginUnit(QVDAPIClient& client, QVDCache& cache, const QString& email, const QString& workspaceID) {
   SyncState& state = syncState();
   std::lock_guard guard(state.mutex);
   if (!state.held || !sameText(state.held->workspaceID, workspaceID)) startManifest(state, workspaceID);
-  return {client, cache, RememberedEmail(), workspaceID, *state.held, state.generation};
+  return {client, cache, email, workspaceID, *state.held, state.generation};
 }
 
 // Writes the unit's manifest back unless a reset replaced it meanwhile.
@@ -365,17 +365,18 @@ bool recordStep(Unit& unit, QString& message) {
 }
 
 bool runUnit(QVDAPIClient& client, QString& message) {
-  const auto selected = SelectedWorkspace();
-  if (!selected || UsingOfflineCache()) return false;
+  PortalState& portal = Connection::portal();
+  const auto selected = portal.SelectedWorkspace();
+  if (!selected || portal.UsingOfflineCache()) return false;
   const QString workspaceID = selected->ID.trimmed();
-  if (!WorkspaceContentIsBoundTo(workspaceID)) {
+  if (!portal.WorkspaceContentIsBoundTo(workspaceID)) {
     message = QStringLiteral(
         "Color bars cannot be synchronized because the workspace content is not bound to the active workspace.");
     return false;
   }
-  const auto cache = Cache();
+  const auto cache = portal.Cache();
   if (!cache) throw std::runtime_error("The portal content cache is unavailable.");
-  Unit unit = beginUnit(client, *cache, workspaceID);
+  Unit unit = beginUnit(client, *cache, portal.RememberedEmail(), workspaceID);
   if (!unit.held.complete) return pageStep(unit, message);
   if (localStep(unit, message)) return true;
   if (!message.isEmpty()) return false;

@@ -162,8 +162,9 @@ QJsonObject named(const QString& name) { return {{"display_name", name.trimmed()
 
 // The workspace that new libraries go to: the selected one, online, with its content held.
 QString libraryWorkspaceID() {
+  PortalState& portal = Connection::portal();
   const QString selected = Connection::selectedID();
-  return !UsingOfflineCache() && WorkspaceContentIsBoundTo(selected) ? selected : QString();
+  return !portal.UsingOfflineCache() && portal.WorkspaceContentIsBoundTo(selected) ? selected : QString();
 }
 
 // Edits the held colour-library list of the workspace and stores the offline snapshot with it.
@@ -228,7 +229,7 @@ void removeGeneratedFiles(const QVDCache& cache, const QString& libraryID) {
 }  // namespace
 
 std::optional<QVDAPIClient> WorkspaceLibraryMutationClient(const QString& workspaceID, QString& error) {
-  if (AuthenticatedUserID().isEmpty()) {
+  if (Connection::portal().AuthenticatedUserID().isEmpty()) {
     error = kSignInRequired;
     return std::nullopt;
   }
@@ -285,8 +286,9 @@ namespace Libraries {
 
 bool CanModifyWorkspaceLibraries(const QString& workspaceID) {
   try {
+    PortalState& portal = Connection::portal();
     const QString id = workspaceID.trimmed();
-    if (id.isEmpty() || AuthenticatedUserID().isEmpty() || UsingOfflineCache()) return false;
+    if (id.isEmpty() || portal.AuthenticatedUserID().isEmpty() || portal.UsingOfflineCache()) return false;
     if (!Connection::sameID(id, Connection::selectedID())) return false;
     const auto libraries = WorkspaceColorLibrariesResponse();
     return WorkspaceResponseMatches(libraries, id) && libraries->value("can_modify_libraries").toBool(false);
@@ -334,8 +336,9 @@ bool DeleteWorkspaceLibrary(const QString& workspaceID, const QString& libraryID
     // The copy the content sync built of the library goes from the lists now, not at the end of
     // the next sync, so that its name is free again at once; the files of its earlier revisions
     // go with it. The registered one is its deleter's, which closes it first.
-    LibrarySelectionChanged();
-    if (const auto cache = Cache()) removeGeneratedFiles(*cache, libraryID);
+    PortalState& portal = Connection::portal();
+    portal.LibrarySelectionChanged();
+    if (const auto cache = portal.Cache()) removeGeneratedFiles(*cache, libraryID);
     Connection::startBackgroundRefresh();
     return true;
   });
@@ -465,7 +468,7 @@ std::optional<QJsonObject> ImportWorkspaceColors(const QString& workspaceID, con
 }
 
 void InstallWorkspaceLibraryCalls() {
-  setWorkspaceLibraryCalls({
+  Connection::portal().setWorkspaceLibraryCalls({
       .CanModifyWorkspaceLibraries = Libraries::CanModifyWorkspaceLibraries,
       .CreateWorkspaceLibrary = Libraries::CreateWorkspaceLibrary,
       .DeleteWorkspaceLibrary = Libraries::DeleteWorkspaceLibrary,

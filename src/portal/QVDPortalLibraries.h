@@ -12,8 +12,8 @@ class CMColor;
 
 // The changes the library store makes to the active workspace's colour libraries, as the portal
 // client sends them. The store lies below the client and reaches these through the hooks of the
-// portal state (QVDPortal::CanModifyWorkspaceLibraries and its neighbours), which
-// InstallWorkspaceLibraryCalls fills. Every call is synchronous, on the calling thread, within
+// portal state (PortalState::CanModifyWorkspaceLibraries and its neighbours), which
+// InstallWorkspaceLibraryCalls fills. Each reads the portal state the client was handed. Every call is synchronous, on the calling thread, within
 // the client's request time-out; none throws.
 namespace QVDPortal {
 
@@ -36,7 +36,8 @@ bool RenameWorkspaceColor(const QString& workspaceID, const QString& libraryID, 
 
 }  // namespace Libraries
 
-// Hands the calls above, and the background refresh, to the portal state's hooks.
+// Hands the calls above, and the background refresh, to the hooks of the portal state the client
+// was handed.
 void InstallWorkspaceLibraryCalls();
 
 // A client for changing the workspace's libraries, its session renewed when due; none with

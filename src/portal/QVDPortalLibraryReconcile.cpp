@@ -84,10 +84,10 @@ void addManagedLibraries(const QVDCache& cache, QHash<QString, Wanted>& wanted) 
 }
 
 // The portal libraries the selected workspace offers, by id in lower case.
-QHash<QString, Wanted> wantedLibraries(const QString& workspaceID) {
+QHash<QString, Wanted> wantedLibraries(PortalState& portal, const QString& workspaceID) {
   QHash<QString, Wanted> wanted;
-  const auto cache = Cache();
-  if (!cache || !WorkspaceContentIsBoundTo(workspaceID)) return wanted;
+  const auto cache = portal.Cache();
+  if (!cache || !portal.WorkspaceContentIsBoundTo(workspaceID)) return wanted;
   addWorkspaceLibraries(*cache, wanted);
   addManagedLibraries(*cache, wanted);
   return wanted;
@@ -124,9 +124,9 @@ std::optional<Registered> identityOf(const QString& file) {
 // built in earlier runs stand in, those of the workspace chosen last (without a choice kept, of
 // the one whose file was built last), the newest of each library (of a catalogue library, the
 // newest built for the workspace's condition), each with the identity it was built with.
-QHash<QString, Wanted> keptLibraries(QString& workspaceID) {
+QHash<QString, Wanted> keptLibraries(PortalState& portal, QString& workspaceID) {
   QList<std::pair<Registered, QDateTime>> built;
-  if (const auto cache = Cache())
+  if (const auto cache = portal.Cache())
     for (const QString& file : cache->GeneratedLibraryFiles())
       if (const auto identity = identityOf(file)) built.append({*identity, QFileInfo(file).lastModified()});
   std::stable_sort(built.begin(), built.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
@@ -221,12 +221,14 @@ bool bringInLine(const QVDCache* cache, const Wanted& wanted, const QString& reg
 void ReconcilePortalLibraries() {
   const ReconcilingScope scope;
   if (!scope.entered()) return;
-  const bool withoutSnapshot = UsingOfflineCache() && !SelectedWorkspace();
+  PortalState& portal = Connection::portal();
+  const bool withoutSnapshot = portal.UsingOfflineCache() && !portal.SelectedWorkspace();
   QString workspaceID = (withoutSnapshot ? Connection::rememberedWorkspaceID() : Connection::selectedID()).trimmed();
-  const QHash<QString, Wanted> wanted = withoutSnapshot ? keptLibraries(workspaceID) : wantedLibraries(workspaceID);
+  const QHash<QString, Wanted> wanted =
+      withoutSnapshot ? keptLibraries(portal, workspaceID) : wantedLibraries(portal, workspaceID);
   bool changed = false;
   const QHash<QString, QString> staying = removeUnwanted(wanted, workspaceID, changed);
-  const auto cache = Cache();
+  const auto cache = portal.Cache();
   for (const Wanted& library : wanted)
     changed = bringInLine(cache.get(), library, staying.value(key(library.id)), workspaceID) || changed;
   if (changed) SpotLibraryListBox::LibraryCatalogChanged();

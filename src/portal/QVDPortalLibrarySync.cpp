@@ -164,18 +164,19 @@ bool syncWorkspaceLibrary(QVDAPIClient& client, QVDCache& cache, const Generated
   return LibrarySync::buildGeneratedFile(cache, identity, colours, LibrarySync::kWorkspaceInUse, message);
 }
 
-// Runs a step over the portal cache with the message cleared; without a cache the step fails,
-// and what it raises becomes its message.
+// Runs a step over the portal cache of the client's portal state with the message cleared;
+// without a cache the step fails, and what it raises becomes its message.
 template <typename Step>
 bool guardedStep(QString& message, Step step) {
   message.clear();
   try {
-    const auto cache = Cache();
+    PortalState& portal = Connection::portal();
+    const auto cache = portal.Cache();
     if (!cache) {
       message = LibrarySync::kCacheUnavailable;
       return false;
     }
-    return step(cache);
+    return step(portal, cache);
   } catch (const std::exception& failure) {
     message = QStringLiteral("The portal libraries could not be synchronized: ") + QString::fromUtf8(failure.what());
     return false;
@@ -186,9 +187,9 @@ bool guardedStep(QString& message, Step step) {
 
 bool SyncManagedLibraryCondition(QVDAPIClient& client, const QVDLibrary& library, const QString& condition,
                                  QString& message) {
-  return guardedStep(message, [&](const std::shared_ptr<QVDCache>& cache) {
+  return guardedStep(message, [&](PortalState& portal, const std::shared_ptr<QVDCache>& cache) {
     const QString workspaceID = Connection::selectedID().trimmed();
-    if (!WorkspaceContentIsBoundTo(workspaceID) || library.ID.isEmpty()) return false;
+    if (!portal.WorkspaceContentIsBoundTo(workspaceID) || library.ID.isEmpty()) return false;
     const auto artifact = PreferredManagedArtifact(library, condition);
     const GeneratedIdentity identity{library.ID, workspaceID, nameOf(library.DisplayName, library.ID), true, false,
                                      ManagedLibraryRevision(library, artifact, condition)};
@@ -199,10 +200,10 @@ bool SyncManagedLibraryCondition(QVDAPIClient& client, const QVDLibrary& library
 }
 
 bool SyncNextWorkspaceLibrary(QVDAPIClient& client, QString& message) {
-  return guardedStep(message, [&](const std::shared_ptr<QVDCache>& cache) {
+  return guardedStep(message, [&](PortalState& portal, const std::shared_ptr<QVDCache>& cache) {
     const QString workspaceID = Connection::selectedID().trimmed();
     const auto reply = WorkspaceColorLibrariesResponse();
-    if (!reply || !WorkspaceContentIsBoundTo(workspaceID)) return false;
+    if (!reply || !portal.WorkspaceContentIsBoundTo(workspaceID)) return false;
     const bool canModify = reply->value("can_modify_libraries").toBool(false);
     QSet<QString> seen;
     for (const QJsonValue& element : reply->value("libraries").toArray()) {

@@ -197,7 +197,7 @@ bool SyncNextManagedVariant(QString& message) {
   message.clear();
   Connection::state().contentSyncDidWork = false;
   try {
-    if (!Cache()) {
+    if (!Connection::portal().Cache()) {
       message = LibrarySync::kCacheUnavailable;
       return false;
     }

@@ -22,7 +22,7 @@
 #include "storage/T7NDictionary.h"
 #include "texts/Translations.h"
 
-Configuration::Configuration(QWidget* parent) : AwareContainer(parent) {
+Configuration::Configuration(QVDPortal::PortalState& portal, QWidget* parent) : AwareContainer(parent), mPortal(portal) {
   setFocusPolicy(Qt::NoFocus);
   resize(1326, 794);
   CreateControls();
@@ -151,7 +151,7 @@ void Configuration::WorkspaceSettingsUpdated() {
   // A value being typed is the user's until the typing ends, whatever the workspace says meanwhile.
   if (const auto tolerances = T7NCM::defaultTolerance(); tolerances && !TheToleranceSpot->isModified())
     TheToleranceSpot->setText(toleranceText(tolerances->ToleranceSpot));
-  const auto workspace = QVDPortal::SelectedWorkspace();
+  const auto workspace = mPortal.SelectedWorkspace();
   const bool mayManage = workspace && QVDPortal::CanModifyWorkspaceSettings(workspace->ID);
   setSharedControlsEnabled(mayManage);
   if (!mayManage) RemoveProfileButton->setEnabled(false);

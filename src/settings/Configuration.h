@@ -16,6 +16,9 @@ class PagePanel;
 class QLineEdit;
 class SimpleButton;
 class ThemeLabel;
+namespace QVDPortal {
+class PortalState;
+}
 namespace T7NCM {
 class ICCProfile;
 class ToleranceSet;
@@ -50,14 +53,15 @@ private:
 // logos and output options of the current tolerance set and preferences on page 0 of its page
 // panel, and the administrator lock's page (page 1) in their place while the lock is on. Every
 // change is stored as it is made; the seven settings a portal workspace shares are also queued
-// for the portal, and follow the workspace and the account's right to change them.
+// for the portal, and follow the workspace (of the portal state it was given) and the account's
+// right to change them.
 //
 // The window writes values into its own controls with `settingUP` raised; the change handlers
 // ignore what arrives meanwhile, so showing a value never stores it again.
 class Configuration : public AwareContainer, public AdminLock::iAdminLock {
   Q_OBJECT
 public:
-  explicit Configuration(QWidget* parent = nullptr);
+  explicit Configuration(QVDPortal::PortalState& portal, QWidget* parent = nullptr);
   ~Configuration() override;
 
   // The option groups, each a column of radio-style buttons told apart by index from the top.
@@ -196,4 +200,5 @@ private:
 
   std::array<QList<CanvasButton*>, 6> mGroups;
   bool mOpened = false;
+  QVDPortal::PortalState& mPortal;
 };

@@ -121,6 +121,17 @@ TEST_F(SpotLibraryListBoxTest, AnEmptiedPickClosesTheLibraryAndStillTellsTheWind
   EXPECT_EQ(reconciliations, reconciledBefore + 1);
 }
 
+// The portal hears of a pick through the state the store was handed, and the rights of a
+// workspace library come from it, though a newer state was made meanwhile.
+TEST_F(SpotLibraryListBoxTest, APickIsToldToThePortalStateTheStoreWasHandedNotOneMadeLater) {
+  portalLibrary("ws-spots", "lib-1", "Workspace Spots");
+  auto list = shownList("list");
+  const QVDPortal::PortalState later;
+  pick(*list, libraryFile("ws-spots"));
+  EXPECT_EQ(reconciliations, 1);
+  EXPECT_TRUE(list->CurrentLibrary->CanModify());
+}
+
 // A list that requires its pick keeps it against every press that would clear it, fewer
 // libraries than the list has room for leaving space below the rows; pressing another row still
 // moves the pick. A list without the rule lets the user clear it.

@@ -29,7 +29,7 @@ protected:
 
   // The page shown as its own window, its library list filled.
   std::unique_ptr<LibraryManager> shownPage() {
-    auto page = std::make_unique<LibraryManager>();
+    auto page = std::make_unique<LibraryManager>(portal);
     page->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
     return page;

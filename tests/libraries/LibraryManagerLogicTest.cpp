@@ -94,15 +94,15 @@ protected:
     };
     calls.BeginBackgroundRefresh = [this] { ++refreshes; };
     calls.ReconcilePortalLibraries = [] {};
-    QVDPortal::setWorkspaceLibraryCalls(calls);
+    portal.setWorkspaceLibraryCalls(calls);
   }
 
-  static void selectWorkspace(bool canModifyLibraries) {
+  void selectWorkspace(bool canModifyLibraries) {
     auto workspace = std::make_shared<QVDWorkspace>();
     workspace->ID = QLatin1String(kWorkspace);
     workspace->CanModifyLibraries = canModifyLibraries;
-    QVDPortal::setWorkspaces({workspace});
-    QVDPortal::setSelectedWorkspaceID(QLatin1String(kWorkspace));
+    portal.setWorkspaces({workspace});
+    portal.setSelectedWorkspaceID(QLatin1String(kWorkspace));
   }
 
   static std::shared_ptr<CMLab> lab(const QString& name, double L, const QString& comment = {}) {
@@ -279,6 +279,8 @@ TEST_F(LibraryManagerLogicTest, TheWorkspaceRightDecidesNewAndImportAndTheLibrar
   ASSERT_TRUE(provided->SetPortalMetadata("cat-1", kWorkspace, "Catalogue Greens", true, false, "r1"));
   ASSERT_TRUE(SpotColorLibrary::RegisterPortalLibrary(provided.get()));
   userLibrary("Inks")->addColor(lab("Red", 50));
+  // The page reads the workspace of the state it was given, not of one made after it.
+  const QVDPortal::PortalState later;
 
   const struct {
     bool selected, canModifyLibraries, writable;
@@ -290,7 +292,7 @@ TEST_F(LibraryManagerLogicTest, TheWorkspaceRightDecidesNewAndImportAndTheLibrar
       {true, true, false, false, false},
   };
   for (const auto& c : cases) {
-    QVDPortal::setSelectedWorkspaceID({});
+    portal.setSelectedWorkspaceID({});
     if (c.selected) selectWorkspace(c.canModifyLibraries);
     workspaceWritable = c.writable;
     auto page = shownPage();
@@ -478,9 +480,9 @@ TEST_F(LibraryManagerLogicTest, AColourTypedInIsAddedSelectedAndCountedOrItsRefu
   messages.clear();
   questions.clear();
   workspaceWritable = false;
-  QVDPortal::setUsingOfflineCache(true);
+  portal.setUsingOfflineCache(true);
   page->addColorButton()->Press();
-  QVDPortal::setUsingOfflineCache(false);
+  portal.setUsingOfflineCache(false);
   EXPECT_FALSE(questions.join(u'|').contains("T7NLabDialogue")) << questions.join(u'|').toStdString();
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].startsWith("Cannot add / While working offline")) << messages[0].toStdString();

@@ -7,20 +7,21 @@
 #include "colour_views/MeasurementButton.h"
 #include "libraries/LibraryManager.h"
 #include "libraries/ToolsControl.h"
+#include "portal_state/QVDPortal.h"
 
 namespace {
 
 // A panel that takes readings, and its own measure button.
 struct Panel {
   const char* name;
-  std::function<std::unique_ptr<AwareContainer>()> make;
+  std::function<std::unique_ptr<AwareContainer>(QVDPortal::PortalState&)> make;
   std::function<MeasurementButton*(AwareContainer&)> button;
 };
 
 const Panel kPanels[] = {
-    {"tools", [] { return std::make_unique<ToolsControl>(); },
+    {"tools", [](QVDPortal::PortalState&) { return std::make_unique<ToolsControl>(); },
      [](AwareContainer& panel) { return static_cast<ToolsControl&>(panel).MeasurementButton1; }},
-    {"library manager", [] { return std::make_unique<LibraryManager>(); },
+    {"library manager", [](QVDPortal::PortalState& portal) { return std::make_unique<LibraryManager>(portal); },
      [](AwareContainer& panel) { return static_cast<LibraryManager&>(panel).measureBtn(); }},
 };
 
@@ -28,12 +29,14 @@ const Panel kPanels[] = {
 class MeasurementPanelsTest : public ::testing::Test {
 protected:
   void SetUp() override { MainGUI::setCurrent(nullptr); }
+
+  QVDPortal::PortalState portal;
 };
 
 TEST_F(MeasurementPanelsTest, APanelAskedForTheReadingOnlyWhileItsOwnButtonWasPressedLast) {
   for (const Panel& kind : kPanels) {
     SCOPED_TRACE(kind.name);
-    const auto panel = kind.make();
+    const auto panel = kind.make(portal);
     auto* container = dynamic_cast<MeasurementContainer*>(panel.get());
     ASSERT_NE(container, nullptr);
     MeasurementButton elsewhere;
@@ -50,7 +53,7 @@ TEST_F(MeasurementPanelsTest, APanelAskedForTheReadingOnlyWhileItsOwnButtonWasPr
 TEST_F(MeasurementPanelsTest, TheMeasureButtonStaysAlongTheBottomOfAResizedPanel) {
   for (const Panel& kind : kPanels) {
     SCOPED_TRACE(kind.name);
-    const auto panel = kind.make();
+    const auto panel = kind.make(portal);
     const MeasurementButton* button = kind.button(*panel);
     const QRect designed = button->geometry();
     panel->show();
@@ -60,7 +63,7 @@ TEST_F(MeasurementPanelsTest, TheMeasureButtonStaysAlongTheBottomOfAResizedPanel
 }
 
 TEST_F(MeasurementPanelsTest, TheHotKeyPressesTheLibraryManagersMeasureButton) {
-  LibraryManager manager;
+  LibraryManager manager(portal);
   QSignalSpy pressed(manager.measureBtn(), &MeasurementButton::Pressed);
   manager.remoteMeasurementCalled();
   EXPECT_EQ(pressed.count(), 1);

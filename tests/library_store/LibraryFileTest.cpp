@@ -129,7 +129,7 @@ TEST_F(LibraryFileTest, ThePortalRowGivesTheIdentityAndTheRights) {
   bool workspaceRight = false;
   QVDPortal::WorkspaceLibraryCalls calls;
   calls.CanModifyWorkspaceLibraries = [&](const QString& workspace) { return workspace == "ws-1" && workspaceRight; };
-  QVDPortal::setWorkspaceLibraryCalls(calls);
+  portalState.setWorkspaceLibraryCalls(calls);
 
   struct Case {
     QString libraryID;

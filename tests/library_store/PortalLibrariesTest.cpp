@@ -20,7 +20,7 @@ struct FakePortal {
   bool colourRenameSucceeds = true;
   QString refusal = "The portal said no.";
 
-  void install() {
+  void install(QVDPortal::PortalState& state) {
     QVDPortal::WorkspaceLibraryCalls hooks;
     hooks.CanModifyWorkspaceLibraries = [this](const QString& workspace) { return workspace == "ws-1" && canModify; };
     hooks.CreateWorkspaceLibrary = [this](const QString& name, QString& error) {
@@ -58,7 +58,7 @@ struct FakePortal {
       return colourRenameSucceeds;
     };
     hooks.BeginBackgroundRefresh = [this] { calls << "BeginBackgroundRefresh"; };
-    QVDPortal::setWorkspaceLibraryCalls(hooks);
+    state.setWorkspaceLibraryCalls(hooks);
   }
 };
 
@@ -69,9 +69,9 @@ protected:
     auto workspace = std::make_shared<QVDWorkspace>();
     workspace->ID = "ws-1";
     workspace->DisplayName = "Studio";
-    QVDPortal::setWorkspaces({workspace});
-    QVDPortal::setSelectedWorkspaceID("ws-1");
-    portal.install();
+    portalState.setWorkspaces({workspace});
+    portalState.setSelectedWorkspaceID("ws-1");
+    portal.install(portalState);
     SpotColorLibrary::ListBroadcasts lists;
     lists.ReleasePortalLibrary = [this](const QString& library, bool tellPortal) {
       told << QString("ReleasePortalLibrary %1 %2").arg(library, tellPortal ? "true" : "false");
@@ -146,6 +146,21 @@ TEST_F(PortalLibrariesTest, CreatingAWorkspaceLibraryBindsANewLocalFileToThePort
   EXPECT_EQ(plain->file(), fileOf(" Plain "));
 }
 
+// A portal state made later (as another test's or a restart's would be) is not the store's: the
+// store keeps to the one it was handed, for the workspace, the rights and every change.
+TEST_F(PortalLibrariesTest, TheStoreKeepsToThePortalStateItWasHandedNotOneMadeLater) {
+  const QVDPortal::PortalState later;
+  QString error;
+  auto made = SpotColorLibrary::CreateWorkspaceLibrary("Studio inks", error);
+  ASSERT_NE(made, nullptr) << error.toStdString();
+  EXPECT_TRUE(made->CanModify());
+  EXPECT_TRUE(made->ChangeRefusal().isEmpty());
+  EXPECT_TRUE(made->addColor(lab("Red"))) << made->LastMutationError.toStdString();
+  EXPECT_TRUE(made->RenameConfirmed("Inks")) << made->LastMutationError.toStdString();
+  EXPECT_EQ(portal.calls, QStringList({"CreateWorkspaceLibrary Studio inks", "CreateWorkspaceColor ws-1 lib-new Red",
+                                       "RenameWorkspaceLibrary ws-1 lib-new Inks"}));
+}
+
 TEST_F(PortalLibrariesTest, EachRefusalOfCreatingLeavesNothingBehind) {
   library("Taken");
   struct Case {
@@ -157,7 +172,7 @@ TEST_F(PortalLibrariesTest, EachRefusalOfCreatingLeavesNothingBehind) {
   const QList<Case> cases = {
       {[] {}, " taken ", "A library with that name already exists.", {}},
       {[this] { portal.canModify = false; }, "New", "You do not have permission to create libraries in the selected workspace.", {}},
-      {[] { QVDPortal::setSelectedWorkspaceID("ws-2"); }, "New",
+      {[this] { portalState.setSelectedWorkspaceID("ws-2"); }, "New",
        "You do not have permission to create libraries in the selected workspace.", {}},
       {[this] { portal.createdLibrary.reset(); }, "New", "The portal said no.", {"CreateWorkspaceLibrary New"}},
       {[this] { portal.createdLibrary = QJsonObject{{"library_id", "  "}}; }, "New",
@@ -168,8 +183,8 @@ TEST_F(PortalLibrariesTest, EachRefusalOfCreatingLeavesNothingBehind) {
   };
   for (const Case& c : cases) {
     portal = FakePortal();
-    portal.install();
-    QVDPortal::setSelectedWorkspaceID("ws-1");
+    portal.install(portalState);
+    portalState.setSelectedWorkspaceID("ws-1");
     c.arrange();
     QString error;
     EXPECT_EQ(SpotColorLibrary::CreateWorkspaceLibrary(c.name, error), nullptr) << c.message.toStdString();
@@ -492,7 +507,7 @@ TEST_F(PortalLibrariesTest, WithoutThePortalClientEveryPortalStepAnswersSignInRe
   auto made = withColour(red);
   QVDPortal::WorkspaceLibraryCalls onlyRights;
   onlyRights.CanModifyWorkspaceLibraries = [](const QString&) { return true; };
-  QVDPortal::setWorkspaceLibraryCalls(onlyRights);
+  portalState.setWorkspaceLibraryCalls(onlyRights);
   EXPECT_FALSE(made->addColor(lab("Blue")));
   EXPECT_EQ(made->LastMutationError, "Sign-in is required.");
   EXPECT_FALSE(made->DeleteConfirmed());

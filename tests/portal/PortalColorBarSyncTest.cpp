@@ -98,11 +98,11 @@ protected:
     return held ? held->manifest.value("color_bars").toArray() : QJsonArray();
   }
   QJsonValue cached(const QString& key) const {
-    return QVDPortal::Cache()->LoadColorBarRecord(QVDPortal::RememberedEmail(), mDemo.workspaceID, key);
+    return mPortalState->Cache()->LoadColorBarRecord(mPortalState->RememberedEmail(), mDemo.workspaceID, key);
   }
   // The one record file the cache holds.
-  static QString recordFile() {
-    QDirIterator files(QVDPortal::Cache()->ColorBarsFolder(), QDir::Files, QDirIterator::Subdirectories);
+  QString recordFile() const {
+    QDirIterator files(mPortalState->Cache()->ColorBarsFolder(), QDir::Files, QDirIterator::Subdirectories);
     return files.hasNext() ? files.next() : QString();
   }
   QStringList listedNames() const {
@@ -371,12 +371,12 @@ TEST_F(PortalColorBarSyncTest, AManifestOfAnotherWorkspaceIsReplacedBeforeAnyReq
 }
 
 TEST_F(PortalColorBarSyncTest, NothingIsAskedOfThePortalOfflineOrForUnboundContent) {
-  QVDPortal::setUsingOfflineCache(true);
+  portalState().setUsingOfflineCache(true);
   QString message;
   EXPECT_FALSE(unit(message));
   EXPECT_EQ(message, "");
-  QVDPortal::setUsingOfflineCache(false);
-  QVDPortal::setWorkspaceContentID("another-workspace");
+  portalState().setUsingOfflineCache(false);
+  portalState().setWorkspaceContentID("another-workspace");
   EXPECT_FALSE(unit(message));
   EXPECT_EQ(message,
             "Color bars cannot be synchronized because the workspace content is not bound to the active workspace.");

@@ -32,6 +32,7 @@ protected:
   void SetUp() override {
     PortalTest::SetUp();
     setCondition(T7NCM::MeasurementModes::M0);
+    SpotColorLibrary::setPortalState(&portalState());
     SpotColorLibrary::Init();
     startTrustedDownloads();
     if (HasFatalFailure()) return;
@@ -93,9 +94,9 @@ protected:
     return QVDPortal::SyncManagedLibraryCondition(client, library, condition, message);
   }
 
-  static QString generatedFile(const QVDLibrary& library, const QString& condition) {
+  QString generatedFile(const QVDLibrary& library, const QString& condition) const {
     const auto artifact = QVDPortal::PreferredManagedArtifact(library, condition);
-    return QVDPortal::Cache()->ManagedLibraryGeneratedFile(library.ID,
+    return mPortalState->Cache()->ManagedLibraryGeneratedFile(library.ID,
                                                           QVDPortal::ManagedLibraryRevision(library, artifact, condition));
   }
 
@@ -115,7 +116,7 @@ TEST_F(PortalLibrarySyncTest, AnArtifactIsDownloadedThenCopiedIntoALibraryOfOurO
   ASSERT_TRUE(step(*catalogue, "M0", message)) << message.toStdString();  // the download
   EXPECT_TRUE(flags.contentSyncDidWork);
   const auto artifact = *QVDPortal::PreferredManagedArtifact(*catalogue, "M0");
-  EXPECT_TRUE(QFile::exists(QVDPortal::Cache()->ManagedLibraryFile("CAT-1", artifact.ChecksumSHA256, artifact.FileName)));
+  EXPECT_TRUE(QFile::exists(portalState().Cache()->ManagedLibraryFile("CAT-1", artifact.ChecksumSHA256, artifact.FileName)));
   const QString generated = generatedFile(*catalogue, "M0");
   EXPECT_FALSE(QFile::exists(generated));
 
@@ -174,7 +175,7 @@ TEST_F(PortalLibrarySyncTest, KeptPagesThatNoReadingReachesAreReadAgainFromTheSt
   for (const QJsonValue pages : {QJsonValue(qint64(std::numeric_limits<qint64>::max())), QJsonValue(-1), QJsonValue(1e300),
                                  QJsonValue("2"), QJsonValue(5)}) {
     SCOPED_TRACE(QJsonDocument(QJsonArray{pages}).toJson().toStdString());
-    ASSERT_TRUE(QVDPortal::Cache()->SaveManagedLibraryReferences(
+    ASSERT_TRUE(portalState().Cache()->SaveManagedLibraryReferences(
         catalogue->ID, revision, QJsonObject{{"references", QJsonArray{stray}}, {"pages", pages}, {"complete", false}}));
     mPortal->clearRequests();
     QString message;
@@ -225,7 +226,7 @@ TEST_F(PortalLibrarySyncTest, AnArtifactThatDoesNotMatchItsListingReplacesNothin
     QString message;
     EXPECT_FALSE(step(*catalogue, "M0", message)) << catalogue->ID.toStdString();
     EXPECT_FALSE(message.isEmpty());
-    EXPECT_FALSE(QFile::exists(QVDPortal::Cache()->ManagedLibraryFile(catalogue->ID, artifact.ChecksumSHA256, artifact.FileName)));
+    EXPECT_FALSE(QFile::exists(portalState().Cache()->ManagedLibraryFile(catalogue->ID, artifact.ChecksumSHA256, artifact.FileName)));
     EXPECT_FALSE(QFile::exists(generatedFile(*catalogue, "M0")));
   }
   // A file of the listed size and digest that is no library is read as one would a file the
@@ -266,7 +267,7 @@ TEST_F(PortalLibrarySyncTest, AFullDiskLeavesTheOldFileAndNoHalfLibrary) {
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_EQ(old.readAll(), "old library");
   EXPECT_TRUE(partialFiles(generated).isEmpty());
-  EXPECT_FALSE(QVDPortal::Cache()->ManagedLibraryGeneratedIsCurrent(
+  EXPECT_FALSE(portalState().Cache()->ManagedLibraryGeneratedIsCurrent(
       "CAT-1", QVDPortal::ManagedLibraryRevision(*catalogue, QVDPortal::PreferredManagedArtifact(*catalogue, "M0"), "M0")));
 
   ASSERT_TRUE(step(*catalogue, "M0", message)) << message.toStdString();  // with room again
@@ -328,9 +329,9 @@ TEST_F(PortalLibrarySyncTest, ARegisteredFileAtTheBuildsPlaceIsNotRebuiltUnderTh
 
   // Complete (it names the revision): marked again without a rebuild.
   forgetMarkers();
-  ASSERT_FALSE(QVDPortal::Cache()->ManagedLibraryGeneratedIsCurrent("CAT-1", revision));
+  ASSERT_FALSE(portalState().Cache()->ManagedLibraryGeneratedIsCurrent("CAT-1", revision));
   EXPECT_TRUE(step(*catalogue, "M0", message)) << message.toStdString();
-  EXPECT_TRUE(QVDPortal::Cache()->ManagedLibraryGeneratedIsCurrent("CAT-1", revision));
+  EXPECT_TRUE(portalState().Cache()->ManagedLibraryGeneratedIsCurrent("CAT-1", revision));
 
   // Not what it should hold, and open in the lists: it waits until it is closed.
   forgetMarkers();
@@ -405,7 +406,7 @@ protected:
     for (const QJsonValue& element : QVDPortal::WorkspaceColorLibrariesResponse()->value("libraries").toArray()) {
       const QJsonObject library = element.toObject();
       if (library.value("library_id").toString() != id) continue;
-      return QVDPortal::Cache()->ManagedLibraryGeneratedFile(
+      return mPortalState->Cache()->ManagedLibraryGeneratedFile(
           id, QVDPortal::PortalLibraryRevision(library.value("updated_at").toString(),
                                                library.value("color_count").toInteger()));
     }
@@ -490,7 +491,7 @@ TEST_F(WorkspaceLibrarySyncTest, AFailedReadIsReadAgainAndAPortalWithoutEndIsCut
 }
 
 TEST_F(PortalLibrarySyncTest, TheVariantPrefetchNeedsTheCache) {
-  QVDPortal::setCache(nullptr);
+  portalState().setCache(nullptr);
   QString message;
   EXPECT_FALSE(QVDPortal::SyncNextManagedVariant(message));
   EXPECT_EQ(message, "The portal content cache is unavailable.");

@@ -56,6 +56,7 @@ protected:
     // Colour bars carry screen colours, which need colour management.
     ASSERT_TRUE(startColourManagement(path("data")));
     T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
+    SpotColorLibrary::setPortalState(&portalState());
     SpotColorLibrary::Init();
     QString message;
     ASSERT_TRUE(signIn(message)) << message.toStdString();
@@ -295,7 +296,7 @@ TEST_F(MigrationTest, ThreeIdenticalLibrariesBecomeOneWorkspaceLibraryAndARecord
   EXPECT_EQ(summary.toStdString(),
             QStringLiteral("1 libraries and 0 color bars were migrated to %1.\n\n2 selected items were already present "
                            "or could not be read, so they were skipped.")
-                .arg(QVDPortal::SelectedWorkspace()->DisplayName)
+                .arg(portalState().SelectedWorkspace()->DisplayName)
                 .toStdString());
   EXPECT_EQ(workspaceLibraries().size(), 1);
   EXPECT_TRUE(workspaceLibraries()[0].endsWith(": 4")) << workspaceLibraries()[0].toStdString();

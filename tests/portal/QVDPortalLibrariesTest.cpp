@@ -54,6 +54,9 @@ protected:
     mPortal->clearRequests();
   }
 
+  // The portal state the client serves, whose calls the library store goes through.
+  QVDPortal::PortalState& portal() const { return *mPortalState; }
+
   // Each change, to the workspace given (the demo one when none); creating a library always goes
   // to the selected workspace.
   QList<Change> changes(QString ws = {}) const {
@@ -61,17 +64,17 @@ protected:
     const QString library = mLibraryID, colour = mColourID;
     return {
         {"create library", PortalStandIn::kColorLibrariesPost,
-         [](QString& e) { return QVDPortal::CreateWorkspaceLibrary("Seasonal", e).has_value(); }},
+         [this](QString& e) { return portal().CreateWorkspaceLibrary("Seasonal", e).has_value(); }},
         {"rename library", PortalStandIn::kColorLibrariesPatch,
-         [=](QString& e) { return QVDPortal::RenameWorkspaceLibrary(ws, library, "Corporate", e); }},
+         [=, this](QString& e) { return portal().RenameWorkspaceLibrary(ws, library, "Corporate", e); }},
         {"delete library", PortalStandIn::kColorLibrariesDelete,
-         [=](QString& e) { return QVDPortal::DeleteWorkspaceLibrary(ws, library, e); }},
+         [=, this](QString& e) { return portal().DeleteWorkspaceLibrary(ws, library, e); }},
         {"create colour", PortalStandIn::kColorsPost,
-         [=](QString& e) { return QVDPortal::CreateWorkspaceColor(ws, library, labColour("Blue"), e).has_value(); }},
+         [=, this](QString& e) { return portal().CreateWorkspaceColor(ws, library, labColour("Blue"), e).has_value(); }},
         {"rename colour", PortalStandIn::kColorsPatch,
-         [=](QString& e) { return QVDPortal::RenameWorkspaceColor(ws, library, colour, "Crimson", e); }},
+         [=, this](QString& e) { return portal().RenameWorkspaceColor(ws, library, colour, "Crimson", e); }},
         {"delete colour", PortalStandIn::kColorsDelete,
-         [=](QString& e) { return QVDPortal::DeleteWorkspaceColor(ws, library, colour, e); }},
+         [=, this](QString& e) { return portal().DeleteWorkspaceColor(ws, library, colour, e); }},
     };
   }
 
@@ -88,7 +91,7 @@ protected:
     return QVDPortal::WorkspaceColorLibrariesResponse().value_or(QJsonObject()).value("libraries").toArray();
   }
   QJsonArray snapshotLibraries() const {
-    const QJsonObject snapshot = QVDPortal::Cache()->LoadSnapshot().value_or(QJsonObject());
+    const QJsonObject snapshot = portal().Cache()->LoadSnapshot().value_or(QJsonObject());
     return snapshot.value("workspace_color_libraries_response").toObject().value("libraries").toArray();
   }
   QJsonArray portalLibraries() { return mPortal->store().libraries(mDemo.workspaceID, PortalStandIn::kColorLibraries); }
@@ -99,31 +102,31 @@ protected:
 };
 
 TEST_F(WorkspaceLibrariesTest, TheRightToChangeLibrariesIsTheHeldListsForTheSelectedWorkspaceOnline) {
-  EXPECT_TRUE(QVDPortal::CanModifyWorkspaceLibraries(mDemo.workspaceID));
-  EXPECT_TRUE(QVDPortal::CanModifyWorkspaceLibraries(" " + mDemo.workspaceID.toUpper() + " "));
-  EXPECT_FALSE(QVDPortal::CanModifyWorkspaceLibraries("  "));
+  EXPECT_TRUE(portal().CanModifyWorkspaceLibraries(mDemo.workspaceID));
+  EXPECT_TRUE(portal().CanModifyWorkspaceLibraries(" " + mDemo.workspaceID.toUpper() + " "));
+  EXPECT_FALSE(portal().CanModifyWorkspaceLibraries("  "));
   const QString second = mPortal->addWorkspace("Second", mDemo.accountID);
-  EXPECT_FALSE(QVDPortal::CanModifyWorkspaceLibraries(second));
+  EXPECT_FALSE(portal().CanModifyWorkspaceLibraries(second));
 
-  QVDPortal::setUsingOfflineCache(true);
-  EXPECT_FALSE(QVDPortal::CanModifyWorkspaceLibraries(mDemo.workspaceID));
-  QVDPortal::setUsingOfflineCache(false);
+  portal().setUsingOfflineCache(true);
+  EXPECT_FALSE(portal().CanModifyWorkspaceLibraries(mDemo.workspaceID));
+  portal().setUsingOfflineCache(false);
 
   // The right comes with the colour-library list: withdrawn on the portal, it holds until the
   // list is fetched again.
   setLibraryRight(false);
-  EXPECT_TRUE(QVDPortal::CanModifyWorkspaceLibraries(mDemo.workspaceID));
+  EXPECT_TRUE(portal().CanModifyWorkspaceLibraries(mDemo.workspaceID));
   QString message;
   ASSERT_TRUE(QVDPortal::RefreshContentMetadata(mDemo.workspaceID, message)) << message.toStdString();
-  EXPECT_FALSE(QVDPortal::CanModifyWorkspaceLibraries(mDemo.workspaceID));
+  EXPECT_FALSE(portal().CanModifyWorkspaceLibraries(mDemo.workspaceID));
 
   QVDPortal::SignOut();
-  EXPECT_FALSE(QVDPortal::CanModifyWorkspaceLibraries(mDemo.workspaceID));
+  EXPECT_FALSE(portal().CanModifyWorkspaceLibraries(mDemo.workspaceID));
 }
 
 TEST_F(WorkspaceLibrariesTest, ALibraryCreatedJoinsTheHeldListAndTheSnapshotAndRenamingAndDeletingAskForARefresh) {
   QString error = "stale";
-  const auto library = QVDPortal::CreateWorkspaceLibrary("  Seasonal  ", error);
+  const auto library = portal().CreateWorkspaceLibrary("  Seasonal  ", error);
   ASSERT_TRUE(library.has_value()) << error.toStdString();
   EXPECT_TRUE(error.isEmpty());
   const QString id = library->value("library_id").toString();
@@ -140,7 +143,7 @@ TEST_F(WorkspaceLibrariesTest, ALibraryCreatedJoinsTheHeldListAndTheSnapshotAndR
   EXPECT_EQ(snapshotLibraries(), heldLibraries());
   EXPECT_FALSE(refreshRunning());  // the library manager asks for one itself
 
-  ASSERT_TRUE(QVDPortal::RenameWorkspaceLibrary(mDemo.workspaceID, " " + id + " ", " Winter ", error)) << error.toStdString();
+  ASSERT_TRUE(portal().RenameWorkspaceLibrary(mDemo.workspaceID, " " + id + " ", " Winter ", error)) << error.toStdString();
   EXPECT_EQ(changesSent().last().method, "PATCH");
   EXPECT_EQ(QJsonDocument::fromJson(changesSent().last().body).object(), QJsonObject({{"display_name", "Winter"}}));
   EXPECT_EQ(heldLibraries().last().toObject().value("display_name"), "Seasonal");  // until the refresh answers
@@ -148,7 +151,7 @@ TEST_F(WorkspaceLibrariesTest, ALibraryCreatedJoinsTheHeldListAndTheSnapshotAndR
   ASSERT_TRUE(refreshFinishes());
   EXPECT_EQ(heldLibraries().last().toObject().value("display_name"), "Winter");
 
-  ASSERT_TRUE(QVDPortal::DeleteWorkspaceLibrary(mDemo.workspaceID, id, error)) << error.toStdString();
+  ASSERT_TRUE(portal().DeleteWorkspaceLibrary(mDemo.workspaceID, id, error)) << error.toStdString();
   EXPECT_EQ(changesSent().last().method, "DELETE");
   EXPECT_EQ(heldLibraries().size(), 1);
   EXPECT_EQ(heldLibraries()[0].toObject().value("library_id").toString(), mLibraryID);
@@ -163,7 +166,7 @@ TEST_F(WorkspaceLibrariesTest, AColourCreatedComesBackAsThePortalsRecordAndRenam
   QString error;
   auto blue = labColour("  Blue ", 30, 20, -60);
   blue->Comment = "For the spring catalogue";
-  const auto record = QVDPortal::CreateWorkspaceColor(mDemo.workspaceID, mLibraryID, blue, error);
+  const auto record = portal().CreateWorkspaceColor(mDemo.workspaceID, mLibraryID, blue, error);
   ASSERT_TRUE(record.has_value()) << error.toStdString();
   const QString id = record->value("color_id").toString();
   EXPECT_FALSE(id.isEmpty());
@@ -173,13 +176,13 @@ TEST_F(WorkspaceLibrariesTest, AColourCreatedComesBackAsThePortalsRecordAndRenam
   EXPECT_EQ(portalColours()[1].toObject().value("notes").toString(), "For the spring catalogue");
   EXPECT_EQ(portalLibraries()[0].toObject().value("color_count").toInteger(), 2);
 
-  ASSERT_TRUE(QVDPortal::RenameWorkspaceColor(mDemo.workspaceID, mLibraryID, id, " Navy ", error)) << error.toStdString();
+  ASSERT_TRUE(portal().RenameWorkspaceColor(mDemo.workspaceID, mLibraryID, id, " Navy ", error)) << error.toStdString();
   EXPECT_EQ(QJsonDocument::fromJson(changesSent().last().body).object(), QJsonObject({{"display_name", "Navy"}}));
   EXPECT_EQ(portalColours()[1].toObject().value("display_name").toString(), "Navy");
   EXPECT_TRUE(refreshRunning());
   ASSERT_TRUE(refreshFinishes());
 
-  ASSERT_TRUE(QVDPortal::DeleteWorkspaceColor(mDemo.workspaceID, mLibraryID, id, error)) << error.toStdString();
+  ASSERT_TRUE(portal().DeleteWorkspaceColor(mDemo.workspaceID, mLibraryID, id, error)) << error.toStdString();
   EXPECT_EQ(changesSent().last().method, "DELETE");
   EXPECT_EQ(portalColours().size(), 1);
   EXPECT_TRUE(refreshRunning());
@@ -195,41 +198,41 @@ TEST_F(WorkspaceLibrariesTest, IncompleteChangesAreRefusedBeforeAnythingIsSent) 
     std::function<bool(QString&)> run;
     QString message;
   } cases[] = {
-      {"library without a name", [](QString& e) { return QVDPortal::CreateWorkspaceLibrary("  ", e).has_value(); },
+      {"library without a name", [this](QString& e) { return portal().CreateWorkspaceLibrary("  ", e).has_value(); },
        "The workspace library name is incomplete."},
-      {"rename without library", [=](QString& e) { return QVDPortal::RenameWorkspaceLibrary(ws, " ", "A", e); },
+      {"rename without library", [=, this](QString& e) { return portal().RenameWorkspaceLibrary(ws, " ", "A", e); },
        "The workspace library name is incomplete."},
-      {"rename without name", [&](QString& e) { return QVDPortal::RenameWorkspaceLibrary(ws, mLibraryID, " ", e); },
+      {"rename without name", [&](QString& e) { return portal().RenameWorkspaceLibrary(ws, mLibraryID, " ", e); },
        "The workspace library name is incomplete."},
-      {"delete without library", [=](QString& e) { return QVDPortal::DeleteWorkspaceLibrary(ws, "", e); },
+      {"delete without library", [=, this](QString& e) { return portal().DeleteWorkspaceLibrary(ws, "", e); },
        "The workspace library is incomplete."},
       {"colour without library",
-       [=](QString& e) { return QVDPortal::CreateWorkspaceColor(ws, " ", labColour("Blue"), e).has_value(); },
+       [=, this](QString& e) { return portal().CreateWorkspaceColor(ws, " ", labColour("Blue"), e).has_value(); },
        "The workspace color is incomplete."},
-      {"no colour", [&](QString& e) { return QVDPortal::CreateWorkspaceColor(ws, mLibraryID, nullptr, e).has_value(); },
+      {"no colour", [&](QString& e) { return portal().CreateWorkspaceColor(ws, mLibraryID, nullptr, e).has_value(); },
        "The workspace color is incomplete."},
       {"colour without name",
-       [&](QString& e) { return QVDPortal::CreateWorkspaceColor(ws, mLibraryID, unnamed, e).has_value(); },
+       [&](QString& e) { return portal().CreateWorkspaceColor(ws, mLibraryID, unnamed, e).has_value(); },
        "The workspace color is incomplete."},
       {"colour that is neither Lab nor spectral",
        [&](QString& e) {
          auto cmyk = std::make_shared<CMCMYK>(0, 100, 100, 0);
          cmyk->name = "Red";
-         return QVDPortal::CreateWorkspaceColor(ws, mLibraryID, cmyk, e).has_value();
+         return portal().CreateWorkspaceColor(ws, mLibraryID, cmyk, e).has_value();
        },
        "Only Lab or spectral colors can be saved to a workspace library."},
       {"colour without Lab",
        [&](QString& e) {
          auto lab = labColour("Red", std::nan(""));
-         return QVDPortal::CreateWorkspaceColor(ws, mLibraryID, lab, e).has_value();
+         return portal().CreateWorkspaceColor(ws, mLibraryID, lab, e).has_value();
        },
        "The workspace color could not be converted to Lab."},
-      {"delete without colour", [&](QString& e) { return QVDPortal::DeleteWorkspaceColor(ws, mLibraryID, " ", e); },
+      {"delete without colour", [&](QString& e) { return portal().DeleteWorkspaceColor(ws, mLibraryID, " ", e); },
        "The workspace color is incomplete."},
-      {"rename without colour", [&](QString& e) { return QVDPortal::RenameWorkspaceColor(ws, mLibraryID, "", "A", e); },
+      {"rename without colour", [&](QString& e) { return portal().RenameWorkspaceColor(ws, mLibraryID, "", "A", e); },
        "The workspace color name is incomplete."},
       {"rename colour without name",
-       [&](QString& e) { return QVDPortal::RenameWorkspaceColor(ws, mLibraryID, mColourID, "  ", e); },
+       [&](QString& e) { return portal().RenameWorkspaceColor(ws, mLibraryID, mColourID, "  ", e); },
        "The workspace color name is incomplete."},
   };
   for (const auto& c : cases) {
@@ -255,7 +258,7 @@ TEST_F(WorkspaceLibrariesTest, WithoutTheRightOrTheSessionNothingIsSent) {
     QString message;
   } cases[] = {
       {"another workspace than the selected", [] {}, [] {}, second, {}, kReadOnly},
-      {"offline", [] { QVDPortal::setUsingOfflineCache(true); }, [] { QVDPortal::setUsingOfflineCache(false); }, {},
+      {"offline", [this] { portal().setUsingOfflineCache(true); }, [this] { portal().setUsingOfflineCache(false); }, {},
        noWorkspace, kReadOnly},
       {"right withdrawn",
        [&] {
@@ -362,26 +365,26 @@ TEST_F(WorkspaceLibrariesTest, ThePortalsOwnChecksReachTheCallerAsItsRefusals) {
   // An unknown library or colour.
   QString error;
   const QString ws = mDemo.workspaceID;
-  EXPECT_FALSE(QVDPortal::RenameWorkspaceLibrary(ws, "no-such-library", "A", error));
+  EXPECT_FALSE(portal().RenameWorkspaceLibrary(ws, "no-such-library", "A", error));
   EXPECT_EQ(error.toStdString(), "The color library or color was not found.");
   EXPECT_EQ(QVDPortal::LastLibraryReasonCode().toStdString(), "NOT_FOUND");
-  EXPECT_FALSE(QVDPortal::DeleteWorkspaceColor(ws, mLibraryID, "no-such-colour", error));
+  EXPECT_FALSE(portal().DeleteWorkspaceColor(ws, mLibraryID, "no-such-colour", error));
   EXPECT_EQ(error.toStdString(), "The color library or color was not found.");
-  EXPECT_FALSE(QVDPortal::CreateWorkspaceColor(ws, "no-such-library", labColour("Blue"), error));
+  EXPECT_FALSE(portal().CreateWorkspaceColor(ws, "no-such-library", labColour("Blue"), error));
   EXPECT_FALSE(refreshRunning());
 }
 
 TEST_F(WorkspaceLibrariesTest, AnAnswerWithoutTheRecordFailsOnlyTheCallsThatReadIt) {
   QString error;
   mPortal->setFault(PortalStandIn::kColorLibrariesPost, {Fault::Kind::EmptyObject});
-  EXPECT_FALSE(QVDPortal::CreateWorkspaceLibrary("Seasonal", error));
+  EXPECT_FALSE(portal().CreateWorkspaceLibrary("Seasonal", error));
   EXPECT_EQ(error.toStdString(), "The portal did not return the created workspace library.");
   mPortal->setFault(PortalStandIn::kColorLibrariesPost,
                     {Fault::Kind::Status, 201, R"({"library":{"library_id":"  ","display_name":"Seasonal"}})"});
-  EXPECT_FALSE(QVDPortal::CreateWorkspaceLibrary("Seasonal", error));
+  EXPECT_FALSE(portal().CreateWorkspaceLibrary("Seasonal", error));
   EXPECT_EQ(error.toStdString(), "The portal did not return the created workspace library.");
   mPortal->setFault(PortalStandIn::kColorsPost, {Fault::Kind::EmptyObject});
-  EXPECT_FALSE(QVDPortal::CreateWorkspaceColor(mDemo.workspaceID, mLibraryID, labColour("Blue"), error));
+  EXPECT_FALSE(portal().CreateWorkspaceColor(mDemo.workspaceID, mLibraryID, labColour("Blue"), error));
   EXPECT_EQ(error.toStdString(), "The portal did not return the saved workspace color.");
   EXPECT_EQ(heldLibraries().size(), 1);
   EXPECT_FALSE(refreshRunning());
@@ -390,8 +393,8 @@ TEST_F(WorkspaceLibrariesTest, AnAnswerWithoutTheRecordFailsOnlyTheCallsThatRead
   for (const char* route : {PortalStandIn::kColorLibrariesPatch, PortalStandIn::kColorsDelete}) {
     mPortal->setFault(route, {Fault::Kind::Empty204});
   }
-  EXPECT_TRUE(QVDPortal::RenameWorkspaceLibrary(mDemo.workspaceID, mLibraryID, "Corporate", error)) << error.toStdString();
-  EXPECT_TRUE(QVDPortal::DeleteWorkspaceColor(mDemo.workspaceID, mLibraryID, mColourID, error)) << error.toStdString();
+  EXPECT_TRUE(portal().RenameWorkspaceLibrary(mDemo.workspaceID, mLibraryID, "Corporate", error)) << error.toStdString();
+  EXPECT_TRUE(portal().DeleteWorkspaceColor(mDemo.workspaceID, mLibraryID, mColourID, error)) << error.toStdString();
   EXPECT_TRUE(refreshFinishes());
 }
 
@@ -402,13 +405,13 @@ TEST_F(WorkspaceLibrariesTest, IdsTravelAsOnePathSegmentEach) {
   mPortal->store().setLibraries(mDemo.workspaceID, PortalStandIn::kColorLibraries, listed);
 
   QString error;
-  EXPECT_TRUE(QVDPortal::RenameWorkspaceLibrary(mDemo.workspaceID, " " + odd + " ", "Even", error)) << error.toStdString();
+  EXPECT_TRUE(portal().RenameWorkspaceLibrary(mDemo.workspaceID, " " + odd + " ", "Even", error)) << error.toStdString();
   EXPECT_TRUE(changesSent().last().path.endsWith("/color-libraries/lab%2F2024%3Fdraft%20%231"))
       << changesSent().last().path.toStdString();
   EXPECT_EQ(portalLibraries().last().toObject().value("display_name").toString(), "Even");
 
   // Answered by the colour route, which found no such colour, rather than refused as unknown.
-  EXPECT_FALSE(QVDPortal::DeleteWorkspaceColor(mDemo.workspaceID, odd, "red/1?x", error));
+  EXPECT_FALSE(portal().DeleteWorkspaceColor(mDemo.workspaceID, odd, "red/1?x", error));
   EXPECT_EQ(error.toStdString(), "The color library or color was not found.");
   EXPECT_TRUE(changesSent().last().path.endsWith("/color-libraries/lab%2F2024%3Fdraft%20%231/colors/red%2F1%3Fx"))
       << changesSent().last().path.toStdString();
@@ -424,7 +427,7 @@ TEST_F(WorkspaceLibrariesTest, AnAccessTokenThatRanOutIsRenewedBeforeTheChange) 
   mPortal->store().expireAccessTokens();
   mPortal->clearRequests();
   QString error;
-  ASSERT_TRUE(QVDPortal::CreateWorkspaceLibrary("Seasonal", error)) << error.toStdString();
+  ASSERT_TRUE(portal().CreateWorkspaceLibrary("Seasonal", error)) << error.toStdString();
   const auto requests = mPortal->requests();
   ASSERT_EQ(requests.size(), 2);
   EXPECT_TRUE(requests[0].path.contains("grant_type=refresh_token"));

@@ -55,6 +55,7 @@ class WorkspaceLibrariesEndToEndTest : public PortalTest {
 protected:
   void SetUp() override {
     PortalTest::SetUp();
+    SpotColorLibrary::setPortalState(&portalState());
     SpotColorLibrary::Init();
     SpotColorLibrary::ListBroadcasts lists;
     lists.ReleasePortalLibrary = [this](const QString& id, bool) { told << "release " + id; };
@@ -194,8 +195,8 @@ TEST_F(WorkspaceLibrariesEndToEndTest, ALibraryAndItsColoursChangeOnThePortalFir
   EXPECT_EQ(heldLibraryNames(), "Winter inks");
 
   // An earlier revision's file in the portal cache goes with the library.
-  ASSERT_TRUE(QVDPortal::Cache()->MakeManagedLibraryFolder(id));
-  const QString older = QVDPortal::Cache()->ManagedLibraryGeneratedFile(id, "2020-01-01T00:00:00Z-c0");
+  ASSERT_TRUE(portalState().Cache()->MakeManagedLibraryFolder(id));
+  const QString older = portalState().Cache()->ManagedLibraryGeneratedFile(id, "2020-01-01T00:00:00Z-c0");
   ASSERT_TRUE(QFile(older).open(QIODevice::WriteOnly));
   ASSERT_TRUE(library->DeleteConfirmed()) << library->LastMutationError.toStdString();
   EXPECT_FALSE(QFile::exists(older));
@@ -474,7 +475,7 @@ TEST_F(WorkspaceLibrariesEndToEndTest, AChangeWhoseAnswerWasLostIsMadeOnceAndThe
         EXPECT_TRUE(change.run(*library, red, error)) << error.toStdString();
       }
       EXPECT_EQ(onThePortal(), change.libraries) << "made once";
-      QVDPortal::BeginBackgroundRefresh();
+      portalState().BeginBackgroundRefresh();
       ASSERT_TRUE(refreshFinishes());
       EXPECT_EQ(listedHere(), change.libraries);
       library->disconnect();

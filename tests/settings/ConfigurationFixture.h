@@ -13,6 +13,7 @@
 #include "controls/FileTypes.h"
 #include "controls/SimpleButton.h"
 #include "platform/ModalQuestions.h"
+#include "portal_state/QVDPortal.h"
 #include "settings/AdminLock.h"
 #include "settings/Configuration.h"
 #include "storage/T7NApp.h"
@@ -23,6 +24,8 @@
 // The settings window counting what leaves it: local saves and queued workspace saves.
 class CountingConfiguration : public Configuration {
 public:
+  explicit CountingConfiguration(QVDPortal::PortalState& portal) : Configuration(portal) {}
+
   int saves = 0;
   int queued = 0;
 
@@ -40,9 +43,12 @@ protected:
 // Two shipped profiles (one a CGATS.21 registry profile) and one the user added, a current
 // tolerance set saved in "tolerance.json", fresh preferences and the lock store, and every modal
 // question answered here: messages recorded, files chosen from `chosenFile`, lock prompts with
-// `typedPassword` (null: cancelled), confirmations with `confirm`.
+// `typedPassword` (null: cancelled), confirmations with `confirm`. The window reads the portal
+// state the test owns.
 class ConfigurationTest : public ColourManagementTest {
 protected:
+  QVDPortal::PortalState portalState;
+
   void SetUp() override {
     ColourManagementTest::SetUp();
     ship("Generic CMYK Profile.icc", "Generic CMYK Profile");
@@ -70,7 +76,7 @@ protected:
   static std::shared_ptr<T7NCM::ToleranceSet> tolerances() { return T7NCM::defaultTolerance(); }
 
   CountingConfiguration& open() {
-    window = std::make_unique<CountingConfiguration>();
+    window = std::make_unique<CountingConfiguration>(portalState);
     window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     return *window;

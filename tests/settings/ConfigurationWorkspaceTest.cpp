@@ -17,11 +17,13 @@ using Group = Configuration::Group;
 using Fault = PortalStandIn::Fault;
 
 // The settings window of the demo account, signed in to the stand-in portal in its own
-// workspace, told by the portal whenever workspace settings are applied.
+// workspace, told by the portal whenever workspace settings are applied; the portal client
+// serves the test's portal state, as the window reads it.
 class ConfigurationWorkspaceTest : public ConfigurationTest {
 protected:
   void SetUp() override {
     ConfigurationTest::SetUp();
+    QVDPortal::setPortalState(&portalState);
     QVDPortal::resetConnection();
     portal = std::make_unique<PortalStandIn>(path("portal.db"));
     ASSERT_TRUE(portal->start());
@@ -38,6 +40,9 @@ protected:
   }
   void TearDown() override {
     QVDPortal::setWorkspaceSettingsUpdated({});
+    // The client's workers stop before the state they fill is taken back.
+    QVDPortal::resetConnection();
+    QVDPortal::setPortalState(nullptr);
     portal.reset();
     ConfigurationTest::TearDown();
   }
@@ -88,7 +93,7 @@ TEST_F(ConfigurationWorkspaceTest, SharedControlsFollowTheRightToManageAndTheOff
     QVDPortal::resetConnection();
     signIn(entry.role);
     open();
-    QVDPortal::setUsingOfflineCache(entry.offline);
+    portalState.setUsingOfflineCache(entry.offline);
     QVDPortal::ApplyWorkspaceSettingsToApplication();
     for (QWidget* control : sharedControls()) EXPECT_EQ(control->isEnabled(), entry.enabled) << entry.name;
     for (QWidget* control : localControls()) EXPECT_TRUE(control->isEnabled()) << entry.name;
@@ -99,7 +104,7 @@ TEST_F(ConfigurationWorkspaceTest, SharedControlsFollowTheRightToManageAndTheOff
       EXPECT_NE(fill(window->TheToleranceSpot), fill(window->TheToleranceSubstrate)) << entry.name;
     }
     EXPECT_EQ(window->saves + window->queued, 0) << entry.name;  // showing the values stores nothing
-    QVDPortal::setUsingOfflineCache(false);
+    portalState.setUsingOfflineCache(false);
   }
 }
 

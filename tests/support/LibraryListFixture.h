@@ -12,6 +12,7 @@
 #include "support/TempFolder.h"
 
 // Colour-library files in a home of their own, registered by the store as at start-up; the
+// portal state the test owns handed to the store as the shell hands it the program's, with the
 // portal's answers to library changes given here and its reconciliations counted; messages
 // recorded as "title / text" instead of shown.
 class LibraryListTest : public ControlsTest {
@@ -20,6 +21,7 @@ protected:
 
   void SetUp() override {
     ControlsTest::SetUp();
+    SpotColorLibrary::setPortalState(&portal);
     ASSERT_TRUE(mHome.enter());
     SpotColorLibrary::Init();
     ASSERT_TRUE(QDir(SpotColorLibrary::LibraryFolder()).exists());
@@ -37,7 +39,7 @@ protected:
     };
     calls.BeginBackgroundRefresh = [] {};
     calls.ReconcilePortalLibraries = [this] { ++reconciliations; };
-    QVDPortal::setWorkspaceLibraryCalls(calls);
+    portal.setWorkspaceLibraryCalls(calls);
     ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) {
       messages << question.title + QStringLiteral(" / ") + question.text;
       return QVariant(0);
@@ -46,6 +48,7 @@ protected:
   void TearDown() override {
     mHome.leave();
     ControlsTest::TearDown();
+    SpotColorLibrary::setPortalState(nullptr);
   }
 
   // A new user library, registered.
@@ -69,6 +72,7 @@ protected:
     return QDir(SpotColorLibrary::LibraryFolder()).absoluteFilePath(name + QStringLiteral(".vexo"));
   }
 
+  QVDPortal::PortalState portal;
   bool workspaceWritable = true;
   // The portal's answer to a rename; unset, it accepts.
   std::function<bool(const QString& newName, QString& error)> portalRename;
