@@ -34,7 +34,9 @@ void Search(benchmark::State& state, const QString& name, const QStringList& col
       unmeasured();
       state.ResumeTiming();
     }
-    found = T7NApp::JobHistory::Search({{.name = name, .colorNames = colours, .metadata = metadata}}, page).size();
+    found = T7NApp::JobHistory::Search(QVDPortal::CurrentPortalState(),
+                                       {{.name = name, .colorNames = colours, .metadata = metadata}}, page)
+                .size();
     benchmark::DoNotOptimize(found);
   }
   state.counters["jobs found"] = double(found);

@@ -64,8 +64,8 @@ using Criteria = T7NApp::JobHistory::SearchCriteria;
 // What the browser asks of the history when a portal page has arrived: the page merged with its
 // local copies, and how many local jobs follow the portal's pages.
 qsizetype searchAsTheBrowserDoes(const Criteria& c, const T7NApp::PortalPage& portalPage) {
-  const auto page = T7NApp::JobHistory::Search({c}, portalPage);
-  return page.size() + qsizetype(T7NApp::JobHistory::LocalOnlyCount({c}, portalPage));
+  const auto page = T7NApp::JobHistory::Search(QVDPortal::CurrentPortalState(), {c}, portalPage);
+  return page.size() + qsizetype(T7NApp::JobHistory::LocalOnlyCount(QVDPortal::CurrentPortalState(), {c}, portalPage));
 }
 
 void SearchKind(benchmark::State& state, const Criteria& criteria) {
@@ -90,10 +90,11 @@ void TurnToPortalPage(benchmark::State& state) {
 // The last local page: the deepest offset the query walks.
 void TurnToLocalPage(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
-  const qint64 count = T7NApp::JobHistory::LocalOnlyCount({}, page);
+  const qint64 count = T7NApp::JobHistory::LocalOnlyCount(QVDPortal::CurrentPortalState(), {}, page);
   const qint64 last = QVDPortal::kHistoryPageSize * ((count - 1) / QVDPortal::kHistoryPageSize);
   const T7NApp::HistoryQuery everything{{}, kWorkspace, state.range(0) ? last : 50};
-  for (auto _ : state) benchmark::DoNotOptimize(T7NApp::JobHistory::LocalOnlyPage(everything, page));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(T7NApp::JobHistory::LocalOnlyPage(QVDPortal::CurrentPortalState(), everything, page));
   state.counters["local jobs"] = double(count);
 }
 
@@ -250,7 +251,7 @@ void TurnToLocalPageInTheBrowser(benchmark::State& state) {
   SimpleButton* press = state.range(0) ? history.LastRecord() : history.nextRecord();
   // A history put on the portal whole (ORVEL_BENCH_HISTORY_ON_PORTAL) leaves no job to this
   // computer alone, and the buttons then turn through the portal's pages.
-  if (T7NApp::JobHistory::LocalOnlyCount(*history.historyQuery, page) == 0)
+  if (T7NApp::JobHistory::LocalOnlyCount(QVDPortal::CurrentPortalState(), *history.historyQuery, page) == 0)
     return state.SkipWithError("every job of the history is on the portal: no local page to turn to");
   for (auto _ : state) {
     state.PauseTiming();
@@ -354,15 +355,16 @@ void OpenSearchPage(benchmark::State& state) {
     if (history.PagePanel2()->currentIndex() == 0) return state.SkipWithError("the search page did not open");
     state.PauseTiming();
     signIn();  // the collection's start read this machine's sign-in, which the benchmark has not
-    const auto counted = T7NApp::CountPortalHistoryValues(values);  // on the collection's thread
+    // On the collection's thread.
+    const auto counted = T7NApp::CountPortalHistoryValues(QVDPortal::CurrentPortalState(), values);
     state.ResumeTiming();
     QVDPortal::setHistorySuggestionData(values);
-    T7NApp::TakePortalHistoryValueCounts(counted);
+    T7NApp::TakePortalHistoryValueCounts(QVDPortal::CurrentPortalState(), counted);
     history.PortalHistorySuggestionsChanged(true);
     state.PauseTiming();
     QElapsedTimer counting;
     counting.start();
-    T7NApp::CountSuggestionsAhead().waitForFinished();
+    T7NApp::CountSuggestionsAhead(QVDPortal::CurrentPortalState()).waitForFinished();
     countedAhead += double(counting.nsecsElapsed()) / 1e6;
     state.ResumeTiming();
     // The lists filled with the counts made ahead; nothing else the press started is delivered.
@@ -371,7 +373,7 @@ void OpenSearchPage(benchmark::State& state) {
   if (!QVDPortal::CloudHistoryValues()) state.SkipWithError("the portal's values were not taken");
   if (history.ColorUsage()->topLevelItemCount() == 0) state.SkipWithError("the colour usage was not filled");
   state.counters["counted ahead ms"] = benchmark::Counter(countedAhead, benchmark::Counter::kAvgIterations);
-  state.counters["colours"] = double(T7NApp::getColorUsage({}).size());
+  state.counters["colours"] = double(T7NApp::getColorUsage(QVDPortal::CurrentPortalState(), {}).size());
   QVDPortal::ClearHistorySuggestions();
 }
 
@@ -654,7 +656,7 @@ private:
     }
     if (!startPortal()) return fail(message, "The stand-in portal could not start.");
     // The backlog case starts the sync itself; until then the history's jobs stay where they are.
-    QVDPortal::setContentSyncStarter([] {});
+    QVDPortal::HoldContentSyncBack(true);
     std::optional<QJsonObject> signInReply, workspacesReply;
     if (!QVDPortal::RequestSignIn(kEmail, QString::fromLatin1(kPassword), signInReply,
                                   workspacesReply, message) ||
@@ -840,7 +842,8 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
       RoundTrip::turnTheLoopWhile(QVDPortal::HistorySuggestionsInProgress, kLongestWaitMs);
       // The lists are filled again when the local counts for the values, made on a worker thread
       // after the collection, arrive (their end is delivered a moment after they are at hand).
-      RoundTrip::turnTheLoopWhile([] { return !T7NApp::SuggestionCountsAtHand(); }, kLongestWaitMs);
+      RoundTrip::turnTheLoopWhile([] { return !T7NApp::SuggestionCountsAtHand(QVDPortal::CurrentPortalState()); },
+                                  kLongestWaitMs);
       RoundTrip::turnTheLoopWhile([] { return true; }, kCountsDeliveredMs);
       UserInterfaceSteps::instance().step([&] { history.repaint(); });
     });

@@ -23,6 +23,7 @@
 #include "job_history/JobHistory.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalSettings.h"
+#include "portal/QVDPortalSync.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/StorageSettings.h"
 
@@ -61,7 +62,7 @@ private:
     if (!T7NApp::history()) return benchFail(message, "The history could not be opened.");
     while (QVDPortal::GeneralWorker() || QVDPortal::BackgroundRefreshPending())
       QGuiApplication::processEvents(QEventLoop::AllEvents, 5);
-    QVDPortal::setContentSyncStarter([] {});
+    QVDPortal::HoldContentSyncBack(true);
     return true;
   }
 

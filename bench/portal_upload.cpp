@@ -53,7 +53,7 @@ private:
     while (QVDPortal::GeneralWorker() || QVDPortal::BackgroundRefreshPending())
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     // The benchmarks run the sync's units themselves.
-    QVDPortal::setContentSyncStarter([] {});
+    QVDPortal::HoldContentSyncBack(true);
     // The run's first unit pages the colour-bar catalogue in; the units measured below only upload.
     QVDPortal::BeginPortalJobRun();
     while (QVDPortal::SyncNextManagedArtifact(QVDPortal::CurrentPortalState(), message) && QVDPortal::ContentSyncPassDidWork()) {

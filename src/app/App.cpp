@@ -39,6 +39,8 @@
 #include "platform/SafeFile.h"
 #include "portal/QVDPortalClient.h"
 #include "portal/QVDPortalManagedLibraries.h"
+#include "portal/QVDPortalSync.h"
+#include "portal/QVDPortalWorker.h"
 #include "settings/AdminLock.h"
 #include "platform/UserActivity.h"
 #include "storage/StorageSettings.h"
@@ -166,11 +168,14 @@ private:
   std::unique_ptr<HistoryPreparationWindow> preparation;
 };
 
-App::App(T7NApp::ColorBarRegistry& colorBars, QVDPortal::RegisteredColorBars& portalColorBars)
-    : mColorBars(colorBars) {
+App::App(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars,
+         QVDPortal::RegisteredColorBars& portalColorBars)
+    : mPortal(portal), mColorBars(colorBars) {
   if (theApp) throw UnsupportedOperationException(QStringLiteral("There is one application object."));
   theApp = this;
   mWorkers.setMaxThreadCount(2);
+  // Before the client initialises or starts a worker, all of which read and fill this state.
+  QVDPortal::setPortalState(&mPortal);
   QVDPortal::setColorBarList(&portalColorBars);
 }
 
@@ -178,6 +183,10 @@ App::~App() {
   mHistoryCheck.stop();
   mWorkers.waitForDone();
   QVDPortal::setColorBarList(nullptr);
+  // The client's workers read the portal state until they end (a quit stopped them already): they
+  // stop before it is taken back, since its owner may let it go after this.
+  QVDPortalWorker::StopAll();
+  QVDPortal::setPortalState(nullptr);
   T7NApp::setPreferences(nullptr);
   theApp = nullptr;
 }
@@ -567,5 +576,5 @@ void App::titleMainWindow(QWidget* window) {
     if (titled) titled->setWindowTitle(MainWindowTitle());
   };
   retitle();
-  QVDPortal::setContentSyncStatusListener(retitle);
+  mPortal.setContentSyncStatusListener(retitle);
 }

@@ -22,6 +22,7 @@ class ColorBarRegistry;
 struct HistoryRecovery;
 }
 namespace QVDPortal {
+class PortalState;
 class RegisteredColorBars;
 }
 
@@ -37,9 +38,11 @@ class RegisteredColorBars;
 class App : public AppCore {
   Q_OBJECT
 public:
-  // The saved colour bars that start-up lists, and the portal's colour bars in them, which the
-  // portal's sign-in and sync keep from the application's making to its end; both outlive it.
-  App(T7NApp::ColorBarRegistry& colorBars, QVDPortal::RegisteredColorBars& portalColorBars);
+  // The portal state the portal client reads and fills, the saved colour bars that start-up
+  // lists, and the portal's colour bars in them, which the portal's sign-in and sync keep from
+  // the application's making to its end; all outlive it.
+  App(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars,
+      QVDPortal::RegisteredColorBars& portalColorBars);
   ~App() override;
 
   // The application object; NilObjectException before early start-up made it.
@@ -88,6 +91,7 @@ signals:
 private:
   class DatabaseOpening;
 
+  QVDPortal::PortalState& mPortal;
   T7NApp::ColorBarRegistry& mColorBars;
 
   bool runStep(const QString& what, const std::function<void()>& step);

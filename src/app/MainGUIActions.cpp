@@ -19,6 +19,7 @@
 #include "portal/QVDPortalClient.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
+#include "portal/QVDPortalSync.h"
 #include "portal_windows/QVDMigrationPicker.h"
 #include "settings/AdminLock.h"
 #include "settings/AdminLockDialogs.h"
@@ -52,7 +53,7 @@ QAction* entry(QMenu& menu, const QString& caption, const QString& tag) {
 
 bool MainGUI::_FileMigrateQVD1_Action() {
   if (mMigrationRunning) return true;
-  const std::shared_ptr<QVDWorkspace> workspace = QVDPortal::SelectedWorkspace();
+  const std::shared_ptr<QVDWorkspace> workspace = mPortal.SelectedWorkspace();
   if (!workspace) {
     T7NApp::T7NMessageBox(QStringLiteral("Workspace required"),
                           QStringLiteral("Choose a workspace before migrating libraries and color bars."));
@@ -84,7 +85,7 @@ bool MainGUI::_FileMigrateQVD1_Action() {
   if (command) command->setEnabled(true);
   if (migrated) {
     T7NApp::T7NMessageBox(QStringLiteral("Migration complete"), summary);
-    QVDPortal::BeginBackgroundRefresh();
+    mPortal.BeginBackgroundRefresh();
     ping();
   } else {
     T7NApp::T7NMessageBox(QStringLiteral("Migration stopped"), reason.trimmed().isEmpty()
@@ -164,9 +165,9 @@ bool MainGUI::_MenuRemoveAdminLockPassword_Action() {
 
 void MainGUI::ShowAccountMenu() {
   try {
-    const std::shared_ptr<QVDWorkspace> selected = QVDPortal::SelectedWorkspace();
-    const QList<std::shared_ptr<QVDWorkspace>> workspaces = QVDPortal::Workspaces();
-    const QString email = QVDPortal::RememberedEmail().trimmed();
+    const std::shared_ptr<QVDWorkspace> selected = mPortal.SelectedWorkspace();
+    const QList<std::shared_ptr<QVDWorkspace>> workspaces = mPortal.Workspaces();
+    const QString email = mPortal.RememberedEmail().trimmed();
 
     QMenu menu(QStringLiteral("Account"), this);
     mAccountMenu = &menu;
@@ -203,7 +204,7 @@ void MainGUI::ShowAccountMenu() {
     if (tag.compare(QStringLiteral("manage"), Qt::CaseInsensitive) == 0) {
       DialogFrame::openEditionPage(QVDPortal::Settings().webAddress, QStringLiteral("The account page"));
     } else if (tag.compare(QStringLiteral("refresh"), Qt::CaseInsensitive) == 0) {
-      QVDPortal::BeginBackgroundRefresh();
+      mPortal.BeginBackgroundRefresh();
     } else if (tag.compare(QStringLiteral("signout"), Qt::CaseInsensitive) == 0) {
       signOut();
     } else if (tag.startsWith(kWorkspaceTag, Qt::CaseInsensitive)) {

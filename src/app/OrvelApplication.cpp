@@ -22,11 +22,12 @@
 #include "cloud_libraries/TintoryManager.h"
 #include "cloud_libraries/TintoryThread.h"
 
-std::unique_ptr<App> EarlyStartup(T7NApp::ColorBarRegistry& colorBars, QVDPortal::RegisteredColorBars& portalColorBars) {
+std::unique_ptr<App> EarlyStartup(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars,
+                                  QVDPortal::RegisteredColorBars& portalColorBars) {
   FileTypes::_Initialize();
   GA4::setSettings(GA4::SettingsFromEnvironment());
   Tintory::setSettings(Tintory::SettingsFromEnvironment());
-  auto app = std::make_unique<App>(colorBars, portalColorBars);
+  auto app = std::make_unique<App>(portal, colorBars, portalColorBars);
   MainMenuBar* bar = MainMenuBar::instance();
   MenuItems::setApplicationMenuBar(bar);
   App* application = app.get();
@@ -58,9 +59,11 @@ OrvelApplication::OrvelApplication(int& argc, char** argv) : QApplication(argc, 
   // The run-only password lives in the settings alone, not in programs this one starts.
   qunsetenv("ORVEL_PORTAL_PASSWORD");
   SpotColorLibrary::setPortalState(&mPortalState);
-  mApp = EarlyStartup(mColorBars, mPortalColorBars);
+  // The store reads who is signed in and the workspace from this state, from its opening on.
+  T7NApp::setPortalState(&mPortalState);
+  mApp = EarlyStartup(mPortalState, mColorBars, mPortalColorBars);
   // The program's own sign-in window; tests of the start-up install theirs over EarlyStartup.
-  WinPortalLogin::Window::install();
+  WinPortalLogin::Window::install(mPortalState);
   mApp->MakeMainWindow = [this] {
     mMainWindow = std::make_unique<Shell::MainGUI>(mPortalState, mColorBars, mCloudCatalogue);
     // A quit from the menu closes the window too, so that it lets go of the instrument.
@@ -85,6 +88,7 @@ OrvelApplication::~OrvelApplication() {
   MainMenuBar::destroy();
   mApp.reset();
   SpotColorLibrary::setPortalState(nullptr);
+  T7NApp::setPortalState(nullptr);
   // The loader would otherwise stop only after the catalogue it fills has gone.
   TintoryThread::Shutdown();
 }

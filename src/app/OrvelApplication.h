@@ -37,4 +37,5 @@ private:
 // Early start-up, before the event loop: appearance support, file types, the application
 // object, the menu bar and the hooks the lower layers call (message window, beep, errors of
 // deferred calls). Returns the application object, owned by the caller.
-std::unique_ptr<App> EarlyStartup(T7NApp::ColorBarRegistry& colorBars, QVDPortal::RegisteredColorBars& portalColorBars);
+std::unique_ptr<App> EarlyStartup(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars,
+                                  QVDPortal::RegisteredColorBars& portalColorBars);

@@ -140,7 +140,7 @@ bool HistoryControl::answerFromThisComputer(const T7NApp::HistorySearchCriteria&
   historyPage.reset();
   historyQuery = T7NApp::HistoryQuery{criteria, mPortal.HistoryWorkspaceID(), 0};
   historyFromThisComputer = true;
-  historyLocalCount = T7NApp::JobHistory::LocalCount(criteria);
+  historyLocalCount = T7NApp::JobHistory::LocalCount(mPortal, criteria);
   showPortalNotice(kPortalJobsLeftOut);
   if (showLocalPage(0, false)) {
     showFoundRecords(false);
@@ -152,8 +152,8 @@ bool HistoryControl::answerFromThisComputer(const T7NApp::HistorySearchCriteria&
 
 bool HistoryControl::findLocalStage(bool keepRecordsIfNone) {
   const T7NApp::HistoryQuery query = historyQuery.value_or(T7NApp::HistoryQuery{});
-  const QList<T7NApp::JobHistoryPtr> found = T7NApp::JobHistory::Search(query, historyPage);
-  historyLocalCount = T7NApp::JobHistory::LocalOnlyCount(query, historyPage);
+  const QList<T7NApp::JobHistoryPtr> found = T7NApp::JobHistory::Search(mPortal, query, historyPage);
+  historyLocalCount = T7NApp::JobHistory::LocalOnlyCount(mPortal, query, historyPage);
   if (found.isEmpty()) {
     if (keepRecordsIfNone) return false;
     records.clear();
@@ -259,8 +259,9 @@ bool HistoryControl::showingLocalPage() const { return historyLocalStart >= 0 &&
 bool HistoryControl::showLocalPage(qint64 start, bool selectLast) {
   if (!localPagesApply()) return false;
   const T7NApp::HistoryQuery query = historyQuery->atOffset(start);
-  const QList<T7NApp::JobHistoryPtr> page = historyFromThisComputer ? T7NApp::JobHistory::LocalPage(query)
-                                                                    : T7NApp::JobHistory::LocalOnlyPage(query, historyPage);
+  const QList<T7NApp::JobHistoryPtr> page = historyFromThisComputer
+                                                ? T7NApp::JobHistory::LocalPage(mPortal, query)
+                                                : T7NApp::JobHistory::LocalOnlyPage(mPortal, query, historyPage);
   if (page.isEmpty()) return false;
   records = page;
   historyLocalStart = start;

@@ -46,8 +46,10 @@ void HistoryControl::LoadJobsToHistory(const QList<PatchSetPtr>& jobs, const QSt
   if (mPagePanel2->currentIndex() == kSearchPage) mPagePanel2->setCurrentIndex(kRecordView);
   records.clear();
   // A record of the job's own fields, so that its date and name show as for a job found.
+  const QString workspaceID = mPortal.HistoryWorkspaceID();
   for (const PatchSetPtr& job : jobs)
-    records.append(job ? std::make_shared<T7NApp::JobHistory>(job) : std::make_shared<T7NApp::JobHistory>());
+    records.append(job ? std::make_shared<T7NApp::JobHistory>(job, workspaceID)
+                       : std::make_shared<T7NApp::JobHistory>());
   currentRecordIdx = records.isEmpty() ? 0 : -1;
   updateHistoryControls();
   mPagePanel1->setCurrentIndex(kDashboardPage);

@@ -18,17 +18,18 @@ public:
   using Listing = std::shared_ptr<const CaptureListing>;
 
   // Starts reading the listing of the history as it stands (its lock held), unless it is kept or
-  // on its way already.
-  void readAhead(const std::shared_ptr<Sqlite::Connection>& database) {
+  // on its way already, giving way to the portal state's history search. The state outlives the
+  // reading: what keeps this listing with it waits for the reading as it goes.
+  void readAhead(const std::shared_ptr<Sqlite::Connection>& database, QVDPortal::PortalState& portal) {
     const std::pair<qint64, qint64> mark = database->changeMark();
     const std::lock_guard guard(mMutex);
     if (isOf(database, mark)) return;
     mConnection = database;
     mMark = mark;
-    mReading = QtConcurrent::run([database, mark]() -> Listing {
+    mReading = QtConcurrent::run([database, mark, &portal]() -> Listing {
       Listing listing;
       try {
-        HistoryShares history(*database, std::make_shared<const CountedMark>(mark));
+        HistoryShares history(*database, std::make_shared<const CountedMark>(mark), portal);
         listing = std::make_shared<const CaptureListing>(listCaptures(history));
       } catch (const HistoryChanged&) {
         // Read again by the count, of the history as it then stands.

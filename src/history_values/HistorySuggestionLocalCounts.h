@@ -13,6 +13,10 @@
 #include "history_values/SearchFirst.h"
 #include "platform/Sqlite.h"
 
+namespace QVDPortal {
+class PortalState;
+}
+
 // The local history counted for the filter suggestions, a share of it at a time.
 namespace T7NApp::SuggestionCounting {
 
@@ -58,17 +62,19 @@ private:
 
 // The history a count reads, a share at a time. A count made off the user-interface thread, given
 // the change mark it counts from, gives the history free between shares, each share waiting
-// until no other thread waits for it, so that a search waits for one share at most; it reads the
-// change mark at each share: a change between two shares that was not carried over makes it
-// HistoryChanged.
+// until no other thread waits for it and for the portal state's history search, so that a search
+// waits for one share at most; it reads the change mark at each share: a change between two
+// shares that was not carried over makes it HistoryChanged.
 class HistoryShares {
 public:
-  explicit HistoryShares(Sqlite::Connection& database, std::shared_ptr<const CountedMark> unchangedFrom = {})
-      : mDatabase(database), mUnchangedFrom(std::move(unchangedFrom)) {}
+  explicit HistoryShares(Sqlite::Connection& database) : mDatabase(database) {}
+  HistoryShares(Sqlite::Connection& database, std::shared_ptr<const CountedMark> unchangedFrom,
+                QVDPortal::PortalState& searchOf)
+      : mDatabase(database), mUnchangedFrom(std::move(unchangedFrom)), mSearchOf(&searchOf) {}
 
   Sqlite::Connection& database() { return mDatabase; }
   std::unique_lock<std::recursive_mutex> share() {
-    if (mUnchangedFrom) HistoryValuesWork::GiveWayToTheSearch();
+    if (mUnchangedFrom) HistoryValuesWork::GiveWayToTheSearch(*mSearchOf);
     auto lock = mUnchangedFrom ? mDatabase.lockAfterOthers() : mDatabase.lock();
     if (mUnchangedFrom && mDatabase.changeMark() != mUnchangedFrom->value()) throw HistoryChanged{};
     return lock;
@@ -77,6 +83,7 @@ public:
 private:
   Sqlite::Connection& mDatabase;
   const std::shared_ptr<const CountedMark> mUnchangedFrom;
+  QVDPortal::PortalState* const mSearchOf = nullptr;  // with mUnchangedFrom
 };
 
 // The local jobs of the smaller side of the split by whether the portal's values hold a copy of

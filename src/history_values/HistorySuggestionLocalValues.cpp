@@ -28,23 +28,23 @@ constexpr qsizetype kCapturesAtATime = 500;
 
 }  // namespace
 
-QHash<QString, QString> HistorySuggestionLocalSources(const QSet<QString>& captureIDs) {
+QHash<QString, QString> HistorySuggestionLocalSources(QVDPortal::PortalState& portal, const QSet<QString>& captureIDs) {
   QHash<QString, QString> sources;
   std::shared_ptr<Sqlite::Connection> database;
   try {
     database = HistorySearchSupport::searchableHistory();
-    const QString workspace = QVDPortal::HistoryWorkspaceID();
+    const QString workspace = portal.HistoryWorkspaceID();
     if (!database || workspace.isEmpty()) return {};
-    const bool includeUnbound = QVDPortal::HistoryIncludesUnboundLocalJobs();
+    const bool includeUnbound = portal.HistoryIncludesUnboundLocalJobs();
     // From the job keys, which hold each job's capture id, workspace and creator as the record's
     // own columns give them, found through their capture ids' index: the collection asks for a
     // batch of its jobs at a time, where listing every job of the history for each collection
     // took longer the larger the history grew, whatever the portal held.
     const QStringList captures(captureIDs.cbegin(), captureIDs.cend());
-    CreatorVisibility visible;
+    CreatorVisibility visible(portal);
     for (qsizetype start = 0; start < captures.size(); start += kCapturesAtATime) {
       const QStringList share = captures.mid(start, kCapturesAtATime);
-      HistoryValuesWork::GiveWayToTheSearch();
+      HistoryValuesWork::GiveWayToTheSearch(portal);
       const auto lock = database->lock();
       // In row order, so that of two jobs with one capture id the later row wins.
       Sqlite::Statement query = database->prepare(
@@ -138,7 +138,8 @@ std::optional<QList<QPair<QString, QString>>> fieldsOfHead(QByteArrayView head,
 
 }  // namespace
 
-QHash<QString, LocalJobValues> HistoryLocalJobValues(const QStringList& jobIDs, const HistoryJobRows* ahead) {
+QHash<QString, LocalJobValues> HistoryLocalJobValues(QVDPortal::PortalState& portal, const QStringList& jobIDs,
+                                                     const HistoryJobRows* ahead) {
   QHash<QString, LocalJobValues> values;
   SharedTexts texts;
   try {
@@ -147,7 +148,7 @@ QHash<QString, LocalJobValues> HistoryLocalJobValues(const QStringList& jobIDs, 
     for (qsizetype start = 0; start < jobIDs.size(); start += kJobsAtATime) {
       const QStringList share = jobIDs.mid(start, kJobsAtATime);
       QList<std::pair<QString, QByteArray>> records;
-      HistoryValuesWork::GiveWayToTheSearch();
+      HistoryValuesWork::GiveWayToTheSearch(portal);
       {
         const auto lock = database->lock();
         // A job saved here has its colour rows and metadata rows written with it, the colour rows
@@ -205,7 +206,7 @@ QHash<QString, LocalJobValues> HistoryLocalJobValues(const QStringList& jobIDs, 
   return values;
 }
 
-std::shared_ptr<const HistoryJobRows> HistoryJobRowsAheadFor(qint64 jobs) {
+std::shared_ptr<const HistoryJobRows> HistoryJobRowsAheadFor(QVDPortal::PortalState& portal, qint64 jobs) {
   // Below this, reading the jobs one by one takes no longer than reading every table once.
   constexpr qint64 kJobsWorthReadingAhead = 1000;
   if (jobs < kJobsWorthReadingAhead) return nullptr;
@@ -218,7 +219,7 @@ std::shared_ptr<const HistoryJobRows> HistoryJobRowsAheadFor(qint64 jobs) {
       Sqlite::Statement last = database->prepare(QStringLiteral("select max(rowid) from history"));
       if (!last.step() || jobs * 2 < last.columnInt64(0)) return nullptr;
     }
-    return HistoryJobRows::read(*database, [] { HistoryValuesWork::GiveWayToTheSearch(); });
+    return HistoryJobRows::read(*database, [&portal] { HistoryValuesWork::GiveWayToTheSearch(portal); });
   } catch (const std::exception&) {
     return nullptr;
   }

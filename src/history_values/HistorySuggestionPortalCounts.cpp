@@ -16,13 +16,14 @@ namespace T7NApp::SuggestionCounting {
 
 bool Visibility::operator()(const QString& creator) {
   auto answer = mAnswers.find(creator);
-  if (answer == mAnswers.end()) answer = mAnswers.insert(creator, QVDPortal::HistoryCreatorIsVisible(creator));
+  if (answer == mAnswers.end())
+    answer = mAnswers.insert(creator, mPortal && mPortal->HistoryCreatorIsVisible(creator));
   return answer.value();
 }
 
 bool Visibility::stillHolds() const {
   for (auto it = mAnswers.cbegin(); it != mAnswers.cend(); ++it) {
-    if (QVDPortal::HistoryCreatorIsVisible(it.key()) != it.value()) return false;
+    if (!mPortal || mPortal->HistoryCreatorIsVisible(it.key()) != it.value()) return false;
   }
   return true;
 }

@@ -8,6 +8,10 @@
 #include "history_values/HistorySuggestionTally.h"
 #include "portal_state/HistoryValues.h"
 
+namespace QVDPortal {
+class PortalState;
+}
+
 // The portal's history values counted for the filter suggestions, creator by creator.
 namespace T7NApp::SuggestionCounting {
 
@@ -19,21 +23,25 @@ struct CreatorCounts {
 };
 using CountsByCreator = QHash<QString, CreatorCounts>;  // by normalised creator
 
-// The user's right to see each creator's jobs, asked once per creator and kept, so that counts
-// made under these answers can tell when one of them no longer holds.
+// The user's right to see each creator's jobs, asked of the portal state once per creator and
+// kept, so that counts made under these answers can tell when one of them no longer holds. One
+// made without a state sees no one; it holds while it has been asked nothing.
 class Visibility {
 public:
+  Visibility() = default;
+  explicit Visibility(QVDPortal::PortalState& portal) : mPortal(&portal) {}
   bool operator()(const QString& creator);
   bool stillHolds() const;
 
 private:
+  QVDPortal::PortalState* mPortal = nullptr;
   QHash<QString, bool> mAnswers;
 };
 
 // The portal's history values walked once: their visible records' occurrences and capture ids.
 // Malformed values spoil what they reach: all of it, or a creator's colours or fields.
 struct PortalCounts {
-  qint64 number = -1;  // QVDPortal::HistorySuggestionDataNumber; -1: none held
+  qint64 number = -1;  // PortalState::HistorySuggestionDataNumber; -1: none held
   QString accessKey;
   Visibility visible;
   CountsByCreator creators;

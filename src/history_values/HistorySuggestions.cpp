@@ -126,12 +126,12 @@ public:
   // Its counts on worker threads read it.
   ~KeptCounts() { stopCountingAhead(); }
 
-  QList<SuggestionPair> usage(const QString& kind, const QString& metadataKey, const QString& creator,
-                              const LocalScope& scope) {
+  QList<SuggestionPair> usage(QVDPortal::PortalState& state, const QString& kind, const QString& metadataKey,
+                              const QString& creator, const LocalScope& scope) {
     const std::lock_guard guard(mMutex);
-    const PortalCounts& portal = portalCounts();
+    const PortalCounts& portal = portalCounts(state);
     if (spoiled(portal, kind, creator)) return {};
-    Counts& counts = localCounts(portal, scope);
+    Counts& counts = localCounts(state, portal, scope);
     Counts::Lists& lists = counts.listsWith(portal.number);
     const QString listKey = QStringList{kind, metadataKey, creator}.join(QChar(0));
     if (const auto known = lists.constFind(listKey); known != lists.constEnd()) return *known;
@@ -188,9 +188,9 @@ public:
 
   // Whether the lists need no local job read one by one: either the portal's values hold none of
   // them, or the counts of the latest captures hold.
-  bool atHand(const LocalScope& scope) {
+  bool atHand(QVDPortal::PortalState& state, const LocalScope& scope) {
     const std::lock_guard guard(mMutex);
-    const PortalCounts& portal = portalCounts();
+    const PortalCounts& portal = portalCounts(state);
     const auto database = HistorySearchSupport::searchableHistory();
     if (portal.captures.isEmpty() || !database) return true;
     const auto lock = database->lock();
@@ -207,9 +207,9 @@ public:
                        [&](const Counts& counts) { return standFor(counts, scope, database); });
   }
 
-  QFuture<void> countAhead(const LocalScope& scope) {
+  QFuture<void> countAhead(QVDPortal::PortalState& state, const LocalScope& scope) {
     const std::lock_guard guard(mMutex);
-    const PortalCounts& portal = portalCounts();
+    const PortalCounts& portal = portalCounts(state);
     const auto database = HistorySearchSupport::searchableHistory();
     if (portal.captures.isEmpty() || !database) return QtFuture::makeReadyFuture();
     auto counts = std::make_shared<Counts>();
@@ -217,7 +217,7 @@ public:
       const auto lock = database->lock();
       if (holds(mCounts[Latest], portal, scope, database)) return QtFuture::makeReadyFuture();
       *counts = Counts{.connection = database, .mark = database->changeMark(), .capturesNumber = portal.capturesNumber,
-                       .captures = portal.captures, .scope = scope};
+                       .captures = portal.captures, .scope = scope, .visible = Visibility(state)};
     }
     // A count already on its way for the same history and captures is waited for, not repeated.
     const std::lock_guard markGuard(mAheadMarkMutex);
@@ -229,10 +229,11 @@ public:
     mAheadMark = std::make_shared<CountedMark>(counts->mark);
     // Counts prepared for these captures, or nearly these, are carried over once they are made:
     // waited for rather than counted beside.
-    mAhead = QtConcurrent::run([this, database, counts, mark = mAheadMark, preparing = mPreparing,
+    mAhead = QtConcurrent::run([this, &state, database, counts, mark = mAheadMark, preparing = mPreparing,
                                 generation = mGeneration]() mutable {
       preparing.waitForFinished();
-      countAheadOnThisThread(database, baseFor(counts->scope, database), *counts, mark, generation, Slot::Latest);
+      countAheadOnThisThread(state, database, baseFor(counts->scope, database), *counts, mark, generation,
+                             Slot::Latest);
     });
     return mAhead;
   }
@@ -242,7 +243,7 @@ public:
   // ahead on a worker thread, to be carried over to those captures, or to nearly those, when the
   // values come: made then, from nothing, they kept the lists waiting for seconds while a backlog
   // went up.
-  QFuture<void> prepare(const CaptureSet& captures, const LocalScope& scope) {
+  QFuture<void> prepare(QVDPortal::PortalState& state, const CaptureSet& captures, const LocalScope& scope) {
     const std::lock_guard guard(mMutex);
     const auto database = HistorySearchSupport::searchableHistory();
     if (captures.isEmpty() || !database) return QtFuture::makeReadyFuture();
@@ -250,13 +251,17 @@ public:
     {
       const auto lock = database->lock();
       if (baseOf(scope, database)) return QtFuture::makeReadyFuture();  // carried from those instead
-      *counts = Counts{.connection = database, .mark = database->changeMark(), .captures = captures, .scope = scope};
+      *counts = Counts{.connection = database,
+                       .mark = database->changeMark(),
+                       .captures = captures,
+                       .scope = scope,
+                       .visible = Visibility(state)};
     }
     const std::lock_guard markGuard(mAheadMarkMutex);
     if (mPreparing.isRunning()) return mPreparing;
     mPreparingMark = std::make_shared<CountedMark>(counts->mark);
-    mPreparing = QtConcurrent::run([this, database, counts, mark = mPreparingMark, generation = mGeneration] {
-      countAheadOnThisThread(database, std::nullopt, *counts, mark, generation, Slot::Prepared);
+    mPreparing = QtConcurrent::run([this, &state, database, counts, mark = mPreparingMark, generation = mGeneration] {
+      countAheadOnThisThread(state, database, std::nullopt, *counts, mark, generation, Slot::Prepared);
     });
     return mPreparing;
   }
@@ -264,12 +269,12 @@ public:
   // The local counts of new captures read the capture listing of the history: read ahead unless
   // the counts of the latest captures stand for the history, which new values of the same
   // captures leave standing.
-  void listAhead(const LocalScope& scope) {
+  void listAhead(QVDPortal::PortalState& state, const LocalScope& scope) {
     const std::lock_guard guard(mMutex);
     const auto database = HistorySearchSupport::searchableHistory();
     if (!database) return;
     const auto lock = database->lock();
-    if (!standFor(mCounts[Latest], scope, database)) mListing.readAhead(database);
+    if (!standFor(mCounts[Latest], scope, database)) mListing.readAhead(database, state);
   }
 
   // Lets a count or listing on its way end, and keeps nothing they made.
@@ -326,15 +331,16 @@ private:
            !database.owner_before(counts.connection);
   }
 
-  const PortalCounts& portalCounts() {
-    const std::optional<QVDPortal::HistoryValues> data = QVDPortal::CloudHistoryValues();
-    const qint64 number = data ? QVDPortal::HistorySuggestionDataNumber() : -1;
-    const QString accessKey = QVDPortal::HistorySuggestionAccessKey();
+  // The counts of the values of the state these counts belong with.
+  const PortalCounts& portalCounts(QVDPortal::PortalState& state) {
+    const std::optional<QVDPortal::HistoryValues> data = state.CloudHistoryValues();
+    const qint64 number = data ? state.HistorySuggestionDataNumber() : -1;
+    const QString accessKey = state.HistorySuggestionAccessKey();
     if (number == mPortal.number && accessKey == mPortal.accessKey && mPortal.visible.stillHolds()) return mPortal;
     if (mTaken && mTaken->number == number && mTaken->accessKey == accessKey && mTaken->visible.stillHolds()) {
       keep(*mTaken);
     } else {
-      PortalCounts portal{.number = number, .accessKey = accessKey};
+      PortalCounts portal{.number = number, .accessKey = accessKey, .visible = Visibility(state)};
       if (data) countPortal(*data, portal);
       keep(std::move(portal));
     }
@@ -361,7 +367,7 @@ private:
     mPortal = std::move(portal);
   }
 
-  Counts& localCounts(const PortalCounts& portal, const LocalScope& scope) {
+  Counts& localCounts(QVDPortal::PortalState& state, const PortalCounts& portal, const LocalScope& scope) {
     Counts& counts = mCounts[portal.captures.isEmpty() ? Alone : Latest];
     const auto database = HistorySearchSupport::searchableHistory();
     if (!database) {
@@ -372,7 +378,7 @@ private:
     if (holds(counts, portal, scope, database)) return counts;
     std::optional<Counts> other = baseOf(scope, database);
     counts = Counts{.connection = database, .mark = database->changeMark(), .capturesNumber = portal.capturesNumber,
-                    .captures = portal.captures, .scope = scope};
+                    .captures = portal.captures, .scope = scope, .visible = Visibility(state)};
     HistoryShares history(*database);
     countLocalJobs(history, other, [&] { return mListing.of(history, database, counts.mark, false); }, counts);
     return counts;
@@ -415,12 +421,13 @@ private:
     return std::nullopt;
   }
 
-  // Counts on the worker thread from the mark on, kept when the history still stands there.
-  void countAheadOnThisThread(const std::shared_ptr<Sqlite::Connection>& database, const std::optional<Counts>& other,
-                              Counts& counts, const std::shared_ptr<const CountedMark>& mark, qint64 generation,
-                              Slot slot) {
+  // Counts on the worker thread from the mark on, kept when the history still stands there. The
+  // state these counts belong with outlives the count: they wait for it as they go.
+  void countAheadOnThisThread(QVDPortal::PortalState& state, const std::shared_ptr<Sqlite::Connection>& database,
+                              const std::optional<Counts>& other, Counts& counts,
+                              const std::shared_ptr<const CountedMark>& mark, qint64 generation, Slot slot) {
     try {
-      HistoryShares history(*database, mark);
+      HistoryShares history(*database, mark, state);
       countLocalJobs(history, other, [&] { return mListing.of(history, database, counts.mark, true); }, counts);
       const std::lock_guard guard(mMutex);
       const auto lock = history.share();
@@ -454,7 +461,7 @@ private:
 
 // The counts belong with the portal state whose values they count, and a new state starts
 // without them.
-KeptCounts& keptCounts() { return QVDPortal::CurrentPortalState().part<KeptCounts>(); }
+KeptCounts& keptCounts(QVDPortal::PortalState& portal) { return portal.part<KeptCounts>(); }
 
 QStringList textsOf(const QList<SuggestionPair>& suggestions) {
   QStringList texts;
@@ -464,22 +471,23 @@ QStringList textsOf(const QList<SuggestionPair>& suggestions) {
 
 }  // namespace
 
-void CarrySuggestionCountsOverSave(const QString& jobID, const std::pair<qint64, qint64>& before,
-                                   const std::pair<qint64, qint64>& after) {
-  keptCounts().carryOverSave(jobID, before, after);
+void CarrySuggestionCountsOverSave(QVDPortal::PortalState& portal, const QString& jobID,
+                                   const std::pair<qint64, qint64>& before, const std::pair<qint64, qint64>& after) {
+  keptCounts(portal).carryOverSave(jobID, before, after);
 }
 
-void CarrySuggestionCountsOverUploadMarks(const std::pair<qint64, qint64>& before, const std::pair<qint64, qint64>& after) {
-  keptCounts().carryOverUnread(before, after);
+void CarrySuggestionCountsOverUploadMarks(QVDPortal::PortalState& portal, const std::pair<qint64, qint64>& before,
+                                          const std::pair<qint64, qint64>& after) {
+  keptCounts(portal).carryOverUnread(before, after);
 }
 
-void CarrySuggestionCountAheadOverUploadMarks(const std::pair<qint64, qint64>& before,
+void CarrySuggestionCountAheadOverUploadMarks(QVDPortal::PortalState& portal, const std::pair<qint64, qint64>& before,
                                               const std::pair<qint64, qint64>& after) {
-  keptCounts().carryCountAheadOver(before, after);
+  keptCounts(portal).carryCountAheadOver(before, after);
 }
 
 namespace {
-// The store's own writes carry the counts kept here.
+// The store's own writes carry the counts kept here, with the state the store was handed.
 const OnHistoryWrites kCarriedOverTheStoresWrites({.newJobSaved = &CarrySuggestionCountsOverSave,
                                                    .uploadMarksWrittenLocked = &CarrySuggestionCountAheadOverUploadMarks,
                                                    .uploadMarksWritten = &CarrySuggestionCountsOverUploadMarks});
@@ -489,94 +497,102 @@ struct PortalHistoryValueCounts {
   PortalCounts counts;
 };
 
-std::shared_ptr<const PortalHistoryValueCounts> CountPortalHistoryValues(const QVDPortal::HistoryValues& values) {
+std::shared_ptr<const PortalHistoryValueCounts> CountPortalHistoryValues(QVDPortal::PortalState& portal,
+                                                                         const QVDPortal::HistoryValues& values) {
   auto counted = std::make_shared<PortalHistoryValueCounts>();
-  counted->counts.accessKey = QVDPortal::HistorySuggestionAccessKey();
+  counted->counts.accessKey = portal.HistorySuggestionAccessKey();
+  counted->counts.visible = Visibility(portal);
   countPortal(values, counted->counts);
-  keptCounts().compareWithTheLatest(counted->counts);
+  keptCounts(portal).compareWithTheLatest(counted->counts);
   return counted;
 }
 
-void TakePortalHistoryValueCounts(const std::shared_ptr<const PortalHistoryValueCounts>& counts) {
-  if (counts) keptCounts().take(counts->counts, QVDPortal::HistorySuggestionDataNumber());
+void TakePortalHistoryValueCounts(QVDPortal::PortalState& portal,
+                                  const std::shared_ptr<const PortalHistoryValueCounts>& counts) {
+  if (counts) keptCounts(portal).take(counts->counts, portal.HistorySuggestionDataNumber());
 }
 
 namespace {
 
-std::optional<LocalScope> currentScope() {
-  const LocalScope scope{QVDPortal::HistoryWorkspaceID(), QVDPortal::HistoryIncludesUnboundLocalJobs()};
+std::optional<LocalScope> currentScope(QVDPortal::PortalState& portal) {
+  const LocalScope scope{portal.HistoryWorkspaceID(), portal.HistoryIncludesUnboundLocalJobs()};
   return scope.workspace.isEmpty() ? std::nullopt : std::optional(scope);
 }
 
 }  // namespace
 
-bool SuggestionCountsAtHand() {
+bool SuggestionCountsAtHand(QVDPortal::PortalState& portal) {
   try {
-    const auto scope = currentScope();
-    return !scope || keptCounts().atHand(*scope);
+    const auto scope = currentScope(portal);
+    return !scope || keptCounts(portal).atHand(portal, *scope);
   } catch (const std::exception&) {
     return true;  // the lists are then empty at once
   }
 }
 
-bool SuggestionCountsWaitOnlyForNewValues() {
+bool SuggestionCountsWaitOnlyForNewValues(QVDPortal::PortalState& portal) {
   try {
-    const auto scope = currentScope();
-    return scope && keptCounts().historyStands(*scope);
+    const auto scope = currentScope(portal);
+    return scope && keptCounts(portal).historyStands(*scope);
   } catch (const std::exception&) {
     return false;
   }
 }
 
-QFuture<void> CountSuggestionsAhead() {
+QFuture<void> CountSuggestionsAhead(QVDPortal::PortalState& portal) {
   try {
-    if (const auto scope = currentScope()) return keptCounts().countAhead(*scope);
+    if (const auto scope = currentScope(portal)) return keptCounts(portal).countAhead(portal, *scope);
   } catch (const std::exception&) {
     // Nothing to count ahead: the lists count what they can when asked.
   }
   return QtFuture::makeReadyFuture();
 }
 
-void ListSuggestionCapturesAhead() {
+void ListSuggestionCapturesAhead(QVDPortal::PortalState& portal) {
   try {
-    if (const auto scope = currentScope()) keptCounts().listAhead(*scope);
+    if (const auto scope = currentScope(portal)) keptCounts(portal).listAhead(portal, *scope);
   } catch (const std::exception&) {
     // The count reads the listing itself.
   }
 }
 
-QFuture<void> PrepareSuggestionCountsFor(const std::shared_ptr<const PortalHistoryValueCounts>& counts) {
+QFuture<void> PrepareSuggestionCountsFor(QVDPortal::PortalState& portal,
+                                         const std::shared_ptr<const PortalHistoryValueCounts>& counts) {
   try {
-    if (const auto scope = currentScope(); scope && counts)
-      return keptCounts().prepare(counts->counts.captures, *scope);
+    if (const auto scope = currentScope(portal); scope && counts)
+      return keptCounts(portal).prepare(portal, counts->counts.captures, *scope);
   } catch (const std::exception&) {
     // The lists count when the values come.
   }
   return QtFuture::makeReadyFuture();
 }
 
-QList<SuggestionPair> HistorySuggestionUsage(const QString& kind, const QString& metadataKey, const QString& creator) {
+QList<SuggestionPair> HistorySuggestionUsage(QVDPortal::PortalState& portal, const QString& kind,
+                                             const QString& metadataKey, const QString& creator) {
   try {
     if (kind != kColor && kind != kKey && kind != kValue) return {};
-    const auto scope = currentScope();
+    const auto scope = currentScope(portal);
     if (!scope) return {};
-    return keptCounts().usage(kind, kind == kValue ? NormalizedText(metadataKey) : QString(), NormalizedUserID(creator),
-                              *scope);
+    return keptCounts(portal).usage(portal, kind, kind == kValue ? NormalizedText(metadataKey) : QString(),
+                                    NormalizedUserID(creator), *scope);
   } catch (const std::exception&) {
     return {};
   }
 }
 
-QList<SuggestionPair> getColorUsage(const QString& creator) { return HistorySuggestionUsage(kColor, {}, creator); }
+QList<SuggestionPair> getColorUsage(QVDPortal::PortalState& portal, const QString& creator) {
+  return HistorySuggestionUsage(portal, kColor, {}, creator);
+}
 
-QStringList GetMetaDataFieldNames(const QString& creator) {
-  QStringList names = textsOf(HistorySuggestionUsage(kKey, {}, creator));
+QStringList GetMetaDataFieldNames(QVDPortal::PortalState& portal, const QString& creator) {
+  QStringList names = textsOf(HistorySuggestionUsage(portal, kKey, {}, creator));
   std::sort(names.begin(), names.end(), TextOrder());
   return names;
 }
 
-QStringList getMetaDataValuesForKey(const QString& metadataKey, const QString& creator) {
-  return textsOf(HistorySuggestionUsage(kValue, metadataKey, creator));
+QStringList getMetaDataValuesForKey(QVDPortal::PortalState& portal, const QString& metadataKey,
+                                    const QString& creator) {
+  return textsOf(HistorySuggestionUsage(portal, kValue, metadataKey, creator));
 }
 
 }  // namespace T7NApp

@@ -65,6 +65,21 @@ QVDPortalWorker* newCollection(PortalState& state, const QString& key, const std
   return worker;
 }
 
+// Asks the registered collection to stop and forgets it and the status, and the values and the
+// kept values read ahead that the state holds (none without one).
+void clearCollection(PortalState* state) {
+  QVDPortalWorker* taken = registeredWorker();
+  registerWorker(nullptr);
+  if (state) state->setHistorySuggestionData(std::nullopt);
+  storedStatus().clear();
+  if (state) ForgetKeptHistoryValuesAhead(*state);
+  try {
+    if (taken) taken->Stop();
+  } catch (const std::exception&) {
+    // A collection that cannot be stopped is forgotten all the same: nothing it sends is taken.
+  }
+}
+
 // The values of a collection that ended well, or none.
 std::optional<HistoryValues> valuesOf(const QVDPortalWorker& worker) {
   return worker.Succeeded ? worker.HistorySuggestionResult : std::nullopt;
@@ -80,7 +95,7 @@ bool BeginHistorySuggestions(PortalState& state, bool force, ReloadReach reach) 
     if (key.isEmpty()) return false;
     if (QVDPortalWorker* running = registeredWorker()) {
       if (running->HistorySuggestionScope.compare(key, Qt::CaseInsensitive) == 0) return true;
-      ClearHistorySuggestions();
+      clearCollection(&state);
     }
     const std::optional<HistoryValues> current = state.CloudHistoryValues();
     if (current && !force) return true;
@@ -109,19 +124,14 @@ QString HistorySuggestionStatus(PortalState& state) {
   return state.HistorySearchReady() ? storedStatus() : kOfflineValues;
 }
 
-void ClearHistorySuggestions() {
-  QVDPortalWorker* taken = registeredWorker();
-  registerWorker(nullptr);
-  setHistorySuggestionData(std::nullopt);
-  storedStatus().clear();
-  ForgetKeptHistoryValuesAhead(CurrentPortalState());
-  try {
-    if (taken) taken->Stop();
-  } catch (const std::exception&) {
-    // A collection that cannot be stopped is forgotten all the same: nothing it sends is taken.
-  }
-}
-const ProcessState::OnReset kResetWithTheProcess(&ClearHistorySuggestions, ProcessState::Stage::StopWork);
+void ClearHistorySuggestions() { clearCollection(&Connection::portal()); }
+
+namespace {
+// Every test starts with a reset, whether it handed the portal client a state or not: only one
+// handed over holds values to forget, a state made afresh holds none.
+void clearWithTheProcess() { clearCollection(Connection::state().portal.load()); }
+}  // namespace
+const ProcessState::OnReset kResetWithTheProcess(&clearWithTheProcess, ProcessState::Stage::StopWork);
 // The values are the workspace's and the account's: another's must never show them.
 const OnWorkspaceLeft kClearedWithTheWorkspace(&ClearHistorySuggestions);
 
@@ -158,7 +168,7 @@ void HistorySuggestionWorkerFinished(QVDPortalWorker* worker) {
     }
     worker->State.setHistorySuggestionData(values, worker->HistorySuggestionUploadMarks);
     if (values) {
-      T7NApp::TakePortalHistoryValueCounts(worker->HistorySuggestionCounts);
+      T7NApp::TakePortalHistoryValueCounts(worker->State, worker->HistorySuggestionCounts);
       storedStatus() = kLoaded;
     } else {
       storedStatus() = worker->ErrorMessage.trimmed().isEmpty() ? kNotLoaded : worker->ErrorMessage;
@@ -167,7 +177,7 @@ void HistorySuggestionWorkerFinished(QVDPortalWorker* worker) {
     NotifyPortalHistorySuggestionsChanged(true);
   } else if (worker == registeredWorker()) {
     // The account, workspace or rights changed while it ran: what it found belongs to no one.
-    ClearHistorySuggestions();
+    clearCollection(&worker->State);
     NotifyPortalHistorySuggestionsChanged(true);
   }
 }

@@ -120,7 +120,7 @@ private:
     Fetched fetched;
     fetched.offset = offset;
     // The portal answers the operator's search first.
-    HistoryValuesWork::GiveWayToTheSearch();
+    HistoryValuesWork::GiveWayToTheSearch(state);
     const auto uploadsWait = state.HoldJobUploadNotes();
     fetched.uploadMark = state.JobUploadMark();
     if (offset == 0) fetched.notedOnPortal = NotedOnPortal::now(state, workspaceID);
@@ -164,7 +164,7 @@ private:
                      {QStringLiteral("limit"), kValuesPage},
                      {QStringLiteral("total"), total}};
     if (answer.contains(QLatin1String("records"))) page.insert(QStringLiteral("records"), answer.value(QLatin1String("records")));
-    if (!HistorySearchPageMatches(page, mWorkspaceID)) throw Refused{kInvalidValues};
+    if (!mWorker.State.HistorySearchPageMatches(page, mWorkspaceID)) throw Refused{kInvalidValues};
     if (mFirstTotal < 0) {
       mFirstTotal = total;
       mFirstUploadMark = uploadMark;
@@ -188,7 +188,7 @@ private:
     for (const QJsonValue& record : records) listed.append(listedOf(record.toObject()));
     for (qsizetype start = 0; start < listed.size(); start += kCacheBatch) {
       const std::span<const Listed> batch(listed.constData() + start, size_t(std::min(kCacheBatch, listed.size() - start)));
-      HistoryValuesWork::GiveWayToTheSearch([this] { return mWorker.isInterruptionRequested(); });
+      HistoryValuesWork::GiveWayToTheSearch(mWorker.State, [this] { return mWorker.isInterruptionRequested(); });
       mLocal = localValuesOf(batch);
       mCached = cachedRecordsOf(batch);
       for (const Listed& job : batch) take(job);
@@ -275,7 +275,8 @@ private:
   QSet<QString> capturesUploadedSincePrevious(const QJsonArray& records) const {
     const ValuesUploadMarks& previousMarks = mWorker.HistorySuggestionPreviousUploadMarks;
     QSet<QString> uploaded;
-    for (const QString& jobID : JobsUploadedAfter(previousMarks.firstPage)) uploaded.insert(JobCaptureID(jobID));
+    for (const QString& jobID : mWorker.State.JobsUploadedAfter(previousMarks.firstPage))
+      uploaded.insert(JobCaptureID(jobID));
     if (previousMarks.earlierRun) {
       QSet<QString> captures;
       for (const QJsonValue& record : records) captures.insert(listedOf(record.toObject()).capture);
@@ -352,9 +353,11 @@ private:
     if (!mRowsAheadAsked && !current.isEmpty()) {
       // Read ahead when the values will take most of the history's jobs from here.
       mRowsAheadAsked = true;
-      mRowsAhead = T7NApp::HistoryJobRowsAheadFor(std::max<qint64>(0, mFirstNoted - mPreviousValues.jobCount()));
+      mRowsAhead =
+          T7NApp::HistoryJobRowsAheadFor(mWorker.State, std::max<qint64>(0, mFirstNoted - mPreviousValues.jobCount()));
     }
-    const QHash<QString, T7NApp::LocalJobValues> read = T7NApp::HistoryLocalJobValues(current.keys(), mRowsAhead.get());
+    const QHash<QString, T7NApp::LocalJobValues> read =
+        T7NApp::HistoryLocalJobValues(mWorker.State, current.keys(), mRowsAhead.get());
     QHash<QString, T7NApp::LocalJobValues> values;
     for (auto job = read.cbegin(); job != read.cend(); ++job) values.insert(current.value(job.key()), *job);
     return values;
@@ -372,7 +375,8 @@ private:
       wanted.append(&listed);
       captures.insert(listed.capture);
     }
-    mLocalSources = captures.isEmpty() ? QHash<QString, QString>() : T7NApp::HistorySuggestionLocalSources(captures);
+    mLocalSources =
+        captures.isEmpty() ? QHash<QString, QString>() : T7NApp::HistorySuggestionLocalSources(mWorker.State, captures);
     QStringList keys;
     for (const Listed* listed : wanted) keys.append(cacheKeyOf(*listed));
     const auto cache = mCache;
@@ -387,7 +391,7 @@ private:
   }
 
   bool usable(const QJsonValue& record, const Listed& listed) const {
-    return JobRecordMatches(record, mWorkspaceID, listed.capture, listed.patchCount, false, {}) &&
+    return mWorker.State.JobRecordMatches(record, mWorkspaceID, listed.capture, listed.patchCount, false, {}) &&
            sameJob(record.toObject(), listed);
   }
 
@@ -397,7 +401,8 @@ private:
     const QJsonValue cached = mCached.value(cacheKeyOf(listed));
     if (usable(cached, listed)) return cached.toObject();
     const QJsonValue fetched = get(QStringLiteral("/qc-jobs/") + segment(listed.jobID)).value(QLatin1String("record"));
-    if (!JobRecordMatches(fetched, mWorkspaceID, listed.capture, listed.patchCount, false, {})) throw Refused{kInvalidRecord};
+    if (!mWorker.State.JobRecordMatches(fetched, mWorkspaceID, listed.capture, listed.patchCount, false, {}))
+      throw Refused{kInvalidRecord};
     if (!sameJob(fetched.toObject(), listed)) throw Refused{kChanged};
     return fetched.toObject();
   }
@@ -419,8 +424,8 @@ private:
   QFuture<Fetched> mAhead;   // the next page, asked for while the last one's jobs are taken
   KeptValues& mKept;
   HistoryValues mPreviousValues;  // from the first page on
-  const QString mUser = AuthenticatedUserID().trimmed().toLower();
-  const bool mIncludeUnbound = HistoryIncludesUnboundLocalJobs();
+  const QString mUser = mWorker.State.AuthenticatedUserID().trimmed().toLower();
+  const bool mIncludeUnbound = mWorker.State.HistoryIncludesUnboundLocalJobs();
   std::optional<QHash<QString, qsizetype>> mPrevious;  // their places by job id, letter case aside
   QHash<QString, Listed> mTaken;  // by job id, letter case aside
   QSet<QString> mCaptures;
@@ -469,7 +474,8 @@ bool RunHistorySuggestions(QVDPortalWorker& worker, QString& message) {
     worker.HistorySuggestionPrevious.reset();
     if (worker.HistorySuggestionUnchanged) return true;
     worker.HistorySuggestionCounts = keptValues.countsAhead(tookHeldValues);
-    if (!worker.HistorySuggestionCounts) worker.HistorySuggestionCounts = T7NApp::CountPortalHistoryValues(values);
+    if (!worker.HistorySuggestionCounts)
+      worker.HistorySuggestionCounts = T7NApp::CountPortalHistoryValues(worker.State, values);
     // Kept for the next run once they are counted, not while: at a hundred thousand jobs each
     // holds tens of megabytes while it runs, and side by side their peaks added up. Values that
     // cannot be kept are read again next time.

@@ -25,7 +25,7 @@ bool HistorySuggestionsInProgress();
 // The status line: the stored text while search is ready, else the offline text.
 QString HistorySuggestionStatus(PortalState& state);
 // Forgets the values, the status and the collection (which is asked to stop), and the kept values
-// read ahead.
+// read ahead, of the portal state the client was handed (Connection::portal).
 void ClearHistorySuggestions();
 // Reads the values an earlier run kept for the account and the history workspace on a worker
 // thread, and counts them, for the first collection to take: the history browser opens its search

@@ -45,8 +45,8 @@ QFuture<std::optional<KeptRead>> readKept(PortalState& state, const std::shared_
       auto values = cache->LoadHistoryValues(email, workspace);
       if (!values) return std::nullopt;
       if (!ahead) return KeptRead{std::move(*values), nullptr};
-      auto counts = T7NApp::CountPortalHistoryValues(*values);
-      T7NApp::PrepareSuggestionCountsFor(counts);
+      auto counts = T7NApp::CountPortalHistoryValues(state, *values);
+      T7NApp::PrepareSuggestionCountsFor(state, counts);
       {
         const auto uploadsWait = state.HoldJobUploadNotes();
         NotedOnPortal::now(state, workspace);

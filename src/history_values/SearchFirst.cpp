@@ -38,14 +38,14 @@ bool onUserInterfaceThread() {
 
 }  // namespace
 
-void GiveWayToTheSearch(const std::function<bool()>& stop) {
+void GiveWayToTheSearch(QVDPortal::PortalState& portal, const std::function<bool()>& stop) {
   // The search's own thread never waits for itself.
   if (onUserInterfaceThread()) return;
   const qint64 start = clock().elapsed();
   for (;;) {
     const qint64 now = clock().elapsed();
     if (now - start >= kLongestWaitMs) return;
-    if (QVDPortal::HistorySearchInProgress()) lastSeenSearching = now;
+    if (portal.HistorySearchInProgress()) lastSeenSearching = now;
     else if (now - lastSeenSearching.load() >= kAfterTheSearchMs) return;
     if (stop && stop()) return;
     QThread::msleep(kSliceMs);

@@ -2,6 +2,10 @@
 
 #include <functional>
 
+namespace QVDPortal {
+class PortalState;
+}
+
 // The operator's history search goes before the background reading of the filter values. At a
 // large history their collection and the counts behind the lists read the history for seconds,
 // share after share, and a search pressed meanwhile reads the same history on the user-interface
@@ -9,9 +13,10 @@
 // took many times its usual time.
 namespace HistoryValuesWork {
 
-// Waits, off the user-interface thread, while a history search runs and for a moment after it,
-// in which its end lists and draws its records; returns at once when none ran lately, or when
-// `stop` says the work is no longer wanted. Call before each share of a long reading.
-void GiveWayToTheSearch(const std::function<bool()>& stop = {});
+// Waits, off the user-interface thread, while a history search of the portal state runs and for
+// a moment after it, in which its end lists and draws its records; returns at once when none ran
+// lately, or when `stop` says the work is no longer wanted. Call before each share of a long
+// reading.
+void GiveWayToTheSearch(QVDPortal::PortalState& portal, const std::function<bool()>& stop = {});
 
 }  // namespace HistoryValuesWork

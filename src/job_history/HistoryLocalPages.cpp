@@ -36,12 +36,13 @@ enum class LocalScope { NotOnPortal, Every };
 // One workspace at a time lets the local index give the jobs in date order.
 class LocalJobCondition {
 public:
-  LocalJobCondition(const JobHistory::SearchCriteria& criteria, const QString& workspace, LocalScope scope) {
-    mMatchesNone = QVDPortal::HistoryWorkspaceID().isEmpty();
+  LocalJobCondition(QVDPortal::PortalState& portal, const JobHistory::SearchCriteria& criteria,
+                    const QString& workspace, LocalScope scope) {
+    mMatchesNone = workspace.isEmpty();
     // The scope comes first: amongHeldByPortal replaces it.
     add(scope == LocalScope::NotOnPortal ? QStringLiteral("k.portal_job_id is null") : QStringLiteral("1"));
     add(QStringLiteral("k.workspace_id = ?"), {NormalizedText(workspace)});
-    addVisibility();
+    addVisibility(portal);
     if (!criteria.creator.trimmed().isEmpty()) add(QStringLiteral("k.creator = ?"), {NormalizedUserID(criteria.creator)});
     if (!criteria.name.isEmpty())
       add(QStringLiteral("k.title like ?"), {HistorySearchSupport::containsPattern(criteria.name)});
@@ -103,10 +104,10 @@ private:
     mValues << values;
   }
 
-  // The rule of QVDPortal::HistoryCreatorIsVisible, for every creator at once.
-  void addVisibility() {
-    const auto workspace = QVDPortal::SelectedWorkspace();
-    const QString user = QVDPortal::AuthenticatedUserID();
+  // The rule of PortalState::HistoryCreatorIsVisible, for every creator at once.
+  void addVisibility(QVDPortal::PortalState& portal) {
+    const auto workspace = portal.SelectedWorkspace();
+    const QString user = portal.AuthenticatedUserID();
     if (!workspace) {
       mMatchesNone = true;
     } else if (workspace->IsOwnedWorkspace()) {
@@ -190,10 +191,11 @@ QList<JobHistoryPtr> recordsInOrder(const QStringList& ids) {
 
 // The conditions of the history workspace and, where its local jobs bound to none belong to it,
 // of those.
-QList<LocalJobCondition> localConditions(const JobHistory::SearchCriteria& criteria, LocalScope scope) {
-  QList<LocalJobCondition> conditions{LocalJobCondition(criteria, QVDPortal::HistoryWorkspaceID(), scope)};
+QList<LocalJobCondition> localConditions(QVDPortal::PortalState& portal, const JobHistory::SearchCriteria& criteria,
+                                         LocalScope scope) {
+  QList<LocalJobCondition> conditions{LocalJobCondition(portal, criteria, portal.HistoryWorkspaceID(), scope)};
   if (conditions.first().matchesNone()) return {};
-  if (QVDPortal::HistoryIncludesUnboundLocalJobs()) conditions.append(conditions.first().forWorkspace(QString()));
+  if (portal.HistoryIncludesUnboundLocalJobs()) conditions.append(conditions.first().forWorkspace(QString()));
   return conditions;
 }
 
@@ -222,9 +224,9 @@ struct DatedKey {
 
 // The jobs uploaded since the portal's page was fetched that match, in date order: its total
 // does not count them, so the local pages still do, until the next page counts them there.
-QList<DatedKey> uploadedSincePage(Sqlite::Connection& database, const QList<LocalJobCondition>& conditions,
-                                  const PortalPage& page) {
-  const QStringList uploaded = QVDPortal::JobsUploadedSincePage(page);
+QList<DatedKey> uploadedSincePage(QVDPortal::PortalState& portal, Sqlite::Connection& database,
+                                  const QList<LocalJobCondition>& conditions, const PortalPage& page) {
+  const QStringList uploaded = portal.JobsUploadedSincePage(page);
   QList<DatedKey> keys;
   for (qsizetype start = 0; start < uploaded.size(); start += kRecordsPerQuery) {
     const QStringList some = uploaded.mid(start, kRecordsPerQuery);
@@ -407,37 +409,41 @@ QStringList pageOfBoth(Sqlite::Connection& database, const QList<LocalJobConditi
 
 namespace {
 
-QList<JobHistoryPtr> pageInScope(const HistoryQuery& query, const PortalPage& page, LocalScope scope) {
+QList<JobHistoryPtr> pageInScope(QVDPortal::PortalState& portal, const HistoryQuery& query, const PortalPage& page,
+                                 LocalScope scope) {
   const auto database = HistorySearchSupport::searchableHistory();
   if (!database || query.offset < 0 || query.limit < 1) return {};
   QStringList ids;
   {
     const auto lock = database->lock();
-    const QList<LocalJobCondition> conditions = localConditions(query.criteria, scope);
+    const QList<LocalJobCondition> conditions = localConditions(portal, query.criteria, scope);
     if (conditions.isEmpty()) return {};
-    ids = pageOfBoth(*database, conditions, uploadedSincePage(*database, conditions, page), query.offset, query.limit,
+    ids = pageOfBoth(*database, conditions, uploadedSincePage(portal, *database, conditions, page), query.offset,
+                     query.limit,
                      RememberedCounts::instance().find(database, keyOf(conditions)));
   }
   return recordsInOrder(ids);
 }
 
-qint64 countInScope(const JobHistory::SearchCriteria& criteria, const PortalPage& page, LocalScope scope) {
+qint64 countInScope(QVDPortal::PortalState& portal, const JobHistory::SearchCriteria& criteria, const PortalPage& page,
+                    LocalScope scope) {
   const auto database = HistorySearchSupport::searchableHistory();
   if (!database) return 0;
   const auto lock = database->lock();
-  const QList<LocalJobCondition> conditions = localConditions(criteria, scope);
+  const QList<LocalJobCondition> conditions = localConditions(portal, criteria, scope);
   if (conditions.isEmpty()) return 0;
-  return countOthers(database, conditions) + uploadedSincePage(*database, conditions, page).size();
+  return countOthers(database, conditions) + uploadedSincePage(portal, *database, conditions, page).size();
 }
 
 }  // namespace
 
-QList<JobHistoryPtr> JobHistory::LocalOnlyPage(const HistoryQuery& query, const PortalPage& page) {
-  return pageInScope(query, page, LocalScope::NotOnPortal);
+QList<JobHistoryPtr> JobHistory::LocalOnlyPage(QVDPortal::PortalState& portal, const HistoryQuery& query,
+                                               const PortalPage& page) {
+  return pageInScope(portal, query, page, LocalScope::NotOnPortal);
 }
 
-QList<JobHistoryPtr> JobHistory::LocalPage(const HistoryQuery& query) {
-  return pageInScope(query, std::nullopt, LocalScope::Every);
+QList<JobHistoryPtr> JobHistory::LocalPage(QVDPortal::PortalState& portal, const HistoryQuery& query) {
+  return pageInScope(portal, query, std::nullopt, LocalScope::Every);
 }
 
 // A write's transaction holds the file against every other writer from its start, so a mark read
@@ -475,12 +481,12 @@ void JobHistory::KeptLocalCounts::committed() {
   RememberedCounts::instance().carryOver(mDatabase, *mMarkBefore, mMarkAfter, mMatchingBefore, mMatchingAfter);
 }
 
-qint64 JobHistory::LocalOnlyCount(const HistoryQuery& query, const PortalPage& page) {
-  return countInScope(query.criteria, page, LocalScope::NotOnPortal);
+qint64 JobHistory::LocalOnlyCount(QVDPortal::PortalState& portal, const HistoryQuery& query, const PortalPage& page) {
+  return countInScope(portal, query.criteria, page, LocalScope::NotOnPortal);
 }
 
-qint64 JobHistory::LocalCount(const SearchCriteria& criteria) {
-  return countInScope(criteria, std::nullopt, LocalScope::Every);
+qint64 JobHistory::LocalCount(QVDPortal::PortalState& portal, const SearchCriteria& criteria) {
+  return countInScope(portal, criteria, std::nullopt, LocalScope::Every);
 }
 
 }  // namespace T7NApp

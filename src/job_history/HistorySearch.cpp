@@ -43,9 +43,9 @@ std::optional<QStringList> criterionCandidates(const JobHistory::SearchCriteria&
 // (the others have local pages of their own); else every job. Narrowed by the criteria: the few
 // jobs of a page by their own rows, read for all of them at once, with the rule the criterion
 // queries apply, since those queries read every job of the history.
-QStringList localCandidates(const QString& workspace, bool includeUnbound, const JobHistory::SearchCriteria& criteria,
-                            const PortalPage& page) {
-  const std::optional<QSet<QString>> pageCaptures = QVDPortal::HistorySearchPageCaptures(page);
+QStringList localCandidates(QVDPortal::PortalState& portal, const QString& workspace, bool includeUnbound,
+                            const JobHistory::SearchCriteria& criteria, const PortalPage& page) {
+  const std::optional<QSet<QString>> pageCaptures = portal.HistorySearchPageCaptures(page);
   if (!pageCaptures) {
     const std::optional<QStringList> matching = criterionCandidates(criteria);
     return matching ? *matching : JobHistory::ListAll();
@@ -114,19 +114,20 @@ bool containsCriterion(const QString& text, const QString& criterion) {
 
 }  // namespace
 
-QList<JobHistoryPtr> JobHistory::Search(const HistoryQuery& query, const PortalPage& page) {
+QList<JobHistoryPtr> JobHistory::Search(QVDPortal::PortalState& portal, const HistoryQuery& query,
+                                        const PortalPage& page) {
   const SearchCriteria& criteria = query.criteria;
-  const QString workspace = QVDPortal::HistoryWorkspaceID();
+  const QString workspace = portal.HistoryWorkspaceID();
   if (workspace.isEmpty()) return {};
-  const bool includeUnbound = QVDPortal::HistoryIncludesUnboundLocalJobs();
+  const bool includeUnbound = portal.HistoryIncludesUnboundLocalJobs();
   const QString creatorKey = NormalizedUserID(criteria.creator);
   const auto creatorWanted = [&](const QString& createdBy) {
     return creatorKey.isEmpty() || NormalizedUserID(createdBy) == creatorKey;
   };
 
-  HistorySearchSupport::CreatorVisibility visible;
+  HistorySearchSupport::CreatorVisibility visible(portal);
   DatedJobs found;
-  const QStringList ids = localCandidates(workspace, includeUnbound, criteria, page);
+  const QStringList ids = localCandidates(portal, workspace, includeUnbound, criteria, page);
   for (qint64 start = 0; start < ids.size(); start += kPageSize) {
     for (const JobHistoryPtr& record : getList(ids, start, criteria.dates)) {
       const bool inWorkspace = record->workspaceID.compare(workspace, Qt::CaseInsensitive) == 0 ||
@@ -136,9 +137,9 @@ QList<JobHistoryPtr> JobHistory::Search(const HistoryQuery& query, const PortalP
     }
   }
 
-  const QList<PatchSetPtr> portalJobs = QVDPortal::RemoteHistoryJobs(page);
+  const QList<PatchSetPtr> portalJobs = portal.RemoteHistoryJobs(page);
   if (portalJobs.isEmpty()) return found.oldestFirst();
-  const QVDPortal::RemoteHistoryCreators creatorOf = QVDPortal::RemoteHistoryCreatorsOf(page);
+  const QVDPortal::RemoteHistoryCreators creatorOf(portal, page);
   QSet<QString> seenCaptures;
   for (const auto& job : found.jobs()) {
     const QString capture = QVDPortal::CaptureIDForHistoryJob(job.second->jobID);
@@ -148,7 +149,7 @@ QList<JobHistoryPtr> JobHistory::Search(const HistoryQuery& query, const PortalP
     if (!portalJob) continue;
     const QString capture = QVDPortal::CaptureIDForHistoryJob(portalJob->ID);
     if (capture.isEmpty() || seenCaptures.contains(capture)) continue;
-    auto record = std::make_shared<JobHistory>(portalJob);
+    auto record = std::make_shared<JobHistory>(portalJob, workspace);
     const std::optional<QJsonObject> creatorRecord = creatorOf(portalJob->ID);
     if (!creatorRecord) continue;
     record->createdByUserID = NormalizedUserID(creatorRecord->value(QLatin1String("user_id")).toString());

@@ -66,7 +66,7 @@ bool LikePattern::matches(const QString& text) const {
 bool CreatorVisibility::operator()(const QString& creatorUserID) {
   auto answer = mAnswers.find(creatorUserID);
   if (answer == mAnswers.end())
-    answer = mAnswers.insert(creatorUserID, QVDPortal::HistoryCreatorIsVisible(creatorUserID));
+    answer = mAnswers.insert(creatorUserID, mPortal.HistoryCreatorIsVisible(creatorUserID));
   return answer.value();
 }
 

@@ -9,6 +9,10 @@
 
 #include "platform/Sqlite.h"
 
+namespace QVDPortal {
+class PortalState;
+}
+
 // What the history search, its criterion queries, its records and the suggestions share.
 namespace T7NApp::HistorySearchSupport {
 
@@ -36,9 +40,11 @@ private:
 // the life of one operation, which may test thousands of jobs.
 class CreatorVisibility {
 public:
+  explicit CreatorVisibility(QVDPortal::PortalState& portal) : mPortal(portal) {}
   bool operator()(const QString& creatorUserID);
 
 private:
+  QVDPortal::PortalState& mPortal;
   QHash<QString, bool> mAnswers;
 };
 

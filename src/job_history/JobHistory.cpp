@@ -58,10 +58,10 @@ std::map<qint64, QStringList> storedRowsOf(Sqlite::Connection& database, const Q
 
 }  // namespace
 
-JobHistory::JobHistory(const PatchSetPtr& job) {
+JobHistory::JobHistory(const PatchSetPtr& job, const QString& workspaceID) {
   if (!job) throw NilObjectException(QStringLiteral("A history record needs a job."));
   mjob = job;
-  workspaceID = QVDPortal::HistoryWorkspaceID();
+  this->workspaceID = workspaceID.trimmed();
   jobDate = job->stamp;
   jobcoment = job->Notes;
   jobID = job->ID;

@@ -75,8 +75,9 @@ public:
 
   JobHistory() = default;
   // A record of a portal job: its fields, colour names and metadata from the patch set, which it
-  // holds as its job; bound to the history workspace. No patch set: NilObjectException.
-  explicit JobHistory(const PatchSetPtr& job);
+  // holds as its job; bound to the given workspace, the history workspace the job was found in.
+  // No patch set: NilObjectException.
+  JobHistory(const PatchSetPtr& job, const QString& workspaceID);
 
   // The patch set: the one held, else decoded from the job's history row (marked fixed, given
   // jobDate when it has no stamp) and held from then on; nullptr when it cannot be loaded, in
@@ -119,7 +120,7 @@ public:
   // by the same rule: name, comment and colour names are contains patterns ("%" any run, "_" any
   // one character, also when typed), metadata keys must match whole and values contain; letter
   // case is ignored for all of Unicode.
-  static QList<JobHistoryPtr> Search(const HistoryQuery& query, const PortalPage& page);
+  static QList<JobHistoryPtr> Search(QVDPortal::PortalState& portal, const HistoryQuery& query, const PortalPage& page);
   // Whether the record satisfies every criterion but the creator: its date, name and comment
   // containing theirs, every colour name matching one of its colours (equal with wholeName, else
   // contained) and every pair one of its pairs (key equal, value contained). No record: false.
@@ -128,19 +129,21 @@ public:
   // --- Local pages (HistoryLocalPages.cpp) -------------------------------------------------------
   // The local jobs of the history workspace that the portal does not hold (MarkHistoryJobsOnPortal)
   // follow the portal's pages in pages of their own. Each call is one indexed query; no job is
-  // decoded and nothing of the portal's cache is read. Database errors are raised.
+  // decoded and nothing of the portal's cache is read. The history workspace and the rights are
+  // those of the portal state given. Database errors are raised.
 
   // At most the query's limit of those jobs matching its criteria as Search matches local jobs,
   // from the query's offset among them in date order (oldest first, undated first), without
   // details. The jobs uploaded since the page was asked for count among them until the next
   // page (JobsUploadedSincePage).
-  static QList<JobHistoryPtr> LocalOnlyPage(const HistoryQuery& query, const PortalPage& page);
+  static QList<JobHistoryPtr> LocalOnlyPage(QVDPortal::PortalState& portal, const HistoryQuery& query,
+                                            const PortalPage& page);
   // How many of those jobs match the query's criteria.
-  static qint64 LocalOnlyCount(const HistoryQuery& query, const PortalPage& page);
+  static qint64 LocalOnlyCount(QVDPortal::PortalState& portal, const HistoryQuery& query, const PortalPage& page);
   // The same for every local job of the history workspace, whether the portal holds it or not:
   // what a search shows while the portal cannot be asked.
-  static QList<JobHistoryPtr> LocalPage(const HistoryQuery& query);
-  static qint64 LocalCount(const SearchCriteria& criteria);
+  static QList<JobHistoryPtr> LocalPage(QVDPortal::PortalState& portal, const HistoryQuery& query);
+  static qint64 LocalCount(QVDPortal::PortalState& portal, const SearchCriteria& criteria);
 
   // Keeps the counts of the local pages, which are remembered while the history stays as it is,
   // across a write of this program that changes the rows of the given jobs and nothing else (a

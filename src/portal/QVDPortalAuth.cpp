@@ -11,6 +11,7 @@
 #include "platform/CredentialStore.h"
 #include "platform/ProcessState.h"
 #include "portal/QVDAPIClient.h"
+#include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
@@ -221,7 +222,7 @@ qint64 QVDPortalAuth::RenewalsFinished() const {
 bool QVDPortalAuth::TakeRefreshTurn(QString& message) {
   const bool onUIThread = onUserInterfaceThread();
   while (!mRefreshTurn.tryLock(onUIThread ? 10 : 50)) {
-    if (QVDPortal::ShuttingDown()) {
+    if (QVDPortal::IsShuttingDown()) {
       message = QStringLiteral("The application is closing.");
       return false;
     }
@@ -324,7 +325,7 @@ QString QVDPortalAuth::StoredRefreshToken() const {
       Qt::QueuedConnection);
   QDeadlineTimer deadline(10000);
   while (!answer->ready.tryAcquire(1, 50)) {
-    if (QVDPortal::ShuttingDown() || deadline.hasExpired()) return {};
+    if (QVDPortal::IsShuttingDown() || deadline.hasExpired()) return {};
   }
   return answer->token;
 }

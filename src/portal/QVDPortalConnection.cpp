@@ -47,21 +47,22 @@ void holdReplies(ContentReplies replies) {
   const auto owner = [](const std::optional<QJsonObject>& reply) {
     return reply ? reply->value("workspace_id").toString() : QString();
   };
-  setWorkspaceContentReplyIDs(owner(replies.settings), owner(replies.managedLibraries), owner(replies.colorLibraries));
+  portal().setWorkspaceContentReplyIDs(owner(replies.settings), owner(replies.managedLibraries),
+                                       owner(replies.colorLibraries));
   state().replies = std::move(replies);
 }
-void publishUser() { setSignedInUser(state().auth->UserID(), state().auth->RememberedEmail()); }
+void publishUser() { portal().setSignedInUser(state().auth->UserID(), state().auth->RememberedEmail()); }
 void noteFailure(const QVDAPIClient& client) {
   state().portalUnavailable = client.LastHTTPStatusCode == 0 || client.LastHTTPStatusCode >= 500;
 }
 QString accountKey() {
-  return QString::fromLatin1(RememberedEmail().trimmed().toLower().toUtf8().toHex().toUpper());
+  return QString::fromLatin1(portal().RememberedEmail().trimmed().toLower().toUtf8().toHex().toUpper());
 }
 
 bool sameID(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 QString selectedID() {
-  const auto selected = SelectedWorkspace();
+  const auto selected = portal().SelectedWorkspace();
   return selected ? selected->ID : QString();
 }
 
@@ -104,14 +105,14 @@ QString rememberedWorkspaceID() {
 
 bool applyWorkspaceList(const std::optional<QJsonObject>& reply, QString& message) {
   ApplyWorkspaces(reply);
-  if (Workspaces().isEmpty()) {
+  if (portal().Workspaces().isEmpty()) {
     message = kNoWorkspace;
     state().portalUnavailable = false;
     return false;
   }
   ChoosePreferredWorkspace();
   state().accessValidated = false;
-  setUsingOfflineCache(false);
+  portal().setUsingOfflineCache(false);
   SaveWorkspaceSnapshot(reply);
   return true;
 }
@@ -123,16 +124,19 @@ namespace QVDPortal {
 using Connection::kNoWorkspace;
 using Connection::sameID;
 using Connection::selectedID;
+using Connection::portal;
 using Connection::state;
 
 namespace {
 
-std::shared_ptr<QVDWorkspace> listedWorkspace(const QString& id) { return Connection::listedIn(Workspaces(), id); }
+std::shared_ptr<QVDWorkspace> listedWorkspace(const QString& id) {
+  return Connection::listedIn(portal().Workspaces(), id);
+}
 
 // Working from the offline snapshot, only the workspace whose content it holds can be opened:
 // no other one can be activated without the portal.
 bool selectOffline(const QString& wanted, QString& message) {
-  if (!sameID(wanted, selectedID()) || !WorkspaceContentIsBoundTo(wanted)) {
+  if (!sameID(wanted, selectedID()) || !portal().WorkspaceContentIsBoundTo(wanted)) {
     message = QStringLiteral(
         "While working offline only the workspace used last can be opened. Choose it, or connect to the portal "
         "to open another one.");
@@ -159,14 +163,14 @@ void listSelectedWorkspaceLibraries() {
 // A snapshot that is there but no longer reads is no reason to keep the user from the local
 // history and libraries while the portal is away; an old one or another account's still is.
 bool startOfflineWithoutSnapshot() {
-  const auto cache = Cache();
+  const auto cache = portal().Cache();
   if (!cache || !cache->SnapshotUnreadable()) return false;
   // Found so now, not kept aside by an earlier start, which told the user then.
   if (QFileInfo(cache->SnapshotFile()).isFile())
     state().unreadableSnapshot = UnreadableSnapshot{cache->SnapshotFile(), cache->KeepUnreadableSnapshotAside()};
-  setWorkspaces({});
+  portal().setWorkspaces({});
   Connection::holdReplies({});
-  setUsingOfflineCache(true);
+  portal().setUsingOfflineCache(true);
   return true;
 }
 
@@ -201,12 +205,11 @@ void endSyncCycle() {
 }  // namespace
 
 void Initialize() {
-  if (!Cache()) setCache(std::make_shared<QVDCache>());
+  if (!portal().Cache()) portal().setCache(std::make_shared<QVDCache>());
   if (!state().auth) {
     state().auth = std::make_unique<QVDPortalAuth>();
     Connection::publishUser();
     InstallWorkspaceLibraryCalls();
-    setContentSyncStarter(StartContentSync);
     // What this computer saves for the portal to keep (a measured job, a colour bar) is sent by
     // the sync the save starts.
     T7NApp::setSaveListener(BeginContentSync);
@@ -221,7 +224,7 @@ void Initialize() {
 
 void RemoveLeftoversOfEndedRuns() {
   Initialize();
-  LibrarySync::removeUnsoundBuilds(*Cache());
+  LibrarySync::removeUnsoundBuilds(*portal().Cache());
   QVDMigrationInventory::RemoveLeftoverCopies();
 }
 
@@ -262,7 +265,7 @@ bool PrepareStartup(QString& message) {
   Connection::publishUser();
   if (online) online = LoadWorkspaces(message);
   if (online) {
-    if (Workspaces().size() > 1) {
+    if (portal().Workspaces().size() > 1) {
       state().forceWorkspaceChoice = true;
       return true;
     }
@@ -280,7 +283,7 @@ bool PrepareStartup(QString& message) {
 bool PrepareStartupFromSnapshot() {
   Initialize();
   state().forceWorkspaceChoice = false;
-  const auto cache = Cache();
+  const auto cache = portal().Cache();
   const auto snapshot = cache && state().auth->HasSavedSignIn() ? cache->LoadSnapshot() : std::nullopt;
   if (!snapshot) return false;
   const QJsonValue listed = snapshot->value(QLatin1String("workspaces_response"));
@@ -300,14 +303,14 @@ void setOfflineSignInRefusedHandler(std::function<void(const QString& message)> 
 
 bool NeedsSignIn() {
   Initialize();
-  if (UsingOfflineCache()) return false;
-  return state().auth->AccessToken().trimmed().isEmpty() || Workspaces().isEmpty();
+  if (portal().UsingOfflineCache()) return false;
+  return state().auth->AccessToken().trimmed().isEmpty() || portal().Workspaces().isEmpty();
 }
 
 bool WorkspaceSelectionRequired() {
   // Offline without the snapshot there is nothing to choose from until the portal answers.
-  if (UsingOfflineCache() && Workspaces().isEmpty()) return false;
-  return Workspaces().isEmpty() || state().forceWorkspaceChoice || !SelectedWorkspace();
+  if (portal().UsingOfflineCache() && portal().Workspaces().isEmpty()) return false;
+  return portal().Workspaces().isEmpty() || state().forceWorkspaceChoice || !portal().SelectedWorkspace();
 }
 
 bool ForceWorkspaceChoice() { return state().forceWorkspaceChoice; }
@@ -345,7 +348,7 @@ bool CompleteSignIn(const QString& email, const std::optional<QJsonObject>& sign
   const bool accepted = state().auth->AcceptSignInResponse(signInReply, email, message);
   Connection::publishUser();
   if (!accepted || !Connection::applyWorkspaceList(workspacesReply, message)) return false;
-  if (Workspaces().size() > 1) {
+  if (portal().Workspaces().size() > 1) {
     state().forceWorkspaceChoice = true;
     return true;
   }
@@ -363,12 +366,15 @@ bool LoadWorkspaces(QString& message) {
   return Connection::applyWorkspaceList(reply, message);
 }
 
-void ApplyWorkspaces(const std::optional<QJsonObject>& reply) { setWorkspaces(Connection::workspacesOf(reply)); }
+void ApplyWorkspaces(const std::optional<QJsonObject>& reply) {
+  portal().setWorkspaces(Connection::workspacesOf(reply));
+}
 
 QString SelectedWorkspaceKey() { return QStringLiteral("qvdportal.workspace.") + Connection::accountKey(); }
 
 void ChoosePreferredWorkspace() {
-  setSelectedWorkspaceID(Connection::preferredWorkspaceID(Workspaces(), Connection::rememberedWorkspaceID()));
+  portal().setSelectedWorkspaceID(
+      Connection::preferredWorkspaceID(portal().Workspaces(), Connection::rememberedWorkspaceID()));
 }
 
 void SaveSelectedWorkspace() {
@@ -386,11 +392,11 @@ bool SelectWorkspace(const QString& workspaceID, QString& message) {
     message = QStringLiteral("That workspace is no longer available.");
     return false;
   }
-  if (UsingOfflineCache()) return selectOffline(wanted, message);
+  if (portal().UsingOfflineCache()) return selectOffline(wanted, message);
   if (!ActivateWorkspace(wanted, message)) return false;
   const bool changed = !sameID(wanted, previous);
   if (changed) {
-    StopHistorySearch(CurrentPortalState());
+    StopHistorySearch(portal());
     PrepareWorkspaceVisibleState();
     listSelectedWorkspaceLibraries();
   }
@@ -426,7 +432,7 @@ bool ActivateWorkspace(const QString& workspaceID, QString& message) {
     state().accessValidated = false;
     return false;
   }
-  setSelectedWorkspaceID(id);
+  portal().setSelectedWorkspaceID(id);
   // A sign-in activates its workspace here alone: its local colour bars are listed from now on.
   if (RegisteredColorBars* colorBars = state().colorBarList) T7NApp::FollowColorBarOwner(colorBars->list);
   SaveContentSnapshot();
@@ -531,15 +537,15 @@ void SignOut() {
   ClearWorkspaceVisibleState();
   state().auth->SignOut();
   Connection::publishUser();
-  setWorkspaces({});
+  portal().setWorkspaces({});
   Connection::holdReplies({});
   ApplyManagedLibraries(std::nullopt);
   ClearWorkspaceColorBarManifest();
   ClearPortalJobManifest();
-  StopHistorySearch(CurrentPortalState());
-  setSelectedWorkspaceID({});
+  StopHistorySearch(portal());
+  portal().setSelectedWorkspaceID({});
   state().accessValidated = false;
-  setUsingOfflineCache(false);
+  portal().setUsingOfflineCache(false);
   state().forceWorkspaceChoice = false;
   state().backgroundRefreshPending = false;
   state().contentSyncPending = false;
@@ -552,7 +558,7 @@ void SignOut() {
 }
 
 void Shutdown() {
-  setShuttingDown(true);
+  portal().setShuttingDown(true);
   clearWhatIsHeldOfTheWorkspace();
   HideInitialContentSyncNotice();
   state().backgroundRefreshPending = false;
@@ -562,27 +568,28 @@ void Shutdown() {
   QVDAPIClient::AbortAll();
   state().worker.clear();
   state().historySuggestionWorker.clear();
-  StopHistorySearch(CurrentPortalState());
+  StopHistorySearch(portal());
   QVDPortalWorker::StopAll();
 }
 
-bool IsShuttingDown() { return ShuttingDown(); }
+bool IsShuttingDown() { return portal().ShuttingDown(); }
 
 void resetConnection() {
-  StopHistorySearch(CurrentPortalState());
+  StopHistorySearch(portal());
   setHistoryListener({});
   QVDPortalWorker::StopAll();
   auto& s = state();
   s.auth.reset();
   s.forceWorkspaceChoice = false;
   s.accessValidated = false;
-  setShuttingDown(false);
+  portal().setShuttingDown(false);
   s.reconciliationRequired = false;
   s.backgroundRefreshPending = false;
   s.portalUnavailable = false;
   s.worker.clear();
   s.historySuggestionWorker.clear();
   s.contentSyncPending = false;
+  s.contentSyncHeldBack = false;
   s.contentSyncDidWork = false;
   s.contentSyncPaused = s.contextRefreshPaused = false;
   s.portalAway = false;

@@ -206,7 +206,8 @@ void WorkerFinished(QVDPortalWorker* worker);
 // it and tells the main window (QVDPortalWorkspaceSettings.h). Nothing without a reply.
 void ApplyWorkspaceSettingsToApplication();
 
-// Back to a fresh start (tests): module state, the portal facts, the client's closing flag.
+// Back to a fresh start (tests): module state, the portal facts, the client's closing flag. The
+// portal state handed over stays handed over: its owner takes it back.
 void resetConnection();
 
 }  // namespace QVDPortal

@@ -35,6 +35,7 @@ struct State {
   bool contentSyncPending = false;  // asked for while the general slot was busy
   bool managedVariantPrefetchPending = false;
   bool contentSyncNoticeDismissed = false;
+  std::atomic<bool> contentSyncHeldBack{false};  // see HoldContentSyncBack
   qint64 contentSyncCompletedUnits = 0;
   qint64 contentSyncEstimatedUnits = 0;
   qint64 contentSyncEstimatedColors = 0;

@@ -20,6 +20,7 @@
 
 namespace QVDPortal {
 
+using Connection::portal;
 using Connection::state;
 
 namespace {
@@ -166,7 +167,7 @@ bool CompleteContextRefresh(const ContextRefresh& refresh, QString& message) {
   if (!refresh.renewed) {
     const QString renewal = message;
     // Offline without the snapshot (it no longer read) stays so until the portal answers.
-    const bool restored = RestoreOfflineSnapshot() || (UsingOfflineCache() && Workspaces().isEmpty());
+    const bool restored = RestoreOfflineSnapshot() || (portal().UsingOfflineCache() && portal().Workspaces().isEmpty());
     message = renewal;
     return restored;
   }
@@ -192,9 +193,9 @@ bool CompleteContextRefresh(const ContextRefresh& refresh, QString& message) {
 }
 
 void SaveWorkspaceSnapshot(const std::optional<QJsonObject>& workspacesReply) {
-  const auto cache = Cache();
+  const auto cache = portal().Cache();
   if (!cache) return;
-  const QString email = RememberedEmail();
+  const QString email = portal().RememberedEmail();
   QJsonObject snapshot = cache->LoadSnapshot().value_or(QJsonObject());
   if (snapshot.value("user_email").toString().trimmed().toLower() != email.trimmed().toLower()) snapshot = {};
   const std::optional<QJsonObject> list = workspacesReply ? workspacesReply : objectMember(snapshot, "workspaces_response");
@@ -207,14 +208,14 @@ void SaveWorkspaceSnapshot(const std::optional<QJsonObject>& workspacesReply) {
 }
 
 void SaveContentSnapshot() {
-  const auto cache = Cache();
+  const auto cache = portal().Cache();
   const QString selected = selectedID();
-  if (!cache || !WorkspaceContentIsBoundTo(selected)) return;
+  if (!cache || !portal().WorkspaceContentIsBoundTo(selected)) return;
   const ContentReplies held = Connection::heldReplies();
   if (!held.settings || !held.managedLibraries || !held.colorLibraries) return;
   QJsonObject snapshot = cache->LoadSnapshot().value_or(QJsonObject());
   snapshot.insert("cached_at", nowSeconds());
-  snapshot.insert("user_email", RememberedEmail());
+  snapshot.insert("user_email", portal().RememberedEmail());
   snapshot.insert("selected_workspace_id", selected);
   snapshot.insert("content_workspace_id", selected);
   snapshot.insert("workspace_settings_response", *held.settings);
@@ -224,19 +225,19 @@ void SaveContentSnapshot() {
 }
 
 bool RestoreOfflineSnapshot() {
-  const auto cache = Cache();
+  const auto cache = portal().Cache();
   const auto snapshot = cache ? cache->LoadSnapshot() : std::nullopt;
   if (!snapshot) return false;
   const double cachedAt = snapshot->value("cached_at").toDouble(0);
   if (cachedAt <= 0 || nowSeconds() - cachedAt > kSnapshotLifetimeSeconds) return false;
   const QString owner = snapshot->value("user_email").toString().trimmed().toLower();
-  if (owner.isEmpty() || owner != RememberedEmail().trimmed().toLower()) return false;
+  if (owner.isEmpty() || owner != portal().RememberedEmail().trimmed().toLower()) return false;
   if (snapshot->contains("workspaces_response") && !snapshot->value("workspaces_response").isObject()) return false;
 
   ApplyWorkspaces(objectMember(*snapshot, "workspaces_response"));
-  state().forceWorkspaceChoice = Workspaces().size() > 1;
-  setSelectedWorkspaceID(snapshot->value("selected_workspace_id").toString().trimmed());
-  if (!SelectedWorkspace()) ChoosePreferredWorkspace();
+  state().forceWorkspaceChoice = portal().Workspaces().size() > 1;
+  portal().setSelectedWorkspaceID(snapshot->value("selected_workspace_id").toString().trimmed());
+  if (!portal().SelectedWorkspace()) ChoosePreferredWorkspace();
   const QString selected = selectedID();
   const ContentReplies replies{objectMember(*snapshot, "workspace_settings_response"),
                                     objectMember(*snapshot, "managed_libraries_response"),
@@ -253,8 +254,8 @@ bool RestoreOfflineSnapshot() {
   Connection::holdReplies(replies);
   ApplyManagedLibraries(replies.managedLibraries);
   RestorePortalJobManifest();
-  const bool offline = SelectedWorkspace() != nullptr;
-  setUsingOfflineCache(offline);
+  const bool offline = portal().SelectedWorkspace() != nullptr;
+  portal().setUsingOfflineCache(offline);
   return offline;
 }
 
@@ -329,7 +330,7 @@ bool estimateWorkspaceLibraries(const QVDCache& cache, WorkEstimate& work) {
 
 void EstimateContentSyncWork(qint64& units, qint64& colours, qint64& bytes) {
   WorkEstimate work;
-  const auto cache = Cache();
+  const auto cache = portal().Cache();
   try {
     if (cache) {
       for (const auto& library : ManagedLibraries()) {

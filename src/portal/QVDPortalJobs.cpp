@@ -23,6 +23,8 @@
 
 namespace QVDPortal {
 
+using Connection::portal;
+
 namespace {
 
 using PatchSetPtr = std::shared_ptr<PatchSet>;
@@ -113,11 +115,12 @@ ManifestCompanions& companions() {
 
 // The workspace's valid manifest to keep across a reset: the one held, else the portal cache's.
 std::optional<QJsonObject> validManifestOf(const QString& workspaceID, const std::optional<QJsonObject>& held) {
-  if (held && PortalJobManifestComplete() && PortalJobManifestMatches(*held, workspaceID)) return held;
-  const auto cache = Cache();
+  if (held && portal().PortalJobManifestComplete() && portal().PortalJobManifestMatches(*held, workspaceID))
+    return held;
+  const auto cache = portal().Cache();
   if (!cache) return std::nullopt;
-  const auto cached = cache->LoadJobRecordManifest(RememberedEmail(), workspaceID);
-  if (cached && PortalJobManifestMatches(*cached, workspaceID)) return cached;
+  const auto cached = cache->LoadJobRecordManifest(portal().RememberedEmail(), workspaceID);
+  if (cached && portal().PortalJobManifestMatches(*cached, workspaceID)) return cached;
   return std::nullopt;
 }
 
@@ -545,7 +548,7 @@ bool SyncNextPortalJob(PortalState& state, QVDAPIClient& client, QString& messag
 void ResetPortalJobManifest(const QString& workspaceID) {
   try {
     const QString id = workspaceID.trimmed();
-    const auto held = PortalJobManifest();
+    const auto held = portal().PortalJobManifest();
     const QString previousID = held ? held->value(QLatin1String("workspace_id")).toString().trimmed() : QString();
     auto previous = validManifestOf(id, held && previousID.compare(id, Qt::CaseInsensitive) == 0 ? held : std::nullopt);
     {
@@ -555,16 +558,16 @@ void ResetPortalJobManifest(const QString& workspaceID) {
       kept.previousManifest = std::move(previous);
       kept.manifestOffset = 0;
     }
-    setPortalJobManifest(QJsonObject{{"workspace_id", id}, {"records", QJsonArray()}, {"total", 0}, {"complete", false}},
-                         false);
+    portal().setPortalJobManifest(
+        QJsonObject{{"workspace_id", id}, {"records", QJsonArray()}, {"total", 0}, {"complete", false}}, false);
   } catch (const std::exception&) {
     // A reset has no failure of its own: the manifest is simply not complete.
-    setPortalJobManifest(std::nullopt, false);
+    portal().setPortalJobManifest(std::nullopt, false);
   }
 }
 
 void ClearPortalJobManifest() {
-  setPortalJobManifest(std::nullopt, false);
+  portal().setPortalJobManifest(std::nullopt, false);
   ManifestCompanions& kept = companions();
   std::lock_guard guard(kept.mutex);
   kept.historyChanged = false;
@@ -575,16 +578,16 @@ void ClearPortalJobManifest() {
 void RestorePortalJobManifest() {
   std::optional<QJsonObject> manifest;
   try {
-    const auto workspace = SelectedWorkspace();
-    const auto cache = Cache();
-    if (workspace && cache && WorkspaceContentIsBoundTo(workspace->ID)) {
-      manifest = cache->LoadJobRecordManifest(RememberedEmail(), workspace->ID);
-      if (manifest && !PortalJobManifestMatches(*manifest, workspace->ID)) manifest.reset();
+    const auto workspace = portal().SelectedWorkspace();
+    const auto cache = portal().Cache();
+    if (workspace && cache && portal().WorkspaceContentIsBoundTo(workspace->ID)) {
+      manifest = cache->LoadJobRecordManifest(portal().RememberedEmail(), workspace->ID);
+      if (manifest && !portal().PortalJobManifestMatches(*manifest, workspace->ID)) manifest.reset();
     }
   } catch (const std::exception&) {
     manifest.reset();
   }
-  setPortalJobManifest(manifest, manifest.has_value());
+  portal().setPortalJobManifest(manifest, manifest.has_value());
   ManifestCompanions& kept = companions();
   std::lock_guard guard(kept.mutex);
   kept.manifestOffset = manifest ? manifest->value(QLatin1String("total")).toInteger(0) : 0;

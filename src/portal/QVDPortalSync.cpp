@@ -24,6 +24,7 @@
 
 namespace QVDPortal {
 
+using Connection::portal;
 using Connection::state;
 using WorkTypes = QVDPortalWorker::WorkTypes;
 
@@ -48,7 +49,7 @@ std::function<bool(QString&)>& passForTests() {
 void startGeneralWorker(WorkTypes work, const QString& status) {
   SetContentSyncStatus(status);
   Initialize();  // here, not on the worker: making the sign-in authority reads the preferences
-  auto* worker = new QVDPortalWorker(work, CurrentPortalState());
+  auto* worker = new QVDPortalWorker(work, portal());
   state().worker = worker;
   worker->start();
 }
@@ -187,14 +188,14 @@ void refreshFromSnapshotFailed() {
 
 void finishContextRefresh(QVDPortalWorker& worker) {
   const auto signInRefused = state().offlineSignInRefused;
-  if (UsingOfflineCache() && signInRefused && !worker.Context.renewed && !Auth().HasSavedSignIn()) {
+  if (portal().UsingOfflineCache() && signInRefused && !worker.Context.renewed && !Auth().HasSavedSignIn()) {
     // The snapshot stood in for a sign-in that the portal has now refused: it stands in no longer.
     endCycle();
-    setUsingOfflineCache(false);
+    portal().setUsingOfflineCache(false);
     signInRefused(worker.ErrorMessage);
     return;
   }
-  if (UsingOfflineCache() && !worker.Context.renewed && !state().backgroundRefreshPending) {
+  if (portal().UsingOfflineCache() && !worker.Context.renewed && !state().backgroundRefreshPending) {
     // Working from the snapshot, a renewal that failed changes nothing: the snapshot stays in
     // force as it is, the history has nothing new to show, and the portal is asked again later.
     worker.Succeeded = true;
@@ -249,7 +250,7 @@ void Connection::startBackgroundRefresh() {
   state().portalUnavailable = false;
   // Made here, not on the worker: making the sign-in authority reads the preferences.
   Initialize();
-  auto* worker = new QVDPortalWorker(WorkTypes::ContextRefresh, CurrentPortalState());
+  auto* worker = new QVDPortalWorker(WorkTypes::ContextRefresh, portal());
   worker->Context.previousWorkspaceID = selectedID();
   worker->Context.rememberedWorkspaceID = Connection::rememberedWorkspaceID();
   SetContentSyncStatus(kCheckingForUpdates);
@@ -260,9 +261,17 @@ void Connection::startBackgroundRefresh() {
 bool BackgroundRefreshPending() { return state().backgroundRefreshPending; }
 QVDPortalWorker* GeneralWorker() { return state().worker; }
 
+void BeginContentSync() {
+  if (!portal().NoteContentSyncRequest()) return;
+  // Before Initialize there is no session to sync for: the request is only counted.
+  if (state().auth && !state().contentSyncHeldBack) StartContentSync();
+}
+
+void HoldContentSyncBack(bool held) { state().contentSyncHeldBack = held; }
+
 void StartContentSync() {
   if (IsShuttingDown()) return;
-  if (UsingOfflineCache()) {
+  if (portal().UsingOfflineCache()) {
     // Working from the snapshot nothing else asks the portal: the program counts it as away, and
     // the probe's first answer brings the session online.
     markPortalAway();
@@ -297,7 +306,7 @@ void StartContentSync() {
 bool ContentSyncPending() { return state().contentSyncPending; }
 
 void BeginManagedVariantPrefetch() {
-  if (IsShuttingDown() || UsingOfflineCache()) return;
+  if (IsShuttingDown() || portal().UsingOfflineCache()) return;
   state().managedVariantPrefetchPending = true;
   if (state().worker) return;
   startGeneralWorker(WorkTypes::ManagedVariantPrefetch, kSynchronizingConditions);
@@ -467,7 +476,7 @@ void holdInTitle(const QString& status) {
     auto* hold = new QTimer(QCoreApplication::instance());
     hold->setSingleShot(true);
     // Telling the status again retitles with the status the run has reached meanwhile.
-    QObject::connect(hold, &QTimer::timeout, hold, [] { setContentSyncStatus(ContentSyncStatus()); });
+    QObject::connect(hold, &QTimer::timeout, hold, [] { portal().setContentSyncStatus(portal().ContentSyncStatus()); });
     s.titleHold = hold;
   }
   s.heldTitleStatus = status;
@@ -485,7 +494,7 @@ void SetContentSyncStatus(const QString& status) {
   }
   if (status.trimmed().isEmpty()) s.portalAway = false;  // signed out: nothing to be away from
   holdInTitle(status.trimmed());
-  setContentSyncStatus(status);
+  portal().setContentSyncStatus(status);
 }
 
 namespace {
@@ -511,9 +520,9 @@ void portalBack() {
   s.portalAway = false;
   if (s.reachabilityProbe) s.reachabilityProbe->stop();
   const QString status = std::exchange(s.statusWhileAway, QString());
-  if (!status.isEmpty()) setContentSyncStatus(status);
+  if (!status.isEmpty()) portal().setContentSyncStatus(status);
   if (IsShuttingDown()) return;
-  if (UsingOfflineCache()) {
+  if (portal().UsingOfflineCache()) {
     if (!s.worker) Connection::startBackgroundRefresh();
   } else if (s.contextRefreshPaused) {
     Connection::startBackgroundRefresh();
@@ -527,7 +536,7 @@ void portalBack() {
 void markPortalAway() {
   auto& s = state();
   if (!s.portalAway) {
-    s.statusWhileAway = ContentSyncStatus();
+    s.statusWhileAway = portal().ContentSyncStatus();
     SetContentSyncStatus(kWorkingOffline);
     s.portalAway = true;
   }
@@ -543,7 +552,7 @@ void PortalAnswered(bool answered) {
     // The portal is gone: its next answer is news, and brings a refresh at once.
     s.offlineRefreshFailures = s.answersBeforeNextRefresh = 0;
     markPortalAway();
-  } else if (s.portalAway && UsingOfflineCache() && s.answersBeforeNextRefresh > 0) {
+  } else if (s.portalAway && portal().UsingOfflineCache() && s.answersBeforeNextRefresh > 0) {
     --s.answersBeforeNextRefresh;
     probeReachability();
   } else if (s.portalAway) {
@@ -556,7 +565,7 @@ bool PortalIsAway() { return state().portalAway; }
 QString WindowTitle(const QString& base) {
   const QString b = base.trimmed();
   const bool held = state().titleHold && state().titleHold->isActive();
-  const QString s = held ? state().heldTitleStatus : ContentSyncStatus().trimmed();
+  const QString s = held ? state().heldTitleStatus : portal().ContentSyncStatus().trimmed();
   return s.isEmpty() ? b : b + QStringLiteral(" - ") + s;
 }
 

@@ -18,9 +18,15 @@ namespace QVDPortal {
 
 class PortalState;
 
-// The loop's start, which portal/state's BeginContentSync hands over to once Initialize has
-// installed it: nothing while shutting down; "Working offline" while offline; remembered (and
-// started when the general slot frees, after a pending refresh) while the slot is busy;
+// Asks for a background content sync, as each save of the store, the end of a refresh and the
+// user do: the portal state notes the request (nothing while shutting down, only "Working
+// offline" while offline), and once Initialize has run the loop starts unless held back.
+void BeginContentSync();
+// For tests and benchmarks that run the sync's passes themselves, or start it when they choose:
+// while held back, a request is still noted but starts no run. A reset of the client lets go.
+void HoldContentSyncBack(bool held);
+// The loop's start: nothing while shutting down; "Working offline" while offline; remembered
+// (and started when the general slot frees, after a pending refresh) while the slot is busy;
 // otherwise a new run with its estimate, the progress window when due, and the worker.
 void StartContentSync();
 // Whether a content sync asked for while the slot was busy waits for it.

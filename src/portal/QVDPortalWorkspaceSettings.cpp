@@ -19,6 +19,8 @@
 
 namespace QVDPortal {
 
+using Connection::portal;
+
 namespace {
 
 const QString kDefaultProfile = QStringLiteral("CGATS21_CRPC6.icc");
@@ -160,7 +162,7 @@ bool saveWorkspaceSettings(QString& message) {
     payload = *saves().running;
     id = saves().runningWorkspaceID.trimmed();
   }
-  const auto workspace = SelectedWorkspace();
+  const auto workspace = portal().SelectedWorkspace();
   if (!workspace || !Connection::sameID(workspace->ID, id)) return true;  // another workspace now: dropped
   if (!CanModifyWorkspaceSettings(id)) {
     message = QStringLiteral("Workspace settings are read only.");
@@ -212,7 +214,7 @@ void ApplyWorkspaceSettingsToApplication() {
   const QString workspaceID = Connection::selectedID();
   auto unanswered = unansweredChange(workspaceID);
   // Online, a workspace whose settings this account may no longer change has had its answer.
-  if (unanswered && !UsingOfflineCache() && AccessValidated() && !CanModifyWorkspaceSettings(workspaceID)) {
+  if (unanswered && !portal().UsingOfflineCache() && AccessValidated() && !CanModifyWorkspaceSettings(workspaceID)) {
     forgetUnansweredChange(workspaceID);
     unanswered.reset();
   }
@@ -230,7 +232,7 @@ void ApplyWorkspaceSettingsToApplication() {
 bool CanModifyWorkspaceSettings(const QString& workspaceID) {
   try {
     const QString id = workspaceID.trimmed();
-    if (UsingOfflineCache() || !AccessValidated() || id.isEmpty()) return false;
+    if (portal().UsingOfflineCache() || !AccessValidated() || id.isEmpty()) return false;
     if (!Connection::sameID(id, Connection::selectedID())) return false;
     const auto reply = WorkspaceSettings();
     return WorkspaceResponseMatches(reply, id) && reply->value("can_manage").toBool(false);
@@ -269,7 +271,7 @@ QJsonObject CurrentWorkspaceSettingsPayload() {
 }
 
 void QueueWorkspaceSettingsSave() {
-  const auto workspace = SelectedWorkspace();
+  const auto workspace = portal().SelectedWorkspace();
   if (!workspace || !CanModifyWorkspaceSettings(workspace->ID)) return;
   const QJsonObject payload = CurrentWorkspaceSettingsPayload();
   const bool conditionChanged =
@@ -313,7 +315,7 @@ void BeginWorkspaceSettingsSave() {
     saves().mayHaveBeenSaved.clear();
   }
   Initialize();  // here, not on the worker: making the sign-in authority reads the preferences
-  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::SettingsSave, CurrentPortalState());
+  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::SettingsSave, portal());
   worker->Job = [](QVDPortalWorker&, QString& message) { return saveWorkspaceSettings(message); };
   Connection::state().worker = worker;
   worker->start();

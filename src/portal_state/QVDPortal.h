@@ -174,11 +174,11 @@ public:
 
   // --- Content sync --------------------------------------------------------------------------
 
-  // Asks for a background content sync. Nothing while the client shuts down; while offline it
-  // only sets the status "Working offline"; otherwise the request is counted and handed to the
-  // sync loop, which the portal client installs as the starter (without one, only counted).
-  void BeginContentSync();
-  void setContentSyncStarter(std::function<void()> starter);
+  // Notes a request for a background content sync, which the portal client makes and then runs
+  // (QVDPortal::BeginContentSync). Nothing while the client shuts down; while offline it only
+  // sets the status "Working offline"; otherwise the request is counted and true says that the
+  // sync may start.
+  bool NoteContentSyncRequest();
   // Set once the client shuts down at quit: no content sync starts afterwards.
   bool ShuttingDown();
   void setShuttingDown(bool shuttingDown);
@@ -416,10 +416,6 @@ inline bool WorkspaceContentIsBoundTo(const QString& workspaceID) {
 }
 inline std::shared_ptr<QVDCache> Cache() { return PortalState::current().Cache(); }
 inline void setCache(std::shared_ptr<QVDCache> cache) { PortalState::current().setCache(std::move(cache)); }
-inline void BeginContentSync() { PortalState::current().BeginContentSync(); }
-inline void setContentSyncStarter(std::function<void()> starter) {
-  PortalState::current().setContentSyncStarter(std::move(starter));
-}
 inline bool ShuttingDown() { return PortalState::current().ShuttingDown(); }
 inline void setShuttingDown(bool shuttingDown) { PortalState::current().setShuttingDown(shuttingDown); }
 inline qint64 ContentSyncRequestCount() { return PortalState::current().ContentSyncRequestCount(); }

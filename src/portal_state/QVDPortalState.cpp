@@ -22,7 +22,6 @@ struct PortalState::Fields {
   qint64 syncRequests = 0;
   QString syncStatus;
   std::function<void()> syncStatusListener;
-  std::function<void()> syncStarter;
   qint64 uploadMark = 0;                            // the notes made so far
   std::deque<std::pair<qint64, QString>> uploads;  // the latest notes: mark, local job id
   bool searching = false;
@@ -133,21 +132,16 @@ void PortalState::setCache(std::shared_ptr<QVDCache> cache) {
   with([&](State& s) { s.cache = std::move(cache); });
 }
 
-void PortalState::BeginContentSync() {
-  std::function<void()> starter;
-  const bool offline = with([&](State& s) {
+bool PortalState::NoteContentSyncRequest() {
+  bool offline = false;
+  const bool noted = with([&](State& s) {
     if (s.shuttingDown) return false;
-    if (!s.offline) {
-      ++s.syncRequests;
-      starter = s.syncStarter;
-    }
-    return s.offline;
+    offline = s.offline;
+    if (!offline) ++s.syncRequests;
+    return !offline;
   });
-  if (offline) setContentSyncStatus(QStringLiteral("Working offline"));
-  if (starter) starter();  // outside the lock: the loop reads this state
-}
-void PortalState::setContentSyncStarter(std::function<void()> starter) {
-  with([&](State& s) { s.syncStarter = std::move(starter); });
+  if (offline) setContentSyncStatus(QStringLiteral("Working offline"));  // outside the lock: its listener reads
+  return noted;
 }
 void PortalState::setContentSyncStatus(const QString& status) {
   const auto listener = with([&](State& s) {

@@ -65,7 +65,8 @@ bool Window::portalMode = false;
 bool Window::portalComplete = false;
 QString Window::mPortalOpeningMessage;
 
-Window::Window(QWidget* parent) : DialogFrame(419, 207, parent) {
+Window::Window(QVDPortal::PortalState& portal, QWidget* parent)
+    : DialogFrame(419, 207, parent), mPortal(portal) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::WindowMinMaxButtonsHint);
   setMinimumSize(64, 64);
@@ -123,16 +124,18 @@ Window::Window(QWidget* parent) : DialogFrame(419, 207, parent) {
   setDefaultButton(loadButton);
 }
 
-void Window::install() { setSignInWindow(&Window::Run); }
+void Window::install(QVDPortal::PortalState& portal) {
+  setSignInWindow([&portal](const QString& message, QWidget* parent) { return Run(portal, message, parent); });
+}
 
-bool Window::Run(const QString& message, QWidget* parent) {
+bool Window::Run(QVDPortal::PortalState& portal, const QString& message, QWidget* parent) {
   portalMode = true;
   portalComplete = false;
   mPortalOpeningMessage = message;
   const QVariant answer = ModalQuestions::ask(
       {QStringLiteral("WinPortalLogin"), QStringLiteral("Vexo Orvel Sign In"), message,
-       {Translations::kCancel(), Translations::kLogin()}, [parent] {
-         Window window(parent ? parent : MainGUI::current());
+       {Translations::kCancel(), Translations::kLogin()}, [&portal, parent] {
+         Window window(portal, parent ? parent : MainGUI::current());
          window.exec();
          return QVariant(portalComplete);
        }});
@@ -153,7 +156,7 @@ void Window::Opening() {
   portalComplete = false;
   choosingWorkspace = false;
   PortalStatus->hide();
-  email->setText(QVDPortal::RememberedEmail());
+  email->setText(mPortal.RememberedEmail());
   pword->setText(QString());
   // Setting a field to the text it holds raises no change: Login is checked here, so that two
   // empty fields never offer it.
@@ -193,7 +196,7 @@ void Window::CompletePortalLogin() {
 }
 
 void Window::ShowWorkspaceChoice() {
-  const QList<std::shared_ptr<QVDWorkspace>> list = QVDPortal::Workspaces();
+  const QList<std::shared_ptr<QVDWorkspace>> list = mPortal.Workspaces();
   if (list.isEmpty()) {
     ShowPortalError(QStringLiteral("No available Vexo Orvel workspace was found."));
     return;
@@ -216,7 +219,7 @@ void Window::ShowWorkspaceChoice() {
   mWorkspaceIDs.clear();
   const QSignalBlocker quiet(WorkspaceMenu);
   WorkspaceMenu->clear();
-  const std::shared_ptr<QVDWorkspace> selected = QVDPortal::SelectedWorkspace();
+  const std::shared_ptr<QVDWorkspace> selected = mPortal.SelectedWorkspace();
   int preselect = 0;
   for (const std::shared_ptr<QVDWorkspace>& workspace : list) {
     mWorkspaceIDs.append(workspace->ID);
@@ -228,7 +231,7 @@ void Window::ShowWorkspaceChoice() {
   Label1->setText(QStringLiteral("Signed in as"));
   Label1->move(Label1->x(), 43);
   email->readOnly(true);
-  email->setText(QVDPortal::RememberedEmail());
+  email->setText(mPortal.RememberedEmail());
   email->show();
   Label2->setText(QStringLiteral("Workspace"));
   Label2->move(Label2->x(), 77);
@@ -258,7 +261,7 @@ void Window::ShowPortalSignIn() {
   }
   WorkspaceMenu->hide();
   email->readOnly(false);
-  email->setText(QVDPortal::RememberedEmail());
+  email->setText(mPortal.RememberedEmail());
   email->show();
   pword->SetPassword(true);
   pword->readOnly(false);
@@ -290,7 +293,7 @@ void Window::checkCanLoad() {
 std::shared_ptr<QVDWorkspace> Window::ChosenWorkspace() const {
   const int row = WorkspaceMenu->currentIndex();
   if (row < 0 || row >= mWorkspaceIDs.size()) return nullptr;
-  for (const std::shared_ptr<QVDWorkspace>& workspace : QVDPortal::Workspaces()) {
+  for (const std::shared_ptr<QVDWorkspace>& workspace : mPortal.Workspaces()) {
     if (workspace->ID.compare(mWorkspaceIDs.at(row), Qt::CaseInsensitive) == 0) return workspace;
   }
   return nullptr;
@@ -350,7 +353,7 @@ void Window::SignIn() {
   for (QWidget* control : std::initializer_list<QWidget*>{loadButton, email, pword, SimpleButton1,
                                                           CreateAccountButton, ForgotPasswordButton})
     control->setEnabled(false);
-  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::PortalSignIn, QVDPortal::CurrentPortalState());
+  auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::PortalSignIn, mPortal);
   mPortalSignInWorker = worker;
   worker->PortalEmail = email->getText().trimmed();
   worker->PortalPassword = pword->getText();

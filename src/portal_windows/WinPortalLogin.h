@@ -12,6 +12,9 @@ class QComboBox;
 class QLabel;
 class QVDPortalWorker;
 class QVDWorkspace;
+namespace QVDPortal {
+class PortalState;
+}
 class SimpleButton;
 
 namespace WinPortalLogin {
@@ -21,13 +24,15 @@ namespace WinPortalLogin {
 class Window : public DialogFrame {
   Q_OBJECT
 public:
-  explicit Window(QWidget* parent = nullptr);
+  // The portal state is the one the portal client was handed; it outlives the window.
+  explicit Window(QVDPortal::PortalState& portal, QWidget* parent = nullptr);
 
-  // Makes this window the one the portal gate runs (start-up calls it once).
-  static void install();
+  // Makes this window, over that portal state, the one the portal gate runs (start-up calls it
+  // once); the state outlives the gate.
+  static void install(QVDPortal::PortalState& portal);
   // Runs the window through ModalQuestions (kind "WinPortalLogin"), over the parent, else the
   // main window, else none; answers whether a workspace was made ready.
-  static bool Run(const QString& message, QWidget* parent);
+  static bool Run(QVDPortal::PortalState& portal, const QString& message, QWidget* parent);
 
   // Shared between windows: set while Run runs, the outcome, the caller's message.
   static bool portalMode;
@@ -74,6 +79,8 @@ private:
   void ContinueWithChosenWorkspace();
   void placeButtons(int top);
   void finish();
+
+  QVDPortal::PortalState& mPortal;
 };
 
 }  // namespace WinPortalLogin

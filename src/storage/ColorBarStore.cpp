@@ -7,6 +7,7 @@
 
 #include "model/PatchSet.h"
 #include "portal_state/QVDPortal.h"
+#include "storage/T7NAppJobsSupport.h"
 #include "storage/T7NApp.h"
 
 namespace T7NApp {
@@ -87,10 +88,11 @@ void unlistLocalColorBars(ColorBarRegistry& registry) {
 }  // namespace
 
 ColorBarOwner ActiveColorBarOwner() {
-  const auto workspace = QVDPortal::SelectedWorkspace();
+  QVDPortal::PortalState& portal = portalState();
+  const auto workspace = portal.SelectedWorkspace();
   const QString workspaceID = workspace ? workspace->ID.trimmed().toLower() : QString();
   if (workspaceID.isEmpty()) return {};
-  return {QVDPortal::AuthenticatedUserID().trimmed().toLower(), workspaceID};
+  return {portal.AuthenticatedUserID().trimmed().toLower(), workspaceID};
 }
 
 ColorBarDB::ColorBarDB() {

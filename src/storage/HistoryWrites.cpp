@@ -17,19 +17,22 @@ std::vector<HistoryWriteHandlers>& registered() {
 
 OnHistoryWrites::OnHistoryWrites(HistoryWriteHandlers handlers) { registered().push_back(handlers); }
 
-void TellNewJobSaved(const QString& jobID, const HistoryChangeMark& before, const HistoryChangeMark& after) {
+void TellNewJobSaved(QVDPortal::PortalState& portal, const QString& jobID, const HistoryChangeMark& before,
+                     const HistoryChangeMark& after) {
   for (const HistoryWriteHandlers& handlers : registered())
-    if (handlers.newJobSaved) handlers.newJobSaved(jobID, before, after);
+    if (handlers.newJobSaved) handlers.newJobSaved(portal, jobID, before, after);
 }
 
-void TellUploadMarksWrittenLocked(const HistoryChangeMark& before, const HistoryChangeMark& after) {
+void TellUploadMarksWrittenLocked(QVDPortal::PortalState& portal, const HistoryChangeMark& before,
+                                  const HistoryChangeMark& after) {
   for (const HistoryWriteHandlers& handlers : registered())
-    if (handlers.uploadMarksWrittenLocked) handlers.uploadMarksWrittenLocked(before, after);
+    if (handlers.uploadMarksWrittenLocked) handlers.uploadMarksWrittenLocked(portal, before, after);
 }
 
-void TellUploadMarksWritten(const HistoryChangeMark& before, const HistoryChangeMark& after) {
+void TellUploadMarksWritten(QVDPortal::PortalState& portal, const HistoryChangeMark& before,
+                            const HistoryChangeMark& after) {
   for (const HistoryWriteHandlers& handlers : registered())
-    if (handlers.uploadMarksWritten) handlers.uploadMarksWritten(before, after);
+    if (handlers.uploadMarksWritten) handlers.uploadMarksWritten(portal, before, after);
 }
 
 }  // namespace T7NApp

@@ -3,13 +3,18 @@
 #include <QString>
 #include <utility>
 
+namespace QVDPortal {
+class PortalState;
+}
+
 // Those above the store that keep counts made from the history's rows (the history's filter
 // values) hear of this program's own writes to it, so that their counts are carried over a write
 // instead of every job being counted again; the store cannot name them. One object of type
 // OnHistoryWrites at namespace scope, in the file that keeps the counts, registers the handlers
 // once for the run, as ProcessState::OnReset does. The marks are the history's change marks
 // (Sqlite::Connection::changeMark) read inside the write's transaction before and after its
-// writes. What a handler raises passes to the writer, as from any step of the write.
+// writes; the portal state is the one the store was handed, with which the counts are kept. What
+// a handler raises passes to the writer, as from any step of the write.
 namespace T7NApp {
 
 using HistoryChangeMark = std::pair<qint64, qint64>;
@@ -17,11 +22,14 @@ using HistoryChangeMark = std::pair<qint64, qint64>;
 struct HistoryWriteHandlers {
   // A new job (not one under an identifier already stored) was saved: after the commit, the
   // history let go of.
-  void (*newJobSaved)(const QString& jobID, const HistoryChangeMark& before, const HistoryChangeMark& after) = nullptr;
+  void (*newJobSaved)(QVDPortal::PortalState& portal, const QString& jobID, const HistoryChangeMark& before,
+                      const HistoryChangeMark& after) = nullptr;
   // Upload marks alone were written, which no count reads: told after the commit with the
   // history's lock still held from those writes, then again once it is let go of.
-  void (*uploadMarksWrittenLocked)(const HistoryChangeMark& before, const HistoryChangeMark& after) = nullptr;
-  void (*uploadMarksWritten)(const HistoryChangeMark& before, const HistoryChangeMark& after) = nullptr;
+  void (*uploadMarksWrittenLocked)(QVDPortal::PortalState& portal, const HistoryChangeMark& before,
+                                   const HistoryChangeMark& after) = nullptr;
+  void (*uploadMarksWritten)(QVDPortal::PortalState& portal, const HistoryChangeMark& before,
+                             const HistoryChangeMark& after) = nullptr;
 };
 
 class OnHistoryWrites {
@@ -30,8 +38,11 @@ public:
 };
 
 // The store's writes tell each registered handler.
-void TellNewJobSaved(const QString& jobID, const HistoryChangeMark& before, const HistoryChangeMark& after);
-void TellUploadMarksWrittenLocked(const HistoryChangeMark& before, const HistoryChangeMark& after);
-void TellUploadMarksWritten(const HistoryChangeMark& before, const HistoryChangeMark& after);
+void TellNewJobSaved(QVDPortal::PortalState& portal, const QString& jobID, const HistoryChangeMark& before,
+                     const HistoryChangeMark& after);
+void TellUploadMarksWrittenLocked(QVDPortal::PortalState& portal, const HistoryChangeMark& before,
+                                  const HistoryChangeMark& after);
+void TellUploadMarksWritten(QVDPortal::PortalState& portal, const HistoryChangeMark& before,
+                            const HistoryChangeMark& after);
 
 }  // namespace T7NApp

@@ -19,6 +19,7 @@
 #include "platform/ProcessState.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/StorageSettings.h"
+#include "storage/T7NAppJobsSupport.h"
 #include "storage/T7NDictionary.h"
 #include "texts/Translations.h"
 
@@ -42,6 +43,13 @@ struct ModuleState {
 ModuleState& module() {
   static ModuleState state;
   return state;
+}
+
+// Apart from the module's state: a reset leaves it to the owner who handed it over. The portal
+// workers read it beside the user-interface thread.
+std::atomic<QVDPortal::PortalState*>& handedPortalState() {
+  static std::atomic<QVDPortal::PortalState*> portal{nullptr};
+  return portal;
 }
 
 // The application data folder; start-up fixes it before the storage module starts.
@@ -73,19 +81,31 @@ void ensureTitleColumn(Sqlite::Connection& history) {
 }
 
 // The portal reaches the local history through these, so that it need not depend on storage.
-void offerHistoryToPortal(bool open) {
+void offerHistoryToPortal(QVDPortal::PortalState& portal, bool open) {
   QVDPortal::LocalHistory local;
   if (open) {
     local.JobIDsForCaptures = T7NApp::HistoryJobIDsForCaptures;
     local.PortalRevisionsForCaptures = T7NApp::HistoryPortalRevisionsForCaptures;
     local.BindJobToWorkspace = T7NApp::BindHistoryJobToWorkspace;
   }
-  QVDPortal::setLocalHistory(std::move(local));
+  portal.setLocalHistory(std::move(local));
 }
 
 }  // namespace
 
 namespace T7NApp {
+
+QVDPortal::PortalState& portalState() {
+  if (QVDPortal::PortalState* handed = handedPortalState().load()) return *handed;
+  return QVDPortal::PortalState::current();  // code and tests not yet handing one over
+}
+
+void setPortalState(QVDPortal::PortalState* portal) {
+  QVDPortal::PortalState* before = handedPortalState().exchange(portal);
+  // The state let go of must not go on finding this history through hooks it no longer serves.
+  if (before && before != portal) offerHistoryToPortal(*before, false);
+  if (portal) offerHistoryToPortal(*portal, history() != nullptr);
+}
 
 std::shared_ptr<Sqlite::Connection> ColorBars() { return module().colorBars; }
 QString Shortcut() { return module().shortcut; }
@@ -96,7 +116,7 @@ void setPreferences(T7NDictionary* preferences) { module().preferences = prefere
 void setHistory(std::shared_ptr<Sqlite::Connection> database) {
   const bool open = database != nullptr;
   holdHistory(std::move(database));
-  offerHistoryToPortal(open);
+  offerHistoryToPortal(portalState(), open);
 }
 
 void setColorBars(std::shared_ptr<Sqlite::Connection> database) { module().colorBars = std::move(database); }
@@ -104,7 +124,9 @@ void setColorBars(std::shared_ptr<Sqlite::Connection> database) { module().color
 void reset() {
   module() = ModuleState{};
   holdHistory(nullptr);
-  offerHistoryToPortal(false);
+  // Every test starts with a reset, whether it handed a state over or not: only one handed over
+  // is told that the history went.
+  if (QVDPortal::PortalState* handed = handedPortalState().load()) offerHistoryToPortal(*handed, false);
 }
 const ProcessState::OnReset kResetWithTheProcess(&reset);
 

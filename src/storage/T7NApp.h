@@ -18,6 +18,10 @@
 
 class T7NDictionary;
 
+namespace QVDPortal {
+class PortalState;
+}
+
 // The application's storage module: the colour-bar database with its list of saved colour bars,
 // the measurement-history database, saving measured jobs, their binding to portal workspaces,
 // and the one way windows show a message to the user.
@@ -71,6 +75,13 @@ void setShortcut(const QString& shortcut);
 // before init and keeps it alive for the run. nullptr until then.
 T7NDictionary* Preferences();
 void setPreferences(T7NDictionary* preferences);
+
+// The portal state whose signed-in user, workspace and rights the store reads when it saves and
+// binds jobs, lists them for upload and stores colour bars, and to which it offers the open
+// history (QVDPortal::LocalHistory). The shell hands over the one it owns before the store opens
+// and takes it back (nullptr) at the end; a test hands over its own. A reset keeps it: it is its
+// owner's. Taking one back, or handing over another, withdraws the history from the one before.
+void setPortalState(QVDPortal::PortalState* portal);
 
 // Tests and tools that open a database themselves hand it over here.
 void setHistory(std::shared_ptr<Sqlite::Connection> database);

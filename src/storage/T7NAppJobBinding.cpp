@@ -60,8 +60,9 @@ bool BindHistoryJobToWorkspace(const QString& jobIDText, const QString& workspac
     if (!database) return false;
     const QString jobID = jobIDText.trimmed();
     const QString workspaceID = workspaceIDText.trimmed();
-    const QString creator = NormalizedUserID(QVDPortal::ActiveHistoryCreatorUserID());
-    const QString email = QVDPortal::ActiveHistoryCreatorEmail().trimmed();
+    QVDPortal::PortalState& portal = portalState();
+    const QString creator = NormalizedUserID(portal.ActiveHistoryCreatorUserID());
+    const QString email = portal.ActiveHistoryCreatorEmail().trimmed();
     if (jobID.isEmpty() || workspaceID.isEmpty() || creator.isEmpty()) return false;
 
     const auto lock = database->lock();

@@ -49,8 +49,9 @@ PatchSetPtr jobForPortal(const QString& data) {
 // The rows' jobs (columns data and created_by_user_id) that the signed-in account may upload, in
 // row order, as fixed patch sets. A row that cannot become a job is left out.
 void appendJobsForPortal(Sqlite::Statement& rows, QList<PatchSetPtr>& jobs) {
+  QVDPortal::PortalState& portal = portalState();
   while (rows.step()) {
-    if (!QVDPortal::HistoryCreatorMayUpload(NormalizedUserID(rows.columnText(1)))) continue;
+    if (!portal.HistoryCreatorMayUpload(NormalizedUserID(rows.columnText(1)))) continue;
     if (auto job = jobForPortal(rows.columnText(0))) jobs.append(std::move(job));
   }
 }
@@ -67,7 +68,7 @@ QString uploadEntriesStatement(bool includeUnbound) {
 }
 
 bool isHistoryWorkspace(const QString& workspaceID) {
-  return !workspaceID.isEmpty() && sameIgnoringCase(workspaceID, QVDPortal::HistoryWorkspaceID().trimmed());
+  return !workspaceID.isEmpty() && sameIgnoringCase(workspaceID, portalState().HistoryWorkspaceID().trimmed());
 }
 
 // The jobs of the capture ids, in any workspace; none when they are too many to carry the local
@@ -92,6 +93,7 @@ QStringList jobIDsOfCaptures(Sqlite::Connection& database, const QStringList& ca
 // another copy of the program to let go of the file.
 template <class JobIDs, class Write>
 void writeUploadMarks(Sqlite::Connection& database, JobIDs jobIDs, Write write) {
+  QVDPortal::PortalState& portal = portalState();
   std::pair<qint64, qint64> before, after;
   {
     Sqlite::Transaction transaction(database);
@@ -102,9 +104,9 @@ void writeUploadMarks(Sqlite::Connection& database, JobIDs jobIDs, Write write) 
     after = database.changeMark();
     transaction.commit();
     counts.committed();
-    TellUploadMarksWrittenLocked(before, after);
+    TellUploadMarksWrittenLocked(portal, before, after);
   }
-  TellUploadMarksWritten(before, after);
+  TellUploadMarksWritten(portal, before, after);
   HistoryJobKeys::renewLocalPagesStatistics(database);
 }
 
@@ -134,7 +136,8 @@ QList<PortalUploadEntry> HistoryUploadEntries(const QString& workspaceIDText, bo
     const auto database = HistorySearchSupport::searchableHistory();
     const QString workspaceID = NormalizedText(workspaceIDText);
     if (!database || !isHistoryWorkspace(workspaceID)) return entries;
-    const QString creator = NormalizedUserID(QVDPortal::ActiveHistoryCreatorUserID());
+    QVDPortal::PortalState& portal = portalState();
+    const QString creator = NormalizedUserID(portal.ActiveHistoryCreatorUserID());
     const auto lock = database->lock();
     HistoryJobKeys::completeSchema(*database);
     Sqlite::Statement query = database->prepare(uploadEntriesStatement(includeUnbound));
@@ -145,7 +148,7 @@ QList<PortalUploadEntry> HistoryUploadEntries(const QString& workspaceIDText, bo
       const QString jobCreator = query.columnText(1);
       auto allowed = mayUpload.constFind(jobCreator);
       if (allowed == mayUpload.constEnd())
-        allowed = mayUpload.insert(jobCreator, QVDPortal::HistoryCreatorMayUpload(jobCreator));
+        allowed = mayUpload.insert(jobCreator, portal.HistoryCreatorMayUpload(jobCreator));
       if (jobID.isEmpty() || !allowed.value()) continue;
       entries.append({jobID, !creator.isEmpty() && query.columnInt64(2) == 1});
     }
@@ -230,9 +233,10 @@ auto newestJobsOfCaptures(const QString& workspaceIDText, bool includeUnbound, c
     const auto database = history();
     const QString workspaceID = workspaceIDText.trimmed();
     if (!database || !isHistoryWorkspace(workspaceID)) return jobs;
+    QVDPortal::PortalState& portal = portalState();
     // Oldest first, so that the newest job of a capture id is the one kept.
     for (const auto& job : HistoryJobKeys::jobsOfCaptures(*database, workspaceID, includeUnbound, captureIDs)) {
-      if (!job.jobID.trimmed().isEmpty() && QVDPortal::HistoryCreatorMayUpload(job.creator))
+      if (!job.jobID.trimmed().isEmpty() && portal.HistoryCreatorMayUpload(job.creator))
         jobs.insert(job.captureID, of(job));
     }
   } catch (const std::exception&) {

@@ -184,11 +184,12 @@ struct NewJobBinding {
   QString workspaceID, creator, email;
 };
 NewJobBinding newJobBinding() {
+  QVDPortal::PortalState& portal = portalState();
   const QString workspaceID =
-      QVDPortal::UsingOfflineCache() ? QVDPortal::HistoryWorkspaceID() : QVDPortal::ActiveWorkspaceIDForHistory();
-  const QString creator = QVDPortal::AuthenticatedUserID();
+      portal.UsingOfflineCache() ? portal.HistoryWorkspaceID() : portal.ActiveWorkspaceIDForHistory();
+  const QString creator = portal.AuthenticatedUserID();
   if (workspaceID.isEmpty() || creator.isEmpty()) return {};
-  return {workspaceID, creator, QVDPortal::RememberedEmail().trimmed()};
+  return {workspaceID, creator, portal.RememberedEmail().trimmed()};
 }
 
 // The history's change marks around a save's writes, for the counts kept across it; none when the
@@ -300,7 +301,7 @@ PatchSetPtr saveMeasuredJob(const PatchSetPtr& job, QString* whyNot) {
     SaveMarks marks;
     const PatchSetPtr stored = insertMeasuredJob(*database, job, id, text.text, copy, marks);
     if (!stored) return nullptr;
-    if (marks) TellNewJobSaved(id, marks->first, marks->second);
+    if (marks) TellNewJobSaved(portalState(), id, marks->first, marks->second);
 
     // Only once the history is let go of: the sync that hears of the save reads the history, and
     // its worker needs it at once.

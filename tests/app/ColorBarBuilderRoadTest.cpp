@@ -47,7 +47,7 @@ protected:
     T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
                                                        T7NApp::HistoryDB::kVersion));
     ASSERT_TRUE(T7NApp::history());
-    signInToPortal(QStringLiteral("ws-1"), QStringLiteral("user-a"), QStringLiteral("a@example.com"), true, false);
+    signInToPortal(portalState, QStringLiteral("ws-1"), QStringLiteral("user-a"), QStringLiteral("a@example.com"), true, false);
     Credentials::setStore(std::make_shared<InMemoryCredentialStore>());
     T7NServerSocket::setSettings({});
     MeasurementButton::wasPressed = nullptr;

@@ -106,8 +106,9 @@ public:
       return QVariant(0);
     });
     rememberSignIn();
+    QVDPortal::PortalState portalState;  // as the shell owns it
     ShellObjects shell;
-    std::unique_ptr<App> app = EarlyStartup(shell.colorBars, shell.portalColorBars);
+    std::unique_ptr<App> app = EarlyStartup(portalState, shell.colorBars, shell.portalColorBars);
     app->MakeMainWindow = [] { return nullptr; };
     bool started = false;
     bool quit = false;

@@ -14,6 +14,7 @@
 #include "libraries/LibraryManager.h"
 #include "library_store/SpotColorLibrary.h"
 #include "portal/QVDPortalManagedLibraries.h"
+#include "portal/QVDPortalSync.h"
 #include "portal_state/QVDCache.h"
 #include "support/LibraryListDriving.h"
 
@@ -52,7 +53,7 @@ protected:
     make();
     // Renaming is under test, not the content sync, which would rebuild the libraries as files
     // of the portal's cache and move the lists to them.
-    QVDPortal::setContentSyncStarter([] {});
+    QVDPortal::HoldContentSyncBack(true);
     window->ToolTab->setCurrentIndex(Shell::MainGUI::LibraryPage);
     list = static_cast<LibraryManager*>(window->tools[Shell::MainGUI::LibraryPage])->libraryList();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible() && list->count() > 0; }, 2000));

@@ -102,7 +102,7 @@ protected:
     ASSERT_TRUE(QDir().mkpath(hotFolder()));
     T7NApp::setHistory(openHistory());
     ASSERT_TRUE(T7NApp::history());
-    signInToPortal(QStringLiteral("ws-1"), QStringLiteral("user-a"), QStringLiteral("a@example.com"), true, false);
+    signInToPortal(portalState, QStringLiteral("ws-1"), QStringLiteral("user-a"), QStringLiteral("a@example.com"), true, false);
     MeasurementButton::wasPressed = nullptr;
     ReportPrinting::PrintToFile = path("printed.pdf");
     resetInstruments();
@@ -1125,8 +1125,8 @@ protected:
   void signOutFromTheAccountMenu() {
     answers["AccountMenu"] = [](const ModalQuestions::Question&) { return QVariant(QStringLiteral("signout")); };
     answer("QMessageBox", 0);  // Sign out
-    WinPortalLogin::setSignInWindow([](const QString&, QWidget*) {
-      signInToPortal(QStringLiteral("ws-1"), QStringLiteral("user-a"), QStringLiteral("a@example.com"), true, false);
+    WinPortalLogin::setSignInWindow([this](const QString&, QWidget*) {
+      signInToPortal(portalState, QStringLiteral("ws-1"), QStringLiteral("user-a"), QStringLiteral("a@example.com"), true, false);
       return true;
     });
     window->ShowAccountMenu();

@@ -69,7 +69,7 @@ protected:
     settings.runPassword = PortalStandIn::kDemoPassword;
     QVDPortal::setSettings(settings);
     Credentials::setStore(mCredentials);
-    WinPortalLogin::Window::install();
+    WinPortalLogin::Window::install(portalState);
     ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) { return answer(question); });
     app().MakeMainWindow = [this] {
       window = std::make_unique<Shell::MainGUI>(portalState, shell.colorBars, shell.catalogue);

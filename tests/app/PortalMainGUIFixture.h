@@ -29,7 +29,7 @@ protected:
     settings.runPassword = PortalStandIn::kDemoPassword;
     QVDPortal::setSettings(settings);
     Credentials::setStore(std::make_shared<InMemoryCredentialStore>());
-    WinPortalLogin::Window::install();
+    WinPortalLogin::Window::install(this->portalState);
   }
   void TearDown() override {
     this->window.reset();

@@ -78,9 +78,10 @@ ORVEL_CHILD_PROGRAM(PortalOutageStart) {
   settings.runPassword = PortalStandIn::kDemoPassword;
   QVDPortal::setSettings(settings);
   Credentials::setSystemStoreReachable(false);
+  QVDPortal::PortalState portalState;  // as the shell owns it
   ShellObjects shell;
-  const std::unique_ptr<App> app = EarlyStartup(shell.colorBars, shell.portalColorBars);
-  WinPortalLogin::Window::install();
+  const std::unique_ptr<App> app = EarlyStartup(portalState, shell.colorBars, shell.portalColorBars);
+  WinPortalLogin::Window::install(portalState);
   TitleReporter window;
   app->MakeMainWindow = [&window] { return &window; };
   int exitCode = -1;

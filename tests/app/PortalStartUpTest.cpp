@@ -34,7 +34,7 @@ protected:
     settings.runPassword = PortalStandIn::kDemoPassword;
     QVDPortal::setSettings(settings);
     if (mKeychain) Credentials::setStore(mCredentials);
-    WinPortalLogin::Window::install();
+    WinPortalLogin::Window::install(portalState);
     asked.clear();
     signInReasons.clear();
     ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) {

@@ -60,9 +60,10 @@ ORVEL_CHILD_PROGRAM(SavedSignInStart) {
   }
   QVDPortal::setSettings(settings);
   Credentials::setSystemStoreReachable(false);  // the saved sign-in in the program's own file
+  QVDPortal::PortalState portalState;  // as the shell owns it
   ShellObjects shell;
-  const std::unique_ptr<App> app = EarlyStartup(shell.colorBars, shell.portalColorBars);
-  WinPortalLogin::Window::install();
+  const std::unique_ptr<App> app = EarlyStartup(portalState, shell.colorBars, shell.portalColorBars);
+  WinPortalLogin::Window::install(portalState);
   SyncStatusReporter window;
   app->MakeMainWindow = [&window] { return &window; };
   int exitCode = -1;

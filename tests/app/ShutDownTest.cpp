@@ -5,6 +5,7 @@
 #include "AppFixture.h"
 #include "app/PageSetup.h"
 #include "platform/Errors.h"
+#include "portal/QVDPortalSync.h"
 
 TEST_F(AppTest, PageSetupRoundTripsThroughThePreferences) {
   rememberSignIn();
@@ -109,7 +110,7 @@ TEST_F(AppTest, TheApplicationObjectIsTheOneTheWindowsBelowReach) {
   EXPECT_EQ(AppCore::current(), nullptr);
   App& application = app();
   EXPECT_EQ(AppCore::current(), &application);
-  EXPECT_THROW(App(shell.colorBars, shell.portalColorBars), UnsupportedOperationException);
+  EXPECT_THROW(App(portalState, shell.colorBars, shell.portalColorBars), UnsupportedOperationException);
   EXPECT_EQ(AppCore::current(), &application);  // a refused second object leaves the first in place
   AppCore::current()->SavedPrinterSetup() = QPageLayout();
   EXPECT_TRUE(application.SavedPrinterSetup().has_value());

@@ -82,7 +82,7 @@ protected:
   // Presses the button and waits while a portal search runs.
   void press(SimpleButton* button) {
     emit button->Pressed();
-    QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 10000);
+    QTest::qWaitFor([this] { return !portal.HistorySearchInProgress(); }, 10000);
     QApplication::processEvents();
   }
   int portalRequests() const { return int(mPortal->requests().size()); }
@@ -116,7 +116,7 @@ TEST_F(HistorySearchTest, PortalPagesThenLocalPagesWithOnePageHeldAtATime) {
   EXPECT_EQ(counter(), "Searching...");
   EXPECT_FALSE(history->nextRecord()->isEnabled());
   EXPECT_EQ(history->applyFilterButton1()->caption(), "Searching...");
-  QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 10000);
+  QTest::qWaitFor([this] { return !portal.HistorySearchInProgress(); }, 10000);
   EXPECT_EQ(counter(), "120/180") << "the portal's last page, on its last job";
   EXPECT_EQ(history->records.size(), 20);
 
@@ -164,7 +164,7 @@ TEST_F(HistorySearchTest, ASearchsEndReachesTheBrowserThatStartedIt) {
   press(history->applyFilterButton1());
   EXPECT_EQ(counter(), "1/4");
   ASSERT_TRUE(history->historyPage);
-  EXPECT_EQ(QVDPortal::HistorySearchPaging(history->historyPage).total, 4);
+  EXPECT_EQ(portal.HistorySearchPaging(history->historyPage).total, 4);
   QStringList shown;
   for (const auto& record : history->records) shown << record->JobName;
   shown.sort();
@@ -180,9 +180,9 @@ TEST_F(HistorySearchTest, ASearchsEndReachesTheBrowserThatStartedIt) {
   questions.clear();
   auto closing = std::make_unique<HistoryControl>(portal, colorBars);
   emit closing->applyFilterButton1()->Pressed();
-  ASSERT_TRUE(QVDPortal::HistorySearchInProgress());
+  ASSERT_TRUE(portal.HistorySearchInProgress());
   closing.reset();
-  ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !portal.HistorySearchInProgress(); }, 10000));
   QApplication::processEvents();
   EXPECT_EQ(counter(), "1/4");
   EXPECT_TRUE(questions.isEmpty()) << messages().join('\n').toStdString();
@@ -193,15 +193,15 @@ TEST_F(HistorySearchTest, ReturnInATextFilterSearches) {
   history->UpdateHistorySearchAvailability();  // as the page does when it opens
   ASSERT_TRUE(history->applyFilterButton1()->isEnabled());
   QTest::keyClicks(history->filterName()->theText, "Label run 88");
-  EXPECT_FALSE(QVDPortal::HistorySearchInProgress()) << "typing alone searches nothing";
+  EXPECT_FALSE(portal.HistorySearchInProgress()) << "typing alone searches nothing";
   QTest::keyClick(history->filterName()->theText, Qt::Key_Return);
-  EXPECT_TRUE(QVDPortal::HistorySearchInProgress());
+  EXPECT_TRUE(portal.HistorySearchInProgress());
   ASSERT_TRUE(QTest::qWaitFor([this] { return counter() == "1/1"; }, 10000))
       << counter().toStdString() << messages().join('\n').toStdString();
   for (OrvelTextField* field : {history->filterColors(), history->filterComments()}) {
     QTest::keyClick(field->theText, Qt::Key_Return);
-    EXPECT_TRUE(QVDPortal::HistorySearchInProgress()) << field->objectName().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 10000));
+    EXPECT_TRUE(portal.HistorySearchInProgress()) << field->objectName().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !portal.HistorySearchInProgress(); }, 10000));
     QApplication::processEvents();
   }
   EXPECT_TRUE(questions.isEmpty()) << messages().join('\n').toStdString();
@@ -260,7 +260,7 @@ TEST_F(HistorySearchTest, WithThePortalAwayTheLocalJobsShowAtOnceAndThePortalsCo
   // Known away, the search asks nobody: it has its answer as the button is pressed.
   history->filterName()->setText("local 5");
   emit history->applyFilterButton1()->Pressed();
-  EXPECT_FALSE(QVDPortal::HistorySearchInProgress());
+  EXPECT_FALSE(portal.HistorySearchInProgress());
   EXPECT_EQ(counter(), "1/11") << "local 5 and local 50 to 59";
   press(history->LastRecord());
   EXPECT_EQ(counter(), "11/11");
@@ -286,21 +286,21 @@ TEST_F(HistorySearchTest, WithThePortalAwayTheLocalJobsShowAtOnceAndThePortalsCo
   QVDPortal::PortalAnswered(false);
   int asked = portalRequests();
   emit history->FirstRecord()->Pressed();
-  EXPECT_FALSE(QVDPortal::HistorySearchInProgress());
+  EXPECT_FALSE(portal.HistorySearchInProgress());
   EXPECT_EQ(portalRequests(), asked);
   EXPECT_EQ(counter(), "1/60");
   EXPECT_FALSE(history->HistoryPortalNotice()->text().isEmpty());
 
   // Working from the snapshot the portal is not asked either.
-  QVDPortal::setUsingOfflineCache(true);
+  portal.setUsingOfflineCache(true);
   asked = portalRequests();
   emit history->applyFilterButton1()->Pressed();
-  EXPECT_FALSE(QVDPortal::HistorySearchInProgress());
+  EXPECT_FALSE(portal.HistorySearchInProgress());
   EXPECT_EQ(portalRequests(), asked);
   EXPECT_EQ(counter(), "1/60");
   EXPECT_TRUE(history->applyFilterButton1()->isEnabled());
   EXPECT_TRUE(history->ModifyFIlterButton()->isEnabled());
-  QVDPortal::setUsingOfflineCache(false);
+  portal.setUsingOfflineCache(false);
 }
 
 // The browser's total while the content sync uploads jobs saved here: at every moment of the
@@ -309,7 +309,7 @@ TEST_F(HistorySearchTest, WithThePortalAwayTheLocalJobsShowAtOnceAndThePortalsCo
 // portal counted its total: the local pages must count that job, which the page's total does not.
 TEST_F(HistorySearchTest, TheTotalStaysRightWhileJobsGoUp) {
   // The passes run below, on this thread, once the sync the sign-in started has ended.
-  QVDPortal::setContentSyncStarter([] {});
+  QVDPortal::HoldContentSyncBack(true);
   ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 20000));
   addPortalJobs(56);  // 60 on the portal with the demo's four
   addLocalJobs(45);   // never sent: too little of a job to upload
@@ -429,7 +429,7 @@ TEST_F(HistorySearchTest, TheSearchPageBecomesThePortalsCriteria) {
        {{"from", QDateTime(QDate::currentDate().addDays(-30), QTime(0, 0)).toUTC().toString("yyyy-MM-ddTHH:mm:ssZ")}}},
   };
   // With no creator chosen the search is of the signed-in user's own jobs.
-  const QString me = QVDPortal::AuthenticatedUserID().trimmed().toLower();
+  const QString me = portal.AuthenticatedUserID().trimmed().toLower();
   ASSERT_FALSE(me.isEmpty());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -437,7 +437,7 @@ TEST_F(HistorySearchTest, TheSearchPageBecomesThePortalsCriteria) {
     c.fill(*history);
     press(history->applyFilterButton1());
     ASSERT_TRUE(history->historyQuery);
-    EXPECT_EQ(history->historyQuery->workspaceID, QVDPortal::HistoryWorkspaceID());
+    EXPECT_EQ(history->historyQuery->workspaceID, portal.HistoryWorkspaceID());
     QJsonObject expected = c.expected;
     expected.insert("user_id", me);
     EXPECT_EQ(QVDPortal::HistorySearchParameters(history->historyQuery->criteria), expected);
@@ -462,14 +462,14 @@ TEST_F(HistorySearchTest, CounterAndButtonsFollowTheRecordsAndThePortalsPage) {
     }
     history->historyPage = QVDPortal::HistoryPage(QJsonObject{{"workspace_id", mDemo.workspaceID}, {"records", records},
                                                               {"offset", offset}, {"limit", 50}, {"total", total}},
-                                                  offset, 50, QVDPortal::JobUploadMark());
+                                                  offset, 50, portal.JobUploadMark());
   };
   const auto show = [this](int jobs, qint64 index) {
     history->records.clear();
     for (int i = 0; i < jobs; ++i) {
       auto job = std::make_shared<PatchSet>();
       job->Name = QString("Job %1").arg(i);
-      history->records.append(std::make_shared<T7NApp::JobHistory>(job));
+      history->records.append(std::make_shared<T7NApp::JobHistory>(job, mDemo.workspaceID));
     }
     history->currentRecordIdx = index;
     history->updateHistoryControls();

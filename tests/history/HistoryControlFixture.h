@@ -29,6 +29,9 @@ class HistoryTest : public GraphsTest {
     GraphsTest::SetUp();
     preferences = std::make_unique<T7NDictionary>(path("Orvel.prefs"), QString());
     T7NApp::setPreferences(preferences.get());
+    // The portal client and the store serve the browser's state, as the shell hands them its own.
+    QVDPortal::setPortalState(&portal);
+    T7NApp::setPortalState(&portal);
     T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
                                                        T7NApp::HistoryDB::kVersion));
     ASSERT_TRUE(T7NApp::history());
@@ -50,6 +53,8 @@ class HistoryTest : public GraphsTest {
     // preferences and the history that go below.
     QVDPortal::resetConnection();
     history.reset();
+    T7NApp::setPortalState(nullptr);
+    QVDPortal::setPortalState(nullptr);
     preferences.reset();
     GraphsTest::TearDown();
     mHome.leave();

@@ -30,16 +30,16 @@ class HistoryFiltersTest : public HistoryTest {
     showSearchPage();
   }
 
-  static void signIn(const QString& user = kOwnID, const QString& email = QStringLiteral(" ann@example.org ")) {
+  void signIn(const QString& user = kOwnID, const QString& email = QStringLiteral(" ann@example.org ")) {
     auto workspace = std::make_shared<QVDWorkspace>();
     workspace->ID = kWorkspace;
     workspace->Role = QStringLiteral("owner");
     workspace->CanViewAllHistory = true;
-    QVDPortal::setWorkspaces({workspace});
-    QVDPortal::setSelectedWorkspaceID(kWorkspace);
-    QVDPortal::setWorkspaceContentID(kWorkspace);
-    QVDPortal::setSignedInUser(user, email);
-    QVDPortal::setCache(std::make_shared<QVDCache>());
+    portal.setWorkspaces({workspace});
+    portal.setSelectedWorkspaceID(kWorkspace);
+    portal.setWorkspaceContentID(kWorkspace);
+    portal.setSignedInUser(user, email);
+    portal.setCache(std::make_shared<QVDCache>());
   }
 
   // One job record of the cloud history values a colour list, creator and metadata each.
@@ -48,7 +48,7 @@ class HistoryFiltersTest : public HistoryTest {
     QStringList colors;
     QList<QPair<QString, QString>> fields;
   };
-  static void holdCloudValues(const QList<Job>& jobs, const QJsonArray& creators = {}, bool counted = true) {
+  void holdCloudValues(const QList<Job>& jobs, const QJsonArray& creators = {}, bool counted = true) {
     QJsonArray records;
     int number = 0;
     for (const Job& job : jobs) {
@@ -60,10 +60,10 @@ class HistoryFiltersTest : public HistoryTest {
           {"colors", QJsonArray::fromStringList(job.colors)},
           {"fields", fields}});
     }
-    QVDPortal::setHistorySuggestionData(QJsonObject{
-        {"scope", QVDPortal::HistorySuggestionAccessKey()}, {"records", records}, {"creator_options", creators}});
+    portal.setHistorySuggestionData(QJsonObject{
+        {"scope", portal.HistorySuggestionAccessKey()}, {"records", records}, {"creator_options", creators}});
     // The local counts beside them, which the page would otherwise wait for.
-    if (counted) T7NApp::CountSuggestionsAhead().waitForFinished();
+    if (counted) T7NApp::CountSuggestionsAhead(portal).waitForFinished();
   }
   static QJsonObject creator(const QString& id, const QString& name) {
     return QJsonObject{{"user_id", id}, {"display_name", name}};
@@ -138,6 +138,11 @@ TEST_F(HistoryFiltersTest, TheBrowserReadsThePortalStateItWasGiven) {
   EXPECT_EQ(history->SelectedCreatorUserID(), kOwnID);
   history->CreatorFilter()->setCurrentIndex(-1);
   EXPECT_EQ(history->SelectedCreatorUserID(), kOwnID) << "no row chosen";
+  // The filter lists, counted for its state too.
+  holdCloudValues({{kOwnID, {"Cyan"}, {{"Press", "Night"}}}});
+  history->PopulateCreatorFilter(false);
+  history->ReloadColorUsage();
+  EXPECT_EQ(colourRows(), QStringList({"Cyan"}));
 }
 
 TEST_F(HistoryFiltersTest, ARefillKeepsTheChoiceWhileItIsStillOffered) {
@@ -267,8 +272,8 @@ TEST_F(HistoryFiltersTest, NewCloudValuesKeepTheListsOnShowUntilTheirCountsArriv
   ASSERT_EQ(colourRows(), QStringList({"Black"}));
   const QTreeWidgetItem* shown = history->ColorUsage()->topLevelItem(0);
 
-  QVDPortal::setHistorySuggestionData(QJsonObject{
-      {"scope", QVDPortal::HistorySuggestionAccessKey()},
+  portal.setHistorySuggestionData(QJsonObject{
+      {"scope", portal.HistorySuggestionAccessKey()},
       {"records", QJsonArray{QJsonObject{{"capture_id", "00000000-0000-5000-8000-000000000001"}, {"created_by", kOwnID},
                                          {"colors", QJsonArray{"Black"}}},
                              QJsonObject{{"capture_id", "00000000-0000-5000-8000-000000000002"}, {"created_by", kOwnID},
@@ -440,12 +445,12 @@ TEST_F(HistoryFiltersTest, SuggestionScope) {
   EXPECT_TRUE(history->ReloadMetadataButton()->isEnabled());
   EXPECT_TRUE(history->deleteButton1()->isEnabled());
 
-  QVDPortal::setUsingOfflineCache(true);  // history values are out of reach while offline
+  portal.setUsingOfflineCache(true);  // history values are out of reach while offline
   history->PortalHistorySuggestionsChanged(false);
   EXPECT_EQ(history->HistorySuggestionNotice()->text(), "Cloud history values are unavailable while offline.");
   EXPECT_EQ(history->HistorySuggestionNotice()->toolTip(), history->HistorySuggestionNotice()->text());
   EXPECT_EQ(colourRows(), QStringList({"Black", "Cyan", "Red"})) << "a status alone leaves the lists";
-  QVDPortal::setUsingOfflineCache(false);
+  portal.setUsingOfflineCache(false);
 
   signIn("user-z");
   history->PortalHistorySuggestionsChanged(false);

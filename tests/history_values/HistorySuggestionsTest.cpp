@@ -40,7 +40,7 @@ protected:
   }
 
   // The portal's history values: job 1 (by user-a on the portal) and a job only there (by user-b).
-  static QJsonObject portalValues(const QJsonValue& records = QJsonValue::Undefined) {
+  QJsonObject portalValues(const QJsonValue& records = QJsonValue::Undefined) {
     const QJsonArray standard{
         QJsonObject{{"capture_id", captureOf(1).toUpper()},
                     {"created_by", " USER-A "},
@@ -52,55 +52,74 @@ protected:
                     {"fields", QJsonArray{QJsonObject{{"key", "PRESS "}, {"value", "Day"}},
                                           QJsonObject{{"key", "Operator"}, {"value", "Jo"}}}}},
     };
-    QJsonObject data{{"scope", QVDPortal::HistorySuggestionAccessKey()}};
+    QJsonObject data{{"scope", portal.HistorySuggestionAccessKey()}};
     data.insert("records", records.isUndefined() ? QJsonValue(standard) : records);
     return data;
   }
 };
 
 TEST_F(HistorySuggestionsTest, ColoursAreCountedOncePerJobAcrossBothSources) {
-  EXPECT_EQ(T7NApp::getColorUsage({}), Suggestions({{"Magenta", 3}, {"CYAN", 2}, {"Orange", 1}, {"Rouge Éclat", 1}}))
+  EXPECT_EQ(T7NApp::getColorUsage(portal, {}), Suggestions({{"Magenta", 3}, {"CYAN", 2}, {"Orange", 1}, {"Rouge Éclat", 1}}))
       << "local only: a name stored twice in one job counts twice; blanks and case variants share a count";
 
-  QVDPortal::setHistorySuggestionData(portalValues());
-  EXPECT_EQ(T7NApp::getColorUsage({}),
+  portal.setHistorySuggestionData(portalValues());
+  EXPECT_EQ(T7NApp::getColorUsage(portal, {}),
             Suggestions({{"CYAN", 2}, {"Magenta", 2}, {"Rouge Éclat", 2}, {"Black", 1}, {"Orange", 1}}))
       << "job 1 counts through its portal record only";
-  EXPECT_EQ(T7NApp::getColorUsage("  USER-B "),
+  EXPECT_EQ(T7NApp::getColorUsage(portal, "  USER-B "),
             Suggestions({{"Magenta", 2}, {"Black", 1}, {"CYAN", 1}, {"rouge éclat", 1}}))
       << "job 1 is the portal's, though its record is filtered out";
-  EXPECT_TRUE(T7NApp::HistorySuggestionUsage("colour", {}, {}).isEmpty());
+  EXPECT_TRUE(T7NApp::HistorySuggestionUsage(portal, "colour", {}, {}).isEmpty());
 }
 
 TEST_F(HistorySuggestionsTest, KeysAndValuesOfOneKey) {
-  QVDPortal::setHistorySuggestionData(portalValues());
+  portal.setHistorySuggestionData(portalValues());
   const QLocale previous;
   QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-  EXPECT_EQ(T7NApp::GetMetaDataFieldNames({}), QStringList({"échelle", "ink", "Operator", "press", "shift"}))
+  EXPECT_EQ(T7NApp::GetMetaDataFieldNames(portal, {}), QStringList({"échelle", "ink", "Operator", "press", "shift"}))
       << "alphabetical, letter case ignored; an empty value still names its key";
   QLocale::setDefault(previous);
-  EXPECT_EQ(T7NApp::getMetaDataValuesForKey("  PRESS ", {}), QStringList({"day", "Night"}))
+  EXPECT_EQ(T7NApp::getMetaDataValuesForKey(portal, "  PRESS ", {}), QStringList({"day", "Night"}))
       << "day: two local jobs and one portal job; night: job 1 through the portal";
-  EXPECT_EQ(T7NApp::getMetaDataValuesForKey("ÉCHELLE", {}), QStringList({"1:2"}));
-  EXPECT_TRUE(T7NApp::getMetaDataValuesForKey("shift", {}).isEmpty());
+  EXPECT_EQ(T7NApp::getMetaDataValuesForKey(portal, "ÉCHELLE", {}), QStringList({"1:2"}));
+  EXPECT_TRUE(T7NApp::getMetaDataValuesForKey(portal, "shift", {}).isEmpty());
 }
 
 TEST_F(HistorySuggestionsTest, WorkspaceAndCreatorVisibilityDecideWhatCounts) {
   signIn(false);  // a member who sees only own jobs, and no unbound ones
-  EXPECT_EQ(T7NApp::getColorUsage({}), Suggestions({{"Cyan", 1}, {"Magenta", 1}, {"Rouge Éclat", 1}}));
-  QVDPortal::setWorkspaceContentID({});
-  EXPECT_TRUE(T7NApp::getColorUsage({}).isEmpty());
-  EXPECT_TRUE(T7NApp::GetMetaDataFieldNames({}).isEmpty());
-  EXPECT_TRUE(T7NApp::HistorySuggestionLocalSources({captureOf(1)}).isEmpty());
+  EXPECT_EQ(T7NApp::getColorUsage(portal, {}), Suggestions({{"Cyan", 1}, {"Magenta", 1}, {"Rouge Éclat", 1}}));
+  portal.setWorkspaceContentID({});
+  EXPECT_TRUE(T7NApp::getColorUsage(portal, {}).isEmpty());
+  EXPECT_TRUE(T7NApp::GetMetaDataFieldNames(portal, {}).isEmpty());
+  EXPECT_TRUE(T7NApp::HistorySuggestionLocalSources(portal, {captureOf(1)}).isEmpty());
+}
+
+// The lists count for the portal state they are given and keep their counts with it, whatever
+// state was made after it (the one in use), which is signed in nowhere.
+TEST_F(HistorySuggestionsTest, TheListsCountForThePortalStateTheyAreGiven) {
+  portal.setHistorySuggestionData(portalValues());
+  const Suggestions colours = T7NApp::getColorUsage(portal, {});
+  ASSERT_FALSE(colours.isEmpty());
+  QVDPortal::PortalState later;
+  EXPECT_TRUE(T7NApp::SuggestionCountsAtHand(portal));
+  EXPECT_EQ(T7NApp::getColorUsage(portal, {}), colours);
+  EXPECT_TRUE(T7NApp::GetMetaDataFieldNames(portal, {}).contains("Operator")) << "a key of the portal's values";
+  EXPECT_TRUE(T7NApp::getColorUsage(later, {}).isEmpty());
+  EXPECT_EQ(T7NApp::HistorySuggestionLocalSources(portal, {captureOf(3)}).value(captureOf(3)), jobID(3));
+  EXPECT_TRUE(T7NApp::HistorySuggestionLocalSources(later, {captureOf(3)}).isEmpty());
+  // The store, handed the first state, carries the counts kept with it over its save.
+  ASSERT_TRUE(T7NApp::saveMeasuredJob(makeJob("saved here", {"Violet"})));
+  EXPECT_TRUE(T7NApp::SuggestionCountsAtHand(portal)) << "the counts were not carried over the save";
+  EXPECT_TRUE(T7NApp::getColorUsage(portal, {}).contains(SuggestionPair("Violet", 1)));
 }
 
 TEST_F(HistorySuggestionsTest, FailuresOfOneSourceOrTheOther) {
-  QVDPortal::setHistorySuggestionData(portalValues(QJsonArray{QJsonObject{{"created_by", "user-a"}}}));
-  EXPECT_TRUE(T7NApp::getColorUsage({}).isEmpty()) << "portal values without colours spoil the whole list";
+  portal.setHistorySuggestionData(portalValues(QJsonArray{QJsonObject{{"created_by", "user-a"}}}));
+  EXPECT_TRUE(T7NApp::getColorUsage(portal, {}).isEmpty()) << "portal values without colours spoil the whole list";
 
-  QVDPortal::setHistorySuggestionData(portalValues());
+  portal.setHistorySuggestionData(portalValues());
   db().exec("drop table colors");
-  EXPECT_EQ(T7NApp::getColorUsage({}), Suggestions({{"Black", 1}, {"Cyan", 1}, {"rouge éclat", 1}}))
+  EXPECT_EQ(T7NApp::getColorUsage(portal, {}), Suggestions({{"Black", 1}, {"Cyan", 1}, {"rouge éclat", 1}}))
       << "a failed local query leaves the portal's counts";
 }
 
@@ -192,13 +211,13 @@ TEST_F(HistorySuggestionsTest, ListsEqualThoseReadFromTheJobRecordsAsTheHistoryA
     for (const QString& creator : {QString(), QString("user-a"), QString("user-b")}) {
       for (const auto& [kind, key] : QList<QPair<QString, QString>>{
                {"color", {}}, {"key", {}}, {"value", "press"}, {"value", "Échelle"}, {"value", "operator"}}) {
-        EXPECT_EQ(T7NApp::HistorySuggestionUsage(kind, key, creator), fromRecords(kind, key, creator))
+        EXPECT_EQ(T7NApp::HistorySuggestionUsage(portal, kind, key, creator), fromRecords(kind, key, creator))
             << when << ": " << kind.toStdString() << " " << key.toStdString() << " of '" << creator.toStdString() << "'";
       }
     }
   };
-  const auto setValues = [](const QJsonArray& records) {
-    QVDPortal::setHistorySuggestionData(QJsonObject{{"scope", QVDPortal::HistorySuggestionAccessKey()}, {"records", records}});
+  const auto setValues = [this](const QJsonArray& records) {
+    portal.setHistorySuggestionData(QJsonObject{{"scope", portal.HistorySuggestionAccessKey()}, {"records", records}});
   };
   expectListsFromRecords({}, "no portal values");
 
@@ -235,9 +254,9 @@ TEST_F(HistorySuggestionsTest, ListsEqualThoseReadFromTheJobRecordsAsTheHistoryA
   // After another program's job the search page does not count here: the counts are made ahead on
   // a worker thread, and are the lists.
   insert(Row{.id = jobID(9), .creator = "user-a", .colors = {"Cyan"}, .metadata = {{"press", "Dusk"}}}, &other);
-  EXPECT_FALSE(T7NApp::SuggestionCountsAtHand()) << "after another program's job";
-  T7NApp::CountSuggestionsAhead().waitForFinished();
-  EXPECT_TRUE(T7NApp::SuggestionCountsAtHand()) << "counted ahead";
+  EXPECT_FALSE(T7NApp::SuggestionCountsAtHand(portal)) << "after another program's job";
+  T7NApp::CountSuggestionsAhead(portal).waitForFinished();
+  EXPECT_TRUE(T7NApp::SuggestionCountsAtHand(portal)) << "counted ahead";
   expectListsFromRecords(records, "counted ahead");
   // A count on its way while another program changes the history again keeps nothing: the history
   // is held here until the change is in, so the count reads none of it before.
@@ -245,11 +264,11 @@ TEST_F(HistorySuggestionsTest, ListsEqualThoseReadFromTheJobRecordsAsTheHistoryA
   QFuture<void> ahead;
   {
     const auto held = db().lock();
-    ahead = T7NApp::CountSuggestionsAhead();
+    ahead = T7NApp::CountSuggestionsAhead(portal);
     insert(Row{.id = jobID(11), .creator = "user-a", .colors = {"Teal"}, .metadata = {{"press", "Dawn"}}}, &other);
   }
   ahead.waitForFinished();
-  EXPECT_FALSE(T7NApp::SuggestionCountsAtHand()) << "counted while the history changed";
+  EXPECT_FALSE(T7NApp::SuggestionCountsAtHand(portal)) << "counted while the history changed";
   expectListsFromRecords(records, "after a count that the history outran");
   // One on its way while a job's upload is noted, as the content sync notes each job of a backlog
   // a few times a second (its portal id, then the revision it agrees with), carries the notes
@@ -257,15 +276,15 @@ TEST_F(HistorySuggestionsTest, ListsEqualThoseReadFromTheJobRecordsAsTheHistoryA
   insert(Row{.id = jobID(12), .creator = "user-b", .colors = {"Teal"}, .metadata = {{"press", "Noon"}}}, &other);
   {
     const auto held = db().lock();
-    ahead = T7NApp::CountSuggestionsAhead();
+    ahead = T7NApp::CountSuggestionsAhead(portal);
     ASSERT_TRUE(ahead.isRunning()) << "a count on its way";
     ASSERT_TRUE(T7NApp::MarkHistoryJobRecordCached(jobID(9), kWorkspace, "portal-9"));
     ASSERT_TRUE(T7NApp::MarkHistoryJobsCurrentOnPortal({{jobID(9), QStringLiteral("portal-9") + QChar(0x1f) + QStringLiteral("2026-05-01T10:00:00Z")}}));
   }
   ahead.waitForFinished();
-  EXPECT_TRUE(T7NApp::SuggestionCountsAtHand()) << "counted while the upload was noted";
+  EXPECT_TRUE(T7NApp::SuggestionCountsAtHand(portal)) << "counted while the upload was noted";
   ASSERT_TRUE(T7NApp::MarkHistoryJobsCurrentOnPortal({{jobID(9), QStringLiteral("portal-9") + QChar(0x1f) + QStringLiteral("2026-05-02T10:00:00Z")}}));
-  EXPECT_TRUE(T7NApp::SuggestionCountsAtHand()) << "after a newer revision noted";
+  EXPECT_TRUE(T7NApp::SuggestionCountsAtHand(portal)) << "after a newer revision noted";
   expectListsFromRecords(records, "after a count across an upload's notes");
 
   // The upload of job 6 noted, then its copy among the values the next collection counted on its
@@ -277,28 +296,28 @@ TEST_F(HistorySuggestionsTest, ListsEqualThoseReadFromTheJobRecordsAsTheHistoryA
   ASSERT_TRUE(T7NApp::MarkHistoryJobRecordCached(jobID(7), kWorkspace, "portal-7"));
   expectListsFromRecords(records, "after another program's job and an upload mark");
   records << portalRecord(captureOf(6), "user-a", {"Magenta"}, {{"press", "night"}});
-  const QJsonObject collected{{"scope", QVDPortal::HistorySuggestionAccessKey()}, {"records", records}};
-  const auto counted = T7NApp::CountPortalHistoryValues(collected);
-  QVDPortal::setHistorySuggestionData(collected);
-  T7NApp::TakePortalHistoryValueCounts(counted);
+  const QJsonObject collected{{"scope", portal.HistorySuggestionAccessKey()}, {"records", records}};
+  const auto counted = T7NApp::CountPortalHistoryValues(portal, collected);
+  portal.setHistorySuggestionData(collected);
+  T7NApp::TakePortalHistoryValueCounts(portal, counted);
   expectListsFromRecords(records, "with the uploaded job's copy");
 
   // Counts taken for values that others then replaced stand for nothing.
   records.removeFirst();
-  T7NApp::TakePortalHistoryValueCounts(counted);
+  T7NApp::TakePortalHistoryValueCounts(portal, counted);
   setValues(records);
   expectListsFromRecords(records, "after the values changed again");
 
   // Counts whose captures the collection's thread found equal to the latest, taken after other
   // captures came between: compared again, not trusted.
-  const QJsonObject recollected{{"scope", QVDPortal::HistorySuggestionAccessKey()}, {"records", records}};
-  const auto recounted = T7NApp::CountPortalHistoryValues(recollected);
+  const QJsonObject recollected{{"scope", portal.HistorySuggestionAccessKey()}, {"records", records}};
+  const auto recounted = T7NApp::CountPortalHistoryValues(portal, recollected);
   QJsonArray withoutTheUpload = records;
   withoutTheUpload.removeLast();
   setValues(withoutTheUpload);
   expectListsFromRecords(withoutTheUpload, "without the uploaded job's copy");
-  QVDPortal::setHistorySuggestionData(recollected);
-  T7NApp::TakePortalHistoryValueCounts(recounted);
+  portal.setHistorySuggestionData(recollected);
+  T7NApp::TakePortalHistoryValueCounts(portal, recounted);
   expectListsFromRecords(records, "with counts compared before other captures came");
 }
 
@@ -309,14 +328,14 @@ TEST_F(HistorySuggestionsTest, ListsWithoutTheValuesFollowChangesMadeWhileTheVal
   SuggestionsFromRecords localAlone(db(), kWorkspace, {});
   const auto expectLists = [&](const std::string& when) {
     for (const auto& [kind, key] : QList<QPair<QString, QString>>{{"color", {}}, {"key", {}}, {"value", "press"}})
-      EXPECT_EQ(T7NApp::HistorySuggestionUsage(kind, key, {}), localAlone(kind, key, {})) << when << ": " << kind.toStdString();
+      EXPECT_EQ(T7NApp::HistorySuggestionUsage(portal, kind, key, {}), localAlone(kind, key, {})) << when << ": " << kind.toStdString();
   };
   expectLists("before the values");
-  QVDPortal::setHistorySuggestionData(portalValues());
-  ASSERT_FALSE(T7NApp::getColorUsage({}).isEmpty());
+  portal.setHistorySuggestionData(portalValues());
+  ASSERT_FALSE(T7NApp::getColorUsage(portal, {}).isEmpty());
   ASSERT_TRUE(T7NApp::saveMeasuredJob(makeJob("saved here", {"Violet", "Cyan"}, {}, {{"Press", "dusk"}})));
-  EXPECT_TRUE(T7NApp::getColorUsage({}).contains(SuggestionPair("Violet", 1)));
-  QVDPortal::setHistorySuggestionData(std::nullopt);
+  EXPECT_TRUE(T7NApp::getColorUsage(portal, {}).contains(SuggestionPair("Violet", 1)));
+  portal.setHistorySuggestionData(std::nullopt);
   expectLists("after this program's save");
 
   // Another program's changes, seen only from the file.
@@ -331,10 +350,10 @@ TEST_F(HistorySuggestionsTest, ListsWithoutTheValuesFollowChangesMadeWhileTheVal
            exec(QString("delete from %1 = ?").arg(table), jobID(2));
        }}};
   for (const auto& [change, make] : changes) {
-    QVDPortal::setHistorySuggestionData(portalValues());
-    ASSERT_FALSE(T7NApp::getColorUsage({}).isEmpty());
+    portal.setHistorySuggestionData(portalValues());
+    ASSERT_FALSE(T7NApp::getColorUsage(portal, {}).isEmpty());
     make();
-    QVDPortal::setHistorySuggestionData(std::nullopt);
+    portal.setHistorySuggestionData(std::nullopt);
     expectLists("after " + change);
   }
 }
@@ -351,10 +370,10 @@ TEST_F(HistorySuggestionsTest, ListsOfMoreJobsThanOneStatementBindsEqualThoseRea
     QJsonArray records;
     for (int n = kFirst; n < kFirst + copies; ++n)
       records << portalRecord(captureOf(n), "user-a", {QString("Tone %1").arg(n % 5)}, {{"press", "portal"}});
-    QVDPortal::setHistorySuggestionData(QJsonObject{{"scope", QVDPortal::HistorySuggestionAccessKey()}, {"records", records}});
+    portal.setHistorySuggestionData(QJsonObject{{"scope", portal.HistorySuggestionAccessKey()}, {"records", records}});
     SuggestionsFromRecords fromRecords(db(), kWorkspace, records);
     for (const auto& [kind, key] : QList<QPair<QString, QString>>{{"color", {}}, {"value", "press"}})
-      EXPECT_EQ(T7NApp::HistorySuggestionUsage(kind, key, {}), fromRecords(kind, key, {})) << copies << " copies: " << kind.toStdString();
+      EXPECT_EQ(T7NApp::HistorySuggestionUsage(portal, kind, key, {}), fromRecords(kind, key, {})) << copies << " copies: " << kind.toStdString();
   }
 }
 
@@ -378,10 +397,10 @@ TEST_F(HistorySuggestionsTest, ListsOfMoreKeysThanOneReadEqualThoseReadFromTheRe
       const int n = i < kJobs / 2 ? kFirst + 2 * i : kFirst + 2 * (i - kJobs / 2) + 1;
       records << portalRecord(captureOf(n), "user-a", {QString("Tone %1").arg(n % 5)}, {{"press", "portal"}});
     }
-    QVDPortal::setHistorySuggestionData(QJsonObject{{"scope", QVDPortal::HistorySuggestionAccessKey()}, {"records", records}});
+    portal.setHistorySuggestionData(QJsonObject{{"scope", portal.HistorySuggestionAccessKey()}, {"records", records}});
     SuggestionsFromRecords fromRecords(db(), kWorkspace, records);
     for (const auto& [kind, key] : QList<QPair<QString, QString>>{{"color", {}}, {"value", "press"}})
-      EXPECT_EQ(T7NApp::HistorySuggestionUsage(kind, key, {}), fromRecords(kind, key, {})) << copies << " copies: " << kind.toStdString();
+      EXPECT_EQ(T7NApp::HistorySuggestionUsage(portal, kind, key, {}), fromRecords(kind, key, {})) << copies << " copies: " << kind.toStdString();
   }
 }
 
@@ -399,18 +418,18 @@ TEST_F(HistorySuggestionsTest, CountsPreparedForKeptValuesCarryOverToTheValuesCo
     }
   };
   addCopies(100);
-  const QJsonObject kept{{"scope", QVDPortal::HistorySuggestionAccessKey()}, {"records", records}};
-  T7NApp::PrepareSuggestionCountsFor(T7NApp::CountPortalHistoryValues(QVDPortal::HistoryValues(kept))).waitForFinished();
+  const QJsonObject kept{{"scope", portal.HistorySuggestionAccessKey()}, {"records", records}};
+  T7NApp::PrepareSuggestionCountsFor(portal, T7NApp::CountPortalHistoryValues(portal, QVDPortal::HistoryValues(kept))).waitForFinished();
   for (const int uploadedSince : {0, 7}) {
     SCOPED_TRACE(uploadedSince);
     addCopies(uploadedSince);
-    QVDPortal::setHistorySuggestionData(QJsonObject{{"scope", QVDPortal::HistorySuggestionAccessKey()}, {"records", records}});
-    EXPECT_FALSE(T7NApp::SuggestionCountsAtHand());
-    T7NApp::CountSuggestionsAhead().waitForFinished();
-    EXPECT_TRUE(T7NApp::SuggestionCountsAtHand());
+    portal.setHistorySuggestionData(QJsonObject{{"scope", portal.HistorySuggestionAccessKey()}, {"records", records}});
+    EXPECT_FALSE(T7NApp::SuggestionCountsAtHand(portal));
+    T7NApp::CountSuggestionsAhead(portal).waitForFinished();
+    EXPECT_TRUE(T7NApp::SuggestionCountsAtHand(portal));
     SuggestionsFromRecords fromRecords(db(), kWorkspace, records);
     for (const auto& [kind, key] : QList<QPair<QString, QString>>{{"color", {}}, {"value", "press"}})
-      EXPECT_EQ(T7NApp::HistorySuggestionUsage(kind, key, {}), fromRecords(kind, key, {})) << kind.toStdString();
+      EXPECT_EQ(T7NApp::HistorySuggestionUsage(portal, kind, key, {}), fromRecords(kind, key, {})) << kind.toStdString();
   }
 }
 
@@ -428,13 +447,13 @@ TEST_F(HistorySuggestionsTest, ACaptureListingReadAheadServesOnlyTheHistoryItWas
     T7NApp::reset();
     T7NApp::setHistory(T7NApp::OpenHistoryDatabase(path(".")));
     signIn();
-    T7NApp::ListSuggestionCapturesAhead();
+    T7NApp::ListSuggestionCapturesAhead(portal);
     QThreadPool::globalInstance()->waitForDone();
     const int later = countedAhead ? 13 : 14;
     insertJob(later, "later", 7, Row{.colors = {QString("Tone %1").arg(later)}});
-    QVDPortal::setHistorySuggestionData(portalValues(records));
-    if (countedAhead) T7NApp::CountSuggestionsAhead().waitForFinished();
-    EXPECT_EQ(T7NApp::HistorySuggestionUsage("color", {}, {}), SuggestionsFromRecords(db(), kWorkspace, records)("color", {}, {}));
+    portal.setHistorySuggestionData(portalValues(records));
+    if (countedAhead) T7NApp::CountSuggestionsAhead(portal).waitForFinished();
+    EXPECT_EQ(T7NApp::HistorySuggestionUsage(portal, "color", {}, {}), SuggestionsFromRecords(db(), kWorkspace, records)("color", {}, {}));
   }
 }
 
@@ -458,13 +477,13 @@ TEST_F(HistorySuggestionsTest, ThePortalsValuesOfManyJobsCountAsTheSumOfTheirSha
   records.append(QJsonObject{{"capture_id", captureOf(1)}, {"created_by", "user-a"}, {"colors", QJsonArray{"Cyan"}},
                              {"fields", QJsonArray{}}});
   ++expected["cyan"];
-  QVDPortal::setHistorySuggestionData(portalValues(records));
-  T7NApp::CountSuggestionsAhead().waitForFinished();
+  portal.setHistorySuggestionData(portalValues(records));
+  T7NApp::CountSuggestionsAhead(portal).waitForFinished();
   QMap<QString, qint64> counted;
-  for (const auto& [name, count] : T7NApp::getColorUsage({})) counted[name.toLower()] += count;
+  for (const auto& [name, count] : T7NApp::getColorUsage(portal, {})) counted[name.toLower()] += count;
   EXPECT_EQ(counted, expected);
   QMap<QString, qint64> press;
-  for (const QString& value : T7NApp::getMetaDataValuesForKey("press", {})) press[value.toLower()] = 0;
+  for (const QString& value : T7NApp::getMetaDataValuesForKey(portal, "press", {})) press[value.toLower()] = 0;
   EXPECT_EQ(press.keys(), expectedPress.keys());
 }
 
@@ -473,11 +492,11 @@ TEST_F(HistorySuggestionsTest, EqualCountsFollowTheLocaleOfTheirList) {
   SuggestionsFromRecords localAlone(db(), kWorkspace, {});
   const QLocale previous;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  EXPECT_EQ(T7NApp::getColorUsage({}), localAlone("color", {}, {})) << "German";
+  EXPECT_EQ(T7NApp::getColorUsage(portal, {}), localAlone("color", {}, {})) << "German";
   QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
   ASSERT_TRUE(T7NApp::saveMeasuredJob(makeJob("saved here", {"Violet"})));
   const Suggestions swedish = localAlone("color", {}, {});
-  EXPECT_EQ(T7NApp::getColorUsage({}), swedish) << "Swedish, after a save";
+  EXPECT_EQ(T7NApp::getColorUsage(portal, {}), swedish) << "Swedish, after a save";
   QLocale::setDefault(previous);
   EXPECT_EQ(swedish.last().first, "Äpfelgrün") << "the fixture tells the locales apart";
 }
@@ -496,16 +515,16 @@ TEST_F(HistorySuggestionsTest, WorkersLeaveNoPagesOfTheHistoryCached) {
   const qint64 none = db().cachedPageBytes();
   ASSERT_GT(fillTheCache(), none) << "the fixture reads pages";
 
-  QVDPortal::setHistorySuggestionData(portalValues());
+  portal.setHistorySuggestionData(portalValues());
   Sqlite::Connection other(historyFile(), StorageSettings::historyDatabaseKey(), Sqlite::Connection::OpenMode::OpenExisting);
   insert(Row{.id = jobID(9), .colors = {"Teal"}, .metadata = {{"press", "dawn"}}}, &other);
-  ASSERT_FALSE(T7NApp::SuggestionCountsAtHand());
-  T7NApp::CountSuggestionsAhead().waitForFinished();
-  ASSERT_TRUE(T7NApp::SuggestionCountsAtHand());
+  ASSERT_FALSE(T7NApp::SuggestionCountsAtHand(portal));
+  T7NApp::CountSuggestionsAhead(portal).waitForFinished();
+  ASSERT_TRUE(T7NApp::SuggestionCountsAtHand(portal));
   EXPECT_LE(db().cachedPageBytes(), none) << "after the count ahead";
 
   ASSERT_GT(fillTheCache(), none);
-  ASSERT_FALSE(T7NApp::HistorySuggestionLocalSources({captureOf(1), captureOf(3)}).isEmpty());
+  ASSERT_FALSE(T7NApp::HistorySuggestionLocalSources(portal, {captureOf(1), captureOf(3)}).isEmpty());
   EXPECT_LE(db().cachedPageBytes(), none) << "after the listing";
 }
 
@@ -514,17 +533,17 @@ TEST_F(HistorySuggestionsTest, LocalSourcesMapVisibleJobsOfTheCaptureIdentifiers
   // With the portal's own jobs among them, more than one statement looks up.
   QSet<QString> asked{captureOf(1), captureOf(2), captureOf(3), captureOf(4), captureOf(5), QString()};
   for (int n = 100; n < 1300; ++n) asked.insert(captureOf(n));
-  const QHash<QString, QString> owner = T7NApp::HistorySuggestionLocalSources(asked);
+  const QHash<QString, QString> owner = T7NApp::HistorySuggestionLocalSources(portal, asked);
   EXPECT_EQ(owner.value(captureOf(1)), jobID(1));
   EXPECT_EQ(owner.value(captureOf(4)), jobID(4)) << "unbound, in the owner's workspace";
   EXPECT_EQ(owner.size(), 4) << "jobs 1 to 4; not the other workspace's nor one without a capture identifier";
-  EXPECT_EQ(T7NApp::HistorySuggestionLocalSources({captureOf(2), captureOf(5), captureOf(100)}).keys(),
+  EXPECT_EQ(T7NApp::HistorySuggestionLocalSources(portal, {captureOf(2), captureOf(5), captureOf(100)}).keys(),
             QList<QString>{captureOf(2)})
       << "only the capture identifiers asked for";
-  EXPECT_TRUE(T7NApp::HistorySuggestionLocalSources({}).isEmpty());
+  EXPECT_TRUE(T7NApp::HistorySuggestionLocalSources(portal, {}).isEmpty());
 
   signIn(false);
-  QList<QString> member = T7NApp::HistorySuggestionLocalSources(asked).keys();
+  QList<QString> member = T7NApp::HistorySuggestionLocalSources(portal, asked).keys();
   std::sort(member.begin(), member.end());
   EXPECT_EQ(member, QList<QString>({captureOf(1), captureOf(3)}));
 }
@@ -569,7 +588,7 @@ TEST_F(HistorySuggestionsTest, ALocalJobsValuesAreThoseOfItsRecordHoweverTheyAre
     for (const auto& [key, value] : c.metadata) {
       if (!key.trimmed().isEmpty()) fields.append({key.trimmed(), value.trimmed()});
     }
-    const auto values = T7NApp::HistoryLocalJobValues({saved->ID});
+    const auto values = T7NApp::HistoryLocalJobValues(portal, {saved->ID});
     ASSERT_TRUE(values.contains(saved->ID)) << c.what;
     EXPECT_EQ(values.value(saved->ID).colors, colors) << c.what;
     EXPECT_EQ(values.value(saved->ID).fields, fields) << c.what;
@@ -581,7 +600,7 @@ TEST_F(HistorySuggestionsTest, ALocalJobsValuesAreThoseOfItsRecordHoweverTheyAre
   const auto ahead = T7NApp::HistoryJobRows::read(db());
   ASSERT_TRUE(ahead);
   for (const T7NApp::HistoryJobRows* rows : {static_cast<const T7NApp::HistoryJobRows*>(nullptr), ahead.get()}) {
-    const auto values = T7NApp::HistoryLocalJobValues(ids, rows);
+    const auto values = T7NApp::HistoryLocalJobValues(portal, ids, rows);
     for (const QString& id : ids) {
       SCOPED_TRACE(rows ? "read ahead" : "job by job");
       ASSERT_TRUE(values.contains(id)) << what.value(id);
@@ -611,12 +630,12 @@ TEST_F(HistorySuggestionsTest, RowsReadAheadStandOnlyForWhatTheyRead) {
   ASSERT_TRUE(since);
 
   const auto colorsOf = [&](const QString& id) {
-    return T7NApp::HistoryLocalJobValues({apart->ID, next->ID, since->ID}, ahead.get()).value(id).colors;
+    return T7NApp::HistoryLocalJobValues(portal, {apart->ID, next->ID, since->ID}, ahead.get()).value(id).colors;
   };
   EXPECT_EQ(colorsOf(apart->ID), (QStringList{"Cyan", "Magenta", "Yellow"}));
   EXPECT_EQ(colorsOf(next->ID), QStringList{"Black"});
   EXPECT_EQ(colorsOf(since->ID), QStringList{"Orange"});
-  const auto sinceValues = T7NApp::HistoryLocalJobValues({since->ID}, ahead.get()).value(since->ID);
+  const auto sinceValues = T7NApp::HistoryLocalJobValues(portal, {since->ID}, ahead.get()).value(since->ID);
   EXPECT_EQ(sinceValues.fields, (QList<QPair<QString, QString>>{{"Press", "C"}}));
 
   Sqlite::Connection otherProgram(historyFile(), StorageSettings::historyDatabaseKey(),

@@ -22,12 +22,19 @@ class PortalHistoryValuesTest : public PortalTest {
 protected:
   void SetUp() override {
     PortalTest::SetUp();
+    QVDPortal::setPortalState(&portalState());
+    T7NApp::setPortalState(&portalState());
     T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
                                                        T7NApp::HistoryDB::kVersion));
     QString message;
     ASSERT_TRUE(signIn(message)) << message.toStdString();
-    ASSERT_TRUE(QVDPortal::HistorySearchReady());
+    ASSERT_TRUE(portalState().HistorySearchReady());
     QVDPortal::setHistoryListener({{}, [this](bool) { mStatuses << QVDPortal::HistorySuggestionStatus(portalState()); }});
+  }
+  void TearDown() override {
+    PortalTest::TearDown();  // the workers stop before the state is taken back
+    T7NApp::setPortalState(nullptr);
+    QVDPortal::setPortalState(nullptr);
   }
 
   // Starts a collection and waits for its end; false when none started or it did not end.
@@ -46,21 +53,21 @@ protected:
   }
   QStringList pageRequests() const { return requested("/qc-jobs?"); }
   QStringList recordRequests() const { return requested("/qc-jobs/"); }
-  static QJsonArray values() {
-    const auto data = QVDPortal::CloudHistorySuggestionData();
+  QJsonArray values() {
+    const auto data = portalState().CloudHistorySuggestionData();
     return data ? data->value("records").toArray() : QJsonArray();
   }
   // More jobs of the demo account, their full records cached as the search would cache them.
   // The first is the newest.
   void addCachedJobs(int count) {
-    const auto cache = QVDPortal::Cache();
+    const auto cache = portalState().Cache();
     for (int i = 0; i < count; ++i) {
       const QJsonObject record = mPortal->addQcJob(
           mDemo.workspaceID, mDemo.accountID,
           {.captureID = QUuid::createUuid().toString(QUuid::WithoutBraces), .name = QStringLiteral("Job %1").arg(i),
            .measuredAt = QDateTime::currentDateTimeUtc().addSecs(-i), .patches = {"Cyan"}});
       const QString key = QVDPortal::JobCaptureID(record.value("capture_id").toString()).remove('-');
-      ASSERT_TRUE(cache->SaveJobRecord(QVDPortal::RememberedEmail(), mDemo.workspaceID, key, record));
+      ASSERT_TRUE(cache->SaveJobRecord(portalState().RememberedEmail(), mDemo.workspaceID, key, record));
     }
   }
 
@@ -73,9 +80,9 @@ TEST_F(PortalHistoryValuesTest, EveryJobsColoursAndFieldsAreCollectedThenReusedW
   EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "Cloud history values loaded for all dates.");
   EXPECT_EQ(pageRequests(), QStringList{"/qc-jobs?limit=500&offset=0"});
   EXPECT_EQ(recordRequests().size(), 4) << "nothing cached yet: each record is fetched";
-  const auto data = QVDPortal::CloudHistorySuggestionData();
+  const auto data = portalState().CloudHistorySuggestionData();
   ASSERT_TRUE(data);
-  EXPECT_EQ(data->value("scope").toString(), QVDPortal::HistorySuggestionAccessKey());
+  EXPECT_EQ(data->value("scope").toString(), portalState().HistorySuggestionAccessKey());
   EXPECT_EQ(data->value("total").toInteger(), 4);
   EXPECT_EQ(data->value("creator_options").toArray().size(), 1);
   const QJsonArray records = values();
@@ -132,7 +139,7 @@ TEST_F(PortalHistoryValuesTest, ReopeningReadsThePagesOnlyWhenTheNewestJobsChang
   ASSERT_TRUE(collect());
   const QStringList firstPage{"/qc-jobs?limit=500&offset=0"};
   const QStringList everyPage{"/qc-jobs?limit=500&offset=0", "/qc-jobs?limit=500&offset=500"};
-  const auto jobAt = [](int place) { return values().at(place).toObject().value("job_id").toString(); };
+  const auto jobAt = [this](int place) { return values().at(place).toObject().value("job_id").toString(); };
   const auto addOlderJob = [&] {
     mPortal->addQcJob(mDemo.workspaceID, mDemo.accountID,
                       {.captureID = QUuid::createUuid().toString(QUuid::WithoutBraces), .name = "Older",
@@ -148,7 +155,7 @@ TEST_F(PortalHistoryValuesTest, ReopeningReadsThePagesOnlyWhenTheNewestJobsChang
       {"an older job uploaded from here",
        [&] {
          addOlderJob();
-         QVDPortal::NoteJobUploaded(QStringLiteral("local-job"));
+         portalState().NoteJobUploaded(QStringLiteral("local-job"));
        },
        firstPage},
       {"an older job from elsewhere", addOlderJob, everyPage},
@@ -158,7 +165,7 @@ TEST_F(PortalHistoryValuesTest, ReopeningReadsThePagesOnlyWhenTheNewestJobsChang
          mPortal->addQcJob(mDemo.workspaceID, mDemo.accountID,
                            {.captureID = QVDPortal::JobCaptureID(local), .name = "Uploaded",
                             .measuredAt = QDateTime::currentDateTimeUtc().addSecs(30), .patches = {"Cyan"}});
-         QVDPortal::NoteJobUploaded(local);
+         portalState().NoteJobUploaded(local);
        },
        firstPage},
       {"the newest job edited", [&] { mPortal->store().bumpQcJob(mDemo.workspaceID, jobAt(0)); }, everyPage},
@@ -174,7 +181,7 @@ TEST_F(PortalHistoryValuesTest, ReopeningReadsThePagesOnlyWhenTheNewestJobsChang
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const qint64 heldNumber = QVDPortal::HistorySuggestionDataNumber();
+    const qint64 heldNumber = portalState().HistorySuggestionDataNumber();
     c.change();
     mPortal->clearRequests();
     bool heldOnShow = true;
@@ -184,7 +191,7 @@ TEST_F(PortalHistoryValuesTest, ReopeningReadsThePagesOnlyWhenTheNewestJobsChang
     EXPECT_EQ(pageRequests(), c.pages);
     EXPECT_TRUE(heldOnShow);
     EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "Cloud history values loaded for all dates.");
-    EXPECT_EQ(QVDPortal::HistorySuggestionDataNumber() == heldNumber, c.pages == firstPage);
+    EXPECT_EQ(portalState().HistorySuggestionDataNumber() == heldNumber, c.pages == firstPage);
   }
   mPortal->clearRequests();
   ASSERT_TRUE(collect(true, QVDPortal::ReloadReach::EveryPage));
@@ -211,11 +218,12 @@ TEST_F(PortalHistoryValuesTest, AStartTakesTheValuesAnEarlierRunKeptWhileTheFirs
   const QList<Case> cases = {
       {"nothing changed", [](const QJsonObject&) {}, firstPage, 0, 0},
       {"kept again under another access key",
-       [](const QJsonObject& held) {
+       [this](const QJsonObject& held) {
          QJsonObject other = held;
          other.insert("scope", "another:access:key");
-         ASSERT_TRUE(QVDPortal::Cache()->SaveHistoryValues(QVDPortal::RememberedEmail(), other.value("workspace_id").toString(),
-                                                           QVDPortal::HistoryValues(other)));
+         ASSERT_TRUE(portalState().Cache()->SaveHistoryValues(portalState().RememberedEmail(),
+                                                              other.value("workspace_id").toString(),
+                                                              QVDPortal::HistoryValues(other)));
        },
        everyPage, 4, 0},  // the demo's jobs, which no one cached
       {"a newer job",
@@ -231,8 +239,8 @@ TEST_F(PortalHistoryValuesTest, AStartTakesTheValuesAnEarlierRunKeptWhileTheFirs
       SCOPED_TRACE(std::string(c.name) + (readAhead ? ", read ahead" : ""));
       ASSERT_TRUE(collect());
       const QJsonArray collected = values();
-      const QList<T7NApp::SuggestionPair> colors = T7NApp::getColorUsage({});
-      const QJsonObject held = *QVDPortal::CloudHistorySuggestionData();
+      const QList<T7NApp::SuggestionPair> colors = T7NApp::getColorUsage(portalState(), {});
+      const QJsonObject held = *portalState().CloudHistorySuggestionData();
       QVDPortal::ClearHistorySuggestions();  // what a new start holds
       if (readAhead) QVDPortal::ReadKeptHistoryValuesAhead(portalState()).waitForFinished();
       c.change(held);
@@ -243,7 +251,7 @@ TEST_F(PortalHistoryValuesTest, AStartTakesTheValuesAnEarlierRunKeptWhileTheFirs
       EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "Cloud history values loaded for all dates.");
       if (c.added == 0) {
         EXPECT_EQ(values(), collected);
-        EXPECT_EQ(T7NApp::getColorUsage({}), colors) << "counted as before, ahead or not";
+        EXPECT_EQ(T7NApp::getColorUsage(portalState(), {}), colors) << "counted as before, ahead or not";
       } else {
         EXPECT_EQ(values().size(), collected.size() + c.added);
       }
@@ -294,7 +302,7 @@ TEST_F(PortalHistoryValuesTest, ALyingPortalEndsInItsMessageAndLeavesNoValues) {
     mPortal->setFault(c.route, c.fault);
     ASSERT_TRUE(collect());
     EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), c.message);
-    EXPECT_FALSE(QVDPortal::CloudHistorySuggestionData());
+    EXPECT_FALSE(portalState().CloudHistorySuggestionData());
   }
   mPortal->clearFaults();
   ASSERT_TRUE(collect());
@@ -304,37 +312,37 @@ TEST_F(PortalHistoryValuesTest, ALyingPortalEndsInItsMessageAndLeavesNoValues) {
 TEST_F(PortalHistoryValuesTest, ValuesOfAnotherWorkspaceOrAStaleCollectionAreNeverHandedOut) {
   ASSERT_TRUE(collect());
   const QString workspace = mDemo.workspaceID;
-  QVDPortal::setSelectedWorkspaceID(QUuid::createUuid().toString(QUuid::WithoutBraces));
-  EXPECT_FALSE(QVDPortal::CloudHistorySuggestionData()) << "another access key";
-  QVDPortal::setSelectedWorkspaceID(workspace);
-  EXPECT_TRUE(QVDPortal::CloudHistorySuggestionData());
+  portalState().setSelectedWorkspaceID(QUuid::createUuid().toString(QUuid::WithoutBraces));
+  EXPECT_FALSE(portalState().CloudHistorySuggestionData()) << "another access key";
+  portalState().setSelectedWorkspaceID(workspace);
+  EXPECT_TRUE(portalState().CloudHistorySuggestionData());
 
   // The workspace changes while the page is on its way: whatever the collection found is dropped.
   bool switched = false;
   mPortal->setRequestObserver([&](const PortalStandIn::Request& request) {
     if (!switched && request.path.contains("/qc-jobs?")) {
       switched = true;
-      QVDPortal::setSelectedWorkspaceID(QUuid::createUuid().toString(QUuid::WithoutBraces));
+      portalState().setSelectedWorkspaceID(QUuid::createUuid().toString(QUuid::WithoutBraces));
     }
   });
   ASSERT_TRUE(collect());
   mPortal->setRequestObserver({});
   EXPECT_TRUE(switched);
-  QVDPortal::setSelectedWorkspaceID(workspace);
-  EXPECT_FALSE(QVDPortal::CloudHistorySuggestionData());
+  portalState().setSelectedWorkspaceID(workspace);
+  EXPECT_FALSE(portalState().CloudHistorySuggestionData());
   EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "");
 
   ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalState(), true));
   QVDPortal::ClearWorkspaceVisibleState();
   EXPECT_FALSE(QVDPortal::HistorySuggestionsInProgress()) << "a workspace change forgets the collection";
   QTest::qWait(300);
-  EXPECT_FALSE(QVDPortal::CloudHistorySuggestionData());
+  EXPECT_FALSE(portalState().CloudHistorySuggestionData());
   EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "");
 }
 
 TEST_F(PortalHistoryValuesTest, DamagedCachedRecordsReadAsMissing) {
   addCachedJobs(3);
-  QDirIterator files(QVDPortal::Cache()->JobRecordsFolder(), {"*.cache"}, QDir::Files, QDirIterator::Subdirectories);
+  QDirIterator files(portalState().Cache()->JobRecordsFolder(), {"*.cache"}, QDir::Files, QDirIterator::Subdirectories);
   int damaged = 0;
   while (files.hasNext()) {
     QFile file(files.next());

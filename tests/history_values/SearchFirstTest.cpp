@@ -1,6 +1,7 @@
 #include <QTest>
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
+#include <thread>
 
 #include "history_values/HistorySuggestions.h"
 #include "history_values/SearchFirst.h"
@@ -18,7 +19,7 @@ protected:
     signIn();
   }
   void TearDown() override {
-    QVDPortal::setHistorySearchInProgress(false);
+    portal.setHistorySearchInProgress(false);
     JobHistoryTest::TearDown();
   }
 
@@ -33,32 +34,50 @@ TEST_F(SearchFirstTest, ReadingsOffTheWindowsThreadWaitForTheOperatorsSearch) {
   ASSERT_TRUE(saved);
   insertJob(1, "listed", 1);
   const QString capture = captureOf(1);
-  QVDPortal::setHistorySearchInProgress(true);
+  portal.setHistorySearchInProgress(true);
 
   QFuture<QHash<QString, T7NApp::LocalJobValues>> values =
-      QtConcurrent::run([id = saved->ID] { return T7NApp::HistoryLocalJobValues({id}); });
+      QtConcurrent::run([this, id = saved->ID] { return T7NApp::HistoryLocalJobValues(portal, {id}); });
   QFuture<QHash<QString, QString>> sources =
-      QtConcurrent::run([capture] { return T7NApp::HistorySuggestionLocalSources({capture}); });
-  QFuture<void> stopped = QtConcurrent::run([] { GiveWayToTheSearch([] { return true; }); });
+      QtConcurrent::run([this, capture] { return T7NApp::HistorySuggestionLocalSources(portal, {capture}); });
+  QFuture<void> stopped = QtConcurrent::run([this] { GiveWayToTheSearch(portal, [] { return true; }); });
   QTest::qWait(kPastTheSearchsEndMs);
   EXPECT_FALSE(values.isFinished()) << "a job's values were read beside the search";
   EXPECT_FALSE(sources.isFinished()) << "the local sources were read beside the search";
   EXPECT_TRUE(stopped.isFinished()) << "work no longer wanted went on waiting";
 
-  QVDPortal::setHistorySearchInProgress(false);
+  portal.setHistorySearchInProgress(false);
   EXPECT_EQ(values.result().value(saved->ID).colors, QStringList({"Spot One", "Black"}));
   EXPECT_EQ(sources.result().value(capture), jobID(1));
 }
 
 // The window's own thread, which ends the search, never waits for it.
 TEST_F(SearchFirstTest, TheWindowsThreadNeverWaits) {
-  QVDPortal::setHistorySearchInProgress(true);
+  portal.setHistorySearchInProgress(true);
   int asked = 0;
-  GiveWayToTheSearch([&] {
+  GiveWayToTheSearch(portal, [&] {
     ++asked;
     return false;
   });
   EXPECT_EQ(asked, 0);
+}
+
+// A reading gives way to the search of the portal state it serves, not to one of another state.
+TEST_F(SearchFirstTest, ReadingsGiveWayToTheSearchOfTheStateTheyServe) {
+  QVDPortal::PortalState other;
+  other.setHistorySearchInProgress(true);
+  QTest::qWait(kPastTheSearchsEndMs);  // past the end of any search seen before
+  // How often a reading off the window's thread asked whether it was still wanted: only while it
+  // waited.
+  const auto askedWhileWaiting = [](QVDPortal::PortalState& served) {
+    int asked = 0;
+    std::thread reading([&] { GiveWayToTheSearch(served, [&] { return ++asked > 0; }); });
+    reading.join();
+    return asked;
+  };
+  EXPECT_EQ(askedWhileWaiting(portal), 0) << "another state's search held the reading";
+  portal.setHistorySearchInProgress(true);
+  EXPECT_EQ(askedWhileWaiting(portal), 1) << "its own state's search";
 }
 
 }  // namespace

@@ -79,12 +79,12 @@ TEST_F(HistoryJobKeysTest, AVersion4FileStepsKeepingEveryRowAndKeyingEveryJob) {
   // Searching the stepped file answers as before: the owner sees all eight jobs.
   T7NApp::setHistory(older);
   signIn(true);
-  EXPECT_EQ(JobHistory::LocalOnlyCount({}, mPortalPage), 8);
-  EXPECT_EQ(JobHistory::Search({}, mPortalPage).size(), 8);
-  EXPECT_EQ(namesOf(JobHistory::Search(
+  EXPECT_EQ(JobHistory::LocalOnlyCount(portal, {}, mPortalPage), 8);
+  EXPECT_EQ(JobHistory::Search(portal, {}, mPortalPage).size(), 8);
+  EXPECT_EQ(namesOf(JobHistory::Search(portal, 
                 {{.name = "job 3", .colorNames = {"cyan 3"}, .metadata = {{"press", "press 0"}}}}, mPortalPage)),
             QStringList{"job 3"});
-  EXPECT_EQ(namesOf(JobHistory::Search({{.comment = "épreuve", .creator = "user-b"}}, mPortalPage)),
+  EXPECT_EQ(namesOf(JobHistory::Search(portal, {{.comment = "épreuve", .creator = "user-b"}}, mPortalPage)),
             (QStringList{"job 2", "job 6"}));
 }
 
@@ -208,8 +208,8 @@ TEST_F(HistoryJobKeysTest, AnEarlierUploadIndexGainsTheTitleOnceAndAnOlderCopyKe
   QList<qint64> counts;
   QList<QStringList> pages;
   for (const auto& c : criteria) {
-    counts << JobHistory::LocalOnlyCount({c}, mPortalPage);
-    pages << namesOf(JobHistory::LocalOnlyPage({c, kWorkspace, 0, 50}, mPortalPage));
+    counts << JobHistory::LocalOnlyCount(portal, {c}, mPortalPage);
+    pages << namesOf(JobHistory::LocalOnlyPage(portal, {c, kWorkspace, 0, 50}, mPortalPage));
   }
   EXPECT_EQ(counts, (QList<qint64>{40, 10, 10}));
 
@@ -232,8 +232,8 @@ TEST_F(HistoryJobKeysTest, AnEarlierUploadIndexGainsTheTitleOnceAndAnOlderCopyKe
       << "without its statistics the planner misjudges the index";
   for (qsizetype i = 0; i < criteria.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(JobHistory::LocalOnlyCount({criteria[i]}, mPortalPage), counts[i]);
-    EXPECT_EQ(namesOf(JobHistory::LocalOnlyPage({criteria[i], kWorkspace, 0, 50}, mPortalPage)), pages[i]);
+    EXPECT_EQ(JobHistory::LocalOnlyCount(portal, {criteria[i]}, mPortalPage), counts[i]);
+    EXPECT_EQ(namesOf(JobHistory::LocalOnlyPage(portal, {criteria[i], kWorkspace, 0, 50}, mPortalPage)), pages[i]);
   }
   const qint64 widenedRoot = number(db(), rootPage);
   reopen();
@@ -308,7 +308,7 @@ TEST_F(HistoryJobKeysTest, StatisticsOfABacklogTheSyncUploadedAreGatheredAgain) 
     EXPECT_EQ(localEntries() < kJobs, row.gatheredAgain) << localEntries();
     // With half the entries left, reading the covering upload index is the cheaper plan.
     if (row.uploaded == kJobs) EXPECT_TRUE(countPlan().contains("job_keys_local")) << countPlan().toStdString();
-    EXPECT_EQ(JobHistory::LocalOnlyCount({}, mPortalPage), kJobs - row.uploaded);
+    EXPECT_EQ(JobHistory::LocalOnlyCount(portal, {}, mPortalPage), kJobs - row.uploaded);
   }
 }
 
@@ -316,8 +316,8 @@ TEST_F(HistoryJobKeysTest, StatisticsOfABacklogTheSyncUploadedAreGatheredAgain) 
 
 class LocalPagesTest : public HistoryJobKeysTest {
 protected:
-  QList<T7NApp::JobHistoryPtr> page(qint64 start, const JobHistory::SearchCriteria& criteria = {}) const {
-    return JobHistory::LocalOnlyPage({criteria, kWorkspace, start, 50}, mPortalPage);
+  QList<T7NApp::JobHistoryPtr> page(qint64 start, const JobHistory::SearchCriteria& criteria = {}) {
+    return JobHistory::LocalOnlyPage(portal, {criteria, kWorkspace, start, 50}, mPortalPage);
   }
 };
 
@@ -329,7 +329,7 @@ TEST_F(LocalPagesTest, JobsThePortalDoesNotHoldComeInPagesOfFiftyOldestFirst) {
   insertJob(62, "on the portal", 2);
   ASSERT_TRUE(T7NApp::MarkHistoryJobsOnPortal(kWorkspace, true, {{captureOf(62), "portal-62"}}));
 
-  EXPECT_EQ(JobHistory::LocalOnlyCount({}, mPortalPage), 60);
+  EXPECT_EQ(JobHistory::LocalOnlyCount(portal, {}, mPortalPage), 60);
   const auto first = page(0);
   ASSERT_EQ(first.size(), 50);
   EXPECT_EQ(first.first()->JobName, "job 60") << "the oldest first";
@@ -340,9 +340,9 @@ TEST_F(LocalPagesTest, JobsThePortalDoesNotHoldComeInPagesOfFiftyOldestFirst) {
 
   // Without the portal every local job of the workspace is listed, the ones it holds too, in the
   // same order.
-  EXPECT_EQ(JobHistory::LocalCount({}), 61);
-  EXPECT_EQ(JobHistory::LocalCount({.name = "portal"}), 1);
-  const auto every = JobHistory::LocalPage({{}, kWorkspace, 50, 50});
+  EXPECT_EQ(JobHistory::LocalCount(portal, {}), 61);
+  EXPECT_EQ(JobHistory::LocalCount(portal, {.name = "portal"}), 1);
+  const auto every = JobHistory::LocalPage(portal, {{}, kWorkspace, 50, 50});
   ASSERT_EQ(every.size(), 11);
   EXPECT_EQ(every.first()->JobName, "job 10");
   EXPECT_EQ(every.last()->JobName, "on the portal") << "saved the day after";
@@ -389,7 +389,7 @@ TEST_F(LocalPagesTest, RightsAndCriteriaAreAppliedInTheQuery) {
     SCOPED_TRACE(c.name);
     signIn(c.owner, c.canViewAll);
     QStringList names = namesOf(page(0, c.criteria));
-    EXPECT_EQ(names.size(), JobHistory::LocalOnlyCount({c.criteria}, mPortalPage));
+    EXPECT_EQ(names.size(), JobHistory::LocalOnlyCount(portal, {c.criteria}, mPortalPage));
     std::sort(names.begin(), names.end());
     QStringList expected = c.expected;
     std::sort(expected.begin(), expected.end());
@@ -401,8 +401,8 @@ TEST_F(LocalPagesTest, RightsAndCriteriaAreAppliedInTheQuery) {
   page(0, {.comment = "épreuve", .colorNames = {"cyan"}});
   EXPECT_EQ(db().changeMark(), mark);
 
-  QVDPortal::setWorkspaceContentID({});
-  EXPECT_EQ(JobHistory::LocalOnlyCount({}, mPortalPage), 0) << "no history workspace";
+  portal.setWorkspaceContentID({});
+  EXPECT_EQ(JobHistory::LocalOnlyCount(portal, {}, mPortalPage), 0) << "no history workspace";
   EXPECT_TRUE(page(0).isEmpty());
 }
 
@@ -419,7 +419,7 @@ TEST_F(LocalPagesTest, CountsAndLatePagesFollowEveryWriteOfTheHistory) {
                   .workspace = n % 3 == 0 ? QString() : QString(kWorkspace)});
   }
   const auto expectPages = [this](const QStringList& expected) {
-    ASSERT_EQ(JobHistory::LocalOnlyCount({}, mPortalPage), expected.size());
+    ASSERT_EQ(JobHistory::LocalOnlyCount(portal, {}, mPortalPage), expected.size());
     for (qint64 start : {0, 1, 49, 50, 64, 65, 66, 80, 100, 101, 128, 129, 130, 131, 200}) {
       SCOPED_TRACE(start);
       EXPECT_EQ(namesOf(page(start)), expected.mid(start, 50));
@@ -441,7 +441,7 @@ TEST_F(LocalPagesTest, CountsAndLatePagesFollowEveryWriteOfTheHistory) {
   expectPages(all);
   const QStringList named = all.filter("job 0");
   EXPECT_EQ(namesOf(page(60, {.name = "job 0"})), named.mid(60, 50)) << "a criterion is counted apart";
-  EXPECT_EQ(JobHistory::LocalOnlyCount({{.name = "job 0"}}, mPortalPage), named.size());
+  EXPECT_EQ(JobHistory::LocalOnlyCount(portal, {{.name = "job 0"}}, mPortalPage), named.size());
   EXPECT_EQ(namesOf(page(60, {.name = "job 0"})), named.mid(60, 50)) << "read from the end once counted";
 }
 
@@ -467,7 +467,7 @@ TEST_F(LocalPagesTest, KeptCountsFollowThisProgramsSavesAndUploadMarksAsAFreshCo
   };
   const auto counts = [&] {
     QList<qint64> found;
-    for (const Criteria& c : criteria) found << JobHistory::LocalOnlyCount({c}, mPortalPage);
+    for (const Criteria& c : criteria) found << JobHistory::LocalOnlyCount(portal, {c}, mPortalPage);
     return found;
   };
   const auto otherProgram = [this](const QString& sql) {
@@ -550,7 +550,7 @@ TEST_F(LocalPagesTest, ColourSearchesFollowTheNamesEveryWriteAddsOrTakesAway) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.write);
     step.apply();
-    EXPECT_EQ(JobHistory::LocalOnlyCount({{.colorNames = {"teal"}}}, mPortalPage), step.found.size());
+    EXPECT_EQ(JobHistory::LocalOnlyCount(portal, {{.colorNames = {"teal"}}}, mPortalPage), step.found.size());
     EXPECT_EQ(namesOf(page(0, {.colorNames = {"teal"}})), step.found);
     EXPECT_EQ(JobHistory::ListWithColors({"teal"}, false).size(), step.found.size());
   }
@@ -562,7 +562,7 @@ TEST_F(LocalPagesTest, APortalPageListsTheLocalCopiesOfItsJobsOnly) {
   insertJob(2, "local only", 2);
   holdPortalPage({{.capture = captureOf(1), .name = "Portal copy", .measuredAt = at(1)},
                   {.capture = captureOf(9), .name = "Portal only", .measuredAt = at(3)}});
-  EXPECT_EQ(namesOf(JobHistory::Search({}, mPortalPage)), (QStringList{"local copy", "Portal only"}));
+  EXPECT_EQ(namesOf(JobHistory::Search(portal, {}, mPortalPage)), (QStringList{"local copy", "Portal only"}));
   EXPECT_EQ(namesOf(page(0)), (QStringList{"local copy", "local only"})) << "until the portal is seen to hold it";
   ASSERT_TRUE(T7NApp::MarkHistoryJobsOnPortal(kWorkspace, true, {{captureOf(1), "portal-job-0"}}));
   EXPECT_EQ(namesOf(page(0)), QStringList{"local only"});
@@ -578,30 +578,30 @@ TEST_F(LocalPagesTest, JobsUploadedSinceThePageStayInTheirPlaceUntilTheNextPage)
     all << QString("job %1").arg(n, 2, 10, QChar('0'));
   }
   insertJob(61, "uploaded before the page", 1, Row{.stamp = "2024-03-01 09:00:00"});
-  const auto upload = [](int n) {
+  const auto upload = [this](int n) {
     ASSERT_TRUE(T7NApp::MarkHistoryJobsOnPortal(kWorkspace, false, {{captureOf(n), QString("portal-%1").arg(n)}}));
-    QVDPortal::NoteJobUploaded(jobID(n));
+    portal.NoteJobUploaded(jobID(n));
   };
   upload(61);
   holdPortalPage({{.capture = captureOf(99), .name = "Portal only", .measuredAt = at(3)}});
-  ASSERT_EQ(JobHistory::LocalOnlyCount({}, mPortalPage), 60);
+  ASSERT_EQ(JobHistory::LocalOnlyCount(portal, {}, mPortalPage), 60);
 
   // The first, one on each side of the page boundary, and the last.
   for (int n : {1, 50, 51, 60}) upload(n);
   const auto bothPages = [this] { return namesOf(page(0)) + namesOf(page(50)); };
-  EXPECT_EQ(JobHistory::LocalOnlyCount({}, mPortalPage), 60) << "counted once, on the local pages";
+  EXPECT_EQ(JobHistory::LocalOnlyCount(portal, {}, mPortalPage), 60) << "counted once, on the local pages";
   EXPECT_EQ(page(0).size(), 50);
   EXPECT_EQ(bothPages(), all);
   EXPECT_EQ(namesOf(page(1, {.name = "job 5"})),
             (QStringList{"job 51", "job 52", "job 53", "job 54", "job 55", "job 56", "job 57", "job 58", "job 59"}))
       << "from an offset between two uploaded ones";
-  EXPECT_EQ(JobHistory::LocalOnlyCount({{.name = "job 5"}}, mPortalPage), 10);
-  QVDPortal::NoteJobUploaded(jobID(1));  // noted twice: listed once
+  EXPECT_EQ(JobHistory::LocalOnlyCount(portal, {{.name = "job 5"}}, mPortalPage), 10);
+  portal.NoteJobUploaded(jobID(1));  // noted twice: listed once
   EXPECT_EQ(bothPages(), all);
 
   // The next page counts them: the local pages no longer do.
   holdPortalPage({{.capture = captureOf(99), .name = "Portal only", .measuredAt = at(3)}});
-  EXPECT_EQ(JobHistory::LocalOnlyCount({}, mPortalPage), 56);
+  EXPECT_EQ(JobHistory::LocalOnlyCount(portal, {}, mPortalPage), 56);
   EXPECT_EQ(page(0).first()->JobName, "job 02");
   // Nor does a page that holds an uploaded job itself.
   upload(2);

@@ -13,8 +13,8 @@ protected:
   QList<T7NApp::JobHistoryPtr> search(const QString& name = {}, const QString& comment = {},
                                       const QStringList& colors = {}, const Pairs& metadata = {},
                                       const T7NApp::OptionalDateConstraint& dates = {}, bool wholeName = false,
-                                      const QString& creator = {}) const {
-    return JobHistory::Search({{name, comment, colors, metadata, dates, wholeName, creator}}, mPortalPage);
+                                      const QString& creator = {}) {
+    return JobHistory::Search(portal, {{name, comment, colors, metadata, dates, wholeName, creator}}, mPortalPage);
   }
 
   // A job bound to no workspace and no creator, with its record.
@@ -43,8 +43,26 @@ TEST_F(HistorySearchTest, NothingIsListedWithoutAHistoryWorkspace) {
   holdPortalPage({{.capture = captureOf(1), .name = "Press 1", .measuredAt = at(1)},
                   {.capture = captureOf(7), .name = "Portal", .measuredAt = at(2)}});
   ASSERT_EQ(search().size(), 2);
-  QVDPortal::setWorkspaceContentID({});
+  portal.setWorkspaceContentID({});
   EXPECT_TRUE(search().isEmpty());
+}
+
+// The search and the local pages read the portal state they are given, not one made after it
+// (the one in use), which is signed in nowhere.
+TEST_F(HistorySearchTest, TheSearchReadsThePortalStateItIsGiven) {
+  signIn(true, false);
+  insertJob(1, "press 1", 1);
+  insertJob(2, "press 2", 2);
+  holdPortalPage({{.capture = captureOf(1), .name = "Press 1", .measuredAt = at(1)},
+                  {.capture = captureOf(7), .name = "Portal", .measuredAt = at(3), .createdBy = "user-b"}});
+  QVDPortal::PortalState later;
+  EXPECT_EQ(namesOf(search()), (QStringList{"press 1", "Portal"}));
+  EXPECT_EQ(namesOf(JobHistory::LocalOnlyPage(portal, {{}, kWorkspace}, mPortalPage)),
+            (QStringList{"press 1", "press 2"}));
+  EXPECT_EQ(JobHistory::LocalOnlyCount(portal, {}, mPortalPage), 2);
+  EXPECT_EQ(JobHistory::LocalCount(portal, {}), 2);
+  EXPECT_EQ(namesOf(JobHistory::LocalPage(portal, {{}, kWorkspace})), (QStringList{"press 1", "press 2"}));
+  EXPECT_TRUE(JobHistory::Search(later, {}, mPortalPage).isEmpty()) << "the later state has no history workspace";
 }
 
 TEST_F(HistorySearchTest, SavedAndPortalJobsMergeOncePerCaptureOldestFirst) {
@@ -287,9 +305,9 @@ TEST_F(HistorySearchTest, InMemoryMatchingAgreesWithTheSearchsSQL) {
     }
     EXPECT_EQ(QSet<QString>(matched.begin(), matched.end()), QSet<QString>(expected.begin(), expected.end()))
         << "in memory";
-    EXPECT_EQ(idsOf(JobHistory::Search({c.criteria}, mPortalPage)), expected) << "the search";
-    EXPECT_EQ(idsOf(JobHistory::LocalOnlyPage({c.criteria, kWorkspace}, mPortalPage)), expected) << "the local pages";
-    EXPECT_EQ(JobHistory::LocalOnlyCount({c.criteria}, mPortalPage), expected.size());
+    EXPECT_EQ(idsOf(JobHistory::Search(portal, {c.criteria}, mPortalPage)), expected) << "the search";
+    EXPECT_EQ(idsOf(JobHistory::LocalOnlyPage(portal, {c.criteria, kWorkspace}, mPortalPage)), expected) << "the local pages";
+    EXPECT_EQ(JobHistory::LocalOnlyCount(portal, {c.criteria}, mPortalPage), expected.size());
   }
   // With a portal page of the four held, the search tests their local copies one by one.
   QList<PortalJob> page;
@@ -300,7 +318,7 @@ TEST_F(HistorySearchTest, InMemoryMatchingAgreesWithTheSearchsSQL) {
     SCOPED_TRACE(c.what);
     QStringList expected, found;
     for (int n : c.jobs) expected << jobID(n);
-    for (const QString& id : idsOf(JobHistory::Search({c.criteria}, mPortalPage))) {
+    for (const QString& id : idsOf(JobHistory::Search(portal, {c.criteria}, mPortalPage))) {
       if (local.contains(id)) found << id;
     }
     EXPECT_EQ(found, expected) << "the local copies of a held page";

@@ -110,7 +110,7 @@ TEST_F(HistoryUsageTest, AVersion5FileGetsItsUsageOnceAndKeepsItsRows) {
   // The answers read from the usage tables.
   T7NApp::setHistory(stepped);
   signIn(true, true);
-  EXPECT_EQ(T7NApp::HistoryCreatorOptions(QVDPortal::CurrentPortalState(), std::nullopt),
+  EXPECT_EQ(T7NApp::HistoryCreatorOptions(portal, std::nullopt),
             (QList<T7NApp::CreatorOption>{{kUser, kEmail}, {"user-b", "b@example.com"}}));
 }
 

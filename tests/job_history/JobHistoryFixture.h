@@ -21,11 +21,13 @@
 #include "support/TextPrinting.h"
 
 // A history database of its own in a temporary folder, open as the module's history, and a
-// portal state that tests set: sign-in, workspace, and a page of portal jobs with their cached
-// full records. Rows go in directly (any content, also what saving never writes) or through the
-// module's own save.
+// portal state of its own that tests set and hand to what they call (the store among them):
+// sign-in, workspace, and a page of portal jobs with their cached full records. Rows go in
+// directly (any content, also what saving never writes) or through the module's own save.
 class JobHistoryTest : public TempFolderTest {
 protected:
+  QVDPortal::PortalState portal;
+
   using PatchSetPtr = T7NApp::PatchSetPtr;
   using Pairs = QList<T7NApp::JobHistory::MetadataPair>;
 
@@ -35,6 +37,7 @@ protected:
 
   void SetUp() override {
     TempFolderTest::SetUp();
+    T7NApp::setPortalState(&portal);
     // Patches need colour management for their screen colours.
     ASSERT_TRUE(startColourManagement(path("data")));
     T7NCM::setSystemFolder({});
@@ -42,6 +45,10 @@ protected:
     T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(historyFile(), StorageSettings::historyDatabaseKey(),
                                                        T7NApp::HistoryDB::kVersion));
     ASSERT_TRUE(T7NApp::history());
+  }
+  void TearDown() override {
+    T7NApp::setPortalState(nullptr);
+    TempFolderTest::TearDown();
   }
 
   QString historyFile() const { return path("history.db"); }
@@ -54,8 +61,8 @@ protected:
   // --- Portal state ----------------------------------------------------------------------------
 
   // Signed in online as `user` with kWorkspace selected and its content bound.
-  static void signIn(bool owner = true, bool canViewAll = false, const QString& user = kUser) {
-    signInToPortal(kWorkspace, user, kEmail, owner, canViewAll);
+  void signIn(bool owner = true, bool canViewAll = false, const QString& user = kUser) {
+    signInToPortal(portal, kWorkspace, user, kEmail, owner, canViewAll);
   }
 
   // --- Rows written directly -------------------------------------------------------------------
@@ -171,14 +178,14 @@ protected:
       record.insert("comments", job.comments);
       record.insert("metadata", QJsonObject{{"fields", fields}});
       const QString key = job.cacheKey.isEmpty() ? QString(job.capture).remove('-') : job.cacheKey;
-      QVDPortal::Cache()->SaveJobRecord(kEmail, kWorkspace, key, record);
+      portal.Cache()->SaveJobRecord(kEmail, kWorkspace, key, record);
     }
     const QJsonObject page{{"workspace_id", kWorkspace},
                            {"records", records},
                            {"offset", offset},
                            {"total", offset + records.size()},
                            {"limit", 50}};
-    mPortalPage = QVDPortal::HistoryPage(page, offset, 50, QVDPortal::JobUploadMark());
+    mPortalPage = QVDPortal::HistoryPage(page, offset, 50, portal.JobUploadMark());
   }
   // The portal's page as its search returns it to the browser, which hands it to the history;
   // none until holdPortalPage.

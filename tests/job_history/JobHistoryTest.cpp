@@ -13,7 +13,7 @@ TEST_F(JobHistoryTest, RecordOfAPortalJobHoldsItsPatchSet) {
   auto job = makeJob("Press 4", {" Cyan ", "Magenta"}, "Night shift", {{"Operator", "Jo"}});
   job->ID = jobID(9);
   job->stamp = at(5);
-  const JobHistory record(job);
+  const JobHistory record(job, portal.HistoryWorkspaceID());
   EXPECT_EQ(record.workspaceID, kWorkspace);
   EXPECT_EQ(record.JobName, "Press 4");
   EXPECT_EQ(record.jobcoment, "Night shift");
@@ -22,8 +22,8 @@ TEST_F(JobHistoryTest, RecordOfAPortalJobHoldsItsPatchSet) {
   EXPECT_EQ(record.jobcolors, QStringList({" Cyan ", "Magenta"}));
   EXPECT_EQ(record.jobmetadata, Pairs({{"Operator", "Jo"}}));
   EXPECT_TRUE(record.createdByUserID.isEmpty());
-  EXPECT_EQ(JobHistory(job).job(), job) << "the very patch set, without a query";
-  EXPECT_THROW(JobHistory{PatchSetPtr()}, NilObjectException);
+  EXPECT_EQ(JobHistory(job, kWorkspace).job(), job) << "the very patch set, without a query";
+  EXPECT_THROW(JobHistory(PatchSetPtr(), kWorkspace), NilObjectException);
 }
 
 TEST_F(JobHistoryTest, JobIsDecodedOnFirstReadAndRetriedAfterAFailure) {

@@ -20,11 +20,11 @@ protected:
         .step();
   }
   // The creators the portal reports for the workspace's cloud history.
-  static void portalCreators(const QList<QStringList>& creators) {
+  void portalCreators(const QList<QStringList>& creators) {
     QJsonArray options;
     for (const QStringList& c : creators) options.append(QJsonObject{{"user_id", c[0]}, {"display_name", c[1]}, {"verified_email", c[2]}});
-    QVDPortal::setHistorySuggestionData(
-        QJsonObject{{"scope", QVDPortal::HistorySuggestionAccessKey()}, {"creator_options", options}});
+    portalState.setHistorySuggestionData(
+        QJsonObject{{"scope", portalState.HistorySuggestionAccessKey()}, {"creator_options", options}});
   }
   using Options = QList<T7NApp::CreatorOption>;
 };
@@ -39,9 +39,9 @@ TEST_F(T7NAppCreators, LabelsPreferNamesThenTheRememberedAddress) {
                         Case{"  ", "", "", "Creator not recorded"}}) {
     EXPECT_EQ(T7NApp::CreatorLabelFor(portalState, c.user, c.name, c.email), c.expected) << c.user.toStdString();
   }
-  QVDPortal::setSignedInUser(kUser, {});
+  portalState.setSignedInUser(kUser, {});
   EXPECT_EQ(T7NApp::CreatorLabelFor(portalState, kUser, "", ""), "Workspace user");
-  QVDPortal::setSignedInUser({}, kEmail);
+  portalState.setSignedInUser({}, kEmail);
   EXPECT_EQ(T7NApp::CreatorLabelFor(portalState, "", "", ""), "Creator not recorded");
   EXPECT_EQ(T7NApp::CreatorLabelFor(portalState, kUser, "", ""), "Workspace user");
 }
@@ -51,7 +51,7 @@ TEST_F(T7NAppCreators, OptionsStartWithTheSignedInUser) {
 
   signIn();
   EXPECT_EQ(T7NApp::HistoryCreatorOptions(portalState, std::nullopt), (Options{{kUser, kEmail}}));
-  QVDPortal::setSignedInUser(kUser, "  ");
+  portalState.setSignedInUser(kUser, "  ");
   EXPECT_EQ(T7NApp::HistoryCreatorOptions(portalState, std::nullopt), (Options{{kUser, "Me"}}));
 }
 

@@ -56,8 +56,14 @@ class ContentSyncEstimate : public TempFolderTest {
 protected:
   void SetUp() override {
     TempFolderTest::SetUp();
-    QVDPortal::setCache(std::make_shared<QVDCache>());
+    QVDPortal::setPortalState(&mPortalState);
+    portalState().setCache(std::make_shared<QVDCache>());
   }
+  void TearDown() override {
+    QVDPortal::setPortalState(nullptr);
+    TempFolderTest::TearDown();
+  }
+  QVDPortal::PortalState& portalState() { return mPortalState; }
   // Every folder under the test's root: an estimate only reads, so it leaves these as they were.
   QStringList folders() const {
     QStringList found;
@@ -69,6 +75,8 @@ protected:
   static void holdColourLibraries(const QJsonValue& libraries) {
     QVDPortal::Connection::holdReplies({.colorLibraries = QJsonObject{{"workspace_id", "ws"}, {"libraries", libraries}}});
   }
+
+  QVDPortal::PortalState mPortalState;  // handed to the client, as the shell hands the program's
 };
 
 }  // namespace
@@ -101,7 +109,7 @@ TEST_F(ContentSyncEstimate, WorkspaceLibrariesCountTwoUnitsEachAndTheirColoursWh
 
 TEST_F(ContentSyncEstimate, WithoutThePortalCacheNothingIsEstimated) {
   holdColourLibraries(QJsonArray{colourLibrary("a", 300)});
-  QVDPortal::setCache(nullptr);
+  portalState().setCache(nullptr);
   EXPECT_EQ(estimate(), (Estimate{0, 0, 0}));
 }
 
@@ -133,7 +141,7 @@ TEST_F(ContentSyncEstimate, CatalogueLibrariesCountPagesOrTheirArtifactAndTheirC
 }
 
 TEST_F(ContentSyncEstimate, AnArtifactOnDiskCountsAsPresentWhenItsLengthIsTheListedOne) {
-  const auto cache = QVDPortal::Cache();
+  const auto cache = portalState().Cache();
   const auto place = [&](qint64 listed) {
     QVDPortal::ApplyManagedLibraries(
         QJsonObject{{"workspace_id", "ws"}, {"libraries", QJsonArray{managedLibrary(10, listed)}}});

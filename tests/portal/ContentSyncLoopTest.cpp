@@ -65,7 +65,7 @@ protected:
     ASSERT_TRUE(signIn(message)) << message.toStdString();
     MainGUI::setCurrent(&mMainWindow);
     QVDPortal::setSyncNotice(mNotice.hook());
-    QVDPortal::setContentSyncStatusListener([this] { mStatuses << QVDPortal::ContentSyncStatus(); });
+    portalState().setContentSyncStatusListener([this] { mStatuses << portalState().ContentSyncStatus(); });
     passesOf(0);
   }
   void TearDown() override {
@@ -157,7 +157,7 @@ TEST_F(ContentSyncTest, EachWayARunEndsGivesItsStatusInTheTitle) {
   }
   // A pass without the portal cache fails before it asks anything.
   QVDPortal::setContentSyncPassForTests(nullptr);
-  QVDPortal::setCache(nullptr);
+  portalState().setCache(nullptr);
   QString message;
   EXPECT_FALSE(QVDPortal::SyncNextManagedArtifact(portalState(), message));
   EXPECT_EQ(message, "The portal content cache is unavailable.");
@@ -166,15 +166,15 @@ TEST_F(ContentSyncTest, EachWayARunEndsGivesItsStatusInTheTitle) {
   EXPECT_EQ(QVDPortal::WindowTitle("Vexo Orvel 2 (2026.11.13)"), "Vexo Orvel 2 (2026.11.13)");
 
   // Offline, a sync starts nothing; shutting down, not even the status changes.
-  QVDPortal::setUsingOfflineCache(true);
+  portalState().setUsingOfflineCache(true);
   QVDPortal::BeginContentSync();
-  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Working offline");
+  EXPECT_EQ(portalState().ContentSyncStatus(), "Working offline");
   EXPECT_EQ(QVDPortal::GeneralWorker(), nullptr);
-  QVDPortal::setUsingOfflineCache(false);
-  QVDPortal::setShuttingDown(true);
+  portalState().setUsingOfflineCache(false);
+  portalState().setShuttingDown(true);
   QVDPortal::BeginContentSync();
   EXPECT_EQ(QVDPortal::GeneralWorker(), nullptr);
-  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Working offline");
+  EXPECT_EQ(portalState().ContentSyncStatus(), "Working offline");
 }
 
 TEST_F(ContentSyncTest, TheProgressWindowShowsForAFirstSyncOrALargeRun) {
@@ -265,7 +265,7 @@ TEST_F(ContentSyncTest, AWindowSentAwayStaysAwayForTheRestOfTheCycle) {
 
 TEST_F(ContentSyncTest, ARefreshAskedForDuringARunTakesOverBeforeTheRunsFollowUps) {
   passesOf(2);
-  onListRequest(1, [] { QVDPortal::BeginBackgroundRefresh(); });
+  onListRequest(1, [this] { portalState().BeginBackgroundRefresh(); });
   QVDPortal::BeginContentSync();
   ASSERT_TRUE(syncFinishes());
   // The run's own end (record, "Data synchronized", closing the window) gave way to the refresh,
@@ -312,14 +312,14 @@ TEST_F(ContentSyncTest, AFailureMidRunPausesTheSyncAndTheNextTriggerGoesOn) {
     QVDPortal::BeginContentSync();
     ASSERT_TRUE(syncFinishes());
     EXPECT_EQ(mStatuses.value(0), "Synchronizing data...");
-    EXPECT_EQ(QVDPortal::ContentSyncStatus(), c.status) << mStatuses.join(" / ").toStdString();
+    EXPECT_EQ(portalState().ContentSyncStatus(), c.status) << mStatuses.join(" / ").toStdString();
     EXPECT_EQ(mUnitsDone, 2);
     // The next trigger does the rest.
     mPortal->setRequestObserver({});
     mPortal->clearFaults();
     QVDPortal::BeginContentSync();
     ASSERT_TRUE(syncFinishes());
-    EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data synchronized");
+    EXPECT_EQ(portalState().ContentSyncStatus(), "Data synchronized");
     EXPECT_EQ(mUnitsDone, 4);
   }
 }
@@ -333,7 +333,7 @@ TEST_F(ContentSyncTest, APrefetchWaitingBehindAFailedRunLeavesTheFailureInTheTit
   mStatuses.clear();
   QVDPortal::BeginContentSync();
   ASSERT_TRUE(syncFinishes());
-  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data sync paused") << mStatuses.join(" / ").toStdString();
+  EXPECT_EQ(portalState().ContentSyncStatus(), "Data sync paused") << mStatuses.join(" / ").toStdString();
   EXPECT_FALSE(QVDPortal::ManagedVariantPrefetchPending());
 }
 
@@ -353,7 +353,7 @@ TEST_F(ContentSyncTest, APrefetchAfterARunWithAnItemLeftOutKeepsItInTheTitle) {
   ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::ManagedVariantPrefetchPending(); }, 15000));
   ASSERT_TRUE(syncFinishes());
   EXPECT_TRUE(mStatuses.contains("Synchronizing library conditions...")) << mStatuses.join(" / ").toStdString();
-  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data synchronized, 1 item left out") << mStatuses.join(" / ").toStdString();
+  EXPECT_EQ(portalState().ContentSyncStatus(), "Data synchronized, 1 item left out") << mStatuses.join(" / ").toStdString();
   EXPECT_EQ(told.size(), 1);
   T7NApp::setMessageWindow({});
 }
@@ -382,14 +382,14 @@ TEST_F(ContentSyncTest, APortalThatStopsAnsweringIsToldInTheTitleAndTheSyncGoesO
     c.stop();
     mStatuses.clear();
     QVDPortal::BeginContentSync();
-    ASSERT_TRUE(QTest::qWaitFor([] { return QVDPortal::ContentSyncStatus() == "Working offline"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return portalState().ContentSyncStatus() == "Working offline"; }, 10000));
     ASSERT_TRUE(syncFinishes());
     QTest::qWait(400);  // the probes find no answer either
-    EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Working offline") << mStatuses.join(" / ").toStdString();
+    EXPECT_EQ(portalState().ContentSyncStatus(), "Working offline") << mStatuses.join(" / ").toStdString();
     EXPECT_EQ(mUnitsDone, 0);
     // Nothing else asks the portal meanwhile: its answer to a probe resumes the paused run.
     c.start();
-    EXPECT_TRUE(QTest::qWaitFor([] { return QVDPortal::ContentSyncStatus() == "Data synchronized"; }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([this] { return portalState().ContentSyncStatus() == "Data synchronized"; }, 10000))
         << mStatuses.join(" / ").toStdString();
     ASSERT_TRUE(syncFinishes());
     EXPECT_EQ(mUnitsDone, 2);
@@ -404,15 +404,15 @@ TEST_F(ContentSyncTest, AFailedRefreshTellsTheHistoryAndAsksForAccessOnlyWhenThe
   using Fault = PortalStandIn::Fault;
   // Turned away, the refresh waits for the user.
   mPortal->setFault(PortalStandIn::kSettings, Fault(Fault::Kind::Status, 403, R"({"message":"Not a member."})"));
-  QVDPortal::BeginBackgroundRefresh();
+  portalState().BeginBackgroundRefresh();
   ASSERT_TRUE(syncFinishes());
-  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data sync paused - Refresh access to retry");
+  EXPECT_EQ(portalState().ContentSyncStatus(), "Data sync paused - Refresh access to retry");
   EXPECT_EQ(suggestionReloads, 1);
   // Without an answer it goes again by itself once the portal answers another request.
   mPortal->setFault(PortalStandIn::kSettings, Fault(Fault::Kind::Stall, 0, {}, 1));
   mStatuses.clear();
-  QVDPortal::BeginBackgroundRefresh();
-  EXPECT_TRUE(QTest::qWaitFor([] { return QVDPortal::ContentSyncStatus() == "Data synchronized"; }, 10000))
+  portalState().BeginBackgroundRefresh();
+  EXPECT_TRUE(QTest::qWaitFor([this] { return portalState().ContentSyncStatus() == "Data synchronized"; }, 10000))
       << mStatuses.join(" / ").toStdString();
   ASSERT_TRUE(syncFinishes());
   EXPECT_TRUE(mStatuses.contains("Working offline")) << mStatuses.join(" / ").toStdString();
@@ -433,7 +433,7 @@ TEST_F(ContentSyncTest, AnAccessTokenExpiringMidRunIsRenewedOnceAndTheRunGoesOn)
   });
   QVDPortal::BeginContentSync();
   ASSERT_TRUE(syncFinishes());
-  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data synchronized");
+  EXPECT_EQ(portalState().ContentSyncStatus(), "Data synchronized");
   EXPECT_EQ(mUnitsDone, 4);
   EXPECT_EQ(refreshRequests(), 1);
 }
@@ -453,7 +453,7 @@ TEST_F(ContentSyncTest, ARefusedRenewalTriesTheTokenAnotherCopyStoredThenPausesT
   mPortal->clearRequests();
   QVDPortal::BeginContentSync();
   ASSERT_TRUE(syncFinishes());
-  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data synchronized");
+  EXPECT_EQ(portalState().ContentSyncStatus(), "Data synchronized");
   EXPECT_EQ(refreshRequests(), 2);  // the spent token, then the stored one
   EXPECT_TRUE(QVDPortal::Auth().HasSavedSignIn());
   EXPECT_NE(mCredentials->read(kRefreshEntry).value_or(stored), stored);
@@ -467,7 +467,7 @@ TEST_F(ContentSyncTest, ARefusedRenewalTriesTheTokenAnotherCopyStoredThenPausesT
   mPreferences->remove(QVDPortal::InitialContentSyncKey(mDemo.workspaceID));
   QVDPortal::BeginContentSync();
   ASSERT_TRUE(syncFinishes());
-  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data sync paused - Refresh access to retry");
+  EXPECT_EQ(portalState().ContentSyncStatus(), "Data sync paused - Refresh access to retry");
   EXPECT_EQ(refreshRequests(), 1);
   EXPECT_FALSE(QVDPortal::Auth().HasSavedSignIn());
   EXPECT_EQ(mNotice.calls, QStringList({"Open", "BeginSynchronization", "Hide"}));
@@ -515,9 +515,9 @@ TEST_F(ContentSyncTest, ARealRunBuildsTheSeededLibrariesAndLeavesNothingToEstima
   startTrustedDownloads();
   mPortal->seedDemoLibraries(mDemo.workspaceID);
   QVDPortal::setContentSyncPassForTests(nullptr);
-  QVDPortal::BeginBackgroundRefresh();  // brings the seeded lists, then runs the sync
+  portalState().BeginBackgroundRefresh();  // brings the seeded lists, then runs the sync
   ASSERT_TRUE(syncFinishes());
-  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data synchronized") << mStatuses.join(" / ").toStdString();
+  EXPECT_EQ(portalState().ContentSyncStatus(), "Data synchronized") << mStatuses.join(" / ").toStdString();
   // The run, then the catalogue library's further condition (M1) fetched in the background.
   const qsizetype run = mStatuses.indexOf("Synchronizing data...");
   EXPECT_GE(run, 0);
@@ -536,7 +536,7 @@ TEST_F(ContentSyncTest, ARealRunBuildsTheSeededLibrariesAndLeavesNothingToEstima
   mPortal->clearRequests();
   QVDPortal::BeginContentSync();
   ASSERT_TRUE(syncFinishes());
-  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data synchronized");
+  EXPECT_EQ(portalState().ContentSyncStatus(), "Data synchronized");
   EXPECT_EQ(QVDPortal::ContentSyncCompletedUnits(), 0);
   EXPECT_EQ(mNotice.calls, QStringList());
 }
@@ -547,21 +547,21 @@ TEST_F(ContentSyncTest, ARealRunCutShortGoesOnAtTheNextTriggerWithoutFetchingAga
   QVDPortal::setContentSyncPassForTests(nullptr);
   // The workspace's own library fails; the catalogue libraries, built before it, stay built.
   mPortal->setFault(PortalStandIn::kColorLibraryColors, PortalStandIn::Fault(PortalStandIn::Fault::Kind::Status, 500));
-  QVDPortal::BeginBackgroundRefresh();
+  portalState().BeginBackgroundRefresh();
   ASSERT_TRUE(syncFinishes());
-  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data sync paused");
+  EXPECT_EQ(portalState().ContentSyncStatus(), "Data sync paused");
   EXPECT_FALSE(QVDPortal::InitialContentSyncComplete());
 
   mPortal->clearFaults();
   mPortal->clearRequests();
   // What the run itself asked, before a prefetch of further conditions may follow it.
   qsizetype runRequests = -1;
-  QVDPortal::setContentSyncStatusListener([&] {
-    if (QVDPortal::ContentSyncStatus() == "Data synchronized" && runRequests < 0) runRequests = mPortal->requests().size();
+  portalState().setContentSyncStatusListener([&] {
+    if (portalState().ContentSyncStatus() == "Data synchronized" && runRequests < 0) runRequests = mPortal->requests().size();
   });
   QVDPortal::BeginContentSync();
   ASSERT_TRUE(syncFinishes());
-  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data synchronized");
+  EXPECT_EQ(portalState().ContentSyncStatus(), "Data synchronized");
   ASSERT_GT(runRequests, 0);
   for (const auto& request : mPortal->requests().mid(0, runRequests)) {
     EXPECT_FALSE(request.path.contains("/downloads/") || request.path.contains("/references"))
@@ -606,14 +606,14 @@ TEST_F(ContentSyncTest, ABacklogStartsNoUnitWhileAHistorySearchIsAtWork) {
     QVDPortal::Connection::state().contentSyncDidWork = true;
     return true;
   });
-  QVDPortal::setHistorySearchInProgress(true);
+  portalState().setHistorySearchInProgress(true);
   QVDPortal::BeginContentSync();
   ASSERT_TRUE(QTest::qWaitFor([&] { return *started >= 1; }, 5000));
   QTest::qWait(400);
   EXPECT_EQ(*started, 1) << "a unit started beside the search";
   EXPECT_TRUE(QVDPortal::GeneralWorker());
 
-  QVDPortal::setHistorySearchInProgress(false);
+  portalState().setHistorySearchInProgress(false);
   ASSERT_TRUE(syncFinishes());
   EXPECT_EQ(*started, kUnits);
 }

@@ -40,7 +40,7 @@ protected:
     QString message;
     ASSERT_TRUE(signIn(message)) << message.toStdString();
     MainGUI::setCurrent(&mMainWindow);
-    QVDPortal::setContentSyncStatusListener([this] { mStatuses << QVDPortal::ContentSyncStatus(); });
+    portalState().setContentSyncStatusListener([this] { mStatuses << portalState().ContentSyncStatus(); });
     QVDPortal::setHistoryListener({.Changed = [] {}, .SuggestionsChanged = [](bool) {}});
   }
   void TearDown() override {
@@ -77,17 +77,17 @@ protected:
     const QDateTime november(QDate(2026, 11, 1), QTime(0, 0), QTimeZone::utc());
     ASSERT_TRUE(QVDPortal::BeginHistorySearch(
         portalState(),
-        {{.name = "carton", .dates = T7NApp::DateConstraint::After(november)}, QVDPortal::HistoryWorkspaceID()},
+        {{.name = "carton", .dates = T7NApp::DateConstraint::After(november)}, portalState().HistoryWorkspaceID()},
         [this](bool success, const QString& text, const T7NApp::PortalPage& page) {
           mSearchEnds << qMakePair(success, text);
           mPage = page;
         }));
   }
-  static bool workersFinish() {
+  bool workersFinish() {
     return QTest::qWaitFor(
-        [] {
+        [this] {
           return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending() &&
-                 !QVDPortal::ContentSyncPending() && !QVDPortal::HistorySearchInProgress();
+                 !QVDPortal::ContentSyncPending() && !portalState().HistorySearchInProgress();
         },
         20000);
   }
@@ -106,7 +106,7 @@ TEST_F(PortalAccessRenewalTest, ATokenRevokedMidSyncIsRenewedOnceAndTheRunBuilds
   expireTokensAt("/references");  // the catalogue library read as reference pages
   QVDPortal::BeginContentSync();
   ASSERT_TRUE(workersFinish());
-  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data synchronized") << mStatuses.join(" / ").toStdString();
+  EXPECT_EQ(portalState().ContentSyncStatus(), "Data synchronized") << mStatuses.join(" / ").toStdString();
   EXPECT_TRUE(nothingShownAsFailed()) << mStatuses.join(" / ").toStdString();
   EXPECT_EQ(renewals(), 1);
   ASSERT_EQ(refusedRequests().size(), 1);
@@ -131,7 +131,7 @@ TEST_F(PortalAccessRenewalTest, ATokenRevokedMidSearchIsRenewedOnceAndThePagePub
   EXPECT_EQ(renewals(), 1);
   ASSERT_EQ(refusedRequests().size(), 1);
   EXPECT_TRUE(refusedRequests().first().contains("/qc-jobs/"));
-  EXPECT_EQ(QVDPortal::RemoteHistoryJobs(mPage).size(), 2);
+  EXPECT_EQ(portalState().RemoteHistoryJobs(mPage).size(), 2);
 }
 
 TEST_F(PortalAccessRenewalTest, ATokenRevokedMidCollectionIsRenewedOnceAndEveryValueCollected) {
@@ -143,7 +143,7 @@ TEST_F(PortalAccessRenewalTest, ATokenRevokedMidCollectionIsRenewedOnceAndEveryV
   EXPECT_EQ(renewals(), 1);
   ASSERT_EQ(refusedRequests().size(), 1);
   EXPECT_TRUE(refusedRequests().first().contains("/qc-jobs/"));
-  const auto values = QVDPortal::CloudHistorySuggestionData();
+  const auto values = portalState().CloudHistorySuggestionData();
   ASSERT_TRUE(values);
   EXPECT_EQ(values->value("records").toArray().size(), 4) << "the demo's jobs, each once";
   EXPECT_TRUE(QVDPortal::Auth().HasSavedSignIn());
@@ -155,7 +155,7 @@ TEST_F(PortalAccessRenewalTest, WorkersRefusedAtOnceShareOneRenewal) {
   QVDPortal::BeginContentSync();
   startSearch();
   ASSERT_TRUE(workersFinish());
-  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data synchronized") << mStatuses.join(" / ").toStdString();
+  EXPECT_EQ(portalState().ContentSyncStatus(), "Data synchronized") << mStatuses.join(" / ").toStdString();
   ASSERT_EQ(mSearchEnds.size(), 1);
   EXPECT_EQ(mSearchEnds.first(), qMakePair(true, QString()));
   EXPECT_EQ(renewals(), 1) << "a refresh token is good once: a second renewal would end the sign-in";
@@ -193,7 +193,7 @@ TEST_F(PortalAccessRenewalTest, ARenewalRefusedMidSyncPausesItUntilAccessIsRefre
   expireTokensAt("/references");
   QVDPortal::BeginContentSync();
   ASSERT_TRUE(workersFinish());
-  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data sync paused - Refresh access to retry");
+  EXPECT_EQ(portalState().ContentSyncStatus(), "Data sync paused - Refresh access to retry");
   EXPECT_FALSE(QVDPortal::Auth().HasSavedSignIn());
   EXPECT_FALSE(QVDPortal::InitialContentSyncComplete());
 }

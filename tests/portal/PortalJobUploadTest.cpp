@@ -127,7 +127,7 @@ protected:
       if (success) mPage = page;
     };
   }
-  qint64 pageTotal() const { return QVDPortal::HistorySearchPaging(mPage).total; }
+  qint64 pageTotal() const { return portalState().HistorySearchPaging(mPage).total; }
 
   T7NApp::PortalPage mPage;
 
@@ -175,7 +175,7 @@ protected:
     return captures;
   }
   QJsonValue cachedRecord(const PatchSetPtr& job) const {
-    return QVDPortal::Cache()->LoadJobRecord(PortalStandIn::kDemoEmail, mDemo.workspaceID, job->ID);
+    return portalState().Cache()->LoadJobRecord(PortalStandIn::kDemoEmail, mDemo.workspaceID, job->ID);
   }
   // The history's notes of the job: the portal's job id once uploaded, and whether the job is
   // noted as on the portal and marked current with a revision of its record.
@@ -199,7 +199,7 @@ protected:
     if (!QVDPortal::BeginHistorySuggestions(portalState(), true) ||
         !QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 60000))
       return {};
-    const auto data = QVDPortal::CloudHistorySuggestionData();
+    const auto data = portalState().CloudHistorySuggestionData();
     return data ? data->value("records").toArray() : QJsonArray();
   }
   // The requests for the full records of those jobs since the requests were cleared.
@@ -218,15 +218,15 @@ protected:
     const auto answer = QVDPortal::CreateAPIClient().Get(
         "/v1/workspaces/" + mDemo.workspaceID + "/qc-jobs/" + notesOf(job).portalJobID, message);
     ASSERT_TRUE(answer) << message.toStdString();
-    ASSERT_TRUE(QVDPortal::Cache()->SaveJobRecord(PortalStandIn::kDemoEmail, mDemo.workspaceID, job->ID,
+    ASSERT_TRUE(portalState().Cache()->SaveJobRecord(PortalStandIn::kDemoEmail, mDemo.workspaceID, job->ID,
                                                   answer->value("record")));
   }
   void search() {
-    ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalState(), {{}, QVDPortal::HistoryWorkspaceID(), 0, 50}, keepPage()));
-    ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 20000));
+    ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalState(), {{}, portalState().HistoryWorkspaceID(), 0, 50}, keepPage()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !portalState().HistorySearchInProgress(); }, 20000));
   }
   void deleteCachedRecords() {
-    QDirIterator files(QVDPortal::Cache()->JobRecordsFolder(), {"*.cache"}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator files(portalState().Cache()->JobRecordsFolder(), {"*.cache"}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
       const QString file = files.next();
       if (!file.endsWith("manifest.cache")) ASSERT_TRUE(QFile::remove(file));
@@ -292,39 +292,44 @@ TEST_F(PortalJobUploadTest, AJobGoesUpOnceWithItsSnapshotsIsReadBackBoundAndNote
   EXPECT_TRUE(uploads().isEmpty());
 }
 
-// The sync hears the history's saves: each starts it once; working offline a save only says so.
+// The sync hears the history's saves: each starts it once, unless held back, when it is only
+// asked for; working offline a save only says so.
 TEST_F(PortalJobUploadTest, ASaveStartsTheSyncOnceAndWorkingOfflineOnlySaysSo) {
-  int starts = 0;
-  QVDPortal::setContentSyncStarter([&] { ++starts; });
-  const qint64 requests = QVDPortal::ContentSyncRequestCount();
-  ASSERT_TRUE(T7NApp::saveMeasuredJob(measuredJob(0xB1, "Saved online")));
-  EXPECT_EQ(starts, 1);
-  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), requests + 1);
+  const qint64 requests = portalState().ContentSyncRequestCount();
+  ASSERT_TRUE(T7NApp::saveMeasuredJob(measuredJob(0xB0, "Saved while held back")));
+  EXPECT_EQ(portalState().ContentSyncRequestCount(), requests + 1);
+  EXPECT_FALSE(QVDPortal::GeneralWorker()) << "a sync held back starts no run";
 
-  QVDPortal::setUsingOfflineCache(true);
+  QVDPortal::HoldContentSyncBack(false);
+  ASSERT_TRUE(T7NApp::saveMeasuredJob(measuredJob(0xB1, "Saved online")));
+  EXPECT_EQ(portalState().ContentSyncRequestCount(), requests + 2);
+  EXPECT_TRUE(QVDPortal::GeneralWorker()) << "the save started a run";
+  ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::ContentSyncPending(); }, 60000));
+
+  portalState().setUsingOfflineCache(true);
   ASSERT_TRUE(T7NApp::saveMeasuredJob(measuredJob(0xB2, "Saved offline")));
-  EXPECT_EQ(starts, 1);
-  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), requests + 1);
-  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Working offline");
+  EXPECT_FALSE(QVDPortal::GeneralWorker());
+  EXPECT_EQ(portalState().ContentSyncRequestCount(), requests + 2);
+  EXPECT_EQ(portalState().ContentSyncStatus(), "Working offline");
 }
 
 TEST_F(PortalJobUploadTest, AnUploadedJobLeavesTheLocalPagesSoASearchCountsItOnce) {
   const PatchSetPtr job = measuredJob(0xA2, "Counted once");
   store(job);
-  const T7NApp::HistoryQuery everything{{}, QVDPortal::HistoryWorkspaceID()};
-  ASSERT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything, mPage), 1);
+  const T7NApp::HistoryQuery everything{{}, portalState().HistoryWorkspaceID()};
+  ASSERT_EQ(T7NApp::JobHistory::LocalOnlyCount(portalState(), everything, mPage), 1);
   EXPECT_EQ(runSync().message, "");
   ASSERT_TRUE(notesOf(job).uploaded);
-  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything, mPage), 0) << "the portal holds it now";
+  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(portalState(), everything, mPage), 0) << "the portal holds it now";
 
   // A page of one holds the newest of the demo's jobs, not this older one: the portal's total
   // counts it, the local pages do not.
-  ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalState(), {{}, QVDPortal::HistoryWorkspaceID(), 0, 1}, keepPage()));
-  ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 20000));
-  ASSERT_EQ(QVDPortal::RemoteHistoryJobs(mPage).size(), 1);
-  EXPECT_NE(QVDPortal::RemoteHistoryJobs(mPage).first()->Name, "Counted once");
+  ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalState(), {{}, portalState().HistoryWorkspaceID(), 0, 1}, keepPage()));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !portalState().HistorySearchInProgress(); }, 20000));
+  ASSERT_EQ(portalState().RemoteHistoryJobs(mPage).size(), 1);
+  EXPECT_NE(portalState().RemoteHistoryJobs(mPage).first()->Name, "Counted once");
   const qint64 onPortal = mPortal->store().qcJobs(mDemo.workspaceID).size();
-  EXPECT_EQ(pageTotal() + T7NApp::JobHistory::LocalOnlyCount(everything, mPage), onPortal);
+  EXPECT_EQ(pageTotal() + T7NApp::JobHistory::LocalOnlyCount(portalState(), everything, mPage), onPortal);
 }
 
 // The upload notes which of the portal's records the job now agrees with: a page listing it
@@ -341,11 +346,11 @@ TEST_F(PortalJobUploadTest, AnUploadedJobIsListedWithoutItsRecordFetchedOrRead) 
     portalJobID = key.columnText(0);
   }
   ASSERT_FALSE(portalJobID.isEmpty());
-  QDirIterator files(QVDPortal::Cache()->JobRecordsFolder(), {job->ID + ".cache"}, QDir::Files, QDirIterator::Subdirectories);
+  QDirIterator files(portalState().Cache()->JobRecordsFolder(), {job->ID + ".cache"}, QDir::Files, QDirIterator::Subdirectories);
   while (files.hasNext()) ASSERT_TRUE(QFile::remove(files.next()));
   mPortal->clearRequests();
-  ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalState(), {{}, QVDPortal::HistoryWorkspaceID(), 0, 50}, keepPage()));
-  ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 20000));
+  ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalState(), {{}, portalState().HistoryWorkspaceID(), 0, 50}, keepPage()));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !portalState().HistorySearchInProgress(); }, 20000));
   QStringList fetched;
   for (const auto& request : mPortal->requests())
     if (request.path.endsWith("/qc-jobs/" + portalJobID)) fetched << request.path;
@@ -403,7 +408,7 @@ TEST_F(PortalJobUploadTest, NoCopyOfAnOwnJobHeldHereIsKeptByTheUploadOrTheSearch
   EXPECT_TRUE(notesOf(job).current);
   EXPECT_TRUE(cachedRecord(job).isUndefined());
   int copies = 0;
-  for (QDirIterator files(QVDPortal::Cache()->JobRecordsFolder(), {"*.cache"}, QDir::Files, QDirIterator::Subdirectories);
+  for (QDirIterator files(portalState().Cache()->JobRecordsFolder(), {"*.cache"}, QDir::Files, QDirIterator::Subdirectories);
        files.hasNext();)
     copies += !files.next().endsWith("manifest.cache");
   EXPECT_EQ(copies, 4) << "the portal's jobs not held here are cached as before";
@@ -446,25 +451,25 @@ TEST_F(PortalJobUploadTest, AnOlderHomeWithOnlyCachedCopiesUploadsNothingTwiceAn
 TEST_F(PortalJobUploadTest, JobsUploadedWhileASearchPageIsHeldAreCountedOnce) {
   for (int n = 0; n < 16; ++n) store(measuredJob(0xB0 + n, QString("Held %1").arg(n, 2, 10, QChar('0'))));
   const auto search = [this] {
-    ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalState(), {{}, QVDPortal::HistoryWorkspaceID()}, keepPage()));
-    ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 20000));
+    ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalState(), {{}, portalState().HistoryWorkspaceID()}, keepPage()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !portalState().HistorySearchInProgress(); }, 20000));
   };
-  const T7NApp::HistoryQuery everything{{}, QVDPortal::HistoryWorkspaceID()};
+  const T7NApp::HistoryQuery everything{{}, portalState().HistoryWorkspaceID()};
   search();
   const qint64 onPortal = pageTotal();
-  ASSERT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything, mPage), 16);
+  ASSERT_EQ(T7NApp::JobHistory::LocalOnlyCount(portalState(), everything, mPage), 16);
 
   EXPECT_EQ(runSync().message, "");
   ASSERT_EQ(qint64(mPortal->store().qcJobs(mDemo.workspaceID).size()), onPortal + 16) << "all went up";
   EXPECT_EQ(pageTotal(), onPortal) << "the page held was counted before they arrived";
-  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything, mPage), 16) << "so the local pages still count them";
-  const auto local = T7NApp::JobHistory::LocalOnlyPage(everything, mPage);
+  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(portalState(), everything, mPage), 16) << "so the local pages still count them";
+  const auto local = T7NApp::JobHistory::LocalOnlyPage(portalState(), everything, mPage);
   ASSERT_EQ(local.size(), 16);
   EXPECT_EQ(local.first()->JobName, "held 00");
 
   search();
   EXPECT_EQ(pageTotal(), onPortal + 16) << "the next page counts them";
-  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything, mPage), 0);
+  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(portalState(), everything, mPage), 0);
 }
 
 // The history browser's figure is the page's total and the local pages' count. A search may ask
@@ -473,23 +478,23 @@ TEST_F(PortalJobUploadTest, JobsUploadedWhileASearchPageIsHeldAreCountedOnce) {
 TEST_F(PortalJobUploadTest, ASearchAskedWhileAJobGoesUpCountsEveryJobOnce) {
   for (int n = 0; n < 4; ++n) store(measuredJob(0xC0 + n, QString("Rising %1").arg(n)));
   setRequestTimeout(30000);  // the upload waits for the whole search
-  const T7NApp::HistoryQuery everything{{}, QVDPortal::HistoryWorkspaceID()};
+  const T7NApp::HistoryQuery everything{{}, portalState().HistoryWorkspaceID()};
   const qint64 everyJob = qint64(mPortal->store().qcJobs(mDemo.workspaceID).size()) + 4;
   std::optional<qint64> shownMeanwhile;
   mPortal->setRequestObserver([&](const PortalStandIn::Request& request) {
     if (shownMeanwhile || request.method != "GET" || !request.path.contains("/qc-jobs/")) return;
     shownMeanwhile = -1;
     // A page of one, the newest of the demo's jobs: the uploaded jobs are older and not on it.
-    if (!QVDPortal::BeginHistorySearch(portalState(), {{}, QVDPortal::HistoryWorkspaceID(), 0, 1}, keepPage()) ||
-        !QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 20000))
+    if (!QVDPortal::BeginHistorySearch(portalState(), {{}, portalState().HistoryWorkspaceID(), 0, 1}, keepPage()) ||
+        !QTest::qWaitFor([this] { return !portalState().HistorySearchInProgress(); }, 20000))
       return;
-    shownMeanwhile = pageTotal() + T7NApp::JobHistory::LocalOnlyCount(everything, mPage);
+    shownMeanwhile = pageTotal() + T7NApp::JobHistory::LocalOnlyCount(portalState(), everything, mPage);
   });
   EXPECT_EQ(runSync().message, "");
   mPortal->setRequestObserver({});
   ASSERT_EQ(uploads().size(), 4);
   EXPECT_EQ(shownMeanwhile, everyJob) << "the page counts the job the portal has taken";
-  EXPECT_EQ(pageTotal() + T7NApp::JobHistory::LocalOnlyCount(everything, mPage), everyJob)
+  EXPECT_EQ(pageTotal() + T7NApp::JobHistory::LocalOnlyCount(portalState(), everything, mPage), everyJob)
       << "the later uploads are counted by the local pages until the next page";
 }
 
@@ -502,14 +507,14 @@ TEST_F(PortalJobUploadTest, CloudHistoryValuesLoadWhileThisProgramUploadsButNotW
   // fetches while it takes its first page: the uploads happen then, and it waits for them. The
   // second page is on its way meanwhile, and the third is asked for after them.
   setRequestTimeout(30000);
-  const auto cache = QVDPortal::Cache();
+  const auto cache = portalState().Cache();
   for (int i = 0; i < 1100; ++i) {
     const QJsonObject record = mPortal->addQcJob(
         mDemo.workspaceID, mDemo.accountID,
         {.captureID = QUuid::createUuid().toString(QUuid::WithoutBraces), .name = QStringLiteral("Older %1").arg(i),
          .measuredAt = QDateTime::currentDateTimeUtc().addSecs(-3600 - i), .patches = {"Cyan"}});
     const QString key = QVDPortal::JobCaptureID(record.value("capture_id").toString()).remove('-');
-    if (i > 0) ASSERT_TRUE(cache->SaveJobRecord(QVDPortal::RememberedEmail(), mDemo.workspaceID, key, record));
+    if (i > 0) ASSERT_TRUE(cache->SaveJobRecord(portalState().RememberedEmail(), mDemo.workspaceID, key, record));
   }
   struct Case {
     const char* name;
@@ -552,7 +557,7 @@ TEST_F(PortalJobUploadTest, CloudHistoryValuesLoadWhileThisProgramUploadsButNotW
     ASSERT_TRUE(uploaded);
     ASSERT_EQ(qint64(mPortal->store().qcJobs(mDemo.workspaceID).size()), before + 5 + (c.anotherClientAdds ? 1 : 0));
     EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), c.status);
-    const auto data = QVDPortal::CloudHistorySuggestionData();
+    const auto data = portalState().CloudHistorySuggestionData();
     ASSERT_EQ(data.has_value(), !c.anotherClientAdds);
     if (!data) continue;
     QSet<QString> jobIDs;
@@ -625,7 +630,7 @@ TEST_F(PortalJobUploadTest, KeptValuesStandAtANewStartOverJobsAnEarlierRunUpload
     ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalState(), true, QVDPortal::ReloadReach::FirstPageWhileUnchanged));
     ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 60000));
     EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "Cloud history values loaded for all dates.");
-    const auto data = QVDPortal::CloudHistorySuggestionData();
+    const auto data = portalState().CloudHistorySuggestionData();
     ASSERT_TRUE(data);
     const QJsonArray values = data->value("records").toArray();
     if (c.taken) EXPECT_EQ(values, kept);
@@ -741,13 +746,13 @@ TEST_F(PortalJobUploadTest, ItemsThePortalCannotTakeAreLeftOutNamedOnceAndOffere
     mPortal->setFault(PortalStandIn::kColorBarsPost, refusal);
     mPortal->setFault(PortalStandIn::kQcJobsPost, refusal);
   });
-  QVDPortal::setContentSyncStarter(QVDPortal::StartContentSync);
+  QVDPortal::HoldContentSyncBack(false);
   const auto run = [] {
     QVDPortal::BeginContentSync();
     return QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::ContentSyncPending(); }, 120000);
   };
   ASSERT_TRUE(run());
-  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data synchronized, 3 items left out");
+  EXPECT_EQ(portalState().ContentSyncStatus(), "Data synchronized, 3 items left out");
   QStringList sentBars;
   for (const auto& record : mPortal->store().colorBars(mDemo.workspaceID)) sentBars << record["display_name"].toString();
   sentBars.sort();
@@ -775,7 +780,7 @@ TEST_F(PortalJobUploadTest, ItemsThePortalCannotTakeAreLeftOutNamedOnceAndOffere
   // The next run offers them again and tells nothing new.
   mPortal->clearRequests();
   ASSERT_TRUE(run());
-  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data synchronized, 3 items left out");
+  EXPECT_EQ(portalState().ContentSyncStatus(), "Data synchronized, 3 items left out");
   EXPECT_EQ(told.size(), 3);
   int offered = 0;
   for (const auto& request : mPortal->requests())
@@ -830,7 +835,7 @@ TEST_F(PortalJobUploadTest, OnlyTheSignedInCreatorsJobsGoUpAndOnlyToItsWorkspace
   EXPECT_EQ(runSync().message, "");
   EXPECT_EQ(portalCaptures(), QStringList{capture(0xC3)});
 
-  QVDPortal::setUsingOfflineCache(true);
+  portalState().setUsingOfflineCache(true);
   store(measuredJob(0xC4, "Offline"));
   QString message;
   QVDAPIClient client = QVDPortal::CreateAPIClient();
@@ -851,7 +856,7 @@ TEST_F(PortalJobUploadTest, TwentyJobsSavedWhileThePortalFailsAllArriveOnceAfter
   const quint16 port = mPortal->port();
   mPortal.reset();  // stopped
   EXPECT_FALSE(runSync().message.isEmpty());
-  EXPECT_TRUE(QVDPortal::Cache()->LoadJobRecord(PortalStandIn::kDemoEmail, mDemo.workspaceID,
+  EXPECT_TRUE(portalState().Cache()->LoadJobRecord(PortalStandIn::kDemoEmail, mDemo.workspaceID,
                                                  QStringLiteral("%1").arg(0x201, 32, 16, QChar('0')))
                   .isUndefined());
 
@@ -864,7 +869,7 @@ TEST_F(PortalJobUploadTest, TwentyJobsSavedWhileThePortalFailsAllArriveOnceAfter
   QString message;
   ASSERT_TRUE(signIn(message)) << message.toStdString();
   ASSERT_TRUE(refreshFinishes());
-  QVDPortal::setContentSyncStarter([] {});
+  QVDPortal::HoldContentSyncBack(true);
   mPortal->clearRequests();
   const Run run = runSync();
   EXPECT_EQ(run.message, "");
@@ -913,7 +918,7 @@ TEST_F(PortalJobUploadTest, AFailedOrDamagedCacheWriteLeadsToAnotherPostButNoSec
   // A damaged record file reads as missing. A noted job is on the portal all the same and is not
   // sent again; without the note, the job is posted again and the portal keeps one.
   QString file;
-  QDirIterator files(QVDPortal::Cache()->JobRecordsFolder(), {job->ID + ".cache"}, QDir::Files, QDirIterator::Subdirectories);
+  QDirIterator files(portalState().Cache()->JobRecordsFolder(), {job->ID + ".cache"}, QDir::Files, QDirIterator::Subdirectories);
   while (files.hasNext()) file = files.next();
   ASSERT_FALSE(file.isEmpty());
   QFile damaged(file);
@@ -950,7 +955,7 @@ TEST_F(PortalJobUploadTest, TwoProgramsUploadingFromOneHomeMakeNoDuplicate) {
   ASSERT_EQ(peer.readLine().trimmed(), "ready") << peer.readAllStandardError().toStdString();
   mPortal->clearRequests();
   peer.write("go\n");
-  QVDPortal::setContentSyncStarter(QVDPortal::StartContentSync);
+  QVDPortal::HoldContentSyncBack(false);
   QVDPortal::BeginContentSync();
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
@@ -960,12 +965,12 @@ TEST_F(PortalJobUploadTest, TwoProgramsUploadingFromOneHomeMakeNoDuplicate) {
   EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardOutput().toStdString()
                                 << peer.readAllStandardError().toStdString();
-  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data synchronized");
+  EXPECT_EQ(portalState().ContentSyncStatus(), "Data synchronized");
 
   EXPECT_GE(uploads().size(), kJobs);
   EXPECT_EQ(portalCaptures(), expected) << "each job once";
   for (const PatchSetPtr& job : jobs) EXPECT_TRUE(notesOf(job).uploaded) << job->Name.toStdString();
-  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount({}, mPage), 0) << "every job counted on the portal's pages alone";
+  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(portalState(), {}, mPage), 0) << "every job counted on the portal's pages alone";
   auto rows = T7NApp::history()->prepare("select count(*) from history");
   ASSERT_TRUE(rows.step());
   EXPECT_EQ(rows.columnInt64(0), kJobs);
@@ -976,8 +981,8 @@ TEST_F(PortalJobUploadTest, AResetStartsAnEmptyManifestAndMarksTheHistoryChanged
   QVDPortal::ResetPortalJobManifest(" " + mDemo.workspaceID + " ");
   EXPECT_FALSE(QVDPortal::PortalHistoryChanged()) << "no manifest was held";
   const QJsonObject fresh{{"workspace_id", mDemo.workspaceID}, {"records", QJsonArray()}, {"total", 0}, {"complete", false}};
-  EXPECT_EQ(QVDPortal::PortalJobManifest(), fresh);
-  EXPECT_FALSE(QVDPortal::PortalJobManifestComplete());
+  EXPECT_EQ(portalState().PortalJobManifest(), fresh);
+  EXPECT_FALSE(portalState().PortalJobManifestComplete());
 
   QVDPortal::ResetPortalJobManifest(mDemo.workspaceID.toUpper() + "  ");
   EXPECT_FALSE(QVDPortal::PortalHistoryChanged()) << "the same workspace in other letters";
@@ -988,7 +993,7 @@ TEST_F(PortalJobUploadTest, AResetStartsAnEmptyManifestAndMarksTheHistoryChanged
   EXPECT_TRUE(QVDPortal::PortalHistoryChanged());
   QVDPortal::ClearPortalJobManifest();
   EXPECT_FALSE(QVDPortal::PortalHistoryChanged());
-  EXPECT_FALSE(QVDPortal::PortalJobManifest());
+  EXPECT_FALSE(portalState().PortalJobManifest());
 }
 
 TEST_F(PortalJobUploadTest, AnOfflineStartRestoresTheCachedManifestOnlyWhenItIsCompleteAndSound) {
@@ -1025,15 +1030,15 @@ TEST_F(PortalJobUploadTest, AnOfflineStartRestoresTheCachedManifestOnlyWhenItIsC
        },
        false},
   };
-  const auto cache = QVDPortal::Cache();
+  const auto cache = portalState().Cache();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QJsonObject manifest = sound;
     if (c.spoil) c.spoil(manifest);
     ASSERT_TRUE(cache->SaveJobRecordManifest(PortalStandIn::kDemoEmail, mDemo.workspaceID, manifest));
     QVDPortal::RestorePortalJobManifest();
-    EXPECT_EQ(QVDPortal::PortalJobManifestComplete(), c.restored);
-    EXPECT_EQ(QVDPortal::PortalJobManifest(), c.restored ? std::optional(manifest) : std::nullopt);
+    EXPECT_EQ(portalState().PortalJobManifestComplete(), c.restored);
+    EXPECT_EQ(portalState().PortalJobManifest(), c.restored ? std::optional(manifest) : std::nullopt);
   }
 
   // A damaged file reads as none.
@@ -1045,6 +1050,6 @@ TEST_F(PortalJobUploadTest, AnOfflineStartRestoresTheCachedManifestOnlyWhenItIsC
   damaged.write("not a manifest");
   damaged.close();
   QVDPortal::RestorePortalJobManifest();
-  EXPECT_FALSE(QVDPortal::PortalJobManifest());
-  EXPECT_FALSE(QVDPortal::PortalJobManifestComplete());
+  EXPECT_FALSE(portalState().PortalJobManifest());
+  EXPECT_FALSE(portalState().PortalJobManifestComplete());
 }

@@ -109,17 +109,17 @@ TEST_F(PortalStandInSeedTest, ASeededHistoryLeavesTheSyncNothingToSendAndTheSear
   EXPECT_EQ(postedJobs(), 0);
   EXPECT_EQ(recordRequests(), 0) << "a noted job is passed over without its record";
 
-  ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalState(), {{}, QVDPortal::HistoryWorkspaceID(), 0, 50}, keepPage()));
-  ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 20000));
-  EXPECT_EQ(QVDPortal::HistorySearchPaging(mPage).total, kJobs + 4) << "the seeded jobs and the demo's four";
+  ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalState(), {{}, portalState().HistoryWorkspaceID(), 0, 50}, keepPage()));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !portalState().HistorySearchInProgress(); }, 20000));
+  EXPECT_EQ(portalState().HistorySearchPaging(mPage).total, kJobs + 4) << "the seeded jobs and the demo's four";
   QSet<QString> listed;
   ASSERT_TRUE(mPage);
   for (const QJsonValue& record : mPage->records()) listed << record.toObject().value("capture_id").toString();
   for (const PatchSetPtr& job : jobs)
     EXPECT_TRUE(listed.contains(QVDPortal::JobCaptureID(job->ID))) << job->Name.toStdString();
   EXPECT_EQ(recordRequests(), 0) << "each job is current with the record listed: nothing is fetched";
-  const T7NApp::HistoryQuery everything{{}, QVDPortal::HistoryWorkspaceID()};
-  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(everything, mPage), 1) << "only the job left out stays local";
+  const T7NApp::HistoryQuery everything{{}, portalState().HistoryWorkspaceID()};
+  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(portalState(), everything, mPage), 1) << "only the job left out stays local";
 }
 
 // A second seeding goes on from the first: noted jobs are not looked at, and jobs the portal holds

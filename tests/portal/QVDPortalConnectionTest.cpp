@@ -63,6 +63,27 @@ TEST_F(PortalTest, SessionRefreshesOnlyNearExpiryAndKeepsItsSignInThroughOutages
   EXPECT_TRUE(mPreferences->contains("qvdportal.session.email"));
 }
 
+// The client reads and fills the portal state it was handed, not one made after it; a sync asked
+// for is counted there too, and held back it starts no run.
+TEST_F(PortalTest, TheClientWorksOnThePortalStateItWasHanded) {
+  QVDPortal::PortalState later;
+  QString message;
+  ASSERT_TRUE(signIn(message)) << message.toStdString();
+  ASSERT_TRUE(refreshFinishes());
+  EXPECT_EQ(portalState().AuthenticatedUserID(), mDemo.accountID.toLower());
+  ASSERT_TRUE(portalState().SelectedWorkspace());
+  EXPECT_FALSE(QVDPortal::NeedsSignIn());
+  EXPECT_TRUE(later.AuthenticatedUserID().isEmpty());
+  EXPECT_TRUE(later.Workspaces().isEmpty());
+
+  QVDPortal::HoldContentSyncBack(true);
+  const qint64 requests = portalState().ContentSyncRequestCount();
+  QVDPortal::BeginContentSync();
+  EXPECT_EQ(portalState().ContentSyncRequestCount(), requests + 1);
+  EXPECT_EQ(later.ContentSyncRequestCount(), 0);
+  EXPECT_FALSE(QVDPortal::GeneralWorker());
+}
+
 TEST_F(PortalTest, ARefreshTokenLeftInThePreferencesMovesToTheCredentialStore) {
   QString message;
   QVDAPIClient api(mPortal->baseURL(), mPortal->publishableKey());
@@ -91,7 +112,7 @@ TEST_F(PortalTest, StartPaths) {
   ASSERT_TRUE(QVDPortal::PrepareStartup(message)) << message.toStdString();
   EXPECT_FALSE(QVDPortal::WorkspaceSelectionRequired());
   EXPECT_FALSE(QVDPortal::NeedsSignIn());
-  EXPECT_TRUE(QVDPortal::WorkspaceContentIsBoundTo(mDemo.workspaceID));
+  EXPECT_TRUE(portalState().WorkspaceContentIsBoundTo(mDemo.workspaceID));
   EXPECT_TRUE(QVDPortal::AccessValidated());
 
   // Several: a choice, nothing activated, the remembered one preselected.
@@ -100,8 +121,8 @@ TEST_F(PortalTest, StartPaths) {
   restart();
   ASSERT_TRUE(QVDPortal::PrepareStartup(message)) << message.toStdString();
   EXPECT_TRUE(QVDPortal::WorkspaceSelectionRequired());
-  EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID, second);
-  EXPECT_FALSE(QVDPortal::WorkspaceContentIsBoundTo(second));
+  EXPECT_EQ(portalState().SelectedWorkspace()->ID, second);
+  EXPECT_FALSE(portalState().WorkspaceContentIsBoundTo(second));
   ASSERT_TRUE(QVDPortal::SelectWorkspace(" " + mDemo.workspaceID + " ", message)) << message.toStdString();
   EXPECT_FALSE(QVDPortal::WorkspaceSelectionRequired());
   EXPECT_EQ(mPreferences->StringValue(QVDPortal::SelectedWorkspaceKey()), mDemo.workspaceID);
@@ -111,22 +132,22 @@ TEST_F(PortalTest, StartPaths) {
   const QString third = mPortal->addWorkspace("Third", mDemo.accountID);
   ASSERT_TRUE(QVDPortal::LoadWorkspaces(message)) << message.toStdString();
   ASSERT_TRUE(QVDPortal::SelectWorkspace(mDemo.workspaceID, message)) << message.toStdString();
-  ASSERT_EQ(QVDPortal::Workspaces().size(), 3);
+  ASSERT_EQ(portalState().Workspaces().size(), 3);
   restart();
   mPortal->setFault(PortalStandIn::kRefreshToken, {Fault::Kind::Drop});  // also the retry of a reused connection
   ASSERT_TRUE(QVDPortal::PrepareStartup(message));
   EXPECT_FALSE(message.isEmpty());
-  EXPECT_TRUE(QVDPortal::UsingOfflineCache());
+  EXPECT_TRUE(portalState().UsingOfflineCache());
   EXPECT_FALSE(QVDPortal::NeedsSignIn());
   EXPECT_TRUE(QVDPortal::WorkspaceSelectionRequired());
-  EXPECT_TRUE(QVDPortal::WorkspaceContentIsBoundTo(mDemo.workspaceID));
+  EXPECT_TRUE(portalState().WorkspaceContentIsBoundTo(mDemo.workspaceID));
   mPortal->clearRequests();
   EXPECT_FALSE(QVDPortal::SelectWorkspace(third, message));
   EXPECT_EQ(message, "While working offline only the workspace used last can be opened. Choose it, or connect to "
                      "the portal to open another one.");
   ASSERT_TRUE(QVDPortal::SelectWorkspace(mDemo.workspaceID, message)) << message.toStdString();
   EXPECT_FALSE(QVDPortal::WorkspaceSelectionRequired());
-  EXPECT_TRUE(QVDPortal::WorkspaceContentIsBoundTo(mDemo.workspaceID));
+  EXPECT_TRUE(portalState().WorkspaceContentIsBoundTo(mDemo.workspaceID));
   EXPECT_TRUE(mPortal->requests().isEmpty()) << "an offline choice asks nothing of the portal";
 
   // Refused (401): no cached access, the sign-in window must open. The renewal whose connection
@@ -136,7 +157,7 @@ TEST_F(PortalTest, StartPaths) {
   EXPECT_FALSE(QVDPortal::PrepareStartup(message));
   EXPECT_EQ(message, "The portal did not answer when your saved sign-in was last renewed, and it no longer accepts it. "
                      "Please enter your password again.");
-  EXPECT_FALSE(QVDPortal::UsingOfflineCache());
+  EXPECT_FALSE(portalState().UsingOfflineCache());
 }
 
 // Without the portal a start goes on from the snapshot only while it is at most seven days old,
@@ -174,8 +195,8 @@ TEST_F(PortalTest, TheOfflineSnapshotStandsInOnlyWhileFreshTheOwnersAndBoundToIt
     restart();
     mPortal->setFault(PortalStandIn::kRefreshToken, {Fault::Kind::Drop});
     EXPECT_EQ(QVDPortal::PrepareStartup(message), c.standsIn);
-    EXPECT_EQ(QVDPortal::UsingOfflineCache(), c.standsIn);
-    EXPECT_EQ(QVDPortal::WorkspaceContentIsBoundTo(mDemo.workspaceID), c.standsIn);
+    EXPECT_EQ(portalState().UsingOfflineCache(), c.standsIn);
+    EXPECT_EQ(portalState().WorkspaceContentIsBoundTo(mDemo.workspaceID), c.standsIn);
   }
 }
 
@@ -202,15 +223,15 @@ TEST_F(PortalTest, ASnapshotThatNoLongerReadsLeavesAnOfflineStartWithoutIt) {
     restart();
     mPortal->setFault(PortalStandIn::kRefreshToken, {Fault::Kind::Drop});
     ASSERT_TRUE(QVDPortal::PrepareStartup(message));
-    EXPECT_TRUE(QVDPortal::UsingOfflineCache());
-    EXPECT_TRUE(QVDPortal::Workspaces().isEmpty());
+    EXPECT_TRUE(portalState().UsingOfflineCache());
+    EXPECT_TRUE(portalState().Workspaces().isEmpty());
     EXPECT_FALSE(QVDPortal::NeedsSignIn());
     EXPECT_FALSE(QVDPortal::WorkspaceSelectionRequired());
 
     restart();
     mPortal->setFault(PortalStandIn::kRefreshToken, {Fault::Kind::Status, 401, R"({"msg":"Revoked."})", 1});
     EXPECT_FALSE(QVDPortal::PrepareStartup(message));
-    EXPECT_FALSE(QVDPortal::UsingOfflineCache());
+    EXPECT_FALSE(portalState().UsingOfflineCache());
     ASSERT_TRUE(signIn(message)) << message.toStdString();
   }
 }
@@ -229,16 +250,16 @@ TEST_F(PortalTest, AFailedChoiceKeepsTheCurrentWorkspaceAndSignOutForgetsTheSess
   EXPECT_FALSE(QVDPortal::SelectWorkspace("not-listed", message));
   EXPECT_EQ(message, "That workspace is no longer available.");
   EXPECT_EQ(cleared, 0);
-  EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID, mDemo.workspaceID);
-  EXPECT_TRUE(QVDPortal::WorkspaceContentIsBoundTo(mDemo.workspaceID));
+  EXPECT_EQ(portalState().SelectedWorkspace()->ID, mDemo.workspaceID);
+  EXPECT_TRUE(portalState().WorkspaceContentIsBoundTo(mDemo.workspaceID));
 
   ASSERT_TRUE(QVDPortal::SelectWorkspace(second, message)) << message.toStdString();
   EXPECT_EQ(cleared, 1);
 
   QVDPortal::SignOut();
-  EXPECT_EQ(QVDPortal::RememberedEmail(), "demo@orvel.test");
+  EXPECT_EQ(portalState().RememberedEmail(), "demo@orvel.test");
   EXPECT_TRUE(QVDPortal::NeedsSignIn());
-  EXPECT_EQ(QVDPortal::SelectedWorkspace(), nullptr);
+  EXPECT_EQ(portalState().SelectedWorkspace(), nullptr);
   EXPECT_TRUE(QVDPortal::CreateAPIClient().AccessToken.isEmpty());
   restart();
   EXPECT_FALSE(QVDPortal::PrepareStartup(message));
@@ -248,14 +269,14 @@ TEST_F(PortalTest, AFailedChoiceKeepsTheCurrentWorkspaceAndSignOutForgetsTheSess
 TEST_F(PortalTest, AWorkerWhoseJobThrowsStillFinishesAndFreesItsSlot) {
   QString message;
   ASSERT_TRUE(signIn(message)) << message.toStdString();
-  QVDPortal::BeginBackgroundRefresh();
+  portalState().BeginBackgroundRefresh();
   QVDPortalWorker* refresh = QVDPortal::GeneralWorker();
   ASSERT_NE(refresh, nullptr);
-  QVDPortal::BeginBackgroundRefresh();
+  portalState().BeginBackgroundRefresh();
   EXPECT_TRUE(QVDPortal::BackgroundRefreshPending());
   // The pending refresh runs once the first is finished; then the slot is free.
   ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 10000));
-  EXPECT_NE(QVDPortal::ContentSyncStatus(), "Data sync paused - Refresh access to retry");
+  EXPECT_NE(portalState().ContentSyncStatus(), "Data sync paused - Refresh access to retry");
 
   auto* worker = new QVDPortalWorker(QVDPortalWorker::WorkTypes::SettingsSave, portalState());
   worker->Job = [](QVDPortalWorker&, QString&) -> bool { throw std::runtime_error("disk full"); };
@@ -364,9 +385,9 @@ TEST_F(PortalTest, AWorkspaceListedTwiceIsOneEntryWhoseRightsAreThoseOfTheChoice
     QVDPortal::ApplyWorkspaces(QJsonObject{{"workspaces", c.list}});
     QVDPortal::ChoosePreferredWorkspace();
     QStringList ids;
-    for (const auto& workspace : QVDPortal::Workspaces()) ids << workspace->ID;
+    for (const auto& workspace : portalState().Workspaces()) ids << workspace->ID;
     EXPECT_EQ(ids, c.ids);
-    const auto selected = QVDPortal::SelectedWorkspace();
+    const auto selected = portalState().SelectedWorkspace();
     ASSERT_NE(selected, nullptr);
     EXPECT_EQ(selected->ID, c.selected);
     EXPECT_EQ(selected->IsOwnedWorkspace(), c.owned);
@@ -435,7 +456,7 @@ TEST_F(PortalTest, WithoutAReachableCredentialStoreTheRefreshTokenIsKeptEncipher
 
   qInstallMessageHandler(previous);
   EXPECT_TRUE(resumed) << message.toStdString();
-  EXPECT_FALSE(QVDPortal::UsingOfflineCache());
+  EXPECT_FALSE(portalState().UsingOfflineCache());
   ASSERT_FALSE(signedIn.isEmpty());
   EXPECT_NE(renewed, signedIn);  // the portal hands out a new one with each renewal
   QFile preferences(path("prefs.json"));
@@ -492,7 +513,7 @@ TEST_F(PortalTest, RefreshAccessLeavesThePreferencesAndTheSessionWholeWhileTheyA
   int written = 0;
   for (int round = 0; round < 50; ++round) {
     now = now.addSecs(3600);
-    QVDPortal::BeginBackgroundRefresh();
+    portalState().BeginBackgroundRefresh();
     ASSERT_NE(QVDPortal::GeneralWorker(), nullptr);
     QDeadlineTimer deadline(20000);
     while (QVDPortal::GeneralWorker() && !deadline.hasExpired()) {
@@ -504,7 +525,7 @@ TEST_F(PortalTest, RefreshAccessLeavesThePreferencesAndTheSessionWholeWhileTheyA
       QCoreApplication::processEvents();
     }
     ASSERT_EQ(QVDPortal::GeneralWorker(), nullptr) << round;
-    EXPECT_NE(QVDPortal::ContentSyncStatus(), "Data sync paused - Refresh access to retry") << round;
+    EXPECT_NE(portalState().ContentSyncStatus(), "Data sync paused - Refresh access to retry") << round;
   }
   QCoreApplication::processEvents();  // a session save queued by the last refresh
   mPreferences->save();
@@ -515,12 +536,12 @@ TEST_F(PortalTest, RefreshAccessLeavesThePreferencesAndTheSessionWholeWhileTheyA
   EXPECT_EQ(saved.StringValue("qvdportal.session.email"), "demo@orvel.test");
   EXPECT_EQ(saved.StringValue("qvdportal.session.user_id"), mDemo.accountID.toLower());
   EXPECT_EQ(saved.StringValue(QVDPortal::SelectedWorkspaceKey()), mDemo.workspaceID);
-  EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID, mDemo.workspaceID);
-  EXPECT_TRUE(QVDPortal::WorkspaceContentIsBoundTo(mDemo.workspaceID));
+  EXPECT_EQ(portalState().SelectedWorkspace()->ID, mDemo.workspaceID);
+  EXPECT_TRUE(portalState().WorkspaceContentIsBoundTo(mDemo.workspaceID));
   // The saved sign-in is the portal's latest: a new start resumes it.
   restart();
   EXPECT_TRUE(QVDPortal::PrepareStartup(message)) << message.toStdString();
-  EXPECT_FALSE(QVDPortal::UsingOfflineCache());
+  EXPECT_FALSE(portalState().UsingOfflineCache());
 }
 
 TEST_F(PortalTest, AWorkspaceChosenWhileAccessIsRefreshedStaysChosen) {
@@ -528,14 +549,14 @@ TEST_F(PortalTest, AWorkspaceChosenWhileAccessIsRefreshedStaysChosen) {
   const QString second = mPortal->addWorkspace("Second", mDemo.accountID);
   ASSERT_TRUE(signIn(message)) << message.toStdString();
   ASSERT_TRUE(QVDPortal::SelectWorkspace(mDemo.workspaceID, message)) << message.toStdString();
-  QVDPortal::BeginBackgroundRefresh();
+  portalState().BeginBackgroundRefresh();
   ASSERT_TRUE(QVDPortal::SelectWorkspace(second, message)) << message.toStdString();
   ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::GeneralWorker() && !QVDPortal::BackgroundRefreshPending(); }, 10000));
-  EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID, second);
-  EXPECT_TRUE(QVDPortal::WorkspaceContentIsBoundTo(second));
+  EXPECT_EQ(portalState().SelectedWorkspace()->ID, second);
+  EXPECT_TRUE(portalState().WorkspaceContentIsBoundTo(second));
   EXPECT_TRUE(QVDPortal::WorkspaceResponseMatches(QVDPortal::WorkspaceSettings(), second));
   EXPECT_TRUE(QVDPortal::AccessValidated());
-  EXPECT_NE(QVDPortal::ContentSyncStatus(), "Data sync paused - Refresh access to retry");
+  EXPECT_NE(portalState().ContentSyncStatus(), "Data sync paused - Refresh access to retry");
 }
 
 namespace {
@@ -568,19 +589,19 @@ TEST_F(PortalTest, TheSignedInUserOutlivesARefusalForgottenMeanwhileAndPreferenc
   store->whileRemoving = [&] { signedInAgain = signIn(again); };
   EXPECT_FALSE(QVDPortal::PrepareStartup(message));
   ASSERT_TRUE(signedInAgain) << again.toStdString();
-  EXPECT_EQ(QVDPortal::AuthenticatedUserID(), user);
+  EXPECT_EQ(portalState().AuthenticatedUserID(), user);
   restart();
   ASSERT_TRUE(QVDPortal::PrepareStartupFromSnapshot());
-  EXPECT_EQ(QVDPortal::AuthenticatedUserID(), user) << "the next start resumes the new sign-in's user";
+  EXPECT_EQ(portalState().AuthenticatedUserID(), user) << "the next start resumes the new sign-in's user";
 
   // Preferences without the user: the renewal behind the window tells it again.
   mPreferences->remove("qvdportal.session.user_id");
   restart();
   ASSERT_TRUE(QVDPortal::PrepareStartupFromSnapshot());
-  EXPECT_TRUE(QVDPortal::AuthenticatedUserID().isEmpty());
+  EXPECT_TRUE(portalState().AuthenticatedUserID().isEmpty());
   QVDPortal::BeginStartupBehindWindow();
   ASSERT_TRUE(refreshFinishes());
-  EXPECT_EQ(QVDPortal::AuthenticatedUserID(), user);
+  EXPECT_EQ(portalState().AuthenticatedUserID(), user);
 }
 
 // The portal spends the saved refresh token as it answers a renewal: the quit waits for the answer

@@ -20,18 +20,25 @@ class PortalHistorySearchTest : public PortalTest {
 protected:
   void SetUp() override {
     PortalTest::SetUp();
+    QVDPortal::setPortalState(&portalState());
+    T7NApp::setPortalState(&portalState());
     T7NApp::setHistory(T7NApp::HistoryDB().GetDatabase(path("history.db"), StorageSettings::historyDatabaseKey(),
                                                        T7NApp::HistoryDB::kVersion));
     ASSERT_TRUE(T7NApp::history());
     QString message;
     ASSERT_TRUE(signIn(message)) << message.toStdString();
-    ASSERT_TRUE(QVDPortal::HistorySearchReady());
+    ASSERT_TRUE(portalState().HistorySearchReady());
     QVDPortal::setHistoryListener({[this] { ++mChanges; }});
+  }
+  void TearDown() override {
+    PortalTest::TearDown();  // the workers stop before the state is taken back
+    T7NApp::setPortalState(nullptr);
+    QVDPortal::setPortalState(nullptr);
   }
 
   // A query of the history workspace.
-  static T7NApp::HistoryQuery query(const T7NApp::HistorySearchCriteria& criteria, qint64 offset = 0, qint64 limit = 50) {
-    return {criteria, QVDPortal::HistoryWorkspaceID(), offset, limit};
+  T7NApp::HistoryQuery query(const T7NApp::HistorySearchCriteria& criteria, qint64 offset = 0, qint64 limit = 50) {
+    return {criteria, portalState().HistoryWorkspaceID(), offset, limit};
   }
   // Records the end of a search, and the page of one that succeeded.
   QVDPortal::HistorySearchEnd recordEnd() {
@@ -40,16 +47,16 @@ protected:
       if (success) mPage = page;
     };
   }
-  qint64 pageTotal() const { return QVDPortal::HistorySearchPaging(mPage).total; }
+  qint64 pageTotal() { return portalState().HistorySearchPaging(mPage).total; }
   static QDateTime utc(int month, int day) { return QDateTime(QDate(2026, month, day), QTime(0, 0), QTimeZone::utc()); }
   // Starts the search and waits for its end: the success and the message told.
   QPair<bool, QString> search(const T7NApp::HistorySearchCriteria& criteria, qint64 offset = 0) {
     mEnds.clear();
     if (!QVDPortal::BeginHistorySearch(portalState(), query(criteria, offset), recordEnd()))
       return {false, "not started"};
-    EXPECT_TRUE(QVDPortal::HistorySearchInProgress());
+    EXPECT_TRUE(portalState().HistorySearchInProgress());
     if (!QTest::qWaitFor([this] { return !mEnds.isEmpty(); }, 10000)) return {false, "no end"};
-    EXPECT_FALSE(QVDPortal::HistorySearchInProgress());
+    EXPECT_FALSE(portalState().HistorySearchInProgress());
     return mEnds.first();
   }
   QStringList paths() const {
@@ -59,9 +66,9 @@ protected:
     }
     return sent;
   }
-  QStringList jobNames() const {
+  QStringList jobNames() {
     QStringList names;
-    for (const auto& job : QVDPortal::RemoteHistoryJobs(mPage)) names << job->Name;
+    for (const auto& job : portalState().RemoteHistoryJobs(mPage)) names << job->Name;
     return names;
   }
 
@@ -96,7 +103,7 @@ TEST_F(PortalHistorySearchTest, APageIsFetchedItsRecordsCachedAndPublishedThenRe
   EXPECT_EQ(paths().size(), 1) << "current cached records are not fetched again";
 
   // Damaged records read as missing: fetched again, and the page still shows both jobs.
-  QDirIterator files(QVDPortal::Cache()->JobRecordsFolder(), {"*.cache"}, QDir::Files, QDirIterator::Subdirectories);
+  QDirIterator files(portalState().Cache()->JobRecordsFolder(), {"*.cache"}, QDir::Files, QDirIterator::Subdirectories);
   int damaged = 0;
   while (files.hasNext()) {
     QFile file(files.next());
@@ -116,7 +123,7 @@ TEST_F(PortalHistorySearchTest, APageIsFetchedItsRecordsCachedAndPublishedThenRe
 
   mPortal->clearRequests();
   ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalState(), query({.name = "carton"}, -7), recordEnd()));
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !QVDPortal::HistorySearchInProgress(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !portalState().HistorySearchInProgress(); }, 10000));
   EXPECT_TRUE(paths().value(0).startsWith("/qc-jobs?limit=50&offset=0&job=carton")) << "offset raised to 0";
 }
 
@@ -128,20 +135,20 @@ TEST_F(PortalHistorySearchTest, SearchesStartOnlyWhenReadyAndOneAtATime) {
   EXPECT_FALSE(QVDPortal::BeginHistorySearch(portalState(), query({}), recordEnd())) << "one search at a time";
   ASSERT_TRUE(QTest::qWaitFor([this] { return !mEnds.isEmpty(); }, 10000));
   EXPECT_EQ(mEnds.size(), 1) << "the end of the search that ran, told once";
-  EXPECT_EQ(QVDPortal::HistorySearchPaging(mPage).offset, 0);
-  EXPECT_EQ(QVDPortal::HistorySearchPaging(mPage).limit, 500);
+  EXPECT_EQ(portalState().HistorySearchPaging(mPage).offset, 0);
+  EXPECT_EQ(portalState().HistorySearchPaging(mPage).limit, 500);
 
-  QVDPortal::setUsingOfflineCache(true);
+  portalState().setUsingOfflineCache(true);
   EXPECT_FALSE(QVDPortal::BeginHistorySearch(portalState(), query({}), recordEnd()));
   EXPECT_FALSE(QVDPortal::BeginHistorySuggestions(portalState(), true));
   EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "Cloud history values are unavailable while offline.");
-  QVDPortal::setUsingOfflineCache(false);
+  portalState().setUsingOfflineCache(false);
   EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "");
 }
 
 TEST_F(PortalHistorySearchTest, AHostilePortalPublishesNothingAndLeavesTheCacheAlone) {
   ASSERT_TRUE(search({.name = "label"}).first);
-  const auto cache = QVDPortal::Cache();
+  const auto cache = portalState().Cache();
   QJsonObject listed = mPortal->store().qcJobs(mDemo.workspaceID).first();
   listed.remove("job_snapshot");
   const QByteArray shortTotal =
@@ -186,7 +193,7 @@ TEST_F(PortalHistorySearchTest, AnEmptyPageWhileMoreFollowIsPublishedForTheBrows
   mPortal->setFault(PortalStandIn::kQcJobs, {PortalStandIn::Fault::Kind::EmptyPage, 200, {}, 1});
   EXPECT_TRUE(search({}).first);
   EXPECT_EQ(pageTotal(), 51);
-  EXPECT_TRUE(QVDPortal::RemoteHistoryJobs(mPage).isEmpty());
+  EXPECT_TRUE(portalState().RemoteHistoryJobs(mPage).isEmpty());
 }
 
 TEST_F(PortalHistorySearchTest, TheUsersOwnLocalCopyIsRenamedAndLeavesTheLocalPages) {
@@ -195,9 +202,9 @@ TEST_F(PortalHistorySearchTest, TheUsersOwnLocalCopyIsRenamedAndLeavesTheLocalPa
   mPortal->addQcJob(mDemo.workspaceID, mDemo.accountID,
                     {.captureID = QVDPortal::JobCaptureID(id), .name = "New name", .measuredAt = QDateTime::currentDateTimeUtc(),
                      .patches = {"Cyan"}});
-  ASSERT_EQ(T7NApp::JobHistory::LocalOnlyCount({}, mPage), 1);
+  ASSERT_EQ(T7NApp::JobHistory::LocalOnlyCount(portalState(), {}, mPage), 1);
   ASSERT_TRUE(search({.name = "new"}).first);
-  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount({}, mPage), 0) << "the portal holds it";
+  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(portalState(), {}, mPage), 0) << "the portal holds it";
   Sqlite::Statement title = T7NApp::history()->prepare("select title from history where id = ?");
   title.bindText(1, id);
   ASSERT_TRUE(title.step());
@@ -293,13 +300,13 @@ TEST_F(PortalHistorySearchTest, AJobTooLargeToShowIsNeitherFetchedNorCachedAndIs
                       {.captureID = capture, .name = name, .comments = QString(c.commentLength, 'n'),
                        .measuredAt = QDateTime::currentDateTimeUtc(), .patches = patches});
     mPortal->clearRequests();
-    const qint64 revision = QVDPortal::Cache()->Revision();
+    const qint64 revision = portalState().Cache()->Revision();
     EXPECT_EQ(search({.name = name}), qMakePair(true, c.told));
     QStringList records = paths().mid(1);
     for (QString& route : records) route = route.left(job.size());
     EXPECT_EQ(records, c.sent);
     EXPECT_EQ(jobNames(), c.shown ? QStringList{name} : QStringList());
-    EXPECT_EQ(QVDPortal::Cache()->Revision() > revision, c.shown) << "only a job shown is cached";
+    EXPECT_EQ(portalState().Cache()->Revision() > revision, c.shown) << "only a job shown is cached";
   }
 }
 
@@ -356,7 +363,7 @@ TEST_F(PortalHistorySearchTest, AnOwnJobHeldHereIsCheckedByItsMarkAndItsChangeSt
   };
   const auto localNames = [&] {
     QStringList names;
-    for (const auto& record : T7NApp::JobHistory::Search(query({.name = "new"}), mPage)) names << record->JobName;
+    for (const auto& record : T7NApp::JobHistory::Search(portalState(), query({.name = "new"}), mPage)) names << record->JobName;
     return names;
   };
   mPortal->clearRequests();
@@ -365,7 +372,7 @@ TEST_F(PortalHistorySearchTest, AnOwnJobHeldHereIsCheckedByItsMarkAndItsChangeSt
   ASSERT_FALSE(mark().isEmpty());
 
   // Without any cached copy the marked job costs the page alone, and shows as the local copy.
-  QDirIterator files(QVDPortal::Cache()->JobRecordsFolder(), {"*.cache"}, QDir::Files, QDirIterator::Subdirectories);
+  QDirIterator files(portalState().Cache()->JobRecordsFolder(), {"*.cache"}, QDir::Files, QDirIterator::Subdirectories);
   while (files.hasNext()) ASSERT_TRUE(QFile::remove(files.next()));
   mPortal->clearRequests();
   ASSERT_TRUE(search({.name = "new"}).first);
@@ -387,11 +394,11 @@ TEST_F(PortalHistorySearchTest, AnOwnJobHeldHereIsCheckedByItsMarkAndItsChangeSt
   EXPECT_EQ(mark(), "2027-01-02T03:04:05.000Z");
   EXPECT_EQ(localNames(), QStringList{"newer name"});
   EXPECT_TRUE(jobNames().isEmpty()) << "marked: the local copy shows and the portal's is not decoded";
-  EXPECT_TRUE(QVDPortal::Cache()->LoadJobRecord(QVDPortal::RememberedEmail(), mDemo.workspaceID, id).isUndefined())
+  EXPECT_TRUE(portalState().Cache()->LoadJobRecord(portalState().RememberedEmail(), mDemo.workspaceID, id).isUndefined())
       << "and no copy of it is kept";
 
   // As an older version left it: the cached copy without the mark.
-  ASSERT_TRUE(QVDPortal::Cache()->SaveJobRecord(QVDPortal::RememberedEmail(), mDemo.workspaceID, id, changed));
+  ASSERT_TRUE(portalState().Cache()->SaveJobRecord(portalState().RememberedEmail(), mDemo.workspaceID, id, changed));
   T7NApp::history()->prepare("update job_keys set portal_updated_at = null").step();
   mPortal->clearRequests();
   ASSERT_TRUE(search({.name = "new"}).first);

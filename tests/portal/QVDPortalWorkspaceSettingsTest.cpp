@@ -256,10 +256,10 @@ TEST_F(WorkspaceSettingsTest, OnlyAConfirmedOnlineWorkspaceWhoseOwnReplyGrantsMa
                {"blank id", {{"workspace_id", id}, {"can_manage", true}}, false, "  ", false}};
   for (const auto& entry : cases) {
     holdSettings(entry.reply);
-    QVDPortal::setUsingOfflineCache(entry.offline);
+    portalState().setUsingOfflineCache(entry.offline);
     EXPECT_EQ(QVDPortal::CanModifyWorkspaceSettings(entry.asked), entry.expected) << entry.name;
   }
-  QVDPortal::setUsingOfflineCache(false);
+  portalState().setUsingOfflineCache(false);
   holdSettings({{"workspace_id", id}, {"can_manage", true}});
   QVDPortal::Connection::state().accessValidated = false;
   EXPECT_FALSE(QVDPortal::CanModifyWorkspaceSettings(id));

@@ -191,10 +191,10 @@ TEST_F(QVDPortalStateTest, CreatorVisibilityAndUploadFollowTheWorkspaceRights) {
 }
 
 TEST_F(QVDPortalStateTest, ContentSyncRequestsAreCountedWhileOnline) {
-  state().BeginContentSync();
+  EXPECT_TRUE(state().NoteContentSyncRequest()) << "online the sync may start";
   EXPECT_EQ(state().ContentSyncRequestCount(), 1);
   state().setUsingOfflineCache(true);
-  state().BeginContentSync();
+  EXPECT_FALSE(state().NoteContentSyncRequest());
   EXPECT_EQ(state().ContentSyncRequestCount(), 1);
   EXPECT_EQ(state().ContentSyncStatus(), "Working offline");
 }
@@ -522,7 +522,7 @@ TEST_F(QVDPortalStateTest, TwoStatesShareNothingTheyAreTold) {
   state().setHistorySearchInProgress(true);
   QObject searchWorker;
   state().setHistorySearchWorker(&searchWorker);
-  state().BeginContentSync();
+  state().NoteContentSyncRequest();
   state().setPortalJobManifest(manifest({}), true);
   state().setHistorySuggestionData(QJsonObject{{"scope", state().HistorySuggestionAccessKey()}});
   const qint64 earlier = state().HistorySuggestionDataNumber();
@@ -557,7 +557,7 @@ TEST_F(QVDPortalStateTest, TwoStatesShareNothingTheyAreTold) {
     other.setHistorySuggestionData(std::nullopt);
     EXPECT_FALSE(numbers.contains(other.HistorySuggestionDataNumber()));
     numbers << other.HistorySuggestionDataNumber();
-    EXPECT_EQ(QVDPortal::AuthenticatedUserID(), "user-b") << "the old road reads the newest state";
+    EXPECT_EQ(&QVDPortal::PortalState::current(), &other) << "the newest state is the one in use";
 
     EXPECT_EQ(state().AuthenticatedUserID(), kUser);
     EXPECT_EQ(state().HistoryWorkspaceID(), kWorkspace);

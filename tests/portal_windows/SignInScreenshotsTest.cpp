@@ -6,7 +6,7 @@ using SignInScreenshots = ScreenshotsOf<SignInWindowTest>;
 TEST_P(SignInScreenshots, TheFormAndTheWorkspaceChoice) {
   mPortal->addWorkspace(QStringLiteral("Second"), mDemo.accountID);
   SignInWindow::portalMode = true;
-  SignInWindow window;
+  SignInWindow window(portalState());
   save(window, QStringLiteral("sign-in"));
   QString message;
   ASSERT_TRUE(signIn(message)) << message.toStdString();

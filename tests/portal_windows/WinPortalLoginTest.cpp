@@ -12,8 +12,8 @@ TEST_F(SignInWindowTest, TheDemoAccountWithOneWorkspaceSignsInWithoutAChoice) {
   });
   EXPECT_TRUE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
   EXPECT_FALSE(choiceShown);
-  ASSERT_TRUE(QVDPortal::SelectedWorkspace());
-  EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID, mDemo.workspaceID);
+  ASSERT_TRUE(portalState().SelectedWorkspace());
+  EXPECT_EQ(portalState().SelectedWorkspace()->ID, mDemo.workspaceID);
   EXPECT_FALSE(SignInWindow::portalMode);
   EXPECT_TRUE(SignInWindow::mPortalOpeningMessage.isEmpty());
 }
@@ -35,8 +35,26 @@ TEST_F(SignInWindowTest, SeveralWorkspacesAreChosenFromTheMenu) {
     window.loadButton->Press();
   });
   EXPECT_TRUE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
-  ASSERT_TRUE(QVDPortal::SelectedWorkspace());
-  EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID, second);
+  ASSERT_TRUE(portalState().SelectedWorkspace());
+  EXPECT_EQ(portalState().SelectedWorkspace()->ID, second);
+}
+
+// The window signs in, lists and chooses in the portal state it was given, not in one made later.
+TEST_F(SignInWindowTest, TheWindowWorksOnThePortalStateItWasGiven) {
+  const QString second = mPortal->addWorkspace(QStringLiteral("Second"), mDemo.accountID);
+  QVDPortal::PortalState later;
+  duringNextModal<SignInWindow>([&](SignInWindow& window) {
+    signInThroughForm(window, PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword);
+    ASSERT_TRUE(window.choosingWorkspace);
+    EXPECT_EQ(window.WorkspaceMenu->count(), 2);
+    window.WorkspaceMenu->setCurrentIndex(int(window.mWorkspaceIDs.indexOf(second)));
+    window.loadButton->Press();
+  });
+  EXPECT_TRUE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
+  ASSERT_TRUE(portalState().SelectedWorkspace());
+  EXPECT_EQ(portalState().SelectedWorkspace()->ID, second);
+  EXPECT_TRUE(later.AuthenticatedUserID().isEmpty());
+  EXPECT_TRUE(later.Workspaces().isEmpty());
 }
 
 TEST_F(SignInWindowTest, AWrongPasswordIsShownInTheStatusLineAndCancelAnswersFalse) {
@@ -51,7 +69,7 @@ TEST_F(SignInWindowTest, AWrongPasswordIsShownInTheStatusLineAndCancelAnswersFal
     window.SimpleButton1->Press();
   });
   EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
-  EXPECT_TRUE(QVDPortal::AuthenticatedUserID().isEmpty());
+  EXPECT_TRUE(portalState().AuthenticatedUserID().isEmpty());
   EXPECT_FALSE(SignInWindow::portalMode);
 }
 
@@ -63,7 +81,7 @@ TEST_F(SignInWindowTest, UseOtherAccountSignsOutAndShowsTheFormAgain) {
     window.SimpleButton1->Press();
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.choosingWorkspace);
-    EXPECT_TRUE(QVDPortal::AuthenticatedUserID().isEmpty());
+    EXPECT_TRUE(portalState().AuthenticatedUserID().isEmpty());
     EXPECT_EQ(window.email->getText(), QString::fromLatin1(PortalStandIn::kDemoEmail));
     EXPECT_FALSE(window.email->Readonly());
     EXPECT_TRUE(window.pword->getText().isEmpty());
@@ -139,11 +157,11 @@ TEST_F(SignInWindowTest, AGoodSessionGoesStraightToTheChoiceWithoutTheLinks) {
     EXPECT_EQ(window.WorkspaceMenu->currentIndex(), 0);
     window.loadButton->Press();
   });
-  EXPECT_TRUE(SignInWindow::Run(QString(), nullptr));
+  EXPECT_TRUE(SignInWindow::Run(portalState(), QString(), nullptr));
 }
 
 TEST_F(SignInWindowTest, OnlyTheLastWorkersReadableCompletionCounts) {
-  SignInWindow window;
+  SignInWindow window(portalState());
   window.email->setText(PortalStandIn::kDemoEmail);
   QVDPortalWorker earlier(QVDPortalWorker::WorkTypes::PortalSignIn, portalState());
   earlier.Succeeded = true;
@@ -162,7 +180,7 @@ TEST_F(SignInWindowTest, OnlyTheLastWorkersReadableCompletionCounts) {
   EXPECT_EQ(window.PortalStatus->text(), QStringLiteral("The sign-in response could not be applied."));
   EXPECT_TRUE(window.PortalStatus->isVisibleTo(&window));
   EXPECT_TRUE(window.loadButton->isEnabled());
-  EXPECT_TRUE(QVDPortal::AuthenticatedUserID().isEmpty());
+  EXPECT_TRUE(portalState().AuthenticatedUserID().isEmpty());
 }
 
 TEST_F(SignInWindowTest, LoginWaitsForAnAddressAndAPasswordThatAreNotBlank) {
@@ -173,7 +191,7 @@ TEST_F(SignInWindowTest, LoginWaitsForAnAddressAndAPasswordThatAreNotBlank) {
   } cases[] = {{"demo@orvel.test", "orvel-demo", true},   {" demo@orvel.test ", " x ", true},
                {"demo@orvel.test", "   ", false},         {"  ", "orvel-demo", false},
                {"", "", false}};
-  SignInWindow window;
+  SignInWindow window(portalState());
   for (const auto& c : cases) {
     window.email->setText(QString::fromLatin1(c.email));
     window.pword->setText(QString::fromLatin1(c.password));
@@ -182,7 +200,7 @@ TEST_F(SignInWindowTest, LoginWaitsForAnAddressAndAPasswordThatAreNotBlank) {
 
   // Opened with no address remembered, both fields are empty: Login neither shows enabled nor
   // sends an empty sign-in when pressed.
-  ASSERT_TRUE(QVDPortal::RememberedEmail().isEmpty());
+  ASSERT_TRUE(portalState().RememberedEmail().isEmpty());
   duringNextModal<SignInWindow>([](SignInWindow& opened) {
     EXPECT_FALSE(opened.loadButton->isEnabled());
     opened.loadButton->Press();
@@ -259,8 +277,8 @@ TEST_F(SignInWindowTest, TheRunOnlySignInIsTypedAndSentOnceWithoutTheUser) {
   });
   EXPECT_TRUE(WinPortalLogin::AuthenticatePortal(QStringLiteral("Sign-in is required."), nullptr));
   EXPECT_EQ(typed, QString::fromLatin1(PortalStandIn::kDemoEmail));
-  ASSERT_TRUE(QVDPortal::SelectedWorkspace());
-  EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID, mDemo.workspaceID);
+  ASSERT_TRUE(portalState().SelectedWorkspace());
+  EXPECT_EQ(portalState().SelectedWorkspace()->ID, mDemo.workspaceID);
 
   // Once only: after signing out the form waits for the user.
   QVDPortal::SignOut();
@@ -289,8 +307,8 @@ TEST_F(SignInWindowTest, ReturnSignsInFromThePasswordAndTheChoiceAndEscapeCancel
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }));
   });
   EXPECT_TRUE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
-  ASSERT_TRUE(QVDPortal::SelectedWorkspace());
-  EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID, second);
+  ASSERT_TRUE(portalState().SelectedWorkspace());
+  EXPECT_EQ(portalState().SelectedWorkspace()->ID, second);
 }
 
 TEST_F(SignInWindowTest, EscapeLeavesTheFormAsCancelDoes) {
@@ -299,5 +317,5 @@ TEST_F(SignInWindowTest, EscapeLeavesTheFormAsCancelDoes) {
     QTest::keyClick(window.email->theText, Qt::Key_Escape);
   });
   EXPECT_FALSE(WinPortalLogin::AuthenticatePortal(QString(), nullptr));
-  EXPECT_TRUE(QVDPortal::AuthenticatedUserID().isEmpty());
+  EXPECT_TRUE(portalState().AuthenticatedUserID().isEmpty());
 }

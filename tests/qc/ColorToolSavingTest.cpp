@@ -56,7 +56,8 @@ protected:
 
   void SetUp() override {
     ColorToolTest::SetUp();
-    signInToPortal(QStringLiteral("ws-1"), QStringLiteral("user-a"), QStringLiteral("a@example.com"), true, false);
+    T7NApp::setPortalState(&portalState);
+    signInToPortal(portalState, QStringLiteral("ws-1"), QStringLiteral("user-a"), QStringLiteral("a@example.com"), true, false);
     ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) {
       questions.append(question);
       return answers.value(question.kind, answer);
@@ -66,8 +67,12 @@ protected:
 
   void TearDown() override {
     ReportPrinting::PrintToFile.clear();
+    T7NApp::setPortalState(nullptr);
     ColorToolTest::TearDown();
   }
+
+  // The portal state the store reads when the panel saves, as the shell hands it its own.
+  QVDPortal::PortalState portalState;
 
   // Paper, then cyan, magenta, yellow and black solids, each measured unless `unmeasured` names
   // its position.

@@ -28,12 +28,12 @@ struct Account {
   QString email;
 };
 
-// What one program does with the history and the cache while it saves `jobs` jobs named
-// `prefix` 1, 2, ...; the problems it meets are recorded, so that a run reports them all.
+// What one program does with the history and the cache of its portal state while it saves `jobs`
+// jobs named `prefix` 1, 2, ...; the problems it meets are recorded, so that a run reports them all.
 class SharedHistoryWork {
 public:
-  SharedHistoryWork(Account account, QString prefix, int jobs)
-      : mAccount(std::move(account)), mPrefix(std::move(prefix)), mJobs(jobs) {}
+  SharedHistoryWork(QVDPortal::PortalState& portal, Account account, QString prefix, int jobs)
+      : mPortal(portal), mAccount(std::move(account)), mPrefix(std::move(prefix)), mJobs(jobs) {}
 
   void run() {
     std::thread sync([this] { syncWorker(); });
@@ -126,7 +126,7 @@ private:
   // Both workers write the job's record and one record every worker of every program writes; a
   // read right after must find a whole record, whoever wrote last.
   void cacheAndReadBack(const QString& jobID, const QString& writer) {
-    const auto cache = QVDPortal::Cache();
+    const auto cache = mPortal.Cache();
     for (const QString& key : {jobID, QString(kSharedRecord)}) {
       if (!cache->SaveJobRecord(mAccount.email, mAccount.workspace, key, record(key, writer)))
         problem("caching " + key + " failed");
@@ -136,6 +136,7 @@ private:
     }
   }
 
+  QVDPortal::PortalState& mPortal;
   const Account mAccount;
   const QString mPrefix;
   const int mJobs;
@@ -175,12 +176,12 @@ protected:
     }
     const QStringList ids = rows(*database, "select id from history where title like ?", {prefix.toLower() + " %"});
     for (const QString& id : ids + QStringList{kSharedRecord})
-      EXPECT_TRUE(QVDPortal::Cache()->LoadJobRecord(kEmail, kWorkspace, id).isObject()) << id.toStdString();
+      EXPECT_TRUE(portalState.Cache()->LoadJobRecord(kEmail, kWorkspace, id).isObject()) << id.toStdString();
   }
 };
 
 TEST_F(HistorySharedUseTest, SavingSyncingAndSearchingAtOnceLoseNothing) {
-  SharedHistoryWork work(account(), "Run", 30);
+  SharedHistoryWork work(portalState, account(), "Run", 30);
   work.run();
   EXPECT_EQ(work.problems(), QStringList());
   EXPECT_EQ(work.savedIDs().size(), 30);
@@ -213,8 +214,8 @@ TEST_F(HistorySharedUseTest, TwoProgramsOnOneHomeLoseNothing) {
     programs << startChild([&] {
       restart();
       if (!T7NApp::history()) return 1;
-      QVDPortal::setCache(std::make_shared<QVDCache>());
-      SharedHistoryWork work(account(), prefix, 20);
+      portalState.setCache(std::make_shared<QVDCache>());
+      SharedHistoryWork work(portalState, account(), prefix, 20);
       work.run();
       for (const QString& problem : work.problems())
         fprintf(stderr, "%s: %s\n", qPrintable(prefix), qPrintable(problem));

@@ -26,13 +26,15 @@
 // database files directly.
 class T7NAppTest : public TempFolderTest {
 protected:
-  // The portal state the test hands to what it calls, as the shell owns the program's.
+  // The portal state the test hands to what it calls, the store among them, as the shell owns
+  // the program's.
   QVDPortal::PortalState portalState;
 
   using PatchSetPtr = T7NApp::PatchSetPtr;
 
   void SetUp() override {
     TempFolderTest::SetUp();
+    T7NApp::setPortalState(&portalState);
     ASSERT_TRUE(QDir().mkpath(dataFolder()));
     // Patches need colour management for their screen colours.
     if (!T7NCM::LabTosRGBTransform()) {
@@ -46,6 +48,10 @@ protected:
     T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
     preferences = std::make_unique<T7NDictionary>(path("Orvel.prefs"), QString());
     T7NApp::setPreferences(preferences.get());
+  }
+  void TearDown() override {
+    T7NApp::setPortalState(nullptr);
+    TempFolderTest::TearDown();
   }
 
   QString dataFolder() const { return path("data"); }
@@ -95,8 +101,8 @@ protected:
   static constexpr const char* kEmail = "A.User@example.com";
 
   // Signed in as kUser, online, with kWorkspace selected, its content bound and the given rights.
-  static void signIn(bool owner = true, bool canViewAll = false) {
-    signInToPortal(kWorkspace, kUser, kEmail, owner, canViewAll);
+  void signIn(bool owner = true, bool canViewAll = false) {
+    signInToPortal(portalState, kWorkspace, kUser, kEmail, owner, canViewAll);
   }
 
   // --- Looking into the files ------------------------------------------------------------------

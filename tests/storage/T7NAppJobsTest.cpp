@@ -9,6 +9,7 @@
 #include "colour/cmSpectral.h"
 #include "job_history/HistorySalvage.h"
 #include "job_history/JobHistory.h"
+#include "portal_state/QVDPortalModule.h"
 #include "storage/T7NAppFixture.h"
 #include "support/ChildProcess.h"
 #include "support/MeasuredJob.h"
@@ -269,6 +270,33 @@ TEST_F(T7NAppJobs, TheReturnedCopyOfALargeJobIsTheJobTheHistoryReadsBack) {
   }
 }
 
+// The store follows the portal state it was handed, not one made after it (the one in use): the
+// sign-in and workspace its saves, bindings and colour bars read, and the history it offers, which
+// goes with it when another state is handed over.
+TEST_F(T7NAppJobs, TheStoreServesThePortalStateItWasHanded) {
+  QVDPortal::PortalState later;
+  signInToPortal(later, "ws-2", "user-b", "b@example.com", true, false);
+  const PatchSetPtr stored = T7NApp::saveMeasuredJob(bar("Measured"));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(rows(db(), "select workspace_id, created_by_user_id from history where id = ?", {stored->ID}),
+            QStringList{"ws-1|user-a"});
+  addRow("unbound", "2024-01-01 10:00:00", QString(), QString());
+  EXPECT_TRUE(T7NApp::BindHistoryJobToWorkspace("unbound", kWorkspace));
+  EXPECT_EQ(T7NApp::ActiveColorBarOwner(), (T7NApp::ColorBarOwner{kUser, kWorkspace}));
+  EXPECT_EQ(T7NApp::HistoryUploadEntries(kWorkspace, true).size(), 2);
+
+  const auto offered = [](QVDPortal::PortalState& state) {
+    return bool(QVDPortal::Module::localHistory(state).hooks.JobIDsForCaptures);
+  };
+  EXPECT_TRUE(offered(portalState));
+  EXPECT_FALSE(offered(later));
+  T7NApp::setPortalState(&later);
+  EXPECT_FALSE(offered(portalState)) << "the state let go of still finds the history";
+  EXPECT_TRUE(offered(later));
+  EXPECT_EQ(T7NApp::ActiveColorBarOwner(), (T7NApp::ColorBarOwner{"user-b", "ws-2"}));
+  T7NApp::setPortalState(&portalState);
+}
+
 // A measurement is never lost for want of the portal: working offline the job keeps the last
 // known workspace and creator, and without them it is stored bound to none.
 TEST_F(T7NAppJobs, AJobIsSavedWithTheWorkspaceAndCreatorKnownOrWithNone) {
@@ -278,15 +306,15 @@ TEST_F(T7NAppJobs, AJobIsSavedWithTheWorkspaceAndCreatorKnownOrWithNone) {
     QString workspace, creator, email;
   };
   const QList<Case> cases = {
-      {"working offline", [] { QVDPortal::setUsingOfflineCache(true); }, "ws-1", kUser, kEmail},
-      {"signed out", [] { QVDPortal::setSignedInUser({}, kEmail); }, "", "", ""},
-      {"no workspace selected", [] { QVDPortal::setSelectedWorkspaceID({}); }, "", "", ""},
-      {"content of another workspace", [] { QVDPortal::setWorkspaceContentID("ws-2"); }, "", "", ""},
+      {"working offline", [this] { portalState.setUsingOfflineCache(true); }, "ws-1", kUser, kEmail},
+      {"signed out", [this] { portalState.setSignedInUser({}, kEmail); }, "", "", ""},
+      {"no workspace selected", [this] { portalState.setSelectedWorkspaceID({}); }, "", "", ""},
+      {"content of another workspace", [this] { portalState.setWorkspaceContentID("ws-2"); }, "", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     signIn();
-    QVDPortal::setUsingOfflineCache(false);
+    portalState.setUsingOfflineCache(false);
     c.change();
     const PatchSetPtr stored = T7NApp::saveMeasuredJob(bar("Measured"));
     ASSERT_TRUE(stored);
@@ -435,14 +463,14 @@ TEST_F(T7NAppJobs, BindingFillsAnEmptyBindingOrConfirmsTheSameOne) {
   EXPECT_TRUE(T7NApp::BindHistoryJobToWorkspace("unbound", kWorkspace));
   db().exec("drop trigger no_writes");
   // A new e-mail address is still written.
-  QVDPortal::setSignedInUser(kUser, "new@example.com");
+  portalState.setSignedInUser(kUser, "new@example.com");
   EXPECT_TRUE(T7NApp::BindHistoryJobToWorkspace("unbound", kWorkspace));
   EXPECT_EQ(rows(db(), "select created_by_email from history where id = 'unbound'"), QStringList{"new@example.com"});
 }
 
 TEST_F(T7NAppJobs, BindingNeedsAWorkspaceActiveForHistory) {
   addRow("unbound", "2024-01-01 10:00:00", QString(), QString());
-  QVDPortal::setUsingOfflineCache(true);
+  portalState.setUsingOfflineCache(true);
   EXPECT_FALSE(T7NApp::BindHistoryJobToWorkspace("unbound", kWorkspace));
   EXPECT_EQ(rows(db(), "select workspace_id from history"), QStringList{"<null>"});
 }

@@ -23,12 +23,13 @@
 #include "support/TempFolder.h"
 
 // A stand-in portal seeded with the demo account, the client pointed at it, fresh preferences
-// and credentials in memory, and a colour-bar list of the test's own handed to the client as the
-// shell hands it the program's.
+// and credentials in memory, and a portal state and colour-bar list of the test's own handed to
+// the client as the shell hands it the program's.
 class PortalTest : public TempFolderTest {
 protected:
   void SetUp() override {
     TempFolderTest::SetUp();
+    QVDPortal::setPortalState(mPortalState.get());
     mPortal = std::make_unique<PortalStandIn>(path("portal.db"));
     ASSERT_TRUE(mPortal->start());
     mDemo = mPortal->seedDemo();
@@ -46,6 +47,7 @@ protected:
   void TearDown() override {
     // The client's workers stop before the test's home, where they write, goes.
     ProcessState::resetAll();
+    QVDPortal::setPortalState(nullptr);
     mPortal.reset();
     TempFolderTest::TearDown();
   }
@@ -65,14 +67,16 @@ protected:
   void restart() {
     QVDPortal::RemoveAllRegisteredPortalColorBars(portalColorBars);
     QVDPortal::resetConnection();
+    QVDPortal::setPortalState(nullptr);
     mPortalState = std::make_unique<QVDPortal::PortalState>();
+    QVDPortal::setPortalState(mPortalState.get());
     QVDPortal::resetConnection();
     QVDPortal::setColorBarList(&portalColorBars);
   }
 
   // The portal state the test hands to what it drives, as the shell owns the program's; the one
   // in use while the test runs.
-  QVDPortal::PortalState& portalState() { return *mPortalState; }
+  QVDPortal::PortalState& portalState() const { return *mPortalState; }
 
   static void setRequestTimeout(int milliseconds) {
     auto settings = QVDPortal::Settings();
@@ -119,8 +123,8 @@ protected:
 
   // Forgets the cloud history values that collections kept for later runs, as on a computer
   // where none ran before: the next collection without values in memory reads every job.
-  static void forgetKeptHistoryValues() {
-    const QString folder = QVDPortal::Cache()->QCHistoryFolder();
+  void forgetKeptHistoryValues() {
+    const QString folder = portalState().Cache()->QCHistoryFolder();
     ASSERT_FALSE(folder.isEmpty());  // an empty folder is the working folder
     QDirIterator kept(folder, {"cloud-history.values"}, QDir::Files, QDirIterator::Subdirectories);
     while (kept.hasNext()) QFile::remove(kept.next());

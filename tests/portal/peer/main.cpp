@@ -33,6 +33,9 @@ bool workersFinish() {
 }
 
 int run(const QString& home, const QString& baseURL, const QString& publishableKey) {
+  // The program's portal state, as its shell owns it and hands it to the portal client.
+  QVDPortal::PortalState portal;
+  QVDPortal::setPortalState(&portal);
   Folders::setOverrideRoot(home);
   if (!startColourManagement(QDir(home).filePath("data"))) return 3;
   T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
@@ -49,7 +52,7 @@ int run(const QString& home, const QString& baseURL, const QString& publishableK
   int result = 4;
   if (T7NApp::history()) {
     // The sync starts when the test says so, so that both programs upload at once.
-    QVDPortal::setContentSyncStarter([] {});
+    QVDPortal::HoldContentSyncBack(true);
     std::optional<QJsonObject> signInReply, workspacesReply;
     QString message;
     if (QVDPortal::RequestSignIn(PortalStandIn::kDemoEmail, PortalStandIn::kDemoPassword, signInReply, workspacesReply,
@@ -60,17 +63,18 @@ int run(const QString& home, const QString& baseURL, const QString& publishableK
       std::fflush(stdout);
       std::string go;
       std::getline(std::cin, go);
-      QVDPortal::setContentSyncStarter(QVDPortal::StartContentSync);
+      QVDPortal::HoldContentSyncBack(false);
       QVDPortal::BeginContentSync();
       const bool finished = workersFinish();
-      std::printf("%s\n", qPrintable(QVDPortal::ContentSyncStatus()));
-      result = finished && QVDPortal::ContentSyncStatus() == QLatin1String("Data synchronized") ? 0 : 1;
+      std::printf("%s\n", qPrintable(portal.ContentSyncStatus()));
+      result = finished && portal.ContentSyncStatus() == QLatin1String("Data synchronized") ? 0 : 1;
     } else {
       std::printf("sign-in failed: %s\n", qPrintable(message));
       result = 2;
     }
   }
   QVDPortal::resetConnection();
+  QVDPortal::setPortalState(nullptr);
   T7NApp::reset();
   T7NApp::setPreferences(nullptr);
   Credentials::setStore(nullptr);
