@@ -176,6 +176,8 @@ App::App(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars,
   mWorkers.setMaxThreadCount(2);
   // Before the client initialises or starts a worker, all of which read and fill this state.
   QVDPortal::setPortalState(&mPortal);
+  // The library store's portal libraries follow this state and are changed through it.
+  SpotColorLibrary::setPortalState(&mPortal);
   QVDPortal::setColorBarList(&portalColorBars);
 }
 
@@ -187,6 +189,7 @@ App::~App() {
   // stop before it is taken back, since its owner may let it go after this.
   QVDPortalWorker::StopAll();
   QVDPortal::setPortalState(nullptr);
+  SpotColorLibrary::setPortalState(nullptr);
   T7NApp::setPreferences(nullptr);
   theApp = nullptr;
 }

@@ -98,8 +98,8 @@ public:
   // their changes go: the shell hands over the one it owns before the libraries open and takes
   // it back (nullptr) before it goes; the library lists tell it of their picks. Libraries are
   // opened everywhere, by windows, workers and the portal's own sync, so the store is handed it
-  // once rather than each library. Without one there is no portal: a portal library may not be
-  // changed, its changes are refused with "Sign-in is required." and no pick is told.
+  // once rather than each library. Without one there is no portal: a workspace library is
+  // read-only, as for nobody signed in, and no pick is told.
   static void setPortalState(QVDPortal::PortalState* portal);
   static QVDPortal::PortalState* portalState();
 

@@ -58,10 +58,7 @@ void SpotColorLibrary::setListBroadcasts(ListBroadcasts listBroadcasts) {
 
 void SpotColorLibrary::setPortalState(QVDPortal::PortalState* portal) { handedPortal().store(portal); }
 
-QVDPortal::PortalState* SpotColorLibrary::portalState() {
-  if (QVDPortal::PortalState* handed = handedPortal().load()) return handed;
-  return &QVDPortal::PortalState::current();  // code and tests not yet handing one over
-}
+QVDPortal::PortalState* SpotColorLibrary::portalState() { return handedPortal().load(); }
 
 QVDPortal::PortalState* SpotColorLibrary::portalForChange(QString& error) {
   QVDPortal::PortalState* portal = portalState();
