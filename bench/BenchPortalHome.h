@@ -11,6 +11,7 @@
 #include "platform/Folders.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 
@@ -20,9 +21,15 @@ inline bool benchFail(QString& message, const char* text) {
 }
 
 // The stand-in portal on loopback with the demo account signed in, and every folder of the
-// program in a temporary home with preferences of its own.
+// program in a temporary home with preferences of its own. The home owns the portal state the
+// portal client fills, as the program's shell does: handed over while the home lives.
 class BenchPortalHome {
 public:
+  BenchPortalHome() { QVDPortal::setPortalState(&mPortalState); }
+  ~BenchPortalHome() { QVDPortal::setPortalState(nullptr); }
+  BenchPortalHome(const BenchPortalHome&) = delete;
+  BenchPortalHome& operator=(const BenchPortalHome&) = delete;
+
   bool start(QString& message) {
     if (!mRoot.isValid()) return benchFail(message, "No home for the run.");
     Folders::setOverrideRoot(mRoot.path());
@@ -43,10 +50,12 @@ public:
   }
 
   PortalStandIn& portal() { return *mPortal; }
+  QVDPortal::PortalState& portalState() { return mPortalState; }
   const PortalStandIn::Demo& demo() const { return mDemo; }
   QString path(const QString& name) const { return QDir(mRoot.path()).filePath(name); }
 
 private:
+  QVDPortal::PortalState mPortalState;  // made first, let go last
   QTemporaryDir mRoot;
   std::unique_ptr<PortalStandIn> mPortal;
   std::unique_ptr<T7NDictionary> mPreferences;

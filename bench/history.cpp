@@ -8,6 +8,13 @@ namespace {
 
 using namespace BenchHistory;
 
+// The run's portal state, as the program's shell owns it: made in main before the history's
+// sign-in fills it, and read by the cases beside the portal's page.
+QVDPortal::PortalState& portalState() {
+  static QVDPortal::PortalState portal;
+  return portal;
+}
+
 void SaveJob(benchmark::State& state) {
   const T7NApp::PatchSetPtr job = measuredJob(kJobs + 1);
   QStringList added;
@@ -57,7 +64,7 @@ void Criterion(benchmark::State& state, Query query) {
 // page arriving anew (its records filed again) before each.
 void SearchWithPortalPage(benchmark::State& state, const QString& name, bool newPage) {
   T7NApp::PortalPage page = holdPortalPage();
-  if (!newPage) QVDPortal::RemoteHistoryJobs(page);
+  if (!newPage) portalState().RemoteHistoryJobs(page);
   const auto arrives = [&page] { page = holdPortalPage(); };
   Search(state, name, {}, {}, newPage ? std::function<void()>(arrives) : std::function<void()>(), page);
 }
@@ -88,4 +95,7 @@ BENCHMARK_CAPTURE(Criterion, ListWithComments, [] {
   return T7NApp::JobHistory::ListWithComments(QStringLiteral("épreuve"));
 })->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) { return runHistoryBenchmarks<QGuiApplication>(argc, argv); }
+int main(int argc, char** argv) {
+  portalState();
+  return runHistoryBenchmarks<QGuiApplication>(argc, argv);
+}

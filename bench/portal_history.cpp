@@ -53,6 +53,7 @@ public:
     return true;
   }
   qint64 recordBytes() const { return mLastRecordBytes; }
+  QVDPortal::PortalState& portalState() { return mHome.portalState(); }
 
 private:
   bool start(QString& message) {
@@ -112,8 +113,8 @@ void SearchAPageOfTheLargestRecords(benchmark::State& state) {
     before = memoryMiB("VmRSS:");
     resetPeakMemory();
     state.ResumeTiming();
-    T7NApp::HistoryQuery query{{.comment = comment}, QVDPortal::HistoryWorkspaceID(), 0, QVDPortal::kHistoryPageSize};
-    const auto page = QVDPortal::RunHistorySearch(QVDPortal::CurrentPortalState(), query, message);
+    T7NApp::HistoryQuery query{{.comment = comment}, home.portalState().HistoryWorkspaceID(), 0, QVDPortal::kHistoryPageSize};
+    const auto page = QVDPortal::RunHistorySearch(home.portalState(), query, message);
     if (!page) return state.SkipWithError(qPrintable("the search failed: " + message));
     state.PauseTiming();
     peak = memoryMiB("VmHWM:");
@@ -121,7 +122,7 @@ void SearchAPageOfTheLargestRecords(benchmark::State& state) {
     // search ended.
     malloc_trim(0);
     after = memoryMiB("VmRSS:");
-    shown = QVDPortal::RemoteHistoryJobs(page).size();
+    shown = home.portalState().RemoteHistoryJobs(page).size();
     leftOut = message.isEmpty() ? 0 : message.count(QLatin1Char('\n')) + 1;
     state.ResumeTiming();
   }

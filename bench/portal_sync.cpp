@@ -37,7 +37,8 @@ constexpr int kPatchesPerJob = 24;
 const QString kEmail = QStringLiteral("bench@example.com");
 const QString kWorkspace = QStringLiteral("ws-bench");
 
-// The home of the run: every folder of the program lies in a temporary folder.
+// The home of the run: every folder of the program lies in a temporary folder. It owns the
+// portal state that the portal client fills, as the program's shell does.
 class SyncHome {
 public:
   static SyncHome& instance() {
@@ -45,11 +46,15 @@ public:
     return home;
   }
   bool ready() const { return mRoot.isValid(); }
+  QVDPortal::PortalState& portalState() { return mPortalState; }
 
 private:
   SyncHome() {
     if (mRoot.isValid()) Folders::setOverrideRoot(mRoot.path());
+    QVDPortal::setPortalState(&mPortalState);
   }
+  ~SyncHome() { QVDPortal::setPortalState(nullptr); }
+  QVDPortal::PortalState mPortalState;  // made first, let go last
   QTemporaryDir mRoot;
 };
 
@@ -187,7 +192,7 @@ bool cacheEveryManagedLibrary(QVDCache& cache) {
 void BM_EstimateContentSyncWork(benchmark::State& state) {
   if (!SyncHome::instance().ready()) return state.SkipWithError("No home for the run.");
   auto cache = std::make_shared<QVDCache>();
-  QVDPortal::setCache(cache);
+  SyncHome::instance().portalState().setCache(cache);
   QVDPortal::ApplyManagedLibraries(managedLibrariesReply());
   if (QVDPortal::ManagedLibraries().size() != kManagedLibraries || !cacheEveryManagedLibrary(*cache))
     return state.SkipWithError("The catalogue libraries could not be set up.");
@@ -244,9 +249,9 @@ private:
 };
 
 // Every pass of a first content sync of the workspace, on this thread, until nothing is left.
-bool syncEverything(qint64& units, QString& message) {
+bool syncEverything(QVDPortal::PortalState& portal, qint64& units, QString& message) {
   units = 0;
-  while (QVDPortal::SyncNextManagedArtifact(QVDPortal::CurrentPortalState(), message)) {
+  while (QVDPortal::SyncNextManagedArtifact(portal, message)) {
     if (!QVDPortal::ContentSyncPassDidWork()) return true;
     ++units;
   }
@@ -255,6 +260,7 @@ bool syncEverything(qint64& units, QString& message) {
 
 void BM_FirstSyncOf50LibrariesOf250Colours(benchmark::State& state) {
   if (!SyncHome::instance().ready()) return state.SkipWithError("No home for the run.");
+  QVDPortal::PortalState& portalState = SyncHome::instance().portalState();
   FirstSyncPortal portal;
   QString message;
   if (!portal.start(message)) return state.SkipWithError(qPrintable(message));
@@ -262,11 +268,11 @@ void BM_FirstSyncOf50LibrariesOf250Colours(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     // A first sync: nothing of the workspace's libraries on disk yet.
-    if (!removeTestFolder(QVDPortal::Cache()->ManagedLibrariesFolder()))
+    if (!removeTestFolder(portalState.Cache()->ManagedLibrariesFolder()))
       return state.SkipWithError("The portal cache has no library folder of its own.");
-    QVDPortal::setCache(std::make_shared<QVDCache>());
+    portalState.setCache(std::make_shared<QVDCache>());
     state.ResumeTiming();
-    if (!syncEverything(units, message)) return state.SkipWithError(qPrintable(message));
+    if (!syncEverything(portalState, units, message)) return state.SkipWithError(qPrintable(message));
   }
   state.counters["units"] = double(units);
   state.counters["libraries"] = kFirstSyncLibraries;

@@ -37,6 +37,7 @@ class UploadHome : public StartedOnce<UploadHome> {
 
 public:
   PortalStandIn& portal() { return mHome.portal(); }
+  QVDPortal::PortalState& portalState() { return mHome.portalState(); }
 
   // Saves a job of the account's after every other, not yet uploaded.
   bool addNewJob(QString& message) {
@@ -56,7 +57,7 @@ private:
     QVDPortal::HoldContentSyncBack(true);
     // The run's first unit pages the colour-bar catalogue in; the units measured below only upload.
     QVDPortal::BeginPortalJobRun();
-    while (QVDPortal::SyncNextManagedArtifact(QVDPortal::CurrentPortalState(), message) && QVDPortal::ContentSyncPassDidWork()) {
+    while (QVDPortal::SyncNextManagedArtifact(mHome.portalState(), message) && QVDPortal::ContentSyncPassDidWork()) {
     }
     if (!message.isEmpty()) return false;
     if (!insertJobs(0, kJobs - 1, true, message) || !insertJobs(kJobs - 1, kJobs, false, message)) return false;
@@ -68,7 +69,7 @@ private:
   // them: their portal record cached and the job marked as on the portal.
   bool insertJobs(int first, int last, bool uploaded, QString& message) {
     const auto database = T7NApp::history();
-    const auto cache = QVDPortal::Cache();
+    const auto cache = mHome.portalState().Cache();
     const QDateTime start = QDateTime::currentDateTime().addDays(-60);
     QHash<QString, QString> onPortal;
     QHash<QString, QString> cachedRecords;  // job id -> portal job id
@@ -106,7 +107,7 @@ private:
             {"job_snapshot", *snapshot},
             {"summary_snapshot", QJsonObject{{"schema_version", 1}, {"patch_count", kPatchesPerJob},
                                              {"measured_patch_count", measured}, {"passed", true}}}};
-        if (!cache->SaveJobRecord(QVDPortal::RememberedEmail(), mDemo.workspaceID, job->ID, record))
+        if (!cache->SaveJobRecord(mHome.portalState().RememberedEmail(), mDemo.workspaceID, job->ID, record))
           return benchFail(message, "A job record could not be cached.");
         onPortal.insert(capture, QStringLiteral("job-%1").arg(n));
         cachedRecords.insert(job->ID, QStringLiteral("job-%1").arg(n));
@@ -140,7 +141,7 @@ void BM_ChooseTheNextJobWith4999Uploaded(benchmark::State& state) {
     QVDPortal::BeginPortalJobRun();
     QVDAPIClient client = QVDPortal::CreateAPIClient();
     home.portal().clearRequests();
-    if (QVDPortal::SyncNextPortalJob(QVDPortal::CurrentPortalState(), client, message) || message != QLatin1String("Refused"))
+    if (QVDPortal::SyncNextPortalJob(home.portalState(), client, message) || message != QLatin1String("Refused"))
       return state.SkipWithError(qPrintable("not refused: " + message));
   }
   home.portal().clearFaults();
@@ -166,7 +167,9 @@ void BM_SecondsPerUpload(benchmark::State& state) {
     if (!home.addNewJob(message)) return state.SkipWithError(qPrintable(message));
   }
   QVDPortal::BeginPortalJobRun();
-  const auto unit = [&] { return QVDPortal::SyncNextManagedArtifact(QVDPortal::CurrentPortalState(), message) && QVDPortal::ContentSyncPassDidWork(); };
+  const auto unit = [&] {
+    return QVDPortal::SyncNextManagedArtifact(home.portalState(), message) && QVDPortal::ContentSyncPassDidWork();
+  };
   if (!unit()) return state.SkipWithError(qPrintable("the first upload failed: " + message));
   for (auto _ : state) {
     if (!unit()) return state.SkipWithError(qPrintable("an upload failed: " + message));

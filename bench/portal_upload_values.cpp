@@ -24,12 +24,13 @@ constexpr int kPatchesPerJob = 20;
 class ValuesPortal {
 public:
   bool start(QString& message) { return mHome.start(message) && addCachedJobs(mHome.demo(), message); }
+  QVDPortal::PortalState& portalState() { return mHome.portalState(); }
 
 private:
   bool addCachedJobs(const PortalStandIn::Demo& demo, QString& message) {
     QStringList patches;
     for (int patch = 0; patch < kPatchesPerJob; ++patch) patches << QStringLiteral("PANTONE %1 C").arg(100 + patch);
-    const auto cache = QVDPortal::Cache();
+    const auto cache = mHome.portalState().Cache();
     const QDateTime first = QDateTime::currentDateTimeUtc().addDays(-30);
     QList<PortalStandIn::QcJob> jobs;
     for (int n = 0; n < kPortalJobs; ++n) {
@@ -43,7 +44,7 @@ private:
     }
     for (const QJsonObject& record : mHome.portal().addQcJobs(demo.workspaceID, demo.accountID, jobs)) {
       const QString key = QVDPortal::JobCaptureID(record.value("capture_id").toString()).remove(QLatin1Char('-'));
-      if (!cache->SaveJobRecord(QVDPortal::RememberedEmail(), demo.workspaceID, key, record))
+      if (!cache->SaveJobRecord(mHome.portalState().RememberedEmail(), demo.workspaceID, key, record))
         return benchFail(message, "A job record could not be cached.");
     }
     return true;
@@ -53,13 +54,13 @@ private:
 };
 
 // One whole collection from nothing held: started, its pages served, ended.
-bool collectValues(QString& message) {
+bool collectValues(QVDPortal::PortalState& portal, QString& message) {
   QVDPortal::ClearHistorySuggestions();
-  if (!QVDPortal::BeginHistorySuggestions(QVDPortal::CurrentPortalState(), false)) return benchFail(message, "The collection did not start.");
+  if (!QVDPortal::BeginHistorySuggestions(portal, false)) return benchFail(message, "The collection did not start.");
   while (QVDPortal::HistorySuggestionsInProgress()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  const auto values = QVDPortal::CloudHistoryValues();
+  const auto values = portal.CloudHistoryValues();
   if (!values || values->jobCount() != kPortalJobs + 4) {
-    message = QVDPortal::HistorySuggestionStatus(QVDPortal::CurrentPortalState());
+    message = QVDPortal::HistorySuggestionStatus(portal);
     return false;
   }
   return true;
@@ -70,7 +71,7 @@ void BM_CollectValuesOf5000CachedPortalJobs(benchmark::State& state) {
   QString message;
   if (!portal.start(message)) return state.SkipWithError(qPrintable(message));
   for (auto _ : state) {
-    if (!collectValues(message)) return state.SkipWithError(qPrintable(message));
+    if (!collectValues(portal.portalState(), message)) return state.SkipWithError(qPrintable(message));
   }
   state.counters["jobs"] = kPortalJobs + 4;
 }

@@ -31,11 +31,11 @@ namespace {
 constexpr int kPatches = 500;
 constexpr int kUsersPatches = 24;
 
-// Signed in to a workspace, with a history database and preferences of their own under the
-// scratch root, the hot folder present or not.
-void prepareStorage(bool hotFolder) {
+// Signed in to a workspace (in the case's own portal state, as the shell owns the program's),
+// with a history database and preferences of their own under the scratch root, the hot folder
+// present or not.
+void prepareStorage(QVDPortal::PortalState& portal, bool hotFolder) {
   T7NApp::reset();
-  QVDPortal::reset();
   const QString data = QDir(Folders::applicationData()).filePath(QStringLiteral("Vexo Orvel 2"));
   QDir().mkpath(data);
   static T7NDictionary preferences(QDir(data).filePath(QStringLiteral("bench.prefs")), QString());
@@ -46,11 +46,11 @@ void prepareStorage(bool hotFolder) {
   auto workspace = std::make_shared<QVDWorkspace>();
   workspace->ID = QStringLiteral("bench-workspace");
   workspace->Role = QStringLiteral("owner");
-  QVDPortal::setWorkspaces({workspace});
-  QVDPortal::setSelectedWorkspaceID(workspace->ID);
-  QVDPortal::setWorkspaceContentID(workspace->ID);
-  QVDPortal::setSignedInUser(QStringLiteral("bench-user"), QStringLiteral("bench@example.com"));
-  QVDPortal::setCache(std::make_shared<QVDCache>());
+  portal.setWorkspaces({workspace});
+  portal.setSelectedWorkspaceID(workspace->ID);
+  portal.setWorkspaceContentID(workspace->ID);
+  portal.setSignedInUser(QStringLiteral("bench-user"), QStringLiteral("bench@example.com"));
+  portal.setCache(std::make_shared<QVDCache>());
 
   QDir hot(QDir(Folders::desktop()).filePath(QStringLiteral("Vexo Orvel Output")));
   removeTestFolder(hot.path());
@@ -65,7 +65,8 @@ void useDefaultTolerances() {
 
 // Arguments: the patches, and whether the hot folder is there.
 void SaveJob(benchmark::State& state) {
-  prepareStorage(state.range(1) != 0);
+  QVDPortal::PortalState portal;
+  prepareStorage(portal, state.range(1) != 0);
   useDefaultTolerances();
   T7NApp::ColorBarRegistry colorBars;
   Tintory::Catalogue catalogue;
@@ -97,7 +98,8 @@ cmSpectralSet instrumentReading(const std::shared_ptr<cmSpectral>& spectrum) {
 void SaveNewJob(benchmark::State& state) {
   constexpr int kBetweenReadingsMs = 20;
   const int patches = int(state.range(0));
-  prepareStorage(false);
+  QVDPortal::PortalState portal;
+  prepareStorage(portal, false);
   useDefaultTolerances();
   ColorTool::setAutoSelect(ColorTool::AdvanceMode::AutoAdvance);
   T7NApp::ColorBarRegistry colorBars;
@@ -151,7 +153,8 @@ std::shared_ptr<PatchSet> importedSheet() {
 }
 
 void SaveImportedJob500(benchmark::State& state) {
-  prepareStorage(false);
+  QVDPortal::PortalState portal;
+  prepareStorage(portal, false);
   useDefaultTolerances();
   T7NApp::ColorBarRegistry colorBars;
   Tintory::Catalogue catalogue;

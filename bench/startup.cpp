@@ -19,6 +19,7 @@
 #include "platform/FreedMemory.h"
 #include "platform/ModalQuestions.h"
 #include "portal/QVDPortalClient.h"
+#include "portal/QVDPortalConnection.h"
 #include "settings/AdminLock.h"
 #include "storage/T7NApp.h"
 
@@ -65,12 +66,14 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
   for (auto _ : state) {
     QTemporaryDir home;
     Folders::setOverrideRoot(home.path());
-    QVDPortal::reset();
-    QVDPortal::setSignedInUser("user-1", "user@example.com");
+    // Each start's own portal state, as the shell owns it, handed to the portal client.
+    QVDPortal::PortalState portal;
+    QVDPortal::setPortalState(&portal);
+    portal.setSignedInUser("user-1", "user@example.com");
     auto workspace = std::make_shared<QVDWorkspace>();
     workspace->ID = "ws-1";
-    QVDPortal::setWorkspaces({workspace});
-    QVDPortal::setSelectedWorkspaceID("ws-1");
+    portal.setWorkspaces({workspace});
+    portal.setSelectedWorkspaceID("ws-1");
     WinPortalLogin::setSignInWindow([](const QString&, QWidget*) { return true; });
     std::unique_ptr<QWidget> window;
     {
@@ -78,7 +81,7 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
       QVDPortal::RegisteredColorBars portalColorBars(colorBars);
       std::unique_ptr<App> app;
       worst.time([&] {
-        app = EarlyStartup(colorBars, portalColorBars);
+        app = EarlyStartup(portal, colorBars, portalColorBars);
         app->MakeMainWindow = [&] {
           window = std::make_unique<QWidget>();
           window->show();
@@ -97,6 +100,7 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
     T7NCM::resetColourManagement();
     AdminLock::reset();
     OEMControl::reset();
+    QVDPortal::setPortalState(nullptr);
     state.ResumeTiming();
   }
   Folders::setOverrideRoot({});

@@ -87,7 +87,7 @@ protected:
     settings.caFile = lines[2];
     QVDPortal::setSettings(settings);
     Credentials::setStore(std::make_shared<InMemoryCredentialStore>());
-    WinPortalLogin::Window::install();
+    WinPortalLogin::Window::install(portalState);
   }
   void signIn() {
     std::optional<QJsonObject> signInReply, workspacesReply;
@@ -96,8 +96,8 @@ protected:
                                          workspacesReply, message)) << message.toStdString();
     ASSERT_TRUE(QVDPortal::CompleteSignIn(PortalStandIn::kDemoEmail, signInReply, workspacesReply, message))
         << message.toStdString();
-    ASSERT_FALSE(QVDPortal::Workspaces().isEmpty());
-    ASSERT_TRUE(QVDPortal::SelectWorkspace(QVDPortal::Workspaces().first()->ID, message)) << message.toStdString();
+    ASSERT_FALSE(portalState.Workspaces().isEmpty());
+    ASSERT_TRUE(QVDPortal::SelectWorkspace(portalState.Workspaces().first()->ID, message)) << message.toStdString();
   }
 
   static bool syncSettles() {
@@ -130,7 +130,7 @@ protected:
     QTest::mouseClick(qc->PrimarySaveButton(), Qt::LeftButton);
     // The save starts the sync, which takes the job up.
     ASSERT_TRUE(syncSettles());
-    ASSERT_EQ(QVDPortal::ContentSyncStatus(), QStringLiteral("Data synchronized")) << number;
+    ASSERT_EQ(portalState.ContentSyncStatus(), QStringLiteral("Data synchronized")) << number;
   }
 
   EventLog log;

@@ -99,7 +99,7 @@ protected:
     answer("QMessageBox", 0);  // "Sign out"
   }
   void TearDown() override {
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !portalState.HistorySearchInProgress(); }, 15000));
     EXPECT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 15000));
     EXPECT_TRUE(idle());
     WithStandInPortal::TearDown();
@@ -173,13 +173,13 @@ protected:
     signInPassword = password;
     signInWorkspace = workspace;
     choose("signout");
-    ASSERT_TRUE(QVDPortal::SelectedWorkspace());
-    ASSERT_EQ(QVDPortal::RememberedEmail(), email);
+    ASSERT_TRUE(portalState.SelectedWorkspace());
+    ASSERT_EQ(portalState.RememberedEmail(), email);
   }
   void switchTo(const QString& workspace) {
     choose("workspace:" + workspace);
-    ASSERT_TRUE(QVDPortal::SelectedWorkspace());
-    ASSERT_EQ(QVDPortal::SelectedWorkspace()->ID, workspace);
+    ASSERT_TRUE(portalState.SelectedWorkspace());
+    ASSERT_EQ(portalState.SelectedWorkspace()->ID, workspace);
   }
   void leave(Change change) {
     if (change == Change::SignInAsOther) signOutAndIn(kOtherEmail, kOtherPassword);
@@ -263,7 +263,7 @@ protected:
                                               {"illuminant", "D50"},
                                               {"observer", "2"},
                                               {"measurement_condition", "M0"}}));
-        QVDPortal::BeginBackgroundRefresh();
+        portalState.BeginBackgroundRefresh();
         ASSERT_TRUE(idle());
         window->ToolTab->setCurrentIndex(Shell::MainGUI::ToolsPage);
         ASSERT_TRUE(QTest::qWaitFor([&] { return libraryRow(kFirstLibrary) >= 0; }, 15000));

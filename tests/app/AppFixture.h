@@ -23,6 +23,7 @@
 #include "platform/ModalQuestions.h"
 #include "platform/ProcessState.h"
 #include "portal/QVDPortalClient.h"
+#include "portal/QVDPortalConnection.h"
 #include "analytics/GA4Client.h"
 #include "library_server/ServerBookmark.h"
 #include "library_server/T7NServerSocket.h"
@@ -53,12 +54,14 @@ protected:
       return QVariant(0);
     });
     QDir().mkpath(path("no-libraries"));
+    QVDPortal::setPortalState(&portalState);
   }
 
   void TearDown() override {
     mApp.reset();
     // Its portal workers stop before the test's home, where they write, goes.
     ProcessState::resetAll();
+    QVDPortal::setPortalState(nullptr);
     TempFolderTest::TearDown();
   }
 
@@ -81,14 +84,15 @@ protected:
   // A sign-in that passes the start-up's gate at once, as a completed sign-in does: the portal
   // state holds the user and one selected workspace. (A remembered sign-in needs the portal's
   // answer; the portal tests cover that against the stand-in.)
-  static void rememberSignIn() {
-    QVDPortal::setSignedInUser(QStringLiteral("user-1"), QStringLiteral("user@example.com"));
+  static void rememberSignIn(QVDPortal::PortalState& portal) {
+    portal.setSignedInUser(QStringLiteral("user-1"), QStringLiteral("user@example.com"));
     auto workspace = std::make_shared<QVDWorkspace>();
     workspace->ID = QStringLiteral("ws-1");
-    QVDPortal::setWorkspaces({workspace});
-    QVDPortal::setSelectedWorkspaceID(QStringLiteral("ws-1"));
+    portal.setWorkspaces({workspace});
+    portal.setSelectedWorkspaceID(QStringLiteral("ws-1"));
     WinPortalLogin::setSignInWindow([](const QString&, QWidget*) { return true; });
   }
+  void rememberSignIn() { rememberSignIn(portalState); }
 
   // Writes preferences before the start, as an earlier run would have left them.
   void writePreferences(const QVariantMap& entries) {

@@ -126,7 +126,7 @@ TEST_F(ContentSyncRoadTest, AWorkspaceChangeAsksAboutUnsavedMeasurementsFirst) {
   start();
   ASSERT_TRUE(window);
   ASSERT_TRUE(synchronized()) << window->windowTitle().toStdString();
-  const QString first = QVDPortal::SelectedWorkspace()->ID.trimmed();
+  const QString first = portalState.SelectedWorkspace()->ID.trimmed();
   const QString second = mPortal->addWorkspace("Second", mDemo.accountID);
   QString message;
   ASSERT_TRUE(QVDPortal::LoadWorkspaces(message)) << message.toStdString();
@@ -138,13 +138,13 @@ TEST_F(ContentSyncRoadTest, AWorkspaceChangeAsksAboutUnsavedMeasurementsFirst) {
 
   answers["T7NMessageBoxThreeWay"] = QVariant();  // the box closed: cancelled
   window->ShowAccountMenu();
-  EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID.trimmed(), first);
+  EXPECT_EQ(portalState.SelectedWorkspace()->ID.trimmed(), first);
   EXPECT_EQ(qc()->TheColorBar()->patches, sheet);
 
   answers["T7NMessageBoxThreeWay"] = int(T7NMessageBoxThreeWay::Alternate);  // Keep
   window->ShowAccountMenu();
   ASSERT_TRUE(synchronized()) << window->windowTitle().toStdString();
-  EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID.trimmed(), second);
+  EXPECT_EQ(portalState.SelectedWorkspace()->ID.trimmed(), second);
   EXPECT_NE(qc()->TheColorBar()->patches, sheet);
 
   // Its file waits for the next start, with the three samples.
@@ -241,10 +241,10 @@ TEST_F(ContentSyncRoadTest, TheSharedSettingsFollowTheRightToManageOnceThePortal
       if (entry.start == Start::SignInRefused)
         mPortal->setFault(PortalStandIn::kRefreshToken, Fault(Fault::Kind::Status, 401, R"({"msg":"Revoked."})", 1));
       startIn(home);
-      EXPECT_TRUE(QVDPortal::UsingOfflineCache()) << "the window opens from the snapshot";
+      EXPECT_TRUE(portalState.UsingOfflineCache()) << "the window opens from the snapshot";
     }
     Configuration& settings = settingsPage(status);
-    EXPECT_FALSE(QVDPortal::UsingOfflineCache());
+    EXPECT_FALSE(portalState.UsingOfflineCache());
     const int shown = entry.start == Start::ChangedByAnotherCopy ? 3 : 0;
     for (int i = 0; i < settings.memberCount(Configuration::Group::Difference); ++i)
       EXPECT_EQ(settings.Difference(i)->getSelected(), i == shown) << i;

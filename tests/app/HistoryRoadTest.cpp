@@ -64,7 +64,7 @@ protected:
   }
   void TearDown() override {
     ReportPrinting::PrintToFile.clear();
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !portalState.HistorySearchInProgress(); }, 15000));
     WithStandInPortal::TearDown();
   }
 
@@ -79,7 +79,7 @@ protected:
   }
 
   // The content sync has finished with `count` of this computer's jobs on the portal.
-  ::testing::AssertionResult sharedSettle(int count) const {
+  ::testing::AssertionResult sharedSettle(int count) {
     // The portal's jobs are read once the sync is over: reading them costs this thread, which
     // also answers the sync's requests.
     const bool settled =
@@ -90,7 +90,7 @@ protected:
     if (settled && shared == count) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << shared << " shared, the sync "
                                          << (settled ? "over: " : "still running: ")
-                                         << QVDPortal::ContentSyncStatus().toStdString();
+                                         << portalState.ContentSyncStatus().toStdString();
   }
 
   QString counter() const { return history->RecordNumber()->text(); }

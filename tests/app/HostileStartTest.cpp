@@ -105,10 +105,12 @@ public:
       told << question.text;
       return QVariant(0);
     });
-    rememberSignIn();
-    QVDPortal::PortalState portalState;  // as the shell owns it
+    // The shell's portal state, made before anything reads it, as the program's own start makes it.
+    QVDPortal::PortalState portal;
+    QVDPortal::setPortalState(&portal);
+    rememberSignIn(portal);
     ShellObjects shell;
-    std::unique_ptr<App> app = EarlyStartup(portalState, shell.colorBars, shell.portalColorBars);
+    std::unique_ptr<App> app = EarlyStartup(portal, shell.colorBars, shell.portalColorBars);
     app->MakeMainWindow = [] { return nullptr; };
     bool started = false;
     bool quit = false;
@@ -127,6 +129,7 @@ public:
     if (!quit) app->quit(0);
     app.reset();
     ProcessState::resetAll();
+    QVDPortal::setPortalState(nullptr);
     std::fflush(nullptr);
     std::_Exit(started ? 0 : 1);
   }

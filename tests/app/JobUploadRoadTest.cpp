@@ -84,7 +84,7 @@ TEST_F(JobUploadRoadTest, AJobMeasuredAndSavedOnTheQCPanelGoesUpOnce) {
   EXPECT_EQ(jobs[0].value("summary_snapshot").toObject().value("patch_count"), 3);
   EXPECT_EQ(jobs[0].value("device_snapshot").toObject().value("platform"), "windows");
   EXPECT_EQ(posts(), 1);
-  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Data synchronized");
+  EXPECT_EQ(portalState.ContentSyncStatus(), "Data synchronized");
 
   // Another sync finds the job's record cached and sends nothing.
   QVDPortal::BeginContentSync();

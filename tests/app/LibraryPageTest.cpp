@@ -41,7 +41,7 @@ protected:
     signIn();
     ASSERT_TRUE(SpotColorLibrary::createLibrary("Packaging 2026"));
     ASSERT_TRUE(SpotColorLibrary::createLibrary("Brand Colours"));
-    SpotColorLibrary provided(QDir(QVDPortal::Cache()->ManagedLibrariesFolder()).filePath("cat-1.vexo"));
+    SpotColorLibrary provided(QDir(portalState.Cache()->ManagedLibrariesFolder()).filePath("cat-1.vexo"));
     ASSERT_TRUE(provided.SetPortalMetadata("cat-1", demo.workspaceID, "Catalogue Greens", true, false,
                                            QVDPortal::ManagedLibraryContentRevision("r7", 0, "M0")));
     ASSERT_TRUE(SpotColorLibrary::RegisterPortalLibrary(&provided));

@@ -34,7 +34,7 @@ TEST_P(MainGUIScreenshots, MainWindowDeviceMenuBusyIconAndAccountMenu) {
   savePicture(gui.content()->grab(QRect(1240, 0, 200, 54)).scaled(800, 216).toImage(), "main-window-busy-icon");
   driver().isConnecting = false;
 
-  QVDPortal::setSignedInUser("u1", "ada@orvel.test");
+  portalState.setSignedInUser("u1", "ada@orvel.test");
   auto owned = std::make_shared<QVDWorkspace>();
   owned->ID = "w1";
   owned->DisplayName = "Press room";
@@ -43,8 +43,8 @@ TEST_P(MainGUIScreenshots, MainWindowDeviceMenuBusyIconAndAccountMenu) {
   shared->ID = "w2";
   shared->DisplayName = "Studio";
   shared->OwnerEmail = "bo@orvel.test";
-  QVDPortal::setWorkspaces({owned, shared});
-  QVDPortal::setSelectedWorkspaceID("w1");
+  portalState.setWorkspaces({owned, shared});
+  portalState.setSelectedWorkspaceID("w1");
   answers["AccountMenu"] = [&](const ModalQuestions::Question&) {
     QMenu* account = gui.accountMenu();
     account->popup(gui.mapToGlobal(QPoint(1300, 50)));

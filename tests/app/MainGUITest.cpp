@@ -88,7 +88,7 @@ TEST_F(MainGUITest, ConstructionMakesSixPagesWithOnlyTheQCPanelOnShowAndTheTitle
   EXPECT_EQ(gui.windowTitle(), "Vexo Orvel 2 (" + AppVersion::current().ShortVersion + ")");
   EXPECT_EQ(Window::current(), nullptr);  // until it opens
 
-  QVDPortal::setContentSyncStatus(QStringLiteral("Synchronizing data..."));
+  portalState.setContentSyncStatus(QStringLiteral("Synchronizing data..."));
   gui.ping();
   EXPECT_EQ(gui.windowTitle(), "Vexo Orvel 2 (" + AppVersion::current().ShortVersion + ") - Synchronizing data...");
 }
@@ -703,10 +703,10 @@ TEST_F(MainGUITest, ADamagedLockFileStaysLockedUntilANewPasswordIsSetFromTheTool
 TEST_F(MainGUITest, MigrationIsRefusedWithAMessageForEachReason) {
   Window& gui = make();
   EXPECT_TRUE(gui._FileMigrateQVD1_Action());
-  QVDPortal::setWorkspaces({workspace("w1", "Press room", false), workspace("w2", "Studio")});
-  QVDPortal::setSelectedWorkspaceID("w1");
+  portalState.setWorkspaces({workspace("w1", "Press room", false), workspace("w2", "Studio")});
+  portalState.setSelectedWorkspaceID("w1");
   EXPECT_TRUE(gui._FileMigrateQVD1_Action());
-  QVDPortal::setSelectedWorkspaceID("w2");
+  portalState.setSelectedWorkspaceID("w2");
   EXPECT_TRUE(gui._FileMigrateQVD1_Action());
   EXPECT_EQ(asked(), QStringList({"Workspace required|Choose a workspace before migrating libraries and color bars.",
                                   "Migration unavailable|You do not have permission to change libraries in Press room. "
@@ -777,12 +777,12 @@ TEST_F(AccountMenuTest, EmptyAndFullListsAndTheCheckMarkOfTheActiveWorkspace) {
                                      {"Refresh access", "refresh", true, false},
                                      {"Sign out...", "signout", true, false}}));
 
-  QVDPortal::setSignedInUser("u1", "  ada@orvel.test ");
+  portalState.setSignedInUser("u1", "  ada@orvel.test ");
   auto shared = workspace("w2", "Studio");
   shared->Relationship = "member";
   shared->OwnerEmail = "bo@orvel.test";
-  QVDPortal::setWorkspaces({workspace("w1", "Press room"), shared});
-  QVDPortal::setSelectedWorkspaceID("w2");
+  portalState.setWorkspaces({workspace("w1", "Press room"), shared});
+  portalState.setSelectedWorkspaceID("w2");
   const QList<Item> items = choose({});
   ASSERT_EQ(items.size(), 7);
   EXPECT_EQ(items[0], (Item{"ada@orvel.test", "account", false, false}));
@@ -815,8 +815,8 @@ TEST_F(AccountMenuTest, ManageAccountOpensThePortalsWebSite) {
 
 TEST_F(AccountMenuTest, SwitchingWorkspaces) {
   Window& gui = make();
-  QVDPortal::setWorkspaces({workspace("w1", "Press room"), workspace("w2", "Studio")});
-  QVDPortal::setSelectedWorkspaceID("w1");
+  portalState.setWorkspaces({workspace("w1", "Press room"), workspace("w2", "Studio")});
+  portalState.setSelectedWorkspaceID("w1");
   const QString title = gui.windowTitle();
   QStringList notice;
   QVDPortal::setSyncNotice(
@@ -824,33 +824,33 @@ TEST_F(AccountMenuTest, SwitchingWorkspaces) {
 
   choose("workspace:W1");  // the active one: nothing at all
   EXPECT_TRUE(questions.size() == 1 && asked().isEmpty());
-  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), 0);
+  EXPECT_EQ(portalState.ContentSyncRequestCount(), 0);
   EXPECT_TRUE(notice.isEmpty());
 
   choose("workspace:gone");
   EXPECT_EQ(asked(), QStringList({"|That workspace is no longer available."}));
   EXPECT_EQ(notice, QStringList({"opening", "hidden"}));
   QVDPortal::setSyncNotice({});
-  EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID, "w1");
+  EXPECT_EQ(portalState.SelectedWorkspace()->ID, "w1");
   EXPECT_EQ(gui.windowTitle(), title);
 }
 
 TEST_F(AccountMenuTest, SigningOutAndAbandoningTheSignInQuits) {
   make();
-  QVDPortal::setSignedInUser("u1", "ada@orvel.test");
-  QVDPortal::setWorkspaces({workspace("w1", "Press room")});
-  QVDPortal::setSelectedWorkspaceID("w1");
+  portalState.setSignedInUser("u1", "ada@orvel.test");
+  portalState.setWorkspaces({workspace("w1", "Press room")});
+  portalState.setSelectedWorkspaceID("w1");
   int signIns = 0;
   WinPortalLogin::setSignInWindow([&](const QString&, QWidget*) { return ++signIns, false; });
 
   answer("QMessageBox", 1);  // Cancel
   choose("signout");
-  EXPECT_EQ(QVDPortal::RememberedEmail(), "ada@orvel.test");
+  EXPECT_EQ(portalState.RememberedEmail(), "ada@orvel.test");
   EXPECT_EQ(signIns, 0);
 
   answer("QMessageBox", 0);  // Sign out
   choose("signout");
-  EXPECT_TRUE(QVDPortal::Workspaces().isEmpty());
+  EXPECT_TRUE(portalState.Workspaces().isEmpty());
   EXPECT_EQ(signIns, 1);
   EXPECT_EQ(exitCodes, QList<int>({0}));
   WinPortalLogin::setSignInWindow({});
@@ -866,7 +866,7 @@ TEST_F(PortalAccountMenuTest, ChoosingAnotherWorkspaceSwitchesToItAndSyncsItsCon
   QStringList notice;
   QVDPortal::setSyncNotice(
       {.Open = [] { return true; }, .BeginPreparation = [&] { notice << "opening"; }, .Hide = [&] { notice << "hidden"; }});
-  const qint64 syncs = QVDPortal::ContentSyncRequestCount();
+  const qint64 syncs = portalState.ContentSyncRequestCount();
   window->setWindowTitle("stale");
   portal->clearRequests();
 
@@ -875,12 +875,12 @@ TEST_F(PortalAccountMenuTest, ChoosingAnotherWorkspaceSwitchesToItAndSyncsItsCon
   ASSERT_EQ(items.size(), 7);
   EXPECT_TRUE(items[2].checked != items[3].checked);  // the demo workspace, whichever place it has
   EXPECT_TRUE(asked().isEmpty()) << asked().join('\n').toStdString();
-  ASSERT_TRUE(QVDPortal::SelectedWorkspace());
-  EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID, second);
-  EXPECT_TRUE(QVDPortal::WorkspaceContentIsBoundTo(second));
+  ASSERT_TRUE(portalState.SelectedWorkspace());
+  EXPECT_EQ(portalState.SelectedWorkspace()->ID, second);
+  EXPECT_TRUE(portalState.WorkspaceContentIsBoundTo(second));
   EXPECT_TRUE(portalWasAskedFor(second));
   EXPECT_EQ(notice.value(0), "opening");
-  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), syncs + 1);
+  EXPECT_EQ(portalState.ContentSyncRequestCount(), syncs + 1);
   EXPECT_EQ(window->windowTitle(), App::MainWindowTitle());
 }
 
@@ -888,7 +888,7 @@ TEST_F(PortalAccountMenuTest, RefreshingAccessAsksThePortalAgainInTheBackground)
   signInAndOpen();
   portal->clearRequests();
   choose("refresh");
-  EXPECT_EQ(QVDPortal::ContentSyncStatus(), "Checking for updates...");
+  EXPECT_EQ(portalState.ContentSyncStatus(), "Checking for updates...");
   EXPECT_TRUE(eventually([] { return !QVDPortal::GeneralWorker(); }, 15000));
   EXPECT_TRUE(portalWasAskedFor(demo.workspaceID));
   EXPECT_TRUE(asked().isEmpty());
@@ -903,15 +903,15 @@ TEST_F(PortalAccountMenuTest, AfterSigningOutTheSignInWindowOpensAgainAndSigning
     });
     return question.showModal();
   };
-  const qint64 syncs = QVDPortal::ContentSyncRequestCount();
+  const qint64 syncs = portalState.ContentSyncRequestCount();
   window->setWindowTitle("stale");
 
   choose("signout");
   EXPECT_EQ(asked("WinPortalLogin").size(), 1);
   EXPECT_FALSE(QVDPortal::NeedsSignIn());
-  ASSERT_TRUE(QVDPortal::SelectedWorkspace());
-  EXPECT_EQ(QVDPortal::SelectedWorkspace()->ID, demo.workspaceID);
-  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), syncs + 1);
+  ASSERT_TRUE(portalState.SelectedWorkspace());
+  EXPECT_EQ(portalState.SelectedWorkspace()->ID, demo.workspaceID);
+  EXPECT_EQ(portalState.ContentSyncRequestCount(), syncs + 1);
   EXPECT_EQ(window->windowTitle(), App::MainWindowTitle());
   EXPECT_TRUE(exitCodes.isEmpty());
   EXPECT_EQ(Window::current(), window.get());

@@ -76,7 +76,7 @@ TEST_F(MigrationRoadTest, ThreeIdenticalLibrariesBecomeOneAndTheBarFollowsInASec
   ASSERT_TRUE(LegacyData::writeColorBars({LegacyData::colorBarRecord("", "Daily", 2)}));
   const QByteArray before = LegacyData::bytes(brand) + LegacyData::bytes(LegacyData::colorBarsFile());
   signInAndOpen();
-  const QString workspace = QVDPortal::SelectedWorkspace()->DisplayName;
+  const QString workspace = portalState.SelectedWorkspace()->DisplayName;
 
   // The three libraries chosen by clicking; while the run waits for the portal the command is off.
   QList<bool> commandOnDuringRun;

@@ -51,7 +51,7 @@ protected:
         << sharedJobs() << " of " << kLocalJobs << " local jobs on the portal";
   }
   void TearDown() override {
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySearchInProgress(); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !portalState.HistorySearchInProgress(); }, 15000));
     EXPECT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 15000));
     WithStandInPortal::TearDown();
   }
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Appearances, PortalHistoryScreenshots, ::testing::Bool(
 // unchanged; its reload button reads them all again.
 TEST_F(PortalHistoryRoadTest, TheSearchPageOpenedAgainKeepsItsValuesTheReloadButtonReadsThemAgain) {
   searchEverything(QStringLiteral("1/%1").arg(1 + kLocalJobs));
-  const qint64 collected = QVDPortal::HistorySuggestionDataNumber();
+  const qint64 collected = portalState.HistorySuggestionDataNumber();
   const auto settled = [this] {
     return QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 15000) &&
            QVDPortal::HistorySuggestionStatus(portalState) ==
@@ -147,11 +147,11 @@ TEST_F(PortalHistoryRoadTest, TheSearchPageOpenedAgainKeepsItsValuesTheReloadBut
   };
   history->ModifyFIlterButton()->Press();
   ASSERT_TRUE(settled());
-  EXPECT_EQ(QVDPortal::HistorySuggestionDataNumber(), collected);
+  EXPECT_EQ(portalState.HistorySuggestionDataNumber(), collected);
   ASSERT_TRUE(history->ReloadMetadataButton()->isEnabled());
   history->ReloadMetadataButton()->Press();
   ASSERT_TRUE(settled());
-  EXPECT_NE(QVDPortal::HistorySuggestionDataNumber(), collected);
+  EXPECT_NE(portalState.HistorySuggestionDataNumber(), collected);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QEvent>
+#include <QScopeGuard>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +22,7 @@
 #include "platform/ModalQuestions.h"
 #include "portal/QVDPortalClient.h"
 #include "portal/QVDPortalHistorySearch.h"
+#include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalSync.h"
 #include "portal/QVDPortalWorkspaceSettings.h"
@@ -37,20 +39,26 @@ namespace {
 // The main window of a child: says each change of its title as "status: " and the portal's
 // status, the part of the title that tells how the portal is.
 class TitleReporter : public QWidget {
+public:
+  explicit TitleReporter(QVDPortal::PortalState& portal) : mPortal(portal) {}
+
 protected:
   bool event(QEvent* event) override {
-    if (event->type() == QEvent::WindowTitleChange) childSays(QStringLiteral("status: ") + QVDPortal::ContentSyncStatus());
+    if (event->type() == QEvent::WindowTitleChange) childSays(QStringLiteral("status: ") + mPortal.ContentSyncStatus());
     return QWidget::event(event);
   }
+
+private:
+  QVDPortal::PortalState& mPortal;
 };
 
 // Says the status once no portal work runs or waits, so that it is the last word of the work.
-void sayOnceSettled() {
+void sayOnceSettled(QVDPortal::PortalState& portal) {
   auto* poll = new QTimer(QCoreApplication::instance());
-  QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, &portal] {
     if (QVDPortal::GeneralWorker() || QVDPortal::ContentSyncPending() || QVDPortal::ManagedVariantPrefetchPending())
       return;
-    childSays(QStringLiteral("settled: ") + QVDPortal::ContentSyncStatus());
+    childSays(QStringLiteral("settled: ") + portal.ContentSyncStatus());
     poll->deleteLater();
   });
   poll->start(50);
@@ -78,11 +86,14 @@ ORVEL_CHILD_PROGRAM(PortalOutageStart) {
   settings.runPassword = PortalStandIn::kDemoPassword;
   QVDPortal::setSettings(settings);
   Credentials::setSystemStoreReachable(false);
-  QVDPortal::PortalState portalState;  // as the shell owns it
+  // The shell's portal state, made before anything reads it and let go after the start.
+  QVDPortal::PortalState portal;
+  QVDPortal::setPortalState(&portal);
+  const auto takeBack = qScopeGuard([] { QVDPortal::setPortalState(nullptr); });
   ShellObjects shell;
-  const std::unique_ptr<App> app = EarlyStartup(portalState, shell.colorBars, shell.portalColorBars);
-  WinPortalLogin::Window::install(portalState);
-  TitleReporter window;
+  const std::unique_ptr<App> app = EarlyStartup(portal, shell.colorBars, shell.portalColorBars);
+  WinPortalLogin::Window::install(portal);
+  TitleReporter window(portal);
   app->MakeMainWindow = [&window] { return &window; };
   int exitCode = -1;
   QObject::connect(app.get(), &App::exitRequested, [&exitCode](int code) { exitCode = code; });
@@ -106,9 +117,9 @@ ORVEL_CHILD_PROGRAM(PortalOutageStart) {
     } else if (command == QLatin1String("delta-e")) {
       childSays(QStringLiteral("delta-e: %1").arg(qint64(T7NCM::defaultTolerance()->DeltaEType)));
     } else if (command == QLatin1String("refresh")) {
-      QVDPortal::BeginBackgroundRefresh();
+      portal.BeginBackgroundRefresh();
     } else if (command == QLatin1String("settle")) {
-      sayOnceSettled();
+      sayOnceSettled(portal);
     }
   });
   app->Event_Opening();

@@ -100,13 +100,13 @@ TEST_F(PortalStartUpTest, TheDemoAccountOpensTheMainWindowThenResumesThenStartsO
   EXPECT_TRUE(asked.isEmpty()) << asked.join(", ").toStdString();
   EXPECT_TRUE(QTest::qWaitFor([&] { return mainWindowTitle() == "Vexo Orvel 2 (2026.11.13) - Data synchronized"; }, 15000))
       << mainWindowTitle().toStdString();
-  EXPECT_FALSE(QVDPortal::UsingOfflineCache());
+  EXPECT_FALSE(portalState.UsingOfflineCache());
 
   mPortal.reset();  // nothing answers on its port any more
   startAgain();
   EXPECT_EQ(startedCount, 1);
   EXPECT_TRUE(asked.isEmpty()) << asked.join(", ").toStdString();
-  EXPECT_TRUE(QVDPortal::UsingOfflineCache());
+  EXPECT_TRUE(portalState.UsingOfflineCache());
   // The main window opens from the snapshot; the portal's start-up behind it finds no portal.
   EXPECT_TRUE(QTest::qWaitFor([&] { return mainWindowTitle() == "Vexo Orvel 2 (2026.11.13) - Working offline"; }, 15000))
       << mainWindowTitle().toStdString();
@@ -136,7 +136,7 @@ TEST_F(PortalStartUpTest, WithoutAKeychainTheSignInLastsInAPrivateEncipheredFile
   mPortal.reset();
   startAgain();
   EXPECT_TRUE(asked.isEmpty()) << asked.join(", ").toStdString();
-  EXPECT_TRUE(QVDPortal::UsingOfflineCache());
+  EXPECT_TRUE(portalState.UsingOfflineCache());
   EXPECT_TRUE(QTest::qWaitFor([&] { return mainWindowTitle() == "Vexo Orvel 2 (2026.11.13) - Working offline"; }, 15000))
       << mainWindowTitle().toStdString();
 
@@ -146,7 +146,7 @@ TEST_F(PortalStartUpTest, WithoutAKeychainTheSignInLastsInAPrivateEncipheredFile
   EXPECT_TRUE(asked.isEmpty()) << asked.join(", ").toStdString();
   EXPECT_TRUE(QTest::qWaitFor([&] { return mainWindowTitle() == "Vexo Orvel 2 (2026.11.13) - Data synchronized"; }, 15000))
       << mainWindowTitle().toStdString();
-  EXPECT_FALSE(QVDPortal::UsingOfflineCache());
+  EXPECT_FALSE(portalState.UsingOfflineCache());
   EXPECT_TRUE(QVDPortal::AccessValidated());
 
   // A damaged file is kept aside and the start asks for the sign-in again, saying why.

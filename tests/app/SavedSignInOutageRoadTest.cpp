@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWidget>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "app/App.h"
 #include "app/OrvelApplication.h"
 #include "platform/CredentialStore.h"
+#include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal_state/QVDPortal.h"
 #include "portal_windows/WinPortalLogin.h"
@@ -23,11 +25,17 @@ namespace {
 
 // The main window of a child: says each change of the portal's sync status as "status: ".
 class SyncStatusReporter : public QWidget {
+public:
+  explicit SyncStatusReporter(QVDPortal::PortalState& portal) : mPortal(portal) {}
+
 protected:
   bool event(QEvent* event) override {
-    if (event->type() == QEvent::WindowTitleChange) childSays(QStringLiteral("status: ") + QVDPortal::ContentSyncStatus());
+    if (event->type() == QEvent::WindowTitleChange) childSays(QStringLiteral("status: ") + mPortal.ContentSyncStatus());
     return QWidget::event(event);
   }
+
+private:
+  QVDPortal::PortalState& mPortal;
 };
 
 }  // namespace
@@ -60,11 +68,14 @@ ORVEL_CHILD_PROGRAM(SavedSignInStart) {
   }
   QVDPortal::setSettings(settings);
   Credentials::setSystemStoreReachable(false);  // the saved sign-in in the program's own file
-  QVDPortal::PortalState portalState;  // as the shell owns it
+  // The shell's portal state, made before anything reads it and let go after the start.
+  QVDPortal::PortalState portal;
+  QVDPortal::setPortalState(&portal);
+  const auto takeBack = qScopeGuard([] { QVDPortal::setPortalState(nullptr); });
   ShellObjects shell;
-  const std::unique_ptr<App> app = EarlyStartup(portalState, shell.colorBars, shell.portalColorBars);
-  WinPortalLogin::Window::install(portalState);
-  SyncStatusReporter window;
+  const std::unique_ptr<App> app = EarlyStartup(portal, shell.colorBars, shell.portalColorBars);
+  WinPortalLogin::Window::install(portal);
+  SyncStatusReporter window(portal);
   app->MakeMainWindow = [&window] { return &window; };
   int exitCode = -1;
   QObject::connect(app.get(), &App::exitRequested, [&exitCode](int code) { exitCode = code; });

@@ -48,9 +48,9 @@ TEST_F(AppTest, QuitShutsThePortalDownSavesThePreferencesAndExitsOnce) {
   app().quit(3);
   app().quit(0);
   EXPECT_EQ(exitCodes, QList<int>{3});
-  EXPECT_TRUE(QVDPortal::ShuttingDown());
+  EXPECT_TRUE(portalState.ShuttingDown());
   QVDPortal::BeginContentSync();
-  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), 1) << "no content sync starts after the shut-down";
+  EXPECT_EQ(portalState.ContentSyncRequestCount(), 1) << "no content sync starts after the shut-down";
   EXPECT_EQ(T7NDictionary(preferencesFile(), AppSettings::preferencesPassword()).value("shortcut"), "F5");
 }
 

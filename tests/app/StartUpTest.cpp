@@ -44,7 +44,7 @@ TEST_F(AppTest, FreshHomeStartsWithFoldersDatabasesAndEmptyPreferences) {
   ASSERT_NE(app().Preferences(), nullptr);
   EXPECT_TRUE(app().Preferences()->isEmpty());
   EXPECT_FALSE(app().SavedPrinterSetup().has_value());
-  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), 1);
+  EXPECT_EQ(portalState.ContentSyncRequestCount(), 1);
   // Analytics starts with the main window alone, which this start made none of.
   EXPECT_FALSE(GA4::isInitialized());
 }
@@ -100,12 +100,12 @@ TEST_F(AppTest, SignInGateShowsThePortalsMessageAndQuitsWhenSignInFails) {
   EXPECT_EQ(asked, QStringList{"Sign-in is required."});
   EXPECT_EQ(exitCodes, QList<int>{0});
   EXPECT_FALSE(windowMade);
-  EXPECT_EQ(QVDPortal::ContentSyncRequestCount(), 0);
+  EXPECT_EQ(portalState.ContentSyncRequestCount(), 0);
   EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(AppTest, SignInThatSucceedsGoesOnToTheMainWindow) {
-  WinPortalLogin::setSignInWindow([](const QString&, QWidget*) {
+  WinPortalLogin::setSignInWindow([this](const QString&, QWidget*) {
     rememberSignIn();
     return true;
   });
