@@ -178,6 +178,8 @@ App::App(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars,
   // before the store opens: its saves and uploads read it too.
   QVDPortal::setPortalState(&mPortal);
   T7NApp::setPortalState(&mPortal);
+  // The library store's portal libraries follow this state and are changed through it.
+  SpotColorLibrary::setPortalState(&mPortal);
   QVDPortal::setColorBarList(&portalColorBars);
 }
 
@@ -190,6 +192,7 @@ App::~App() {
   QVDPortalWorker::StopAll();
   T7NApp::setPortalState(nullptr);
   QVDPortal::setPortalState(nullptr);
+  SpotColorLibrary::setPortalState(nullptr);
   T7NApp::setPreferences(nullptr);
   theApp = nullptr;
 }
