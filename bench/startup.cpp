@@ -81,7 +81,7 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
       QVDPortal::RegisteredColorBars portalColorBars(colorBars);
       std::unique_ptr<App> app;
       worst.time([&] {
-        app = EarlyStartup(colorBars, portalColorBars);
+        app = EarlyStartup(portal, colorBars, portalColorBars);
         app->MakeMainWindow = [&] {
           window = std::make_unique<QWidget>();
           window->show();
