@@ -13,7 +13,6 @@
 #include "controls/MenuItems.h"
 #include "graphs/ReportPictures.h"
 #include "instruments/DeferredCalls.h"
-#include "library_store/SpotColorLibrary.h"
 #include "platform/SystemBeep.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal_windows/WinPortalLogin.h"
