@@ -10,6 +10,8 @@
 #include "cloud_libraries/TintoryManager.h"
 #include "model/PatchSet.h"
 #include "portal/QVDPortalColorBars.h"
+#include "portal/QVDPortalConnection.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
 
 namespace {
@@ -40,6 +42,7 @@ protected:
   std::optional<T7NApp::ColorBarRegistry> mColorBars;
   std::optional<QVDPortal::RegisteredColorBars> mPortalColorBars;
   std::optional<Tintory::Catalogue> mCatalogue;
+  std::optional<QVDPortal::PortalState> mPortal;
 
   QList<OwnedCase> cases() {
     return {
@@ -84,6 +87,24 @@ protected:
                   Tintory::Manager::GetLibraryArray(*mCatalogue, Categories::Custom).isEmpty() &&
                   &Tintory::Catalogue::current() == &*mCatalogue;
          }},
+        {"the portal state", [this] { mPortal.emplace(); },
+         [this] {
+           auto workspace = std::make_shared<QVDWorkspace>();
+           workspace->ID = "ws-1";
+           mPortal->setWorkspaces({workspace});
+           mPortal->setSelectedWorkspaceID("ws-1");
+           mPortal->setSignedInUser("user-1", "user@example.com");
+           mPortal->setUsingOfflineCache(true);
+           mPortal->setCache(std::make_shared<QVDCache>());
+           mPortal->NoteJobUploaded("job-1");
+         },
+         [this] { mPortal.reset(); },
+         [this] {
+           return mPortal->AuthenticatedUserID().isEmpty() && mPortal->RememberedEmail().isEmpty() &&
+                  mPortal->Workspaces().isEmpty() && !mPortal->SelectedWorkspace() &&
+                  !mPortal->UsingOfflineCache() && !mPortal->Cache() && mPortal->JobsUploadedAfter(0).isEmpty() &&
+                  &QVDPortal::PortalState::current() == &*mPortal;
+         }},
     };
   }
 };
@@ -99,6 +120,21 @@ TEST_F(OwnedObjects, EachIsMadeChangedDroppedAndMadeAgainAsNew) {
     EXPECT_TRUE(owned.isNew()) << owned.name << ": the one made after it";
     owned.drop();
   }
+}
+
+// The services the shell hands the portal state to read only the one handed over: one used before
+// it was handed one, or after it was taken back, stops the program naming what it was not handed
+// rather than reading a state nobody owns.
+TEST(OwnedObjectsDeathTest, TheServicesRefuseToWorkWithoutTheStateTheyAreHanded) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(QVDPortal::PortalState::current(), "PortalState was used without an owner");
+  EXPECT_DEATH(QVDPortal::IsShuttingDown(), "The portal client was used without being handed the portal state");
+  EXPECT_DEATH(T7NApp::setHistory(nullptr), "The job store was used without being handed the portal state");
+  QVDPortal::PortalState owned;
+  QVDPortal::setPortalState(&owned);
+  EXPECT_FALSE(QVDPortal::IsShuttingDown());
+  QVDPortal::setPortalState(nullptr);
+  EXPECT_DEATH(QVDPortal::IsShuttingDown(), "without being handed");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "controls/FileTypes.h"
 #include "controls/SimpleButton.h"
 #include "platform/ModalQuestions.h"
+#include "portal/QVDPortalConnection.h"
 #include "portal_state/QVDPortal.h"
 #include "settings/AdminLock.h"
 #include "settings/Configuration.h"
@@ -51,6 +52,9 @@ protected:
 
   void SetUp() override {
     ColourManagementTest::SetUp();
+    // The window queues the workspace's settings through the portal client, which reads the
+    // state the test owns (nobody signed in), as the program's reads the shell's.
+    QVDPortal::setPortalState(&portalState);
     ship("Generic CMYK Profile.icc", "Generic CMYK Profile");
     ship("CGATS21_CRPC6.icc", "CGATS21_CRPC6.icc");
     add("Mine.icc", "My press");
@@ -69,6 +73,9 @@ protected:
   }
   void TearDown() override {
     window.reset();
+    // The client's workers stop before the state they fill is taken back.
+    QVDPortal::resetConnection();
+    QVDPortal::setPortalState(nullptr);
     QLocale::setDefault(QLocale::c());
     ColourManagementTest::TearDown();
   }

@@ -23,7 +23,6 @@ class ConfigurationWorkspaceTest : public ConfigurationTest {
 protected:
   void SetUp() override {
     ConfigurationTest::SetUp();
-    QVDPortal::setPortalState(&portalState);
     QVDPortal::resetConnection();
     portal = std::make_unique<PortalStandIn>(path("portal.db"));
     ASSERT_TRUE(portal->start());
@@ -40,9 +39,8 @@ protected:
   }
   void TearDown() override {
     QVDPortal::setWorkspaceSettingsUpdated({});
-    // The client's workers stop before the state they fill is taken back.
+    // The client's workers stop before the stand-in they ask goes.
     QVDPortal::resetConnection();
-    QVDPortal::setPortalState(nullptr);
     portal.reset();
     ConfigurationTest::TearDown();
   }
