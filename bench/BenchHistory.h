@@ -131,15 +131,33 @@ inline T7NApp::PatchSetPtr measuredJob(int n) {
   return job;
 }
 
+// The portal state of the benchmark program, as the shell owns the program's: made and handed
+// to the services that read one by runHistoryBenchmarks, for the whole run.
+inline QVDPortal::PortalState* gBenchPortal = nullptr;
+inline QVDPortal::PortalState& benchPortal() {
+  if (!gBenchPortal) throw RuntimeException(QStringLiteral("The benchmark's portal state is made by runHistoryBenchmarks."));
+  return *gBenchPortal;
+}
+
+// What else a benchmark program hands the state to beside the job store (the portal client, the
+// library store), as the application object does; nullptr takes it back.
+using HandOver = std::function<void(QVDPortal::PortalState*)>;
+
+inline void handPortalStateOver(QVDPortal::PortalState* portal, const HandOver& alsoTo) {
+  gBenchPortal = portal;
+  T7NApp::setPortalState(portal);
+  if (alsoTo) alsoTo(portal);
+}
+
 inline void signIn() {
   auto workspace = std::make_shared<QVDWorkspace>();
   workspace->ID = kWorkspace;
   workspace->Role = QStringLiteral("owner");
-  QVDPortal::setWorkspaces({workspace});
-  QVDPortal::setSelectedWorkspaceID(kWorkspace);
-  QVDPortal::setWorkspaceContentID(kWorkspace);
-  QVDPortal::setSignedInUser(kUser, kEmail);
-  QVDPortal::setCache(std::make_shared<QVDCache>());
+  benchPortal().setWorkspaces({workspace});
+  benchPortal().setSelectedWorkspaceID(kWorkspace);
+  benchPortal().setWorkspaceContentID(kWorkspace);
+  benchPortal().setSignedInUser(kUser, kEmail);
+  benchPortal().setCache(std::make_shared<QVDCache>());
 }
 
 inline void run(Sqlite::Connection& database, const QString& sql, const QStringList& values) {
@@ -283,16 +301,19 @@ inline void prepareHistory() {
 }
 
 // Runs a history benchmark program: the offscreen platform, colour management under the bench
-// folder, the signed-in user and the benchmark history (and what `prepared` adds to it), then the
+// folder, the portal state with the signed-in user (handed to the job store and to what
+// `alsoHandTo` hands it to) and the benchmark history (and what `prepared` adds to it), then the
 // benchmarks, and what they leave running stopped (`stop`) before the history is closed.
 template <class Application>
 int runHistoryBenchmarks(int argc, char** argv, const std::function<void()>& stop = [] {},
                          benchmark::BenchmarkReporter* reporter = nullptr,
-                         const std::function<void()>& prepared = [] {}) {
+                         const std::function<void()>& prepared = [] {}, const HandOver& alsoHandTo = {}) {
   FreedMemory::keepFewPools();  // as the program does
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   Application application(argc, argv);
   benchmark::Initialize(&argc, argv);
+  QVDPortal::PortalState portal;
+  handPortalStateOver(&portal, alsoHandTo);
   try {
     startColourScience(QDir(benchFolder()).filePath(QStringLiteral("home")));
     T7NCM::setDefaultTolerance(std::make_shared<T7NCM::ToleranceSet>());
@@ -301,12 +322,14 @@ int runHistoryBenchmarks(int argc, char** argv, const std::function<void()>& sto
     prepared();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
+    handPortalStateOver(nullptr, alsoHandTo);
     return 1;
   }
   benchmark::RunSpecifiedBenchmarks(reporter);
   benchmark::Shutdown();
   stop();
   T7NApp::reset();
+  handPortalStateOver(nullptr, alsoHandTo);
   return 0;
 }
 
@@ -345,7 +368,7 @@ inline T7NApp::PortalPage holdPortalPage() {
   for (int n = kJobs - 1; n > 0 && records.size() < kPortalPage; --n) {
     if (n % kCustomers != kNamedCustomer) continue;
     const QJsonObject full = portalRecord(n, patchSet);
-    QVDPortal::Cache()->SaveJobRecord(kEmail, kWorkspace, jobID(n), full);
+    benchPortal().Cache()->SaveJobRecord(kEmail, kWorkspace, jobID(n), full);
     QJsonObject listed = full;
     for (const char* member : {"job_snapshot", "measured_at", "job_name", "comments", "metadata"})
       listed.remove(QLatin1String(member));
@@ -353,8 +376,8 @@ inline T7NApp::PortalPage holdPortalPage() {
   }
   const QJsonObject page{
       {"workspace_id", kWorkspace}, {"records", records}, {"offset", 0}, {"limit", kPortalPage}, {"total", records.size()}};
-  QVDPortal::DecodeHistoryPageJobs(page);  // on the search's worker, before it returns the page
-  return QVDPortal::HistoryPage(page, 0, kPortalPage, QVDPortal::JobUploadMark());
+  benchPortal().DecodeHistoryPageJobs(page);  // on the search's worker, before it returns the page
+  return QVDPortal::HistoryPage(page, 0, kPortalPage, benchPortal().JobUploadMark());
 }
 
 }  // namespace BenchHistory

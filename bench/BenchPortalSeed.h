@@ -36,7 +36,7 @@ inline void putHistoryOnPortalWhenAsked() {
   QElapsedTimer timer;
   timer.start();
   qint64 told = 0;
-  const auto outcome = PortalStandInSeed::seedHistory(portal.store(), [&](qint64 done, qint64 total) {
+  const auto outcome = PortalStandInSeed::seedHistory(benchPortal(), portal.store(), [&](qint64 done, qint64 total) {
     if (done < total && timer.elapsed() < told + 10000) return;
     told = timer.elapsed();
     std::fprintf(stderr, "  %lld of %lld jobs, %.0f s\n", qlonglong(done), qlonglong(total), told / 1000.0);

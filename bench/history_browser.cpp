@@ -46,6 +46,7 @@
 #include "history_values/HistorySuggestions.h"
 #include "history_values/QVDPortalHistoryValues.h"
 #include "platform/CredentialStore.h"
+#include "library_store/SpotColorLibrary.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "job_history/HistorySalvage.h"
@@ -64,13 +65,13 @@ using Criteria = T7NApp::JobHistory::SearchCriteria;
 // What the browser asks of the history when a portal page has arrived: the page merged with its
 // local copies, and how many local jobs follow the portal's pages.
 qsizetype searchAsTheBrowserDoes(const Criteria& c, const T7NApp::PortalPage& portalPage) {
-  const auto page = T7NApp::JobHistory::Search(QVDPortal::CurrentPortalState(), {c}, portalPage);
-  return page.size() + qsizetype(T7NApp::JobHistory::LocalOnlyCount(QVDPortal::CurrentPortalState(), {c}, portalPage));
+  const auto page = T7NApp::JobHistory::Search(BenchHistory::benchPortal(), {c}, portalPage);
+  return page.size() + qsizetype(T7NApp::JobHistory::LocalOnlyCount(BenchHistory::benchPortal(), {c}, portalPage));
 }
 
 void SearchKind(benchmark::State& state, const Criteria& criteria) {
   const T7NApp::PortalPage page = holdPortalPage();
-  QVDPortal::RemoteHistoryJobs(page);  // the page's jobs decoded, as the first search after it arrived did
+  BenchHistory::benchPortal().RemoteHistoryJobs(page);  // the page's jobs decoded, as the first search after it arrived did
   qsizetype found = 0;
   for (auto _ : state) found = searchAsTheBrowserDoes(criteria, page);
   state.counters["jobs found"] = double(found);
@@ -90,11 +91,11 @@ void TurnToPortalPage(benchmark::State& state) {
 // The last local page: the deepest offset the query walks.
 void TurnToLocalPage(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
-  const qint64 count = T7NApp::JobHistory::LocalOnlyCount(QVDPortal::CurrentPortalState(), {}, page);
+  const qint64 count = T7NApp::JobHistory::LocalOnlyCount(BenchHistory::benchPortal(), {}, page);
   const qint64 last = QVDPortal::kHistoryPageSize * ((count - 1) / QVDPortal::kHistoryPageSize);
   const T7NApp::HistoryQuery everything{{}, kWorkspace, state.range(0) ? last : 50};
   for (auto _ : state)
-    benchmark::DoNotOptimize(T7NApp::JobHistory::LocalOnlyPage(QVDPortal::CurrentPortalState(), everything, page));
+    benchmark::DoNotOptimize(T7NApp::JobHistory::LocalOnlyPage(BenchHistory::benchPortal(), everything, page));
   state.counters["local jobs"] = double(count);
 }
 
@@ -116,7 +117,7 @@ private:
 
 void FirstSearchAfterASave(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
-  QVDPortal::RemoteHistoryJobs(page);
+  BenchHistory::benchPortal().RemoteHistoryJobs(page);
   SavedJobs saved;
   for (auto _ : state) {
     state.PauseTiming();
@@ -174,7 +175,7 @@ void SchemaStep(benchmark::State& state) {
 void PressToFirstRecord(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
   T7NApp::ColorBarRegistry colorBars;
-  HistoryControl history(QVDPortal::CurrentPortalState(), colorBars);
+  HistoryControl history(BenchHistory::benchPortal(), colorBars);
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.resize(1440, 801);
   for (auto _ : state) {
@@ -190,15 +191,15 @@ void PressToFirstRecord(benchmark::State& state) {
 // the panel drawn. The argument names the search: no filter (0) or a customer's name (1).
 void SearchFromThisComputer(benchmark::State& state) {
   T7NApp::ColorBarRegistry colorBars;
-  HistoryControl history(QVDPortal::CurrentPortalState(), colorBars);
+  HistoryControl history(BenchHistory::benchPortal(), colorBars);
   history.resize(1440, 801);
   if (state.range(0)) history.filterName()->setText(kName);
-  QVDPortal::setUsingOfflineCache(true);
+  BenchHistory::benchPortal().setUsingOfflineCache(true);
   for (auto _ : state) {
     history.doRunFilters(true, 0, false);
     benchmark::DoNotOptimize(history.grab());
   }
-  QVDPortal::setUsingOfflineCache(false);
+  BenchHistory::benchPortal().setUsingOfflineCache(false);
   if (history.records.isEmpty()) state.SkipWithError("no record shown");
   state.counters["records"] = double(history.records.size());
 }
@@ -208,9 +209,9 @@ void SearchFromThisComputer(benchmark::State& state) {
 // the jobs it showed.
 void StepThroughALocalPage(benchmark::State& state) {
   T7NApp::ColorBarRegistry colorBars;
-  HistoryControl history(QVDPortal::CurrentPortalState(), colorBars);
+  HistoryControl history(BenchHistory::benchPortal(), colorBars);
   history.resize(1440, 801);
-  QVDPortal::setUsingOfflineCache(true);
+  BenchHistory::benchPortal().setUsingOfflineCache(true);
   qint64 steps = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -221,7 +222,7 @@ void StepThroughALocalPage(benchmark::State& state) {
       benchmark::DoNotOptimize(history.grab());
     }
   }
-  QVDPortal::setUsingOfflineCache(false);
+  BenchHistory::benchPortal().setUsingOfflineCache(false);
   if (history.records.isEmpty()) state.SkipWithError("no record shown");
   state.counters["steps"] = benchmark::Counter(double(steps), benchmark::Counter::kAvgIterations);
   qsizetype held = 0;
@@ -233,7 +234,7 @@ void StepThroughALocalPage(benchmark::State& state) {
 void OpenHistoryFirstTime(benchmark::State& state) {
   for (auto _ : state) {
     T7NApp::ColorBarRegistry colorBars;
-    HistoryControl history(QVDPortal::CurrentPortalState(), colorBars);
+    HistoryControl history(BenchHistory::benchPortal(), colorBars);
     history.resize(1440, 801);
     benchmark::DoNotOptimize(history.grab());
   }
@@ -245,13 +246,13 @@ void OpenHistoryFirstTime(benchmark::State& state) {
 void TurnToLocalPageInTheBrowser(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
   T7NApp::ColorBarRegistry colorBars;
-  HistoryControl history(QVDPortal::CurrentPortalState(), colorBars);
+  HistoryControl history(BenchHistory::benchPortal(), colorBars);
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.resize(1440, 801);
   SimpleButton* press = state.range(0) ? history.LastRecord() : history.nextRecord();
   // A history put on the portal whole (ORVEL_BENCH_HISTORY_ON_PORTAL) leaves no job to this
   // computer alone, and the buttons then turn through the portal's pages.
-  if (T7NApp::JobHistory::LocalOnlyCount(QVDPortal::CurrentPortalState(), *history.historyQuery, page) == 0)
+  if (T7NApp::JobHistory::LocalOnlyCount(BenchHistory::benchPortal(), *history.historyQuery, page) == 0)
     return state.SkipWithError("every job of the history is on the portal: no local page to turn to");
   for (auto _ : state) {
     state.PauseTiming();
@@ -285,7 +286,7 @@ QVDPortal::HistoryValues portalHistoryValues(int perHundred, bool withColleagues
                                {"colors", QJsonArray::fromStringList(coloursOf(n))},
                                {"fields", fields}});
   }
-  return std::move(records).finish({{"scope", QVDPortal::HistorySuggestionAccessKey()}});
+  return std::move(records).finish({{"scope", BenchHistory::benchPortal().HistorySuggestionAccessKey()}});
 }
 
 // Another program's edit of a job's metadata value, which this program learns of only from the file;
@@ -337,7 +338,7 @@ void OpenSearchPage(benchmark::State& state) {
   SavedJobs saved;
   OtherProgramsEdit edit;
   T7NApp::ColorBarRegistry colorBars;
-  HistoryControl history(QVDPortal::CurrentPortalState(), colorBars);
+  HistoryControl history(BenchHistory::benchPortal(), colorBars);
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.historyPage = page;
   history.resize(1440, 801);
@@ -356,24 +357,24 @@ void OpenSearchPage(benchmark::State& state) {
     state.PauseTiming();
     signIn();  // the collection's start read this machine's sign-in, which the benchmark has not
     // On the collection's thread.
-    const auto counted = T7NApp::CountPortalHistoryValues(QVDPortal::CurrentPortalState(), values);
+    const auto counted = T7NApp::CountPortalHistoryValues(BenchHistory::benchPortal(), values);
     state.ResumeTiming();
-    QVDPortal::setHistorySuggestionData(values);
-    T7NApp::TakePortalHistoryValueCounts(QVDPortal::CurrentPortalState(), counted);
+    BenchHistory::benchPortal().setHistorySuggestionData(values);
+    T7NApp::TakePortalHistoryValueCounts(BenchHistory::benchPortal(), counted);
     history.PortalHistorySuggestionsChanged(true);
     state.PauseTiming();
     QElapsedTimer counting;
     counting.start();
-    T7NApp::CountSuggestionsAhead(QVDPortal::CurrentPortalState()).waitForFinished();
+    T7NApp::CountSuggestionsAhead(BenchHistory::benchPortal()).waitForFinished();
     countedAhead += double(counting.nsecsElapsed()) / 1e6;
     state.ResumeTiming();
     // The lists filled with the counts made ahead; nothing else the press started is delivered.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::FutureCallOut);
   }
-  if (!QVDPortal::CloudHistoryValues()) state.SkipWithError("the portal's values were not taken");
+  if (!BenchHistory::benchPortal().CloudHistoryValues()) state.SkipWithError("the portal's values were not taken");
   if (history.ColorUsage()->topLevelItemCount() == 0) state.SkipWithError("the colour usage was not filled");
   state.counters["counted ahead ms"] = benchmark::Counter(countedAhead, benchmark::Counter::kAvgIterations);
-  state.counters["colours"] = double(T7NApp::getColorUsage(QVDPortal::CurrentPortalState(), {}).size());
+  state.counters["colours"] = double(T7NApp::getColorUsage(BenchHistory::benchPortal(), {}).size());
   QVDPortal::ClearHistorySuggestions();
 }
 
@@ -539,13 +540,13 @@ public:
         if (asAClick) click(*button);
         else emit button->Pressed();
       });
-      turnTheLoopWhile(QVDPortal::HistorySearchInProgress, kLongestWaitMs);
+      turnTheLoopWhile([] { return benchPortal().HistorySearchInProgress(); }, kLongestWaitMs);
       // Drawn as the window draws it, through its backing store; a picture of it would be drawn
       // besides.
       steps.step([&] { mBrowser->repaint(); });
     });
     const QString shown = mBrowser->RecordNumber()->text();
-    return !shown.startsWith(QLatin1String("0/")) && !QVDPortal::HistorySearchInProgress();
+    return !shown.startsWith(QLatin1String("0/")) && !BenchHistory::benchPortal().HistorySearchInProgress();
   }
   // Opens the search page as the operator does before a search, and turns the loop until the
   // collection of history values the opening starts has ended. False when the page is not shown.
@@ -604,7 +605,7 @@ public:
     QVDPortal::BeginPortalJobRun();
     Sqlite::Connection history(historyFile(), StorageSettings::historyDatabaseKey(), Sqlite::Connection::OpenMode::ReadOnly);
     while (jobsOnThePortal() < jobs || jobsMarkedOnThePortal(history) < jobs) {
-      if (!QVDPortal::SyncNextManagedArtifact(QVDPortal::CurrentPortalState(), message)) return false;
+      if (!QVDPortal::SyncNextManagedArtifact(BenchHistory::benchPortal(), message)) return false;
       if (!QVDPortal::ContentSyncPassDidWork()) return fail(message, "The sync found no job to upload.");
     }
     return true;
@@ -665,7 +666,7 @@ private:
     while (QVDPortal::GeneralWorker() || QVDPortal::BackgroundRefreshPending())
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     if (!holdOnThePortal(kJobsOnThePortal, message)) return false;
-    mBrowser = std::make_unique<HistoryControl>(QVDPortal::CurrentPortalState(), mColorBars);
+    mBrowser = std::make_unique<HistoryControl>(BenchHistory::benchPortal(), mColorBars);
     mBrowser->resize(1440, 801);
     // Shown, as in the window: a turn between its pages shows and lays out the page turned to.
     mBrowser->show();
@@ -808,7 +809,7 @@ constexpr int kCountsDeliveredMs = 100;
 
 // Removes the history values kept for later runs; false when their folder is unknown.
 bool forgetKeptHistoryValues() {
-  const QString folder = QVDPortal::Cache() ? QVDPortal::Cache()->QCHistoryFolder() : QString();
+  const QString folder = BenchHistory::benchPortal().Cache() ? BenchHistory::benchPortal().Cache()->QCHistoryFolder() : QString();
   if (folder.isEmpty()) return false;
   QDirIterator kept(folder, {QStringLiteral("cloud-history.values")}, QDir::Files, QDirIterator::Subdirectories);
   while (kept.hasNext()) QFile::remove(kept.next());
@@ -830,7 +831,7 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
     if (found == 0 && !forgetKeptHistoryValues()) return state.SkipWithError("The kept history values stay.");
     history.PagePanel2()->setCurrentIndex(0);
     if (found == 1) {
-      QVDPortal::ReadKeptHistoryValuesAhead(QVDPortal::CurrentPortalState());
+      QVDPortal::ReadKeptHistoryValuesAhead(BenchHistory::benchPortal());
       RoundTrip::turnTheLoopWhile([] { return true; }, kToTheButtonMs);
     }
     trip.takeBrowserMs();
@@ -842,13 +843,13 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
       RoundTrip::turnTheLoopWhile(QVDPortal::HistorySuggestionsInProgress, kLongestWaitMs);
       // The lists are filled again when the local counts for the values, made on a worker thread
       // after the collection, arrive (their end is delivered a moment after they are at hand).
-      RoundTrip::turnTheLoopWhile([] { return !T7NApp::SuggestionCountsAtHand(QVDPortal::CurrentPortalState()); },
+      RoundTrip::turnTheLoopWhile([] { return !T7NApp::SuggestionCountsAtHand(BenchHistory::benchPortal()); },
                                   kLongestWaitMs);
       RoundTrip::turnTheLoopWhile([] { return true; }, kCountsDeliveredMs);
       UserInterfaceSteps::instance().step([&] { history.repaint(); });
     });
     state.PauseTiming();
-    if (!QVDPortal::CloudHistoryValues()) return state.SkipWithError(qPrintable(QVDPortal::HistorySuggestionStatus(QVDPortal::CurrentPortalState())));
+    if (!BenchHistory::benchPortal().CloudHistoryValues()) return state.SkipWithError(qPrintable(QVDPortal::HistorySuggestionStatus(BenchHistory::benchPortal())));
     const double ms = trip.takeBrowserMs();
     browserMs += ms;
     slowestBrowserMs = std::max(slowestBrowserMs, ms);
@@ -860,7 +861,7 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
   state.counters["slowest browser ms"] = slowestBrowserMs;
   state.counters["longest step ms"] = benchmark::Counter(longestStepMs, benchmark::Counter::kAvgIterations);
   state.counters["progress"] = benchmark::Counter(double(progress), benchmark::Counter::kAvgIterations);
-  state.counters["jobs"] = double(QVDPortal::CloudHistoryValues()->jobCount());
+  state.counters["jobs"] = double(BenchHistory::benchPortal().CloudHistoryValues()->jobCount());
 }
 
 // The press of the search button while the first collection of the portal's history values on
@@ -1020,7 +1021,7 @@ void ClickDuringTheCheckAfterACrash(benchmark::State& state) {
   T7NApp::ColorBarRegistry colorBars;
   std::unique_ptr<HistoryControl> opened;
   QObject::connect(&historyTab, &QPushButton::clicked, [&] {
-    opened = std::make_unique<HistoryControl>(QVDPortal::CurrentPortalState(), colorBars);
+    opened = std::make_unique<HistoryControl>(BenchHistory::benchPortal(), colorBars);
     opened->resize(1440, 801);
     opened->show();
     benchmark::DoNotOptimize(opened->grab());
@@ -1131,7 +1132,7 @@ void printFilesAndMemory(double peakMB) {
   const qint64 history = QFileInfo(historyFile()).size();
   std::fprintf(stderr, "History file: %.1f MB for %d jobs of %d patches, %lld bytes a job\n", double(history) / 1e6,
                kJobs, kPatches, qlonglong(history / std::max(1, kJobs)));
-  if (const auto cache = QVDPortal::Cache()) {
+  if (const auto cache = BenchHistory::benchPortal().Cache()) {
     const auto [bytes, files] = bytesIn(cache->JobRecordsFolder());
     std::fprintf(stderr, "Portal job-record cache: %lld files, %lld bytes a job\n", qlonglong(files),
                  qlonglong(files ? bytes / files : 0));
@@ -1199,6 +1200,10 @@ int main(int argc, char** argv) {
       runHistoryBenchmarks<StepTimedApplication>(argc, argv, [] { RoundTrip::instance().stop(); }, &reporter, [] {
         putUploadNotesBack();  // taken away by a run cut short
         putHistoryOnPortalWhenAsked();
+      },
+      [](QVDPortal::PortalState* portal) {
+        QVDPortal::setPortalState(portal);
+        SpotColorLibrary::setPortalState(portal);
       });
   printFilesAndMemory(reporter.highestPeakMB());
   return result;
