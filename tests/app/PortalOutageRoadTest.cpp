@@ -22,7 +22,6 @@
 #include "platform/ModalQuestions.h"
 #include "portal/QVDPortalClient.h"
 #include "portal/QVDPortalHistorySearch.h"
-#include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalSync.h"
 #include "portal/QVDPortalWorkspaceSettings.h"
@@ -86,10 +85,11 @@ ORVEL_CHILD_PROGRAM(PortalOutageStart) {
   settings.runPassword = PortalStandIn::kDemoPassword;
   QVDPortal::setSettings(settings);
   Credentials::setSystemStoreReachable(false);
-  // The shell's portal state, made before anything reads it and let go after the start.
+  // The shell's portal state, made before anything reads it and let go after the start; the
+  // application object hands it to the portal client, the stores are handed it here.
   QVDPortal::PortalState portal;
-  QVDPortal::setPortalState(&portal);
-  const auto takeBack = qScopeGuard([] { QVDPortal::setPortalState(nullptr); });
+  handStoresThePortalState(&portal);
+  const auto takeBack = qScopeGuard([] { handStoresThePortalState(nullptr); });
   ShellObjects shell;
   const std::unique_ptr<App> app = EarlyStartup(portal, shell.colorBars, shell.portalColorBars);
   WinPortalLogin::Window::install(portal);
