@@ -41,7 +41,7 @@ void Search(benchmark::State& state, const QString& name, const QStringList& col
       unmeasured();
       state.ResumeTiming();
     }
-    found = T7NApp::JobHistory::Search(QVDPortal::CurrentPortalState(),
+    found = T7NApp::JobHistory::Search(portalState(),
                                        {{.name = name, .colorNames = colours, .metadata = metadata}}, page)
                 .size();
     benchmark::DoNotOptimize(found);

@@ -87,7 +87,7 @@ protected:
     settings.caFile = lines[2];
     QVDPortal::setSettings(settings);
     Credentials::setStore(std::make_shared<InMemoryCredentialStore>());
-    WinPortalLogin::Window::install();
+    WinPortalLogin::Window::install(portalState);
   }
   void signIn() {
     std::optional<QJsonObject> signInReply, workspacesReply;
