@@ -20,6 +20,8 @@
 
 #include "platform/Fonts.h"
 
+class QPDF;
+
 // The report document. Pages are painted in points (1/72 inch), origin at the top-left corner,
 // through one QPainter on one PDF writer into memory. Two things Qt's writer cannot do are done
 // when the document is closed: a page of another PDF (the user's report template) is placed
@@ -27,10 +29,11 @@
 // Each page's drawing is also kept, so that a printer gets the same drawing, text and lines as
 // they are, rather than a picture of the page.
 //
-// A page is painted onto the writer when the next one begins, or when the document is closed;
-// one that waits for a picture still being drawn elsewhere is painted at the close, after the
-// others, and put back in its place among the pages then. So a picture drawn on another thread
-// is drawn while the pages after it are laid out.
+// A page is painted onto the writer when the next one begins, or when the document is closed. A
+// picture still being drawn elsewhere does not hold its page back: the page is painted with a
+// stand-in, the picture is encoded on a worker as Qt's writer encodes one, and it takes the
+// stand-in's place when the document is finished. So a picture drawn on another thread is drawn
+// and encoded while the pages after it are laid out and the writer embeds the fonts.
 //
 // Use: CreateNewPDF, then for each page Append, its size, PageGraphics and drawing; last
 // CloseFile. A page is begun by PageGraphics, so an Append that is never drawn on leaves no page.
@@ -84,11 +87,12 @@ public:
 
   // Draws a picture on the open page into the rectangle, no denser than the resolution.
   void InsertImage(const QImage& picture, const QRectF& target);
-  // The same for a picture still being drawn: its page is painted once the document is closed,
-  // which waits for it, and raises what its drawing raised.
+  // The same for a picture still being drawn: the document's close waits for it, and raises what
+  // its drawing raised. One drawn only when first waited for (a deferred future) is drawn on
+  // this thread at the close.
   void InsertImage(const PendingPicture& picture, const QRectF& target);
 
-  // Paints the pages not yet painted, then finishes the document; with a file, writes it there
+  // Paints the last page, then finishes the document; with a file, writes it there
   // through a temporary file renamed over it when complete. False, with any older file at the
   // path as it was and `error` saying why, when writing failed. A finished document takes no
   // more pages.
@@ -110,6 +114,7 @@ public:
 
 private:
   struct Imported;
+  struct PendingPlacement;
   struct Placement {
     int handle;
     QRectF target;  // top-down page coordinates
@@ -124,7 +129,6 @@ private:
     int turn = 0;  // degrees
     std::optional<Placement> placement{};
     QList<Step> steps{};  // its drawing, in order
-    bool awaitsPicture = false;
     bool painted = false;
   };
 
@@ -134,8 +138,6 @@ private:
   void paintOnPage(const std::function<void(QPainter&)>& draw);
   // Paints the page onto the writer, as its next page.
   void paintOntoWriter(qsizetype page);
-  // Paints what is left: first the pages that wait for no picture, then the others.
-  void paintRemainingPages();
   // The picture no denser than the resolution on the target.
   static QImage placed(const QImage& picture, const QRectF& target, int resolution);
   // The unhinted font of a face at a size, made once per document: a report sets a few faces
@@ -145,15 +147,18 @@ private:
   // measures every cell to right-align it, and the tables repeat most of their texts (titles,
   // dashes, tints, ink percentages) from row to row and page to page.
   double textWidth(const Fonts::ScaledFont& font, const QString& text);
-  QByteArray finishWithQpdf(const QByteArray& painted) const;
+  // The painted document as qpdf holds it, with the templates under their pages and the pages
+  // turned, and then with the pending pictures in the places of their stand-ins.
+  std::unique_ptr<QPDF> finishedWithQpdf(const QByteArray& painted) const;
+  void placePendingPictures(QPDF& pdf) const;
 
   QString mFile;
   int mResolution = 300;
   QSizeF mNextPageSize{612, 792};
   bool mPageOpen = false;
   QList<Page> mPages;
-  // The pages (by index into mPages) in the order they were painted onto the writer.
-  QList<qsizetype> mPaintedOrder;
+  // The pictures still being drawn when they were inserted, by the number of their stand-in.
+  QList<std::shared_ptr<PendingPlacement>> mPendingPictures;
   QByteArray mPainted;
   QBuffer mBuffer{&mPainted};
   std::unique_ptr<QPdfWriter> mWriter;

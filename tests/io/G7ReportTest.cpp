@@ -487,9 +487,9 @@ TEST_F(G7ReportTest, AMeasuredTextEndsWhereItWasMeasuredToEnd) {
   }
 }
 
-// A page whose picture is still being drawn is painted at the close, after the pages laid out
-// behind it, and still stands in its place, with the picture, in the file and when painted again.
-TEST_F(G7ReportTest, APageWaitingForAPictureIsPaintedLastAndKeepsItsPlace) {
+// A picture still being drawn is waited for at the close, after the pages laid out behind it, and
+// stands on its page in its place among that page's drawing, in the file and when painted again.
+TEST_F(G7ReportTest, APictureStillBeingDrawnStandsInItsPlaceOnItsPage) {
   bool laidOut = false;
   bool drawnAfterTheLaterPages = false;
   const MyDynaPDFMBS::PendingPicture picture = std::async(std::launch::deferred, [&] {
@@ -509,7 +509,10 @@ TEST_F(G7ReportTest, APageWaitingForAPictureIsPaintedLastAndKeepsItsPlace) {
     auto g = report.PageGraphics();
     g.setFont("Arial", 12);
     g.DrawText(text, 100, 100);
-    if (text == "first") report.InsertImage(picture, QRectF(200, 200, 100, 100));
+    if (text == "first") {
+      report.InsertImage(picture, QRectF(200, 200, 100, 100));
+      g.FillRect(260, 260, 20, 20, Qt::blue);  // drawn after the picture: over it
+    }
   }
   laidOut = true;
   ASSERT_TRUE(report.CloseFile());
@@ -522,9 +525,112 @@ TEST_F(G7ReportTest, APageWaitingForAPictureIsPaintedLastAndKeepsItsPlace) {
     EXPECT_EQ(document->page(i)->pageSizeF(), pages.at(i).first) << i;
     EXPECT_EQ(pageText(*document, i), pages.at(i).second) << i;
   }
-  EXPECT_TRUE(near(commonest(coloursIn(*document, 0, QRectF(210, 210, 80, 80))), Qt::red));
+  EXPECT_TRUE(near(commonest(coloursIn(*document, 0, QRectF(210, 210, 40, 40))), Qt::red));
+  EXPECT_TRUE(near(commonest(coloursIn(*document, 0, QRectF(262, 262, 16, 16))), Qt::blue));
   const QImage repainted = repaintedFirstPage(report);
   EXPECT_EQ(repainted.pixelColor(250, 250), QColor(Qt::red));
+  EXPECT_EQ(repainted.pixelColor(270, 270), QColor(Qt::blue));
+}
+
+// A picture still being drawn, whether on a worker or when first waited for, is written as Qt's
+// writer writes one drawn at once: the same JPEG, and the same soft mask where it is see-through.
+TEST_F(G7ReportTest, APictureStillBeingDrawnIsWrittenAsOneDrawnAtOnce) {
+  struct Image {
+    std::string filter, colourSpace, colours, maskFilter, alpha;
+    long long width = 0, height = 0;
+  };
+  const auto imageOf = [](const QByteArray& file) {
+    QPDF pdf;
+    pdf.processMemoryFile("report", file.constData(), size_t(file.size()));
+    const auto images = QPDFPageDocumentHelper(pdf).getAllPages().at(0).getImages();
+    EXPECT_EQ(images.size(), 1u);
+    Image found;
+    if (images.empty()) return found;
+    QPDFObjectHandle image = images.begin()->second;
+    QPDFObjectHandle dictionary = image.getDict();
+    found.filter = dictionary.getKey("/Filter").unparse();
+    found.colourSpace = dictionary.getKey("/ColorSpace").unparse();
+    found.width = dictionary.getKey("/Width").getIntValue();
+    found.height = dictionary.getKey("/Height").getIntValue();
+    const auto data = image.getRawStreamData();
+    found.colours.assign(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    if (QPDFObjectHandle mask = dictionary.getKey("/SMask"); mask.isStream()) {
+      found.maskFilter = mask.getDict().getKey("/Filter").unparse();
+      const auto alpha = mask.getStreamData(qpdf_dl_generalized);
+      found.alpha.assign(reinterpret_cast<const char*>(alpha->getBuffer()), alpha->getSize());
+    }
+    return found;
+  };
+  // A picture of the given opacity, shaded so that its JPEG has something to encode.
+  const auto picture = [](int alpha) {
+    QImage shaded(120, 90, QImage::Format_ARGB32_Premultiplied);
+    shaded.fill(Qt::transparent);
+    QPainter painter(&shaded);
+    QLinearGradient gradient(0, 0, 120, 90);
+    gradient.setColorAt(0, QColor(200, 30, 60, alpha));
+    gradient.setColorAt(1, QColor(20, 160, 90, 255));
+    painter.fillRect(shaded.rect(), gradient);
+    return shaded;
+  };
+  const auto written = [](const std::function<void(MyDynaPDFMBS&)>& insert) {
+    MyDynaPDFMBS report;
+    report.CreateNewPDF({});
+    report.Append();
+    report.PageGraphics().DrawText("Picture", 100, 100);
+    insert(report);
+    EXPECT_TRUE(report.CloseFile());
+    return report.PDF();
+  };
+  const QRectF target(100, 150, 120, 90);
+  for (const int alpha : {255, 90}) {
+    SCOPED_TRACE(alpha == 255 ? "opaque" : "see-through");
+    const QImage shaded = picture(alpha);
+    const Image atOnce = imageOf(written([&](MyDynaPDFMBS& report) { report.InsertImage(shaded, target); }));
+    ASSERT_EQ(atOnce.filter, "/DCTDecode");
+    EXPECT_EQ(atOnce.alpha.empty(), alpha == 255);
+    for (const std::launch launch : {std::launch::async, std::launch::deferred}) {
+      SCOPED_TRACE(launch == std::launch::async ? "on a worker" : "when waited for");
+      const MyDynaPDFMBS::PendingPicture pending = std::async(launch, [&] { return shaded; }).share();
+      const Image later = imageOf(written([&](MyDynaPDFMBS& report) { report.InsertImage(pending, target); }));
+      EXPECT_EQ(later.filter, atOnce.filter);
+      EXPECT_EQ(later.colourSpace, atOnce.colourSpace);
+      EXPECT_EQ(later.width, atOnce.width);
+      EXPECT_EQ(later.height, atOnce.height);
+      EXPECT_TRUE(later.colours == atOnce.colours) << "the JPEG differs";
+      EXPECT_EQ(later.maskFilter, atOnce.maskFilter);
+      EXPECT_TRUE(later.alpha == atOnce.alpha) << "the soft mask differs";
+    }
+  }
+}
+
+// A picture whose drawing fails fails the close with what the drawing raised, and one that comes
+// out empty leaves what lies under its place as it is.
+TEST_F(G7ReportTest, APictureThatFailsOrComesOutEmptyLeavesNoStandIn) {
+  const QRectF target(200, 200, 100, 100);
+  {
+    MyDynaPDFMBS report;
+    report.CreateNewPDF({});
+    report.Append();
+    report.PageGraphics().DrawText("Failing", 100, 100);
+    report.InsertImage(std::async(std::launch::async, []() -> QImage {
+                         throw IOException(QStringLiteral("The plot could not be drawn."));
+                       }).share(),
+                       target);
+    EXPECT_THROW(report.CloseFile(), IOException);
+  }
+  MyDynaPDFMBS report;
+  report.CreateNewPDF({});
+  report.Append();
+  auto g = report.PageGraphics();
+  g.DrawText("Empty", 100, 100);
+  g.FillRect(target.x(), target.y(), target.width(), target.height(), Qt::green);
+  report.InsertImage(std::async(std::launch::async, [] { return QImage(); }).share(), target);
+  ASSERT_TRUE(report.CloseFile());
+  const auto document = Poppler::Document::loadFromData(report.PDF());
+  ASSERT_TRUE(document);
+  const auto colours = coloursIn(*document, 0, target.adjusted(2, 2, -2, -2));
+  ASSERT_EQ(colours.size(), 1);
+  EXPECT_TRUE(near(QColor(colours.firstKey()), Qt::green));
 }
 
 // A text at a size Qt does not load is drawn scaled; what is drawn after it still stands in the
