@@ -174,8 +174,12 @@ App::App(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars,
   if (theApp) throw UnsupportedOperationException(QStringLiteral("There is one application object."));
   theApp = this;
   mWorkers.setMaxThreadCount(2);
-  // Before the client initialises or starts a worker, all of which read and fill this state.
+  // Before the client initialises or starts a worker, all of which read and fill this state, and
+  // before the store opens: its saves and uploads read it too.
   QVDPortal::setPortalState(&mPortal);
+  T7NApp::setPortalState(&mPortal);
+  // The library store's portal libraries follow this state and are changed through it.
+  SpotColorLibrary::setPortalState(&mPortal);
   QVDPortal::setColorBarList(&portalColorBars);
 }
 
@@ -186,7 +190,9 @@ App::~App() {
   // The client's workers read the portal state until they end (a quit stopped them already): they
   // stop before it is taken back, since its owner may let it go after this.
   QVDPortalWorker::StopAll();
+  T7NApp::setPortalState(nullptr);
   QVDPortal::setPortalState(nullptr);
+  SpotColorLibrary::setPortalState(nullptr);
   T7NApp::setPreferences(nullptr);
   theApp = nullptr;
 }

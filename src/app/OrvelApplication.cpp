@@ -13,7 +13,6 @@
 #include "controls/MenuItems.h"
 #include "graphs/ReportPictures.h"
 #include "instruments/DeferredCalls.h"
-#include "library_store/SpotColorLibrary.h"
 #include "platform/SystemBeep.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal_windows/WinPortalLogin.h"
@@ -58,9 +57,6 @@ OrvelApplication::OrvelApplication(int& argc, char** argv) : QApplication(argc, 
   QVDPortal::setSettings(QVDPortal::SettingsFromEnvironment());
   // The run-only password lives in the settings alone, not in programs this one starts.
   qunsetenv("ORVEL_PORTAL_PASSWORD");
-  SpotColorLibrary::setPortalState(&mPortalState);
-  // The store reads who is signed in and the workspace from this state, from its opening on.
-  T7NApp::setPortalState(&mPortalState);
   mApp = EarlyStartup(mPortalState, mColorBars, mPortalColorBars);
   // The program's own sign-in window; tests of the start-up install theirs over EarlyStartup.
   WinPortalLogin::Window::install(mPortalState);
@@ -87,8 +83,6 @@ OrvelApplication::~OrvelApplication() {
   MenuItems::setApplicationMenuBar(nullptr);
   MainMenuBar::destroy();
   mApp.reset();
-  SpotColorLibrary::setPortalState(nullptr);
-  T7NApp::setPortalState(nullptr);
   // The loader would otherwise stop only after the catalogue it fills has gone.
   TintoryThread::Shutdown();
 }

@@ -188,10 +188,14 @@ void SpotLibraryListBox::SelectionChanged() {
     const QString file = fileAt(selectedRow());
     if (!file.isEmpty() && QFileInfo::exists(file)) CurrentLibrary = std::make_shared<SpotColorLibrary>(file, false);
     if (!announceSelection()) return;
-    SpotColorLibrary::portalState().LibrarySelectionChanged();
+    tellPortalOfPick();
   } catch (const std::exception& failure) {
     qWarning() << "SpotLibraryListBox: selection handling failed -" << failure.what();
   }
+}
+
+void SpotLibraryListBox::tellPortalOfPick() {
+  if (QVDPortal::PortalState* portal = SpotColorLibrary::portalState()) portal->LibrarySelectionChanged();
 }
 
 bool SpotLibraryListBox::announceSelection() {

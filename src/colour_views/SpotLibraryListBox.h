@@ -115,6 +115,8 @@ private:
   void renameTo(int row, const QString& typedName);
   // Raises LibrarySelectionChanged and ShowColors; false when a handler destroyed the list.
   bool announceSelection();
+  // Tells the portal state the library store was handed, when there is one, of a changed pick.
+  static void tellPortalOfPick();
   bool showsPortalLibrary(const QString& libraryID) const;
   // Empties or deselects in code without the selection handling taking it for a user's pick.
   void withoutSelectionEvents(const std::function<void()>& change);

@@ -5,7 +5,6 @@
 
 #include "colour_views/SpotLibraryListBox.h"
 #include "library_store/SpotColorLibrary.h"
-#include "portal_state/QVDPortal.h"
 
 namespace {
 
@@ -135,14 +134,14 @@ void SpotLibraryListBox::ReloadPortalLibrarySelection() {
   if (!isFile(file)) return;
   CurrentLibrary->disconnect();
   CurrentLibrary = std::make_shared<SpotColorLibrary>(file, false);
-  if (announceSelection()) SpotColorLibrary::portalState().LibrarySelectionChanged();
+  if (announceSelection()) tellPortalOfPick();
 }
 
 void SpotLibraryListBox::ReleasePortalLibrarySelection(bool tellPortal) {
   if (CurrentLibrary) CurrentLibrary->disconnect();
   CurrentLibrary.reset();
   withoutSelectionEvents([this] { clearSelection(); });
-  if (announceSelection() && tellPortal) SpotColorLibrary::portalState().LibrarySelectionChanged();
+  if (announceSelection() && tellPortal) tellPortalOfPick();
 }
 
 void SpotLibraryListBox::SwitchPortalLibrarySelection(const QString& newFile) {

@@ -5,6 +5,8 @@
 // the cache holds unchanged are read from there, and only the rest is fetched. Opening the search
 // page again reads the first page alone while it shows the values held current.
 
+#include <malloc.h>
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QJsonArray>
@@ -72,6 +74,10 @@ public:
       // two hundred pages, and each answer otherwise adds the portal's time to the collection's.
       if (offset + records.size() < mTotal) askAhead(offset + records.size());
       takePage(records);
+      if (offset == 0) {
+        mValues.reserveFor(mTotal);
+        mTaken.reserveFor(mTotal);
+      }
       offset += records.size();
     } while (offset < mTotal);
     checkCurrent();
@@ -201,10 +207,10 @@ private:
   // met twice means the history changed. The upload itself is left out, and the local history
   // counts it instead.
   bool takenAlready(const Listed& listed) {
-    const auto taken = mTaken.constFind(key(listed.jobID));
-    if (taken == mTaken.constEnd() && !mCaptures.contains(listed.capture)) return false;
-    const bool same = taken != mTaken.constEnd() && sameText(taken->capture, listed.capture) &&
-                      sameText(taken->updatedAt, listed.updatedAt) && taken->creator == listed.creator;
+    const qsizetype taken = mTaken.find(listed.jobID);
+    if (taken < 0 && !mTaken.holdsCapture(listed.capture)) return false;
+    const bool same = taken >= 0 && sameText(mTaken.capture(taken), listed.capture) &&
+                      sameText(mTaken.updatedAt(taken), listed.updatedAt) && mTaken.creator(taken) == listed.creator;
     if (!same || ++mPushedOn > mUploadedSinceFirst) throw Refused{kChanged};
     return true;
   }
@@ -213,8 +219,7 @@ private:
   void take(const Listed& listed) {
     checkCurrent();
     if (takenAlready(listed)) return;
-    mTaken.insert(key(listed.jobID), listed);
-    mCaptures.insert(listed.capture);
+    mTaken.insert(listed);
     const auto local = mLocal.constFind(listed.capture);
     if (const auto previous = unchangedPrevious(listed)) mValues.append(mPreviousValues, *previous);
     else if (local != mLocal.constEnd()) mValues.append(valuesOf(listed, local->colors, local->fields));
@@ -427,8 +432,7 @@ private:
   const QString mUser = mWorker.State.AuthenticatedUserID().trimmed().toLower();
   const bool mIncludeUnbound = mWorker.State.HistoryIncludesUnboundLocalJobs();
   std::optional<QHash<QString, qsizetype>> mPrevious;  // their places by job id, letter case aside
-  QHash<QString, Listed> mTaken;  // by job id, letter case aside
-  QSet<QString> mCaptures;
+  TakenJobs mTaken;
   qint64 mFirstTotal = -1;
   qint64 mFirstUploadMark = 0;
   qint64 mFirstNoted = -1;  // the history's jobs noted on the portal, with the first page
@@ -466,6 +470,9 @@ bool RunHistorySuggestions(QVDPortalWorker& worker, QString& message) {
       worker.HistorySuggestionUploadMarks =
           tookHeldValues ? worker.HistorySuggestionPreviousUploadMarks : collection.uploadMarks();
     }
+    // Handed back now, not after the values are counted and kept: the allocator keeps what a
+    // collection of every page let go of, and the keeping would peak on top of it.
+    if (!tookHeldValues) malloc_trim(0);
     const bool kept = keptValues.take();
     worker.HistorySuggestionResult = values;
     // Kept values taken whole are new to the lists all the same.

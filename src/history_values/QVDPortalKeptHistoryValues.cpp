@@ -1,5 +1,7 @@
 #include "history_values/QVDPortalKeptHistoryValues.h"
 
+#include <malloc.h>
+
 #include <QtConcurrent/QtConcurrentRun>
 #include <stdexcept>
 #include <utility>
@@ -42,7 +44,15 @@ QFuture<std::optional<KeptRead>> readKept(PortalState& state, const std::shared_
                                           const QString& email, const QString& workspace, bool ahead) {
   return QtConcurrent::run([&state, cache, email, workspace, ahead]() -> std::optional<KeptRead> {
     try {
+      if (!cache->HistoryValuesStamp(email, workspace)) return std::nullopt;
+      // What the values held before and their counts let go of (tens of megabytes at a hundred
+      // thousand jobs) is handed back first: the allocator keeps it, and the reading would peak on
+      // top of it when the search page is opened again soon after. Off the user-interface thread.
+      malloc_trim(0);
       auto values = cache->LoadHistoryValues(email, workspace);
+      // And what reading the file let go of (the file, its text deciphered and expanded, some
+      // tens of megabytes), before the counts are made on top of it.
+      malloc_trim(0);
       if (!values) return std::nullopt;
       if (!ahead) return KeptRead{std::move(*values), nullptr};
       auto counts = T7NApp::CountPortalHistoryValues(state, *values);

@@ -152,7 +152,8 @@ QString SpotColorLibrary::DisplayName() const {
 bool SpotColorLibrary::CanModify() const {
   if (isOEM()) return false;
   if (!isPortalBacked()) return true;
-  return portalState().CanModifyWorkspaceLibraries(PortalWorkspaceID);
+  QVDPortal::PortalState* portal = portalState();
+  return portal && portal->CanModifyWorkspaceLibraries(PortalWorkspaceID);
 }
 
 bool SpotColorLibrary::mayChange() {
@@ -160,7 +161,8 @@ bool SpotColorLibrary::mayChange() {
   if (CanModify()) return true;
   // Working offline, a workspace library this account may change is not read-only: the portal,
   // which takes its changes first, is away.
-  const bool offline = isPortalBacked() && !isOEM() && PortalCanModify && portalState().UsingOfflineCache();
+  QVDPortal::PortalState* portal = portalState();
+  const bool offline = isPortalBacked() && !isOEM() && PortalCanModify && portal && portal->UsingOfflineCache();
   LastMutationError = offline ? QStringLiteral("While working offline, workspace libraries cannot be changed. Check the "
                                                "network connection, then try again. The library was not changed.")
                               : QStringLiteral("This library is read-only for the signed-in account.");

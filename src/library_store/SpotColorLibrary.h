@@ -96,11 +96,12 @@ public:
 
   // The portal state whose workspace and rights the portal libraries follow and through which
   // their changes go: the shell hands over the one it owns before the libraries open and takes
-  // it back (nullptr) before it goes; the library lists read it too. Libraries are opened
-  // everywhere, by windows, workers and the portal's own sync, so the store is handed it once
-  // rather than each library.
+  // it back (nullptr) before it goes; the library lists tell it of their picks. Libraries are
+  // opened everywhere, by windows, workers and the portal's own sync, so the store is handed it
+  // once rather than each library. Without one there is no portal: a workspace library is
+  // read-only, as for nobody signed in, and no pick is told.
   static void setPortalState(QVDPortal::PortalState* portal);
-  static QVDPortal::PortalState& portalState();
+  static QVDPortal::PortalState* portalState();
 
   // A workspace library made on the portal first, then as a local file bound to it.
   static std::shared_ptr<SpotColorLibrary> CreateWorkspaceLibrary(const QString& name, QString& error);
@@ -224,6 +225,8 @@ private:
   bool deleteOnPortal(const CMColor& colour);
   // A portal step done whose local step failed: the message, and a refresh that repairs the cache.
   void reportPortalStepWithoutCache(const QString& message);
+  // The portal state for a portal step; none, with the refusal in `error`, without one.
+  static QVDPortal::PortalState* portalForChange(QString& error);
   void tellListsContentChanged();
 
   std::optional<BatchIndex> mBatch;

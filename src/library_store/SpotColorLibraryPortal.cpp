@@ -40,10 +40,10 @@ bool sameLibraryID(const QString& first, const QString& second) {
 
 // Undoes a workspace library whose local copy could not be bound to it: off the portal, out of
 // the registry, and its file off the disk when this operation made it.
-void undoWorkspaceLibrary(const QString& workspaceID, const QString& libraryID, SpotColorLibrary& library,
-                          const QString& madeFile) {
+void undoWorkspaceLibrary(QVDPortal::PortalState& portal, const QString& workspaceID, const QString& libraryID,
+                          SpotColorLibrary& library, const QString& madeFile) {
   QString ignored;
-  SpotColorLibrary::portalState().DeleteWorkspaceLibrary(workspaceID, libraryID, ignored);
+  portal.DeleteWorkspaceLibrary(workspaceID, libraryID, ignored);
   SpotColorLibrary::LIbraryDeregister(&library);
   library.disconnect();
   if (!madeFile.isEmpty()) LibraryFiles::removeDatabaseFile(madeFile);
@@ -58,9 +58,13 @@ void SpotColorLibrary::setListBroadcasts(ListBroadcasts listBroadcasts) {
 
 void SpotColorLibrary::setPortalState(QVDPortal::PortalState* portal) { handedPortal().store(portal); }
 
-QVDPortal::PortalState& SpotColorLibrary::portalState() {
-  if (QVDPortal::PortalState* handed = handedPortal().load()) return *handed;
-  return QVDPortal::PortalState::current();  // code and tests not yet handing one over
+QVDPortal::PortalState* SpotColorLibrary::portalState() { return handedPortal().load(); }
+
+QVDPortal::PortalState* SpotColorLibrary::portalForChange(QString& error) {
+  QVDPortal::PortalState* portal = portalState();
+  // The words of a portal without the client's calls, which is what no portal state amounts to.
+  if (!portal) error = QStringLiteral("Sign-in is required.");
+  return portal;
 }
 
 // The state handed over is its owner's, who may be gone with the test that made it.
@@ -80,13 +84,13 @@ std::shared_ptr<SpotColorLibrary> SpotColorLibrary::CreateWorkspaceLibrary(const
       error = QStringLiteral("A library with that name already exists.");
       return nullptr;
     }
-    QVDPortal::PortalState& portal = portalState();
-    const std::shared_ptr<QVDWorkspace> workspace = portal.SelectedWorkspace();
-    if (!workspace || !portal.CanModifyWorkspaceLibraries(workspace->ID)) {
+    QVDPortal::PortalState* portal = portalState();
+    const std::shared_ptr<QVDWorkspace> workspace = portal ? portal->SelectedWorkspace() : nullptr;
+    if (!workspace || !portal->CanModifyWorkspaceLibraries(workspace->ID)) {
       error = QStringLiteral("You do not have permission to create libraries in the selected workspace.");
       return nullptr;
     }
-    const std::optional<QJsonObject> created = portal.CreateWorkspaceLibrary(name, error);
+    const std::optional<QJsonObject> created = portal->CreateWorkspaceLibrary(name, error);
     if (!created) return nullptr;
     const QString libraryID = LibraryFiles::jsonText(created->value(QStringLiteral("library_id"))).trimmed();
     const QJsonValue portalName = created->value(QStringLiteral("display_name"));
@@ -101,14 +105,14 @@ std::shared_ptr<SpotColorLibrary> SpotColorLibrary::CreateWorkspaceLibrary(const
     auto library = createLibrary(name);
     if (!library) {
       QString ignored;
-      portal.DeleteWorkspaceLibrary(workspace->ID, libraryID, ignored);
+      portal->DeleteWorkspaceLibrary(workspace->ID, libraryID, ignored);
       error = QStringLiteral("The workspace library was not created because its local cache could not be prepared.");
       return nullptr;
     }
     const QString revision =
         QVDPortal::PortalLibraryRevision(LibraryFiles::jsonText(created->value(QStringLiteral("updated_at"))), 0);
     if (!library->SetPortalMetadata(libraryID, workspace->ID, displayName, false, true, revision)) {
-      undoWorkspaceLibrary(workspace->ID, libraryID, *library, fileWasThere ? QString() : plannedFile);
+      undoWorkspaceLibrary(*portal, workspace->ID, libraryID, *library, fileWasThere ? QString() : plannedFile);
       error = QStringLiteral("The workspace library identity could not be stored locally.");
       return nullptr;
     }
@@ -202,7 +206,8 @@ QString SpotColorLibrary::RegisteredPortalLibraryFile(const QString& libraryID) 
 bool SpotColorLibrary::deletePortalLibrary() {
   const QString libraryID = PortalLibraryID;
   QString error;
-  if (!portalState().DeleteWorkspaceLibrary(PortalWorkspaceID, libraryID, error)) {
+  QVDPortal::PortalState* portal = portalForChange(error);
+  if (!portal || !portal->DeleteWorkspaceLibrary(PortalWorkspaceID, libraryID, error)) {
     LastMutationError = error;
     return false;
   }
@@ -223,7 +228,8 @@ bool SpotColorLibrary::deletePortalLibrary() {
 
 bool SpotColorLibrary::renamePortalLibrary(const QString& newName) {
   QString error;
-  if (!portalState().RenameWorkspaceLibrary(PortalWorkspaceID, PortalLibraryID, newName, error)) {
+  QVDPortal::PortalState* portal = portalForChange(error);
+  if (!portal || !portal->RenameWorkspaceLibrary(PortalWorkspaceID, PortalLibraryID, newName, error)) {
     LastMutationError = error;
     return false;
   }

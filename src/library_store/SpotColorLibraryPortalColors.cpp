@@ -23,8 +23,9 @@ QString measurementText(QJsonObject json) {
 
 bool SpotColorLibrary::addPortalColour(const std::shared_ptr<CMColor>& colour) {
   QString error;
+  QVDPortal::PortalState* portal = portalForChange(error);
   const std::optional<QJsonObject> saved =
-      portalState().CreateWorkspaceColor(PortalWorkspaceID, PortalLibraryID, colour, error);
+      portal ? portal->CreateWorkspaceColor(PortalWorkspaceID, PortalLibraryID, colour, error) : std::nullopt;
   if (!saved) {
     LastMutationError = error;
     return false;
@@ -49,7 +50,8 @@ bool SpotColorLibrary::addPortalColour(const std::shared_ptr<CMColor>& colour) {
 
 void SpotColorLibrary::undoPortalColour(const CMColor& colour) {
   QString error;
-  if (portalState().DeleteWorkspaceColor(PortalWorkspaceID, PortalLibraryID, colour.GUID, error)) {
+  QVDPortal::PortalState* portal = portalForChange(error);
+  if (portal && portal->DeleteWorkspaceColor(PortalWorkspaceID, PortalLibraryID, colour.GUID, error)) {
     LastMutationError = QStringLiteral("The color could not be added to the local library cache.");
     return;
   }
@@ -80,19 +82,22 @@ bool SpotColorLibrary::updateOnPortal(const CMColor& colour, const StoredRow& ro
 
 bool SpotColorLibrary::renameOnPortal(const CMColor& colour, const QString& newName) {
   QString error;
-  if (portalState().RenameWorkspaceColor(PortalWorkspaceID, PortalLibraryID, colour.GUID, newName, error)) return true;
+  QVDPortal::PortalState* portal = portalForChange(error);
+  if (portal && portal->RenameWorkspaceColor(PortalWorkspaceID, PortalLibraryID, colour.GUID, newName, error))
+    return true;
   LastMutationError = error;
   return false;
 }
 
 bool SpotColorLibrary::deleteOnPortal(const CMColor& colour) {
   QString error;
-  if (portalState().DeleteWorkspaceColor(PortalWorkspaceID, PortalLibraryID, colour.GUID, error)) return true;
+  QVDPortal::PortalState* portal = portalForChange(error);
+  if (portal && portal->DeleteWorkspaceColor(PortalWorkspaceID, PortalLibraryID, colour.GUID, error)) return true;
   LastMutationError = error;
   return false;
 }
 
 void SpotColorLibrary::reportPortalStepWithoutCache(const QString& message) {
   LastMutationError = message;
-  portalState().BeginBackgroundRefresh();
+  if (QVDPortal::PortalState* portal = portalState()) portal->BeginBackgroundRefresh();
 }

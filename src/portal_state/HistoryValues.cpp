@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QtEndian>
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace QVDPortal {
 
@@ -214,6 +216,20 @@ void HistoryValues::Builder::append(const HistoryValues& from, qsizetype job) {
 
 qsizetype HistoryValues::Builder::size() const { return s->asGiven ? s->asGiven->size() : s->data->jobs.size(); }
 
+void HistoryValues::Builder::reserveFor(qsizetype jobs) {
+  const qsizetype soFar = size();
+  if (s->asGiven || soFar == 0 || jobs <= soFar) return;
+  // A quarter more than the jobs so far promise: room never written to takes no memory, and what
+  // is left over is given back when the values are finished.
+  const auto room = [&](qsizetype used) { return used + (used * (jobs - soFar) / soFar) * 5 / 4; };
+  Data& data = *s->data;
+  data.chars.reserve(room(data.chars.size()));
+  data.ends.reserve(room(data.ends.size()));
+  data.jobs.reserve(room(data.jobs.size()));
+  data.colors.reserve(room(data.colors.size()));
+  data.fields.reserve(room(data.fields.size()));
+}
+
 HistoryValues HistoryValues::Builder::finish(QJsonObject members) && {
   std::shared_ptr<Data> data = std::move(s->data);
   if (s->asGiven) {
@@ -311,31 +327,73 @@ private:
   QByteArray mBytes;
 };
 
+// Reads the kept bytes in order as their pieces come, each let go of once read, so that the
+// tens of megabytes of a hundred thousand jobs are never held whole beside the values made of
+// them. A read that straddles two pieces is put together from both.
 class KeptReader {
 public:
-  explicit KeptReader(QByteArrayView bytes) : mRest(bytes) {}
+  explicit KeptReader(HistoryValues::KeptPieces& pieces) : mPieces(pieces), mLeft(pieces.size()) {}
   bool u8(quint8& value) { return get(value); }
   bool u16(quint16& value) { return get(value); }
   bool u32(quint32& value) { return get(value); }
   // A list's length, when the bytes left can hold that many items of the size.
-  bool length(quint32& count, qsizetype itemSize) { return u32(count) && qsizetype(count) <= mRest.size() / itemSize; }
-  bool bytes(QByteArrayView& bytes) {
+  bool length(quint32& count, qsizetype itemSize) { return u32(count) && qsizetype(count) <= mLeft / itemSize; }
+  bool bytes(QByteArray& bytes) {
     quint32 size = 0;
     if (!length(size, 1)) return false;
-    bytes = mRest.first(size);
-    mRest = mRest.sliced(size);
-    return true;
+    bytes.resize(size);
+    return read(bytes.data(), size);
   }
-  bool atEnd() const { return mRest.isEmpty(); }
+  // Every byte claimed read, and nothing left of the last piece.
+  bool atEnd() const { return mLeft == 0 && mAt == mPiece.size(); }
 
 private:
   template <typename T> bool get(T& value) {
-    if (mRest.size() < qsizetype(sizeof value)) return false;
-    value = qFromLittleEndian<T>(mRest.data());
-    mRest = mRest.sliced(sizeof value);
+    if (mPiece.size() - mAt >= qsizetype(sizeof value) && mLeft >= qsizetype(sizeof value)) {
+      value = qFromLittleEndian<T>(mPiece.constData() + mAt);
+      mAt += sizeof value;
+      mLeft -= sizeof value;
+      return true;
+    }
+    char straddling[sizeof value];
+    if (!read(straddling, sizeof value)) return false;
+    value = qFromLittleEndian<T>(straddling);
     return true;
   }
-  QByteArrayView mRest;
+  bool read(char* to, qsizetype size) {
+    if (size > mLeft) return false;
+    while (size > 0) {
+      if (mAt == mPiece.size()) {
+        mPiece = mPieces.next();
+        mAt = 0;
+        if (mPiece.isEmpty()) return false;
+      }
+      const qsizetype taken = std::min(size, mPiece.size() - mAt);
+      std::memcpy(to, mPiece.constData() + mAt, size_t(taken));
+      mAt += taken;
+      to += taken;
+      size -= taken;
+      mLeft -= taken;
+    }
+    return true;
+  }
+
+  HistoryValues::KeptPieces& mPieces;
+  qsizetype mLeft;  // of the bytes all pieces hold
+  QByteArray mPiece;
+  qsizetype mAt = 0;
+};
+
+// The bytes of one view as one piece, not copied.
+class WholeBytes : public HistoryValues::KeptPieces {
+public:
+  explicit WholeBytes(QByteArrayView bytes) : mBytes(bytes) {}
+  qsizetype size() const override { return mBytes.size(); }
+  QByteArray next() override { return std::exchange(mGiven, true) ? QByteArray() : QByteArray::fromRawData(mBytes.data(), mBytes.size()); }
+
+private:
+  QByteArrayView mBytes;
+  bool mGiven = false;
 };
 
 constexpr qsizetype kKeptEntrySize = 6 * sizeof(quint32) + 1;
@@ -374,11 +432,16 @@ QByteArray HistoryValues::toBytes(qsizetype from, qsizetype size) const {
 }
 
 std::optional<HistoryValues> HistoryValues::fromBytes(QByteArrayView bytes) {
-  KeptReader in(bytes);
-  QByteArrayView mark;
-  QByteArrayView members;
+  WholeBytes whole(bytes);
+  return fromBytes(whole);
+}
+
+std::optional<HistoryValues> HistoryValues::fromBytes(KeptPieces& pieces) {
+  KeptReader in(pieces);
+  QByteArray mark;
+  QByteArray members;
   if (!in.bytes(mark) || mark != kKeptMark || !in.bytes(members)) return std::nullopt;
-  const QJsonDocument document = QJsonDocument::fromJson(members.toByteArray());
+  const QJsonDocument document = QJsonDocument::fromJson(members);
   if (!document.isObject()) return std::nullopt;
   auto data = std::make_shared<Data>();
   data->members = document.object();

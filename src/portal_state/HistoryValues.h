@@ -85,6 +85,9 @@ public:
     // A job of other values, copied without passing through JSON.
     void append(const HistoryValues& from, qsizetype job);
     qsizetype size() const;
+    // Room for that many jobs in all, like those appended so far: grown as they come, the lists
+    // of a hundred thousand jobs were copied whole at each doubling, the old beside the new.
+    void reserveFor(qsizetype jobs);
     // The values, with the members besides "records" (scope, total, ...).
     HistoryValues finish(QJsonObject members) &&;
 
@@ -108,6 +111,18 @@ public:
   QByteArray toBytes(qsizetype from, qsizetype size) const;
   // Values kept so; none when the bytes are not such values (cut short, damaged, of another form).
   static std::optional<HistoryValues> fromBytes(QByteArrayView bytes);
+  // The kept bytes in order, a piece at a time, so that the values can be read from them without
+  // the whole held beside them (some 34 MB at a hundred thousand jobs).
+  class KeptPieces {
+  public:
+    virtual ~KeptPieces() = default;
+    // The bytes of all pieces together.
+    virtual qsizetype size() const = 0;
+    // The next piece; empty when none is left or it cannot be read.
+    virtual QByteArray next() = 0;
+  };
+  // As above, each piece let go of once it is read.
+  static std::optional<HistoryValues> fromBytes(KeptPieces& pieces);
   // A member other than "records"; undefined when there is none.
   QJsonValue value(QLatin1String member) const;
 

@@ -107,11 +107,16 @@ QByteArray compressed(const QByteArray& json) { return kCompressedMark + qCompre
 // The kept history values are compressed in pieces that expand side by side: in one stream, the
 // expanding alone took some 90 ms of a first opening of the search page at 100,000 jobs. After
 // the mark, each piece is its compressed length (four bytes, most significant first) and its bytes.
-// Each piece's thread keeps what the allocator gave it for the rest of the run: sixteen pieces
-// expanded some 10 ms sooner at 100,000 jobs, and left the program 5 to 17 MB more resident.
+// The pieces are small and read a few at a time, each let go of once its values are read: four
+// pieces of a quarter of the whole each, expanded into the whole before it was read, held the
+// bytes of 100,000 jobs twice over beside the values read from them. A file of the earlier four
+// pieces reads as well.
 const QByteArray kPiecesMark = QByteArrayLiteral("\0zlib pieces");
-constexpr qsizetype kMostPieces = 4;
-constexpr qsizetype kSmallestPiece = 1 << 20;
+constexpr qsizetype kPieceSize = 2 << 20;
+// Pieces expanded at once, each on a thread of its own. Each piece's thread keeps what the
+// allocator gave it for the rest of the run: sixteen left the program 5 to 17 MB more resident
+// than four, for some 10 ms.
+constexpr qsizetype kPiecesAtOnce = 4;
 // Deflate makes no stream smaller than about a thousandth of what it expands to: a piece that
 // claims more is damaged, and nothing is set aside for it.
 constexpr qsizetype kMostExpansion = 1032;
@@ -121,11 +126,9 @@ constexpr qsizetype kMostExpansion = 1032;
 // times over (the whole, the slices and their compression), a hundred megabytes above the values.
 QByteArray compressedInPieces(const QVDPortal::HistoryValues& values) {
   const qsizetype size = values.keptSize();
-  const qsizetype count = std::clamp<qsizetype>(size / kSmallestPiece, 1, kMostPieces);
-  const qsizetype pieceSize = (size + count - 1) / count;
   QByteArray content = kPiecesMark;
-  for (qsizetype i = 0; i < count; ++i) {
-    const QByteArray piece = qCompress(values.toBytes(i * pieceSize, pieceSize), kCompressionLevel);
+  for (qsizetype from = 0; from < size; from += kPieceSize) {
+    const QByteArray piece = qCompress(values.toBytes(from, kPieceSize), kCompressionLevel);
     if (piece.isEmpty()) return {};
     const quint32 length = qToBigEndian(quint32(piece.size()));
     content.append(reinterpret_cast<const char*>(&length), sizeof length);
@@ -134,41 +137,81 @@ QByteArray compressedInPieces(const QVDPortal::HistoryValues& values) {
   return content;
 }
 
-// The bytes of content made by compressedInPieces; empty when it is not such content, or when a
-// length goes past its end or a piece does not expand.
-QByteArray expandedPieces(const QByteArray& content) {
-  if (!content.startsWith(kPiecesMark)) return {};
-  std::vector<QByteArrayView> pieces;
-  for (qsizetype at = kPiecesMark.size(); at < content.size();) {
-    if (content.size() - at < 4 || qsizetype(pieces.size()) == kMostPieces) return {};
-    const auto length = qFromBigEndian<quint32>(content.constData() + at);
-    at += 4;
-    if (length == 0 || qsizetype(length) > content.size() - at) return {};
-    pieces.emplace_back(content.constData() + at, qsizetype(length));
-    at += qsizetype(length);
+// The pieces of content made by compressedInPieces, expanded a few side by side as the values'
+// reading comes to them. Nothing is given when it is not such content or a length goes past its
+// end; a piece that does not expand to the length it claims ends the reading.
+class ExpandedPieces : public QVDPortal::HistoryValues::KeptPieces {
+public:
+  explicit ExpandedPieces(const QByteArray& content) {
+    if (!content.startsWith(kPiecesMark)) return;
+    for (qsizetype at = kPiecesMark.size(); at < content.size();) {
+      if (content.size() - at < 4) {
+        fail();
+        return;
+      }
+      const auto length = qFromBigEndian<quint32>(content.constData() + at);
+      at += 4;
+      if (length == 0 || qsizetype(length) > content.size() - at) {
+        fail();
+        return;
+      }
+      const QByteArrayView piece(content.constData() + at, qsizetype(length));
+      // Each piece starts with the length it expands to (four bytes, most significant first).
+      const qsizetype expanded = piece.size() < 4 ? 0 : qsizetype(qFromBigEndian<quint32>(piece.data()));
+      if (expanded == 0 || expanded > kMostExpansion * piece.size()) {
+        fail();
+        return;
+      }
+      mPieces.push_back({piece, expanded});
+      mSize += expanded;
+      at += qsizetype(length);
+    }
   }
-  if (pieces.empty()) return {};
-  // Each piece starts with the length it expands to (four bytes, most significant first), so that
-  // each is put in its place in the whole as it expands: joined after all had expanded, the tens
-  // of megabytes of 100,000 jobs were copied and first touched on one thread, some 50 ms.
-  std::vector<qsizetype> starts{0};
-  for (const QByteArrayView piece : pieces) {
-    const qsizetype length = piece.size() < 4 ? 0 : qsizetype(qFromBigEndian<quint32>(piece.data()));
-    if (length == 0 || length > kMostExpansion * piece.size()) return {};
-    starts.push_back(starts.back() + length);
+  qsizetype size() const override { return mSize; }
+  QByteArray next() override {
+    if (mNext == mExpanded.size()) expandMore();
+    if (mNext == mExpanded.size()) return {};
+    return std::exchange(mExpanded[size_t(mNext++)], {});
   }
-  QByteArray bytes(starts.back(), Qt::Uninitialized);
-  char* const whole = bytes.data();
-  std::atomic<bool> expanded = true;
-  SideBySide::run(qsizetype(pieces.size()), [&](qsizetype i) {
-    const QByteArrayView piece = pieces[size_t(i)];
-    const QByteArray part = qUncompress(reinterpret_cast<const uchar*>(piece.data()), piece.size());
-    const size_t at = size_t(i);
-    if (part.isEmpty() || part.size() != starts[at + 1] - starts[at]) expanded = false;
-    else std::memcpy(whole + starts[at], part.constData(), size_t(part.size()));
-  });
-  return expanded ? bytes : QByteArray();
-}
+
+private:
+  struct Piece {
+    QByteArrayView compressed;
+    qsizetype expanded;
+  };
+  void fail() {
+    mPieces.clear();
+    mSize = 0;
+  }
+  void expandMore() {
+    const qsizetype first = mDone;
+    const qsizetype count = std::min<qsizetype>(kPiecesAtOnce, qsizetype(mPieces.size()) - first);
+    if (count <= 0) return;
+    std::vector<QByteArray> expanded(static_cast<size_t>(count));
+    SideBySide::run(count, [&](qsizetype i) {
+      const Piece& piece = mPieces[size_t(first + i)];
+      QByteArray part = qUncompress(reinterpret_cast<const uchar*>(piece.compressed.data()), piece.compressed.size());
+      if (part.size() == piece.expanded) expanded[size_t(i)] = std::move(part);
+    });
+    mDone += count;
+    mExpanded = std::move(expanded);
+    mNext = 0;
+    // A piece that did not expand ends the pieces there.
+    for (qsizetype i = 0; i < count; ++i) {
+      if (mExpanded[size_t(i)].isEmpty()) {
+        mExpanded.resize(size_t(i));
+        mDone = qsizetype(mPieces.size());
+        break;
+      }
+    }
+  }
+
+  std::vector<Piece> mPieces;
+  qsizetype mSize = 0;
+  qsizetype mDone = 0;  // pieces expanded so far
+  std::vector<QByteArray> mExpanded;  // the latest few, those not given yet
+  qsizetype mNext = 0;
+};
 
 // The JSON text of a file's deciphered content; none when compressed content does not expand.
 // The stream starts with the length it expands to, which is set aside before a byte is expanded:
@@ -349,8 +392,9 @@ std::optional<QVDPortal::HistoryValues> QVDCache::LoadHistoryValues(const QStrin
                                                                     const QString& workspaceID) const {
   const QString file = HistoryValuesFile(email, workspaceID);
   if (file.isEmpty() || !QFileInfo(file).isFile()) return std::nullopt;
-  auto values = QVDPortal::HistoryValues::fromBytes(
-      expandedPieces(T7NPrivacy::ReadUtf8File(file, Key(Kind::QCHistoryRecord))));
+  const QByteArray content = T7NPrivacy::ReadUtf8File(file, Key(Kind::QCHistoryRecord));
+  ExpandedPieces pieces(content);
+  auto values = QVDPortal::HistoryValues::fromBytes(pieces);
   const QJsonValue workspace = values ? values->value(kWorkspaceIDMember) : QJsonValue();
   if (!workspace.isString() || !sameText(workspace.toString().trimmed(), workspaceID.trimmed())) return std::nullopt;
   return values;

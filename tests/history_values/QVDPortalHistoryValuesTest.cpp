@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "history_values/HistorySuggestions.h"
+#include "history_values/QVDPortalHistoryValueRecords.h"
 #include "history_values/QVDPortalHistoryValues.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "storage/StorageSettings.h"
@@ -73,6 +74,34 @@ protected:
 
   QStringList mStatuses;
 };
+
+// The jobs a collection has taken are found again by job id whatever its letter case, by capture
+// id as written, each with the texts it was taken with, however many are taken.
+TEST(TakenJobsTest, FindTheJobsTakenByEitherIdWithTheirTexts) {
+  using QVDPortal::ValueRecords::Listed;
+  QVDPortal::ValueRecords::TakenJobs taken;
+  const auto listed = [](int n) {
+    return Listed{.jobID = QString("Job-%1").arg(n),
+                  .capture = QString("Capture-%1").arg(n),
+                  .creator = QString("user-%1").arg(n % 3),
+                  .updatedAt = QString("2026-01-01T10:%1:00Z").arg(n % 60, 2, 10, QChar('0'))};
+  };
+  taken.insert(listed(0));
+  taken.reserveFor(5000);
+  for (int n = 1; n < 5000; ++n) taken.insert(listed(n));
+  for (const int n : {0, 1, 1023, 1024, 4999}) {
+    SCOPED_TRACE(n);
+    const qsizetype job = taken.find(QString("JOB-%1").arg(n));
+    ASSERT_EQ(job, n) << "by job id, letter case aside";
+    EXPECT_EQ(taken.capture(job), listed(n).capture);
+    EXPECT_EQ(taken.updatedAt(job), listed(n).updatedAt);
+    EXPECT_EQ(taken.creator(job), listed(n).creator);
+    EXPECT_TRUE(taken.holdsCapture(listed(n).capture));
+  }
+  EXPECT_EQ(taken.find("job-5000"), -1);
+  EXPECT_FALSE(taken.holdsCapture(u"capture-7")) << "a capture id as written";
+  EXPECT_EQ(QVDPortal::ValueRecords::TakenJobs().find("job-0"), -1) << "none taken";
+}
 
 TEST_F(PortalHistoryValuesTest, EveryJobsColoursAndFieldsAreCollectedThenReusedWhileUnchanged) {
   mPortal->clearRequests();

@@ -161,6 +161,25 @@ TEST_F(PortalLibrariesTest, TheStoreKeepsToThePortalStateItWasHandedNotOneMadeLa
                                        "RenameWorkspaceLibrary ws-1 lib-new Inks"}));
 }
 
+// Without a portal state handed over there is no portal: nothing reaches one, whichever state
+// is in use, and a workspace library is read-only as for nobody signed in.
+TEST_F(PortalLibrariesTest, WithoutAPortalStateHandedOverNoChangeReachesAPortal) {
+  std::shared_ptr<CMColor> red;
+  auto made = withColour(red);
+  SpotColorLibrary::setPortalState(nullptr);
+  EXPECT_FALSE(made->CanModify());
+  EXPECT_EQ(made->ChangeRefusal(), "This library is read-only for the signed-in account.");
+  EXPECT_FALSE(made->RenameConfirmed("Inks"));
+  EXPECT_EQ(made->LastMutationError, "This library is read-only for the signed-in account.");
+  EXPECT_FALSE(made->DeleteColor(red));
+  EXPECT_EQ(made->LastMutationError, "This library is read-only for the signed-in account.");
+  QString error;
+  EXPECT_EQ(SpotColorLibrary::CreateWorkspaceLibrary("New", error), nullptr);
+  EXPECT_EQ(error, "You do not have permission to create libraries in the selected workspace.");
+  EXPECT_TRUE(portal.calls.isEmpty());
+  EXPECT_TRUE(QFile::exists(fileOf("Studio inks")));
+}
+
 TEST_F(PortalLibrariesTest, EachRefusalOfCreatingLeavesNothingBehind) {
   library("Taken");
   struct Case {

@@ -143,6 +143,41 @@ TEST(HistoryValuesTest, KeptBytesMadeInSlicesJoinUpToTheWhole) {
   EXPECT_EQ(HistoryValues(valuesOf(QJsonArray{"job-2"})).keptSize(), 0) << "values not held job by job";
 }
 
+// The kept bytes given a piece at a time, as a file's pieces expand.
+class Pieces : public HistoryValues::KeptPieces {
+public:
+  Pieces(const QByteArray& bytes, qsizetype pieceSize, qsizetype claimed)
+      : mBytes(bytes), mPieceSize(pieceSize), mClaimed(claimed) {}
+  qsizetype size() const override { return mClaimed; }
+  QByteArray next() override {
+    const QByteArray piece = mBytes.mid(mAt, mPieceSize);
+    mAt += piece.size();
+    return piece;
+  }
+
+private:
+  QByteArray mBytes;
+  qsizetype mPieceSize, mClaimed, mAt = 0;
+};
+
+// Read a piece at a time, the values are the same wherever the pieces end, inside a number or a
+// list; pieces that end before the bytes they claim, or claim fewer than the values take, read as
+// none.
+TEST(HistoryValuesTest, KeptBytesReadPieceByPieceWhereverThePiecesEnd) {
+  const QJsonObject json = valuesOf(kCollected);
+  const QByteArray bytes = HistoryValues(json).toBytes();
+  for (const qsizetype pieceSize : {qsizetype(1), qsizetype(3), qsizetype(7), bytes.size() / 2, bytes.size()}) {
+    Pieces pieces(bytes, pieceSize, bytes.size());
+    const auto kept = HistoryValues::fromBytes(pieces);
+    ASSERT_TRUE(kept) << "in pieces of " << pieceSize;
+    EXPECT_EQ(kept->toJson(), json) << "in pieces of " << pieceSize;
+  }
+  Pieces endingEarly(bytes.first(bytes.size() - 5), 4, bytes.size());
+  EXPECT_FALSE(HistoryValues::fromBytes(endingEarly)) << "ending before the bytes they claim";
+  Pieces claimingFewer(bytes, 4, bytes.size() - 8);
+  EXPECT_FALSE(HistoryValues::fromBytes(claimingFewer)) << "claiming fewer bytes than the values take";
+}
+
 // Kept between runs as bytes, the values read back as they were; bytes cut short, damaged in a
 // place or length, or of another form read as none, never as values pointing outside their lists.
 TEST(HistoryValuesTest, KeptAsBytesTheyReadBackAndDamagedBytesReadAsNone) {

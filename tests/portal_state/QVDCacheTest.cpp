@@ -708,7 +708,22 @@ TEST_F(QVDCacheTest, ManyJobsValuesAreKeptInPiecesThatReadBackWhole) {
   ASSERT_TRUE(afterTheCut);
   EXPECT_EQ(afterTheCut->toJson(), json);
 
-  for (const Damage& damage : {Damage{"cut short", content.chopped(3)}, Damage{"a length past the end", pastTheEnd},
+  // A file of the earlier layout, four pieces of a quarter of the bytes each, reads back whole.
+  const QByteArray bytes = kept->toBytes();
+  const qsizetype quarter = (bytes.size() + 3) / 4;
+  QByteArray earlier = mark;
+  for (qsizetype from = 0; from < bytes.size(); from += quarter) {
+    const QByteArray piece = qCompress(bytes.mid(from, quarter), 1);
+    for (int i = 0; i < 4; ++i) earlier += char(quint32(piece.size()) >> (24 - 8 * i));
+    earlier += piece;
+  }
+  ASSERT_TRUE(T7NPrivacy::WriteUtf8File(earlier, key, file));
+  const auto earlierKept = cache.LoadHistoryValues(kEmail, kWorkspace);
+  ASSERT_TRUE(earlierKept) << "the earlier layout";
+  EXPECT_EQ(earlierKept->toJson(), json);
+
+  for (const Damage& damage : {Damage{"cut short", content.chopped(3)}, Damage{"cut after a piece", content.first(last)},
+                               Damage{"a length past the end", pastTheEnd},
                                Damage{"a piece that does not expand", damagedPiece},
                                Damage{"a piece longer than its length", longerThanItsLength},
                                Damage{"one stream", QByteArray("\0zlib", 5) + qCompress(kept->toBytes())}}) {
