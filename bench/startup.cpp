@@ -66,8 +66,8 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
   for (auto _ : state) {
     QTemporaryDir home;
     Folders::setOverrideRoot(home.path());
-    // Each start's own portal state, as the shell owns it: the application object hands it to
-    // the portal client, the stores are handed it here, as the program's application hands them.
+    // Each start's own portal state, as the shell owns it; the stores read it before and after the
+    // application object, which hands them the same while it lives.
     QVDPortal::PortalState portal;
     SpotColorLibrary::setPortalState(&portal);
     T7NApp::setPortalState(&portal);

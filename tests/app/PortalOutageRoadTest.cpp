@@ -85,8 +85,7 @@ ORVEL_CHILD_PROGRAM(PortalOutageStart) {
   settings.runPassword = PortalStandIn::kDemoPassword;
   QVDPortal::setSettings(settings);
   Credentials::setSystemStoreReachable(false);
-  // The shell's portal state, made before anything reads it and let go after the start; the
-  // application object hands it to the portal client, the stores are handed it here.
+  // The shell's portal state, made before anything reads it and let go after the start.
   QVDPortal::PortalState portal;
   handStoresThePortalState(&portal);
   const auto takeBack = qScopeGuard([] { handStoresThePortalState(nullptr); });

@@ -67,8 +67,7 @@ ORVEL_CHILD_PROGRAM(SavedSignInStart) {
   }
   QVDPortal::setSettings(settings);
   Credentials::setSystemStoreReachable(false);  // the saved sign-in in the program's own file
-  // The shell's portal state, made before anything reads it and let go after the start; the
-  // application object hands it to the portal client, the stores are handed it here.
+  // The shell's portal state, made before anything reads it and let go after the start.
   QVDPortal::PortalState portal;
   handStoresThePortalState(&portal);
   const auto takeBack = qScopeGuard([] { handStoresThePortalState(nullptr); });

@@ -15,9 +15,9 @@ struct ShellObjects {
   Tintory::Catalogue catalogue;
 };
 
-// Hands the store and the library store the portal state, as the program's application hands
-// them its own before the start-up opens them (the application object hands it to the portal
-// client itself); nullptr takes it back, once the work that reads it has stopped.
+// Hands the store and the library store the portal state for what reads them before the
+// application object is made and after it went (it hands them its own while it lives); nullptr
+// takes it back, once the work that reads it has stopped.
 inline void handStoresThePortalState(QVDPortal::PortalState* portal) {
   SpotColorLibrary::setPortalState(portal);
   T7NApp::setPortalState(portal);
