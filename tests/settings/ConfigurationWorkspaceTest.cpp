@@ -108,6 +108,16 @@ TEST_F(ConfigurationWorkspaceTest, SharedControlsFollowTheRightToManageAndTheOff
   }
 }
 
+// The right to manage is read of the workspace of the state the window was given, though a
+// newer state was made meanwhile.
+TEST_F(ConfigurationWorkspaceTest, TheWindowFollowsTheWorkspaceOfThePortalStateItWasGiven) {
+  signIn("owner");
+  const QVDPortal::PortalState later;
+  open();
+  QVDPortal::ApplyWorkspaceSettingsToApplication();
+  for (QWidget* control : sharedControls()) EXPECT_TRUE(control->isEnabled());
+}
+
 TEST_F(ConfigurationWorkspaceTest, AppliedSettingsAreMarkedAndAChangeReachesThePortal) {
   QJsonObject settings = portal->store().settings(demo.workspaceID);
   settings["illuminant"] = "d65";
