@@ -22,11 +22,18 @@ inline bool benchFail(QString& message, const char* text) {
 
 // The stand-in portal on loopback with the demo account signed in, and every folder of the
 // program in a temporary home with preferences of its own. The home owns the portal state the
-// portal client fills, as the program's shell does: handed over while the home lives.
+// portal client fills and the store reads, as the program's shell does: handed to both while the
+// home lives.
 class BenchPortalHome {
 public:
-  BenchPortalHome() { QVDPortal::setPortalState(&mPortalState); }
-  ~BenchPortalHome() { QVDPortal::setPortalState(nullptr); }
+  BenchPortalHome() {
+    QVDPortal::setPortalState(&mPortalState);
+    T7NApp::setPortalState(&mPortalState);
+  }
+  ~BenchPortalHome() {
+    T7NApp::setPortalState(nullptr);
+    QVDPortal::setPortalState(nullptr);
+  }
   BenchPortalHome(const BenchPortalHome&) = delete;
   BenchPortalHome& operator=(const BenchPortalHome&) = delete;
 

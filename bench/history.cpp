@@ -8,13 +8,6 @@ namespace {
 
 using namespace BenchHistory;
 
-// The run's portal state, as the program's shell owns it: made in main before the history's
-// sign-in fills it, and read by the cases beside the portal's page.
-QVDPortal::PortalState& portalState() {
-  static QVDPortal::PortalState portal;
-  return portal;
-}
-
 void SaveJob(benchmark::State& state) {
   const T7NApp::PatchSetPtr job = measuredJob(kJobs + 1);
   QStringList added;
@@ -41,7 +34,7 @@ void Search(benchmark::State& state, const QString& name, const QStringList& col
       unmeasured();
       state.ResumeTiming();
     }
-    found = T7NApp::JobHistory::Search(BenchHistory::benchPortal(),
+    found = T7NApp::JobHistory::Search(benchPortal(),
                                        {{.name = name, .colorNames = colours, .metadata = metadata}}, page)
                 .size();
     benchmark::DoNotOptimize(found);
@@ -64,7 +57,7 @@ void Criterion(benchmark::State& state, Query query) {
 // page arriving anew (its records filed again) before each.
 void SearchWithPortalPage(benchmark::State& state, const QString& name, bool newPage) {
   T7NApp::PortalPage page = holdPortalPage();
-  if (!newPage) portalState().RemoteHistoryJobs(page);
+  if (!newPage) benchPortal().RemoteHistoryJobs(page);
   const auto arrives = [&page] { page = holdPortalPage(); };
   Search(state, name, {}, {}, newPage ? std::function<void()>(arrives) : std::function<void()>(), page);
 }
@@ -96,6 +89,5 @@ BENCHMARK_CAPTURE(Criterion, ListWithComments, [] {
 })->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  portalState();
   return runHistoryBenchmarks<QGuiApplication>(argc, argv);
 }

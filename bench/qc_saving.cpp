@@ -31,11 +31,11 @@ namespace {
 constexpr int kPatches = 500;
 constexpr int kUsersPatches = 24;
 
-// Signed in to a workspace (in the case's own portal state, as the shell owns the program's),
-// with a history database and preferences of their own under the scratch root, the hot folder
-// present or not.
+// Signed in to a workspace, with a history database and preferences of their own under the
+// scratch root, the hot folder present or not.
 void prepareStorage(QVDPortal::PortalState& portal, bool hotFolder) {
   T7NApp::reset();
+  T7NApp::setPortalState(&portal);
   const QString data = QDir(Folders::applicationData()).filePath(QStringLiteral("Vexo Orvel 2"));
   QDir().mkpath(data);
   static T7NDictionary preferences(QDir(data).filePath(QStringLiteral("bench.prefs")), QString());
@@ -57,6 +57,16 @@ void prepareStorage(QVDPortal::PortalState& portal, bool hotFolder) {
   if (hotFolder) QDir().mkpath(hot.path());
 }
 
+// A case's own portal state, as the shell owns the program's, handed to the store while the case
+// runs.
+struct SignedInStore {
+  explicit SignedInStore(bool hotFolder) { prepareStorage(portal, hotFolder); }
+  ~SignedInStore() { T7NApp::setPortalState(nullptr); }
+  SignedInStore(const SignedInStore&) = delete;
+  SignedInStore& operator=(const SignedInStore&) = delete;
+  QVDPortal::PortalState portal;
+};
+
 void useDefaultTolerances() {
   auto tolerances = std::make_shared<T7NCM::ToleranceSet>();
   if (!T7NCM::appProfiles().isEmpty()) tolerances->setDefaultProfile(T7NCM::appProfiles().first());
@@ -65,8 +75,7 @@ void useDefaultTolerances() {
 
 // Arguments: the patches, and whether the hot folder is there.
 void SaveJob(benchmark::State& state) {
-  QVDPortal::PortalState portal;
-  prepareStorage(portal, state.range(1) != 0);
+  const SignedInStore store(state.range(1) != 0);
   useDefaultTolerances();
   T7NApp::ColorBarRegistry colorBars;
   Tintory::Catalogue catalogue;
@@ -98,8 +107,7 @@ cmSpectralSet instrumentReading(const std::shared_ptr<cmSpectral>& spectrum) {
 void SaveNewJob(benchmark::State& state) {
   constexpr int kBetweenReadingsMs = 20;
   const int patches = int(state.range(0));
-  QVDPortal::PortalState portal;
-  prepareStorage(portal, false);
+  const SignedInStore store(false);
   useDefaultTolerances();
   ColorTool::setAutoSelect(ColorTool::AdvanceMode::AutoAdvance);
   T7NApp::ColorBarRegistry colorBars;
@@ -153,8 +161,7 @@ std::shared_ptr<PatchSet> importedSheet() {
 }
 
 void SaveImportedJob500(benchmark::State& state) {
-  QVDPortal::PortalState portal;
-  prepareStorage(portal, false);
+  const SignedInStore store(false);
   useDefaultTolerances();
   T7NApp::ColorBarRegistry colorBars;
   Tintory::Catalogue catalogue;

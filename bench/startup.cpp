@@ -19,7 +19,7 @@
 #include "platform/FreedMemory.h"
 #include "platform/ModalQuestions.h"
 #include "portal/QVDPortalClient.h"
-#include "portal/QVDPortalConnection.h"
+#include "library_store/SpotColorLibrary.h"
 #include "settings/AdminLock.h"
 #include "storage/T7NApp.h"
 
@@ -66,9 +66,11 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
   for (auto _ : state) {
     QTemporaryDir home;
     Folders::setOverrideRoot(home.path());
-    // Each start's own portal state, as the shell owns it, handed to the portal client.
+    // Each start's own portal state, as the shell owns it; the stores read it before and after the
+    // application object, which hands them the same while it lives.
     QVDPortal::PortalState portal;
-    QVDPortal::setPortalState(&portal);
+    SpotColorLibrary::setPortalState(&portal);
+    T7NApp::setPortalState(&portal);
     portal.setSignedInUser("user-1", "user@example.com");
     auto workspace = std::make_shared<QVDWorkspace>();
     workspace->ID = "ws-1";
@@ -100,7 +102,8 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
     T7NCM::resetColourManagement();
     AdminLock::reset();
     OEMControl::reset();
-    QVDPortal::setPortalState(nullptr);
+    SpotColorLibrary::setPortalState(nullptr);
+    T7NApp::setPortalState(nullptr);
     state.ResumeTiming();
   }
   Folders::setOverrideRoot({});

@@ -23,7 +23,6 @@
 #include "platform/ModalQuestions.h"
 #include "platform/ProcessState.h"
 #include "portal/QVDPortalClient.h"
-#include "portal/QVDPortalConnection.h"
 #include "analytics/GA4Client.h"
 #include "library_server/ServerBookmark.h"
 #include "library_server/T7NServerSocket.h"
@@ -54,14 +53,14 @@ protected:
       return QVariant(0);
     });
     QDir().mkpath(path("no-libraries"));
-    QVDPortal::setPortalState(&portalState);
+    handStoresThePortalState(&portalState);
   }
 
   void TearDown() override {
     mApp.reset();
     // Its portal workers stop before the test's home, where they write, goes.
     ProcessState::resetAll();
-    QVDPortal::setPortalState(nullptr);
+    handStoresThePortalState(nullptr);
     TempFolderTest::TearDown();
   }
 

@@ -107,7 +107,7 @@ public:
     });
     // The shell's portal state, made before anything reads it, as the program's own start makes it.
     QVDPortal::PortalState portal;
-    QVDPortal::setPortalState(&portal);
+    handStoresThePortalState(&portal);
     rememberSignIn(portal);
     ShellObjects shell;
     std::unique_ptr<App> app = EarlyStartup(portal, shell.colorBars, shell.portalColorBars);
@@ -129,7 +129,7 @@ public:
     if (!quit) app->quit(0);
     app.reset();
     ProcessState::resetAll();
-    QVDPortal::setPortalState(nullptr);
+    handStoresThePortalState(nullptr);
     std::fflush(nullptr);
     std::_Exit(started ? 0 : 1);
   }

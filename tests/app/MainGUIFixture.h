@@ -46,7 +46,7 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(mHome.enter());
     GraphsTest::SetUp();
-    QVDPortal::setPortalState(&portalState);
+    handStoresThePortalState(&portalState);
     AdminLock::setPasswordIterations(1000);  // the real count only makes every check slow
     ASSERT_TRUE(QDir().mkpath(path("data")));
     T7NCM::setSystemFolder(path("data"));
@@ -68,7 +68,7 @@ protected:
     application.reset();
     // The work still going on stops while the preferences and the home it writes to are there.
     ProcessState::resetAll();
-    QVDPortal::setPortalState(nullptr);
+    handStoresThePortalState(nullptr);
     preferences.reset();
     GraphsTest::TearDown();
     mHome.leave();

@@ -791,6 +791,23 @@ TEST_F(AccountMenuTest, EmptyAndFullListsAndTheCheckMarkOfTheActiveWorkspace) {
   EXPECT_TRUE(asked().isEmpty());
 }
 
+// The menu lists what the portal state the window was given holds, not what one made after it
+// holds: the window reads its own state, not the one in use.
+TEST_F(AccountMenuTest, TheMenuListsThePortalStateTheWindowWasGiven) {
+  make();
+  portalState.setSignedInUser("u1", "ada@orvel.test");
+  portalState.setWorkspaces({workspace("w1", "Press room")});
+  portalState.setSelectedWorkspaceID("w1");
+  QVDPortal::PortalState later;
+  later.setSignedInUser("u2", "bo@orvel.test");
+  later.setWorkspaces({workspace("w2", "Studio")});
+  later.setSelectedWorkspaceID("w2");
+  const QList<Item> items = choose({});
+  ASSERT_EQ(items.size(), 6);
+  EXPECT_EQ(items[0], (Item{"ada@orvel.test", "account", false, false}));
+  EXPECT_EQ(items[2], (Item{"Press room", "workspace:w1", true, true}));
+}
+
 TEST_F(AccountMenuTest, ManageAccountOpensThePortalsWebSite) {
   make();
   UrlRecorder browser;

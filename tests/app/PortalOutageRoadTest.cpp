@@ -22,7 +22,6 @@
 #include "platform/ModalQuestions.h"
 #include "portal/QVDPortalClient.h"
 #include "portal/QVDPortalHistorySearch.h"
-#include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalSync.h"
 #include "portal/QVDPortalWorkspaceSettings.h"
@@ -88,8 +87,8 @@ ORVEL_CHILD_PROGRAM(PortalOutageStart) {
   Credentials::setSystemStoreReachable(false);
   // The shell's portal state, made before anything reads it and let go after the start.
   QVDPortal::PortalState portal;
-  QVDPortal::setPortalState(&portal);
-  const auto takeBack = qScopeGuard([] { QVDPortal::setPortalState(nullptr); });
+  handStoresThePortalState(&portal);
+  const auto takeBack = qScopeGuard([] { handStoresThePortalState(nullptr); });
   ShellObjects shell;
   const std::unique_ptr<App> app = EarlyStartup(portal, shell.colorBars, shell.portalColorBars);
   WinPortalLogin::Window::install(portal);

@@ -13,7 +13,6 @@
 #include "app/App.h"
 #include "app/OrvelApplication.h"
 #include "platform/CredentialStore.h"
-#include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal_state/QVDPortal.h"
 #include "portal_windows/WinPortalLogin.h"
@@ -70,8 +69,8 @@ ORVEL_CHILD_PROGRAM(SavedSignInStart) {
   Credentials::setSystemStoreReachable(false);  // the saved sign-in in the program's own file
   // The shell's portal state, made before anything reads it and let go after the start.
   QVDPortal::PortalState portal;
-  QVDPortal::setPortalState(&portal);
-  const auto takeBack = qScopeGuard([] { QVDPortal::setPortalState(nullptr); });
+  handStoresThePortalState(&portal);
+  const auto takeBack = qScopeGuard([] { handStoresThePortalState(nullptr); });
   ShellObjects shell;
   const std::unique_ptr<App> app = EarlyStartup(portal, shell.colorBars, shell.portalColorBars);
   WinPortalLogin::Window::install(portal);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "cloud_libraries/TintoryCatalogue.h"
+#include "library_store/SpotColorLibrary.h"
 #include "portal/QVDPortalColorBars.h"
+#include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
 
 // What the program's shell makes and owns for the whole run, made afresh for one test: the saved
@@ -12,3 +14,11 @@ struct ShellObjects {
   QVDPortal::RegisteredColorBars portalColorBars{colorBars};
   Tintory::Catalogue catalogue;
 };
+
+// Hands the store and the library store the portal state for what reads them before the
+// application object is made and after it went (it hands them its own while it lives); nullptr
+// takes it back, once the work that reads it has stopped.
+inline void handStoresThePortalState(QVDPortal::PortalState* portal) {
+  SpotColorLibrary::setPortalState(portal);
+  T7NApp::setPortalState(portal);
+}
