@@ -65,13 +65,13 @@ using Criteria = T7NApp::JobHistory::SearchCriteria;
 // What the browser asks of the history when a portal page has arrived: the page merged with its
 // local copies, and how many local jobs follow the portal's pages.
 qsizetype searchAsTheBrowserDoes(const Criteria& c, const T7NApp::PortalPage& portalPage) {
-  const auto page = T7NApp::JobHistory::Search(BenchHistory::benchPortal(), {c}, portalPage);
-  return page.size() + qsizetype(T7NApp::JobHistory::LocalOnlyCount(BenchHistory::benchPortal(), {c}, portalPage));
+  const auto page = T7NApp::JobHistory::Search(benchPortal(), {c}, portalPage);
+  return page.size() + qsizetype(T7NApp::JobHistory::LocalOnlyCount(benchPortal(), {c}, portalPage));
 }
 
 void SearchKind(benchmark::State& state, const Criteria& criteria) {
   const T7NApp::PortalPage page = holdPortalPage();
-  BenchHistory::benchPortal().RemoteHistoryJobs(page);  // the page's jobs decoded, as the first search after it arrived did
+  benchPortal().RemoteHistoryJobs(page);  // the page's jobs decoded, as the first search after it arrived did
   qsizetype found = 0;
   for (auto _ : state) found = searchAsTheBrowserDoes(criteria, page);
   state.counters["jobs found"] = double(found);
@@ -91,11 +91,11 @@ void TurnToPortalPage(benchmark::State& state) {
 // The last local page: the deepest offset the query walks.
 void TurnToLocalPage(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
-  const qint64 count = T7NApp::JobHistory::LocalOnlyCount(BenchHistory::benchPortal(), {}, page);
+  const qint64 count = T7NApp::JobHistory::LocalOnlyCount(benchPortal(), {}, page);
   const qint64 last = QVDPortal::kHistoryPageSize * ((count - 1) / QVDPortal::kHistoryPageSize);
   const T7NApp::HistoryQuery everything{{}, kWorkspace, state.range(0) ? last : 50};
   for (auto _ : state)
-    benchmark::DoNotOptimize(T7NApp::JobHistory::LocalOnlyPage(BenchHistory::benchPortal(), everything, page));
+    benchmark::DoNotOptimize(T7NApp::JobHistory::LocalOnlyPage(benchPortal(), everything, page));
   state.counters["local jobs"] = double(count);
 }
 
@@ -117,7 +117,7 @@ private:
 
 void FirstSearchAfterASave(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
-  BenchHistory::benchPortal().RemoteHistoryJobs(page);
+  benchPortal().RemoteHistoryJobs(page);
   SavedJobs saved;
   for (auto _ : state) {
     state.PauseTiming();
@@ -175,7 +175,7 @@ void SchemaStep(benchmark::State& state) {
 void PressToFirstRecord(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
   T7NApp::ColorBarRegistry colorBars;
-  HistoryControl history(BenchHistory::benchPortal(), colorBars);
+  HistoryControl history(benchPortal(), colorBars);
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.resize(1440, 801);
   for (auto _ : state) {
@@ -191,15 +191,15 @@ void PressToFirstRecord(benchmark::State& state) {
 // the panel drawn. The argument names the search: no filter (0) or a customer's name (1).
 void SearchFromThisComputer(benchmark::State& state) {
   T7NApp::ColorBarRegistry colorBars;
-  HistoryControl history(BenchHistory::benchPortal(), colorBars);
+  HistoryControl history(benchPortal(), colorBars);
   history.resize(1440, 801);
   if (state.range(0)) history.filterName()->setText(kName);
-  BenchHistory::benchPortal().setUsingOfflineCache(true);
+  benchPortal().setUsingOfflineCache(true);
   for (auto _ : state) {
     history.doRunFilters(true, 0, false);
     benchmark::DoNotOptimize(history.grab());
   }
-  BenchHistory::benchPortal().setUsingOfflineCache(false);
+  benchPortal().setUsingOfflineCache(false);
   if (history.records.isEmpty()) state.SkipWithError("no record shown");
   state.counters["records"] = double(history.records.size());
 }
@@ -209,9 +209,9 @@ void SearchFromThisComputer(benchmark::State& state) {
 // the jobs it showed.
 void StepThroughALocalPage(benchmark::State& state) {
   T7NApp::ColorBarRegistry colorBars;
-  HistoryControl history(BenchHistory::benchPortal(), colorBars);
+  HistoryControl history(benchPortal(), colorBars);
   history.resize(1440, 801);
-  BenchHistory::benchPortal().setUsingOfflineCache(true);
+  benchPortal().setUsingOfflineCache(true);
   qint64 steps = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -222,7 +222,7 @@ void StepThroughALocalPage(benchmark::State& state) {
       benchmark::DoNotOptimize(history.grab());
     }
   }
-  BenchHistory::benchPortal().setUsingOfflineCache(false);
+  benchPortal().setUsingOfflineCache(false);
   if (history.records.isEmpty()) state.SkipWithError("no record shown");
   state.counters["steps"] = benchmark::Counter(double(steps), benchmark::Counter::kAvgIterations);
   qsizetype held = 0;
@@ -234,7 +234,7 @@ void StepThroughALocalPage(benchmark::State& state) {
 void OpenHistoryFirstTime(benchmark::State& state) {
   for (auto _ : state) {
     T7NApp::ColorBarRegistry colorBars;
-    HistoryControl history(BenchHistory::benchPortal(), colorBars);
+    HistoryControl history(benchPortal(), colorBars);
     history.resize(1440, 801);
     benchmark::DoNotOptimize(history.grab());
   }
@@ -246,13 +246,13 @@ void OpenHistoryFirstTime(benchmark::State& state) {
 void TurnToLocalPageInTheBrowser(benchmark::State& state) {
   const T7NApp::PortalPage page = holdPortalPage();
   T7NApp::ColorBarRegistry colorBars;
-  HistoryControl history(BenchHistory::benchPortal(), colorBars);
+  HistoryControl history(benchPortal(), colorBars);
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.resize(1440, 801);
   SimpleButton* press = state.range(0) ? history.LastRecord() : history.nextRecord();
   // A history put on the portal whole (ORVEL_BENCH_HISTORY_ON_PORTAL) leaves no job to this
   // computer alone, and the buttons then turn through the portal's pages.
-  if (T7NApp::JobHistory::LocalOnlyCount(BenchHistory::benchPortal(), *history.historyQuery, page) == 0)
+  if (T7NApp::JobHistory::LocalOnlyCount(benchPortal(), *history.historyQuery, page) == 0)
     return state.SkipWithError("every job of the history is on the portal: no local page to turn to");
   for (auto _ : state) {
     state.PauseTiming();
@@ -286,7 +286,7 @@ QVDPortal::HistoryValues portalHistoryValues(int perHundred, bool withColleagues
                                {"colors", QJsonArray::fromStringList(coloursOf(n))},
                                {"fields", fields}});
   }
-  return std::move(records).finish({{"scope", BenchHistory::benchPortal().HistorySuggestionAccessKey()}});
+  return std::move(records).finish({{"scope", benchPortal().HistorySuggestionAccessKey()}});
 }
 
 // Another program's edit of a job's metadata value, which this program learns of only from the file;
@@ -338,7 +338,7 @@ void OpenSearchPage(benchmark::State& state) {
   SavedJobs saved;
   OtherProgramsEdit edit;
   T7NApp::ColorBarRegistry colorBars;
-  HistoryControl history(BenchHistory::benchPortal(), colorBars);
+  HistoryControl history(benchPortal(), colorBars);
   history.historyQuery = T7NApp::HistoryQuery{{}, kWorkspace};
   history.historyPage = page;
   history.resize(1440, 801);
@@ -357,24 +357,24 @@ void OpenSearchPage(benchmark::State& state) {
     state.PauseTiming();
     signIn();  // the collection's start read this machine's sign-in, which the benchmark has not
     // On the collection's thread.
-    const auto counted = T7NApp::CountPortalHistoryValues(BenchHistory::benchPortal(), values);
+    const auto counted = T7NApp::CountPortalHistoryValues(benchPortal(), values);
     state.ResumeTiming();
-    BenchHistory::benchPortal().setHistorySuggestionData(values);
-    T7NApp::TakePortalHistoryValueCounts(BenchHistory::benchPortal(), counted);
+    benchPortal().setHistorySuggestionData(values);
+    T7NApp::TakePortalHistoryValueCounts(benchPortal(), counted);
     history.PortalHistorySuggestionsChanged(true);
     state.PauseTiming();
     QElapsedTimer counting;
     counting.start();
-    T7NApp::CountSuggestionsAhead(BenchHistory::benchPortal()).waitForFinished();
+    T7NApp::CountSuggestionsAhead(benchPortal()).waitForFinished();
     countedAhead += double(counting.nsecsElapsed()) / 1e6;
     state.ResumeTiming();
     // The lists filled with the counts made ahead; nothing else the press started is delivered.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::FutureCallOut);
   }
-  if (!BenchHistory::benchPortal().CloudHistoryValues()) state.SkipWithError("the portal's values were not taken");
+  if (!benchPortal().CloudHistoryValues()) state.SkipWithError("the portal's values were not taken");
   if (history.ColorUsage()->topLevelItemCount() == 0) state.SkipWithError("the colour usage was not filled");
   state.counters["counted ahead ms"] = benchmark::Counter(countedAhead, benchmark::Counter::kAvgIterations);
-  state.counters["colours"] = double(T7NApp::getColorUsage(BenchHistory::benchPortal(), {}).size());
+  state.counters["colours"] = double(T7NApp::getColorUsage(benchPortal(), {}).size());
   QVDPortal::ClearHistorySuggestions();
 }
 
@@ -546,7 +546,7 @@ public:
       steps.step([&] { mBrowser->repaint(); });
     });
     const QString shown = mBrowser->RecordNumber()->text();
-    return !shown.startsWith(QLatin1String("0/")) && !BenchHistory::benchPortal().HistorySearchInProgress();
+    return !shown.startsWith(QLatin1String("0/")) && !benchPortal().HistorySearchInProgress();
   }
   // Opens the search page as the operator does before a search, and turns the loop until the
   // collection of history values the opening starts has ended. False when the page is not shown.
@@ -605,7 +605,7 @@ public:
     QVDPortal::BeginPortalJobRun();
     Sqlite::Connection history(historyFile(), StorageSettings::historyDatabaseKey(), Sqlite::Connection::OpenMode::ReadOnly);
     while (jobsOnThePortal() < jobs || jobsMarkedOnThePortal(history) < jobs) {
-      if (!QVDPortal::SyncNextManagedArtifact(BenchHistory::benchPortal(), message)) return false;
+      if (!QVDPortal::SyncNextManagedArtifact(benchPortal(), message)) return false;
       if (!QVDPortal::ContentSyncPassDidWork()) return fail(message, "The sync found no job to upload.");
     }
     return true;
@@ -666,7 +666,7 @@ private:
     while (QVDPortal::GeneralWorker() || QVDPortal::BackgroundRefreshPending())
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     if (!holdOnThePortal(kJobsOnThePortal, message)) return false;
-    mBrowser = std::make_unique<HistoryControl>(BenchHistory::benchPortal(), mColorBars);
+    mBrowser = std::make_unique<HistoryControl>(benchPortal(), mColorBars);
     mBrowser->resize(1440, 801);
     // Shown, as in the window: a turn between its pages shows and lays out the page turned to.
     mBrowser->show();
@@ -809,7 +809,7 @@ constexpr int kCountsDeliveredMs = 100;
 
 // Removes the history values kept for later runs; false when their folder is unknown.
 bool forgetKeptHistoryValues() {
-  const QString folder = BenchHistory::benchPortal().Cache() ? BenchHistory::benchPortal().Cache()->QCHistoryFolder() : QString();
+  const QString folder = benchPortal().Cache() ? benchPortal().Cache()->QCHistoryFolder() : QString();
   if (folder.isEmpty()) return false;
   QDirIterator kept(folder, {QStringLiteral("cloud-history.values")}, QDir::Files, QDirIterator::Subdirectories);
   while (kept.hasNext()) QFile::remove(kept.next());
@@ -831,7 +831,7 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
     if (found == 0 && !forgetKeptHistoryValues()) return state.SkipWithError("The kept history values stay.");
     history.PagePanel2()->setCurrentIndex(0);
     if (found == 1) {
-      QVDPortal::ReadKeptHistoryValuesAhead(BenchHistory::benchPortal());
+      QVDPortal::ReadKeptHistoryValuesAhead(benchPortal());
       RoundTrip::turnTheLoopWhile([] { return true; }, kToTheButtonMs);
     }
     trip.takeBrowserMs();
@@ -843,13 +843,13 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
       RoundTrip::turnTheLoopWhile(QVDPortal::HistorySuggestionsInProgress, kLongestWaitMs);
       // The lists are filled again when the local counts for the values, made on a worker thread
       // after the collection, arrive (their end is delivered a moment after they are at hand).
-      RoundTrip::turnTheLoopWhile([] { return !T7NApp::SuggestionCountsAtHand(BenchHistory::benchPortal()); },
+      RoundTrip::turnTheLoopWhile([] { return !T7NApp::SuggestionCountsAtHand(benchPortal()); },
                                   kLongestWaitMs);
       RoundTrip::turnTheLoopWhile([] { return true; }, kCountsDeliveredMs);
       UserInterfaceSteps::instance().step([&] { history.repaint(); });
     });
     state.PauseTiming();
-    if (!BenchHistory::benchPortal().CloudHistoryValues()) return state.SkipWithError(qPrintable(QVDPortal::HistorySuggestionStatus(BenchHistory::benchPortal())));
+    if (!benchPortal().CloudHistoryValues()) return state.SkipWithError(qPrintable(QVDPortal::HistorySuggestionStatus(benchPortal())));
     const double ms = trip.takeBrowserMs();
     browserMs += ms;
     slowestBrowserMs = std::max(slowestBrowserMs, ms);
@@ -861,7 +861,7 @@ void OpenSearchPageThroughThePortal(benchmark::State& state) {
   state.counters["slowest browser ms"] = slowestBrowserMs;
   state.counters["longest step ms"] = benchmark::Counter(longestStepMs, benchmark::Counter::kAvgIterations);
   state.counters["progress"] = benchmark::Counter(double(progress), benchmark::Counter::kAvgIterations);
-  state.counters["jobs"] = double(BenchHistory::benchPortal().CloudHistoryValues()->jobCount());
+  state.counters["jobs"] = double(benchPortal().CloudHistoryValues()->jobCount());
 }
 
 // The press of the search button while the first collection of the portal's history values on
@@ -1021,7 +1021,7 @@ void ClickDuringTheCheckAfterACrash(benchmark::State& state) {
   T7NApp::ColorBarRegistry colorBars;
   std::unique_ptr<HistoryControl> opened;
   QObject::connect(&historyTab, &QPushButton::clicked, [&] {
-    opened = std::make_unique<HistoryControl>(BenchHistory::benchPortal(), colorBars);
+    opened = std::make_unique<HistoryControl>(benchPortal(), colorBars);
     opened->resize(1440, 801);
     opened->show();
     benchmark::DoNotOptimize(opened->grab());
@@ -1132,7 +1132,7 @@ void printFilesAndMemory(double peakMB) {
   const qint64 history = QFileInfo(historyFile()).size();
   std::fprintf(stderr, "History file: %.1f MB for %d jobs of %d patches, %lld bytes a job\n", double(history) / 1e6,
                kJobs, kPatches, qlonglong(history / std::max(1, kJobs)));
-  if (const auto cache = BenchHistory::benchPortal().Cache()) {
+  if (const auto cache = benchPortal().Cache()) {
     const auto [bytes, files] = bytesIn(cache->JobRecordsFolder());
     std::fprintf(stderr, "Portal job-record cache: %lld files, %lld bytes a job\n", qlonglong(files),
                  qlonglong(files ? bytes / files : 0));
@@ -1196,8 +1196,15 @@ BENCHMARK(SearchThroughThePortal)
 
 int main(int argc, char** argv) {
   ResidentReporter reporter;
-  const int result =
-      runHistoryBenchmarks<StepTimedApplication>(argc, argv, [] { RoundTrip::instance().stop(); }, &reporter, [] {
+  return runHistoryBenchmarks<StepTimedApplication>(
+      argc, argv,
+      [&reporter] {
+        RoundTrip::instance().stop();
+        // While the run's portal state still lives: the portal cache's files are its.
+        printFilesAndMemory(reporter.highestPeakMB());
+      },
+      &reporter,
+      [] {
         putUploadNotesBack();  // taken away by a run cut short
         putHistoryOnPortalWhenAsked();
       },
@@ -1205,6 +1212,4 @@ int main(int argc, char** argv) {
         QVDPortal::setPortalState(portal);
         SpotColorLibrary::setPortalState(portal);
       });
-  printFilesAndMemory(reporter.highestPeakMB());
-  return result;
 }

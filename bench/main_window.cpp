@@ -7,17 +7,32 @@
 #include "BenchColourScience.h"
 #include "app/MainGUI.h"
 #include "cloud_libraries/TintoryCatalogue.h"
+#include "library_store/SpotColorLibrary.h"
+#include "portal/QVDPortalConnection.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
 
 namespace {
 
-void BM_MainWindowMake(benchmark::State& state) {
+// A portal state (nobody signed in) handed to the services the window's panels reach, as the
+// application object hands the program's, and taken back when the case ends.
+struct HandedPortalState {
   QVDPortal::PortalState portal;
+  HandedPortalState() { handOver(&portal); }
+  ~HandedPortalState() { handOver(nullptr); }
+  static void handOver(QVDPortal::PortalState* state) {
+    QVDPortal::setPortalState(state);
+    T7NApp::setPortalState(state);
+    SpotColorLibrary::setPortalState(state);
+  }
+};
+
+void BM_MainWindowMake(benchmark::State& state) {
+  HandedPortalState handed;
   T7NApp::ColorBarRegistry colorBars;
   Tintory::Catalogue catalogue;
   for (auto _ : state) {
-    Shell::MainGUI window(portal, colorBars, catalogue);
+    Shell::MainGUI window(handed.portal, colorBars, catalogue);
     benchmark::DoNotOptimize(window.tools.size());
   }
 }
@@ -25,11 +40,11 @@ BENCHMARK(BM_MainWindowMake)->Unit(benchmark::kMillisecond);
 
 void BM_MainWindowMakeAndFirstPaint(benchmark::State& state) {
   QImage image(1440, 850, QImage::Format_ARGB32_Premultiplied);
-  QVDPortal::PortalState portal;
+  HandedPortalState handed;
   T7NApp::ColorBarRegistry colorBars;
   Tintory::Catalogue catalogue;
   for (auto _ : state) {
-    Shell::MainGUI window(portal, colorBars, catalogue);
+    Shell::MainGUI window(handed.portal, colorBars, catalogue);
     window.content()->render(&image);
   }
 }
