@@ -7,7 +7,6 @@
 #include "BenchColourScience.h"
 #include "app/MainGUI.h"
 #include "cloud_libraries/TintoryCatalogue.h"
-#include "library_store/SpotColorLibrary.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal_state/QVDPortal.h"
 #include "storage/T7NApp.h"
@@ -18,13 +17,8 @@ namespace {
 // application object hands the program's, and taken back when the case ends.
 struct HandedPortalState {
   QVDPortal::PortalState portal;
-  HandedPortalState() { handOver(&portal); }
-  ~HandedPortalState() { handOver(nullptr); }
-  static void handOver(QVDPortal::PortalState* state) {
-    QVDPortal::setPortalState(state);
-    T7NApp::setPortalState(state);
-    SpotColorLibrary::setPortalState(state);
-  }
+  HandedPortalState() { QVDPortal::setServicesPortalState(&portal); }
+  ~HandedPortalState() { QVDPortal::setServicesPortalState(nullptr); }
 };
 
 void BM_MainWindowMake(benchmark::State& state) {

@@ -176,10 +176,8 @@ App::App(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars,
   mWorkers.setMaxThreadCount(2);
   // Before the client initialises or starts a worker, all of which read and fill this state, and
   // before the store opens: its saves and uploads read it too.
-  QVDPortal::setPortalState(&mPortal);
-  T7NApp::setPortalState(&mPortal);
   // The library store's portal libraries follow this state and are changed through it.
-  SpotColorLibrary::setPortalState(&mPortal);
+  QVDPortal::setServicesPortalState(&mPortal);
   QVDPortal::setColorBarList(&portalColorBars);
 }
 
@@ -190,9 +188,7 @@ App::~App() {
   // The client's workers read the portal state until they end (a quit stopped them already): they
   // stop before it is taken back, since its owner may let it go after this.
   QVDPortalWorker::StopAll();
-  T7NApp::setPortalState(nullptr);
-  QVDPortal::setPortalState(nullptr);
-  SpotColorLibrary::setPortalState(nullptr);
+  QVDPortal::setServicesPortalState(nullptr);
   T7NApp::setPreferences(nullptr);
   theApp = nullptr;
 }

@@ -17,6 +17,7 @@
 #include "portal/QVDPortalConnectionModule.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDMigrationInventory.h"
+#include "library_store/SpotColorLibrary.h"
 #include "portal/QVDPortalJobs.h"
 #include "portal/QVDPortalLibrarySyncModule.h"
 #include "portal/QVDPortalManagedLibraries.h"
@@ -487,6 +488,12 @@ void setWorkspaceViewClearer(std::function<void()> clearer) { state().workspaceV
 void setColorBarList(RegisteredColorBars* colorBars) { state().colorBarList = colorBars; }
 
 void setPortalState(PortalState* portal) { state().portal.store(portal); }
+
+void setServicesPortalState(PortalState* portal) {
+  setPortalState(portal);
+  T7NApp::setPortalState(portal);
+  SpotColorLibrary::setPortalState(portal);
+}
 
 namespace {
 

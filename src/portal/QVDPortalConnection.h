@@ -101,6 +101,9 @@ void setColorBarList(RegisteredColorBars* colorBars);
 // The portal state this client reads and fills: the shell hands over the one it owns before the
 // client starts and takes it back (nullptr) after the workers stopped.
 void setPortalState(PortalState* portal);
+// Hands the state to every service that reads one, as the application object does: this client,
+// the job store and the library store; nullptr takes it back from all three.
+void setServicesPortalState(PortalState* portal);
 void SignOut();
 // Stops the workers and aborts every request; keeps the saved sign-in.
 void Shutdown();

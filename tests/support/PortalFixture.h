@@ -18,7 +18,6 @@
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalSync.h"
 #include "portal/QVDPortalWorker.h"
-#include "library_store/SpotColorLibrary.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
 #include "support/TempFolder.h"
@@ -55,11 +54,7 @@ protected:
 
   // Hands the state to what reads one, as the application object does with the program's (nullptr
   // takes it back): the portal client, the job store and the library store.
-  static void handOver(QVDPortal::PortalState* state) {
-    QVDPortal::setPortalState(state);
-    T7NApp::setPortalState(state);
-    SpotColorLibrary::setPortalState(state);
-  }
+  static void handOver(QVDPortal::PortalState* state) { QVDPortal::setServicesPortalState(state); }
 
   // Signs the demo account in through the module, as the sign-in window does.
   bool signIn(QString& message) {
