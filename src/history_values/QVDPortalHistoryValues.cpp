@@ -24,6 +24,7 @@
 #include "history_values/QVDPortalKeptHistoryValues.h"
 #include "history_values/SearchFirst.h"
 #include "job_history/HistoryJobRows.h"
+#include "platform/FreedMemory.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalWorker.h"
@@ -489,6 +490,10 @@ bool RunHistorySuggestions(QVDPortalWorker& worker, QString& message) {
     if (!tookHeldValues) cache->SaveHistoryValues(worker.HistorySuggestionEmail, worker.HistorySuggestionWorkspaceID, values);
     return true;
   } catch (const NoLongerCurrent&) {
+    // A collection stopped on its way (its values cleared, its workspace left) ends unheard: its
+    // end never reaches the user-interface thread, which hands back what a finished one let go
+    // of, and the next collection, started at once, would peak on top of what this one read.
+    FreedMemory::returnNow();
     return false;
   } catch (const Refused& refused) {
     message = refused.message;

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
+#include <atomic>
 
 namespace FreedMemory {
 
@@ -17,6 +18,8 @@ constexpr int kDelayMs = 1000;
 
 // Enough that the threads decoding a page of jobs side by side seldom wait on each other.
 constexpr int kPools = 4;
+
+std::atomic<qint64> gReturnedNow{0};
 
 }  // namespace
 
@@ -38,5 +41,12 @@ void returnSoon() {
   }
   if (!timer->isActive()) timer->start();
 }
+
+void returnNow() {
+  malloc_trim(0);
+  ++gReturnedNow;
+}
+
+qint64 returnedNow() { return gReturnedNow; }
 
 }  // namespace FreedMemory

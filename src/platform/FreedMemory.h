@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 // Memory the program has freed, handed back to the system. The allocator keeps freed pages for
 // later use, so that after a large piece of work (the values of a whole history collected, a
 // page of jobs decoded) the program stays as large as it was at its peak for the rest of the
@@ -18,5 +20,13 @@ void keepFewPools();
 // whatever the work leaves behind has been let go of; calls meanwhile ask once. From the
 // user-interface thread.
 void returnSoon();
+
+// Hands the freed memory back at once, on the calling thread: a worker's that has just let go of
+// a large piece of work, never the user-interface thread (walking the heap takes some 15 ms at
+// 300 MB).
+void returnNow();
+// How often returnNow has handed memory back in this process, for those who check that a piece
+// of work hands back what it let go of.
+qint64 returnedNow();
 
 }  // namespace FreedMemory

@@ -8,6 +8,7 @@
 #include "history_values/HistorySuggestions.h"
 #include "history_values/QVDPortalHistoryValueRecords.h"
 #include "history_values/QVDPortalHistoryValues.h"
+#include "platform/FreedMemory.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "storage/StorageSettings.h"
 #include "support/PortalFixture.h"
@@ -367,6 +368,25 @@ TEST_F(PortalHistoryValuesTest, ValuesOfAnotherWorkspaceOrAStaleCollectionAreNev
   QTest::qWait(300);
   EXPECT_FALSE(portalState().CloudHistorySuggestionData());
   EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), "");
+}
+
+// Stopped while its page is on its way, a collection ends without its end reaching the
+// user-interface thread, which hands back what a finished one let go of: it hands back what it
+// read itself, or the collection started next would peak on top of it.
+TEST_F(PortalHistoryValuesTest, ACollectionStoppedOnItsWayHandsBackWhatItRead) {
+  const qint64 before = FreedMemory::returnedNow();
+  bool cleared = false;
+  mPortal->setRequestObserver([&](const PortalStandIn::Request& request) {
+    if (!cleared && request.path.contains("/qc-jobs?")) {
+      cleared = true;
+      QVDPortal::ClearHistorySuggestions();
+    }
+  });
+  ASSERT_TRUE(QVDPortal::BeginHistorySuggestions(portalState(), true));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return FreedMemory::returnedNow() > before; }, 10000));
+  mPortal->setRequestObserver({});
+  EXPECT_TRUE(cleared);
+  EXPECT_FALSE(portalState().CloudHistorySuggestionData());
 }
 
 TEST_F(PortalHistoryValuesTest, DamagedCachedRecordsReadAsMissing) {
