@@ -15,7 +15,8 @@
 // the check after an unclean end reads the history, with that check's whole time. The bytes a
 // job takes in the history and in every
 // cache, the resident and the peak memory are printed at the end (the stand-in's apart), and the
-// memory held after each case.
+// memory held after each case with its peak (ResidentReporter: what the cases before it freed, and
+// the benchmark's own preparation of it, left out).
 #include <malloc.h>
 
 #include <QApplication>
@@ -392,6 +393,28 @@ double statusMB(const QString& file, const char* field) {
 double statusMB(const char* field) { return statusMB(QStringLiteral("/proc/self/status"), field); }
 double residentMB() { return statusMB("VmRSS"); }
 
+// The most the program held in the whole run, the peaks started again along the way included.
+double gHighestPeakMB = 0;
+double highestPeakMB() { return std::max(gHighestPeakMB, statusMB("VmHWM")); }
+
+// Starts the peak of resident memory again from what is resident now, so that what comes next is
+// not charged with what went before (Linux does so at a "5" written to the process's clear_refs);
+// the peak so far is kept for the whole run's.
+void startPeakAgain() {
+  gHighestPeakMB = highestPeakMB();
+  QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+  if (clearRefs.open(QIODevice::WriteOnly)) clearRefs.write("5");
+}
+
+// The case's road starts once the benchmark's preparation of it is done: what the preparation
+// freed is handed back and the peak started again, so that the case's peak is what its road
+// adds to what the preparation left held. The preparation's own peak is printed instead.
+void startCaseAfterPreparing(const char* preparation) {
+  std::fprintf(stderr, "%s: peak memory %.1f MB\n", preparation, statusMB("VmHWM"));
+  malloc_trim(0);
+  startPeakAgain();
+}
+
 // --- The history on this computer only -----------------------------------------------------------
 
 // The notes that the history's jobs are on the portal, kept aside in the history itself while a
@@ -623,6 +646,7 @@ public:
   double uploadFromThisComputerOnly() {
     if (mThisComputerOnlyStartMs >= 0) return mThisComputerOnlyStartMs;
     takeUploadNotesAway();
+    startCaseAfterPreparing("The history's notes of its jobs on the portal taken away");
     mUploading = true;
     turnTheLoopWhile([] { return QVDPortal::GeneralWorker() != nullptr; }, kLongestWaitMs);
     QElapsedTimer timer;
@@ -679,6 +703,7 @@ private:
            ++mSuggestionNotices;
            timeInTheBrowser([&] { mBrowser->PortalHistorySuggestionsChanged(reload); });
          }});
+    startCaseAfterPreparing("The round trip's set-up (the stand-in started, signed in, jobs put on it, the browser shown)");
     return true;
   }
 
@@ -1081,17 +1106,18 @@ std::pair<qint64, qint64> bytesIn(const QString& folder) {
 
 
 // The console's report with the memory held after each case, so that a case that keeps what it
-// read shows where the memory goes: the most it held while it ran (the peak is started again for
-// the next case), resident right after the case and once the program has handed back what the
-// case freed (a moment later, as the operator's program does after a step), of it the program's
-// own memory (the rest is mapped files), and what the program's objects hold then (the rest of
-// its own is what the allocator keeps, thread stacks and the like).
+// read shows where the memory goes: the most it held while it ran ("peak MB": all its repetitions,
+// from what the case before it still held, without what that one freed, and, for a case the
+// benchmark prepares, from what its preparation left held: startCaseAfterPreparing), resident
+// right after the case and once the program has handed back what the case freed (a moment later,
+// as the operator's program does after a step), of it the program's own memory (the rest is
+// mapped files), and what the program's objects hold then (the rest of its own is what the
+// allocator keeps, thread stacks and the like).
 class ResidentReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
     std::vector<Run> withMemory = runs;
     const double peak = statusMB("VmHWM");
-    mHighestPeakMB = std::max(mHighestPeakMB, peak);
     const double resident = residentMB();
     constexpr int kHandedBackMs = 1500;  // past the program's delay before it hands memory back
     QElapsedTimer waited;
@@ -1110,20 +1136,13 @@ public:
       run.counters["in use MB"] = double(heap.uordblks + heap.hblkhd) / 1048576;
     }
     ConsoleReporter::ReportRuns(withMemory);
+    // The next case starts from what this one still holds, not from what it freed: the cases
+    // that call the program's parts directly (the search page's values of a whole history, a
+    // page of jobs decoded) free large blocks that the allocator keeps until the program's own
+    // road hands them back, and the first round trip's peak then told of them.
+    malloc_trim(0);
     startPeakAgain();
   }
-  // The most the program held in the whole run, the cases' peaks being started again one by one.
-  double highestPeakMB() const { return std::max(mHighestPeakMB, statusMB("VmHWM")); }
-
-private:
-  // Linux starts the peak of resident memory again from what is resident now at a "5" written to
-  // the process's clear_refs.
-  static void startPeakAgain() {
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly)) clearRefs.write("5");
-  }
-
-  double mHighestPeakMB = 0;
 };
 
 // What the run leaves behind: the bytes a job takes in the history and in the portal's cache of
@@ -1198,15 +1217,16 @@ int main(int argc, char** argv) {
   ResidentReporter reporter;
   return runHistoryBenchmarks<StepTimedApplication>(
       argc, argv,
-      [&reporter] {
+      [] {
         RoundTrip::instance().stop();
         // While the run's portal state still lives: the portal cache's files are its.
-        printFilesAndMemory(reporter.highestPeakMB());
+        printFilesAndMemory(highestPeakMB());
       },
       &reporter,
       [] {
         putUploadNotesBack();  // taken away by a run cut short
         putHistoryOnPortalWhenAsked();
+        startCaseAfterPreparing("The history opened (and put on the stand-in's data when asked)");
       },
       [](QVDPortal::PortalState* portal) {
         QVDPortal::setPortalState(portal);
