@@ -220,10 +220,13 @@ PatchSetPtr insertMeasuredJob(Sqlite::Connection& database, const PatchSetPtr& j
                     email})
       .bindUtf8Uncopied(8, data)
       .step();
-  InsertSearchRows(database, id, *job);
   // The copy is taken before the commit: a save either stores the job and returns it, or
-  // stores nothing.
+  // stores nothing. It is waited for before the search rows go in: their statements and triggers
+  // allocate thousands of small blocks, and the copy's decoding, still under way on every thread
+  // of the pool, shares the allocator's few pools with this thread, so that a 500-patch job's rows
+  // took five times as long beside it.
   const PatchSetPtr stored = copy.take();
+  InsertSearchRows(database, id, *job);
   counts.written();
   const auto markAfter = database.changeMark();
   transaction.commit();
