@@ -5,12 +5,15 @@
 #define SQLITE_HAS_CODEC 1  // declares sqlite3_key
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 #include <openssl/sha.h>
 #include <sqlcipher/sqlite3.h>
+#include <pthread.h>
 #include <strings.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -32,6 +35,7 @@ enum Slot {
 };
 using Routines = std::array<void*, kSlots>;
 
+using RandomRoutine = int (*)(void*, void*, int);
 using HmacRoutine = int (*)(void*, unsigned char*, int, unsigned char*, int, unsigned char*, int, unsigned char*);
 using KdfRoutine = int (*)(void*, const unsigned char*, int, unsigned char*, int, int, int, unsigned char*);
 using CipherRoutine = int (*)(void*, int, unsigned char*, int, unsigned char*, unsigned char*, int, unsigned char*);
@@ -171,6 +175,54 @@ int quickKdf(void* context, const unsigned char* pass, int passSize, unsigned ch
   return SQLITE_OK;
 }
 
+// --- Random bytes drawn in batches ---------------------------------------------------------------
+
+// Every page enciphered takes a fresh IV (the whole reserve at its end) from the system's
+// generator, whose set-up, locks and rekeying for each call of a few dozen bytes took an eighth of
+// a large save. The bytes are drawn from the same generator a few kibibytes at a time and handed
+// out once each; a child process forgets what its parent drew, so that no two IVs repeat.
+std::atomic<unsigned> forkGeneration{0};
+
+void forgetDrawnInChild() { forkGeneration.fetch_add(1, std::memory_order_relaxed); }
+
+struct DrawnRandom {
+  static constexpr int kBatch = 4096;
+  std::array<unsigned char, kBatch> bytes{};
+  int used = kBatch;
+  unsigned generation = 0;
+
+  bool take(unsigned char* out, int size) {
+    const unsigned now = forkGeneration.load(std::memory_order_relaxed);
+    if (generation != now) {
+      discard();
+      generation = now;
+    }
+    if (size > kBatch / 4) return RAND_bytes(out, size) == 1;
+    if (kBatch - used < size) {
+      if (RAND_bytes(bytes.data(), kBatch) != 1) {
+        discard();
+        return false;
+      }
+      used = 0;
+    }
+    std::memcpy(out, bytes.data() + used, size_t(size));
+    OPENSSL_cleanse(bytes.data() + used, size_t(size));
+    used += size;
+    return true;
+  }
+  void discard() {
+    OPENSSL_cleanse(bytes.data(), bytes.size());
+    used = kBatch;
+  }
+  ~DrawnRandom() { discard(); }
+};
+
+int quickRandom(void* context, void* buffer, int size) {
+  if (size < 0 || !buffer) return libraryRoutine<RandomRoutine>(Random)(context, buffer, size);
+  thread_local DrawnRandom drawn;
+  return drawn.take(static_cast<unsigned char*>(buffer), size) ? SQLITE_OK : SQLITE_ERROR;
+}
+
 // --- AES-256-CBC with its keyed context kept -----------------------------------------------------
 
 const EVP_CIPHER* aes256Cbc() {
@@ -178,29 +230,62 @@ const EVP_CIPHER* aes256Cbc() {
   return cipher;
 }
 
-// A cipher context keyed for one direction; only the IV changes from page to page.
+// A cipher context keyed for one direction, set up once per key. Setting a page's IV through
+// the library's initialisation looks its parameters up by name each time, which cost a tenth of
+// a large save's enciphering; instead the context runs on in CBC from the page before, and the
+// first block is corrected for the chaining block it carries: enciphering takes P0 ^ IV ^ chain
+// in, so that the cipher sees P0 ^ IV as with a fresh IV; deciphering gives D(C0) ^ chain out,
+// which ^ chain ^ IV makes D(C0) ^ IV. The bytes are those of a context set up afresh for each page.
 struct KeyedCipher {
   EVP_CIPHER_CTX* context = nullptr;
   std::array<unsigned char, kAesKey> key{};
+  std::array<unsigned char, kAesBlock> chain{};  // the previous ciphertext block the context holds
   bool keyed = false;
+
+  bool setUp(int mode, const unsigned char* given) {
+    if (!context && !(context = EVP_CIPHER_CTX_new())) return false;
+    if (keyed && std::memcmp(key.data(), given, key.size()) == 0) return true;
+    keyed = false;
+    chain.fill(0);
+    if (!EVP_CipherInit_ex2(context, aes256Cbc(), given, chain.data(), mode, nullptr)) return false;
+    EVP_CIPHER_CTX_set_padding(context, 0);
+    std::memcpy(key.data(), given, key.size());
+    keyed = true;
+    return true;
+  }
 
   bool run(int mode, const unsigned char* given, const unsigned char* iv, const unsigned char* in, int size,
            unsigned char* out) {
-    if (!context && !(context = EVP_CIPHER_CTX_new())) return false;
-    if (!keyed || std::memcmp(key.data(), given, key.size()) != 0) {
-      keyed = false;
-      if (!EVP_CipherInit_ex2(context, aes256Cbc(), given, nullptr, mode, nullptr)) return false;
-      EVP_CIPHER_CTX_set_padding(context, 0);
-      std::memcpy(key.data(), given, key.size());
-      keyed = true;
+    if (!setUp(mode, given)) return false;
+    if (size == 0) return true;
+    // A failure leaves the chaining block unknown: the context is set up afresh next time.
+    keyed = false;
+    int written = 0;
+    std::array<unsigned char, kAesBlock> first{}, last{};
+    if (mode == kEncrypt) {
+      for (int i = 0; i < kAesBlock; ++i) first[i] = in[i] ^ iv[i] ^ chain[i];
+      if (!EVP_CipherUpdate(context, out, &written, first.data(), kAesBlock) || written != kAesBlock) return false;
+      if (size > kAesBlock &&
+          (!EVP_CipherUpdate(context, out + kAesBlock, &written, in + kAesBlock, size - kAesBlock) ||
+           written != size - kAesBlock))
+        return false;
+      std::memcpy(chain.data(), out + size - kAesBlock, kAesBlock);
+    } else {
+      // Taken before deciphering: the page may be deciphered where it lies.
+      std::memcpy(last.data(), in + size - kAesBlock, kAesBlock);
+      for (int i = 0; i < kAesBlock; ++i) first[i] = iv[i] ^ chain[i];
+      if (!EVP_CipherUpdate(context, out, &written, in, size) || written != size) return false;
+      for (int i = 0; i < kAesBlock; ++i) out[i] ^= first[i];
+      chain = last;
     }
-    int written = 0, last = 0;
-    return EVP_CipherInit_ex2(context, nullptr, nullptr, iv, mode, nullptr) &&
-           EVP_CipherUpdate(context, out, &written, in, size) && EVP_CipherFinal_ex(context, out + written, &last);
+    OPENSSL_cleanse(first.data(), first.size());
+    keyed = true;
+    return true;
   }
   ~KeyedCipher() {
     if (context) EVP_CIPHER_CTX_free(context);
     OPENSSL_cleanse(key.data(), key.size());
+    OPENSSL_cleanse(chain.data(), chain.size());
   }
 };
 
@@ -318,6 +403,8 @@ bool install() {
   s.ours[Hmac] = reinterpret_cast<void*>(&quickHmac);
   s.ours[Kdf] = reinterpret_cast<void*>(&quickKdf);
   s.ours[Cipher] = reinterpret_cast<void*>(&quickCipher);
+  s.ours[Random] = reinterpret_cast<void*>(&quickRandom);
+  pthread_atfork(nullptr, nullptr, &forgetDrawnInChild);
   s.quick = registerTable(s.ours);
   return s.quick;
 }
@@ -337,6 +424,14 @@ bool encipher(bool quick, bool encrypt, const unsigned char* key, int keySize, c
 bool authenticate(bool quick, const unsigned char* key, int keySize, const unsigned char* in, int size,
                   const unsigned char* in2, int size2, unsigned char* out) {
   return install() && authenticateWith(quick, key, keySize, in, size, in2, size2, out);
+}
+
+bool randomBytes(bool quick, unsigned char* out, int size) {
+  if (!install()) return false;
+  const LibraryContext context;
+  if (!context.get()) return false;
+  const auto routine = quick ? &quickRandom : libraryRoutine<RandomRoutine>(Random);
+  return routine(context.get(), out, size) == SQLITE_OK;
 }
 
 bool deriveKey(bool quick, const unsigned char* pass, int passSize, const unsigned char* salt, int saltSize,

@@ -7,10 +7,10 @@
 // The library's own routines set up OpenSSL afresh for every page: a cipher context made, keyed
 // and freed, an HMAC context made, keyed and freed. A page is a kibibyte, so a job of a few
 // megabytes costs thousands of those set-ups, which took longer than the enciphering itself.
-// These routines keep the keyed contexts per thread and key, and the key derivation keeps the
-// HMAC's keyed state over its iterations. The algorithms are the library's (AES-256-CBC,
-// HMAC-SHA1, PBKDF2-HMAC-SHA1): the bytes on disk are those the library's routines write, and
-// files stay readable both ways.
+// These routines keep the keyed contexts per thread and key, the key derivation keeps the
+// HMAC's keyed state over its iterations, and a page's random IV comes from a batch drawn at
+// once. The algorithms are the library's (AES-256-CBC, HMAC-SHA1, PBKDF2-HMAC-SHA1): the bytes
+// on disk are those the library's routines write, and files stay readable both ways.
 namespace Sqlite::PageCipher {
 
 // Puts the quick routines in place for every keyed connection opened from now on, once a run.
@@ -24,6 +24,8 @@ bool encipher(bool quick, bool encrypt, const unsigned char* key, int keySize, c
               const unsigned char* in, int size, unsigned char* out);
 bool authenticate(bool quick, const unsigned char* key, int keySize, const unsigned char* in, int size,
                   const unsigned char* in2, int size2, unsigned char* out);
+// Random bytes as a page's IV takes them, the quick routine's drawn in batches.
+bool randomBytes(bool quick, unsigned char* out, int size);
 bool deriveKey(bool quick, const unsigned char* pass, int passSize, const unsigned char* salt, int saltSize,
                int iterations, int keySize, unsigned char* key);
 

@@ -377,10 +377,17 @@ bool markUploaded(const UploadTarget& target, const QString& localID, const QJso
   return !revision.isEmpty() && T7NApp::MarkHistoryJobsCurrentOnPortal({{localID, revision}});
 }
 
+// The portal's answer to a job whose capture id it holds already: its record, and no new job.
+constexpr qint64 kHeldAlready = 200;
+
 // The POST. From its answer on the portal's total counts the job, so the job is noted and marked
 // as the portal's before a search may ask for that total, or the local pages would count it too.
 // The note comes first: a noted job counts among the local pages only once it is marked, so
-// between the two it is counted once, as a job the portal does not hold.
+// between the two it is counted once, as a job the portal does not hold. A job the portal held
+// already (a history whose notes were lost, or brought from another computer) was in its total
+// before: it is marked but not noted, or the local pages would count it beside the total, and a
+// collection of the history values, finding the total short of the notes, would give up at every
+// upload while a backlog goes up.
 std::optional<QJsonObject> postJob(PortalState& state, QVDAPIClient& client, const UploadTarget& target,
                                    const QString& localID, const QString& captureID, const QByteArray& body,
                                    qint64 patchCount, QString& message) {
@@ -389,7 +396,7 @@ std::optional<QJsonObject> postJob(PortalState& state, QVDAPIClient& client, con
   const QJsonValue record = answer ? answer->value(QLatin1String("record")) : QJsonValue();
   if (!state.JobRecordMatches(record, target.workspaceID, captureID, patchCount, false, QStringLiteral("local")))
     return answer;
-  state.NoteJobUploaded(localID);
+  if (client.LastHTTPStatusCode != kHeldAlready) state.NoteJobUploaded(localID);
   // A mark that fails is made by the next search page that lists the job.
   T7NApp::MarkHistoryJobsOnPortal(target.workspaceID, target.owned,
                                   {{captureID, record.toObject().value(QLatin1String("job_id")).toString().trimmed()}});

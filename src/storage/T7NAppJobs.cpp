@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cerrno>
@@ -52,14 +53,14 @@ template <class Result>
 class Shares {
 public:
   template <class T, class Work>
-  Shares(const QList<T>& items, qsizetype leastShare, Work work) {
+  Shares(const QList<T>& items, qsizetype leastShare, Work work, QThreadPool* pool = QThreadPool::globalInstance()) {
     constexpr int kSharesPerThread = 4;
     const qsizetype count = items.size();
     const qsizetype shares =
-        std::clamp<qsizetype>(count / leastShare, 1, kSharesPerThread * std::max(QThread::idealThreadCount(), 1));
+        std::clamp<qsizetype>(count / leastShare, 1, kSharesPerThread * std::max(pool->maxThreadCount(), 1));
     for (qsizetype share = 0; share < shares && count > 0; ++share) {
       const qsizetype first = count * share / shares, end = count * (share + 1) / shares;
-      mStarted.append(QtConcurrent::run(work, items.mid(first, end - first)));
+      mStarted.append(QtConcurrent::run(pool, work, items.mid(first, end - first)));
     }
   }
   ~Shares() {
@@ -137,6 +138,22 @@ PatchSet::RecordText writeRecordText(PatchSet& job, const QString& id) {
   return job.toRecordText(id, true, true, std::move(texts));
 }
 
+// The few threads the stored copy is decoded on. Decoding is mostly making small blocks of memory,
+// and the program keeps the allocator to four pools for all its threads: on every thread of the
+// pool the decoders waited on one another and on the saving thread, which the copy was to spare,
+// and a 500-patch job's record went in a fifth slower beside them, its copy still not done after.
+// Four decode it in the time the record takes to go in.
+constexpr int kDecodingThreads = 4;
+
+QThreadPool& decodingPool() {
+  static QThreadPool* const pool = [] {
+    auto* made = new QThreadPool;  // kept for the run, as the global pool is
+    made->setMaxThreadCount(std::min(kDecodingThreads, std::max(QThread::idealThreadCount(), 1)));
+    return made;
+  }();
+  return *pool;
+}
+
 // Decodes the stored copy of a job from its record's texts on worker threads, while the rows go
 // in: the header and a share of the patches on each, each patch from its own text, since decoding a
 // large job on one thread took longer than everything else the save waits on. Waits for it on every
@@ -155,7 +172,8 @@ public:
                   read.reserve(texts.size());
                   for (const QByteArray& patch : texts) read.append(PatchSet::readRecordPatch(patch, true));
                   return read;
-                }) {}
+                },
+                &decodingPool()) {}
   ~StoredCopy() { waitQuietly(mHeader); }
   StoredCopy(const StoredCopy&) = delete;
   StoredCopy& operator=(const StoredCopy&) = delete;
@@ -220,10 +238,13 @@ PatchSetPtr insertMeasuredJob(Sqlite::Connection& database, const PatchSetPtr& j
                     email})
       .bindUtf8Uncopied(8, data)
       .step();
-  InsertSearchRows(database, id, *job);
   // The copy is taken before the commit: a save either stores the job and returns it, or
-  // stores nothing.
+  // stores nothing. It is waited for before the search rows go in: their statements and triggers
+  // allocate thousands of small blocks, and the copy's decoding, still under way on every thread
+  // of the pool, shares the allocator's few pools with this thread, so that a 500-patch job's rows
+  // took five times as long beside it.
   const PatchSetPtr stored = copy.take();
+  InsertSearchRows(database, id, *job);
   counts.written();
   const auto markAfter = database.changeMark();
   transaction.commit();

@@ -233,6 +233,13 @@ protected:
     }
   }
   static QString capture(int number) { return QVDPortal::JobCaptureID(QStringLiteral("%1").arg(number, 32, 16, QChar('0'))); }
+  // The history's notes that its jobs are on the portal taken away, as a history restored from
+  // before its uploads holds them: the next sync posts every job again.
+  void forgetUploadNotes() {
+    T7NApp::history()
+        ->prepare("update job_keys set portal_job_id = null, portal_record_cached = null, portal_updated_at = null")
+        .step();
+  }
 };
 
 TEST_F(PortalJobUploadTest, AJobGoesUpOnceWithItsSnapshotsIsReadBackBoundAndNoted) {
@@ -498,10 +505,30 @@ TEST_F(PortalJobUploadTest, ASearchAskedWhileAJobGoesUpCountsEveryJobOnce) {
       << "the later uploads are counted by the local pages until the next page";
 }
 
+// A job posted again because the history lost its notes is answered with the record the portal
+// holds: the page's total counted it before the post, so the local pages must not count it too.
+TEST_F(PortalJobUploadTest, AJobThePortalHeldAlreadyIsCountedOnceAfterItIsPostedAgain) {
+  for (int n = 0; n < 4; ++n) store(measuredJob(0x120 + n, QString("Again %1").arg(n)));
+  ASSERT_EQ(runSync().message, "");
+  const qint64 everyJob = qint64(mPortal->store().qcJobs(mDemo.workspaceID).size());
+  forgetUploadNotes();
+  // A page of one, the newest of the demo's jobs: the uploaded jobs are older and not on it.
+  ASSERT_TRUE(QVDPortal::BeginHistorySearch(portalState(), {{}, portalState().HistoryWorkspaceID(), 0, 1}, keepPage()));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !portalState().HistorySearchInProgress(); }, 20000));
+  mPortal->clearRequests();
+  ASSERT_EQ(runSync().message, "");
+  ASSERT_EQ(uploads().size(), 4) << "each posted again";
+  EXPECT_EQ(qint64(mPortal->store().qcJobs(mDemo.workspaceID).size()), everyJob) << "and held once";
+  const T7NApp::HistoryQuery everything{{}, portalState().HistoryWorkspaceID()};
+  EXPECT_EQ(pageTotal(), everyJob);
+  EXPECT_EQ(T7NApp::JobHistory::LocalOnlyCount(portalState(), everything, mPage), 0);
+}
+
 // The cloud history values are collected page by page while the program's own uploads go on,
 // each adding to the portal's total and, being the newest, pushing the jobs already read one
 // place on. Those uploads change nothing the values count (the local history counts the jobs);
-// a job another client adds meanwhile still does.
+// a job another client adds meanwhile still does. Jobs the portal held already (their notes lost
+// here) are answered with their records and add nothing: the collection goes on over them too.
 TEST_F(PortalJobUploadTest, CloudHistoryValuesLoadWhileThisProgramUploadsButNotWhenAnotherClientAddsAJob) {
   // More than two pages of older jobs, cached but the newest, whose record the collection
   // fetches while it takes its first page: the uploads happen then, and it waits for them. The
@@ -519,12 +546,14 @@ TEST_F(PortalJobUploadTest, CloudHistoryValuesLoadWhileThisProgramUploadsButNotW
   struct Case {
     const char* name;
     int firstJob;
+    bool heldAlready;
     bool anotherClientAdds;
     QString status;
   };
   const QList<Case> cases = {
-      {"this program's uploads alone", 0xD0, false, "Cloud history values loaded for all dates."},
-      {"and another client's job", 0xE0, true, "History changed while its values were loading. Reload to retry."},
+      {"this program's uploads alone", 0xD0, false, false, "Cloud history values loaded for all dates."},
+      {"and another client's job", 0xE0, false, true, "History changed while its values were loading. Reload to retry."},
+      {"uploads of jobs the portal held already", 0xF0, true, false, "Cloud history values loaded for all dates."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -532,6 +561,10 @@ TEST_F(PortalJobUploadTest, CloudHistoryValuesLoadWhileThisProgramUploadsButNotW
       const PatchSetPtr job = measuredJob(c.firstJob + n, QString("Now %1").arg(n));
       job->stamp = QDateTime::currentDateTime();
       store(job);
+    }
+    if (c.heldAlready) {
+      ASSERT_EQ(runSync().message, "");
+      forgetUploadNotes();
     }
     const qint64 before = mPortal->store().qcJobs(mDemo.workspaceID).size();
     bool uploaded = false;
@@ -555,7 +588,8 @@ TEST_F(PortalJobUploadTest, CloudHistoryValuesLoadWhileThisProgramUploadsButNotW
     ASSERT_TRUE(QTest::qWaitFor([] { return !QVDPortal::HistorySuggestionsInProgress(); }, 120000));
     mPortal->setRequestObserver({});
     ASSERT_TRUE(uploaded);
-    ASSERT_EQ(qint64(mPortal->store().qcJobs(mDemo.workspaceID).size()), before + 5 + (c.anotherClientAdds ? 1 : 0));
+    ASSERT_EQ(qint64(mPortal->store().qcJobs(mDemo.workspaceID).size()),
+              before + (c.heldAlready ? 0 : 5) + (c.anotherClientAdds ? 1 : 0));
     EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()), c.status);
     const auto data = portalState().CloudHistorySuggestionData();
     ASSERT_EQ(data.has_value(), !c.anotherClientAdds);
