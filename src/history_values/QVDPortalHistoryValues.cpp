@@ -40,6 +40,9 @@ using namespace ValuesKept;
 constexpr qint64 kValuesPage = 500;
 constexpr qsizetype kCacheBatch = 128;  // cached records read ahead at once
 constexpr qint64 kProgressEveryMs = 250;
+// Room made ahead for the values of at most this many jobs: ten times the largest history the
+// program is measured with.
+constexpr qint64 kMostJobsMadeRoomFor = 1'000'000;
 const QString kChanged = QStringLiteral("History changed while its values were loading. Reload to retry.");
 const QString kInvalidValues = QStringLiteral("The Portal returned invalid history values.");
 const QString kInvalidRecord = QStringLiteral("The Portal returned an invalid history record.");
@@ -76,8 +79,11 @@ public:
       if (offset + records.size() < mTotal) askAhead(offset + records.size());
       takePage(records);
       if (offset == 0) {
-        mValues.reserveFor(mTotal);
-        mTaken.reserveFor(mTotal);
+        // The total is the portal's word: room is made for no more jobs than a history reaches,
+        // and past that the lists grow as the pages come.
+        const qint64 promised = std::min(mTotal, kMostJobsMadeRoomFor);
+        mValues.reserveFor(promised);
+        mTaken.reserveFor(promised);
       }
       offset += records.size();
     } while (offset < mTotal);

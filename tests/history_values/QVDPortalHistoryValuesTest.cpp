@@ -305,6 +305,11 @@ TEST_F(PortalHistoryValuesTest, ALyingPortalEndsInItsMessageAndLeavesNoValues) {
   QJsonObject foreign = mPortal->store().qcJobs(mDemo.workspaceID).first();
   foreign.insert("workspace_id", QUuid::createUuid().toString(QUuid::WithoutBraces));
   const QByteArray foreignPage = QJsonDocument(QJsonObject{{"records", QJsonArray{foreign}}, {"total", 1}}).toJson();
+  // A first page of the true jobs whose total no history reaches: the room made for the values
+  // ahead must not take the portal at its word.
+  QJsonArray trueJobs;
+  for (const QJsonObject& job : mPortal->store().qcJobPage(mDemo.workspaceID, {}, 0, 500).records) trueJobs.append(job);
+  const QByteArray boundlessPage = QJsonDocument(QJsonObject{{"records", trueJobs}, {"total", 4e15}}).toJson();
   struct Case {
     const char* name;
     const char* route;
@@ -312,6 +317,8 @@ TEST_F(PortalHistoryValuesTest, ALyingPortalEndsInItsMessageAndLeavesNoValues) {
     QString message;
   };
   const QList<Case> cases = {
+      // First, while the jobs are as the page above lists them.
+      {"a total past any history", PortalStandIn::kQcJobs, {Kind::Status, 200, boundlessPage, 1}, kChanged},
       {"empty page before the total", PortalStandIn::kQcJobs, {Kind::EmptyPage, 200, {}, 1}, kChanged},
       {"total changes between pages", PortalStandIn::kQcJobs, {Kind::TotalShift, 200, {}, 1}, kChanged},
       {"501 records", PortalStandIn::kQcJobs, {Kind::Overfull, 200, {}, 1}, kChanged},
