@@ -5,8 +5,6 @@
 // the cache holds unchanged are read from there, and only the rest is fetched. Opening the search
 // page again reads the first page alone while it shows the values held current.
 
-#include <malloc.h>
-
 #include <QElapsedTimer>
 #include <QHash>
 #include <QJsonArray>
@@ -479,7 +477,7 @@ bool RunHistorySuggestions(QVDPortalWorker& worker, QString& message) {
     }
     // Handed back now, not after the values are counted and kept: the allocator keeps what a
     // collection of every page let go of, and the keeping would peak on top of it.
-    if (!tookHeldValues) malloc_trim(0);
+    if (!tookHeldValues) FreedMemory::returnNow();
     const bool kept = keptValues.take();
     worker.HistorySuggestionResult = values;
     // Kept values taken whole are new to the lists all the same.

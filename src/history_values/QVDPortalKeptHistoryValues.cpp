@@ -1,12 +1,11 @@
 #include "history_values/QVDPortalKeptHistoryValues.h"
 
-#include <malloc.h>
-
 #include <QtConcurrent/QtConcurrentRun>
 #include <stdexcept>
 #include <utility>
 
 #include "history_values/QVDPortalHistoryValues.h"
+#include "platform/FreedMemory.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalWorker.h"
 #include "portal_state/QVDCache.h"
@@ -48,11 +47,11 @@ QFuture<std::optional<KeptRead>> readKept(PortalState& state, const std::shared_
       // What the values held before and their counts let go of (tens of megabytes at a hundred
       // thousand jobs) is handed back first: the allocator keeps it, and the reading would peak on
       // top of it when the search page is opened again soon after. Off the user-interface thread.
-      malloc_trim(0);
+      FreedMemory::returnNow();
       auto values = cache->LoadHistoryValues(email, workspace);
       // And what reading the file let go of (the file, its text deciphered and expanded, some
       // tens of megabytes), before the counts are made on top of it.
-      malloc_trim(0);
+      FreedMemory::returnNow();
       if (!values) return std::nullopt;
       if (!ahead) return KeptRead{std::move(*values), nullptr};
       auto counts = T7NApp::CountPortalHistoryValues(state, *values);
