@@ -144,6 +144,16 @@ protected:
     duringWait();
     QTest::qWait(250);
   }
+  // Whether the page told, once, that readings it could not take while busy were not added: the
+  // box comes once the page is free again. The message is taken from those recorded.
+  bool toldUntakenReadingOnce() {
+    const QString told = QStringLiteral("Measurement not added / A measurement arrived while the library was waiting "
+                                        "for the portal or for your answer, and it was not added. Measure the color "
+                                        "again to add it.");
+    if (!QTest::qWaitFor([&] { return messages.contains(told); }, 2000)) return false;
+    QTest::qWait(300);  // a second box would come by now
+    return messages.removeAll(told) == 1;
+  }
   QStringList deletedOnPortal;
   QStringList createdLibraries;
   int portalColourCount = 0;
@@ -186,6 +196,7 @@ TEST_F(LibraryManagerLogicTest, ARenameInPlaceHoldsThePageWhileThePortalAnswers)
     return true;
   };
   LibraryListDriving::typeName(*page->libraryList(), "Brand Spots");
+  EXPECT_TRUE(toldUntakenReadingOnce()) << messages.join(u'|').toStdString();
   EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
   EXPECT_FALSE(pageEnabled);
   EXPECT_FALSE(newButtonEnabled);
@@ -464,13 +475,15 @@ TEST_F(LibraryManagerLogicTest, AColourTypedInIsAddedSelectedAndCountedOrItsRefu
   EXPECT_EQ(events[0].second.value(0).second, QVariant(qint64(2)));
 
   // The page waits for the portal disabled, so that nothing can be pressed meanwhile, and a
-  // reading that arrives then is not taken.
+  // reading that arrives then is not taken, but told.
   EXPECT_EQ(enabledDuringPortalCalls, QList<bool>({false}));
-  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_TRUE(toldUntakenReadingOnce()) << messages.join(" | ").toStdString();
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
 
   portalRefusal = QStringLiteral("The portal is read-only today.");
   answers["T7NLabDialogue"] = QVariantMap{{"name", "Yellow"}, {"L", 90.0}, {"a", -5.0}, {"b", 90.0}};
   page->addColorButton()->Press();
+  EXPECT_TRUE(toldUntakenReadingOnce());
   EXPECT_EQ(messages, QStringList{"Cannot add / The portal is read-only today."});
   EXPECT_EQ(listed(*page), QStringList({"Cyan", "Magenta"}));
   EXPECT_EQ(events.size(), 1);
@@ -591,6 +604,7 @@ TEST_F(LibraryManagerLogicTest, ARefillOrAReadingDuringEachWaitOfAMultiDeleteCha
   QStringList names;
   for (const auto& colour : stored.Colors) names << colour->name;
   EXPECT_EQ(names, QStringList({"One", "Three"}));
+  EXPECT_TRUE(toldUntakenReadingOnce()) << "once for the readings of the question and both waits";
   EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
   EXPECT_TRUE(page->isEnabled());
 }
@@ -633,6 +647,25 @@ TEST_F(LibraryManagerLogicTest, ALibraryIsDeletedAsConfirmedWhateverARefillDidDu
   }
 }
 
+// A reading that arrives while the user is asked whether to delete the library is not taken into
+// the library being decided on, and the user is told once, when the answer is given.
+TEST_F(LibraryManagerLogicTest, AReadingDuringTheLibraryDeleteQuestionIsToldNotTaken) {
+  userLibrary("Inks");
+  auto page = shownPage();
+  pick(*page, "Inks");
+  duringWait = [&] {
+    page->SetMeasurement(cmSpectralSet(spectrum("M0", 0.3)));
+    page->SetMeasurement(cmSpectralSet(spectrum("M0", 0.4)));
+  };
+  answers["T7NMessageBoxConfirm"] = false;  // the library is kept
+  page->DeleteLibraryButton()->Press();
+  EXPECT_EQ(questions.size(), 1);
+  EXPECT_TRUE(toldUntakenReadingOnce()) << messages.join(" | ").toStdString();
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+  ASSERT_TRUE(page->CurrentLibrary());
+  EXPECT_TRUE(page->CurrentLibrary()->Colors.isEmpty());
+}
+
 // A paste into a workspace library asks the portal once a line: the page waits for every one of
 // them, a refill or a reading meanwhile changes nothing, and exactly the pasted lines are stored.
 TEST_F(LibraryManagerLogicTest, APasteWaitsForEachLineAndStoresExactlyThePastedColours) {
@@ -647,6 +680,7 @@ TEST_F(LibraryManagerLogicTest, APasteWaitsForEachLineAndStoresExactlyThePastedC
   EXPECT_EQ(enabledDuringPortalCalls, QList<bool>({false, false, false}));
   EXPECT_EQ(listed(*page), QStringList({"Old", "Red", "Blue", "Grey"}));
   EXPECT_EQ(portalColourCount, 4);
+  EXPECT_TRUE(toldUntakenReadingOnce()) << "once for the readings of all three waits";
   EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
   EXPECT_TRUE(page->isEnabled());
 }
