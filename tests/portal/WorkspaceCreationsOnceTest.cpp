@@ -87,9 +87,16 @@ protected:
     return keys;
   }
 
-  // The program ends and starts again, resuming the saved sign-in.
+  // The program ends, all it held in memory going with it, and starts again from its files,
+  // resuming the saved sign-in.
   void restartTheProgram() {
     ASSERT_TRUE(refreshFinishes());
+    const QVDPortal::ConnectionSettings settings = QVDPortal::Settings();
+    ProcessState::resetAll();
+    QVDPortal::setSettings(settings);
+    Credentials::setStore(mCredentials);
+    mPreferences = std::make_unique<T7NDictionary>(path("prefs.json"), QString());
+    T7NApp::setPreferences(mPreferences.get());
     restart();
     QString message;
     ASSERT_TRUE(QVDPortal::PrepareStartup(message)) << message.toStdString();
