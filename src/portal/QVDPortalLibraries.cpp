@@ -82,9 +82,10 @@ using Lookup = std::function<CreationLookup::Outcome(QVDAPIClient& client, QStri
 
 // Sends one change with the client; a failure leaves the client's text in the error and its
 // reason code in the module. A change whose answer was lost may have been made: the user is
-// told so, and the sync that starts brings the library in line with what the portal holds.
-// A creation sent before without an answer is looked for on the portal first, and taken as made
-// when it is there: the key alone keeps it single only on a portal that holds keys.
+// told so, and the sync that starts brings the library in line with what the portal holds. A
+// creation sent before without an answer (in this run or an earlier one) is looked for on the
+// portal first, and taken as made when it is there: the key alone keeps it single only on a
+// portal that holds keys.
 std::optional<QJsonObject> send(QVDAPIClient& client, Method method, const QString& path, const QJsonObject& body,
                                 QString& error, const Lookup& lookup = {}) {
   const QByteArray change = changeOf(method, path, body);

@@ -19,6 +19,8 @@ namespace QVDPortal::UnansweredChanges {
 
 namespace {
 
+constexpr qsizetype kMostKept = 64;
+
 // Read and written whole under it: a few changes at most, each at most one import's colours.
 std::mutex& fileMutex() {
   static std::mutex mutex;
@@ -93,6 +95,9 @@ Key KeyOf(const QString& account, const QByteArray& change) {
                              {"change", QString::fromUtf8(change)},
                              {"key", key},
                              {"sent_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}});
+  // A change the user never tries again stays until its library goes; the oldest give way, since
+  // a portal keeps a key for a while only, and the look on the portal guards a retry without one.
+  while (changes.size() > kMostKept) changes.removeFirst();
   save(changes);
   return {key, false};
 }
