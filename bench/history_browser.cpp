@@ -189,12 +189,15 @@ void PressToFirstRecord(benchmark::State& state) {
 
 // The press of the search button while the portal is away (the program working from its
 // snapshot): the search answered from the local history alone, its first local page shown and
-// the panel drawn. The argument names the search: no filter (0) or a customer's name (1).
+// the panel drawn. The argument names the search: no filter (0), a customer's name (1) or the
+// name with a colour (2).
 void SearchFromThisComputer(benchmark::State& state) {
   T7NApp::ColorBarRegistry colorBars;
   HistoryControl history(benchPortal(), colorBars);
   history.resize(1440, 801);
   if (state.range(0)) history.filterName()->setText(kName);
+  // With a colour every job holds: alone it names every job, beside the name a few.
+  if (state.range(0) == 2) history.filterColors()->setText(QStringLiteral("black"));
   benchPortal().setUsingOfflineCache(true);
   for (auto _ : state) {
     history.doRunFilters(true, 0, false);
@@ -1177,12 +1180,16 @@ BENCHMARK(OpenSearchPage)
     ->ArgNames({"in portal %", "change"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(PressToFirstRecord)->Unit(benchmark::kMillisecond);
-BENCHMARK(SearchFromThisComputer)->Arg(0)->Arg(1)->ArgName("by name")->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchFromThisComputer)->DenseRange(0, 2)->ArgName("by name")->Unit(benchmark::kMillisecond);
 BENCHMARK(StepThroughALocalPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenHistoryFirstTime)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchKind, NoFilter, Criteria{})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchKind, Name, Criteria{.name = kName})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchKind, Colour, Criteria{.colorNames = {QStringLiteral("pantone 1234 c")}})
+    ->Unit(benchmark::kMillisecond);
+// A name with a colour every job holds (as every press job holds its process colours): the
+// colour alone names every job, the name a few.
+BENCHMARK_CAPTURE(SearchKind, NameAndColour, Criteria{.name = kName, .colorNames = {QStringLiteral("black")}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchKind, Metadata, Criteria{.metadata = {{QStringLiteral("operator"), QStringLiteral("operator 17")}}})
     ->Unit(benchmark::kMillisecond);

@@ -27,6 +27,30 @@ const QString kStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString kDatedStamp =
     QStringLiteral("k.stamp glob '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'");
 
+// A colour held by more jobs than this is tested job by job rather than leading the search: led by
+// the colour index, every job holding it is looked up and all of them sorted by date, which for a
+// colour of every job (a process colour) costs several times what the other criteria's jobs do.
+constexpr qint64 kMostJobsOfLeadingColour = 2000;
+
+// Whether more than kMostJobsOfLeadingColour colour rows carry one of the names: counted through
+// the colour index, which stops at the bound. A failure counts as few, the form that served before.
+bool manyJobsHoldColors(const QStringList& names) {
+  const auto database = HistorySearchSupport::searchableHistory();
+  if (!database || names.isEmpty()) return false;
+  try {
+    const auto lock = database->lock();
+    Sqlite::Statement count = database->prepare(
+        QStringLiteral("select count(*) from (select 1 from colors where color in (%1) limit ?)")
+            .arg(QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+    int index = 1;
+    for (const QString& name : names) count.bindText(index++, name);
+    count.bindInt64(index, kMostJobsOfLeadingColour + 1);
+    return count.step() && count.columnInt64(0) > kMostJobsOfLeadingColour;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 // Which local jobs a condition takes: those the portal does not hold, which follow the portal's
 // pages, or every one, when the portal cannot be asked.
 enum class LocalScope { NotOnPortal, Every };
@@ -141,7 +165,13 @@ private:
     for (const QString& colorName : colorNames) {
       const QStringList names = HistorySearchSupport::colorNamesMatching(stored, colorName, wholeName);
       const QString pattern = wholeName ? NormalizedText(colorName) : HistorySearchSupport::containsPattern(colorName);
-      addListedOrLike(QStringLiteral("k.job_id in (select c.job_id from colors c where c.color in (%1))"),
+      // A colour of few jobs leads: its jobs are found through the colour index. One of many is
+      // tested for each job the other conditions leave, through the same index.
+      const QString listed =
+          names.size() <= kMaxListedValues - mListedValues && manyJobsHoldColors(names)
+              ? QStringLiteral("exists (select 1 from colors c where c.job_id = k.job_id and c.color in (%1))")
+              : QStringLiteral("k.job_id in (select c.job_id from colors c where c.color in (%1))");
+      addListedOrLike(listed,
                       QStringLiteral("k.job_id in (select c.job_id from colors c where c.color like ?)"), names, pattern);
     }
   }

@@ -556,6 +556,42 @@ TEST_F(LocalPagesTest, ColourSearchesFollowTheNamesEveryWriteAddsOrTakesAway) {
   }
 }
 
+// A colour of thousands of jobs is tested job by job instead of leading the query: the jobs found,
+// their order and their count are those of a colour of few jobs.
+TEST_F(LocalPagesTest, AColourOfThousandsOfJobsNarrowsAsAColourOfFewDoes) {
+  signIn();
+  {
+    Sqlite::Transaction transaction(db());
+    for (int n = 1; n <= 2100; ++n) {
+      const bool named = n % 500 == 0;
+      insertJob(n, named ? QString("client %1").arg(n) : QString("job %1").arg(n), 1 + n % 28,
+                Row{.colors = named && n == 2000 ? QStringList{"Cyan", "Teal"} : QStringList{"Cyan"}});
+    }
+    insertJob(2101, "client 2101", 1, Row{.colors = {"Magenta"}});
+    transaction.commit();
+  }
+  using Criteria = JobHistory::SearchCriteria;
+  struct Case {
+    const char* name;
+    Criteria criteria;
+    QStringList expected;  // oldest first
+  };
+  const QList<Case> cases = {
+      {"a name with the colour of thousands", {.name = "client", .colorNames = {"cyan"}},
+       {"client 2000", "client 1500", "client 1000", "client 500"}},
+      {"beside a colour of few", {.name = "client", .colorNames = {"cyan", "teal"}}, {"client 2000"}},
+      {"a named job without the colour", {.name = "client 2101", .colorNames = {"cyan"}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(namesOf(page(0, c.criteria)), c.expected);
+    EXPECT_EQ(JobHistory::LocalOnlyCount(portal, {c.criteria}, mPortalPage), c.expected.size());
+    EXPECT_EQ(JobHistory::LocalCount(portal, c.criteria), c.expected.size());
+  }
+  EXPECT_EQ(JobHistory::LocalCount(portal, {.colorNames = {"cyan"}}), 2100);
+  EXPECT_EQ(JobHistory::LocalPage(portal, {{.colorNames = {"cyan"}}, kWorkspace, 2050, 50}).size(), 50);
+}
+
 TEST_F(LocalPagesTest, APortalPageListsTheLocalCopiesOfItsJobsOnly) {
   signIn();
   insertJob(1, "local copy", 1);
