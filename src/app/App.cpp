@@ -37,6 +37,7 @@
 #include "platform/ModalQuestions.h"
 #include "platform/OEMControl.h"
 #include "platform/SafeFile.h"
+#include "platform/SideBySide.h"
 #include "portal/QVDPortalClient.h"
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalSync.h"
@@ -169,11 +170,13 @@ private:
 };
 
 App::App(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars,
-         QVDPortal::RegisteredColorBars& portalColorBars)
+         QVDPortal::RegisteredColorBars& portalColorBars, WorkPool& work)
     : mPortal(portal), mColorBars(colorBars) {
   if (theApp) throw UnsupportedOperationException(QStringLiteral("There is one application object."));
   theApp = this;
   mWorkers.setMaxThreadCount(2);
+  // Before anything opens, saves or reads what it would split.
+  SideBySide::hand(&work);
   // Before the client initialises or starts a worker, all of which read and fill this state, and
   // before the store opens: its saves and uploads read it too.
   // The library store's portal libraries follow this state and are changed through it.
@@ -190,6 +193,7 @@ App::~App() {
   QVDPortalWorker::StopAll();
   QVDPortal::setServicesPortalState(nullptr);
   T7NApp::setPreferences(nullptr);
+  SideBySide::hand(nullptr);
   theApp = nullptr;
 }
 

@@ -7,12 +7,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
-#include <QThread>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <vector>
 #include <sqlcipher/sqlite3.h>
 
 #include "colour/DensityDE.h"
@@ -21,6 +20,7 @@
 #include "job_history/JobHistory.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
+#include "platform/SideBySide.h"
 #include "platform/T7NExtensions.h"
 #include "platform/WriteFailure.h"
 #include "portal_state/QVDPortal.h"
@@ -34,50 +34,39 @@ namespace {
 
 const QString kStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-// Waits for work on the pool whose failure matters only to a save that asks for its result.
-template <class T>
-void waitQuietly(QFuture<T>& work) {
-  try {
-    work.waitForFinished();
-  } catch (...) {
-    // Raised again where the result is asked for.
-  }
-}
-
-// Work on the pool over the items in shares, in order: each of at least `leastShare` items, and a
-// few a thread, so that a thread slowed by other programs holds up little. A share that no thread
-// has taken yet when it is waited for is worked by the waiting thread, so nothing waits on a busy
-// pool. Every share is waited for on every way out: the work reads the job's colours, which must
-// not be left in use by a save that has already returned.
+// Work on the program's pool over the items in shares, in order, each of at least `leastShare`
+// items; helpers take the shares one by one as they come free, so that a thread slowed by other
+// programs holds up little, and the thread that waits works the shares no helper took, so nothing
+// waits on a busy pool. Every share is waited for on every way out: the work reads the job's
+// colours, which must not be left in use by a save that has already returned.
 template <class Result>
 class Shares {
 public:
   template <class T, class Work>
-  Shares(const QList<T>& items, qsizetype leastShare, Work work, QThreadPool* pool = QThreadPool::globalInstance()) {
-    constexpr int kSharesPerThread = 4;
+  Shares(const QList<T>& items, qsizetype leastShare, Work work, int mostHelpers = INT_MAX) {
     const qsizetype count = items.size();
-    const qsizetype shares =
-        std::clamp<qsizetype>(count / leastShare, 1, kSharesPerThread * std::max(pool->maxThreadCount(), 1));
-    for (qsizetype share = 0; share < shares && count > 0; ++share) {
-      const qsizetype first = count * share / shares, end = count * (share + 1) / shares;
-      mStarted.append(QtConcurrent::run(pool, work, items.mid(first, end - first)));
-    }
-  }
-  ~Shares() {
-    for (auto& share : mStarted) waitQuietly(share);
+    const qsizetype shares = count == 0 ? 0 : std::max<qsizetype>(count / leastShare, 1);
+    mResults.resize(size_t(shares));
+    mStarted = SideBySide::start(
+        shares,
+        [items, shares, work = std::move(work), results = mResults.data()](qsizetype share) {
+          const qsizetype count = items.size(), first = count * share / shares, end = count * (share + 1) / shares;
+          results[share] = work(items.mid(first, end - first));
+        },
+        mostHelpers);
   }
   Shares(const Shares&) = delete;
   Shares& operator=(const Shares&) = delete;
 
   // The shares' results in order; a failure of the work is raised here.
-  QList<Result> results() {
-    QList<Result> all;
-    for (auto& share : mStarted) all.append(share.result());
-    return all;
+  std::vector<Result> results() {
+    mStarted.wait();
+    return std::move(mResults);
   }
 
 private:
-  QList<QFuture<Result>> mStarted;
+  std::vector<Result> mResults;  // each share's own place, filled by its thread
+  WorkPool::Shares mStarted;  // after the results: waited for before they go
 };
 
 // The patches of a share of a save's writing or reading: one where each carries its density
@@ -107,14 +96,12 @@ void workOutCurves(const PatchSet& job) {
       curves.append(patch->optimal);
     }
   }
-  const Shares<void> working(curves, 1, [](const QList<std::shared_ptr<DensityDE>>& share) {
-    for (const auto& curve : share) {
-      try {
-        curve->getCurve();
-        curve->getDLCurve();
-      } catch (...) {
-        // Raised again where the record is written.
-      }
+  SideBySide::run(curves.size(), [&curves](qsizetype i) {
+    try {
+      curves[i]->getCurve();
+      curves[i]->getDLCurve();
+    } catch (...) {
+      // Raised again where the record is written.
     }
   });
 }
@@ -138,43 +125,34 @@ PatchSet::RecordText writeRecordText(PatchSet& job, const QString& id) {
   return job.toRecordText(id, true, true, std::move(texts));
 }
 
-// The few threads the stored copy is decoded on. Decoding is mostly making small blocks of memory,
-// and the program keeps the allocator to four pools for all its threads: on every thread of the
-// pool the decoders waited on one another and on the saving thread, which the copy was to spare,
-// and a 500-patch job's record went in a fifth slower beside them, its copy still not done after.
-// Four decode it in the time the record takes to go in.
+// The most helpers the stored copy is decoded on. Decoding is mostly making small blocks of
+// memory, and the program keeps the allocator to four pools for all its threads: on every thread of
+// the pool the decoders waited on one another and on the saving thread, which the copy was to
+// spare, and a 500-patch job's record went in a fifth slower beside them, its copy still not done
+// after. Four decode it in the time the record takes to go in.
 constexpr int kDecodingThreads = 4;
-
-QThreadPool& decodingPool() {
-  static QThreadPool* const pool = [] {
-    auto* made = new QThreadPool;  // kept for the run, as the global pool is
-    made->setMaxThreadCount(std::min(kDecodingThreads, std::max(QThread::idealThreadCount(), 1)));
-    return made;
-  }();
-  return *pool;
-}
 
 // Decodes the stored copy of a job from its record's texts on worker threads, while the rows go
 // in: the header and a share of the patches on each, each patch from its own text, since decoding a
 // large job on one thread took longer than everything else the save waits on. Waits for it on every
 // way out of the save: the decoding reads the colour engine's state, which must not be left in use
-// by a save that has already returned. A share no worker has taken yet is decoded by the thread
-// that waits, so the copy never waits on a busy pool. Only the workers' references to the texts
-// may outlive the wait, until the workers let go of the finished tasks. Read from the texts, the
-// copy is the job as the history gives it back.
+// by a save that has already returned. A share no helper has taken yet is decoded by the thread
+// that waits, so the copy never waits on a busy pool. Read from the texts, the copy is the job as
+// the history gives it back.
 class StoredCopy {
 public:
   explicit StoredCopy(const PatchSet::RecordText& text)
-      : mHeader(QtConcurrent::run([header = text.header] { return QJsonDocument::fromJson(header).object(); })),
-        mShares(text.patches, patchesPerShare(averagePatchText(text) >= kPatchTextWithCurves),
-                [](const QList<QByteArray>& texts) {
-                  PatchSet::PatchList read;
-                  read.reserve(texts.size());
-                  for (const QByteArray& patch : texts) read.append(PatchSet::readRecordPatch(patch, true));
-                  return read;
-                },
-                &decodingPool()) {}
-  ~StoredCopy() { waitQuietly(mHeader); }
+      : mHeaderRead(SideBySide::start(
+            1, [this, header = text.header](qsizetype) { mHeader = QJsonDocument::fromJson(header).object(); }, 1)),
+        mShares(
+            text.patches, patchesPerShare(averagePatchText(text) >= kPatchTextWithCurves),
+            [](const QList<QByteArray>& texts) {
+              PatchSet::PatchList read;
+              read.reserve(texts.size());
+              for (const QByteArray& patch : texts) read.append(PatchSet::readRecordPatch(patch, true));
+              return read;
+            },
+            kDecodingThreads) {}
   StoredCopy(const StoredCopy&) = delete;
   StoredCopy& operator=(const StoredCopy&) = delete;
 
@@ -182,7 +160,8 @@ public:
   PatchSetPtr take() {
     PatchSet::PatchList patches;
     for (const auto& share : mShares.results()) patches.append(share);
-    return std::make_shared<PatchSet>(mHeader.result(), patches, true);
+    mHeaderRead.wait();
+    return std::make_shared<PatchSet>(mHeader, patches, true);
   }
 
 private:
@@ -190,7 +169,8 @@ private:
     return text.patches.isEmpty() ? 0 : (text.text.size() - text.header.size()) / text.patches.size();
   }
 
-  QFuture<QJsonObject> mHeader;
+  QJsonObject mHeader;  // before its reading, which is waited for before it goes
+  WorkPool::Shares mHeaderRead;
   Shares<PatchSet::PatchList> mShares;
 };
 
