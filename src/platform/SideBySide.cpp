@@ -13,7 +13,7 @@ std::atomic<WorkPool*>& handed() {
 
 }  // namespace
 
-void hand(WorkPool* pool) { handed().store(pool); }
+WorkPool* hand(WorkPool* pool) { return handed().exchange(pool); }
 
 qsizetype shares(qsizetype size, qsizetype smallest) {
   WorkPool* pool = handed().load();

@@ -16,7 +16,8 @@
 namespace SideBySide {
 
 // Hands the program's pool over; nullptr takes it back. The pool outlives its being handed.
-void hand(WorkPool* pool);
+// Answers the one handed before.
+WorkPool* hand(WorkPool* pool);
 
 // As WorkPool::shares on the pool handed over; 1 without one.
 qsizetype shares(qsizetype size, qsizetype smallest);
