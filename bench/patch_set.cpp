@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cmath>
@@ -22,7 +23,6 @@
 #include "platform/Folders.h"
 #include "platform/SideBySide.h"
 #include "platform/T7NPrivacy.h"
-#include <QFileInfo>
 
 namespace {
 
@@ -134,10 +134,7 @@ void BM_MeasureSubstrateAndStatus(benchmark::State& state) {
 
 void BM_OverallStatus(benchmark::State& state) {
   const auto bar = measuredBar();
-  for (auto _ : state) {
-    if (T7NPrivacy::ReadUtf8File(file, ModelSettings::jobFilePassword()).isEmpty()) state.SkipWithError("not read");
-  }
-  if (false) benchmark::DoNotOptimize(bar->set.getOveralStatus());
+  for (auto _ : state) benchmark::DoNotOptimize(bar->set.getOveralStatus());
 }
 
 // The tolerance contour of a spot colour of another reference each time, as the library lookup

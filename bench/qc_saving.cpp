@@ -14,6 +14,7 @@
 #include "BenchColourScience.h"
 #include "BenchMeasuredJob.h"
 #include "BenchWorstRun.h"
+#include "colour/DensityDE.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/cmSpectralSet.h"
 #include "colour_views/ColorBar.h"

@@ -344,8 +344,8 @@ void paintInLayers(QPainter& painter, const QList<std::function<void(QPainter&)>
       drawings.at(i)(onLayer);
     return layer;
   };
-  QList<QImage> painted(shares);
-  SideBySide::run(shares, [&](qsizetype share) { painted[share] = paintShare(share); });
+  std::vector<QImage> painted(static_cast<size_t>(shares));  // each share's own place
+  SideBySide::run(shares, [&](qsizetype share) { painted[size_t(share)] = paintShare(share); });
   painter.save();
   painter.resetTransform();
   for (const QImage& layer : painted) drawPicture(painter, QPointF(0, 0), layer);

@@ -34,29 +34,54 @@ namespace {
 
 const QString kStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-// Work on the program's pool over the items in shares, in order, each of at least `leastShare`
-// items; helpers take the shares one by one as they come free, so that a thread slowed by other
+// The share'th of `shares` runs the items are cut into, in order.
+template <class T>
+QList<T> shareOf(const QList<T>& items, qsizetype share, qsizetype shares) {
+  const qsizetype count = items.size(), first = count * share / shares, end = count * (share + 1) / shares;
+  return items.mid(first, end - first);
+}
+
+// The patches of a share of a save's writing or reading: one where each carries its density
+// curves, tens of kilobytes of numbers that take far longer than handing a share over, so that a
+// job of the user's size (two dozen patches) is spread over every helper; else a few, whose work
+// alone would not pay for being handed over.
+qsizetype patchesPerShare(bool withCurves) {
+  constexpr qsizetype kPlainPatchesPerShare = 8;
+  return withCurves ? 1 : kPlainPatchesPerShare;
+}
+
+// The shares a save's writing or reading of its patches is cut into. A record under a megabyte is
+// written and read on the saving thread alone: the user's two dozen patches saved no faster split
+// on the pool (the benchmark SaveSplitOrNot), some 190 KB of text without curves and a megabyte
+// with them, while at 500 patches (4 and 22 MB) the split pays. A patch writes some 8 KB of text,
+// 42 KB with its curves.
+qsizetype sharesOfPatches(qsizetype patches, bool withCurves) {
+  constexpr qsizetype kLeastTextToSplit = 1024 * 1024;
+  const qsizetype text = patches * (withCurves ? 42 : 8) * 1024;
+  if (patches == 0) return 0;
+  if (text < kLeastTextToSplit) return 1;
+  return std::max<qsizetype>(patches / patchesPerShare(withCurves), 1);
+}
+
+// Work on the program's pool over the items in shares, in order, while the thread that made it
+// goes on: helpers take the shares one by one as they come free, so that a thread slowed by other
 // programs holds up little, and the thread that waits works the shares no helper took, so nothing
-// waits on a busy pool. Every share is waited for on every way out: the work reads the job's
-// colours, which must not be left in use by a save that has already returned.
+// waits on a busy pool. Work of one share is left to the thread that waits. Every share is waited
+// for on every way out: the work reads the job's colours, which must not be left in use by a save
+// that has already returned.
 template <class Result>
-class Shares {
+class StartedShares {
 public:
   template <class T, class Work>
-  Shares(const QList<T>& items, qsizetype leastShare, Work work, int mostHelpers = INT_MAX) {
-    const qsizetype count = items.size();
-    const qsizetype shares = count == 0 ? 0 : std::max<qsizetype>(count / leastShare, 1);
-    mResults.resize(size_t(shares));
-    mStarted = SideBySide::start(
-        shares,
-        [items, shares, work = std::move(work), results = mResults.data()](qsizetype share) {
-          const qsizetype count = items.size(), first = count * share / shares, end = count * (share + 1) / shares;
-          results[share] = work(items.mid(first, end - first));
-        },
-        mostHelpers);
+  StartedShares(const QList<T>& items, qsizetype shares, Work work, int mostHelpers) : mResults(size_t(shares)) {
+    auto share = [items, shares, work = std::move(work), results = mResults.data()](qsizetype i) {
+      results[i] = work(shareOf(items, i, shares));
+    };
+    mStarted = shares > 1 ? SideBySide::start(shares, std::move(share), mostHelpers)
+                          : WorkPool::Shares::onWaiting(shares, std::move(share));
   }
-  Shares(const Shares&) = delete;
-  Shares& operator=(const Shares&) = delete;
+  StartedShares(const StartedShares&) = delete;
+  StartedShares& operator=(const StartedShares&) = delete;
 
   // The shares' results in order; a failure of the work is raised here.
   std::vector<Result> results() {
@@ -68,15 +93,6 @@ private:
   std::vector<Result> mResults;  // each share's own place, filled by its thread
   WorkPool::Shares mStarted;  // after the results: waited for before they go
 };
-
-// The patches of a share of a save's writing or reading: one where each carries its density
-// curves, tens of kilobytes of numbers that take far longer than a task's start, so that a job of
-// the user's size (two dozen patches) is spread over every thread instead of three; else a few,
-// whose work alone would not pay for a task of its own.
-qsizetype patchesPerShare(bool withCurves) {
-  constexpr qsizetype kPlainPatchesPerShare = 8;
-  return withCurves ? 1 : kPlainPatchesPerShare;
-}
 
 // A patch's record text this long holds its density curves.
 constexpr qsizetype kPatchTextWithCurves = 16 * 1024;
@@ -114,14 +130,16 @@ PatchSet::RecordText writeRecordText(PatchSet& job, const QString& id) {
   if (!job.readyToWritePatchesApart()) return job.toRecordText(true, id, true, true);
   const bool withCurves =
       std::any_of(job.Strip.cbegin(), job.Strip.cend(), [](const auto& patch) { return patch && patch->optimal; });
-  Shares<QList<QByteArray>> writing(job.Strip, patchesPerShare(withCurves), [](const PatchSet::PatchList& share) {
-    QList<QByteArray> texts;
-    texts.reserve(share.size());
-    for (const auto& patch : share) texts.append(PatchSet::recordPatchText(*patch, true));
-    return texts;
+  const qsizetype shares = sharesOfPatches(job.Strip.size(), withCurves);
+  std::vector<QList<QByteArray>> written(static_cast<size_t>(shares));  // each share's own place
+  SideBySide::run(shares, [&](qsizetype share) {
+    QList<QByteArray>& texts = written[size_t(share)];
+    const PatchSet::PatchList patches = shareOf(job.Strip, share, shares);
+    texts.reserve(patches.size());
+    for (const auto& patch : patches) texts.append(PatchSet::recordPatchText(*patch, true));
   });
   QList<QByteArray> texts;
-  for (const auto& share : writing.results()) texts.append(share);
+  for (const auto& share : written) texts.append(share);
   return job.toRecordText(id, true, true, std::move(texts));
 }
 
@@ -142,10 +160,9 @@ constexpr int kDecodingThreads = 4;
 class StoredCopy {
 public:
   explicit StoredCopy(const PatchSet::RecordText& text)
-      : mHeaderRead(SideBySide::start(
-            1, [this, header = text.header](qsizetype) { mHeader = QJsonDocument::fromJson(header).object(); }, 1)),
+      : mHeaderRead(startHeader(text)),
         mShares(
-            text.patches, patchesPerShare(averagePatchText(text) >= kPatchTextWithCurves),
+            text.patches, sharesOfPatches(text.patches.size(), averagePatchText(text) >= kPatchTextWithCurves),
             [](const QList<QByteArray>& texts) {
               PatchSet::PatchList read;
               read.reserve(texts.size());
@@ -165,13 +182,20 @@ public:
   }
 
 private:
+  // The header's decoding, beside the patches' when they are split.
+  WorkPool::Shares startHeader(const PatchSet::RecordText& text) {
+    auto decode = [this, header = text.header](qsizetype) { mHeader = QJsonDocument::fromJson(header).object(); };
+    return sharesOfPatches(text.patches.size(), averagePatchText(text) >= kPatchTextWithCurves) > 1
+               ? SideBySide::start(1, std::move(decode), 1)
+               : WorkPool::Shares::onWaiting(1, std::move(decode));
+  }
   static qsizetype averagePatchText(const PatchSet::RecordText& text) {
     return text.patches.isEmpty() ? 0 : (text.text.size() - text.header.size()) / text.patches.size();
   }
 
   QJsonObject mHeader;  // before its reading, which is waited for before it goes
   WorkPool::Shares mHeaderRead;
-  Shares<PatchSet::PatchList> mShares;
+  StartedShares<PatchSet::PatchList> mShares;
 };
 
 // The workspace, creator and creator's e-mail a newly measured job is stored with: those active
