@@ -29,7 +29,7 @@ std::unique_ptr<XmlStream> OpenPart(ZipPackage& package, const QString& name) {
 
 std::unique_ptr<XmlDocument> LoadPart(ZipPackage& package, const QString& name, CellBudget& budget) {
   const std::unique_ptr<XmlStream> stream = OpenPart(package, name);
-  return stream ? std::make_unique<XmlDocument>(*stream, [&] { budget.take(name); }) : nullptr;
+  return stream ? std::make_unique<XmlDocument>(*stream, [&] { budget.take(name, CellBudget::kCellsPerHeldElement); }) : nullptr;
 }
 
 QString ResolveTarget(const QString& sourcePart, const QString& target) {

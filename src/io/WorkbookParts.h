@@ -35,10 +35,15 @@ class CellBudget {
 public:
   explicit CellBudget(qint64 limit) : mLimit(limit) {}
 
-  // Takes one; raises WorkbookFault naming `where` ("the sheet \"Data\"") once the workbook
+  // An element of a part held whole is parsed with its attributes before the workbook reads it,
+  // and what the workbook keeps of it (a relationship by its id, a defined name taken apart)
+  // costs more again: about what two cells cost, in time and in memory (the workbook benchmark).
+  static constexpr qint64 kCellsPerHeldElement = 2;
+
+  // Takes `cells`; raises WorkbookFault naming `where` ("the sheet \"Data\"") once the workbook
   // is past its limit.
-  void take(const QString& where) {
-    if (++mTaken > mLimit) exceeded(where);
+  void take(const QString& where, qint64 cells = 1) {
+    if ((mTaken += cells) > mLimit) exceeded(where);
   }
 
 private:
@@ -66,8 +71,9 @@ struct RichText {
 // The part as it inflates, or nothing when the package has no part of that name.
 std::unique_ptr<XmlStream> OpenPart(ZipPackage& package, const QString& name);
 // The parsed part, or nothing when the package has no part of that name. Each of its elements is
-// taken from the budget as it is read: held whole, a part costs what its elements cost, and what
-// the workbook keeps of it (relationships, cell formats, names) grows with them.
+// taken from the budget as it is read (CellBudget::kCellsPerHeldElement): held whole, a part costs
+// what its elements cost, and what the workbook keeps of it (relationships, cell formats, names)
+// grows with them.
 std::unique_ptr<XmlDocument> LoadPart(ZipPackage& package, const QString& name, CellBudget& budget);
 
 // The part name a relationship's target stands for, resolved from the folder of the part that

@@ -90,14 +90,15 @@ TEST_F(WorkbookBudgetTest, TheElementsOfEveryPartCountTogether) {
     int relationships, formats, names, links;
     QString refusedBy;  // empty: opens
   } cases[] = {
-      {"relationships alone", 600, 0, 0, 0, {}},
-      {"cell formats alone", 1, 600, 0, 0, {}},
-      {"names alone", 1, 0, 600, 0, {}},
-      {"the sheet's relationships alone", 1, 0, 0, 600, {}},
+      // Each element of these parts counts as two cells.
+      {"relationships alone", 300, 0, 0, 0, {}},
+      {"cell formats alone", 1, 300, 0, 0, {}},
+      {"names alone", 1, 0, 300, 0, {}},
+      {"the sheet's relationships alone", 1, 0, 0, 300, {}},
       // The styles come before the workbook's relationships, the names after them.
-      {"cell formats and relationships", 600, 600, 0, 0, "xl/_rels/workbook.xml.rels"},
-      {"cell formats and names", 1, 600, 600, 0, "xl/workbook.xml"},
-      {"names and the sheet's relationships", 1, 0, 600, 600, "xl/worksheets/_rels/sheet1.xml.rels"},
+      {"cell formats and relationships", 300, 300, 0, 0, "xl/_rels/workbook.xml.rels"},
+      {"cell formats and names", 1, 300, 300, 0, "xl/workbook.xml"},
+      {"names and the sheet's relationships", 1, 0, 300, 300, "xl/worksheets/_rels/sheet1.xml.rels"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
