@@ -40,14 +40,18 @@ TEST_F(SqliteDamageTest, AnIndexPageWhoseCellPointsOutsideItIsToldAsDamage) {
     ASSERT_TRUE(scan.step());
     EXPECT_EQ(scan.columnInt64(0), 600) << "the table's own pages are whole";
     EXPECT_FALSE(reading.foundDamaged());
-    try {
-      Sqlite::Statement indexed = reading.prepare("select title from job indexed by job_id where id >= ?");
-      indexed.bindText(1, "job-00001");
-      while (indexed.step()) {
+    // Unchecked, both read the damaged pages as if they were whole: the count from the index's
+    // cells alone, the lookup from a cell made of the cipher's bytes.
+    for (const char* statement : {"select count(*) from job", "select title from job where id = 'job-00300'"}) {
+      SCOPED_TRACE(statement);
+      try {
+        Sqlite::Statement indexed = reading.prepare(statement);
+        while (indexed.step()) {
+        }
+        ADD_FAILURE() << "the damaged index read as whole";
+      } catch (const SqliteException& error) {
+        EXPECT_TRUE(error.damage()) << error.what();
       }
-      ADD_FAILURE() << "the damaged index read as whole";
-    } catch (const SqliteException& error) {
-      EXPECT_TRUE(error.damage()) << error.what();
     }
     EXPECT_TRUE(reading.foundDamaged());
   }

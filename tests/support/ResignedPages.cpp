@@ -6,7 +6,6 @@
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/params.h>
-#include <openssl/rand.h>
 
 namespace {
 
@@ -122,8 +121,8 @@ bool ResignedPages::write(quint32 number, const QByteArray& plain) {
   QByteArray bytes = plain + QByteArray(kReserved, '\0');
   const int from = number == 1 ? kSaltSize : 0;
   if (number == 1) bytes.replace(0, kSaltSize, mKeys->salt);
-  // A fresh IV, as SQLCipher writes each page.
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()) + usable(), kIVSize) != 1) return false;
+  // The IV stays zero (SQLCipher draws a fresh one for each page it writes, and reads any): the
+  // bytes a damaged cell points into are then the same at every run.
   if (!mKeys->crypt(bytes, from, usable(), true)) return false;
   const QByteArray signature = mKeys->signature(bytes, from, usable(), number);
   if (signature.isEmpty()) return false;
@@ -145,11 +144,12 @@ bool ResignedPages::pointFirstCellOutside(quint32 number) {
   QByteArray bytes = page(number);
   const int header = number == 1 ? kFirstPageHeader : 0;
   if (bytes.size() < header + 12) return false;
-  // The cell pointer array follows the page's header, 8 bytes for a leaf and 12 for an interior page.
+  // The cell pointer array follows the page's header, 8 bytes for a leaf and 12 for an interior
+  // page; its first entry now points at the first byte past the usable ones, the cipher's IV.
   const bool leaf = static_cast<unsigned char>(bytes[header]) >= 0x0a;
   const int pointer = header + (leaf ? 8 : 12);
-  bytes[pointer] = char(0xff);
-  bytes[pointer + 1] = char(0xf0);
+  bytes[pointer] = char(usable() >> 8);
+  bytes[pointer + 1] = char(usable() & 0xff);
   return write(number, bytes);
 }
 

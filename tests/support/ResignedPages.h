@@ -32,8 +32,9 @@ public:
   // The numbers of the pages of the b-tree kind given by SQLite's page-type byte (0x0a an index
   // leaf, 0x0d a table leaf, 0x02 and 0x05 their interior pages).
   QList<quint32> pagesOfKind(unsigned char kind) const;
-  // Makes the first cell pointer of the b-tree page point past the page's end and signs the page
-  // again: the damage that, unchecked, has SQLite read memory it does not own.
+  // Makes the first cell pointer of the b-tree page point past the page's usable bytes and signs
+  // the page again: unchecked, SQLite reads the cell from bytes that are not the page's content,
+  // and a statement that reads the page goes on as if it were whole.
   bool pointFirstCellOutside(quint32 number);
 
 private:
