@@ -165,42 +165,6 @@ void OpenWorkbook(benchmark::State& state) {
   state.counters["peak_MiB"] = peakMemoryMiB();
 }
 
-// Arg 0: the largest workbook accepted; 1: one cell more.
-void OpenWorkbookAtTheCellLimit(benchmark::State& state) {
-  const QTemporaryDir folder;
-  const QString path = writeFullWorkbook(folder, IoSettings::kDefaultWorkbookCellLimit + state.range(0));
-  resetPeakMemory();
-  bool refused = false;
-  for (auto _ : state) {
-    try {
-      const auto workbook = ExcelReader::Workbook::Open(path);
-      benchmark::DoNotOptimize(workbook->Worksheet(0)->PopulatedRowCount());
-    } catch (const IOException&) {
-      refused = true;
-    }
-  }
-  state.counters["cells"] = double(IoSettings::kDefaultWorkbookCellLimit + state.range(0));
-  state.counters["refused"] = refused;
-  state.counters["peak_MiB"] = peakMemoryMiB();
-}
-
-void OpenHostileWorkbook(benchmark::State& state) {
-  const QTemporaryDir folder;
-  const QString path = writeHostileWorkbook(folder);
-  resetPeakMemory();
-  bool refused = false;
-  for (auto _ : state) {
-    try {
-      benchmark::DoNotOptimize(ExcelReader::Workbook::Open(path));
-    } catch (const IOException&) {
-      refused = true;
-    }
-  }
-  state.counters["file_KB"] = double(QFile(path).size()) / 1000;
-  state.counters["refused"] = refused;
-  state.counters["peak_MiB"] = peakMemoryMiB();
-}
-
 // Opens the workbook once per iteration, noting whether it was refused and its peak memory.
 void openEach(benchmark::State& state, const QString& path) {
   resetPeakMemory();
@@ -216,6 +180,18 @@ void openEach(benchmark::State& state, const QString& path) {
   state.counters["file_KB"] = double(QFile(path).size()) / 1000;
   state.counters["refused"] = refused;
   state.counters["peak_MiB"] = peakMemoryMiB();
+}
+
+// Arg 0: the largest workbook accepted; 1: one cell more.
+void OpenWorkbookAtTheCellLimit(benchmark::State& state) {
+  const QTemporaryDir folder;
+  openEach(state, writeFullWorkbook(folder, IoSettings::kDefaultWorkbookCellLimit + state.range(0)));
+  state.counters["cells"] = double(IoSettings::kDefaultWorkbookCellLimit + state.range(0));
+}
+
+void OpenHostileWorkbook(benchmark::State& state) {
+  const QTemporaryDir folder;
+  openEach(state, writeHostileWorkbook(folder));
 }
 
 // Arg 0: how often the part is listed; arg 1: 0 for the 799,600 rows found, 1 for the most rows
