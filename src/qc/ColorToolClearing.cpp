@@ -63,7 +63,9 @@ void ColorTool::ClearForWorkspaceChange() {
   if (hasUnsavedMeasurements()) keepForLater();
   {
     StripUpdatesSuppressed suppressed(*this);
-    mTheColorBar->setPatchSet(nullptr);
+    // An empty set rather than none: only a set tells the dashboard, the result views and the
+    // status that no patch is shown, so that the last reading of the sheet put away goes too.
+    mTheColorBar->setPatchSet(std::make_shared<PatchSet>());
     recent.clear();
     mColorMeasurementDashboard1->clearMetadata();
     mColorMeasurementDashboard1->setComment({});

@@ -79,6 +79,8 @@ bool ColorTool::_FileImportresultsfromfile_Action() {
     return true;
   }
   if (!settleBeforeReplacing()) return true;
+  // The job's own details come with it: none of the sheet it replaces stays behind.
+  showJobDetails(job->Name, job->Notes, job->getMetadata());
   mTheColorBar->setPatchSet(job);
   OEMUpdated();
   recordImport(QStringLiteral("color bar template"));
@@ -163,6 +165,8 @@ void ColorTool::importCGATS(const QString& file) {
   // Without a row length the file's order is one row.
   bar->Rows = reader.Rows >= 1 && reader.Rows < patches.size() ? reader.Rows : 1;
   if (!settleBeforeReplacing()) return;
+  // A new sheet: named by the file when it names itself, with none of the replaced sheet's details.
+  showJobDetails(reader.Descriptor, {}, {});
   mTheColorBar->setPatchSet(bar);
 
   if (duplicates.size() == 1)
@@ -170,5 +174,12 @@ void ColorTool::importCGATS(const QString& file) {
   else if (duplicates.size() > 1)
     T7NApp::T7NMessageBox(Translations::kDuplicatePatches(),
                           Translations::fill(Translations::kNPatchesWereRemoved(), duplicates.size()));
-  if (!reader.Descriptor.isEmpty()) mColorMeasurementDashboard1->setJobName(reader.Descriptor);
+}
+
+void ColorTool::showJobDetails(const QString& name, const QString& comment,
+                               const QList<QPair<QString, QString>>& metadata) {
+  mColorMeasurementDashboard1->setJobName(name.trimmed());
+  mColorMeasurementDashboard1->setComment(comment);
+  mColorMeasurementDashboard1->clearMetadata();
+  mColorMeasurementDashboard1->setMetadata(metadata);
 }
