@@ -64,8 +64,9 @@ const QString kFirstNextSheet = QStringLiteral("Folding carton 142, the next she
 const QString kFirstBar = QStringLiteral("Demo Print Shop bar");
 const QString kFirstLibrary = QStringLiteral("Demo Print Shop brand colours");
 const QString kFirstLibraryColour = QStringLiteral("Demo shop house green");
-const QStringList kFirstMarks{kFirstJob, kFirstComment, kFirstPress, kFirstColour,
-                              kFirstBar, kFirstLibrary, kFirstLibraryColour};
+const QString kFirstNewLibrary = QStringLiteral("Untitled library");
+const QStringList kFirstMarks{kFirstJob, kFirstComment, kFirstPress,         kFirstColour,
+                              kFirstBar, kFirstLibrary, kFirstLibraryColour, kFirstNewLibrary};
 
 const QString kSecondWorkspaceJob = QStringLiteral("Second Customer proof");
 const QString kOtherShopJob = QStringLiteral("Other Shop private job");
@@ -300,6 +301,9 @@ protected:
         window->ToolTab->setCurrentIndex(Shell::MainGUI::LibraryPage);
         ASSERT_TRUE(QTest::qWaitFor([&] { return managerRow(kFirstLibrary) >= 0; }, 15000));
         manager()->libraryList()->setRow(managerRow(kFirstLibrary));
+        // And one made on the page, whose refresh is still under way at the change.
+        QTest::mouseClick(manager()->NewLibraryButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return managerRow(kFirstNewLibrary) >= 0; }, 15000));
         break;
     }
     ASSERT_FALSE(firstMarksOnShow().isEmpty()) << "the case shows nothing of the first workspace to forget";
