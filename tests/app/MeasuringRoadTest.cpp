@@ -1482,6 +1482,7 @@ TEST_F(ReplacingTheSheetTest, ASheetKeptAtTheQuitComesBackUnderItsName) {
     answers.clear();
     answer("T7NMessageBoxConfirm", true);  // an empty sheet's bar may go
     answer("T7NMessageBoxThreeWay", answerFor(Choice::Discard, false));  // the last row's sheet goes
+    dashboard().setJobName({});  // nor does its name
     row.takeIn();
     answers.clear();
     answer("T7NMessageBoxConfirm", false);              // Keep, of a half sheet
