@@ -63,9 +63,11 @@ void ColorTool::ClearForWorkspaceChange() {
   if (hasUnsavedMeasurements()) keepForLater();
   {
     StripUpdatesSuppressed suppressed(*this);
-    // An empty set rather than none: only a set tells the dashboard, the result views and the
-    // status that no patch is shown, so that the last reading of the sheet put away goes too.
-    mTheColorBar->setPatchSet(std::make_shared<PatchSet>());
+    mTheColorBar->setPatchSet(nullptr);
+    // A list without a set tells no view that nothing is shown: the dashboard, the result views
+    // and the status would keep the last reading of the sheet put away.
+    mJobResults->showPatch(nullptr, nullptr);
+    statusColor = T7NCM::DEResults::None;
     recent.clear();
     mColorMeasurementDashboard1->clearMetadata();
     mColorMeasurementDashboard1->setComment({});
@@ -83,7 +85,7 @@ void ColorTool::ClearForWorkspaceChange() {
   mTrending1->BuildData({});
   checkColorBarButton();
   updateTheTitle();
-  noteBarChanged();
+  markStatusForRedraw();
 }
 
 void ColorTool::removedPatches() {}

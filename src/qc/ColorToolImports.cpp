@@ -164,9 +164,14 @@ void ColorTool::importCGATS(const QString& file) {
   for (const Patch& patch : std::as_const(patches)) bar->addPatch(patch, true);
   // Without a row length the file's order is one row.
   bar->Rows = reader.Rows >= 1 && reader.Rows < patches.size() ? reader.Rows : 1;
+  const bool sheetSettled = hasUnsavedMeasurements();
   if (!settleBeforeReplacing()) return;
-  // A new sheet: named by the file when it names itself, with none of the replaced sheet's details.
-  showJobDetails(reader.Descriptor, {}, {});
+  // Named by the file when it names itself. A measured sheet's details stay with that sheet
+  // (kept, saved or discarded); before any reading what the user typed for the job stays.
+  if (sheetSettled)
+    showJobDetails(reader.Descriptor, {}, {});
+  else if (!reader.Descriptor.isEmpty())
+    mColorMeasurementDashboard1->setJobName(reader.Descriptor);
   mTheColorBar->setPatchSet(bar);
 
   if (duplicates.size() == 1)
