@@ -210,6 +210,7 @@ void HistoryControl::createRecordViewBars(QWidget* view) {
   mTheTitle = place(new ThemeLabel(mCurrentSwatch, Translations::kNoPatchSelected(),
                                    Fonts::font(QStringLiteral("Arial Bold"), 28), Qt::AlignCenter),
                     QStringLiteral("theTitle"), QRect(443, 11, 749, 55), L::LockLeft | L::LockRight | L::LockTop);
+  mTheTitle->setElidedAtEnd(true);  // a long patch name narrower than the bar, not cut at both ends
   mExitbutton = place(new Canvas(mCurrentSwatch), QStringLiteral("exitbutton"), QRect(1195, 12, 56, 56),
                       L::LockRight | L::LockTop);
   mExitbutton->hide();
