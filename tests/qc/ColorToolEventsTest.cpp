@@ -782,10 +782,11 @@ TEST_F(ColorToolEventsTest, ASwitchToDarkPaintsEveryTextAsAPanelBuiltDark) {
 
 class ColorToolEventsScreenshotsTest : public ScreenshotsOf<ColorToolEventsTest> {
 protected:
-  void shoot(const QString& name) {
-    const auto window = host(1440, 801);
+  void shoot(const QString& name, const QSize& size = {1440, 801}) {
+    const auto window = host(size.width(), size.height());
     tool->setParent(window.get());
     tool->move(0, 0);
+    tool->resize(size);
     tool->show();
     save(*window, name);
     tool->setParent(nullptr);  // the fixture owns the panel
@@ -806,6 +807,15 @@ TEST_P(ColorToolEventsScreenshotsTest, JudgedBarAndTrend) {
   }
   tool->tryShowGraph();
   shoot("colortool-trend");
+}
+
+// At a small screen's width, a patch whose name is longer than the title bar.
+TEST_P(ColorToolEventsScreenshotsTest, ALongPatchNameOnASmallScreen) {
+  const auto bar = judgedBar();
+  bar->getPatchAtIdx(2)->Title = "Pantone 7621 C Reflex Blue Extra Gloss Varnish Second Pass Lot 4471";
+  showBar(bar);
+  tool->TheColorBar()->setSelectedPatch(bar->getPatchAtIdx(2));
+  shoot("colortool-long-name", {1180, 700});
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, ColorToolEventsScreenshotsTest, ::testing::Bool(), appearanceName);
