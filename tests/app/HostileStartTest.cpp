@@ -4,6 +4,7 @@
 // kept aside, and leftovers go.
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QUuid>
 #include <cstdio>
 #include <cstdlib>
@@ -238,6 +239,27 @@ const HostileHome kHomes[] = {
      [](HostileStartTest& test) {
        EXPECT_TRUE(QFile::exists(test.dataFile("history.db.damaged")));
        EXPECT_TRUE(QFile::exists(test.dataFile("history.db")));
+     }},
+    // Its head destroyed with the salt every page's key comes from: the rest reads under the salt
+    // kept beside it.
+    {"HistoryHeadDestroyed",
+     [](HostileStartTest& test) {
+       test.writeHistory();
+       QFile head(test.dataFile("history.db"));
+       ASSERT_TRUE(head.open(QIODevice::ReadWrite));
+       QByteArray noise(64 * 1024, '\0');
+       for (char& byte : noise) byte = char(QRandomGenerator::global()->bounded(256));
+       head.write(noise);
+     },
+     {{"history.db.damaged", "new history was started with the 1 job that could still be read"}},
+     [](HostileStartTest& test) {
+       EXPECT_TRUE(QFile::exists(test.dataFile("history.db.damaged")));
+       Sqlite::Connection history(test.dataFile("history.db"), StorageSettings::historyDatabaseKey(),
+                                  Sqlite::Connection::OpenMode::OpenExisting);
+       Sqlite::Statement titles = history.prepare("select title from history");
+       ASSERT_TRUE(titles.step());
+       EXPECT_EQ(titles.columnText(0), "job 3") << "the job beyond the damage comes back";
+       EXPECT_FALSE(titles.step());
      }},
     {"LeftoversOfKilledRuns",
      [](HostileStartTest& test) {
