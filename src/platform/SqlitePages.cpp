@@ -307,25 +307,12 @@ std::optional<QVariantList> File::payloadValues(const QByteArray& page, qsizetyp
 bool File::indexEntries(quint32 root, PageMarks& marks, const std::function<void(QVariantList&&)>& take) const {
   // An index page holds less of an entry itself than a table leaf holds of a row.
   const qint64 mostLocal = (mPageSize - mReserved - 12) * 64 / 255 - 23;
-  bool whole = true;
-  std::vector<quint32> pending{root};
-  while (!pending.empty()) {
-    const quint32 number = pending.back();
-    pending.pop_back();
-    if (number == 0 || number > mPageCount || marks[number]) {
-      whole = false;
-      continue;
-    }
-    marks[number] = true;
-    const QByteArray bytes = page(number);
-    const int header = number == 1 ? kFirstPageHeader : 0;
+  return walkTree(root, marks, [&](const QByteArray& bytes, int header, std::vector<quint32>& pending) {
     const unsigned char type = bytes.size() > header ? static_cast<unsigned char>(bytes[header]) : 0;
-    if (type != kLeafIndex && type != kInteriorIndex) {
-      whole = false;
-      continue;
-    }
+    if (type != kLeafIndex && type != kInteriorIndex) return false;
     const bool interior = type == kInteriorIndex;
     if (interior) pending.push_back(u32(bytes, header + 8));
+    bool whole = true;
     const int cells = u16(bytes, header + 3);
     for (int cell = 0; cell < cells; ++cell) {
       const int start = u16(bytes, header + (interior ? 12 : 8) + 2 * cell);
@@ -341,8 +328,8 @@ bool File::indexEntries(quint32 root, PageMarks& marks, const std::function<void
       if (values) take(std::move(*values));
       else whole = false;
     }
-  }
-  return whole;
+    return whole;
+  });
 }
 
 std::optional<QList<Row>> File::leafRows(quint32 number, PageMarks& marks) const {
@@ -362,6 +349,23 @@ std::optional<QList<Row>> File::rowsOfLeaf(const QByteArray& bytes, int header, 
 }
 
 bool File::tableRows(quint32 root, PageMarks& marks, const std::function<void(Row&&)>& take) const {
+  return walkTree(root, marks, [&](const QByteArray& bytes, int header, std::vector<quint32>& pending) {
+    const unsigned char type = bytes.size() > header ? static_cast<unsigned char>(bytes[header]) : 0;
+    if (type == kLeafTable) {
+      QList<Row> rows = *rowsOfLeaf(bytes, header, marks);
+      for (Row& row : rows) take(std::move(row));
+      return true;
+    }
+    if (type != kInteriorTable) return false;
+    // Children pushed last first, so that rows come in the tree's order.
+    pending.push_back(u32(bytes, header + 8));
+    const int cells = u16(bytes, header + 3);
+    for (int cell = cells - 1; cell >= 0; --cell) pending.push_back(u32(bytes, u16(bytes, header + 12 + 2 * cell)));
+    return true;
+  });
+}
+
+bool File::walkTree(quint32 root, PageMarks& marks, const PageVisit& visit) const {
   bool whole = true;
   std::vector<quint32> pending{root};
   while (!pending.empty()) {
@@ -372,20 +376,7 @@ bool File::tableRows(quint32 root, PageMarks& marks, const std::function<void(Ro
       continue;
     }
     marks[number] = true;
-    const QByteArray bytes = page(number);
-    const int header = number == 1 ? kFirstPageHeader : 0;
-    const unsigned char type = bytes.size() > header ? static_cast<unsigned char>(bytes[header]) : 0;
-    if (type == kLeafTable) {
-      QList<Row> rows = *rowsOfLeaf(bytes, header, marks);
-      for (Row& row : rows) take(std::move(row));
-    } else if (type == kInteriorTable) {
-      // Children pushed last first, so that rows come in the tree's order.
-      pending.push_back(u32(bytes, header + 8));
-      const int cells = u16(bytes, header + 3);
-      for (int cell = cells - 1; cell >= 0; --cell) pending.push_back(u32(bytes, u16(bytes, header + 12 + 2 * cell)));
-    } else {
-      whole = false;
-    }
+    whole = visit(page(number), number == 1 ? kFirstPageHeader : 0, pending) && whole;
   }
   return whole;
 }

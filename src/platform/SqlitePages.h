@@ -71,6 +71,11 @@ public:
 private:
   struct Cipher;
 
+  // Visits the pages of a tree from its root, each once and marked: `visit` is given a page's
+  // bytes (empty when it did not read) and where its header begins, pushes the children it names
+  // and answers whether the page was whole. False when a page was not, or could not be reached.
+  using PageVisit = std::function<bool(const QByteArray& bytes, int header, std::vector<quint32>& pending)>;
+  bool walkTree(quint32 root, PageMarks& marks, const PageVisit& visit) const;
   // Takes the salt when it reads the first page, or another one when that is damaged.
   bool readsWithSalt(const QString& key, const QByteArray& salt);
   QByteArray rawPage(quint32 number) const;
