@@ -148,7 +148,7 @@ void HistoryControl::showHistoryRepair(std::optional<std::pair<qint64, qint64>> 
     mRepairNoticeText = Translations::kHistoryBeingRepaired();
   } else {
     const qint64 percent = std::clamp<qint64>(progress->first * 100 / progress->second, 0, 100);
-    mRepairNoticeText = Translations::kHistoryBeingRepairedSoFar().arg(percent);
+    mRepairNoticeText = Translations::fill(Translations::kHistoryBeingRepairedSoFar(), percent);
   }
   placeNotice();
 }
