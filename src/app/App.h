@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
+#include <QWidget>
 #include <functional>
 #include <atomic>
 #include <memory>
@@ -11,6 +14,7 @@
 #include "controls/AppCore.h"
 #include "job_history/HistorySalvage.h"
 #include "platform/AppVersion.h"
+#include "platform/WorkPool.h"
 
 class QWidget;
 class T7NDictionary;
@@ -40,9 +44,10 @@ class App : public AppCore {
 public:
   // The portal state the portal client reads and fills, the saved colour bars that start-up
   // lists, and the portal's colour bars in them, which the portal's sign-in and sync keep from
-  // the application's making to its end; all outlive it.
+  // the application's making to its end, and the pool that the work which pays to split runs
+  // on, handed to that work from the making to the end; all outlive it.
   App(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars,
-      QVDPortal::RegisteredColorBars& portalColorBars);
+      QVDPortal::RegisteredColorBars& portalColorBars, WorkPool& work);
   ~App() override;
 
   // The application object; NilObjectException before early start-up made it.
@@ -111,8 +116,8 @@ private:
   void recoverDamagedHistory();
   // A damaged history kept aside: the new history `newHistory` gives (made on the worker, or the
   // one already open) takes saves at once, while the jobs that still read in the damaged file
-  // come over on the worker, the repair window standing in front of the main window; the end is
-  // told with how many came back.
+  // come over on the worker, told in the repair window, a window of its own, and on the History
+  // page; the end is told with how many came back.
   void repairHistory(std::shared_ptr<T7NApp::HistoryRecovery> recovery,
                      std::function<std::shared_ptr<Sqlite::Connection>()> newHistory, bool alreadyInUse);
   void showMainWindow();
@@ -129,6 +134,7 @@ private:
   HistorySalvage::CheckBehindWindow mHistoryCheck;
   bool mSessionEnding = false;
   int mHistoryRepairs = 0;  // under way
+  QList<QPointer<QWidget>> mRepairWindows;  // top-level windows of the repairs, closed at their end
   bool mStarted = false;
   bool mPortalStartsBehindWindow = false;  // started from the offline snapshot, the portal to follow
 };

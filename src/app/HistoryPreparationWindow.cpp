@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/OEMControl.h"
 #include "texts/Translations.h"
@@ -24,9 +25,15 @@ HistoryPreparationWindow::HistoryPreparationWindow(Purpose purpose, QWidget* par
   resize(420, sizeHint().height());
 }
 
-void HistoryPreparationWindow::tell(int done, int total) {
-  mBar->setRange(0, total);
-  mBar->setValue(done);
+void HistoryPreparationWindow::tell(qint64 done, qint64 total) {
+  if (total <= 0) {
+    mBar->setRange(0, 0);
+    return;
+  }
+  // In thousandths, so that any count fits the bar's range.
+  constexpr int kSteps = 1000;
+  mBar->setRange(0, kSteps);
+  mBar->setValue(int(std::clamp<qint64>(done, 0, total) * kSteps / total));
 }
 
 void HistoryPreparationWindow::reject() {

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "instruments/T7NDeviceNotifier.h"
 #include "portal_state/QVDPortal.h"
@@ -86,6 +88,9 @@ public:
   QScreen* getCurrentDisplay() const;
   void ContinueMeasurement(const Jobs& jobs);
   void LoadJobsToHistory(const Jobs& jobs, const QString& patchName);
+  // How far the repair of a damaged history is, told on the History page; none once it ended
+  // (HistoryControl::showHistoryRepair).
+  void showHistoryRepair(std::optional<std::pair<qint64, qint64>> progress);
   int selectedPage() const;
 
   // --- Instrument actions (MainGUIInstruments.cpp) ----------------------------------------------
@@ -188,6 +193,9 @@ public:
   // measurements are saved, kept for the next start or discarded as the user answers; false when
   // the user cancelled, or they could not be saved or kept.
   bool settleUnsavedMeasurementsBeforeLeaving();
+  // What ending the program now would leave behind, one sentence each: the sheets kept for a
+  // later start and where they wait, a sync that stops. Nothing while the session ends.
+  QStringList whatEndingLeaves() const;
 
 protected:
   void showEvent(QShowEvent* event) override;

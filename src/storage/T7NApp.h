@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "job_history/HistorySalvage.h"
 #include "job_history/HistoryStore.h"
 #include "platform/ProcessState.h"
 #include "platform/SQLiteHelper.h"
@@ -102,16 +103,29 @@ void init(ColorBarRegistry& colorBars);
 // cannot be opened. Opening a keyed database costs a key derivation of a few tenths of a second,
 // so start-up runs both on worker threads at once; they touch no module state and may run on
 // any thread. Hand the results over with setColorBars (then LoadColorBars) and setHistory.
-std::shared_ptr<Sqlite::Connection> OpenColorBarDatabase(const QString& folder);
+//
+// What opening the colour bars did with a file whose pages no longer read: where it was kept
+// aside and how many of its bars the new file took over.
+struct ColorBarRecovery {
+  QString damagedFile;  // empty when the file was sound (or was left where it is)
+  int recoveredBars = 0;
+};
+// The colour bars' pages are checked at every open, the file being small: a damaged one is kept
+// aside, a new one started with the bars that still read, and `recovery` (when given) says so;
+// one that cannot be moved aside gives nullptr.
+std::shared_ptr<Sqlite::Connection> OpenColorBarDatabase(const QString& folder, ColorBarRecovery* recovery = nullptr);
 // What opening the history did with a file whose pages no longer read (SQLite's check at open):
 // where it was kept aside and how many of its jobs the new history took over.
 struct HistoryRecovery {
   QString damagedFile;  // empty when the file was sound (or was left where it is)
   int recoveredJobs = 0;
-  // Jobs that other rows of the damaged file still name but whose own rows did not read, and how
-  // many of those the portal holds (found there by the history search).
+  // Jobs of the damaged file whose own rows did not read (HistorySalvage::Salvaged): how many,
+  // how many of those the portal holds (found there by the history search), and of how many the
+  // file no longer tells whether it does. Without the file's count of its jobs, more may be lost.
   int lostJobs = 0;
   int lostJobsOnPortal = 0;
+  int lostJobsUntold = 0;
+  bool jobCountRead = true;
   // The file opened, but its pages are still to be checked (HistoryCheck::Behind): set it once the
   // check found them sound. Until then the history's close is not noted, so the next start
   // checks it again. None when no check is pending.
@@ -138,7 +152,9 @@ std::shared_ptr<Sqlite::Connection> StartNewHistory(const QString& folder, Histo
 // Copies into the history the jobs of the damaged file kept aside that still read, saves going on
 // between its short transactions, and tells `recovery` how many came back and how many did not.
 // For a worker thread; a failure to write is logged, the jobs copied before it staying.
-void RecoverDamagedJobs(Sqlite::Connection& history, HistoryRecovery& recovery);
+// `progress` is told how far it is, on that thread.
+void RecoverDamagedJobs(Sqlite::Connection& history, HistoryRecovery& recovery,
+                        const HistorySalvage::SalvageProgress& progress = {});
 // The history file of the folder.
 QString HistoryFileIn(const QString& folder);
 inline constexpr const char* kColorBarFileName = "colorbars.db";
@@ -183,6 +199,9 @@ public:
   qint64 Event_Update(Sqlite::Connection& database, qint64 currentVersion);
 };
 
+// Copies every row of the damaged colour-bar file that still reads into the new store, in one
+// transaction; the rows copied. A row whose pages do not read is passed over.
+int CopyReadableColorBars(const QString& damagedFile, const QString& key, Sqlite::Connection& into);
 // Lists the local colour bars of the active owner (ActiveColorBarOwner) in place of the local
 // bars listed before (rows that are empty or not JSON are skipped), sorts the list and tells its
 // listener. With a workspace selected, the bars bound to none are first bound to it in the store.

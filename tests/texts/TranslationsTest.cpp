@@ -24,7 +24,7 @@ const QList<TableRow>& tableRows() {
 }
 
 TEST(TranslationsTable, HoldsEveryTextReachableByFunctionAndByFullName) {
-  ASSERT_EQ(tableRows().size(), 639);
+  ASSERT_EQ(tableRows().size(), 651);
   const QString absent = QStringLiteral("<absent>");
   for (const TableRow& row : tableRows()) {
     SCOPED_TRACE(row.fullName.toStdString());
@@ -54,12 +54,15 @@ TEST(TranslationsTable, PlaceholdersStandOnlyInTheTextsThatCallersFill) {
       {"Translations.kDeviceIsConnected", 1},           {"Translations.KFollowCalibrationProcedure", 1},
       {"Translations.kInkNotAPercentage", 3},           {"Translations.kPortalConnectionEndedFirst", 1},
       {"Translations.kPortalDidNotAnswerInTime", 1},    {"Translations.kToleranceLimitedToWorkspaceRange", 4},
-      {"Translations.kToleranceNotReadable", 5},
+      {"Translations.kToleranceNotReadable", 5},        {"Translations.kHistoryBeingRepairedSoFar", 1},
       {"Translations.kLoadComparisonToHistoryTool", 2}, {"Translations.kMeasurementModeNotAvailable", 1},
       {"Translations.kModeNotAvailable", 1},            {"Translations.kNPatchesWereRemoved", 1},
       {"Translations.kResumeAllOrOneCompatible", 2},    {"Translations.kSpecfifyNewNameForRemoteLibrary", 1},
       {"Translations.kSupportedDevices", 1},            {"Translations.kUnsavedMeasurementsRestored", 2},
-      {"Translations.kUnsavedSheetWaits", 2},
+      {"Translations.kUnsavedSheetWaits", 1},           {"Translations.kUnsavedSheetMeasured", 3},
+      {"Translations.kUnsavedSheetNamed", 2},           {"Translations.kUnsavedSheetNamedOnBar", 3},
+      {"Translations.kCannotKeepSheet", 2},             {"Translations.kKeptSheetsWait", 2},
+      {"Translations.kOneKeptSheetWaits", 2},           {"Translations.kQuitWithoutSignInLeaves", 1},
       {"Translations.kVersionAvailableForDownload", 1},
   };
   EXPECT_EQ(placeholders, expected);
