@@ -25,6 +25,7 @@
 #include "qc/ColorTool.h"
 #include "storage/T7NApp.h"
 #include "storage/T7NDictionary.h"
+#include "support/CipherPageCopy.h"
 #include "support/FolderRemoval.h"
 #include "cloud_libraries/TintoryCatalogue.h"
 #include "colour/T7NGUI.h"
@@ -252,12 +253,8 @@ void copyToSmallPages(const QString& from, const QString& folder) {
   std::fprintf(stderr, "Copying it to 1 KiB pages in %s ...\n", qPrintable(folder));
   removeHistoryFiles(folder);
   QDir().mkpath(folder);
-  const QString key = StorageSettings::historyDatabaseKey();
-  QFile(historyIn(folder)).open(QIODevice::WriteOnly);  // an empty file to attach
-  Sqlite::Connection history(historyIn(from), key, Sqlite::Connection::OpenMode::OpenExisting);
-  history.prepare(QStringLiteral("attach database ?1 as small key ?2")).bindText(1, historyIn(folder)).bindText(2, key).step();
-  history.exec(QStringLiteral("PRAGMA small.cipher_page_size = %1; select sqlcipher_export('small'); detach database small;")
-                   .arg(Sqlite::Connection::kSmallPages));
+  if (!copyAtPageSize(historyIn(from), historyIn(folder), StorageSettings::historyDatabaseKey(), Sqlite::Connection::kSmallPages))
+    throw RuntimeException(QStringLiteral("The history could not be copied to 1 KiB pages."));
 }
 
 // The folder of the history at that page size, built when it is not complete.

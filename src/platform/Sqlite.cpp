@@ -74,13 +74,14 @@ int distrustSchemaFunctions([[maybe_unused]] sqlite3* db) {
 
 // The cipher page sizes to try for the file, the likelier first. SQLCipher writes no page size
 // in the clear, and a page read at the wrong size fails its check as one read with the wrong key
-// does; but a file holds whole pages, so a length that 4 KiB pages do not fill holds 1 KiB ones.
-// A new or empty file takes the size asked for.
+// does; but a file holds whole pages, so a length that 4 KiB pages do not fill holds 1 KiB ones,
+// and any other is likeliest of the size its kind of file is made with now. A new or empty file
+// takes that size.
 std::array<int, 2> pageSizesFor(const QString& file, int newFilePages) {
   const qint64 length = QFileInfo(file).size();
   if (length <= 0) return {newFilePages, 0};
-  if (length % Connection::kLargePages == 0) return {Connection::kLargePages, Connection::kSmallPages};
-  return {Connection::kSmallPages, Connection::kLargePages};
+  if (length % Connection::kLargePages != 0) return {Connection::kSmallPages, Connection::kLargePages};
+  return {newFilePages, newFilePages == Connection::kLargePages ? Connection::kSmallPages : Connection::kLargePages};
 }
 
 }  // namespace

@@ -60,8 +60,8 @@ public:
   // SQLCipher before the first page is read or written, so a new file is enciphered with it,
   // at `newFilePages` bytes a page; a key of the form x'<64 hexadecimal digits>' is taken as the
   // raw cipher key, which spares the key derivation. An enciphered file that is there already
-  // keeps the page size it was made with: the size its length suggests is tried first, then the
-  // other one. The file is read once here: a damaged file, or one enciphered with another key
+  // keeps the page size it was made with: the size its length and `newFilePages` suggest is
+  // tried first, then the other one. The file is read once here: a damaged file, or one enciphered with another key
   // (or with a key when none is given, or none when one is), fails now rather than at first use.
   Connection(const QString& file, const QString& key, OpenMode mode, Origin origin = Origin::Ours,
              int newFilePages = kSmallPages);

@@ -16,6 +16,7 @@
 #include "platform/Sqlite.h"
 #include "storage/StorageSettings.h"
 #include "storage/T7NAppFixture.h"
+#include "support/CipherPageCopy.h"
 #include "support/MeasuredJob.h"
 
 namespace {
@@ -54,15 +55,7 @@ void changePages(QFile& file, const Place& at, qint64 first, qint64 count = 1) {
 // The same history at the cipher pages of the files made before (1 KiB), copied by SQLCipher.
 void copyToSmallPages(const QString& file, const QString& key) {
   const QString copy = file + ".small";
-  // An empty file to attach: the connection may open files, not make them.
-  ASSERT_TRUE(QFile(copy).open(QIODevice::WriteOnly));
-  {
-    Sqlite::Connection history(file, key, Sqlite::Connection::OpenMode::OpenExisting);
-    auto attach = history.prepare("attach database ?1 as small key ?2");
-    attach.bindText(1, copy).bindText(2, key).step();
-    history.exec(QString("PRAGMA small.cipher_page_size = %1; select sqlcipher_export('small'); detach database small;")
-                     .arg(Sqlite::Connection::kSmallPages));
-  }
+  ASSERT_TRUE(copyAtPageSize(file, copy, key, Sqlite::Connection::kSmallPages));
   ASSERT_TRUE(QFile::remove(file));
   ASSERT_TRUE(QFile::rename(copy, file));
 }
