@@ -140,6 +140,9 @@ HistoryDB::HistoryDB() {
   AddInitialData = [this](Sqlite::Connection& database) { return Event_AddInitialData(database); };
   Update = [this](Sqlite::Connection& database, qint64 version) { return Event_Update(database, version); };
   connect(this, &SQLiteHelper::Error, this, &HistoryDB::Event_Error);
+  // A job's record runs to megabytes, and SQLCipher enciphers and checks each page on its own:
+  // at 4 KiB a page a large save costs about half of what it does at 1 KiB.
+  setNewFilePages(Sqlite::Connection::kLargePages);
 }
 
 bool HistoryDB::Event_AddInitialData(Sqlite::Connection&) { return true; }

@@ -40,7 +40,7 @@ qint64 memoryMapSize(qint64 fileBytes) {
 }  // namespace
 
 std::shared_ptr<Connection> SQLiteHelper::openConnection(const QString& file, const QString& key, Connection::OpenMode mode) {
-  auto database = std::make_shared<Connection>(file, key, mode, mOrigin);
+  auto database = std::make_shared<Connection>(file, key, mode, mOrigin, mNewFilePages);
   // One program writes at a time, through a rollback journal: no write-ahead log.
   database->exec(QStringLiteral("PRAGMA journal_mode=DELETE;"));
   return database;

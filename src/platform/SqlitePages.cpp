@@ -13,10 +13,12 @@ namespace SqlitePages {
 namespace {
 
 // How SQLCipher 3 (the version this program links, with its defaults) writes a file: a random
-// salt in the first 16 bytes, pages of 1 KiB each enciphered with AES-256-CBC under a key drawn
-// from the passphrase and the salt, and at the end of each page its IV and an HMAC-SHA1 of the
+// salt in the first 16 bytes, pages each enciphered with AES-256-CBC under a key drawn from the
+// passphrase and the salt, and at the end of each page its IV and an HMAC-SHA1 of the
 // enciphered bytes, the IV and the page number, the whole rounded up to the cipher's block.
-constexpr int kCipherPageSize = 1024;
+// The pages are of 1 KiB in the files made before, of 4 KiB in the histories made since; the
+// size is nowhere in the clear, so both are tried.
+constexpr int kCipherPageSizes[] = {4096, 1024};
 constexpr int kSaltSize = 16;
 constexpr int kIVSize = 16;
 constexpr int kMacSize = 20;
@@ -145,7 +147,7 @@ struct File::Cipher {
     const auto* bytes = reinterpret_cast<const unsigned char*>(page.constData());
     const unsigned char littleEndian[4] = {static_cast<unsigned char>(number), static_cast<unsigned char>(number >> 8),
                                            static_cast<unsigned char>(number >> 16), static_cast<unsigned char>(number >> 24)};
-    const int checked = kCipherPageSize - kCipherReserved + kIVSize;
+    const int checked = int(page.size()) - kCipherReserved + kIVSize;
     unsigned char out[EVP_MAX_MD_SIZE];
     std::size_t length = 0;
     if (EVP_MAC_init(check.get(), reinterpret_cast<const unsigned char*>(macKey.constData()), std::size_t(macKey.size()),
@@ -159,9 +161,10 @@ struct File::Cipher {
 
   // The page's usable bytes deciphered, from `from` on; empty on failure.
   QByteArray plain(const QByteArray& page, int from) {
-    const int size = kCipherPageSize - kCipherReserved - from;
-    QByteArray out(kCipherPageSize - kCipherReserved, '\0');
-    const auto* iv = reinterpret_cast<const unsigned char*>(page.constData() + kCipherPageSize - kCipherReserved);
+    const int usable = int(page.size()) - kCipherReserved;
+    const int size = usable - from;
+    QByteArray out(usable, '\0');
+    const auto* iv = reinterpret_cast<const unsigned char*>(page.constData() + usable);
     int written = 0;
     int last = 0;
     if (!decipher ||
@@ -198,24 +201,39 @@ File::File(const QString& path, const QString& key, const QByteArray& keptSalt) 
 
 bool File::readsWithSalt(const QString& key, const QByteArray& salt) {
   mCipher = std::make_unique<Cipher>(key, salt);
-  mPageSize = kCipherPageSize;
   mReserved = kCipherReserved;
-  mPageCount = quint32((mFile.size() + mPageSize - 1) / mPageSize);
-  const QByteArray first = page(1);
-  if (!first.isEmpty()) {
-    // Written with other cipher settings than these, the first page would not have read.
-    readHeader(first);
-    mReadable = mPageSize == kCipherPageSize && mReserved == kCipherReserved;
-    return mReadable;
+  const auto atSize = [&](int size) {
+    mPageSize = size;
+    mPageCount = quint32((mFile.size() + mPageSize - 1) / mPageSize);
+  };
+  // The first page tells the size when it reads.
+  for (const int size : kCipherPageSizes) {
+    atSize(size);
+    if (const QByteArray first = page(1); !first.isEmpty()) {
+      // Written with other cipher settings than these, the first page would not have read.
+      readHeader(first);
+      mReadable = mPageSize == size && mReserved == kCipherReserved;
+      mPageSize = size;
+      mReserved = kCipherReserved;
+      if (mReadable) return true;
+    }
   }
-  for (quint32 number = 2; number <= std::min(mPageCount, kPagesTriedForTheKey) && !mReadable; ++number)
-    mReadable = !page(number).isEmpty();
-  if (mPageCount > kPagesTriedForTheKey) {
-    const quint32 step = std::max<quint32>(1, (mPageCount - kPagesTriedForTheKey) / kPagesTriedBeyond);
-    for (quint32 number = kPagesTriedForTheKey + 1; number <= mPageCount && !mReadable; number += step)
+  // A damaged first page leaves the pages after it: the first ones, then some spread over the
+  // file, so that a destroyed stretch at its head is passed.
+  for (const int size : kCipherPageSizes) {
+    atSize(size);
+    for (quint32 number = 2; number <= std::min(mPageCount, kPagesTriedForTheKey) && !mReadable; ++number)
       mReadable = !page(number).isEmpty();
+    if (mPageCount > kPagesTriedForTheKey) {
+      const quint32 step = std::max<quint32>(1, (mPageCount - kPagesTriedForTheKey) / kPagesTriedBeyond);
+      for (quint32 number = kPagesTriedForTheKey + 1; number <= mPageCount && !mReadable; number += step)
+        mReadable = !page(number).isEmpty();
+    }
+    if (mReadable) return true;
   }
-  return mReadable;
+  mPageSize = 0;  // reads no page
+  mPageCount = 0;
+  return false;
 }
 
 QByteArray File::saltOf(const QString& path) {

@@ -208,6 +208,8 @@ void copyJobsOfDamaged(const QString& aside, const QString& key, Sqlite::Connect
 // The opened history tuned and completed for use, its close to be noted.
 std::shared_ptr<Sqlite::Connection> readyForUse(std::shared_ptr<Sqlite::Connection> database, const QString& file,
                                                 bool closedCleanly, HistoryRecovery* recovery) {
+  // A history made before keeps the 1 KiB pages it was made with; the log tells which it has.
+  qInfo().noquote() << QStringLiteral("The job history %1 has %2-byte cipher pages.").arg(file).arg(database->cipherPageSize());
   SQLiteHelper::Optimize(database.get(), kPageCacheMegabytes);
   const auto lock = database->lock();
   ensureTitleColumn(*database);

@@ -440,9 +440,15 @@ void leaveDamagedHistoryOpen(const QString& folder) {
     }
   }
   ASSERT_TRUE(QFile::remove(QDir(folder).filePath("history.db.closed")));  // as a killed run leaves it
+  // Bytes of the last page changed, as a failing disk does: the job whose record ends there is
+  // lost, the others come back. Damage spread over the back half would, at the history's 4 KiB
+  // pages, reach the leaves of every job's row.
   QFile file(QDir(folder).filePath("history.db"));
   ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-  flipBytesInBackHalf(file);
+  for (qint64 at = file.size() - 2000; at < file.size() - 1000; at += 64) {
+    char byte = 0;
+    ASSERT_TRUE(file.seek(at) && file.getChar(&byte) && file.seek(at) && file.putChar(char(byte ^ 0x5a)));
+  }
 }
 
 TEST_F(AppTest, AHistoryLeftOpenIsCheckedBehindTheWindowAndRepairedWhileSavesGoOn) {

@@ -20,8 +20,10 @@ protected:
 
   // Version 4's schema and `jobs` rows: bound to kWorkspace by kUser, unbound, by another
   // creator, and one whose record is not JSON, in turn; each with a colour and a metadata pair.
+  // At the 1 KiB cipher pages every history had then.
   void writeVersion4(int jobs) {
-    Sqlite::Connection older(olderFile(), key(), Sqlite::Connection::OpenMode::Create);
+    Sqlite::Connection older(olderFile(), key(), Sqlite::Connection::OpenMode::Create, Sqlite::Connection::Origin::Ours,
+                             Sqlite::Connection::kSmallPages);
     older.exec("create table version (vers integer); insert into version values (4);"
                "create table history (id text, stamp datetime, title text, comment text, data text, "
                "workspace_id text, created_by_user_id text, created_by_email text);"
@@ -68,6 +70,7 @@ TEST_F(HistoryJobKeysTest, AVersion4FileStepsKeepingEveryRowAndKeyingEveryJob) {
   const auto older = openOlder();
   ASSERT_TRUE(older);
   EXPECT_EQ(version(*older), 6);
+  EXPECT_EQ(older->cipherPageSize(), Sqlite::Connection::kSmallPages) << "stepped where it lies, not rewritten";
   EXPECT_EQ(number(*older, "select count(*) from history"), 8);
   EXPECT_EQ(number(*older, "select count(*) from colors"), 8);
   EXPECT_EQ(number(*older, "select count(*) from metadata"), 8);
