@@ -1083,11 +1083,14 @@ void ClickDuringTheCheckAfterACrash(benchmark::State& state) {
 }
 
 // The check after an unclean end from its start to its end, the operator away from the window:
-// how long a start after a crash reads the history behind the window at this size.
+// how long a start after a crash reads the history behind the window at this size. The argument
+// names what it reads: what a crash can leave unfinished (0, the check after a kill or a power
+// cut), or every page (1, after a journal that could not be played back whole).
 void CheckAfterACrashWhole(benchmark::State& state) {
+  const auto extent = state.range(0) ? HistorySalvage::CheckExtent::EveryPage : HistorySalvage::CheckExtent::WhatACrashLeaves;
   for (auto _ : state) {
     HistorySalvage::CheckBehindWindow check;
-    QFuture<bool> running = check.start(historyFile(), StorageSettings::historyDatabaseKey());
+    QFuture<bool> running = check.start(historyFile(), StorageSettings::historyDatabaseKey(), extent);
     RoundTrip::turnTheLoopWhile([&] { return !running.isFinished(); }, std::numeric_limits<int>::max());
     if (running.result()) return state.SkipWithError("the check found the history damaged");
   }
@@ -1201,7 +1204,7 @@ BENCHMARK(OpenSearchPageThroughThePortal)->DenseRange(0, 2)->ArgName("values")->
 BENCHMARK(SearchDuringTheFirstCollection)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchAMonthThroughThePortal)->Unit(benchmark::kMillisecond);
 BENCHMARK(ClickDuringTheCheckAfterACrash)->DenseRange(0, 1)->ArgName("search")->Iterations(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(CheckAfterACrashWhole)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(CheckAfterACrashWhole)->Arg(0)->Arg(1)->ArgName("every page")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchThroughThePortal)
     ->Args({0, 0})
     ->Args({1, 0})
