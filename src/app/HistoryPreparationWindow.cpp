@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/OEMControl.h"
 #include "texts/Translations.h"
@@ -21,13 +23,42 @@ HistoryPreparationWindow::HistoryPreparationWindow(Purpose purpose, QWidget* par
   mBar = new QProgressBar;
   mBar->setRange(0, 0);  // moving until the step tells how far it is
   layout->addWidget(mBar);
+  if (!repairing) {
+    mTimeLeft = new QLabel(Translations::kPreparingTheHistoryEstimating());
+    mTimeLeft->setObjectName(QStringLiteral("timeLeft"));
+    layout->addWidget(mTimeLeft);
+  }
   resize(420, sizeHint().height());
 }
 
 void HistoryPreparationWindow::tell(int done, int total) {
   mBar->setRange(0, total);
   mBar->setValue(done);
+  if (!mTimeLeft || total <= 0) return;
+  const double share = double(done) / total;
+  if (mFirstShare < 0) {
+    // The time left is what the work done since this first word took, for the work still to do.
+    mFirstShare = share;
+    mSinceFirstTold.start();
+    return;
+  }
+  // Too early, a guess would swing widely.
+  constexpr qint64 kLeastElapsedMs = 2000;
+  constexpr double kLeastShare = 0.02;
+  const double doneSince = share - mFirstShare;
+  const qint64 elapsed = mSinceFirstTold.elapsed();
+  if (elapsed < kLeastElapsedMs || doneSince < kLeastShare) return;
+  const double secondsLeft = double(elapsed) / 1000.0 * (1.0 - share) / doneSince;
+  // Rounded up, so that the window does not promise less than it takes.
+  if (secondsLeft > 90) {
+    mTimeLeft->setText(Translations::fill(Translations::kPreparingTheHistoryMinutesLeft(), int(std::ceil(secondsLeft / 60))));
+  } else {
+    mTimeLeft->setText(
+        Translations::fill(Translations::kPreparingTheHistorySecondsLeft(), std::max(5, int(std::ceil(secondsLeft / 5)) * 5)));
+  }
 }
+
+QString HistoryPreparationWindow::timeLeft() const { return mTimeLeft ? mTimeLeft->text() : QString(); }
 
 void HistoryPreparationWindow::reject() {
   if (mPurpose == Purpose::Repairing) QDialog::reject();

@@ -230,6 +230,30 @@ std::pair<qint64, qint64> Connection::changeMark() {
 
 bool Connection::inTransaction() const { return mDb && sqlite3_get_autocommit(mDb) == 0; }
 
+void Connection::setProgressHandler(int instructions, std::function<void()> handler) {
+  requireOpen();
+  mProgress = std::move(handler);
+  if (!mProgress) {
+    sqlite3_progress_handler(mDb, 0, nullptr, nullptr);
+    return;
+  }
+  sqlite3_progress_handler(
+      mDb, instructions,
+      [](void* connection) {
+        static_cast<Connection*>(connection)->mProgress();
+        return 0;  // never interrupts
+      },
+      this);
+}
+
+qint64 Connection::pagesRead() const {
+  requireOpen();
+  int misses = 0;
+  int highest = 0;
+  sqlite3_db_status(mDb, SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 0);
+  return misses;
+}
+
 QStringList Connection::tableNames() {
   Statement query = prepare(QStringLiteral("select name from sqlite_master where type = 'table'"));
   QStringList names;
