@@ -225,8 +225,10 @@ bool isDamagedInSlices(const QString& file, const QString& key, const std::funct
 }
 
 CheckBehindWindow::CheckBehindWindow() {
+  // One thread at the ordinary priority. At the lowest one it ran only on a processor no other
+  // thread wanted, which a busy machine never has: the check of a few seconds' work took minutes.
+  // It gives way to the user by waiting while they act (isDamagedInSlices).
   mThread.setMaxThreadCount(1);
-  mThread.setThreadPriority(QThread::IdlePriority);
 }
 
 CheckBehindWindow::~CheckBehindWindow() {

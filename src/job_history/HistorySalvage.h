@@ -61,9 +61,8 @@ bool isDamagedInSlices(const QString& file, const QString& key, const std::funct
                        CheckExtent extent = CheckExtent::WhatACrashLeaves, int newestJobs = kNewestJobsChecked);
 
 // The check of isDamagedInSlices as the program runs it behind the window after an unclean end,
-// seconds at a large history (minutes for every page): on a thread of its own at the lowest
-// priority, so that the processor goes to every other thread first, the window's among them.
-// Gone, it gives up the check and waits for its thread.
+// seconds at a large history (minutes for every page), on a thread of its own. Gone, it gives up
+// the check and waits for its thread.
 class CheckBehindWindow {
 public:
   CheckBehindWindow();
@@ -77,7 +76,6 @@ public:
   void stop();
 
 private:
-  // Its thread's priority cannot be raised again without rights, so it runs nothing else.
   QThreadPool mThread;
   std::shared_ptr<std::atomic<bool>> mStopped = std::make_shared<std::atomic<bool>>(false);
 };
