@@ -138,13 +138,18 @@ void FirstSearchAfterASave(benchmark::State& state) {
 
 // The file taken back to version 4 (its job keys dropped) and opened again as the program's start
 // opens it, which steps it, its close not noted (the check of what a crash leaves is the case
-// CheckAfterACrashWhole's). "processor s" is the processor time it took, whatever the load. The
+// CheckAfterACrashWhole's). "processor s" is the processor time it took, whatever the load, and
+// "step peak MB" the most the program held while it ran. The
 // taking back is one transaction: cut short, it would leave the kept file neither version. The
 // notes of the jobs the portal holds live in the job keys, which a file of version 4 never had:
 // they are noted again after the step, untimed, as the seeding noted them, or every case after
 // this one, in this run and the next, would find the history's jobs unknown to the portal.
+double statusMB(const char* field);
+void startPeakAgain();
+
 void SchemaStep(benchmark::State& state) {
   double processorSeconds = 0;
+  double stepPeakMB = 0;
   for (auto _ : state) {
     state.PauseTiming();
     T7NApp::reset();
@@ -172,6 +177,8 @@ void SchemaStep(benchmark::State& state) {
         database.exec(QStringLiteral("drop index %1").arg(QLatin1String(index)));
       transaction.commit();
     }
+    malloc_trim(0);
+    startPeakAgain();
     state.ResumeTiming();
     const double before = processSeconds();
     // As the program's start opens it: a file not noted closed is checked behind the window.
@@ -179,12 +186,15 @@ void SchemaStep(benchmark::State& state) {
     T7NApp::setHistory(T7NApp::OpenHistoryDatabase(benchFolder(), {}, &recovery, T7NApp::HistoryCheck::Behind));
     if (!T7NApp::history()) return state.SkipWithError("the history did not open");
     processorSeconds += processSeconds() - before;
+    stepPeakMB = std::max(stepPeakMB, statusMB("VmHWM"));
     state.PauseTiming();
     if (T7NApp::MarkHistoryJobsUploaded(kWorkspace, uploaded) != uploaded.size())
       return state.SkipWithError("The jobs on the portal could not be noted again after the step.");
     state.ResumeTiming();
   }
   state.counters["processor s"] = benchmark::Counter(processorSeconds, benchmark::Counter::kAvgIterations);
+  // The most the program held during the step itself, from what it held before it.
+  state.counters["step peak MB"] = stepPeakMB;
 }
 
 // The press of the search button up to the first record drawn, without the portal's round trip:

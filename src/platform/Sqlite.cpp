@@ -72,6 +72,14 @@ int distrustSchemaFunctions([[maybe_unused]] sqlite3* db) {
   return code;
 }
 
+// One of SQLite's figures of the connection, as it is now.
+int statusNow(sqlite3* db, int which) {
+  int current = 0;
+  int highest = 0;
+  sqlite3_db_status(db, which, &current, &highest, 0);
+  return current;
+}
+
 }  // namespace
 
 Connection::Connection(const QString& file, const QString& key, OpenMode mode, Origin origin) : mFile(file) {
@@ -191,10 +199,7 @@ void Connection::releaseCachedPages() noexcept {
 
 qint64 Connection::cachedPageBytes() const {
   requireOpen();
-  int current = 0;
-  int highest = 0;
-  sqlite3_db_status(mDb, SQLITE_DBSTATUS_CACHE_USED, &current, &highest, 0);
-  return current;
+  return statusNow(mDb, SQLITE_DBSTATUS_CACHE_USED);
 }
 
 Statement Connection::prepare(const QString& sql) {
@@ -248,10 +253,7 @@ void Connection::setProgressHandler(int instructions, std::function<void()> hand
 
 qint64 Connection::pagesRead() const {
   requireOpen();
-  int misses = 0;
-  int highest = 0;
-  sqlite3_db_status(mDb, SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 0);
-  return misses;
+  return statusNow(mDb, SQLITE_DBSTATUS_CACHE_MISS);
 }
 
 QStringList Connection::tableNames() {
