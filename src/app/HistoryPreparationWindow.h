@@ -8,7 +8,7 @@ class QProgressBar;
 
 // The window that stands while the history is made searchable at start-up, or while another copy
 // of the program does that and this one waits: in a history of many thousand jobs the step reads
-// every job once, which takes a minute or so. It tells how far the step is and about how long
+// every job once, which takes minutes. It tells how far the step is and about how long
 // it has left. The start-up goes on when it is done, so it cannot be closed.
 //
 // Or, for a history found damaged, the window that says it is being repaired: the jobs that still
