@@ -11,6 +11,7 @@
 // (--benchmark_filter) to compare them.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QFile>
 #include <QJsonDocument>
@@ -20,6 +21,8 @@
 #include "BenchColourScience.h"
 #include "BenchPortalHome.h"
 #include "BenchStartedOnce.h"
+#include "history_values/QVDPortalHistoryValueRecords.h"
+#include "history_values/QVDPortalHistoryValues.h"
 #include "job_history/JobHistory.h"
 #include "portal/QVDPortalHistorySearch.h"
 #include "portal/QVDPortalSettings.h"
@@ -141,6 +144,50 @@ BENCHMARK(SearchAPageOfTheLargestRecords)
     ->Args({8, 0})
     ->Args({8, 1})
     ->ArgNames({"records", "raised"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The cloud history values of the workspace when its newest jobs are the largest records: the
+// collection fetches each record it needs within the page's budget, as the search does, and
+// leaves out (and names) the jobs past it. Run it in a process of its own: the jobs that other
+// cases added are the workspace's too.
+void CollectTheValuesOfAPageOfTheLargestRecords(benchmark::State& state) {
+  LargestRecordsHome& home = LargestRecordsHome::instance();
+  QString message;
+  if (!home.ready(message)) return state.SkipWithError(qPrintable(message));
+  const int records = int(state.range(0));
+  if (!home.addJobs(records, QStringLiteral("Values%1").arg(records), message))
+    return state.SkipWithError(qPrintable(message));
+  QVDPortal::setHistoryListener({.Changed = [] {}, .SuggestionsChanged = [](bool) {}});
+  qint64 collected = 0, leftOut = 0;
+  double before = 0, peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    QVDPortal::ClearHistorySuggestions();
+    malloc_trim(0);
+    before = memoryMiB("VmRSS:");
+    resetPeakMemory();
+    state.ResumeTiming();
+    if (!QVDPortal::BeginHistorySuggestions(home.portalState(), true))
+      return state.SkipWithError("The collection did not start.");
+    while (QVDPortal::HistorySuggestionsInProgress()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    state.PauseTiming();
+    peak = memoryMiB("VmHWM:");
+    const auto values = home.portalState().CloudHistoryValues();
+    if (!values) return state.SkipWithError(qPrintable(QVDPortal::HistorySuggestionStatus(home.portalState())));
+    collected = values->jobCount();
+    leftOut = values->value(QVDPortal::ValueRecords::kLeftOutCount).toInteger(0);
+    state.ResumeTiming();
+  }
+  state.counters["largest_listed"] = records;
+  state.counters["collected"] = double(collected);
+  state.counters["left_out"] = double(leftOut);
+  state.counters["fetch_limit_MiB"] = double(QVDPortal::Settings().historySearchFetchBytes) / (1024 * 1024);
+  state.counters["peak_added_MiB"] = peak - before;
+}
+BENCHMARK(CollectTheValuesOfAPageOfTheLargestRecords)
+    ->Arg(8)
+    ->ArgNames({"records"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -164,16 +164,9 @@ void MainGUI::doDeviceClick() {
 
 void MainGUI::BeginScan() { Barcode1->StartScan(); }
 
-bool MainGUI::setLabMeasurement(const std::shared_ptr<CMLab>& lab) {
-  try {
-    if (selectedPage() != QCPage) return false;
-    static_cast<ColorTool*>(tools[QCPage])->setLabMeasurement(lab);
-    return true;
-  } catch (const std::exception& error) {
-    qWarning().noquote() << "A Lab measurement could not be taken:" << error.what();
-    return false;
-  }
-}
+// A Lab-only result is taken while the QC panel is on show, which has no use for one (it judges
+// spectra), so that no window behind it takes the result instead; elsewhere it passes on.
+bool MainGUI::setLabMeasurement(const std::shared_ptr<CMLab>&) { return selectedPage() == QCPage; }
 
 void MainGUI::showLCalibrationMessage() {
   T7NApp::T7NMessageBox(Translations::kDiagnosticTile(), Translations::kDIagnosticTileDetails(),

@@ -1,9 +1,12 @@
 // The cloud history values: starting, tracking and clearing their collection, and taking its
 // end. The collection itself runs in QVDPortalHistoryValues.cpp.
 
+#include <QJsonArray>
+#include <algorithm>
 #include <atomic>
 
 #include "history_values/HistorySuggestions.h"
+#include "history_values/QVDPortalHistoryValueRecords.h"
 #include "history_values/QVDPortalHistoryValues.h"
 #include "platform/FreedMemory.h"
 #include "platform/ProcessState.h"
@@ -20,6 +23,19 @@ const QString kOfflineValues = QStringLiteral("Cloud history values are unavaila
 const QString kLoading = QStringLiteral("Loading cloud history values...");
 const QString kLoaded = QStringLiteral("Cloud history values loaded for all dates.");
 const QString kNotLoaded = QStringLiteral("Cloud values could not be loaded. Reload to retry.");
+
+// Loaded, and the jobs the values left out named: the first few, as a status line has room for.
+QString loadedStatus(const HistoryValues& values) {
+  constexpr qsizetype kNamed = 3;
+  const QJsonArray notes = values.value(ValueRecords::kLeftOut).toArray();
+  const qint64 count = std::max<qint64>(values.value(ValueRecords::kLeftOutCount).toInteger(0), notes.size());
+  if (count == 0) return kLoaded;
+  QStringList status{count == 1 ? QStringLiteral("Cloud history values loaded for all dates but one job.")
+                                : QStringLiteral("Cloud history values loaded for all dates but %1 jobs.").arg(count)};
+  for (qsizetype i = 0; i < std::min(kNamed, notes.size()); ++i) status << notes[i].toString();
+  if (count > kNamed) status << QStringLiteral("%1 more are left out as well.").arg(count - kNamed);
+  return status.join(QLatin1Char(' '));
+}
 
 // User-interface thread only.
 QString& storedStatus() {
@@ -161,7 +177,7 @@ void HistorySuggestionWorkerFinished(QVDPortalWorker* worker) {
     const std::optional<HistoryValues> values = valuesOf(*worker);
     if (values && worker->HistorySuggestionUnchanged) {
       // The lists already show these values, counted.
-      storedStatus() = kLoaded;
+      storedStatus() = loadedStatus(*values);
       registerWorker(nullptr);
       NotifyPortalHistorySuggestionsChanged(false);
       return;
@@ -169,7 +185,7 @@ void HistorySuggestionWorkerFinished(QVDPortalWorker* worker) {
     worker->State.setHistorySuggestionData(values, worker->HistorySuggestionUploadMarks);
     if (values) {
       T7NApp::TakePortalHistoryValueCounts(worker->State, worker->HistorySuggestionCounts);
-      storedStatus() = kLoaded;
+      storedStatus() = loadedStatus(*values);
     } else {
       storedStatus() = worker->ErrorMessage.trimmed().isEmpty() ? kNotLoaded : worker->ErrorMessage;
     }

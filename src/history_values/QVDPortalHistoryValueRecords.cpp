@@ -85,7 +85,8 @@ Listed listedOf(const QJsonObject& record) {
           JobCaptureID(record.value(QLatin1String("capture_id")).toString()),
           record.value(QLatin1String("created_by")).toString().trimmed().toLower(),
           record.value(QLatin1String("updated_at")).toString().trimmed(),
-          record.value(QLatin1String("summary_snapshot")).toObject().value(QLatin1String("patch_count")).toInteger(0)};
+          record.value(QLatin1String("summary_snapshot")).toObject().value(QLatin1String("patch_count")).toInteger(0),
+          record.value(QLatin1String("job_name")).toString().trimmed()};
 }
 
 bool sameText(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }

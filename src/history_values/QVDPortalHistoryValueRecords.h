@@ -17,6 +17,11 @@ namespace QVDPortal::ValueRecords {
 
 // A stop that is no failure: the collection is no longer wanted, and nothing is told.
 struct NoLongerCurrent {};
+// The values' member naming the jobs left out of them, each a note for the user, at most
+// kMostLeftOutNamed of them, and the member counting them all.
+inline constexpr QLatin1String kLeftOut("left_out");
+inline constexpr QLatin1String kLeftOutCount("left_out_count");
+inline constexpr qsizetype kMostLeftOutNamed = 100;
 // A failure with the message the user is shown.
 struct Refused {
   QString message;
@@ -36,6 +41,7 @@ struct Listed {
   QString creator;
   QString updatedAt;
   qint64 patchCount = 0;
+  QString name;  // for the notes of a job left out
 };
 Listed listedOf(const QJsonObject& record);
 

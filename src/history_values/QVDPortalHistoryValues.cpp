@@ -25,6 +25,8 @@
 #include "platform/FreedMemory.h"
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalHistorySearch.h"
+#include "portal/QVDPortalJobRecordBudget.h"
+#include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalWorker.h"
 #include "storage/T7NApp.h"
 
@@ -87,6 +89,10 @@ public:
     } while (offset < mTotal);
     checkCurrent();
     result.insert(QStringLiteral("total"), mTotal);
+    if (mLeftOutCount > 0) {
+      result.insert(kLeftOut, mLeftOut);
+      result.insert(kLeftOutCount, mLeftOutCount);
+    }
     if (mFirstNoted >= 0) result.insert(kNotedOnPortal, mFirstNoted + mUploadedSinceFirst);
     return std::move(mValues).finish(result);
   }
@@ -104,15 +110,6 @@ private:
 
   void checkCurrent() const {
     if (mWorker.isInterruptionRequested() || !HistorySuggestionRequestIsCurrent(&mWorker)) throw NoLongerCurrent{};
-  }
-
-  QJsonObject get(const QString& path) {
-    checkCurrent();
-    QString message;
-    const auto answer = mClient.Get(QStringLiteral("/v1/workspaces/") + segment(mWorkspaceID) + path, message);
-    if (!answer) throw Refused{message};
-    checkCurrent();
-    return *answer;
   }
 
   // A page of the portal's answer, with the mark of this program's upload notes taken with it,
@@ -194,6 +191,7 @@ private:
   // each just before its jobs are taken, so that a page of large records is never held in memory
   // all at once.
   void takePage(const QJsonArray& records) {
+    mBudget.emplace();
     QList<Listed> listed;
     listed.reserve(records.size());
     for (const QJsonValue& record : records) listed.append(listedOf(record.toObject()));
@@ -228,8 +226,8 @@ private:
     const auto local = mLocal.constFind(listed.capture);
     if (const auto previous = unchangedPrevious(listed)) mValues.append(mPreviousValues, *previous);
     else if (local != mLocal.constEnd()) mValues.append(valuesOf(listed, local->colors, local->fields));
-    else mValues.append(valuesOf(listed, fullRecord(listed)));
-    const qint64 done = mValues.size();
+    else if (const auto record = fullRecord(listed)) mValues.append(valuesOf(listed, *record));
+    const qint64 done = ++mJobsTaken;
     // Each progress is drawn on the search page: told no more often than it can be read.
     if (done == mTotal || mProgressTold.hasExpired(kProgressEveryMs)) {
       mWorker.AddUserInterfaceUpdate({{"suggestion_completed", done}, {"suggestion_total", mTotal}});
@@ -406,15 +404,57 @@ private:
   }
 
   // The job's full record: the cached one while it is the page record's job unchanged, else the
-  // portal's (which is not cached here: the search and the upload keep the cache).
-  QJsonObject fullRecord(const Listed& listed) {
+  // portal's (which is not cached here: the search and the upload keep the cache), fetched within
+  // the page's budget as the history search fetches. None for a job left out, which is named.
+  std::optional<QJsonObject> fullRecord(const Listed& listed) {
     const QJsonValue cached = mCached.value(cacheKeyOf(listed));
     if (usable(cached, listed)) return cached.toObject();
-    const QJsonValue fetched = get(QStringLiteral("/qc-jobs/") + segment(listed.jobID)).value(QLatin1String("record"));
+    if (const auto why = mBudget->before(listed.patchCount); why != JobRecordBudget::LeftOut::None) {
+      leaveOut(why, listed);
+      return std::nullopt;
+    }
+    checkCurrent();
+    QString message;
+    const auto answer = mClient.Get(QStringLiteral("/v1/workspaces/") + segment(mWorkspaceID) + QStringLiteral("/qc-jobs/") +
+                                        segment(listed.jobID),
+                                    mBudget->boundFor(listed.patchCount), message);
+    if (const auto why = mBudget->after(mClient, listed.patchCount); why != JobRecordBudget::LeftOut::None) {
+      leaveOut(why, listed);
+      return std::nullopt;
+    }
+    if (!answer) throw Refused{message};
+    checkCurrent();
+    const QJsonValue fetched = answer->value(QLatin1String("record"));
     if (!mWorker.State.JobRecordMatches(fetched, mWorkspaceID, listed.capture, listed.patchCount, false, {}))
       throw Refused{kInvalidRecord};
     if (!sameJob(fetched.toObject(), listed)) throw Refused{kChanged};
     return fetched.toObject();
+  }
+
+  // Names the job left out of the values, and why, for the status the collection ends with.
+  void leaveOut(JobRecordBudget::LeftOut why, const Listed& listed) {
+    if (++mLeftOutCount > kMostLeftOutNamed) return;
+    const QString job = NamedQCJob(listed.name, listed.jobID, listed.capture);
+    switch (why) {
+    case JobRecordBudget::LeftOut::TooManyPatches:
+      mLeftOut.append(QStringLiteral("%1 holds %2 patches, more than the %3 a QC job may have.")
+                          .arg(job)
+                          .arg(listed.patchCount)
+                          .arg(kMaxPatches));
+      break;
+    case JobRecordBudget::LeftOut::RecordTooLarge:
+      mLeftOut.append(QStringLiteral("%1: the portal's record of it is larger than a QC job of %2 patches may be.")
+                          .arg(job)
+                          .arg(listed.patchCount));
+      break;
+    default:
+      mLeftOut.append(QStringLiteral("%1: with it, the records of one page of %2 jobs would take more than the %3 MB "
+                                     "the values may fetch. Raise the setting \u201C%4\u201D to include it.")
+                          .arg(job)
+                          .arg(kValuesPage)
+                          .arg(JobRecordBudget::PageMegabytes())
+                          .arg(QLatin1String(kHistorySearchFetchLimitSetting)));
+    }
   }
 
   static HistoryValues::JobTexts valuesOf(const Listed& listed, const QStringList& colors,
@@ -453,6 +493,10 @@ private:
   QHash<QString, T7NApp::LocalJobValues> mLocal;  // the current batch's local values, by capture id
   QHash<QString, QJsonValue> mCached;              // the current batch's cached records, by cache key
   QHash<QString, QString> mLocalSources;           // the current batch's local job ids, by capture id
+  std::optional<JobRecordBudget> mBudget;          // the current page's
+  qint64 mJobsTaken = 0;                           // with those left out
+  QJsonArray mLeftOut;                             // the notes of the first jobs left out
+  qint64 mLeftOutCount = 0;
 };
 
 }  // namespace

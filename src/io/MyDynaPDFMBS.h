@@ -21,6 +21,9 @@
 #include "platform/Fonts.h"
 
 class QPDF;
+namespace PdfPictures {
+class Pending;
+}
 
 // The report document. Pages are painted in points (1/72 inch), origin at the top-left corner,
 // through one QPainter on one PDF writer into memory. Two things Qt's writer cannot do are done
@@ -114,7 +117,6 @@ public:
 
 private:
   struct Imported;
-  struct PendingPlacement;
   struct Placement {
     int handle;
     QRectF target;  // top-down page coordinates
@@ -138,8 +140,6 @@ private:
   void paintOnPage(const std::function<void(QPainter&)>& draw);
   // Paints the page onto the writer, as its next page.
   void paintOntoWriter(qsizetype page);
-  // The picture no denser than the resolution on the target.
-  static QImage placed(const QImage& picture, const QRectF& target, int resolution);
   // The unhinted font of a face at a size, made once per document: a report sets a few faces
   // thousands of times, and a font made afresh looks its glyphs up afresh for every text.
   const Fonts::ScaledFont& unhintedFont(const QString& face, double size);
@@ -158,7 +158,7 @@ private:
   bool mPageOpen = false;
   QList<Page> mPages;
   // The pictures still being drawn when they were inserted, by the number of their stand-in.
-  QList<std::shared_ptr<PendingPlacement>> mPendingPictures;
+  QList<std::shared_ptr<PdfPictures::Pending>> mPendingPictures;
   QByteArray mPainted;
   QBuffer mBuffer{&mPainted};
   std::unique_ptr<QPdfWriter> mWriter;

@@ -222,6 +222,9 @@ private:
   std::optional<QString> deleteColours(SpotColorLibrary& library, const QList<std::shared_ptr<CMColor>>& colours);
   // Asks the question of a deletion ("This cannot be undone." follows), taking no reading meanwhile.
   bool confirmed(const QString& question);
+  // Tells once that readings arrived while the page was busy and were not taken, as soon as it is
+  // not busy any more.
+  void tellUntakenReading();
   // After a change made through `changed`, the library the list holds now reads its file again
   // when the list took up another object meanwhile, which read the file before the change.
   void catchUpWith(const std::shared_ptr<SpotColorLibrary>& changed);
@@ -272,6 +275,7 @@ private:
   QList<ThemeLabel*> mSmartBlackLabels;
   bool mOpened = false;
   bool mBusy = false;  // a change is waiting for the portal (PortalWait)
+  bool mReadingUntaken = false;  // a reading arrived while busy, not told yet
   QVDPortal::PortalState& mPortal;
   // The page hears measurements itself while it is on show.
   PanelMeasurementListener mInstrumentListener{*this, *this};

@@ -3,7 +3,9 @@
 // for a workspace library; the page stays disabled while it waits.
 #include <QDebug>
 #include <QScopedValueRollback>
+#include <QTimer>
 #include <optional>
+#include <utility>
 
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
@@ -33,6 +35,9 @@ namespace {
 QString reasonOr(const QString& reason, const QString& fallback) {
   return reason.trimmed().isEmpty() ? fallback : reason;
 }
+
+// How often a reading the page could not take asks whether the page is free to say so.
+constexpr int kUntakenReadingCheckMs = 100;
 
 // A failing name lookup refuses every candidate; past this many the creation gives up.
 constexpr int kLibraryNameCandidates = 10000;
@@ -76,9 +81,13 @@ void LibraryManager::MeasureNow() {
 }
 
 void LibraryManager::SetMeasurement(const cmSpectralSet& measurement) {
-  // A reading the instrument sends while the portal still answers for an earlier change would
-  // change the library in the middle of that change: it is not taken.
-  if (mBusy) return;
+  // A reading the instrument sends while the portal still answers for an earlier change, or while
+  // the user is asked about a deletion, would change the library in the middle of that change:
+  // it is not taken, and the user is told so once the page is free again.
+  if (mBusy) {
+    if (!std::exchange(mReadingUntaken, true)) QTimer::singleShot(0, this, &LibraryManager::tellUntakenReading);
+    return;
+  }
   const auto library = CurrentLibrary();
   if (!library) {
     T7NApp::T7NMessageBox(Translations::kNoSelection(), Translations::kSelectLibrary());
@@ -109,6 +118,20 @@ void LibraryManager::SetMeasurement(const cmSpectralSet& measurement) {
   GA4::Parameters parameters;
   VexoGA4Analytics::MeasurementToProperties(measured, tolerance, QStringLiteral("library manager"), {}, parameters);
   GA4::AddEvent(QStringLiteral("measurement"), parameters);
+}
+
+// Once for all the readings that arrived while the page was busy: a box over the page in the
+// middle of the portal's wait or the question would stand between the user and the answer.
+void LibraryManager::tellUntakenReading() {
+  if (!mReadingUntaken) return;
+  if (mBusy) {
+    QTimer::singleShot(kUntakenReadingCheckMs, this, &LibraryManager::tellUntakenReading);
+    return;
+  }
+  mReadingUntaken = false;
+  T7NApp::T7NMessageBox(QStringLiteral("Measurement not added"),
+                        QStringLiteral("A measurement arrived while the library was waiting for the portal or for "
+                                       "your answer, and it was not added. Measure the color again to add it."));
 }
 
 // --- Adding and removing colours -------------------------------------------------------------------

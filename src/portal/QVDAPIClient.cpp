@@ -11,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QHash>
+#include <QIODevice>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTimer>
@@ -18,6 +19,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 #include "platform/JsonWriter.h"
 #include "platform/ProcessState.h"
@@ -136,6 +139,38 @@ QNetworkRequest requestOf(const Send& send) {
   return request;
 }
 
+// A request body that can be read once only. Qt's network layer sends a request again by itself
+// when its connection ends before the answer begins; a request that changes the portal may have
+// been taken by then, and sent again behind the caller's back it would be made twice wherever the
+// portal does not hold its idempotency key. Handed over unbuffered through a device that cannot be
+// rewound, such a resend fails instead (ContentReSendError), and the caller learns that the
+// answer was lost.
+class OneShotBody : public QIODevice {
+public:
+  explicit OneShotBody(QByteArray bytes) : mBytes(std::move(bytes)) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+  bool isSequential() const override { return true; }
+  bool reset() override { return false; }
+  bool atEnd() const override { return mRead >= mBytes.size(); }
+  qint64 bytesAvailable() const override { return mBytes.size() - mRead; }
+
+protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    if (atEnd()) return -1;
+    const qint64 count = std::min(maxSize, qint64(mBytes.size()) - mRead);
+    std::memcpy(data, mBytes.constData() + mRead, size_t(count));
+    mRead += count;
+    return count;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+  const QByteArray mBytes;
+  qint64 mRead = 0;
+};
+
+// Whether the method changes the portal, so that the request must go once only.
+bool changesThePortal(const QByteArray& method) { return method != "GET" && method != "HEAD"; }
+
 Exchange exchange(const Send& send) {
   Exchange result;
   if (gClosing) {
@@ -143,9 +178,18 @@ Exchange exchange(const Send& send) {
     return result;
   }
   QNetworkAccessManager manager;
-  const QNetworkRequest request = requestOf(send);
-  QNetworkReply* reply = send.body ? manager.sendCustomRequest(request, send.method, *send.body)
-                                   : manager.sendCustomRequest(request, send.method);
+  QNetworkRequest request = requestOf(send);
+  std::unique_ptr<OneShotBody> once;  // outlives the reply, which reads it
+  QNetworkReply* reply = nullptr;
+  if (changesThePortal(send.method)) {
+    once = std::make_unique<OneShotBody>(send.body.value_or(QByteArray()));
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, qint64(send.body ? send.body->size() : 0));
+    reply = manager.sendCustomRequest(request, send.method, once.get());
+  } else {
+    reply = send.body ? manager.sendCustomRequest(request, send.method, *send.body)
+                      : manager.sendCustomRequest(request, send.method);
+  }
   {
     QMutexLocker lock(&gInFlightMutex);
     inFlight().insert(reply, send.finishAtQuit);
@@ -188,7 +232,7 @@ Exchange exchange(const Send& send) {
     result.failure = QStringLiteral("The application is closing.");
     result.answerLost = true;
   } else if (!result.tooLarge) {
-    qInfo().noquote() << "No answer from" << send.url.host() << ":" << reply->errorString();
+    qInfo().noquote() << "No answer from" << send.url.host() << ":" << reply->errorString() << reply->error();
     result.failure = reply->error() == QNetworkReply::SslHandshakeFailedError ? kUntrusted : kUnreachable;
     result.answerLost = !neverSent(reply->error());
   }

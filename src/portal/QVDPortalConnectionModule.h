@@ -35,6 +35,7 @@ struct State {
   bool contentSyncPending = false;  // asked for while the general slot was busy
   bool managedVariantPrefetchPending = false;
   bool contentSyncNoticeDismissed = false;
+  QString managedLibrariesRefusalTold;  // the refusal of the managed-library list the user was told
   std::atomic<bool> contentSyncHeldBack{false};  // see HoldContentSyncBack
   qint64 contentSyncCompletedUnits = 0;
   qint64 contentSyncEstimatedUnits = 0;

@@ -11,6 +11,7 @@
 
 #include "platform/FreedMemory.h"
 #include "portal/QVDPortalConnection.h"
+#include "portal/QVDPortalJobRecordBudget.h"
 #include "portal/QVDPortalSettings.h"
 #include "portal/QVDPortalWorker.h"
 #include "storage/T7NApp.h"
@@ -26,11 +27,6 @@ const QString kInvalidResults = QStringLiteral("The Portal returned invalid Hist
 const QString kInconsistentResults = QStringLiteral("The Portal returned inconsistent History search results.");
 const QString kInvalidRecord = QStringLiteral("The Portal returned an invalid History record.");
 const QString kNotCached = QStringLiteral("A History search result could not be saved in the local cache.");
-// What a job's full record may hold besides its patches, and what each patch it lists may take:
-// a record far longer than its patches need is refused as it arrives, before it is read.
-constexpr qint64 kRecordBytesBesidesPatches = 256 * 1024;
-constexpr qint64 kRecordBytesPerPatch = 8 * 1024;
-
 HistoryListener& listener() {
   static HistoryListener installed;
   return installed;
@@ -113,12 +109,8 @@ ListedRecord listed(const QJsonValue& entry) {
           record.value(QLatin1String("created_by")).toString().trimmed().toLower()};
 }
 
-// The job as the user's notes name it: by its name, or by its identifier when it has none.
-QString namedJob(const ListedRecord& record) {
-  if (!record.name.isEmpty()) return QStringLiteral("The QC job \u201C%1\u201D").arg(record.name);
-  const QString identifier = record.jobID.isEmpty() ? record.capture : record.jobID;
-  return QStringLiteral("The QC job without a name (identifier \u201C%1\u201D)").arg(identifier);
-}
+// The job as the user's notes name it.
+QString namedJob(const ListedRecord& record) { return NamedQCJob(record.name, record.jobID, record.capture); }
 
 // Why the user does not see the job, for the note the search ends with.
 QString leftOutForPatches(const ListedRecord& record) {
@@ -133,12 +125,11 @@ QString leftOutForSize(const ListedRecord& record) {
       .arg(record.patchCount);
 }
 QString leftOutForPage(const ListedRecord& record) {
-  constexpr qint64 kMiB = 1024 * 1024;
   return QStringLiteral("%1 is not shown: with it, the records of this page would take more than the %2 MB a "
                         "History search may fetch. Search for fewer jobs at a time, or raise the setting "
                         "\u201C%3\u201D to see it.")
       .arg(namedJob(record))
-      .arg((Settings().historySearchFetchBytes + kMiB - 1) / kMiB)
+      .arg(JobRecordBudget::PageMegabytes())
       .arg(QLatin1String(kHistorySearchFetchLimitSetting));
 }
 
@@ -171,12 +162,17 @@ bool fetchStaleRecords(PortalState& state, QVDAPIClient& client, const QJsonArra
   const auto cache = state.Cache();
   const QString email = state.RememberedEmail();
   const QString user = state.AuthenticatedUserID();
-  qint64 budget = std::max<qint64>(Settings().historySearchFetchBytes, 0);
-  bool budgetSpent = false;
+  JobRecordBudget budget;
+  const auto leaveOut = [&](JobRecordBudget::LeftOut why, const ListedRecord& record) {
+    using LeftOut = JobRecordBudget::LeftOut;
+    leftOut << (why == LeftOut::TooManyPatches ? leftOutForPatches(record)
+                : why == LeftOut::PageSpent    ? leftOutForPage(record)
+                                               : leftOutForSize(record));
+  };
   for (const QJsonValue& entry : records) {
     const ListedRecord record = listed(entry);
     if (record.patchCount > kMaxPatches) {
-      leftOut << leftOutForPatches(record);
+      leaveOut(JobRecordBudget::LeftOut::TooManyPatches, record);
       continue;
     }
     const QString localJob = local.jobIDs.value(record.capture);
@@ -189,25 +185,19 @@ bool fetchStaleRecords(PortalState& state, QVDAPIClient& client, const QJsonArra
       if (ownCopy) fetched.append({cacheKey, localJob, cached.toObject(), revision, true});
       continue;
     }
-    const qint64 bound = kRecordBytesBesidesPatches + std::max<qint64>(record.patchCount, 0) * kRecordBytesPerPatch;
-    if (budgetSpent || budget <= 0) {
-      budgetSpent = true;
-      leftOut << leftOutForPage(record);
+    if (const auto why = budget.before(record.patchCount); why != JobRecordBudget::LeftOut::None) {
+      leaveOut(why, record);
       continue;
     }
     const auto response = client.Get(QStringLiteral("/v1/workspaces/") + segment(workspaceID) +
                                          QStringLiteral("/qc-jobs/") + segment(record.jobID),
-                                     std::min(bound, budget), message);
-    if (!response && client.TooLarge()) {
-      // Past what its patches may take, or past what the page has left: the first tells of the
-      // record, the second of every job after it that needs fetching.
-      budgetSpent = bound > budget;
-      leftOut << (budgetSpent ? leftOutForPage(record) : leftOutForSize(record));
+                                     budget.boundFor(record.patchCount), message);
+    if (const auto why = budget.after(client, record.patchCount); why != JobRecordBudget::LeftOut::None) {
+      leaveOut(why, record);
       message.clear();
       continue;
     }
     if (!response) return false;
-    budget -= client.LastReplyBytes();
     const QJsonValue full = response->value(QLatin1String("record"));
     if (!state.JobRecordMatches(full, workspaceID, record.capture, record.patchCount, false, {}) ||
         full.toObject().value(QLatin1String("job_id")).toString().trimmed() != record.jobID) {

@@ -3,22 +3,22 @@
 
 #include "portal/QVDPortalLibraries.h"
 
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
-#include <QUuid>
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <mutex>
 
 #include "colour/CMLab.h"
 #include "colour/cmSpectral.h"
 #include "library_store/SpotColorLibrary.h"
-#include "platform/ProcessState.h"
 #include "portal/QVDPortalConnectionModule.h"
+#include "portal/QVDPortalCreationLookup.h"
 #include "portal/QVDPortalManagedLibraries.h"
+#include "portal/QVDPortalUnansweredChanges.h"
 #include "portal_state/QVDCache.h"
 
 namespace QVDPortal {
@@ -70,59 +70,37 @@ void keepReasonCode(const QString& code) {
 
 enum class Method { Post, Patch, Delete };
 
-// The changes sent whose answer never came, each with the idempotency key it went with: the
-// portal may have made them, so the same change sent again goes under the same key, and the
-// portal makes it once. A change leaves the list once the portal answers it.
-struct UnansweredChanges {
-  std::mutex mutex;
-  QHash<QByteArray, QString> keys;  // by method, path and body
-};
-UnansweredChanges& unanswered() {
-  static UnansweredChanges changes;
-  return changes;
-}
-void forgetUnansweredChanges() {
-  std::lock_guard guard(unanswered().mutex);
-  unanswered().keys.clear();
-}
-const ProcessState::OnReset kForgetWithTheProcess(&forgetUnansweredChanges);
-
 QByteArray changeOf(Method method, const QString& path, const QJsonObject& body) {
   return QByteArray::number(int(method)) + ' ' + path.toUtf8() + '\n' + QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
 
-// The key of a change about to be sent, and whether it was sent before without an answer.
-std::pair<QString, bool> keyOf(const QByteArray& change) {
-  std::lock_guard guard(unanswered().mutex);
-  const auto found = unanswered().keys.constFind(change);
-  if (found != unanswered().keys.constEnd()) return {*found, true};
-  const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
-  unanswered().keys.insert(change, key);
-  return {key, false};
-}
-void answered(const QByteArray& change) {
-  std::lock_guard guard(unanswered().mutex);
-  unanswered().keys.remove(change);
-}
-// Once a library or colour is deleted, the same creation made again is a new one: the key of an
-// earlier, unanswered one beside it would have the portal answer with what was deleted.
-void forgetChangesBeside(const QString& deletedPath) {
-  const QByteArray beside = deletedPath.left(deletedPath.lastIndexOf(QLatin1Char('/'))).toUtf8();
-  std::lock_guard guard(unanswered().mutex);
-  unanswered().keys.removeIf([&](const auto& entry) {
-    const QByteArray& change = entry.key();
-    const QByteArray path = change.mid(change.indexOf(' ') + 1);
-    return path.startsWith(beside);
-  });
-}
+QString account() { return Connection::portal().AuthenticatedUserID(); }
+
+// Looks for a creation sent before whose answer never came; empty for a change that is no
+// creation.
+using Lookup = std::function<CreationLookup::Outcome(QVDAPIClient& client, QString& error)>;
 
 // Sends one change with the client; a failure leaves the client's text in the error and its
 // reason code in the module. A change whose answer was lost may have been made: the user is
-// told so, and the sync that starts brings the library in line with what the portal holds.
+// told so, and the sync that starts brings the library in line with what the portal holds. A
+// creation sent before without an answer (in this run or an earlier one) is looked for on the
+// portal first, and taken as made when it is there: the key alone keeps it single only on a
+// portal that holds keys.
 std::optional<QJsonObject> send(QVDAPIClient& client, Method method, const QString& path, const QJsonObject& body,
-                                QString& error) {
+                                QString& error, const Lookup& lookup = {}) {
   const QByteArray change = changeOf(method, path, body);
-  const auto [key, sentBefore] = keyOf(change);
+  const auto [key, sentBefore] = UnansweredChanges::KeyOf(account(), change);
+  if (sentBefore && lookup) {
+    const CreationLookup::Outcome found = lookup(client, error);
+    if (found.made) {
+      UnansweredChanges::Answered(account(), change);
+      return found.made;
+    }
+    if (found.unanswered) {
+      error = QVDAPIClient::ForChangeNotMade(error, QStringLiteral("The change was not sent again."));
+      return std::nullopt;
+    }
+  }
   std::optional<QJsonObject> reply;
   switch (method) {
   case Method::Post:
@@ -134,8 +112,11 @@ std::optional<QJsonObject> send(QVDAPIClient& client, Method method, const QStri
   case Method::Delete: reply = client.Delete(path, error); break;
   }
   // Answered, or never sent: either way the portal did not take it unseen.
-  if (client.LastHTTPStatusCode != 0 || !client.AnswerLost()) answered(change);
-  if (reply && method == Method::Delete) forgetChangesBeside(path);
+  if (client.LastHTTPStatusCode != 0 || !client.AnswerLost()) UnansweredChanges::Answered(account(), change);
+  // Once a library or colour is deleted, the same creation made again beside it is a new one:
+  // the key of an earlier, unanswered one would have the portal answer with what was deleted.
+  if (reply && method == Method::Delete)
+    UnansweredChanges::ForgetUnder(account(), path.left(path.lastIndexOf(QLatin1Char('/'))).toUtf8());
   // A delete sent again finds nothing where the first, unanswered, was made after all.
   if (!reply && method == Method::Delete && sentBefore && client.LastHTTPStatusCode == 404) {
     error.clear();
@@ -152,10 +133,10 @@ std::optional<QJsonObject> send(QVDAPIClient& client, Method method, const QStri
 
 // Sends one change to the workspace's libraries when the account may make it.
 std::optional<QJsonObject> change(const QString& workspaceID, Method method, const QString& path,
-                                  const QJsonObject& body, QString& error) {
+                                  const QJsonObject& body, QString& error, const Lookup& lookup = {}) {
   auto client = WorkspaceLibraryMutationClient(workspaceID, error);
   if (!client) return std::nullopt;
-  return send(*client, method, path, body, error);
+  return send(*client, method, path, body, error, lookup);
 }
 
 QJsonObject named(const QString& name) { return {{"display_name", name.trimmed()}}; }
@@ -308,7 +289,10 @@ std::optional<QJsonObject> CreateWorkspaceLibrary(const QString& name, QString& 
       error = QStringLiteral("The workspace library name is incomplete.");
       return std::nullopt;
     }
-    const auto reply = change(workspaceID, Method::Post, librariesPath(workspaceID), named(name), error);
+    const QString path = librariesPath(workspaceID);
+    const auto reply = change(workspaceID, Method::Post, path, named(name), error, [&](QVDAPIClient& client, QString& e) {
+      return CreationLookup::Library(client, path, named(name), e);
+    });
     if (!reply) return std::nullopt;
     QJsonObject library = reply->value("library").toObject();
     if (library.value("library_id").toString().trimmed().isEmpty()) {
@@ -368,7 +352,10 @@ std::optional<QJsonObject> CreateWorkspaceColor(const QString& workspaceID, cons
     if (!client) return std::nullopt;
     const auto payload = WorkspaceColorPayload(colour, error);
     if (!payload) return std::nullopt;
-    const auto reply = send(*client, Method::Post, coloursPath(workspaceID, libraryID), *payload, error);
+    const QString path = coloursPath(workspaceID, libraryID);
+    const auto reply = send(*client, Method::Post, path, *payload, error, [&](QVDAPIClient& asking, QString& e) {
+      return CreationLookup::Colour(asking, path, *payload, e);
+    });
     if (!reply) return std::nullopt;
     if (!reply->value("color").isObject()) {
       error = QStringLiteral("The portal did not return the saved workspace color.");
@@ -454,7 +441,9 @@ std::optional<QJsonObject> ImportWorkspaceColors(const QString& workspaceID, con
     const QString source = sourceFile.trimmed().left(kMaxSourceFileName);
     if (!source.isEmpty()) body.insert("source_file", source);
     const QString path = libraryPath(workspaceID, libraryID) + QStringLiteral("/imports/normalized");
-    const auto reply = send(*client, Method::Post, path, body, error);
+    const auto reply = send(*client, Method::Post, path, body, error, [&](QVDAPIClient& asking, QString& e) {
+      return CreationLookup::Import(asking, coloursPath(workspaceID, libraryID), libraryID, *payloads, e);
+    });
     if (!reply) return std::nullopt;
     const qint64 imported = reply->value("imported_count").toInteger(0);
     if (imported != colours.size()) {

@@ -186,6 +186,19 @@ void refreshFromSnapshotFailed() {
   markPortalAway();
 }
 
+// A refresh that went through carries the refusal of a managed-library list over its bound as
+// its message: the list held before stays and the rest of the content is read, so the user is
+// told what is missing and what to do, once for each refusal until a list is read again.
+void tellManagedLibrariesRefusal(const QString& refusal) {
+  if (refusal.isEmpty()) {
+    state().managedLibrariesRefusalTold.clear();
+    return;
+  }
+  if (std::exchange(state().managedLibrariesRefusalTold, refusal) == refusal) return;
+  T7NApp::T7NMessageBox(QStringLiteral("Managed libraries not updated"),
+                        refusal + QStringLiteral("\n\nUntil then the managed libraries stay as they were."));
+}
+
 void finishContextRefresh(QVDPortalWorker& worker) {
   const auto signInRefused = state().offlineSignInRefused;
   if (portal().UsingOfflineCache() && signInRefused && !worker.Context.renewed && !Auth().HasSavedSignIn()) {
@@ -209,6 +222,7 @@ void finishContextRefresh(QVDPortalWorker& worker) {
     ApplyWorkspaceSettingsToApplication();
     NotifyPortalHistoryChanged();
     BeginContentSync();
+    tellManagedLibrariesRefusal(worker.ErrorMessage);
     return;
   }
   endCycle();

@@ -85,8 +85,9 @@ ColorTool::ColorTool(T7NApp::ColorBarRegistry& colorBars, Tintory::Catalogue& ca
   mKeepRetryTimer->setSingleShot(true);
   mKeepRetryTimer->setInterval(2000);
   connect(mKeepRetryTimer, &QTimer::timeout, this, &ColorTool::keepAndRetry);
-  // Lab-only results are the panel's while it is on show, so that no other window takes them.
-  mInstrumentListener.takeLabResults([this](const std::shared_ptr<CMLab>& lab) { setLabMeasurement(lab); });
+  // Lab-only results are the panel's while it is on show, so that no other window takes them; the
+  // panel judges spectra, so it has no use for them and lets them go.
+  mInstrumentListener.takeLabResults([](const std::shared_ptr<CMLab>&) {});
 }
 
 ColorTool::~ColorTool() = default;

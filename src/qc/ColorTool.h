@@ -100,7 +100,6 @@ public:
   void ProcessStripReference(const std::shared_ptr<StripReference>& reference);
   void DeviceUpdated();
   // A measurement of Lab values only; the panel takes none.
-  void setLabMeasurement(const std::shared_ptr<CMLab>& lab);
 
 private:
   // The patch a spot reading goes to, by advance mode: the nearest reference, or the selected

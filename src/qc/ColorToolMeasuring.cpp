@@ -88,9 +88,6 @@ void ColorTool::remoteMeasurementCalled() { mMeasurementButton1->Tap(); }
 
 void ColorTool::DeviceUpdated() { ShowAdvanceOptions(); }
 
-// Lab-only results arrive here; the panel works with spectra and drops them.
-void ColorTool::setLabMeasurement(const std::shared_ptr<CMLab>&) {}
-
 // --- Starting a spot measurement -----------------------------------------------------------------
 
 void ColorTool::MeasureNow() {

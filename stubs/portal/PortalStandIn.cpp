@@ -133,6 +133,10 @@ void PortalStandIn::reply(QTcpSocket* socket, int status, const QByteArray& body
   const QString held = std::exchange(mIdempotencyKey, {});
   if (!held.isEmpty() && status >= 200 && status <= 299) mHeldAnswers.insert(held, {mIdempotentRequest, status, body});
   if (!socket->isOpen()) return;  // the client gave up waiting
+  if (std::exchange(mResetAfterTakeNext, false)) {
+    socket->abort();
+    return;
+  }
   QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " " + statusText(status) + "\r\n";
   if (!contentType.isEmpty()) head += "Content-Type: " + contentType + "\r\n";
   head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
@@ -190,6 +194,7 @@ bool PortalStandIn::applyFault(const QString& route, const Request& request, QTc
   case Fault::Kind::TotalShift: mTotalShiftNext = true; return false;
   case Fault::Kind::BumpRevision: mBumpRevisionNext = true; return false;
   case Fault::Kind::Overfull: mOverfullNext = true; return false;
+  case Fault::Kind::ResetAfterTake: mResetAfterTakeNext = true; return false;
   }
   return false;
 }
@@ -217,6 +222,7 @@ void PortalStandIn::answerStalled() {
 void PortalStandIn::answer(const Request& request, QTcpSocket* socket, bool secure) {
   mAsking.reset();
   mIdempotencyKey.clear();
+  mResetAfterTakeNext = false;  // a route that answered before taking it leaves none for the next
   QByteArray swap;
   if (secure) {
     if (applyFault(QString::fromLatin1(kDownload), request, socket, &swap)) return;
@@ -396,7 +402,7 @@ bool PortalStandIn::answeredAgain(const QString& route, const QString& account, 
   const QByteArray key = request.headers.value("idempotency-key").trimmed();
   const bool creates = route == QLatin1String(kColorLibrariesPost) || route == QLatin1String(kColorsPost) ||
                        route == QLatin1String(kImportsPost);
-  if (!creates || key.isEmpty()) return false;
+  if (!creates || key.isEmpty() || mIgnoresIdempotencyKeys) return false;
   const QString held = account.toLower() + QLatin1Char(' ') + QString::fromUtf8(key);
   const QByteArray asked = request.method + ' ' + request.path.toUtf8() + '\n' + request.body;
   const auto found = mHeldAnswers.constFind(held);

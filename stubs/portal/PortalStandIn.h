@@ -73,10 +73,12 @@ public:
     // TotalShift (pages) reports a total one higher than the true one; BumpRevision (pages)
     // answers the page, then changes the revision (colour bars) or "updated_at" (jobs) of each
     // record on it, as another user's edit would; Overfull (qc-jobs) answers 501 records for a
-    // page of 500.
+    // page of 500. ResetAfterTake (any route): the route does what it was asked, then the
+    // connection is reset in place of its answer, as by a proxy or a network that fails just then;
+    // the client's network layer may send the request again by itself.
     enum class Kind {
       Status, Html502, Empty204, EmptyObject, ArrayBody, OtherWorkspace, Stall, Drop, EmptyPage, CutShort,
-      DropAfterStore, TotalShift, BumpRevision, Overfull
+      DropAfterStore, TotalShift, BumpRevision, Overfull, ResetAfterTake
     };
     Fault(Kind kind = Kind::Status, int status = 500, QByteArray body = {}, int times = -1, int after = 0)
         : kind(kind), status(status), body(std::move(body)), times(times), after(after) {}
@@ -161,6 +163,9 @@ public:
   // managed library read as reference pages, and a workspace colour library.
   void seedDemoLibraries(const QString& workspaceID);
 
+  // A portal (or a proxy before it) that drops the "Idempotency-Key" header: every creation is
+  // made anew, however often it comes.
+  void setIgnoresIdempotencyKeys(bool ignores) { mIgnoresIdempotencyKeys = ignores; }
   void setFault(const QString& route, const Fault& fault) { mFaults.insert(route, fault); }
   void clearFaults() { mFaults.clear(); }
   // Clears the Stall faults and answers each request one holds as if no fault had struck it, as a
@@ -251,6 +256,8 @@ private:
   QByteArray mIdempotentRequest;
   bool mEmptyPageNext = false;
   bool mCutShortNext = false;
+  bool mResetAfterTakeNext = false;
+  bool mIgnoresIdempotencyKeys = false;
   // Set by a fault of the kinds the routes answer, taken by the next route that knows it.
   bool mDropAfterStoreNext = false;
   bool mTotalShiftNext = false;

@@ -24,14 +24,25 @@ std::shared_ptr<PatchSet> bar(const QString& name) {
   return made;
 }
 
+// Whether one field of an owned object is as a new object has it. A field that is content
+// changes with the object's use; its place (where it is found, what it was made with) does not.
+struct Field {
+  const char* name;
+  bool fresh;
+  bool content = true;
+};
+#define FIELD(check) Field{#check, bool(check)}
+#define PLACE(check) Field{#check, bool(check), false}
+
 // One owned type: made in a place of its own, changed through what its users do with it, and
-// asked whether it holds anything.
+// asked field by field whether it holds anything. Every field is read each time, so that what a
+// read itself keeps (a cache, a set of names given out) is seen by the next object too.
 struct OwnedCase {
   const char* name;
   std::function<void()> make;
   std::function<void()> change;
   std::function<void()> drop;
-  std::function<bool()> isNew;
+  std::function<QList<Field>()> fields;
 };
 
 class OwnedObjects : public ::testing::Test {
@@ -56,9 +67,12 @@ protected:
          },
          [this] { mColorBars.reset(); },
          [this] {
-           return mColorBars->colorBars.isEmpty() && mColorBars->local.isEmpty() && !mColorBars->listedOwner &&
-                  !mColorBars->listener && T7NApp::GetDistinctColorBarName(*mColorBars, "Press A") == "Press A" &&
-                  &T7NApp::ColorBarRegistry::current() == &*mColorBars;
+           return QList<Field>{FIELD(mColorBars->colorBars.isEmpty()),
+                              FIELD(mColorBars->local.isEmpty()),
+                              FIELD(!mColorBars->listedOwner),
+                              FIELD(!mColorBars->listener),
+                              FIELD(T7NApp::GetDistinctColorBarName(*mColorBars, "Press A") == "Press A"),
+                              PLACE(&T7NApp::ColorBarRegistry::current() == &*mColorBars)};
          }},
         {"the portal's colour bars", [this] { mPortalColorBars.emplace(mList); },
          [this] {
@@ -71,9 +85,10 @@ protected:
          },
          [this] { mPortalColorBars.reset(); },
          [this] {
-           return mPortalColorBars->colorBars.isEmpty() && mPortalColorBars->workspaceID.isEmpty() &&
-                  &mPortalColorBars->list == &mList &&
-                  &QVDPortal::RegisteredColorBars::current() == &*mPortalColorBars;
+           return QList<Field>{FIELD(mPortalColorBars->colorBars.isEmpty()),
+                              FIELD(mPortalColorBars->workspaceID.isEmpty()),
+                              PLACE(&mPortalColorBars->list == &mList),
+                              PLACE(&QVDPortal::RegisteredColorBars::current() == &*mPortalColorBars)};
          }},
         {"the cloud catalogue", [this] { mCatalogue.emplace(); },
          [this] {
@@ -83,9 +98,9 @@ protected:
          },
          [this] { mCatalogue.reset(); },
          [this] {
-           return Tintory::Manager::TotalLibraryCount(*mCatalogue) == 0 &&
-                  Tintory::Manager::GetLibraryArray(*mCatalogue, Categories::Custom).isEmpty() &&
-                  &Tintory::Catalogue::current() == &*mCatalogue;
+           return QList<Field>{FIELD(Tintory::Manager::TotalLibraryCount(*mCatalogue) == 0),
+                              FIELD(Tintory::Manager::GetLibraryArray(*mCatalogue, Categories::Custom).isEmpty()),
+                              PLACE(&Tintory::Catalogue::current() == &*mCatalogue)};
          }},
         {"the portal state", [this] { mPortal.emplace(); },
          [this] {
@@ -100,24 +115,32 @@ protected:
          },
          [this] { mPortal.reset(); },
          [this] {
-           return mPortal->AuthenticatedUserID().isEmpty() && mPortal->RememberedEmail().isEmpty() &&
-                  mPortal->Workspaces().isEmpty() && !mPortal->SelectedWorkspace() &&
-                  !mPortal->UsingOfflineCache() && !mPortal->Cache() && mPortal->JobsUploadedAfter(0).isEmpty() &&
-                  &QVDPortal::PortalState::current() == &*mPortal;
+           return QList<Field>{FIELD(mPortal->AuthenticatedUserID().isEmpty()),
+                              FIELD(mPortal->RememberedEmail().isEmpty()),
+                              FIELD(mPortal->Workspaces().isEmpty()),
+                              FIELD(!mPortal->SelectedWorkspace()),
+                              FIELD(!mPortal->UsingOfflineCache()),
+                              FIELD(!mPortal->Cache()),
+                              FIELD(mPortal->JobsUploadedAfter(0).isEmpty()),
+                              PLACE(&QVDPortal::PortalState::current() == &*mPortal)};
          }},
     };
   }
 };
 
 TEST_F(OwnedObjects, EachIsMadeChangedDroppedAndMadeAgainAsNew) {
+  const auto expectFresh = [](const OwnedCase& owned, const char* when) {
+    for (const Field& field : owned.fields()) EXPECT_TRUE(field.fresh) << owned.name << ", " << when << ": " << field.name;
+  };
   for (const OwnedCase& owned : cases()) {
     owned.make();
-    EXPECT_TRUE(owned.isNew()) << owned.name << ": the first one";
+    expectFresh(owned, "the first one");
     owned.change();
-    EXPECT_FALSE(owned.isNew()) << owned.name << ": the change shows";
+    for (const Field& field : owned.fields())
+      if (field.content) EXPECT_FALSE(field.fresh) << owned.name << ", the change shows in " << field.name;
     owned.drop();
     owned.make();
-    EXPECT_TRUE(owned.isNew()) << owned.name << ": the one made after it";
+    expectFresh(owned, "the one made after it");
     owned.drop();
   }
 }

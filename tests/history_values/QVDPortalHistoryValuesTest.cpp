@@ -141,6 +141,46 @@ TEST_F(PortalHistoryValuesTest, EveryJobsColoursAndFieldsAreCollectedThenReusedW
   EXPECT_EQ(values().size(), 4);
 }
 
+// A page's records are fetched within the bytes a history search may fetch of one page, as the
+// search fetches them: the job that would pass them is refused as its record arrives and those
+// after it that need fetching are not asked for. The values stand without them, and the status
+// names each job left out, a nameless one by its identifier.
+TEST_F(PortalHistoryValuesTest, APageStopsFetchingAtTheSettingAndTheStatusNamesTheJobsLeftOut) {
+  QStringList patches;
+  for (int i = 0; i < 2000; ++i) patches << QStringLiteral("Spot %1").arg(i);
+  // Older than the demo jobs, so that those are read first.
+  const QDateTime measured = QDateTime::currentDateTimeUtc().addYears(-2);
+  QList<QJsonObject> added;
+  for (const char* name : {"Budget A", "Budget B", "", "Budget D"})
+    added << mPortal->addQcJob(mDemo.workspaceID, mDemo.accountID,
+                               {.captureID = QVDPortal::JobCaptureID(QUuid::createUuid().toString(QUuid::Id128)),
+                                .name = name, .measuredAt = measured.addSecs(-60 * added.size()), .patches = patches});
+  const qint64 recordBytes = QJsonDocument(added[0]).toJson(QJsonDocument::Compact).size();
+  QVDPortal::ConnectionSettings settings = QVDPortal::Settings();
+  settings.historySearchFetchBytes = 2 * recordBytes + recordBytes / 2;  // the demo jobs, two records and some
+  QVDPortal::setSettings(settings);
+  constexpr qint64 kMiB = 1024 * 1024;
+  const QString past = QStringLiteral(": with it, the records of one page of 500 jobs would take more than the %1 MB "
+                                      "the values may fetch. Raise the setting \u201Cportalhistoryfetchlimit\u201D to "
+                                      "include it.")
+                           .arg((settings.historySearchFetchBytes + kMiB - 1) / kMiB);
+  mPortal->clearRequests();
+  ASSERT_TRUE(collect());
+  EXPECT_EQ(QVDPortal::HistorySuggestionStatus(portalState()).toStdString(),
+            ("Cloud history values loaded for all dates but 2 jobs. The QC job without a name (identifier \u201C" +
+             added[2].value("job_id").toString() + "\u201D)" + past + " The QC job \u201CBudget D\u201D" + past)
+                .toStdString());
+  QStringList fetched = recordRequests();
+  for (QString& path : fetched) path = path.section('/', 2, 2);
+  EXPECT_EQ(fetched.mid(4), (QStringList{added[0].value("job_id").toString(), added[1].value("job_id").toString(),
+                                         added[2].value("job_id").toString()}))
+      << "the third refused as it arrives, the fourth never asked for";
+  EXPECT_EQ(values().size(), 6);
+  const auto data = portalState().CloudHistorySuggestionData();
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->value("total").toInteger(), 8);
+}
+
 // Progress is told as it goes, no more often than it can be read (which the benchmark counts), and
 // always at the last job.
 TEST_F(PortalHistoryValuesTest, ProgressIsToldInOrderAndAtTheLast) {

@@ -47,22 +47,33 @@ TEST_F(HistorySearchTest, NothingIsListedWithoutAHistoryWorkspace) {
   EXPECT_TRUE(search().isEmpty());
 }
 
-// The search and the local pages read the portal state they are given, not one made after it
-// (the one in use), which is signed in nowhere.
+// The search and the local pages read the portal state they are given: two states signed in to
+// two workspaces of one history each list their own workspace's jobs, and a state made after
+// them (the one in use), signed in nowhere, lists none.
 TEST_F(HistorySearchTest, TheSearchReadsThePortalStateItIsGiven) {
   signIn(true, false);
   insertJob(1, "press 1", 1);
   insertJob(2, "press 2", 2);
+  insertJob(3, "elsewhere", 3, Row{.workspace = "ws-2"});
   holdPortalPage({{.capture = captureOf(1), .name = "Press 1", .measuredAt = at(1)},
-                  {.capture = captureOf(7), .name = "Portal", .measuredAt = at(3), .createdBy = "user-b"}});
+                  {.capture = captureOf(7), .name = "Portal", .measuredAt = at(4), .createdBy = "user-b"}});
+  QVDPortal::PortalState other;
+  signInToPortal(other, "ws-2", kUser, kEmail, true, false);
   QVDPortal::PortalState later;
+
   EXPECT_EQ(namesOf(search()), (QStringList{"press 1", "Portal"}));
   EXPECT_EQ(namesOf(JobHistory::LocalOnlyPage(portal, {{}, kWorkspace}, mPortalPage)),
             (QStringList{"press 1", "press 2"}));
   EXPECT_EQ(JobHistory::LocalOnlyCount(portal, {}, mPortalPage), 2);
   EXPECT_EQ(JobHistory::LocalCount(portal, {}), 2);
   EXPECT_EQ(namesOf(JobHistory::LocalPage(portal, {{}, kWorkspace})), (QStringList{"press 1", "press 2"}));
+
+  EXPECT_EQ(namesOf(JobHistory::Search(other, {}, {})), (QStringList{"elsewhere"}));
+  EXPECT_EQ(JobHistory::LocalCount(other, {}), 1);
+  EXPECT_EQ(namesOf(JobHistory::LocalPage(other, {{}, "ws-2"})), (QStringList{"elsewhere"}));
+
   EXPECT_TRUE(JobHistory::Search(later, {}, mPortalPage).isEmpty()) << "the later state has no history workspace";
+  EXPECT_EQ(JobHistory::LocalCount(later, {}), 0);
 }
 
 TEST_F(HistorySearchTest, SavedAndPortalJobsMergeOncePerCaptureOldestFirst) {

@@ -1,154 +1,8 @@
 // The library manager page at work: the lock cover, the menu items, the workspace's rights, the
-// Save rule and saving, adding, measuring and removing colours, and naming new libraries.
-#include <QAction>
-#include <QClipboard>
-#include <QFile>
-#include <QGuiApplication>
-#include <QJsonObject>
-#include <QMenuBar>
-#include <QSignalSpy>
-#include <QTest>
-#include <memory>
-
-#include "LibraryManagerFixture.h"
-#include "support/LibraryListDriving.h"
-#include "support/RequiredSelectionPresses.h"
-#include "colour/CMLab.h"
-#include "colour/T7NCMToleranceSet.h"
-#include "colour/cmSpectral.h"
-#include "colour/cmSpectralSet.h"
-#include "colour_views/LibraryColors.h"
-#include "controls/MenuItems.h"
-#include "controls/OrvelTextArea.h"
-#include "controls/OrvelTextField.h"
-#include "controls/PagePanel.h"
-#include "controls/SimpleButton.h"
-#include "controls/ThemeLabel.h"
-#include "portal_state/QVDWorkspace.h"
+// choice of library and colour, the Save rule and saving, adding and measuring colours.
+#include "LibraryManagerLogicFixture.h"
 
 namespace {
-
-std::shared_ptr<cmSpectral> spectrum(const char* condition, double level) {
-  QList<double> reflectances;
-  for (int i = 0; i < 31; ++i) reflectances << level + i * 0.001;
-  auto measured = std::make_shared<cmSpectral>(reflectances, QLatin1String(condition));
-  measured->DeviceName = QStringLiteral("Vexo One");
-  return measured;
-}
-
-class LibraryManagerLogicTest : public LibraryManagerTest {
-protected:
-  void SetUp() override {
-    LibraryManagerTest::SetUp();
-    // Messages recorded as "title / text"; every other question answered from `answers` by
-    // its kind and recorded as "kind / text".
-    ModalQuestions::setAnswerer([this](const ModalQuestions::Question& question) {
-      if (question.kind == QLatin1String("message")) {
-        messages << question.title + QStringLiteral(" / ") + question.text;
-        return QVariant(0);
-      }
-      questions << question.kind + QStringLiteral(" / ") + question.text;
-      waitAsTheProgramDoes();
-      return answers.value(question.kind);
-    });
-    portalColours();
-  }
-
-  // The portal of the fixture's workspace keeps colours as "c<n>" and refuses to delete those
-  // listed in `undeletable`.
-  void portalColours() {
-    QVDPortal::WorkspaceLibraryCalls calls;
-    calls.CanModifyWorkspaceLibraries = [this](const QString& id) { return workspaceWritable && id == kWorkspace; };
-    calls.CreateWorkspaceColor = [this](const QString&, const QString&, const std::shared_ptr<const CMColor>& colour,
-                                        QString& error) -> std::optional<QJsonObject> {
-      if (watched) {
-        enabledDuringPortalCalls << watched->isEnabled();
-        // A reading the instrument sends meanwhile.
-        watched->SetMeasurement(cmSpectralSet(spectrum("M0", 0.3)));
-      }
-      waitAsTheProgramDoes();
-      if (!portalRefusal.isEmpty()) {
-        error = portalRefusal;
-        return std::nullopt;
-      }
-      return QJsonObject{{"color_id", QStringLiteral("c%1").arg(++portalColourCount)}, {"display_name", colour->name}};
-    };
-    calls.DeleteWorkspaceColor = [this](const QString&, const QString&, const QString& id, QString& error) {
-      waitAsTheProgramDoes();
-      error = undeletable.value(id);
-      if (!undeletable.contains(id)) deletedOnPortal << id;
-      return !undeletable.contains(id);
-    };
-    calls.CreateWorkspaceLibrary = [this](const QString& name, QString& error) -> std::optional<QJsonObject> {
-      error.clear();
-      createdLibraries << name;
-      return QJsonObject{{"library_id", QStringLiteral("new-%1").arg(createdLibraries.size())}, {"display_name", name}};
-    };
-    calls.DeleteWorkspaceLibrary = [this](const QString& workspace, const QString& library, QString&) {
-      waitAsTheProgramDoes();
-      deletedOnPortal << workspace + " " + library;
-      return true;
-    };
-    calls.RenameWorkspaceLibrary = [this](const QString&, const QString&, const QString& newName, QString& error) {
-      return portalRename ? portalRename(newName, error) : true;
-    };
-    calls.BeginBackgroundRefresh = [this] { ++refreshes; };
-    calls.ReconcilePortalLibraries = [] {};
-    portal.setWorkspaceLibraryCalls(calls);
-  }
-
-  void selectWorkspace(bool canModifyLibraries) {
-    auto workspace = std::make_shared<QVDWorkspace>();
-    workspace->ID = QLatin1String(kWorkspace);
-    workspace->CanModifyLibraries = canModifyLibraries;
-    portal.setWorkspaces({workspace});
-    portal.setSelectedWorkspaceID(QLatin1String(kWorkspace));
-  }
-
-  static std::shared_ptr<CMLab> lab(const QString& name, double L, const QString& comment = {}) {
-    auto colour = std::make_shared<CMLab>(L, 10, -10, QStringLiteral("D50"), QStringLiteral("2"));
-    colour->name = name;
-    colour->Comment = comment;
-    return colour;
-  }
-  static QStringList listed(const LibraryManager& page) {
-    QStringList names;
-    for (const auto& colour : page.ColorList()->GetAllColors()) names << colour->name;
-    return names;
-  }
-  static QString selectedName(const LibraryManager& page) {
-    const auto colour = page.ColorList()->getSelectedColor();
-    return colour ? colour->name : QString();
-  }
-  static void selectRows(LibraryManager& page, const QList<int>& rows) {
-    LibraryColors* list = page.ColorList();
-    list->selectionModel()->clearSelection();
-    for (int row : rows)
-      list->selectionModel()->select(list->model()->index(row, 0), QItemSelectionModel::Select);
-  }
-
-  QHash<QString, QVariant> answers;
-  QStringList questions;
-  // The page whose state the portal's calls note.
-  LibraryManager* watched = nullptr;
-  QList<bool> enabledDuringPortalCalls;
-  QString portalRefusal;
-  QHash<QString, QString> undeletable;
-  // Run inside every question and portal call: what a synchronisation or a reading does while
-  // the page waits.
-  std::function<void()> duringWait;
-  // A real question and a real request turn the event loop while they wait: what duringWait set
-  // off happens then, such as a refilled list choosing its row a tenth of a second later.
-  void waitAsTheProgramDoes() {
-    if (!duringWait) return;
-    duringWait();
-    QTest::qWait(250);
-  }
-  QStringList deletedOnPortal;
-  QStringList createdLibraries;
-  int portalColourCount = 0;
-  int refreshes = 0;
-};
 
 // --- Lock ------------------------------------------------------------------------------------------
 
@@ -186,6 +40,7 @@ TEST_F(LibraryManagerLogicTest, ARenameInPlaceHoldsThePageWhileThePortalAnswers)
     return true;
   };
   LibraryListDriving::typeName(*page->libraryList(), "Brand Spots");
+  EXPECT_TRUE(toldUntakenReadingOnce()) << messages.join(u'|').toStdString();
   EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
   EXPECT_FALSE(pageEnabled);
   EXPECT_FALSE(newButtonEnabled);
@@ -464,13 +319,15 @@ TEST_F(LibraryManagerLogicTest, AColourTypedInIsAddedSelectedAndCountedOrItsRefu
   EXPECT_EQ(events[0].second.value(0).second, QVariant(qint64(2)));
 
   // The page waits for the portal disabled, so that nothing can be pressed meanwhile, and a
-  // reading that arrives then is not taken.
+  // reading that arrives then is not taken, but told.
   EXPECT_EQ(enabledDuringPortalCalls, QList<bool>({false}));
-  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_TRUE(toldUntakenReadingOnce()) << messages.join(" | ").toStdString();
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
 
   portalRefusal = QStringLiteral("The portal is read-only today.");
   answers["T7NLabDialogue"] = QVariantMap{{"name", "Yellow"}, {"L", 90.0}, {"a", -5.0}, {"b", 90.0}};
   page->addColorButton()->Press();
+  EXPECT_TRUE(toldUntakenReadingOnce());
   EXPECT_EQ(messages, QStringList{"Cannot add / The portal is read-only today."});
   EXPECT_EQ(listed(*page), QStringList({"Cyan", "Magenta"}));
   EXPECT_EQ(events.size(), 1);
@@ -528,209 +385,6 @@ TEST_F(LibraryManagerLogicTest, AReadingAddsTheSpectrumOfTheToleranceConditionAs
   page->SetMeasurement(cmSpectralSet(spectrum("M0", 0.2)));
   EXPECT_EQ(messages, QStringList{"Wrong mode / A measurement value for M1 is not available in this measurement."});
   EXPECT_EQ(listed(*page).size(), 4);
-}
-
-// --- Removing --------------------------------------------------------------------------------------
-
-TEST_F(LibraryManagerLogicTest, RemovingThreeColoursWhoseMiddleOneFailsRemovesTheOthersAndSaysWhyOnce) {
-  auto library = portalLibrary("ws-spots", "lib-1", "Workspace Spots");
-  for (const char* name : {"One", "Two", "Three", "Four"}) ASSERT_TRUE(library->addColor(lab(name, 40)));
-  undeletable["c2"] = QStringLiteral("Two is used by a job.");
-  auto page = shownPage();
-  pick(*page, "Workspace Spots");
-
-  // Nothing without a selected row, and nothing when the question is declined.
-  page->ColorList()->selectionModel()->clearSelection();
-  page->currentColor = library->Colors[0];
-  page->deleteColorButton()->Press();
-  selectRows(*page, {0});
-  answers["T7NMessageBoxConfirm"] = false;
-  page->deleteColorButton()->Press();
-  EXPECT_EQ(questions, QStringList{"T7NMessageBoxConfirm / Are you sure you want to permanently delete this color?\n\n"
-                                   "This cannot be undone."});
-  EXPECT_EQ(listed(*page).size(), 4);
-
-  questions.clear();
-  selectRows(*page, {0, 1, 2});
-  answers["T7NMessageBoxConfirm"] = true;
-  page->deleteColorButton()->Press();
-  ASSERT_EQ(questions.size(), 1);
-  EXPECT_TRUE(questions[0].contains("delete these colors?"));
-  EXPECT_EQ(messages, QStringList{"Cannot remove / Two is used by a job."});
-  EXPECT_EQ(listed(*page), QStringList({"Two", "Four"}));
-  ASSERT_EQ(eventNames(), QStringList{"remove_colors"});
-  EXPECT_EQ(events[0].second.value(0).second, QVariant(QStringLiteral("2")));
-  EXPECT_TRUE(page->isEnabled());
-}
-
-// A synchronisation finishing while the page waits refills the library list, which hands the list
-// a new object of the library (closing the one the page holds) and selects the first colour; a
-// reading arrives as well. Neither changes what the user confirmed.
-TEST_F(LibraryManagerLogicTest, ARefillOrAReadingDuringEachWaitOfAMultiDeleteChangesOnlyTheConfirmedColours) {
-  auto library = portalLibrary("ws-spots", "lib-1", "Workspace Spots");
-  for (const char* name : {"One", "Two", "Three", "Four"}) ASSERT_TRUE(library->addColor(lab(name, 40)));
-  library.reset();
-  auto page = shownPage();
-  pick(*page, "Workspace Spots");
-  watched = page.get();
-  QList<bool> busyWaits;
-  duringWait = [&] {
-    busyWaits << !page->isEnabled();
-    page->libraryList()->listLIbraries("Workspace Spots");
-    page->SetMeasurement(cmSpectralSet(spectrum("M0", 0.3)));
-  };
-  selectRows(*page, {1, 3});
-  page->currentColor = page->ColorList()->getSelectedColor();
-  answers["T7NMessageBoxConfirm"] = true;
-  page->deleteColorButton()->Press();
-
-  EXPECT_EQ(deletedOnPortal, QStringList({"c4", "c2"}));
-  EXPECT_EQ(busyWaits, QList<bool>({false, true, true}));  // the question, then each portal call
-  EXPECT_EQ(listed(*page), QStringList({"One", "Three"}));
-  SpotColorLibrary stored(libraryFile("ws-spots"));
-  QStringList names;
-  for (const auto& colour : stored.Colors) names << colour->name;
-  EXPECT_EQ(names, QStringList({"One", "Three"}));
-  EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
-  EXPECT_TRUE(page->isEnabled());
-}
-
-// The library deleted is the one confirmed, whatever a refill did meanwhile: closed the object the
-// page holds, or chose another library of the list.
-TEST_F(LibraryManagerLogicTest, ALibraryIsDeletedAsConfirmedWhateverARefillDidDuringTheQuestion) {
-  const struct {
-    const char* kind;
-    bool portal;
-    const char* refillTo;
-  } cases[] = {{"local, taken up again", false, "Inks"}, {"local, another chosen", false, "Brand"},
-               {"workspace, taken up again", true, "Inks"}, {"workspace, another chosen", true, "Brand"}};
-  for (const auto& row : cases) {
-    SCOPED_TRACE(row.kind);
-    if (row.portal) {
-      portalLibrary("inks", "lib-inks", "Inks");
-    } else {
-      userLibrary("Inks");
-    }
-    const QString file = libraryFile(row.portal ? "inks" : "Inks");
-    userLibrary("Brand");
-    auto page = shownPage();
-    pick(*page, "Inks");
-    duringWait = [&] {
-      if (questions.size() == 1) page->libraryList()->listLIbraries(row.refillTo);
-    };
-    questions.clear();
-    deletedOnPortal.clear();
-    answers["T7NMessageBoxConfirm"] = true;
-    page->DeleteLibraryButton()->Press();
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
-    EXPECT_FALSE(QFile::exists(file));
-    EXPECT_EQ(deletedOnPortal, row.portal ? QStringList{"ws-1 lib-inks"} : QStringList());
-    EXPECT_EQ(SpotColorLibrary::ListLibraries(false), QStringList{libraryFile("Brand")});
-    EXPECT_TRUE(page->isEnabled());
-    duringWait = {};
-    page.reset();
-    SpotColorLibrary::RemoveLocalWithName("Brand");
-  }
-}
-
-// A paste into a workspace library asks the portal once a line: the page waits for every one of
-// them, a refill or a reading meanwhile changes nothing, and exactly the pasted lines are stored.
-TEST_F(LibraryManagerLogicTest, APasteWaitsForEachLineAndStoresExactlyThePastedColours) {
-  portalLibrary("ws-spots", "lib-1", "Workspace Spots")->addColor(lab("Old", 40));
-  auto page = shownPage();
-  pick(*page, "Workspace Spots");
-  enabledDuringPortalCalls.clear();
-  watched = page.get();
-  duringWait = [&] { page->libraryList()->listLIbraries("Workspace Spots"); };
-  QGuiApplication::clipboard()->setText("Red\t50\t60\t30\nBlue\t30\t10\t-60\nGrey\t50\t0\t0");
-  EXPECT_TRUE(page->_EditPaste_Action());
-  EXPECT_EQ(enabledDuringPortalCalls, QList<bool>({false, false, false}));
-  EXPECT_EQ(listed(*page), QStringList({"Old", "Red", "Blue", "Grey"}));
-  EXPECT_EQ(portalColourCount, 4);
-  EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
-  EXPECT_TRUE(page->isEnabled());
-}
-
-// --- Exports ---------------------------------------------------------------------------------------
-
-// The row the list selects by itself when it fills is no choice of the user's: only colours the
-// user selected make the export ask.
-TEST_F(LibraryManagerLogicTest, AnExportAsksAboutTheSelectionOnlyWhenTheUserMadeOne) {
-  auto inks = userLibrary("Inks");
-  for (const char* name : {"One", "Two", "Three"}) ASSERT_TRUE(inks->addColor(lab(name, 40)));
-  auto page = shownPage();
-  pick(*page, "Inks");
-  ASSERT_EQ(page->ColorList()->SelectedRowIndex(), 0);
-  const auto kinds = [&] {
-    QStringList asked;
-    for (const QString& question : questions) asked << question.section(" / ", 0, 0);
-    questions.clear();
-    return asked;
-  };
-  answers["save-file"] = QString();  // cancelled: nothing is written
-  answers["T7NMessageBoxThreeWay"] = 2;  // "All"
-  EXPECT_TRUE(page->_ExportLibrary_Action());
-  EXPECT_EQ(kinds(), QStringList{"save-file"});
-
-  LibraryColors* list = page->ColorList();
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
-  EXPECT_TRUE(page->_ExportASE_Action());
-  EXPECT_EQ(kinds(), QStringList({"T7NMessageBoxThreeWay", "save-file"}));
-
-  // A refill takes the choice away again.
-  page->showLibraryColors(QString());
-  EXPECT_TRUE(page->_ExportSaveToCXF_Action());
-  EXPECT_EQ(kinds(), QStringList{"save-file"});
-}
-
-// --- Libraries -------------------------------------------------------------------------------------
-
-TEST_F(LibraryManagerLogicTest, NewLibrariesTakeTheFirstFreeNumberAndTheSelectionStays) {
-  selectWorkspace(true);
-  userLibrary("Untitled library");
-  userLibrary("untitled LIBRARY 2");
-  userLibrary("Inks");
-  auto page = shownPage();
-  pick(*page, "Inks");
-  page->NewLibraryButton()->Press();
-  page->NewLibraryButton()->Press();
-  EXPECT_EQ(createdLibraries, QStringList({"Untitled library 3", "Untitled library 4"}));
-  EXPECT_EQ(eventNames(), QStringList({"new_library", "new_library"}));
-  EXPECT_EQ(refreshes, 2);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return page->libraryList()->count() == 5 && page->CurrentLibrary(); }, 2000));
-  EXPECT_EQ(page->CurrentLibrary()->DisplayName(), "Inks");
-
-  // Without the right the store says why; the event is sent all the same.
-  workspaceWritable = false;
-  page->NewLibraryButton()->Press();
-  EXPECT_EQ(messages,
-            QStringList{"Cannot create / You do not have permission to create libraries in the selected workspace."});
-  EXPECT_EQ(eventNames().size(), 3);
-}
-
-TEST_F(LibraryManagerLogicTest, RemovingALibraryAsksByNameAndClearsThePage) {
-  userLibrary("Inks")->addColor(lab("Red", 50));
-  userLibrary("Brand");
-  auto other = std::make_unique<SpotLibraryListBox>();
-  other->show();
-  auto page = shownPage();
-  pick(*page, "Inks");
-
-  answers["T7NMessageBoxConfirm"] = false;
-  page->DeleteLibraryButton()->Press();
-  EXPECT_EQ(questions, QStringList{"T7NMessageBoxConfirm / Are you sure you want to delete this library (Inks)?\n\n"
-                                   "This cannot be undone."});
-  EXPECT_TRUE(page->CurrentLibrary());
-  EXPECT_TRUE(events.isEmpty());
-
-  answers["T7NMessageBoxConfirm"] = true;
-  page->DeleteLibraryButton()->Press();
-  EXPECT_FALSE(page->CurrentLibrary());
-  EXPECT_FALSE(page->currentColor);
-  EXPECT_EQ(page->ColorList()->RowCount(), 0);
-  EXPECT_EQ(eventNames(), QStringList{"remove_library"});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return other->count() == 1; }, 2000));
-  EXPECT_EQ(other->item(0)->text(), "Brand");
 }
 
 }  // namespace

@@ -511,6 +511,40 @@ TEST_F(ContentSyncTest, RenewalsAtOnceShareOneRequestAndItsOutcome) {
   EXPECT_EQ(refreshRequests(), 1);
 }
 
+// The renewal goes only to a portal seen to answer: any status below 500 from the health route is
+// an answer (a portal without the route says 404 or 405), a failing or silent one is not, and the
+// saved sign-in then waits for the next try.
+TEST_F(ContentSyncTest, TheHealthRoutesAnswerBelow500LetsTheRenewalGo) {
+  using Fault = PortalStandIn::Fault;
+  const struct {
+    const char* what;
+    Fault fault;
+    bool renewed;
+  } cases[] = {
+      {"no such route", {Fault::Kind::Status, 404, R"({"reason_code":"NOT_FOUND"})"}, true},
+      {"the method not allowed", {Fault::Kind::Status, 405, {}}, true},
+      {"unavailable", {Fault::Kind::Status, 503, {}}, false},
+      {"no answer", {Fault::Kind::Drop}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    mClockSeconds += 3600;  // the access token has run out: the next work renews it
+    mPortal->clearRequests();
+    mPortal->setFault(PortalStandIn::kHealth, c.fault);
+    const int checksBefore = mPortal->healthChecks();
+    QString message;
+    EXPECT_EQ(QVDPortal::Auth().Refresh(message), c.renewed) << message.toStdString();
+    EXPECT_GT(mPortal->healthChecks(), checksBefore);
+    EXPECT_EQ(refreshRequests(), c.renewed ? 1 : 0);
+    EXPECT_TRUE(QVDPortal::Auth().HasSavedSignIn());
+    mPortal->clearFaults();
+  }
+  // The saved sign-in a silent portal left alone still renews once it answers.
+  QString message;
+  EXPECT_TRUE(QVDPortal::Auth().Refresh(message)) << message.toStdString();
+  EXPECT_EQ(refreshRequests(), 1);
+}
+
 TEST_F(ContentSyncTest, ARealRunBuildsTheSeededLibrariesAndLeavesNothingToEstimate) {
   startTrustedDownloads();
   mPortal->seedDemoLibraries(mDemo.workspaceID);

@@ -8,6 +8,7 @@
 #include "portal/QVDPortalConnection.h"
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalSettings.h"
+#include "storage/T7NApp.h"
 #include "support/PortalFixture.h"
 
 namespace {
@@ -77,6 +78,38 @@ TEST_F(ManagedLibraryBoundsTest, AListBeyondTheSettingIsRefusedAndTheRestOfTheCo
     EXPECT_EQ(asked, (QStringList{"settings", "libraries", "color-libraries"}));
   }
   EXPECT_EQ(before.size(), limit);
+}
+
+// The background refresh goes on past a refused list, and the user is told of it in a box over
+// the window they are in, with the setting to raise: once for each refusal, however many
+// refreshes meet it, and again only after a list was read.
+TEST_F(ManagedLibraryBoundsTest, ARefusalIsToldOnceUntilAListIsReadAgain) {
+  QStringList told;
+  T7NApp::setMessageWindow([&](const QString& title, const QString& message, const QString&, const QString&) {
+    told << title + " / " + message;
+  });
+  const qint64 held = QVDPortal::ManagedLibraries().size();
+  addLibrary("One too many");
+  const auto refresh = [this] {
+    portalState().BeginBackgroundRefresh();
+    return refreshFinishes();
+  };
+  const QString refusal = QStringLiteral("Managed libraries not updated / The portal lists %1 managed libraries, more "
+                                         "than the %2 that are read. Raise the setting \u201Cportallibrarylimit\u201D "
+                                         "to read them.\n\nUntil then the managed libraries stay as they were.")
+                              .arg(held + 1)
+                              .arg(held);
+  limitTo(held);
+  ASSERT_TRUE(refresh());
+  ASSERT_TRUE(refresh());
+  EXPECT_EQ(told, QStringList{refusal}) << "told once";
+  limitTo(held + 1);
+  ASSERT_TRUE(refresh());
+  EXPECT_EQ(QVDPortal::ManagedLibraries().size(), held + 1);
+  limitTo(held);
+  ASSERT_TRUE(refresh());
+  EXPECT_EQ(told, QStringList({refusal, refusal})) << "told again after a list was read";
+  T7NApp::setMessageWindow({});
 }
 
 // A list that comes another way (the offline snapshot) is held to the setting as well.
