@@ -24,7 +24,7 @@ const QList<TableRow>& tableRows() {
 }
 
 TEST(TranslationsTable, HoldsEveryTextReachableByFunctionAndByFullName) {
-  ASSERT_EQ(tableRows().size(), 628);
+  ASSERT_EQ(tableRows().size(), 633);
   const QString absent = QStringLiteral("<absent>");
   for (const TableRow& row : tableRows()) {
     SCOPED_TRACE(row.fullName.toStdString());
@@ -54,6 +54,7 @@ TEST(TranslationsTable, PlaceholdersStandOnlyInTheTextsThatCallersFill) {
       {"Translations.kDeviceIsConnected", 1},           {"Translations.KFollowCalibrationProcedure", 1},
       {"Translations.kLoadComparisonToHistoryTool", 2}, {"Translations.kMeasurementModeNotAvailable", 1},
       {"Translations.kModeNotAvailable", 1},            {"Translations.kNPatchesWereRemoved", 1},
+      {"Translations.kPreparingTheHistoryMinutesLeft", 1}, {"Translations.kPreparingTheHistorySecondsLeft", 1},
       {"Translations.kResumeAllOrOneCompatible", 2},    {"Translations.kSpecfifyNewNameForRemoteLibrary", 1},
       {"Translations.kSupportedDevices", 1},            {"Translations.kUnsavedMeasurementsRestored", 2},
       {"Translations.kUnsavedSheetWaits", 2},
