@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "BenchWorkPool.h"
 #include "colour/T7NCMProfiles.h"
 #include "platform/FreedMemory.h"
 #include "platform/Folders.h"
@@ -23,12 +24,14 @@ inline void startColourScience(const QString& root) {
 
 // Runs the benchmarks of a program on the offscreen platform, with colour management started
 // under a scratch folder that goes when they end. The allocator is kept to the program's few pools,
-// as its start keeps it: work spread over threads waits on them as it does in the program.
+// as its start keeps it: work spread over threads waits on them as it does in the program, on the
+// program's pool.
 template <class Application>
 int runBenchmarksWithColourScience(int argc, char** argv) {
   FreedMemory::keepFewPools();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   Application application(argc, argv);
+  const HandedWorkPool work;
   QTemporaryDir root;
   startColourScience(root.path());
   benchmark::Initialize(&argc, argv);

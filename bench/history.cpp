@@ -61,6 +61,16 @@ void SearchWithPortalPage(benchmark::State& state, const QString& name, bool new
   const auto arrives = [&page] { page = holdPortalPage(); };
   Search(state, name, {}, {}, newPage ? std::function<void()>(arrives) : std::function<void()>(), page);
 }
+// What the check of each page's cells as it is read costs the whole search: arg 0 switches it off
+// on the one connection, arg 1 leaves it on as every connection runs. The cold variants drop the
+// cached pages before each search, so that every page is read and checked again.
+void SearchWithCellCheck(benchmark::State& state, const QString& name, bool cold) {
+  Sqlite::Connection& history = *T7NApp::history();
+  history.exec(state.range(0) ? QStringLiteral("PRAGMA cell_size_check=ON") : QStringLiteral("PRAGMA cell_size_check=OFF"));
+  history.releaseCachedPages();
+  Search(state, name, {}, {}, cold ? std::function<void()>([&history] { history.releaseCachedPages(); }) : std::function<void()>());
+  history.exec(QStringLiteral("PRAGMA cell_size_check=ON"));
+}
 const QStringList kColours{QStringLiteral("pantone 1234 c")};
 const Pairs kMetadata{{QStringLiteral("operator"), QStringLiteral("operator 17")}};
 
@@ -72,6 +82,10 @@ BENCHMARK_CAPTURE(Search, Name, kName, QStringList(), Pairs())->Unit(benchmark::
 BENCHMARK_CAPTURE(Search, All, QString(), QStringList(), Pairs())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Search, Colour, QString(), kColours, Pairs())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Search, Metadata, QString(), QStringList(), kMetadata)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchWithCellCheck, Name, kName, false)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchWithCellCheck, All, QString(), false)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchWithCellCheck, NameCold, kName, true)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchWithCellCheck, AllCold, QString(), true)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchWithPortalPage, Name, kName, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchWithPortalPage, All, QString(), false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchWithPortalPage, NameNewPage, kName, true)->Unit(benchmark::kMillisecond);

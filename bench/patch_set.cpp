@@ -5,19 +5,24 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cmath>
 
 #include "BenchColourScience.h"
+#include "BenchMeasuredJob.h"
 #include "colour/CMCMYK.h"
 #include "colour/CMLab.h"
 #include "colour/T7NCMProfiles.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/cmSpectral.h"
 #include "model/ColorBarPatchDefinition.h"
+#include "model/ModelSettings.h"
 #include "model/PatchSet.h"
 #include "platform/Folders.h"
+#include "platform/SideBySide.h"
+#include "platform/T7NPrivacy.h"
 
 namespace {
 
@@ -149,10 +154,34 @@ void BM_ToleranceContourOfANewReference(benchmark::State& state) {
   tolerances->DeltaEType = previous;
 }
 
+// A job file's deciphering, split on the program's pool and on the reading thread alone: the
+// file of a sheet judged against its paper, whose patches carry their curves, of the user's size
+// and of the large sheet. Arguments: the patches, and whether the work is split.
+void BM_DecipherJobFile(benchmark::State& state) {
+  auto sheet = measuredJob(int(state.range(0)) - 1);
+  auto paper = ColorBarPatchDefinition::CreateSubstrate(false, T7NCM::defaultTolerance());
+  sheet->addPatch(paper, false);
+  sheet->setMeasurement(paper, benchSpectrum(550, 0.1));
+  const QString file = QDir(Folders::applicationData()).filePath(QStringLiteral("bench.vexom"));
+  QDir().mkpath(QFileInfo(file).path());
+  if (!sheet->saveJobFile(file)) state.SkipWithError("the job file was not written");
+  WorkPool* const pool = SideBySide::hand(nullptr);
+  if (state.range(1)) SideBySide::hand(pool);
+  for (auto _ : state) {
+    if (T7NPrivacy::ReadUtf8File(file, ModelSettings::jobFilePassword()).isEmpty()) state.SkipWithError("not read");
+  }
+  SideBySide::hand(pool);
+  state.SetLabel(QStringLiteral("%1 KB, %2")
+                     .arg(QFileInfo(file).size() / 1024)
+                     .arg(state.range(1) ? "split on the pool" : "on the reading thread")
+                     .toStdString());
+}
+
 BENCHMARK(BM_MeasureSolidAndStatus)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MeasureSubstrateAndStatus)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverallStatus)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ToleranceContourOfANewReference)->ArgName("formula")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecipherJobFile)->ArgsProduct({{24, kPatches}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

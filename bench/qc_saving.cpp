@@ -14,10 +14,12 @@
 #include "BenchColourScience.h"
 #include "BenchMeasuredJob.h"
 #include "BenchWorstRun.h"
+#include "colour/DensityDE.h"
 #include "colour/T7NCMToleranceSet.h"
 #include "colour/cmSpectralSet.h"
 #include "colour_views/ColorBar.h"
 #include "model/ColorBarPatchDefinition.h"
+#include "platform/SideBySide.h"
 #include "portal_state/QVDPortal.h"
 #include "portal_state/QVDWorkspace.h"
 #include "qc/ColorTool.h"
@@ -178,6 +180,52 @@ void SaveImportedJob500(benchmark::State& state) {
   state.SetLabel("saved right after an import");
 }
 BENCHMARK(SaveImportedJob500)->Unit(benchmark::kMillisecond);
+
+// Where splitting a save pays: the same save with its work split on the program's pool and on
+// the saving thread alone. The sheet is judged against its paper and its curves are worked out
+// before the save, as they are for a sheet measured patch by patch, so that the save writes and
+// decodes the curves of every patch in its record (the large record); without the paper the
+// record holds no curves (the small one).
+// Arguments: the patches, whether they carry curves, and whether the work is split.
+void SaveSplitOrNot(benchmark::State& state) {
+  const int patches = int(state.range(0));
+  const bool withCurves = state.range(1) != 0, split = state.range(2) != 0;
+  const SignedInStore store(false);
+  useDefaultTolerances();
+  T7NApp::ColorBarRegistry colorBars;
+  Tintory::Catalogue catalogue;
+  ColorTool tool(colorBars, catalogue);
+  WorkPool* const pool = SideBySide::hand(nullptr);
+  if (split) SideBySide::hand(pool);
+  WorstPass worst(state);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto sheet = measuredJob(withCurves ? patches - 1 : patches);
+    if (withCurves) {
+      auto paper = ColorBarPatchDefinition::CreateSubstrate(false, T7NCM::defaultTolerance());
+      paper->Title = QStringLiteral("Paper");
+      sheet->addPatch(paper, false);
+      sheet->setMeasurement(paper, benchSpectrum(550, 0.1));
+      for (const auto& patch : sheet->getAllPatches()) {
+        if (!patch->optimal) continue;
+        patch->optimal->getCurve();
+        patch->optimal->getDLCurve();
+      }
+    }
+    tool.TheColorBar()->setPatchSet(sheet);
+    state.ResumeTiming();
+    worst.time([&] {
+      if (!tool.doSave()) state.SkipWithError("the job was not saved");
+    });
+  }
+  SideBySide::hand(pool);
+  state.SetLabel(QStringLiteral("%1, %2")
+                     .arg(withCurves ? "curves" : "no curves", split ? "split on the pool" : "on the saving thread")
+                     .toStdString());
+}
+BENCHMARK(SaveSplitOrNot)
+    ->ArgsProduct({{kUsersPatches, kPatches}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

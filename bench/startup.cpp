@@ -79,11 +79,12 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
     WinPortalLogin::setSignInWindow([](const QString&, QWidget*) { return true; });
     std::unique_ptr<QWidget> window;
     {
+      WorkPool work;
       T7NApp::ColorBarRegistry colorBars;
       QVDPortal::RegisteredColorBars portalColorBars(colorBars);
       std::unique_ptr<App> app;
       worst.time([&] {
-        app = EarlyStartup(portal, colorBars, portalColorBars);
+        app = EarlyStartup(portal, colorBars, portalColorBars, work);
         app->MakeMainWindow = [&] {
           window = std::make_unique<QWidget>();
           window->show();

@@ -37,6 +37,7 @@
 #include "platform/ModalQuestions.h"
 #include "platform/OEMControl.h"
 #include "platform/SafeFile.h"
+#include "platform/SideBySide.h"
 #include "portal/QVDPortalClient.h"
 #include "portal/QVDPortalManagedLibraries.h"
 #include "portal/QVDPortalSync.h"
@@ -88,6 +89,20 @@ void tellHistoryRecovery(const T7NApp::HistoryRecovery& recovery) {
   tell(keptMessage(QStringLiteral("The history database"), file, recovery.damagedFile, consequence));
 }
 
+// A colour-bar file whose pages no longer read: where it was kept and what the new one holds.
+void tellColorBarRecovery(const T7NApp::ColorBarRecovery& recovery) {
+  if (recovery.damagedFile.isEmpty()) return;
+  const QString file = QDir(T7NCM::systemFolder()).filePath(QLatin1String(T7NApp::kColorBarFileName));
+  const QString consequence =
+      T7NApp::ColorBars()
+          ? QStringLiteral("A new one was started with the %1 colour bars that could still be read from it; build any "
+                           "that are missing again in the colour-bar builder.")
+                .arg(recovery.recoveredBars)
+          : QStringLiteral("No new one could be started, so colour bars cannot be saved; check that the disk has room "
+                           "and start the program again.");
+  tell(keptMessage(QStringLiteral("The colour-bar database"), file, recovery.damagedFile, consequence));
+}
+
 // Library files found damaged at start-up and kept aside: which ones, and how to get them back.
 void tellDamagedLibraries(const QList<SpotColorLibrary::DamagedLibrary>& damaged) {
   if (damaged.isEmpty()) return;
@@ -127,6 +142,7 @@ class App::DatabaseOpening {
 public:
   QFutureWatcher<std::shared_ptr<Sqlite::Connection>> colorBars, history;
   T7NApp::HistoryRecovery historyRecovery;  // written by the history's worker until it finishes
+  T7NApp::ColorBarRecovery colorBarRecovery;  // written by the colour bars' worker until it finishes
   bool waitingForThem = false;  // the rest of start-up is done
 
   DatabaseOpening() {
@@ -169,11 +185,13 @@ private:
 };
 
 App::App(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars,
-         QVDPortal::RegisteredColorBars& portalColorBars)
+         QVDPortal::RegisteredColorBars& portalColorBars, WorkPool& work)
     : mPortal(portal), mColorBars(colorBars) {
   if (theApp) throw UnsupportedOperationException(QStringLiteral("There is one application object."));
   theApp = this;
   mWorkers.setMaxThreadCount(2);
+  // Before anything opens, saves or reads what it would split.
+  SideBySide::hand(&work);
   // Before the client initialises or starts a worker, all of which read and fill this state, and
   // before the store opens: its saves and uploads read it too.
   // The library store's portal libraries follow this state and are changed through it.
@@ -190,6 +208,7 @@ App::~App() {
   QVDPortalWorker::StopAll();
   QVDPortal::setServicesPortalState(nullptr);
   T7NApp::setPreferences(nullptr);
+  SideBySide::hand(nullptr);
   theApp = nullptr;
 }
 
@@ -221,8 +240,10 @@ void App::Event_Opening() {
                                &App::finishWhenDatabasesAreOpen);
                        connect(&mDatabases->history, &QFutureWatcherBase::finished, this,
                                &App::finishWhenDatabasesAreOpen);
-                       mDatabases->colorBars.setFuture(
-                           QtConcurrent::run(&mWorkers, T7NApp::OpenColorBarDatabase, folder));
+                       mDatabases->colorBars.setFuture(QtConcurrent::run(
+                           &mWorkers, [folder, recovery = &mDatabases->colorBarRecovery] {
+                             return T7NApp::OpenColorBarDatabase(folder, recovery);
+                           }));
                        const T7NApp::HistoryProgress progress = [this](int done, int total) {
                          QMetaObject::invokeMethod(
                              this, [this, done, total] {
@@ -410,7 +431,8 @@ void App::loadServerBookmarks() {
 void App::finishWhenDatabasesAreOpen() {
   if (mQuitting || !mDatabases || !mDatabases->waitingForThem || !mDatabases->finished()) return;
   mDatabases->waitingForThem = false;
-  // A damaged history kept aside is told once, by tellHistoryRecovery.
+  // A damaged history or colour-bar file kept aside is told once, by tellHistoryRecovery or
+  // tellColorBarRecovery.
   const auto opened = [](QFutureWatcher<std::shared_ptr<Sqlite::Connection>>& watcher, const char* file,
                          bool toldElsewhere = false) {
     std::shared_ptr<Sqlite::Connection> database;
@@ -425,7 +447,9 @@ void App::finishWhenDatabasesAreOpen() {
                .arg(QLatin1String(file), T7NCM::systemFolder()));
     return database;
   };
-  T7NApp::setColorBars(opened(mDatabases->colorBars, T7NApp::kColorBarFileName));
+  T7NApp::setColorBars(
+      opened(mDatabases->colorBars, T7NApp::kColorBarFileName, !mDatabases->colorBarRecovery.damagedFile.isEmpty()));
+  tellColorBarRecovery(mDatabases->colorBarRecovery);
   T7NApp::LoadColorBars(mColorBars);
   T7NApp::setHistory(
       opened(mDatabases->history, T7NApp::kHistoryFileName, !mDatabases->historyRecovery.damagedFile.isEmpty()));

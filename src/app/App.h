@@ -11,6 +11,7 @@
 #include "controls/AppCore.h"
 #include "job_history/HistorySalvage.h"
 #include "platform/AppVersion.h"
+#include "platform/WorkPool.h"
 
 class QWidget;
 class T7NDictionary;
@@ -40,9 +41,10 @@ class App : public AppCore {
 public:
   // The portal state the portal client reads and fills, the saved colour bars that start-up
   // lists, and the portal's colour bars in them, which the portal's sign-in and sync keep from
-  // the application's making to its end; all outlive it.
+  // the application's making to its end, and the pool that the work which pays to split runs
+  // on, handed to that work from the making to the end; all outlive it.
   App(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars,
-      QVDPortal::RegisteredColorBars& portalColorBars);
+      QVDPortal::RegisteredColorBars& portalColorBars, WorkPool& work);
   ~App() override;
 
   // The application object; NilObjectException before early start-up made it.

@@ -35,6 +35,7 @@
 #include "library_server/ServerControl.h"
 #include "portal/QVDPortalWorkspaceSettings.h"
 #include "portal_windows/QVDPortalSyncNotice.h"
+#include "portal_windows/WinPortalLogin.h"
 #include "settings/Configuration.h"
 
 namespace Shell {
@@ -107,6 +108,8 @@ MainGUI::MainGUI(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& color
     }
     mContent->update();
   });
+  // A cancel of the sign-in after a sign-out ends the program: the user hears first what stays.
+  WinPortalLogin::Window::setWhatACancelLeaves([this] { return whatEndingLeaves(); });
   // A bar saved or removed anywhere is listed, or gone, at once in the QC panel's bar list.
   mColorBars.listener = [this] {
     if (auto* qc = static_cast<ColorTool*>(tools.value(QCPage)); qc && qc->ColorBarBuilder1())
@@ -154,6 +157,7 @@ MainGUI::~MainGUI() {
   }
   QVDPortal::setWorkspaceSettingsUpdated({});
   QVDPortal::setWorkspaceViewClearer({});
+  WinPortalLogin::Window::setWhatACancelLeaves({});
   mColorBars.listener = {};
   QVDPortalSyncNotice::Uninstall();
   // The application's one menu bar outlives the window.

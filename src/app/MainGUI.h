@@ -196,6 +196,9 @@ public:
   // measurements are saved, kept for the next start or discarded as the user answers; false when
   // the user cancelled, or they could not be saved or kept.
   bool settleUnsavedMeasurementsBeforeLeaving();
+  // What ending the program now would leave behind, one sentence each: the sheets kept for a
+  // later start and where they wait, a sync that stops. Nothing while the session ends.
+  QStringList whatEndingLeaves() const;
 
 protected:
   void showEvent(QShowEvent* event) override;

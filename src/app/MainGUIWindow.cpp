@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include "instrument_windows/deviceMenu.h"
 #include "libraries/LibraryManager.h"
 #include "platform/Errors.h"
+#include "portal/QVDPortalSync.h"
 #include "qc/ColorTool.h"
 #include "analytics/GA4Client.h"
 #include "analytics/GA4Settings.h"
@@ -261,6 +263,18 @@ bool MainGUI::settleUnsavedMeasurementsBeforeLeaving() {
   return !qc || qc->settleBeforeReplacing();
 }
 
+QStringList MainGUI::whatEndingLeaves() const {
+  if (App::exists() && App::instance().isSessionEnding()) return {};
+  QStringList left;
+  if (const auto* qc = qobject_cast<const ColorTool*>(tools.value(QCPage))) {
+    if (const qsizetype kept = qc->keptSheetsWaiting(); kept > 0)
+      left << Translations::fill(kept == 1 ? Translations::kOneKeptSheetWaits() : Translations::kKeptSheetsWait(), kept,
+                                 QDir::toNativeSeparators(qc->keptSheetsFolder()));
+  }
+  if (QVDPortal::ContentSyncPending()) left << Translations::kPortalSyncStops();
+  return left;
+}
+
 void MainGUI::keepUnsavedMeasurements() {
   if (auto* qc = qobject_cast<ColorTool*>(tools.value(QCPage))) qc->keepUnsavedMeasurements();
 }
@@ -304,7 +318,9 @@ void MainGUI::Event_MenuBarSelected() {
 }
 
 void MainGUI::keyPressEvent(QKeyEvent* event) {
-  Event_KeyDown(event->text());
+  // The hot key is the plain key: with Ctrl, Alt or Meta it is another command's shortcut.
+  constexpr Qt::KeyboardModifiers commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+  if (!(event->modifiers() & commands)) Event_KeyDown(event->text());
   QMainWindow::keyPressEvent(event);
 }
 

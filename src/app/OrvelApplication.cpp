@@ -22,11 +22,11 @@
 #include "cloud_libraries/TintoryThread.h"
 
 std::unique_ptr<App> EarlyStartup(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars,
-                                  QVDPortal::RegisteredColorBars& portalColorBars) {
+                                  QVDPortal::RegisteredColorBars& portalColorBars, WorkPool& work) {
   FileTypes::_Initialize();
   GA4::setSettings(GA4::SettingsFromEnvironment());
   Tintory::setSettings(Tintory::SettingsFromEnvironment());
-  auto app = std::make_unique<App>(portal, colorBars, portalColorBars);
+  auto app = std::make_unique<App>(portal, colorBars, portalColorBars, work);
   MainMenuBar* bar = MainMenuBar::instance();
   MenuItems::setApplicationMenuBar(bar);
   App* application = app.get();
@@ -57,7 +57,7 @@ OrvelApplication::OrvelApplication(int& argc, char** argv) : QApplication(argc, 
   QVDPortal::setSettings(QVDPortal::SettingsFromEnvironment());
   // The run-only password lives in the settings alone, not in programs this one starts.
   qunsetenv("ORVEL_PORTAL_PASSWORD");
-  mApp = EarlyStartup(mPortalState, mColorBars, mPortalColorBars);
+  mApp = EarlyStartup(mPortalState, mColorBars, mPortalColorBars, mWork);
   // The program's own sign-in window; tests of the start-up install theirs over EarlyStartup.
   WinPortalLogin::Window::install(mPortalState);
   mApp->MakeMainWindow = [this] {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cloud_libraries/TintoryCatalogue.h"
+#include "platform/WorkPool.h"
 #include "portal/QVDPortalColorBars.h"
 #include "portal_state/QVDPortalState.h"
 #include "storage/T7NApp.h"
@@ -25,7 +26,8 @@ public:
 
 private:
   // The program's state that lives as long as it runs, made before and let go after everything
-  // that reads it.
+  // that reads it. The pool that work which pays to split runs on comes first and goes last.
+  WorkPool mWork;
   QVDPortal::PortalState mPortalState;
   T7NApp::ColorBarRegistry mColorBars;
   QVDPortal::RegisteredColorBars mPortalColorBars{mColorBars};
@@ -36,6 +38,7 @@ private:
 
 // Early start-up, before the event loop: appearance support, file types, the application
 // object, the menu bar and the hooks the lower layers call (message window, beep, errors of
-// deferred calls). Returns the application object, owned by the caller.
+// deferred calls). Returns the application object, owned by the caller; `work`, the pool it hands
+// to the work that splits, outlives it.
 std::unique_ptr<App> EarlyStartup(QVDPortal::PortalState& portal, T7NApp::ColorBarRegistry& colorBars,
-                                  QVDPortal::RegisteredColorBars& portalColorBars);
+                                  QVDPortal::RegisteredColorBars& portalColorBars, WorkPool& work);

@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <future>
 #include <mutex>
 #include <vector>
+
+#include "platform/SideBySide.h"
 
 namespace GraphicsEffects {
 
@@ -343,11 +344,8 @@ void paintInLayers(QPainter& painter, const QList<std::function<void(QPainter&)>
       drawings.at(i)(onLayer);
     return layer;
   };
-  std::vector<std::future<QImage>> painting;
-  for (qsizetype share = 1; share < shares; ++share)
-    painting.push_back(std::async(std::launch::async, paintShare, share));
-  QList<QImage> painted{paintShare(0)};
-  for (auto& layer : painting) painted << layer.get();
+  std::vector<QImage> painted(static_cast<size_t>(shares));  // each share's own place
+  SideBySide::run(shares, [&](qsizetype share) { painted[size_t(share)] = paintShare(share); });
   painter.save();
   painter.resetTransform();
   for (const QImage& layer : painted) drawPicture(painter, QPointF(0, 0), layer);

@@ -36,8 +36,8 @@ void roundedRectWithHalo(QPainter& painter, const QRectF& box, double radius, co
                          const std::function<void(QPainter&)>& draw);
 
 // Paints the drawings in turn, as calling each on the painter would, but shares them out in order
-// over up to `layers` transparent pictures of the painter's picture, painted at once on worker
-// threads and then laid on it in order: blending over is associative, so the pixels differ from
+// over up to `layers` transparent pictures of the painter's picture, painted side by side on the
+// program's pool and then laid on it in order: blending over is associative, so the pixels differ from
 // those of painting in turn by rounding only. Where the painter does not blend plainly on a
 // picture (Qt's raster engine, fully opaque, SourceOver, no clip), or the drawings are too few to
 // share, they are painted in turn. Each drawing sets its own pen and brush and reads nothing

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <new>
 
 #include "io/ExcelUtilities.h"
 #include "io/IoSettings.h"
@@ -123,6 +124,13 @@ std::shared_ptr<Workbook> Workbook::Open(const QString& path) {
   } catch (const WorkbookFault& fault) {
     throw IOException(QStringLiteral("The workbook \"%1\" could not be read: %2")
                           .arg(QFileInfo(path).fileName(), fault.problem()));
+  } catch (const std::bad_alloc&) {
+    // Whatever the bounds let through, a computer short of memory may still not hold it; what was
+    // read so far is given back as the exception leaves, and the caller sees a refusal like any other.
+    throw IOException(QStringLiteral("The workbook \"%1\" could not be read: it needs more memory than this computer "
+                                     "could give it now. Close other programs and open it again, or split its data "
+                                     "over smaller workbooks.")
+                          .arg(QFileInfo(path).fileName()));
   }
 }
 
@@ -138,11 +146,11 @@ bool Workbook::Date1904() const { return mTables->date1904; }
 void Workbook::ReadPackage(ZipPackage& package, CellBudget& budget) {
   // Theme colours first, for the colours of styles and runs; strings and formats before any
   // sheet; the relationships before the sheet list that they resolve.
-  if (const auto theme = LoadPart(package, kThemePart)) ReadThemes(theme->root());
+  if (const auto theme = LoadPart(package, kThemePart, budget)) ReadThemes(theme->root());
   if (const auto strings = OpenPart(package, kSharedStringsPart)) ReadSharedStrings(*strings, budget);
-  if (const auto styles = LoadPart(package, kStylesPart)) ReadStyles(styles->root());
-  ReadDocumentDatabase(package);
-  if (const auto workbook = LoadPart(package, kWorkbookPart)) Read(workbook->root(), package, budget);
+  if (const auto styles = LoadPart(package, kStylesPart, budget)) ReadStyles(styles->root());
+  mDocumentRelationships = ReadRelationships(package, RelationshipsPartName(kWorkbookPart), budget);
+  if (const auto workbook = LoadPart(package, kWorkbookPart, budget)) Read(workbook->root(), package, budget);
 }
 
 void Workbook::ReadThemes(const XmlElement& root) {
@@ -275,10 +283,6 @@ std::shared_ptr<const Border> Workbook::ParseBorderNode(const XmlElement& side) 
       border->BorderColor = IsTrue(colour.attribute(u"auto")) ? QColor(Qt::black)
                                                                  : ColorFromNode(colour, mTables->themeColors);
   return border;
-}
-
-void Workbook::ReadDocumentDatabase(ZipPackage& package) {
-  mDocumentRelationships = ReadRelationships(package, RelationshipsPartName(kWorkbookPart));
 }
 
 void Workbook::Read(const XmlElement& root, ZipPackage& package, CellBudget& budget) {

@@ -29,7 +29,7 @@ public:
   // The workbook in the file; nullptr when no path is given. Raises IOException naming the
   // file, the part and the problem when the file cannot be read as a workbook, or when it
   // passes a bound of the package (ZipPackage), of its XML (XmlStream, XmlDocument) or of its
-  // cells (IoSettings::workbookCellLimit). It keeps no state outside the workbook, so it may
+  // cells (IoSettings::workbookCellLimit), and when memory runs out while it reads. It keeps no state outside the workbook, so it may
   // run on any thread; reading a large workbook takes seconds, so callers with a window run
   // it on a worker thread.
   static std::shared_ptr<Workbook> Open(const QString& path);
@@ -53,7 +53,6 @@ private:
   void ReadStyles(const XmlElement& root);
   void ReadStyleFills(const XmlElement* fills);
   std::shared_ptr<const Border> ParseBorderNode(const XmlElement& side) const;
-  void ReadDocumentDatabase(ZipPackage& package);
   void Read(const XmlElement& root, ZipPackage& package, CellBudget& budget);
   void ReadDefinedNames(const XmlElement& definedNames);
 

@@ -15,7 +15,8 @@ using namespace ExcelUtilities;
 
 void CellBudget::exceeded(const QString& where) const {
   throw WorkbookFault(QStringLiteral("%1 takes the workbook past %2 cells, the most a workbook may hold here (sheets, "
-                                     "rows, columns, merged areas, links, shared texts and text runs count). Split its data over "
+                                     "rows, columns, merged areas, links, shared texts, text runs and the elements of relationships, styles "
+                                     "and names count). Split its data over "
                                      "smaller workbooks, or raise the setting \u201C%3\u201D.")
                           .arg(where, QLocale(QLocale::English).toString(mLimit), QLatin1String(IoSettings::kWorkbookCellLimitSetting)));
 }
@@ -26,9 +27,9 @@ std::unique_ptr<XmlStream> OpenPart(ZipPackage& package, const QString& name) {
   return std::make_unique<XmlStream>([part] { return part->next(); }, name);
 }
 
-std::unique_ptr<XmlDocument> LoadPart(ZipPackage& package, const QString& name) {
+std::unique_ptr<XmlDocument> LoadPart(ZipPackage& package, const QString& name, CellBudget& budget) {
   const std::unique_ptr<XmlStream> stream = OpenPart(package, name);
-  return stream ? std::make_unique<XmlDocument>(*stream) : nullptr;
+  return stream ? std::make_unique<XmlDocument>(*stream, [&] { budget.take(name, CellBudget::kCellsPerHeldElement); }) : nullptr;
 }
 
 QString ResolveTarget(const QString& sourcePart, const QString& target) {
@@ -55,9 +56,9 @@ QString RelationshipsPartName(const QString& part) {
   return part.left(slash + 1) + QLatin1String("_rels/") + part.mid(slash + 1) + QLatin1String(".rels");
 }
 
-QHash<QString, Relationship> ReadRelationships(ZipPackage& package, const QString& relationshipsPart) {
+QHash<QString, Relationship> ReadRelationships(ZipPackage& package, const QString& relationshipsPart, CellBudget& budget) {
   QHash<QString, Relationship> relationships;
-  if (const auto document = LoadPart(package, relationshipsPart)) {
+  if (const auto document = LoadPart(package, relationshipsPart, budget)) {
     for (const XmlElement& element : document->root().children()) {
       const Relationship relationship(element);
       relationships.insert(relationship.Id.toCaseFolded(), relationship);

@@ -65,7 +65,7 @@ std::shared_ptr<Worksheet> Worksheet::Read(const std::shared_ptr<Workbook>& work
   sheet->mName = name;
   sheet->mWorkbookRef = workbook;
   sheet->mTables = std::move(tables);
-  sheet->mRelationships = ReadRelationships(package, RelationshipsPartName(part));
+  sheet->mContents->relationships = ReadRelationships(package, RelationshipsPartName(part), budget);
   const std::unique_ptr<XmlStream> stream = OpenPart(package, part);
   if (!stream) return sheet;
 
@@ -78,7 +78,7 @@ std::shared_ptr<Worksheet> Worksheet::Read(const std::shared_ptr<Workbook>& work
       else if (stream->is(u"cols"))
         sheet->ReadColumns(*stream, reading);
       else if (stream->is(u"sheetFormatPr"))
-        sheet->mDefaultRowHeight = Number(stream->attribute(u"defaultRowHeight"));
+        sheet->mContents->defaultRowHeight = Number(stream->attribute(u"defaultRowHeight"));
       else if (stream->is(u"sheetPr"))
         sheet->ReadTabColor(*stream);
       else if (stream->is(u"mergeCells"))
@@ -96,8 +96,11 @@ std::shared_ptr<Worksheet> Worksheet::Read(const std::shared_ptr<Workbook>& work
 }
 
 std::shared_ptr<Worksheet> Worksheet::Renamed(const Worksheet& read, const QString& name) {
-  std::shared_ptr<Worksheet> sheet(new Worksheet(read));
+  std::shared_ptr<Worksheet> sheet(new Worksheet);
   sheet->mName = name;
+  sheet->mContents = read.mContents;
+  sheet->mWorkbookRef = read.mWorkbookRef;
+  sheet->mTables = read.mTables;
   return sheet;
 }
 
@@ -111,10 +114,11 @@ void Worksheet::ReadSheetData(XmlStream& stream, const SheetReading& reading) {
     const qint64 rowNumber = number.isEmpty() ? previousRow + 1 : Truncated(Number(number)) - 1;
     previousRow = rowNumber;
     auto row = std::make_shared<ExcelReader::Row>(stream, rowNumber, shared_from_this(), reading);
-    const qsizetype position = mPopulatedRowArray.size();
-    mEarlierElement.push_back(mRows.value(rowNumber, -1));
-    mRows.insert(rowNumber, position);
-    mPopulatedRowArray.append(std::move(row));
+    Contents& contents = *mContents;
+    const qsizetype position = contents.populatedRows.size();
+    contents.earlierElement.push_back(contents.rows.value(rowNumber, -1));
+    contents.rows.insert(rowNumber, position);
+    contents.populatedRows.append(std::move(row));
   }
 }
 
@@ -123,7 +127,7 @@ void Worksheet::ReadColumns(XmlStream& stream, const SheetReading& reading) {
   while (stream.nextChild(depth)) {
     reading.budget.take(reading.where);
     const XmlElement column = stream.element();
-    mColumns.append(ExcelReader::Column(&column));
+    mContents->columns.append(ExcelReader::Column(&column));
   }
 }
 
@@ -131,7 +135,7 @@ void Worksheet::ReadTabColor(XmlStream& stream) {
   const int depth = stream.depth();
   while (stream.nextChild(depth))
     if (stream.is(u"tabColor")) {
-      mTabColor = ColorFromNode(stream.element(), mTables->themeColors);
+      mContents->tabColor = ColorFromNode(stream.element(), mTables->themeColors);
       return;
     }
 }
@@ -140,7 +144,7 @@ void Worksheet::ReadMergeCells(XmlStream& stream, const SheetReading& reading) {
   const int depth = stream.depth();
   while (stream.nextChild(depth)) {
     reading.budget.take(reading.where);
-    mMergeInfoRecords.append(std::make_shared<CellMergeInfo>(stream.attribute(u"ref")));
+    mContents->mergeInfoRecords.append(std::make_shared<CellMergeInfo>(stream.attribute(u"ref")));
   }
 }
 
@@ -158,19 +162,21 @@ void Worksheet::MarkMergedCells() {
   // current row wait in a segment tree over the 65,536 columns; every node keeps a heap of the
   // areas that cover its whole range, latest on top, and drops areas whose last row has passed.
   // The work grows with the number of cells and areas, never with the size of an area.
+  const QList<std::shared_ptr<const CellMergeInfo>>& merged = mContents->mergeInfoRecords;
+  const QList<std::shared_ptr<ExcelReader::Row>>& rows = mContents->populatedRows;
   std::vector<int> areas;
-  for (int i = 0; i < mMergeInfoRecords.size(); ++i)
-    if (mMergeInfoRecords[i]->FirstRow <= mMergeInfoRecords[i]->LastRow &&
-        mMergeInfoRecords[i]->FirstColumn <= mMergeInfoRecords[i]->LastColumn)
+  for (int i = 0; i < merged.size(); ++i)
+    if (merged[i]->FirstRow <= merged[i]->LastRow &&
+        merged[i]->FirstColumn <= merged[i]->LastColumn)
       areas.push_back(i);
   if (areas.empty()) return;
   std::stable_sort(areas.begin(), areas.end(),
-                   [&](int a, int b) { return mMergeInfoRecords[a]->FirstRow < mMergeInfoRecords[b]->FirstRow; });
+                   [&](int a, int b) { return merged[a]->FirstRow < merged[b]->FirstRow; });
 
   // Every cell that a position finds (a cell that a later one of its place hides is not found).
   std::vector<std::pair<Position, ExcelReader::Cell*>> cells;
-  for (qsizetype r = 0; r < mPopulatedRowArray.size(); ++r) {
-    const ExcelReader::Row& row = *mPopulatedRowArray[r];
+  for (qsizetype r = 0; r < rows.size(); ++r) {
+    const ExcelReader::Row& row = *rows[r];
     const qint64 number = row.RowNumber();
     if (number < 0 || number > std::numeric_limits<quint32>::max()) continue;
     for (quint32 c = 0; c < quint32(row.PopulatedCellCount()); ++c) {
@@ -187,8 +193,8 @@ void Worksheet::MarkMergedCells() {
   size_t nextArea = 0;
   for (const auto& [position, cell] : cells) {
     const auto [row, column] = position;
-    for (; nextArea < areas.size() && mMergeInfoRecords[areas[nextArea]]->FirstRow <= row; ++nextArea) {
-      const CellMergeInfo& area = *mMergeInfoRecords[areas[nextArea]];
+    for (; nextArea < areas.size() && merged[areas[nextArea]]->FirstRow <= row; ++nextArea) {
+      const CellMergeInfo& area = *merged[areas[nextArea]];
       const auto cover = [&](int node) {
         covering[node].push_back(areas[nextArea]);
         std::push_heap(covering[node].begin(), covering[node].end());
@@ -202,13 +208,13 @@ void Worksheet::MarkMergedCells() {
     int latest = -1;
     for (int node = int(column) + kLeaves; node > 0; node >>= 1) {
       std::vector<int>& heap = covering[node];
-      while (!heap.empty() && mMergeInfoRecords[heap.front()]->LastRow < row) {
+      while (!heap.empty() && merged[heap.front()]->LastRow < row) {
         std::pop_heap(heap.begin(), heap.end());
         heap.pop_back();
       }
       if (!heap.empty()) latest = std::max(latest, heap.front());
     }
-    if (latest >= 0) cell->MergeInfo = mMergeInfoRecords[latest];
+    if (latest >= 0) cell->MergeInfo = merged[latest];
   }
 }
 
@@ -218,8 +224,8 @@ void Worksheet::ProcessHyperlinks(const QList<Link>& links) {
     const bool documentLink = link.relationshipId.isEmpty();
     QString target = link.location;
     if (!documentLink) {
-      const auto relationship = mRelationships.constFind(link.relationshipId.toCaseFolded());
-      target = relationship == mRelationships.constEnd() ? QString() : relationship->Target;
+      const auto relationship = mContents->relationships.constFind(link.relationshipId.toCaseFolded());
+      target = relationship == mContents->relationships.constEnd() ? QString() : relationship->Target;
     }
     if (target.isEmpty()) continue;
     const auto position = positionOf(link.reference);
@@ -229,8 +235,8 @@ void Worksheet::ProcessHyperlinks(const QList<Link>& links) {
 }
 
 std::shared_ptr<Cell> Worksheet::Cell(qint64 column, qint64 row) const {
-  for (qsizetype element = mRows.value(row, -1); element >= 0; element = mEarlierElement[size_t(element)])
-    if (auto cell = mPopulatedRowArray[element]->CellOfElement(column)) return cell;
+  for (qsizetype element = mContents->rows.value(row, -1); element >= 0; element = mContents->earlierElement[size_t(element)])
+    if (auto cell = mContents->populatedRows[element]->CellOfElement(column)) return cell;
   return nullptr;
 }
 
@@ -240,22 +246,22 @@ QString Worksheet::CellValue(qint64 column, qint64 row) const {
 }
 
 Column Worksheet::Column(qint64 position) const {
-  return position >= 0 && position < mColumns.size() ? mColumns[position] : ExcelReader::Column();
+  return position >= 0 && position < mContents->columns.size() ? mContents->columns[position] : ExcelReader::Column();
 }
 
 std::shared_ptr<Row> Worksheet::PopulatedRow(quint32 position) const {
-  if (position >= quint32(mPopulatedRowArray.size()))
+  if (position >= quint32(mContents->populatedRows.size()))
     throw OutOfBoundsException(
-        QStringLiteral("The sheet has %1 rows; there is no row %2.").arg(mPopulatedRowArray.size()).arg(position));
-  return mPopulatedRowArray[position];
+        QStringLiteral("The sheet has %1 rows; there is no row %2.").arg(mContents->populatedRows.size()).arg(position));
+  return mContents->populatedRows[position];
 }
 
 std::shared_ptr<const CellMergeInfo> Worksheet::CellMergeInfoRecord(qint64 position) const {
-  if (position < 0 || position >= mMergeInfoRecords.size())
+  if (position < 0 || position >= mContents->mergeInfoRecords.size())
     throw OutOfBoundsException(QStringLiteral("The sheet has %1 merged areas; there is no area %2.")
-                                   .arg(mMergeInfoRecords.size())
+                                   .arg(mContents->mergeInfoRecords.size())
                                    .arg(position));
-  return mMergeInfoRecords[position];
+  return mContents->mergeInfoRecords[position];
 }
 
 void Worksheet::CellAddressToIndexes(const QString& address, quint16& column, quint32& row) {

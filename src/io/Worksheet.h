@@ -32,7 +32,7 @@ public:
                                          const QString& part, CellBudget& budget);
 
   // The sheet read already under another name, for a workbook that lists its part again: the
-  // same rows and cells, not a copy of them.
+  // same rows, cells and index, not a copy of them.
   static std::shared_ptr<Worksheet> Renamed(const Worksheet& read, const QString& name);
 
   // The cell at zero-based column and row, nullptr when the sheet has none there.
@@ -44,13 +44,13 @@ public:
   // OutOfBoundsException past the last.
   std::shared_ptr<ExcelReader::Row> PopulatedRow(quint32 position) const;
   // The number of distinct row numbers.
-  qint64 PopulatedRowCount() const { return mRows.size(); }
+  qint64 PopulatedRowCount() const { return mContents->rows.size(); }
   // Raises OutOfBoundsException outside the list.
   std::shared_ptr<const CellMergeInfo> CellMergeInfoRecord(qint64 position) const;
-  qint64 CellMergeInfoRecordCount() const { return mMergeInfoRecords.size(); }
-  double DefaultRowHeight() const { return mDefaultRowHeight; }
+  qint64 CellMergeInfoRecordCount() const { return mContents->mergeInfoRecords.size(); }
+  double DefaultRowHeight() const { return mContents->defaultRowHeight; }
   const QString& Name() const { return mName; }
-  QColor TabColor() const { return mTabColor; }
+  QColor TabColor() const { return mContents->tabColor; }
   // The workbook while it exists.
   std::shared_ptr<Workbook> Owner() const { return mWorkbookRef.lock(); }
 
@@ -77,19 +77,26 @@ private:
   void MarkMergedCells();
   void ProcessHyperlinks(const QList<Link>& links);
 
-  QList<ExcelReader::Column> mColumns;
-  double mDefaultRowHeight = 0;
-  QList<std::shared_ptr<const CellMergeInfo>> mMergeInfoRecords;
+  // What the sheet part holds, read once and shared by every listing of the part: a workbook may
+  // name one part hundreds of times, and a copy of a large sheet's row index for each listing
+  // took gigabytes.
+  struct Contents {
+    QList<ExcelReader::Column> columns;
+    double defaultRowHeight = 0;
+    QList<std::shared_ptr<const CellMergeInfo>> mergeInfoRecords;
+    QList<std::shared_ptr<ExcelReader::Row>> populatedRows;
+    // For each row element, the position of the element before it with the same row number; -1
+    // for none. A cell is looked for in the row's last element first, so that, as in a table by
+    // position, a later cell stands for an earlier one of the same place: no such table is kept,
+    // which for a large sheet cost more than its cells' values.
+    std::vector<qsizetype> earlierElement;
+    QHash<QString, Relationship> relationships;  // by case-folded id
+    QHash<qint64, qsizetype> rows;  // row number -> position of its last element in populatedRows
+    QColor tabColor = Qt::black;
+  };
+
   QString mName;
-  QList<std::shared_ptr<ExcelReader::Row>> mPopulatedRowArray;
-  // For each row element, the position of the element before it with the same row number; -1
-  // for none. A cell is looked for in the row's last element first, so that, as in a table by
-  // position, a later cell stands for an earlier one of the same place: no such table is kept,
-  // which for a large sheet cost more than its cells' values.
-  std::vector<qsizetype> mEarlierElement;
-  QHash<QString, Relationship> mRelationships;  // by case-folded id
-  QHash<qint64, qsizetype> mRows;  // row number -> position of its last element in mPopulatedRowArray
-  QColor mTabColor = Qt::black;
+  std::shared_ptr<Contents> mContents = std::make_shared<Contents>();
   std::weak_ptr<Workbook> mWorkbookRef;
   std::shared_ptr<const SharedTables> mTables;  // shared strings, runs and formats, kept with the rows
 };

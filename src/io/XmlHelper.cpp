@@ -163,7 +163,7 @@ QString XmlStream::readText() {
   }
 }
 
-XmlDocument::XmlDocument(XmlStream& stream) {
+XmlDocument::XmlDocument(XmlStream& stream, const std::function<void()>& eachElement) {
   NameTable names;
   QList<XmlElement*> open;
   for (XmlStream::Token token = stream.read(); token != XmlStream::Token::EndOfDocument; token = stream.read()) {
@@ -172,6 +172,7 @@ XmlDocument::XmlDocument(XmlStream& stream) {
         if (qint64(mElements.size()) >= kElementLimit)
           stream.fail(QStringLiteral("holds more than %1 elements, more than a part of its kind may hold here")
                           .arg(QLocale(QLocale::English).toString(kElementLimit)));
+        if (eachElement) eachElement();
         XmlElement& element = mElements.emplace_back(stream.element());
         element.name = names.intern(element.name);
         for (XmlAttribute& attribute : element.attributes) attribute.name = names.intern(attribute.name);

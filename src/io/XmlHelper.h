@@ -125,9 +125,10 @@ public:
   // and 65,530 links to a sheet.
   static constexpr qint64 kElementLimit = 250'000;
 
-  // The whole document of the stream. Raises WorkbookFault as the stream does, and when the
-  // document holds more than kElementLimit elements.
-  explicit XmlDocument(XmlStream& stream);
+  // The whole document of the stream, `eachElement` called as each element starts (it may raise
+  // to end the reading). Raises WorkbookFault as the stream does, and when the document holds
+  // more than kElementLimit elements.
+  explicit XmlDocument(XmlStream& stream, const std::function<void()>& eachElement = {});
   XmlDocument(const XmlDocument&) = delete;
   XmlDocument& operator=(const XmlDocument&) = delete;
 

@@ -32,15 +32,20 @@ ZipPackage::ZipPackage(const QString& path) {
       throw WorkbookFault(QStringLiteral("the file cannot be opened (%1).").arg(libzipMessage(code)));
     throw WorkbookFault(QStringLiteral("its ZIP directory is damaged (%1).").arg(libzipMessage(code)));
   }
-  const zip_int64_t count = zip_get_num_entries(mArchive, 0);
-  for (zip_int64_t index = 0; index < count; ++index) {
-    const char* name = zip_get_name(mArchive, zip_uint64_t(index), ZIP_FL_ENC_GUESS);
-    if (!name) continue;
-    const QString folded = QString::fromUtf8(name).toCaseFolded();
-    if (mIndexByName.contains(folded))
-      mRepeatedNames.insert(folded);
-    else
-      mIndexByName.insert(folded, index);
+  try {
+    const zip_int64_t count = zip_get_num_entries(mArchive, 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+      const char* name = zip_get_name(mArchive, zip_uint64_t(index), ZIP_FL_ENC_GUESS);
+      if (!name) continue;
+      const QString folded = QString::fromUtf8(name).toCaseFolded();
+      if (mIndexByName.contains(folded))
+        mRepeatedNames.insert(folded);
+      else
+        mIndexByName.insert(folded, index);
+    }
+  } catch (...) {
+    zip_discard(mArchive);  // no destructor runs for a constructor that throws
+    throw;
   }
 }
 

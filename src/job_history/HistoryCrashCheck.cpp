@@ -53,7 +53,7 @@ const QString kRecordColumn = QStringLiteral("data");
 constexpr int kRecordsPerSlice = 16;
 constexpr int kNarrowRowsPerSlice = 1024;
 
-bool isDamage(const Sqlite::SqliteException& error) { return error.code() == SQLITE_CORRUPT; }
+bool isDamage(const Sqlite::SqliteException& error) { return error.damage(); }
 
 QString quotedName(const QString& name) {
   return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');

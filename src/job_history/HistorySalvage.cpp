@@ -39,7 +39,7 @@ bool foundDamaged(const QString& file) {
 constexpr int kMostLengthening = 16;
 
 // Failures that come from the file's bytes, not from its key, its lock or the disk.
-bool isDamage(const Sqlite::SqliteException& error) { return error.code() == SQLITE_CORRUPT; }
+bool isDamage(const Sqlite::SqliteException& error) { return error.damage(); }
 
 // SQLCipher tells a damaged first page as it tells another key: "not a database". The key that
 // reads the file's other pages tells the two apart.
@@ -178,8 +178,11 @@ std::shared_ptr<Connection> closingNoted(std::shared_ptr<Connection> database, c
   Connection* connection = database.get();
   return std::shared_ptr<Connection>(connection, [database = std::move(database), file,
                                                   checkedSound = std::move(checkedSound)](Connection*) mutable {
+    // A statement that found the file damaged, whatever it was for (a search, a save, a count),
+    // leaves the next open to check the file and repair it.
+    const bool damaged = database->foundDamaged();
     database.reset();  // closes the file, so that the note sees it as the next open will
-    if ((!checkedSound || *checkedSound) && !foundDamaged(file)) noteClosed(file);
+    if ((!checkedSound || *checkedSound) && !damaged && !foundDamaged(file)) noteClosed(file);
   });
 }
 

@@ -1,33 +1,33 @@
 #include "platform/SideBySide.h"
 
-#include <algorithm>
-#include <system_error>
-#include <thread>
-#include <vector>
-
-#include "platform/CryptoThreadState.h"
+#include <atomic>
 
 namespace SideBySide {
 
-qsizetype shares(qsizetype size, qsizetype smallest) {
-  const qsizetype processors = std::max(1u, std::thread::hardware_concurrency());
-  return std::clamp(size / std::max(smallest, qsizetype(1)), qsizetype(1), processors);
+namespace {
+
+std::atomic<WorkPool*>& handed() {
+  static std::atomic<WorkPool*> pool = nullptr;
+  return pool;
 }
 
-void run(qsizetype count, const std::function<void(qsizetype)>& share) {
-  std::vector<std::thread> helpers;
-  for (qsizetype i = 1; i < count; ++i) {
-    try {
-      helpers.emplace_back([&share, i] {
-        share(i);
-        CryptoThreadState::release();  // a share that deciphered leaves no OpenSSL state behind
-      });
-    } catch (const std::system_error&) {
-      share(i);
-    }
-  }
-  if (count > 0) share(0);
-  for (std::thread& helper : helpers) helper.join();
+}  // namespace
+
+WorkPool* hand(WorkPool* pool) { return handed().exchange(pool); }
+
+qsizetype shares(qsizetype size, qsizetype smallest) {
+  WorkPool* pool = handed().load();
+  return pool ? pool->shares(size, smallest) : 1;
+}
+
+void run(qsizetype count, const std::function<void(qsizetype)>& share, int mostHelpers) {
+  if (WorkPool* pool = handed().load()) return pool->run(count, share, mostHelpers);
+  for (qsizetype i = 0; i < count; ++i) share(i);
+}
+
+WorkPool::Shares start(qsizetype count, std::function<void(qsizetype)> share, int mostHelpers) {
+  if (WorkPool* pool = handed().load()) return pool->start(count, std::move(share), mostHelpers);
+  return WorkPool::Shares::onWaiting(count, std::move(share));
 }
 
 }  // namespace SideBySide

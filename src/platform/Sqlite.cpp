@@ -101,7 +101,10 @@ Connection::Connection(const QString& file, const QString& key, OpenMode mode, O
     const QByteArray keyBytes = key.toUtf8();
     code = sqlite3_key(mDb, keyBytes.constData(), int(keyBytes.size()));
   }
-  if (code == SQLITE_OK && outside) code = sqlite3_exec(mDb, "PRAGMA cell_size_check=ON;", nullptr, nullptr, nullptr);
+  // Every page's cells are checked against its bounds as the page is read: without it, a page
+  // whose cell points outside it has this SQLite read from memory it does not own, or crash,
+  // where with it the read fails as damage (SQLITE_CORRUPT).
+  if (code == SQLITE_OK) code = sqlite3_exec(mDb, "PRAGMA cell_size_check=ON;", nullptr, nullptr, nullptr);
   // SQLCipher only notices a wrong key, a missing key or a damaged file when it reads a page.
   if (code == SQLITE_OK) code = sqlite3_exec(mDb, "select count(*) from sqlite_master;", nullptr, nullptr, nullptr);
   if (code != SQLITE_OK) {
@@ -158,8 +161,15 @@ void Connection::requireOpen() const {
 
 Connection::~Connection() { sqlite3_close_v2(mDb); }
 
+bool SqliteException::isDamage(int code) noexcept { return (code & 0xff) == SQLITE_CORRUPT; }
+
+void Connection::noteDamage(int code) const {
+  if (SqliteException::isDamage(code)) mFoundDamaged = true;
+}
+
 void Connection::fail(const QString& what, int code) const {
   noteSystemError(mDb, code);
+  noteDamage(code);
   throw SqliteException(QStringLiteral("%1 in %2: %3").arg(what, fileLabel(mFile), QString::fromUtf8(sqlite3_errmsg(mDb))),
                         code);
 }
@@ -170,13 +180,17 @@ void Connection::exec(const QString& sql) {
   const int code = sqlite3_exec(mDb, sql.toUtf8().constData(), nullptr, nullptr, &error);
   if (code == SQLITE_OK) return;
   noteSystemError(mDb, code);
+  noteDamage(code);
   const QString message = QString::fromUtf8(error ? error : sqlite3_errstr(code));
   sqlite3_free(error);
   throw SqliteException(QStringLiteral("A database statement failed in %1: %2").arg(fileLabel(mFile), message), code);
 }
 
 bool Connection::tryExec(const QString& sql) noexcept {
-  return mDb && sqlite3_exec(mDb, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!mDb) return false;
+  const int code = sqlite3_exec(mDb, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+  noteDamage(code);
+  return code == SQLITE_OK;
 }
 
 std::unique_lock<std::recursive_mutex> Connection::lock() {
@@ -421,11 +435,13 @@ QByteArray ValueHeads::read(qint64 rowid, int bytes) {
                            : sqlite3_blob_open(mConnection.mDb, "main", mTable.constData(), mColumn.constData(), rowid, 0, &mBlob);
   QByteArray head;
   if (opened != SQLITE_OK) {
+    mConnection.noteDamage(opened);
     close();
     return head;
   }
   head.resize(std::min(bytes, sqlite3_blob_bytes(mBlob)));
-  if (sqlite3_blob_read(mBlob, head.data(), int(head.size()), 0) != SQLITE_OK) {
+  if (const int code = sqlite3_blob_read(mBlob, head.data(), int(head.size()), 0); code != SQLITE_OK) {
+    mConnection.noteDamage(code);
     head.clear();
     close();
   }

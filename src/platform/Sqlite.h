@@ -29,6 +29,10 @@ class SqliteException : public IOException {
 public:
   SqliteException(const QString& message, int code) : IOException(message), mCode(code) {}
   int code() const noexcept { return mCode; }  // SQLite's primary result code
+  // Whether SQLite found the file's bytes damaged ("database disk image is malformed"), rather
+  // than a lock, a key, the disk or a statement of ours at fault.
+  bool damage() const noexcept { return isDamage(mCode); }
+  static bool isDamage(int code) noexcept;
 
 private:
   int mCode;
@@ -62,6 +66,10 @@ public:
   Connection& operator=(const Connection&) = delete;
 
   const QString& file() const { return mFile; }
+
+  // Whether a statement on this connection has found the file damaged (SqliteException::damage):
+  // what holds the file then treats it as a file that does not open, now or at its next open.
+  bool foundDamaged() const { return mFoundDamaged.load(); }
 
   // Closes the file at once, also while others hold this connection; every later statement
   // fails with a SqliteException.
@@ -113,6 +121,7 @@ private:
   friend class Statement;
   friend class ValueHeads;
   [[noreturn]] void fail(const QString& what, int code) const;
+  void noteDamage(int code) const;
   void requireOpen() const;
   void refuseViews();
   void refuseVirtualTables();
@@ -123,6 +132,7 @@ private:
   std::recursive_mutex mMutex;
   std::atomic<int> mWaiting{0};  // threads blocked in lock()
   std::function<void()> mProgress;
+  mutable std::atomic<bool> mFoundDamaged{false};
 };
 
 // One prepared statement. Parameters are numbered from 1 or named as written in the SQL

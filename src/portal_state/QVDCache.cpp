@@ -113,7 +113,7 @@ QByteArray compressed(const QByteArray& json) { return kCompressedMark + qCompre
 // pieces reads as well.
 const QByteArray kPiecesMark = QByteArrayLiteral("\0zlib pieces");
 constexpr qsizetype kPieceSize = 2 << 20;
-// Pieces expanded at once, each on a thread of its own. Each piece's thread keeps what the
+// Pieces expanded at once, side by side on the program's pool. Each piece's thread keeps what the
 // allocator gave it for the rest of the run: sixteen left the program 5 to 17 MB more resident
 // than four, for some 10 ms.
 constexpr qsizetype kPiecesAtOnce = 4;

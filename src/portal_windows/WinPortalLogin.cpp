@@ -13,6 +13,7 @@
 #include "controls/OrvelTextField.h"
 #include "controls/SimpleButton.h"
 #include "controls/T7NExtensionsWindows.h"
+#include "dialogs/T7NMessageBoxConfirm.h"
 #include "platform/Appearance.h"
 #include "platform/Fonts.h"
 #include "platform/ModalQuestions.h"
@@ -322,6 +323,29 @@ void Window::ForgotPasswordButton_Pressed() {
 
 void Window::CreateAccountButton_Pressed() {
   openWebAddress(QVDPortal::Settings().webAddress + QStringLiteral("/"), QStringLiteral("The portal's home page"));
+}
+
+namespace {
+
+Window::LeftBehind& whatACancelLeaves() {
+  static Window::LeftBehind leaves;
+  return leaves;
+}
+
+}  // namespace
+
+void Window::setWhatACancelLeaves(LeftBehind leaves) { whatACancelLeaves() = std::move(leaves); }
+
+void Window::reject() {
+  // Only the sign-in itself ends the program when cancelled; the workspace choice goes back.
+  const QStringList left = whatACancelLeaves() && !choosingWorkspace ? whatACancelLeaves()() : QStringList();
+  if (!left.isEmpty() &&
+      !T7NMessageBoxConfirm::AskTitled(Translations::kQuitWithoutSignIn(),
+                                       Translations::fill(Translations::kQuitWithoutSignInLeaves(),
+                                                          left.join(QStringLiteral("\n\n"))),
+                                       Translations::kQuit(), Translations::kBackToSignIn()))
+    return;
+  DialogFrame::reject();
 }
 
 void Window::SimpleButton1_Pressed() {

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "dialogs/DialogFrame.h"
@@ -42,6 +43,12 @@ public:
   // Whether an error of the portal client means that the password must be entered again.
   static bool PortalErrorRequiresSignIn(const QString& message);
 
+  // What ending the program from this window would leave behind, one sentence each (the sheets
+  // kept for a later start, a sync that stops): a cancel asks before it ends the program while
+  // there is any. The shell sets it while its main window is open; unset, a cancel goes at once.
+  using LeftBehind = std::function<QStringList()>;
+  static void setWhatACancelLeaves(LeftBehind leaves);
+
   void ShowPortalSignIn();
   void ShowWorkspaceChoice();
   void CompletePortalLogin();
@@ -65,6 +72,10 @@ public:
   QComboBox* WorkspaceMenu = nullptr;
   QLabel* PortalStatus = nullptr;
   SimpleButton* CreateAccountButton = nullptr;
+
+  // Escape, the Cancel button and the window's close all come here: asked first while leaving
+  // would leave something behind, and then only on the user's word.
+  void reject() override;
 
 protected:
   void Opening() override;

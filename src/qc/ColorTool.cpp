@@ -60,6 +60,14 @@ bool isModifierAlone(const QKeyEvent& event) {
   }
 }
 
+// A key that says something else: one held with Ctrl, Alt or Meta is a shortcut (it reaches the
+// panel when its menu item is disabled), and Escape means "leave this", never "measure". Shift
+// and the keypad's or the layout's own modifiers type plain keys.
+bool isCommandKey(const QKeyEvent& event) {
+  constexpr Qt::KeyboardModifiers commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+  return (event.modifiers() & commands) || event.key() == Qt::Key_Escape;
+}
+
 ColorTool::AdvanceMode& sharedAdvanceMode() {
   static ColorTool::AdvanceMode mode = ColorTool::AdvanceMode::Manual;
   return mode;
@@ -316,11 +324,11 @@ bool ColorTool::Event_KeyDown(const QString&) {
   return true;
 }
 
-// A modifier alone is no key. A held key asks for one measurement: on the dashboard page its
-// repeats go no further than its first press and start nothing, also not through the main
-// window's hot key.
+// A modifier alone is no key, and a command key takes no reading: both go on to the window. A
+// held key asks for one measurement: on the dashboard page its repeats go no further than its
+// first press and start nothing, also not through the main window's hot key.
 void ColorTool::keyPressEvent(QKeyEvent* event) {
-  if (isModifierAlone(*event)) return AwareContainer::keyPressEvent(event);
+  if (isModifierAlone(*event) || isCommandKey(*event)) return AwareContainer::keyPressEvent(event);
   const bool taken = event->isAutoRepeat() ? mPagePanel1->currentIndex() == 0 : Event_KeyDown(event->text());
   if (taken)
     event->accept();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -175,6 +176,10 @@ public:
   // discarded, as the user answers. False, with the sheet as it was, when the user cancelled or
   // the save or the keeping failed (which said why): the command then does nothing.
   bool settleBeforeReplacing();
+  // The sheets kept on this computer for a later start that no running copy holds, and the
+  // folder they wait in (empty before the start has claimed a file).
+  qsizetype keptSheetsWaiting() const;
+  QString keptSheetsFolder() const;
 
   // --- Clearing and resuming (ColorToolClearing.cpp) -------------------------------------------
 
@@ -186,6 +191,8 @@ public:
   // --- Imports (ColorToolImports.cpp) ----------------------------------------------------------
 
   void importCGATS(const QString& file);
+  // The dashboard's job details for a sheet taken in, in place of those of the sheet before.
+  void showJobDetails(const QString& name, const QString& comment, const QList<QPair<QString, QString>>& metadata);
 
   // --- Controls, in creation order (ColorTool.cpp) ---------------------------------------------
 

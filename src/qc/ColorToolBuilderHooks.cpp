@@ -34,19 +34,23 @@ void ColorTool::ColorBarBuilder1_AddPatchSet(const PatchSetPtr& set) {
   try {
     // Unsaved measurements are asked about as before any replacement; a bar without them only
     // needs the word that it goes.
-    if (hasUnsavedMeasurements()) {
+    const bool sheetSettled = hasUnsavedMeasurements();
+    if (sheetSettled) {
       if (!settleBeforeReplacing()) return;
     } else if (mTheColorBar->GetPatchSet()->count() > 0 &&
                !T7NExtensions::Confirm(Translations::kReplaceColorBarConfirmation(), false)) {
       return;
     }
-    if (const QString name = set->Name.trimmed(); !name.isEmpty()) mColorMeasurementDashboard1->setJobName(name);
-    mColorMeasurementDashboard1->clearMetadata();
+    // The bar's own details start the new sheet; a measured sheet's stay with that sheet (kept,
+    // saved or discarded) and not on this one. Before any reading, what the user typed for the
+    // job stays unless the bar names it.
+    const bool ownName = !set->Name.trimmed().isEmpty() || sheetSettled;
+    showJobDetails(ownName ? set->Name : mColorMeasurementDashboard1->getJobName(),
+                   sheetSettled ? set->Notes : mColorMeasurementDashboard1->getComment(), set->getMetadata());
     {
       const StripUpdatesSuppressed quiet(*this);
       mTheColorBar->setPatchSet(set);
       if (set->Rows == 0) set->Rows = 1;
-      mColorMeasurementDashboard1->setMetadata(set->getMetadata());
       if (mTheColorBar->RowCount() > 0) {
         mTheColorBar->setSelectedRowIndex(0);
         const auto defaults = T7NCM::defaultTolerance();

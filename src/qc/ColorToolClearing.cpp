@@ -64,6 +64,10 @@ void ColorTool::ClearForWorkspaceChange() {
   {
     StripUpdatesSuppressed suppressed(*this);
     mTheColorBar->setPatchSet(nullptr);
+    // A list without a set tells no view that nothing is shown: the dashboard, the result views
+    // and the status would keep the last reading of the sheet put away.
+    mJobResults->showPatch(nullptr, nullptr);
+    statusColor = T7NCM::DEResults::None;
     recent.clear();
     mColorMeasurementDashboard1->clearMetadata();
     mColorMeasurementDashboard1->setComment({});
@@ -81,7 +85,7 @@ void ColorTool::ClearForWorkspaceChange() {
   mTrending1->BuildData({});
   checkColorBarButton();
   updateTheTitle();
-  noteBarChanged();
+  markStatusForRedraw();
 }
 
 void ColorTool::removedPatches() {}

@@ -79,6 +79,8 @@ bool ColorTool::_FileImportresultsfromfile_Action() {
     return true;
   }
   if (!settleBeforeReplacing()) return true;
+  // The job's own details come with it: none of the sheet it replaces stays behind.
+  showJobDetails(job->Name, job->Notes, job->getMetadata());
   mTheColorBar->setPatchSet(job);
   OEMUpdated();
   recordImport(QStringLiteral("color bar template"));
@@ -162,7 +164,14 @@ void ColorTool::importCGATS(const QString& file) {
   for (const Patch& patch : std::as_const(patches)) bar->addPatch(patch, true);
   // Without a row length the file's order is one row.
   bar->Rows = reader.Rows >= 1 && reader.Rows < patches.size() ? reader.Rows : 1;
+  const bool sheetSettled = hasUnsavedMeasurements();
   if (!settleBeforeReplacing()) return;
+  // Named by the file when it names itself. A measured sheet's details stay with that sheet
+  // (kept, saved or discarded); before any reading what the user typed for the job stays.
+  if (sheetSettled)
+    showJobDetails(reader.Descriptor, {}, {});
+  else if (!reader.Descriptor.isEmpty())
+    mColorMeasurementDashboard1->setJobName(reader.Descriptor);
   mTheColorBar->setPatchSet(bar);
 
   if (duplicates.size() == 1)
@@ -170,5 +179,12 @@ void ColorTool::importCGATS(const QString& file) {
   else if (duplicates.size() > 1)
     T7NApp::T7NMessageBox(Translations::kDuplicatePatches(),
                           Translations::fill(Translations::kNPatchesWereRemoved(), duplicates.size()));
-  if (!reader.Descriptor.isEmpty()) mColorMeasurementDashboard1->setJobName(reader.Descriptor);
+}
+
+void ColorTool::showJobDetails(const QString& name, const QString& comment,
+                               const QList<QPair<QString, QString>>& metadata) {
+  mColorMeasurementDashboard1->setJobName(name.trimmed());
+  mColorMeasurementDashboard1->setComment(comment);
+  mColorMeasurementDashboard1->clearMetadata();
+  mColorMeasurementDashboard1->setMetadata(metadata);
 }

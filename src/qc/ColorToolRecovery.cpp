@@ -1,5 +1,6 @@
 // Measurements no save has stored yet: kept on disk while the panel holds them and restored at
 // the next start (ColorToolQuitting.cpp settles them when the program quits).
+#include <QDir>
 #include <QTimer>
 #include <utility>
 
@@ -24,8 +25,21 @@ void tell(const QString& message) { T7NApp::T7NMessageBox(OEMControl::GetAppTitl
 
 namespace {
 
-// Two sheets of one job are told apart by when they were kept.
+// Two sheets of one job are told apart by when they were measured.
 QString keptTime(const QDateTime& keptAt) { return keptAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+// A waiting sheet as the user knows it: its job, and what tells it from another sheet of that
+// job (a job name is often carried from sheet to sheet): its bar where that has another name, how
+// much of it is measured and when.
+QString describeWaiting(const UnsavedBarRecovery::Waiting& sheet) {
+  const QString job = sheet.jobName.isEmpty() ? (sheet.barName.isEmpty() ? Translations::kUntitled() : sheet.barName)
+                                              : sheet.jobName;
+  const QString measured = Translations::fill(Translations::kUnsavedSheetMeasured(), sheet.measured, sheet.patches,
+                                              keptTime(sheet.keptAt));
+  if (sheet.barName.isEmpty() || sheet.barName.compare(job, Qt::CaseInsensitive) == 0)
+    return Translations::fill(Translations::kUnsavedSheetNamed(), job, measured);
+  return Translations::fill(Translations::kUnsavedSheetNamedOnBar(), job, sheet.barName, measured);
+}
 
 }  // namespace
 
@@ -46,30 +60,37 @@ void ColorTool::takeFound(const UnsavedBarRecovery::Found& found) {
                         "them; measure the sheet again.")
              .arg(found.damagedFile, kept));
   }
-  if (found.kept) restoreKept(*found.kept, found.keptAt);
-  // What the panel now holds is what the file holds, measured when the file says.
-  mNotedBar = mTheColorBar->patches;
-  mNotedVersion = mTheColorBar->patches ? mTheColorBar->patches->UpdateVersion : 0;
-  if (found.kept) mMeasuredAt = found.keptAt;
+  if (found.kept) {
+    restoreKept(*found.kept, found.keptAt);
+  } else {
+    mNotedBar = mTheColorBar->patches;
+    mNotedVersion = mTheColorBar->patches ? mTheColorBar->patches->UpdateVersion : 0;
+  }
   offerWaiting(found.waiting);
 }
 
 void ColorTool::restoreKept(const UnsavedBarRecovery::Kept& kept, const QDateTime& keptAt) {
+  // A sheet kept before its job was named in the dashboard goes by its bar's name, in the
+  // dashboard as in the message, so that a save names the job as the message did.
+  const QString named = !kept.entries.jobName.trimmed().isEmpty() ? kept.entries.jobName.trimmed()
+                                                                  : kept.bar->Name.trimmed();
   {
     StripUpdatesSuppressed suppressed(*this);
+    showJobDetails(named, kept.entries.comment, kept.entries.metadata);
     mTheColorBar->setPatchSet(kept.bar);
-    mColorMeasurementDashboard1->setJobName(kept.entries.jobName);
-    mColorMeasurementDashboard1->setComment(kept.entries.comment);
-    mColorMeasurementDashboard1->setMetadata(kept.entries.metadata);
     mPagePanel1->setCurrentIndex(0);
     checkColorBarButton();
     checkCanGraph();
   }
   ProcessStripReference(mTheColorBar->GetStripReference());
-  const QString name = !kept.entries.jobName.trimmed().isEmpty() ? kept.entries.jobName.trimmed()
-                       : !kept.bar->Name.trimmed().isEmpty()      ? kept.bar->Name.trimmed()
-                                                                   : Translations::kUntitled();
-  tell(Translations::fill(Translations::kUnsavedMeasurementsRestored(), name, keptTime(keptAt)));
+  // What the panel now holds is what the file holds, measured when the file says: noted before
+  // the message turns the event loop, whose keeping would otherwise take the restore for a
+  // reading and write its time as the measured one.
+  mNotedBar = mTheColorBar->patches;
+  mNotedVersion = mTheColorBar->patches->UpdateVersion;
+  mMeasuredAt = keptAt;
+  tell(Translations::fill(Translations::kUnsavedMeasurementsRestored(),
+                          named.isEmpty() ? Translations::kUntitled() : named, keptTime(keptAt)));
 }
 
 // The sheet on show stays in its file, so taking the waiting one now loses neither: the one on
@@ -77,9 +98,8 @@ void ColorTool::restoreKept(const UnsavedBarRecovery::Kept& kept, const QDateTim
 void ColorTool::offerWaiting(const QList<UnsavedBarRecovery::Waiting>& waiting) {
   if (waiting.isEmpty() || !mRecovery) return;
   const UnsavedBarRecovery::Waiting& next = waiting.first();
-  const QString job = next.jobName.isEmpty() ? Translations::kUntitled() : next.jobName;
   if (!T7NMessageBoxConfirm::AskTitled(Translations::kUnsavedSheetWaitsTitle(),
-                                       Translations::fill(Translations::kUnsavedSheetWaits(), job, keptTime(next.keptAt)),
+                                       Translations::fill(Translations::kUnsavedSheetWaits(), describeWaiting(next)),
                                        Translations::kRestoreItNow(), Translations::kLater()))
     return;
   // The sheet on show is only swapped once its file holds it.
@@ -98,9 +118,12 @@ void ColorTool::noteBarChanged() {
   if (!mRecovery) return;
   const PatchSetPtr& bar = mTheColorBar->patches;
   if (bar == mNotedBar.lock() && (!bar || bar->UpdateVersion == mNotedVersion)) return;
+  const bool sameBar = bar == mNotedBar.lock();
   mNotedBar = bar;
   mNotedVersion = bar ? bar->UpdateVersion : 0;
-  mMeasuredAt = QDateTime::currentDateTime();
+  // A change of the sheet on show is a reading or an edit of it, made now. A sheet taken in was
+  // measured when its own stamp says; without one nothing tells, and no time is written for it.
+  mMeasuredAt = sameBar ? QDateTime::currentDateTime() : bar && bar->stamp.isValid() ? bar->stamp : QDateTime();
   // Written once the reading or edit has been handled in full, never inside it.
   mRecoveryTimer->start();
 }
@@ -116,8 +139,7 @@ bool ColorTool::keepUnsavedMeasurements() {
   WriteFailure::note(0);
   if (!mRecovery->claimed() && !mRecovery->claimFree()) return false;
   return mRecovery->keep(*bar, {mColorMeasurementDashboard1->getJobName(), mColorMeasurementDashboard1->getComment(),
-                                mColorMeasurementDashboard1->getMetadata(),
-                                mMeasuredAt.isValid() ? mMeasuredAt : QDateTime::currentDateTime()});
+                                mColorMeasurementDashboard1->getMetadata(), mMeasuredAt});
 }
 
 void ColorTool::keepAndRetry() {
@@ -132,17 +154,24 @@ void ColorTool::keepAndRetry() {
   tellCannotKeep();
 }
 
+// Says why, what the user can do now, and what of the sheets kept earlier is safe and where.
 void ColorTool::tellCannotKeep() {
   const QString reason = WriteFailure::last() != 0 ? WriteFailure::describeLast() + QStringLiteral("\n\n") : QString();
-  tell(QStringLiteral("The measurements on the QC panel that are not saved cannot be kept on this computer now: if "
-                      "Vexo Orvel quits or stops, they are lost.\n\n%1They are kept again as soon as their file can "
-                      "be written. Until then, save each sheet once every patch is measured.")
-           .arg(reason));
+  const QString folder = mRecovery ? QDir::toNativeSeparators(mRecovery->folder()) : QString();
+  const qsizetype waiting = mRecovery ? mRecovery->waiting().size() : 0;
+  const QString others =
+      waiting == 0 ? QString()
+                   : QStringLiteral("\n\n") + Translations::fill(waiting == 1 ? Translations::kOneKeptSheetWaits()
+                                                                               : Translations::kKeptSheetsWait(),
+                                                                  waiting, folder);
+  tell(Translations::fill(Translations::kCannotKeepSheet(), reason, folder) + others);
 }
 
 bool ColorTool::keepForLater() {
   if (!mRecovery || !keepUnsavedMeasurements()) {
     tellCannotKeep();
+    // The sheet stays on show, and is kept as soon as the disk takes it.
+    if (mRecovery) mKeepRetryTimer->start();
     return false;
   }
   mRecovery->moveOn();
@@ -150,3 +179,6 @@ bool ColorTool::keepForLater() {
   mSettledVersion = mTheColorBar->patches ? mTheColorBar->patches->UpdateVersion : 0;
   return true;
 }
+
+qsizetype ColorTool::keptSheetsWaiting() const { return mRecovery ? mRecovery->waiting().size() : 0; }
+QString ColorTool::keptSheetsFolder() const { return mRecovery ? mRecovery->folder() : QString(); }

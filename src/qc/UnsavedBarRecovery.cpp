@@ -9,7 +9,9 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 
+#include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
 #include "platform/SafeFile.h"
 #include "platform/WriteFailure.h"
@@ -57,6 +59,28 @@ QString UnsavedBarRecovery::slotFile(int slot) const {
   return QDir(mFolder).filePath(name + QStringLiteral(".json"));
 }
 
+QList<int> UnsavedBarRecovery::keptSlots() const {
+  QList<int> taken;
+  const QString prefix = kBaseName + QLatin1Char('-');
+  for (const QString& name : QDir(mFolder).entryList({kBaseName + QStringLiteral("*.json")}, QDir::Files)) {
+    const QString base = name.chopped(5);  // ".json"
+    if (base == kBaseName) {
+      taken << 1;
+      continue;
+    }
+    bool number = false;
+    const int slot = base.startsWith(prefix) ? base.mid(prefix.size()).toInt(&number) : 0;
+    // Only the names this class writes: "-1", "-02" or "-x" are someone else's.
+    if (number && slot >= 2 && slotFile(slot) == QDir(mFolder).filePath(name)) taken << slot;
+  }
+  std::sort(taken.begin(), taken.end());
+  return taken;
+}
+
+int UnsavedBarRecovery::slotsInUseAtMost() const {
+  return int(std::min<qsizetype>(QDir(mFolder).entryList(QDir::Files | QDir::Hidden).size(), INT_MAX - 1));
+}
+
 std::unique_ptr<QLockFile> UnsavedBarRecovery::tryLockSlot(int slot, bool& unwritable) const {
   auto lock = std::make_unique<QLockFile>(slotFile(slot) + QStringLiteral(".lock"));
   // Only a lock whose copy no longer runs is stale, however old it is: a copy may run for weeks.
@@ -77,33 +101,26 @@ void UnsavedBarRecovery::warnNoneClaimed(const QString& folder, bool unwritable)
     qWarning().noquote() << "No file for unsaved measurements can be written in" << folder << "("
                          << WriteFailure::describeLast() << "); this copy keeps none until one can.";
   else
-    qWarning().noquote() << "Every file for unsaved measurements in" << folder
-                         << "is held by a running copy; this copy keeps none.";
+    qWarning().noquote() << "Every free file for unsaved measurements in" << folder
+                         << "was taken by another copy as this one looked; the next keep looks again.";
 }
 
 bool UnsavedBarRecovery::claim(Found& found) {
   found = {};
   if (claimed()) return true;
   if (mFolder.isEmpty() || !QFileInfo(mFolder).isDir()) return false;
-  std::unique_ptr<QLockFile> firstFree, oldest;
-  int firstFreeSlot = 0, oldestSlot = 0;
+  std::unique_ptr<QLockFile> oldest;
+  int oldestSlot = 0;
   QDateTime oldestTime;
   bool unwritable = false;
-  for (int slot = 1; slot <= kMostCopies; ++slot) {
+  for (const int slot : keptSlots()) {
     auto lock = tryLockSlot(slot, unwritable);
-    if (!lock) continue;
-    if (QFileInfo::exists(slotFile(slot))) {
-      const QDateTime time = QFileInfo(slotFile(slot)).lastModified();
-      if (!oldest || time < oldestTime) {
-        oldest = std::move(lock);
-        oldestSlot = slot;
-        oldestTime = time;
-      }
-      continue;
-    }
-    if (!firstFree) {
-      firstFree = std::move(lock);
-      firstFreeSlot = slot;
+    if (!lock || !QFileInfo::exists(slotFile(slot))) continue;
+    const QDateTime time = QFileInfo(slotFile(slot)).lastModified();
+    if (!oldest || time < oldestTime) {
+      oldest = std::move(lock);
+      oldestSlot = slot;
+      oldestTime = time;
     }
   }
   if (oldest) {
@@ -113,19 +130,19 @@ bool UnsavedBarRecovery::claim(Found& found) {
     found.waiting = waitingBeside(mFile);
     return true;
   }
-  if (!firstFree) {
+  if (unwritable) {
     warnNoneClaimed(mFolder, unwritable);
     return false;
   }
-  mLock = std::move(firstFree);
-  mFile = slotFile(firstFreeSlot);
-  return true;
+  return claimFree();
 }
 
 bool UnsavedBarRecovery::claimFree() {
   if (mFolder.isEmpty() || !QFileInfo(mFolder).isDir()) return false;
   bool unwritable = false;
-  for (int slot = 1; slot <= kMostCopies; ++slot) {
+  // Every slot that is not free has its file or its lock in the folder: past that many, one is.
+  const int last = slotsInUseAtMost() + 1;
+  for (int slot = 1; slot <= last && !unwritable; ++slot) {
     if (slotFile(slot) == mFile || QFileInfo::exists(slotFile(slot))) continue;
     auto lock = tryLockSlot(slot, unwritable);
     // Taken between the look and the lock: that slot's file is another copy's now.
@@ -161,17 +178,23 @@ bool UnsavedBarRecovery::claimWaiting(const QString& file, Found& found) {
 // The files of the other slots that no running copy holds, read for their job and time only.
 QList<UnsavedBarRecovery::Waiting> UnsavedBarRecovery::waitingBeside(const QString& claimedFile) const {
   QList<Waiting> waiting;
-  for (int slot = 1; slot <= kMostCopies; ++slot) {
+  for (const int slot : keptSlots()) {
     const QString file = slotFile(slot);
     if (file == claimedFile || !QFileInfo::exists(file)) continue;
     QLockFile lock(file + QStringLiteral(".lock"));
     lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) continue;
+    // A lock that cannot be written (a full disk) is no sign of another copy: the sheet waits.
+    if (!lock.tryLock(0) && lock.error() == QLockFile::LockFailedError) continue;
     QFile input(file);
     if (!input.open(QIODevice::ReadOnly) || input.size() > kLargestRecord) continue;
     const auto kept = read(input.readAll());
     if (!kept) continue;  // damaged: its own claim keeps it aside and says so
-    waiting.append({file, kept->entries.jobName.trimmed(), measuredAt(*kept, file)});
+    const auto patches = kept->bar->getAllPatches();
+    const auto measured = std::count_if(patches.begin(), patches.end(), [](const auto& patch) {
+      return patch && patch->SampleValue();
+    });
+    waiting.append({file, kept->entries.jobName.trimmed(), measuredAt(*kept, file), kept->bar->Name.trimmed(),
+                    patches.size(), qsizetype(measured)});
   }
   // In the order the claims take them: the file written longest ago first.
   std::sort(waiting.begin(), waiting.end(), [](const Waiting& a, const Waiting& b) {

@@ -15,7 +15,8 @@ class PatchSet;
 // data folder so that a quit, a crash or the session ending never costs them.
 //
 // Each running copy of the program claims a file of its own, "unsaved-measurements.json" or
-// "unsaved-measurements-2.json" and on, held by a lock file beside it for as long as it runs: two
+// "unsaved-measurements-2.json" and on, as many as the disk holds, held by a lock file beside it
+// for as long as it runs: two
 // copies on one home never write over each other's file, and a copy never reads a file that
 // another still holds. A copy that ended without letting go (a crash, a kill) leaves a stale lock
 // that the next claim takes over, with the file it guarded. Where several copies left a file, the
@@ -44,6 +45,10 @@ public:
     QString file;
     QString jobName;  // as the dashboard held it; may be empty
     QDateTime keptAt;  // when the sheet was measured, as Found::keptAt
+    // What tells two sheets of one job apart: their bar's name (may be empty) and patches.
+    QString barName;
+    qsizetype patches = 0;
+    qsizetype measured = 0;
   };
   // What a claim found in its file.
   struct Found {
@@ -54,14 +59,12 @@ public:
     QList<Waiting> waiting;    // the other files left by copies no longer running, oldest first
   };
 
-  static constexpr int kMostCopies = 16;
-
   explicit UnsavedBarRecovery(const QString& folder);
 
   // Claims a file, preferring one that a copy no longer running left behind, else the first free
-  // one, and reads what it holds. A damaged file is kept aside. False when the folder is unusable,
-  // no lock file can be written there (a full disk: the system's reason is noted in WriteFailure)
-  // or every file is held by a running copy: then nothing is kept until a later claim succeeds.
+  // one, and reads what it holds. A damaged file is kept aside. False when the folder is unusable
+  // or no lock file can be written there (a full disk: the system's reason is noted in
+  // WriteFailure): then nothing is kept until a later claim succeeds.
   bool claim(Found& found);
   // Claims the first file that neither exists nor is held, reading nothing: for a copy that could
   // claim none at its start, or moves on from the file it kept. False as claim is.
@@ -75,6 +78,10 @@ public:
   bool claimWaiting(const QString& file, Found& found);
   bool claimed() const { return mLock != nullptr; }
   const QString& file() const { return mFile; }
+  const QString& folder() const { return mFolder; }
+  // The sheets kept in the folder beside the one claimed that no running copy holds, as a claim
+  // would name them.
+  QList<Waiting> waiting() const { return waitingBeside(mFile); }
 
   // The whole record in the file, through the safe write: a failure (a full disk) keeps the
   // previous file and answers false.
@@ -88,6 +95,10 @@ public:
 
 private:
   QString slotFile(int slot) const;
+  // The slots whose files are in the folder, ascending; and how many slots at most can be taken
+  // (each taken slot has its file or its lock there), so that the search for a free one ends.
+  QList<int> keptSlots() const;
+  int slotsInUseAtMost() const;
   // The slot's lock, taken; none when another copy holds it or it cannot be written (then
   // `unwritable` is set and the system's error noted).
   std::unique_ptr<QLockFile> tryLockSlot(int slot, bool& unwritable) const;

@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "model/PatchSet.h"
 #include "portal_state/QVDPortal.h"
@@ -118,6 +120,54 @@ qint64 ColorBarDB::Event_Update(Sqlite::Connection& database, qint64 currentVers
       !database.tryExec(QStringLiteral("alter table colorbar add column workspace text")))
     return -1;
   return 2;
+}
+
+int CopyReadableColorBars(const QString& damagedFile, const QString& key, Sqlite::Connection& into) {
+  std::unique_ptr<Sqlite::Connection> from;
+  try {
+    from = std::make_unique<Sqlite::Connection>(damagedFile, key, Sqlite::Connection::OpenMode::ReadOnly);
+  } catch (const Sqlite::SqliteException&) {
+    return 0;  // not even its schema reads
+  }
+  // Row by row, so that a damaged page costs the rows on it and no others.
+  QList<qint64> rows;
+  try {
+    Sqlite::Statement ids = from->prepare(QStringLiteral("select rowid from colorbar"));
+    while (ids.step()) rows << ids.columnInt64(0);
+  } catch (const Sqlite::SqliteException&) {
+    // the rows found before the damaged page are still copied
+  }
+  static constexpr int kColumns = 4;
+  std::optional<Sqlite::Statement> read;
+  try {
+    read = from->prepare(QStringLiteral("select id, data, account, workspace from colorbar where rowid = ?"));
+  } catch (const Sqlite::SqliteException&) {
+    return 0;  // a file of version 1, without the marks, which the damage kept from its upgrade
+  }
+  Sqlite::Transaction transaction(into);
+  Sqlite::Statement write =
+      into.prepare(QStringLiteral("insert into colorbar (id, data, account, workspace) values (?, ?, ?, ?)"));
+  int copied = 0;
+  for (const qint64 row : std::as_const(rows)) {
+    QStringList values;
+    try {
+      read->reset();
+      read->bindInt64(1, row);
+      if (!read->step()) continue;
+      for (int column = 0; column < kColumns; ++column) values << read->columnText(column);
+    } catch (const Sqlite::SqliteException&) {
+      continue;
+    }
+    write.reset();
+    for (int column = 0; column < kColumns; ++column) {
+      if (values[column].isNull()) write.bindNull(column + 1);
+      else write.bindText(column + 1, values[column]);
+    }
+    write.step();
+    ++copied;
+  }
+  transaction.commit();
+  return copied;
 }
 
 void LoadColorBars(ColorBarRegistry& registry) {

@@ -136,9 +136,28 @@ void loadShortcut() {
   setShortcut(preferences->value(kShortcutKey).toString());
 }
 
-std::shared_ptr<Sqlite::Connection> OpenColorBarDatabase(const QString& folder) {
-  auto database = ColorBarDB().GetDatabase(QDir(folder).filePath(kColorBarFile), StorageSettings::colorBarDatabaseKey(),
-                                           ColorBarDB::kVersion);
+std::shared_ptr<Sqlite::Connection> OpenColorBarDatabase(const QString& folder, ColorBarRecovery* recovery) {
+  const QString file = QDir(folder).filePath(kColorBarFile);
+  const QString key = StorageSettings::colorBarDatabaseKey();
+  auto database = ColorBarDB().GetDatabase(file, key, ColorBarDB::kVersion);
+  // Bars saved into a damaged file would be lost with it, and a read of a damaged page is
+  // refused at any later statement: the file goes aside now. One that another key or another
+  // copy of the program keeps from opening is left alone.
+  if (HistorySalvage::isDamaged(database, file, key)) {
+    database.reset();
+    const QString aside = HistorySalvage::keepAside(file);
+    if (aside.isEmpty()) return nullptr;
+    database = ColorBarDB().GetDatabase(file, key, ColorBarDB::kVersion);
+    ColorBarRecovery found{aside, 0};
+    if (database) {
+      try {
+        found.recoveredBars = CopyReadableColorBars(aside, key, *database);
+      } catch (const Sqlite::SqliteException& error) {
+        qWarning().noquote() << "The colour bars of the damaged file could not be copied:" << error.what();
+      }
+    }
+    if (recovery) *recovery = found;
+  }
   SQLiteHelper::Optimize(database.get(), kPageCacheMegabytes);
   return database;
 }

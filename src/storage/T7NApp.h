@@ -103,7 +103,17 @@ void init(ColorBarRegistry& colorBars);
 // cannot be opened. Opening a keyed database costs a key derivation of a few tenths of a second,
 // so start-up runs both on worker threads at once; they touch no module state and may run on
 // any thread. Hand the results over with setColorBars (then LoadColorBars) and setHistory.
-std::shared_ptr<Sqlite::Connection> OpenColorBarDatabase(const QString& folder);
+//
+// What opening the colour bars did with a file whose pages no longer read: where it was kept
+// aside and how many of its bars the new file took over.
+struct ColorBarRecovery {
+  QString damagedFile;  // empty when the file was sound (or was left where it is)
+  int recoveredBars = 0;
+};
+// The colour bars' pages are checked at every open, the file being small: a damaged one is kept
+// aside, a new one started with the bars that still read, and `recovery` (when given) says so;
+// one that cannot be moved aside gives nullptr.
+std::shared_ptr<Sqlite::Connection> OpenColorBarDatabase(const QString& folder, ColorBarRecovery* recovery = nullptr);
 // What opening the history did with a file whose pages no longer read (SQLite's check at open):
 // where it was kept aside and how many of its jobs the new history took over.
 struct HistoryRecovery {
@@ -187,6 +197,9 @@ public:
   qint64 Event_Update(Sqlite::Connection& database, qint64 currentVersion);
 };
 
+// Copies every row of the damaged colour-bar file that still reads into the new store, in one
+// transaction; the rows copied. A row whose pages do not read is passed over.
+int CopyReadableColorBars(const QString& damagedFile, const QString& key, Sqlite::Connection& into);
 // Lists the local colour bars of the active owner (ActiveColorBarOwner) in place of the local
 // bars listed before (rows that are empty or not JSON are skipped), sorts the list and tells its
 // listener. With a workspace selected, the bars bound to none are first bound to it in the store.

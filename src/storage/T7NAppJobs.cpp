@@ -7,12 +7,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
-#include <QThread>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <vector>
 #include <sqlcipher/sqlite3.h>
 
 #include "colour/DensityDE.h"
@@ -21,6 +20,7 @@
 #include "job_history/JobHistory.h"
 #include "model/ColorBarPatchDefinition.h"
 #include "model/PatchSet.h"
+#include "platform/SideBySide.h"
 #include "platform/T7NExtensions.h"
 #include "platform/WriteFailure.h"
 #include "portal_state/QVDPortal.h"
@@ -34,60 +34,65 @@ namespace {
 
 const QString kStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-// Waits for work on the pool whose failure matters only to a save that asks for its result.
+// The share'th of `shares` runs the items are cut into, in order.
 template <class T>
-void waitQuietly(QFuture<T>& work) {
-  try {
-    work.waitForFinished();
-  } catch (...) {
-    // Raised again where the result is asked for.
-  }
+QList<T> shareOf(const QList<T>& items, qsizetype share, qsizetype shares) {
+  const qsizetype count = items.size(), first = count * share / shares, end = count * (share + 1) / shares;
+  return items.mid(first, end - first);
 }
 
-// Work on the pool over the items in shares, in order: each of at least `leastShare` items, and a
-// few a thread, so that a thread slowed by other programs holds up little. A share that no thread
-// has taken yet when it is waited for is worked by the waiting thread, so nothing waits on a busy
-// pool. Every share is waited for on every way out: the work reads the job's colours, which must
-// not be left in use by a save that has already returned.
-template <class Result>
-class Shares {
-public:
-  template <class T, class Work>
-  Shares(const QList<T>& items, qsizetype leastShare, Work work, QThreadPool* pool = QThreadPool::globalInstance()) {
-    constexpr int kSharesPerThread = 4;
-    const qsizetype count = items.size();
-    const qsizetype shares =
-        std::clamp<qsizetype>(count / leastShare, 1, kSharesPerThread * std::max(pool->maxThreadCount(), 1));
-    for (qsizetype share = 0; share < shares && count > 0; ++share) {
-      const qsizetype first = count * share / shares, end = count * (share + 1) / shares;
-      mStarted.append(QtConcurrent::run(pool, work, items.mid(first, end - first)));
-    }
-  }
-  ~Shares() {
-    for (auto& share : mStarted) waitQuietly(share);
-  }
-  Shares(const Shares&) = delete;
-  Shares& operator=(const Shares&) = delete;
-
-  // The shares' results in order; a failure of the work is raised here.
-  QList<Result> results() {
-    QList<Result> all;
-    for (auto& share : mStarted) all.append(share.result());
-    return all;
-  }
-
-private:
-  QList<QFuture<Result>> mStarted;
-};
-
 // The patches of a share of a save's writing or reading: one where each carries its density
-// curves, tens of kilobytes of numbers that take far longer than a task's start, so that a job of
-// the user's size (two dozen patches) is spread over every thread instead of three; else a few,
-// whose work alone would not pay for a task of its own.
+// curves, tens of kilobytes of numbers that take far longer than handing a share over, so that a
+// job of the user's size (two dozen patches) is spread over every helper; else a few, whose work
+// alone would not pay for being handed over.
 qsizetype patchesPerShare(bool withCurves) {
   constexpr qsizetype kPlainPatchesPerShare = 8;
   return withCurves ? 1 : kPlainPatchesPerShare;
 }
+
+// The shares a save's writing or reading of its patches is cut into. A record under a megabyte is
+// written and read on the saving thread alone: the user's two dozen patches saved no faster split
+// on the pool (the benchmark SaveSplitOrNot), some 190 KB of text without curves and a megabyte
+// with them, while at 500 patches (4 and 22 MB) the split pays. A patch writes some 8 KB of text,
+// 42 KB with its curves.
+qsizetype sharesOfPatches(qsizetype patches, bool withCurves) {
+  constexpr qsizetype kLeastTextToSplit = 1024 * 1024;
+  const qsizetype text = patches * (withCurves ? 42 : 8) * 1024;
+  if (patches == 0) return 0;
+  if (text < kLeastTextToSplit) return 1;
+  return std::max<qsizetype>(patches / patchesPerShare(withCurves), 1);
+}
+
+// Work on the program's pool over the items in shares, in order, while the thread that made it
+// goes on: helpers take the shares one by one as they come free, so that a thread slowed by other
+// programs holds up little, and the thread that waits works the shares no helper took, so nothing
+// waits on a busy pool. Work of one share is left to the thread that waits. Every share is waited
+// for on every way out: the work reads the job's colours, which must not be left in use by a save
+// that has already returned.
+template <class Result>
+class StartedShares {
+public:
+  template <class T, class Work>
+  StartedShares(const QList<T>& items, qsizetype shares, Work work, int mostHelpers) : mResults(size_t(shares)) {
+    auto share = [items, shares, work = std::move(work), results = mResults.data()](qsizetype i) {
+      results[i] = work(shareOf(items, i, shares));
+    };
+    mStarted = shares > 1 ? SideBySide::start(shares, std::move(share), mostHelpers)
+                          : WorkPool::Shares::onWaiting(shares, std::move(share));
+  }
+  StartedShares(const StartedShares&) = delete;
+  StartedShares& operator=(const StartedShares&) = delete;
+
+  // The shares' results in order; a failure of the work is raised here.
+  std::vector<Result> results() {
+    mStarted.wait();
+    return std::move(mResults);
+  }
+
+private:
+  std::vector<Result> mResults;  // each share's own place, filled by its thread
+  WorkPool::Shares mStarted;  // after the results: waited for before they go
+};
 
 // A patch's record text this long holds its density curves.
 constexpr qsizetype kPatchTextWithCurves = 16 * 1024;
@@ -107,14 +112,12 @@ void workOutCurves(const PatchSet& job) {
       curves.append(patch->optimal);
     }
   }
-  const Shares<void> working(curves, 1, [](const QList<std::shared_ptr<DensityDE>>& share) {
-    for (const auto& curve : share) {
-      try {
-        curve->getCurve();
-        curve->getDLCurve();
-      } catch (...) {
-        // Raised again where the record is written.
-      }
+  SideBySide::run(curves.size(), [&curves](qsizetype i) {
+    try {
+      curves[i]->getCurve();
+      curves[i]->getDLCurve();
+    } catch (...) {
+      // Raised again where the record is written.
     }
   });
 }
@@ -127,54 +130,46 @@ PatchSet::RecordText writeRecordText(PatchSet& job, const QString& id) {
   if (!job.readyToWritePatchesApart()) return job.toRecordText(true, id, true, true);
   const bool withCurves =
       std::any_of(job.Strip.cbegin(), job.Strip.cend(), [](const auto& patch) { return patch && patch->optimal; });
-  Shares<QList<QByteArray>> writing(job.Strip, patchesPerShare(withCurves), [](const PatchSet::PatchList& share) {
-    QList<QByteArray> texts;
-    texts.reserve(share.size());
-    for (const auto& patch : share) texts.append(PatchSet::recordPatchText(*patch, true));
-    return texts;
+  const qsizetype shares = sharesOfPatches(job.Strip.size(), withCurves);
+  std::vector<QList<QByteArray>> written(static_cast<size_t>(shares));  // each share's own place
+  SideBySide::run(shares, [&](qsizetype share) {
+    QList<QByteArray>& texts = written[size_t(share)];
+    const PatchSet::PatchList patches = shareOf(job.Strip, share, shares);
+    texts.reserve(patches.size());
+    for (const auto& patch : patches) texts.append(PatchSet::recordPatchText(*patch, true));
   });
   QList<QByteArray> texts;
-  for (const auto& share : writing.results()) texts.append(share);
+  for (const auto& share : written) texts.append(share);
   return job.toRecordText(id, true, true, std::move(texts));
 }
 
-// The few threads the stored copy is decoded on. Decoding is mostly making small blocks of memory,
-// and the program keeps the allocator to four pools for all its threads: on every thread of the
-// pool the decoders waited on one another and on the saving thread, which the copy was to spare,
-// and a 500-patch job's record went in a fifth slower beside them, its copy still not done after.
-// Four decode it in the time the record takes to go in.
+// The most helpers the stored copy is decoded on. Decoding is mostly making small blocks of
+// memory, and the program keeps the allocator to four pools for all its threads: on every thread of
+// the pool the decoders waited on one another and on the saving thread, which the copy was to
+// spare, and a 500-patch job's record went in a fifth slower beside them, its copy still not done
+// after. Four decode it in the time the record takes to go in.
 constexpr int kDecodingThreads = 4;
-
-QThreadPool& decodingPool() {
-  static QThreadPool* const pool = [] {
-    auto* made = new QThreadPool;  // kept for the run, as the global pool is
-    made->setMaxThreadCount(std::min(kDecodingThreads, std::max(QThread::idealThreadCount(), 1)));
-    return made;
-  }();
-  return *pool;
-}
 
 // Decodes the stored copy of a job from its record's texts on worker threads, while the rows go
 // in: the header and a share of the patches on each, each patch from its own text, since decoding a
 // large job on one thread took longer than everything else the save waits on. Waits for it on every
 // way out of the save: the decoding reads the colour engine's state, which must not be left in use
-// by a save that has already returned. A share no worker has taken yet is decoded by the thread
-// that waits, so the copy never waits on a busy pool. Only the workers' references to the texts
-// may outlive the wait, until the workers let go of the finished tasks. Read from the texts, the
-// copy is the job as the history gives it back.
+// by a save that has already returned. A share no helper has taken yet is decoded by the thread
+// that waits, so the copy never waits on a busy pool. Read from the texts, the copy is the job as
+// the history gives it back.
 class StoredCopy {
 public:
   explicit StoredCopy(const PatchSet::RecordText& text)
-      : mHeader(QtConcurrent::run([header = text.header] { return QJsonDocument::fromJson(header).object(); })),
-        mShares(text.patches, patchesPerShare(averagePatchText(text) >= kPatchTextWithCurves),
-                [](const QList<QByteArray>& texts) {
-                  PatchSet::PatchList read;
-                  read.reserve(texts.size());
-                  for (const QByteArray& patch : texts) read.append(PatchSet::readRecordPatch(patch, true));
-                  return read;
-                },
-                &decodingPool()) {}
-  ~StoredCopy() { waitQuietly(mHeader); }
+      : mHeaderRead(startHeader(text)),
+        mShares(
+            text.patches, sharesOfPatches(text.patches.size(), averagePatchText(text) >= kPatchTextWithCurves),
+            [](const QList<QByteArray>& texts) {
+              PatchSet::PatchList read;
+              read.reserve(texts.size());
+              for (const QByteArray& patch : texts) read.append(PatchSet::readRecordPatch(patch, true));
+              return read;
+            },
+            kDecodingThreads) {}
   StoredCopy(const StoredCopy&) = delete;
   StoredCopy& operator=(const StoredCopy&) = delete;
 
@@ -182,16 +177,25 @@ public:
   PatchSetPtr take() {
     PatchSet::PatchList patches;
     for (const auto& share : mShares.results()) patches.append(share);
-    return std::make_shared<PatchSet>(mHeader.result(), patches, true);
+    mHeaderRead.wait();
+    return std::make_shared<PatchSet>(mHeader, patches, true);
   }
 
 private:
+  // The header's decoding, beside the patches' when they are split.
+  WorkPool::Shares startHeader(const PatchSet::RecordText& text) {
+    auto decode = [this, header = text.header](qsizetype) { mHeader = QJsonDocument::fromJson(header).object(); };
+    return sharesOfPatches(text.patches.size(), averagePatchText(text) >= kPatchTextWithCurves) > 1
+               ? SideBySide::start(1, std::move(decode), 1)
+               : WorkPool::Shares::onWaiting(1, std::move(decode));
+  }
   static qsizetype averagePatchText(const PatchSet::RecordText& text) {
     return text.patches.isEmpty() ? 0 : (text.text.size() - text.header.size()) / text.patches.size();
   }
 
-  QFuture<QJsonObject> mHeader;
-  Shares<PatchSet::PatchList> mShares;
+  QJsonObject mHeader;  // before its reading, which is waited for before it goes
+  WorkPool::Shares mHeaderRead;
+  StartedShares<PatchSet::PatchList> mShares;
 };
 
 // The workspace, creator and creator's e-mail a newly measured job is stored with: those active

@@ -7,6 +7,8 @@
 // saved in and to no other; one from a store older than that mark goes up once, to the first
 // workspace it is listed in.
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -15,8 +17,10 @@
 #include "MainGUIFixture.h"
 #include "PortalMainGUIFixture.h"
 #include "colour/CMLab.h"
+#include "colour/T7NCMProfiles.h"
 #include "colour_bar_builder/ColorBarBuilder.h"
 #include "colour_views/ColorBar.h"
+#include "colour_views/ColorContainer.h"
 #include "colour_views/SpotLibraryListBox.h"
 #include "controls/OrvelTextField.h"
 #include "controls/PagePanel.h"
@@ -24,10 +28,14 @@
 #include "controls/ThemeLabel.h"
 #include "dialogs/T7NMessageBoxThreeWay.h"
 #include "g7_results/G7Results.h"
+#include "graphs/CHGraph.h"
+#include "graphs/LStarGraph.h"
+#include "graphs/SpectralCurveDiagram.h"
 #include "history/HistoryControl.h"
 #include "history_values/QVDPortalHistoryValues.h"
 #include "job_results/ColorMeasurementDashboard.h"
 #include "libraries/LibraryLookupControl.h"
+#include "libraries/LibraryManager.h"
 #include "libraries/ToolsControl.h"
 #include "library_store/SpotColorLibrary.h"
 #include "model/ColorBarPatchDefinition.h"
@@ -37,7 +45,9 @@
 #include "portal/QVDPortalSync.h"
 #include "qc/ColorTool.h"
 #include "storage/StorageSettings.h"
+#include "support/MeasuredJob.h"
 #include "support/ModalDialogs.h"
+#include "texts/Translations.h"
 #include "trends/trending.h"
 
 namespace {
@@ -54,14 +64,25 @@ const QString kFirstNextSheet = QStringLiteral("Folding carton 142, the next she
 const QString kFirstBar = QStringLiteral("Demo Print Shop bar");
 const QString kFirstLibrary = QStringLiteral("Demo Print Shop brand colours");
 const QString kFirstLibraryColour = QStringLiteral("Demo shop house green");
-const QStringList kFirstMarks{kFirstJob, kFirstComment, kFirstPress, kFirstColour,
-                              kFirstBar, kFirstLibrary, kFirstLibraryColour};
+const QString kFirstNewLibrary = QStringLiteral("Untitled library");
+const QStringList kFirstMarks{kFirstJob, kFirstComment, kFirstPress,         kFirstColour,
+                              kFirstBar, kFirstLibrary, kFirstLibraryColour, kFirstNewLibrary};
 
 const QString kSecondWorkspaceJob = QStringLiteral("Second Customer proof");
 const QString kOtherShopJob = QStringLiteral("Other Shop private job");
 
 enum class Change { SignInAsOther, OtherWorkspace };
-enum class Shown { PortalPage, OpenRecord, SearchLists, ResumedJob, TrendView, ColorBarList, LibraryList };
+enum class Shown {
+  PortalPage,
+  OpenRecord,
+  SearchLists,
+  ResumedJob,
+  TrendView,
+  ColorBarList,
+  LibraryList,
+  MeasuredSheet,
+  LibraryPage
+};
 
 struct Case {
   Change change;
@@ -70,8 +91,8 @@ struct Case {
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
   const char* change = info.param.change == Change::SignInAsOther ? "SignInAsOther" : "OtherWorkspace";
-  const char* shown[] = {"PortalPage", "OpenRecord",   "SearchLists", "ResumedJob",
-                         "TrendView",  "ColorBarList", "LibraryList"};
+  const char* shown[] = {"PortalPage",   "OpenRecord",  "SearchLists",   "ResumedJob", "TrendView",
+                         "ColorBarList", "LibraryList", "MeasuredSheet", "LibraryPage"};
   return std::string(change) + "_" + shown[int(info.param.shown)];
 }
 
@@ -254,17 +275,7 @@ protected:
       case Shown::LibraryList:
         // The workspace's own colour library, picked in the tools' lookup, whose comparison shows
         // its colour.
-        ASSERT_TRUE(portal->store().addColor(demo.workspaceID,
-                                             portal->addWorkspaceColorLibrary(demo.workspaceID, kFirstLibrary, 0),
-                                             {{"display_name", kFirstLibraryColour},
-                                              {"l_value", 52.0},
-                                              {"a_value", -48.0},
-                                              {"b_value", 20.0},
-                                              {"illuminant", "D50"},
-                                              {"observer", "2"},
-                                              {"measurement_condition", "M0"}}));
-        portalState.BeginBackgroundRefresh();
-        ASSERT_TRUE(idle());
+        addFirstLibrary();
         window->ToolTab->setCurrentIndex(Shell::MainGUI::ToolsPage);
         ASSERT_TRUE(QTest::qWaitFor([&] { return libraryRow(kFirstLibrary) >= 0; }, 15000));
         lookup()->libraryList->setRow(libraryRow(kFirstLibrary));
@@ -272,11 +283,73 @@ protected:
             [&] { return lookup()->ShownComparison && lookup()->ShownComparison->Title == kFirstLibraryColour; },
             15000));
         break;
+      case Shown::MeasuredSheet:
+        // The first job resumed and one of its colours read on the QC panel, its reading on the
+        // dashboard; the change keeps the sheet for a later start, as the user answers.
+        window->restoreUnsavedMeasurements();
+        searchFinds(kFirstJob);
+        history->ResumeMeasurementButton()->Press();
+        window->ToolTab->setCurrentIndex(Shell::MainGUI::QCPage);
+        qc->TheColorBar()->setSelectedPatch(kFirstColour);
+        ASSERT_TRUE(qc->TheColorBar()->ApplyMeasurement(MeasuredJob::spectrum(3)));
+        ASSERT_FALSE(readingsOnShow().isEmpty());
+        answer(QStringLiteral("T7NMessageBoxThreeWay"), int(T7NMessageBoxThreeWay::Alternate));  // Keep
+        break;
+      case Shown::LibraryPage:
+        // The workspace's library listed on the library manager's page, which stays on show.
+        addFirstLibrary();
+        window->ToolTab->setCurrentIndex(Shell::MainGUI::LibraryPage);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return managerRow(kFirstLibrary) >= 0; }, 15000));
+        manager()->libraryList()->setRow(managerRow(kFirstLibrary));
+        // And one made on the page, whose refresh is still under way at the change.
+        QTest::mouseClick(manager()->NewLibraryButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return managerRow(kFirstNewLibrary) >= 0; }, 15000));
+        break;
     }
     ASSERT_FALSE(firstMarksOnShow().isEmpty()) << "the case shows nothing of the first workspace to forget";
   }
 
+  void addFirstLibrary() {
+    ASSERT_TRUE(portal->store().addColor(demo.workspaceID,
+                                         portal->addWorkspaceColorLibrary(demo.workspaceID, kFirstLibrary, 0),
+                                         {{"display_name", kFirstLibraryColour},
+                                          {"l_value", 52.0},
+                                          {"a_value", -48.0},
+                                          {"b_value", 20.0},
+                                          {"illuminant", "D50"},
+                                          {"observer", "2"},
+                                          {"measurement_condition", "M0"}}));
+    portalState.BeginBackgroundRefresh();
+    ASSERT_TRUE(idle());
+  }
+
   // --- What is on show ----------------------------------------------------------------------------
+
+  LibraryManager* manager() const { return static_cast<LibraryManager*>(window->tools[Shell::MainGUI::LibraryPage]); }
+  int managerRow(const QString& name) const {
+    const auto rows = manager()->libraryList()->findItems(name, Qt::MatchExactly);
+    return rows.isEmpty() ? -1 : manager()->libraryList()->row(rows.first());
+  }
+
+  // What of a reading the QC panel's and the history's dashboards still show, and the QC panel's
+  // overall result: a dashboard holds numbers, graphs and a verdict, none of them text.
+  QStringList readingsOnShow() const {
+    QStringList shown;
+    const auto dashboardShows = [&](const ColorMeasurementDashboard& dashboard, const QString& holder) {
+      if (!dashboard.ReferenceName.isEmpty()) shown << holder + " names the patch " + dashboard.ReferenceName;
+      if (dashboard.ToleranceLabel()->text() != Translations::kNoSelection())
+        shown << holder + " heading " + dashboard.ToleranceLabel()->text();
+      if (dashboard.LabSample()->hasSample) shown << holder + " sample values";
+      if (dashboard.labDelta()->hasSample) shown << holder + " difference";
+      if (dashboard.specCurve()->Sample) shown << holder + " spectrum";
+      if (dashboard.abGraph()->sample) shown << holder + " a*b* marker";
+      if (dashboard.lGraph()->Sample) shown << holder + " L* marker";
+    };
+    dashboardShows(*qc->ColorMeasurementDashboard1(), "QC dashboard");
+    dashboardShows(*history->ColorMeasurementDashboard1(), "history dashboard");
+    if (qc->statusColor != T7NCM::DEResults::None) shown << "QC result badge";
+    return shown;
+  }
 
   LibraryLookupControl* lookup() const {
     return static_cast<ToolsControl*>(window->tools[Shell::MainGUI::ToolsPage])->LibraryLookupControl1();
@@ -375,6 +448,7 @@ TEST_P(AccountSeparationTable, NothingOfTheFirstStaysAndGoingBackShowsItAgainAft
   leave(c.change);
   if (HasFatalFailure()) return;
   EXPECT_EQ(firstMarksOnShow(), QStringList()) << "right after the change";
+  EXPECT_EQ(readingsOnShow(), QStringList()) << "right after the change";
   recordButtonsLeadNowhere();
   EXPECT_EQ(history->PagePanel2()->currentIndex(), 0);
   ASSERT_TRUE(idle());
@@ -395,6 +469,9 @@ TEST_P(AccountSeparationTable, NothingOfTheFirstStaysAndGoingBackShowsItAgainAft
   if (c.shown == Shown::LibraryList) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return libraryRow(kFirstLibrary) >= 0; }, 15000));
   }
+  if (c.shown == Shown::LibraryPage) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return managerRow(kFirstLibrary) >= 0; }, 15000));
+  }
 }
 
 // Every change over every view.
@@ -402,12 +479,92 @@ std::vector<Case> everyCase() {
   std::vector<Case> cases;
   for (Change change : {Change::SignInAsOther, Change::OtherWorkspace})
     for (Shown shown : {Shown::PortalPage, Shown::OpenRecord, Shown::SearchLists, Shown::ResumedJob, Shown::TrendView,
-                        Shown::ColorBarList, Shown::LibraryList})
+                        Shown::ColorBarList, Shown::LibraryList, Shown::MeasuredSheet, Shown::LibraryPage})
       cases.push_back({change, shown});
   return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(ChangesAndViews, AccountSeparationTable, ::testing::ValuesIn(everyCase()), caseName);
+
+// --- Leaving the sign-in window after a sign-out ----------------------------------------------------
+
+// After a sign-out that kept the sheet for later, Escape in the sign-in window, which would end
+// the program, first says what stays and where: going back leaves the window open for the
+// sign-in, and only the user's word ends the program. With nothing left behind Escape ends it at
+// once, as a cancel of the sign-in does.
+class LeavingTheSignInRoadTest : public AccountSeparationRoadTest {
+protected:
+  // Signs out through the account menu and presses Escape in the sign-in window that follows;
+  // when the window stays open, signs in to the first workspace as typed. True when it stayed.
+  bool signOutAndPressEscape() {
+    bool stayedOpen = false;
+    answers["WinPortalLogin"] = [&](const ModalQuestions::Question& question) {
+      duringNextModal<WinPortalLogin::Window>([&](WinPortalLogin::Window& signIn) {
+        signIn.email->theText->setFocus();
+        QTest::keyClick(signIn.email->theText, Qt::Key_Escape);
+        stayedOpen = signIn.isVisible();
+        if (!stayedOpen) return;
+        signIn.email->setText(PortalStandIn::kDemoEmail);
+        signIn.pword->setText(PortalStandIn::kDemoPassword);
+        signIn.checkCanLoad();
+        signIn.loadButton->Press();
+        if (QTest::qWaitFor([&] { return !signIn.isVisible() || signIn.choosingWorkspace; }, 15000) &&
+            signIn.isVisible()) {
+          signIn.WorkspaceMenu->setCurrentIndex(int(signIn.mWorkspaceIDs.indexOf(demo.workspaceID)));
+          signIn.loadButton->Press();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !signIn.isVisible(); }, 15000));
+      });
+      return question.showModal();
+    };
+    choose("signout");
+    return stayedOpen;
+  }
+};
+
+TEST_F(LeavingTheSignInRoadTest, EscapeAfterASignOutThatKeptTheSheetAsksFirst) {
+  open();
+  if (HasFatalFailure()) return;
+  window->restoreUnsavedMeasurements();
+  searchFinds(kFirstJob);
+  history->ResumeMeasurementButton()->Press();
+  qc->TheColorBar()->setSelectedPatch(kFirstColour);
+  ASSERT_TRUE(qc->TheColorBar()->ApplyMeasurement(MeasuredJob::spectrum(3)));
+  answer(QStringLiteral("T7NMessageBoxThreeWay"), int(T7NMessageBoxThreeWay::Alternate));  // Keep
+
+  struct Row {
+    const char* name;
+    bool exit;
+  };
+  for (const Row row : {Row{"back to the sign-in", false}, Row{"exit", true}}) {
+    SCOPED_TRACE(row.name);
+    questions.clear();
+    answer(QStringLiteral("T7NMessageBoxConfirm"), row.exit);
+    const bool stayedOpen = signOutAndPressEscape();
+    const QStringList asked = this->asked(QStringLiteral("T7NMessageBoxConfirm"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().startsWith(Translations::kQuitWithoutSignIn() + "|")) << asked.first().toStdString();
+    EXPECT_TRUE(asked.first().contains(Translations::fill(Translations::kOneKeptSheetWaits(), 1,
+                                                          QDir::toNativeSeparators(T7NCM::systemFolder()))))
+        << asked.first().toStdString();
+    EXPECT_EQ(questions.last().choices, (QStringList{Translations::kBackToSignIn(), Translations::kQuit()}));
+    EXPECT_EQ(stayedOpen, !row.exit);
+    EXPECT_EQ(exitCodes, row.exit ? QList<int>{0} : QList<int>{});
+    if (!row.exit) {
+      ASSERT_TRUE(portalState.SelectedWorkspace());
+      ASSERT_TRUE(idle());
+    }
+  }
+}
+
+TEST_F(LeavingTheSignInRoadTest, EscapeAfterASignOutThatLeavesNothingEndsTheProgramAtOnce) {
+  open();
+  if (HasFatalFailure()) return;
+  window->restoreUnsavedMeasurements();
+  EXPECT_FALSE(signOutAndPressEscape());
+  EXPECT_TRUE(asked(QStringLiteral("T7NMessageBoxConfirm")).isEmpty());
+  EXPECT_EQ(exitCodes, QList<int>{0});
+}
 
 // --- Local colour bars go up where they were saved ------------------------------------------------
 

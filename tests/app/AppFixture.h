@@ -72,7 +72,7 @@ protected:
 
   App& app() {
     if (!mApp) {
-      mApp = EarlyStartup(portalState, shell.colorBars, shell.portalColorBars);
+      mApp = EarlyStartup(portalState, shell.colorBars, shell.portalColorBars, shell.work);
       mApp->MakeMainWindow = [] { return nullptr; };  // a main window that stays open
       QObject::connect(mApp.get(), &App::exitRequested, [this](int code) { exitCodes << code; });
       QObject::connect(mApp.get(), &App::started, [this] { ++startedCount; });

@@ -110,7 +110,7 @@ public:
     handStoresThePortalState(&portal);
     rememberSignIn(portal);
     ShellObjects shell;
-    std::unique_ptr<App> app = EarlyStartup(portal, shell.colorBars, shell.portalColorBars);
+    std::unique_ptr<App> app = EarlyStartup(portal, shell.colorBars, shell.portalColorBars, shell.work);
     app->MakeMainWindow = [] { return nullptr; };
     bool started = false;
     bool quit = false;

@@ -50,7 +50,7 @@ protected:
     AdminLock::setPasswordIterations(1000);  // the real count only makes every check slow
     ASSERT_TRUE(QDir().mkpath(path("data")));
     T7NCM::setSystemFolder(path("data"));
-    application = EarlyStartup(portalState, shell.colorBars, shell.portalColorBars);
+    application = EarlyStartup(portalState, shell.colorBars, shell.portalColorBars, shell.work);
     QObject::connect(application.get(), &App::exitRequested, [this](int code) { exitCodes << code; });
     // The simulated library of the maker's instruments answers the driver's questions.
     ThirdPartyLibraries::setFolder(QStringLiteral(ORVEL_INSTRUMENT_LIBRARY_DIR));

@@ -693,6 +693,66 @@ TEST_F(MeasuringRoadTest, KeysGivenToAFieldListOrTableNeverMeasureAndAKeyOnTheDa
   EXPECT_EQ(bandsOf(patches[Cyan]->SampleValue()), before[Cyan]);
 }
 
+// With the instrument ready, a plain key on the dashboard measures (a letter, the space bar, an
+// arrow); a shortcut never does, also one whose menu item is disabled and so reaches the panel,
+// nor Escape: the reading on show stays. Without an instrument Escape opens nothing.
+TEST_F(MeasuringRoadTest, OnlyPlainKeysMeasureAndEscapeNeverDoes) {
+  connectVexo(log);
+  const PatchSet::PatchList patches = showSheetBar();
+  scriptReadings({{{"M0", readings()[Yellow]}}, {{"M0", readings()[Cyan]}}, {{"M0", readings()[Magenta]}},
+                  {{"M0", readings()[Black]}}});
+  measureRow(patches, Yellow);
+  const Bands yellowRead = bandsOf(patches[Yellow]->SampleValue());
+  QTest::mouseClick(&dashboard(), Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_TRUE(dashboard().hasFocus());
+  const qsizetype commands = measureCommands().size();
+
+  struct Key {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const Key commandKeys[] = {
+      {"Escape", Qt::Key_Escape, {}},
+      {"Ctrl+S", Qt::Key_S, Qt::ControlModifier},
+      {"Ctrl+Shift+E", Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier},
+      {"Ctrl+R", Qt::Key_R, Qt::ControlModifier},
+      {"Alt+M", Qt::Key_M, Qt::AltModifier},
+      {"Meta+A", Qt::Key_A, Qt::MetaModifier},
+  };
+  for (const Key& key : commandKeys) {
+    MeasurementButton::wasPressed = nullptr;
+    QTest::keyClick(&dashboard(), key.key, key.modifiers);
+    EXPECT_EQ(MeasurementButton::wasPressed, nullptr) << key.name;
+  }
+  QTest::qWait(50);  // time for a reading wrongly asked for to land
+  EXPECT_EQ(measureCommands().size(), commands);
+  EXPECT_EQ(bandsOf(patches[Yellow]->SampleValue()), yellowRead) << "the reading on show was replaced";
+
+  const Key plainKeys[] = {{"a", Qt::Key_A, {}}, {"space", Qt::Key_Space, {}}, {"Down", Qt::Key_Down, {}}};
+  for (const Key& key : plainKeys) {
+    const auto before = patches[Yellow]->SampleValue();
+    dashboard().setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(&dashboard(), key.key, key.modifiers);
+    EXPECT_TRUE(eventually([&] { return patches[Yellow]->SampleValue() != before && !VEXO::isMeasuring(); }))
+        << key.name;
+  }
+  EXPECT_EQ(measureCommands().size(), commands + 3);
+
+  VEXO::Disconnect();
+  ASSERT_TRUE(eventually([] { return !VEXO::isConnected(); }));
+  questions.clear();
+  dashboard().setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(&dashboard(), Qt::Key_Escape);
+  QTest::qWait(50);
+  EXPECT_TRUE(questions.isEmpty()) << questions.value(0).kind.toStdString();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  QStringList opened;
+  for (const QWidget* shown : QApplication::topLevelWidgets())
+    if (shown->isVisible() && shown != window.get()) opened << shown->metaObject()->className();
+  EXPECT_EQ(opened, QStringList());
+}
+
 // --- Unsaved measurements at the end ---------------------------------------------------------------
 
 // Half a sheet's work on a home started as the program starts: the panel keeps what it has not
@@ -928,8 +988,10 @@ TEST_F(UnsavedSheetTest, TwoCopiesKeptSheetsAreBothRestoredInTurn) {
     return measured.toString("yyyy-MM-dd HH:mm:ss");
   };
   const auto waitingText = [](const QString& time) {
-    return Translations::kUnsavedSheetWaitsTitle() + "|" +
-           Translations::fill(Translations::kUnsavedSheetWaits(), QStringLiteral("Sheet 12"), time);
+    const QString sheet = Translations::fill(Translations::kUnsavedSheetNamed(), QStringLiteral("Sheet 12"),
+                                             Translations::fill(Translations::kUnsavedSheetMeasured(), kHalf,
+                                                                kProcessPatches, time));
+    return Translations::kUnsavedSheetWaitsTitle() + "|" + Translations::fill(Translations::kUnsavedSheetWaits(), sheet);
   };
   const auto restoredText = [](const QString& time) {
     return OEMControl::GetAppTitle() + "|" +
@@ -1268,6 +1330,172 @@ TEST_F(ReplacingTheSheetTest, ResumingASavedJobAsksFirst) {
 
 TEST_F(ReplacingTheSheetTest, SigningOutOfTheWorkspaceAsksFirst) {
   replaceOverEverySheet([&] { signOutFromTheAccountMenu(); });
+}
+
+// More sheets kept before others than any fixed count of files would hold are all kept. Where
+// one truly cannot be (a full disk), the user hears why, and how many kept earlier wait where;
+// the sheet stays on show and is kept once the disk has room.
+TEST_F(ReplacingTheSheetTest, EverySheetKeptBeforeAnotherIsKeptAndAFullDiskSaysWhyAndWhatWaits) {
+  constexpr int kSheets = 20;
+  const QDir folder(T7NCM::systemFolder());
+  const auto keptFiles = [&] { return folder.entryList({"unsaved-measurements*.json"}, QDir::Files).size(); };
+  answer("T7NMessageBoxThreeWay", answerFor(Choice::Keep, false));
+  for (int sheet = 0; sheet < kSheets; ++sheet) {
+    SCOPED_TRACE(sheet);
+    measureSheet(1, false);
+    const auto replacement = otherBar(false);
+    emit qc->ColorBarBuilder1()->AddPatchSet(replacement);
+    ASSERT_EQ(qc->TheColorBar()->patches, replacement);
+  }
+  EXPECT_TRUE(asked().filter("cannot be kept").isEmpty()) << asked().join(" | ").toStdString();
+  EXPECT_EQ(keptFiles(), kSheets);
+
+  measureSheet(1, false);
+  ASSERT_TRUE(eventually([&] { return keptFiles() == kSheets + 1; }));
+  const auto sheet = qc->TheColorBar()->patches;
+  {
+    const FileSizeLimit full(0);
+    emit qc->ColorBarBuilder1()->AddPatchSet(otherBar(false));
+  }
+  EXPECT_EQ(qc->TheColorBar()->patches, sheet) << "the sheet that could not be kept left the panel";
+  const QStringList told = asked().filter("cannot be kept on this computer now");
+  ASSERT_EQ(told.size(), 1) << asked().join(" | ").toStdString();
+  EXPECT_TRUE(told.first().contains(WriteFailure::describe(EFBIG))) << told.first().toStdString();
+  EXPECT_TRUE(told.first().contains(Translations::fill(Translations::kKeptSheetsWait(), kSheets,
+                                                       QDir::toNativeSeparators(folder.path()))))
+      << told.first().toStdString();
+  // With room again the same command keeps it.
+  emit qc->ColorBarBuilder1()->AddPatchSet(otherBar(false));
+  EXPECT_NE(qc->TheColorBar()->patches, sheet);
+  EXPECT_EQ(keptFiles(), kSheets + 1);
+}
+
+// A sheet taken in brings its own job name, or none, never that of the sheet kept before it.
+TEST_F(ReplacingTheSheetTest, ASheetTakenInAfterKeepStartsWithItsOwnJobName) {
+  struct Row {
+    const char* name;
+    std::function<void()> command;
+    QString jobName;
+  };
+  const QString job = jobFile(), cgats = cgatsFile();
+  const QList<Row> rows = {
+      {"QC results imported", [&] { answer("open-file", job); chooseMenuItem("FileImportresultsfromfile"); },
+       PatchSet::LoadJobFile(job)->Name},
+      {"CGATS imported", [&] { answer("open-file", cgats); chooseMenuItem("FilekImportCGATs"); }, ""},
+      {"CGATS dropped", [&] { dropOnTheBar(cgats); }, ""},
+      {"bar chosen in the list", [&] { emit qc->ColorBarBuilder1()->AddPatchSet(otherBar(false)); }, "Other bar"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    measureSheet(kHalf);
+    answer("T7NMessageBoxThreeWay", answerFor(Choice::Keep, false));
+    const auto kept = qc->TheColorBar()->patches;
+    row.command();
+    ASSERT_NE(qc->TheColorBar()->patches, kept);
+    EXPECT_EQ(dashboard().getJobName(), row.jobName);
+    EXPECT_EQ(dashboard().getComment(), "");
+  }
+}
+
+// Two sheets of one job kept by copies that have ended are offered each with what tells them
+// apart: the bar, how much of it is measured and when; and the offer, like the restore, keeps
+// the time each was measured through every later keep.
+TEST_F(ReplacingTheSheetTest, KeptSheetsAreOfferedByBarPatchesAndTheTimeTheyWereMeasured) {
+  const QDateTime first = QDateTime::currentDateTime().addSecs(-7200), second = first.addSecs(1800);
+  const auto keepAsAnEndedCopy = [&](const std::shared_ptr<PatchSet>& bar, const QDateTime& measuredAt) {
+    UnsavedBarRecovery other(T7NCM::systemFolder());
+    ASSERT_TRUE(other.claimFree());
+    ASSERT_TRUE(other.keep(*bar, {"Sheet K1", {}, {}, measuredAt}));
+    QFile file(other.file());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(measuredAt, QFileDevice::FileModificationTime));
+  };
+  window.reset();  // this copy has ended too
+  removeKeptFiles();
+  auto bigger = otherBar(true);
+  bigger->Name = QStringLiteral("Bar Six");
+  bigger->addPatch(processPatch(2), false);
+  keepAsAnEndedCopy(otherBar(true), first);
+  keepAsAnEndedCopy(bigger, second);
+
+  // The messages are read a while, as a user reads them: the panel's keeping runs meanwhile.
+  answers["message"] = [](const ModalQuestions::Question&) {
+    QTest::qWait(50);
+    return QVariant();
+  };
+  answer("T7NMessageBoxConfirm", false);  // Later
+  startAgain();
+  const QString at = first.toString("yyyy-MM-dd HH:mm:ss");
+  EXPECT_EQ(asked(), QStringList{OEMControl::GetAppTitle() + "|" +
+                                 Translations::fill(Translations::kUnsavedMeasurementsRestored(), "Sheet K1", at)});
+  const QString offered = Translations::fill(
+      Translations::kUnsavedSheetNamedOnBar(), "Sheet K1", "Bar Six",
+      Translations::fill(Translations::kUnsavedSheetMeasured(), 2, 3, second.toString("yyyy-MM-dd HH:mm:ss")));
+  EXPECT_EQ(asked("T7NMessageBoxConfirm"),
+            QStringList{Translations::kUnsavedSheetWaitsTitle() + "|" +
+                        Translations::fill(Translations::kUnsavedSheetWaits(), offered)});
+  QTest::qWait(50);
+  // The restored sheet's file, written again since, still tells when it was measured, for a
+  // start after a kill.
+  QStringList times;
+  const QDir folder(T7NCM::systemFolder());
+  for (const QString& name : folder.entryList({"unsaved-measurements*.json"}, QDir::Files))
+    if (const auto kept = UnsavedBarRecovery::read(contentOf(folder.filePath(name))))
+      times << kept->entries.measuredAt.toString("yyyy-MM-dd HH:mm:ss");
+  times.sort();
+  EXPECT_EQ(times, (QStringList{at, second.toString("yyyy-MM-dd HH:mm:ss")}));
+}
+
+// A sheet kept at the quit comes back under its name, however it was named: typed into the
+// dashboard, by the bar chosen for it or by the job file it came from; and again after a second
+// quit that keeps it once more.
+TEST_F(ReplacingTheSheetTest, ASheetKeptAtTheQuitComesBackUnderItsName) {
+  struct Row {
+    const char* name;
+    std::function<void()> takeIn;
+  };
+  auto small5 = otherBar(true);
+  small5->Name = QStringLiteral("small5");
+  const QString file = path("small5.vexom");
+  ASSERT_TRUE(small5->saveJobFile(file));
+  const QList<Row> rows = {
+      {"typed", [&] {
+         measureSheet(kHalf);
+         dashboard().setJobName("small5");
+       }},
+      {"bar chosen in the list", [&] {
+         auto bar = otherBar(false);
+         bar->Name = QStringLiteral("small5");
+         emit qc->ColorBarBuilder1()->AddPatchSet(bar);
+         if (!VEXO::isConnected()) connectVexo(log);
+         scriptReadings({{{"M0", readings()[Cyan]}}});
+         measureRow(qc->TheColorBar()->patches->getAllPatches(), 0);
+       }},
+      {"job file imported", [&] {
+         answer("open-file", file);
+         chooseMenuItem("FileImportresultsfromfile");
+       }},
+  };
+  const QString restored = OEMControl::GetAppTitle() + "|" + Translations::kUnsavedMeasurementsRestored().section('"', 0, 0) + "\"small5\"";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    answers.clear();
+    answer("T7NMessageBoxConfirm", true);  // an empty sheet's bar may go
+    answer("T7NMessageBoxThreeWay", answerFor(Choice::Discard, false));  // the last row's sheet goes
+    dashboard().setJobName({});  // nor does its name
+    row.takeIn();
+    answers.clear();
+    answer("T7NMessageBoxConfirm", false);              // Keep, of a half sheet
+    answer("T7NMessageBoxThreeWay", int(T7NMessageBoxThreeWay::Extra));  // Keep, of a whole one
+    for (int start = 0; start < 2; ++start) {
+      SCOPED_TRACE(start);
+      MenuItems::find("FileQuit")->trigger();
+      startAgain();
+      EXPECT_EQ(asked().filter(restored).size(), 1) << asked().join(" | ").toStdString();
+      EXPECT_EQ(dashboard().getJobName(), "small5");
+    }
+    answers.clear();
+  }
 }
 
 // The copy the test above starts and kills, a program of its own: with half a sheet measured it

@@ -90,7 +90,7 @@ ORVEL_CHILD_PROGRAM(PortalOutageStart) {
   handStoresThePortalState(&portal);
   const auto takeBack = qScopeGuard([] { handStoresThePortalState(nullptr); });
   ShellObjects shell;
-  const std::unique_ptr<App> app = EarlyStartup(portal, shell.colorBars, shell.portalColorBars);
+  const std::unique_ptr<App> app = EarlyStartup(portal, shell.colorBars, shell.portalColorBars, shell.work);
   WinPortalLogin::Window::install(portal);
   TitleReporter window(portal);
   app->MakeMainWindow = [&window] { return &window; };

@@ -72,7 +72,7 @@ ORVEL_CHILD_PROGRAM(SavedSignInStart) {
   handStoresThePortalState(&portal);
   const auto takeBack = qScopeGuard([] { handStoresThePortalState(nullptr); });
   ShellObjects shell;
-  const std::unique_ptr<App> app = EarlyStartup(portal, shell.colorBars, shell.portalColorBars);
+  const std::unique_ptr<App> app = EarlyStartup(portal, shell.colorBars, shell.portalColorBars, shell.work);
   WinPortalLogin::Window::install(portal);
   SyncStatusReporter window(portal);
   app->MakeMainWindow = [&window] { return &window; };

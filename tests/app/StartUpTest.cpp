@@ -19,6 +19,8 @@
 #include "storage/T7NDictionary.h"
 #include "support/FileSizeLimit.h"
 #include "support/MeasuredJob.h"
+#include "support/ResignedPages.h"
+#include "storage/StorageSettings.h"
 #include "library_server/T7NServerSocket.h"
 #include "portal/QVDPortalSettings.h"
 #include "cloud_libraries/TintoryManager.h"
@@ -152,6 +154,36 @@ TEST_F(AppTest, DamagedToleranceSetIsKeptAsideAndTheDefaultsAreUsed) {
   EXPECT_EQ(kept.readAll(), "{ damaged");
   ASSERT_NE(T7NCM::defaultTolerance(), nullptr);
   EXPECT_DOUBLE_EQ(T7NCM::defaultTolerance()->ToleranceSpot, 3.0);
+}
+
+// A colour-bar file with a damaged page, signed with its key as a faulty write leaves it: kept
+// aside, told once with what the new file holds, and the bars that still read are listed.
+TEST_F(AppTest, DamagedColourBarFileIsKeptAsideAndTheBarsThatReadAreListed) {
+  rememberSignIn();
+  QDir().mkpath(dataFolder());
+  {
+    const auto store = T7NApp::OpenColorBarDatabase(dataFolder());
+    ASSERT_TRUE(store);
+    for (int i = 1; i <= 40; ++i)
+      store->prepare("insert into colorbar (id, data) values (?, ?)")
+          .bindText(1, QString("bar-%1").arg(i))
+          .bindText(2, QString(R"({"id":"bar-%1","name":"Bar %1","notes":"%2"})").arg(i).arg(QString(60, 'n')))
+          .step();
+  }
+  {
+    ResignedPages pages(dataFile("colorbars.db"), StorageSettings::colorBarDatabaseKey());
+    ASSERT_TRUE(pages.pointFirstCellOutside(pages.pagesOfKind(0x0d).last()));
+  }
+  start();
+  EXPECT_EQ(startedCount, 1);
+  ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+  EXPECT_TRUE(messages[0].contains(dataFile("colorbars.db.damaged"))) << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].contains("colour bars that could still be read")) << messages[0].toStdString();
+  ASSERT_NE(T7NApp::ColorBars(), nullptr);
+  Sqlite::Statement count = T7NApp::ColorBars()->prepare("select count(*) from colorbar");
+  ASSERT_TRUE(count.step());
+  EXPECT_GT(count.columnInt64(0), 20);
+  EXPECT_LT(count.columnInt64(0), 40);
 }
 
 TEST_F(AppTest, DamagedAdministratorLockOpensLockedAndTheKeptFileStaysAlone) {

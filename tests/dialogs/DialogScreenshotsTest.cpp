@@ -11,6 +11,7 @@
 #include "dialogs/ToleranceUpdateDialogue.h"
 #include "library_store/SpotColorLibrary.h"
 #include "support/ScreenshotsFixture.h"
+#include "texts/Translations.h"
 
 namespace {
 
@@ -33,6 +34,35 @@ TEST_P(DialogScreenshotsTest, ThreeWayBox) {
   T7NMessageBoxThreeWay box("Remove patches", "Remove the selected patch or all patches?\n\nThis cannot be undone.",
                             "Selected", "All");
   save(box, "three-way-box");
+}
+
+// The boxes about sheets kept for a later start, with their longest texts: a folder path, two
+// sentences of what stays, a sheet told by its bar, patches and time.
+TEST_P(DialogScreenshotsTest, KeptSheetBoxes) {
+  const QString folder = QStringLiteral("/home/press-operator/.local/share/Vexo Orvel 2");
+  T7NMessageBoxConfirm exit(
+      Translations::kQuitWithoutSignIn(),
+      Translations::fill(Translations::kQuitWithoutSignInLeaves(),
+                         Translations::fill(Translations::kKeptSheetsWait(), 3, folder) + "\n\n" +
+                             Translations::kPortalSyncStops()),
+      Translations::kQuit(), Translations::kBackToSignIn(), true);
+  save(exit, "exit-without-sign-in");
+  T7NMessageBoxConfirm waits(
+      Translations::kUnsavedSheetWaitsTitle(),
+      Translations::fill(Translations::kUnsavedSheetWaits(),
+                         Translations::fill(Translations::kUnsavedSheetNamedOnBar(), "Sheet K1", "Bar Six",
+                                            Translations::fill(Translations::kUnsavedSheetMeasured(), 3, 6,
+                                                               "2027-01-01 01:40:07"))),
+      Translations::kRestoreItNow(), Translations::kLater(), true);
+  save(waits, "kept-sheet-waits");
+  T7NMessageBox cannot("Vexo Orvel 2",
+                       Translations::fill(Translations::kCannotKeepSheet(),
+                                          "The disk is full. Free some space on it, or choose another disk, and save "
+                                          "again.\n\n",
+                                          folder) +
+                           "\n\n" + Translations::fill(Translations::kKeptSheetsWait(), 20, folder),
+                       {}, {});
+  save(cannot, "kept-sheet-cannot-be-kept");
 }
 
 TEST_P(DialogScreenshotsTest, NameBox) {

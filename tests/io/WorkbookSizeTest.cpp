@@ -12,22 +12,25 @@ using namespace ExcelReader;
 namespace {
 
 const QString kPrefix = "The workbook \"book.xlsx\" could not be read: ";
-const QString kPastSeven = " takes the workbook past 7 cells, the most a workbook may hold here (sheets, rows, columns, "
-                         "merged areas, links, shared texts and text runs count). Split its data over smaller workbooks, or "
-                         "raise the setting \u201Cworkbookcelllimit\u201D.";
+const QString kPastSeventeen = " takes the workbook past 17 cells, the most a workbook may hold here (sheets, rows, columns, "
+                          "merged areas, links, shared texts, text runs and the elements of relationships, styles and "
+                          "names count). Split its data over smaller workbooks, or raise the setting "
+                          "\u201Cworkbookcelllimit\u201D.";
 
 using WorkbookSizeTest = WorkbookTest;
 
 QByteArray repeated(const char* element, int count) { return QByteArray(element).repeated(count); }
 
 TEST_F(WorkbookSizeTest, CellsRowsAndRunsCountAgainstTheSetting) {
-  IoSettings::setWorkbookCellLimit(7);  // the sheet counts as one
+  // The sheet counts as one, and each of the five elements of the workbook part and its
+  // relationships as two: six are left for the sheet's content. The shared texts come first.
+  IoSettings::setWorkbookCellLimit(17);
   struct Case {
     const char* what;
     Parts parts;
     QString refusedBy;  // empty: read
   };
-  const QByteArray eightRuns = "<sst><si>" + repeated("<r><t>x</t></r>", 7) + "</si></sst>";
+  const QByteArray eighteenRuns = "<sst><si>" + repeated("<r><t>x</t></r>", 17) + "</si></sst>";
   const Case cases[] = {
       {"one row of five cells, four of them empty",
        oneSheet(sheetOf(R"(<sheetData><row r="1"><c/><c r="B1" t="n"/><c r="C1"><v>7</v></c><c/><c/></row></sheetData>)"))},
@@ -43,15 +46,18 @@ TEST_F(WorkbookSizeTest, CellsRowsAndRunsCountAgainstTheSetting) {
       {"runs of an inline string",
        oneSheet(sheetOf("<sheetData><row><c t=\"inlineStr\"><is>" + repeated("<r><t>x</t></r>", 5) + "</is></c></row></sheetData>")),
        "the sheet \"Sheet1\""},
-      {"runs of a shared string", oneSheet(sheetOf(""), {{"xl/sharedStrings.xml", eightRuns}}), "xl/sharedStrings.xml"},
+      {"runs of a shared string", oneSheet(sheetOf(""), {{"xl/sharedStrings.xml", eighteenRuns}}), "xl/sharedStrings.xml"},
       {"plain shared strings",
-       oneSheet(sheetOf(""), {{"xl/sharedStrings.xml", "<sst>" + repeated("<si><t>x</t></si>", 8) + "</sst>"}}),
+       oneSheet(sheetOf(""), {{"xl/sharedStrings.xml", "<sst>" + repeated("<si><t>x</t></si>", 18) + "</sst>"}}),
        "xl/sharedStrings.xml"},
+      {"shared strings beside the package's own elements",
+       oneSheet(sheetOf(""), {{"xl/sharedStrings.xml", "<sst>" + repeated("<si><t>x</t></si>", 14) + "</sst>"}}),
+       "xl/_rels/workbook.xml.rels"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (!c.refusedBy.isEmpty()) {
-      EXPECT_EQ(failure(c.parts).toStdString(), (kPrefix + c.refusedBy + kPastSeven).toStdString());
+      EXPECT_EQ(failure(c.parts).toStdString(), (kPrefix + c.refusedBy + kPastSeventeen).toStdString());
       continue;
     }
     const auto workbook = open(c.parts);
@@ -112,14 +118,18 @@ TEST_F(WorkbookSizeTest, ASheetPartListedManyTimesIsReadOnce) {
                   xml(R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)")},
                  {"xl/worksheets/sheet1.xml", sheetOf(R"(<sheetData><row r="2"><c r="B2"><v>5</v></c></row></sheetData>)")}};
   };
-  IoSettings::setWorkbookCellLimit(30);
+  IoSettings::setWorkbookCellLimit(46);
   const struct {
     const char* what;
     int times;
     QString refusal;  // empty: opens
   } cases[] = {
+      // Each listing counts three times, twice as an element of the workbook part and once as a
+      // sheet: 12 listings take 36 of the 46, the two relationships' elements and the two around
+      // the list 8, the row and its cell the rest.
       {"listed twelve times", 12, {}},
-      {"listed past the cells", 29, kPrefix + "the sheet \"S28\" takes the workbook past 30 cells"},
+      {"listed past the cells", 13, kPrefix + "the sheet \"S10\" takes the workbook past 46 cells"},
+      {"listed past the cells within the workbook part", 20, kPrefix + "xl/workbook.xml takes the workbook past 46 cells"},
       {"listed past the sheets a workbook may hold", int(Workbook::kSheetLimit) + 1,
        kPrefix + "xl/workbook.xml lists more than 4,096 sheets, more than a workbook may hold here."},
   };

@@ -221,8 +221,9 @@ TEST_F(T7NAppJobs, TheReturnedCopyOfALargeJobIsTheJobTheHistoryReadsBack) {
       curves += optimal.toObject().contains("optimalcurve") ? 1 : 0;
     }
     EXPECT_GT(curves, patches / 4);
-    if (curvesAgain) {
-      // The record written patch by patch on several threads is Qt's text of the whole record.
+    {
+      // The record written patch by patch, the large sheet's split on the pool, is Qt's text of the
+      // whole record.
       Sqlite::Statement row = db().prepare("select data from history where id = ?");
       row.bindText(1, stored->ID);
       ASSERT_TRUE(row.step());

@@ -14,11 +14,12 @@ struct ChartWorkbook {
 
   int bands() const { return (730 - 380) / stepNm + 1; }
   int columns() const { return 6 + conditions * (6 + bands()); }
-  // What the reader counts against its cell limit: the sheet, every cell, every row and every
-  // shared text (the header's names and each patch's identifier and name).
+  // What the reader counts against its cell limit: the sheet, every cell, every row, every
+  // shared text (the header's names and each patch's identifier and name), and the five elements
+  // of the workbook part and its relationships, two each.
   qint64 counted() const {
     const qint64 rows = patches + 1;
-    return 1 + rows * columns() + rows + columns() + 2LL * patches;
+    return 1 + rows * columns() + rows + columns() + 2LL * patches + 10;
   }
 
   // Writes the package to `path`.

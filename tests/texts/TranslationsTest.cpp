@@ -24,7 +24,7 @@ const QList<TableRow>& tableRows() {
 }
 
 TEST(TranslationsTable, HoldsEveryTextReachableByFunctionAndByFullName) {
-  ASSERT_EQ(tableRows().size(), 633);
+  ASSERT_EQ(tableRows().size(), 643);
   const QString absent = QStringLiteral("<absent>");
   for (const TableRow& row : tableRows()) {
     SCOPED_TRACE(row.fullName.toStdString());
@@ -57,7 +57,10 @@ TEST(TranslationsTable, PlaceholdersStandOnlyInTheTextsThatCallersFill) {
       {"Translations.kPreparingTheHistoryMinutesLeft", 1}, {"Translations.kPreparingTheHistorySecondsLeft", 1},
       {"Translations.kResumeAllOrOneCompatible", 2},    {"Translations.kSpecfifyNewNameForRemoteLibrary", 1},
       {"Translations.kSupportedDevices", 1},            {"Translations.kUnsavedMeasurementsRestored", 2},
-      {"Translations.kUnsavedSheetWaits", 2},
+      {"Translations.kUnsavedSheetWaits", 1},           {"Translations.kUnsavedSheetMeasured", 3},
+      {"Translations.kUnsavedSheetNamed", 2},           {"Translations.kUnsavedSheetNamedOnBar", 3},
+      {"Translations.kCannotKeepSheet", 2},             {"Translations.kKeptSheetsWait", 2},
+      {"Translations.kOneKeptSheetWaits", 2},           {"Translations.kQuitWithoutSignInLeaves", 1},
       {"Translations.kVersionAvailableForDownload", 1},
   };
   EXPECT_EQ(placeholders, expected);
