@@ -31,7 +31,6 @@
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
 #include <limits>
-#include <sqlcipher/sqlite3.h>
 
 #include "job_history/HistorySalvage.h"
 #include "platform/UserActivity.h"
