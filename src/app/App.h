@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
+#include <QWidget>
 #include <functional>
 #include <atomic>
 #include <memory>
@@ -116,8 +119,8 @@ private:
   void recoverDamagedHistory();
   // A damaged history kept aside: the new history `newHistory` gives (made on the worker, or the
   // one already open) takes saves at once, while the jobs that still read in the damaged file
-  // come over on the worker, the repair window standing in front of the main window; the end is
-  // told with how many came back.
+  // come over on the worker, told in the repair window, a window of its own, and on the History
+  // page; the end is told with how many came back.
   void repairHistory(std::shared_ptr<T7NApp::HistoryRecovery> recovery,
                      std::function<std::shared_ptr<Sqlite::Connection>()> newHistory, bool alreadyInUse);
   void showMainWindow();
@@ -135,6 +138,7 @@ private:
   enum class HistoryCheckState { None, Running, FoundSound } mHistoryCheckState = HistoryCheckState::None;
   bool mSessionEnding = false;
   int mHistoryRepairs = 0;  // under way
+  QList<QPointer<QWidget>> mRepairWindows;  // top-level windows of the repairs, closed at their end
   bool mStarted = false;
   bool mPortalStartsBehindWindow = false;  // started from the offline snapshot, the portal to follow
 };

@@ -31,11 +31,17 @@ HistoryPreparationWindow::HistoryPreparationWindow(Purpose purpose, QWidget* par
   resize(420, sizeHint().height());
 }
 
-void HistoryPreparationWindow::tell(int done, int total) {
-  mBar->setRange(0, total);
-  mBar->setValue(done);
-  if (!mTimeLeft || total <= 0) return;
-  const double share = double(done) / total;
+void HistoryPreparationWindow::tell(qint64 done, qint64 total) {
+  if (total <= 0) {
+    mBar->setRange(0, 0);
+    return;
+  }
+  // In thousandths, so that any count fits the bar's range.
+  constexpr int kSteps = 1000;
+  mBar->setRange(0, kSteps);
+  mBar->setValue(int(std::clamp<qint64>(done, 0, total) * kSteps / total));
+  if (!mTimeLeft) return;
+  const double share = double(std::clamp<qint64>(done, 0, total)) / double(total);
   if (mFirstShare < 0) {
     // The time left is what the work done since this first word took, for the work still to do.
     mFirstShare = share;

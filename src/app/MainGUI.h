@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "instruments/T7NDeviceNotifier.h"
 #include "portal_state/QVDPortal.h"
@@ -87,6 +89,9 @@ public:
   QScreen* getCurrentDisplay() const;
   void ContinueMeasurement(const Jobs& jobs);
   void LoadJobsToHistory(const Jobs& jobs, const QString& patchName);
+  // How far the repair of a damaged history is, told on the History page; none once it ended
+  // (HistoryControl::showHistoryRepair).
+  void showHistoryRepair(std::optional<std::pair<qint64, qint64>> progress);
   int selectedPage() const;
 
   // --- Instrument actions (MainGUIInstruments.cpp) ----------------------------------------------

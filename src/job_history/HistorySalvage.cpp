@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QSet>
 #include <QVariant>
@@ -20,6 +22,7 @@ namespace {
 
 const QString kJournalSuffix = QStringLiteral("-journal");
 const QString kClosedSuffix = QStringLiteral(".closed");
+const QString kSaltSuffix = QStringLiteral(".salt");
 
 // The files a write of this run found damaged: their close is not noted, so that the next start
 // checks them and repairs what it finds.
@@ -41,10 +44,18 @@ constexpr int kMostLengthening = 16;
 // Failures that come from the file's bytes, not from its key, its lock or the disk.
 bool isDamage(const Sqlite::SqliteException& error) { return error.damage(); }
 
+// The salt the file had while it was sound (see noteSalt); empty when none was kept.
+QByteArray keptSaltOf(const QString& file) {
+  QFile note(file + kSaltSuffix);
+  return note.open(QIODevice::ReadOnly) ? note.read(64) : QByteArray();
+}
+
 // SQLCipher tells a damaged first page as it tells another key: "not a database". The key that
-// reads the file's other pages tells the two apart.
+// reads the file's other pages tells the two apart, under the file's own salt, or under the one
+// kept for it when its first bytes are destroyed too: a page of the file read with the kept salt
+// is this file's, which another key or another file cannot give.
 bool firstPageDamaged(const QString& file, const QString& key) {
-  const SqlitePages::File pages(file, key);
+  const SqlitePages::File pages(file, key, keptSaltOf(file));
   return !key.isEmpty() && pages.readable() && pages.page(1).isEmpty();
 }
 
@@ -214,6 +225,15 @@ void noteFoundDamaged(const QString& file) {
   gFoundDamaged.insert(QFileInfo(file).absoluteFilePath());
 }
 
+void noteSalt(const QString& file) {
+  const QByteArray salt = SqlitePages::File::saltOf(file);
+  if (salt.isEmpty() || keptSaltOf(file) == salt) return;
+  // Written whole or not at all; one that cannot be written leaves a destroyed head unread, as
+  // before there were notes.
+  QSaveFile note(file + kSaltSuffix);
+  if (note.open(QIODevice::WriteOnly) && note.write(salt) == salt.size()) note.commit();
+}
+
 QString keepAside(const QString& file) {
   QString aside = file + QStringLiteral(".damaged");
   for (int number = 2; QFileInfo::exists(aside) || QFileInfo::exists(aside + kJournalSuffix); ++number)
@@ -226,13 +246,18 @@ QString keepAside(const QString& file) {
   // A journal left beside the new file would be played back into it.
   const QString journal = file + kJournalSuffix;
   if (QFileInfo::exists(journal) && !QFile::rename(journal, aside + kJournalSuffix)) QFile::remove(journal);
+  // The salt goes with the file it belongs to; one left from an earlier file of the name is not
+  // this one's.
+  QFile::remove(aside + kSaltSuffix);
+  if (!QFile::rename(file + kSaltSuffix, aside + kSaltSuffix)) QFile::remove(file + kSaltSuffix);
   return aside;
 }
 
-Salvaged copyReadableJobs(const QString& damagedFile, const QString& key, Connection& into) {
+Salvaged copyReadableJobs(const QString& damagedFile, const QString& key, Connection& into,
+                          const SalvageProgress& progress) {
   {
-    const SqlitePages::File pages(damagedFile, key);
-    if (pages.readable()) return copyReadablePages(pages, into);
+    const SqlitePages::File pages(damagedFile, key, keptSaltOf(damagedFile));
+    if (pages.readable()) return copyReadablePages(pages, into, progress);
   }
   // Not enciphered as this program's SQLCipher writes (nor plain): only SQLite can read it, as
   // far as it reads. The file is given back its own length whatever happens here (see openShortened).
@@ -247,7 +272,10 @@ Salvaged copyReadableJobs(const QString& damagedFile, const QString& key, Connec
   copyRows(*from, into, QStringLiteral("metadata"), ofCopiedJob);
   copyRows(*from, into, QStringLiteral("colors"), ofCopiedJob);
   transaction.commit();
-  return {int(jobs.size()), 0, 0};
+  Salvaged salvaged;
+  salvaged.recovered = int(jobs.size());
+  salvaged.countRead = false;  // nothing here counts what the file held
+  return salvaged;
 }
 
 }  // namespace HistorySalvage

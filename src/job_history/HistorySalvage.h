@@ -84,22 +84,37 @@ private:
 // that the next start checks it and repairs it.
 void noteFoundDamaged(const QString& file);
 
-// Moves the damaged file, and the journal that belongs to it, out of the way of a new one: the
-// path it was moved to, or empty when it stays where it is.
+// Keeps the salt of the history file (its first bytes, which every page's key depends on) in a
+// note beside it, "<file>.salt", when the note does not hold it yet: with the file's head
+// destroyed, its other pages still read under the kept salt (SqlitePages::File). For a file
+// that opened, whose salt is then sound. The salt is no secret: the file itself holds it plain.
+void noteSalt(const QString& file);
+
+// Moves the damaged file, and the journal and salt note that belong to it, out of the way of a
+// new one: the path it was moved to, or empty when it stays where it is.
 QString keepAside(const QString& file);
 
-// What a salvage gave back: the jobs copied, and of those left behind, the ones some row of the
-// file still names (their own rows did not read), and how many of those the portal holds.
+// What a salvage gave back: the jobs copied, and the jobs left behind: as many as the file's own
+// count of its jobs says are missing, or as some row of the file still names where that count
+// did not read. Of those, how many the portal holds, and how many nothing in the file tells of
+// (their key rows did not read either), so that whether the portal holds them is not known.
 struct Salvaged {
   int recovered = 0;
   int lost = 0;
   int lostOnPortal = 0;
+  int lostUntold = 0;
+  bool countRead = true;  // false: more jobs than `lost` may have been lost
 };
+
+// How far a salvage is: `done` of `total` steps, total 0 while it cannot be told. Told on the
+// salvage's thread.
+using SalvageProgress = std::function<void(qint64 done, qint64 total)>;
 
 // Copies every job of the damaged file whose record still reads, whatever page is damaged, with
 // its metadata and colours, into the new history, a share at a time, so that jobs can be saved
 // into it meanwhile. A job whose record cannot be read is passed over; a failure to write into
 // the new history raises.
-Salvaged copyReadableJobs(const QString& damagedFile, const QString& key, Sqlite::Connection& into);
+Salvaged copyReadableJobs(const QString& damagedFile, const QString& key, Sqlite::Connection& into,
+                          const SalvageProgress& progress = {});
 
 }  // namespace HistorySalvage

@@ -193,13 +193,16 @@ std::shared_ptr<Sqlite::Connection> newHistoryInPlaceOf(const QString& file, con
   return HistoryDB().GetDatabase(file, key, HistoryDB::kVersion);
 }
 
-void copyJobsOfDamaged(const QString& aside, const QString& key, Sqlite::Connection& into, HistoryRecovery* recovery) {
+void copyJobsOfDamaged(const QString& aside, const QString& key, Sqlite::Connection& into, HistoryRecovery* recovery,
+                       const HistorySalvage::SalvageProgress& progress = {}) {
   try {
-    const HistorySalvage::Salvaged salvaged = HistorySalvage::copyReadableJobs(aside, key, into);
+    const HistorySalvage::Salvaged salvaged = HistorySalvage::copyReadableJobs(aside, key, into, progress);
     if (recovery) {
       recovery->recoveredJobs = salvaged.recovered;
       recovery->lostJobs = salvaged.lost;
       recovery->lostJobsOnPortal = salvaged.lostOnPortal;
+      recovery->lostJobsUntold = salvaged.lostUntold;
+      recovery->jobCountRead = salvaged.countRead;
     }
   } catch (const Sqlite::SqliteException& error) {
     qWarning().noquote() << "The jobs of the damaged history could not be copied:" << error.what();
@@ -216,6 +219,9 @@ std::shared_ptr<Sqlite::Connection> readyForUse(std::shared_ptr<Sqlite::Connecti
   // a file changed since this program's last clean close can hold one: a run that ended unclean,
   // another program, an older version or a salvage wrote it.
   HistoryJobKeys::fillMissing(*database, !closedCleanly);
+  // Opened, the file's salt is sound: kept, so that a head destroyed later does not take the
+  // rest of the file with it.
+  HistorySalvage::noteSalt(file);
   // A check still to come keeps the close from being noted until it found the file sound.
   return HistorySalvage::closingNoted(std::move(database), file, recovery ? recovery->pendingCheck : nullptr);
 }
@@ -257,9 +263,10 @@ std::shared_ptr<Sqlite::Connection> StartNewHistory(const QString& folder, Histo
   return readyForUse(std::move(database), file, true, nullptr);
 }
 
-void RecoverDamagedJobs(Sqlite::Connection& history, HistoryRecovery& recovery) {
+void RecoverDamagedJobs(Sqlite::Connection& history, HistoryRecovery& recovery,
+                        const HistorySalvage::SalvageProgress& progress) {
   if (recovery.damagedFile.isEmpty()) return;
-  copyJobsOfDamaged(recovery.damagedFile, StorageSettings::historyDatabaseKey(), history, &recovery);
+  copyJobsOfDamaged(recovery.damagedFile, StorageSettings::historyDatabaseKey(), history, &recovery, progress);
   const auto lock = history.lock();
   HistoryJobKeys::fillMissing(history);
 }

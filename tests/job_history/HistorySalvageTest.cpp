@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSet>
 #include <functional>
 #include <ostream>
@@ -33,6 +34,7 @@ struct Damage {
   std::function<void(QFile& file, const Place& place)> apply;
   int mostLost;  // jobs whose own rows the damage may hit
   bool takesKeyRows = false;  // the damage may take what the history knew of jobs on the portal
+  bool keepsCount = true;     // the file's count of its jobs still reads
 };
 
 void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
@@ -47,6 +49,15 @@ void changePages(QFile& file, qint64 first, qint64 count = 1) {
     file.seek(from);
     file.write(bytes);
   }
+}
+
+// Writes random bytes over [from, from + length), as a stray write or a failing disk does: with
+// `from` 0 the salt goes too.
+void randomBytes(QFile& file, qint64 from, qint64 length) {
+  QByteArray noise(length, '\0');
+  for (char& byte : noise) byte = char(QRandomGenerator::global()->bounded(256));
+  file.seek(from);
+  file.write(noise);
 }
 
 class HistorySalvageTest : public T7NAppTest, public ::testing::WithParamInterface<Damage> {
@@ -114,24 +125,34 @@ TEST_P(HistorySalvageTest, EveryJobWhoseRowsReadComesBackWholeAndTheLostAreCount
     EXPECT_EQ(jobIn(*history, id, withPortal), jobIn(*sound, id, withPortal)) << "job " << soundIDs.indexOf(id) + 1;
   }
 
-  // What the remaining key rows name of the jobs left behind: every one of them, unless the cut
-  // took their key rows too.
+  // Every job left behind is counted, also one that nothing left in the file names; of those the
+  // portal holds, every one whose key row still reads is told, and the rest are told as not known.
   const QSet<QString> back(ids.begin(), ids.end());
   int onPortal = 0;
   for (const QString& id : soundIDs)
     onPortal += !back.contains(id) && rows(*sound, "select 1 from history where id = ?1 and rowid % 2 = 0", {id}).size();
+  EXPECT_EQ(recovery.jobCountRead, GetParam().keepsCount);
+  if (GetParam().keepsCount) EXPECT_EQ(recovery.lostJobs, kJobs - ids.size());
+  else EXPECT_LE(recovery.lostJobs, kJobs - ids.size());
   if (!GetParam().takesKeyRows) {
-    EXPECT_EQ(recovery.lostJobs, kJobs - ids.size());
     EXPECT_EQ(recovery.lostJobsOnPortal, onPortal);
+    EXPECT_EQ(recovery.lostJobsUntold, 0);
   }
-  EXPECT_LE(recovery.lostJobsOnPortal, recovery.lostJobs);
+  EXPECT_LE(recovery.lostJobsOnPortal, onPortal);
+  EXPECT_GE(recovery.lostJobsOnPortal + recovery.lostJobsUntold, onPortal);
+  EXPECT_LE(recovery.lostJobsOnPortal + recovery.lostJobsUntold, recovery.lostJobs);
   EXPECT_EQ(rows(*history, "PRAGMA quick_check"), QStringList{"ok"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     OnePlace, HistorySalvageTest,
     ::testing::Values(
-        Damage{"FirstPage", [](QFile& file, const Place&) { changePages(file, 1); }, 0},
+        Damage{"FirstPage", [](QFile& file, const Place&) { changePages(file, 1); }, 0, false, false},
+        // The salt destroyed too: the other pages read under the salt kept beside the file.
+        Damage{"FirstPageWithItsSalt", [](QFile& file, const Place&) { randomBytes(file, 0, kPageSize); }, 0, false,
+               false},
+        Damage{"SixtyFourKilobytesAtTheHead", [](QFile& file, const Place&) { randomBytes(file, 0, 64 * 1024); },
+               8, true, false},
         Damage{"FourKilobytesAtEightKilobytes", [](QFile& file, const Place&) { changePages(file, 9, 4); }, 0},
         Damage{"HistoryRoot", [](QFile& file, const Place& at) { changePages(file, at.roots.value("history")); }, 0},
         Damage{"MetadataIndex",

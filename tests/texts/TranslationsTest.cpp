@@ -24,7 +24,7 @@ const QList<TableRow>& tableRows() {
 }
 
 TEST(TranslationsTable, HoldsEveryTextReachableByFunctionAndByFullName) {
-  ASSERT_EQ(tableRows().size(), 643);
+  ASSERT_EQ(tableRows().size(), 645);
   const QString absent = QStringLiteral("<absent>");
   for (const TableRow& row : tableRows()) {
     SCOPED_TRACE(row.fullName.toStdString());
@@ -52,6 +52,7 @@ TEST(TranslationsTable, PlaceholdersStandOnlyInTheTextsThatCallersFill) {
   const QMap<QString, qsizetype> expected = {
       {"Translations.kConfirmDeleteLibrary", 1},        {"Translations.kConnectYourVexoDevice", 1},
       {"Translations.kDeviceIsConnected", 1},           {"Translations.KFollowCalibrationProcedure", 1},
+      {"Translations.kHistoryBeingRepairedSoFar", 1},
       {"Translations.kLoadComparisonToHistoryTool", 2}, {"Translations.kMeasurementModeNotAvailable", 1},
       {"Translations.kModeNotAvailable", 1},            {"Translations.kNPatchesWereRemoved", 1},
       {"Translations.kPreparingTheHistoryMinutesLeft", 1}, {"Translations.kPreparingTheHistorySecondsLeft", 1},
