@@ -493,24 +493,48 @@ void App::finishWhenDatabasesAreOpen() {
     tellHistoryRecovery(mDatabases->historyRecovery);
   }
   if (T7NApp::history() && mDatabases->historyRecovery.pendingCheck)
-    checkHistoryBehindWindow(mDatabases->historyRecovery.pendingCheck);
-  runStep(QStringLiteral("Opening the main window"), [this] { showMainWindow(); });
+    checkHistoryBehindWindow(mDatabases->historyRecovery.pendingCheck, mDatabases->historyRecovery.pendingCheckExtent);
+  runStep(QStringLiteral("Opening the main window"), [this] {
+    showMainWindow();
+    tellHistoryCheck();
+  });
 }
 
-void App::checkHistoryBehindWindow(std::shared_ptr<std::atomic<bool>> checkedSound) {
+void App::checkHistoryBehindWindow(std::shared_ptr<std::atomic<bool>> checkedSound, HistorySalvage::CheckExtent extent) {
   const QString file = T7NApp::HistoryFileIn(T7NCM::systemFolder());
   const QString key = StorageSettings::historyDatabaseKey();
   auto* check = new QFutureWatcher<bool>(this);
   connect(check, &QFutureWatcherBase::finished, this, [this, check, checkedSound] {
     check->deleteLater();
     if (mQuitting) return;  // given up: the close stays unnoted, and the next start checks
-    if (!check->result()) {
+    const bool damaged = check->result();
+    // Damage found is told by the repair's own window and message.
+    mHistoryCheckState = damaged ? HistoryCheckState::None : HistoryCheckState::FoundSound;
+    tellHistoryCheck();
+    if (!damaged) {
       *checkedSound = true;
       return;
     }
     runStep(QStringLiteral("Starting a new history"), [this] { recoverDamagedHistory(); });
   });
-  check->setFuture(mHistoryCheck.start(file, key));
+  mHistoryCheckState = HistoryCheckState::Running;
+  check->setFuture(mHistoryCheck.start(file, key, extent));
+}
+
+void App::tellHistoryCheck() {
+  // Long enough to be read by someone who looks up from the press, short enough not to linger.
+  constexpr int kSoundToldMs = 20000;
+  Shell::MainGUI* window = Shell::MainGUI::current();
+  if (!window) return;  // the window tells it once it opens
+  const HistoryCheckState state = mHistoryCheckState;
+  if (state == HistoryCheckState::FoundSound) mHistoryCheckState = HistoryCheckState::None;  // told once
+  switch (state) {
+    case HistoryCheckState::Running: window->showStatus(Translations::kCheckingTheHistory()); break;
+    case HistoryCheckState::FoundSound: window->showStatus(Translations::kHistoryCheckedSound(), kSoundToldMs); break;
+    case HistoryCheckState::None:
+      if (window->statusText() == Translations::kCheckingTheHistory()) window->showStatus({});
+      break;
+  }
 }
 
 void App::recoverDamagedHistory() {

@@ -112,7 +112,10 @@ private:
   void finishWhenDatabasesAreOpen();
   // The history that opened without the check of its pages is checked behind the window; damage
   // found then is handled as at the open.
-  void checkHistoryBehindWindow(std::shared_ptr<std::atomic<bool>> checkedSound);
+  // While it runs, and for a while once it found the history sound, the main window's status
+  // line says so.
+  void checkHistoryBehindWindow(std::shared_ptr<std::atomic<bool>> checkedSound, HistorySalvage::CheckExtent extent);
+  void tellHistoryCheck();
   void recoverDamagedHistory();
   // A damaged history kept aside: the new history `newHistory` gives (made on the worker, or the
   // one already open) takes saves at once, while the jobs that still read in the damaged file
@@ -132,6 +135,7 @@ private:
   bool mQuitting = false;
   // The check of a history left open by a killed run, behind the window; given up at a quit.
   HistorySalvage::CheckBehindWindow mHistoryCheck;
+  enum class HistoryCheckState { None, Running, FoundSound } mHistoryCheckState = HistoryCheckState::None;
   bool mSessionEnding = false;
   int mHistoryRepairs = 0;  // under way
   QList<QPointer<QWidget>> mRepairWindows;  // top-level windows of the repairs, closed at their end

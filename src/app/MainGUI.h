@@ -19,6 +19,7 @@ class Canvas;
 class CanvasButton;
 class PagePanel;
 class PatchSet;
+class QLabel;
 class QPainter;
 class QRCodeReader;
 class QScreen;
@@ -139,6 +140,13 @@ public:
   SimpleButton* Button4 = nullptr;  // developer import of a workbook; created hidden
   CanvasButton* NavigationButton(int index) const { return mNavigationButtons.value(index); }
 
+  // Shows the text in the window's status line, a line along the window's foot over the panels
+  // that is there only while it has something to say: for `shownMs` milliseconds, or with 0 until
+  // the next text. An empty text takes the line away.
+  void showStatus(const QString& text, int shownMs = 0);
+  // The status line's text now; empty while the line is away.
+  QString statusText() const;
+
   // The window's content: every control above sits on it.
   QWidget* content() const { return mContent; }
 
@@ -241,6 +249,9 @@ private:
   void Event_Activated();
   void Event_Closing();
   bool mSettled = false;  // the unsaved measurements were settled for the quit
+  void placeStatusLine();
+  QLabel* mStatusLine = nullptr;
+  QTimer* mStatusShown = nullptr;
   void paintBand(QPainter& g);
 
   // Header drawing (MainGUIHeader.cpp).

@@ -6,18 +6,15 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QVariant>
 #include <filesystem>
 #include <functional>
-#include <limits>
 #include <mutex>
 #include <sqlcipher/sqlite3.h>
 
 #include "job_history/HistoryPageSalvage.h"
 #include "platform/ProcessState.h"
 #include "platform/SqlitePages.h"
-#include "platform/UserActivity.h"
 
 using Sqlite::Connection;
 
@@ -72,78 +69,6 @@ bool failsCheck(Connection& database) {
   } catch (const Sqlite::SqliteException& error) {
     return isDamage(error);
   }
-}
-
-// Rows of a table read by one slice of the check: a few large jobs, so that a write waits for
-// one slice at most (some tens of milliseconds).
-constexpr int kRowsPerSlice = 16;
-
-QString quotedName(const QString& name) {
-  return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
-// Reads every row of the table with every value's bytes, which reads every page of the table and
-// of the values that overflow it, in slices by row number. A table without row numbers (the
-// small usage tables) is read in one go. A read that fails raises.
-void tableReads(Connection& database, const QString& table, bool withoutRowid, const std::function<bool()>& stopped) {
-  QStringList values;
-  for (const QString& column : database.columnNames(table))
-    values << QStringLiteral("length(cast(%1 as blob))").arg(quotedName(column));
-  if (values.isEmpty()) return;
-  if (withoutRowid) {
-    Sqlite::Statement whole =
-        database.prepare(QStringLiteral("select %1 from %2").arg(values.join(QStringLiteral(", ")), quotedName(table)));
-    while (whole.step()) {
-      // each step reads one row's values
-    }
-    return;
-  }
-  Sqlite::Statement slice = database.prepare(QStringLiteral("select rowid, %1 from %2 where rowid > ? order by rowid limit %3")
-                                                 .arg(values.join(QStringLiteral(", ")), quotedName(table))
-                                                 .arg(kRowsPerSlice));
-  qint64 last = std::numeric_limits<qint64>::min();
-  int rows = kRowsPerSlice;
-  while (rows == kRowsPerSlice && !stopped()) {
-    slice.bindInt64(1, last);
-    for (rows = 0; slice.step(); ++rows) last = slice.columnInt64(0);
-    slice.reset();  // ends the slice's read transaction
-  }
-}
-
-// Reads every entry of the index, one read for the index; the indexes are small beside the
-// jobs' records. A partial index is read with its own condition, without which it cannot be used.
-void indexReads(Connection& database, const QString& index, const QString& table, const QString& sql) {
-  const qsizetype where = sql.lastIndexOf(QStringLiteral(" where "), -1, Qt::CaseInsensitive);
-  const QString condition = where < 0 ? QString() : sql.mid(where);
-  Sqlite::Statement entries = database.prepare(QStringLiteral("select count(*) from (select 1 from %1 indexed by %2%3)")
-                                                   .arg(quotedName(table), quotedName(index), condition));
-  entries.step();
-}
-
-void walkReads(Connection& database, const std::function<bool()>& stopped) {
-  QList<std::pair<QString, QString>> indexes;  // name, table
-  QList<std::pair<QString, bool>> tables;  // name, without row numbers
-  QStringList definitions;
-  {
-    Sqlite::Statement schema = database.prepare(
-        QStringLiteral("select type, name, tbl_name, coalesce(sql, '') from sqlite_master where type in ('table', 'index')"));
-    while (schema.step()) {
-      if (schema.columnText(0) == QLatin1String("table")) {
-        static const QRegularExpression withoutRowid(QStringLiteral("\\)\\s*without\\s+rowid\\s*;?\\s*$"),
-                                                     QRegularExpression::CaseInsensitiveOption);
-        tables.append({schema.columnText(1), withoutRowid.match(schema.columnText(3)).hasMatch()});
-      } else if (!schema.columnText(3).isEmpty()) {  // an automatic index cannot be named in a query
-        indexes.append({schema.columnText(1), schema.columnText(2)});
-        definitions << schema.columnText(3);
-      }
-    }
-  }
-  for (const auto& [table, withoutRowid] : tables) {
-    if (stopped()) return;
-    tableReads(database, table, withoutRowid, stopped);
-  }
-  for (qsizetype i = 0; i < indexes.size() && !stopped(); ++i)
-    indexReads(database, indexes[i].first, indexes[i].second, definitions[i]);
 }
 
 // The columns the new table and the damaged one share, so that a file of an older schema gives
@@ -294,36 +219,6 @@ bool isCutShort(Connection& opened) {
     return isDamage(error);
   }
 }
-
-bool isDamagedInSlices(const QString& file, const QString& key, const std::function<bool()>& stopped) {
-  try {
-    Connection own(file, key, Connection::OpenMode::OpenExisting);
-    // Every place the walk asks whether to stop lies between two of its reads, no read
-    // transaction open: the wait there holds up no write.
-    walkReads(own, [&stopped] { return UserActivity::waitUntilIdle(stopped); });
-    return false;
-  } catch (const Sqlite::SqliteException& error) {
-    return isDamage(error);
-  }
-}
-
-CheckBehindWindow::CheckBehindWindow() {
-  mThread.setMaxThreadCount(1);
-  mThread.setThreadPriority(QThread::IdlePriority);
-}
-
-CheckBehindWindow::~CheckBehindWindow() {
-  stop();
-  mThread.waitForDone();
-}
-
-QFuture<bool> CheckBehindWindow::start(const QString& file, const QString& key) {
-  return QtConcurrent::run(&mThread, [file, key, stopped = mStopped] {
-    return isDamagedInSlices(file, key, [stopped] { return stopped->load(); });
-  });
-}
-
-void CheckBehindWindow::stop() { *mStopped = true; }
 
 void noteFoundDamaged(const QString& file) {
   const std::lock_guard guard(gDamagedMutex);

@@ -34,19 +34,35 @@ bool isDamaged(const std::shared_ptr<Sqlite::Connection>& opened, const QString&
 // found at once without reading its pages. False when it cannot be told.
 bool isCutShort(Sqlite::Connection& opened);
 
+// What a crash left of the transaction it cut off, told by the rollback journal beside the file
+// before an open plays it back (and removes it): none; one SQLite puts back whole, every page it
+// changed as it was; or one whose journal was not written whole, which SQLite puts back only as
+// far as its records read, so that any page of the file may be left half-changed.
+enum class CutOffTransaction { None, Restorable, PartlyRestorable };
+CutOffTransaction cutOffTransaction(const QString& file);
+
+// What the check after an unclean end reads: what a crash can have left unfinished (the trees of
+// every table and index, and the newest jobs' records, which the last transactions wrote), or
+// every page of the file, after a transaction that could not be put back whole.
+// HistoryCrashCheck.cpp says why the first is enough.
+enum class CheckExtent { WhatACrashLeaves, EveryPage };
+
 // Whether the history file fails a check of its pages made in short reads, each a read
 // transaction of its own, so that the open history's writes go on between them: every row of
-// every table with all its values, and every entry of every index. For a history that may be
-// damaged (not closed cleanly) while it is already in use: run on a worker with its own
-// connection. Between two reads it waits while the user acts (UserActivity::waitUntilIdle), so
-// that a press meets no read of it but the one under way. `stopped` is asked between reads: true
-// gives up, and the file counts as sound.
-bool isDamagedInSlices(const QString& file, const QString& key, const std::function<bool()>& stopped);
+// every table with the values the extent reads, and every entry of every index. For a history
+// that may be damaged (not closed cleanly) while it is already in use: run on a worker with its
+// own connection. Between two reads it waits while the user acts (UserActivity::waitUntilIdle),
+// so that a press meets no read of it but the one under way. `stopped` is asked between reads:
+// true gives up, and the file counts as sound.
+// `newestJobs` is how many of the newest jobs have their records read after an unclean end: more
+// than the last transactions of any run wrote in the seconds before its end.
+inline constexpr int kNewestJobsChecked = 100;
+bool isDamagedInSlices(const QString& file, const QString& key, const std::function<bool()>& stopped,
+                       CheckExtent extent = CheckExtent::WhatACrashLeaves, int newestJobs = kNewestJobsChecked);
 
 // The check of isDamagedInSlices as the program runs it behind the window after an unclean end,
-// some minutes at a large history: on a thread of its own at the lowest priority, so that the
-// processor goes to every other thread first, the window's among them. Gone, it gives up the
-// check and waits for its thread.
+// seconds at a large history (minutes for every page), on a thread of its own. Gone, it gives up
+// the check and waits for its thread.
 class CheckBehindWindow {
 public:
   CheckBehindWindow();
@@ -55,12 +71,11 @@ public:
   CheckBehindWindow& operator=(const CheckBehindWindow&) = delete;
 
   // Starts the check of the file, after any started before it.
-  QFuture<bool> start(const QString& file, const QString& key);
+  QFuture<bool> start(const QString& file, const QString& key, CheckExtent extent = CheckExtent::WhatACrashLeaves);
   // Has every check give up at its next read, the file counting as sound; for good.
   void stop();
 
 private:
-  // Its thread's priority cannot be raised again without rights, so it runs nothing else.
   QThreadPool mThread;
   std::shared_ptr<std::atomic<bool>> mStopped = std::make_shared<std::atomic<bool>>(false);
 };

@@ -84,6 +84,14 @@ std::array<int, 2> pageSizesFor(const QString& file, int newFilePages) {
   return {newFilePages, newFilePages == Connection::kLargePages ? Connection::kSmallPages : Connection::kLargePages};
 }
 
+// One of SQLite's figures of the connection, as it is now.
+int statusNow(sqlite3* db, int which) {
+  int current = 0;
+  int highest = 0;
+  if (sqlite3_db_status(db, which, &current, &highest, 0) != SQLITE_OK) return -1;
+  return current;
+}
+
 }  // namespace
 
 Connection::Connection(const QString& file, const QString& key, OpenMode mode, Origin origin, int newFilePages)
@@ -297,6 +305,27 @@ std::pair<qint64, qint64> Connection::changeMark() {
 }
 
 bool Connection::inTransaction() const { return mDb && sqlite3_get_autocommit(mDb) == 0; }
+
+void Connection::setProgressHandler(int instructions, std::function<void()> handler) {
+  requireOpen();
+  mProgress = std::move(handler);
+  if (!mProgress) {
+    sqlite3_progress_handler(mDb, 0, nullptr, nullptr);
+    return;
+  }
+  sqlite3_progress_handler(
+      mDb, instructions,
+      [](void* connection) {
+        static_cast<Connection*>(connection)->mProgress();
+        return 0;  // never interrupts
+      },
+      this);
+}
+
+qint64 Connection::pagesRead() const {
+  requireOpen();
+  return statusNow(mDb, SQLITE_DBSTATUS_CACHE_MISS);
+}
 
 QStringList Connection::tableNames() {
   Statement query = prepare(QStringLiteral("select name from sqlite_master where type = 'table'"));

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string_view>
 #include <utility>
@@ -108,6 +109,13 @@ public:
   // The memory the connection's cache of the file's pages takes now, in bytes.
   qint64 cachedPageBytes() const;
 
+  // Has `handler` called every `instructions` steps of SQLite's engine while a statement runs,
+  // for telling how far a long statement has come; an empty handler takes it away. The handler
+  // must not use the connection.
+  void setProgressHandler(int instructions, std::function<void()> handler);
+  // The pages read from the file into the cache since the connection opened.
+  qint64 pagesRead() const;
+
   QStringList tableNames();
   QStringList columnNames(const QString& table);
 
@@ -138,6 +146,7 @@ private:
   int mCipherPageSize = 0;
   std::recursive_mutex mMutex;
   std::atomic<int> mWaiting{0};  // threads blocked in lock()
+  std::function<void()> mProgress;
   mutable std::atomic<bool> mFoundDamaged{false};
 };
 

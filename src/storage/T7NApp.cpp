@@ -168,10 +168,14 @@ namespace {
 
 // Whether the opened history (nullptr: it did not open) is damaged, as far as the open checks.
 bool damagedAtOpen(const std::shared_ptr<Sqlite::Connection>& database, const QString& file, const QString& key,
-                   bool closedCleanly, HistoryCheck check, HistoryRecovery* recovery) {
+                   bool closedCleanly, bool journalNotWhole, HistoryCheck check, HistoryRecovery* recovery) {
   if (database && check == HistoryCheck::Behind && !closedCleanly) {
     if (HistorySalvage::isCutShort(*database)) return true;
-    if (recovery) recovery->pendingCheck = std::make_shared<std::atomic<bool>>(false);
+    if (recovery) {
+      recovery->pendingCheck = std::make_shared<std::atomic<bool>>(false);
+      recovery->pendingCheckExtent =
+          journalNotWhole ? HistorySalvage::CheckExtent::EveryPage : HistorySalvage::CheckExtent::WhatACrashLeaves;
+    }
     return false;
   }
   if (check == HistoryCheck::KnownDamaged) return true;
@@ -231,15 +235,19 @@ std::shared_ptr<Sqlite::Connection> OpenHistoryDatabase(const QString& folder, c
   const QString file = historyFileIn(QDir(folder));
   const QString key = StorageSettings::historyDatabaseKey();
   const bool closedCleanly = HistorySalvage::unchangedSinceClosed(file);
+  // Before the open, which plays a cut-off transaction's journal back and removes it.
+  const bool journalNotWhole =
+      !closedCleanly && HistorySalvage::cutOffTransaction(file) == HistorySalvage::CutOffTransaction::PartlyRestorable;
   HistoryDB schema;
   schema.Progress = progress;
   auto database = schema.GetDatabase(file, key, HistoryDB::kVersion);
-  if (damagedAtOpen(database, file, key, closedCleanly, check, recovery)) {
+  if (damagedAtOpen(database, file, key, closedCleanly, journalNotWhole, check, recovery)) {
     // Jobs saved into a damaged file would be lost with it: they go into a new one.
     database.reset();
     HistoryRecovery found;
     if (recovery) {
       found.pendingCheck = recovery->pendingCheck;
+      found.pendingCheckExtent = recovery->pendingCheckExtent;
       found.salvageLater = recovery->salvageLater;
     }
     database = newHistoryInPlaceOf(file, key, &found);

@@ -130,6 +130,9 @@ struct HistoryRecovery {
   // check found them sound. Until then the history's close is not noted, so the next start
   // checks it again. None when no check is pending.
   std::shared_ptr<std::atomic<bool>> pendingCheck;
+  // What that check has to read: what a crash leaves unfinished, or every page when the journal
+  // of a transaction cut off by the end was not written whole (HistorySalvage::cutOffTransaction).
+  HistorySalvage::CheckExtent pendingCheckExtent = HistorySalvage::CheckExtent::WhatACrashLeaves;
   // Set by the caller: a file found damaged is kept aside and a new history started, but its
   // jobs are left for RecoverDamagedJobs, so that the open does not wait for them.
   bool salvageLater = false;
